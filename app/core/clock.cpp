@@ -1,0 +1,111 @@
+#include "app/core/clock.h"
+
+#include "app/core/guarded_zone.h"
+
+#include <QTimer>
+
+#include <limits>
+
+namespace orvane {
+
+namespace detail {
+struct ClockDelayAwaiter {
+    qint64 ms;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        Clock::instance().singleShot(ms, nullptr, [handle] { handle.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
+
+} // namespace detail
+
+void TimerHandle::cancel()
+{
+    if (!m_state || !m_state->active)
+        return;
+    m_state->active = false;
+    if (m_state->stop) {
+        auto stop = std::move(m_state->stop);
+        m_state->stop = nullptr;
+        stop();
+    }
+}
+
+namespace {
+
+Clock *&installedClock()
+{
+    static Clock *clock = nullptr;
+    return clock;
+}
+
+TimerHandle startQtTimer(qint64 ms, const QObject *context, bool repeat,
+                         std::function<void(const TimerHandle &)> fn)
+{
+    auto state = std::make_shared<detail::TimerState>();
+    TimerHandle handle(state);
+    auto *timer = new QTimer();
+    timer->setSingleShot(!repeat);
+    timer->setTimerType(ms < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer);
+    timer->setInterval(int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())));
+    QPointer<QTimer> guardTimer(timer);
+    state->stop = [guardTimer] {
+        if (guardTimer)
+            guardTimer->deleteLater();
+    };
+    const bool hasContext = context != nullptr;
+    QPointer<const QObject> ctx(context);
+    // The connection holds the state for as long as the timer exists, so a
+    // dropped handle leaves the timer running.
+    QObject::connect(timer, &QTimer::timeout, timer, [state, hasContext, ctx, repeat, fn, timer] {
+        if (!state->active)
+            return;
+        if (hasContext && !ctx) {
+            TimerHandle(state).cancel();
+            return;
+        }
+        ++state->tick;
+        if (!repeat) {
+            state->active = false;
+            state->stop = nullptr;
+            timer->deleteLater();
+        }
+        TimerHandle current(state);
+        GuardedZone::guard([&] { fn(current); }, QStringLiteral("timer"));
+    });
+    timer->start();
+    return handle;
+}
+
+} // namespace
+
+Clock &Clock::instance()
+{
+    static RealClock real;
+    Clock *installed = installedClock();
+    return installed ? *installed : real;
+}
+
+void Clock::install(Clock *clock) { installedClock() = clock; }
+
+QCoro::Task<void> Clock::delay(qint64 ms)
+{
+    co_await detail::ClockDelayAwaiter{ms};
+}
+
+qint64 RealClock::nowMs() const { return QDateTime::currentMSecsSinceEpoch(); }
+
+TimerHandle RealClock::singleShot(qint64 ms, const QObject *context, std::function<void()> fn)
+{
+    return startQtTimer(ms, context, false, [fn = std::move(fn)](const TimerHandle &) { fn(); });
+}
+
+TimerHandle RealClock::periodic(qint64 ms, const QObject *context,
+                                std::function<void(const TimerHandle &)> fn)
+{
+    return startQtTimer(ms, context, true, std::move(fn));
+}
+
+} // namespace orvane

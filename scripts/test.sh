@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test through ctest.
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+orvane_install_deps
+orvane_configure -DORVANE_TESTS=ON
+orvane_build
+cd "$ORVANE_BUILD"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"

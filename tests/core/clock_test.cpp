@@ -1,0 +1,117 @@
+#include "app/core/async.h"
+#include "app/core/clock.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/task_runner.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+TEST(FakeClockTest, TimersFireInDueOrderWithVirtualTime)
+{
+    FakeClock clock;
+    const qint64 start = clock.nowMs();
+    std::vector<std::pair<QString, qint64>> fired;
+    clock.singleShot(300, [&] { fired.push_back({"b", clock.nowMs() - start}); });
+    clock.singleShot(100, [&] { fired.push_back({"a", clock.nowMs() - start}); });
+    clock.singleShot(300, [&] { fired.push_back({"c", clock.nowMs() - start}); });
+    auto cancelled = clock.singleShot(200, [&] { fired.push_back({"x", 0}); });
+    cancelled.cancel();
+
+    clock.advance(250);
+    ASSERT_EQ(fired.size(), 1u);
+    clock.advance(50);
+    std::vector<std::pair<QString, qint64>> expected{{"a", 100}, {"b", 300}, {"c", 300}};
+    EXPECT_EQ(fired, expected);
+    EXPECT_EQ(clock.nowMs() - start, 300);
+}
+
+TEST(FakeClockTest, PeriodicCountsTicksAndStopsOnCancel)
+{
+    FakeClock clock;
+    int calls = 0;
+    clock.periodic(1000, nullptr, [&](const TimerHandle &h) {
+        ++calls;
+        if (h.tick() == 3)
+            const_cast<TimerHandle &>(h).cancel();
+    });
+    clock.advance(10000);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(clock.pendingTimers(), 0);
+}
+
+TEST(FakeClockTest, ContextGoneDropsCallback)
+{
+    FakeClock clock;
+    bool fired = false;
+    auto *ctx = new QObject;
+    clock.singleShot(10, ctx, [&] { fired = true; });
+    delete ctx;
+    clock.advance(20);
+    EXPECT_FALSE(fired);
+}
+
+namespace {
+QCoro::Task<int> delayedValue(int value, qint64 ms)
+{
+    co_await Clock::delay(ms);
+    co_return value;
+}
+} // namespace
+
+TEST(AsyncTest, DelayResumesOnlyWhenClockAdvances)
+{
+    FakeClock clock;
+    auto result = observe(delayedValue(7, 400));
+    clock.advance(399);
+    EXPECT_FALSE(result->done);
+    clock.advance(1);
+    ASSERT_TRUE(result->done);
+    EXPECT_EQ(*result->value, 7);
+}
+
+TEST(AsyncTest, WithTimeoutFailsAfterLimitAndPassesFastResults)
+{
+    FakeClock clock;
+    auto slow = observe(withTimeout(delayedValue(1, 6000), 5000));
+    auto fast = observe(withTimeout(delayedValue(2, 100), 5000));
+    clock.advance(5000);
+    ASSERT_TRUE(fast->done);
+    EXPECT_EQ(*fast->value, 2);
+    ASSERT_TRUE(slow->done);
+    ASSERT_TRUE(slow->error);
+    EXPECT_TRUE(isErrorKind(slow->error, OrvaneError::Kind::Timeout));
+    EXPECT_TRUE(errorText(slow->error).startsWith("TimeoutException"));
+    clock.advance(2000); // the late result is dropped without harm
+}
+
+namespace {
+QCoro::Task<void> failingAfter(qint64 ms, QString text)
+{
+    co_await Clock::delay(ms);
+    throw OrvaneError(text);
+}
+QCoro::Task<void> okAfter(qint64 ms, int *counter)
+{
+    co_await Clock::delay(ms);
+    ++*counter;
+}
+} // namespace
+
+TEST(AsyncTest, WhenAllWaitsForEveryTaskAndFailsWithTheFirstError)
+{
+    FakeClock clock;
+    int finished = 0;
+    std::vector<QCoro::Task<void>> tasks;
+    tasks.push_back(okAfter(300, &finished));
+    tasks.push_back(failingAfter(200, "second"));
+    tasks.push_back(failingAfter(100, "third"));
+    auto all = observe(whenAll(std::move(tasks)));
+    clock.advance(200);
+    EXPECT_FALSE(all->done);
+    clock.advance(100);
+    ASSERT_TRUE(all->done);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(errorText(all->error), "second");
+}
