@@ -24,6 +24,7 @@ template<typename T>
 struct RaceState {
     using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
     bool settled = false;
+    bool timedOut = false;
     std::optional<Stored> value;
     std::exception_ptr error;
     std::coroutine_handle<> waiter;
@@ -73,6 +74,14 @@ struct RaceAwaiter {
     }
 };
 
+template<typename T>
+struct RaceSettled {
+    std::shared_ptr<RaceState<T>> state;
+    bool await_ready() const noexcept { return state->settled; }
+    void await_suspend(std::coroutine_handle<> h) { state->waiter = h; }
+    void await_resume() const noexcept {}
+};
+
 } // namespace detail
 
 // Waits for `task` at most `ms` of clock time; then fails with a
@@ -89,6 +98,33 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, qint64 ms, QString what = QStrin
     });
     detail::feedRace<T>(std::move(task), state);
     co_return co_await detail::RaceAwaiter<T>{state};
+}
+
+// Waits for `task` at most `ms` of clock time. Gives the value (true for a
+// void task), or none (false) when the limit ran out first; the task goes on
+// and its late result is dropped. Errors of the task pass through.
+template<typename T>
+QCoro::Task<std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>> waitAtMost(QCoro::Task<T> task,
+                                                                                       qint64 ms)
+{
+    auto state = std::make_shared<detail::RaceState<T>>();
+    state->timer = Clock::instance().singleShot(ms, [state] {
+        if (state->settled)
+            return;
+        state->timedOut = true;
+        state->settle();
+    });
+    detail::feedRace<T>(std::move(task), state);
+    co_await detail::RaceSettled<T>{state};
+    if (state->error)
+        std::rethrow_exception(state->error);
+    if constexpr (std::is_void_v<T>) {
+        co_return !state->timedOut;
+    } else {
+        if (state->timedOut)
+            co_return std::nullopt;
+        co_return std::move(*state->value);
+    }
 }
 
 // Starts every task at once and waits until all have finished; then fails with

@@ -115,3 +115,23 @@ TEST(AsyncTest, WhenAllWaitsForEveryTaskAndFailsWithTheFirstError)
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(errorText(all->error), "second");
 }
+
+namespace {
+int g_lateCounter = 0;
+}
+
+TEST(AsyncTest, WaitAtMostTellsTheLimitApartFromTheTasksOwnErrors)
+{
+    FakeClock clock;
+    auto late = observe(waitAtMost(delayedValue(1, 9000), 8000));
+    auto early = observe(waitAtMost(delayedValue(2, 10), 8000));
+    auto failing = observe(waitAtMost(failingAfter(10, "TimeoutException: inner"), 8000));
+    auto voidLate = observe(waitAtMost(okAfter(9000, &g_lateCounter), 8000));
+    clock.advance(8000);
+    ASSERT_TRUE(late->done && early->done && failing->done && voidLate->done);
+    EXPECT_FALSE(late->value->has_value());
+    EXPECT_EQ(early->value->value(), 2);
+    EXPECT_EQ(errorText(failing->error), "TimeoutException: inner");
+    EXPECT_FALSE(*voidLate->value);
+    clock.advance(2000);
+}
