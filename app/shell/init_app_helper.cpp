@@ -3,6 +3,7 @@
 #include "app/core/async.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/core/orvane_assert.h"
 #include "app/core/spawn.h"
 
 #include <QPointer>

@@ -1,5 +1,7 @@
 #include "app/core/orvane_assert.h"
 
+#include "app/shell/guarded_application.h"
+
 #include <QApplication>
 #include <QLocale>
 
@@ -12,7 +14,7 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", QByteArray("/tmp/orvane-test-data-") + QByteArray::number(qint64(getpid())));
     qputenv("XDG_CONFIG_HOME", QByteArray("/tmp/orvane-test-config-") + QByteArray::number(qint64(getpid())));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
+    orvane::GuardedApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("OrvaneTest"));
     QCoreApplication::setApplicationName(QStringLiteral("OrvaneVivodurTest"));
     orvane::setAssertThrows(true);
