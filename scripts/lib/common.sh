@@ -11,7 +11,7 @@ ORVANE_PACKAGES=(
   qcoro-qt6-dev qtkeychain-qt6-dev libsqlite3-dev
   nlohmann-json3-dev libtsl-ordered-map-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont
 )
 
 orvane_install_deps() {
