@@ -1,0 +1,92 @@
+#include "app/shell/orvane_rezerer_app.h"
+
+#include "app/platform/navigator.h"
+#include "app/platform/navigator_route.h"
+#include "app/shell/controller_navigator.h"
+#include "app/shell/first_view.h"
+#include "app/shell/navigation_modal_observer.h"
+#include "app/shell/navigation_service.h"
+#include "app/shell/placeholder_view.h"
+
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+struct PlaceholderRoute {
+    QLatin1String name;
+    const char *title;
+};
+
+// Screens of areas that are not built yet.
+const PlaceholderRoute kPlaceholderRoutes[] = {
+    {AppRoute::signInView, "Sign in"},
+    {AppRoute::completeProfileView, "Complete your profile"},
+    {AppRoute::multiAccountView, "Accounts"},
+    {AppRoute::dashboardView, "Projects"},
+    {AppRoute::createProjectView, "New project"},
+    {AppRoute::feedbackView, "Feedback"},
+    {AppRoute::billingView, "Billing"},
+    {AppRoute::publishView, "Publish"},
+    {AppRoute::billingSubscriptionsView, "Subscriptions"},
+    {AppRoute::accountingView, "Accounting"},
+    {AppRoute::salesView, "Sales"},
+    {AppRoute::salesTeamView, "Sales team"},
+    {AppRoute::salesAdminView, "Sales administration"},
+    {AppRoute::userAdminView, "Users"},
+    {AppRoute::accountBannedView, "Account banned"},
+    {AppRoute::supportView, "Support"},
+    {AppRoute::marketplaceView, "Marketplace"},
+    {AppRoute::maintenanceView, "Maintenance"},
+    {AppRoute::noInternetView, "No Internet Connection"},
+    {AppRoute::oldAppVersionView, "Update required"},
+};
+
+} // namespace
+
+void OrvaneRezererApp::registerRoutes(Navigator &navigator)
+{
+    navigator.setRoute(AppRoute::firstView, [](const QVariant &) -> QWidget * { return new FirstView(); });
+    for (const auto &route : kPlaceholderRoutes) {
+        const QString name = route.name;
+        const QString title = QString::fromUtf8(route.title);
+        navigator.setRoute(name, [name, title](const QVariant &) -> QWidget * {
+            return new PlaceholderView(name, title);
+        });
+    }
+    navigator.setRouteGenerator(&OrvaneRezererApp::onGenerateRoute);
+}
+
+std::unique_ptr<Route> OrvaneRezererApp::onGenerateRoute(const RouteSettings &settings)
+{
+    if (settings.name != AppRoute::projectEditorView)
+        return nullptr;
+    auto route = std::make_unique<PageRoute>(settings, [](const QVariant &) -> QWidget * {
+        return new PlaceholderView(AppRoute::projectEditorView, QStringLiteral("Project editor"));
+    });
+    // The workbench opens and closes without animation.
+    route->setTransitionDurations(0, 0);
+    return route;
+}
+
+OrvaneRezererApp::OrvaneRezererApp(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(kTitle);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_navigator = new Navigator(this);
+    layout->addWidget(m_navigator);
+    registerRoutes(*m_navigator);
+    m_navigator->addObserver(&NavigationModalObserver::instance());
+    NavigationService::setNavigator(m_navigator);
+    m_navigator->pushNamed(AppRoute::firstView);
+}
+
+OrvaneRezererApp::~OrvaneRezererApp()
+{
+    if (NavigationService::navigator() == m_navigator)
+        NavigationService::setNavigator(nullptr);
+}
+
+} // namespace orvane

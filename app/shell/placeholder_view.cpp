@@ -1,0 +1,42 @@
+#include "app/shell/placeholder_view.h"
+
+#include "app/ui/custom_text_size.h"
+#include "app/ui/orvane_colors.h"
+#include "app/ui/theme_values.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+PlaceholderView::PlaceholderView(const QString &routeName, const QString &title, QWidget *parent)
+    : QWidget(parent), m_routeName(routeName), m_title(title)
+{
+    setObjectName(QStringLiteral("PlaceholderView"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(OrvaneColors::baseSurface));
+    setPalette(pal);
+
+    auto *column = new QVBoxLayout(this);
+    column->addStretch(1);
+    auto *heading = new QLabel(title, this);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setFont(orvaneFont(CustomTextSize::size20(this), 700));
+    QPalette headingPal = heading->palette();
+    headingPal.setColor(QPalette::WindowText, QColor::fromRgba(OrvaneColors::text));
+    heading->setPalette(headingPal);
+    column->addWidget(heading);
+    auto *note = new QLabel(QStringLiteral("This screen is not available in this version yet."), this);
+    note->setTextFormat(Qt::PlainText);
+    note->setAlignment(Qt::AlignCenter);
+    note->setFont(orvaneFont(CustomTextSize::size14(this), 400));
+    QPalette notePal = note->palette();
+    notePal.setColor(QPalette::WindowText, QColor::fromRgba(OrvaneColors::mutedText));
+    note->setPalette(notePal);
+    column->addWidget(note);
+    column->addStretch(1);
+}
+
+} // namespace orvane
