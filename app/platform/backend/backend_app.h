@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/platform/backend/document_store.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace orvane {
+
+struct BackendOptions {
+    // The embedded store's file; empty means EmbeddedDocumentStore::defaultFilePath().
+    QString databasePath;
+    // Keep the documents in memory only (nothing is written to disk).
+    bool inMemory = false;
+};
+
+// The process-wide back-end app: which document store the program talks to.
+// Nothing is there until the launch initialises it (only when no app exists
+// yet) or a test installs a store; until then documentStore() fails with
+// "failed-precondition", as using the hosted services before their app exists
+// does.
+class BackendApp {
+public:
+    static bool isInitialized();
+    // Opens the embedded store. Throws StoreError "already-exists" when an app
+    // exists, or the store's error when it cannot be opened.
+    static void initialize(const BackendOptions &options = {});
+
+    static std::shared_ptr<DocumentStore> documentStore();
+
+    // Makes `store` the app's document store (tests install an in-memory one).
+    static void installDocumentStore(std::shared_ptr<DocumentStore> store);
+    // Forgets the app and its store (tests).
+    static void reset();
+};
+
+} // namespace orvane

@@ -1,0 +1,383 @@
+#include "app/platform/backend/embedded_document_store.h"
+
+#include "app/core/clock.h"
+#include "app/core/guarded_zone.h"
+#include "app/core/orvane_assert.h"
+#include "app/platform/backend/value_codec.h"
+
+#include <QObject>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <map>
+
+namespace orvane {
+namespace {
+
+// Above this many touched documents a live query is simply run again.
+constexpr int kMaxIncrementalDocuments = 200;
+
+std::vector<bool> embeddedOrderDirections(const Query &query)
+{
+    std::vector<bool> out;
+    for (const auto &order : query.effectiveOrders())
+        out.push_back(order.descending);
+    return out;
+}
+
+} // namespace
+
+struct EmbeddedDocumentStore::State {
+    struct Listener {
+        bool cancelled = false; // by its subscription: nothing more is delivered
+        bool ended = false;     // by an error: it is no longer evaluated
+        StoreErrorListener onError;
+
+        // A document listener.
+        QString documentPath;
+        std::optional<QByteArray> lastData;
+        DocumentListener onDocument;
+
+        // A query listener.
+        std::optional<Query> query;
+        std::unique_ptr<LiveQueryResult> result;
+        QHash<QString, DocumentSnapshot> snapshots;
+        QueryListener onQuery;
+    };
+
+    explicit State(const QString &path) : engine(path), filePath(path), owner(QThread::currentThread()) {}
+
+    EmbeddedStoreEngine engine;
+    QString filePath;
+    StoreFaultHook faults;
+    // Listener calls are queued on this object, so they run on its thread
+    // and are dropped with the store.
+    QObject context;
+    QThread *owner;
+    quint64 nextListenerId = 0;
+    std::map<quint64, std::shared_ptr<Listener>> listeners;
+
+    void checkThread() const { ORVANE_ASSERT(QThread::currentThread() == owner); }
+
+    void throwPlannedFailure(StoreOperation operation, const QString &path)
+    {
+        if (auto error = faults.take(operation, path))
+            throw *error;
+    }
+
+    static DocumentSnapshot documentSnapshot(const StorePath &path, const std::optional<QByteArray> &data)
+    {
+        DocumentSnapshot snapshot;
+        snapshot.path = path.path();
+        snapshot.id = path.id();
+        if (data) {
+            snapshot.exists = true;
+            snapshot.data = StoreValue::mapToVariant(ValueCodec::decodeDocument(*data));
+        }
+        return snapshot;
+    }
+
+    DocumentSnapshot entrySnapshot(const QString &collectionPath, const LiveQueryResult::Entry &entry) const
+    {
+        return documentSnapshot(StorePath::document(collectionPath + QLatin1Char('/') + entry.id), entry.data);
+    }
+
+    void post(const std::shared_ptr<Listener> &listener, std::function<void()> deliver)
+    {
+        QMetaObject::invokeMethod(
+            &context,
+            [listener, deliver = std::move(deliver)] {
+                if (!listener->cancelled)
+                    GuardedZone::guard(deliver, QStringLiteral("document store listener"));
+            },
+            Qt::QueuedConnection);
+    }
+
+    void endWithError(quint64 id, const std::shared_ptr<Listener> &listener, const StoreError &error)
+    {
+        listener->ended = true;
+        listeners.erase(id);
+        post(listener, [listener, error] {
+            if (listener->onError)
+                listener->onError(error);
+        });
+    }
+
+    // Turns the changes of a live query into its next snapshot and queues it.
+    void deliverQuery(const std::shared_ptr<Listener> &listener,
+                      const std::vector<LiveQueryResult::Change> &changes)
+    {
+        const QString collection = listener->query->collectionPath();
+        QuerySnapshot snapshot;
+        for (const auto &change : changes) {
+            DocumentChange out;
+            out.type = change.type;
+            out.oldIndex = change.oldIndex;
+            out.newIndex = change.newIndex;
+            if (change.type == DocumentChange::Type::Removed) {
+                out.doc = listener->snapshots.take(change.entry.id);
+            } else {
+                out.doc = entrySnapshot(collection, change.entry);
+                listener->snapshots.insert(change.entry.id, out.doc);
+            }
+            snapshot.changes.push_back(std::move(out));
+        }
+        for (const auto &entry : listener->result->entries())
+            snapshot.docs.push_back(listener->snapshots.value(entry.id));
+        post(listener, [listener, snapshot] { listener->onQuery(snapshot); });
+    }
+
+    void notify(const std::vector<CommittedDocument> &committed)
+    {
+        if (committed.empty() || listeners.empty())
+            return;
+        QHash<QString, const CommittedDocument *> byPath;
+        QHash<QString, std::vector<const CommittedDocument *>> byCollection;
+        for (const auto &doc : committed) {
+            byPath.insert(doc.path, &doc);
+            byCollection[doc.collectionPath].push_back(&doc);
+        }
+        // Copied: a listener that fails leaves the map while we walk it.
+        const auto current = listeners;
+        for (const auto &[id, listener] : current) {
+            if (listener->ended || listener->cancelled)
+                continue;
+            if (!listener->query) {
+                const CommittedDocument *doc = byPath.value(listener->documentPath);
+                if (!doc || doc->after == listener->lastData)
+                    continue;
+                listener->lastData = doc->after;
+                try {
+                    const DocumentSnapshot snapshot =
+                        documentSnapshot(StorePath::document(listener->documentPath), doc->after);
+                    post(listener, [listener, snapshot] { listener->onDocument(snapshot); });
+                } catch (const StoreError &error) {
+                    endWithError(id, listener, error);
+                }
+                continue;
+            }
+            const auto group = byCollection.constFind(listener->query->collectionPath());
+            if (group == byCollection.constEnd())
+                continue;
+            try {
+                std::vector<LiveQueryResult::Change> changes;
+                if (listener->query->limitCount() || int(group->size()) > kMaxIncrementalDocuments) {
+                    changes = listener->result->replace(engine.query(*listener->query));
+                } else {
+                    QStringList ids;
+                    QSet<QString> touched;
+                    for (const CommittedDocument *doc : *group) {
+                        ids << doc->id;
+                        touched.insert(doc->id);
+                    }
+                    changes = listener->result->update(touched, engine.query(*listener->query, &ids));
+                }
+                if (!changes.empty())
+                    deliverQuery(listener, changes);
+            } catch (const StoreError &error) {
+                endWithError(id, listener, error);
+            }
+        }
+    }
+
+    void commitWrites(const std::vector<DocumentWrite> &writes, const std::vector<std::pair<QString, qint64>> &expected)
+    {
+        checkThread();
+        for (const auto &write : writes) {
+            const StoreOperation operation = write.kind == DocumentWrite::Kind::Set      ? StoreOperation::Set
+                                             : write.kind == DocumentWrite::Kind::Update ? StoreOperation::Update
+                                                                                        : StoreOperation::Delete;
+            throwPlannedFailure(operation, write.path);
+        }
+        for (const auto &write : writes) {
+            if (auto error = faults.take(StoreOperation::Commit, write.path))
+                throw *error;
+        }
+        const auto committed = engine.commit(writes, expected, Clock::instance().nowMs() * 1000);
+        notify(committed);
+    }
+
+    Subscription subscription(quint64 id, const std::shared_ptr<Listener> &listener,
+                              const std::shared_ptr<State> &self)
+    {
+        std::weak_ptr<State> weakState = self;
+        std::weak_ptr<Listener> weakListener = listener;
+        return Subscription([weakState, weakListener, id] {
+            if (auto l = weakListener.lock())
+                l->cancelled = true;
+            if (auto state = weakState.lock())
+                state->listeners.erase(id);
+        });
+    }
+};
+
+namespace {
+
+class EmbeddedTransaction final : public Transaction {
+public:
+    explicit EmbeddedTransaction(std::weak_ptr<EmbeddedDocumentStore::State> state) : m_state(std::move(state)) {}
+
+    QCoro::Task<DocumentSnapshot> get(QString documentPath) override
+    {
+        checkReadAllowed();
+        auto state = lockedState();
+        state->checkThread();
+        const StorePath path = StorePath::document(documentPath);
+        state->throwPlannedFailure(StoreOperation::Get, path.path());
+        // Everything read so far must still hold, so the body never sees a
+        // mix of states.
+        for (const auto &[readPath, version] : m_reads) {
+            if (state->engine.versionOf(StorePath::document(readPath)) != version) {
+                throw StoreError(StoreCode::Aborted,
+                                 QStringLiteral("The document %1 changed while the transaction was reading")
+                                     .arg(readPath));
+            }
+        }
+        const auto stored = state->engine.read(path);
+        const bool seen = std::any_of(m_reads.begin(), m_reads.end(),
+                                      [&](const auto &read) { return read.first == path.path(); });
+        if (!seen)
+            m_reads.emplace_back(path.path(), stored ? stored->version : 0);
+        co_return EmbeddedDocumentStore::State::documentSnapshot(
+            path, stored ? std::optional<QByteArray>(stored->data) : std::nullopt);
+    }
+
+protected:
+    QCoro::Task<void> commit() override
+    {
+        if (m_reads.empty() && m_writes.isEmpty())
+            co_return;
+        lockedState()->commitWrites(m_writes.writes(), m_reads);
+        co_return;
+    }
+
+private:
+    std::shared_ptr<EmbeddedDocumentStore::State> lockedState() const
+    {
+        auto state = m_state.lock();
+        if (!state)
+            throw StoreError(StoreCode::Cancelled, QStringLiteral("The document store was closed"));
+        return state;
+    }
+
+    std::weak_ptr<EmbeddedDocumentStore::State> m_state;
+    std::vector<std::pair<QString, qint64>> m_reads;
+};
+
+} // namespace
+
+QString EmbeddedDocumentStore::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/backend/documents.sqlite3");
+}
+
+std::shared_ptr<EmbeddedDocumentStore> EmbeddedDocumentStore::openFile(const QString &filePath)
+{
+    if (filePath.isEmpty())
+        throw StoreError(StoreCode::InvalidArgument, QStringLiteral("The document database needs a file path"));
+    return std::shared_ptr<EmbeddedDocumentStore>(new EmbeddedDocumentStore(filePath));
+}
+
+std::shared_ptr<EmbeddedDocumentStore> EmbeddedDocumentStore::openInMemory()
+{
+    return std::shared_ptr<EmbeddedDocumentStore>(new EmbeddedDocumentStore(QString()));
+}
+
+EmbeddedDocumentStore::EmbeddedDocumentStore(const QString &filePath) : m_state(std::make_shared<State>(filePath)) {}
+
+EmbeddedDocumentStore::~EmbeddedDocumentStore() = default;
+
+QString EmbeddedDocumentStore::filePath() const { return m_state->filePath; }
+
+const std::optional<StoreRecovery> &EmbeddedDocumentStore::recovery() const { return m_state->engine.recovery(); }
+
+StoreFaultHook &EmbeddedDocumentStore::faults() { return m_state->faults; }
+
+int EmbeddedDocumentStore::listenerCount() const { return int(m_state->listeners.size()); }
+
+QCoro::Task<DocumentSnapshot> EmbeddedDocumentStore::get(QString documentPath, ReadSource source)
+{
+    Q_UNUSED(source); // no cache: every read is the authoritative one
+    m_state->checkThread();
+    const StorePath path = StorePath::document(documentPath);
+    m_state->throwPlannedFailure(StoreOperation::Get, path.path());
+    const auto stored = m_state->engine.read(path);
+    co_return State::documentSnapshot(path, stored ? std::optional<QByteArray>(stored->data) : std::nullopt);
+}
+
+QCoro::Task<QuerySnapshot> EmbeddedDocumentStore::get(Query query, ReadSource source)
+{
+    Q_UNUSED(source);
+    m_state->checkThread();
+    m_state->throwPlannedFailure(StoreOperation::Query, query.collectionPath());
+    const auto entries = m_state->engine.query(query);
+    QuerySnapshot snapshot;
+    for (const auto &entry : entries) {
+        DocumentChange change;
+        change.doc = m_state->entrySnapshot(query.collectionPath(), entry);
+        change.newIndex = int(snapshot.docs.size());
+        snapshot.docs.push_back(change.doc);
+        snapshot.changes.push_back(std::move(change));
+    }
+    co_return snapshot;
+}
+
+QCoro::Task<void> EmbeddedDocumentStore::commit(WriteBatch batch)
+{
+    if (batch.isEmpty())
+        co_return;
+    m_state->commitWrites(batch.writes(), {});
+    co_return;
+}
+
+Subscription EmbeddedDocumentStore::listenDocument(const QString &documentPath, DocumentListener onNext,
+                                                   StoreErrorListener onError)
+{
+    m_state->checkThread();
+    auto listener = std::make_shared<State::Listener>();
+    listener->onDocument = std::move(onNext);
+    listener->onError = std::move(onError);
+    const quint64 id = ++m_state->nextListenerId;
+    m_state->listeners.emplace(id, listener);
+    try {
+        const StorePath path = StorePath::document(documentPath);
+        listener->documentPath = path.path();
+        m_state->throwPlannedFailure(StoreOperation::Listen, path.path());
+        const auto stored = m_state->engine.read(path);
+        if (stored)
+            listener->lastData = stored->data;
+        const DocumentSnapshot snapshot = State::documentSnapshot(path, listener->lastData);
+        m_state->post(listener, [listener, snapshot] { listener->onDocument(snapshot); });
+    } catch (const StoreError &error) {
+        m_state->endWithError(id, listener, error);
+    }
+    return m_state->subscription(id, listener, m_state);
+}
+
+Subscription EmbeddedDocumentStore::listenQuery(const Query &query, QueryListener onNext, StoreErrorListener onError)
+{
+    m_state->checkThread();
+    auto listener = std::make_shared<State::Listener>();
+    listener->onQuery = std::move(onNext);
+    listener->onError = std::move(onError);
+    listener->query = query;
+    listener->result = std::make_unique<LiveQueryResult>(embeddedOrderDirections(query));
+    const quint64 id = ++m_state->nextListenerId;
+    m_state->listeners.emplace(id, listener);
+    try {
+        m_state->throwPlannedFailure(StoreOperation::Listen, query.collectionPath());
+        const auto changes = listener->result->replace(m_state->engine.query(query));
+        m_state->deliverQuery(listener, changes);
+    } catch (const StoreError &error) {
+        m_state->endWithError(id, listener, error);
+    }
+    return m_state->subscription(id, listener, m_state);
+}
+
+std::shared_ptr<Transaction> EmbeddedDocumentStore::beginTransaction()
+{
+    return std::make_shared<EmbeddedTransaction>(m_state);
+}
+
+} // namespace orvane

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/platform/backend/document_store.h"
+#include "app/platform/backend/embedded_store_engine.h"
+#include "app/platform/backend/store_fault_hook.h"
+
+#include <memory>
+#include <optional>
+
+namespace orvane {
+
+// The document store on this machine: SQLite in a file of the application's
+// data folder (or in memory for tests), with the hosted store's semantics.
+// Operations run on the calling (UI) thread and complete at once; listeners
+// run on the same thread from the event loop, after the commit that moved
+// them. There is no cache, so every snapshot is confirmed and a server-only
+// read is an ordinary read. The file is owned by one running program.
+class EmbeddedDocumentStore final : public DocumentStore {
+public:
+    // <application data>/backend/documents.sqlite3
+    static QString defaultFilePath();
+
+    // Throws StoreError when the file cannot be used; a damaged file is moved
+    // aside and reported instead (recovery()).
+    static std::shared_ptr<EmbeddedDocumentStore> openFile(const QString &filePath);
+    static std::shared_ptr<EmbeddedDocumentStore> openInMemory();
+
+    ~EmbeddedDocumentStore() override;
+
+    QCoro::Task<DocumentSnapshot> get(QString documentPath, ReadSource source = ReadSource::Default) override;
+    QCoro::Task<QuerySnapshot> get(Query query, ReadSource source = ReadSource::Default) override;
+    QCoro::Task<void> commit(WriteBatch batch) override;
+    Subscription listenDocument(const QString &documentPath, DocumentListener onNext,
+                                StoreErrorListener onError = {}) override;
+    Subscription listenQuery(const Query &query, QueryListener onNext, StoreErrorListener onError = {}) override;
+
+    // Empty for an in-memory store.
+    QString filePath() const;
+    const std::optional<StoreRecovery> &recovery() const;
+    // Planned failures for tests.
+    StoreFaultHook &faults();
+    int listenerCount() const;
+
+    struct State;
+
+protected:
+    std::shared_ptr<Transaction> beginTransaction() override;
+
+private:
+    EmbeddedDocumentStore(const QString &filePath);
+
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace orvane

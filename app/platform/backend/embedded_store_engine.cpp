@@ -1,0 +1,360 @@
+#include "app/platform/backend/embedded_store_engine.h"
+
+#include "app/core/clock.h"
+#include "app/core/log.h"
+#include "app/platform/backend/sql_query_compiler.h"
+#include "app/platform/backend/value_codec.h"
+#include "app/platform/backend/value_order_key.h"
+#include "app/platform/backend/write_applier.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace orvane {
+namespace {
+
+constexpr int kEngineSchemaVersion = 1;
+
+const QByteArray kEngineSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS store_meta(
+  key TEXT PRIMARY KEY,
+  value INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS collections(
+  id INTEGER PRIMARY KEY,
+  path TEXT NOT NULL UNIQUE
+);
+CREATE TABLE IF NOT EXISTS documents(
+  id INTEGER PRIMARY KEY,
+  coll INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  data BLOB NOT NULL,
+  version INTEGER NOT NULL,
+  create_time INTEGER NOT NULL,
+  update_time INTEGER NOT NULL,
+  UNIQUE(coll, name)
+);
+CREATE TABLE IF NOT EXISTS fields(
+  doc INTEGER NOT NULL,
+  path TEXT NOT NULL,
+  kind INTEGER NOT NULL,
+  key BLOB NOT NULL,
+  coll INTEGER NOT NULL,
+  PRIMARY KEY(doc, path, kind, key)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS fields_by_value ON fields(coll, path, kind, key, doc);
+INSERT OR IGNORE INTO store_meta(key, value) VALUES('version', 0);
+)SQL";
+
+struct EngineIndexRow {
+    QString path;
+    qint64 kind;
+    QByteArray key;
+};
+
+QString engineSegmentText(const QString &segment) { return FieldPath(QStringList{segment}).canonical(); }
+
+void collectEngineIndexRows(const StoreValue::Map &fields, const QString &prefix, std::vector<EngineIndexRow> &out)
+{
+    for (const auto &[name, value] : fields) {
+        const QString segment = engineSegmentText(name);
+        const QString path = prefix.isEmpty() ? segment : prefix + QLatin1Char('.') + segment;
+        out.push_back(EngineIndexRow{path, 0, ValueOrderKey::encodeForIndex(value)});
+        if (value.type() == StoreValue::Type::Map) {
+            collectEngineIndexRows(value.mapValue(), path, out);
+        } else if (value.type() == StoreValue::Type::List) {
+            for (const auto &element : value.listValue())
+                out.push_back(EngineIndexRow{path, 1, ValueOrderKey::encodeForIndex(element)});
+        }
+    }
+}
+
+// Where a damaged file goes: next to it, named by the time it was found.
+QString damagedFileTarget(const QString &filePath)
+{
+    const QString stamp = Clock::instance().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = filePath + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFile::exists(target); ++n)
+        target = filePath + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    return target;
+}
+
+void checkEngineIntegrity(SqliteConnection &db)
+{
+    SqliteStatement check = db.prepare("PRAGMA quick_check(1)");
+    if (!check.step())
+        throw StoreError(StoreCode::DataLoss, QStringLiteral("the integrity check gave no answer"));
+    const QString verdict = check.columnText(0);
+    if (verdict != QLatin1String("ok"))
+        throw StoreError(StoreCode::DataLoss, verdict);
+}
+
+} // namespace
+
+EmbeddedStoreEngine::EmbeddedStoreEngine(const QString &filePath)
+{
+    if (filePath.isEmpty()) {
+        m_db = std::make_unique<SqliteConnection>(QStringLiteral(":memory:"));
+        prepareSchema();
+        return;
+    }
+    openFile(filePath);
+}
+
+void EmbeddedStoreEngine::openFile(const QString &filePath)
+{
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    try {
+        m_db = std::make_unique<SqliteConnection>(filePath);
+        checkEngineIntegrity(*m_db);
+        prepareSchema();
+        return;
+    } catch (const StoreError &error) {
+        if (error.code() != StoreCode::DataLoss)
+            throw;
+        m_db.reset();
+        const QString target = damagedFileTarget(filePath);
+        // The write-ahead log holds committed data too: it moves with the file.
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+            if (!QFile::exists(filePath + suffix))
+                continue;
+            if (!QFile::rename(filePath + suffix, target + suffix)) {
+                throw StoreError(StoreCode::DataLoss,
+                                 QStringLiteral("The document database %1 is damaged (%2) and could not be moved "
+                                                "aside to %3; it was left untouched")
+                                     .arg(filePath + suffix, error.detail(), target + suffix));
+            }
+        }
+        m_recovery = StoreRecovery{filePath, target, error.detail()};
+        log(QStringLiteral("DocumentStore: the database file %1 is damaged (%2); moved it to %3 and started an "
+                           "empty store")
+                .arg(filePath, error.detail(), target));
+    }
+    m_db = std::make_unique<SqliteConnection>(filePath);
+    prepareSchema();
+}
+
+void EmbeddedStoreEngine::prepareSchema()
+{
+    qint64 version = 0;
+    {
+        SqliteStatement statement = m_db->prepare("PRAGMA user_version");
+        if (statement.step())
+            version = statement.columnInt64(0);
+    }
+    if (version > kEngineSchemaVersion) {
+        throw StoreError(StoreCode::FailedPrecondition,
+                         QStringLiteral("The document database was written by a newer version of the program "
+                                        "(format %1, this version reads %2)")
+                             .arg(version)
+                             .arg(kEngineSchemaVersion));
+    }
+    m_db->execute("PRAGMA journal_mode = WAL");
+    m_db->execute("PRAGMA synchronous = NORMAL");
+    m_db->execute("PRAGMA temp_store = MEMORY");
+    m_db->execute(kEngineSchema);
+    m_db->execute("PRAGMA user_version = " + QByteArray::number(kEngineSchemaVersion));
+}
+
+std::optional<qint64> EmbeddedStoreEngine::collectionId(const QString &collectionPath, bool create)
+{
+    if (auto it = m_collectionIds.constFind(collectionPath); it != m_collectionIds.constEnd())
+        return *it;
+    {
+        SqliteStatement select = m_db->prepare("SELECT id FROM collections WHERE path = ?");
+        select.bindText(1, collectionPath);
+        if (select.step()) {
+            const qint64 id = select.columnInt64(0);
+            m_collectionIds.insert(collectionPath, id);
+            return id;
+        }
+    }
+    if (!create)
+        return std::nullopt;
+    m_db->prepare("INSERT INTO collections(path) VALUES(?)").bindText(1, collectionPath).run();
+    const qint64 id = m_db->lastInsertRowId();
+    m_collectionIds.insert(collectionPath, id);
+    return id;
+}
+
+std::optional<StoredDocument> EmbeddedStoreEngine::read(const StorePath &document)
+{
+    const auto coll = collectionId(document.parentPath(), false);
+    if (!coll)
+        return std::nullopt;
+    SqliteStatement select = m_db->prepare("SELECT data, version FROM documents WHERE coll = ? AND name = ?");
+    select.bind(1, *coll).bindText(2, document.id());
+    if (!select.step())
+        return std::nullopt;
+    return StoredDocument{select.columnBlob(0), select.columnInt64(1)};
+}
+
+qint64 EmbeddedStoreEngine::versionOf(const StorePath &document)
+{
+    const auto coll = collectionId(document.parentPath(), false);
+    if (!coll)
+        return 0;
+    SqliteStatement select = m_db->prepare("SELECT version FROM documents WHERE coll = ? AND name = ?");
+    select.bind(1, *coll).bindText(2, document.id());
+    return select.step() ? select.columnInt64(0) : 0;
+}
+
+std::vector<LiveQueryResult::Entry> EmbeddedStoreEngine::query(const Query &query, const QStringList *onlyIds)
+{
+    const auto coll = collectionId(query.collectionPath(), false);
+    // Compiled first: that checks the cursors, so a bad query fails even on an empty collection.
+    const CompiledQuery compiled = SqlQueryCompiler::compile(query, coll.value_or(0), onlyIds);
+    if (!coll || (onlyIds && onlyIds->isEmpty()))
+        return {};
+    SqliteStatement statement = m_db->prepare(compiled.sql);
+    int index = 1;
+    for (const auto &binding : compiled.bindings) {
+        if (const auto *n = std::get_if<qint64>(&binding))
+            statement.bind(index, *n);
+        else if (const auto *blob = std::get_if<QByteArray>(&binding))
+            statement.bindBlob(index, *blob);
+        else
+            statement.bindText(index, std::get<QString>(binding));
+        ++index;
+    }
+    std::vector<LiveQueryResult::Entry> out;
+    while (statement.step()) {
+        LiveQueryResult::Entry entry;
+        entry.id = statement.columnText(SqlQueryCompiler::NameColumn);
+        entry.data = statement.columnBlob(SqlQueryCompiler::DataColumn);
+        for (size_t i = 0; i < compiled.orders.size(); ++i) {
+            const int column = SqlQueryCompiler::FirstSortColumn + int(i);
+            entry.sortKeys.push_back(compiled.orders[i].field.isDocumentId() ? entry.id.toUtf8()
+                                                                             : statement.columnBlob(column));
+        }
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+std::vector<CommittedDocument> EmbeddedStoreEngine::commit(const std::vector<DocumentWrite> &writes,
+                                                           const std::vector<std::pair<QString, qint64>> &expected,
+                                                           qint64 commitMicros)
+{
+    struct Pending {
+        StorePath path;
+        qint64 rowId = 0;
+        std::optional<QByteArray> beforeData;
+        std::optional<StoreValue::Map> after;
+    };
+
+    try {
+        SqliteConnection::WriteTransaction transaction(*m_db);
+        for (const auto &[path, version] : expected) {
+            if (versionOf(StorePath::document(path)) != version) {
+                throw StoreError(StoreCode::Aborted,
+                                 QStringLiteral("The document %1 changed after the transaction read it").arg(path));
+            }
+        }
+        if (writes.empty()) {
+            transaction.commit();
+            return {};
+        }
+
+        qint64 version = 0;
+        {
+            SqliteStatement select = m_db->prepare("SELECT value FROM store_meta WHERE key = 'version'");
+            if (select.step())
+                version = select.columnInt64(0);
+        }
+        ++version;
+        const Timestamp commitTime = Timestamp::fromMicrosecondsSinceEpoch(commitMicros);
+
+        std::vector<Pending> pending;
+        QHash<QString, size_t> pendingIndex;
+        for (const DocumentWrite &write : writes) {
+            auto found = pendingIndex.constFind(write.path);
+            size_t index = 0;
+            if (found == pendingIndex.constEnd()) {
+                Pending entry{StorePath::document(write.path), 0, std::nullopt, std::nullopt};
+                if (const auto coll = collectionId(entry.path.parentPath(), false)) {
+                    SqliteStatement select = m_db->prepare("SELECT id, data FROM documents WHERE coll = ? AND name = ?");
+                    select.bind(1, *coll).bindText(2, entry.path.id());
+                    if (select.step()) {
+                        entry.rowId = select.columnInt64(0);
+                        entry.beforeData = select.columnBlob(1);
+                        entry.after = ValueCodec::decodeDocument(*entry.beforeData);
+                    }
+                }
+                index = pending.size();
+                pending.push_back(std::move(entry));
+                pendingIndex.insert(write.path, index);
+            } else {
+                index = *found;
+            }
+            Pending &entry = pending[index];
+            entry.after = WriteApplier::apply(write, entry.after, commitTime);
+        }
+
+        std::vector<CommittedDocument> committed;
+        std::vector<EngineIndexRow> rows;
+        for (Pending &entry : pending) {
+            if (!entry.after && !entry.beforeData)
+                continue;
+            CommittedDocument change{entry.path.path(), entry.path.parentPath(), entry.path.id(), entry.beforeData,
+                                     std::nullopt};
+            if (!entry.after) {
+                m_db->prepare("DELETE FROM fields WHERE doc = ?").bind(1, entry.rowId).run();
+                m_db->prepare("DELETE FROM documents WHERE id = ?").bind(1, entry.rowId).run();
+                committed.push_back(std::move(change));
+                continue;
+            }
+            const qint64 size = ValueCodec::documentSize(entry.path.path(), *entry.after);
+            if (size > ValueCodec::kMaxDocumentBytes) {
+                throw StoreError(StoreCode::InvalidArgument,
+                                 QStringLiteral("The document %1 would be %2 bytes, more than the %3 a document may hold")
+                                     .arg(entry.path.path())
+                                     .arg(size)
+                                     .arg(ValueCodec::kMaxDocumentBytes));
+            }
+            const QByteArray data = ValueCodec::encodeDocument(*entry.after);
+            const qint64 coll = *collectionId(entry.path.parentPath(), true);
+            if (entry.rowId) {
+                m_db->prepare("UPDATE documents SET data = ?, version = ?, update_time = ? WHERE id = ?")
+                    .bindBlob(1, data)
+                    .bind(2, version)
+                    .bind(3, commitMicros)
+                    .bind(4, entry.rowId)
+                    .run();
+                m_db->prepare("DELETE FROM fields WHERE doc = ?").bind(1, entry.rowId).run();
+            } else {
+                m_db->prepare("INSERT INTO documents(coll, name, data, version, create_time, update_time) "
+                              "VALUES(?, ?, ?, ?, ?, ?)")
+                    .bind(1, coll)
+                    .bindText(2, entry.path.id())
+                    .bindBlob(3, data)
+                    .bind(4, version)
+                    .bind(5, commitMicros)
+                    .bind(6, commitMicros)
+                    .run();
+                entry.rowId = m_db->lastInsertRowId();
+            }
+            rows.clear();
+            collectEngineIndexRows(*entry.after, QString(), rows);
+            SqliteStatement insert =
+                m_db->prepare("INSERT OR IGNORE INTO fields(doc, path, kind, key, coll) VALUES(?, ?, ?, ?, ?)");
+            for (const EngineIndexRow &row : rows) {
+                insert.bind(1, entry.rowId).bindText(2, row.path).bind(3, row.kind).bindBlob(4, row.key).bind(5, coll);
+                insert.run();
+                insert.reset();
+            }
+            change.after = data;
+            committed.push_back(std::move(change));
+        }
+        m_db->prepare("UPDATE store_meta SET value = ? WHERE key = 'version'").bind(1, version).run();
+        transaction.commit();
+        return committed;
+    } catch (...) {
+        // Collections created inside the rolled-back transaction are gone again.
+        m_collectionIds.clear();
+        throw;
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/platform/backend/live_query_result.h"
+#include "app/platform/backend/query.h"
+#include "app/platform/backend/sqlite_connection.h"
+#include "app/platform/backend/store_path.h"
+#include "app/platform/backend/store_value.h"
+#include "app/platform/backend/write_batch.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace orvane {
+
+// A damaged database file found at start-up: it was moved aside, never
+// emptied, and the store started afresh.
+struct StoreRecovery {
+    QString damagedFile;
+    QString movedTo;
+    QString reason;
+};
+
+// A document as stored: its encoded fields and the version of the commit
+// that last wrote it.
+struct StoredDocument {
+    QByteArray data;
+    qint64 version = 0;
+};
+
+// What one commit did to one document.
+struct CommittedDocument {
+    QString path;
+    QString collectionPath;
+    QString id;
+    std::optional<QByteArray> before; // none: did not exist
+    std::optional<QByteArray> after;  // none: does not exist now
+};
+
+// The SQLite side of the embedded store: tables, reads, queries and atomic
+// commits. Synchronous; the store above it turns calls into tasks and runs
+// the listeners.
+//
+// Tables: `collections` (one row per collection path), `documents` (encoded
+// fields and a version per document) and `fields`, which indexes every field
+// (nested map entries included) by an order key, and every distinct element
+// of a list field a second time for array-contains. Queries are joins and
+// sub-selects over `fields` with bound values.
+class EmbeddedStoreEngine {
+public:
+    // An empty path opens a private in-memory database. A file that SQLite
+    // reports as damaged is moved aside (see recovery()) and a new one made;
+    // a file that cannot be opened for any other reason is an error.
+    explicit EmbeddedStoreEngine(const QString &filePath);
+
+    const std::optional<StoreRecovery> &recovery() const { return m_recovery; }
+
+    std::optional<StoredDocument> read(const StorePath &document);
+    // 0 for a missing document; versions only grow, so a document deleted
+    // and written again never has its old version.
+    qint64 versionOf(const StorePath &document);
+
+    std::vector<LiveQueryResult::Entry> query(const Query &query, const QStringList *onlyIds = nullptr);
+
+    // Applies the writes in order, all or none. Each `expected` document must
+    // still have the version it was read at, else "aborted". `commitMicros`
+    // is the time server timestamps take.
+    std::vector<CommittedDocument> commit(const std::vector<DocumentWrite> &writes,
+                                          const std::vector<std::pair<QString, qint64>> &expected,
+                                          qint64 commitMicros);
+
+private:
+    void openFile(const QString &filePath);
+    void prepareSchema();
+    std::optional<qint64> collectionId(const QString &collectionPath, bool create);
+
+    std::unique_ptr<SqliteConnection> m_db;
+    std::optional<StoreRecovery> m_recovery;
+    QHash<QString, qint64> m_collectionIds;
+};
+
+} // namespace orvane
