@@ -3,6 +3,7 @@
 #include "app/account/user_role.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -16,6 +17,11 @@ struct UserProvider {
     bool emailVerified = false;
     bool isAnonymous = false;
     std::optional<QString> phoneNumber;
+
+    // Local form (the cached copy). Throws an OrvaneError when "uid",
+    // "displayName" or "isAnonymous" has the wrong type.
+    static UserProvider fromLocalMap(const QVariantMap &map);
+    QVariantMap toLocalMap() const;
 };
 
 // The record of one user (document of "Users" named by the user's id, and
@@ -30,6 +36,14 @@ struct UserModel {
     std::optional<QString> country;
     std::optional<QString> jobTitle;
     bool complete = false;
+
+    // Local form of the record, as cached in the key-value store. A record
+    // without a "userProvider" map fails to read (throws).
+    static UserModel fromLocalMap(const QVariantMap &map);
+    QVariantMap toLocalMap() const;
 };
+
+// "google", "apple" or the stored provider; "guest" when nothing tells.
+QString resolveUserProvider(bool authUserIsAnonymous, const QString &authProviderId, const QString &stored);
 
 } // namespace orvane

@@ -39,6 +39,9 @@ FakeHttpServer::FakeHttpServer() : m_server(std::make_unique<httplib::Server>())
     m_server->Delete(".*", handle);
     m_server->Options(".*", handle);
     m_server->new_task_queue = [] { return new httplib::ThreadPool(8); };
+    // One request per connection: idle keep-alive connections would hold the
+    // server open for seconds when a test ends.
+    m_server->set_keep_alive_max_count(1);
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running())
