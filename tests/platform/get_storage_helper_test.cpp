@@ -71,8 +71,7 @@ TEST_F(GetStorageHelperTest, KeysReadBackTypedAndUserModelClearsToNull)
     EXPECT_EQ(helper.getUserModel(), std::nullopt);
 
     // The two boxes are separate files in the folder.
-    EXPECT_TRUE(runTask(helper.getStorage().flush()));
-    EXPECT_TRUE(runTask(helper.getUserStorage().flush()));
+    EXPECT_TRUE(runTask(helper.flush()));
     GetStorageHelper again;
     runTask(again.initAt(m_dir.path()));
     EXPECT_EQ(again.getByKey<QString>(QStringLiteral("ai_selected_model_id")), QStringLiteral("grok-4.7"));
@@ -124,5 +123,5 @@ TEST_F(GetStorageHelperTest, OneDamagedBoxDoesNotKeepTheStoreFromStarting)
     EXPECT_EQ(helper.getUserModel(), std::nullopt);
     helper.setUserModel({{"uid", "u2"}});
     EXPECT_EQ(helper.getUserModel(), (QVariantMap{{"uid", "u2"}}));
-    EXPECT_TRUE(runTask(helper.getUserStorage().flush()));
+    EXPECT_TRUE(runTask(helper.flush()));
 }

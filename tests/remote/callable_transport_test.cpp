@@ -3,6 +3,7 @@
 #include "app/remote/windows_firebase_callable_helper.h"
 #include "tests/support/fake_auth_client.h"
 #include "tests/support/fake_clock.h"
+#include "tests/remote/callable_reply.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/task_runner.h"
 
@@ -38,13 +39,6 @@ QByteArray transportResultJson(const QVariant &value)
     return QJsonDocument(QJsonObject{{"v", QJsonValue::fromVariant(value)}}).toJson(QJsonDocument::Compact);
 }
 
-FakeResponse jsonReply(int status, const QByteArray &body)
-{
-    FakeResponse response;
-    response.status = status;
-    response.body = body;
-    return response;
-}
 
 } // namespace
 
@@ -130,7 +124,7 @@ protected:
 
 TEST_F(CallableInvokeTest, PostsDataEnvelopeWithFreshBearerToken)
 {
-    m_server.enqueue(jsonReply(200, R"({"result": {"turnId": "t1"}})"));
+    m_server.enqueue(callableReply(200, R"({"result": {"turnId": "t1"}})"));
     const auto result = invoke({{"modelId", "grok-4.7"}, {"fastMode", true}}, QStringLiteral(" ") + endpoint());
 
     EXPECT_EQ(result.data.toMap(), (QVariantMap{{"turnId", "t1"}}));
@@ -148,7 +142,7 @@ TEST_F(CallableInvokeTest, PostsDataEnvelopeWithFreshBearerToken)
 
 TEST_F(CallableInvokeTest, TokenFallsBackToCachedOneAndIsLeftOutWithoutUser)
 {
-    m_server.setHandler([](const FakeRequest &) { return jsonReply(200, R"({"result": true})"); });
+    m_server.setHandler([](const FakeRequest &) { return callableReply(200, R"({"result": true})"); });
     m_auth->failForcedRefresh(QStringLiteral("token service down"));
     m_auth->setToken(QStringLiteral("cached-tok"));
     invoke({}, endpoint());
@@ -214,7 +208,7 @@ TEST_F(CallableInvokeTest, FailuresOfEncodingAndTransportPassThrough)
     EXPECT_EQ(m_server.requestCount(), 0);
 
     // A failure reply becomes the callable failure.
-    m_server.enqueue(jsonReply(200, R"({"error": {"status": "PERMISSION_DENIED", "message": "Staff only"}})"));
+    m_server.enqueue(callableReply(200, R"({"error": {"status": "PERMISSION_DENIED", "message": "Staff only"}})"));
     try {
         invoke({}, endpoint());
         ADD_FAILURE() << "failure reply accepted";
@@ -226,7 +220,7 @@ TEST_F(CallableInvokeTest, FailuresOfEncodingAndTransportPassThrough)
 TEST_F(CallableInvokeTest, ExchangeLongerThanTheLimitFailsWithTimeout)
 {
     FakeClock clock;
-    FakeResponse held = jsonReply(200, R"({"result": 1})");
+    FakeResponse held = callableReply(200, R"({"result": 1})");
     held.hold = true;
     m_server.enqueue(held);
     auto call = observe(WindowsFirebaseCallableHelper::invokeUrl({}, 540000, endpoint()));

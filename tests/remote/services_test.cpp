@@ -4,6 +4,7 @@
 #include "app/remote/orvane_callable_exception.h"
 #include "app/remote/services.h"
 #include "tests/support/fake_auth_client.h"
+#include "tests/remote/callable_reply.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/task_runner.h"
@@ -32,18 +33,6 @@ public:
 
 using namespace orvane;
 using namespace orvane::test;
-
-namespace {
-
-FakeResponse servicesReply(int status, const QByteArray &body)
-{
-    FakeResponse response;
-    response.status = status;
-    response.body = body;
-    return response;
-}
-
-} // namespace
 
 // Answers look-ups from a script, so tests decide whether the network is
 // there without asking a real resolver.
@@ -114,9 +103,9 @@ TEST_F(ServicesTest, ReachabilityCheckUsesTheProbeHostWithTheSystemResolver)
 TEST_F(ServicesTest, MapCallReadsObjectsLogsFailuresAndNeverLogsSecrets)
 {
     LogCapture logs;
-    m_server.enqueue(servicesReply(200, R"({"result": {"balanceAfter": 10}})"));
-    m_server.enqueue(servicesReply(200, R"({"result": [1, 2]})"));
-    m_server.enqueue(servicesReply(429, "Too many requests"));
+    m_server.enqueue(callableReply(200, R"({"result": {"balanceAfter": 10}})"));
+    m_server.enqueue(callableReply(200, R"({"result": [1, 2]})"));
+    m_server.enqueue(callableReply(429, "Too many requests"));
     const QVariantMap request{{"prompt", QStringLiteral("BODY-MARKER do not log")}};
 
     EXPECT_EQ(runTask(ServicesTestPeer::callMap(request, QStringLiteral("beginAiTurn"), endpoint("beginAiTurn"))),
@@ -143,7 +132,7 @@ TEST_F(ServicesTest, MapCallReadsObjectsLogsFailuresAndNeverLogsSecrets)
 
 TEST_F(ServicesTest, OverlappingRecoveriesShareOneRequest)
 {
-    FakeResponse held = servicesReply(200, R"({"result": {"recovered": 2}})");
+    FakeResponse held = callableReply(200, R"({"result": {"recovered": 2}})");
     held.hold = true;
     m_server.enqueue(held);
 
@@ -162,14 +151,14 @@ TEST_F(ServicesTest, OverlappingRecoveriesShareOneRequest)
               (QVariantMap{{"data", QVariantMap()}}));
 
     // Once finished, the next call makes a new request.
-    m_server.enqueue(servicesReply(200, R"({"result": null})"));
+    m_server.enqueue(callableReply(200, R"({"result": null})"));
     EXPECT_EQ(runTask(Services::instance().recoverAiTurns()), std::nullopt);
     EXPECT_EQ(m_server.requestCount(), 2);
 }
 
 TEST_F(ServicesTest, RecoveryFailureIsSharedAndLoggedOnlyWhenNotTransient)
 {
-    FakeResponse held = servicesReply(403, R"({"error": {"status": "PERMISSION_DENIED", "message": "nope"}})");
+    FakeResponse held = callableReply(403, R"({"error": {"status": "PERMISSION_DENIED", "message": "nope"}})");
     held.hold = true;
     m_server.enqueue(held);
     LogCapture logs;
@@ -184,7 +173,7 @@ TEST_F(ServicesTest, RecoveryFailureIsSharedAndLoggedOnlyWhenNotTransient)
     EXPECT_EQ(logs.count(QStringLiteral("recoverAiTurns failed: permission-denied nope")), 1);
 
     logs.clear();
-    m_server.enqueue(servicesReply(200, R"({"error": {"status": "UNAVAILABLE", "message": "later"}})"));
+    m_server.enqueue(callableReply(200, R"({"error": {"status": "UNAVAILABLE", "message": "later"}})"));
     EXPECT_THROW(runTask(Services::instance().recoverAiTurns()), OrvaneCallableException);
     EXPECT_EQ(logs.count(QStringLiteral("failed")), 0);
 }
