@@ -1,0 +1,56 @@
+#include "app/platform/name_resolver.h"
+
+#include "app/core/async.h"
+#include "app/core/errors.h"
+
+#include <QCoreApplication>
+#include <QHostInfo>
+#include <QPromise>
+
+#include <qcoro/qcorofuture.h>
+
+namespace orvane {
+
+namespace {
+std::shared_ptr<NameResolver> &installedNameResolver()
+{
+    static std::shared_ptr<NameResolver> resolver;
+    return resolver;
+}
+} // namespace
+
+QCoro::Task<QList<QHostAddress>> NameResolver::resolve(QString host, qint64 timeoutMs)
+{
+    co_return co_await withTimeout(lookup(host), timeoutMs);
+}
+
+std::shared_ptr<NameResolver> NameResolver::shared()
+{
+    auto &resolver = installedNameResolver();
+    if (!resolver)
+        resolver = std::make_shared<SystemNameResolver>();
+    return resolver;
+}
+
+NameResolver &NameResolver::instance() { return *shared(); }
+
+void NameResolver::install(std::shared_ptr<NameResolver> resolver) { installedNameResolver() = std::move(resolver); }
+
+QCoro::Task<QList<QHostAddress>> SystemNameResolver::lookup(QString host)
+{
+    auto promise = std::make_shared<QPromise<QHostInfo>>();
+    promise->start();
+    QFuture<QHostInfo> future = promise->future();
+    QHostInfo::lookupHost(host, QCoreApplication::instance(), [promise](const QHostInfo &info) {
+        promise->addResult(info);
+        promise->finish();
+    });
+    const QHostInfo info = co_await future;
+    if (info.error() != QHostInfo::NoError) {
+        throw OrvaneError(OrvaneError::Kind::Socket,
+                          QStringLiteral("Failed host lookup: '%1' (%2)").arg(host, info.errorString()));
+    }
+    co_return info.addresses();
+}
+
+} // namespace orvane

@@ -1,0 +1,86 @@
+#include "app/remote/services.h"
+
+#include "app/core/errors.h"
+#include "app/core/log.h"
+#include "app/platform/name_resolver.h"
+#include "app/remote/callable_failure.h"
+#include "app/remote/orvane_callable_exception.h"
+#include "app/shell/app_constant.h"
+
+#include <qcoro/qcorofuture.h>
+
+namespace orvane {
+
+Services &Services::instance()
+{
+    static Services services;
+    return services;
+}
+
+QCoro::Task<bool> Services::checkInternetConnection()
+{
+    try {
+        auto resolver = NameResolver::shared();
+        const QList<QHostAddress> addresses =
+            co_await resolver->resolve(AppConstant::reachabilityProbeHost(), reachabilityTimeoutMs);
+        co_return !addresses.isEmpty() && !addresses.first().isNull();
+    } catch (...) {
+        log(errorText(std::current_exception()));
+    }
+    co_return false;
+}
+
+QCoro::Task<std::optional<OrvaneCallableResult>> Services::_callFirebaseCallableUrl(QVariantMap request, QString name,
+                                                                                     QString endpoint,
+                                                                                     qint64 timeoutMs)
+{
+    if (!co_await checkInternetConnection())
+        co_return std::nullopt;
+    log(name + QStringLiteral(" → ") + endpoint);
+    co_return co_await WindowsFirebaseCallableHelper::invokeUrl(std::move(request), timeoutMs, endpoint);
+}
+
+std::optional<QVariantMap> Services::resultAsMap(const std::optional<OrvaneCallableResult> &result)
+{
+    if (!result || result->data.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return result->data.toMap();
+}
+
+QCoro::Task<std::optional<QVariantMap>> Services::_callMapCallable(QVariantMap request, QString name,
+                                                                   QString endpoint, qint64 timeoutMs)
+{
+    std::optional<OrvaneCallableResult> result;
+    try {
+        result = co_await _callFirebaseCallableUrl(std::move(request), name, std::move(endpoint), timeoutMs);
+    } catch (const OrvaneCallableException &e) {
+        log(name + QStringLiteral(" failed: ") + e.code() + QLatin1Char(' ') + e.message());
+        throw;
+    }
+    co_return resultAsMap(result);
+}
+
+QCoro::Task<std::optional<QVariantMap>> Services::recoverAiTurnsBody()
+{
+    const QString name = QStringLiteral("recoverAiTurns");
+    try {
+        const auto result =
+            co_await _callFirebaseCallableUrl(QVariantMap(), name, AppConstant::backendFunctionEndpoint(name));
+        co_return resultAsMap(result);
+    } catch (const OrvaneCallableException &) {
+        const std::exception_ptr error = std::current_exception();
+        // Transient failures are expected while offline; recovery runs
+        // again on the next project load.
+        if (!CallableFailure::isTransient(error))
+            log(QStringLiteral("recoverAiTurns failed: ") + CallableFailure::summary(error));
+        throw;
+    }
+}
+
+QCoro::Task<std::optional<QVariantMap>> Services::recoverAiTurns()
+{
+    QFuture<std::optional<QVariantMap>> shared = m_recoverAiTurns.run([this] { return recoverAiTurnsBody(); });
+    co_return co_await shared;
+}
+
+} // namespace orvane
