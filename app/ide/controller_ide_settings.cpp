@@ -1,0 +1,13 @@
+#include "app/ide/controller_ide_settings.h"
+
+namespace orvane {
+
+void ControllerIdeSettings::setWorkbenchSurface(WorkbenchSurface surface)
+{
+    if (surface == m_workbenchSurface)
+        return;
+    m_workbenchSurface = surface;
+    notifyListeners();
+}
+
+} // namespace orvane

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/core/change_notifier.h"
+#include "app/ide/workbench_surface.h"
+
+namespace orvane {
+
+// The signed-in user's IDE preferences. So far only the workbench surface;
+// loading and writing the user's IDE configuration in the document store
+// come with the configuration record.
+class ControllerIdeSettings : public ChangeNotifier {
+    Q_OBJECT
+public:
+    ControllerIdeSettings() = default;
+
+    WorkbenchSurface workbenchSurface() const { return m_workbenchSurface; }
+    bool isDesignWorkbench() const { return m_workbenchSurface == WorkbenchSurface::design; }
+
+    // The same surface changes nothing and tells nobody.
+    void setWorkbenchSurface(WorkbenchSurface surface);
+
+private:
+    WorkbenchSurface m_workbenchSurface = WorkbenchSurface::design;
+};
+
+} // namespace orvane

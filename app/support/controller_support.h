@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/core/change_notifier.h"
+#include "app/support/support_access_mode.h"
+
+namespace orvane {
+
+// The support desk's state; so far the side of the desk it serves.
+class ControllerSupport : public ChangeNotifier {
+    Q_OBJECT
+public:
+    ControllerSupport() = default;
+
+    SupportAccessMode accessMode() const { return m_accessMode; }
+    // The same mode changes nothing and tells nobody.
+    void setAccessMode(SupportAccessMode mode);
+
+private:
+    SupportAccessMode m_accessMode = SupportAccessMode::client;
+};
+
+} // namespace orvane
