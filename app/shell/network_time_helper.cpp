@@ -4,6 +4,7 @@
 #include "app/core/errors.h"
 #include "app/core/http_client.h"
 #include "app/core/log.h"
+#include "app/platform/app_settings.h"
 
 namespace orvane {
 namespace {
@@ -19,7 +20,7 @@ int httpDateMonth(const QString &name)
     return int(months.indexOf(name.toLower())) + 1; // 0 when unknown
 }
 
-QDateTime utcDateTime(int year, const QString &month, const QString &day, const QString &time)
+QDateTime httpDateUtc(int year, const QString &month, const QString &day, const QString &time)
 {
     bool dayOk = false;
     const QDate date(year, httpDateMonth(month), day.toInt(&dayOk));
@@ -30,7 +31,7 @@ QDateTime utcDateTime(int year, const QString &month, const QString &day, const 
     return QDateTime(date, clock, Qt::UTC);
 }
 
-bool isLoopbackHost(const QString &host)
+bool isLoopbackTimeSourceHost(const QString &host)
 {
     return host == QLatin1String("localhost") || host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1");
 }
@@ -40,7 +41,7 @@ bool isLoopbackHost(const QString &host)
 void checkTimeSourceAddress(const QUrl &url, const QString &address)
 {
     const bool secure = url.scheme() == QLatin1String("https");
-    const bool localPlain = url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
+    const bool localPlain = url.scheme() == QLatin1String("http") && isLoopbackTimeSourceHost(url.host());
     if (!url.isValid() || url.host().isEmpty() || (!secure && !localPlain))
         throw OrvaneError(OrvaneError::Kind::Argument, QStringLiteral("Time source must be an https address: ") + address);
 }
@@ -51,6 +52,21 @@ NetworkTimeHelper &NetworkTimeHelper::instance()
 {
     static NetworkTimeHelper helper;
     return helper;
+}
+
+QStringList NetworkTimeHelper::configuredTimeSources()
+{
+    // Public sites that answer quickly with a Date header; a deployment may
+    // name others (comma-separated).
+    const QString value = AppSettings::value(QStringLiteral("networkTimeSources"),
+                                             QStringLiteral("https://www.google.com/,https://www.cloudflare.com/,"
+                                                            "https://www.apple.com/"));
+    QStringList sources;
+    for (const QString &part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!part.trimmed().isEmpty())
+            sources << part.trimmed();
+    }
+    return sources;
 }
 
 NetworkTimeHelper::NetworkTimeHelper(std::optional<QStringList> timeSources) : m_timeSources(std::move(timeSources)) {}
@@ -67,7 +83,7 @@ QDateTime NetworkTimeHelper::parseHttpDate(const QByteArray &text)
     if (parts.size() == 6 && parts[0].endsWith(QLatin1Char(',')) && parts[5] == QLatin1String("GMT")) {
         bool ok = false;
         const int year = parts[3].toInt(&ok);
-        return ok ? utcDateTime(year, parts[2], parts[1], parts[4]) : QDateTime();
+        return ok ? httpDateUtc(year, parts[2], parts[1], parts[4]) : QDateTime();
     }
     // RFC 850: "Sunday, 06-Nov-94 08:49:37 GMT"
     if (parts.size() == 4 && parts[0].endsWith(QLatin1Char(',')) && parts[3] == QLatin1String("GMT")) {
@@ -78,13 +94,13 @@ QDateTime NetworkTimeHelper::parseHttpDate(const QByteArray &text)
             return QDateTime();
         if (date[2].size() == 2)
             year += year < 70 ? 2000 : 1900;
-        return utcDateTime(year, date[1], date[0], parts[2]);
+        return httpDateUtc(year, date[1], date[0], parts[2]);
     }
     // asctime: "Sun Nov  6 08:49:37 1994"
     if (parts.size() == 5) {
         bool ok = false;
         const int year = parts[4].toInt(&ok);
-        return ok ? utcDateTime(year, parts[1], parts[2], parts[3]) : QDateTime();
+        return ok ? httpDateUtc(year, parts[1], parts[2], parts[3]) : QDateTime();
     }
     return QDateTime();
 }
@@ -138,7 +154,3 @@ QCoro::Task<QDateTime> NetworkTimeHelper::_dateFromUrl(QString address)
 }
 
 } // namespace orvane
-
-namespace orvane {
-QStringList NetworkTimeHelper::configuredTimeSources() { return {}; } // TEMP until settings land
-}
