@@ -1,27 +1,16 @@
 #include "app/platform/auth_client.h"
 
 #include "app/platform/embedded_auth_client.h"
+#include "app/platform/process_slot.h"
 
 namespace orvane {
 
-namespace {
-std::shared_ptr<AuthClient> &installedAuthClient()
-{
-    static std::shared_ptr<AuthClient> client;
-    return client;
-}
-} // namespace
+using AuthClientSlot = ProcessSlot<AuthClient, EmbeddedAuthClient>;
 
-std::shared_ptr<AuthClient> AuthClient::shared()
-{
-    auto &client = installedAuthClient();
-    if (!client)
-        client = std::make_shared<EmbeddedAuthClient>();
-    return client;
-}
+std::shared_ptr<AuthClient> AuthClient::shared() { return AuthClientSlot::shared(); }
 
 AuthClient &AuthClient::instance() { return *shared(); }
 
-void AuthClient::install(std::shared_ptr<AuthClient> client) { installedAuthClient() = std::move(client); }
+void AuthClient::install(std::shared_ptr<AuthClient> client) { AuthClientSlot::install(std::move(client)); }
 
 } // namespace orvane

@@ -21,7 +21,9 @@ QCoro::Task<QString> EmbeddedAuthClient::getIdToken(bool forceRefresh)
         throw OrvaneError(QStringLiteral("no-current-user"));
     if (forceRefresh || m_token.isEmpty() || Clock::instance().nowMs() >= m_tokenExpiresAtMs)
         mintToken();
-    co_return m_token;
+    // A copy: QCoro's promise moves from a non-const lvalue it is given,
+    // which would empty the member.
+    co_return QString(m_token);
 }
 
 QCoro::Task<void> EmbeddedAuthClient::signOut()

@@ -8,16 +8,27 @@ GetSecureStorageHelper &GetSecureStorageHelper::instance()
     return helper;
 }
 
-QCoro::Task<void> GetSecureStorageHelper::setEmailVerificationCode(QString code)
+QCoro::Task<void> GetSecureStorageHelper::writeKey(QString key, QString value)
 {
     auto store = SecureStore::shared();
-    co_await store->write(emailVerificationCodeKey, std::move(code));
+    co_await store->write(std::move(key), std::move(value));
+}
+
+QCoro::Task<std::optional<QString>> GetSecureStorageHelper::readKey(QString key)
+{
+    auto store = SecureStore::shared();
+    std::optional<QString> value = co_await store->read(std::move(key));
+    co_return value;
+}
+
+QCoro::Task<void> GetSecureStorageHelper::setEmailVerificationCode(QString code)
+{
+    return writeKey(emailVerificationCodeKey, std::move(code));
 }
 
 QCoro::Task<std::optional<QString>> GetSecureStorageHelper::getEmailVerificationCode()
 {
-    auto store = SecureStore::shared();
-    co_return co_await store->read(emailVerificationCodeKey);
+    return readKey(emailVerificationCodeKey);
 }
 
 QCoro::Task<void> GetSecureStorageHelper::removeEmailVerificationCode()
@@ -28,26 +39,22 @@ QCoro::Task<void> GetSecureStorageHelper::removeEmailVerificationCode()
 
 QCoro::Task<void> GetSecureStorageHelper::setEmailVerificationCodeReceivedAt(QString isoDateTime)
 {
-    auto store = SecureStore::shared();
-    co_await store->write(emailVerificationCodeReceivedAtKey, std::move(isoDateTime));
+    return writeKey(emailVerificationCodeReceivedAtKey, std::move(isoDateTime));
 }
 
 QCoro::Task<std::optional<QString>> GetSecureStorageHelper::getEmailVerificationCodeReceivedAt()
 {
-    auto store = SecureStore::shared();
-    co_return co_await store->read(emailVerificationCodeReceivedAtKey);
+    return readKey(emailVerificationCodeReceivedAtKey);
 }
 
 QCoro::Task<void> GetSecureStorageHelper::setEmailVerificationCodeCount(QString count)
 {
-    auto store = SecureStore::shared();
-    co_await store->write(emailVerificationCodeCountKey, std::move(count));
+    return writeKey(emailVerificationCodeCountKey, std::move(count));
 }
 
 QCoro::Task<std::optional<QString>> GetSecureStorageHelper::getEmailVerificationCodeCount()
 {
-    auto store = SecureStore::shared();
-    co_return co_await store->read(emailVerificationCodeCountKey);
+    return readKey(emailVerificationCodeCountKey);
 }
 
 } // namespace orvane

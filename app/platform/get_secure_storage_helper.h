@@ -34,6 +34,11 @@ public:
     // Number of sends left, as decimal text.
     QCoro::Task<void> setEmailVerificationCodeCount(QString count);
     QCoro::Task<std::optional<QString>> getEmailVerificationCodeCount();
+
+private:
+    // The store is taken at the call and held until the operation ends.
+    static QCoro::Task<void> writeKey(QString key, QString value);
+    static QCoro::Task<std::optional<QString>> readKey(QString key);
 };
 
 } // namespace orvane

@@ -125,4 +125,13 @@ void GetStorageHelper::clearUserModel()
     }
 }
 
+QCoro::Task<bool> GetStorageHelper::flush()
+{
+    const auto local = m_storage;
+    const auto user = m_userStorage;
+    const bool localSaved = local ? co_await local->flush() : true;
+    const bool userSaved = user ? co_await user->flush() : true;
+    co_return localSaved && userSaved;
+}
+
 } // namespace orvane

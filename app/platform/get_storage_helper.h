@@ -54,6 +54,10 @@ public:
     // Leaves "user_model" present with the value null.
     void clearUserModel();
 
+    // Waits until both boxes have saved what was written (for an orderly
+    // exit); true when both saves succeeded or nothing is bound.
+    QCoro::Task<bool> flush();
+
 private:
     static QString _resolveStoragePath();
     QCoro::Task<void> _bindStorageAtPath(QString folder);

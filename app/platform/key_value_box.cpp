@@ -302,7 +302,7 @@ QCoro::Task<bool> KeyValueBox::flush()
 {
     auto state = m_state;
     if (!state->saving && !state->dirty)
-        co_return state->lastSaveOk;
+        co_return bool(state->lastSaveOk);
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     state->waiters.push_back(promise);

@@ -2,6 +2,7 @@
 
 #include "app/core/async.h"
 #include "app/core/errors.h"
+#include "app/platform/process_slot.h"
 
 #include <QCoreApplication>
 #include <QHostInfo>
@@ -11,30 +12,18 @@
 
 namespace orvane {
 
-namespace {
-std::shared_ptr<NameResolver> &installedNameResolver()
-{
-    static std::shared_ptr<NameResolver> resolver;
-    return resolver;
-}
-} // namespace
+using NameResolverSlot = ProcessSlot<NameResolver, SystemNameResolver>;
 
 QCoro::Task<QList<QHostAddress>> NameResolver::resolve(QString host, qint64 timeoutMs)
 {
     co_return co_await withTimeout(lookup(host), timeoutMs);
 }
 
-std::shared_ptr<NameResolver> NameResolver::shared()
-{
-    auto &resolver = installedNameResolver();
-    if (!resolver)
-        resolver = std::make_shared<SystemNameResolver>();
-    return resolver;
-}
+std::shared_ptr<NameResolver> NameResolver::shared() { return NameResolverSlot::shared(); }
 
 NameResolver &NameResolver::instance() { return *shared(); }
 
-void NameResolver::install(std::shared_ptr<NameResolver> resolver) { installedNameResolver() = std::move(resolver); }
+void NameResolver::install(std::shared_ptr<NameResolver> resolver) { NameResolverSlot::install(std::move(resolver)); }
 
 QCoro::Task<QList<QHostAddress>> SystemNameResolver::lookup(QString host)
 {

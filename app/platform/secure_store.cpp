@@ -1,27 +1,16 @@
 #include "app/platform/secure_store.h"
 
 #include "app/platform/keychain_secure_store.h"
+#include "app/platform/process_slot.h"
 
 namespace orvane {
 
-namespace {
-std::shared_ptr<SecureStore> &installedSecureStore()
-{
-    static std::shared_ptr<SecureStore> store;
-    return store;
-}
-} // namespace
+using SecureStoreSlot = ProcessSlot<SecureStore, KeychainSecureStore>;
 
-std::shared_ptr<SecureStore> SecureStore::shared()
-{
-    auto &store = installedSecureStore();
-    if (!store)
-        store = std::make_shared<KeychainSecureStore>();
-    return store;
-}
+std::shared_ptr<SecureStore> SecureStore::shared() { return SecureStoreSlot::shared(); }
 
 SecureStore &SecureStore::instance() { return *shared(); }
 
-void SecureStore::install(std::shared_ptr<SecureStore> store) { installedSecureStore() = std::move(store); }
+void SecureStore::install(std::shared_ptr<SecureStore> store) { SecureStoreSlot::install(std::move(store)); }
 
 } // namespace orvane

@@ -34,7 +34,11 @@ QCoro::Task<std::optional<OrvaneCallableResult>> Services::_callFirebaseCallable
                                                                                      QString endpoint,
                                                                                      qint64 timeoutMs)
 {
-    if (!co_await checkInternetConnection())
+    // Two statements on purpose: g++ 12 miscompiles `if (!co_await ...)`
+    // followed by `co_return co_await ...` (the caller's frame is resumed
+    // after it was freed).
+    const bool online = co_await checkInternetConnection();
+    if (!online)
         co_return std::nullopt;
     log(name + QStringLiteral(" → ") + endpoint);
     co_return co_await WindowsFirebaseCallableHelper::invokeUrl(std::move(request), timeoutMs, endpoint);

@@ -17,7 +17,8 @@ QCoro::Task<QString> FakeAuthClient::getIdToken(bool forceRefresh)
     }
     if (!m_user)
         throw OrvaneError(QStringLiteral("no-current-user"));
-    co_return m_token;
+    co_return QString(m_token); // a copy: QCoro moves from lvalues it returns
+
 }
 
 QCoro::Task<void> FakeAuthClient::signOut()

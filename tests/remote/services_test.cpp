@@ -1,0 +1,179 @@
+#include "app/core/errors.h"
+#include "app/platform/app_settings.h"
+#include "app/platform/name_resolver.h"
+#include "app/remote/orvane_callable_exception.h"
+#include "app/remote/services.h"
+#include "tests/support/fake_auth_client.h"
+#include "tests/remote/callable_reply.h"
+#include "tests/support/fake_http_server.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/task_runner.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+
+// Reaches the calling styles that the function operations use.
+class ServicesTestPeer {
+public:
+    static QCoro::Task<std::optional<OrvaneCallableResult>> call(QVariantMap request, QString name, QString endpoint)
+    {
+        return Services::instance()._callFirebaseCallableUrl(std::move(request), std::move(name),
+                                                              std::move(endpoint));
+    }
+    static QCoro::Task<std::optional<QVariantMap>> callMap(QVariantMap request, QString name, QString endpoint)
+    {
+        return Services::instance()._callMapCallable(std::move(request), std::move(name), std::move(endpoint));
+    }
+};
+
+} // namespace orvane
+
+using namespace orvane;
+using namespace orvane::test;
+
+// Answers look-ups from a script, so tests decide whether the network is
+// there without asking a real resolver.
+class ScriptedResolver final : public NameResolver {
+public:
+    bool online = true;
+    int lookups = 0;
+
+protected:
+    QCoro::Task<QList<QHostAddress>> lookup(QString host) override
+    {
+        ++lookups;
+        if (!online)
+            throw OrvaneError(OrvaneError::Kind::Socket, QStringLiteral("Failed host lookup: '%1'").arg(host));
+        co_return QList<QHostAddress>{QHostAddress(QStringLiteral("142.250.0.1"))};
+    }
+};
+
+class ServicesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        NameResolver::install(m_resolver);
+        m_auth->setUser(FakeAuthClient::sampleUser());
+        m_auth->setToken(QStringLiteral("tok-SECRET-9f3"));
+        AppSettings::setOverride(QStringLiteral("functionEndpoint.recoverAiTurns"),
+                                 m_server.url(QStringLiteral("/recoverAiTurns")).toString());
+    }
+    void TearDown() override
+    {
+        NameResolver::install(nullptr);
+        AppSettings::clearOverrides();
+    }
+
+    QString endpoint(const QString &name) const { return m_server.url(QLatin1Char('/') + name).toString(); }
+
+    std::shared_ptr<ScriptedResolver> m_resolver = std::make_shared<ScriptedResolver>();
+    InstalledFakeAuth m_auth;
+    FakeHttpServer m_server;
+};
+
+TEST_F(ServicesTest, OfflineAnswersNoneWithoutRequest)
+{
+    m_resolver->online = false;
+    LogCapture logs;
+    EXPECT_EQ(runTask(ServicesTestPeer::call({}, QStringLiteral("beginAiTurn"), endpoint("beginAiTurn"))),
+              std::nullopt);
+    EXPECT_EQ(runTask(ServicesTestPeer::callMap({}, QStringLiteral("beginAiTurn"), endpoint("beginAiTurn"))),
+              std::nullopt);
+    EXPECT_EQ(m_server.requestCount(), 0);
+    EXPECT_EQ(m_auth->forcedRefreshCount(), 0);
+    // Only the check's own line.
+    EXPECT_EQ(logs.lines(), QStringList(2, QStringLiteral("SocketException: Failed host lookup: 'google.com'")));
+}
+
+TEST_F(ServicesTest, ReachabilityCheckUsesTheProbeHostWithTheSystemResolver)
+{
+    NameResolver::install(nullptr);
+    AppSettings::setOverride(QStringLiteral("reachabilityProbeHost"), QStringLiteral("localhost"));
+    EXPECT_TRUE(runTask(Services::instance().checkInternetConnection()));
+    AppSettings::setOverride(QStringLiteral("reachabilityProbeHost"), QStringLiteral("not..a..host"));
+    LogCapture logs;
+    EXPECT_FALSE(runTask(Services::instance().checkInternetConnection()));
+    ASSERT_EQ(logs.lines().size(), 1);
+    EXPECT_TRUE(logs.lines().first().startsWith(QStringLiteral("SocketException: Failed host lookup: 'not..a..host'")));
+}
+
+TEST_F(ServicesTest, MapCallReadsObjectsLogsFailuresAndNeverLogsSecrets)
+{
+    LogCapture logs;
+    m_server.enqueue(callableReply(200, R"({"result": {"balanceAfter": 10}})"));
+    m_server.enqueue(callableReply(200, R"({"result": [1, 2]})"));
+    m_server.enqueue(callableReply(429, "Too many requests"));
+    const QVariantMap request{{"prompt", QStringLiteral("BODY-MARKER do not log")}};
+
+    EXPECT_EQ(runTask(ServicesTestPeer::callMap(request, QStringLiteral("beginAiTurn"), endpoint("beginAiTurn"))),
+              (QVariantMap{{"balanceAfter", 10}}));
+    // A result that is not an object reads as none, like offline.
+    EXPECT_EQ(runTask(ServicesTestPeer::callMap(request, QStringLiteral("beginAiTurn"), endpoint("beginAiTurn"))),
+              std::nullopt);
+    try {
+        runTask(ServicesTestPeer::callMap(request, QStringLiteral("beginAiTurn"), endpoint("beginAiTurn")));
+        ADD_FAILURE() << "a 429 succeeded";
+    } catch (const OrvaneCallableException &e) {
+        EXPECT_EQ(e.code(), QStringLiteral("resource-exhausted"));
+    }
+
+    const QString arrow = QStringLiteral("beginAiTurn → ") + endpoint("beginAiTurn");
+    EXPECT_EQ(logs.lines(), QStringList({arrow, arrow, arrow,
+                                         QStringLiteral("beginAiTurn failed: resource-exhausted Too many requests")}));
+    for (const auto &line : logs.lines()) {
+        EXPECT_FALSE(line.contains(QStringLiteral("tok-SECRET-9f3"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("BODY-MARKER"))) << line.toStdString();
+    }
+    EXPECT_EQ(m_server.requests().first().headers.value("authorization"), QByteArray("Bearer tok-SECRET-9f3"));
+}
+
+TEST_F(ServicesTest, OverlappingRecoveriesShareOneRequest)
+{
+    FakeResponse held = callableReply(200, R"({"result": {"recovered": 2}})");
+    held.hold = true;
+    m_server.enqueue(held);
+
+    auto first = observe(Services::instance().recoverAiTurns());
+    ASSERT_TRUE(pumpUntil([&] { return m_server.requestCount() == 1; }));
+    auto second = observe(Services::instance().recoverAiTurns());
+    m_server.release();
+    ASSERT_TRUE(pumpUntil([&] { return first->done && second->done; }));
+
+    EXPECT_EQ(m_server.requestCount(), 1);
+    ASSERT_FALSE(first->error);
+    ASSERT_FALSE(second->error);
+    EXPECT_EQ(*first->value, (QVariantMap{{"recovered", 2}}));
+    EXPECT_EQ(*second->value, *first->value);
+    EXPECT_EQ(QJsonDocument::fromJson(m_server.requests().first().body).object().toVariantMap(),
+              (QVariantMap{{"data", QVariantMap()}}));
+
+    // Once finished, the next call makes a new request.
+    m_server.enqueue(callableReply(200, R"({"result": null})"));
+    EXPECT_EQ(runTask(Services::instance().recoverAiTurns()), std::nullopt);
+    EXPECT_EQ(m_server.requestCount(), 2);
+}
+
+TEST_F(ServicesTest, RecoveryFailureIsSharedAndLoggedOnlyWhenNotTransient)
+{
+    FakeResponse held = callableReply(403, R"({"error": {"status": "PERMISSION_DENIED", "message": "nope"}})");
+    held.hold = true;
+    m_server.enqueue(held);
+    LogCapture logs;
+
+    auto first = observe(Services::instance().recoverAiTurns());
+    ASSERT_TRUE(pumpUntil([&] { return m_server.requestCount() == 1; }));
+    auto second = observe(Services::instance().recoverAiTurns());
+    m_server.release();
+    ASSERT_TRUE(pumpUntil([&] { return first->done && second->done; }));
+    EXPECT_EQ(errorText(first->error), QStringLiteral("OrvaneCallableException(permission-denied, nope)"));
+    EXPECT_EQ(errorText(second->error), errorText(first->error));
+    EXPECT_EQ(logs.count(QStringLiteral("recoverAiTurns failed: permission-denied nope")), 1);
+
+    logs.clear();
+    m_server.enqueue(callableReply(200, R"({"error": {"status": "UNAVAILABLE", "message": "later"}})"));
+    EXPECT_THROW(runTask(Services::instance().recoverAiTurns()), OrvaneCallableException);
+    EXPECT_EQ(logs.count(QStringLiteral("failed")), 0);
+}
