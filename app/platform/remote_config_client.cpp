@@ -3,31 +3,19 @@
 #include "app/core/async.h"
 #include "app/core/clock.h"
 #include "app/platform/embedded_remote_config_client.h"
+#include "app/platform/process_slot.h"
 
 namespace orvane {
-namespace {
 
-std::shared_ptr<RemoteConfigClient> &installedRemoteConfigClient()
-{
-    static std::shared_ptr<RemoteConfigClient> client;
-    return client;
-}
-
-} // namespace
+using RemoteConfigClientSlot = ProcessSlot<RemoteConfigClient, EmbeddedRemoteConfigClient>;
 
 RemoteConfigClient::~RemoteConfigClient() = default;
 
-std::shared_ptr<RemoteConfigClient> RemoteConfigClient::instance()
-{
-    auto &client = installedRemoteConfigClient();
-    if (!client)
-        client = std::make_shared<EmbeddedRemoteConfigClient>();
-    return client;
-}
+std::shared_ptr<RemoteConfigClient> RemoteConfigClient::instance() { return RemoteConfigClientSlot::shared(); }
 
 void RemoteConfigClient::install(std::shared_ptr<RemoteConfigClient> client)
 {
-    installedRemoteConfigClient() = std::move(client);
+    RemoteConfigClientSlot::install(std::move(client));
 }
 
 QCoro::Task<void> RemoteConfigClient::setConfigSettings(RemoteConfigSettings settings)

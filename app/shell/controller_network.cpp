@@ -129,7 +129,10 @@ QCoro::Task<void> ControllerNetwork::_refreshAfterReconnect()
 {
     std::exception_ptr failure;
     try {
-        if (co_await Services::instance().checkInternetConnection())
+        // Two statements: g++ 12 mishandles a co_await inside an if condition
+        // followed by another co_await.
+        const bool backEndReachable = co_await Services::instance().checkInternetConnection();
+        if (backEndReachable)
             co_await appContainer().read<ControllerConfig>().initConfig();
     } catch (...) {
         failure = std::current_exception();
