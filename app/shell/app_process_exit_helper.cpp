@@ -55,7 +55,7 @@ extern "C" void orvaneExitSignalHandler(int signal)
     errno = savedErrno;
 }
 
-void exitProcess(int code)
+void endProcessOnSignal(int code)
 {
     auto &state = exitHelperState();
     if (state.exitAction) {
@@ -77,13 +77,13 @@ QCoro::Task<void> handOverToProjectMachine()
 
 // Exits as soon as the hand-over ends (however it ends) or its time is up,
 // whichever comes first.
-QCoro::Task<void> handOverAndExit()
+QCoro::Task<void> handOverThenEndProcess()
 {
     auto exited = std::make_shared<bool>(false);
     auto exitOnce = [exited] {
         if (std::exchange(*exited, true))
             return;
-        exitProcess(0);
+        endProcessOnSignal(0);
     };
     TimerHandle limit = Clock::instance().singleShot(AppProcessExitHelper::kHandOverLimitMs, exitOnce);
     try {
@@ -97,7 +97,7 @@ QCoro::Task<void> handOverAndExit()
     exitOnce();
 }
 
-void drainSignalPipe()
+void drainExitSignalPipe()
 {
     unsigned char bytes[16];
     for (;;) {
@@ -117,12 +117,13 @@ void AppProcessExitHelper::install()
     if (state.installed)
         return;
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        log(QStringLiteral("AppProcessExitHelper.install: pipe failed: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        log(QStringLiteral("AppProcessExitHelper.install: pipe failed: %1")
+                .arg(QString::fromLocal8Bit(strerror(errno))));
         return;
     }
     state.installed = true;
     state.notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(state.notifier, &QSocketNotifier::activated, state.notifier, [] { drainSignalPipe(); });
+    QObject::connect(state.notifier, &QSocketNotifier::activated, state.notifier, [] { drainExitSignalPipe(); });
 
     struct sigaction action = {};
     action.sa_handler = orvaneExitSignalHandler;
@@ -135,11 +136,11 @@ void AppProcessExitHelper::install()
 void AppProcessExitHelper::keepAgentAndExit()
 {
     if (g_exitUnderWay) {
-        exitProcess(0);
+        endProcessOnSignal(0);
         return;
     }
     g_exitUnderWay = 1;
-    spawn(handOverAndExit(), QStringLiteral("AppProcessExitHelper.keepAgentAndExit"));
+    spawn(handOverThenEndProcess(), QStringLiteral("AppProcessExitHelper.keepAgentAndExit"));
 }
 
 bool AppProcessExitHelper::exitUnderWay() { return g_exitUnderWay != 0; }

@@ -22,7 +22,7 @@ struct OrvaneProcess::State {
     // One output stream of the child. Until someone listens, chunks wait, so a
     // caller that subscribes after start() loses nothing.
     struct OutputChannel {
-        std::map<quint64, std::shared_ptr<State::ChannelListener>> listeners;
+        std::map<quint64, std::shared_ptr<ChannelListener>> listeners;
         quint64 nextId = 0;
         QList<QByteArray> waiting;
         bool everListened = false;
@@ -53,9 +53,33 @@ struct OrvaneProcess::State {
             }
         }
 
-        std::vector<std::shared_ptr<State::ChannelListener>> snapshot() const
+        // The subscription holds the process state weakly: a handle that is
+        // cancelled after the state has gone does nothing.
+        Subscription listen(const std::shared_ptr<State> &owner, OrvaneProcess::ChunkListener onChunk,
+                            std::function<void()> onDone)
         {
-            std::vector<std::shared_ptr<State::ChannelListener>> out;
+            const quint64 id = ++nextId;
+            auto listener = std::make_shared<ChannelListener>(ChannelListener{std::move(onChunk), std::move(onDone)});
+            listeners.emplace(id, listener);
+            if (!everListened) {
+                everListened = true;
+                for (const QByteArray &chunk : std::exchange(waiting, {})) {
+                    if (listener->onChunk)
+                        listener->onChunk(chunk);
+                }
+            }
+            if (done && listener->onDone)
+                listener->onDone();
+            std::weak_ptr<State> weak = owner;
+            return Subscription([weak, this, id] {
+                if (auto alive = weak.lock())
+                    listeners.erase(id);
+            });
+        }
+
+        std::vector<std::shared_ptr<ChannelListener>> snapshot() const
+        {
+            std::vector<std::shared_ptr<ChannelListener>> out;
             for (const auto &[id, listener] : listeners)
                 out.push_back(listener);
             return out;
@@ -138,40 +162,14 @@ OrvaneProcess::~OrvaneProcess() = default;
 
 qint64 OrvaneProcess::pid() const { return m_state->pid; }
 
-namespace {
-Subscription listenChannel(const std::shared_ptr<OrvaneProcess::State> &state, OrvaneProcess::State::OutputChannel &channel,
-                           OrvaneProcess::ChunkListener onChunk, std::function<void()> onDone)
-{
-    const quint64 id = ++channel.nextId;
-    auto listener = std::make_shared<OrvaneProcess::State::ChannelListener>(OrvaneProcess::State::ChannelListener{std::move(onChunk), std::move(onDone)});
-    channel.listeners.emplace(id, listener);
-    if (!channel.everListened) {
-        channel.everListened = true;
-        const QList<QByteArray> waiting = std::exchange(channel.waiting, {});
-        for (const QByteArray &chunk : waiting) {
-            if (listener->onChunk)
-                listener->onChunk(chunk);
-        }
-    }
-    if (channel.done && listener->onDone)
-        listener->onDone();
-    std::weak_ptr<OrvaneProcess::State> weak = state;
-    OrvaneProcess::State::OutputChannel *target = &channel;
-    return Subscription([weak, target, id] {
-        if (auto alive = weak.lock())
-            target->listeners.erase(id);
-    });
-}
-} // namespace
-
 Subscription OrvaneProcess::listenStdout(ChunkListener onChunk, std::function<void()> onDone)
 {
-    return listenChannel(m_state, m_state->out, std::move(onChunk), std::move(onDone));
+    return m_state->out.listen(m_state, std::move(onChunk), std::move(onDone));
 }
 
 Subscription OrvaneProcess::listenStderr(ChunkListener onChunk, std::function<void()> onDone)
 {
-    return listenChannel(m_state, m_state->err, std::move(onChunk), std::move(onDone));
+    return m_state->err.listen(m_state, std::move(onChunk), std::move(onDone));
 }
 
 QCoro::Task<int> OrvaneProcess::exitCode()

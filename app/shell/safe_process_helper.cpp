@@ -17,21 +17,21 @@
 namespace orvane {
 
 namespace detail {
-// The exit code of a bounded run, or none when the child was given up on.
-// Settled once, by whichever comes first.
-struct BoundedProcessExit {
-    QPromise<std::optional<int>> promise;
+// A result that the first of several sources decides; later ones are dropped.
+template<typename T>
+struct SafeProcessFirstResult {
+    QPromise<T> promise;
     bool settled = false;
 
-    BoundedProcessExit() { promise.start(); }
-    void settle(std::optional<int> code)
+    SafeProcessFirstResult() { promise.start(); }
+    void settle(T value)
     {
-        if (settled)
+        if (std::exchange(settled, true))
             return;
-        settled = true;
-        promise.addResult(code);
+        promise.addResult(std::move(value));
         promise.finish();
     }
+    QFuture<T> future() { return promise.future(); }
 };
 } // namespace detail
 
@@ -47,20 +47,13 @@ QCoro::Task<bool> childStarted(QProcess *process)
         co_return true;
     if (process->state() == QProcess::NotRunning)
         co_return false;
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    auto settle = [promise](bool started) {
-        if (promise->future().isFinished())
-            return;
-        promise->addResult(started);
-        promise->finish();
-    };
-    auto onStarted = QObject::connect(process, &QProcess::started, process, [settle] { settle(true); });
-    auto onError = QObject::connect(process, &QProcess::errorOccurred, process, [settle](QProcess::ProcessError e) {
+    auto outcome = std::make_shared<detail::SafeProcessFirstResult<bool>>();
+    auto onStarted = QObject::connect(process, &QProcess::started, process, [outcome] { outcome->settle(true); });
+    auto onError = QObject::connect(process, &QProcess::errorOccurred, process, [outcome](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
-            settle(false);
+            outcome->settle(false);
     });
-    QFuture<bool> future = promise->future();
+    QFuture<bool> future = outcome->future();
     const bool started = co_await future;
     QObject::disconnect(onStarted);
     QObject::disconnect(onError);
@@ -77,7 +70,9 @@ QString decodeStrictUtf8(const QByteArray &bytes, const char *streamName)
     return text;
 }
 
-QCoro::Task<void> forwardExitCode(std::shared_ptr<OrvaneProcess> process, std::shared_ptr<detail::BoundedProcessExit> bounded)
+using BoundedExit = detail::SafeProcessFirstResult<std::optional<int>>;
+
+QCoro::Task<void> forwardExitCode(std::shared_ptr<OrvaneProcess> process, std::shared_ptr<BoundedExit> bounded)
 {
     const int code = co_await process->exitCode();
     bounded->settle(code);
@@ -203,7 +198,7 @@ QCoro::Task<ProcessResult> SafeProcessHelper::runWithTimeout(QString executable,
     // limit, kill 5 s later, give up 5 s after that. Output ends with the
     // exit; a child given up on gets 3 s more for it, then what came is used.
     auto timedOut = std::make_shared<bool>(false);
-    auto bounded = std::make_shared<detail::BoundedProcessExit>();
+    auto bounded = std::make_shared<BoundedExit>();
     auto &clock = Clock::instance();
     TimerHandle terminate = clock.singleShot(timeoutMs, [process, timedOut] {
         *timedOut = true;
@@ -213,7 +208,7 @@ QCoro::Task<ProcessResult> SafeProcessHelper::runWithTimeout(QString executable,
     TimerHandle giveUp = clock.singleShot(timeoutMs + kTerminateGraceMs + kKillGraceMs + kOutputGraceMs,
                                           [bounded] { bounded->settle(std::nullopt); });
     forwardExitCode(process, bounded);
-    QFuture<std::optional<int>> outcome = bounded->promise.future();
+    QFuture<std::optional<int>> outcome = bounded->future();
     const std::optional<int> exitCode = co_await outcome;
     terminate.cancel();
     kill.cancel();

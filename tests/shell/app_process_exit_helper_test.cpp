@@ -4,6 +4,7 @@
 #include "app/core/clock.h"
 #include "app/shell/app_container.h"
 #include "app/shell/safe_process_helper.h"
+#include "tests/shell/child_process_mode.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/task_runner.h"
 
@@ -21,25 +22,20 @@ using namespace orvane::test;
 
 namespace {
 
-// Re-invoked as a child: installs the exit handling for real, says "ready" and
-// waits for signals. "slow" makes the hand-over outlast its limit.
-const bool g_exitChildMode = [] {
-    const QByteArray mode = qgetenv("ORVANE_TEST_EXIT_CHILD");
-    if (mode.isEmpty())
-        return false;
-    int argc = 1;
-    char name[] = "exit-child";
-    char *argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+// Run as a child: installs the exit handling for real, says "ready" and waits
+// for signals. "slow" makes the hand-over outlast its limit.
+int awaitExitSignals(const QByteArray &mode)
+{
     if (mode == "slow")
         AppProcessExitHelper::setHandOverForTest([]() -> QCoro::Task<void> { co_await Clock::delay(60000); });
     AppProcessExitHelper::install();
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
-    app.exec();
+    QCoreApplication::exec();
     // Only a signal may end this child; leaving the loop is a failure.
-    std::_Exit(9);
-}();
+    return 9;
+}
+const bool g_exitChildMode = runAsChildWhenAsked("ORVANE_TEST_EXIT_CHILD", awaitExitSignals);
 
 struct ExitCall {
     int code;
@@ -48,12 +44,19 @@ struct ExitCall {
 
 class AppProcessExitHelperTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { restart(); }
+
+    // A fresh start: no exit under way, exits recorded with the clock time
+    // since `startMs`, signals handled.
+    void restart(AppProcessExitHelper::HandOver handOver = nullptr)
     {
         appContainer().resetForTest();
         AppProcessExitHelper::resetForTest();
+        exits.clear();
+        startMs = Clock::instance().nowMs();
         AppProcessExitHelper::setExitActionForTest(
             [this](int code) { exits.push_back({code, Clock::instance().nowMs() - startMs}); });
+        AppProcessExitHelper::setHandOverForTest(std::move(handOver));
         AppProcessExitHelper::install();
     }
 
@@ -76,11 +79,7 @@ TEST_F(AppProcessExitHelperTest, SignalKeepsCloudTurnsHandsOverAndExitsWithZero)
 {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
-        appContainer().resetForTest();
-        AppProcessExitHelper::resetForTest();
-        exits.clear();
-        AppProcessExitHelper::setExitActionForTest([this](int code) { exits.push_back({code, 0}); });
-        AppProcessExitHelper::install();
+        restart();
 
         sendSignal(signal);
         ASSERT_TRUE(pumpUntil([&] { return !exits.empty(); }));
@@ -101,14 +100,8 @@ TEST_F(AppProcessExitHelperTest, HandOverIsWaitedForAtMostTwoSeconds)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.handOverMs);
         FakeClock clock;
-        startMs = clock.nowMs();
-        AppProcessExitHelper::resetForTest();
-        exits.clear();
-        AppProcessExitHelper::setExitActionForTest(
-            [this](int code) { exits.push_back({code, Clock::instance().nowMs() - startMs}); });
         const qint64 handOverMs = c.handOverMs;
-        AppProcessExitHelper::setHandOverForTest([handOverMs]() -> QCoro::Task<void> { co_await Clock::delay(handOverMs); });
-        AppProcessExitHelper::install();
+        restart([handOverMs]() -> QCoro::Task<void> { co_await Clock::delay(handOverMs); });
 
         sendSignal(SIGTERM);
         ASSERT_TRUE(pumpUntil([] { return AppProcessExitHelper::exitUnderWay(); }));
@@ -123,7 +116,7 @@ TEST_F(AppProcessExitHelperTest, HandOverIsWaitedForAtMostTwoSeconds)
 
 TEST_F(AppProcessExitHelperTest, FailingHandOverStillExitsWithZero)
 {
-    AppProcessExitHelper::setHandOverForTest([]() -> QCoro::Task<void> {
+    restart([]() -> QCoro::Task<void> {
         throw OrvaneError(QStringLiteral("workspace_http_503"));
         co_return;
     });
@@ -136,8 +129,7 @@ TEST_F(AppProcessExitHelperTest, FailingHandOverStillExitsWithZero)
 TEST_F(AppProcessExitHelperTest, SecondSignalExitsAtOnce)
 {
     FakeClock clock;
-    startMs = clock.nowMs();
-    AppProcessExitHelper::setHandOverForTest([]() -> QCoro::Task<void> { co_await Clock::delay(60000); });
+    restart([]() -> QCoro::Task<void> { co_await Clock::delay(60000); });
 
     sendSignal(SIGTERM);
     ASSERT_TRUE(pumpUntil([] { return AppProcessExitHelper::exitUnderWay(); }));
@@ -155,8 +147,8 @@ class AppProcessExitChildTest : public ::testing::Test {
 protected:
     std::shared_ptr<OrvaneProcess> startChild(const QString &mode)
     {
-        auto child = runTask(SafeProcessHelper::start(QCoreApplication::applicationFilePath(), {},
-                                                      {.environment = {{QStringLiteral("ORVANE_TEST_EXIT_CHILD"), mode}}}));
+        const ProcessRunOptions options{.environment = {{QStringLiteral("ORVANE_TEST_EXIT_CHILD"), mode}}};
+        auto child = runTask(SafeProcessHelper::start(QCoreApplication::applicationFilePath(), {}, options));
         auto out = std::make_shared<QByteArray>();
         subscription = child->listenStdout([out](const QByteArray &chunk) { *out += chunk; });
         EXPECT_TRUE(pumpUntil([out] { return out->contains("ready\n"); }, 10000));

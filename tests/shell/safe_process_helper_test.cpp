@@ -1,5 +1,6 @@
 #include "app/shell/safe_process_helper.h"
 
+#include "tests/shell/child_process_mode.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/task_runner.h"
@@ -19,24 +20,18 @@ using namespace orvane::test;
 
 namespace {
 
-// Re-invoked as a child of the detached-start test: starts the given script
+// Run as a child of the detached-start test: starts the given script
 // detached and ends at once, so the test sees whether the script outlives it.
-const bool g_detachChildMode = [] {
-    const QByteArray script = qgetenv("ORVANE_TEST_DETACH_CHILD");
-    if (script.isEmpty())
-        return false;
-    int argc = 1;
-    char name[] = "detach-child";
-    char *argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    int code = 0;
+int startDetachedAndEnd(const QByteArray &script)
+{
     try {
         QCoro::waitFor(SafeProcessHelper::startDetached(QString::fromLocal8Bit(script), {}));
     } catch (...) {
-        code = 3;
+        return 3;
     }
-    std::_Exit(code);
-}();
+    return 0;
+}
+const bool g_detachChildMode = runAsChildWhenAsked("ORVANE_TEST_DETACH_CHILD", startDetachedAndEnd);
 
 // Alive and not a zombie waiting to be reaped.
 bool processRunning(qint64 pid)
@@ -222,7 +217,8 @@ TEST_F(SafeProcessHelperTest, MissingExecutableIsAnOrdinaryResultForRunsAndAnErr
             runTask(SafeProcessHelper::run(missing, {QStringLiteral("--token"), QStringLiteral("s3cr3t")}));
         EXPECT_EQ(result.exitCode, 127);
         EXPECT_EQ(result.stdoutText, QString());
-        EXPECT_TRUE(result.stderrText.startsWith(QStringLiteral("ProcessException: "))) << result.stderrText.toStdString();
+        EXPECT_TRUE(result.stderrText.startsWith(QStringLiteral("ProcessException: ")))
+            << result.stderrText.toStdString();
         EXPECT_TRUE(result.stderrText.endsWith(QStringLiteral("\n  Command: ") + missing));
         EXPECT_FALSE(logs.contains(QStringLiteral("s3cr3t")));
         const QStringList expected{QStringLiteral("SafeProcessHelper: ") + missing + QStringLiteral(" missing — ") +
@@ -241,7 +237,7 @@ TEST_F(SafeProcessHelperTest, MissingExecutableIsAnOrdinaryResultForRunsAndAnErr
     {
         LogCapture logs;
         EXPECT_THROW(runTask(SafeProcessHelper::start(missing, {})), ProcessException);
-        EXPECT_EQ(logs.count(QStringLiteral("SafeProcessHelper.start: ") + missing + QStringLiteral(" missing — ")), 1);
+        EXPECT_EQ(logs.count(QStringLiteral("SafeProcessHelper.start: %1 missing — ").arg(missing)), 1);
     }
     // Through the shell the shell itself reports the missing tool, with the same code.
     {
