@@ -270,6 +270,16 @@ TEST_F(SafeProcessHelperTest, StartedProcessTakesInputStreamsOutputAndCanBeKille
     runTask(process->closeStdin());
     EXPECT_FALSE(process->kill());
 
+    // A child that shut its input: writes and the close go nowhere, quietly.
+    const QString deaf =
+        script(QStringLiteral("deaf"), "exec 0<&-; touch " + path(QStringLiteral("deaf")).toUtf8() + "; sleep 1");
+    auto notReading = runTask(SafeProcessHelper::start(deaf, {}));
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(path(QStringLiteral("deaf"))); }));
+    notReading->writeBytes(QByteArray(1 << 20, 'x'));
+    pumpUntil([] { return false; }, 100);
+    runTask(notReading->closeStdin());
+    EXPECT_EQ(runTask(notReading->exitCode()), 0);
+
     const QString sleeper =
         script(QStringLiteral("sleeper"), "echo up; touch " + path(QStringLiteral("up")).toUtf8() + "; exec sleep 30");
     auto running = runTask(SafeProcessHelper::start(sleeper, {}));
