@@ -97,7 +97,10 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, qint64 ms, QString what = QStrin
         state->settle();
     });
     detail::feedRace<T>(std::move(task), state);
-    co_return co_await detail::RaceAwaiter<T>{state};
+    // Named, not a temporary: g++ 12 destroys a temporary awaiter twice when
+    // its await_resume throws, which released the shared race state early.
+    detail::RaceAwaiter<T> awaiter{state};
+    co_return co_await awaiter;
 }
 
 // Waits for `task` at most `ms` of clock time. Gives the value (true for a
