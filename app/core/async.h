@@ -118,7 +118,8 @@ QCoro::Task<std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>> waitA
         state->settle();
     });
     detail::feedRace<T>(std::move(task), state);
-    co_await detail::RaceSettled<T>{state};
+    detail::RaceSettled<T> settled{state};
+    co_await settled;
     if (state->error)
         std::rethrow_exception(state->error);
     if constexpr (std::is_void_v<T>) {
@@ -149,53 +150,108 @@ inline QCoro::Task<void> whenAll(std::vector<QCoro::Task<void>> tasks)
         std::rethrow_exception(first);
 }
 
+namespace detail {
+
+// Outcome of one shared run, awaited by any number of coroutines. Waiters
+// are resumed without throwing from the awaiter itself (g++ 12 mishandles
+// awaiters whose await_resume throws); the error is rethrown afterwards.
+template<typename T>
+struct SharedOutcome {
+    using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
+    bool done = false;
+    std::optional<Stored> value;
+    std::exception_ptr error;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    void finish()
+    {
+        done = true;
+        auto pending = std::move(waiters);
+        waiters.clear();
+        for (auto h : pending)
+            h.resume();
+    }
+};
+
+template<typename T>
+struct SharedOutcomeAwaiter {
+    std::shared_ptr<SharedOutcome<T>> outcome;
+    explicit SharedOutcomeAwaiter(std::shared_ptr<SharedOutcome<T>> o) : outcome(std::move(o)) {}
+    bool await_ready() const noexcept { return outcome->done; }
+    void await_suspend(std::coroutine_handle<> h) { outcome->waiters.push_back(h); }
+    void await_resume() const noexcept {}
+};
+
+template<typename T>
+QCoro::Task<T> awaitSharedOutcome(std::shared_ptr<SharedOutcome<T>> outcome)
+{
+    SharedOutcomeAwaiter<T> awaiter(outcome);
+    co_await awaiter;
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    // A copy: QCoro moves from an lvalue given to co_return, and every
+    // waiter reads the same stored value.
+    if constexpr (!std::is_void_v<T>)
+        co_return T(*outcome->value);
+}
+
+} // namespace detail
+
 // One run shared by everyone who asks while it is in progress (single-flight).
-// The result is a QFuture made from a QPromise, so callers that are not
-// coroutines can also wait on it.
+// Coroutines await run(); code that is not a coroutine can take future(),
+// a QFuture made from a QPromise, while a run is in progress.
 template<typename T>
 class SharedOperation {
 public:
-    bool isRunning() const { return m_running.has_value(); }
+    bool isRunning() const { return m_running != nullptr; }
 
-    // Returns the running operation, or starts `factory()` and returns it.
+    // Joins the running operation, or starts `factory()` and joins it.
     template<typename Factory>
-    QFuture<T> run(Factory &&factory)
+    QCoro::Task<T> run(Factory &&factory)
     {
         if (m_running)
-            return *m_running;
+            return detail::awaitSharedOutcome<T>(m_running);
+        auto outcome = std::make_shared<detail::SharedOutcome<T>>();
         auto promise = std::make_shared<QPromise<T>>();
         promise->start();
-        QFuture<T> future = promise->future();
-        m_running = future;
-        auto generation = ++m_generation;
-        drive(factory(), promise, generation);
-        return future;
+        m_future = promise->future();
+        m_running = outcome;
+        // A run that finishes at once has already cleared m_running here.
+        drive(factory(), outcome, promise);
+        return detail::awaitSharedOutcome<T>(outcome);
     }
 
+    // The running operation's future; a finished, empty one when idle.
+    QFuture<T> future() const { return m_future; }
+
 private:
-    QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<QPromise<T>> promise, quint64 generation)
+    QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<detail::SharedOutcome<T>> outcome,
+                            std::shared_ptr<QPromise<T>> promise)
     {
-        std::exception_ptr error;
         try {
             if constexpr (std::is_void_v<T>) {
                 co_await std::move(task);
+                outcome->value = true;
             } else {
-                promise->addResult(co_await std::move(task));
+                auto result = co_await std::move(task);
+                promise->addResult(result);
+                outcome->value = std::move(result);
             }
         } catch (...) {
-            error = std::current_exception();
+            outcome->error = std::current_exception();
         }
         // The slot is cleared before waiters resume, so a waiter that calls
         // run() again starts a fresh run.
-        if (generation == m_generation)
+        if (m_running == outcome)
             m_running.reset();
-        if (error)
-            promise->setException(error);
+        if (outcome->error)
+            promise->setException(outcome->error);
         promise->finish();
+        outcome->finish();
     }
 
-    std::optional<QFuture<T>> m_running;
-    quint64 m_generation = 0;
+    std::shared_ptr<detail::SharedOutcome<T>> m_running;
+    QFuture<T> m_future;
 };
 
 } // namespace orvane

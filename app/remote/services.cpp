@@ -83,8 +83,7 @@ QCoro::Task<std::optional<QVariantMap>> Services::recoverAiTurnsBody()
 
 QCoro::Task<std::optional<QVariantMap>> Services::recoverAiTurns()
 {
-    QFuture<std::optional<QVariantMap>> shared = m_recoverAiTurns.run([this] { return recoverAiTurnsBody(); });
-    co_return co_await shared;
+    co_return co_await m_recoverAiTurns.run([this] { return recoverAiTurnsBody(); });
 }
 
 } // namespace orvane

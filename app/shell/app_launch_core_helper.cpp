@@ -39,8 +39,7 @@ QCoro::Task<void> AppLaunchCoreHelper::ensureReady()
     auto &state = launchCoreState();
     if (state._ready)
         co_return;
-    QFuture<void> run = state._pending.run([] { return _run(); });
-    co_await run;
+    co_await state._pending.run([] { return _run(); });
 }
 
 QCoro::Task<void> AppLaunchCoreHelper::_run()

@@ -57,7 +57,7 @@ std::optional<QDateTime> ControllerConfig::lastRemoteRefreshAt() const
     return QDateTime::fromMSecsSinceEpoch(*m_lastRemoteRefreshAtMs, Qt::UTC);
 }
 
-QFuture<void> ControllerConfig::joinOrStartInit()
+QCoro::Task<void> ControllerConfig::joinOrStartInit()
 {
     return m_initInFlight.run([this] { return _initConfigBody(); });
 }

@@ -47,7 +47,7 @@ public:
 
 private:
     // The initConfig run under way, or a new one.
-    QFuture<void> joinOrStartInit();
+    QCoro::Task<void> joinOrStartInit();
     QCoro::Task<void> _initConfigBody();
     QCoro::Task<void> _fetchAndActivateWithRetries(bool allowNavigation);
     RemoteConfigModel _parseRemoteConfig() const;
