@@ -26,7 +26,8 @@ struct FieldIcon {
 // The look of a text field: fill, outline per state, and the texts around the
 // text (label, hint, helper, error, prefix, suffix). The field paints it; its
 // error state is "an error text is given".
-struct FieldDecoration {
+// The texts around a field's text; "none" shows nothing.
+struct FieldTexts {
     std::optional<QString> labelText;
     std::optional<QString> hintText;
     std::optional<QString> helperText;
@@ -34,7 +35,9 @@ struct FieldDecoration {
     std::optional<QString> prefixText;
     std::optional<QString> suffixText;
     bool alignLabelWithHint = false;
+};
 
+struct FieldDecoration : FieldTexts {
     QColor labelColor;
     QColor floatingLabelColor;
     double floatingLabelSize = 12.0;

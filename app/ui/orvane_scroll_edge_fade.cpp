@@ -4,6 +4,8 @@
 #include "app/ui/orvane_scroll_controller.h"
 #include "app/ui/orvane_scroll_position.h"
 
+#include "app/ui/composite_mask_effect.h"
+
 #include <QGraphicsEffect>
 #include <QLinearGradient>
 #include <QPainter>
@@ -12,46 +14,6 @@
 #include <cmath>
 
 namespace orvane {
-namespace {
-
-// Paints the source through a gradient mask (destination-in): opaque where
-// content shows, transparent towards a faded edge.
-class EdgeFadeMaskEffect final : public QGraphicsEffect {
-public:
-    explicit EdgeFadeMaskEffect(OrvaneScrollEdgeFade *fade) : m_fade(fade) {}
-
-protected:
-    void draw(QPainter *painter) override
-    {
-        const bool horizontal = m_fade->axis() == Qt::Horizontal;
-        QPoint offset;
-        const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        const QSizeF size = QSizeF(source.size()) / source.devicePixelRatioF();
-        const double length = horizontal ? size.width() : size.height();
-        const QGradientStops stops = OrvaneScrollEdgeFade::gradientStops(m_fade->showStartFade(), m_fade->showEndFade(),
-                                                                        length, m_fade->fadeExtent());
-        if (stops.isEmpty()) {
-            painter->drawPixmap(offset, source);
-            return;
-        }
-        QPixmap masked = source;
-        {
-            QPainter p(&masked);
-            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            QLinearGradient gradient(horizontal ? QPointF(0, size.height() / 2) : QPointF(size.width() / 2, 0),
-                                     horizontal ? QPointF(size.width(), size.height() / 2)
-                                                : QPointF(size.width() / 2, size.height()));
-            gradient.setStops(stops);
-            p.fillRect(QRectF(QPointF(0, 0), size), gradient);
-        }
-        painter->drawPixmap(offset, masked);
-    }
-
-private:
-    OrvaneScrollEdgeFade *m_fade;
-};
-
-} // namespace
 
 OrvaneScrollEdgeFade::OrvaneScrollEdgeFade(QWidget *child, OrvaneScrollController *controller, double fadeExtent,
                                            Qt::Orientation axis, const QVariant &contentKey, QWidget *parent)
@@ -62,7 +24,19 @@ OrvaneScrollEdgeFade::OrvaneScrollEdgeFade(QWidget *child, OrvaneScrollControlle
     layout->setSpacing(0);
     if (child) {
         layout->addWidget(child);
-        m_effect = new EdgeFadeMaskEffect(this);
+        // Destination-in keeps the content where the mask is opaque.
+        m_effect = new CompositeMaskEffect(QPainter::CompositionMode_DestinationIn, [this](QPainter &p, const QSizeF &size) {
+            const bool horizontal = m_axis == Qt::Horizontal;
+            const QGradientStops stops = gradientStops(m_showStartFade, m_showEndFade,
+                                                       horizontal ? size.width() : size.height(), m_fadeExtent);
+            if (stops.isEmpty())
+                return;
+            QLinearGradient gradient(horizontal ? QPointF(0, size.height() / 2) : QPointF(size.width() / 2, 0),
+                                     horizontal ? QPointF(size.width(), size.height() / 2)
+                                                : QPointF(size.width() / 2, size.height()));
+            gradient.setStops(stops);
+            p.fillRect(QRectF(QPointF(0, 0), size), gradient);
+        });
         m_effect->setEnabled(false);
         child->setGraphicsEffect(m_effect);
     }

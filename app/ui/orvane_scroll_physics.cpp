@@ -33,8 +33,8 @@ std::unique_ptr<ScrollSimulation> OrvaneScrollPhysics::springBack(const OrvaneSc
     return std::make_unique<SpringScrollSimulation>(pixels, edge, std::min(0.0, velocity), toleranceFor(position));
 }
 
-std::unique_ptr<ScrollSimulation> OrvaneScrollPhysics::createBallisticSimulation(const OrvaneScrollPosition &position,
-                                                                                 double velocity) const
+std::unique_ptr<ScrollSimulation> OrvaneScrollPhysics::fling(const OrvaneScrollPosition &position, double velocity,
+                                                             double drag) const
 {
     if (!position.hasContentDimensions() || !position.pixels())
         return nullptr;
@@ -48,8 +48,14 @@ std::unique_ptr<ScrollSimulation> OrvaneScrollPhysics::createBallisticSimulation
         return nullptr;
     if (velocity < 0 && pixels <= *position.minScrollExtent())
         return nullptr;
-    return std::make_unique<ClampingFlingSimulation>(0.135, pixels, velocity, tolerance, *position.minScrollExtent(),
+    return std::make_unique<ClampingFlingSimulation>(drag, pixels, velocity, tolerance, *position.minScrollExtent(),
                                                      *position.maxScrollExtent());
+}
+
+std::unique_ptr<ScrollSimulation> OrvaneScrollPhysics::createBallisticSimulation(const OrvaneScrollPosition &position,
+                                                                                 double velocity) const
+{
+    return fling(position, velocity, 0.135);
 }
 
 double OrvaneDesktopSmoothScrollHelper::scalePointerDelta(double delta)
@@ -76,21 +82,11 @@ OrvaneDesktopSmoothScrollPhysics::applyTo(std::shared_ptr<const OrvaneScrollPhys
 std::unique_ptr<ScrollSimulation>
 OrvaneDesktopSmoothScrollPhysics::createBallisticSimulation(const OrvaneScrollPosition &position, double velocity) const
 {
-    if (!position.hasContentDimensions() || !position.pixels())
-        return nullptr;
+    // An out-of-range position springs back with its own velocity; only
+    // flings are capped.
     if (position.outOfRange())
         return springBack(position, velocity);
-    const double v = OrvaneDesktopSmoothScrollHelper::capBallisticVelocity(velocity);
-    const ScrollTolerance tolerance = toleranceFor(position);
-    if (std::abs(v) < tolerance.velocity)
-        return nullptr;
-    const double pixels = *position.pixels();
-    if (v > 0 && pixels >= *position.maxScrollExtent())
-        return nullptr;
-    if (v < 0 && pixels <= *position.minScrollExtent())
-        return nullptr;
-    return std::make_unique<ClampingFlingSimulation>(friction, pixels, v, tolerance, *position.minScrollExtent(),
-                                                     *position.maxScrollExtent());
+    return fling(position, OrvaneDesktopSmoothScrollHelper::capBallisticVelocity(velocity), friction);
 }
 
 } // namespace orvane

@@ -28,6 +28,9 @@ public:
     ScrollTolerance toleranceFor(const OrvaneScrollPosition &position) const;
 
 protected:
+    // A fling kept inside the range that keeps the fraction `drag` of its
+    // speed per second; none when too slow or already at the edge it heads to.
+    std::unique_ptr<ScrollSimulation> fling(const OrvaneScrollPosition &position, double velocity, double drag) const;
     std::unique_ptr<ScrollSimulation> springBack(const OrvaneScrollPosition &position, double velocity) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "app/ui/orvane_shimmer.h"
 
+#include "app/ui/composite_mask_effect.h"
 #include "app/ui/orvane_colors.h"
 
 #include <QGraphicsEffect>
@@ -9,34 +10,6 @@
 
 namespace orvane {
 namespace {
-
-class ShimmerEffect final : public QGraphicsEffect {
-public:
-    explicit ShimmerEffect(OrvaneShimmer *owner) : m_owner(owner) {}
-
-protected:
-    void draw(QPainter *painter) override
-    {
-        QPoint offset;
-        QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        if (pixmap.isNull())
-            return;
-        const QSizeF size = QSizeF(pixmap.size()) / pixmap.devicePixelRatioF();
-        const auto [x0, x1] = OrvaneShimmer::gradientSpan(m_owner->value(), size.width());
-        {
-            QPainter p(&pixmap);
-            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            QLinearGradient g(QPointF(x0, size.height() / 2), QPointF(x1, size.height() / 2));
-            g.setStops(OrvaneShimmer::gradientStops());
-            g.setSpread(QGradient::PadSpread);
-            p.fillRect(QRectF(QPointF(0, 0), size), g);
-        }
-        painter->drawPixmap(offset, pixmap);
-    }
-
-private:
-    OrvaneShimmer *m_owner;
-};
 
 class BusyBar final : public QWidget {
 public:
@@ -62,7 +35,15 @@ OrvaneShimmer::OrvaneShimmer(QWidget *child, QWidget *parent) : QWidget(parent),
     layout->setContentsMargins(0, 0, 0, 0);
     if (child) {
         layout->addWidget(child);
-        child->setGraphicsEffect(new ShimmerEffect(this));
+        // Source-in: every pixel keeps its coverage and takes the band's colour.
+        child->setGraphicsEffect(
+            new CompositeMaskEffect(QPainter::CompositionMode_SourceIn, [this](QPainter &p, const QSizeF &size) {
+                const auto [x0, x1] = gradientSpan(m_value, size.width());
+                QLinearGradient g(QPointF(x0, size.height() / 2), QPointF(x1, size.height() / 2));
+                g.setStops(gradientStops());
+                g.setSpread(QGradient::PadSpread);
+                p.fillRect(QRectF(QPointF(0, 0), size), g);
+            }));
     }
     m_ticker = std::make_unique<FrameTicker>(this, [this](qint64 us) {
         m_value = double((us / 1000) % cycleMs) / double(cycleMs);

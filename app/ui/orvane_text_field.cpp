@@ -175,13 +175,24 @@ OrvaneTextField::~OrvaneTextField()
 
 QPlainTextEdit *OrvaneTextField::editor() const { return m_editor; }
 
+OrvaneTextField &OrvaneTextField::restyled()
+{
+    applyLook();
+    return *this;
+}
+
+OrvaneTextField &OrvaneTextField::repainted()
+{
+    m_editor->viewport()->update();
+    return *this;
+}
+
 // ---- Inputs -----------------------------------------------------------------
 
 OrvaneTextField &OrvaneTextField::setDecoration(const FieldDecoration &decoration)
 {
     m_decoration = decoration;
-    applyLook();
-    return *this;
+    return restyled();
 }
 
 OrvaneTextField &OrvaneTextField::setTextInputAction(std::optional<TextInputAction> action)
@@ -193,8 +204,7 @@ OrvaneTextField &OrvaneTextField::setTextInputAction(std::optional<TextInputActi
 OrvaneTextField &OrvaneTextField::setTextStyle(const TextStyleSpec &style)
 {
     m_textStyle = style;
-    applyLook();
-    return *this;
+    return restyled();
 }
 
 OrvaneTextField &OrvaneTextField::setTextAlign(Qt::Alignment align)
@@ -209,15 +219,13 @@ OrvaneTextField &OrvaneTextField::setTextAlign(Qt::Alignment align)
 OrvaneTextField &OrvaneTextField::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
-    applyLook();
-    return *this;
+    return restyled();
 }
 
 OrvaneTextField &OrvaneTextField::setShowCursor(std::optional<bool> show)
 {
     m_showCursor = show;
-    m_editor->viewport()->update();
-    return *this;
+    return repainted();
 }
 
 OrvaneTextField &OrvaneTextField::setAutofocus(bool autofocus)
@@ -239,8 +247,7 @@ OrvaneTextField &OrvaneTextField::setObscureText(bool obscure)
 OrvaneTextField &OrvaneTextField::setMaxLines(std::optional<int> maxLines)
 {
     m_maxLines = maxLines;
-    applyLook();
-    return *this;
+    return restyled();
 }
 
 OrvaneTextField &OrvaneTextField::setMinLines(std::optional<int> minLines)
@@ -265,29 +272,25 @@ OrvaneTextField &OrvaneTextField::setInputFormatters(QList<TextInputFormatter> f
 OrvaneTextField &OrvaneTextField::setCursorColor(std::optional<QColor> color)
 {
     m_cursorColor = color;
-    m_editor->viewport()->update();
-    return *this;
+    return repainted();
 }
 
 OrvaneTextField &OrvaneTextField::setEnableInteractiveSelection(bool enable)
 {
     m_interactiveSelection = enable;
-    applyLook();
-    return *this;
+    return restyled();
 }
 
 OrvaneTextField &OrvaneTextField::setMouseCursor(std::optional<Qt::CursorShape> cursor)
 {
     m_mouseCursor = cursor;
-    applyLook();
-    return *this;
+    return restyled();
 }
 
 OrvaneTextField &OrvaneTextField::setRoundedSelection(bool rounded)
 {
     m_roundedSelection = rounded;
-    applyLook();
-    return *this;
+    return restyled();
 }
 
 OrvaneTextField &OrvaneTextField::setOnPasteIntercept(PasteInterceptor interceptor)
@@ -648,6 +651,16 @@ QMarginsF OrvaneTextField::contentInsets() const
     return insets;
 }
 
+int OrvaneTextField::visibleLines() const
+{
+    if (!isMultiline())
+        return 1;
+    // The plain-text layout measures its height in visual lines.
+    const int visual = std::max(1, int(m_editor->document()->documentLayout()->documentSize().height()));
+    const int lines = std::max(m_minLines.value_or(1), visual);
+    return m_maxLines ? std::min(lines, *m_maxLines) : lines;
+}
+
 int OrvaneTextField::editorHeightFor(int lines) const
 {
     const QFontMetricsF fm(m_textStyle.font());
@@ -670,13 +683,7 @@ void OrvaneTextField::relayout()
 {
     if (!m_editor)
         return;
-    int lines = 1;
-    if (isMultiline()) {
-        const int visual = std::max(1, int(m_editor->document()->documentLayout()->documentSize().height()));
-        lines = std::max(m_minLines.value_or(1), visual);
-        if (m_maxLines)
-            lines = std::min(lines, *m_maxLines);
-    }
+    const int lines = visibleLines();
     const int editorHeight = editorHeightFor(lines);
     const QRectF box = boxRect();
     const QRectF inner = box.marginsRemoved(contentInsets());
@@ -698,13 +705,7 @@ void OrvaneTextField::relayout()
 
 QSize OrvaneTextField::sizeHint() const
 {
-    int lines = 1;
-    if (isMultiline()) {
-        const int visual = std::max(1, int(m_editor->document()->documentLayout()->documentSize().height()));
-        lines = std::max(m_minLines.value_or(1), visual);
-        if (m_maxLines)
-            lines = std::min(lines, *m_maxLines);
-    }
+    const int lines = visibleLines();
     const QMarginsF insets = contentInsets();
     double h = editorHeightFor(lines) + insets.top() + insets.bottom();
     if (m_decoration.prefixIcon)

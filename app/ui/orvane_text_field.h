@@ -116,8 +116,11 @@ private:
     QString displayed(const QString &text) const;
 
     void applyLook();
+    OrvaneTextField &restyled();
+    OrvaneTextField &repainted();
     void relayout();
     int editorHeightFor(int lines) const;
+    int visibleLines() const;
     QRectF boxRect() const;
     QMarginsF contentInsets() const;
     void toolkitSubmitAction();

@@ -22,6 +22,18 @@ TextStyleSpec buttonText(double size, int weight)
     return t;
 }
 
+// The toolkit's own press and hover layers of filled and elevated buttons.
+StateProperty<QColor> pressAndHoverLayers(QRgb over)
+{
+    return [over](WidgetStates st) {
+        if (st.testFlag(WidgetState::Pressed) || st.testFlag(WidgetState::Focused))
+            return withAlphaColor(over, 0.1);
+        if (st.testFlag(WidgetState::Hovered))
+            return withAlphaColor(over, 0.08);
+        return QColor(Qt::transparent);
+    };
+}
+
 StateProperty<Qt::CursorShape> clickableCursor() { return &ThemeHelper::orvaneClickableMouseCursor; }
 
 // The standard dark type scale; colours come from the caller.
@@ -173,39 +185,19 @@ ButtonStyle ThemeHelper::orvaneFilledButtonStyle(const FilledButtonOptions &opti
     s.foregroundColor = [=](WidgetStates st) {
         return st.testFlag(WidgetState::Disabled) ? disabledForeground : onPrimary;
     };
-    // The toolkit's own press and hover layers of a filled button.
-    s.overlayColor = [=](WidgetStates st) {
-        if (st.testFlag(WidgetState::Pressed) || st.testFlag(WidgetState::Focused))
-            return withAlphaColor(onPrimary.rgba(), 0.1);
-        if (st.testFlag(WidgetState::Hovered))
-            return withAlphaColor(onPrimary.rgba(), 0.08);
-        return QColor(Qt::transparent);
-    };
+    s.overlayColor = pressAndHoverLayers(onPrimary.rgba());
     s.mouseCursor = clickableCursor();
     return s;
 }
 
 ButtonStyle ThemeHelper::orvaneElevatedButtonStyle()
 {
-    ButtonStyle s;
-    s.padding = symmetricInsets(16, 10);
-    s.shape = RoundedShape{8.0};
-    s.textStyle = buttonText(13, 600);
-    s.elevation = 0.0;
-    s.backgroundColor = [](WidgetStates st) {
-        return st.testFlag(WidgetState::Disabled) ? withAlphaColor(accent, 0.35) : rgba(accent);
-    };
+    // The filled look with a light label.
+    ButtonStyle s = orvaneFilledButtonStyle();
     s.foregroundColor = [](WidgetStates st) {
         return st.testFlag(WidgetState::Disabled) ? withAlphaColor(text, 0.7) : rgba(text);
     };
-    s.overlayColor = [](WidgetStates st) {
-        if (st.testFlag(WidgetState::Pressed) || st.testFlag(WidgetState::Focused))
-            return withAlphaColor(text, 0.1);
-        if (st.testFlag(WidgetState::Hovered))
-            return withAlphaColor(text, 0.08);
-        return QColor(Qt::transparent);
-    };
-    s.mouseCursor = clickableCursor();
+    s.overlayColor = pressAndHoverLayers(text);
     return s;
 }
 
@@ -448,13 +440,7 @@ Qt::CursorShape ThemeHelper::orvaneClickableMouseCursor(WidgetStates states)
 FieldDecoration ThemeHelper::orvaneDialogFieldDecoration(const DialogFieldOptions &options)
 {
     FieldDecoration d;
-    d.labelText = options.labelText;
-    d.hintText = options.hintText;
-    d.helperText = options.helperText;
-    d.errorText = options.errorText;
-    d.prefixText = options.prefixText;
-    d.suffixText = options.suffixText;
-    d.alignLabelWithHint = options.alignLabelWithHint;
+    static_cast<FieldTexts &>(d) = options;
     d.labelColor = rgba(faintText);
     d.floatingLabelColor = rgba(mutedText);
     d.floatingLabelSize = 12.0;

@@ -31,15 +31,7 @@ struct ToolbarChipOptions {
     QColor restingBorderColor = QColor::fromRgba(0x59242736);
 };
 
-struct DialogFieldOptions {
-    std::optional<QString> labelText;
-    std::optional<QString> hintText;
-    std::optional<QString> helperText;
-    std::optional<QString> errorText;
-    std::optional<QString> prefixText;
-    std::optional<QString> suffixText;
-    bool alignLabelWithHint = false;
-};
+using DialogFieldOptions = FieldTexts;
 
 // Owner of the system's one look: the dark theme, built once per process, and
 // the style factories screens call for controls in the standard looks. The
