@@ -4,6 +4,8 @@
 #include "app/platform/navigator_route.h"
 #include "app/shell/controller_navigator.h"
 #include "app/shell/first_view.h"
+#include "app/shell/loading_maintenance_view.h"
+#include "app/shell/loading_no_internet_view.h"
 #include "app/shell/navigation_modal_observer.h"
 #include "app/shell/navigation_service.h"
 #include "app/shell/placeholder_view.h"
@@ -38,8 +40,6 @@ const PlaceholderRoute kPlaceholderRoutes[] = {
     {AppRoute::accountBannedView, "Account banned"},
     {AppRoute::supportView, "Support"},
     {AppRoute::marketplaceView, "Marketplace"},
-    {AppRoute::maintenanceView, "Maintenance"},
-    {AppRoute::noInternetView, "No Internet Connection"},
     {AppRoute::oldAppVersionView, "Update required"},
 };
 
@@ -48,6 +48,10 @@ const PlaceholderRoute kPlaceholderRoutes[] = {
 void OrvaneRezererApp::registerRoutes(Navigator &navigator)
 {
     navigator.setRoute(AppRoute::firstView, [](const QVariant &) -> QWidget * { return new FirstView(); });
+    navigator.setRoute(AppRoute::maintenanceView,
+                       [](const QVariant &) -> QWidget * { return new LoadingMaintenanceView(); });
+    navigator.setRoute(AppRoute::noInternetView,
+                       [](const QVariant &) -> QWidget * { return new LoadingNoInternetView(); });
     for (const auto &route : kPlaceholderRoutes) {
         const QString name = route.name;
         const QString title = QString::fromUtf8(route.title);

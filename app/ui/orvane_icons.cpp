@@ -21,6 +21,8 @@ const QHash<QString, char16_t> &iconCodepoints()
         {QStringLiteral("info_outline"), 0xe88f}, {QStringLiteral("keyboard_arrow_down"), 0xe313},
         {QStringLiteral("more_horiz"), 0xe5d3},   {QStringLiteral("search"), 0xe8b6},
         {QStringLiteral("select_all"), 0xe162},   {QStringLiteral("warning_amber"), 0xf083},
+        {QStringLiteral("wifi_off"), 0xe648},     {QStringLiteral("explore"), 0xe87a},
+        {QStringLiteral("system_update_alt"), 0xe8d7}, {QStringLiteral("error_outline"), 0xe001},
     };
     return table;
 }

@@ -1,0 +1,15 @@
+#include "app/shell/restart_app.h"
+
+#include "app/shell/init_app_helper.h"
+#include "app/shell/navigation_service.h"
+
+namespace orvane {
+
+QCoro::Task<void> RestartApp::restart()
+{
+    if (!NavigationService::currentContext())
+        co_return;
+    co_await InitAppHelper::instance().initApp(false);
+}
+
+} // namespace orvane
