@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPointF>
+
+#include <functional>
+
+class QMouseEvent;
+
+namespace orvane {
+
+struct TapDetails {
+    QPointF globalPosition;
+    QPointF localPosition;
+};
+
+// Lets a clickable element treat a Control-click as a secondary click. The
+// recognition applies on macOS only; elsewhere every press passes through
+// unchanged and the flags stay false.
+class MacosControlClickTracker {
+public:
+    using TapCallback = std::function<void(const TapDetails &)>;
+
+    static bool isControlClickEvent(const QMouseEvent *pointerDown);
+
+    // Answer true when the event was taken as (the half of) a control-click.
+    bool onPointerDown(const QMouseEvent *event, const TapCallback &secondaryTapDown);
+    bool onPointerUp(const QMouseEvent *event, const TapCallback &secondaryTapUp);
+    void onPointerCancel();
+    // True once for the primary tap that belongs to a control-click.
+    bool consumePrimaryTap();
+    std::function<void()> wrapTap(std::function<void()> tap);
+
+    bool isPending() const { return m_pending; }
+    bool isSuppressing() const { return m_suppress; }
+
+private:
+    bool m_pending = false;
+    bool m_suppress = false;
+};
+
+} // namespace orvane

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/ui/orvane_dialog_shell.h"
+
+#include <functional>
+
+namespace orvane {
+
+enum class OrvaneDialogTone { neutral, warning, destructive };
+
+struct OrvaneDialogToneLook {
+    QString icon;
+    QColor iconColor;
+    QColor confirmColor;
+};
+OrvaneDialogToneLook orvaneDialogToneLook(OrvaneDialogTone tone);
+
+struct OrvaneConfirmDialogOptions {
+    QString title;
+    QString message;
+    QString confirmLabel;
+    QString cancelLabel = QStringLiteral("Cancel");
+    OrvaneDialogTone tone = OrvaneDialogTone::neutral;
+    std::function<void()> onConfirm; // none: confirm closes the dialog with true
+    bool cancelShown = true;
+};
+
+class OrvaneButton;
+
+// A yes/no question on the dialog frame. The warning tone shows the message
+// in an amber callout; Cancel closes with false, confirm with true (or runs
+// onConfirm), and the close button closes with false.
+class OrvaneConfirmDialog : public OrvaneDialogShell {
+    Q_OBJECT
+public:
+    explicit OrvaneConfirmDialog(const OrvaneConfirmDialogOptions &options, QWidget *parent = nullptr);
+
+    OrvaneButton *confirmButton() const { return m_confirm; }
+    OrvaneButton *cancelButton() const { return m_cancel; }
+    QWidget *callout() const { return m_callout; }
+
+private:
+    struct Parts {
+        OrvaneButton *confirm = nullptr;
+        OrvaneButton *cancel = nullptr;
+        QWidget *callout = nullptr;
+    };
+    // The base is built first; the parts it made are kept afterwards.
+    OrvaneConfirmDialog(const OrvaneConfirmDialogOptions &options, QWidget *parent, Parts parts);
+    static OrvaneDialogShellOptions shellOptions(const OrvaneConfirmDialogOptions &options, Parts &parts);
+
+    OrvaneButton *m_confirm;
+    OrvaneButton *m_cancel;
+    QWidget *m_callout;
+};
+
+} // namespace orvane

@@ -1,0 +1,64 @@
+#include "app/ui/orvane_icons.h"
+
+#include "app/ui/theme_values.h"
+
+#include <QHash>
+#include <QPainter>
+
+namespace orvane {
+namespace {
+
+const QHash<QString, char16_t> &iconCodepoints()
+{
+    static const QHash<QString, char16_t> table{
+        {QStringLiteral("add"), 0xe145},          {QStringLiteral("architecture"), 0xea3b},
+        {QStringLiteral("arrow_back"), 0xe5c4},   {QStringLiteral("arrow_downward"), 0xe5db},
+        {QStringLiteral("check"), 0xe5ca},        {QStringLiteral("close"), 0xe5cd},
+        {QStringLiteral("content_copy"), 0xe14d}, {QStringLiteral("content_cut"), 0xe14e},
+        {QStringLiteral("content_paste"), 0xe14f}, {QStringLiteral("delete_outline"), 0xe92e},
+        {QStringLiteral("edit"), 0xe3c9},         {QStringLiteral("expand_less"), 0xe5ce},
+        {QStringLiteral("expand_more"), 0xe5cf},  {QStringLiteral("help_outline"), 0xe8fd},
+        {QStringLiteral("info_outline"), 0xe88f}, {QStringLiteral("keyboard_arrow_down"), 0xe313},
+        {QStringLiteral("more_horiz"), 0xe5d3},   {QStringLiteral("search"), 0xe8b6},
+        {QStringLiteral("select_all"), 0xe162},   {QStringLiteral("warning_amber"), 0xf083},
+    };
+    return table;
+}
+
+} // namespace
+
+bool OrvaneIcons::has(const QString &name) { return iconCodepoints().contains(name); }
+
+QChar OrvaneIcons::glyph(const QString &name) { return QChar(iconCodepoints().value(name, 0)); }
+
+QFont OrvaneIcons::font(double pixelSize)
+{
+    QFont f = orvaneFont(pixelSize, 400, family());
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoFontMerging));
+    return f;
+}
+
+void OrvaneIcons::paint(QPainter &painter, const QRectF &box, const QString &name, double size, const QColor &color)
+{
+    if (!has(name))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font(size));
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, QString(glyph(name)));
+    painter.restore();
+}
+
+QPixmap OrvaneIcons::pixmap(const QString &name, double size, const QColor &color, double devicePixelRatio)
+{
+    const int side = int(std::ceil(size * devicePixelRatio));
+    QPixmap pm(side, side);
+    pm.setDevicePixelRatio(devicePixelRatio);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    paint(p, QRectF(0, 0, size, size), name, size, color);
+    return pm;
+}
+
+} // namespace orvane

@@ -1,0 +1,219 @@
+#include "app/ui/orvane_modal_route.h"
+
+#include "app/ui/orvane_modal_routes.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace orvane {
+
+bool isPlainEscape(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    return event->key() == Qt::Key_Escape && held == Qt::NoModifier;
+}
+
+
+OrvaneModalRoutes &OrvaneModalRoutes::instance()
+{
+    static OrvaneModalRoutes routes;
+    return routes;
+}
+
+int OrvaneModalRoutes::count(const QString &routeName) const
+{
+    return int(std::count_if(m_open.begin(), m_open.end(),
+                             [&](const OrvaneModalRoute *r) { return r->routeName() == routeName; }));
+}
+
+OrvaneModalRoute *OrvaneModalRoutes::topFor(const QWidget *window) const
+{
+    for (auto it = m_open.rbegin(); it != m_open.rend(); ++it)
+        if ((*it)->window() == window)
+            return *it;
+    return nullptr;
+}
+
+void OrvaneModalRoutes::add(OrvaneModalRoute *route)
+{
+    m_open.append(route);
+    Q_EMIT routePushed(route->routeName());
+}
+
+void OrvaneModalRoutes::remove(OrvaneModalRoute *route)
+{
+    if (m_open.removeOne(route))
+        Q_EMIT routePopped(route->routeName());
+}
+
+OrvaneModalRoute::OrvaneModalRoute(QWidget *anyWidgetOfWindow, const ModalRouteOptions &options)
+    : QWidget(anyWidgetOfWindow ? anyWidgetOfWindow->window() : nullptr), m_options(options),
+      m_window(anyWidgetOfWindow ? anyWidgetOfWindow->window() : nullptr),
+      m_promise(std::make_shared<QPromise<std::optional<QVariant>>>())
+{
+    m_promise->start();
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_previousFocus = QApplication::focusWidget();
+    if (m_window) {
+        m_window->installEventFilter(this);
+        setGeometry(m_window->rect());
+    }
+    qApp->installEventFilter(this);
+    OrvaneModalRoutes::instance().add(this);
+}
+
+OrvaneModalRoute::~OrvaneModalRoute()
+{
+    qApp->removeEventFilter(this);
+    if (!m_closed) {
+        // Torn down with its window: the opener gets no value.
+        m_closed = true;
+        m_promise->addResult(std::optional<QVariant>());
+        m_promise->finish();
+    }
+    OrvaneModalRoutes::instance().remove(this);
+}
+
+OrvaneModalRoute *OrvaneModalRoute::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (auto *route = qobject_cast<OrvaneModalRoute *>(const_cast<QWidget *>(w)))
+            return route;
+    return nullptr;
+}
+
+void OrvaneModalRoute::setContent(QWidget *content)
+{
+    m_content = content;
+    if (content) {
+        content->setParent(this);
+        content->show();
+    }
+    relayout();
+}
+
+void OrvaneModalRoute::setPlacement(Placement placement)
+{
+    m_placement = std::move(placement);
+    relayout();
+}
+
+void OrvaneModalRoute::relayout()
+{
+    if (m_window)
+        setGeometry(m_window->rect());
+    if (!m_content)
+        return;
+    if (m_placement) {
+        m_content->setGeometry(m_placement(size(), m_content));
+        return;
+    }
+    QSize hint = m_content->sizeHint().expandedTo(m_content->minimumSizeHint());
+    hint = hint.boundedTo(m_content->maximumSize()).boundedTo(size());
+    m_content->setGeometry(QRect(QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2), hint));
+}
+
+void OrvaneModalRoute::pop(std::optional<QVariant> result)
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    qApp->removeEventFilter(this);
+    OrvaneModalRoutes::instance().remove(this);
+    hide();
+    if (m_previousFocus)
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
+    m_promise->addResult(result);
+    m_promise->finish();
+    Q_EMIT closed();
+    deleteLater();
+}
+
+bool OrvaneModalRoute::maybePop(std::optional<QVariant> result)
+{
+    if (m_closed || (m_allowsPop && !m_allowsPop()))
+        return false;
+    pop(std::move(result));
+    return true;
+}
+
+void OrvaneModalRoute::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_options.barrierColor);
+}
+
+void OrvaneModalRoute::mousePressEvent(QMouseEvent *event)
+{
+    // Presses that reach the route itself missed the content: the barrier.
+    event->accept();
+    if (m_options.barrierDismissible)
+        pop(std::nullopt);
+}
+
+void OrvaneModalRoute::keyPressEvent(QKeyEvent *event)
+{
+    if (m_options.closeOnEscape && isPlainEscape(event)) {
+        event->accept();
+        maybePop(std::nullopt);
+        return;
+    }
+    event->ignore();
+}
+
+void OrvaneModalRoute::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    raise();
+    relayout();
+    // Escape works before the user clicks into the dialog.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool OrvaneModalRoute::isInsideRoute(const QObject *object) const
+{
+    for (const QObject *o = object; o; o = o->parent())
+        if (o == this)
+            return true;
+    return false;
+}
+
+bool OrvaneModalRoute::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+        relayout();
+        return false;
+    }
+    if (m_closed || OrvaneModalRoutes::instance().topFor(m_window) != this)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel: {
+        auto *target = qobject_cast<QWidget *>(watched);
+        // Input aimed at the window behind the route is not delivered there.
+        if (target && target->window() == m_window && !isInsideRoute(target)) {
+            if (event->type() == QEvent::KeyPress) {
+                // Keys belong to the route: focus moves in and the key follows.
+                setFocus(Qt::OtherFocusReason);
+                keyPressEvent(static_cast<QKeyEvent *>(event));
+            }
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}
+
+} // namespace orvane

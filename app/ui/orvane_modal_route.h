@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QColor>
+#include <QFuture>
+#include <QPointer>
+#include <QPromise>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvane {
+
+struct ModalRouteOptions {
+    bool barrierDismissible = true;
+    bool closeOnEscape = true;
+    QColor barrierColor = QColor::fromRgba(0x731A1A26);
+    QString routeName; // for route observers; may be empty
+};
+
+// A modal layer over the whole top-level window: it dims everything behind
+// it with the barrier colour, keeps input from reaching the window below,
+// holds one content widget (centred, or placed by a placement function) and
+// completes its result when it is popped. A barrier click closes it without
+// a value when dismissible; Escape (no Ctrl, Shift, Alt or Meta) asks it to
+// pop when closeOnEscape.
+class OrvaneModalRoute : public QWidget {
+    Q_OBJECT
+public:
+    using Placement = std::function<QRect(const QSize &window, const QWidget *content)>;
+
+    OrvaneModalRoute(QWidget *anyWidgetOfWindow, const ModalRouteOptions &options);
+    ~OrvaneModalRoute() override;
+
+    void setContent(QWidget *content);
+    QWidget *content() const { return m_content; }
+    void setPlacement(Placement placement);
+    const ModalRouteOptions &options() const { return m_options; }
+    QString routeName() const { return m_options.routeName; }
+
+    // Closes with `result` whatever the veto says (the close button's way).
+    void pop(std::optional<QVariant> result = std::nullopt);
+    // Closes unless the veto refuses (Escape's way); answers whether it closed.
+    bool maybePop(std::optional<QVariant> result = std::nullopt);
+    void setPopVeto(std::function<bool()> allowsPop) { m_allowsPop = std::move(allowsPop); }
+    bool isClosed() const { return m_closed; }
+
+    QFuture<std::optional<QVariant>> result() const { return m_promise->future(); }
+
+    // The route that holds `widget`, if any.
+    static OrvaneModalRoute *of(const QWidget *widget);
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void relayout();
+    bool isInsideRoute(const QObject *object) const;
+
+    ModalRouteOptions m_options;
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_content;
+    Placement m_placement;
+    std::function<bool()> m_allowsPop;
+    std::shared_ptr<QPromise<std::optional<QVariant>>> m_promise;
+    bool m_closed = false;
+    QPointer<QWidget> m_previousFocus;
+};
+
+// True for Escape pressed with no Control, Shift, Alt or Meta held.
+bool isPlainEscape(const QKeyEvent *event);
+
+} // namespace orvane
