@@ -10,4 +10,11 @@ void ControllerIdeSettings::setWorkbenchSurface(WorkbenchSurface surface)
     notifyListeners();
 }
 
+QCoro::Task<void> ControllerIdeSettings::hydrateFromServer()
+{
+    m_workbenchSurface = WorkbenchSurface::design;
+    notifyListeners();
+    co_return;
+}
+
 } // namespace orvane

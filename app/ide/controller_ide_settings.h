@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include "app/core/change_notifier.h"
 #include "app/ide/workbench_surface.h"
 
@@ -18,6 +20,11 @@ public:
 
     // The same surface changes nothing and tells nobody.
     void setWorkbenchSurface(WorkbenchSurface surface);
+
+    // Loads the signed-in user's IDE configuration and applies it. The
+    // configuration is not stored anywhere yet, so every user starts on the
+    // design surface.
+    QCoro::Task<void> hydrateFromServer();
 
 private:
     WorkbenchSurface m_workbenchSurface = WorkbenchSurface::design;

@@ -1,20 +1,16 @@
 #include "app/platform/tcp_reachability_checker.h"
 
 #include "app/core/spawn.h"
-#include "app/platform/app_settings.h"
+#include "app/shell/app_constant.h"
 #include "app/platform/tcp_probe.h"
 
 namespace orvane {
 
 TcpReachabilityChecker::Options TcpReachabilityChecker::defaultOptions()
 {
-    const QString value =
-        AppSettings::value(QStringLiteral("reachabilityResolverAddresses"), QStringLiteral("1.1.1.1,8.8.8.8,9.9.9.9"));
     Options options;
-    for (const QString &part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        if (!part.trimmed().isEmpty())
-            options.addresses << part.trimmed();
-    }
+    options.addresses = AppConstant::reachabilityResolverAddresses();
+    options.port = AppConstant::reachabilityProbePort();
     return options;
 }
 

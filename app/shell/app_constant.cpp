@@ -45,6 +45,37 @@ QString AppConstant::googleOAuthClientSecret()
     return AppSettings::value(QStringLiteral("googleOAuthClientSecret"));
 }
 
+namespace {
+QStringList commaSeparatedSetting(const QString &name, const QString &fallback)
+{
+    QStringList out;
+    for (const QString &part : AppSettings::value(name, fallback).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!part.trimmed().isEmpty())
+            out << part.trimmed();
+    }
+    return out;
+}
+} // namespace
+
+QStringList AppConstant::reachabilityResolverAddresses()
+{
+    return commaSeparatedSetting(QStringLiteral("reachabilityResolverAddresses"),
+                                 QStringLiteral("1.1.1.1,8.8.8.8,9.9.9.9"));
+}
+
+quint16 AppConstant::reachabilityProbePort()
+{
+    bool ok = false;
+    const uint port = AppSettings::value(QStringLiteral("reachabilityProbePort"), QStringLiteral("443")).toUInt(&ok);
+    return ok && port > 0 && port < 65536 ? quint16(port) : quint16(443);
+}
+
+QStringList AppConstant::networkTimeSources()
+{
+    return commaSeparatedSetting(QStringLiteral("networkTimeSources"),
+                                 QStringLiteral("https://www.google.com/,https://www.cloudflare.com/,https://www.apple.com/"));
+}
+
 QString AppConstant::reachabilityProbeHost()
 {
     return AppSettings::value(QStringLiteral("reachabilityProbeHost"), QStringLiteral("google.com"));

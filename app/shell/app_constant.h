@@ -42,6 +42,11 @@ public:
     static QString googleOAuthClientSecret(); // secret
     // Host name looked up by the reachability check before back-end calls.
     static QString reachabilityProbeHost();
+    // Connectivity probes: TCP connections to these addresses on this port.
+    static QStringList reachabilityResolverAddresses();
+    static quint16 reachabilityProbePort();
+    // HTTPS addresses whose Date header gives the network time, in order.
+    static QStringList networkTimeSources();
 
     // Endpoint of a named back-end function: the setting
     // "functionEndpoint.<name>" when set, else "functionsBaseUrl" + "/" +

@@ -1,18 +1,128 @@
 #include "app/shell/app_entry.h"
 
-#include <QApplication>
+#include "app/account/google_sign_in_helper.h"
+#include "app/core/errors.h"
+#include "app/core/guarded_zone.h"
+#include "app/core/log.h"
+#include "app/core/spawn.h"
+#include "app/ide/controller_debug.h"
+#include "app/platform/backend/backend_app.h"
+#include "app/platform/get_storage_helper.h"
+#include "app/platform/local_store_errors.h"
+#include "app/shell/app_container.h"
+#include "app/shell/app_crash_report_helper.h"
+#include "app/shell/app_interaction_blocker.h"
+#include "app/shell/app_launch_core_helper.h"
+#include "app/shell/app_process_exit_helper.h"
+#include "app/shell/app_update_gate.h"
+#include "app/shell/app_version.h"
+#include "app/shell/controller_first_view.h"
+#include "app/shell/default_init_app_services.h"
+#include "app/shell/guarded_application.h"
+#include "app/shell/init_app_helper.h"
+#include "app/shell/memory_pressure_error_hooks.h"
+#include "app/shell/memory_pressure_helper.h"
+#include "app/shell/orvane_rezerer_app.h"
+#include "app/ui/orvane_scaffold_messenger.h"
+#include "app/ui/theme_helper.h"
+
 #include <QMainWindow>
 
 namespace orvane {
 
+namespace {
+
+QCoro::Task<void> pauseWorkForMemoryPressure()
+{
+    try {
+        // A running debug session is what holds the most memory; nothing
+        // else needs to pause. No session can be running before the run
+        // surfaces exist, so there is nothing to wait for yet.
+        (void)appContainer().read<ControllerDebug>().isRunning();
+    } catch (...) {
+        log(QStringLiteral("Memory pressure pause: ") + errorWithStack(errorText(std::current_exception())));
+    }
+    co_return;
+}
+
+QCoro::Task<void> initializeBackend()
+{
+    BackendApp::initialize();
+    co_return;
+}
+
+AppLaunchCoreHelper::Steps launchCoreSteps()
+{
+    AppLaunchCoreHelper::Steps steps;
+    steps.backendAppExists = [] { return BackendApp::isInitialized(); };
+    steps.initializeBackend = [] { return initializeBackend(); };
+    steps.installCrashReporting = [] { AppCrashReportHelper::install(); };
+    steps.ensureGoogleSignIn = [] { return GoogleSignInHelper::ensureInitialized(); };
+    steps.initLocalStorage = [] { return GetStorageHelper::instance().init(); };
+    steps.preloadFonts = [] {
+        spawn(ThemeHelper::instance().preloadFonts(), QStringLiteral("ThemeHelper.preloadFonts"));
+    };
+    return steps;
+}
+
+QCoro::Task<void> startLaunchCore()
+{
+    try {
+        co_await AppLaunchCoreHelper::ensureReady();
+    } catch (...) {
+        log(QStringLiteral("AppLaunchCoreHelper.ensureReady: ") +
+            errorWithStack(errorText(std::current_exception())));
+    }
+}
+
+void installCrashReporting()
+{
+    GuardedZone::setHandler(
+        [](std::exception_ptr error, const QString &) { AppCrashReportHelper::reportZoneError(error); });
+    AppCrashReportHelper::Hooks hooks;
+    MemoryPressureErrorHooks::fillCrashReportHooks(hooks);
+    hooks.isBackendInitialized = [] { return BackendApp::isInitialized(); };
+    AppCrashReportHelper::setHooks(hooks);
+    LocalStoreErrors::setHandler(&MemoryPressureErrorHooks::handleLocalStoreError);
+}
+
+} // namespace
+
 int runApplication(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("OrvaneVivodur"));
+    QCoreApplication::setApplicationName(QStringLiteral("OrvaneVivodur"));
+    QCoreApplication::setApplicationVersion(AppVersion::buildVersion());
+    QGuiApplication::setApplicationDisplayName(OrvaneRezererApp::kTitle);
+
+    // The zone's handler works from the first instruction; the framework
+    // hooks follow with the launch core.
+    installCrashReporting();
+    ThemeHelper::instance().applyTo(app);
+    AppProcessExitHelper::install();
+    MemoryPressureHelper::installImageCacheLimits();
+    InitAppHelper::install(std::make_unique<InitAppHelper>(DefaultInitAppServices::instance(),
+                                                           appContainer().read<ControllerFirstView>()));
+    AppLaunchCoreHelper::setSteps(launchCoreSteps());
+
+    // The root view is mounted before any slow work, so the first frame
+    // never waits for the back end.
     QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Orvane Vivodur"));
-    window.resize(1280, 720);
+    window.setWindowTitle(OrvaneRezererApp::kTitle);
+    auto *root = new OrvaneRezererApp();
+    auto *messenger = new OrvaneScaffoldMessenger(root);
+    auto *updateGate = new AppUpdateGate(messenger);
+    window.setCentralWidget(new AppInteractionBlocker(updateGate));
+    window.setGeometry(10, 10, 1280, 720);
     window.show();
-    return app.exec();
+
+    MemoryPressureHelper::start([] { return pauseWorkForMemoryPressure(); });
+    spawn(startLaunchCore(), QStringLiteral("AppLaunchCoreHelper.ensureReady"));
+
+    const int code = app.exec();
+    GetStorageHelper::instance().flush();
+    return code;
 }
 
 } // namespace orvane

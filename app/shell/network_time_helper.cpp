@@ -1,5 +1,7 @@
 #include "app/shell/network_time_helper.h"
 
+#include "app/shell/app_constant.h"
+
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/http_client.h"
@@ -56,17 +58,7 @@ NetworkTimeHelper &NetworkTimeHelper::instance()
 
 QStringList NetworkTimeHelper::configuredTimeSources()
 {
-    // Public sites that answer quickly with a Date header; a deployment may
-    // name others (comma-separated).
-    const QString value = AppSettings::value(QStringLiteral("networkTimeSources"),
-                                             QStringLiteral("https://www.google.com/,https://www.cloudflare.com/,"
-                                                            "https://www.apple.com/"));
-    QStringList sources;
-    for (const QString &part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        if (!part.trimmed().isEmpty())
-            sources << part.trimmed();
-    }
-    return sources;
+    return AppConstant::networkTimeSources();
 }
 
 NetworkTimeHelper::NetworkTimeHelper(std::optional<QStringList> timeSources) : m_timeSources(std::move(timeSources)) {}

@@ -1,0 +1,35 @@
+#include "app/toolchain/orvane_runtime_paths.h"
+
+#include "app/core/errors.h"
+#include "app/core/log.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
+
+namespace orvane {
+
+QString OrvaneRuntimePaths::managedRuntimesFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/managed_runtimes");
+}
+
+QCoro::Task<void> OrvaneRuntimePaths::deleteLeftoverManagedRuntimes()
+{
+    const QString folder = managedRuntimesFolder();
+    try {
+        if (!QDir(folder).exists())
+            co_return;
+        const bool removed = co_await QtConcurrent::run([folder] { return QDir(folder).removeRecursively(); });
+        if (!removed)
+            throw OrvaneError(OrvaneError::Kind::FileSystem, QStringLiteral("Deletion failed, path = '%1'").arg(folder));
+        log(QStringLiteral("OrvaneRuntimePaths: removed leftover laptop runtimes"));
+    } catch (...) {
+        log(QStringLiteral("OrvaneRuntimePaths: leftover runtimes delete skipped — ") +
+            errorText(std::current_exception()));
+    }
+}
+
+} // namespace orvane
