@@ -37,32 +37,32 @@ GetStorageHelper &updateTestStorage()
     return storage;
 }
 
-struct PhaseStep {
+struct UpdatePhaseStep {
     AppUpdatePhase phase;
     QString detail;
-    bool operator==(const PhaseStep &) const = default;
+    bool operator==(const UpdatePhaseStep &) const = default;
 };
 
-void PrintTo(const PhaseStep &s, std::ostream *os) { *os << int(s.phase) << " \"" << s.detail.toStdString() << "\""; }
+void PrintTo(const UpdatePhaseStep &s, std::ostream *os) { *os << int(s.phase) << " \"" << s.detail.toStdString() << "\""; }
 
-QVariantMap serverRequiring(const QString &version, const QString &url = kInstallerUrl)
+QVariantMap updateServerRequiring(const QString &version, const QString &url = kInstallerUrl)
 {
     return {{"appVersionWindows", version}, {"appDownloadUrlWindows", url}};
 }
 
-QCoro::Task<void> stopAtOnce(int *calls)
+QCoro::Task<void> stopWorkspaceAtOnce(int *calls)
 {
     ++*calls;
     co_return;
 }
 
-QCoro::Task<void> stopTakingMs(qint64 ms, int *calls)
+QCoro::Task<void> stopWorkspaceTakingMs(qint64 ms, int *calls)
 {
     ++*calls;
     co_await Clock::delay(ms);
 }
 
-QCoro::Task<void> stopFailing(int *calls)
+QCoro::Task<void> stopWorkspaceFailing(int *calls)
 {
     ++*calls;
     throw OrvaneError(QStringLiteral("preview stop failed"));
@@ -84,9 +84,9 @@ protected:
             ++aiProbes;
             return aiBusy;
         });
-        update().setWorkspaceStopper([this] { return stopAtOnce(&workspaceStops); });
+        update().setWorkspaceStopper([this] { return stopWorkspaceAtOnce(&workspaceStops); });
         QObject::connect(&update(), &ChangeNotifier::changed, [this] {
-            steps.push_back(PhaseStep{update().phase(), update().detail()});
+            steps.push_back(UpdatePhaseStep{update().phase(), update().detail()});
         });
     }
 
@@ -116,7 +116,7 @@ protected:
     // Starts a flow for a required 2.0.0 and leaves the download open.
     std::shared_ptr<Observed<void>> startDownload()
     {
-        initConfig(serverRequiring("2.0.0"));
+        initConfig(updateServerRequiring("2.0.0"));
         auto flow = observe(update().startUpdateFlow());
         EXPECT_EQ(update().phase(), AppUpdatePhase::downloading);
         return flow;
@@ -129,22 +129,22 @@ protected:
     bool aiBusy = false;
     int aiProbes = 0;
     int workspaceStops = 0;
-    std::vector<PhaseStep> steps;
+    std::vector<UpdatePhaseStep> steps;
 };
 
 TEST_F(ControllerAppUpdateTest, RefreshMovesBetweenIdleAndUpdateRequired)
 {
-    initConfig(serverRequiring("1.0.0"));
+    initConfig(updateServerRequiring("1.0.0"));
     runTask(update().refreshUpdateRequirement());
     EXPECT_EQ(update().phase(), AppUpdatePhase::idle);
     EXPECT_TRUE(steps.empty());
 
-    initConfig(serverRequiring("2.0.0"));
+    initConfig(updateServerRequiring("2.0.0"));
     runTask(update().refreshUpdateRequirement());
     EXPECT_EQ(update().phase(), AppUpdatePhase::updateRequired);
     EXPECT_EQ(update().detail(), "Update required");
     EXPECT_EQ(update().requiredVersion(), "2.0.0");
-    EXPECT_EQ(steps, (std::vector<PhaseStep>{{AppUpdatePhase::updateRequired, "Update required"}}));
+    EXPECT_EQ(steps, (std::vector<UpdatePhaseStep>{{AppUpdatePhase::updateRequired, "Update required"}}));
 
     // Found again: the same phase, listeners told once more.
     runTask(update().refreshUpdateRequirement());
@@ -152,7 +152,7 @@ TEST_F(ControllerAppUpdateTest, RefreshMovesBetweenIdleAndUpdateRequired)
 
     // The requirement goes away: reset without a notification.
     const int generation = update().generation();
-    initConfig(serverRequiring("1.0.0"));
+    initConfig(updateServerRequiring("1.0.0"));
     runTask(update().refreshUpdateRequirement());
     EXPECT_EQ(update().phase(), AppUpdatePhase::idle);
     EXPECT_EQ(update().detail(), "");
@@ -163,25 +163,25 @@ TEST_F(ControllerAppUpdateTest, RefreshMovesBetweenIdleAndUpdateRequired)
 
 TEST_F(ControllerAppUpdateTest, ConfigListenerIsAttachedOnceAndRefreshes)
 {
-    initConfig(serverRequiring("1.0.0"));
+    initConfig(updateServerRequiring("1.0.0"));
     update().attachConfigListener();
     update().attachConfigListener();
     EXPECT_TRUE(update().configListenerAttached());
 
-    pushConfig(serverRequiring("3.1.0"));
+    pushConfig(updateServerRequiring("3.1.0"));
     EXPECT_EQ(update().phase(), AppUpdatePhase::updateRequired);
     EXPECT_EQ(update().requiredVersion(), "3.1.0");
     EXPECT_EQ(steps.size(), 1u);
 
     update().dispose();
     EXPECT_FALSE(update().configListenerAttached());
-    pushConfig(serverRequiring("1.0.0"));
+    pushConfig(updateServerRequiring("1.0.0"));
     EXPECT_EQ(update().phase(), AppUpdatePhase::updateRequired);
 }
 
 TEST_F(ControllerAppUpdateTest, FlowDownloadsInstallsAndRestarts)
 {
-    initConfig(serverRequiring("2.0.0"));
+    initConfig(updateServerRequiring("2.0.0"));
     auto first = observe(update().startUpdateFlow());
     auto second = observe(update().startUpdateFlow());
     EXPECT_TRUE(second->done);
@@ -208,7 +208,7 @@ TEST_F(ControllerAppUpdateTest, FlowDownloadsInstallsAndRestarts)
     EXPECT_EQ(workspaceStops, 1);
     EXPECT_EQ(updater->relaunchCount(), 1);
     EXPECT_EQ(update().progress(), 1.0);
-    const std::vector<PhaseStep> expected{
+    const std::vector<UpdatePhaseStep> expected{
         {AppUpdatePhase::updateRequired, "Update required"},
         {AppUpdatePhase::downloading, "Preparing download…"},
         {AppUpdatePhase::downloading, "Connecting to update server…"},
@@ -313,7 +313,7 @@ TEST_F(ControllerAppUpdateTest, RetryAfterFailureKeepsTheDetail)
     EXPECT_EQ(update().errorMessage(), std::nullopt);
     EXPECT_FALSE(update().flowActive());
     EXPECT_EQ(update().detail(), "The update server refused the download. Retry in a few minutes.");
-    EXPECT_EQ(steps.back(), (PhaseStep{AppUpdatePhase::updateRequired, update().detail()}));
+    EXPECT_EQ(steps.back(), (UpdatePhaseStep{AppUpdatePhase::updateRequired, update().detail()}));
 }
 
 TEST_F(ControllerAppUpdateTest, RefreshThatFindsNoRequirementResetsAFailedUpdate)
@@ -322,7 +322,7 @@ TEST_F(ControllerAppUpdateTest, RefreshThatFindsNoRequirementResetsAFailedUpdate
     updater->failDownload(std::make_exception_ptr(OrvaneError(QStringLiteral("Download incomplete (1 / 2 bytes)."))));
     ASSERT_EQ(update().phase(), AppUpdatePhase::failed);
 
-    initConfig(serverRequiring("1.0.0"));
+    initConfig(updateServerRequiring("1.0.0"));
     runTask(update().refreshUpdateRequirement());
     EXPECT_EQ(update().phase(), AppUpdatePhase::idle);
     EXPECT_EQ(update().errorMessage(), std::nullopt);
@@ -337,7 +337,7 @@ TEST_F(ControllerAppUpdateTest, RefreshThatFindsNoRequirementResetsAFailedUpdate
 TEST_F(ControllerAppUpdateTest, WaitForTheAssistantPollsEveryTwoSeconds)
 {
     aiBusy = true;
-    initConfig(serverRequiring("2.0.0"));
+    initConfig(updateServerRequiring("2.0.0"));
     update().attachConfigListener();
     auto flow = observe(update().startUpdateFlow());
     EXPECT_TRUE(flow->done);
@@ -353,7 +353,7 @@ TEST_F(ControllerAppUpdateTest, WaitForTheAssistantPollsEveryTwoSeconds)
     EXPECT_EQ(aiProbes, probesAtStart);
 
     // The requirement goes away meanwhile: the scheduled update stays.
-    pushConfig(serverRequiring("1.0.0"));
+    pushConfig(updateServerRequiring("1.0.0"));
     EXPECT_EQ(update().phase(), AppUpdatePhase::waitingForAi);
 
     clock.advance(1999);
@@ -379,7 +379,7 @@ TEST_F(ControllerAppUpdateTest, WaitForTheAssistantPollsEveryTwoSeconds)
 TEST_F(ControllerAppUpdateTest, DisposeStopsTheWaitAndReleasesListeners)
 {
     aiBusy = true;
-    initConfig(serverRequiring("2.0.0"));
+    initConfig(updateServerRequiring("2.0.0"));
     observe(update().startUpdateFlow());
     ASSERT_TRUE(update().waitingForAssistant());
 
@@ -397,7 +397,7 @@ TEST_F(ControllerAppUpdateTest, DisposeStopsTheWaitAndReleasesListeners)
 TEST_F(ControllerAppUpdateTest, MissingDownloadAddressFailsAtOnce)
 {
     ASSERT_TRUE(RemoteConfigModel{}.appDownloadUrlWindows.isEmpty());
-    initConfig(serverRequiring("2.0.0", "   "));
+    initConfig(updateServerRequiring("2.0.0", "   "));
     auto flow = observe(update().startUpdateFlow());
     EXPECT_TRUE(flow->done);
     EXPECT_EQ(update().phase(), AppUpdatePhase::failed);
@@ -409,7 +409,7 @@ TEST_F(ControllerAppUpdateTest, MissingDownloadAddressFailsAtOnce)
 
 TEST_F(ControllerAppUpdateTest, WorkspaceStopIsAwaitedAtMostTwelveSeconds)
 {
-    update().setWorkspaceStopper([this] { return stopTakingMs(60000, &workspaceStops); });
+    update().setWorkspaceStopper([this] { return stopWorkspaceTakingMs(60000, &workspaceStops); });
     auto flow = startDownload();
     updater->finishDownload();
     EXPECT_EQ(workspaceStops, 1);
@@ -424,7 +424,7 @@ TEST_F(ControllerAppUpdateTest, WorkspaceStopIsAwaitedAtMostTwelveSeconds)
 
 TEST_F(ControllerAppUpdateTest, FailedWorkspaceStopDoesNotHoldTheRestart)
 {
-    update().setWorkspaceStopper([this] { return stopFailing(&workspaceStops); });
+    update().setWorkspaceStopper([this] { return stopWorkspaceFailing(&workspaceStops); });
     auto flow = startDownload();
     updater->finishDownload();
     EXPECT_EQ(workspaceStops, 1);
@@ -447,7 +447,7 @@ TEST_F(ControllerAppUpdateTest, FailedRelaunchEndsInFailed)
 TEST_F(ControllerAppUpdateTest, BuildWithoutSelfUpdaterFailsWithAClearMessage)
 {
     AppSelfUpdateHelper::install(nullptr);
-    initConfig(serverRequiring("2.0.0"));
+    initConfig(updateServerRequiring("2.0.0"));
     auto flow = observe(update().startUpdateFlow());
     EXPECT_TRUE(flow->done);
     EXPECT_EQ(update().phase(), AppUpdatePhase::failed);

@@ -200,5 +200,7 @@ TEST_F(AppVersionConfigTest, CurrentVersionIsTheApplicationVersionOrTheBuiltInOn
     EXPECT_EQ(runTask(AppVersion::currentVersion()), "1.2.0");
     QCoreApplication::setApplicationVersion(QString());
     EXPECT_EQ(runTask(AppVersion::currentVersion()), AppVersion::buildVersion());
-    EXPECT_EQ(AppVersion::parseVersion(AppVersion::buildVersion()), (ParsedAppVersion{1, 0, 0}));
+    // The built-in version is a real one: a program without it would always
+    // count as outdated.
+    EXPECT_GT(AppVersion::parseVersion(AppVersion::buildVersion()), ParsedAppVersion{});
 }
