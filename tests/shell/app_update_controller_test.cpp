@@ -1,41 +1,15 @@
-#include "app/core/after_frame.h"
 #include "app/core/errors.h"
-#include "app/platform/get_storage_helper.h"
-#include "app/platform/remote_config_client.h"
-#include "app/shell/app_container.h"
-#include "app/shell/app_self_update_helper.h"
 #include "app/shell/controller_app_update.h"
-#include "app/shell/controller_config.h"
 #include "app/shell/controller_network.h"
 
-#include "tests/support/fake_clock.h"
-#include "tests/support/fake_remote_config_client.h"
-#include "tests/support/fake_self_update_helper.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/task_runner.h"
+#include "tests/shell/app_update_test_env.h"
 
-#include <QCoreApplication>
 #include <QSignalSpy>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 using namespace orvane;
 using namespace orvane::test;
 
 namespace {
-
-const QString kInstallerUrl = QStringLiteral("https://dl.example.com/OrvaneSetup-2.0.0.exe");
-const QString kKeptVersionKey = QStringLiteral("last_remote_app_version_windows");
-
-GetStorageHelper &updateTestStorage()
-{
-    static QTemporaryDir dir;
-    auto &storage = GetStorageHelper::instance();
-    if (!storage.isReady())
-        runTask(storage.initAt(dir.path()));
-    return storage;
-}
 
 struct UpdatePhaseStep {
     AppUpdatePhase phase;
@@ -44,11 +18,6 @@ struct UpdatePhaseStep {
 };
 
 void PrintTo(const UpdatePhaseStep &s, std::ostream *os) { *os << int(s.phase) << " \"" << s.detail.toStdString() << "\""; }
-
-QVariantMap updateServerRequiring(const QString &version, const QString &url = kInstallerUrl)
-{
-    return {{"appVersionWindows", version}, {"appDownloadUrlWindows", url}};
-}
 
 QCoro::Task<void> stopWorkspaceAtOnce(int *calls)
 {
@@ -71,15 +40,11 @@ QCoro::Task<void> stopWorkspaceFailing(int *calls)
 
 } // namespace
 
-class ControllerAppUpdateTest : public ::testing::Test {
+class ControllerAppUpdateTest : public AppUpdateTestBase {
 protected:
     void SetUp() override
     {
-        appContainer().resetForTest();
-        RemoteConfigClient::install(client);
-        updateTestStorage().getStorage().remove(kKeptVersionKey);
-        AppSelfUpdateHelper::install(updater);
-        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+        AppUpdateTestBase::SetUp();
         update().setPendingAiWorkProbe([this] {
             ++aiProbes;
             return aiBusy;
@@ -90,25 +55,7 @@ protected:
         });
     }
 
-    void TearDown() override
-    {
-        AfterFrame::pump();
-        appContainer().resetForTest();
-        RemoteConfigClient::install(nullptr);
-        AppSelfUpdateHelper::install(nullptr);
-        updateTestStorage().getStorage().remove(kKeptVersionKey);
-        QCoreApplication::setApplicationVersion(QString());
-    }
-
     ControllerAppUpdate &update() { return appContainer().read<ControllerAppUpdate>(); }
-    ControllerConfig &config() { return appContainer().read<ControllerConfig>(); }
-
-    void initConfig(const QVariantMap &server)
-    {
-        client->setServerValues(server);
-        auto run = observe(config().initConfig());
-        ASSERT_TRUE(run->done);
-    }
 
     // The server changes its configuration while the program runs.
     void pushConfig(const QVariantMap &server) { client->pushUpdate(server); }
@@ -116,16 +63,12 @@ protected:
     // Starts a flow for a required 2.0.0 and leaves the download open.
     std::shared_ptr<Observed<void>> startDownload()
     {
-        initConfig(updateServerRequiring("2.0.0"));
+        initConfig(serverRequiring("2.0.0"));
         auto flow = observe(update().startUpdateFlow());
         EXPECT_EQ(update().phase(), AppUpdatePhase::downloading);
         return flow;
     }
 
-    FakeClock clock;
-    LogCapture logs;
-    std::shared_ptr<FakeRemoteConfigClient> client = std::make_shared<FakeRemoteConfigClient>();
-    std::shared_ptr<FakeSelfUpdateHelper> updater = std::make_shared<FakeSelfUpdateHelper>();
     bool aiBusy = false;
     int aiProbes = 0;
     int workspaceStops = 0;
@@ -134,12 +77,12 @@ protected:
 
 TEST_F(ControllerAppUpdateTest, RefreshMovesBetweenIdleAndUpdateRequired)
 {
-    initConfig(updateServerRequiring("1.0.0"));
+    initConfig(serverRequiring("1.0.0"));
     runTask(update().refreshUpdateRequirement());
     EXPECT_EQ(update().phase(), AppUpdatePhase::idle);
     EXPECT_TRUE(steps.empty());
 
-    initConfig(updateServerRequiring("2.0.0"));
+    initConfig(serverRequiring("2.0.0"));
     runTask(update().refreshUpdateRequirement());
     EXPECT_EQ(update().phase(), AppUpdatePhase::updateRequired);
     EXPECT_EQ(update().detail(), "Update required");
@@ -152,7 +95,7 @@ TEST_F(ControllerAppUpdateTest, RefreshMovesBetweenIdleAndUpdateRequired)
 
     // The requirement goes away: reset without a notification.
     const int generation = update().generation();
-    initConfig(updateServerRequiring("1.0.0"));
+    initConfig(serverRequiring("1.0.0"));
     runTask(update().refreshUpdateRequirement());
     EXPECT_EQ(update().phase(), AppUpdatePhase::idle);
     EXPECT_EQ(update().detail(), "");
@@ -163,32 +106,32 @@ TEST_F(ControllerAppUpdateTest, RefreshMovesBetweenIdleAndUpdateRequired)
 
 TEST_F(ControllerAppUpdateTest, ConfigListenerIsAttachedOnceAndRefreshes)
 {
-    initConfig(updateServerRequiring("1.0.0"));
+    initConfig(serverRequiring("1.0.0"));
     update().attachConfigListener();
     update().attachConfigListener();
     EXPECT_TRUE(update().configListenerAttached());
 
-    pushConfig(updateServerRequiring("3.1.0"));
+    pushConfig(serverRequiring("3.1.0"));
     EXPECT_EQ(update().phase(), AppUpdatePhase::updateRequired);
     EXPECT_EQ(update().requiredVersion(), "3.1.0");
     EXPECT_EQ(steps.size(), 1u);
 
     update().dispose();
     EXPECT_FALSE(update().configListenerAttached());
-    pushConfig(updateServerRequiring("1.0.0"));
+    pushConfig(serverRequiring("1.0.0"));
     EXPECT_EQ(update().phase(), AppUpdatePhase::updateRequired);
 }
 
 TEST_F(ControllerAppUpdateTest, FlowDownloadsInstallsAndRestarts)
 {
-    initConfig(updateServerRequiring("2.0.0"));
+    initConfig(serverRequiring("2.0.0"));
     auto first = observe(update().startUpdateFlow());
     auto second = observe(update().startUpdateFlow());
     EXPECT_TRUE(second->done);
     EXPECT_FALSE(first->done);
     EXPECT_TRUE(update().flowActive());
     EXPECT_TRUE(update().installInFlight());
-    EXPECT_EQ(updater->downloadUrls(), QStringList{kInstallerUrl});
+    EXPECT_EQ(updater->downloadUrls(), QStringList{installerUrl});
 
     // Joining while the download runs does not start another one.
     auto third = observe(update().startUpdateFlow());
@@ -322,7 +265,7 @@ TEST_F(ControllerAppUpdateTest, RefreshThatFindsNoRequirementResetsAFailedUpdate
     updater->failDownload(std::make_exception_ptr(OrvaneError(QStringLiteral("Download incomplete (1 / 2 bytes)."))));
     ASSERT_EQ(update().phase(), AppUpdatePhase::failed);
 
-    initConfig(updateServerRequiring("1.0.0"));
+    initConfig(serverRequiring("1.0.0"));
     runTask(update().refreshUpdateRequirement());
     EXPECT_EQ(update().phase(), AppUpdatePhase::idle);
     EXPECT_EQ(update().errorMessage(), std::nullopt);
@@ -337,7 +280,7 @@ TEST_F(ControllerAppUpdateTest, RefreshThatFindsNoRequirementResetsAFailedUpdate
 TEST_F(ControllerAppUpdateTest, WaitForTheAssistantPollsEveryTwoSeconds)
 {
     aiBusy = true;
-    initConfig(updateServerRequiring("2.0.0"));
+    initConfig(serverRequiring("2.0.0"));
     update().attachConfigListener();
     auto flow = observe(update().startUpdateFlow());
     EXPECT_TRUE(flow->done);
@@ -353,7 +296,7 @@ TEST_F(ControllerAppUpdateTest, WaitForTheAssistantPollsEveryTwoSeconds)
     EXPECT_EQ(aiProbes, probesAtStart);
 
     // The requirement goes away meanwhile: the scheduled update stays.
-    pushConfig(updateServerRequiring("1.0.0"));
+    pushConfig(serverRequiring("1.0.0"));
     EXPECT_EQ(update().phase(), AppUpdatePhase::waitingForAi);
 
     clock.advance(1999);
@@ -368,7 +311,7 @@ TEST_F(ControllerAppUpdateTest, WaitForTheAssistantPollsEveryTwoSeconds)
     clock.advance(1999);
     EXPECT_TRUE(updater->downloadUrls().isEmpty());
     clock.advance(1);
-    EXPECT_EQ(updater->downloadUrls(), QStringList{kInstallerUrl});
+    EXPECT_EQ(updater->downloadUrls(), QStringList{installerUrl});
     EXPECT_EQ(update().phase(), AppUpdatePhase::downloading);
     EXPECT_FALSE(update().waitingForAssistant());
     const int probesAtDownload = aiProbes;
@@ -379,7 +322,7 @@ TEST_F(ControllerAppUpdateTest, WaitForTheAssistantPollsEveryTwoSeconds)
 TEST_F(ControllerAppUpdateTest, DisposeStopsTheWaitAndReleasesListeners)
 {
     aiBusy = true;
-    initConfig(updateServerRequiring("2.0.0"));
+    initConfig(serverRequiring("2.0.0"));
     observe(update().startUpdateFlow());
     ASSERT_TRUE(update().waitingForAssistant());
 
@@ -397,7 +340,7 @@ TEST_F(ControllerAppUpdateTest, DisposeStopsTheWaitAndReleasesListeners)
 TEST_F(ControllerAppUpdateTest, MissingDownloadAddressFailsAtOnce)
 {
     ASSERT_TRUE(RemoteConfigModel{}.appDownloadUrlWindows.isEmpty());
-    initConfig(updateServerRequiring("2.0.0", "   "));
+    initConfig(serverRequiring("2.0.0", "   "));
     auto flow = observe(update().startUpdateFlow());
     EXPECT_TRUE(flow->done);
     EXPECT_EQ(update().phase(), AppUpdatePhase::failed);
@@ -447,7 +390,7 @@ TEST_F(ControllerAppUpdateTest, FailedRelaunchEndsInFailed)
 TEST_F(ControllerAppUpdateTest, BuildWithoutSelfUpdaterFailsWithAClearMessage)
 {
     AppSelfUpdateHelper::install(nullptr);
-    initConfig(updateServerRequiring("2.0.0"));
+    initConfig(serverRequiring("2.0.0"));
     auto flow = observe(update().startUpdateFlow());
     EXPECT_TRUE(flow->done);
     EXPECT_EQ(update().phase(), AppUpdatePhase::failed);
