@@ -26,9 +26,9 @@ const QString kClosingDetail = QStringLiteral("Closing Orvane Vivodur…");
 const QString kRestartingDetail = QStringLiteral("Restarting Orvane Vivodur…");
 
 // Progress may wobble by this much without counting as going back.
-constexpr double kProgressSlack = 0.0005;
+constexpr double kUpdateProgressSlack = 0.0005;
 
-bool textContainsAny(const QString &lowered, std::initializer_list<const char *> needles)
+bool updateTextContainsAny(const QString &lowered, std::initializer_list<const char *> needles)
 {
     for (const char *needle : needles) {
         if (lowered.contains(QLatin1String(needle)))
@@ -40,18 +40,18 @@ bool textContainsAny(const QString &lowered, std::initializer_list<const char *>
 QString updateErrorSentence(bool isTimeout, const QString &text, const QString &ownMessage)
 {
     const QString lowered = text.trimmed().toLower();
-    if (isTimeout || textContainsAny(lowered, {"timed out", "timeout"}))
+    if (isTimeout || updateTextContainsAny(lowered, {"timed out", "timeout"}))
         return QStringLiteral("The update download stalled. Check that the update server is reachable, then retry.");
-    if (textContainsAny(lowered, {"failed host lookup", "network is unreachable", "no address associated",
+    if (updateTextContainsAny(lowered, {"failed host lookup", "network is unreachable", "no address associated",
                                   "socketexception"}))
         return QStringLiteral(
             "Could not reach the update server. Your device may still be online — retry the download.");
-    if (textContainsAny(lowered, {"handshake", "certificate"}))
+    if (updateTextContainsAny(lowered, {"handshake", "certificate"}))
         return QStringLiteral("Secure connection to the update server failed. Retry the download.");
     if (lowered.contains(QLatin1String("404")))
         return QStringLiteral(
             "Installer not found on the server (404). Publish a desktop release before forcing an update.");
-    if (textContainsAny(lowered, {"403", "401"}))
+    if (updateTextContainsAny(lowered, {"403", "401"}))
         return QStringLiteral("The update server refused the download. Retry in a few minutes.");
     if (lowered.contains(QLatin1String("too small")))
         return QStringLiteral("The downloaded file is not a valid installer. Retry the update.");
@@ -89,7 +89,7 @@ QString appUpdateUserFacingError(const std::exception_ptr &error)
 
 bool appUpdateDetailIsPostDownload(const QString &detail)
 {
-    return textContainsAny(detail.toLower(), {"install", "copying", "running installer", "restart"});
+    return updateTextContainsAny(detail.toLower(), {"install", "copying", "running installer", "restart"});
 }
 
 std::optional<double> appUpdateProgressIndicatorValue(double progress)
@@ -170,7 +170,7 @@ void ControllerAppUpdate::_applyDownloadProgress(const QString &detail, int gene
         return;
     const double clamped = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
     const bool postDownload = appUpdateDetailIsPostDownload(detail);
-    if (!postDownload && clamped + kProgressSlack < m_progress)
+    if (!postDownload && clamped + kUpdateProgressSlack < m_progress)
         return;
     m_progress = clamped;
     m_detail = detail;

@@ -1,68 +1,37 @@
-#include "app/core/after_frame.h"
 #include "app/core/errors.h"
-#include "app/platform/get_storage_helper.h"
-#include "app/platform/remote_config_client.h"
-#include "app/shell/app_container.h"
-#include "app/shell/app_self_update_helper.h"
 #include "app/shell/controller_app_update.h"
-#include "app/shell/controller_config.h"
 #include "app/shell/controller_network.h"
 
-#include "tests/support/fake_clock.h"
-#include "tests/support/fake_remote_config_client.h"
-#include "tests/support/fake_self_update_helper.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/task_runner.h"
+#include "tests/shell/app_update_test_env.h"
 
-#include <QCoreApplication>
 #include <QSignalSpy>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 using namespace orvane;
 using namespace orvane::test;
 
 namespace {
 
-const QString kInstallerUrl = QStringLiteral("https://dl.example.com/OrvaneSetup-2.0.0.exe");
-const QString kKeptVersionKey = QStringLiteral("last_remote_app_version_windows");
-
-GetStorageHelper &updateTestStorage()
-{
-    static QTemporaryDir dir;
-    auto &storage = GetStorageHelper::instance();
-    if (!storage.isReady())
-        runTask(storage.initAt(dir.path()));
-    return storage;
-}
-
-struct PhaseStep {
+struct UpdatePhaseStep {
     AppUpdatePhase phase;
     QString detail;
-    bool operator==(const PhaseStep &) const = default;
+    bool operator==(const UpdatePhaseStep &) const = default;
 };
 
-void PrintTo(const PhaseStep &s, std::ostream *os) { *os << int(s.phase) << " \"" << s.detail.toStdString() << "\""; }
+void PrintTo(const UpdatePhaseStep &s, std::ostream *os) { *os << int(s.phase) << " \"" << s.detail.toStdString() << "\""; }
 
-QVariantMap serverRequiring(const QString &version, const QString &url = kInstallerUrl)
-{
-    return {{"appVersionWindows", version}, {"appDownloadUrlWindows", url}};
-}
-
-QCoro::Task<void> stopAtOnce(int *calls)
+QCoro::Task<void> stopWorkspaceAtOnce(int *calls)
 {
     ++*calls;
     co_return;
 }
 
-QCoro::Task<void> stopTakingMs(qint64 ms, int *calls)
+QCoro::Task<void> stopWorkspaceTakingMs(qint64 ms, int *calls)
 {
     ++*calls;
     co_await Clock::delay(ms);
 }
 
-QCoro::Task<void> stopFailing(int *calls)
+QCoro::Task<void> stopWorkspaceFailing(int *calls)
 {
     ++*calls;
     throw OrvaneError(QStringLiteral("preview stop failed"));
@@ -71,44 +40,22 @@ QCoro::Task<void> stopFailing(int *calls)
 
 } // namespace
 
-class ControllerAppUpdateTest : public ::testing::Test {
+class ControllerAppUpdateTest : public AppUpdateTestBase {
 protected:
     void SetUp() override
     {
-        appContainer().resetForTest();
-        RemoteConfigClient::install(client);
-        updateTestStorage().getStorage().remove(kKeptVersionKey);
-        AppSelfUpdateHelper::install(updater);
-        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+        AppUpdateTestBase::SetUp();
         update().setPendingAiWorkProbe([this] {
             ++aiProbes;
             return aiBusy;
         });
-        update().setWorkspaceStopper([this] { return stopAtOnce(&workspaceStops); });
+        update().setWorkspaceStopper([this] { return stopWorkspaceAtOnce(&workspaceStops); });
         QObject::connect(&update(), &ChangeNotifier::changed, [this] {
-            steps.push_back(PhaseStep{update().phase(), update().detail()});
+            steps.push_back(UpdatePhaseStep{update().phase(), update().detail()});
         });
     }
 
-    void TearDown() override
-    {
-        AfterFrame::pump();
-        appContainer().resetForTest();
-        RemoteConfigClient::install(nullptr);
-        AppSelfUpdateHelper::install(nullptr);
-        updateTestStorage().getStorage().remove(kKeptVersionKey);
-        QCoreApplication::setApplicationVersion(QString());
-    }
-
     ControllerAppUpdate &update() { return appContainer().read<ControllerAppUpdate>(); }
-    ControllerConfig &config() { return appContainer().read<ControllerConfig>(); }
-
-    void initConfig(const QVariantMap &server)
-    {
-        client->setServerValues(server);
-        auto run = observe(config().initConfig());
-        ASSERT_TRUE(run->done);
-    }
 
     // The server changes its configuration while the program runs.
     void pushConfig(const QVariantMap &server) { client->pushUpdate(server); }
@@ -122,14 +69,10 @@ protected:
         return flow;
     }
 
-    FakeClock clock;
-    LogCapture logs;
-    std::shared_ptr<FakeRemoteConfigClient> client = std::make_shared<FakeRemoteConfigClient>();
-    std::shared_ptr<FakeSelfUpdateHelper> updater = std::make_shared<FakeSelfUpdateHelper>();
     bool aiBusy = false;
     int aiProbes = 0;
     int workspaceStops = 0;
-    std::vector<PhaseStep> steps;
+    std::vector<UpdatePhaseStep> steps;
 };
 
 TEST_F(ControllerAppUpdateTest, RefreshMovesBetweenIdleAndUpdateRequired)
@@ -144,7 +87,7 @@ TEST_F(ControllerAppUpdateTest, RefreshMovesBetweenIdleAndUpdateRequired)
     EXPECT_EQ(update().phase(), AppUpdatePhase::updateRequired);
     EXPECT_EQ(update().detail(), "Update required");
     EXPECT_EQ(update().requiredVersion(), "2.0.0");
-    EXPECT_EQ(steps, (std::vector<PhaseStep>{{AppUpdatePhase::updateRequired, "Update required"}}));
+    EXPECT_EQ(steps, (std::vector<UpdatePhaseStep>{{AppUpdatePhase::updateRequired, "Update required"}}));
 
     // Found again: the same phase, listeners told once more.
     runTask(update().refreshUpdateRequirement());
@@ -188,7 +131,7 @@ TEST_F(ControllerAppUpdateTest, FlowDownloadsInstallsAndRestarts)
     EXPECT_FALSE(first->done);
     EXPECT_TRUE(update().flowActive());
     EXPECT_TRUE(update().installInFlight());
-    EXPECT_EQ(updater->downloadUrls(), QStringList{kInstallerUrl});
+    EXPECT_EQ(updater->downloadUrls(), QStringList{installerUrl});
 
     // Joining while the download runs does not start another one.
     auto third = observe(update().startUpdateFlow());
@@ -208,7 +151,7 @@ TEST_F(ControllerAppUpdateTest, FlowDownloadsInstallsAndRestarts)
     EXPECT_EQ(workspaceStops, 1);
     EXPECT_EQ(updater->relaunchCount(), 1);
     EXPECT_EQ(update().progress(), 1.0);
-    const std::vector<PhaseStep> expected{
+    const std::vector<UpdatePhaseStep> expected{
         {AppUpdatePhase::updateRequired, "Update required"},
         {AppUpdatePhase::downloading, "Preparing download…"},
         {AppUpdatePhase::downloading, "Connecting to update server…"},
@@ -313,7 +256,7 @@ TEST_F(ControllerAppUpdateTest, RetryAfterFailureKeepsTheDetail)
     EXPECT_EQ(update().errorMessage(), std::nullopt);
     EXPECT_FALSE(update().flowActive());
     EXPECT_EQ(update().detail(), "The update server refused the download. Retry in a few minutes.");
-    EXPECT_EQ(steps.back(), (PhaseStep{AppUpdatePhase::updateRequired, update().detail()}));
+    EXPECT_EQ(steps.back(), (UpdatePhaseStep{AppUpdatePhase::updateRequired, update().detail()}));
 }
 
 TEST_F(ControllerAppUpdateTest, RefreshThatFindsNoRequirementResetsAFailedUpdate)
@@ -368,7 +311,7 @@ TEST_F(ControllerAppUpdateTest, WaitForTheAssistantPollsEveryTwoSeconds)
     clock.advance(1999);
     EXPECT_TRUE(updater->downloadUrls().isEmpty());
     clock.advance(1);
-    EXPECT_EQ(updater->downloadUrls(), QStringList{kInstallerUrl});
+    EXPECT_EQ(updater->downloadUrls(), QStringList{installerUrl});
     EXPECT_EQ(update().phase(), AppUpdatePhase::downloading);
     EXPECT_FALSE(update().waitingForAssistant());
     const int probesAtDownload = aiProbes;
@@ -409,7 +352,7 @@ TEST_F(ControllerAppUpdateTest, MissingDownloadAddressFailsAtOnce)
 
 TEST_F(ControllerAppUpdateTest, WorkspaceStopIsAwaitedAtMostTwelveSeconds)
 {
-    update().setWorkspaceStopper([this] { return stopTakingMs(60000, &workspaceStops); });
+    update().setWorkspaceStopper([this] { return stopWorkspaceTakingMs(60000, &workspaceStops); });
     auto flow = startDownload();
     updater->finishDownload();
     EXPECT_EQ(workspaceStops, 1);
@@ -424,7 +367,7 @@ TEST_F(ControllerAppUpdateTest, WorkspaceStopIsAwaitedAtMostTwelveSeconds)
 
 TEST_F(ControllerAppUpdateTest, FailedWorkspaceStopDoesNotHoldTheRestart)
 {
-    update().setWorkspaceStopper([this] { return stopFailing(&workspaceStops); });
+    update().setWorkspaceStopper([this] { return stopWorkspaceFailing(&workspaceStops); });
     auto flow = startDownload();
     updater->finishDownload();
     EXPECT_EQ(workspaceStops, 1);

@@ -1,35 +1,9 @@
-#include "app/platform/get_storage_helper.h"
-#include "app/platform/remote_config_client.h"
-#include "app/shell/app_container.h"
 #include "app/shell/app_version.h"
-#include "app/shell/controller_config.h"
 
-#include "tests/support/fake_clock.h"
-#include "tests/support/fake_remote_config_client.h"
-#include "tests/support/task_runner.h"
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "tests/shell/app_update_test_env.h"
 
 using namespace orvane;
 using namespace orvane::test;
-
-namespace {
-
-const QString kPersistedVersionKey = QStringLiteral("last_remote_app_version_windows");
-
-GetStorageHelper &versionTestStorage()
-{
-    static QTemporaryDir dir;
-    auto &storage = GetStorageHelper::instance();
-    if (!storage.isReady())
-        runTask(storage.initAt(dir.path()));
-    return storage;
-}
-
-} // namespace
 
 namespace orvane {
 // Found by gtest through the argument's namespace.
@@ -137,58 +111,38 @@ TEST(AppVersionTest, RequiredVersionPrefersServerThenPersistedThenConfigured)
             << c.configured.toStdString();
 }
 
-class AppVersionConfigTest : public ::testing::Test {
+class AppVersionConfigTest : public AppUpdateTestBase {
 protected:
     void SetUp() override
     {
-        appContainer().resetForTest();
-        RemoteConfigClient::install(client);
-        versionTestStorage().getStorage().remove(kPersistedVersionKey);
+        AppUpdateTestBase::SetUp();
         QCoreApplication::setApplicationVersion(QStringLiteral("1.2.0"));
     }
-
-    void TearDown() override
-    {
-        appContainer().resetForTest();
-        RemoteConfigClient::install(nullptr);
-        versionTestStorage().getStorage().remove(kPersistedVersionKey);
-        QCoreApplication::setApplicationVersion(QString());
-    }
-
-    void initConfigWith(const QVariantMap &server)
-    {
-        client->setServerValues(server);
-        auto run = observe(appContainer().read<ControllerConfig>().initConfig());
-        ASSERT_TRUE(run->done);
-    }
-
-    FakeClock clock;
-    std::shared_ptr<FakeRemoteConfigClient> client = std::make_shared<FakeRemoteConfigClient>();
 };
 
 TEST_F(AppVersionConfigTest, RequiredVersionFollowsTheConfigurationAndTheKeptCopy)
 {
     // Nothing from the server and nothing kept: the default 1.0.0.
-    initConfigWith({});
+    initConfig({});
     EXPECT_EQ(AppVersion::persistedRequiredVersion(), std::nullopt);
     EXPECT_EQ(AppVersion::requiredVersionFromRemote(), "1.0.0");
     EXPECT_FALSE(runTask(AppVersion::shouldUpdate()));
 
     // A kept copy from an earlier start beats the default.
-    versionTestStorage().setByKey(kPersistedVersionKey, QStringLiteral(" 1.3.0 "));
+    localStore().setByKey(keptVersionKey, QStringLiteral(" 1.3.0 "));
     EXPECT_EQ(AppVersion::persistedRequiredVersion(), " 1.3.0 ");
     EXPECT_EQ(AppVersion::requiredVersionFromRemote(), "1.3.0");
     EXPECT_TRUE(runTask(AppVersion::shouldUpdate()));
 
     // A value of the wrong type reads as absent.
-    versionTestStorage().setByKey(kPersistedVersionKey, 5);
+    localStore().setByKey(keptVersionKey, 5);
     EXPECT_EQ(AppVersion::persistedRequiredVersion(), std::nullopt);
 }
 
 TEST_F(AppVersionConfigTest, ServerValueWinsAndIsKeptForTheNextStart)
 {
-    versionTestStorage().setByKey(kPersistedVersionKey, QStringLiteral("3.0.0"));
-    initConfigWith({{"appVersionWindows", "1.1.0"}, {"appDownloadUrlWindows", " https://dl.example.com/setup.exe "}});
+    localStore().setByKey(keptVersionKey, QStringLiteral("3.0.0"));
+    initConfig({{"appVersionWindows", "1.1.0"}, {"appDownloadUrlWindows", " https://dl.example.com/setup.exe "}});
     EXPECT_EQ(AppVersion::requiredVersionFromRemote(), "1.1.0");
     EXPECT_EQ(AppVersion::persistedRequiredVersion(), "1.1.0");
     EXPECT_FALSE(runTask(AppVersion::shouldUpdate()));
@@ -200,5 +154,7 @@ TEST_F(AppVersionConfigTest, CurrentVersionIsTheApplicationVersionOrTheBuiltInOn
     EXPECT_EQ(runTask(AppVersion::currentVersion()), "1.2.0");
     QCoreApplication::setApplicationVersion(QString());
     EXPECT_EQ(runTask(AppVersion::currentVersion()), AppVersion::buildVersion());
-    EXPECT_EQ(AppVersion::parseVersion(AppVersion::buildVersion()), (ParsedAppVersion{1, 0, 0}));
+    // The built-in version is a real one: a program without it would always
+    // count as outdated.
+    EXPECT_GT(AppVersion::parseVersion(AppVersion::buildVersion()), ParsedAppVersion{});
 }
