@@ -6,6 +6,7 @@
 #include "app/shell/first_view.h"
 #include "app/shell/loading_maintenance_view.h"
 #include "app/shell/loading_no_internet_view.h"
+#include "app/shell/loading_old_app_version_view.h"
 #include "app/shell/navigation_modal_observer.h"
 #include "app/shell/navigation_service.h"
 #include "app/shell/placeholder_view.h"
@@ -40,7 +41,6 @@ const PlaceholderRoute kPlaceholderRoutes[] = {
     {AppRoute::accountBannedView, "Account banned"},
     {AppRoute::supportView, "Support"},
     {AppRoute::marketplaceView, "Marketplace"},
-    {AppRoute::oldAppVersionView, "Update required"},
 };
 
 } // namespace
@@ -52,6 +52,8 @@ void OrvaneRezererApp::registerRoutes(Navigator &navigator)
                        [](const QVariant &) -> QWidget * { return new LoadingMaintenanceView(); });
     navigator.setRoute(AppRoute::noInternetView,
                        [](const QVariant &) -> QWidget * { return new LoadingNoInternetView(); });
+    navigator.setRoute(AppRoute::oldAppVersionView,
+                       [](const QVariant &) -> QWidget * { return new LoadingOldAppVersionView(); });
     for (const auto &route : kPlaceholderRoutes) {
         const QString name = route.name;
         const QString title = QString::fromUtf8(route.title);
