@@ -53,7 +53,9 @@ FirstView::FirstView(QWidget *parent) : FirstViewBackgroundWidget(parent)
 
 void FirstView::start()
 {
-    if (m_started)
+    // Without an installed sequence (a view shown on its own) there is
+    // nothing to start.
+    if (m_started || !InitAppHelper::isInstalled())
         return;
     m_started = true;
     spawn(runFirstViewStart(QPointer<FirstView>(this)), QStringLiteral("FirstView.start"));
@@ -81,6 +83,7 @@ void FirstView::resizeEvent(QResizeEvent *event)
     FirstViewBackgroundWidget::resizeEvent(event);
     const int panelWidth = std::clamp(int(std::lround(width() * 0.42)), 280, 420);
     m_panel->setFixedWidth(panelWidth);
+    m_brand->setBrandSize(int(std::lround(width() * 0.18)));
     m_bottomGap->setFixedHeight(int(std::lround(height() * 0.07)));
 }
 

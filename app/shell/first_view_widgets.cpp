@@ -177,10 +177,15 @@ bool FirstViewBrandWidget::event(QEvent *event)
     return QWidget::event(event);
 }
 
+void FirstViewBrandWidget::setBrandSize(int size)
+{
+    m_brandSize = qMax(1, size);
+    relayout();
+}
+
 void FirstViewBrandWidget::relayout()
 {
-    const QWidget *window = this->window();
-    const int brand = qMax(1, int(std::lround((window ? window->width() : 1280) * 0.18)));
+    const int brand = m_brandSize;
     m_logo->setLogoSize(brand);
     m_gapLogo->setFixedHeight(int(std::lround(brand * 0.12)));
     m_gapTagline->setFixedHeight(int(std::lround(brand * 0.08)));
@@ -192,6 +197,7 @@ void FirstViewBrandWidget::relayout()
                                          " border: 1px solid rgba(242,102,35,0.45); border-radius: 999px;"
                                          " padding: 2px 8px; }"));
     setLabelStyle(m_tagline, CustomTextSize::size14(this), 400, QColor::fromRgba(OrvaneColors::mutedText));
+    updateGeometry();
 }
 
 FirstViewProgressPanelWidget::FirstViewProgressPanelWidget(QWidget *parent) : QWidget(parent)

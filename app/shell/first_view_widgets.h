@@ -57,11 +57,17 @@ class FirstViewBrandWidget : public QWidget {
 public:
     explicit FirstViewBrandWidget(QWidget *parent = nullptr);
 
+    // The brand size is 18 % of the window width; the first view passes it
+    // on every resize.
+    void setBrandSize(int size);
+
 protected:
     bool event(QEvent *event) override;
 
 private:
     void relayout();
+
+    int m_brandSize = 230;
 
     BrandLogoWidget *m_logo;
     QLabel *m_orvane;

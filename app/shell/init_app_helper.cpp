@@ -37,6 +37,8 @@ InitAppHelper &InitAppHelper::instance()
     return *helper;
 }
 
+bool InitAppHelper::isInstalled() { return installedInitAppHelper() != nullptr; }
+
 void InitAppHelper::install(std::unique_ptr<InitAppHelper> helper)
 {
     installedInitAppHelper() = std::move(helper);

@@ -18,6 +18,7 @@ public:
     static InitAppHelper &instance();
     // The program wires the real services; tests may install their own.
     static void install(std::unique_ptr<InitAppHelper> helper);
+    static bool isInstalled();
 
     // Never fails. fromFirstView: progress values and the error text go to the
     // first view, and only one such run routes at a time.
