@@ -85,7 +85,8 @@ void checkEngineIntegrity(SqliteConnection &db)
     SqliteStatement check = db.prepare("PRAGMA quick_check(1)");
     if (!check.step())
         throw StoreError(StoreCode::DataLoss, QStringLiteral("the integrity check gave no answer"));
-    const QString verdict = check.columnText(0);
+    // The verdict can run over several lines; a log line keeps to one.
+    const QString verdict = check.columnText(0).simplified();
     if (verdict != QLatin1String("ok"))
         throw StoreError(StoreCode::DataLoss, verdict);
 }
@@ -105,34 +106,42 @@ EmbeddedStoreEngine::EmbeddedStoreEngine(const QString &filePath)
 void EmbeddedStoreEngine::openFile(const QString &filePath)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    try {
-        m_db = std::make_unique<SqliteConnection>(filePath);
-        checkEngineIntegrity(*m_db);
-        prepareSchema();
-        return;
-    } catch (const StoreError &error) {
-        if (error.code() != StoreCode::DataLoss)
-            throw;
-        m_db.reset();
-        const QString target = damagedFileTarget(filePath);
-        // The write-ahead log holds committed data too: it moves with the file.
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-            if (!QFile::exists(filePath + suffix))
-                continue;
-            if (!QFile::rename(filePath + suffix, target + suffix)) {
-                throw StoreError(StoreCode::DataLoss,
-                                 QStringLiteral("The document database %1 is damaged (%2) and could not be moved "
-                                                "aside to %3; it was left untouched")
-                                     .arg(filePath + suffix, error.detail(), target + suffix));
-            }
+    if (QFile::exists(filePath)) {
+        // Checked read-only first: a writing connection could fold the
+        // write-ahead log into a damaged file, or delete it, when it closes.
+        std::optional<StoreError> damage;
+        try {
+            SqliteConnection probe(filePath, SqliteConnection::Access::ReadOnly);
+            checkEngineIntegrity(probe);
+        } catch (const StoreError &error) {
+            if (error.code() == StoreCode::DataLoss)
+                damage = error;
         }
-        m_recovery = StoreRecovery{filePath, target, error.detail()};
-        log(QStringLiteral("DocumentStore: the database file %1 is damaged (%2); moved it to %3 and started an "
-                           "empty store")
-                .arg(filePath, error.detail(), target));
+        if (damage)
+            moveDamagedFileAside(filePath, damage->detail());
     }
     m_db = std::make_unique<SqliteConnection>(filePath);
     prepareSchema();
+}
+
+void EmbeddedStoreEngine::moveDamagedFileAside(const QString &filePath, const QString &reason)
+{
+    const QString target = damagedFileTarget(filePath);
+    // The write-ahead log holds committed data too: it moves with the file.
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        if (!QFile::exists(filePath + suffix))
+            continue;
+        if (!QFile::rename(filePath + suffix, target + suffix)) {
+            throw StoreError(StoreCode::DataLoss,
+                             QStringLiteral("The document database %1 is damaged (%2) and could not be moved aside "
+                                            "to %3; it was left untouched")
+                                 .arg(filePath + suffix, reason, target + suffix));
+        }
+    }
+    m_recovery = StoreRecovery{filePath, target, reason};
+    log(QStringLiteral("DocumentStore: the database file %1 is damaged (%2); moved it to %3 and started an empty "
+                       "store")
+            .arg(filePath, reason, target));
 }
 
 void EmbeddedStoreEngine::prepareSchema()

@@ -77,6 +77,7 @@ public:
 
 private:
     void openFile(const QString &filePath);
+    void moveDamagedFileAside(const QString &filePath, const QString &reason);
     void prepareSchema();
     std::optional<qint64> collectionId(const QString &collectionPath, bool create);
 

@@ -58,8 +58,11 @@ private:
 // "unavailable", anything else "internal".
 class SqliteConnection {
 public:
-    // ":memory:" opens a private in-memory database.
-    explicit SqliteConnection(const QString &path);
+    enum class Access { ReadWrite, ReadOnly };
+
+    // ":memory:" opens a private in-memory database. A read-only connection
+    // never writes the file or its log, not even when it closes.
+    explicit SqliteConnection(const QString &path, Access access = Access::ReadWrite);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;
