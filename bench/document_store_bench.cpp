@@ -45,7 +45,7 @@ void benchRun(const char *label, const std::shared_ptr<EmbeddedDocumentStore> &s
 
     QElapsedTimer timer;
     timer.start();
-    QCoro::waitFor(store->commit(batch));
+    QCoro::waitFor(store->commit(std::move(batch)));
     const double writeMs = benchMs(timer);
     benchFigure(label, "commit of one batch of 10,000 documents", writeMs, kBenchDocuments);
 

@@ -41,24 +41,17 @@ CREATE TABLE IF NOT EXISTS fields(
   kind INTEGER NOT NULL,
   key BLOB NOT NULL,
   coll INTEGER NOT NULL,
+  name TEXT NOT NULL,
   PRIMARY KEY(doc, path, kind, key)
 ) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS fields_by_value ON fields(coll, path, kind, key, doc);
+CREATE INDEX IF NOT EXISTS fields_by_value ON fields(coll, path, kind, key, name);
 INSERT OR IGNORE INTO store_meta(key, value) VALUES('version', 0);
 )SQL";
-
-struct EngineIndexRow {
-    QString path;
-    qint64 kind;
-    QByteArray key;
-};
-
-QString engineSegmentText(const QString &segment) { return FieldPath(QStringList{segment}).canonical(); }
 
 void collectEngineIndexRows(const StoreValue::Map &fields, const QString &prefix, std::vector<EngineIndexRow> &out)
 {
     for (const auto &[name, value] : fields) {
-        const QString segment = engineSegmentText(name);
+        const QString segment = FieldPath::segmentText(name);
         const QString path = prefix.isEmpty() ? segment : prefix + QLatin1Char('.') + segment;
         out.push_back(EngineIndexRow{path, 0, ValueOrderKey::encodeForIndex(value)});
         if (value.type() == StoreValue::Type::Map) {
@@ -91,7 +84,35 @@ void checkEngineIntegrity(SqliteConnection &db)
         throw StoreError(StoreCode::DataLoss, verdict);
 }
 
+// Rows per INSERT statement: one statement per document (or per this many
+// rows) costs far less than one per row.
+constexpr int kEngineRowsPerInsert = 32;
+
+QByteArray engineInsertRowsSql(int rows)
+{
+    QByteArray sql = "INSERT OR IGNORE INTO fields(doc, path, kind, key, coll, name) VALUES ";
+    for (int i = 0; i < rows; ++i)
+        sql += i ? ", (?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?)";
+    return sql;
+}
+
 } // namespace
+
+void EmbeddedStoreEngine::insertIndexRows(qint64 rowId, qint64 coll, const QString &id,
+                                          const std::vector<EngineIndexRow> &rows)
+{
+    for (size_t start = 0; start < rows.size(); start += kEngineRowsPerInsert) {
+        const int count = int(std::min<size_t>(kEngineRowsPerInsert, rows.size() - start));
+        SqliteStatement insert = m_db->prepare(engineInsertRowsSql(count));
+        for (int i = 0; i < count; ++i) {
+            const EngineIndexRow &row = rows[start + size_t(i)];
+            const int base = i * 6;
+            insert.bind(base + 1, rowId).bindText(base + 2, row.path).bind(base + 3, row.kind);
+            insert.bindBlob(base + 4, row.key).bind(base + 5, coll).bindText(base + 6, id);
+        }
+        insert.run();
+    }
+}
 
 EmbeddedStoreEngine::EmbeddedStoreEngine(const QString &filePath)
 {
@@ -162,6 +183,10 @@ void EmbeddedStoreEngine::prepareSchema()
     m_db->execute("PRAGMA journal_mode = WAL");
     m_db->execute("PRAGMA synchronous = NORMAL");
     m_db->execute("PRAGMA temp_store = MEMORY");
+    // Pages in memory (32 MiB) and reads through a mapping: queries of large
+    // collections stop going to the file for every page.
+    m_db->execute("PRAGMA cache_size = -32768");
+    m_db->execute("PRAGMA mmap_size = 268435456");
     m_db->execute(kEngineSchema);
     m_db->execute("PRAGMA user_version = " + QByteArray::number(kEngineSchemaVersion));
 }
@@ -276,7 +301,9 @@ std::vector<CommittedDocument> EmbeddedStoreEngine::commit(const std::vector<Doc
         const Timestamp commitTime = Timestamp::fromMicrosecondsSinceEpoch(commitMicros);
 
         std::vector<Pending> pending;
+        pending.reserve(writes.size());
         QHash<QString, size_t> pendingIndex;
+        pendingIndex.reserve(qsizetype(writes.size()));
         for (const DocumentWrite &write : writes) {
             auto found = pendingIndex.constFind(write.path);
             size_t index = 0;
@@ -302,6 +329,7 @@ std::vector<CommittedDocument> EmbeddedStoreEngine::commit(const std::vector<Doc
         }
 
         std::vector<CommittedDocument> committed;
+        committed.reserve(pending.size());
         std::vector<EngineIndexRow> rows;
         for (Pending &entry : pending) {
             if (!entry.after && !entry.beforeData)
@@ -346,13 +374,7 @@ std::vector<CommittedDocument> EmbeddedStoreEngine::commit(const std::vector<Doc
             }
             rows.clear();
             collectEngineIndexRows(*entry.after, QString(), rows);
-            SqliteStatement insert =
-                m_db->prepare("INSERT OR IGNORE INTO fields(doc, path, kind, key, coll) VALUES(?, ?, ?, ?, ?)");
-            for (const EngineIndexRow &row : rows) {
-                insert.bind(1, entry.rowId).bindText(2, row.path).bind(3, row.kind).bindBlob(4, row.key).bind(5, coll);
-                insert.run();
-                insert.reset();
-            }
+            insertIndexRows(entry.rowId, coll, entry.path.id(), rows);
             change.after = data;
             committed.push_back(std::move(change));
         }

@@ -19,6 +19,14 @@
 
 namespace orvane {
 
+// One row of the field index: a field's value (kind 0) or one element of a
+// list field (kind 1), as an order key.
+struct EngineIndexRow {
+    QString path;
+    qint64 kind;
+    QByteArray key;
+};
+
 // A damaged database file found at start-up: it was moved aside, never
 // emptied, and the store started afresh.
 struct StoreRecovery {
@@ -80,6 +88,7 @@ private:
     void moveDamagedFileAside(const QString &filePath, const QString &reason);
     void prepareSchema();
     std::optional<qint64> collectionId(const QString &collectionPath, bool create);
+    void insertIndexRows(qint64 rowId, qint64 coll, const QString &id, const std::vector<EngineIndexRow> &rows);
 
     std::unique_ptr<SqliteConnection> m_db;
     std::optional<StoreRecovery> m_recovery;

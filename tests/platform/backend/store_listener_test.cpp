@@ -52,6 +52,8 @@ struct QueryEvents {
     }
 };
 
+} // namespace
+
 class StoreListenerTest : public ::testing::Test {
 protected:
     Subscription listen(const Query &query, QueryEvents &events)
@@ -71,8 +73,6 @@ protected:
 
     StoreFixture fixture;
 };
-
-} // namespace
 
 TEST_F(StoreListenerTest, DocumentListenerSeesEachRealChangeAfterItsCommit)
 {

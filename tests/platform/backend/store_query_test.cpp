@@ -14,6 +14,8 @@ namespace {
 
 QVariant queryTestNull() { return QVariant::fromValue(nullptr); }
 
+} // namespace
+
 class StoreQueryTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -49,8 +51,6 @@ protected:
 
     StoreFixture fixture;
 };
-
-} // namespace
 
 TEST_F(StoreQueryTest, EveryOperatorMatchesAsTheStoreDefinesIt)
 {

@@ -81,6 +81,8 @@ StoreCode txCodeOf(const std::exception_ptr &error)
     return storeCodeOf(error).value_or(StoreCode::Unknown);
 }
 
+} // namespace
+
 class StoreTransactionTest : public ::testing::Test {
 protected:
     void SetUp() override { fixture.put("Counters/c", {{"n", 1}}); }
@@ -90,8 +92,6 @@ protected:
     FakeClock clock;
     StoreFixture fixture;
 };
-
-} // namespace
 
 TEST_F(StoreTransactionTest, ConflictingWriteMakesTheBodyRunAgainOnTheNewState)
 {

@@ -15,6 +15,10 @@ using namespace orvane::test;
 
 namespace {
 
+QVariant writeTestInt(qint64 n) { return QVariant(n); }
+
+} // namespace
+
 class StoreWriteTest : public ::testing::Test {
 protected:
     StoreCode failureOf(QCoro::Task<void> &&task)
@@ -43,10 +47,6 @@ protected:
 
     StoreFixture fixture;
 };
-
-QVariant writeTestInt(qint64 n) { return QVariant(n); }
-
-} // namespace
 
 TEST_F(StoreWriteTest, ReplaceMergeAndUpdateShapeTheDocumentDifferently)
 {
