@@ -29,4 +29,14 @@ std::optional<QVariantMap> StoreFixture::read(const QString &documentPath)
 
 void StoreFixture::deliver() { processEvents(3); }
 
+std::optional<StoreCode> storeCodeThrownBy(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const StoreError &e) {
+        return e.code();
+    }
+    return std::nullopt;
+}
+
 } // namespace orvane::test

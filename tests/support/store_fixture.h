@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/platform/backend/embedded_document_store.h"
+#include "app/platform/backend/store_error.h"
 
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,5 +35,9 @@ public:
 private:
     std::shared_ptr<EmbeddedDocumentStore> m_store;
 };
+
+// The code of the StoreError that `fn` throws; none when it throws nothing.
+// Other exceptions pass through.
+std::optional<StoreCode> storeCodeThrownBy(const std::function<void()> &fn);
 
 } // namespace orvane::test

@@ -2,6 +2,7 @@
 #include "app/platform/backend/embedded_document_store.h"
 #include "app/platform/backend/store_error.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/store_fixture.h"
 #include "tests/support/task_runner.h"
 
 #include <QDir>
@@ -40,15 +41,9 @@ void fileTestFill(const QString &path, int documents)
     runTask(store->commit(std::move(batch)));
 }
 
-StoreCode fileTestOpenFailure(const QString &path)
+std::optional<StoreCode> fileTestOpenFailure(const QString &path)
 {
-    try {
-        EmbeddedDocumentStore::openFile(path);
-    } catch (const StoreError &e) {
-        return e.code();
-    }
-    ADD_FAILURE() << "the store opened";
-    return StoreCode::Unknown;
+    return storeCodeThrownBy([&] { EmbeddedDocumentStore::openFile(path); });
 }
 
 } // namespace
@@ -121,7 +116,9 @@ TEST(StoreFileTest, FilesItCannotUseAreLeftUntouched)
 
     const QString folder = dir.filePath("a-folder");
     QDir().mkpath(folder);
-    EXPECT_NE(fileTestOpenFailure(folder), StoreCode::DataLoss);
+    const std::optional<StoreCode> folderFailure = fileTestOpenFailure(folder);
+    EXPECT_TRUE(folderFailure);
+    EXPECT_NE(folderFailure, StoreCode::DataLoss);
 
     const QStringList left = QDir(dir.path()).entryList(QDir::Files);
     for (const QString &name : left)
@@ -132,24 +129,15 @@ TEST(BackendAppTest, StoreExistsOnlyOnceTheAppIsInitialised)
 {
     BackendApp::reset();
     EXPECT_FALSE(BackendApp::isInitialized());
-    try {
-        BackendApp::documentStore();
-        ADD_FAILURE() << "a store without an app";
-    } catch (const StoreError &e) {
-        EXPECT_EQ(e.code(), StoreCode::FailedPrecondition);
-    }
+    EXPECT_EQ(storeCodeThrownBy([] { BackendApp::documentStore(); }), StoreCode::FailedPrecondition);
 
     QTemporaryDir dir;
     BackendApp::initialize(BackendOptions{dir.filePath("app.sqlite3"), false});
     EXPECT_TRUE(BackendApp::isInitialized());
     runTask(BackendApp::documentStore()->set("Items/a", {{"v", 1}}));
     EXPECT_TRUE(QFile::exists(dir.filePath("app.sqlite3")));
-    try {
-        BackendApp::initialize(BackendOptions{QString(), true});
-        ADD_FAILURE() << "initialised twice";
-    } catch (const StoreError &e) {
-        EXPECT_EQ(e.code(), StoreCode::AlreadyExists);
-    }
+    EXPECT_EQ(storeCodeThrownBy([] { BackendApp::initialize(BackendOptions{QString(), true}); }),
+              StoreCode::AlreadyExists);
 
     BackendApp::reset();
     BackendApp::installDocumentStore(EmbeddedDocumentStore::openInMemory());

@@ -38,15 +38,21 @@ protected:
         return out;
     }
 
-    StoreCode failureOf(const std::function<Query()> &build)
+    std::optional<StoreCode> failureOf(const std::function<Query()> &build)
     {
-        try {
-            runTask(fixture.store().get(build()));
-        } catch (const StoreError &e) {
-            return e.code();
-        }
-        ADD_FAILURE() << "the query did not fail";
-        return StoreCode::Unknown;
+        return storeCodeThrownBy([&] { runTask(fixture.store().get(build())); });
+    }
+
+    struct Case {
+        const char *name;
+        Query query;
+        QStringList expected;
+    };
+
+    void expectCases(const std::vector<Case> &cases)
+    {
+        for (const auto &c : cases)
+            EXPECT_EQ(ids(c.query).join(" ").toStdString(), c.expected.join(" ").toStdString()) << c.name;
     }
 
     StoreFixture fixture;
@@ -56,12 +62,7 @@ TEST_F(StoreQueryTest, EveryOperatorMatchesAsTheStoreDefinesIt)
 {
     using Op = QueryOperator;
     const Query items("Items");
-    struct Case {
-        const char *name;
-        Query query;
-        QStringList expected;
-    };
-    const std::vector<Case> cases = {
+    expectCases({
         {"== matches integer and real alike", items.where("n", Op::Equal, 3), {"c"}},
         {"== with a real", items.where("n", Op::Equal, 1.0), {"a"}},
         {"== null", items.where("tag", Op::Equal, queryTestNull()), {"d"}},
@@ -82,21 +83,14 @@ TEST_F(StoreQueryTest, EveryOperatorMatchesAsTheStoreDefinesIt)
         {"two filters", items.where("tag", Op::Equal, "x").where("n", Op::GreaterThan, 1), {"c"}},
         {"other collection untouched", Query("Other").where("n", Op::Equal, 1), {"a"}},
         {"missing collection", Query("Nothing").where("n", Op::Equal, 1), {}},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(ids(c.query), c.expected) << c.name;
+    });
 }
 
 TEST_F(StoreQueryTest, OrderingsLimitsAndTheirImplicitTail)
 {
     using Op = QueryOperator;
     const Query items("Items");
-    struct Case {
-        const char *name;
-        Query query;
-        QStringList expected;
-    };
-    const std::vector<Case> cases = {
+    expectCases({
         {"no ordering: by id", items, {"a", "b", "c", "d", "e", "f"}},
         {"ordering leaves out documents without the field", items.orderBy("n"), {"f", "a", "b", "c", "d"}},
         {"descending with limit", items.orderBy("name", true).limit(2), {"f", "e"}},
@@ -105,20 +99,13 @@ TEST_F(StoreQueryTest, OrderingsLimitsAndTheirImplicitTail)
          items.where("tag", Op::Equal, "x").orderBy("tag", true), {"c", "a"}},
         {"inequality field ordered after the given ones",
          items.where("n", Op::GreaterThan, 0).orderBy("tag", true), {"b", "c", "a"}},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(ids(c.query), c.expected) << c.name;
+    });
 }
 
 TEST_F(StoreQueryTest, CursorsByValueAndByDocument)
 {
     const Query byN = Query("Items").orderBy("n");
-    struct Case {
-        const char *name;
-        Query query;
-        QStringList expected;
-    };
-    const std::vector<Case> cases = {
+    expectCases({
         {"start after a value", byN.startAfter({1}), {"b", "c", "d"}},
         {"start at and end at", byN.startAt({2}).endAt({3}), {"b", "c"}},
         {"end before", byN.endBefore({3}), {"f", "a", "b"}},
@@ -126,9 +113,7 @@ TEST_F(StoreQueryTest, CursorsByValueAndByDocument)
         {"leading values of several orderings",
          Query("Items").orderBy("tag").orderBy("n").startAfter({"x"}), {"b"}},
         {"value and id", byN.startAfter({3, "b"}), {"c", "d"}},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(ids(c.query), c.expected) << c.name;
+    });
 
     // Pages of two continue after the last document of the previous page.
     const Query paged = Query("Items").orderBy("name").limit(2);

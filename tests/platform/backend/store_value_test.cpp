@@ -20,17 +20,6 @@ using namespace orvane::test;
 
 namespace {
 
-StoreCode valueTestCodeOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const StoreError &e) {
-        return e.code();
-    }
-    ADD_FAILURE() << "no StoreError was thrown";
-    return StoreCode::Unknown;
-}
-
 // Every kind of value a document can hold, in the QVariant form the store gives back.
 QVariantMap valueTestAllKinds()
 {
@@ -135,7 +124,7 @@ TEST(StoreValueTest, ValuesADocumentCannotHoldAreInvalidArguments)
         {"empty field name", QVariant(QVariantMap{{"", 1}})},
     };
     for (const auto &[name, value] : cases)
-        EXPECT_EQ(valueTestCodeOf([&] { StoreValue::fromVariant(value); }), StoreCode::InvalidArgument) << name;
+        EXPECT_EQ(storeCodeThrownBy([&] { StoreValue::fromVariant(value); }), StoreCode::InvalidArgument) << name;
 }
 
 TEST(StoreValueTest, StrictEqualityKeepsKindsApartWhileOrderTreatsNumbersAlike)
@@ -232,5 +221,5 @@ TEST(StoreValueTest, DamagedStoredBytesAreDataLoss)
     EXPECT_EQ(valueTestDump(StoreValue::mapToVariant(ValueCodec::decodeDocument(good))),
               valueTestDump(valueTestAllKinds()));
     for (const QByteArray &bad : {QByteArray(), QByteArray("garbage"), good.left(good.size() - 3), good + "x"})
-        EXPECT_EQ(valueTestCodeOf([&] { ValueCodec::decodeDocument(bad); }), StoreCode::DataLoss);
+        EXPECT_EQ(storeCodeThrownBy([&] { ValueCodec::decodeDocument(bad); }), StoreCode::DataLoss);
 }

@@ -21,28 +21,13 @@ QVariant writeTestInt(qint64 n) { return QVariant(n); }
 
 class StoreWriteTest : public ::testing::Test {
 protected:
-    StoreCode failureOf(QCoro::Task<void> &&task)
+    std::optional<StoreCode> batchFailureOf(const std::function<void(WriteBatch &)> &build)
     {
-        try {
-            runTask(std::move(task));
-        } catch (const StoreError &e) {
-            return e.code();
-        }
-        ADD_FAILURE() << "the write did not fail";
-        return StoreCode::Unknown;
-    }
-
-    StoreCode batchFailureOf(const std::function<void(WriteBatch &)> &build)
-    {
-        try {
+        return storeCodeThrownBy([&] {
             WriteBatch batch;
             build(batch);
             runTask(fixture.store().commit(std::move(batch)));
-        } catch (const StoreError &e) {
-            return e.code();
-        }
-        ADD_FAILURE() << "the batch did not fail";
-        return StoreCode::Unknown;
+        });
     }
 
     StoreFixture fixture;
@@ -81,7 +66,7 @@ TEST_F(StoreWriteTest, ReplaceMergeAndUpdateShapeTheDocumentDifferently)
 
 TEST_F(StoreWriteTest, UpdateOfAMissingDocumentIsNotFoundAndDeleteOfOneSucceeds)
 {
-    EXPECT_EQ(failureOf(fixture.store().update("Docs/none", {{"a", 1}})), StoreCode::NotFound);
+    EXPECT_EQ(storeCodeThrownBy([&] { runTask(fixture.store().update("Docs/none", {{"a", 1}})); }), StoreCode::NotFound);
     EXPECT_FALSE(fixture.read("Docs/none"));
     EXPECT_NO_THROW(runTask(fixture.store().remove("Docs/none")));
 
