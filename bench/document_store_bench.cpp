@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace orvane;
 
@@ -18,14 +19,41 @@ namespace {
 
 constexpr int kBenchDocuments = 10000;
 
-double benchMs(const QElapsedTimer &timer) { return double(timer.nsecsElapsed()) / 1e6; }
+// Wall time and the process's processor time: on a busy machine the first
+// shows the wait for the processor and the disk, the second the work itself.
+class BenchTimer {
+public:
+    BenchTimer() { restart(); }
+    void restart()
+    {
+        m_wall.start();
+        m_cpu = cpuMs();
+    }
+    double wallMs() const { return double(m_wall.nsecsElapsed()) / 1e6; }
+    double usedCpuMs() const { return cpuMs() - m_cpu; }
 
-void benchFigure(const char *store, const char *what, double ms, int rows = -1)
+private:
+    static double cpuMs()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    }
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+};
+
+void benchFigure(const char *store, const char *what, double wallMs, double cpuMs, int rows = -1)
 {
+    std::printf("%-7s %-54s %8.1f ms wall %8.1f ms cpu", store, what, wallMs, cpuMs);
     if (rows >= 0)
-        std::printf("%-8s %-58s %9.1f ms  (%d documents)\n", store, what, ms, rows);
-    else
-        std::printf("%-8s %-58s %9.1f ms\n", store, what, ms);
+        std::printf("  (%d documents)", rows);
+    std::printf("\n");
+}
+
+void benchFigure(const char *store, const char *what, const BenchTimer &timer, int rows = -1)
+{
+    benchFigure(store, what, timer.wallMs(), timer.usedCpuMs(), rows);
 }
 
 void benchRun(const char *label, const std::shared_ptr<EmbeddedDocumentStore> &store)
@@ -43,31 +71,30 @@ void benchRun(const char *label, const std::shared_ptr<EmbeddedDocumentStore> &s
                    {"meta", QVariantMap{{"size", i * 3}, {"kind", i % 2 ? "odd" : "even"}}}});
     }
 
-    QElapsedTimer timer;
-    timer.start();
+    BenchTimer timer;
     QCoro::waitFor(store->commit(std::move(batch)));
-    const double writeMs = benchMs(timer);
-    benchFigure(label, "commit of one batch of 10,000 documents", writeMs, kBenchDocuments);
+    const double writeWall = timer.wallMs();
+    const double writeCpu = timer.usedCpuMs();
+    benchFigure(label, "commit of one batch of 10,000 documents", timer, kBenchDocuments);
 
     timer.restart();
     QuerySnapshot all = QCoro::waitFor(store->get(Query("Bench").orderBy("score")));
-    const double orderAllMs = benchMs(timer);
-    benchFigure(label, "query ordered by a real field, all documents", orderAllMs, all.size());
-    benchFigure(label, "batch write + ordered query together", writeMs + orderAllMs);
+    benchFigure(label, "query ordered by a real field, all documents", timer, all.size());
+    benchFigure(label, "batch write + ordered query together", writeWall + timer.wallMs(), writeCpu + timer.usedCpuMs());
 
     timer.restart();
     QuerySnapshot page = QCoro::waitFor(store->get(Query("Bench").orderBy("createdAt", true).limit(20)));
-    benchFigure(label, "query ordered by a timestamp, descending, limit 20", benchMs(timer), page.size());
+    benchFigure(label, "query ordered by a timestamp, descending, limit 20", timer, page.size());
 
     timer.restart();
     QuerySnapshot filtered = QCoro::waitFor(
         store->get(Query("Bench").where("owner", QueryOperator::Equal, "user7").orderBy("createdAt", true).limit(20)));
-    benchFigure(label, "== filter + ordering + limit 20", benchMs(timer), filtered.size());
+    benchFigure(label, "== filter + ordering + limit 20", timer, filtered.size());
 
     timer.restart();
     QuerySnapshot tagged =
         QCoro::waitFor(store->get(Query("Bench").where("tags", QueryOperator::ArrayContains, "t3").orderBy("n")));
-    benchFigure(label, "array-contains + ordering", benchMs(timer), tagged.size());
+    benchFigure(label, "array-contains + ordering", timer, tagged.size());
 
     timer.restart();
     int pages = 0;
@@ -79,12 +106,12 @@ void benchRun(const char *label, const std::shared_ptr<EmbeddedDocumentStore> &s
         seen += current.size();
         current = QCoro::waitFor(store->get(paged.startAfterDocument(current.docs.last())));
     }
-    benchFigure(label, "50 pages of 20 by a text field (startAfter)", benchMs(timer), seen);
+    benchFigure(label, "50 pages of 20 by a text field (startAfter)", timer, seen);
 
     timer.restart();
     for (int i = 0; i < 1000; ++i)
         QCoro::waitFor(store->get(QStringLiteral("Bench/doc%1").arg((i * 37) % kBenchDocuments, 5, 10, QLatin1Char('0'))));
-    benchFigure(label, "1,000 single-document reads", benchMs(timer));
+    benchFigure(label, "1,000 single-document reads", timer);
 
     int events = 0;
     Subscription live = store->listenQuery(Query("Bench").orderBy("createdAt", true).limit(20),
@@ -96,7 +123,7 @@ void benchRun(const char *label, const std::shared_ptr<EmbeddedDocumentStore> &s
                                      {{"score", i}}));
     }
     QCoreApplication::processEvents();
-    benchFigure(label, "200 single updates with a live limit-20 query", benchMs(timer), events);
+    benchFigure(label, "200 single updates with a live limit-20 query", timer, events);
 }
 
 } // namespace

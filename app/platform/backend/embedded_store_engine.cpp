@@ -35,9 +35,13 @@ CREATE TABLE IF NOT EXISTS documents(
   update_time INTEGER NOT NULL,
   UNIQUE(coll, name)
 );
+CREATE TABLE IF NOT EXISTS field_paths(
+  id INTEGER PRIMARY KEY,
+  path TEXT NOT NULL UNIQUE
+);
 CREATE TABLE IF NOT EXISTS fields(
   doc INTEGER NOT NULL,
-  path TEXT NOT NULL,
+  path INTEGER NOT NULL,
   kind INTEGER NOT NULL,
   key BLOB NOT NULL,
   coll INTEGER NOT NULL,
@@ -47,21 +51,6 @@ CREATE TABLE IF NOT EXISTS fields(
 CREATE INDEX IF NOT EXISTS fields_by_value ON fields(coll, path, kind, key, name);
 INSERT OR IGNORE INTO store_meta(key, value) VALUES('version', 0);
 )SQL";
-
-void collectEngineIndexRows(const StoreValue::Map &fields, const QString &prefix, std::vector<EngineIndexRow> &out)
-{
-    for (const auto &[name, value] : fields) {
-        const QString segment = FieldPath::segmentText(name);
-        const QString path = prefix.isEmpty() ? segment : prefix + QLatin1Char('.') + segment;
-        out.push_back(EngineIndexRow{path, 0, ValueOrderKey::encodeForIndex(value)});
-        if (value.type() == StoreValue::Type::Map) {
-            collectEngineIndexRows(value.mapValue(), path, out);
-        } else if (value.type() == StoreValue::Type::List) {
-            for (const auto &element : value.listValue())
-                out.push_back(EngineIndexRow{path, 1, ValueOrderKey::encodeForIndex(element)});
-        }
-    }
-}
 
 // Where a damaged file goes: next to it, named by the time it was found.
 QString damagedFileTarget(const QString &filePath)
@@ -98,7 +87,24 @@ QByteArray engineInsertRowsSql(int rows)
 
 } // namespace
 
-void EmbeddedStoreEngine::insertIndexRows(qint64 rowId, qint64 coll, const QString &id,
+void EmbeddedStoreEngine::collectIndexRows(const StoreValue::Map &fields, const QString &prefix,
+                                           std::vector<EngineIndexRow> &out)
+{
+    for (const auto &[name, value] : fields) {
+        const QString segment = FieldPath::segmentText(name);
+        const QString path = prefix.isEmpty() ? segment : prefix + QLatin1Char('.') + segment;
+        const qint64 pathId = fieldPathId(path, true);
+        out.push_back(EngineIndexRow{pathId, 0, ValueOrderKey::encodeForIndex(value)});
+        if (value.type() == StoreValue::Type::Map) {
+            collectIndexRows(value.mapValue(), path, out);
+        } else if (value.type() == StoreValue::Type::List) {
+            for (const auto &element : value.listValue())
+                out.push_back(EngineIndexRow{pathId, 1, ValueOrderKey::encodeForIndex(element)});
+        }
+    }
+}
+
+void EmbeddedStoreEngine::insertIndexRows(qint64 rowId, qint64 coll, const QByteArray &id,
                                           const std::vector<EngineIndexRow> &rows)
 {
     for (size_t start = 0; start < rows.size(); start += kEngineRowsPerInsert) {
@@ -107,8 +113,8 @@ void EmbeddedStoreEngine::insertIndexRows(qint64 rowId, qint64 coll, const QStri
         for (int i = 0; i < count; ++i) {
             const EngineIndexRow &row = rows[start + size_t(i)];
             const int base = i * 6;
-            insert.bind(base + 1, rowId).bindText(base + 2, row.path).bind(base + 3, row.kind);
-            insert.bindBlob(base + 4, row.key).bind(base + 5, coll).bindText(base + 6, id);
+            insert.bind(base + 1, rowId).bind(base + 2, row.pathId).bind(base + 3, row.kind);
+            insert.bindBorrowedBlob(base + 4, row.key).bind(base + 5, coll).bindBorrowedUtf8(base + 6, id);
         }
         insert.run();
     }
@@ -127,21 +133,38 @@ EmbeddedStoreEngine::EmbeddedStoreEngine(const QString &filePath)
 void EmbeddedStoreEngine::openFile(const QString &filePath)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    if (QFile::exists(filePath)) {
+    bool checked = !QFile::exists(filePath);
+    if (!checked) {
         // Checked read-only first: a writing connection could fold the
         // write-ahead log into a damaged file, or delete it, when it closes.
         std::optional<StoreError> damage;
         try {
             SqliteConnection probe(filePath, SqliteConnection::Access::ReadOnly);
             checkEngineIntegrity(probe);
+            checked = true;
         } catch (const StoreError &error) {
             if (error.code() == StoreCode::DataLoss)
                 damage = error;
         }
-        if (damage)
+        if (damage) {
             moveDamagedFileAside(filePath, damage->detail());
+            checked = true;
+        }
     }
     m_db = std::make_unique<SqliteConnection>(filePath);
+    if (!checked) {
+        // The read-only look was refused (a read-only folder, for one): the
+        // check runs on the writing connection instead.
+        try {
+            checkEngineIntegrity(*m_db);
+        } catch (const StoreError &error) {
+            if (error.code() != StoreCode::DataLoss)
+                throw;
+            m_db.reset();
+            moveDamagedFileAside(filePath, error.detail());
+            m_db = std::make_unique<SqliteConnection>(filePath);
+        }
+    }
     prepareSchema();
 }
 
@@ -212,6 +235,27 @@ std::optional<qint64> EmbeddedStoreEngine::collectionId(const QString &collectio
     return id;
 }
 
+qint64 EmbeddedStoreEngine::fieldPathId(const QString &canonicalPath, bool create)
+{
+    if (auto it = m_fieldPathIds.constFind(canonicalPath); it != m_fieldPathIds.constEnd())
+        return *it;
+    {
+        SqliteStatement select = m_db->prepare("SELECT id FROM field_paths WHERE path = ?");
+        select.bindText(1, canonicalPath);
+        if (select.step()) {
+            const qint64 id = select.columnInt64(0);
+            m_fieldPathIds.insert(canonicalPath, id);
+            return id;
+        }
+    }
+    if (!create)
+        return -1;
+    m_db->prepare("INSERT INTO field_paths(path) VALUES(?)").bindText(1, canonicalPath).run();
+    const qint64 id = m_db->lastInsertRowId();
+    m_fieldPathIds.insert(canonicalPath, id);
+    return id;
+}
+
 std::optional<StoredDocument> EmbeddedStoreEngine::read(const StorePath &document)
 {
     const auto coll = collectionId(document.parentPath(), false);
@@ -238,7 +282,9 @@ std::vector<LiveQueryResult::Entry> EmbeddedStoreEngine::query(const Query &quer
 {
     const auto coll = collectionId(query.collectionPath(), false);
     // Compiled first: that checks the cursors, so a bad query fails even on an empty collection.
-    const CompiledQuery compiled = SqlQueryCompiler::compile(query, coll.value_or(0), onlyIds);
+    const CompiledQuery compiled = SqlQueryCompiler::compile(
+        query, coll.value_or(0), [this](const FieldPath &field) { return fieldPathId(field.canonical(), false); },
+        onlyIds);
     if (!coll || (onlyIds && onlyIds->isEmpty()))
         return {};
     SqliteStatement statement = m_db->prepare(compiled.sql);
@@ -373,8 +419,8 @@ std::vector<CommittedDocument> EmbeddedStoreEngine::commit(const std::vector<Doc
                 entry.rowId = m_db->lastInsertRowId();
             }
             rows.clear();
-            collectEngineIndexRows(*entry.after, QString(), rows);
-            insertIndexRows(entry.rowId, coll, entry.path.id(), rows);
+            collectIndexRows(*entry.after, QString(), rows);
+            insertIndexRows(entry.rowId, coll, entry.path.id().toUtf8(), rows);
             change.after = data;
             committed.push_back(std::move(change));
         }
@@ -382,8 +428,10 @@ std::vector<CommittedDocument> EmbeddedStoreEngine::commit(const std::vector<Doc
         transaction.commit();
         return committed;
     } catch (...) {
-        // Collections created inside the rolled-back transaction are gone again.
+        // Collections and field paths numbered inside the rolled-back
+        // transaction are gone again.
         m_collectionIds.clear();
+        m_fieldPathIds.clear();
         throw;
     }
 }

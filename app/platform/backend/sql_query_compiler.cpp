@@ -73,7 +73,7 @@ void addDocumentIdFilter(SqlQueryBuilder &sql, const QueryFilter &filter)
     }
 }
 
-void addFieldFilter(SqlQueryBuilder &sql, const QueryFilter &filter, qint64 collectionId)
+void addFieldFilter(SqlQueryBuilder &sql, const QueryFilter &filter, qint64 collectionId, qint64 pathId)
 {
     using Op = QueryOperator;
     const bool element = filter.op == Op::ArrayContains || filter.op == Op::ArrayContainsAny;
@@ -88,7 +88,7 @@ void addFieldFilter(SqlQueryBuilder &sql, const QueryFilter &filter, qint64 coll
     sql.add(" AND d.id IN (SELECT f.doc FROM fields f WHERE f.coll = ")
         .param(collectionId)
         .add(" AND f.path = ")
-        .param(filter.field.canonical())
+        .param(pathId)
         .add(" AND f.kind = ")
         .param(element ? qint64(FieldRowElement) : qint64(FieldRowValue));
     const int typeOrder = filter.value.typeOrder();
@@ -190,7 +190,9 @@ void addCursor(SqlQueryBuilder &sql, const std::vector<SortColumn> &columns, con
 
 } // namespace
 
-CompiledQuery SqlQueryCompiler::compile(const Query &query, qint64 collectionId, const QStringList *onlyIds)
+CompiledQuery SqlQueryCompiler::compile(const Query &query, qint64 collectionId,
+                                        const std::function<qint64(const FieldPath &)> &pathId,
+                                        const QStringList *onlyIds)
 {
     CompiledQuery out;
     out.orders = query.effectiveOrders();
@@ -219,7 +221,7 @@ CompiledQuery SqlQueryCompiler::compile(const Query &query, qint64 collectionId,
         const QByteArray a = alias(i);
         sql.add(" JOIN fields ").add(a.constData()).add(" ON ").add(a.constData()).add(".doc = d.id AND ");
         sql.add(a.constData()).add(".coll = ").param(collectionId);
-        sql.add(" AND ").add(a.constData()).add(".path = ").param(out.orders[i].field.canonical());
+        sql.add(" AND ").add(a.constData()).add(".path = ").param(pathId(out.orders[i].field));
         sql.add(" AND ").add(a.constData()).add(".kind = ").param(qint64(FieldRowValue));
     }
     sql.add(" WHERE d.coll = ").param(collectionId);
@@ -227,7 +229,7 @@ CompiledQuery SqlQueryCompiler::compile(const Query &query, qint64 collectionId,
         if (filter.field.isDocumentId())
             addDocumentIdFilter(sql, filter);
         else
-            addFieldFilter(sql, filter, collectionId);
+            addFieldFilter(sql, filter, collectionId, pathId(filter.field));
     }
     if (const auto &start = query.startBound())
         addCursor(sql, columns, query.boundValues(*start), true, start->inclusive);

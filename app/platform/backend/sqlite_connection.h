@@ -32,6 +32,10 @@ public:
     SqliteStatement &bind(int index, qint64 value);
     SqliteStatement &bindBlob(int index, const QByteArray &value);
     SqliteStatement &bindText(int index, const QString &value);
+    // Bytes that stay alive and unchanged until the statement is reset:
+    // SQLite reads them in place instead of copying them.
+    SqliteStatement &bindBorrowedBlob(int index, const QByteArray &value);
+    SqliteStatement &bindBorrowedUtf8(int index, const QByteArray &utf8);
     SqliteStatement &bindNull(int index);
 
     // True while a row is available.
