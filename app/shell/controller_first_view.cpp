@@ -1,5 +1,7 @@
 #include "app/shell/controller_first_view.h"
 
+#include "app/ui/orvane_colors.h"
+
 #include <QtMath>
 
 #include <algorithm>
@@ -52,12 +54,7 @@ void ControllerFirstView::onVideoFinished()
 
 QColor ControllerFirstView::calculateProgressBarColor() const
 {
-    const QColor from = QColor::fromRgba(kBrandOrange);
-    const QColor to = QColor::fromRgba(kLightOrange);
-    const double t = m_loadingValue;
-    auto lerp = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
-    return QColor(lerp(from.red(), to.red()), lerp(from.green(), to.green()), lerp(from.blue(), to.blue()),
-                  lerp(from.alpha(), to.alpha()));
+    return QColor::fromRgba(lerpRgb(kBrandOrange, kLightOrange, m_loadingValue));
 }
 
 QString ControllerFirstView::progressLabel() const

@@ -17,13 +17,6 @@
 namespace orvane {
 namespace {
 
-QColor blendTowards(QColor from, QColor to, double t)
-{
-    auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
-    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()),
-                  mix(from.alpha(), to.alpha()));
-}
-
 QLabel *plainLabel(QWidget *parent, const QString &text)
 {
     auto *label = new QLabel(text, parent);
@@ -85,12 +78,12 @@ void FirstViewBackgroundWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor base = QColor::fromRgba(ControllerFirstView::kBackground);
-    const QColor end = blendTowards(base, QColor::fromRgba(OrvaneColors::raisedSurface), 0.08);
+    const QRgb base = ControllerFirstView::kBackground;
+    const QRgb end = lerpRgb(base, OrvaneColors::raisedSurface, 0.08);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0.0, base);
-    gradient.setColorAt(0.55, blendTowards(base, end, 0.55));
-    gradient.setColorAt(1.0, end);
+    gradient.setColorAt(0.0, QColor::fromRgba(base));
+    gradient.setColorAt(0.55, QColor::fromRgba(lerpRgb(base, end, 0.55)));
+    gradient.setColorAt(1.0, QColor::fromRgba(end));
     p.fillRect(rect(), gradient);
 
     const double brandSize = width() * m_brandSizeFraction;
