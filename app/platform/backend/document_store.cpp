@@ -47,30 +47,41 @@ QCoro::Task<void> DocumentStore::runTransactionAttempts(AttemptBody body, Transa
             StoreCode::DeadlineExceeded, QStringLiteral("The transaction did not finish within %1 ms").arg(limit)));
         race->settle();
     });
-    detail::feedRace<void>(transactionAttempts(shared_from_this(), std::move(body), options.maxAttempts, expired),
-                           race);
-    co_await detail::RaceAwaiter<void>{race};
+    detail::feedRace<void>(transactionAttempts(shared_from_this(), body, options.maxAttempts, expired), race);
+    // A named awaiter: g++ 12 destroys a temporary one twice when QCoro
+    // forwards it, which drops a reference to the shared state too many.
+    detail::RaceAwaiter<void> awaiter{race};
+    co_await awaiter;
+}
+
+QCoro::Task<DocumentStore::AttemptOutcome> DocumentStore::transactionAttempt(std::shared_ptr<Transaction> tx, AttemptBody body,
+                                                                  std::shared_ptr<bool> expired)
+{
+    try {
+        co_await body(*tx);
+        // Past the time limit the caller has its answer already; the writes
+        // of a late body must not land.
+        if (!*expired)
+            co_await tx->commit();
+    } catch (...) {
+        co_return AttemptOutcome{std::current_exception()};
+    }
+    co_return AttemptOutcome{};
 }
 
 QCoro::Task<void> DocumentStore::transactionAttempts(std::shared_ptr<DocumentStore> self, AttemptBody body,
                                                      int maxAttempts, std::shared_ptr<bool> expired)
 {
+    // The attempt's failure comes back as a value: retrying from inside a
+    // catch handler around co_await is where coroutines go wrong.
     for (int attempt = 1;; ++attempt) {
-        std::shared_ptr<Transaction> tx = self->beginTransaction();
-        try {
-            co_await body(*tx);
-            // Past the time limit the caller has its answer already; the
-            // writes of a late body must not land.
-            if (*expired)
-                co_return;
-            co_await tx->commit();
+        const std::exception_ptr failure =
+            (co_await transactionAttempt(self->beginTransaction(), body, expired)).failure;
+        if (!failure || *expired)
             co_return;
-        } catch (const StoreError &error) {
-            if (*expired)
-                co_return;
-            if (attempt >= maxAttempts || !isRetryableInTransaction(error.code()))
-                throw;
-        }
+        const std::optional<StoreCode> code = storeCodeOf(failure);
+        if (!code || attempt >= maxAttempts || !isRetryableInTransaction(*code))
+            std::rethrow_exception(failure);
     }
 }
 

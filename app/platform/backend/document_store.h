@@ -78,6 +78,12 @@ private:
     QCoro::Task<void> runTransactionAttempts(AttemptBody body, TransactionOptions options);
     static QCoro::Task<void> transactionAttempts(std::shared_ptr<DocumentStore> self, AttemptBody body,
                                                  int maxAttempts, std::shared_ptr<bool> expired);
+    // A task's value cannot be an exception_ptr itself.
+    struct AttemptOutcome {
+        std::exception_ptr failure;
+    };
+    static QCoro::Task<AttemptOutcome> transactionAttempt(std::shared_ptr<Transaction> tx, AttemptBody body,
+                                                              std::shared_ptr<bool> expired);
 };
 
 namespace detail {
@@ -87,6 +93,22 @@ QCoro::Task<void> transactionResultInto(std::function<QCoro::Task<T>(Transaction
 {
     *out = co_await body(tx);
 }
+
+// Built outside any coroutine: g++ 12 mishandles a lambda in a coroutine that
+// captures one of the coroutine's parameters.
+template<typename T>
+std::function<QCoro::Task<void>(Transaction &)> transactionBodyInto(std::function<QCoro::Task<T>(Transaction &)> body,
+                                                                    std::shared_ptr<std::optional<T>> out)
+{
+    return [body = std::move(body), out](Transaction &tx) { return transactionResultInto<T>(body, tx, out); };
+}
+
+template<typename T>
+QCoro::Task<T> transactionResult(QCoro::Task<void> run, std::shared_ptr<std::optional<T>> result)
+{
+    co_await std::move(run);
+    co_return std::move(**result);
+}
 } // namespace detail
 
 template<typename T>
@@ -94,15 +116,11 @@ QCoro::Task<T> DocumentStore::runTransaction(std::function<QCoro::Task<T>(Transa
                                              TransactionOptions options)
 {
     if constexpr (std::is_void_v<T>) {
-        co_await runTransactionAttempts(std::move(body), options);
+        return runTransactionAttempts(std::move(body), options);
     } else {
         auto result = std::make_shared<std::optional<T>>();
-        co_await runTransactionAttempts(
-            [body = std::move(body), result](Transaction &tx) {
-                return detail::transactionResultInto<T>(body, tx, result);
-            },
-            options);
-        co_return std::move(**result);
+        return detail::transactionResult<T>(
+            runTransactionAttempts(detail::transactionBodyInto<T>(std::move(body), result), options), result);
     }
 }
 

@@ -35,40 +35,22 @@ CREATE TABLE IF NOT EXISTS documents(
   update_time INTEGER NOT NULL,
   UNIQUE(coll, name)
 );
+CREATE TABLE IF NOT EXISTS field_paths(
+  id INTEGER PRIMARY KEY,
+  path TEXT NOT NULL UNIQUE
+);
 CREATE TABLE IF NOT EXISTS fields(
   doc INTEGER NOT NULL,
-  path TEXT NOT NULL,
+  path INTEGER NOT NULL,
   kind INTEGER NOT NULL,
   key BLOB NOT NULL,
   coll INTEGER NOT NULL,
+  name TEXT NOT NULL,
   PRIMARY KEY(doc, path, kind, key)
 ) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS fields_by_value ON fields(coll, path, kind, key, doc);
+CREATE INDEX IF NOT EXISTS fields_by_value ON fields(coll, path, kind, key, name);
 INSERT OR IGNORE INTO store_meta(key, value) VALUES('version', 0);
 )SQL";
-
-struct EngineIndexRow {
-    QString path;
-    qint64 kind;
-    QByteArray key;
-};
-
-QString engineSegmentText(const QString &segment) { return FieldPath(QStringList{segment}).canonical(); }
-
-void collectEngineIndexRows(const StoreValue::Map &fields, const QString &prefix, std::vector<EngineIndexRow> &out)
-{
-    for (const auto &[name, value] : fields) {
-        const QString segment = engineSegmentText(name);
-        const QString path = prefix.isEmpty() ? segment : prefix + QLatin1Char('.') + segment;
-        out.push_back(EngineIndexRow{path, 0, ValueOrderKey::encodeForIndex(value)});
-        if (value.type() == StoreValue::Type::Map) {
-            collectEngineIndexRows(value.mapValue(), path, out);
-        } else if (value.type() == StoreValue::Type::List) {
-            for (const auto &element : value.listValue())
-                out.push_back(EngineIndexRow{path, 1, ValueOrderKey::encodeForIndex(element)});
-        }
-    }
-}
 
 // Where a damaged file goes: next to it, named by the time it was found.
 QString damagedFileTarget(const QString &filePath)
@@ -85,12 +67,58 @@ void checkEngineIntegrity(SqliteConnection &db)
     SqliteStatement check = db.prepare("PRAGMA quick_check(1)");
     if (!check.step())
         throw StoreError(StoreCode::DataLoss, QStringLiteral("the integrity check gave no answer"));
-    const QString verdict = check.columnText(0);
+    // The verdict can run over several lines; a log line keeps to one.
+    const QString verdict = check.columnText(0).simplified();
     if (verdict != QLatin1String("ok"))
         throw StoreError(StoreCode::DataLoss, verdict);
 }
 
+// Rows per INSERT statement: one statement per document (or per this many
+// rows) costs far less than one per row.
+constexpr int kEngineRowsPerInsert = 32;
+
+QByteArray engineInsertRowsSql(int rows)
+{
+    QByteArray sql = "INSERT OR IGNORE INTO fields(doc, path, kind, key, coll, name) VALUES ";
+    for (int i = 0; i < rows; ++i)
+        sql += i ? ", (?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?)";
+    return sql;
+}
+
 } // namespace
+
+void EmbeddedStoreEngine::collectIndexRows(const StoreValue::Map &fields, const QString &prefix,
+                                           std::vector<EngineIndexRow> &out)
+{
+    for (const auto &[name, value] : fields) {
+        const QString segment = FieldPath::segmentText(name);
+        const QString path = prefix.isEmpty() ? segment : prefix + QLatin1Char('.') + segment;
+        const qint64 pathId = fieldPathId(path, true);
+        out.push_back(EngineIndexRow{pathId, 0, ValueOrderKey::encodeForIndex(value)});
+        if (value.type() == StoreValue::Type::Map) {
+            collectIndexRows(value.mapValue(), path, out);
+        } else if (value.type() == StoreValue::Type::List) {
+            for (const auto &element : value.listValue())
+                out.push_back(EngineIndexRow{pathId, 1, ValueOrderKey::encodeForIndex(element)});
+        }
+    }
+}
+
+void EmbeddedStoreEngine::insertIndexRows(qint64 rowId, qint64 coll, const QByteArray &id,
+                                          const std::vector<EngineIndexRow> &rows)
+{
+    for (size_t start = 0; start < rows.size(); start += kEngineRowsPerInsert) {
+        const int count = int(std::min<size_t>(kEngineRowsPerInsert, rows.size() - start));
+        SqliteStatement insert = m_db->prepare(engineInsertRowsSql(count));
+        for (int i = 0; i < count; ++i) {
+            const EngineIndexRow &row = rows[start + size_t(i)];
+            const int base = i * 6;
+            insert.bind(base + 1, rowId).bind(base + 2, row.pathId).bind(base + 3, row.kind);
+            insert.bindBorrowedBlob(base + 4, row.key).bind(base + 5, coll).bindBorrowedUtf8(base + 6, id);
+        }
+        insert.run();
+    }
+}
 
 EmbeddedStoreEngine::EmbeddedStoreEngine(const QString &filePath)
 {
@@ -105,34 +133,59 @@ EmbeddedStoreEngine::EmbeddedStoreEngine(const QString &filePath)
 void EmbeddedStoreEngine::openFile(const QString &filePath)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    try {
-        m_db = std::make_unique<SqliteConnection>(filePath);
-        checkEngineIntegrity(*m_db);
-        prepareSchema();
-        return;
-    } catch (const StoreError &error) {
-        if (error.code() != StoreCode::DataLoss)
-            throw;
-        m_db.reset();
-        const QString target = damagedFileTarget(filePath);
-        // The write-ahead log holds committed data too: it moves with the file.
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
-            if (!QFile::exists(filePath + suffix))
-                continue;
-            if (!QFile::rename(filePath + suffix, target + suffix)) {
-                throw StoreError(StoreCode::DataLoss,
-                                 QStringLiteral("The document database %1 is damaged (%2) and could not be moved "
-                                                "aside to %3; it was left untouched")
-                                     .arg(filePath + suffix, error.detail(), target + suffix));
-            }
+    bool checked = !QFile::exists(filePath);
+    if (!checked) {
+        // Checked read-only first: a writing connection could fold the
+        // write-ahead log into a damaged file, or delete it, when it closes.
+        std::optional<StoreError> damage;
+        try {
+            SqliteConnection probe(filePath, SqliteConnection::Access::ReadOnly);
+            checkEngineIntegrity(probe);
+            checked = true;
+        } catch (const StoreError &error) {
+            if (error.code() == StoreCode::DataLoss)
+                damage = error;
         }
-        m_recovery = StoreRecovery{filePath, target, error.detail()};
-        log(QStringLiteral("DocumentStore: the database file %1 is damaged (%2); moved it to %3 and started an "
-                           "empty store")
-                .arg(filePath, error.detail(), target));
+        if (damage) {
+            moveDamagedFileAside(filePath, damage->detail());
+            checked = true;
+        }
     }
     m_db = std::make_unique<SqliteConnection>(filePath);
+    if (!checked) {
+        // The read-only look was refused (a read-only folder, for one): the
+        // check runs on the writing connection instead.
+        try {
+            checkEngineIntegrity(*m_db);
+        } catch (const StoreError &error) {
+            if (error.code() != StoreCode::DataLoss)
+                throw;
+            m_db.reset();
+            moveDamagedFileAside(filePath, error.detail());
+            m_db = std::make_unique<SqliteConnection>(filePath);
+        }
+    }
     prepareSchema();
+}
+
+void EmbeddedStoreEngine::moveDamagedFileAside(const QString &filePath, const QString &reason)
+{
+    const QString target = damagedFileTarget(filePath);
+    // The write-ahead log holds committed data too: it moves with the file.
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        if (!QFile::exists(filePath + suffix))
+            continue;
+        if (!QFile::rename(filePath + suffix, target + suffix)) {
+            throw StoreError(StoreCode::DataLoss,
+                             QStringLiteral("The document database %1 is damaged (%2) and could not be moved aside "
+                                            "to %3; it was left untouched")
+                                 .arg(filePath + suffix, reason, target + suffix));
+        }
+    }
+    m_recovery = StoreRecovery{filePath, target, reason};
+    log(QStringLiteral("DocumentStore: the database file %1 is damaged (%2); moved it to %3 and started an empty "
+                       "store")
+            .arg(filePath, reason, target));
 }
 
 void EmbeddedStoreEngine::prepareSchema()
@@ -153,6 +206,10 @@ void EmbeddedStoreEngine::prepareSchema()
     m_db->execute("PRAGMA journal_mode = WAL");
     m_db->execute("PRAGMA synchronous = NORMAL");
     m_db->execute("PRAGMA temp_store = MEMORY");
+    // Pages in memory (32 MiB) and reads through a mapping: queries of large
+    // collections stop going to the file for every page.
+    m_db->execute("PRAGMA cache_size = -32768");
+    m_db->execute("PRAGMA mmap_size = 268435456");
     m_db->execute(kEngineSchema);
     m_db->execute("PRAGMA user_version = " + QByteArray::number(kEngineSchemaVersion));
 }
@@ -175,6 +232,27 @@ std::optional<qint64> EmbeddedStoreEngine::collectionId(const QString &collectio
     m_db->prepare("INSERT INTO collections(path) VALUES(?)").bindText(1, collectionPath).run();
     const qint64 id = m_db->lastInsertRowId();
     m_collectionIds.insert(collectionPath, id);
+    return id;
+}
+
+qint64 EmbeddedStoreEngine::fieldPathId(const QString &canonicalPath, bool create)
+{
+    if (auto it = m_fieldPathIds.constFind(canonicalPath); it != m_fieldPathIds.constEnd())
+        return *it;
+    {
+        SqliteStatement select = m_db->prepare("SELECT id FROM field_paths WHERE path = ?");
+        select.bindText(1, canonicalPath);
+        if (select.step()) {
+            const qint64 id = select.columnInt64(0);
+            m_fieldPathIds.insert(canonicalPath, id);
+            return id;
+        }
+    }
+    if (!create)
+        return -1;
+    m_db->prepare("INSERT INTO field_paths(path) VALUES(?)").bindText(1, canonicalPath).run();
+    const qint64 id = m_db->lastInsertRowId();
+    m_fieldPathIds.insert(canonicalPath, id);
     return id;
 }
 
@@ -204,7 +282,9 @@ std::vector<LiveQueryResult::Entry> EmbeddedStoreEngine::query(const Query &quer
 {
     const auto coll = collectionId(query.collectionPath(), false);
     // Compiled first: that checks the cursors, so a bad query fails even on an empty collection.
-    const CompiledQuery compiled = SqlQueryCompiler::compile(query, coll.value_or(0), onlyIds);
+    const CompiledQuery compiled = SqlQueryCompiler::compile(
+        query, coll.value_or(0), [this](const FieldPath &field) { return fieldPathId(field.canonical(), false); },
+        onlyIds);
     if (!coll || (onlyIds && onlyIds->isEmpty()))
         return {};
     SqliteStatement statement = m_db->prepare(compiled.sql);
@@ -267,7 +347,9 @@ std::vector<CommittedDocument> EmbeddedStoreEngine::commit(const std::vector<Doc
         const Timestamp commitTime = Timestamp::fromMicrosecondsSinceEpoch(commitMicros);
 
         std::vector<Pending> pending;
+        pending.reserve(writes.size());
         QHash<QString, size_t> pendingIndex;
+        pendingIndex.reserve(qsizetype(writes.size()));
         for (const DocumentWrite &write : writes) {
             auto found = pendingIndex.constFind(write.path);
             size_t index = 0;
@@ -293,6 +375,7 @@ std::vector<CommittedDocument> EmbeddedStoreEngine::commit(const std::vector<Doc
         }
 
         std::vector<CommittedDocument> committed;
+        committed.reserve(pending.size());
         std::vector<EngineIndexRow> rows;
         for (Pending &entry : pending) {
             if (!entry.after && !entry.beforeData)
@@ -336,14 +419,8 @@ std::vector<CommittedDocument> EmbeddedStoreEngine::commit(const std::vector<Doc
                 entry.rowId = m_db->lastInsertRowId();
             }
             rows.clear();
-            collectEngineIndexRows(*entry.after, QString(), rows);
-            SqliteStatement insert =
-                m_db->prepare("INSERT OR IGNORE INTO fields(doc, path, kind, key, coll) VALUES(?, ?, ?, ?, ?)");
-            for (const EngineIndexRow &row : rows) {
-                insert.bind(1, entry.rowId).bindText(2, row.path).bind(3, row.kind).bindBlob(4, row.key).bind(5, coll);
-                insert.run();
-                insert.reset();
-            }
+            collectIndexRows(*entry.after, QString(), rows);
+            insertIndexRows(entry.rowId, coll, entry.path.id().toUtf8(), rows);
             change.after = data;
             committed.push_back(std::move(change));
         }
@@ -351,8 +428,10 @@ std::vector<CommittedDocument> EmbeddedStoreEngine::commit(const std::vector<Doc
         transaction.commit();
         return committed;
     } catch (...) {
-        // Collections created inside the rolled-back transaction are gone again.
+        // Collections and field paths numbered inside the rolled-back
+        // transaction are gone again.
         m_collectionIds.clear();
+        m_fieldPathIds.clear();
         throw;
     }
 }

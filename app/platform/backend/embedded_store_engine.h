@@ -19,6 +19,14 @@
 
 namespace orvane {
 
+// One row of the field index: a field's value (kind 0) or one element of a
+// list field (kind 1), as an order key.
+struct EngineIndexRow {
+    qint64 pathId;
+    qint64 kind;
+    QByteArray key;
+};
+
 // A damaged database file found at start-up: it was moved aside, never
 // emptied, and the store started afresh.
 struct StoreRecovery {
@@ -50,8 +58,9 @@ struct CommittedDocument {
 // Tables: `collections` (one row per collection path), `documents` (encoded
 // fields and a version per document) and `fields`, which indexes every field
 // (nested map entries included) by an order key, and every distinct element
-// of a list field a second time for array-contains. Queries are joins and
-// sub-selects over `fields` with bound values.
+// of a list field a second time for array-contains; `field_paths` numbers the
+// field paths. Queries are joins and sub-selects over `fields` with bound
+// values.
 class EmbeddedStoreEngine {
 public:
     // An empty path opens a private in-memory database. A file that SQLite
@@ -77,12 +86,18 @@ public:
 
 private:
     void openFile(const QString &filePath);
+    void moveDamagedFileAside(const QString &filePath, const QString &reason);
     void prepareSchema();
     std::optional<qint64> collectionId(const QString &collectionPath, bool create);
+    // Field paths are stored as small numbers; -1 for a path never written.
+    qint64 fieldPathId(const QString &canonicalPath, bool create);
+    void collectIndexRows(const StoreValue::Map &fields, const QString &prefix, std::vector<EngineIndexRow> &out);
+    void insertIndexRows(qint64 rowId, qint64 coll, const QByteArray &id, const std::vector<EngineIndexRow> &rows);
 
     std::unique_ptr<SqliteConnection> m_db;
     std::optional<StoreRecovery> m_recovery;
     QHash<QString, qint64> m_collectionIds;
+    QHash<QString, qint64> m_fieldPathIds;
 };
 
 } // namespace orvane

@@ -77,24 +77,27 @@ bool FieldPath::isDocumentId() const
     return m_segments.size() == 1 && m_segments.front() == documentIdText();
 }
 
+QString FieldPath::segmentText(const QString &segment)
+{
+    if (isSimpleFieldSegment(segment))
+        return segment;
+    QString out = QStringLiteral("`");
+    for (const QChar c : segment) {
+        if (c == QLatin1Char('`') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    out += QLatin1Char('`');
+    return out;
+}
+
 QString FieldPath::canonical() const
 {
     QString out;
     for (int i = 0; i < m_segments.size(); ++i) {
         if (i > 0)
             out += QLatin1Char('.');
-        const QString &segment = m_segments.at(i);
-        if (isSimpleFieldSegment(segment)) {
-            out += segment;
-            continue;
-        }
-        out += QLatin1Char('`');
-        for (const QChar c : segment) {
-            if (c == QLatin1Char('`') || c == QLatin1Char('\\'))
-                out += QLatin1Char('\\');
-            out += c;
-        }
-        out += QLatin1Char('`');
+        out += segmentText(m_segments.at(i));
     }
     return out;
 }

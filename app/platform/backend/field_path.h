@@ -25,6 +25,8 @@ public:
     const QStringList &segments() const { return m_segments; }
     // One text per path: simple segments joined by dots, others quoted.
     QString canonical() const;
+    // One segment as canonical() writes it.
+    static QString segmentText(const QString &segment);
     // True when this path is `other` or leads to a field inside it.
     bool isPrefixOf(const FieldPath &other) const;
     FieldPath child(const QString &segment) const;

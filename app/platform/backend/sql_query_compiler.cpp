@@ -73,7 +73,7 @@ void addDocumentIdFilter(SqlQueryBuilder &sql, const QueryFilter &filter)
     }
 }
 
-void addFieldFilter(SqlQueryBuilder &sql, const QueryFilter &filter, qint64 collectionId)
+void addFieldFilter(SqlQueryBuilder &sql, const QueryFilter &filter, qint64 collectionId, qint64 pathId)
 {
     using Op = QueryOperator;
     const bool element = filter.op == Op::ArrayContains || filter.op == Op::ArrayContainsAny;
@@ -88,7 +88,7 @@ void addFieldFilter(SqlQueryBuilder &sql, const QueryFilter &filter, qint64 coll
     sql.add(" AND d.id IN (SELECT f.doc FROM fields f WHERE f.coll = ")
         .param(collectionId)
         .add(" AND f.path = ")
-        .param(filter.field.canonical())
+        .param(pathId)
         .add(" AND f.kind = ")
         .param(element ? qint64(FieldRowElement) : qint64(FieldRowValue));
     const int typeOrder = filter.value.typeOrder();
@@ -141,12 +141,29 @@ CompiledQuery::Binding cursorBinding(const SortColumn &column, const StoreValue 
 }
 
 // Tuple comparison of the leading sort columns with a cursor: after (or
-// before) it in query order, and also equal to it when inclusive.
+// before) it in query order, and also equal to it when inclusive. With one
+// direction throughout it is a row-value comparison, which SQLite answers
+// from the index; mixed directions spell the tuple order out.
 void addCursor(SqlQueryBuilder &sql, const std::vector<SortColumn> &columns, const std::vector<StoreValue> &values,
                bool isStart, bool inclusive)
 {
     if (values.empty())
         return;
+    bool oneDirection = true;
+    for (size_t i = 1; i < values.size(); ++i)
+        oneDirection = oneDirection && columns[i].descending == columns[0].descending;
+    if (oneDirection) {
+        const bool greater = isStart != columns[0].descending;
+        const char *op = greater ? (inclusive ? " >= " : " > ") : (inclusive ? " <= " : " < ");
+        sql.add(" AND (");
+        for (size_t i = 0; i < values.size(); ++i)
+            sql.add(i ? ", " : "").add(columns[i].expression.constData());
+        sql.add(")").add(op).add("(");
+        for (size_t i = 0; i < values.size(); ++i)
+            sql.add(i ? ", " : "").param(cursorBinding(columns[i], values[i]));
+        sql.add(")");
+        return;
+    }
     sql.add(" AND (");
     for (size_t i = 0; i < values.size(); ++i) {
         if (i > 0)
@@ -173,40 +190,46 @@ void addCursor(SqlQueryBuilder &sql, const std::vector<SortColumn> &columns, con
 
 } // namespace
 
-CompiledQuery SqlQueryCompiler::compile(const Query &query, qint64 collectionId, const QStringList *onlyIds)
+CompiledQuery SqlQueryCompiler::compile(const Query &query, qint64 collectionId,
+                                        const std::function<qint64(const FieldPath &)> &pathId,
+                                        const QStringList *onlyIds)
 {
     CompiledQuery out;
     out.orders = query.effectiveOrders();
 
     SqlQueryBuilder sql;
+    // When the query is ordered by a field first, the document id is read
+    // from that field's index row too, so SQLite can walk the index
+    // (collection, field, value, id) in query order and stop at the limit.
+    auto alias = [](size_t i) { return "o" + QByteArray::number(qulonglong(i)); };
+    const bool fieldFirst = !out.orders.front().field.isDocumentId();
+    const QByteArray nameColumn = fieldFirst ? alias(0) + ".name" : QByteArray("d.name");
     std::vector<SortColumn> columns;
     sql.add("SELECT d.name, d.data, d.version");
     for (size_t i = 0; i < out.orders.size(); ++i) {
         const auto &order = out.orders[i];
-        if (order.field.isDocumentId()) {
-            columns.push_back({QByteArray("d.name"), order.descending, true});
-            sql.add(", d.name");
-        } else {
-            const QByteArray alias = "o" + QByteArray::number(qulonglong(i));
-            columns.push_back({alias + ".key", order.descending, false});
-            sql.add(", ").add((alias + ".key").constData());
-        }
+        if (order.field.isDocumentId())
+            columns.push_back({nameColumn, order.descending, true});
+        else
+            columns.push_back({alias(i) + ".key", order.descending, false});
+        sql.add(", ").add(columns.back().expression.constData());
     }
     sql.add(" FROM documents d");
     for (size_t i = 0; i < out.orders.size(); ++i) {
         if (columns[i].isName)
             continue;
-        const QByteArray alias = "o" + QByteArray::number(qulonglong(i));
-        sql.add(" JOIN fields ").add(alias.constData()).add(" ON ").add(alias.constData()).add(".doc = d.id AND ");
-        sql.add(alias.constData()).add(".path = ").param(out.orders[i].field.canonical());
-        sql.add(" AND ").add(alias.constData()).add(".kind = ").param(qint64(FieldRowValue));
+        const QByteArray a = alias(i);
+        sql.add(" JOIN fields ").add(a.constData()).add(" ON ").add(a.constData()).add(".doc = d.id AND ");
+        sql.add(a.constData()).add(".coll = ").param(collectionId);
+        sql.add(" AND ").add(a.constData()).add(".path = ").param(pathId(out.orders[i].field));
+        sql.add(" AND ").add(a.constData()).add(".kind = ").param(qint64(FieldRowValue));
     }
     sql.add(" WHERE d.coll = ").param(collectionId);
     for (const auto &filter : query.filters()) {
         if (filter.field.isDocumentId())
             addDocumentIdFilter(sql, filter);
         else
-            addFieldFilter(sql, filter, collectionId);
+            addFieldFilter(sql, filter, collectionId, pathId(filter.field));
     }
     if (const auto &start = query.startBound())
         addCursor(sql, columns, query.boundValues(*start), true, start->inclusive);

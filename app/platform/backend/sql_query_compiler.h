@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -33,7 +34,11 @@ public:
     // `onlyIds`, when given, narrows the result to those documents and drops
     // the limit: a live query uses it to look at just the documents a write
     // touched.
-    static CompiledQuery compile(const Query &query, qint64 collectionId, const QStringList *onlyIds = nullptr);
+    // `pathId` gives the stored number of a field path (-1 when no document
+    // has ever had that field, which then matches nothing).
+    static CompiledQuery compile(const Query &query, qint64 collectionId,
+                                 const std::function<qint64(const FieldPath &)> &pathId,
+                                 const QStringList *onlyIds = nullptr);
 };
 
 } // namespace orvane

@@ -59,6 +59,25 @@ SqliteStatement &SqliteStatement::bindText(int index, const QString &value)
     return *this;
 }
 
+SqliteStatement &SqliteStatement::bindBorrowedBlob(int index, const QByteArray &value)
+{
+    static const char empty = 0;
+    const char *data = value.isEmpty() ? &empty : value.constData();
+    const int rc = sqlite3_bind_blob64(m_statement, index, data, sqlite3_uint64(value.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK)
+        m_connection->fail(rc, QStringLiteral("bind"));
+    return *this;
+}
+
+SqliteStatement &SqliteStatement::bindBorrowedUtf8(int index, const QByteArray &utf8)
+{
+    const int rc = sqlite3_bind_text64(m_statement, index, utf8.isNull() ? "" : utf8.constData(),
+                                       sqlite3_uint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc != SQLITE_OK)
+        m_connection->fail(rc, QStringLiteral("bind"));
+    return *this;
+}
+
 SqliteStatement &SqliteStatement::bindNull(int index)
 {
     const int rc = sqlite3_bind_null(m_statement, index);
@@ -106,9 +125,10 @@ bool SqliteStatement::columnIsNull(int column) const
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
-SqliteConnection::SqliteConnection(const QString &path)
+SqliteConnection::SqliteConnection(const QString &path, Access access)
 {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int flags = (access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");

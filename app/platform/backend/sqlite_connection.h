@@ -32,6 +32,10 @@ public:
     SqliteStatement &bind(int index, qint64 value);
     SqliteStatement &bindBlob(int index, const QByteArray &value);
     SqliteStatement &bindText(int index, const QString &value);
+    // Bytes that stay alive and unchanged until the statement is reset:
+    // SQLite reads them in place instead of copying them.
+    SqliteStatement &bindBorrowedBlob(int index, const QByteArray &value);
+    SqliteStatement &bindBorrowedUtf8(int index, const QByteArray &utf8);
     SqliteStatement &bindNull(int index);
 
     // True while a row is available.
@@ -58,8 +62,11 @@ private:
 // "unavailable", anything else "internal".
 class SqliteConnection {
 public:
-    // ":memory:" opens a private in-memory database.
-    explicit SqliteConnection(const QString &path);
+    enum class Access { ReadWrite, ReadOnly };
+
+    // ":memory:" opens a private in-memory database. A read-only connection
+    // never writes the file or its log, not even when it closes.
+    explicit SqliteConnection(const QString &path, Access access = Access::ReadWrite);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection &) = delete;
     SqliteConnection &operator=(const SqliteConnection &) = delete;

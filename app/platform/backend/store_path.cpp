@@ -7,7 +7,8 @@ namespace {
 
 constexpr int kMaxPathSegmentBytes = 1500;
 
-QStringList checkedStoreSegments(const QString &path, const QString &kind)
+// `parity`: 0 for a document path (even segment count), 1 for a collection.
+QStringList checkedStoreSegments(const QString &path, const QString &kind, int parity)
 {
     auto fail = [&](const QString &why) {
         throw StoreError(StoreCode::InvalidArgument, QStringLiteral("Invalid %1 path '%2': %3").arg(kind, path, why));
@@ -25,6 +26,8 @@ QStringList checkedStoreSegments(const QString &path, const QString &kind)
         if (segment.toUtf8().size() > kMaxPathSegmentBytes)
             fail(QStringLiteral("a segment is longer than %1 bytes").arg(kMaxPathSegmentBytes));
     }
+    if (segments.size() % 2 != parity)
+        fail(QStringLiteral("a %1 path has an %2 number of segments").arg(kind, parity ? QStringLiteral("odd") : QStringLiteral("even")));
     return segments;
 }
 
@@ -32,23 +35,13 @@ QStringList checkedStoreSegments(const QString &path, const QString &kind)
 
 StorePath StorePath::document(const QString &path)
 {
-    QStringList segments = checkedStoreSegments(path, QStringLiteral("document"));
-    if (segments.size() % 2 != 0) {
-        throw StoreError(StoreCode::InvalidArgument,
-                         QStringLiteral("Invalid document path '%1': a document path has an even number of segments")
-                             .arg(path));
-    }
+    QStringList segments = checkedStoreSegments(path, QStringLiteral("document"), 0);
     return StorePath(path, segments);
 }
 
 StorePath StorePath::collection(const QString &path)
 {
-    QStringList segments = checkedStoreSegments(path, QStringLiteral("collection"));
-    if (segments.size() % 2 != 1) {
-        throw StoreError(StoreCode::InvalidArgument,
-                         QStringLiteral("Invalid collection path '%1': a collection path has an odd number of segments")
-                             .arg(path));
-    }
+    QStringList segments = checkedStoreSegments(path, QStringLiteral("collection"), 1);
     return StorePath(path, segments);
 }
 

@@ -214,11 +214,29 @@ private:
 
 qint64 storedValueSize(const StoreValue &value);
 
+// The length of the UTF-8 form, without making it.
+qint64 utf8Length(QStringView text)
+{
+    qint64 total = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80)
+            total += 1;
+        else if (c < 0x800)
+            total += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            total += 4, ++i;
+        else
+            total += 3;
+    }
+    return total;
+}
+
 qint64 storedMapSize(const StoreValue::Map &map)
 {
     qint64 total = 0;
     for (const auto &[key, element] : map)
-        total += key.toUtf8().size() + 1 + storedValueSize(element);
+        total += utf8Length(key) + 1 + storedValueSize(element);
     return total;
 }
 
@@ -231,7 +249,7 @@ qint64 storedValueSize(const StoreValue &value)
     case Type::Integer:
     case Type::Double:
     case Type::Timestamp: return 8;
-    case Type::String: return value.stringValue().toUtf8().size() + 1;
+    case Type::String: return utf8Length(value.stringValue()) + 1;
     case Type::Bytes: return value.bytesValue().size();
     case Type::List: {
         qint64 total = 0;
@@ -274,7 +292,7 @@ qint64 ValueCodec::documentSize(const QString &documentPath, const StoreValue::M
 {
     qint64 nameSize = 16;
     for (const QString &segment : documentPath.split(QLatin1Char('/')))
-        nameSize += segment.toUtf8().size() + 1;
+        nameSize += utf8Length(segment) + 1;
     return nameSize + storedMapSize(fields) + 32;
 }
 

@@ -143,8 +143,14 @@ std::optional<StoreValue::Map> WriteApplier::apply(const DocumentWrite &write,
     case DocumentWrite::Kind::Delete:
         return std::nullopt;
     case DocumentWrite::Kind::Set: {
-        if (write.mode == WriteMode::Replace)
+        if (write.mode == WriteMode::Replace) {
+            bool hasSentinel = false;
+            for (const auto &[key, value] : write.data)
+                hasSentinel = hasSentinel || value.containsSentinel();
+            if (!hasSentinel)
+                return write.data;
             return resolveFreshValue(StoreValue::map(write.data), commitTime).mapValue();
+        }
         StoreValue::Map doc = current.value_or(StoreValue::Map{});
         mergeFields(doc, FieldPath(), write.data, commitTime);
         return doc;
