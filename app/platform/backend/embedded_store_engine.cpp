@@ -214,46 +214,38 @@ void EmbeddedStoreEngine::prepareSchema()
     m_db->execute("PRAGMA user_version = " + QByteArray::number(kEngineSchemaVersion));
 }
 
+qint64 EmbeddedStoreEngine::numberFor(QHash<QString, qint64> &cache, const QByteArray &selectSql,
+                                      const QByteArray &insertSql, const QString &text, bool create)
+{
+    if (auto it = cache.constFind(text); it != cache.constEnd())
+        return *it;
+    qint64 id = -1;
+    {
+        SqliteStatement select = m_db->prepare(selectSql);
+        select.bindText(1, text);
+        if (select.step())
+            id = select.columnInt64(0);
+    }
+    if (id < 0 && create) {
+        m_db->prepare(insertSql).bindText(1, text).run();
+        id = m_db->lastInsertRowId();
+    }
+    if (id >= 0)
+        cache.insert(text, id);
+    return id;
+}
+
 std::optional<qint64> EmbeddedStoreEngine::collectionId(const QString &collectionPath, bool create)
 {
-    if (auto it = m_collectionIds.constFind(collectionPath); it != m_collectionIds.constEnd())
-        return *it;
-    {
-        SqliteStatement select = m_db->prepare("SELECT id FROM collections WHERE path = ?");
-        select.bindText(1, collectionPath);
-        if (select.step()) {
-            const qint64 id = select.columnInt64(0);
-            m_collectionIds.insert(collectionPath, id);
-            return id;
-        }
-    }
-    if (!create)
-        return std::nullopt;
-    m_db->prepare("INSERT INTO collections(path) VALUES(?)").bindText(1, collectionPath).run();
-    const qint64 id = m_db->lastInsertRowId();
-    m_collectionIds.insert(collectionPath, id);
-    return id;
+    const qint64 id = numberFor(m_collectionIds, "SELECT id FROM collections WHERE path = ?",
+                                "INSERT INTO collections(path) VALUES(?)", collectionPath, create);
+    return id < 0 ? std::nullopt : std::optional<qint64>(id);
 }
 
 qint64 EmbeddedStoreEngine::fieldPathId(const QString &canonicalPath, bool create)
 {
-    if (auto it = m_fieldPathIds.constFind(canonicalPath); it != m_fieldPathIds.constEnd())
-        return *it;
-    {
-        SqliteStatement select = m_db->prepare("SELECT id FROM field_paths WHERE path = ?");
-        select.bindText(1, canonicalPath);
-        if (select.step()) {
-            const qint64 id = select.columnInt64(0);
-            m_fieldPathIds.insert(canonicalPath, id);
-            return id;
-        }
-    }
-    if (!create)
-        return -1;
-    m_db->prepare("INSERT INTO field_paths(path) VALUES(?)").bindText(1, canonicalPath).run();
-    const qint64 id = m_db->lastInsertRowId();
-    m_fieldPathIds.insert(canonicalPath, id);
-    return id;
+    return numberFor(m_fieldPathIds, "SELECT id FROM field_paths WHERE path = ?",
+                     "INSERT INTO field_paths(path) VALUES(?)", canonicalPath, create);
 }
 
 std::optional<StoredDocument> EmbeddedStoreEngine::read(const StorePath &document)

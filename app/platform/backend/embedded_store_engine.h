@@ -88,6 +88,9 @@ private:
     void openFile(const QString &filePath);
     void moveDamagedFileAside(const QString &filePath, const QString &reason);
     void prepareSchema();
+    // The number a text has in a numbering table (-1 for none), through a cache.
+    qint64 numberFor(QHash<QString, qint64> &cache, const QByteArray &selectSql, const QByteArray &insertSql,
+                     const QString &text, bool create);
     std::optional<qint64> collectionId(const QString &collectionPath, bool create);
     // Field paths are stored as small numbers; -1 for a path never written.
     qint64 fieldPathId(const QString &canonicalPath, bool create);

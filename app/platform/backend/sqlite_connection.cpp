@@ -38,44 +38,35 @@ SqliteStatement &SqliteStatement::bind(int index, qint64 value)
     return *this;
 }
 
-SqliteStatement &SqliteStatement::bindBlob(int index, const QByteArray &value)
+SqliteStatement &SqliteStatement::bindBytes(int index, const QByteArray &bytes, bool text, bool copy)
 {
     // An empty QByteArray has a null data pointer, which SQLite would store as NULL.
     static const char empty = 0;
-    const char *data = value.isEmpty() ? &empty : value.constData();
-    const int rc = sqlite3_bind_blob64(m_statement, index, data, sqlite3_uint64(value.size()), SQLITE_TRANSIENT);
+    const char *data = bytes.isEmpty() ? &empty : bytes.constData();
+    const auto size = sqlite3_uint64(bytes.size());
+    const sqlite3_destructor_type lifetime = copy ? SQLITE_TRANSIENT : SQLITE_STATIC;
+    const int rc = text ? sqlite3_bind_text64(m_statement, index, data, size, lifetime, SQLITE_UTF8)
+                        : sqlite3_bind_blob64(m_statement, index, data, size, lifetime);
     if (rc != SQLITE_OK)
         m_connection->fail(rc, QStringLiteral("bind"));
     return *this;
 }
 
+SqliteStatement &SqliteStatement::bindBlob(int index, const QByteArray &value) { return bindBytes(index, value, false, true); }
+
 SqliteStatement &SqliteStatement::bindText(int index, const QString &value)
 {
-    const QByteArray utf8 = value.toUtf8();
-    const int rc = sqlite3_bind_text64(m_statement, index, utf8.isNull() ? "" : utf8.constData(),
-                                       sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-    if (rc != SQLITE_OK)
-        m_connection->fail(rc, QStringLiteral("bind"));
-    return *this;
+    return bindBytes(index, value.toUtf8(), true, true);
 }
 
 SqliteStatement &SqliteStatement::bindBorrowedBlob(int index, const QByteArray &value)
 {
-    static const char empty = 0;
-    const char *data = value.isEmpty() ? &empty : value.constData();
-    const int rc = sqlite3_bind_blob64(m_statement, index, data, sqlite3_uint64(value.size()), SQLITE_STATIC);
-    if (rc != SQLITE_OK)
-        m_connection->fail(rc, QStringLiteral("bind"));
-    return *this;
+    return bindBytes(index, value, false, false);
 }
 
 SqliteStatement &SqliteStatement::bindBorrowedUtf8(int index, const QByteArray &utf8)
 {
-    const int rc = sqlite3_bind_text64(m_statement, index, utf8.isNull() ? "" : utf8.constData(),
-                                       sqlite3_uint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8);
-    if (rc != SQLITE_OK)
-        m_connection->fail(rc, QStringLiteral("bind"));
-    return *this;
+    return bindBytes(index, utf8, true, false);
 }
 
 SqliteStatement &SqliteStatement::bindNull(int index)

@@ -51,6 +51,8 @@ public:
     bool columnIsNull(int column) const;
 
 private:
+    SqliteStatement &bindBytes(int index, const QByteArray &bytes, bool text, bool copy);
+
     SqliteConnection *m_connection;
     sqlite3_stmt *m_statement;
     bool m_owned;
