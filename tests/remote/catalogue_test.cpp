@@ -459,3 +459,23 @@ TEST_F(CatalogueTest, InvitationNotificationMakesNoRequest)
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_TRUE(logs.lines().isEmpty());
 }
+
+TEST_F(CatalogueTest, EndpointKeysAndFailureTextsNeverReachTheLog)
+{
+    FakeHttpServer server;
+    AppSettings::setOverride(QStringLiteral("functionEndpoint.setProjectMachine"),
+                             server.url(QStringLiteral("/setProjectMachine")).toString() +
+                                 QStringLiteral("?key=KEY-SECRET-5"));
+    server.enqueue(callableReply(
+        400, R"({"error": {"status": "INVALID_ARGUMENT", "message": "bad https://h/x?token=TOK-SECRET-6"}})"));
+    LogCapture logs;
+    EXPECT_THROW(runTask(svc().setProjectMachine("p1", "plan-2")), OrvaneCallableException);
+    // The key still travels to the back end.
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.requests().first().query, QStringLiteral("key=KEY-SECRET-5"));
+    EXPECT_EQ(logs.lines(),
+              QStringList({QStringLiteral("setProjectMachine → ") +
+                               server.url(QStringLiteral("/setProjectMachine")).toString() +
+                               QStringLiteral("?key=REDACTED"),
+                           QStringLiteral("setProjectMachine failed: invalid-argument bad https://h/x?token=REDACTED")}));
+}
