@@ -2,6 +2,7 @@
 
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/core/secret_redaction.h"
 #include "app/platform/name_resolver.h"
 #include "app/remote/callable_failure.h"
 #include "app/remote/orvane_callable_exception.h"
@@ -40,7 +41,8 @@ QCoro::Task<std::optional<OrvaneCallableResult>> Services::_callFirebaseCallable
     const bool online = co_await checkInternetConnection();
     if (!online)
         co_return std::nullopt;
-    log(name + QStringLiteral(" → ") + endpoint);
+    // Endpoints may carry an API key as a query parameter.
+    log(SecretRedaction::redact(name + QStringLiteral(" → ") + endpoint));
     co_return co_await WindowsFirebaseCallableHelper::invokeUrl(std::move(request), timeoutMs, endpoint);
 }
 
@@ -58,7 +60,7 @@ QCoro::Task<std::optional<QVariantMap>> Services::_callMapCallable(QVariantMap r
     try {
         result = co_await _callFirebaseCallableUrl(std::move(request), name, std::move(endpoint), timeoutMs);
     } catch (const OrvaneCallableException &e) {
-        log(name + QStringLiteral(" failed: ") + e.code() + QLatin1Char(' ') + e.message());
+        log(SecretRedaction::redact(name + QStringLiteral(" failed: ") + e.code() + QLatin1Char(' ') + e.message()));
         throw;
     }
     co_return resultAsMap(result);
@@ -76,7 +78,7 @@ QCoro::Task<std::optional<QVariantMap>> Services::recoverAiTurnsBody()
         // Transient failures are expected while offline; recovery runs
         // again on the next project load.
         if (!CallableFailure::isTransient(error))
-            log(QStringLiteral("recoverAiTurns failed: ") + CallableFailure::summary(error));
+            log(SecretRedaction::redact(QStringLiteral("recoverAiTurns failed: ") + CallableFailure::summary(error)));
         throw;
     }
 }
