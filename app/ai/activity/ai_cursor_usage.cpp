@@ -1,0 +1,51 @@
+#include "app/ai/activity/ai_cursor_usage.h"
+
+#include "app/core/map_readers.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace orvane {
+namespace {
+
+// A count that is not a number reads as 0 rather than failing the whole usage.
+qint64 usageCount(const QVariantMap &json, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        const QVariant value = json.value(QLatin1String(key));
+        if (!value.isValid() || value.isNull())
+            continue;
+        if (isIntegerVariant(value))
+            return value.toLongLong();
+        if (isNumberVariant(value)) {
+            const double d = value.toDouble();
+            return std::isfinite(d) && std::fabs(d) < 9e18 ? static_cast<qint64>(d) : 0;
+        }
+        return 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+AiCursorUsage AiCursorUsage::fromJson(const QVariantMap &json)
+{
+    AiCursorUsage usage;
+    usage.inputTokens = usageCount(json, {"inputTokens", "input_tokens", "input"});
+    usage.outputTokens = usageCount(json, {"outputTokens", "output_tokens", "output"});
+    usage.cacheReadTokens = usageCount(json, {"cacheReadTokens", "cache_read_tokens", "cacheRead"});
+    usage.cacheWriteTokens = usageCount(json, {"cacheWriteTokens", "cache_write_tokens"});
+    usage.reasoningTokens = usageCount(json, {"reasoningTokens", "reasoning_tokens"});
+    return usage;
+}
+
+QVariantMap AiCursorUsage::toMap() const
+{
+    return {{QStringLiteral("inputTokens"), inputTokens},
+            {QStringLiteral("outputTokens"), outputTokens},
+            {QStringLiteral("cacheReadTokens"), cacheReadTokens},
+            {QStringLiteral("cacheWriteTokens"), cacheWriteTokens},
+            {QStringLiteral("reasoningTokens"), reasoningTokens}};
+}
+
+} // namespace orvane

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QVariantMap>
+
+namespace orvane {
+
+// Token usage of one agent turn.
+struct AiCursorUsage {
+    qint64 inputTokens = 0;
+    qint64 outputTokens = 0;
+    qint64 cacheReadTokens = 0;
+    qint64 cacheWriteTokens = 0;
+    qint64 reasoningTokens = 0;
+
+    // Agents spell the counts differently ("inputTokens", "input_tokens",
+    // "input"); the first present spelling wins, 0 when none is present.
+    static AiCursorUsage fromJson(const QVariantMap &json);
+    QVariantMap toMap() const;
+
+    friend bool operator==(const AiCursorUsage &, const AiCursorUsage &) = default;
+};
+
+} // namespace orvane

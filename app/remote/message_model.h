@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/remote/message_attachment_model.h"
+#include "app/remote/precise_date_time.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace orvane {
+
+enum class MessageRole { user, assistant, system };
+QString toWire(MessageRole role);
+// No match gives `user`.
+MessageRole messageRoleFromWire(const QString &wire);
+
+enum class MessageAssistantDeliveryStatus { none, pending, failed };
+QString toWire(MessageAssistantDeliveryStatus status);
+// Exact names only; anything else gives `none`.
+MessageAssistantDeliveryStatus messageAssistantDeliveryStatusFromWire(const QString &wire);
+
+// The values a copy of a message changes; what is not given is kept.
+struct MessageModelChanges {
+    std::optional<QString> content;
+    std::optional<PreciseDateTime> createdAt;
+    std::optional<QMap<QString, QString>> fileBaselines;
+    std::optional<QList<MessageAttachmentModel>> attachments;
+    std::optional<MessageAssistantDeliveryStatus> assistantDeliveryStatus;
+    // Taken only with updateOverflowNextPartId, and then also when none,
+    // which clears the link.
+    std::optional<QString> overflowNextPartId;
+    bool updateOverflowNextPartId = false;
+};
+
+// One message of an AI chat, stored at
+// Projects/<projectId>/Chats/<chatId>/Messages/<uid> and copied into the
+// local transcript caches.
+class MessageModel {
+public:
+    QString uid;
+    QString projectId;
+    QString chatId;
+    MessageRole role = MessageRole::user;
+    QString content;
+    PreciseDateTime createdAt;
+    // File path -> the file's text before the turn changed it.
+    QMap<QString, QString> fileBaselines;
+    QList<MessageAttachmentModel> attachments;
+    MessageAssistantDeliveryStatus assistantDeliveryStatus = MessageAssistantDeliveryStatus::none;
+    std::optional<qint64> durationMs;
+    // First overflow-part document when the message did not fit one document.
+    std::optional<QString> overflowNextPartId;
+    bool isOverflowPart = false;
+    std::optional<QString> parentMessageId;
+
+    // Throws on a non-text "uid", "projectId", "chatId" or "content" and on a
+    // "createdAt" of the wrong form; every other value falls back to its default.
+    static MessageModel fromMap(const QVariantMap &map, bool forLocalCache);
+    QVariantMap toMap(bool forLocalCache) const;
+    MessageModel copyWith(const MessageModelChanges &changes) const;
+    // The document form as text.
+    QString toString() const;
+
+    friend bool operator==(const MessageModel &, const MessageModel &) = default;
+};
+
+} // namespace orvane
