@@ -9,6 +9,8 @@
 #include "app/platform/backend/backend_app.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/platform/local_store_errors.h"
+#include "app/remote/crud_firestore.h"
+#include "app/remote/services.h"
 #include "app/shell/app_container.h"
 #include "app/shell/app_crash_report_helper.h"
 #include "app/shell/app_interaction_blocker.h"
@@ -82,7 +84,12 @@ void installCrashReporting()
     AppCrashReportHelper::Hooks hooks;
     MemoryPressureErrorHooks::fillCrashReportHooks(hooks);
     hooks.isBackendInitialized = [] { return BackendApp::isInitialized(); };
+    hooks.writeErrorLog = [](QString code, QString label, QString text, QString stack) {
+        return CRUDFirestore::instance().exception(std::move(code), std::move(label), std::move(text),
+                                                   std::move(stack));
+    };
     AppCrashReportHelper::setHooks(hooks);
+    Services::instance().setErrorLogWriter(hooks.writeErrorLog);
     LocalStoreErrors::setHandler(&MemoryPressureErrorHooks::handleLocalStoreError);
 }
 
