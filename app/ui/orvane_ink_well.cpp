@@ -83,8 +83,13 @@ OrvaneInkWell &OrvaneInkWell::setMouseCursor(std::optional<Qt::CursorShape> curs
 bool OrvaneInkWell::hasTapAction() const { return isSignalConnected(QMetaMethod::fromSignal(&OrvaneInkWell::tapped)); }
 
 void OrvaneInkWell::refreshCursor() { setCursor(orvaneCursorFor(m_cursor, hasTapAction())); }
+// Qt calls disconnectNotify with its connection lock held when a receiver is
+// destroyed; asking isSignalConnected() there would wait on that same lock
+// for ever, so after a disconnect the cursor is refreshed from the event loop.
 void OrvaneInkWell::connectNotify(const QMetaMethod &) { refreshCursor(); }
-void OrvaneInkWell::disconnectNotify(const QMetaMethod &) { refreshCursor(); }
+void OrvaneInkWell::disconnectNotify(const QMetaMethod &) {
+    QMetaObject::invokeMethod(this, [this] { refreshCursor(); }, Qt::QueuedConnection);
+}
 
 QColor OrvaneInkWell::currentInkColor() const
 {
@@ -182,8 +187,13 @@ bool OrvaneClickable::hasTapAction() const
 }
 
 void OrvaneClickable::refreshCursor() { setCursor(orvaneCursorFor(m_cursor, hasTapAction())); }
+// Qt calls disconnectNotify with its connection lock held when a receiver is
+// destroyed; asking isSignalConnected() there would wait on that same lock
+// for ever, so after a disconnect the cursor is refreshed from the event loop.
 void OrvaneClickable::connectNotify(const QMetaMethod &) { refreshCursor(); }
-void OrvaneClickable::disconnectNotify(const QMetaMethod &) { refreshCursor(); }
+void OrvaneClickable::disconnectNotify(const QMetaMethod &) {
+    QMetaObject::invokeMethod(this, [this] { refreshCursor(); }, Qt::QueuedConnection);
+}
 
 void OrvaneClickable::mousePressEvent(QMouseEvent *event)
 {
