@@ -11,7 +11,10 @@ endif()
 
 function(orvane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter
-    -Wno-missing-field-initializers)
+    -Wno-missing-field-initializers
+    # Unity batches and coroutine frames trip this on anonymous-namespace
+    # helpers that are in fact file-local.
+    -Wno-subobject-linkage)
 endfunction()
 
 # Every folder below `dir` with sources becomes part of the target; new files
