@@ -40,6 +40,13 @@ QString CRUDFirestore::documentPath(const QString &collectionPath, const QString
     return collectionPath + QLatin1Char('/') + documentId;
 }
 
+QString CRUDFirestore::subcollectionDocumentPath(const QString &collectionPath, const QString &documentId,
+                                                 const QString &subcollectionName, const QString &subdocumentId)
+{
+    return documentPath(documentPath(collectionPath, documentId) + QLatin1Char('/') + subcollectionName,
+                        subdocumentId);
+}
+
 void CRUDFirestore::logFailure(const QString &operation, const std::exception_ptr &error)
 {
     log(QStringLiteral("CRUDFirestore.") + operation + QStringLiteral(": ") + errorText(error));
@@ -111,9 +118,7 @@ QCoro::Task<std::optional<QVariantMap>> CRUDFirestore::getSubcollectionDocument(
 {
     try {
         const auto store = BackendApp::documentStore();
-        const QString path = documentPath(documentPath(collectionPath, documentId) + QLatin1Char('/') +
-                                              subcollectionName,
-                                          subdocumentId);
+        const QString path = subcollectionDocumentPath(collectionPath, documentId, subcollectionName, subdocumentId);
         const DocumentSnapshot snapshot = co_await store->get(path);
         if (snapshot.exists)
             co_return documentMap(snapshot);
@@ -131,9 +136,7 @@ QCoro::Task<std::optional<QString>> CRUDFirestore::setSubcollectionDocument(QVar
 {
     try {
         const auto store = BackendApp::documentStore();
-        const QString path = documentPath(documentPath(collectionPath, documentId) + QLatin1Char('/') +
-                                              subcollectionName,
-                                          subdocumentId);
+        const QString path = subcollectionDocumentPath(collectionPath, documentId, subcollectionName, subdocumentId);
         co_await store->set(path, data, isMerge ? WriteMode::Merge : WriteMode::Replace);
         co_return QString(subdocumentId);
     } catch (...) {
@@ -147,9 +150,7 @@ QCoro::Task<bool> CRUDFirestore::deleteSubcollectionDocument(QString collectionP
 {
     try {
         const auto store = BackendApp::documentStore();
-        const QString path = documentPath(documentPath(collectionPath, documentId) + QLatin1Char('/') +
-                                              subcollectionName,
-                                          subdocumentId);
+        const QString path = subcollectionDocumentPath(collectionPath, documentId, subcollectionName, subdocumentId);
         co_await store->remove(path);
         co_return true;
     } catch (...) {
@@ -189,9 +190,7 @@ QCoro::Task<FirestoreCreateOutcome> CRUDFirestore::createSubcollectionDocumentIf
 {
     try {
         const auto store = BackendApp::documentStore();
-        const QString path = documentPath(documentPath(collectionPath, documentId) + QLatin1Char('/') +
-                                              subcollectionName,
-                                          subdocumentId);
+        const QString path = subcollectionDocumentPath(collectionPath, documentId, subcollectionName, subdocumentId);
         TransactionOptions options;
         options.maxAttempts = kCreateIfAbsentAttempts;
         options.timeoutMs = kCreateIfAbsentTimeoutMs;

@@ -147,6 +147,9 @@ public:
     // collectionPath + "/" + id; an id that is empty or holds a "/" is refused
     // ("invalid-argument"), so it cannot point into another collection.
     static QString documentPath(const QString &collectionPath, const QString &documentId);
+    // <collection>/<id>/<subcollection>/<subId>, each id checked as above.
+    static QString subcollectionDocumentPath(const QString &collectionPath, const QString &documentId,
+                                             const QString &subcollectionName, const QString &subdocumentId);
     // Known subcollections of a document, by its full path, in delete order.
     static QStringList knownSubcollectionNames(const QString &documentPath);
     // "CRUDFirestore.<operation>: <error>".
