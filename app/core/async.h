@@ -4,6 +4,7 @@
 #include "app/core/errors.h"
 #include "app/core/spawn.h"
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QPromise>
 
@@ -129,6 +130,25 @@ QCoro::Task<std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>> waitA
             co_return std::nullopt;
         co_return std::move(*state->value);
     }
+}
+
+namespace detail {
+struct NextEventLoopTurnAwaiter {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) const
+    {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+} // namespace detail
+
+// Resumes on a later turn of the event loop, after the events queued so far,
+// so a long run on the UI thread lets painting and input through.
+inline QCoro::Task<void> nextEventLoopTurn()
+{
+    detail::NextEventLoopTurnAwaiter awaiter;
+    co_await awaiter;
 }
 
 // Starts every task at once and waits until all have finished; then fails with
