@@ -64,8 +64,9 @@ TEST(SnackBarTransitionTest, FloatingBarIsRevealedFromItsBottomAndFadesInTheMidd
         SCOPED_TRACE(s.atMs);
         const QRect seen = w.messenger.snackBarVisibleRect();
         EXPECT_EQ(seen.bottom() + 1, bottom);
-        if (s.revealed >= 0)
+        if (s.revealed >= 0) {
             EXPECT_NEAR(seen.height(), h * s.revealed, 1.0);
+        }
         EXPECT_NEAR(w.messenger.snackBarOpacity(), s.opacity, 0.002);
         // The bar keeps its place; only more of it comes into sight.
         EXPECT_EQ(w.messenger.snackBarWidget()->mapTo(&w.messenger, QPoint(0, 0)).y(), bottom - h);
