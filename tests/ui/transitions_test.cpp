@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,8 @@ TEST(DialogTransitionTest, FadesInOverItsRouteAndIsRemovedOnlyWhenTheFadeOutEnds
     EXPECT_EQ(OrvaneModalRoutes::instance().topFor(&window), nullptr);
     ASSERT_TRUE(route);
     EXPECT_TRUE(route->isVisible());
-    QTest::mouseClick(behind, Qt::LeftButton);
+    // A real click finds the window's own button through the fading layer.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, behind->geometry().center());
     EXPECT_EQ(behindClicks.count(), 1);
     clock.advance(75);
     EXPECT_NEAR(route->contentOpacity(), 0.6846, 0.002);
