@@ -43,8 +43,12 @@ QCoro::Task<std::optional<QVariant>> AnchoredPopupHelper::show(DialogBuilder bui
     QWidget *overlay = anchor->window();
     const QRectF anchorRect(anchor->mapTo(overlay, QPoint(0, 0)), anchor->size());
     const AnchoredPopupPlacement p = place(anchorRect, overlay->size(), maxHeight, width, options.preferAbove, options.gap);
-    auto *route = new OrvaneModalRoute(anchor, ModalRouteOptions{true, true, QColor::fromRgba(0x731A1A26),
-                                                                 options.routeSettings});
+    ModalRouteOptions routeOptions;
+    routeOptions.routeName = options.routeSettings;
+    // The plain, linear fade of popup routes.
+    routeOptions.transitionMs = OrvaneModalRoute::popupTransitionMs;
+    routeOptions.contentCurve = &OrvaneCurves::linear;
+    auto *route = new OrvaneModalRoute(anchor, routeOptions);
     QFuture<std::optional<QVariant>> result = route->result();
     QWidget *content = builder ? builder(route) : nullptr;
     if (content)

@@ -4,34 +4,32 @@
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_paragraph.h"
 #include "app/ui/theme_helper.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 
 namespace orvane {
 namespace {
 
-QLabel *messageLabel(const QString &text, QRgb color)
+// Message text: window-scaled size 13 with lines 1.5 times the size apart.
+TextStyleSpec messageStyle(const QWidget *context, QRgb color)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(orvaneFont(CustomTextSize::size13(nullptr)));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, rgba(color));
-    label->setPalette(pal);
-    return label;
+    TextStyleSpec style;
+    style.size = CustomTextSize::size13(context);
+    style.lineHeight = 1.5;
+    style.color = rgba(color);
+    return style;
 }
 
 class WarningCallout final : public QWidget {
 public:
-    explicit WarningCallout(const QString &message)
+    explicit WarningCallout(OrvaneParagraph *message)
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12 + 18 + 10, 12, 12, 12);
-        row->addWidget(messageLabel(message, OrvaneColors::text), 1);
+        row->addWidget(message, 1);
     }
 
 protected:
@@ -85,10 +83,12 @@ OrvaneDialogShellOptions OrvaneConfirmDialog::shellOptions(const OrvaneConfirmDi
     shell.contentPadding = QMarginsF(20, 16, 20, 20);
     shell.scrollable = false;
     if (options.tone == OrvaneDialogTone::warning) {
-        callout = new WarningCallout(options.message);
+        parts.message = new OrvaneParagraph(options.message, messageStyle(nullptr, OrvaneColors::text));
+        callout = new WarningCallout(parts.message);
         shell.content = callout;
     } else {
-        shell.content = messageLabel(options.message, OrvaneColors::mutedText);
+        parts.message = new OrvaneParagraph(options.message, messageStyle(nullptr, OrvaneColors::mutedText));
+        shell.content = parts.message;
     }
     QList<QWidget *> actions;
     if (options.cancelShown) {
@@ -117,8 +117,15 @@ OrvaneConfirmDialog::OrvaneConfirmDialog(const OrvaneConfirmDialogOptions &optio
 
 OrvaneConfirmDialog::OrvaneConfirmDialog(const OrvaneConfirmDialogOptions &options, QWidget *parent, Parts parts)
     : OrvaneDialogShell(shellOptions(options, parts), parent), m_confirm(parts.confirm), m_cancel(parts.cancel),
-      m_callout(parts.callout)
+      m_callout(parts.callout), m_message(parts.message)
 {
+    applyContentSizes();
+}
+
+void OrvaneConfirmDialog::applyContentSizes()
+{
+    if (m_message)
+        m_message->setStyle(messageStyle(this, m_callout ? OrvaneColors::text : OrvaneColors::mutedText));
 }
 
 } // namespace orvane

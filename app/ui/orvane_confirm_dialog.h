@@ -26,6 +26,7 @@ struct OrvaneConfirmDialogOptions {
 };
 
 class OrvaneButton;
+class OrvaneParagraph;
 
 // A yes/no question on the dialog frame. The warning tone shows the message
 // in an amber callout; Cancel closes with false, confirm with true (or runs
@@ -38,12 +39,17 @@ public:
     OrvaneButton *confirmButton() const { return m_confirm; }
     OrvaneButton *cancelButton() const { return m_cancel; }
     QWidget *callout() const { return m_callout; }
+    OrvaneParagraph *message() const { return m_message; }
+
+protected:
+    void applyContentSizes() override;
 
 private:
     struct Parts {
         OrvaneButton *confirm = nullptr;
         OrvaneButton *cancel = nullptr;
         QWidget *callout = nullptr;
+        OrvaneParagraph *message = nullptr;
     };
     // The base is built first; the parts it made are kept afterwards.
     OrvaneConfirmDialog(const OrvaneConfirmDialogOptions &options, QWidget *parent, Parts parts);
@@ -52,6 +58,7 @@ private:
     OrvaneButton *m_confirm;
     OrvaneButton *m_cancel;
     QWidget *m_callout;
+    OrvaneParagraph *m_message;
 };
 
 } // namespace orvane

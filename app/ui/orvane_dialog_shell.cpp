@@ -184,6 +184,7 @@ void OrvaneDialogShell::applyWindowSizes()
         sub.setColor(QPalette::WindowText, rgba(OrvaneColors::faintText));
         m_subtitle->setPalette(sub);
     }
+    applyContentSizes();
     setMaximumWidth(int(m_options.maxWidth));
     setMaximumHeight(int(std::floor(currentHeightBound())));
     updateGeometry();

@@ -62,6 +62,10 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // Window-scaled sizes of a subclass's own content; run whenever the
+    // shell applies its own (when shown and when the window resizes).
+    virtual void applyContentSizes() {}
+
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;

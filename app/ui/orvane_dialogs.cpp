@@ -76,9 +76,14 @@ DialogBuilder inputDialogBuilder(const QString &title, const QString &hint, cons
 
 QCoro::Task<std::optional<QVariant>> showAppDialog(QWidget *context, DialogBuilder builder, AppDialogOptions options)
 {
-    auto *route = new OrvaneModalRoute(
-        context, ModalRouteOptions{options.barrierDismissible, options.closeOnEscape, options.barrierColor,
-                                   options.routeSettings});
+    ModalRouteOptions routeOptions;
+    routeOptions.barrierDismissible = options.barrierDismissible;
+    routeOptions.closeOnEscape = options.closeOnEscape;
+    routeOptions.barrierColor = options.barrierColor;
+    routeOptions.routeName = options.routeSettings;
+    routeOptions.transitionMs = OrvaneModalRoute::dialogTransitionMs;
+    routeOptions.contentCurve = &OrvaneCurves::easeOut;
+    auto *route = new OrvaneModalRoute(context, routeOptions);
     QFuture<std::optional<QVariant>> result = route->result();
     route->setContent(builder ? builder(route) : nullptr);
     route->show();

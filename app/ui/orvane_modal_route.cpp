@@ -3,6 +3,7 @@
 #include "app/ui/orvane_modal_routes.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -51,9 +52,12 @@ void OrvaneModalRoutes::remove(OrvaneModalRoute *route)
 OrvaneModalRoute::OrvaneModalRoute(QWidget *anyWidgetOfWindow, const ModalRouteOptions &options)
     : QWidget(anyWidgetOfWindow ? anyWidgetOfWindow->window() : nullptr), m_options(options),
       m_window(anyWidgetOfWindow ? anyWidgetOfWindow->window() : nullptr),
-      m_promise(std::make_shared<QPromise<std::optional<QVariant>>>())
+      m_promise(std::make_shared<QPromise<std::optional<QVariant>>>()),
+      m_transition(this, options.transitionMs)
 {
     m_promise->start();
+    m_transition.setOnTick([this] { onTransitionFrame(); });
+    m_transition.setOnStatus([this](OrvaneAnimationController::Status status) { onTransitionStatus(status); });
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_NoSystemBackground);
     m_previousFocus = QApplication::focusWidget();
@@ -87,12 +91,55 @@ OrvaneModalRoute *OrvaneModalRoute::of(const QWidget *widget)
 
 void OrvaneModalRoute::setContent(QWidget *content)
 {
+    if (m_fade && m_content && m_content->graphicsEffect() == m_fade)
+        m_content->setGraphicsEffect(nullptr);
     m_content = content;
     if (content) {
         content->setParent(this);
         content->show();
     }
+    onTransitionFrame();
     relayout();
+}
+
+double OrvaneModalRoute::contentOpacity() const
+{
+    return m_options.contentCurve ? m_options.contentCurve(transitionValue()) : transitionValue();
+}
+
+QColor OrvaneModalRoute::currentBarrierColor() const
+{
+    QColor color = m_options.barrierColor;
+    color.setAlphaF(float(m_options.barrierColor.alphaF() * OrvaneCurves::ease(transitionValue())));
+    return color;
+}
+
+void OrvaneModalRoute::onTransitionFrame()
+{
+    update();
+    if (!m_content)
+        return;
+    const bool settledIn = m_transition.status() == OrvaneAnimationController::Status::completed;
+    if (settledIn) {
+        // Fully shown: no off-screen pass for the content any more.
+        if (m_fade && m_content->graphicsEffect() == m_fade)
+            m_content->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!m_fade && !m_content->graphicsEffect()) {
+        m_fade = new QGraphicsOpacityEffect;
+        m_content->setGraphicsEffect(m_fade);
+    }
+    if (m_fade)
+        m_fade->setOpacity(contentOpacity());
+}
+
+void OrvaneModalRoute::onTransitionStatus(OrvaneAnimationController::Status status)
+{
+    if (status != OrvaneAnimationController::Status::dismissed || !m_closed)
+        return;
+    hide();
+    deleteLater();
 }
 
 void OrvaneModalRoute::setPlacement(Placement placement)
@@ -123,12 +170,22 @@ void OrvaneModalRoute::pop(std::optional<QVariant> result)
     m_closed = true;
     qApp->removeEventFilter(this);
     OrvaneModalRoutes::instance().remove(this);
-    hide();
+    // While it fades out the layer is only a picture: clicks reach what lies
+    // below and the keyboard goes back to where it was.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    QWidget *focused = QApplication::focusWidget();
     if (m_previousFocus)
         m_previousFocus->setFocus(Qt::OtherFocusReason);
+    else if (focused && (focused == this || isAncestorOf(focused)))
+        focused->clearFocus();
     m_promise->addResult(result);
     m_promise->finish();
     Q_EMIT closed();
+    if (isVisible() && m_entranceStarted) {
+        m_transition.reverse();
+        return;
+    }
+    hide();
     deleteLater();
 }
 
@@ -143,7 +200,7 @@ bool OrvaneModalRoute::maybePop(std::optional<QVariant> result)
 void OrvaneModalRoute::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), m_options.barrierColor);
+    p.fillRect(rect(), currentBarrierColor());
 }
 
 void OrvaneModalRoute::mousePressEvent(QMouseEvent *event)
@@ -169,6 +226,10 @@ void OrvaneModalRoute::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     raise();
     relayout();
+    if (!m_entranceStarted && !m_closed) {
+        m_entranceStarted = true;
+        m_transition.forward();
+    }
     // Escape works before the user clicks into the dialog.
     if (!isAncestorOf(QApplication::focusWidget()))
         setFocus(Qt::OtherFocusReason);

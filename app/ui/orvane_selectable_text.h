@@ -22,22 +22,4 @@ private:
     OrvaneTextController *m_ownController;
 };
 
-// Makes the labels of a subtree selectable with the mouse (with Qt's copy
-// menu), from the second frame on.
-class OrvaneSelectionArea : public QWidget {
-    Q_OBJECT
-public:
-    explicit OrvaneSelectionArea(QWidget *child, bool enabled = true, QWidget *parent = nullptr);
-    bool isReady() const { return m_ready; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void apply();
-    QWidget *m_child;
-    bool m_enabled;
-    bool m_ready = false;
-};
-
 } // namespace orvane

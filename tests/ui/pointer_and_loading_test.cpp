@@ -4,6 +4,7 @@
 #include "app/ui/orvane_hover_region.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_selectable_text.h"
+#include "app/ui/orvane_selection_area.h"
 #include "app/ui/orvane_shimmer.h"
 #include "app/ui/orvane_skeleton.h"
 #include "app/ui/theme_helper.h"

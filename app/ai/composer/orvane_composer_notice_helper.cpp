@@ -25,8 +25,11 @@ void OrvaneComposerNoticeHelper::showSnackBar(QWidget *context, const QString &m
     OrvaneScaffoldMessenger *host = OrvaneScaffoldMessenger::of(context);
     if (!host)
         return;
+    // A newer notice replaces the one on screen instead of waiting for it.
+    host->hideCurrentSnackBar();
     SnackBarRequest request;
     request.content = text;
+    request.contentMaxLines = maxLines;
     request.margin = QMargins(8, 0, 8, 8);
     request.behavior = SnackBarBehavior::Floating;
     request.durationMs = displayMs;
