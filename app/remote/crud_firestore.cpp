@@ -52,18 +52,37 @@ void CRUDFirestore::logFailure(const QString &operation, const std::exception_pt
     log(QStringLiteral("CRUDFirestore.") + operation + QStringLiteral(": ") + errorText(error));
 }
 
-QCoro::Task<std::optional<QVariantMap>> CRUDFirestore::getDocument(QString collectionPath, QString documentId)
+QCoro::Task<std::optional<QVariantMap>> CRUDFirestore::readDocument(QString operation, std::function<QString()> path)
 {
     try {
         const auto store = BackendApp::documentStore();
-        const DocumentSnapshot snapshot = co_await store->get(documentPath(collectionPath, documentId));
+        const DocumentSnapshot snapshot = co_await store->get(path());
         if (snapshot.exists)
             co_return documentMap(snapshot);
         co_return std::nullopt;
     } catch (...) {
-        logFailure(QStringLiteral("getDocument"), std::current_exception());
+        logFailure(operation, std::current_exception());
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> CRUDFirestore::writeDocument(QString operation, std::function<QString()> path,
+                                                                 QVariantMap data, bool isMerge, QString documentId)
+{
+    try {
+        const auto store = BackendApp::documentStore();
+        co_await store->set(path(), data, isMerge ? WriteMode::Merge : WriteMode::Replace);
+        co_return QString(documentId);
+    } catch (...) {
+        logFailure(operation, std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QVariantMap>> CRUDFirestore::getDocument(QString collectionPath, QString documentId)
+{
+    return readDocument(QStringLiteral("getDocument"),
+                        [collectionPath, documentId] { return documentPath(collectionPath, documentId); });
 }
 
 QCoro::Task<FirestoreDocumentRead> CRUDFirestore::getDocumentFromServer(QString collectionPath, QString documentId)
@@ -87,15 +106,9 @@ QCoro::Task<FirestoreDocumentRead> CRUDFirestore::getDocumentFromServer(QString 
 QCoro::Task<std::optional<QString>> CRUDFirestore::setDocument(QString collectionPath, QVariantMap data,
                                                                QString documentId, bool isMerge)
 {
-    try {
-        const auto store = BackendApp::documentStore();
-        co_await store->set(documentPath(collectionPath, documentId), data,
-                            isMerge ? WriteMode::Merge : WriteMode::Replace);
-        co_return QString(documentId);
-    } catch (...) {
-        logFailure(QStringLiteral("setDocument"), std::current_exception());
-    }
-    co_return std::nullopt;
+    return writeDocument(
+        QStringLiteral("setDocument"), [collectionPath, documentId] { return documentPath(collectionPath, documentId); },
+        std::move(data), isMerge, documentId);
 }
 
 QCoro::Task<bool> CRUDFirestore::updateDocument(QString collectionPath, QVariantMap data, QString documentId)
@@ -116,17 +129,11 @@ QCoro::Task<std::optional<QVariantMap>> CRUDFirestore::getSubcollectionDocument(
                                                                                 QString subcollectionName,
                                                                                 QString subdocumentId)
 {
-    try {
-        const auto store = BackendApp::documentStore();
-        const QString path = subcollectionDocumentPath(collectionPath, documentId, subcollectionName, subdocumentId);
-        const DocumentSnapshot snapshot = co_await store->get(path);
-        if (snapshot.exists)
-            co_return documentMap(snapshot);
-        co_return std::nullopt;
-    } catch (...) {
-        logFailure(QStringLiteral("getSubcollectionDocument"), std::current_exception());
-    }
-    co_return std::nullopt;
+    return readDocument(QStringLiteral("getSubcollectionDocument"),
+                        [collectionPath, documentId, subcollectionName, subdocumentId] {
+                            return subcollectionDocumentPath(collectionPath, documentId, subcollectionName,
+                                                             subdocumentId);
+                        });
 }
 
 QCoro::Task<std::optional<QString>> CRUDFirestore::setSubcollectionDocument(QVariantMap data, QString subdocumentId,
@@ -134,15 +141,12 @@ QCoro::Task<std::optional<QString>> CRUDFirestore::setSubcollectionDocument(QVar
                                                                             QString documentId,
                                                                             QString subcollectionName, bool isMerge)
 {
-    try {
-        const auto store = BackendApp::documentStore();
-        const QString path = subcollectionDocumentPath(collectionPath, documentId, subcollectionName, subdocumentId);
-        co_await store->set(path, data, isMerge ? WriteMode::Merge : WriteMode::Replace);
-        co_return QString(subdocumentId);
-    } catch (...) {
-        logFailure(QStringLiteral("setSubcollectionDocument"), std::current_exception());
-    }
-    co_return std::nullopt;
+    return writeDocument(
+        QStringLiteral("setSubcollectionDocument"),
+        [collectionPath, documentId, subcollectionName, subdocumentId] {
+            return subcollectionDocumentPath(collectionPath, documentId, subcollectionName, subdocumentId);
+        },
+        std::move(data), isMerge, subdocumentId);
 }
 
 QCoro::Task<bool> CRUDFirestore::deleteSubcollectionDocument(QString collectionPath, QString documentId,

@@ -171,6 +171,12 @@ private:
     static Query queryWithConditions(const QString &collectionPath, const QList<QueryCondition> &conditions);
     static Query applyOrderings(Query query, bool isDescending, const QString &orderByField,
                                 const std::optional<QList<QueryDescending>> &orderings);
+    // One document read, or replaced/merged, at the path `path` builds; the
+    // path is built inside the guard, so a refused id is a logged failure
+    // like any other. A write gives `documentId` back on success.
+    static QCoro::Task<std::optional<QVariantMap>> readDocument(QString operation, std::function<QString()> path);
+    static QCoro::Task<std::optional<QString>> writeDocument(QString operation, std::function<QString()> path,
+                                                             QVariantMap data, bool isMerge, QString documentId);
     static QCoro::Task<std::optional<QList<QVariantMap>>> readList(QString operation, std::function<Query()> build);
     static QCoro::Task<std::optional<FirestorePageResult>> readPage(QString operation, std::function<Query()> build,
                                                                     int pageSize);

@@ -187,8 +187,9 @@ TEST_F(MessagePersistenceTest, ProgressiveLoadReportsTheFirstTwelveThenAll)
         for (const QVariantMap &doc : docs)
             expected << doc.value("uid").toString();
         EXPECT_EQ(contentsOf(result), expected);
-        if (!reported.isEmpty())
+        if (!reported.isEmpty()) {
             EXPECT_EQ(reported.last(), expected);
+        }
     }
 }
 
