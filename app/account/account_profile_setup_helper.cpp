@@ -3,9 +3,9 @@
 #include "app/account/controller_account.h"
 #include "app/platform/auth_client.h"
 #include "app/platform/navigator.h"
-#include "app/shell/app_container.h"
-#include "app/shell/controller_navigator.h"
-#include "app/shell/navigation_service.h"
+#include "app/core/app_container.h"
+#include "app/platform/controller_navigator.h"
+#include "app/platform/navigation_service.h"
 
 namespace orvane {
 namespace {

@@ -1,7 +1,7 @@
 #include "app/platform/tcp_reachability_checker.h"
 
 #include "app/core/spawn.h"
-#include "app/shell/app_constant.h"
+#include "app/platform/app_constant.h"
 #include "app/platform/tcp_probe.h"
 
 namespace orvane {

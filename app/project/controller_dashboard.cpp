@@ -1,7 +1,7 @@
 #include "app/project/controller_dashboard.h"
 
 #include "app/account/controller_account.h"
-#include "app/shell/app_container.h"
+#include "app/core/app_container.h"
 
 namespace orvane {
 

@@ -3,7 +3,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/platform/backend/backend_app.h"
-#include "app/shell/app_constant.h"
+#include "app/platform/app_constant.h"
 
 #include <QSet>
 

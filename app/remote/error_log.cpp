@@ -8,7 +8,7 @@
 #include "app/platform/backend/field_value.h"
 #include "app/remote/crud_firestore.h"
 #include "app/remote/error_log_redaction.h"
-#include "app/shell/app_version.h"
+#include "app/platform/app_version.h"
 
 #include <QUuid>
 

@@ -2,7 +2,7 @@
 
 #include "app/core/map_readers.h"
 #include "app/remote/message_doc_json.h"
-#include "app/shell/app_constant.h"
+#include "app/platform/app_constant.h"
 
 #include <cmath>
 

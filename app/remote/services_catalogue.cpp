@@ -6,7 +6,7 @@
 #include "app/remote/callable_failure.h"
 #include "app/remote/orvane_callable_exception.h"
 #include "app/remote/services.h"
-#include "app/shell/app_constant.h"
+#include "app/platform/app_constant.h"
 
 namespace orvane {
 

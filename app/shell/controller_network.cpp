@@ -6,11 +6,11 @@
 #include "app/core/spawn.h"
 #include "app/platform/tcp_reachability_checker.h"
 #include "app/remote/services.h"
-#include "app/shell/app_container.h"
+#include "app/core/app_container.h"
 #include "app/shell/controller_app_update.h"
-#include "app/shell/controller_config.h"
-#include "app/shell/controller_navigator.h"
-#include "app/shell/navigation_service.h"
+#include "app/platform/controller_config.h"
+#include "app/platform/controller_navigator.h"
+#include "app/platform/navigation_service.h"
 
 #include <QPointer>
 

@@ -4,7 +4,7 @@
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
-#include "app/shell/navigation_service.h"
+#include "app/platform/navigation_service.h"
 
 #include <optional>
 

@@ -4,7 +4,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
-#include "app/shell/app_constant.h"
+#include "app/platform/app_constant.h"
 #include "app/shell/memory_pressure_exception_helper.h"
 #include "app/shell/memory_pressure_status.h"
 

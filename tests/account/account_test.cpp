@@ -4,10 +4,10 @@
 #include "app/core/errors.h"
 #include "app/platform/auth_client.h"
 #include "app/platform/get_storage_helper.h"
-#include "app/shell/app_container.h"
-#include "tests/support/fake_auth_client.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/task_runner.h"
+#include "app/core/app_container.h"
+#include "tests/fixtures/fake_auth_client.h"
+#include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QTemporaryDir>
 

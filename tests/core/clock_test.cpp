@@ -1,7 +1,7 @@
 #include "app/core/async.h"
 #include "app/core/clock.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "app/core/errors.h"
 #include "app/platform/auth_client.h"
 #include "app/platform/embedded_auth_client.h"
-#include "tests/support/fake_auth_client.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/fake_auth_client.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "app/core/errors.h"
 #include "app/platform/key_value_box.h"
 #include "app/platform/local_store_errors.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QDir>
 #include <QFile>

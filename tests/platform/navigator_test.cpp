@@ -2,7 +2,7 @@
 #include "app/platform/navigator.h"
 #include "app/platform/navigator_observer.h"
 #include "app/platform/navigator_pop_guard.h"
-#include "tests/support/log_capture.h"
+#include "tests/fixtures/log_capture.h"
 
 #include <QCoreApplication>
 #include <QDialog>

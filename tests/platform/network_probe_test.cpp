@@ -1,8 +1,9 @@
 #include "app/core/errors.h"
 #include "app/platform/name_resolver.h"
 #include "app/platform/tcp_probe.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/loopback_ports.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QTcpServer>
 
@@ -27,16 +28,6 @@ protected:
         co_return QList<QHostAddress>();
     }
 };
-
-// A port that no longer listens.
-quint16 closedLoopbackPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
 
 // A loopback listener whose accept queue is full: the kernel drops further
 // connection requests, so a connect neither succeeds nor fails until the

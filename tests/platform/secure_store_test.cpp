@@ -1,8 +1,8 @@
 #include "app/platform/get_secure_storage_helper.h"
 #include "app/platform/keychain_secure_store.h"
 #include "app/platform/memory_secure_store.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QCoreApplication>
 

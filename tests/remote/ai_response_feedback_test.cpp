@@ -1,7 +1,7 @@
 #include "app/remote/ai_response_feedback_helper.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/store_fixture.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/store_fixture.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <gtest/gtest.h>
 

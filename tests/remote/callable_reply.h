@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/fake_http_server.h"
+#include "tests/fixtures/fake_http_server.h"
 
 namespace orvane::test {
 

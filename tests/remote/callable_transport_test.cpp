@@ -1,11 +1,11 @@
 #include "app/core/errors.h"
 #include "app/remote/orvane_callable_exception.h"
 #include "app/remote/windows_firebase_callable_helper.h"
-#include "tests/support/fake_auth_client.h"
-#include "tests/support/fake_clock.h"
+#include "tests/fixtures/fake_auth_client.h"
+#include "tests/fixtures/fake_clock.h"
 #include "tests/remote/callable_reply.h"
-#include "tests/support/fake_http_server.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/fake_http_server.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QJsonDocument>
 

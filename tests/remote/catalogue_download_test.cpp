@@ -4,11 +4,11 @@
 #include "app/remote/apis_model.h"
 #include "app/remote/orvane_callable_exception.h"
 #include "app/remote/services.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/fake_http_server.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/loopback_ports.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_http_server.h"
+#include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/loopback_ports.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/core/errors.h"
 #include "app/platform/backend/timestamp.h"
 #include "app/remote/chat_session_model.h"
-#include "tests/support/fake_clock.h"
+#include "tests/fixtures/fake_clock.h"
 
 #include <gtest/gtest.h>
 

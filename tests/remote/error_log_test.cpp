@@ -2,7 +2,7 @@
 #include "app/remote/error_log.h"
 #include "app/remote/error_log_redaction.h"
 #include "tests/remote/crud_test_store.h"
-#include "tests/support/fake_auth_client.h"
+#include "tests/fixtures/fake_auth_client.h"
 
 using namespace orvane;
 using namespace orvane::test;

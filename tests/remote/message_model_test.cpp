@@ -4,7 +4,7 @@
 #include "app/remote/chat_attachment_preview_source.h"
 #include "app/remote/chat_pending_attachment_model.h"
 #include "app/remote/message_model.h"
-#include "tests/support/fake_clock.h"
+#include "tests/fixtures/fake_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 #include "app/platform/name_resolver.h"
 #include "app/remote/orvane_callable_exception.h"
 #include "app/remote/services.h"
-#include "tests/support/fake_auth_client.h"
+#include "tests/fixtures/fake_auth_client.h"
 #include "tests/remote/callable_reply.h"
-#include "tests/support/fake_http_server.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/fake_http_server.h"
+#include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QJsonDocument>
 

@@ -3,9 +3,9 @@
 #include "app/core/spawn.h"
 #include "app/shell/app_crash_report_helper.h"
 #include "app/shell/guarded_application.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QTimer>
 

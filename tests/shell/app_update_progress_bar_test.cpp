@@ -1,7 +1,7 @@
 #include "app/shell/app_update_progress_bar_widget.h"
 #include "app/ui/orvane_colors.h"
 
-#include "tests/support/fake_clock.h"
+#include "tests/fixtures/fake_clock.h"
 
 #include <QAccessible>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "app/shell/app_version.h"
+#include "app/platform/app_version.h"
 
 #include "tests/shell/app_update_test_env.h"
 

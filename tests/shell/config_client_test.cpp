@@ -2,9 +2,9 @@
 #include "app/platform/embedded_remote_config_client.h"
 #include "app/platform/remote_config_client.h"
 
-#include "tests/support/fake_clock.h"
-#include "tests/support/fake_remote_config_client.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_remote_config_client.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <gtest/gtest.h>
 

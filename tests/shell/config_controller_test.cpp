@@ -1,16 +1,16 @@
 #include "app/core/after_frame.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/platform/navigator.h"
-#include "app/shell/app_container.h"
-#include "app/shell/app_lifecycle_helper.h"
-#include "app/shell/controller_config.h"
-#include "app/shell/controller_navigator.h"
+#include "app/core/app_container.h"
+#include "app/platform/app_lifecycle_helper.h"
+#include "app/platform/controller_config.h"
+#include "app/platform/controller_navigator.h"
 
-#include "tests/support/fake_clock.h"
-#include "tests/support/fake_remote_config_client.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/task_runner.h"
-#include "tests/support/test_root_navigator.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_remote_config_client.h"
+#include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/task_runner.h"
+#include "tests/fixtures/test_root_navigator.h"
 
 #include <QTemporaryDir>
 

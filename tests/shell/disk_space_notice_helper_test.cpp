@@ -2,9 +2,9 @@
 #include "app/shell/disk_space_notice_helper.h"
 #include "app/shell/memory_pressure_error_hooks.h"
 #include "app/shell/memory_pressure_helper.h"
-#include "app/shell/navigation_service.h"
+#include "app/platform/navigation_service.h"
 #include "app/ui/orvane_scaffold_messenger.h"
-#include "tests/support/fake_clock.h"
+#include "tests/fixtures/fake_clock.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
-#include "app/shell/app_container.h"
+#include "app/core/app_container.h"
 #include "app/shell/controller_first_view.h"
 #include "app/shell/first_view.h"
 #include "app/shell/init_app_helper.h"
-#include "tests/support/fake_clock.h"
+#include "tests/fixtures/fake_clock.h"
 
 #include <QDir>
 #include <QPushButton>

@@ -2,9 +2,9 @@
 #include "app/core/errors.h"
 #include "app/shell/controller_first_view.h"
 #include "app/shell/init_app_helper.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <gtest/gtest.h>
 

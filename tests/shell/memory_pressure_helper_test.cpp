@@ -2,8 +2,8 @@
 #include "app/core/errors.h"
 #include "app/shell/memory_pressure_helper.h"
 #include "app/shell/memory_pressure_status.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/log_capture.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/log_capture.h"
 
 #include <QPixmap>
 #include <QPixmapCache>

@@ -4,13 +4,13 @@
 #include "app/platform/navigator_observer.h"
 #include "app/platform/navigator_pop_guard.h"
 #include "app/project/controller_project.h"
-#include "app/shell/app_container.h"
-#include "app/shell/controller_navigator.h"
-#include "app/shell/product_analytics_helper.h"
+#include "app/core/app_container.h"
+#include "app/platform/controller_navigator.h"
+#include "app/platform/product_analytics_helper.h"
 #include "app/support/controller_support.h"
 #include "app/support/support_access_mode_dialog.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QCoreApplication>
 #include <QLabel>

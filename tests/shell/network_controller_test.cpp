@@ -2,18 +2,18 @@
 #include "app/core/errors.h"
 #include "app/platform/name_resolver.h"
 #include "app/platform/navigator.h"
-#include "app/shell/app_container.h"
+#include "app/core/app_container.h"
 #include "app/shell/controller_app_update.h"
-#include "app/shell/controller_config.h"
-#include "app/shell/controller_navigator.h"
+#include "app/platform/controller_config.h"
+#include "app/platform/controller_navigator.h"
 #include "app/shell/controller_network.h"
 
-#include "tests/support/fake_clock.h"
-#include "tests/support/fake_reachability_checker.h"
-#include "tests/support/fake_remote_config_client.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/task_runner.h"
-#include "tests/support/test_root_navigator.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_reachability_checker.h"
+#include "tests/fixtures/fake_remote_config_client.h"
+#include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/task_runner.h"
+#include "tests/fixtures/test_root_navigator.h"
 
 #include <QSignalSpy>
 

@@ -5,7 +5,7 @@
 #include "app/ui/orvane_modal_routes.h"
 #include "app/ui/orvane_text_field.h"
 #include "app/ui/theme_helper.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/task_runner.h"
 #include "tests/ui/ui_test_helpers.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 #include "app/ui/orvane_modal_routes.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_user_copy.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/task_runner.h"
 #include "tests/ui/ui_test_helpers.h"
 
 #include <QLabel>

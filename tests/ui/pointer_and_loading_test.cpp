@@ -8,7 +8,7 @@
 #include "app/ui/orvane_shimmer.h"
 #include "app/ui/orvane_skeleton.h"
 #include "app/ui/theme_helper.h"
-#include "tests/support/fake_clock.h"
+#include "tests/fixtures/fake_clock.h"
 #include "tests/ui/ui_test_helpers.h"
 
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "app/ui/orvane_scrollable_overflow_hint.h"
 #include "app/ui/orvane_smooth_scroll_position.h"
 #include "app/ui/safe_scrollbar.h"
-#include "tests/support/fake_clock.h"
+#include "tests/fixtures/fake_clock.h"
 #include "tests/ui/ui_test_helpers.h"
 
 #include <QLabel>

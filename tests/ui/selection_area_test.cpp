@@ -1,6 +1,6 @@
 #include "app/core/after_frame.h"
 #include "app/ui/orvane_selection_area.h"
-#include "tests/support/fake_clock.h"
+#include "tests/fixtures/fake_clock.h"
 #include "tests/ui/ui_test_helpers.h"
 
 #include <QApplication>

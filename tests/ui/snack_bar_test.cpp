@@ -1,7 +1,7 @@
 #include "app/ai/composer/orvane_composer_notice_helper.h"
 #include "app/ui/orvane_paragraph.h"
 #include "app/ui/orvane_scaffold_messenger.h"
-#include "tests/support/fake_clock.h"
+#include "tests/fixtures/fake_clock.h"
 #include "tests/ui/ui_test_helpers.h"
 
 #include <QLabel>

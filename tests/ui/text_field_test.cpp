@@ -4,8 +4,8 @@
 #include "app/ui/duplicate_paste_guard_formatter.h"
 #include "app/ui/orvane_text_field.h"
 #include "app/ui/theme_helper.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/task_runner.h"
 #include "tests/ui/ui_test_helpers.h"
 
 #include <QApplication>

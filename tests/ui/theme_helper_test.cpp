@@ -2,7 +2,7 @@
 #include "app/ui/orvane_font_service.h"
 #include "app/ui/orvane_scrollbar_theme.h"
 #include "app/ui/theme_helper.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -5,8 +5,8 @@
 #include "app/ui/orvane_dialogs.h"
 #include "app/ui/orvane_modal_routes.h"
 #include "app/ui/orvane_paragraph.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/task_runner.h"
 #include "tests/ui/ui_test_helpers.h"
 
 #include <QGraphicsOpacityEffect>

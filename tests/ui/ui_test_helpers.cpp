@@ -2,7 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/ui/orvane_modal_route.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "app/ai/composer/orvane_composer_notice_helper.h"
 #include "app/ui/orvane_scaffold_messenger.h"
-#include "tests/support/fake_clock.h"
+#include "tests/fixtures/fake_clock.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 #include "app/platform/backend/backend_app.h"
 #include "app/platform/backend/embedded_document_store.h"
 #include "app/platform/backend/store_error.h"
-#include "tests/support/log_capture.h"
-#include "tests/support/store_fixture.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/store_fixture.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QDir>
 #include <QFile>

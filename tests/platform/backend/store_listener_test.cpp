@@ -1,6 +1,6 @@
 #include "app/platform/backend/store_error.h"
-#include "tests/support/store_fixture.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/store_fixture.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <gtest/gtest.h>
 

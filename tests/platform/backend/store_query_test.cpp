@@ -1,7 +1,7 @@
 #include "app/platform/backend/query.h"
 #include "app/platform/backend/store_error.h"
-#include "tests/support/store_fixture.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/store_fixture.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "app/core/clock.h"
 #include "app/platform/backend/store_error.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/store_fixture.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/store_fixture.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "app/platform/backend/store_value.h"
 #include "app/platform/backend/timestamp.h"
 #include "app/platform/backend/value_codec.h"
-#include "tests/support/store_fixture.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/store_fixture.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -2,9 +2,9 @@
 #include "app/platform/backend/store_error.h"
 #include "app/platform/backend/timestamp.h"
 #include "app/platform/backend/write_batch.h"
-#include "tests/support/fake_clock.h"
-#include "tests/support/store_fixture.h"
-#include "tests/support/task_runner.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/store_fixture.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,178 @@
+#include "app/platform/app_process_exit_helper.h"
+
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/core/clock.h"
+#include "app/core/log.h"
+#include "app/core/spawn.h"
+#include "app/core/app_container.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace orvane {
+
+namespace {
+
+constexpr int kExitSignals[] = {SIGINT, SIGTERM};
+
+// Shared with the signal handler, hence plain sig_atomic_t and fds.
+volatile std::sig_atomic_t g_exitUnderWay = 0;
+// Off while a test observes the exit: the handler must then never end the process.
+volatile std::sig_atomic_t g_handlerMayExit = 1;
+int g_signalPipe[2] = {-1, -1};
+
+struct ExitHelperState {
+    bool installed = false;
+    QSocketNotifier *notifier = nullptr;
+    struct sigaction previous[2] = {};
+    AppProcessExitHelper::ExitAction exitAction;
+    AppProcessExitHelper::HandOver handOver;
+};
+
+ExitHelperState &exitHelperState()
+{
+    static ExitHelperState state;
+    return state;
+}
+
+extern "C" void orvaneExitSignalHandler(int signal)
+{
+    // A second signal while the hand-over runs ends the process here, even
+    // when the UI thread is too busy to read the pipe.
+    if (g_exitUnderWay && g_handlerMayExit)
+        ::_exit(0);
+    const int savedErrno = errno;
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+void endProcessOnSignal(int code)
+{
+    auto &state = exitHelperState();
+    if (state.exitAction) {
+        state.exitAction(code);
+        return;
+    }
+    // Like the runtime's own exit: no destructors of live objects, no waiting
+    // for workers or children; only buffered output is flushed.
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+QCoro::Task<void> handOverToProjectMachine()
+{
+    auto &assistant = appContainer().read<ControllerAiAssistant>();
+    assistant.keepCloudTurnOnLocalStreamDrop();
+    co_await assistant.publishPromptQueueHandoffForExit();
+}
+
+// Exits as soon as the hand-over ends (however it ends) or its time is up,
+// whichever comes first.
+QCoro::Task<void> handOverThenEndProcess()
+{
+    auto exited = std::make_shared<bool>(false);
+    auto exitOnce = [exited] {
+        if (std::exchange(*exited, true))
+            return;
+        endProcessOnSignal(0);
+    };
+    TimerHandle limit = Clock::instance().singleShot(AppProcessExitHelper::kHandOverLimitMs, exitOnce);
+    try {
+        auto &state = exitHelperState();
+        QCoro::Task<void> handOver = state.handOver ? state.handOver() : handOverToProjectMachine();
+        co_await std::move(handOver);
+    } catch (...) {
+        // A failed hand-over must not keep the process alive.
+    }
+    limit.cancel();
+    exitOnce();
+}
+
+void drainExitSignalPipe()
+{
+    unsigned char bytes[16];
+    for (;;) {
+        const ssize_t n = ::read(g_signalPipe[0], bytes, sizeof bytes);
+        if (n <= 0)
+            return;
+        for (ssize_t i = 0; i < n; ++i)
+            AppProcessExitHelper::keepAgentAndExit();
+    }
+}
+
+} // namespace
+
+void AppProcessExitHelper::install()
+{
+    auto &state = exitHelperState();
+    if (state.installed)
+        return;
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        log(QStringLiteral("AppProcessExitHelper.install: pipe failed: %1")
+                .arg(QString::fromLocal8Bit(strerror(errno))));
+        return;
+    }
+    state.installed = true;
+    state.notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(state.notifier, &QSocketNotifier::activated, state.notifier, [] { drainExitSignalPipe(); });
+
+    struct sigaction action = {};
+    action.sa_handler = orvaneExitSignalHandler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int i = 0; i < 2; ++i)
+        ::sigaction(kExitSignals[i], &action, &state.previous[i]);
+}
+
+void AppProcessExitHelper::keepAgentAndExit()
+{
+    if (g_exitUnderWay) {
+        endProcessOnSignal(0);
+        return;
+    }
+    g_exitUnderWay = 1;
+    spawn(handOverThenEndProcess(), QStringLiteral("AppProcessExitHelper.keepAgentAndExit"));
+}
+
+bool AppProcessExitHelper::exitUnderWay() { return g_exitUnderWay != 0; }
+
+void AppProcessExitHelper::setExitActionForTest(ExitAction action)
+{
+    g_handlerMayExit = action ? 0 : 1;
+    exitHelperState().exitAction = std::move(action);
+}
+
+void AppProcessExitHelper::setHandOverForTest(HandOver handOver)
+{
+    exitHelperState().handOver = std::move(handOver);
+}
+
+void AppProcessExitHelper::resetForTest()
+{
+    auto &state = exitHelperState();
+    if (state.installed) {
+        for (int i = 0; i < 2; ++i)
+            ::sigaction(kExitSignals[i], &state.previous[i], nullptr);
+        delete state.notifier;
+        state.notifier = nullptr;
+        ::close(g_signalPipe[0]);
+        ::close(g_signalPipe[1]);
+        g_signalPipe[0] = g_signalPipe[1] = -1;
+        state.installed = false;
+    }
+    g_exitUnderWay = 0;
+    g_handlerMayExit = 1;
+    state.exitAction = nullptr;
+    state.handOver = nullptr;
+}
+
+} // namespace orvane

@@ -1,0 +1,202 @@
+#include "app/platform/app_process_exit_helper.h"
+
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/core/clock.h"
+#include "app/core/app_container.h"
+#include "app/platform/safe_process_helper.h"
+#include "tests/platform/child_process_mode.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+// Run as a child: installs the exit handling for real, says "ready" and waits
+// for signals. "slow" makes the hand-over outlast its limit.
+int awaitExitSignals(const QByteArray &mode)
+{
+    if (mode == "slow")
+        AppProcessExitHelper::setHandOverForTest([]() -> QCoro::Task<void> { co_await Clock::delay(60000); });
+    AppProcessExitHelper::install();
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    QCoreApplication::exec();
+    // Only a signal may end this child; leaving the loop is a failure.
+    return 9;
+}
+const bool g_exitChildMode = runAsChildWhenAsked("ORVANE_TEST_EXIT_CHILD", awaitExitSignals);
+
+struct ExitCall {
+    int code;
+    qint64 atMs;
+};
+
+class AppProcessExitHelperTest : public ::testing::Test {
+protected:
+    void SetUp() override { restart(); }
+
+    // A fresh start: no exit under way, exits recorded with the clock time
+    // since `startMs`, signals handled.
+    void restart(AppProcessExitHelper::HandOver handOver = nullptr)
+    {
+        appContainer().resetForTest();
+        AppProcessExitHelper::resetForTest();
+        exits.clear();
+        startMs = Clock::instance().nowMs();
+        AppProcessExitHelper::setExitActionForTest(
+            [this](int code) { exits.push_back({code, Clock::instance().nowMs() - startMs}); });
+        AppProcessExitHelper::setHandOverForTest(std::move(handOver));
+        AppProcessExitHelper::install();
+    }
+
+    void TearDown() override
+    {
+        AppProcessExitHelper::resetForTest();
+        appContainer().resetForTest();
+    }
+
+    void sendSignal(int signal)
+    {
+        ASSERT_EQ(::kill(::getpid(), signal), 0);
+    }
+
+    std::vector<ExitCall> exits;
+    qint64 startMs = 0;
+};
+
+TEST_F(AppProcessExitHelperTest, SignalKeepsCloudTurnsHandsOverAndExitsWithZero)
+{
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        restart();
+
+        sendSignal(signal);
+        ASSERT_TRUE(pumpUntil([&] { return !exits.empty(); }));
+        ASSERT_EQ(exits.size(), 1u);
+        EXPECT_EQ(exits[0].code, 0);
+        EXPECT_TRUE(AppProcessExitHelper::exitUnderWay());
+        EXPECT_TRUE(appContainer().read<ControllerAiAssistant>().quitKeepsCloudTurn());
+        EXPECT_FALSE(appContainer().read<ControllerAiAssistant>().hasPendingChatTurnWork());
+    }
+}
+
+TEST_F(AppProcessExitHelperTest, HandOverIsWaitedForAtMostTwoSeconds)
+{
+    const struct {
+        qint64 handOverMs;
+        qint64 exitAtMs;
+    } cases[] = {{500, 500}, {1999, 1999}, {2000, 2000}, {60000, 2000}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.handOverMs);
+        FakeClock clock;
+        const qint64 handOverMs = c.handOverMs;
+        restart([handOverMs]() -> QCoro::Task<void> { co_await Clock::delay(handOverMs); });
+
+        sendSignal(SIGTERM);
+        ASSERT_TRUE(pumpUntil([] { return AppProcessExitHelper::exitUnderWay(); }));
+        clock.advance(c.exitAtMs - 1);
+        EXPECT_TRUE(exits.empty());
+        clock.advance(1);
+        ASSERT_EQ(exits.size(), 1u);
+        EXPECT_EQ(exits[0].code, 0);
+        EXPECT_EQ(exits[0].atMs, c.exitAtMs);
+    }
+}
+
+TEST_F(AppProcessExitHelperTest, FailingHandOverStillExitsWithZero)
+{
+    restart([]() -> QCoro::Task<void> {
+        throw OrvaneError(QStringLiteral("workspace_http_503"));
+        co_return;
+    });
+    sendSignal(SIGINT);
+    ASSERT_TRUE(pumpUntil([&] { return !exits.empty(); }));
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_EQ(exits[0].code, 0);
+}
+
+TEST_F(AppProcessExitHelperTest, SecondSignalExitsAtOnce)
+{
+    FakeClock clock;
+    restart([]() -> QCoro::Task<void> { co_await Clock::delay(60000); });
+
+    sendSignal(SIGTERM);
+    ASSERT_TRUE(pumpUntil([] { return AppProcessExitHelper::exitUnderWay(); }));
+    processEvents();
+    EXPECT_TRUE(exits.empty());
+    sendSignal(SIGINT);
+    ASSERT_TRUE(pumpUntil([&] { return !exits.empty(); }));
+    ASSERT_EQ(exits.size(), 1u);
+    EXPECT_EQ(exits[0].code, 0);
+    EXPECT_EQ(exits[0].atMs, 0);
+}
+
+// The real thing: a child copy of this program, ended by real signals.
+class AppProcessExitChildTest : public ::testing::Test {
+protected:
+    std::shared_ptr<OrvaneProcess> startChild(const QString &mode)
+    {
+        const ProcessRunOptions options{.environment = {{QStringLiteral("ORVANE_TEST_EXIT_CHILD"), mode}}};
+        auto child = runTask(SafeProcessHelper::start(QCoreApplication::applicationFilePath(), {}, options));
+        auto out = std::make_shared<QByteArray>();
+        subscription = child->listenStdout([out](const QByteArray &chunk) { *out += chunk; });
+        EXPECT_TRUE(pumpUntil([out] { return out->contains("ready\n"); }, 10000));
+        return child;
+    }
+
+    int exitCodeWithin(const std::shared_ptr<OrvaneProcess> &child, int realMs)
+    {
+        auto code = observe(child->exitCode());
+        if (!pumpUntil([&] { return code->done; }, realMs)) {
+            child->kill(SIGKILL);
+            ADD_FAILURE() << "child did not exit";
+            return -1000;
+        }
+        return *code->value;
+    }
+
+    Subscription subscription;
+};
+
+TEST_F(AppProcessExitChildTest, TerminationSignalEndsTheProgramWithZero)
+{
+    auto child = startChild(QStringLiteral("quick"));
+    ASSERT_EQ(::kill(pid_t(child->pid()), SIGTERM), 0);
+    EXPECT_EQ(exitCodeWithin(child, 5000), 0);
+}
+
+TEST_F(AppProcessExitChildTest, StuckHandOverIsCutAfterTwoSeconds)
+{
+    auto child = startChild(QStringLiteral("slow"));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_EQ(::kill(pid_t(child->pid()), SIGINT), 0);
+    EXPECT_EQ(exitCodeWithin(child, 8000), 0);
+    EXPECT_GE(elapsed.elapsed(), 1900);
+    EXPECT_LT(elapsed.elapsed(), 6000);
+}
+
+TEST_F(AppProcessExitChildTest, SecondSignalEndsTheProgramAtOnce)
+{
+    auto child = startChild(QStringLiteral("slow"));
+    ASSERT_EQ(::kill(pid_t(child->pid()), SIGTERM), 0);
+    QThread::msleep(200);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_EQ(::kill(pid_t(child->pid()), SIGTERM), 0);
+    EXPECT_EQ(exitCodeWithin(child, 5000), 0);
+    EXPECT_LT(elapsed.elapsed(), 1000);
+}
+
+} // namespace
