@@ -1,6 +1,7 @@
 #include "app/shell/first_view.h"
 
 #include "app/core/after_frame.h"
+#include "app/core/first_frame_report.h"
 #include "app/core/spawn.h"
 #include "app/platform/navigator_pop_guard.h"
 #include "app/core/app_container.h"
@@ -76,6 +77,14 @@ void FirstView::render()
     auto &c = appContainer().read<ControllerFirstView>();
     m_panel->setState(c.loadingValue(), c.calculateProgressBarColor(), c.isSlowConnection(), c.initError(),
                       c.progressLabel(), c.percentText());
+}
+
+void FirstView::paintEvent(QPaintEvent *event)
+{
+    FirstViewBackgroundWidget::paintEvent(event);
+    // The first screen of every start: its first paint ends the start-up
+    // time the benchmark reports.
+    FirstFrameReport::markFramePainted();
 }
 
 void FirstView::resizeEvent(QResizeEvent *event)
