@@ -2,16 +2,19 @@
 
 #include "app/core/clock.h"
 #include "app/core/errors.h"
+#include "app/core/secret_redaction.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThreadStorage>
 
 #include <qcoro/qcoronetworkreply.h>
 
 #include <memory>
+#include <optional>
 
 namespace orvane {
 
@@ -31,7 +34,8 @@ QNetworkAccessManager &threadNetworkManager()
     static thread_local std::unique_ptr<QNetworkAccessManager> manager;
     if (!manager) {
         manager = std::make_unique<QNetworkAccessManager>();
-        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        // The client follows redirects itself, and only where it may.
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         // Time-outs are the clock's job; Qt's own would bypass virtual time.
         manager->setTransferTimeout(0);
     }
@@ -61,43 +65,116 @@ OrvaneError transportError(QNetworkReply::NetworkError code, const QString &host
     }
 }
 
-} // namespace
+constexpr int kHttpMaxRedirects = 8;
 
-QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+// The reply of the exchange's current hop, so one timer can end whichever
+// hop is running.
+struct HttpExchange {
+    QPointer<QNetworkReply> reply;
+    bool timedOut = false;
+};
+
+bool httpIsRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// 307 and 308 repeat the request as it was; the others turn a POST (and any
+// method but HEAD, for 303) into a GET without a body.
+HttpRequest httpRedirectedRequest(HttpRequest request, int status, const QUrl &target)
+{
+    request.url = target;
+    const bool toGet = (status == 303 && request.method != "HEAD") ||
+                       ((status == 301 || status == 302) && request.method == "POST");
+    if (toGet) {
+        request.method = "GET";
+        request.body.clear();
+        request.headers.removeIf([](const QPair<QByteArray, QByteArray> &h) {
+            return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0 ||
+                   h.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+        });
+    }
+    return request;
+}
+
+QCoro::Task<HttpResponse> httpSendOnce(const HttpRequest &request, HttpExchange &exchange)
 {
     QNetworkRequest req(request.url);
     for (const auto &h : request.headers)
         req.setRawHeader(h.first, h.second);
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QPointer<QNetworkReply> reply =
         threadNetworkManager().sendCustomRequest(req, request.method, request.body);
-    auto timedOut = std::make_shared<bool>(false);
-    TimerHandle timer = Clock::instance().singleShot(request.timeoutMs, reply.data(), [reply, timedOut] {
-        *timedOut = true;
-        if (reply)
-            reply->abort();
-    });
-
+    exchange.reply = reply;
     if (!reply->isFinished())
         co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
-    timer.cancel();
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply.data(),
                                                                      [](QNetworkReply *r) { r->deleteLater(); });
-    if (*timedOut)
+    if (exchange.timedOut)
         throw timeoutError(request.timeoutMs);
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttr.isValid()) {
+    if (!statusAttr.isValid())
         throw transportError(reply->error(), request.url.host(), reply->errorString());
-    }
     HttpResponse response;
     response.status = statusAttr.toInt();
     response.body = reply->readAll();
     for (const auto &pair : reply->rawHeaderPairs())
         response.headers.append(pair);
     co_return response;
+}
+
+} // namespace
+
+bool HttpRequest::carriesCredentials() const
+{
+    if (!url.userName().isEmpty() || !url.password().isEmpty())
+        return true;
+    for (const auto &h : headers) {
+        if (SecretRedaction::isCredentialName(QString::fromLatin1(h.first)))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QUrl> HttpClient::redirectTarget(const HttpRequest &request, const HttpResponse &response)
+{
+    if (!request.followRedirects || !httpIsRedirectStatus(response.status) || request.carriesCredentials())
+        return std::nullopt;
+    const QByteArray location = response.header("Location").trimmed();
+    if (location.isEmpty())
+        return std::nullopt;
+    const QUrl target = request.url.resolved(QUrl(QString::fromUtf8(location)));
+    const QString scheme = target.scheme().toLower();
+    if (!target.isValid() || target.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return std::nullopt;
+    if (request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+        scheme != QLatin1String("https"))
+        return std::nullopt;
+    return target;
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+{
+    auto exchange = std::make_shared<HttpExchange>();
+    TimerHandle timer = Clock::instance().singleShot(request.timeoutMs, &threadNetworkManager(), [exchange] {
+        exchange->timedOut = true;
+        if (exchange->reply)
+            exchange->reply->abort();
+    });
+    const auto stopTimer = qScopeGuard([&timer] { timer.cancel(); });
+
+    for (int hops = 0;; ++hops) {
+        HttpResponse response = co_await httpSendOnce(request, *exchange);
+        const std::optional<QUrl> target = hops < kHttpMaxRedirects ? redirectTarget(request, response) : std::nullopt;
+        if (!target)
+            co_return response;
+        request = httpRedirectedRequest(std::move(request), response.status, *target);
+    }
 }
 
 } // namespace orvane

@@ -4,20 +4,30 @@
 
 namespace orvane {
 
-// Masks credentials inside text that is about to be logged or reported:
-// the values of credential query parameters ("token", "key", "api_secret",
-// "access_token", ...) wherever an address appears in the text, and bearer
-// tokens ("Bearer <token>"). Everything else is left as it was, so log lines
-// still show which address or host was involved.
+// The one rule that masks credentials in text about to be logged, reported or
+// stored as an error document. It finds them wherever they stand: query and
+// form parameters ("?token=abc", "token=abc" in a body), header lines
+// ("X-Api-Key: abc", "Authorization: Basic ..."), JSON members
+// ("\"sessionToken\": \"abc\""), bearer tokens and the password of an address
+// ("https://user:pw@host"). A name is a credential name when it ends in one of
+// the credential words (token, key, secret, password, signature, sig,
+// credential, auth ...), whether as the whole name, after a separator, as a
+// camel-case part or glued to a lower-case prefix: "apikey" cannot be told
+// from "monkey" without a dictionary, so both are masked. Names that only
+// contain such a word ("tokenizer", "keyboard", "author") stay readable, and
+// so does a whole number under a plural "tokens", which counts text tokens.
+// Masking a harmless value is acceptable; letting a credential through is not.
 class SecretRedaction {
 public:
+    // The marker of log lines.
     static inline const QString mask = QStringLiteral("REDACTED");
 
-    static QString redact(const QString &text);
+    static QString redact(const QString &text) { return redact(text, mask); }
+    static QString redact(const QString &text, const QString &marker);
 
-    // True for a query parameter name whose value is a credential
+    // True for a parameter, field or header name whose value is a credential
     // (case-insensitive).
-    static bool isSecretParameter(const QString &name);
+    static bool isCredentialName(QStringView name);
 };
 
 } // namespace orvane

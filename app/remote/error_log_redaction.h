@@ -4,11 +4,8 @@
 
 namespace orvane {
 
-// Masks credentials that error texts tend to carry: the values of query or
-// form parameters named like a token, key, secret, password or signature
-// ("?token=abc&api_secret=xyz"), bearer tokens ("Bearer eyJ...") and basic
-// credentials after "Authorization:". The names stay, so a report still says
-// which parameter was involved.
+// The masking of error-log documents: the rule of SecretRedaction with the
+// marker stored documents have always carried.
 class ErrorLogRedaction {
 public:
     static inline const QString kMask = QStringLiteral("<redacted>");

@@ -36,6 +36,9 @@ QCoro::Task<std::optional<HttpResponse>> Services::downloadFile(QString address)
     request.url = QUrl(trimmed);
     request.header("Accept", "image/avif,image/webp,image/apng,image/*,*/*;q=0.8");
     request.timeoutMs = downloadTimeoutMs;
+    // Photo hosts move files behind redirects; a download sends no
+    // credentials, so following them gives nothing away.
+    request.followRedirects = true;
     try {
         HttpResponse response = co_await HttpClient::send(std::move(request));
         co_return response;

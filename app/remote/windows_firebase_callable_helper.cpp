@@ -172,6 +172,8 @@ QCoro::Task<OrvaneCallableResult> WindowsFirebaseCallableHelper::invokeUrl(QVari
     envelope.insert(QStringLiteral("data"), JsonEncoding::toJsonObject(request));
     http.body = QJsonDocument(envelope).toJson(QJsonDocument::Compact);
 
+    // No redirect is followed: the token and the body go to this endpoint
+    // only, and a 3xx reply fails the call by the status table ("unknown").
     const HttpResponse response = co_await HttpClient::send(std::move(http));
     co_return OrvaneCallableResult{parseSuccessData(response)};
 }

@@ -232,3 +232,27 @@ TEST_F(CallableInvokeTest, ExchangeLongerThanTheLimitFailsWithTimeout)
     EXPECT_TRUE(isErrorKind(call->error, OrvaneError::Kind::Timeout)) << errorText(call->error).toStdString();
     m_server.release();
 }
+
+TEST_F(CallableInvokeTest, RedirectsAreNotFollowedAndFailAsUnknown)
+{
+    FakeHttpServer elsewhere;
+    const QString target = elsewhere.url(QStringLiteral("/collect")).toString();
+    for (const int status : {301, 302, 303, 307, 308}) {
+        for (const bool signedIn : {true, false}) {
+            SCOPED_TRACE(testing::Message() << status << (signedIn ? " signed in" : " signed out"));
+            m_auth->setUser(signedIn ? std::optional(FakeAuthClient::sampleUser()) : std::nullopt);
+            FakeResponse moved = callableReply(status, "");
+            moved.headers.append({"Location", target.toUtf8()});
+            m_server.enqueue(moved);
+            try {
+                invoke({{"prompt", "secret plans"}}, endpoint());
+                ADD_FAILURE() << "redirect answered as a success";
+            } catch (const OrvaneCallableException &e) {
+                EXPECT_EQ(e.code(), QStringLiteral("unknown"));
+                EXPECT_EQ(e.message(), QStringLiteral("Callable HTTP %1").arg(status));
+            }
+        }
+    }
+    EXPECT_EQ(m_server.requestCount(), 10);
+    EXPECT_EQ(elsewhere.requestCount(), 0);
+}

@@ -198,6 +198,41 @@ TEST_F(DownloadTest, NetworkFailuresAnswerNoneWithoutAReport)
     EXPECT_TRUE(reports.isEmpty());
 }
 
+TEST_F(DownloadTest, DownloadsFollowRedirectsWithoutCredentials)
+{
+    FakeHttpServer elsewhere;
+    elsewhere.setHandler([](const FakeRequest &) { return reply(200, "FAR", "image/png"); });
+    m_server.setHandler([&elsewhere](const FakeRequest &request) {
+        if (request.path == QLatin1String("/photo.png"))
+            return reply(200, "PNG", "image/png");
+        FakeResponse moved = reply(request.path.mid(1, 3).toInt(), "", "text/plain");
+        const bool away = request.path.endsWith(QLatin1String("/away"));
+        moved.headers.append(
+            {"Location", away ? elsewhere.url(QStringLiteral("/p.png")).toEncoded() : QByteArray("/photo.png")});
+        return moved;
+    });
+    for (const int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        const int before = m_server.requestCount();
+        EXPECT_EQ(runTask(APISModel::instance().downloadFile(address(QStringLiteral("/%1/same").arg(status)))),
+                  std::optional<QByteArray>("PNG"));
+        const QList<FakeRequest> requests = m_server.requests().mid(before);
+        ASSERT_EQ(requests.size(), 2);
+        EXPECT_EQ(requests[1].path, QStringLiteral("/photo.png"));
+        EXPECT_EQ(requests[1].method, QByteArray("GET"));
+        EXPECT_FALSE(requests[1].headers.contains("authorization"));
+        EXPECT_EQ(requests[1].headers.value("accept"),
+                  QByteArray("image/avif,image/webp,image/apng,image/*,*/*;q=0.8"));
+
+        // Nothing of the download is a credential, so another host may serve it.
+        EXPECT_EQ(runTask(APISModel::instance().downloadFile(address(QStringLiteral("/%1/away").arg(status)))),
+                  std::optional<QByteArray>("FAR"));
+        EXPECT_FALSE(elsewhere.requests().last().headers.contains("authorization"));
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 5);
+    EXPECT_TRUE(reports.isEmpty());
+}
+
 TEST_F(DownloadTest, OfflineAnswersNoneWithoutRequest)
 {
     AppSettings::setOverride(QStringLiteral("reachabilityProbeHost"), QStringLiteral("not..a..host"));

@@ -2,6 +2,7 @@
 #include "app/remote/error_log.h"
 #include "app/remote/error_log_redaction.h"
 #include "tests/remote/crud_test_store.h"
+#include "tests/fixtures/credential_forms.h"
 #include "tests/fixtures/fake_auth_client.h"
 
 using namespace orvane;
@@ -166,21 +167,25 @@ TEST_F(ErrorLogTest, CredentialsAreMaskedInDocumentsAndLogLines)
     EXPECT_TRUE(stored.contains("api_secret=<redacted>"));
 }
 
-TEST(ErrorLogRedactionTest, MasksCredentialValuesAndKeepsTheRest)
+TEST_F(ErrorLogTest, EveryCredentialFormIsMaskedInTheDocumentAndTheLogLine)
 {
-    const std::vector<std::pair<QString, QString>> cases{
-        {"https://h/p?token=abc&x=1", "https://h/p?token=<redacted>&x=1"},
-        {"?access_token=a.b.c#frag", "?access_token=<redacted>#frag"},
-        {"key=AIza123 and apiKey=zz", "key=<redacted> and apiKey=<redacted>"},
-        {"client_secret=s&password=p", "client_secret=<redacted>&password=<redacted>"},
-        {"X-Goog-Signature=0a1b", "X-Goog-Signature=<redacted>"},
-        {"authorization: bearer abc.def-ghi", "authorization: bearer <redacted>"},
-        {"Authorization: Basic dXNlcjpwYXNz==", "Authorization: Basic <redacted>"},
-        {"Basic setup failed", "Basic setup failed"},
-        {"monkey=banana", "monkey=<redacted>"}, // errs on the side of masking
-        {"page=2&status=open", "page=2&status=open"},
-        {"no credentials here", "no credentials here"},
-    };
-    for (const auto &[input, expected] : cases)
-        EXPECT_EQ(ErrorLogRedaction::redact(input), expected) << input.toStdString();
+    for (const CredentialForm &form : credentialForms()) {
+        SCOPED_TRACE(form.label);
+        const QString input = QString::fromUtf8(form.input);
+        const QString expected = form.expected(ErrorLogRedaction::kMask);
+        EXPECT_EQ(ErrorLogRedaction::redact(input), expected);
+        report("44982", "download", input, input);
+        EXPECT_TRUE(logs.contains(QStringLiteral("[44982] download: ") + expected));
+    }
+    const auto stored = errors();
+    ASSERT_EQ(stored.size(), qsizetype(credentialForms().size()));
+    for (const CredentialForm &form : credentialForms()) {
+        SCOPED_TRACE(form.label);
+        const QString expected = form.expected(ErrorLogRedaction::kMask).trimmed();
+        const auto found = std::find_if(stored.begin(), stored.end(), [&](const DocumentSnapshot &doc) {
+            return doc.data.value("exception").toString() == expected;
+        });
+        ASSERT_NE(found, stored.end());
+        EXPECT_EQ(found->data.value("stackTrace").toString(), expected);
+    }
 }

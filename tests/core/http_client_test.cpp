@@ -1,0 +1,178 @@
+#include "app/core/errors.h"
+#include "app/core/http_client.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_http_server.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+FakeResponse redirectReply(int status, const QByteArray &location)
+{
+    FakeResponse response;
+    response.status = status;
+    response.contentType = "text/plain";
+    response.headers.append({"Location", location});
+    return response;
+}
+
+FakeResponse okReply(const QByteArray &body)
+{
+    FakeResponse response;
+    response.body = body;
+    response.contentType = "text/plain";
+    return response;
+}
+
+const int redirectStatuses[] = {301, 302, 303, 307, 308};
+
+} // namespace
+
+TEST(HttpClientRedirectTest, OnlyOptedInRequestsWithoutCredentialsFollow)
+{
+    struct Case {
+        const char *label;
+        const char *url;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        bool optIn;
+        int status;
+        QByteArray location;
+        const char *target; // empty: not followed
+    };
+    const Case cases[] = {
+        {"not opted in", "http://a.example/x", {}, false, 302, "/y", ""},
+        {"relative", "http://a.example/d/x?q=1", {{"Accept", "*/*"}}, true, 302, "y", "http://a.example/d/y"},
+        {"other host", "https://a.example/x", {}, true, 307, "https://b.example/z", "https://b.example/z"},
+        {"scheme-relative", "http://a.example/x", {}, true, 308, "//b.example/z", "http://b.example/z"},
+        {"up to https", "http://a.example/x", {}, true, 301, "https://a.example/x", "https://a.example/x"},
+        {"down to http", "https://a.example/x", {}, true, 302, "http://a.example/x", ""},
+        {"not a web address", "http://a.example/x", {}, true, 302, "ftp://a.example/x", ""},
+        {"no location", "http://a.example/x", {}, true, 302, "", ""},
+        {"not a redirect", "http://a.example/x", {}, true, 304, "/y", ""},
+        {"success with a location", "http://a.example/x", {}, true, 201, "/y", ""},
+        {"bearer token", "http://a.example/x", {{"Authorization", "Bearer t"}}, true, 302, "/y", ""},
+        {"lower-case header", "http://a.example/x", {{"authorization", "Basic dTpw"}}, true, 307, "/y", ""},
+        {"proxy credentials", "http://a.example/x", {{"Proxy-Authorization", "Basic dTpw"}}, true, 302, "/y", ""},
+        {"cookie", "http://a.example/x", {{"Cookie", "sid=1"}}, true, 302, "/y", ""},
+        {"key header", "http://a.example/x", {{"X-Api-Key", "k"}}, true, 302, "/y", ""},
+        {"user in the address", "http://ann:pw@a.example/x", {}, true, 302, "/y", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        HttpRequest request;
+        request.url = QUrl(QString::fromLatin1(c.url));
+        request.headers = c.headers;
+        request.followRedirects = c.optIn;
+        HttpResponse response;
+        response.status = c.status;
+        if (!c.location.isEmpty())
+            response.headers.append({"Location", c.location});
+        const std::optional<QUrl> target = HttpClient::redirectTarget(request, response);
+        EXPECT_EQ(target ? target->toString() : QString(), QString::fromLatin1(c.target));
+    }
+}
+
+TEST(HttpClientRedirectTest, CredentialsNeverTravelOnARedirect)
+{
+    FakeHttpServer origin;
+    FakeHttpServer elsewhere;
+    elsewhere.setHandler([](const FakeRequest &) { return okReply("stolen"); });
+    for (const int status : redirectStatuses) {
+        for (const bool sameOrigin : {false, true}) {
+            SCOPED_TRACE(testing::Message() << status << (sameOrigin ? " same origin" : " other origin"));
+            const QByteArray location =
+                sameOrigin ? QByteArray("/next") : elsewhere.url(QStringLiteral("/next")).toEncoded();
+            origin.setHandler([&](const FakeRequest &request) {
+                return request.path == QLatin1String("/next") ? okReply("stolen") : redirectReply(status, location);
+            });
+            // A back-end call as callers make it, and the same with an opt-in.
+            for (const bool optIn : {false, true}) {
+                HttpRequest request;
+                request.method = "POST";
+                request.url = origin.url(QStringLiteral("/fn"));
+                request.header("Authorization", "Bearer tok-1").header("Content-Type", "application/json");
+                request.body = R"({"data":{}})";
+                request.followRedirects = optIn;
+                const int before = origin.requestCount();
+                const HttpResponse response = runTask(HttpClient::send(request));
+                EXPECT_EQ(response.status, status);
+                EXPECT_EQ(response.header("Location"), location);
+                EXPECT_EQ(origin.requestCount(), before + 1);
+            }
+        }
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 0);
+}
+
+TEST(HttpClientRedirectTest, OptedInRequestsWithoutCredentialsFollowWithTheRightMethod)
+{
+    FakeHttpServer origin;
+    FakeHttpServer elsewhere;
+    elsewhere.setHandler([](const FakeRequest &) { return okReply("there"); });
+    struct Case {
+        int status;
+        QByteArray method;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {301, "GET", ""}, {302, "GET", ""}, {303, "GET", ""}, {307, "POST", "form=1"}, {308, "POST", "form=1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        origin.enqueue(redirectReply(c.status, elsewhere.url(QStringLiteral("/moved")).toEncoded()));
+        HttpRequest request;
+        request.method = "POST";
+        request.url = origin.url(QStringLiteral("/form"));
+        request.header("Content-Type", "application/x-www-form-urlencoded").header("Accept", "text/plain");
+        request.body = "form=1";
+        request.followRedirects = true;
+        const HttpResponse response = runTask(HttpClient::send(request));
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(response.body, QByteArray("there"));
+        const FakeRequest arrived = elsewhere.requests().last();
+        EXPECT_EQ(arrived.path, QStringLiteral("/moved"));
+        EXPECT_EQ(arrived.method, c.method);
+        EXPECT_EQ(arrived.body, c.body);
+        EXPECT_EQ(arrived.headers.contains("content-type"), !c.body.isEmpty());
+        EXPECT_EQ(arrived.headers.value("accept"), QByteArray("text/plain"));
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 5);
+}
+
+TEST(HttpClientRedirectTest, ChainsEndAfterEightRedirectsWithTheLastReply)
+{
+    FakeHttpServer origin;
+    origin.setHandler([](const FakeRequest &) { return redirectReply(302, "/again"); });
+    HttpRequest request;
+    request.url = origin.url(QStringLiteral("/start"));
+    request.followRedirects = true;
+    const HttpResponse response = runTask(HttpClient::send(request));
+    EXPECT_EQ(response.status, 302);
+    EXPECT_EQ(origin.requestCount(), 9);
+}
+
+TEST(HttpClientRedirectTest, TheTimeLimitCoversTheWholeChain)
+{
+    FakeClock clock;
+    FakeHttpServer origin;
+    origin.enqueue(redirectReply(302, "/slow"));
+    FakeResponse held = okReply("late");
+    held.hold = true;
+    origin.enqueue(held);
+    HttpRequest request;
+    request.url = origin.url(QStringLiteral("/start"));
+    request.followRedirects = true;
+    request.timeoutMs = 5000;
+    auto run = observe(HttpClient::send(request));
+    ASSERT_TRUE(pumpUntil([&] { return origin.requestCount() == 2; }));
+    clock.advance(4999);
+    EXPECT_FALSE(run->done);
+    clock.advance(1);
+    ASSERT_TRUE(pumpUntil([&] { return run->done; }));
+    origin.release();
+    EXPECT_TRUE(isErrorKind(run->error, OrvaneError::Kind::Timeout)) << errorText(run->error).toStdString();
+}
