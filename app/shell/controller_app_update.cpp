@@ -9,7 +9,7 @@
 #include "app/shell/app_self_update_helper.h"
 #include "app/platform/app_version.h"
 #include "app/platform/controller_config.h"
-#include "app/shell/controller_network.h"
+#include "app/remote/controller_network.h"
 #include "app/toolchain/preview_lifecycle_helper.h"
 
 #include <QPointer>

@@ -13,10 +13,10 @@
 #include "app/shell/controller_app_update.h"
 #include "app/platform/controller_config.h"
 #include "app/platform/controller_navigator.h"
-#include "app/shell/controller_network.h"
+#include "app/remote/controller_network.h"
 #include "app/platform/navigation_service.h"
 #include "app/platform/network_time_helper.h"
-#include "app/shell/notifications_helper.h"
+#include "app/platform/notifications_helper.h"
 #include "app/toolchain/orvane_runtime_paths.h"
 
 namespace orvane {

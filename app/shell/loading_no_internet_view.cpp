@@ -8,7 +8,7 @@
 #include "app/remote/services.h"
 #include "app/core/app_container.h"
 #include "app/platform/controller_navigator.h"
-#include "app/shell/controller_network.h"
+#include "app/remote/controller_network.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"

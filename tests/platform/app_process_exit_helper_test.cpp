@@ -4,6 +4,7 @@
 #include "app/core/clock.h"
 #include "app/core/app_container.h"
 #include "app/platform/safe_process_helper.h"
+#include "app/shell/feature_hooks.h"
 #include "tests/platform/child_process_mode.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/task_runner.h"
@@ -52,6 +53,8 @@ protected:
     {
         appContainer().resetForTest();
         AppProcessExitHelper::resetForTest();
+        // The assistant's hand-over, as the start-up sets it.
+        FeatureHooks::install();
         exits.clear();
         startMs = Clock::instance().nowMs();
         AppProcessExitHelper::setExitActionForTest(

@@ -5,7 +5,7 @@
 #include "app/core/app_container.h"
 #include "app/platform/controller_config.h"
 #include "app/platform/controller_navigator.h"
-#include "app/shell/controller_network.h"
+#include "app/remote/controller_network.h"
 #include "app/shell/init_app_helper.h"
 #include "app/shell/loading_maintenance_view.h"
 #include "app/shell/loading_no_internet_view.h"

@@ -6,7 +6,8 @@
 #include "app/shell/controller_app_update.h"
 #include "app/platform/controller_config.h"
 #include "app/platform/controller_navigator.h"
-#include "app/shell/controller_network.h"
+#include "app/remote/controller_network.h"
+#include "app/shell/feature_hooks.h"
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_reachability_checker.h"
@@ -47,6 +48,8 @@ protected:
     void SetUp() override
     {
         appContainer().resetForTest();
+        // Whether a self-update holds the screen comes through these.
+        FeatureHooks::install();
         RemoteConfigClient::install(configClient);
         NameResolver::install(resolver);
         auto fake = std::make_unique<FakeReachabilityChecker>();
