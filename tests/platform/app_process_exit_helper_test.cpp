@@ -1,13 +1,13 @@
 #include "app/platform/app_process_exit_helper.h"
 
 #include "app/ai/controller/controller_ai_assistant.h"
-#include "app/core/clock.h"
 #include "app/core/app_container.h"
+#include "app/core/clock.h"
 #include "app/platform/safe_process_helper.h"
 #include "app/shell/feature_hooks.h"
-#include "tests/platform/child_process_mode.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/task_runner.h"
+#include "tests/platform/child_process_mode.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

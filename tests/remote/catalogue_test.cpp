@@ -1,16 +1,16 @@
 #include "app/core/errors.h"
+#include "app/platform/app_constant.h"
 #include "app/platform/app_settings.h"
 #include "app/platform/name_resolver.h"
 #include "app/remote/orvane_callable_exception.h"
 #include "app/remote/services.h"
-#include "app/platform/app_constant.h"
-#include "tests/remote/callable_reply.h"
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_clock.h"
-#include "tests/fixtures/fake_name_resolver.h"
 #include "tests/fixtures/fake_http_server.h"
+#include "tests/fixtures/fake_name_resolver.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
+#include "tests/remote/callable_reply.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -4,11 +4,11 @@
 #include "app/remote/orvane_callable_exception.h"
 #include "app/remote/services.h"
 #include "tests/fixtures/fake_auth_client.h"
-#include "tests/remote/callable_reply.h"
 #include "tests/fixtures/fake_http_server.h"
 #include "tests/fixtures/fake_name_resolver.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
+#include "tests/remote/callable_reply.h"
 
 #include <QJsonDocument>
 
