@@ -22,19 +22,26 @@ is any. Three rules:
    whole statement drops the task with whatever it throws. The check:
    - collects the names of functions declared or defined with a QCoro::Task
      return type in the scanned folders;
-   - drops the names that are also declared with another return type there, or
-     that are common Qt or standard member names (QT_NAMES): a grep cannot
-     tell which one a call reaches;
+   - drops the names a call could also reach elsewhere: functions declared
+     there with another return type, variables or members of a callable type
+     (std::function, an alias of it, auto), and common Qt and standard member
+     names (QT_NAMES), since a grep cannot tell which one a call reaches;
+   - drops the coroutines whose every definition opens with a try block that
+     has a catch (...): they lose nothing when started bare (spawn's own body,
+     the race and single-flight drivers);
    - flags a call of a remaining name (bare, qualified or through a member
-     chain such as `instance().flush()`) that is a whole statement: it starts
+     chain such as `instance().save()`) that is a whole statement: it starts
      a statement (after `;`, `{`, `}`, `else`, a label or the condition of
      if/for/while) and ends with `;`. A cast to void counts as bare too.
-   Limits: it reads text, not types. A task stored in a variable and never
-   awaited, a task dropped inside a larger expression, a call through a
-   function pointer or std::function, and coroutine names shadowed by a
-   non-coroutine function of Qt or a library not in QT_NAMES go unseen; a
-   same-named non-coroutine method of a class outside the scanned folders
-   would be flagged (add its name to QT_NAMES). Macros are not expanded.
+   Limits: it reads text, not types. It does not see a task stored in a
+   variable and never awaited, a task dropped inside a larger expression, a
+   call through a function pointer or std::function, nor a bare call of a
+   coroutine whose name is ambiguous in the sense above (a `flush()` that
+   returns a task goes unseen because QIODevice has one). A try block that
+   catches everything is trusted even when code after it could throw. A
+   method of a class outside the scanned folders that shares a coroutine's
+   name and is called as a statement would be flagged: add its name to
+   QT_NAMES. Macros are not expanded.
 """
 
 import os

@@ -86,9 +86,15 @@ CLEAN_TREE = {
     'app/shell/entry.cpp': '''
         #include "app/project/project.h"
         #include "app/core/spawn.h"
-        void run(Store &store)
+        // A slot of the same name as a coroutine: a call of it may be either.
+        struct Steps {
+            std::function<void()> preload;
+        };
+        QCoro::Task<void> Fonts::preload() { co_return; }
+        void run(Store &store, Steps &steps)
         {
             spawn(store.flushNow(), QStringLiteral("flush"));
+            steps.preload();
         }
         ''',
     'host/main.cpp': '#include "app/shell/entry.h"\n',
