@@ -27,6 +27,7 @@ namespace {
 // for signals. "slow" makes the hand-over outlast its limit.
 int awaitExitSignals(const QByteArray &mode)
 {
+    FeatureHooks::install();
     if (mode == "slow")
         AppProcessExitHelper::setHandOverForTest([]() -> QCoro::Task<void> { co_await Clock::delay(60000); });
     AppProcessExitHelper::install();
