@@ -1,11 +1,11 @@
 #include "app/account/account_profile_setup_helper.h"
 
 #include "app/account/controller_account.h"
-#include "app/platform/auth_client.h"
-#include "app/platform/navigator.h"
 #include "app/core/app_container.h"
+#include "app/platform/auth_client.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigation_service.h"
+#include "app/platform/navigator.h"
 
 namespace orvane {
 namespace {

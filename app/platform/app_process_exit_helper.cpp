@@ -1,10 +1,8 @@
 #include "app/platform/app_process_exit_helper.h"
 
-#include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/clock.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
-#include "app/core/app_container.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -35,6 +33,7 @@ struct ExitHelperState {
     struct sigaction previous[2] = {};
     AppProcessExitHelper::ExitAction exitAction;
     AppProcessExitHelper::HandOver handOver;
+    AppProcessExitHelper::HandOver handOverForTest;
 };
 
 ExitHelperState &exitHelperState()
@@ -68,13 +67,6 @@ void endProcessOnSignal(int code)
     std::_Exit(code);
 }
 
-QCoro::Task<void> handOverToProjectMachine()
-{
-    auto &assistant = appContainer().read<ControllerAiAssistant>();
-    assistant.keepCloudTurnOnLocalStreamDrop();
-    co_await assistant.publishPromptQueueHandoffForExit();
-}
-
 // Exits as soon as the hand-over ends (however it ends) or its time is up,
 // whichever comes first.
 QCoro::Task<void> handOverThenEndProcess()
@@ -88,8 +80,12 @@ QCoro::Task<void> handOverThenEndProcess()
     TimerHandle limit = Clock::instance().singleShot(AppProcessExitHelper::kHandOverLimitMs, exitOnce);
     try {
         auto &state = exitHelperState();
-        QCoro::Task<void> handOver = state.handOver ? state.handOver() : handOverToProjectMachine();
-        co_await std::move(handOver);
+        const AppProcessExitHelper::HandOver &handOver = state.handOverForTest ? state.handOverForTest
+                                                                               : state.handOver;
+        if (handOver) {
+            QCoro::Task<void> running = handOver();
+            co_await std::move(running);
+        }
     } catch (...) {
         // A failed hand-over must not keep the process alive.
     }
@@ -133,6 +129,8 @@ void AppProcessExitHelper::install()
         ::sigaction(kExitSignals[i], &action, &state.previous[i]);
 }
 
+void AppProcessExitHelper::setHandOver(HandOver handOver) { exitHelperState().handOver = std::move(handOver); }
+
 void AppProcessExitHelper::keepAgentAndExit()
 {
     if (g_exitUnderWay) {
@@ -153,7 +151,7 @@ void AppProcessExitHelper::setExitActionForTest(ExitAction action)
 
 void AppProcessExitHelper::setHandOverForTest(HandOver handOver)
 {
-    exitHelperState().handOver = std::move(handOver);
+    exitHelperState().handOverForTest = std::move(handOver);
 }
 
 void AppProcessExitHelper::resetForTest()
@@ -172,7 +170,7 @@ void AppProcessExitHelper::resetForTest()
     g_exitUnderWay = 0;
     g_handlerMayExit = 1;
     state.exitAction = nullptr;
-    state.handOver = nullptr;
+    state.handOverForTest = nullptr;
 }
 
 } // namespace orvane

@@ -20,12 +20,16 @@ public:
     // Starts listening for SIGINT and SIGTERM. Needs the application object;
     // later calls do nothing.
     static void install();
+    // What is handed over before the exit (the assistant's work, which lives
+    // above this layer); the start-up sets it. Without one the exit follows
+    // the signal at once.
+    static void setHandOver(HandOver handOver);
     // What either signal runs.
     static void keepAgentAndExit();
     static bool exitUnderWay();
 
     // Tests observe the exit instead of ending the process, and stand in for
-    // the assistant's hand-over. Null restores the real one.
+    // the hand-over. Null restores the one the start-up set.
     static void setExitActionForTest(ExitAction action);
     static void setHandOverForTest(HandOver handOver);
     // Restores the original signal dispositions, clears the exit flag and

@@ -1,9 +1,9 @@
 #include "app/platform/app_version.h"
 
-#include "app/platform/get_storage_helper.h"
-#include "app/platform/app_constant.h"
 #include "app/core/app_container.h"
+#include "app/platform/app_constant.h"
 #include "app/platform/controller_config.h"
+#include "app/platform/get_storage_helper.h"
 
 #include <QCoreApplication>
 #include <QStringList>

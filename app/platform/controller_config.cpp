@@ -1,16 +1,16 @@
 #include "app/platform/controller_config.h"
 
 #include "app/core/after_frame.h"
+#include "app/core/app_container.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
-#include "app/platform/get_storage_helper.h"
-#include "app/platform/remote_config_client.h"
-#include "app/core/app_container.h"
 #include "app/platform/app_lifecycle_helper.h"
 #include "app/platform/controller_navigator.h"
+#include "app/platform/get_storage_helper.h"
 #include "app/platform/navigation_service.h"
+#include "app/platform/remote_config_client.h"
 
 #include <QPointer>
 

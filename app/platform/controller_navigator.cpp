@@ -1,25 +1,31 @@
 #include "app/platform/controller_navigator.h"
 
-#include "app/account/account_profile_setup_helper.h"
-#include "app/account/controller_account.h"
-#include "app/core/log.h"
-#include "app/ide/controller_ide_settings.h"
-#include "app/platform/navigator.h"
-#include "app/project/controller_project.h"
 #include "app/core/app_container.h"
+#include "app/core/log.h"
+#include "app/platform/navigator.h"
 #include "app/platform/product_analytics_helper.h"
-#include "app/support/controller_support.h"
-#include "app/support/support_access_mode_dialog.h"
 
 #include <QPointer>
 
 namespace orvane {
 
-ControllerNavigator::ControllerNavigator()
-    : m_routeStack{QString(AppRoute::firstView)},
-      m_accessModePicker([](QWidget *context) { return showSupportAccessModeDialog(context); })
+namespace {
+
+ControllerNavigator::Hooks &installedNavigatorHooks()
 {
+    static ControllerNavigator::Hooks hooks;
+    return hooks;
 }
+
+bool askNavigatorHook(const std::function<bool()> &hook) { return hook && hook(); }
+
+} // namespace
+
+void ControllerNavigator::setHooks(Hooks hooks) { installedNavigatorHooks() = std::move(hooks); }
+
+const ControllerNavigator::Hooks &ControllerNavigator::hooks() { return installedNavigatorHooks(); }
+
+ControllerNavigator::ControllerNavigator() : m_routeStack{QString(AppRoute::firstView)} {}
 
 QString ControllerNavigator::currentRoute() const
 {
@@ -100,10 +106,9 @@ void ControllerNavigator::goToOldAppVersionView(QWidget *context)
 
 void ControllerNavigator::goToDashboardView(QWidget *context)
 {
-    const std::optional<UserModel> &user = appContainer().read<ControllerAccount>().user();
-    if (user && user->isBanned)
+    if (askNavigatorHook(hooks().isUserBanned))
         goToAccountBannedView(context);
-    else if (AccountProfileSetupHelper::needsProfileSetup(user))
+    else if (askNavigatorHook(hooks().needsProfileSetup))
         goToCompleteProfileView(context);
     else
         replace(context, AppRoute::dashboardView);
@@ -132,13 +137,13 @@ void ControllerNavigator::goToNoInternetView(QWidget *context, bool preserveStac
 
 void ControllerNavigator::goToProjectEditorView(QWidget *context)
 {
-    appContainer().read<ControllerIdeSettings>().setWorkbenchSurface(WorkbenchSurface::design);
+    if (hooks().showDesignWorkbench)
+        hooks().showDesignWorkbench();
     setRouteStack({QString(AppRoute::dashboardView), QString(AppRoute::projectEditorView)});
 
-    const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
-    const bool hasTypeId = project && project->typeId && !project->typeId->trimmed().isEmpty();
-    appContainer().read<ProductAnalyticsHelper>().projectOpened(hasTypeId ? *project->typeId
-                                                                          : QStringLiteral("unknown"));
+    const std::optional<QString> typeId = hooks().openProjectTypeId ? hooks().openProjectTypeId() : std::nullopt;
+    const bool hasTypeId = typeId && !typeId->trimmed().isEmpty();
+    appContainer().read<ProductAnalyticsHelper>().projectOpened(hasTypeId ? *typeId : QStringLiteral("unknown"));
 
     // Whatever was opened over the dashboard (or over an editor) goes.
     if (Navigator *navigator = navigatorFor(context)) {
@@ -212,21 +217,20 @@ QCoro::Task<void> ControllerNavigator::openSupportView(QWidget *context, std::op
                                                        std::optional<QString> projectId)
 {
     const QPointer<QWidget> caller(context);
-    const std::optional<UserModel> &user = appContainer().read<ControllerAccount>().user();
-    const UserRole role = user ? user->userRole : UserRole::member;
-
     std::optional<SupportAccessMode> mode = accessMode;
     if (!mode) {
-        const bool mayChoose = role == UserRole::dev || role == UserRole::admin || role == UserRole::superAdmin;
-        if (mayChoose) {
-            mode = co_await m_accessModePicker(caller.data());
+        if (askNavigatorHook(hooks().mayChooseSupportAccessMode)) {
+            const AccessModePicker &picker = m_accessModePicker ? m_accessModePicker : hooks().accessModePicker;
+            if (picker)
+                mode = co_await picker(caller.data());
             if (!mode || !Navigator::isMounted(caller.data()))
                 co_return;
         } else {
             mode = SupportAccessMode::client;
         }
     }
-    appContainer().read<ControllerSupport>().setAccessMode(*mode);
+    if (hooks().setSupportAccessMode)
+        hooks().setSupportAccessMode(*mode);
     if (Navigator::isMounted(caller.data()))
         goToSupportView(caller.data(), projectId);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/change_notifier.h"
-#include "app/support/support_access_mode.h"
+#include "app/platform/support_access_mode.h"
 
 #include <QLatin1String>
 #include <QStringList>
@@ -53,11 +53,34 @@ inline constexpr QLatin1String projectEditorView{"/ProjectEditorView"};
 // Each operation takes the context of a mounted widget (or the navigator
 // from NavigationService) and works on the navigator found from it; without
 // one, only the stack changes.
+//
+// The rules of some screens depend on the areas above this layer (the user's
+// account, the open project, the IDE, the support desk); it asks them through
+// Hooks, which the program's start-up fills.
 class ControllerNavigator : public ChangeNotifier {
     Q_OBJECT
 public:
     // Asks which side of the support desk to open; none when dismissed.
     using AccessModePicker = std::function<QCoro::Task<std::optional<SupportAccessMode>>(QWidget *context)>;
+
+    // An unset hook answers as for a signed-out user with no project open,
+    // and a missing picker counts as a dismissed question.
+    struct Hooks {
+        std::function<bool()> isUserBanned;
+        // The signed-in user's profile still lacks what the dashboard needs.
+        std::function<bool()> needsProfileSetup;
+        // Support staff choose which side of the desk to open.
+        std::function<bool()> mayChooseSupportAccessMode;
+        std::function<void(SupportAccessMode)> setSupportAccessMode;
+        AccessModePicker accessModePicker;
+        // The editor always opens on the design workbench.
+        std::function<void()> showDesignWorkbench;
+        // The open project's type id, none without a project.
+        std::function<std::optional<QString>()> openProjectTypeId;
+    };
+    // Process-wide, so that controllers created later (and after a test's
+    // reset of the container) see them too.
+    static void setHooks(Hooks hooks);
 
     ControllerNavigator();
 
@@ -108,10 +131,11 @@ public:
     // no (and nothing changes) otherwise.
     bool popNoInternetOverlay(QWidget *context);
 
-    // Tests put their own question in place of the dialog.
+    // Tests put their own question in place of the hooks' dialog.
     void setAccessModePicker(AccessModePicker picker) { m_accessModePicker = std::move(picker); }
 
 private:
+    static const Hooks &hooks();
     static Navigator *navigatorFor(QWidget *context);
     void setRouteStack(QStringList stack);
     void replace(QWidget *context, const QString &route);

@@ -2,8 +2,8 @@
 
 #include "app/core/errors.h"
 #include "app/core/log.h"
-#include "app/platform/backend/backend_app.h"
 #include "app/platform/app_constant.h"
+#include "app/platform/backend/backend_app.h"
 
 #include <QSet>
 

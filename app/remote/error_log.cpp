@@ -3,12 +3,12 @@
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/platform/app_version.h"
 #include "app/platform/auth_client.h"
 #include "app/platform/backend/backend_app.h"
 #include "app/platform/backend/field_value.h"
 #include "app/remote/crud_firestore.h"
 #include "app/remote/error_log_redaction.h"
-#include "app/platform/app_version.h"
 
 #include <QUuid>
 

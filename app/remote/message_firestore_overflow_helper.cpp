@@ -2,8 +2,8 @@
 
 #include "app/core/errors.h"
 #include "app/core/map_readers.h"
-#include "app/remote/message_doc_json.h"
 #include "app/platform/app_constant.h"
+#include "app/remote/message_doc_json.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "app/remote/message_model.h"
 
 #include "app/core/map_readers.h"
-#include "app/remote/message_doc_json.h"
 #include "app/platform/app_constant.h"
+#include "app/remote/message_doc_json.h"
 
 #include <cmath>
 

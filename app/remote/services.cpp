@@ -3,10 +3,10 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/secret_redaction.h"
+#include "app/platform/app_constant.h"
 #include "app/platform/name_resolver.h"
 #include "app/remote/callable_failure.h"
 #include "app/remote/orvane_callable_exception.h"
-#include "app/platform/app_constant.h"
 
 #include <qcoro/qcorofuture.h>
 

@@ -1,25 +1,26 @@
 #include "app/shell/app_entry.h"
 
 #include "app/account/google_sign_in_helper.h"
+#include "app/core/app_container.h"
 #include "app/core/errors.h"
 #include "app/core/guarded_zone.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
 #include "app/ide/controller_debug.h"
+#include "app/platform/app_crash_report_helper.h"
+#include "app/platform/app_process_exit_helper.h"
+#include "app/platform/app_version.h"
 #include "app/platform/backend/backend_app.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/platform/local_store_errors.h"
 #include "app/remote/crud_firestore.h"
 #include "app/remote/services.h"
-#include "app/core/app_container.h"
-#include "app/shell/app_crash_report_helper.h"
 #include "app/shell/app_interaction_blocker.h"
 #include "app/shell/app_launch_core_helper.h"
-#include "app/platform/app_process_exit_helper.h"
 #include "app/shell/app_update_gate.h"
-#include "app/platform/app_version.h"
 #include "app/shell/controller_first_view.h"
 #include "app/shell/default_init_app_services.h"
+#include "app/shell/feature_hooks.h"
 #include "app/shell/guarded_application.h"
 #include "app/shell/init_app_helper.h"
 #include "app/shell/memory_pressure_error_hooks.h"
@@ -106,6 +107,7 @@ int runApplication(int argc, char **argv)
     // The zone's handler works from the first instruction; the framework
     // hooks follow with the launch core.
     installCrashReporting();
+    FeatureHooks::install();
     ThemeHelper::instance().applyTo(app);
     AppProcessExitHelper::install();
     MemoryPressureHelper::installImageCacheLimits();

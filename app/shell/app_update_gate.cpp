@@ -1,15 +1,15 @@
 #include "app/shell/app_update_gate.h"
 
 #include "app/core/after_frame.h"
+#include "app/core/app_container.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
-#include "app/core/app_container.h"
-#include "app/shell/app_launch_core_helper.h"
-#include "app/shell/controller_app_update.h"
 #include "app/platform/controller_config.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigation_service.h"
+#include "app/shell/app_launch_core_helper.h"
+#include "app/shell/controller_app_update.h"
 
 #include <QVBoxLayout>
 

@@ -1,15 +1,15 @@
 #include "app/shell/controller_app_update.h"
 
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/core/app_container.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
 #include "app/platform/app_constant.h"
-#include "app/core/app_container.h"
-#include "app/shell/app_self_update_helper.h"
 #include "app/platform/app_version.h"
 #include "app/platform/controller_config.h"
-#include "app/shell/controller_network.h"
+#include "app/remote/controller_network.h"
+#include "app/shell/app_self_update_helper.h"
 #include "app/toolchain/preview_lifecycle_helper.h"
 
 #include <QPointer>

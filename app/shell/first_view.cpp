@@ -1,10 +1,10 @@
 #include "app/shell/first_view.h"
 
 #include "app/core/after_frame.h"
+#include "app/core/app_container.h"
 #include "app/core/first_frame_report.h"
 #include "app/core/spawn.h"
 #include "app/platform/navigator_pop_guard.h"
-#include "app/core/app_container.h"
 #include "app/shell/controller_first_view.h"
 #include "app/shell/init_app_helper.h"
 

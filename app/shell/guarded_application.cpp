@@ -2,7 +2,7 @@
 
 #include "app/core/errors.h"
 #include "app/core/guarded_zone.h"
-#include "app/shell/app_crash_report_helper.h"
+#include "app/platform/app_crash_report_helper.h"
 
 namespace orvane {
 

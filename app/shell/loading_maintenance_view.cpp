@@ -1,9 +1,9 @@
 #include "app/shell/loading_maintenance_view.h"
 
-#include "app/core/spawn.h"
-#include "app/platform/navigator_pop_guard.h"
 #include "app/core/app_container.h"
+#include "app/core/spawn.h"
 #include "app/platform/controller_config.h"
+#include "app/platform/navigator_pop_guard.h"
 #include "app/shell/loading_widget.h"
 #include "app/shell/restart_app.h"
 #include "app/ui/orvane_colors.h"

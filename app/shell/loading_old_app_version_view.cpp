@@ -1,9 +1,9 @@
 #include "app/shell/loading_old_app_version_view.h"
 
 #include "app/core/after_frame.h"
+#include "app/core/app_container.h"
 #include "app/core/spawn.h"
 #include "app/platform/navigator_pop_guard.h"
-#include "app/core/app_container.h"
 #include "app/shell/app_update_progress_bar_widget.h"
 #include "app/shell/controller_app_update.h"
 #include "app/ui/custom_text_size.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/app_crash_report_helper.h"
+#include "app/platform/app_crash_report_helper.h"
 
 #include <exception>
 

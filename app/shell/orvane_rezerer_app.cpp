@@ -1,14 +1,14 @@
 #include "app/shell/orvane_rezerer_app.h"
 
+#include "app/platform/controller_navigator.h"
+#include "app/platform/navigation_modal_observer.h"
+#include "app/platform/navigation_service.h"
 #include "app/platform/navigator.h"
 #include "app/platform/navigator_route.h"
-#include "app/platform/controller_navigator.h"
 #include "app/shell/first_view.h"
 #include "app/shell/loading_maintenance_view.h"
 #include "app/shell/loading_no_internet_view.h"
 #include "app/shell/loading_old_app_version_view.h"
-#include "app/platform/navigation_modal_observer.h"
-#include "app/platform/navigation_service.h"
 #include "app/shell/placeholder_view.h"
 
 #include <QVBoxLayout>

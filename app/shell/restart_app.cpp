@@ -1,7 +1,7 @@
 #include "app/shell/restart_app.h"
 
-#include "app/shell/init_app_helper.h"
 #include "app/platform/navigation_service.h"
+#include "app/shell/init_app_helper.h"
 
 namespace orvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/change_notifier.h"
-#include "app/support/support_access_mode.h"
+#include "app/platform/support_access_mode.h"
 
 namespace orvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/support/support_access_mode.h"
+#include "app/platform/support_access_mode.h"
 
 #include <QDialog>
 

@@ -5,17 +5,24 @@
 
 namespace orvane {
 
+namespace {
+
+#ifdef Q_OS_MACOS
+bool g_controlClickRecognised = true;
+#else
+bool g_controlClickRecognised = false;
+#endif
+
+} // namespace
+
 bool MacosControlClickTracker::isControlClickEvent(const QMouseEvent *pointerDown)
 {
-#ifdef Q_OS_MACOS
     // Qt swaps Control and Meta on macOS: the physical Control key is Meta.
-    return pointerDown && pointerDown->button() == Qt::LeftButton
+    return g_controlClickRecognised && pointerDown && pointerDown->button() == Qt::LeftButton
         && (pointerDown->modifiers() & Qt::MetaModifier);
-#else
-    Q_UNUSED(pointerDown);
-    return false;
-#endif
 }
+
+void MacosControlClickTracker::setRecognitionForTest(bool on) { g_controlClickRecognised = on; }
 
 bool MacosControlClickTracker::onPointerDown(const QMouseEvent *event, const TapCallback &secondaryTapDown)
 {
@@ -39,7 +46,7 @@ bool MacosControlClickTracker::onPointerUp(const QMouseEvent *event, const TapCa
         secondaryTapUp(TapDetails{event->globalPosition(), event->position()});
     // The primary tap of the same release runs before this and is swallowed;
     // without one, the next real tap must not be lost.
-    QTimer::singleShot(0, [this] { m_suppress = false; });
+    QTimer::singleShot(0, &m_timerContext, [this] { m_suppress = false; });
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QPointF>
 
 #include <functional>
@@ -21,6 +22,8 @@ public:
     using TapCallback = std::function<void(const TapDetails &)>;
 
     static bool isControlClickEvent(const QMouseEvent *pointerDown);
+    // Tests on other systems turn the macOS recognition on.
+    static void setRecognitionForTest(bool on);
 
     // Answer true when the event was taken as (the half of) a control-click.
     bool onPointerDown(const QMouseEvent *event, const TapCallback &secondaryTapDown);
@@ -36,6 +39,8 @@ public:
 private:
     bool m_pending = false;
     bool m_suppress = false;
+    // Owns the deferred reset of m_suppress, so that it dies with the tracker.
+    QObject m_timerContext;
 };
 
 } // namespace orvane

@@ -1,5 +1,5 @@
-#include "app/platform/app_settings.h"
 #include "app/platform/app_constant.h"
+#include "app/platform/app_settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,12 +1,13 @@
 #include "app/platform/app_process_exit_helper.h"
 
 #include "app/ai/controller/controller_ai_assistant.h"
-#include "app/core/clock.h"
 #include "app/core/app_container.h"
+#include "app/core/clock.h"
 #include "app/platform/safe_process_helper.h"
-#include "tests/platform/child_process_mode.h"
+#include "app/shell/feature_hooks.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/task_runner.h"
+#include "tests/platform/child_process_mode.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,6 +27,7 @@ namespace {
 // for signals. "slow" makes the hand-over outlast its limit.
 int awaitExitSignals(const QByteArray &mode)
 {
+    FeatureHooks::install();
     if (mode == "slow")
         AppProcessExitHelper::setHandOverForTest([]() -> QCoro::Task<void> { co_await Clock::delay(60000); });
     AppProcessExitHelper::install();
@@ -52,6 +54,8 @@ protected:
     {
         appContainer().resetForTest();
         AppProcessExitHelper::resetForTest();
+        // The assistant's hand-over, as the start-up sets it.
+        FeatureHooks::install();
         exits.clear();
         startMs = Clock::instance().nowMs();
         AppProcessExitHelper::setExitActionForTest(

@@ -1,5 +1,5 @@
-#include "app/platform/navigator.h"
 #include "app/platform/navigation_modal_observer.h"
+#include "app/platform/navigator.h"
 
 #include <QCoreApplication>
 #include <QDialog>

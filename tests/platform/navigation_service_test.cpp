@@ -1,7 +1,7 @@
-#include "app/platform/navigator.h"
 #include "app/core/app_container.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigation_service.h"
+#include "app/platform/navigator.h"
 
 #include <QCoreApplication>
 

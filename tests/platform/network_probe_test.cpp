@@ -2,6 +2,7 @@
 #include "app/platform/name_resolver.h"
 #include "app/platform/tcp_probe.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_name_resolver.h"
 #include "tests/fixtures/loopback_ports.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -18,16 +19,6 @@ using namespace orvane;
 using namespace orvane::test;
 
 namespace {
-
-// A look-up that never answers, to test the time limit alone.
-class SilentResolver final : public NameResolver {
-protected:
-    QCoro::Task<QList<QHostAddress>> lookup(QString) override
-    {
-        co_await Clock::delay(24LL * 3600 * 1000);
-        co_return QList<QHostAddress>();
-    }
-};
 
 // A loopback listener whose accept queue is full: the kernel drops further
 // connection requests, so a connect neither succeeds nor fails until the
@@ -89,7 +80,8 @@ TEST(NameResolverTest, SystemResolverFindsLoopbackAndReportsFailures)
 TEST(NameResolverTest, LookupThatOutlivesItsLimitTimesOut)
 {
     FakeClock clock;
-    SilentResolver resolver;
+    FakeNameResolver resolver;
+    resolver.setSilent(true);
     auto result = observe(resolver.resolve(QStringLiteral("slow.example"), 10000));
     clock.advance(9999);
     EXPECT_FALSE(result->done);
@@ -100,7 +92,7 @@ TEST(NameResolverTest, LookupThatOutlivesItsLimitTimesOut)
 
 TEST(NameResolverTest, AccessorInstallsAndRestores)
 {
-    auto silent = std::make_shared<SilentResolver>();
+    auto silent = std::make_shared<FakeNameResolver>();
     NameResolver::install(silent);
     EXPECT_EQ(&NameResolver::instance(), silent.get());
     NameResolver::install(nullptr);

@@ -1,9 +1,9 @@
 #include "app/platform/safe_process_helper.h"
 
-#include "tests/platform/child_process_mode.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
+#include "tests/platform/child_process_mode.h"
 
 #include <QCoreApplication>
 #include <QDir>

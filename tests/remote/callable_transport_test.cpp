@@ -3,9 +3,9 @@
 #include "app/remote/windows_firebase_callable_helper.h"
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_clock.h"
-#include "tests/remote/callable_reply.h"
 #include "tests/fixtures/fake_http_server.h"
 #include "tests/fixtures/task_runner.h"
+#include "tests/remote/callable_reply.h"
 
 #include <QJsonDocument>
 

@@ -1,15 +1,16 @@
 #include "app/core/errors.h"
+#include "app/platform/app_constant.h"
 #include "app/platform/app_settings.h"
 #include "app/platform/name_resolver.h"
 #include "app/remote/orvane_callable_exception.h"
 #include "app/remote/services.h"
-#include "app/platform/app_constant.h"
-#include "tests/remote/callable_reply.h"
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_http_server.h"
+#include "tests/fixtures/fake_name_resolver.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
+#include "tests/remote/callable_reply.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,20 +22,6 @@ using namespace orvane;
 using namespace orvane::test;
 
 namespace {
-
-// Online or offline on demand, without asking a real resolver.
-class CatalogueResolver final : public NameResolver {
-public:
-    bool online = true;
-
-protected:
-    QCoro::Task<QList<QHostAddress>> lookup(QString host) override
-    {
-        if (!online)
-            throw OrvaneError(OrvaneError::Kind::Socket, QStringLiteral("Failed host lookup: '%1'").arg(host));
-        co_return QList<QHostAddress>{QHostAddress(QStringLiteral("142.250.0.1"))};
-    }
-};
 
 // Every operation's answer in one shape, so one table covers them all:
 // a map or result value, a user text, none (invalid), or "done".
@@ -282,7 +269,7 @@ protected:
         return out;
     }
 
-    std::shared_ptr<CatalogueResolver> m_resolver = std::make_shared<CatalogueResolver>();
+    std::shared_ptr<FakeNameResolver> m_resolver = std::make_shared<FakeNameResolver>();
     InstalledFakeAuth m_auth;
 };
 
@@ -325,7 +312,7 @@ TEST_F(CatalogueTest, EveryFunctionSendsItsMembersToItsEndpointAndAnswersInItsSt
 
 TEST_F(CatalogueTest, OfflineMakesNoRequestAndAnswersNone)
 {
-    m_resolver->online = false;
+    m_resolver->setOnline(false);
     FakeHttpServer server;
     pointFunctionsAt(server);
     for (const CatalogueCase &c : catalogueCases()) {

@@ -1,9 +1,9 @@
 #include "app/platform/backend/timestamp.h"
 #include "app/remote/error_log.h"
 #include "app/remote/error_log_redaction.h"
-#include "tests/remote/crud_test_store.h"
 #include "tests/fixtures/credential_forms.h"
 #include "tests/fixtures/fake_auth_client.h"
+#include "tests/remote/crud_test_store.h"
 
 using namespace orvane;
 using namespace orvane::test;

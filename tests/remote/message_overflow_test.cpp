@@ -1,7 +1,7 @@
 #include "app/core/errors.h"
+#include "app/platform/app_constant.h"
 #include "app/remote/message_doc_json.h"
 #include "app/remote/message_firestore_overflow_helper.h"
-#include "app/platform/app_constant.h"
 
 #include <gtest/gtest.h>
 

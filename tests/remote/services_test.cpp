@@ -4,10 +4,11 @@
 #include "app/remote/orvane_callable_exception.h"
 #include "app/remote/services.h"
 #include "tests/fixtures/fake_auth_client.h"
-#include "tests/remote/callable_reply.h"
 #include "tests/fixtures/fake_http_server.h"
+#include "tests/fixtures/fake_name_resolver.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
+#include "tests/remote/callable_reply.h"
 
 #include <QJsonDocument>
 
@@ -34,23 +35,6 @@ public:
 using namespace orvane;
 using namespace orvane::test;
 
-// Answers look-ups from a script, so tests decide whether the network is
-// there without asking a real resolver.
-class ScriptedResolver final : public NameResolver {
-public:
-    bool online = true;
-    int lookups = 0;
-
-protected:
-    QCoro::Task<QList<QHostAddress>> lookup(QString host) override
-    {
-        ++lookups;
-        if (!online)
-            throw OrvaneError(OrvaneError::Kind::Socket, QStringLiteral("Failed host lookup: '%1'").arg(host));
-        co_return QList<QHostAddress>{QHostAddress(QStringLiteral("142.250.0.1"))};
-    }
-};
-
 class ServicesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,14 +53,14 @@ protected:
 
     QString endpoint(const QString &name) const { return m_server.url(QLatin1Char('/') + name).toString(); }
 
-    std::shared_ptr<ScriptedResolver> m_resolver = std::make_shared<ScriptedResolver>();
+    std::shared_ptr<FakeNameResolver> m_resolver = std::make_shared<FakeNameResolver>();
     InstalledFakeAuth m_auth;
     FakeHttpServer m_server;
 };
 
 TEST_F(ServicesTest, OfflineAnswersNoneWithoutRequest)
 {
-    m_resolver->online = false;
+    m_resolver->setOnline(false);
     LogCapture logs;
     EXPECT_EQ(runTask(ServicesTestPeer::call({}, QStringLiteral("beginAiTurn"), endpoint("beginAiTurn"))),
               std::nullopt);

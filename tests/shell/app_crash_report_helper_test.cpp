@@ -1,7 +1,7 @@
 #include "app/core/errors.h"
 #include "app/core/guarded_zone.h"
 #include "app/core/spawn.h"
-#include "app/shell/app_crash_report_helper.h"
+#include "app/platform/app_crash_report_helper.h"
 #include "app/shell/guarded_application.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/log_capture.h"

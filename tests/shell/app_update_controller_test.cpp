@@ -1,6 +1,6 @@
 #include "app/core/errors.h"
+#include "app/remote/controller_network.h"
 #include "app/shell/controller_app_update.h"
-#include "app/shell/controller_network.h"
 
 #include "tests/shell/app_update_test_env.h"
 

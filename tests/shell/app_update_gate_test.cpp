@@ -1,12 +1,12 @@
 #include "app/core/errors.h"
+#include "app/platform/controller_navigator.h"
 #include "app/platform/navigator.h"
 #include "app/shell/app_launch_core_helper.h"
 #include "app/shell/app_update_gate.h"
 #include "app/shell/controller_app_update.h"
-#include "app/platform/controller_navigator.h"
 
-#include "tests/shell/app_update_test_env.h"
 #include "tests/fixtures/test_root_navigator.h"
+#include "tests/shell/app_update_test_env.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/core/after_frame.h"
+#include "app/core/app_container.h"
+#include "app/platform/controller_config.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/platform/remote_config_client.h"
-#include "app/core/app_container.h"
 #include "app/shell/app_self_update_helper.h"
-#include "app/platform/controller_config.h"
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_remote_config_client.h"

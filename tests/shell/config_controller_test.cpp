@@ -1,10 +1,10 @@
 #include "app/core/after_frame.h"
-#include "app/platform/get_storage_helper.h"
-#include "app/platform/navigator.h"
 #include "app/core/app_container.h"
 #include "app/platform/app_lifecycle_helper.h"
 #include "app/platform/controller_config.h"
 #include "app/platform/controller_navigator.h"
+#include "app/platform/get_storage_helper.h"
+#include "app/platform/navigator.h"
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_remote_config_client.h"

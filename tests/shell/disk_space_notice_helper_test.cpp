@@ -1,8 +1,8 @@
+#include "app/platform/navigation_service.h"
 #include "app/platform/navigator.h"
 #include "app/shell/disk_space_notice_helper.h"
 #include "app/shell/memory_pressure_error_hooks.h"
 #include "app/shell/memory_pressure_helper.h"
-#include "app/platform/navigation_service.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "tests/fixtures/fake_clock.h"
 

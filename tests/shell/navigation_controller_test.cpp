@@ -1,12 +1,13 @@
 #include "app/account/controller_account.h"
+#include "app/core/app_container.h"
 #include "app/ide/controller_ide_settings.h"
+#include "app/platform/controller_navigator.h"
 #include "app/platform/navigator.h"
 #include "app/platform/navigator_observer.h"
 #include "app/platform/navigator_pop_guard.h"
-#include "app/project/controller_project.h"
-#include "app/core/app_container.h"
-#include "app/platform/controller_navigator.h"
 #include "app/platform/product_analytics_helper.h"
+#include "app/project/controller_project.h"
+#include "app/shell/feature_hooks.h"
 #include "app/support/controller_support.h"
 #include "app/support/support_access_mode_dialog.h"
 #include "tests/fixtures/log_capture.h"
@@ -66,6 +67,9 @@ protected:
     void SetUp() override
     {
         appContainer().resetForTest();
+        // The navigator asks the account, project, IDE and support areas
+        // through the hooks the start-up fills.
+        FeatureHooks::install();
         for (const QString &name : kNavigationTestRouteNames) {
             nav.setRoute(name, [name](const QVariant &args) {
                 auto *page = new QLabel(name);

@@ -1,14 +1,16 @@
 #include "app/core/after_frame.h"
-#include "app/core/errors.h"
-#include "app/platform/name_resolver.h"
-#include "app/platform/navigator.h"
 #include "app/core/app_container.h"
-#include "app/shell/controller_app_update.h"
+#include "app/core/errors.h"
 #include "app/platform/controller_config.h"
 #include "app/platform/controller_navigator.h"
-#include "app/shell/controller_network.h"
+#include "app/platform/name_resolver.h"
+#include "app/platform/navigator.h"
+#include "app/remote/controller_network.h"
+#include "app/shell/controller_app_update.h"
+#include "app/shell/feature_hooks.h"
 
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_name_resolver.h"
 #include "tests/fixtures/fake_reachability_checker.h"
 #include "tests/fixtures/fake_remote_config_client.h"
 #include "tests/fixtures/log_capture.h"
@@ -26,27 +28,13 @@ namespace {
 using Status = InternetConnectionStatus;
 } // namespace
 
-// Answers the back-end reachability check's host look-up.
-class ScriptedNameResolver final : public NameResolver {
-public:
-    bool reachable = true;
-    int lookups = 0;
-
-protected:
-    QCoro::Task<QList<QHostAddress>> lookup(QString host) override
-    {
-        ++lookups;
-        if (!reachable)
-            throw OrvaneError(OrvaneError::Kind::Socket, QStringLiteral("Failed host lookup: '%1'").arg(host));
-        co_return QList<QHostAddress>{QHostAddress(QStringLiteral("93.184.216.34"))};
-    }
-};
-
 class ControllerNetworkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         appContainer().resetForTest();
+        // Whether a self-update holds the screen comes through these.
+        FeatureHooks::install();
         RemoteConfigClient::install(configClient);
         NameResolver::install(resolver);
         auto fake = std::make_unique<FakeReachabilityChecker>();
@@ -77,7 +65,8 @@ protected:
     FakeClock clock;
     LogCapture logs;
     std::shared_ptr<FakeRemoteConfigClient> configClient = std::make_shared<FakeRemoteConfigClient>();
-    std::shared_ptr<ScriptedNameResolver> resolver = std::make_shared<ScriptedNameResolver>();
+    // Answers the back-end reachability check's host look-up.
+    std::shared_ptr<FakeNameResolver> resolver = std::make_shared<FakeNameResolver>();
     FakeReachabilityChecker *checker = nullptr;
     std::unique_ptr<ControllerNetwork> network;
 };
@@ -109,13 +98,13 @@ TEST_F(ControllerNetworkTest, FirstConnectedEventRefreshesNothingAndAReconnectRe
     checker->emitStatus(Status::connected);
     processEvents();
     EXPECT_TRUE(network->isConnected());
-    EXPECT_EQ(resolver->lookups, 0);
+    EXPECT_EQ(resolver->lookupCount(), 0);
     EXPECT_FALSE(appContainer().contains<ControllerConfig>());
 
     checker->emitStatus(Status::disconnected);
     checker->emitStatus(Status::connected);
     processEvents();
-    EXPECT_EQ(resolver->lookups, 1);
+    EXPECT_EQ(resolver->lookupCount(), 1);
     EXPECT_TRUE(appContainer().read<ControllerConfig>().initialized());
     EXPECT_EQ(configFetches(), 1);
 
@@ -131,11 +120,11 @@ TEST_F(ControllerNetworkTest, ReconnectWithoutBackEndReachabilityRefreshesNothin
 {
     start(Status::connected);
     checker->emitStatus(Status::connected);
-    resolver->reachable = false;
+    resolver->setOnline(false);
     checker->emitStatus(Status::disconnected);
     checker->emitStatus(Status::connected);
     processEvents();
-    EXPECT_EQ(resolver->lookups, 1);
+    EXPECT_EQ(resolver->lookupCount(), 1);
     EXPECT_TRUE(network->isConnected());
     EXPECT_FALSE(appContainer().contains<ControllerConfig>());
     EXPECT_EQ(configFetches(), 0);

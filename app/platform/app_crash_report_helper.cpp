@@ -1,4 +1,4 @@
-#include "app/shell/app_crash_report_helper.h"
+#include "app/platform/app_crash_report_helper.h"
 
 #include "app/core/errors.h"
 #include "app/core/guarded_zone.h"

@@ -1,4 +1,4 @@
-#include "app/ai/activity/ai_cursor_usage.h"
+#include "app/ai/model/ai_cursor_usage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/shell/notifications_helper.h"
+#include "app/platform/notifications_helper.h"
 
 namespace orvane {
 

@@ -1,20 +1,34 @@
-#include "app/shell/controller_network.h"
+#include "app/remote/controller_network.h"
 
 #include "app/core/after_frame.h"
+#include "app/core/app_container.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
-#include "app/platform/tcp_reachability_checker.h"
-#include "app/remote/services.h"
-#include "app/core/app_container.h"
-#include "app/shell/controller_app_update.h"
 #include "app/platform/controller_config.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigation_service.h"
+#include "app/platform/tcp_reachability_checker.h"
+#include "app/remote/services.h"
 
 #include <QPointer>
 
 namespace orvane {
+
+namespace {
+
+std::function<bool()> &selfUpdateBusyCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+} // namespace
+
+void ControllerNetwork::setSelfUpdateBusyCheck(std::function<bool()> check)
+{
+    selfUpdateBusyCheck() = std::move(check);
+}
 
 ControllerNetwork::ControllerNetwork() : ControllerNetwork(std::make_unique<TcpReachabilityChecker>()) {}
 
@@ -80,8 +94,8 @@ void ControllerNetwork::markOnlineFromTraffic()
 
 bool ControllerNetwork::selfUpdateBusy()
 {
-    const AppUpdatePhase phase = appContainer().read<ControllerAppUpdate>().phase();
-    return phase != AppUpdatePhase::idle && phase != AppUpdatePhase::failed;
+    const std::function<bool()> &check = selfUpdateBusyCheck();
+    return check && check();
 }
 
 void ControllerNetwork::_onStatus(InternetConnectionStatus status)

@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 namespace orvane {
@@ -17,6 +18,10 @@ namespace orvane {
 class ControllerNetwork : public ChangeNotifier {
     Q_OBJECT
 public:
+    // Whether a self-update is downloading or installing; the self-update
+    // lives above this layer, so the start-up tells. Unset: never busy.
+    static void setSelfUpdateBusyCheck(std::function<bool()> check);
+
     ControllerNetwork();
     explicit ControllerNetwork(std::unique_ptr<ReachabilityChecker> checker);
     ~ControllerNetwork() override;

@@ -1,0 +1,70 @@
+#include "app/shell/feature_hooks.h"
+
+#include "app/account/account_profile_setup_helper.h"
+#include "app/account/controller_account.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/core/app_container.h"
+#include "app/ide/controller_ide_settings.h"
+#include "app/platform/app_process_exit_helper.h"
+#include "app/platform/controller_navigator.h"
+#include "app/project/controller_project.h"
+#include "app/remote/controller_network.h"
+#include "app/shell/controller_app_update.h"
+#include "app/support/controller_support.h"
+#include "app/support/support_access_mode_dialog.h"
+
+namespace orvane {
+
+namespace {
+
+const std::optional<UserModel> &hookedSignedInUser() { return appContainer().read<ControllerAccount>().user(); }
+
+ControllerNavigator::Hooks featureNavigatorHooks()
+{
+    ControllerNavigator::Hooks hooks;
+    hooks.isUserBanned = [] {
+        const std::optional<UserModel> &user = hookedSignedInUser();
+        return user && user->isBanned;
+    };
+    hooks.needsProfileSetup = [] { return AccountProfileSetupHelper::needsProfileSetup(hookedSignedInUser()); };
+    hooks.mayChooseSupportAccessMode = [] {
+        const std::optional<UserModel> &user = hookedSignedInUser();
+        const UserRole role = user ? user->userRole : UserRole::member;
+        return role == UserRole::dev || role == UserRole::admin || role == UserRole::superAdmin;
+    };
+    hooks.setSupportAccessMode = [](SupportAccessMode mode) {
+        appContainer().read<ControllerSupport>().setAccessMode(mode);
+    };
+    hooks.accessModePicker = [](QWidget *context) { return showSupportAccessModeDialog(context); };
+    hooks.showDesignWorkbench = [] {
+        appContainer().read<ControllerIdeSettings>().setWorkbenchSurface(WorkbenchSurface::design);
+    };
+    hooks.openProjectTypeId = []() -> std::optional<QString> {
+        const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
+        return project ? project->typeId : std::nullopt;
+    };
+    return hooks;
+}
+
+// Running cloud turns stay alive on the project machine; queued prompts are
+// handed over.
+QCoro::Task<void> handOverToProjectMachine()
+{
+    auto &assistant = appContainer().read<ControllerAiAssistant>();
+    assistant.keepCloudTurnOnLocalStreamDrop();
+    co_await assistant.publishPromptQueueHandoffForExit();
+}
+
+} // namespace
+
+void FeatureHooks::install()
+{
+    ControllerNavigator::setHooks(featureNavigatorHooks());
+    ControllerNetwork::setSelfUpdateBusyCheck([] {
+        const AppUpdatePhase phase = appContainer().read<ControllerAppUpdate>().phase();
+        return phase != AppUpdatePhase::idle && phase != AppUpdatePhase::failed;
+    });
+    AppProcessExitHelper::setHandOver(&handOverToProjectMachine);
+}
+
+} // namespace orvane
