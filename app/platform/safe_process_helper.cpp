@@ -2,6 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/log.h"
+#include "app/core/spawn.h"
 
 #include <QFuture>
 #include <QProcess>
@@ -207,7 +208,7 @@ QCoro::Task<ProcessResult> SafeProcessHelper::runWithTimeout(QString executable,
     TimerHandle kill = clock.singleShot(timeoutMs + kTerminateGraceMs, [process] { process->kill(SIGKILL); });
     TimerHandle giveUp = clock.singleShot(timeoutMs + kTerminateGraceMs + kKillGraceMs + kOutputGraceMs,
                                           [bounded] { bounded->settle(std::nullopt); });
-    forwardExitCode(process, bounded);
+    spawn(forwardExitCode(process, bounded), QStringLiteral("SafeProcessHelper.runWithTimeout"));
     QFuture<std::optional<int>> outcome = bounded->future();
     const std::optional<int> exitCode = co_await outcome;
     terminate.cancel();
