@@ -17,4 +17,11 @@ void assertFailedThrow(const char *cond, const char *file, int line)
                            std::to_string(line) + ")");
 }
 
+void assertFailed(const char *cond, const char *file, int line)
+{
+    if (g_assertThrows)
+        assertFailedThrow(cond, file, line);
+    log(QStringLiteral("Assertion failed: %1 (%2:%3)").arg(QLatin1String(cond), QLatin1String(file)).arg(line));
+}
+
 } // namespace orvane

@@ -109,8 +109,8 @@ bool Navigator::enter()
 {
     // Observers and builders run in the middle of a change; a navigation from
     // there would interleave two changes.
-    ORVANE_ASSERT(m_busy == 0 && "navigation while the navigator is changing");
-    return m_busy == 0;
+    ORVANE_ASSERT_OR_RETURN(m_busy == 0 && "navigation while the navigator is changing", false);
+    return true;
 }
 
 template<typename Fn>
@@ -125,7 +125,12 @@ Route *Navigator::install(std::unique_ptr<Route> route, Removal removal, const R
 {
     if (!route || !enter())
         return nullptr;
-    ORVANE_ASSERT(!route->m_navigator && !route->m_widget && "a route is installed once");
+    const bool fresh = !route->m_navigator && !route->m_widget;
+    // A route installed before already has an owner; this second handle must
+    // not delete it from under that owner.
+    if (!fresh)
+        (void)route.release();
+    ORVANE_ASSERT_OR_RETURN(fresh && "a route is installed once", nullptr);
     std::vector<Route *> leaving;
     Route *installed = nullptr;
     {

@@ -33,7 +33,12 @@ InitAppHelper::InitAppHelper(InitAppServices &services, ControllerFirstView &fir
 InitAppHelper &InitAppHelper::instance()
 {
     auto &helper = installedInitAppHelper();
-    ORVANE_ASSERT(helper != nullptr);
+    if (!helper) {
+        // No helper to hand out: the caller's task fails instead of reading
+        // through a null pointer.
+        ORVANE_ASSERT(helper != nullptr);
+        throw OrvaneError(OrvaneError::Kind::State, QStringLiteral("InitAppHelper is not installed"));
+    }
     return *helper;
 }
 

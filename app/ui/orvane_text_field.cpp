@@ -141,6 +141,14 @@ QString withoutLineBreaks(QString text)
     return text;
 }
 
+// The field is only ever built with a controller, but the controller is held
+// weakly: one deleted before its field must not take the paint down with it.
+bool controllerHasText(const OrvaneTextController *controller)
+{
+    ORVANE_ASSERT_OR_RETURN(controller != nullptr, false);
+    return !controller->text().isEmpty();
+}
+
 } // namespace
 
 OrvaneTextField::OrvaneTextField(OrvaneTextController *controller, QWidget *parent)
@@ -758,7 +766,7 @@ void OrvaneTextField::paintEvent(QPaintEvent *)
                           editorRect.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, *m_decoration.suffixText);
     if (m_decoration.labelText && !m_decoration.collapsed) {
-        const bool floating = s.testFlag(WidgetState::Focused) || !m_controller->text().isEmpty();
+        const bool floating = s.testFlag(WidgetState::Focused) || controllerHasText(m_controller);
         if (floating) {
             p.setFont(orvaneFont(m_decoration.floatingLabelSize));
             p.setPen(s.testFlag(WidgetState::Error) ? rgba(OrvaneColors::accent) : m_decoration.floatingLabelColor);

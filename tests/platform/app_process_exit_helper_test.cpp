@@ -24,12 +24,17 @@ using namespace orvane::test;
 namespace {
 
 // Run as a child: installs the exit handling for real, says "ready" and waits
-// for signals. "slow" makes the hand-over outlast its limit.
+// for signals. "slow" makes the hand-over outlast its limit and says
+// "handing over" once the first signal has started it.
 int awaitExitSignals(const QByteArray &mode)
 {
     FeatureHooks::install();
     if (mode == "slow")
-        AppProcessExitHelper::setHandOverForTest([]() -> QCoro::Task<void> { co_await Clock::delay(60000); });
+        AppProcessExitHelper::setHandOverForTest([]() -> QCoro::Task<void> {
+            std::fputs("handing over\n", stdout);
+            std::fflush(stdout);
+            co_await Clock::delay(60000);
+        });
     AppProcessExitHelper::install();
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
@@ -153,10 +158,14 @@ protected:
     {
         const ProcessRunOptions options{.environment = {{QStringLiteral("ORVANE_TEST_EXIT_CHILD"), mode}}};
         auto child = runTask(SafeProcessHelper::start(QCoreApplication::applicationFilePath(), {}, options));
-        auto out = std::make_shared<QByteArray>();
-        subscription = child->listenStdout([out](const QByteArray &chunk) { *out += chunk; });
-        EXPECT_TRUE(pumpUntil([out] { return out->contains("ready\n"); }, 10000));
+        subscription = child->listenStdout([out = output](const QByteArray &chunk) { *out += chunk; });
+        EXPECT_TRUE(childSaid("ready\n"));
         return child;
+    }
+
+    bool childSaid(const QByteArray &line)
+    {
+        return pumpUntil([out = output, line] { return out->contains(line); }, 10000);
     }
 
     int exitCodeWithin(const std::shared_ptr<OrvaneProcess> &child, int realMs)
@@ -170,6 +179,7 @@ protected:
         return *code->value;
     }
 
+    std::shared_ptr<QByteArray> output = std::make_shared<QByteArray>();
     Subscription subscription;
 };
 
@@ -195,7 +205,8 @@ TEST_F(AppProcessExitChildTest, SecondSignalEndsTheProgramAtOnce)
 {
     auto child = startChild(QStringLiteral("slow"));
     ASSERT_EQ(::kill(pid_t(child->pid()), SIGTERM), 0);
-    QThread::msleep(200);
+    // The second signal must find the first one's exit under way.
+    ASSERT_TRUE(childSaid("handing over\n"));
     QElapsedTimer elapsed;
     elapsed.start();
     ASSERT_EQ(::kill(pid_t(child->pid()), SIGTERM), 0);

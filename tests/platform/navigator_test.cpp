@@ -325,6 +325,27 @@ TEST_F(NavigatorTest, NavigatingFromAnObserverIsRefused)
     EXPECT_EQ(logs.count(QStringLiteral("Assertion failed")), 1);
 }
 
+TEST_F(NavigatorTest, RouteInstalledTwiceIsRefusedAndKeptByItsOwner)
+{
+    Route *first = nav.pushNamed(QStringLiteral("A"));
+    ASSERT_NE(first, nullptr);
+    setAssertThrows(false);
+    test::LogCapture logs;
+    Route *again = nav.push(std::unique_ptr<Route>(first));
+    setAssertThrows(true);
+
+    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(logs.count(QStringLiteral("Assertion failed")), 1);
+    EXPECT_EQ(nav.routeNames(), QStringList{"A"});
+    // Still the navigator's own: it is replaced and completes as usual.
+    QSignalSpy completed(first, &Route::completed);
+    nav.pushNamed(QStringLiteral("B"));
+    nav.pop();
+    nav.pushReplacementNamed(QStringLiteral("C"));
+    EXPECT_EQ(nav.routeNames(), QStringList{"C"});
+    EXPECT_EQ(completed.count(), 1);
+}
+
 TEST(NavigatorLifetimeTest, DestroyingTheNavigatorWithDialogsOpen)
 {
     QWidget otherWindow;

@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,7 +43,10 @@ public:
             ::connect(client, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
             m_fillers.push_back(client);
         }
-        ::usleep(50000);
+        // The queue is full once the first connection has been taken into it:
+        // its socket then turns writable.
+        pollfd first{m_fillers.front(), POLLOUT, 0};
+        ::poll(&first, 1, 5000);
     }
     ~SaturatedListener()
     {

@@ -8,11 +8,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orvane;
@@ -72,6 +75,30 @@ protected:
     }
 
     QString path(const QString &name) const { return dir.filePath(name); }
+
+    // A named pipe a script waits on with `read go < gate`: the script goes on
+    // only once the test releases it, whatever the machine's load.
+    QString gate(const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        return path;
+    }
+
+    // Opening for writing succeeds once the script has opened the gate to
+    // read, so this also waits for the script to get there.
+    bool release(const QString &gatePath)
+    {
+        int fd = -1;
+        if (!pumpUntil([&] {
+                fd = ::open(QFile::encodeName(gatePath).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                return fd >= 0;
+            }, 10000))
+            return false;
+        const bool written = ::write(fd, "go\n", 3) == 3;
+        ::close(fd);
+        return written;
+    }
 
     QTemporaryDir dir;
 };
@@ -271,14 +298,19 @@ TEST_F(SafeProcessHelperTest, StartedProcessTakesInputStreamsOutputAndCanBeKille
     EXPECT_FALSE(process->kill());
 
     // A child that shut its input: writes and the close go nowhere, quietly.
-    const QString deaf =
-        script(QStringLiteral("deaf"), "exec 0<&-; touch " + path(QStringLiteral("deaf")).toUtf8() + "; sleep 1");
+    // It stays until released, so the writes meet a live child that reads nothing.
+    const QString deafGate = gate(QStringLiteral("deaf.gate"));
+    const QString deaf = script(QStringLiteral("deaf"), "exec 0<&-; touch " + path(QStringLiteral("deaf")).toUtf8() +
+                                                            "; read go < " + deafGate.toUtf8());
     auto notReading = runTask(SafeProcessHelper::start(deaf, {}));
     ASSERT_TRUE(pumpUntil([&] { return QFile::exists(path(QStringLiteral("deaf"))); }));
     notReading->writeBytes(QByteArray(1 << 20, 'x'));
-    pumpUntil([] { return false; }, 100);
-    runTask(notReading->closeStdin());
+    processEvents(); // the write meets the closed pipe
+    auto closing = observe(notReading->closeStdin());
+    ASSERT_TRUE(release(deafGate));
     EXPECT_EQ(runTask(notReading->exitCode()), 0);
+    ASSERT_TRUE(pumpUntil([&] { return closing->done; }));
+    EXPECT_FALSE(closing->error);
 
     const QString sleeper =
         script(QStringLiteral("sleeper"), "echo up; touch " + path(QStringLiteral("up")).toUtf8() + "; exec sleep 30");
@@ -368,23 +400,51 @@ TEST_F(SafeProcessHelperTest, TimeOutInRealTimeEndsTheChild)
 
 TEST_F(SafeProcessHelperTest, DetachedProgramOutlivesTheProcessThatStartedIt)
 {
+    // The program notes its streams and itself, then waits at a gate: the
+    // test opens it only after the process that started it has ended.
+    const QString detachedGate = gate(QStringLiteral("detached.gate"));
+    const QString streams = path(QStringLiteral("detached.streams"));
+    const QString report = path(QStringLiteral("detached.report"));
     const QString done = path(QStringLiteral("detached.done"));
-    const QString detached = script(QStringLiteral("detached"),
-                                    "sleep 1\n"
-                                    "cut -d' ' -f6 /proc/$$/stat > " + done.toUtf8() + ".tmp\n"
-                                    "mv " + done.toUtf8() + ".tmp " + done.toUtf8());
+    const QString detached = script(
+        QStringLiteral("detached"),
+        // Read first, written after: the shell redirects its own output to write.
+        "streams=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+        "echo \"$streams\" > " + streams.toUtf8() + "\n"
+        "echo $$ $(cut -d' ' -f6 /proc/$$/stat) > " + report.toUtf8() + ".tmp\n"
+        "mv " + report.toUtf8() + ".tmp " + report.toUtf8() + "\n"
+        "read go < " + detachedGate.toUtf8() + "\n"
+        "touch " + done.toUtf8());
     // A child copy of this program starts the script detached and ends at once.
     const ProcessResult starter = runTask(SafeProcessHelper::run(
         QCoreApplication::applicationFilePath(), {},
         {.environment = {{QStringLiteral("ORVANE_TEST_DETACH_CHILD"), detached}}}));
     ASSERT_EQ(starter.exitCode, 0) << starter.stderrText.toStdString();
-    EXPECT_FALSE(QFile::exists(done));
-    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(done); }, 10000));
-    QFile file(done);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const qint64 sid = file.readAll().trimmed().toLongLong();
+
+    // The starter has ended and been reaped; the program runs on, in a
+    // session of its own, with no streams.
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(report); }, 10000));
+    QFile reportFile(report);
+    ASSERT_TRUE(reportFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> fields = reportFile.readAll().trimmed().split(' ');
+    ASSERT_EQ(fields.size(), 2);
+    const qint64 pid = fields[0].toLongLong();
+    const qint64 sid = fields[1].toLongLong();
+    // A failed check must not leave the program waiting at its gate forever.
+    const auto stopLeftover = qScopeGuard([pid] {
+        if (processRunning(pid))
+            ::kill(pid_t(pid), SIGKILL);
+    });
+    EXPECT_TRUE(processRunning(pid));
     EXPECT_GT(sid, 0);
     EXPECT_NE(sid, qint64(getsid(0)));
+    QFile streamsFile(streams);
+    ASSERT_TRUE(streamsFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(streamsFile.readAll(), QByteArray("/dev/null\n/dev/null\n/dev/null\n"));
+    EXPECT_FALSE(QFile::exists(done));
+
+    ASSERT_TRUE(release(detachedGate));
+    EXPECT_TRUE(pumpUntil([&] { return QFile::exists(done); }, 10000));
 
     EXPECT_THROW(runTask(SafeProcessHelper::startDetached(path(QStringLiteral("no-such-helper")), {})),
                  ProcessException);

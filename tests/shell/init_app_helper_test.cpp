@@ -1,5 +1,6 @@
 #include "app/core/async.h"
 #include "app/core/errors.h"
+#include "app/core/orvane_assert.h"
 #include "app/shell/controller_first_view.h"
 #include "app/shell/init_app_helper.h"
 #include "tests/fixtures/fake_clock.h"
@@ -130,6 +131,16 @@ protected:
 };
 
 } // namespace
+
+TEST(InitAppHelperInstanceTest, AskedForBeforeInstallFailsInsteadOfReadingThroughNull)
+{
+    ASSERT_FALSE(InitAppHelper::isInstalled());
+    setAssertThrows(false);
+    LogCapture logs;
+    EXPECT_THROW(InitAppHelper::instance(), OrvaneError);
+    setAssertThrows(true);
+    EXPECT_EQ(logs.count(QStringLiteral("Assertion failed: helper != nullptr")), 1);
+}
 
 TEST_F(InitAppHelperTest, SignedInAndOnlineWalksEveryProgressStepThenRoutesHome)
 {

@@ -1,10 +1,12 @@
 #include "app/core/after_frame.h"
 #include "app/core/guarded_zone.h"
+#include "app/core/orvane_assert.h"
 #include "app/core/spawn.h"
 #include "app/ui/duplicate_paste_guard_formatter.h"
 #include "app/ui/orvane_text_field.h"
 #include "app/ui/theme_helper.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/ui/ui_test_helpers.h"
 
@@ -279,4 +281,21 @@ TEST(TextFieldTest, DecorationLooksFollowTheStates)
     renderIfAsked(&f.window, QStringLiteral("text_field_error"));
     f.field->setEnabled(false);
     EXPECT_TRUE(f.field->states().testFlag(WidgetState::Disabled));
+}
+
+TEST(TextFieldTest, LabelledFieldOutlivingItsControllerReportsAndStillPaints)
+{
+    auto controller = std::make_unique<OrvaneTextController>(QStringLiteral("typed"));
+    OrvaneTextField field(controller.get());
+    field.setDecoration(ThemeHelper::orvaneDialogFieldDecoration({.labelText = QStringLiteral("Name")}));
+    field.resize(320, 80);
+    controller.reset();
+
+    setAssertThrows(false);
+    LogCapture logs;
+    const QImage painted = field.grab().toImage();
+    setAssertThrows(true);
+    EXPECT_FALSE(painted.isNull());
+    EXPECT_EQ(logs.count(QStringLiteral("Assertion failed: controller != nullptr")), 1)
+        << logs.lines().join(QLatin1Char('\n')).toStdString();
 }
