@@ -14,8 +14,8 @@ namespace orvane {
 // save runs on the event loop, so one still pending when the loop ends is
 // lost; the quit request is therefore taken back, the writes are awaited
 // while the loop still runs, and the quit is then issued again. Covers every
-// quit that goes through the application's quit event (quit(), the last
-// window closing, the session ending).
+// quit that goes through the application's quit event (quit() and the last
+// window closing); exit() bypasses it.
 class QuitAfterPendingWrites : public QObject {
     Q_OBJECT
 public:
