@@ -3,6 +3,7 @@
 #include "app/core/clock.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
+#include "app/platform/get_storage_helper.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -89,6 +90,9 @@ QCoro::Task<void> handOverThenEndProcess()
     } catch (...) {
         // A failed hand-over must not keep the process alive.
     }
+    // The process ends without returning to the event loop, so a value
+    // written just before the signal is saved here, under the same limit.
+    (void)co_await GetStorageHelper::instance().flush();
     limit.cancel();
     exitOnce();
 }

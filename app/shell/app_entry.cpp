@@ -26,6 +26,7 @@
 #include "app/shell/memory_pressure_error_hooks.h"
 #include "app/shell/memory_pressure_helper.h"
 #include "app/shell/orvane_rezerer_app.h"
+#include "app/shell/quit_after_pending_writes.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/theme_helper.h"
 
@@ -76,6 +77,12 @@ QCoro::Task<void> startLaunchCore()
         log(QStringLiteral("AppLaunchCoreHelper.ensureReady: ") +
             errorWithStack(errorText(std::current_exception())));
     }
+}
+
+// Save failures are the boxes' own to log and report.
+QCoro::Task<void> finishPendingWrites()
+{
+    (void)co_await GetStorageHelper::instance().flush();
 }
 
 void installCrashReporting()
@@ -129,9 +136,8 @@ int runApplication(int argc, char **argv)
     MemoryPressureHelper::start([] { return pauseWorkForMemoryPressure(); });
     spawn(startLaunchCore(), QStringLiteral("AppLaunchCoreHelper.ensureReady"));
 
-    const int code = app.exec();
-    GetStorageHelper::instance().flush();
-    return code;
+    QuitAfterPendingWrites quitAfterWrites(app, [] { return finishPendingWrites(); });
+    return app.exec();
 }
 
 } // namespace orvane

@@ -81,19 +81,22 @@ void IdeSelectionHighlight::scheduleUpdate()
 
 bool IdeSelectionHighlight::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_editable) {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-        case QEvent::ParentChange:
+    // The event type comes first: the editable sends events here while it is
+    // being destroyed, when reading the QPointer already casts to a type the
+    // object no longer has.
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+        if (watched == m_editable) {
             followEditable();
             scheduleUpdate();
-            break;
-        default:
-            break;
         }
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -89,8 +89,12 @@ double OrvaneScrollable::wheelDelta(const QWheelEvent *event, Qt::Orientation ax
 
 bool OrvaneScrollable::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_area && watched == m_area->viewport()) {
-        if (event->type() == QEvent::Wheel) {
+    // The event type comes first: while the area is being destroyed its
+    // viewport still sends events here, and the QPointer is cleared only at
+    // the very end, so m_area must not be touched for anything else.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Wheel || type == QEvent::Resize) && m_area && watched == m_area->viewport()) {
+        if (type == QEvent::Wheel) {
             auto *wheel = static_cast<QWheelEvent *>(event);
             double delta = wheelDelta(wheel, m_axis);
             // Shift turns a vertical wheel into a horizontal one.
@@ -101,7 +105,7 @@ bool OrvaneScrollable::eventFilter(QObject *watched, QEvent *event)
             m_position->pointerScroll(delta);
             return true;
         }
-        if (event->type() == QEvent::Resize)
+        if (type == QEvent::Resize)
             syncMetrics();
     }
     return QObject::eventFilter(watched, event);

@@ -42,6 +42,8 @@ protected:
     }
     void TearDown() override
     {
+        // A save still pending when the test ends would be left suspended.
+        runTask(GetStorageHelper::instance().flush());
         AuthClient::install(nullptr);
         appContainer().resetForTest();
     }

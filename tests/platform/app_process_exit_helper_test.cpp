@@ -120,6 +120,9 @@ TEST_F(AppProcessExitHelperTest, HandOverIsWaitedForAtMostTwoSeconds)
         ASSERT_EQ(exits.size(), 1u);
         EXPECT_EQ(exits[0].code, 0);
         EXPECT_EQ(exits[0].atMs, c.exitAtMs);
+        // A hand-over that ends after the limit exits no second time.
+        clock.advance(c.handOverMs);
+        EXPECT_EQ(exits.size(), 1u);
     }
 }
 
@@ -149,6 +152,9 @@ TEST_F(AppProcessExitHelperTest, SecondSignalExitsAtOnce)
     ASSERT_EQ(exits.size(), 1u);
     EXPECT_EQ(exits[0].code, 0);
     EXPECT_EQ(exits[0].atMs, 0);
+    // Here the process lives on: let the cut hand-over end so that nothing
+    // stays suspended after the test.
+    clock.advance(60000);
 }
 
 // The real thing: a child copy of this program, ended by real signals.

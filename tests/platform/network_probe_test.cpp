@@ -92,6 +92,8 @@ TEST(NameResolverTest, LookupThatOutlivesItsLimitTimesOut)
     clock.advance(1);
     ASSERT_TRUE(result->done);
     EXPECT_TRUE(isErrorKind(result->error, OrvaneError::Kind::Timeout));
+    // The abandoned look-up ends on its own time, not with the test.
+    clock.advance(24LL * 3600 * 1000);
 }
 
 TEST(NameResolverTest, AccessorInstallsAndRestores)

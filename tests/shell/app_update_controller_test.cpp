@@ -363,6 +363,9 @@ TEST_F(ControllerAppUpdateTest, WorkspaceStopIsAwaitedAtMostTwelveSeconds)
     EXPECT_EQ(updater->relaunchCount(), 1);
     EXPECT_EQ(update().detail(), "Restarting Orvane Vivodur…");
     EXPECT_TRUE(flow->done);
+    // The stop left behind ends on its own time and restarts nothing more.
+    clock.advance(48000);
+    EXPECT_EQ(updater->relaunchCount(), 1);
 }
 
 TEST_F(ControllerAppUpdateTest, FailedWorkspaceStopDoesNotHoldTheRestart)

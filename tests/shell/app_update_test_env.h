@@ -54,11 +54,15 @@ protected:
 
     void TearDown() override
     {
+        // A download the test left open ends here, while its flow can still
+        // take the failure, instead of staying suspended for good.
+        updater->failDownload(std::make_exception_ptr(std::runtime_error("test ended")));
         AfterFrame::pump();
         appContainer().resetForTest();
         RemoteConfigClient::install(nullptr);
         AppSelfUpdateHelper::install(nullptr);
         localStore().getStorage().remove(keptVersionKey);
+        runTask(localStore().flush());
         QCoreApplication::setApplicationVersion(QString());
     }
 

@@ -60,6 +60,8 @@ protected:
         AfterFrame::pump();
         appContainer().resetForTest();
         RemoteConfigClient::install(nullptr);
+        // A save still pending when the test ends would be left suspended.
+        runTask(readyLocalStorage().flush());
     }
 
     ControllerConfig &config() { return appContainer().read<ControllerConfig>(); }

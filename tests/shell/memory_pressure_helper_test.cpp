@@ -231,6 +231,9 @@ TEST_F(MemoryPressureMonitorTest, CriticalActionRunsOnceOnEnteringCritical)
     EXPECT_EQ(MemoryPressureHelper::currentLevel(), MemoryPressureLevel::critical);
     EXPECT_EQ(pauses, 2);
     EXPECT_EQ(cacheClears, 3);
+    // The second pause runs to its end before the test does.
+    clock.advance(25000);
+    EXPECT_EQ(pauses, 2);
 }
 
 TEST_F(MemoryPressureMonitorTest, WarningShedsCachesWithoutPausing)

@@ -39,6 +39,8 @@ TEST(ActionGuardTest, TwoQuickPressesRunTheActionOnce)
     EXPECT_FALSE(button.guard().isBusy());
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(runs, 2);
+    clock.advance(1000);
+    EXPECT_FALSE(button.guard().isBusy());
 
     GuardedOutlinedButton none(nullptr, QStringLiteral("Nothing"));
     EXPECT_FALSE(none.isEnabled());

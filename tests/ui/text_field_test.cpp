@@ -233,6 +233,8 @@ TEST(TextFieldTest, OnePasteAtATimeAndFailuresReleaseTheFlag)
     fail = false;
     f.key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(calls, 3);
+    clock.advance(100);
+    EXPECT_FALSE(f.field->isPasteInFlight());
 }
 
 TEST(TextFieldTest, PasteWithoutSelectionGoesToTheEnd)

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer in a
+# build folder of its own and runs them all through ctest. Any report (memory
+# error, undefined behaviour or leak) fails the test that raised it. Slow: run
+# it before work is called done, not on every change.
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+ORVANE_BUILD="${ORVANE_SANITIZE_BUILD_DIR:-$ORVANE_ROOT/build-sanitize}"
+
+sanitize_flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+
+orvane_install_deps
+orvane_configure -DORVANE_TESTS=ON -DORVANE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS="$sanitize_flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
+orvane_build --parallel "${ORVANE_SANITIZE_JOBS:-$(nproc)}"
+
+# Leaks count as failures; no suppressions are needed for the system
+# libraries on Debian 12.
+export ASAN_OPTIONS="detect_leaks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+cd "$ORVANE_BUILD"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "${ORVANE_SANITIZE_JOBS:-$(nproc)}" "$@"
