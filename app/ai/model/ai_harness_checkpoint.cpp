@@ -23,7 +23,8 @@ AiHarnessCheckpoint AiHarnessCheckpoint::fromMap(const QVariantMap &map)
         const auto ms = integerFromNumber(updatedAt, IntegerFromReal::Round);
         if (!ms)
             throw OrvaneError(OrvaneError::Kind::Argument,
-                              QStringLiteral("AiHarnessCheckpoint.fromMap: \"updatedAtMs\" is not finite"));
+                              QStringLiteral("AiHarnessCheckpoint.fromMap: \"updatedAtMs\" is not finite "
+                                             "or out of range"));
         checkpoint.updatedAtMs = *ms;
     }
     return checkpoint;
