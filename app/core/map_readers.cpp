@@ -1,6 +1,7 @@
 #include "app/core/map_readers.h"
 
 #include <cmath>
+#include <limits>
 
 namespace orvane {
 
@@ -27,6 +28,50 @@ bool isNumberVariant(const QVariant &value)
            value.typeId() == QMetaType::Float;
 }
 
+std::optional<qint64> integerFromReal(double value, IntegerFromReal rule)
+{
+    double whole = value;
+    switch (rule) {
+    case IntegerFromReal::Exact:
+        if (std::trunc(value) != value)
+            return std::nullopt;
+        break;
+    case IntegerFromReal::Truncate:
+        whole = std::trunc(value);
+        break;
+    case IntegerFromReal::Round:
+        whole = std::round(value);
+        break;
+    }
+    // Both bounds are powers of two and so exact as doubles; the upper one is
+    // one past the largest qint64. NaN fails both comparisons.
+    constexpr double lowest = -9223372036854775808.0;
+    constexpr double pastHighest = 9223372036854775808.0;
+    if (!(whole >= lowest && whole < pastHighest))
+        return std::nullopt;
+    return static_cast<qint64>(whole);
+}
+
+std::optional<qint64> integerFromNumber(const QVariant &value, IntegerFromReal rule)
+{
+    switch (value.typeId()) {
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: {
+        const qulonglong n = value.toULongLong();
+        if (n > qulonglong(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(n);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return integerFromReal(value.toDouble(), rule);
+    default:
+        if (isIntegerVariant(value))
+            return value.toLongLong();
+        return std::nullopt;
+    }
+}
+
 std::optional<QString> readString(const QVariantMap &map, const QString &key)
 {
     auto it = map.constFind(key);
@@ -48,14 +93,7 @@ std::optional<qint64> readInt(const QVariantMap &map, const QString &key)
     auto it = map.constFind(key);
     if (it == map.constEnd())
         return std::nullopt;
-    if (isIntegerVariant(*it))
-        return it->toLongLong();
-    if (it->typeId() == QMetaType::Double || it->typeId() == QMetaType::Float) {
-        const double d = it->toDouble();
-        if (std::isfinite(d) && std::floor(d) == d)
-            return static_cast<qint64>(d);
-    }
-    return std::nullopt;
+    return integerFromNumber(*it, IntegerFromReal::Exact);
 }
 
 std::optional<double> readDouble(const QVariantMap &map, const QString &key)

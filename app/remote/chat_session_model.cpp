@@ -3,8 +3,6 @@
 #include "app/core/map_readers.h"
 #include "app/remote/message_doc_json.h"
 
-#include <cmath>
-
 namespace orvane {
 namespace {
 
@@ -35,13 +33,10 @@ qint64 chatInteger(const QVariantMap &map, const QString &key)
 {
     if (chatAbsent(map, key))
         return 0;
-    const QVariant value = map.value(key);
-    if (isIntegerVariant(value))
-        return value.toLongLong();
-    const double d = value.toDouble();
-    if (!isNumberVariant(value) || !std::isfinite(d) || std::fabs(d) >= 9e18)
+    const auto whole = integerFromNumber(map.value(key), IntegerFromReal::Truncate);
+    if (!whole)
         throw MessageDocJson::typeError(kChatReader, key, QStringLiteral("a number"));
-    return static_cast<qint64>(std::trunc(d));
+    return *whole;
 }
 
 QStringList chatTextList(const QVariantMap &map, const QString &key)

@@ -8,61 +8,60 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
+#include <string>
 
 namespace orvane {
 namespace {
 
+// The JSON library writes whole reals from 1e15 on in exponent form
+// ("1e+16") and NaN as null, where the stored sizes were measured with
+// "10000000000000000.0" and "NaN": reals keep their own writer.
 QByteArray docJsonDouble(double value)
 {
     if (std::isnan(value))
         return QByteArrayLiteral("NaN");
     if (std::isinf(value))
         return value < 0 ? QByteArrayLiteral("-Infinity") : QByteArrayLiteral("Infinity");
-    if (std::floor(value) == value && std::fabs(value) < 1e21) {
-        if (std::fabs(value) < 9e18)
-            return QByteArray::number(static_cast<qint64>(value)) + ".0";
+    if (std::trunc(value) == value && std::fabs(value) < 1e21) {
+        if (const auto whole = integerFromReal(value))
+            return QByteArray::number(*whole) + ".0";
         return QByteArray::number(value, 'f', 0) + ".0";
     }
     return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-void docJsonString(QByteArray &out, const QString &text)
+// The JSON library escapes exactly what the size rule names (quotation mark,
+// backslash, control characters) and writes everything else as UTF-8. It
+// takes UTF-8 only, which has no form for a lone surrogate: such a unit is
+// written here as its \u escape, between runs the library writes.
+void docJsonString(QByteArray &out, QStringView text)
 {
-    static const char hex[] = "0123456789abcdef";
-    auto escapeUnit = [&](char16_t unit) {
-        out += "\\u";
-        out += hex[(unit >> 12) & 0xF];
-        out += hex[(unit >> 8) & 0xF];
-        out += hex[(unit >> 4) & 0xF];
-        out += hex[unit & 0xF];
-    };
     out += '"';
+    qsizetype runStart = 0;
+    const auto writeRun = [&](qsizetype end) {
+        if (end == runStart)
+            return;
+        const QByteArray utf8 = text.sliced(runStart, end - runStart).toUtf8();
+        const std::string quoted = nlohmann::json(std::string(utf8.constData(), size_t(utf8.size()))).dump();
+        out.append(quoted.data() + 1, qsizetype(quoted.size()) - 2);
+    };
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t unit = text.at(i).unicode();
-        if (unit == u'"' || unit == u'\\') {
-            out += '\\';
-            out += char(unit);
-        } else if (unit < 0x20) {
-            switch (unit) {
-            case u'\b': out += "\\b"; break;
-            case u'\t': out += "\\t"; break;
-            case u'\n': out += "\\n"; break;
-            case u'\f': out += "\\f"; break;
-            case u'\r': out += "\\r"; break;
-            default: escapeUnit(unit); break;
-            }
-        } else if (QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            out += text.mid(i, 2).toUtf8();
+        const char16_t unit = text[i].unicode();
+        if (!QChar::isSurrogate(unit))
+            continue;
+        if (QChar::isHighSurrogate(unit) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
             ++i;
-        } else if (QChar::isSurrogate(unit)) {
-            // A lone surrogate has no UTF-8 form.
-            escapeUnit(unit);
-        } else {
-            out += QString(QChar(unit)).toUtf8();
+            continue;
         }
+        writeRun(i);
+        out += "\\u" + QByteArray::number(unit, 16).rightJustified(4, '0');
+        runStart = i + 1;
     }
+    writeRun(n);
     out += '"';
 }
 

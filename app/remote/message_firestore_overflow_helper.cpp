@@ -6,7 +6,6 @@
 #include "app/remote/message_doc_json.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace orvane {
@@ -31,12 +30,8 @@ bool overflowFitsWithLink(const QVariantMap &doc, const QString &linkId)
 
 qint64 overflowIndex(const QVariant &value)
 {
-    if (isIntegerVariant(value))
-        return value.toLongLong();
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-        const double d = value.toDouble();
-        return std::isfinite(d) && std::fabs(d) < 9e18 ? static_cast<qint64>(d) : 0;
-    }
+    if (isNumberVariant(value))
+        return integerFromNumber(value, IntegerFromReal::Truncate).value_or(0);
     if (value.typeId() == QMetaType::QString) {
         bool ok = false;
         const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
@@ -333,8 +328,11 @@ std::optional<QString> MessageFirestoreOverflowHelper::overflowNextPartIdFromMap
     const QVariant value = map.value(OverflowKeys::overflowNextPartId);
     if (MessageDocJson::isNull(value))
         return std::nullopt;
-    const QString id = MessageDocJson::valueText(value).trimmed();
-    if (id.isEmpty())
+    // The link names a document id exactly as the writer made it from the
+    // message id, blanks included; trimming it would lose the chain of a
+    // message whose id starts or ends with a blank. A blank link is none.
+    const QString id = MessageDocJson::valueText(value);
+    if (id.trimmed().isEmpty())
         return std::nullopt;
     return id;
 }

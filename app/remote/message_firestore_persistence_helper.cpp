@@ -15,6 +15,10 @@ namespace {
 
 bool hasText(const std::optional<QString> &id) { return id && !id->trimmed().isEmpty(); }
 
+// Part ids are used exactly as stored (see overflowNextPartIdFromMap); only a
+// blank one means no chain.
+QString chainStartId(const std::optional<QString> &id) { return hasText(id) ? *id : QString(); }
+
 } // namespace
 
 QCoro::Task<MessageFirestoreSaveResult> MessageFirestorePersistenceHelper::saveMessage(
@@ -31,7 +35,7 @@ QCoro::Task<MessageFirestoreSaveResult> MessageFirestorePersistenceHelper::saveM
     items.append({plan.primary, message.uid});
 
     const bool hadChain = hasText(previousOverflowNextPartId);
-    const QString previousFirst = hadChain ? previousOverflowNextPartId->trimmed() : QString();
+    const QString previousFirst = chainStartId(previousOverflowNextPartId);
     const bool sameFirstPart = hadChain && plan.overflowNextPartId == previousFirst;
     // The commit overwrites the parts the new chain reuses, links included,
     // so the old chain's tail can only be found before it.
@@ -57,7 +61,7 @@ QCoro::Task<MessageFirestoreSaveResult> MessageFirestorePersistenceHelper::saveM
 QCoro::Task<void> MessageFirestorePersistenceHelper::deleteOverflowChain(QString collectionPath, QString firstPartId)
 {
     QSet<QString> visited;
-    QString id = firstPartId.trimmed();
+    QString id = chainStartId(firstPartId);
     while (!id.isEmpty() && !visited.contains(id)) {
         visited.insert(id);
         const std::optional<QVariantMap> part = co_await CRUDFirestore::instance().getDocument(collectionPath, id);
@@ -73,7 +77,7 @@ MessageFirestorePersistenceHelper::fetchOverflowChain(QString collectionPath, st
 {
     QList<ChainPart> parts;
     QSet<QString> visited;
-    QString id = firstPartId.value_or(QString()).trimmed();
+    QString id = chainStartId(firstPartId);
     while (!id.isEmpty() && !visited.contains(id)) {
         visited.insert(id);
         const std::optional<QVariantMap> part = co_await CRUDFirestore::instance().getDocument(collectionPath, id);

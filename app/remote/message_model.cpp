@@ -4,8 +4,6 @@
 #include "app/platform/app_constant.h"
 #include "app/remote/message_doc_json.h"
 
-#include <cmath>
-
 namespace orvane {
 namespace {
 
@@ -35,12 +33,8 @@ std::optional<QString> messageOptionalText(const QVariantMap &map, const QString
 std::optional<qint64> messageDuration(const QVariant &value)
 {
     std::optional<qint64> ms;
-    if (isIntegerVariant(value)) {
-        ms = value.toLongLong();
-    } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-        const double d = value.toDouble();
-        if (std::isfinite(d) && std::fabs(d) < 9e18)
-            ms = static_cast<qint64>(std::round(d));
+    if (isNumberVariant(value)) {
+        ms = integerFromNumber(value, IntegerFromReal::Round);
     } else if (value.typeId() == QMetaType::QString) {
         bool ok = false;
         const qint64 parsed = value.toString().trimmed().toLongLong(&ok);

@@ -20,7 +20,7 @@ QString preciseYearText(int year)
 
 PreciseDateTime PreciseDateTime::fromDateTime(const QDateTime &dateTime)
 {
-    return PreciseDateTime(dateTime.toMSecsSinceEpoch() * 1000);
+    return fromTimestamp(Timestamp::fromDateTime(dateTime));
 }
 
 PreciseDateTime PreciseDateTime::fromTimestamp(const Timestamp &timestamp)
@@ -42,7 +42,12 @@ std::optional<PreciseDateTime> PreciseDateTime::parseIso(const QString &text)
     if (!match.hasMatch())
         return std::nullopt;
 
+    // Six-digit years parse, but a date outside years 1 to 9999 has no
+    // document-store form, and its microseconds would overflow a qint64 far
+    // enough out (year 999999 came back near year -169000).
     const int year = match.captured(1).toInt();
+    if (year < 1 || year > 9999)
+        return std::nullopt;
     const QDate date(year, match.captured(2).toInt(), match.captured(3).toInt());
     if (!date.isValid())
         return std::nullopt;
@@ -70,7 +75,11 @@ std::optional<PreciseDateTime> PreciseDateTime::parseIso(const QString &text)
             epochMs -= qint64(sign) * offsetMinutes * 60 * 1000;
         }
     }
-    return PreciseDateTime(epochMs * 1000 + micros % 1000);
+    const PreciseDateTime parsed(epochMs * 1000 + micros % 1000);
+    // A zone offset or the local zone can still carry the first or the last day over the edge.
+    if (!parsed.toTimestamp().isInRange())
+        return std::nullopt;
+    return parsed;
 }
 
 QDateTime PreciseDateTime::toLocalDateTime() const

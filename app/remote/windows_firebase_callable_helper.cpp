@@ -1,5 +1,6 @@
 #include "app/remote/windows_firebase_callable_helper.h"
 
+#include "app/core/map_readers.h"
 #include "app/platform/auth_client.h"
 #include "app/platform/json_encoding.h"
 #include "app/remote/orvane_callable_exception.h"
@@ -45,8 +46,8 @@ QString callableJsonText(const QJsonValue &value)
         return value.toString();
     if (value.isDouble()) {
         const double d = value.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
+        if (const auto whole = integerFromReal(d))
+            return QString::number(*whole);
         return QString::number(d);
     }
     if (value.isBool())

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace orvane;
 
 namespace {
@@ -122,6 +125,10 @@ TEST(ChatSessionModelTest, WrongTypesFailTheRead)
         {"createdAt", QStringLiteral("2026-01-02T03:04:05.000"), false, OrvaneError::Kind::Argument},
         {"updatedAt", QStringLiteral("last week"), true, OrvaneError::Kind::Format},
         {"createdAt", 17, true, OrvaneError::Kind::Argument},
+        {"contextTokenBudget", 1e300, false, OrvaneError::Kind::Argument},
+        {"contextTokenBudget", std::nan(""), false, OrvaneError::Kind::Argument},
+        {"lastOrvaneSkillPromptTokens", -std::numeric_limits<double>::infinity(), true, OrvaneError::Kind::Argument},
+        {"createdAt", QStringLiteral("+999999-01-01T00:00:00.000"), true, OrvaneError::Kind::Format},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
@@ -146,4 +153,34 @@ TEST(ChatSessionModelTest, CopyWithKeepsWhatIsNotGiven)
     EXPECT_EQ(copy.createdAt, c.createdAt);
     const auto later = PreciseDateTime::fromMicrosecondsSinceEpoch(1767400000000000LL);
     EXPECT_EQ(c.copyWith({.lastMessageAt = later}).lastChatAt(), later);
+}
+
+TEST(ChatSessionModelTest, NumbersBeyondTheIntegerRangeReadByTheFieldsRules)
+{
+    struct Case {
+        const char *name;
+        QVariant toolsUsed;
+        QVariant usageTokens;
+        qint64 expected;
+    };
+    const std::vector<Case> cases{
+        {"whole", 4, 4, 4},
+        {"real", 4.7, 4.7, 4},
+        {"huge", 1e300, 1e300, 0},
+        {"huge negative", -1e300, -1e300, 0},
+        {"infinite", std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), 0},
+        {"NaN", std::nan(""), std::nan(""), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVariantMap doc{
+            {QStringLiteral("lastTurnOutcome"), QVariantMap{{QStringLiteral("toolsUsed"), c.toolsUsed}}},
+            {QStringLiteral("lastCursorUsage"), QVariantMap{{QStringLiteral("inputTokens"), c.usageTokens},
+                                                             {QStringLiteral("outputTokens"), 1}}}};
+        const ChatSessionModel chat = ChatSessionModel::fromMap(doc, false);
+        ASSERT_TRUE(chat.lastTurnOutcome);
+        EXPECT_EQ(chat.lastTurnOutcome->toolsUsed, c.expected);
+        ASSERT_TRUE(chat.lastCursorUsage);
+        EXPECT_EQ(chat.lastCursorUsage->inputTokens, c.expected);
+    }
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace orvane;
 
 namespace {
@@ -99,6 +102,10 @@ TEST(MessageModelTest, LenientFieldsFallBackToTheirDefaults)
         {"duration 0.4", "durationMs", 0.4, [](auto &m) { EXPECT_EQ(m.durationMs, std::nullopt); }},
         {"duration 2.5", "durationMs", 2.5, [](auto &m) { EXPECT_EQ(m.durationMs, 3); }},
         {"duration list", "durationMs", QVariantList{1}, [](auto &m) { EXPECT_EQ(m.durationMs, std::nullopt); }},
+        {"duration 1e300", "durationMs", 1e300, [](auto &m) { EXPECT_EQ(m.durationMs, std::nullopt); }},
+        {"duration infinite", "durationMs", std::numeric_limits<double>::infinity(),
+         [](auto &m) { EXPECT_EQ(m.durationMs, std::nullopt); }},
+        {"duration NaN", "durationMs", std::nan(""), [](auto &m) { EXPECT_EQ(m.durationMs, std::nullopt); }},
         {"baselines not a map", "fileBaselines", QStringLiteral("x"),
          [](auto &m) { EXPECT_TRUE(m.fileBaselines.isEmpty()); }},
         {"baseline values as text", "fileBaselines", QVariantMap{{"a.txt", 7}},
@@ -233,4 +240,44 @@ TEST(PreciseDateTimeTest, ParsesIsoFormsAndKeepsMicroseconds)
         EXPECT_EQ(PreciseDateTime::parseIso(QString::fromLatin1(local))->toLocalIsoString(), QString::fromLatin1(local));
     for (const char *bad : {"", "yesterday", "2026-02-30T00:00:00", "2026-01-02T25:00:00", "2026-01-02T03:04:05Zjunk"})
         EXPECT_EQ(PreciseDateTime::parseIso(QString::fromLatin1(bad)), std::nullopt) << bad;
+}
+
+TEST(PreciseDateTimeTest, DatesOutsideYearsOneToNineThousandNineHundredNinetyNineAreInvalid)
+{
+    struct Case {
+        const char *text;
+        std::optional<qint64> micros;
+    };
+    const std::vector<Case> cases{
+        {"0001-01-01T00:00:00Z", Timestamp::kMinMicros},
+        {"9999-12-31T23:59:59.999999Z", Timestamp::kMaxMicros},
+        {"+009999-12-31T23:59:59.999999Z", Timestamp::kMaxMicros},
+        {"+999999-01-01", std::nullopt},
+        {"+999999-01-01T00:00:00Z", std::nullopt},
+        {"-999999-01-01T00:00:00Z", std::nullopt},
+        {"+010000-01-01T00:00:00Z", std::nullopt},
+        {"0000-12-31T23:59:59Z", std::nullopt},
+        {"-000001-01-01T00:00:00Z", std::nullopt},
+        // In range as written, out of range once the offset is applied.
+        {"0001-01-01T00:30:00+01:00", std::nullopt},
+        {"9999-12-31T23:30:00-01:00", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = PreciseDateTime::parseIso(QString::fromLatin1(c.text));
+        ASSERT_EQ(parsed.has_value(), c.micros.has_value());
+        if (parsed) {
+            EXPECT_EQ(parsed->microsecondsSinceEpoch(), *c.micros);
+        }
+    }
+
+    // A peer's text date in a chat's local copy: a format error, as any other bad date.
+    QVariantMap local = MessageModel().toMap(true);
+    local.insert(QStringLiteral("createdAt"), QStringLiteral("+999999-01-01"));
+    try {
+        MessageModel::fromMap(local, true);
+        ADD_FAILURE() << "read did not fail";
+    } catch (const OrvaneError &e) {
+        EXPECT_EQ(e.kind(), OrvaneError::Kind::Format);
+    }
 }

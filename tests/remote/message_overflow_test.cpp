@@ -192,7 +192,8 @@ TEST(MessageOverflowTest, RebuildToleratesMissingAndMalformedParts)
     EXPECT_EQ(m.fileBaselines.value("a.txt"), QStringLiteral("fresh-new"));
     EXPECT_EQ(m.fileBaselines.value("keep.txt"), QStringLiteral("kept"));
     EXPECT_EQ(m.fileBaselines.size(), 2);
-    EXPECT_EQ(m.overflowNextPartId, QStringLiteral("msg_ov0"));
+    // The link is the part's document id exactly as written, blanks included.
+    EXPECT_EQ(m.overflowNextPartId, QStringLiteral(" msg_ov0 "));
     EXPECT_FALSE(m.isOverflowPart);
     EXPECT_EQ(MessageFirestoreOverflowHelper::overflowNextPartIdFromMap({{"overflowNextPartId", "  "}}),
               std::nullopt);

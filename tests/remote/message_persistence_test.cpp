@@ -143,9 +143,50 @@ TEST_F(MessagePersistenceTest, DeletesFollowTheChainAndStopAtRepeatedIds)
 
     // Parts linking back to each other end the walk instead of looping.
     fixture.put(kMessages + "/a", {{"overflowNextPartId", "b"}});
-    fixture.put(kMessages + "/b", {{"overflowNextPartId", " a "}});
+    fixture.put(kMessages + "/b", {{"overflowNextPartId", "a"}});
     runTask(MessageFirestorePersistenceHelper::deleteOverflowChain(kMessages, "a"));
     EXPECT_EQ(idsIn(kMessages), QStringList{"other"});
+}
+
+// Part ids are the message id followed by "_ov<n>", blanks and all: saving,
+// loading and deleting must follow the links exactly as written, and must
+// never touch the chain of the message whose id is the same without blanks.
+TEST_F(MessagePersistenceTest, ChainsOfIdsWithBlanksAreSavedLoadedAndDeletedWhole)
+{
+    for (const QString &uid : {QStringLiteral(" msg"), QStringLiteral("  msg"), QStringLiteral("msg "),
+                              QStringLiteral(" m s g "), QStringLiteral("\tmsg")}) {
+        SCOPED_TRACE(uid.toStdString());
+        ASSERT_TRUE(runTask(crud().deleteCollectionDocuments(kMessages)));
+        const MessageModel neighbour = reply("msg", piecesOfNewlines(2) + "neighbour");
+        ASSERT_TRUE(save(neighbour).ok);
+        const QStringList neighbourIds{"msg", "msg_ov0"};
+
+        const MessageModel m = reply(uid, piecesOfNewlines(3) + "end");
+        const MessageFirestoreSaveResult saved = save(m);
+        EXPECT_EQ(saved, (MessageFirestoreSaveResult{true, uid + "_ov0"}));
+        EXPECT_EQ(stored(uid).value("overflowNextPartId"), uid + "_ov0");
+        EXPECT_EQ(MessageFirestoreOverflowHelper::overflowNextPartIdFromMap(stored(uid)), uid + "_ov0");
+        EXPECT_EQ(loadBack(uid).content, m.content);
+        const QList<MessageModel> listed =
+            runTask(MessageFirestorePersistenceHelper::loadMessagesProgressive(kMessages, {}, {stored(uid)}));
+        ASSERT_EQ(listed.size(), 1);
+        EXPECT_EQ(listed.first().content, m.content);
+
+        // Re-saved shorter: its own tail goes, the neighbour keeps its chain.
+        const MessageModel shorter = reply(uid, piecesOfNewlines(2) + "shorter");
+        EXPECT_EQ(save(shorter, saved.overflowNextPartId).overflowNextPartId, uid + "_ov0");
+        EXPECT_EQ(loadBack(uid).content, shorter.content);
+        QStringList expected = neighbourIds + QStringList{uid, uid + "_ov0"};
+        expected.sort();
+        EXPECT_EQ(idsIn(kMessages), expected);
+
+        EXPECT_TRUE(runTask(
+            MessageFirestorePersistenceHelper::deleteMessageCascade(kMessages, uid, saved.overflowNextPartId)));
+        EXPECT_EQ(idsIn(kMessages), neighbourIds);
+        EXPECT_EQ(loadBack("msg").content, neighbour.content);
+    }
+    // A blank link is no link.
+    EXPECT_EQ(MessageFirestoreOverflowHelper::overflowNextPartIdFromMap({{"overflowNextPartId", "  "}}), std::nullopt);
 }
 
 TEST_F(MessagePersistenceTest, ChainWithAMissingPartMergesWhatIsThere)
@@ -235,7 +276,7 @@ TEST_F(MessagePersistenceTest, PrimaryDocumentsMapWithoutPartFields)
     doc.insert("parentMessageId", "someone");
     const QList<MessageModel> messages = MessageFirestorePersistenceHelper::mapPrimaryMessages({doc});
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].overflowNextPartId, QStringLiteral("m1_ov0"));
+    EXPECT_EQ(messages[0].overflowNextPartId, QStringLiteral("  m1_ov0 "));
     EXPECT_FALSE(messages[0].isOverflowPart);
     EXPECT_EQ(messages[0].parentMessageId, std::nullopt);
 

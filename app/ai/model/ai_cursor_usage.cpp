@@ -2,7 +2,6 @@
 
 #include "app/core/map_readers.h"
 
-#include <cmath>
 #include <initializer_list>
 
 namespace orvane {
@@ -15,13 +14,7 @@ qint64 usageCount(const QVariantMap &json, std::initializer_list<const char *> k
         const QVariant value = json.value(QLatin1String(key));
         if (!value.isValid() || value.isNull())
             continue;
-        if (isIntegerVariant(value))
-            return value.toLongLong();
-        if (isNumberVariant(value)) {
-            const double d = value.toDouble();
-            return std::isfinite(d) && std::fabs(d) < 9e18 ? static_cast<qint64>(d) : 0;
-        }
-        return 0;
+        return integerFromNumber(value, IntegerFromReal::Truncate).value_or(0);
     }
     return 0;
 }

@@ -3,8 +3,6 @@
 #include "app/core/errors.h"
 #include "app/core/map_readers.h"
 
-#include <cmath>
-
 namespace orvane {
 
 AiHarnessCheckpoint AiHarnessCheckpoint::fromMap(const QVariantMap &map)
@@ -22,15 +20,12 @@ AiHarnessCheckpoint AiHarnessCheckpoint::fromMap(const QVariantMap &map)
         if (!isNumberVariant(updatedAt))
             throw OrvaneError(OrvaneError::Kind::Argument,
                               QStringLiteral("AiHarnessCheckpoint.fromMap: \"updatedAtMs\" must be a number"));
-        if (isIntegerVariant(updatedAt)) {
-            checkpoint.updatedAtMs = updatedAt.toLongLong();
-        } else {
-            const double ms = updatedAt.toDouble();
-            if (!std::isfinite(ms) || std::fabs(ms) >= 9e18)
-                throw OrvaneError(OrvaneError::Kind::Argument,
-                                  QStringLiteral("AiHarnessCheckpoint.fromMap: \"updatedAtMs\" is not finite"));
-            checkpoint.updatedAtMs = static_cast<qint64>(std::round(ms));
-        }
+        const auto ms = integerFromNumber(updatedAt, IntegerFromReal::Round);
+        if (!ms)
+            throw OrvaneError(OrvaneError::Kind::Argument,
+                              QStringLiteral("AiHarnessCheckpoint.fromMap: \"updatedAtMs\" is not finite "
+                                             "or out of range"));
+        checkpoint.updatedAtMs = *ms;
     }
     return checkpoint;
 }

@@ -2,8 +2,6 @@
 
 #include "app/core/map_readers.h"
 
-#include <cmath>
-
 namespace orvane {
 
 std::optional<AiTurnOutcome> AiTurnOutcome::fromMap(const QVariant &value)
@@ -18,10 +16,8 @@ std::optional<AiTurnOutcome> AiTurnOutcome::fromMap(const QVariant &value)
     outcome.filesChanged = readBoolOr(map, QStringLiteral("filesChanged"));
     outcome.skillUsed = readBoolOr(map, QStringLiteral("skillUsed"));
     outcome.verifyUsed = readBoolOr(map, QStringLiteral("verifyUsed"));
-    if (const auto tools = readDouble(map, QStringLiteral("toolsUsed")); tools && std::isfinite(*tools))
-        outcome.toolsUsed = isIntegerVariant(map.value(QStringLiteral("toolsUsed")))
-                                ? map.value(QStringLiteral("toolsUsed")).toLongLong()
-                                : static_cast<qint64>(std::trunc(*tools));
+    if (const auto tools = integerFromNumber(map.value(QStringLiteral("toolsUsed")), IntegerFromReal::Truncate))
+        outcome.toolsUsed = *tools;
     outcome.verifySucceeded = readBool(map, QStringLiteral("verifySucceeded"));
     return outcome;
 }

@@ -1,5 +1,7 @@
 #include "app/platform/backend/timestamp.h"
 
+#include <algorithm>
+
 namespace orvane {
 namespace {
 
@@ -11,11 +13,20 @@ qint64 floorDivide(qint64 value, qint64 divisor)
     return quotient;
 }
 
+// Just outside the range, with room for a unit's worth of sub-units either way.
+constexpr qint64 kLowestSeconds = Timestamp::kMinMicros / 1000000LL - 4;
+constexpr qint64 kHighestSeconds = Timestamp::kMaxMicros / 1000000LL + 4;
+
 } // namespace
+
+Timestamp Timestamp::fromMillisecondsSinceEpoch(qint64 millis)
+{
+    return Timestamp(std::clamp(millis, kLowestSeconds * 1000, kHighestSeconds * 1000) * 1000);
+}
 
 Timestamp Timestamp::fromSecondsAndNanoseconds(qint64 seconds, qint32 nanoseconds)
 {
-    return Timestamp(seconds * 1000000LL + floorDivide(nanoseconds, 1000));
+    return Timestamp(std::clamp(seconds, kLowestSeconds, kHighestSeconds) * 1000000LL + floorDivide(nanoseconds, 1000));
 }
 
 Timestamp Timestamp::fromDateTime(const QDateTime &dateTime)

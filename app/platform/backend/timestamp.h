@@ -21,7 +21,10 @@ public:
     constexpr Timestamp() = default;
 
     static constexpr Timestamp fromMicrosecondsSinceEpoch(qint64 micros) { return Timestamp(micros); }
-    static constexpr Timestamp fromMillisecondsSinceEpoch(qint64 millis) { return Timestamp(millis * 1000); }
+    // The factories from coarser units saturate instead of overflowing, so an
+    // instant far outside the range stays outside it (isInRange() is false)
+    // rather than wrapping round into it.
+    static Timestamp fromMillisecondsSinceEpoch(qint64 millis);
     // Nanoseconds below a microsecond are dropped (the store keeps microseconds).
     static Timestamp fromSecondsAndNanoseconds(qint64 seconds, qint32 nanoseconds);
     static Timestamp fromDateTime(const QDateTime &dateTime);

@@ -164,8 +164,14 @@ public:
             return StoreValue::real(d);
         }
         case CodecString: return StoreValue::string(QString::fromUtf8(blob()));
-        case CodecTimestamp:
-            return StoreValue::timestamp(Timestamp::fromMicrosecondsSinceEpoch(qint64(fixed())));
+        case CodecTimestamp: {
+            // Writes refuse timestamps outside years 1 to 9999, and the date
+            // arithmetic on them overflows: stored bytes holding one are damaged.
+            const Timestamp timestamp = Timestamp::fromMicrosecondsSinceEpoch(qint64(fixed()));
+            if (!timestamp.isInRange())
+                damaged();
+            return StoreValue::timestamp(timestamp);
+        }
         case CodecBytes: return StoreValue::bytes(blob());
         case CodecList: {
             const quint64 count = varint();

@@ -223,3 +223,62 @@ TEST(StoreValueTest, DamagedStoredBytesAreDataLoss)
     for (const QByteArray &bad : {QByteArray(), QByteArray("garbage"), good.left(good.size() - 3), good + "x"})
         EXPECT_EQ(storeCodeThrownBy([&] { ValueCodec::decodeDocument(bad); }), StoreCode::DataLoss);
 }
+
+// Stored and received instants outside years 1 to 9999: the date arithmetic
+// on them overflows a qint64, so none may get in, and none may come out.
+TEST(StoreValueTest, TimestampsOutsideYearsOneToNineThousandNineHundredNinetyNineAreRefused)
+{
+    constexpr qint64 maxMs = Timestamp::kMaxMicros / 1000;
+    constexpr qint64 minMs = Timestamp::kMinMicros / 1000;
+    // 2^64 / 1000 rounded up: times 1000 it wraps round to 1970 plus 384 us.
+    constexpr qint64 wrapsToNearZero = 18446744073709552LL;
+    struct Case {
+        const char *name;
+        Timestamp timestamp;
+        bool inRange;
+    };
+    const std::vector<Case> cases{
+        {"last millisecond", Timestamp::fromMillisecondsSinceEpoch(maxMs), true},
+        {"first millisecond", Timestamp::fromMillisecondsSinceEpoch(minMs), true},
+        {"millisecond after the last", Timestamp::fromMillisecondsSinceEpoch(maxMs + 1), false},
+        {"millisecond before the first", Timestamp::fromMillisecondsSinceEpoch(minMs - 1), false},
+        {"milliseconds that wrap", Timestamp::fromMillisecondsSinceEpoch(wrapsToNearZero), false},
+        {"largest milliseconds", Timestamp::fromMillisecondsSinceEpoch(std::numeric_limits<qint64>::max()), false},
+        {"smallest milliseconds", Timestamp::fromMillisecondsSinceEpoch(std::numeric_limits<qint64>::min()), false},
+        {"seconds that wrap", Timestamp::fromSecondsAndNanoseconds(wrapsToNearZero / 1000, 0), false},
+        {"largest seconds", Timestamp::fromSecondsAndNanoseconds(std::numeric_limits<qint64>::max(), 999999999), false},
+        {"smallest seconds", Timestamp::fromSecondsAndNanoseconds(std::numeric_limits<qint64>::min(), -999999999),
+         false},
+        {"last second", Timestamp::fromSecondsAndNanoseconds(Timestamp::kMaxMicros / 1000000, 999999999), true},
+        {"date-time past year 9999",
+         Timestamp::fromDateTime(QDateTime::fromMSecsSinceEpoch(wrapsToNearZero, Qt::UTC)), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.timestamp.isInRange(), c.inRange);
+        if (!c.inRange) {
+            EXPECT_EQ(storeCodeThrownBy([&] { StoreValue::fromVariant(QVariant::fromValue(c.timestamp)); }),
+                      StoreCode::InvalidArgument);
+        }
+    }
+    EXPECT_EQ(storeCodeThrownBy([&] {
+                  StoreValue::fromVariant(QDateTime::fromMSecsSinceEpoch(wrapsToNearZero, Qt::UTC));
+              }),
+              StoreCode::InvalidArgument);
+
+    // Stored bytes holding such an instant are damaged, like any other bytes
+    // no write could have produced.
+    for (const qint64 micros : {Timestamp::kMaxMicros + 1, Timestamp::kMinMicros - 1,
+                                std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()}) {
+        SCOPED_TRACE(micros);
+        const QByteArray bytes = ValueCodec::encodeDocument(
+            {{"when", StoreValue::timestamp(Timestamp::fromMicrosecondsSinceEpoch(micros))}});
+        EXPECT_EQ(storeCodeThrownBy([&] { ValueCodec::decodeDocument(bytes); }), StoreCode::DataLoss);
+    }
+    const QByteArray edge = ValueCodec::encodeDocument(
+        {{"first", StoreValue::timestamp(Timestamp::fromMicrosecondsSinceEpoch(Timestamp::kMinMicros))},
+         {"last", StoreValue::timestamp(Timestamp::fromMicrosecondsSinceEpoch(Timestamp::kMaxMicros))}});
+    const StoreValue::Map decoded = ValueCodec::decodeDocument(edge);
+    EXPECT_EQ(decoded.at("first").timestampValue().toIsoString(), QStringLiteral("0001-01-01T00:00:00.000000Z"));
+    EXPECT_EQ(decoded.at("last").timestampValue().toIsoString(), QStringLiteral("9999-12-31T23:59:59.999999Z"));
+}
