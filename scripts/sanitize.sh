@@ -6,13 +6,16 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 ORVANE_BUILD="${ORVANE_SANITIZE_BUILD_DIR:-$ORVANE_ROOT/build-sanitize}"
 
-sanitize_flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# GCC leaves float-cast-overflow out of "undefined"; a stored or received
+# number converted to an integer out of range is exactly that fault.
+sanitizers="address,undefined,float-cast-overflow"
+sanitize_flags="-fsanitize=$sanitizers -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer"
 
 orvane_install_deps
 orvane_configure -DORVANE_TESTS=ON -DORVANE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="$sanitize_flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=$sanitizers"
 orvane_build --parallel "${ORVANE_SANITIZE_JOBS:-$(nproc)}"
 
 # Leaks count as failures; no suppressions are needed for the system
