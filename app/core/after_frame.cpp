@@ -3,10 +3,11 @@
 #include "app/core/guarded_zone.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
-#include <QTimer>
 
 #include <deque>
+#include <limits>
 
 namespace orvane {
 namespace {
@@ -19,7 +20,9 @@ struct FrameCallback {
 
 struct FrameQueue {
     std::deque<FrameCallback> queue;
-    bool timerPending = false;
+    bool pumpPosted = false;
+    bool layoutRoundDone = false;
+    QPointer<QObject> pumpTarget;
 };
 
 FrameQueue &frameQueue()
@@ -28,20 +31,58 @@ FrameQueue &frameQueue()
     return q;
 }
 
+QEvent::Type framePumpEventType()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+// Widgets post their repaint at low priority, and Qt turns a zero timer into
+// a normal-priority posted call that would run before it: the lowest
+// priority runs after every paint already asked for.
+void postFramePump()
+{
+    auto &q = frameQueue();
+    QCoreApplication::postEvent(q.pumpTarget, new QEvent(framePumpEventType()), std::numeric_limits<int>::min());
+}
+
+// Receives the event that runs the queue once the frame is done.
+class FramePumpTarget final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool event(QEvent *event) override
+    {
+        if (event->type() != framePumpEventType())
+            return QObject::event(event);
+        auto &q = frameQueue();
+        // A layout pass that ran just before asks for its repaint only now,
+        // behind this event: go to the back of the queue once more.
+        if (!q.layoutRoundDone) {
+            q.layoutRoundDone = true;
+            postFramePump();
+            return true;
+        }
+        q.layoutRoundDone = false;
+        q.pumpPosted = false;
+        AfterFrame::pump();
+        return true;
+    }
+};
+
 } // namespace
 
 void AfterFrame::schedule(const QObject *context, std::function<void()> fn)
 {
     auto &q = frameQueue();
     q.queue.push_back(FrameCallback{context != nullptr, QPointer<const QObject>(context), std::move(fn)});
-    if (!q.timerPending && QCoreApplication::instance()) {
-        q.timerPending = true;
-        // A zero timer runs after pending paint events have been handled.
-        QTimer::singleShot(0, QCoreApplication::instance(), [] {
-            frameQueue().timerPending = false;
-            AfterFrame::pump();
-        });
-    }
+    auto *app = QCoreApplication::instance();
+    if (q.pumpPosted || !app)
+        return;
+    if (!q.pumpTarget)
+        q.pumpTarget = new FramePumpTarget(app);
+    q.pumpPosted = true;
+    postFramePump();
 }
 
 void AfterFrame::pump()

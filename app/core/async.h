@@ -223,21 +223,25 @@ QCoro::Task<T> awaitSharedOutcome(std::shared_ptr<SharedOutcome<T>> outcome)
 template<typename T>
 class SharedOperation {
 public:
-    bool isRunning() const { return m_running != nullptr; }
+    SharedOperation() = default;
+    SharedOperation(const SharedOperation &) = delete;
+    SharedOperation &operator=(const SharedOperation &) = delete;
+
+    bool isRunning() const { return m_slot->running != nullptr; }
 
     // Joins the running operation, or starts `factory()` and joins it.
     template<typename Factory>
     QCoro::Task<T> run(Factory &&factory)
     {
-        if (m_running)
-            return detail::awaitSharedOutcome<T>(m_running);
+        if (m_slot->running)
+            return detail::awaitSharedOutcome<T>(m_slot->running);
         auto outcome = std::make_shared<detail::SharedOutcome<T>>();
         auto promise = std::make_shared<QPromise<T>>();
         promise->start();
         m_future = promise->future();
-        m_running = outcome;
-        // A run that finishes at once has already cleared m_running here.
-        drive(factory(), outcome, promise);
+        m_slot->running = outcome;
+        // A run that finishes at once has already cleared the slot here.
+        drive(factory(), m_slot, outcome, promise);
         return detail::awaitSharedOutcome<T>(outcome);
     }
 
@@ -245,8 +249,15 @@ public:
     QFuture<T> future() const { return m_future; }
 
 private:
-    QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<detail::SharedOutcome<T>> outcome,
-                            std::shared_ptr<QPromise<T>> promise)
+    // Shared with the run in flight, which may end after the operation's
+    // owner is gone.
+    struct Slot {
+        std::shared_ptr<detail::SharedOutcome<T>> running;
+    };
+
+    static QCoro::Task<void> drive(QCoro::Task<T> task, std::shared_ptr<Slot> slot,
+                                   std::shared_ptr<detail::SharedOutcome<T>> outcome,
+                                   std::shared_ptr<QPromise<T>> promise)
     {
         try {
             if constexpr (std::is_void_v<T>) {
@@ -262,15 +273,15 @@ private:
         }
         // The slot is cleared before waiters resume, so a waiter that calls
         // run() again starts a fresh run.
-        if (m_running == outcome)
-            m_running.reset();
+        if (slot->running == outcome)
+            slot->running.reset();
         if (outcome->error)
             promise->setException(outcome->error);
         promise->finish();
         outcome->finish();
     }
 
-    std::shared_ptr<detail::SharedOutcome<T>> m_running;
+    std::shared_ptr<Slot> m_slot = std::make_shared<Slot>();
     QFuture<T> m_future;
 };
 
