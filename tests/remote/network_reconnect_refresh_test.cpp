@@ -3,9 +3,10 @@
 #include "app/core/errors.h"
 #include "app/platform/controller_config.h"
 #include "app/platform/name_resolver.h"
-#include "app/shell/controller_network.h"
+#include "app/remote/controller_network.h"
 
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_name_resolver.h"
 #include "tests/fixtures/fake_reachability_checker.h"
 #include "tests/fixtures/fake_remote_config_client.h"
 #include "tests/fixtures/log_capture.h"
@@ -20,22 +21,7 @@ namespace {
 
 // The back end's host answers its look-up only after some clock time, as a
 // real resolver does, so the refresh really waits for the answer.
-class SlowReachabilityResolver final : public NameResolver {
-public:
-    static constexpr qint64 answerMs = 300;
-    int lookups = 0;
-    bool reachable = true;
-
-protected:
-    QCoro::Task<QList<QHostAddress>> lookup(QString host) override
-    {
-        ++lookups;
-        co_await Clock::delay(answerMs);
-        if (!reachable)
-            throw OrvaneError(OrvaneError::Kind::Socket, QStringLiteral("Failed host lookup: '%1'").arg(host));
-        co_return QList<QHostAddress>{QHostAddress(QStringLiteral("93.184.216.34"))};
-    }
-};
+constexpr qint64 kReconnectLookupAnswerMs = 300;
 
 } // namespace
 
@@ -46,6 +32,7 @@ protected:
         appContainer().resetForTest();
         configClient->setFetchDelayMs(fetchMs);
         RemoteConfigClient::install(configClient);
+        resolver->setAnswerDelayMs(kReconnectLookupAnswerMs);
         NameResolver::install(resolver);
     }
     void TearDown() override
@@ -59,7 +46,7 @@ protected:
     FakeClock clock;
     LogCapture logs;
     std::shared_ptr<FakeRemoteConfigClient> configClient = std::make_shared<FakeRemoteConfigClient>();
-    std::shared_ptr<SlowReachabilityResolver> resolver = std::make_shared<SlowReachabilityResolver>();
+    std::shared_ptr<FakeNameResolver> resolver = std::make_shared<FakeNameResolver>();
 };
 
 // A reconnect waits for the back end's reachability answer and then for the
@@ -78,8 +65,8 @@ TEST_F(NetworkReconnectRefreshTest, RefreshWaitsForTheReachabilityAnswerThenRefr
         SCOPED_TRACE(reconnect);
         checker->emitStatus(InternetConnectionStatus::disconnected);
         checker->emitStatus(InternetConnectionStatus::connected);
-        EXPECT_EQ(resolver->lookups, reconnect);
-        clock.advance(SlowReachabilityResolver::answerMs - 1);
+        EXPECT_EQ(resolver->lookupCount(), reconnect);
+        clock.advance(kReconnectLookupAnswerMs - 1);
         EXPECT_EQ(configClient->serverFetchCount(), reconnect - 1) << "refreshed before the answer";
         clock.advance(1);
         EXPECT_EQ(configClient->serverFetchCount(), reconnect);
@@ -87,12 +74,12 @@ TEST_F(NetworkReconnectRefreshTest, RefreshWaitsForTheReachabilityAnswerThenRefr
         EXPECT_TRUE(appContainer().read<ControllerConfig>().initialized());
     }
     // An unreachable back end, and a refresh whose fetch fails.
-    resolver->reachable = false;
+    resolver->setOnline(false);
     checker->emitStatus(InternetConnectionStatus::disconnected);
     checker->emitStatus(InternetConnectionStatus::connected);
-    clock.advance(SlowReachabilityResolver::answerMs);
+    clock.advance(kReconnectLookupAnswerMs);
     EXPECT_EQ(configClient->serverFetchCount(), 3);
-    resolver->reachable = true;
+    resolver->setOnline(true);
     configClient->failEveryFetch(QStringLiteral("fetch_failed"));
     checker->emitStatus(InternetConnectionStatus::disconnected);
     checker->emitStatus(InternetConnectionStatus::connected);
