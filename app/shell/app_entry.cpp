@@ -6,6 +6,7 @@
 #include "app/core/log.h"
 #include "app/core/spawn.h"
 #include "app/ide/controller_debug.h"
+#include "app/ide/scrivet_host_adapter.h"
 #include "app/platform/backend/backend_app.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/platform/local_store_errors.h"
@@ -106,6 +107,7 @@ int runApplication(int argc, char **argv)
     // The zone's handler works from the first instruction; the framework
     // hooks follow with the launch core.
     installCrashReporting();
+    installScrivetHost();
     ThemeHelper::instance().applyTo(app);
     AppProcessExitHelper::install();
     MemoryPressureHelper::installImageCacheLimits();
