@@ -21,10 +21,15 @@ QString RopeBridge::getText() const { return bridgeText(m_tree.text()); }
 void RopeBridge::insert(quint64 offset, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
+    ++m_revision;
     m_tree = m_tree.inserted(bridgeSigned(offset), std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
-void RopeBridge::remove(quint64 start, quint64 end) { m_tree = m_tree.removed(bridgeSigned(start), bridgeSigned(end)); }
+void RopeBridge::remove(quint64 start, quint64 end)
+{
+    ++m_revision;
+    m_tree = m_tree.removed(bridgeSigned(start), bridgeSigned(end));
+}
 
 SelectionState RopeBridge::replaceRangeAndUpdateSelection(quint64 start, quint64 end, const QString &text,
                                                           bool preserveOldCursor, quint64 oldBase,

@@ -39,12 +39,15 @@ public:
     quint64 utf16ToChar(quint64 position) const { return quint64(m_tree.utf16ToChar(qint64(clampU(position)))); }
 
     const RopeTree &snapshot() const { return m_tree; }
+    // Counts the writes to the text, so callers can tell whether one happened.
+    quint64 revision() const { return m_revision; }
 
 private:
     static quint64 clampU(quint64 v) { return std::min<quint64>(v, quint64(std::numeric_limits<qint64>::max())); }
 
     RopeTree m_tree;
     SelectionState m_selection;
+    quint64 m_revision = 0;
 };
 
 } // namespace orvane
