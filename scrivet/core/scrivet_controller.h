@@ -185,6 +185,9 @@ private:
     void _spliceBuffer(qint64 offset, const QString &text);
     QString _cutBuffer(qint64 start, qint64 end);
     const QStringList &_bufferLines() const;
+    qint64 _bufferIndex(qint64 scalars) const;
+    // A line's length in scalars, without building its text when it is cheap.
+    qint64 _lineLength(qint64 line) const;
     QString _documentSlice(qint64 start, qint64 end) const;
     QString _documentCharAt(qint64 offset) const { return _documentSlice(offset, offset + 1); }
     void _handleInsertion(qint64 offset, QString text, EditorSelection selectionAfter);
@@ -249,6 +252,8 @@ private:
     std::optional<qint64> _bufferLineIndex;
     QString _bufferText;
     qint64 _bufferScalarLength = 0;
+    qint64 _bufferNewlines = 0;
+    bool _bufferBmpOnly = true;
     qint64 _bufferLineStart = 0;
     qint64 _bufferBaseLength = 0;
     bool _bufferDirty = false;

@@ -73,8 +73,26 @@ qint64 ScrivetController::lineCount() const
 {
     qint64 n = _rope.lineCount();
     if (_bufferActive())
-        n += _bufferLines().size() - 1;
+        n += _bufferNewlines;
     return n;
+}
+
+qint64 ScrivetController::_lineLength(qint64 line) const
+{
+    if (!_bufferActive())
+        return _rope.lineLength(line);
+    if (_bufferNewlines > 0)
+        return ScalarText::length(getLineText(line));
+    return line == *_bufferLineIndex ? _bufferScalarLength : _rope.lineLength(line);
+}
+
+qint64 ScrivetController::_bufferIndex(qint64 scalars) const
+{
+    // A line of only BMP characters indexes by scalars directly; a long line
+    // would otherwise be scanned on every keystroke.
+    if (_bufferBmpOnly)
+        return std::clamp<qint64>(scalars, 0, _bufferText.size());
+    return scalarToStringIndex(_bufferText, scalars);
 }
 
 QString ScrivetController::getLineText(qint64 line) const
@@ -82,7 +100,9 @@ QString ScrivetController::getLineText(qint64 line) const
     if (!_bufferActive())
         return _rope.getLineText(line);
     const qint64 b = *_bufferLineIndex;
-    const qint64 n = _bufferLines().size() - 1;
+    const qint64 n = _bufferNewlines;
+    if (n == 0 && line == b)
+        return _bufferText;
     if (line >= b && line <= b + n)
         return _bufferLines().at(line - b);
     if (line > b + n)
@@ -95,7 +115,7 @@ qint64 ScrivetController::getLineStartOffset(qint64 line) const
     if (!_bufferActive())
         return _rope.getLineStartOffset(line);
     const qint64 b = *_bufferLineIndex;
-    const qint64 n = _bufferLines().size() - 1;
+    const qint64 n = _bufferNewlines;
     if (line == b)
         return _bufferLineStart;
     if (line > b && line <= b + n) {
@@ -116,11 +136,12 @@ qint64 ScrivetController::getLineAtOffset(qint64 offset) const
     const qint64 s = _bufferLineStart;
     const qint64 t = _bufferScalarLength;
     if (offset >= s && offset <= s + t) {
-        const QString before = ScalarText::left(_bufferText, offset - s);
-        return *_bufferLineIndex + before.count(QLatin1Char('\n'));
+        if (_bufferNewlines == 0)
+            return *_bufferLineIndex;
+        return *_bufferLineIndex + _bufferText.left(_bufferIndex(offset - s)).count(QLatin1Char('\n'));
     }
     if (offset > s + t)
-        return _rope.getLineAtOffset(offset + _bufferBaseLength - t) + (_bufferLines().size() - 1);
+        return _rope.getLineAtOffset(offset + _bufferBaseLength - t) + _bufferNewlines;
     return _rope.getLineAtOffset(offset);
 }
 
@@ -148,8 +169,10 @@ QString ScrivetController::_documentSlice(qint64 start, qint64 end) const
     QString out;
     if (start < s)
         out += _rope.substring(start, std::min(end, s));
-    if (end > s && start < s + t)
-        out += ScalarText::mid(_bufferText, std::max(start, s) - s, std::min(end, s + t) - s);
+    if (end > s && start < s + t) {
+        const qint64 a = _bufferIndex(std::max(start, s) - s);
+        out += _bufferText.mid(a, _bufferIndex(std::min(end, s + t) - s) - a);
+    }
     if (end > s + t)
         out += _rope.substring(std::max(start, s + t) + shift, end + shift);
     return out;
@@ -190,25 +213,31 @@ void ScrivetController::_initBuffer(qint64 line)
     _bufferLineStart = _rope.getLineStartOffset(line);
     _bufferBaseLength = ScalarText::length(_bufferText);
     _bufferScalarLength = _bufferBaseLength;
+    _bufferBmpOnly = _bufferBaseLength == _bufferText.size();
+    _bufferNewlines = 0;
     _bufferDirty = false;
     _bufferLinesCache.reset();
 }
 
 void ScrivetController::_spliceBuffer(qint64 offset, const QString &text)
 {
-    const qint64 index = scalarToStringIndex(_bufferText, offset - _bufferLineStart);
+    const qint64 index = _bufferIndex(offset - _bufferLineStart);
     _bufferText.insert(index, text);
-    _bufferScalarLength += ScalarText::length(text);
+    const qint64 added = ScalarText::length(text);
+    _bufferScalarLength += added;
+    _bufferBmpOnly = _bufferBmpOnly && added == text.size();
+    _bufferNewlines += text.count(QLatin1Char('\n'));
     _bufferLinesCache.reset();
 }
 
 QString ScrivetController::_cutBuffer(qint64 start, qint64 end)
 {
-    const qint64 a = scalarToStringIndex(_bufferText, start - _bufferLineStart);
-    const qint64 b = scalarToStringIndex(_bufferText, end - _bufferLineStart);
+    const qint64 a = _bufferIndex(start - _bufferLineStart);
+    const qint64 b = _bufferIndex(end - _bufferLineStart);
     const QString removed = _bufferText.mid(a, b - a);
     _bufferText.remove(a, b - a);
     _bufferScalarLength -= ScalarText::length(removed);
+    _bufferNewlines -= removed.count(QLatin1Char('\n'));
     _bufferLinesCache.reset();
     return removed;
 }
@@ -295,7 +324,7 @@ void ScrivetController::insertText(const QString &text, qint64 line, qint64 colu
         return;
     _flushBuffer();
     line = std::clamp<qint64>(line, 0, lineCount() - 1);
-    column = std::clamp<qint64>(column, 0, ScalarText::length(getLineText(line)));
+    column = std::clamp<qint64>(column, 0, _lineLength(line));
     const qint64 at = getLineStartOffset(line) + column;
     replaceRange(at, at, text);
 }

@@ -39,7 +39,7 @@ QString ScrivetController::getCurrentWordPrefix(const QString &documentText, qin
         const qint64 column = bufferCursorColumn();
         if (column <= 0 || column > _bufferScalarLength)
             return QString();
-        return editingWordPrefix(_bufferText, scalarToStringIndex(_bufferText, column));
+        return editingWordPrefix(_bufferText, _bufferIndex(column));
     }
     const qint64 o = std::clamp<qint64>(offset, 0, ScalarText::length(documentText));
     if (o == 0)
@@ -123,7 +123,7 @@ bool ScrivetController::_tryDeleteFoldedRangeAtCaretLine(qint64 caret, const Edi
     if (!fold)
         return false;
     const qint64 lineStart = getLineStartOffset(line);
-    if (caret < lineStart || caret > lineStart + ScalarText::length(getLineText(line)))
+    if (caret < lineStart || caret > lineStart + _lineLength(line))
         return false;
     _flushBuffer();
     _deleteEntireFold(*fold, before);
@@ -263,7 +263,7 @@ std::pair<qint64, qint64> ScrivetController::_indentBlock(const EditorSelection 
     const qint64 end = std::clamp<qint64>(selection.end(), 0, length());
     const qint64 blockStart = start == 0 ? 0 : getLineStartOffset(getLineAtOffset(start));
     const qint64 endLine = getLineAtOffset(end);
-    const qint64 blockEnd = getLineStartOffset(endLine) + ScalarText::length(getLineText(endLine));
+    const qint64 blockEnd = getLineStartOffset(endLine) + _lineLength(endLine);
     return {blockStart, blockEnd};
 }
 

@@ -80,7 +80,7 @@ void ScrivetController::_forgetFoldsOverlappingDeletedRange(qint64 start, qint64
         if (!fold || !fold->isFolded)
             continue;
         const qint64 h = getLineStartOffset(fold->startLine);
-        if (h >= start && h + ScalarText::length(getLineText(fold->startLine)) <= end)
+        if (h >= start && h + _lineLength(fold->startLine) <= end)
             keys.push_back(key);
     }
     if (keys.empty())
@@ -147,7 +147,7 @@ void ScrivetController::pressEndKey(bool isShiftPressed)
 {
     suggestionsNotifier.reset();
     const qint64 line = getLineAtOffset(_selection().extentOffset);
-    _setCaretCommandSelection(getLineStartOffset(line) + ScalarText::length(getLineText(line)), isShiftPressed);
+    _setCaretCommandSelection(getLineStartOffset(line) + _lineLength(line), isShiftPressed);
 }
 
 void ScrivetController::pressDocumentHomeKey(bool shift) { _setCaretCommandSelection(0, shift); }
@@ -168,7 +168,7 @@ void ScrivetController::pressUpArrowKey(bool isShiftPressed)
         if (isLineInFoldedRegion(b))
             b = getFoldStartForLine(b).value_or(0);
         const qint64 column =
-            std::clamp<qint64>(e - getLineStartOffset(a), 0, ScalarText::length(getLineText(b)));
+            std::clamp<qint64>(e - getLineStartOffset(a), 0, _lineLength(b));
         target = std::clamp<qint64>(getLineStartOffset(b) + column, 0, length());
     }
     _setCaretCommandSelection(target, isShiftPressed);
@@ -198,7 +198,7 @@ void ScrivetController::pressDownArrowKey(bool isShiftPressed)
         }
         if (i < lines) {
             const qint64 column =
-                std::clamp<qint64>(e - getLineStartOffset(a), 0, ScalarText::length(getLineText(i)));
+                std::clamp<qint64>(e - getLineStartOffset(a), 0, _lineLength(i));
             target = std::clamp<qint64>(getLineStartOffset(i) + column, 0, length());
         }
     }

@@ -75,7 +75,7 @@ void ScrivetController::_ensureImeProjection()
     const qint64 firstLine = std::max<qint64>(0, getLineAtOffset(start) - 2);
     const qint64 lastLine = std::min<qint64>(lineCount() - 1, getLineAtOffset(end) + 2);
     qint64 windowStart = getLineStartOffset(firstLine);
-    qint64 windowEnd = getLineStartOffset(lastLine) + ScalarText::length(getLineText(lastLine));
+    qint64 windowEnd = getLineStartOffset(lastLine) + _lineLength(lastLine);
     if (windowEnd - windowStart > kImeSliceChars) {
         qint64 s = std::max<qint64>(0, extent - kImeSliceChars / 2);
         if (start < s)
