@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <random>
 #include <vector>
@@ -121,6 +122,15 @@ quint64 documentHash(const ScrivetController &controller)
     return hash;
 }
 
+// CPU time of this thread: the machines these figures come from are shared,
+// and wall time then also counts other programs' turns.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -209,6 +219,7 @@ int main(int argc, char **argv)
     std::mt19937 rng(3);
     QElapsedTimer typing;
     typing.start();
+    const double typingCpuStart = threadCpuMs();
     // Long identifiers and single blanks, so that the steps stay below the
     // history's cap of 1000 and all of it can be undone.
     int wordLeft = 0;
@@ -221,20 +232,24 @@ int main(int argc, char **argv)
         clock.advance((i + 1) % 100 == 0 ? 1000 : 30);
     }
     const double typingMs = double(typing.nsecsElapsed()) / 1e6;
-    std::printf("10,000 keys typed through the text-input path: %.1f ms in all (%zd undo steps), length +%lld\n",
-                typingMs, static_cast<ssize_t>(undo.undoStack().size()),
+    const double typingCpu = threadCpuMs() - typingCpuStart;
+    std::printf("10,000 keys typed through the text-input path: %.1f ms in all, %.1f ms CPU (%zd undo steps), "
+                "length +%lld\n",
+                typingMs, typingCpu, static_cast<ssize_t>(undo.undoStack().size()),
                 static_cast<long long>(controller.length() - lengthBefore));
     QElapsedTimer undoing;
     undoing.start();
+    const double undoCpuStart = threadCpuMs();
     int steps = 0;
     while (undo.undo())
         ++steps;
     const double undoMs = double(undoing.nsecsElapsed()) / 1e6;
+    const double undoCpu = threadCpuMs() - undoCpuStart;
     clock.advance(1000);
     const bool restored =
         (typingOnly || documentHash(controller) == hashBefore) && controller.length() == lengthBefore;
-    std::printf("undoing all of it: %.1f ms for %d steps; original text restored: %s\n", undoMs, steps,
-                restored ? "yes" : "NO");
+    std::printf("undoing all of it: %.1f ms, %.1f ms CPU for %d steps; original text restored: %s\n", undoMs, undoCpu,
+                steps, restored ? "yes" : "NO");
     controller.setInputConnection(nullptr);
     return restored ? 0 : 1;
 }

@@ -186,6 +186,8 @@ private:
     QString _cutBuffer(qint64 start, qint64 end);
     const QStringList &_bufferLines() const;
     qint64 _bufferIndex(qint64 scalars) const;
+    void _shiftBufferAstral(qint64 from, qint64 delta);
+    static void _collectAstral(const QString &text, qint64 at, std::vector<qint64> &out);
     // A line's length in scalars, without building its text when it is cheap.
     qint64 _lineLength(qint64 line) const;
     QString _documentSlice(qint64 start, qint64 end) const;
@@ -253,7 +255,8 @@ private:
     QString _bufferText;
     qint64 _bufferScalarLength = 0;
     qint64 _bufferNewlines = 0;
-    bool _bufferBmpOnly = true;
+    // Scalar positions of the buffer's characters above U+FFFF, sorted.
+    std::vector<qint64> _bufferAstral;
     qint64 _bufferLineStart = 0;
     qint64 _bufferBaseLength = 0;
     bool _bufferDirty = false;
@@ -290,6 +293,7 @@ private:
     QString _imeProjectionText;
     qint64 _imeWindowStart = 0;
     EditorSelection _imeSelection;
+    EditorSelection _imeSelectionUtf16;
     EditorRange _imeComposing;
     bool _imeProjectionStale = true;
     EditorRange _composingRange;

@@ -88,11 +88,28 @@ qint64 ScrivetController::_lineLength(qint64 line) const
 
 qint64 ScrivetController::_bufferIndex(qint64 scalars) const
 {
-    // A line of only BMP characters indexes by scalars directly; a long line
-    // would otherwise be scanned on every keystroke.
-    if (_bufferBmpOnly)
-        return std::clamp<qint64>(scalars, 0, _bufferText.size());
-    return scalarToStringIndex(_bufferText, scalars);
+    // One extra UTF-16 unit per astral character before the position: a
+    // long line is never rescanned on a keystroke.
+    scalars = std::clamp<qint64>(scalars, 0, _bufferScalarLength);
+    const auto before = std::lower_bound(_bufferAstral.begin(), _bufferAstral.end(), scalars);
+    return scalars + qint64(before - _bufferAstral.begin());
+}
+
+void ScrivetController::_shiftBufferAstral(qint64 from, qint64 delta)
+{
+    for (auto it = std::lower_bound(_bufferAstral.begin(), _bufferAstral.end(), from); it != _bufferAstral.end(); ++it)
+        *it += delta;
+}
+
+void ScrivetController::_collectAstral(const QString &text, qint64 at, std::vector<qint64> &out)
+{
+    qint64 scalar = at;
+    for (qsizetype i = 0; i < text.size(); ++i, ++scalar) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out.push_back(scalar);
+            ++i;
+        }
+    }
 }
 
 QString ScrivetController::getLineText(qint64 line) const
@@ -213,30 +230,44 @@ void ScrivetController::_initBuffer(qint64 line)
     _bufferLineStart = _rope.getLineStartOffset(line);
     _bufferBaseLength = ScalarText::length(_bufferText);
     _bufferScalarLength = _bufferBaseLength;
-    _bufferBmpOnly = _bufferBaseLength == _bufferText.size();
     _bufferNewlines = 0;
+    _bufferAstral.clear();
+    if (_bufferBaseLength != _bufferText.size())
+        _collectAstral(_bufferText, 0, _bufferAstral);
     _bufferDirty = false;
     _bufferLinesCache.reset();
 }
 
 void ScrivetController::_spliceBuffer(qint64 offset, const QString &text)
 {
-    const qint64 index = _bufferIndex(offset - _bufferLineStart);
+    const qint64 at = offset - _bufferLineStart;
+    const qint64 index = _bufferIndex(at);
     _bufferText.insert(index, text);
     const qint64 added = ScalarText::length(text);
     _bufferScalarLength += added;
-    _bufferBmpOnly = _bufferBmpOnly && added == text.size();
+    _shiftBufferAstral(at, added);
+    if (added != text.size()) {
+        std::vector<qint64> inserted;
+        _collectAstral(text, at, inserted);
+        _bufferAstral.insert(std::lower_bound(_bufferAstral.begin(), _bufferAstral.end(), at), inserted.begin(),
+                             inserted.end());
+    }
     _bufferNewlines += text.count(QLatin1Char('\n'));
     _bufferLinesCache.reset();
 }
 
 QString ScrivetController::_cutBuffer(qint64 start, qint64 end)
 {
-    const qint64 a = _bufferIndex(start - _bufferLineStart);
-    const qint64 b = _bufferIndex(end - _bufferLineStart);
+    const qint64 from = start - _bufferLineStart;
+    const qint64 to = end - _bufferLineStart;
+    const qint64 a = _bufferIndex(from);
+    const qint64 b = _bufferIndex(to);
     const QString removed = _bufferText.mid(a, b - a);
     _bufferText.remove(a, b - a);
     _bufferScalarLength -= ScalarText::length(removed);
+    _bufferAstral.erase(std::lower_bound(_bufferAstral.begin(), _bufferAstral.end(), from),
+                        std::lower_bound(_bufferAstral.begin(), _bufferAstral.end(), to));
+    _shiftBufferAstral(to, from - to);
     _bufferNewlines -= removed.count(QLatin1Char('\n'));
     _bufferLinesCache.reset();
     return removed;
@@ -257,6 +288,7 @@ void ScrivetController::_dropBuffer()
     _bufferBaseLength = 0;
     _bufferDirty = false;
     _bufferLinesCache.reset();
+    _bufferAstral.clear();
 }
 
 void ScrivetController::_flushBuffer()

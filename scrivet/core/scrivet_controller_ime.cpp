@@ -65,6 +65,7 @@ void ScrivetController::_ensureImeProjection()
         _imeProjectionText = QLatin1String("");
         _imeWindowStart = 0;
         _imeSelection = EditorSelection();
+        _imeSelectionUtf16 = EditorSelection();
         _imeComposing = EditorRange::empty();
         return;
     }
@@ -85,11 +86,21 @@ void ScrivetController::_ensureImeProjection()
         windowStart = s;
         windowEnd = std::min(s + kImeSliceChars, len);
     }
-    _imeProjectionText = _documentSlice(windowStart, windowEnd);
+    // Built in three pieces, so the selection's UTF-16 positions come with
+    // the text instead of from a scan of it.
+    const qint64 cut1 = std::clamp<qint64>(start, windowStart, windowEnd);
+    const qint64 cut2 = std::clamp<qint64>(end, cut1, windowEnd);
+    const QString before = _documentSlice(windowStart, cut1);
+    const QString inside = _documentSlice(cut1, cut2);
+    _imeProjectionText = before + inside + _documentSlice(cut2, windowEnd);
     _imeWindowStart = windowStart;
     const qint64 windowLength = windowEnd - windowStart;
     _imeSelection = EditorSelection(std::clamp<qint64>(sel.baseOffset - windowStart, 0, windowLength),
                                     std::clamp<qint64>(sel.extentOffset - windowStart, 0, windowLength));
+    const qint64 startUtf16 = before.size();
+    const qint64 endUtf16 = startUtf16 + inside.size();
+    const bool forward = sel.baseOffset <= sel.extentOffset;
+    _imeSelectionUtf16 = forward ? EditorSelection(startUtf16, endUtf16) : EditorSelection(endUtf16, startUtf16);
     _imeComposing = EditorRange::empty();
     if (_composingRange.isValid()) {
         const qint64 a = std::clamp<qint64>(_composingRange.start - windowStart, 0, windowLength);
@@ -105,8 +116,7 @@ ImeEditingValue ScrivetController::_buildCurrentImeEditingValue()
     const QString &t = _imeProjectionText;
     ImeEditingValue value;
     value.text = t;
-    value.selection = EditorSelection(scalarToUtf16Offset(t, _imeSelection.baseOffset),
-                                      scalarToUtf16Offset(t, _imeSelection.extentOffset));
+    value.selection = _imeSelectionUtf16;
     if (_imeComposing.isValid())
         value.composing = EditorRange(scalarToUtf16Offset(t, _imeComposing.start),
                                       scalarToUtf16Offset(t, _imeComposing.end));
@@ -197,7 +207,10 @@ void ScrivetController::updateEditingValueWithDeltas(const QList<TextEditingDelt
             throw ScrivetError(ScrivetError::Kind::ConcurrentModification,
                                QStringLiteral("Concurrent modification during iteration: deltas"));
         const TextEditingDelta &d = deltas[i];
-        const QString after = d.apply();
+        // The platform's text after the delta; only selections and
+        // composing ranges are read over it, so typing skips the copy.
+        const bool needsAfter = d.kind != TextEditingDelta::Kind::Insertion || d.composing.isValid();
+        const QString after = needsAfter ? d.apply() : QString();
         if (d.kind == TextEditingDelta::Kind::NonTextUpdate) {
             if (d.selection.isValid() && (!_lastSentSelection || *_lastSentSelection != d.selection)) {
                 _setSelection(_mapPlatformSelection(after, d.selection));
@@ -210,7 +223,10 @@ void ScrivetController::updateEditingValueWithDeltas(const QList<TextEditingDelt
         _lastSentSelection.reset();
         switch (d.kind) {
         case TextEditingDelta::Kind::Insertion: {
-            const qint64 local = utf16ToScalarOffset(d.oldText, d.insertionOffset);
+            // Typing at the caret of the value just sent needs no scan.
+            const qint64 local = d.insertionOffset == _imeSelectionUtf16.extentOffset && d.oldText == _imeProjectionText
+                                     ? _imeSelection.extentOffset
+                                     : utf16ToScalarOffset(d.oldText, d.insertionOffset);
             const qint64 g = _toDocument(local);
             const qint64 caret = _selection().extentOffset;
             const bool toCaret =
@@ -257,6 +273,18 @@ bool ScrivetController::_platformValueDivergesFromProjection(const QList<TextEdi
     });
     if (first == deltas.end())
         return false;
+    // The usual batch, one insertion into the value just sent, is compared
+    // piecewise without building the platform's text.
+    if (deltas.size() == 1 && first->kind == TextEditingDelta::Kind::Insertion) {
+        const QStringView old(first->oldText);
+        const qsizetype at = std::clamp<qsizetype>(first->insertionOffset, 0, old.size());
+        const QStringView projection(_imeProjectionText);
+        if (projection.size() != old.size() + first->text.size())
+            return true;
+        return projection.first(at) != old.first(at) ||
+               projection.sliced(at, first->text.size()) != QStringView(first->text) ||
+               projection.sliced(at + first->text.size()) != old.sliced(at);
+    }
     QString platform = first->oldText;
     for (const TextEditingDelta &d : deltas) {
         TextEditingDelta onto = d;

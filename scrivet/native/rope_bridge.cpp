@@ -63,7 +63,29 @@ QString RopeBridge::slice(quint64 start, quint64 end) const
 
 QString RopeBridge::line(quint64 index) const { return bridgeText(m_tree.line(bridgeSigned(index))); }
 
-quint64 RopeBridge::lineToChar(quint64 line) const { return quint64(m_tree.lineToChar(bridgeSigned(line))); }
+quint64 RopeBridge::lineToChar(quint64 line) const
+{
+    if (m_lineStartsRevision != m_revision) {
+        m_lineStarts.fill(LineStart{});
+        m_lineStartsRevision = m_revision;
+    }
+    for (const LineStart &entry : m_lineStarts) {
+        if (entry.line == line)
+            return entry.offset;
+    }
+    const quint64 offset = quint64(m_tree.lineToChar(bridgeSigned(line)));
+    m_lineStarts[m_lineStartsNext] = {line, offset};
+    m_lineStartsNext = (m_lineStartsNext + 1) % m_lineStarts.size();
+    return offset;
+}
+
+quint64 RopeBridge::lineLength(quint64 line) const
+{
+    const quint64 lines = lenLines();
+    line = std::min(line, lines - 1);
+    const quint64 end = line + 1 < lines ? lineToChar(line + 1) - 1 : lenChars();
+    return end - lineToChar(line);
+}
 
 quint64 RopeBridge::charToLine(quint64 offset) const { return quint64(m_tree.charToLine(bridgeSigned(offset))); }
 

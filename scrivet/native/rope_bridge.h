@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 namespace orvane {
 
 // The core's rope object: a text plus the selection stored with it. Handles
@@ -34,7 +36,7 @@ public:
 
     // Beyond the table of operations: what the controller needs to convert
     // positions and read lines cheaply.
-    quint64 lineLength(quint64 line) const { return quint64(m_tree.lineLength(qint64(clampU(line)))); }
+    quint64 lineLength(quint64 line) const;
     quint64 charToUtf16(quint64 offset) const { return quint64(m_tree.charToUtf16(qint64(clampU(offset)))); }
     quint64 utf16ToChar(quint64 position) const { return quint64(m_tree.utf16ToChar(qint64(clampU(position)))); }
 
@@ -48,6 +50,15 @@ private:
     RopeTree m_tree;
     SelectionState m_selection;
     quint64 m_revision = 0;
+    // The last few line-start answers for this revision: typing asks for the
+    // same lines around the caret on every key.
+    struct LineStart {
+        quint64 line = ~quint64(0);
+        quint64 offset = 0;
+    };
+    mutable std::array<LineStart, 8> m_lineStarts{};
+    mutable quint64 m_lineStartsRevision = ~quint64(0);
+    mutable size_t m_lineStartsNext = 0;
 };
 
 } // namespace orvane

@@ -319,7 +319,7 @@ std::int64_t RopeTree::lineToChar(std::int64_t line) const
     std::int64_t k = line;
     const auto [leaf, acc] = ropeDescend(m_root.get(), k, ropeNewlines, ropeScalars);
     const std::size_t b = Utf8Scan::byteAfterNewline(leaf->chunk(), k);
-    return acc + Utf8Scan::measure(std::string_view(leaf->chunk()).substr(0, b)).scalars;
+    return acc + Utf8Scan::countScalars(std::string_view(leaf->chunk()).substr(0, b));
 }
 
 std::int64_t RopeTree::charToLine(std::int64_t offset) const

@@ -4,6 +4,13 @@
 
 namespace orvane {
 
+namespace {
+
+// Number of bytes whose top bit is set, for a word with nothing but top bits.
+inline std::int64_t scanTopBits(std::uint64_t x) { return std::int64_t(((x >> 7) * 0x0101010101010101ULL) >> 56); }
+
+} // namespace
+
 TextMetrics Utf8Scan::measure(std::string_view text)
 {
     TextMetrics m;
@@ -11,7 +18,23 @@ TextMetrics Utf8Scan::measure(std::string_view text)
     std::int64_t continuation = 0;
     std::int64_t fourByte = 0;
     std::int64_t newlines = 0;
-    for (unsigned char c : text) {
+    // Eight bytes at a time: every chunk query measures up to a leaf's worth.
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t kNewlines = 0x0A0A0A0A0A0A0A0AULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        // Continuation bytes: top bit set, next bit clear.
+        continuation += scanTopBits(w & ~(w << 1) & kHigh);
+        // Lead bytes of four-byte sequences: the top four bits set.
+        fourByte += scanTopBits(w & (w << 1) & (w << 2) & (w << 3) & kHigh);
+        // Bytes equal to "\n": exact zero-byte count of w ^ newlines.
+        const std::uint64_t t = w ^ kNewlines;
+        newlines += scanTopBits(~(((t & kLow7) + kLow7) | t) & kHigh);
+    }
+    for (unsigned char c : text.substr(i)) {
         continuation += (c & 0xC0) == 0x80;
         fourByte += c >= 0xF0;
         newlines += c == '\n';
@@ -20,6 +43,20 @@ TextMetrics Utf8Scan::measure(std::string_view text)
     m.utf16 = m.scalars + fourByte;
     m.newlines = newlines;
     return m;
+}
+
+std::int64_t Utf8Scan::countScalars(std::string_view text)
+{
+    std::int64_t continuation = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        continuation += scanTopBits(w & ~(w << 1) & 0x8080808080808080ULL);
+    }
+    for (unsigned char c : text.substr(i))
+        continuation += (c & 0xC0) == 0x80;
+    return std::int64_t(text.size()) - continuation;
 }
 
 std::size_t Utf8Scan::validPrefix(std::string_view text, bool *incomplete)
@@ -85,7 +122,17 @@ std::size_t Utf8Scan::byteOfScalar(std::string_view text, std::int64_t n)
     if (n <= 0)
         return 0;
     std::int64_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+    // Whole words while the n-th scalar's first byte lies beyond them.
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        const std::int64_t starts = 8 - scanTopBits(w & ~(w << 1) & 0x8080808080808080ULL);
+        if (seen + starts > n)
+            break;
+        seen += starts;
+    }
+    for (; i < text.size(); ++i) {
         if (!isContinuation(static_cast<unsigned char>(text[i]))) {
             if (seen == n)
                 return i;

@@ -30,6 +30,8 @@ struct TextMetrics {
 class Utf8Scan {
 public:
     static TextMetrics measure(std::string_view text);
+    // Just the scalar count of measure(), for the hot lookups.
+    static std::int64_t countScalars(std::string_view text);
 
     // Length of the longest prefix that is complete, strictly valid UTF-8
     // (no overlong forms, no surrogates, nothing above U+10FFFF). `incomplete`
