@@ -3,7 +3,6 @@
 #include "app/core/clock.h"
 #include "app/core/guarded_zone.h"
 #include "app/core/log.h"
-#include "app/shell/app_crash_report_helper.h"
 #include "scrivet/core/scrivet_host.h"
 
 namespace orvane {
@@ -33,16 +32,13 @@ public:
 
 } // namespace
 
-void installScrivetHost()
+void installScrivetHost(ScrivetCrashReporter reportCrash)
 {
     static AppEditorClock clock;
     ScrivetHost::Hooks hooks;
     hooks.clock = &clock;
     hooks.log = [](const QString &line) { log(line); };
-    hooks.reportCrash = [](QString code, QString description, QString error, QString trace) {
-        return AppCrashReportHelper::report(std::move(code), std::move(description), std::move(error),
-                                            std::move(trace));
-    };
+    hooks.reportCrash = std::move(reportCrash);
     hooks.uncaughtError = [](std::exception_ptr error, const QString &label) { GuardedZone::report(error, label); };
     ScrivetHost::install(std::move(hooks));
 }

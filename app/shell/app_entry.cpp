@@ -107,7 +107,7 @@ int runApplication(int argc, char **argv)
     // The zone's handler works from the first instruction; the framework
     // hooks follow with the launch core.
     installCrashReporting();
-    installScrivetHost();
+    installScrivetHost(&AppCrashReportHelper::report);
     ThemeHelper::instance().applyTo(app);
     AppProcessExitHelper::install();
     MemoryPressureHelper::installImageCacheLimits();
