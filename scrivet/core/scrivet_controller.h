@@ -191,6 +191,7 @@ private:
     // A line's length in scalars, without building its text when it is cheap.
     qint64 _lineLength(qint64 line) const;
     QString _documentSlice(qint64 start, qint64 end) const;
+    void _appendDocumentSlice(QString &out, qint64 start, qint64 end) const;
     QString _documentCharAt(qint64 offset) const { return _documentSlice(offset, offset + 1); }
     void _handleInsertion(qint64 offset, QString text, EditorSelection selectionAfter);
     void _handleDeletion(EditorRange range, const EditorSelection &selectionAfter);

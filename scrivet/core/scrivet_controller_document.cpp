@@ -176,23 +176,30 @@ qint64 ScrivetController::bufferCursorColumn() const
 
 QString ScrivetController::_documentSlice(qint64 start, qint64 end) const
 {
+    QString out;
+    _appendDocumentSlice(out, start, end);
+    return out;
+}
+
+void ScrivetController::_appendDocumentSlice(QString &out, qint64 start, qint64 end) const
+{
     start = std::clamp<qint64>(start, 0, length());
     end = std::clamp<qint64>(end, start, length());
-    if (!_bufferActive())
-        return _rope.substring(start, end);
+    if (!_bufferActive()) {
+        out += _rope.substring(start, end);
+        return;
+    }
     const qint64 s = _bufferLineStart;
     const qint64 t = _bufferScalarLength;
     const qint64 shift = _bufferBaseLength - t;
-    QString out;
     if (start < s)
         out += _rope.substring(start, std::min(end, s));
     if (end > s && start < s + t) {
         const qint64 a = _bufferIndex(std::max(start, s) - s);
-        out += _bufferText.mid(a, _bufferIndex(std::min(end, s + t) - s) - a);
+        out += QStringView(_bufferText).sliced(a, _bufferIndex(std::min(end, s + t) - s) - a);
     }
     if (end > s + t)
         out += _rope.substring(std::max(start, s + t) + shift, end + shift);
-    return out;
 }
 
 // ---------------------------------------------------------------- selection

@@ -90,15 +90,18 @@ void ScrivetController::_ensureImeProjection()
     // the text instead of from a scan of it.
     const qint64 cut1 = std::clamp<qint64>(start, windowStart, windowEnd);
     const qint64 cut2 = std::clamp<qint64>(end, cut1, windowEnd);
-    const QString before = _documentSlice(windowStart, cut1);
-    const QString inside = _documentSlice(cut1, cut2);
-    _imeProjectionText = before + inside + _documentSlice(cut2, windowEnd);
+    QString text;
+    text.reserve(qsizetype(windowEnd - windowStart) * 2);
+    _appendDocumentSlice(text, windowStart, cut1);
+    const qint64 startUtf16 = text.size();
+    _appendDocumentSlice(text, cut1, cut2);
+    const qint64 endUtf16 = text.size();
+    _appendDocumentSlice(text, cut2, windowEnd);
+    _imeProjectionText = std::move(text);
     _imeWindowStart = windowStart;
     const qint64 windowLength = windowEnd - windowStart;
     _imeSelection = EditorSelection(std::clamp<qint64>(sel.baseOffset - windowStart, 0, windowLength),
                                     std::clamp<qint64>(sel.extentOffset - windowStart, 0, windowLength));
-    const qint64 startUtf16 = before.size();
-    const qint64 endUtf16 = startUtf16 + inside.size();
     const bool forward = sel.baseOffset <= sel.extentOffset;
     _imeSelectionUtf16 = forward ? EditorSelection(startUtf16, endUtf16) : EditorSelection(endUtf16, startUtf16);
     _imeComposing = EditorRange::empty();
