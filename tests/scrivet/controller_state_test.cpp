@@ -178,3 +178,37 @@ TEST_F(ControllerStateTest, DisposedControllerIsDeaf)
     EXPECT_FALSE(undo.undo());
     EXPECT_EQ(controller->text(), QStringLiteral("abcd"));
 }
+
+TEST_F(ControllerStateTest, StrayPositionsClampInsteadOfCrashing)
+{
+    // A pointer selection beyond the end, then every kind of command.
+    const std::vector<std::function<void()>> commands = {
+        [&] { type(QStringLiteral("x")); },
+        [&] { controller->backspace(); },
+        [&] { controller->deleteForward(); },
+        [&] { controller->pressUpArrowKey(); },
+        [&] { controller->pressDownArrowKey(true); },
+        [&] { controller->pressEndKey(); },
+        [&] { controller->indent(); },
+        [&] { controller->unindent(); },
+        [&] { controller->insertAtCurrentCursor(QStringLiteral("y"), true); },
+    };
+    for (size_t i = 0; i < commands.size(); ++i) {
+        setDocument(QStringLiteral("hello\nworld"), 0);
+        controller->setSelection(EditorSelection(2, 400));
+        commands[i]();
+        const EditorSelection sel = controller->selection();
+        EXPECT_LE(sel.end(), controller->length()) << i;
+        EXPECT_GE(sel.start(), 0) << i;
+        EXPECT_EQ(ScalarText::length(controller->text()), controller->length()) << i;
+    }
+    // Platform positions far outside the window clamp to the document.
+    setDocument(QStringLiteral("abc"), 1);
+    TextEditingDelta d;
+    d.kind = TextEditingDelta::Kind::Deletion;
+    d.oldText = QStringLiteral("abc");
+    d.range = EditorRange(-7, 9000);
+    d.selection = EditorSelection(-3, 9000);
+    controller->updateEditingValueWithDeltas({d});
+    EXPECT_EQ(controller->selection().end(), controller->length());
+}
