@@ -143,20 +143,25 @@ void editFigures(const QString &path, qint64 megabytes)
     controller.setOpenedFile(path);
     std::mt19937 rng(7);
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     times.reserve(1000);
+    cpuTimes.reserve(1000);
     qint64 sink = 0;
     for (int i = 0; i < 1000; ++i) {
         const qint64 at = qint64(rng() % quint64(controller.length() - 10));
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         controller.replaceRange(at, at + 3, QStringLiteral("ab\u00E9"));
         const qint64 line = controller.getLineAtOffset(at);
         sink += controller.getLineText(line).size();
+        cpuTimes.push_back(threadCpuMs() - cpu);
         times.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::printf("replaceRange + getLineAtOffset + getLineText, %lld MB, 1000 edits: median %.4f ms, max %.4f ms "
-                "(checksum %lld)\n",
+    std::printf("replaceRange + getLineAtOffset + getLineText, %lld MB, 1000 edits: median %.4f ms, max %.4f ms; "
+                "CPU median %.4f ms, max %.4f ms (checksum %lld)\n",
                 static_cast<long long>(megabytes), median(times), *std::max_element(times.begin(), times.end()),
+                median(cpuTimes), *std::max_element(cpuTimes.begin(), cpuTimes.end()),
                 static_cast<long long>(sink % 10));
 }
 
