@@ -7,6 +7,7 @@
 #include "app/core/log.h"
 #include "app/core/spawn.h"
 #include "app/ide/controller_debug.h"
+#include "app/ide/scrivet_host_adapter.h"
 #include "app/platform/app_crash_report_helper.h"
 #include "app/platform/app_process_exit_helper.h"
 #include "app/platform/app_version.h"
@@ -115,6 +116,7 @@ int runApplication(int argc, char **argv)
     // hooks follow with the launch core.
     installCrashReporting();
     FeatureHooks::install();
+    installScrivetHost(&AppCrashReportHelper::report);
     ThemeHelper::instance().applyTo(app);
     AppProcessExitHelper::install();
     MemoryPressureHelper::installImageCacheLimits();

@@ -1,0 +1,260 @@
+// Editor core figures on a generated 100 MB source file: opening, short
+// edits with line lookups, typing through the text-input path, undoing it
+// all, and the memory the document adds. Prints figures; not a test.
+
+#include "scrivet/core/scrivet_controller.h"
+#include "scrivet/core/scrivet_host.h"
+#include "scrivet/core/undo_redo_controller.h"
+#include "scrivet/input/widget_text_input_connection.h"
+#include "scrivet/native/editor_native_lib.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <random>
+#include <vector>
+
+using namespace orvane;
+
+namespace {
+
+// Virtual time for the editor's timers, so that "a key every 30 ms" costs no
+// real waiting.
+class BenchClock final : public EditorClock {
+public:
+    qint64 nowMs() const override { return m_now; }
+    EditorTimer singleShot(qint64 ms, const QObject *, std::function<void()> fn) override
+    {
+        auto state = std::make_shared<EditorTimer::State>();
+        const auto key = std::make_pair(m_now + ms, ++m_seq);
+        m_timers.emplace(key, std::make_pair(state, std::move(fn)));
+        state->cancel = [this, key] { m_timers.erase(key); };
+        return EditorTimer(state);
+    }
+    void advance(qint64 ms)
+    {
+        const qint64 target = m_now + ms;
+        while (!m_timers.empty() && m_timers.begin()->first.first <= target) {
+            auto node = m_timers.extract(m_timers.begin());
+            m_now = node.key().first;
+            auto [state, fn] = std::move(node.mapped());
+            state->active = false;
+            state->cancel = nullptr;
+            fn();
+        }
+        m_now = target;
+    }
+
+private:
+    qint64 m_now = 0;
+    quint64 m_seq = 0;
+    std::map<std::pair<qint64, quint64>, std::pair<std::shared_ptr<EditorTimer::State>, std::function<void()>>> m_timers;
+};
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
+// About 50 bytes a line, code-like, one line in eight with non-ASCII text.
+void writeSource(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    std::mt19937 rng(42);
+    const char *shapes[] = {"    final value%u = compute(items[%u], offset + 0x%x);\n",
+                            "    if (count%u > %u) { return result%u + previous; }\n",
+                            "    // note %u: caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87 %u \xF0\x9F\x98\x80 %u done\n",
+                            "  }\n",
+                            "  void handler%u(Event event%u, Context context%u) {\n",
+                            "    list.add(\"item-%u-%u\"); // keeps order %u\n",
+                            "\n",
+                            "    total += weight%u * %u.5 - adjustment%u;\n"};
+    std::string block;
+    char line[160];
+    qint64 written = 0;
+    while (written < bytes) {
+        const int n = std::snprintf(line, sizeof line, shapes[rng() % 8], unsigned(rng() % 1000), unsigned(rng() % 100),
+                                    unsigned(rng() % 4096));
+        block.append(line, size_t(n));
+        if (block.size() > (1u << 20)) {
+            written += file.write(block.data(), qint64(block.size()));
+            block.clear();
+        }
+    }
+    file.write(block.data(), qint64(block.size()));
+}
+
+QByteArray warmRead(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    QByteArray sink;
+    while (!f.atEnd())
+        sink = f.read(1 << 22);
+    return sink.left(1);
+}
+
+quint64 documentHash(const ScrivetController &controller)
+{
+    quint64 hash = 1469598103934665603ULL;
+    controller.rope().handle()->snapshot().forEachChunk(0, [&](std::string_view chunk) {
+        for (char c : chunk) {
+            hash ^= quint64(static_cast<unsigned char>(c));
+            hash *= 1099511628211ULL;
+        }
+        return true;
+    });
+    return hash;
+}
+
+// CPU time of this thread: the machines these figures come from are shared,
+// and wall time then also counts other programs' turns.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void editFigures(const QString &path, qint64 megabytes)
+{
+    ScrivetController controller;
+    controller.setOpenedFile(path);
+    std::mt19937 rng(7);
+    std::vector<double> times;
+    std::vector<double> cpuTimes;
+    times.reserve(1000);
+    cpuTimes.reserve(1000);
+    qint64 sink = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const qint64 at = qint64(rng() % quint64(controller.length() - 10));
+        QElapsedTimer t;
+        t.start();
+        const double cpu = threadCpuMs();
+        controller.replaceRange(at, at + 3, QStringLiteral("ab\u00E9"));
+        const qint64 line = controller.getLineAtOffset(at);
+        sink += controller.getLineText(line).size();
+        cpuTimes.push_back(threadCpuMs() - cpu);
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("replaceRange + getLineAtOffset + getLineText, %lld MB, 1000 edits: median %.4f ms, max %.4f ms; "
+                "CPU median %.4f ms, max %.4f ms (checksum %lld)\n",
+                static_cast<long long>(megabytes), median(times), *std::max_element(times.begin(), times.end()),
+                median(cpuTimes), *std::max_element(cpuTimes.begin(), cpuTimes.end()),
+                static_cast<long long>(sink % 10));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // "--typing-only" skips the smaller files, for profiling the typing path.
+    const bool typingOnly = argc > 1 && qstrcmp(argv[1], "--typing-only") == 0;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    BenchClock clock;
+    ScrivetHost::Hooks hooks;
+    hooks.clock = &clock;
+    ScrivetHost::install(hooks);
+    QCoro::waitFor(EditorNativeLib::instance().init());
+
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("big.dart"));
+    writeSource(big, 100LL << 20);
+    for (qint64 mb : {1, 10}) {
+        if (typingOnly)
+            break;
+        const QString small = dir.filePath(QStringLiteral("small%1.dart").arg(mb));
+        writeSource(small, mb << 20);
+        warmRead(small);
+        editFigures(small, mb);
+    }
+    warmRead(big);
+
+    const qint64 rssBefore = residentBytes();
+    ScrivetController controller;
+    QElapsedTimer open;
+    open.start();
+    controller.setOpenedFile(big);
+    const qint64 lines = controller.lineCount();
+    const double openMs = double(open.nsecsElapsed()) / 1e6;
+    const qint64 rssAfter = residentBytes();
+    const qint64 fileSize = QFileInfo(big).size();
+    std::printf("file: %.1f MB, %lld lines\n", double(fileSize) / (1 << 20), static_cast<long long>(lines));
+    std::printf("openedFile to first lineCount: %.1f ms\n", openMs);
+    std::printf("resident memory added by the document: %.1f MB (%.2f x the file)\n",
+                double(rssAfter - rssBefore) / (1 << 20), double(rssAfter - rssBefore) / double(fileSize));
+    if (!typingOnly)
+        editFigures(big, 100);
+
+    // Typing through the widget's text-input connection into the middle.
+    UndoRedoController undo;
+    controller.setUndoController(&undo);
+    QWidget host;
+    auto connection = std::make_shared<WidgetTextInputConnection>(&host, &controller);
+    controller.setInputConnection(connection);
+    const qint64 middle = controller.getLineStartOffset(lines / 2) + 4;
+    controller.setSelectionSilently(EditorSelection::collapsed(middle));
+    connection->setEditingState(controller.currentTextEditingValue());
+    clock.advance(1000);
+    const quint64 hashBefore = typingOnly ? 0 : documentHash(controller);
+    const qint64 lengthBefore = controller.length();
+    std::mt19937 rng(3);
+    QElapsedTimer typing;
+    typing.start();
+    const double typingCpuStart = threadCpuMs();
+    // Long identifiers and single blanks, so that the steps stay below the
+    // history's cap of 1000 and all of it can be undone.
+    int wordLeft = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const bool blank = wordLeft == 0;
+        wordLeft = blank ? 20 + int(rng() % 20) : wordLeft - 1;
+        const QString ch = blank ? QStringLiteral(" ") : QString(QChar(u'a' + int(rng() % 26)));
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, ch);
+        QCoreApplication::sendEvent(&host, &key);
+        clock.advance((i + 1) % 100 == 0 ? 1000 : 30);
+    }
+    const double typingMs = double(typing.nsecsElapsed()) / 1e6;
+    const double typingCpu = threadCpuMs() - typingCpuStart;
+    std::printf("10,000 keys typed through the text-input path: %.1f ms in all, %.1f ms CPU (%zd undo steps), "
+                "length +%lld\n",
+                typingMs, typingCpu, static_cast<ssize_t>(undo.undoStack().size()),
+                static_cast<long long>(controller.length() - lengthBefore));
+    QElapsedTimer undoing;
+    undoing.start();
+    const double undoCpuStart = threadCpuMs();
+    int steps = 0;
+    while (undo.undo())
+        ++steps;
+    const double undoMs = double(undoing.nsecsElapsed()) / 1e6;
+    const double undoCpu = threadCpuMs() - undoCpuStart;
+    clock.advance(1000);
+    const bool restored =
+        (typingOnly || documentHash(controller) == hashBefore) && controller.length() == lengthBefore;
+    std::printf("undoing all of it: %.1f ms, %.1f ms CPU for %d steps; original text restored: %s\n", undoMs, undoCpu,
+                steps, restored ? "yes" : "NO");
+    controller.setInputConnection(nullptr);
+    return restored ? 0 : 1;
+}

@@ -1,0 +1,328 @@
+#pragma once
+
+#include "scrivet/core/edit_operation.h"
+#include "scrivet/core/editor_clock.h"
+#include "scrivet/core/editor_selection.h"
+#include "scrivet/core/fold_range.h"
+#include "scrivet/core/ime_editing_value.h"
+#include "scrivet/core/text_input_connection.h"
+#include "scrivet/core/undo_redo_controller.h"
+#include "scrivet/native/rope.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QStringList>
+#include <QVariantList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace orvane {
+
+class EditorClipboard;
+
+// The document controller of one open editor: the text in a rope, the
+// in-line typing buffer, the single edit pipeline, selection, text input,
+// undo hookup, folds and the caret and editing commands. Offsets count
+// Unicode scalars; positions at the text-input boundary count UTF-16 units.
+// Everything runs on the UI thread.
+class ScrivetController : public QObject, public TextInputClient {
+public:
+    static inline const QString tabSpace = QStringLiteral("\t");
+    static constexpr qint64 kFlushDelayMs = 100;
+    static constexpr qint64 kActiveEditingMs = 450;
+    static constexpr qint64 kImeSyncDelayMs = 50;
+    static constexpr qint64 kImeSliceChars = 4096;
+
+    struct FocusNode {
+        std::function<bool()> hasFocus;
+        std::function<void()> requestFocus;
+        std::function<void()> unfocus;
+    };
+    enum class FloatingCursorState { Start, Update, End };
+
+    ScrivetController();
+    ~ScrivetController() override;
+
+    // ---- document queries (in-line buffer applied) ----
+    QString text();
+    qint64 length() const;
+    qint64 lineCount() const;
+    QString getLineText(qint64 line) const;
+    qint64 getLineStartOffset(qint64 line) const;
+    qint64 getLineAtOffset(qint64 offset) const;
+    QStringList getLinesRange(qint64 start, qint64 end) const;
+    qint64 bufferCursorColumn() const;
+    qint64 documentVersion() const { return _documentVersion; }
+    const Rope &rope() const { return _rope; }
+
+    // ---- edits ----
+    void replaceRange(qint64 start, qint64 end, const QString &text, bool preserveOldCursor = false);
+    void insertText(const QString &text, qint64 line, qint64 column);
+
+    // ---- state and lifecycle ----
+    int addListener(std::function<void()> listener);
+    void removeListener(int id);
+    void notifyListeners();
+    void clearDirtyRegion();
+    EditorSelection selection() { return _selection(); }
+    void setSelection(const EditorSelection &selection);
+    void setSelectionSilently(const EditorSelection &selection);
+    void setSelectionImmediately(const EditorSelection &selection);
+    void setText(const QString &text);
+    // Reads the file (strict UTF-8, block by block); a read error reaches the
+    // caller with the path stored and the document unchanged.
+    void setOpenedFile(const QString &path);
+    const QString &openedFile() const { return _openedFile; }
+    void bindOpenedFile(const QString &path);
+    bool isBoundToFile(const QString &path) const;
+    void setUndoController(UndoRedoController *controller);
+    UndoRedoController *undoController() const { return _undoController; }
+    void scrollToLine(qint64 line, bool flashLine = true);
+    void setViewportScrollHandlers(std::function<std::pair<double, double>()> capture,
+                                   std::function<void(double, double)> restore);
+    void setScrollToLineHandler(std::function<void(qint64)> handler) { _scrollToLineHandler = std::move(handler); }
+    void requestSemanticHighlightingRefresh();
+    bool shouldDeferExpensiveLspWork() const;
+    void dispose();
+    bool isDisposed() const { return _disposed; }
+    bool isActiveEditing() const { return _activeEditing; }
+
+    // ---- text input ----
+    ImeEditingValue currentTextEditingValue() override { return _buildCurrentImeEditingValue(); }
+    void updateEditingValueWithDeltas(const QList<TextEditingDelta> &deltas) override;
+    void updateEditingValue(const ImeEditingValue &value) override;
+    void performSelector(const QString &name) override;
+    void updateFloatingCursor(FloatingCursorState state, std::optional<QPointF> offset = std::nullopt);
+    void connectionClosed() override;
+    ImeEditingValue _buildCurrentImeEditingValue();
+    void _syncToConnection();
+    void _scheduleSyncToConnection();
+    void _commitCompositionInPlace();
+    EditorSelection _commitCompositionAndRemapSelection(const EditorSelection &selection);
+    const std::optional<ImeComposition> &imeComposition() const { return _imeComposition; }
+    void setInputConnection(std::shared_ptr<TextInputConnection> connection) { _inputConnection = std::move(connection); }
+    const std::shared_ptr<TextInputConnection> &inputConnection() const { return _inputConnection; }
+    void setFocusNode(std::optional<FocusNode> node) { _focusNode = std::move(node); }
+    void setImeResetCallback(std::function<void()> callback) { _imeResetCallback = std::move(callback); }
+    void setSelectorHandler(std::function<void(const QString &)> handler) { _selectorHandler = std::move(handler); }
+    void setFloatingCursorCallbacks(std::function<std::optional<QPointF>()> caretProvider,
+                                    std::function<qint64(QPointF)> positionResolver);
+    static qint64 scalarToUtf16Offset(const QString &text, qint64 n);
+    static qint64 utf16ToScalarOffset(const QString &text, qint64 p);
+    static qint64 scalarToStringIndex(const QString &text, qint64 n) { return scalarToUtf16Offset(text, n); }
+
+    // ---- folds ----
+    const FoldMap &foldings() const { return _foldings; }
+    void setFoldings(FoldMap folds);
+    void _rebuildFoldSortedCache();
+    bool isLineInFoldedRegion(qint64 line) const;
+    FoldRange::Ptr getFoldRangeAtCurrentLine(qint64 line) const;
+    std::optional<qint64> getFoldStartForLine(qint64 line) const;
+    std::optional<std::pair<qint64, qint64>> _expandedOffsetsForCollapsedFolds(qint64 start, qint64 end) const;
+    void _forgetFoldsOverlappingDeletedRange(qint64 start, qint64 end);
+
+    // ---- caret and selection commands ----
+    void pressLetfArrowKey(bool isShiftPressed = false);
+    void pressRightArrowKey(bool isShiftPressed = false);
+    void pressUpArrowKey(bool isShiftPressed = false);
+    void pressDownArrowKey(bool isShiftPressed = false);
+    void pressHomeKey(bool isShiftPressed = false);
+    void pressEndKey(bool isShiftPressed = false);
+    void pressDocumentHomeKey(bool shift);
+    void pressDocumentEndKey(bool shift);
+    void setAltPressedProvider(std::function<bool()> provider) { _altPressed = std::move(provider); }
+
+    // ---- editing commands ----
+    void insertAtCurrentCursor(const QString &text, bool replaceTypedChar = false);
+    QString getCurrentWordPrefix(const QString &documentText, qint64 offset) const;
+    void backspace();
+    // The Delete key.
+    void deleteForward();
+    void indent();
+    void unindent();
+    void copy();
+    void cut();
+    QCoro::Task<void> paste();
+    void selectAll();
+    void setClipboard(EditorClipboard *clipboard) { _clipboard = clipboard; }
+
+    // ---- change record and flags for the view ----
+    std::optional<qint64> dirtyLine;
+    std::optional<EditorRange> dirtyRange;
+    bool lineStructureChanged = false;
+    bool bufferedLineEdited = false;
+    bool readOnly = false;
+    bool selectionOnlyChanged = false;
+    bool fileBindingChanged = false;
+    bool compositionChanged = false;
+    bool virtualRemovedBlocksChanged = false;
+    bool semanticRefreshRequested = false;
+    bool searchHighlightsChanged = false;
+    bool multiCursorsChanged = false;
+    bool documentHighlightsCleared = false;
+    bool autoScrollHold = false;
+    bool skipNextCaretReveal = false;
+    bool scrollToLineWithoutFlash = false;
+    // The completion list on show; the caret keys close it.
+    std::optional<QVariantList> suggestionsNotifier;
+    MultiCursorList multiCursors() const { return _multiCursors; }
+
+private:
+    // pipeline
+    bool _bufferActive() const { return _bufferLineIndex.has_value() && _bufferDirty; }
+    bool _undoApplying() const { return _undoController && _undoController->isApplying(); }
+    EditorSelection _selection();
+    void _setSelection(const EditorSelection &selection);
+    void _initBuffer(qint64 line);
+    void _flushBuffer();
+    void _scheduleFlush();
+    void _dropBuffer();
+    void _spliceBuffer(qint64 offset, const QString &text);
+    QString _cutBuffer(qint64 start, qint64 end);
+    const QStringList &_bufferLines() const;
+    qint64 _bufferIndex(qint64 scalars) const;
+    void _shiftBufferAstral(qint64 from, qint64 delta);
+    static void _collectAstral(const QString &text, qint64 at, std::vector<qint64> &out);
+    // A line's length in scalars, without building its text when it is cheap.
+    qint64 _lineLength(qint64 line) const;
+    QString _documentSlice(qint64 start, qint64 end) const;
+    void _appendDocumentSlice(QString &out, qint64 start, qint64 end) const;
+    QString _documentCharAt(qint64 offset) const { return _documentSlice(offset, offset + 1); }
+    void _handleInsertion(qint64 offset, QString text, EditorSelection selectionAfter);
+    void _handleDeletion(EditorRange range, const EditorSelection &selectionAfter);
+    void _handleReplacement(EditorRange range, const QString &text, const EditorSelection &selectionAfter);
+    std::pair<QString, qint64> _enterText(qint64 offset) const;
+    void _recordInsertion(qint64 offset, const QString &text, const EditorSelection &before,
+                          const EditorSelection &after);
+    void _recordDeletion(qint64 offset, const QString &removed, const EditorSelection &before,
+                         const EditorSelection &after);
+    void _recordReplacement(qint64 offset, const QString &removed, const QString &inserted,
+                            const EditorSelection &before, const EditorSelection &after);
+    void _recordEdit(const EditOperation::Ptr &operation);
+    EditOperation::Context _operationContext(const EditorSelection &before, const EditorSelection &after) const;
+    void _markActiveEditing();
+    void _scheduleLspSyncAfterMutation();
+    void _invalidateImeSnapshotAndScheduleSync();
+    void _applyUndoRedoOperation(const EditOperation::Ptr &operation);
+    void _applyOneOperation(const EditOperation::Ptr &operation);
+    void _restoreMultiCursorsFromOperation(const EditOperation &operation);
+    void _installRope(std::shared_ptr<RopeBridge> handle);
+    EditorSelection _clampedSelection(const EditorSelection &selection) const;
+
+    // text input
+    void _ensureImeProjection();
+    qint64 _toDocument(qint64 local) const;
+    EditorSelection _mapPlatformSelection(const QString &text, const EditorSelection &selection) const;
+    void _trackImeComposing(const EditorRange &composing, const EditorSelection &selection, const QString &text);
+    void _maybeAcquireFocusForInput();
+    void _endCompositionUndoGroupIfIdle();
+    void _processComposition(const QList<ImeEditingValue> &values, bool anyComposing);
+    void _reconcileCommittedToDocument(const ImeEditingValue &value);
+    void _applyLingeringSelectionDeletion(qint64 at, const QString &text);
+    void _finishImeMirrorUpdate(const ImeEditingValue &value);
+    void _clearLingeringDeletion();
+    void _resetMirror();
+    bool _platformValueDivergesFromProjection(const QList<TextEditingDelta> &deltas) const;
+    static QString _committedText(const ImeEditingValue &value);
+
+    // commands
+    enum class BufferCut { None, IntoActiveBuffer, IntoNewBuffer };
+    // Removes the character at `at` through the in-line buffer.
+    BufferCut _cutCharThroughBuffer(qint64 at);
+    void _setCaretCommandSelection(qint64 target, bool shift);
+    bool _tryDeleteFoldedRangeFromSelection(const EditorSelection &selection, const EditorSelection &before);
+    bool _tryDeleteFoldedRangeAtCaretLine(qint64 caret, const EditorSelection &before);
+    void _deleteEntireFold(const FoldRange &fold, const EditorSelection &before);
+    void _deleteOffsetRange(qint64 start, qint64 end, const EditorSelection &before);
+    qint64 _exclusiveFoldEndOffset(const FoldRange &fold) const;
+    void _deleteSelectionFromRope(const EditorSelection &before, bool setsRemovedFlag);
+    EditorSelection _selectionExpandedForFoldedHeader(const EditorSelection &selection) const;
+    std::pair<qint64, qint64> _indentBlock(const EditorSelection &selection) const;
+
+    // document
+    Rope _rope;
+    qint64 _documentVersion = 0;
+    QString _cachedText;
+    qint64 _cachedTextVersion = -1;
+    EditorSelection _selectionCopy;
+
+    // in-line buffer
+    std::optional<qint64> _bufferLineIndex;
+    QString _bufferText;
+    qint64 _bufferScalarLength = 0;
+    qint64 _bufferNewlines = 0;
+    // Scalar positions of the buffer's characters above U+FFFF, sorted.
+    std::vector<qint64> _bufferAstral;
+    qint64 _bufferLineStart = 0;
+    qint64 _bufferBaseLength = 0;
+    bool _bufferDirty = false;
+    mutable std::optional<QStringList> _bufferLinesCache;
+    EditorTimer _flushTimer;
+
+    bool _activeEditing = false;
+    bool _bulkReplaceInProgress = false;
+    bool _lastEditRemovedText = false;
+    bool _disposed = false;
+    UndoRedoController *_undoController = nullptr;
+    QString _openedFile;
+
+    std::vector<std::pair<int, std::function<void()>>> _listeners;
+    int _nextListenerId = 1;
+    bool _notifying = false;
+
+    EditorTimer _activeEditingTimer;
+    EditorTimer _imeSyncTimer;
+    EditorTimer _completionTimer;
+
+    std::function<void(qint64)> _scrollToLineHandler;
+    std::function<std::pair<double, double>()> _viewportScrollCapture;
+    std::function<void(double, double)> _viewportScrollRestore;
+
+    MultiCursorList _multiCursors;
+
+    // folds
+    FoldMap _foldings;
+    std::vector<qint64> _foldStartsSorted;
+    std::vector<qint64> _foldEndsSorted;
+
+    // text input
+    QString _imeProjectionText;
+    qint64 _imeWindowStart = 0;
+    EditorSelection _imeSelection;
+    EditorSelection _imeSelectionUtf16;
+    EditorRange _imeComposing;
+    bool _imeProjectionStale = true;
+    EditorRange _composingRange;
+    std::optional<EditorSelection> _lastSentSelection;
+    bool _applyingPlatformEdit = false;
+    std::optional<ImeComposition> _imeComposition;
+    std::optional<CompoundOperationHandle> _compositionUndoGroup;
+    QString _mirrorText;
+    EditorSelection _mirrorSelection;
+    EditorRange _mirrorComposing;
+    QString _mirrorCommittedText;
+    qint64 _mirrorStart = 0;
+    std::optional<EditorSelection> _selectionBeforeComposition;
+    qint64 _lingeringDeleteAt = -1;
+    qint64 _lingeringDeleteLength = 0;
+    QString _lingeringDeleteText;
+    QString _compositionDisplayText;
+    QString _lastComposingText;
+    std::optional<FocusNode> _focusNode;
+    std::shared_ptr<TextInputConnection> _inputConnection;
+    std::function<void()> _imeResetCallback;
+    std::function<void(const QString &)> _selectorHandler;
+    std::function<std::optional<QPointF>()> _floatingCursorCaretProvider;
+    std::function<qint64(QPointF)> _floatingCursorPositionResolver;
+    std::optional<QPointF> _floatingCursorOrigin;
+
+    std::function<bool()> _altPressed;
+    EditorClipboard *_clipboard = nullptr;
+};
+
+} // namespace orvane

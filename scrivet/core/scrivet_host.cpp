@@ -1,0 +1,61 @@
+#include "scrivet/core/scrivet_host.h"
+
+#include <QDebug>
+
+namespace orvane {
+
+namespace {
+
+ScrivetHost::Hooks &scrivetHostHooks()
+{
+    static ScrivetHost::Hooks hooks;
+    return hooks;
+}
+
+} // namespace
+
+void ScrivetHost::install(Hooks hooks) { scrivetHostHooks() = std::move(hooks); }
+
+const ScrivetHost::Hooks &ScrivetHost::hooks() { return scrivetHostHooks(); }
+
+EditorClock &ScrivetHost::clock()
+{
+    EditorClock *clock = scrivetHostHooks().clock;
+    return clock ? *clock : EditorClock::system();
+}
+
+void ScrivetHost::log(const QString &line)
+{
+    if (scrivetHostHooks().log)
+        scrivetHostHooks().log(line);
+    else
+        qInfo().noquote() << line;
+}
+
+QCoro::Task<void> ScrivetHost::reportCrash(QString code, QString description, QString error, QString trace)
+{
+    if (auto report = scrivetHostHooks().reportCrash) {
+        try {
+            co_await report(std::move(code), std::move(description), std::move(error), std::move(trace));
+        } catch (...) {
+            // The report never fails its caller.
+        }
+    }
+}
+
+void ScrivetHost::reportUncaught(std::exception_ptr error, const QString &label)
+{
+    if (scrivetHostHooks().uncaughtError) {
+        scrivetHostHooks().uncaughtError(error, label);
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        log(label + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        log(label + QStringLiteral(": unknown error"));
+    }
+}
+
+} // namespace orvane

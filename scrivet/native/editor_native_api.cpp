@@ -1,0 +1,80 @@
+#include "scrivet/native/editor_native_api.h"
+
+#include "scrivet/core/scrivet_error.h"
+#include "scrivet/native/editor_native_lib.h"
+#include "scrivet/native/rope_tree_builder.h"
+#include "scrivet/native/text_structure_analysis.h"
+
+#include <QFile>
+#include <QtConcurrent>
+
+namespace orvane {
+
+std::shared_ptr<RopeBridge> EditorNativeApi::ropeCreate(const QString &text)
+{
+    EditorNativeLib::instance().requireInitialized();
+    return RopeBridge::create(text);
+}
+
+std::shared_ptr<RopeBridge> EditorNativeApi::ropeFromFile(const QString &path)
+{
+    EditorNativeLib::instance().requireInitialized();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw ScrivetError(ScrivetError::Kind::FileSystem,
+                           QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()));
+    }
+    RopeTreeBuilder builder;
+    constexpr qint64 kBlock = 1 << 20;
+    QByteArray block(kBlock, Qt::Uninitialized);
+    try {
+        for (;;) {
+            const qint64 got = file.read(block.data(), kBlock);
+            if (got < 0) {
+                throw ScrivetError(ScrivetError::Kind::FileSystem,
+                                   QStringLiteral("Cannot read file, path = '%1' (%2)").arg(path, file.errorString()));
+            }
+            if (got == 0)
+                break;
+            builder.append(std::string_view(block.constData(), size_t(got)));
+        }
+        return std::make_shared<RopeBridge>(builder.finish());
+    } catch (const ScrivetError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw ScrivetError(ScrivetError::Kind::Format,
+                           QStringLiteral("Failed to decode data using encoding 'utf-8', path = '%1' (%2)")
+                               .arg(path, QString::fromUtf8(e.what())));
+    }
+}
+
+std::shared_ptr<LayoutMap> EditorNativeApi::layoutMapNew()
+{
+    EditorNativeLib::instance().requireInitialized();
+    return std::make_shared<LayoutMap>();
+}
+
+QFuture<QList<NativeFoldRange>> EditorNativeApi::foldsComputeAll(const std::shared_ptr<RopeBridge> &rope)
+{
+    EditorNativeLib::instance().requireInitialized();
+    // The snapshot shares the tree's nodes, which no edit ever changes.
+    RopeTree snapshot = rope->snapshot();
+    return QtConcurrent::run([snapshot] { return TextStructureAnalysis::computeFolds(snapshot); });
+}
+
+qint64 EditorNativeApi::foldsFindMatchingBracket(const std::shared_ptr<RopeBridge> &rope, qint32 offset)
+{
+    EditorNativeLib::instance().requireInitialized();
+    return TextStructureAnalysis::matchingBracket(rope->snapshot(), offset);
+}
+
+QList<GuideBlock> EditorNativeApi::guidesComputeViewport(const std::shared_ptr<RopeBridge> &rope, quint64 firstLine,
+                                                         quint64 lastLine, quint64 unit)
+{
+    EditorNativeLib::instance().requireInitialized();
+    auto clampLine = [](quint64 v) { return qint64(std::min<quint64>(v, quint64(std::numeric_limits<qint32>::max()))); };
+    return TextStructureAnalysis::guidesForLines(rope->snapshot(), clampLine(firstLine), clampLine(lastLine),
+                                                 qint64(std::min<quint64>(unit, 64)));
+}
+
+} // namespace orvane

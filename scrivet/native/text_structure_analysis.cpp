@@ -1,0 +1,230 @@
+#include "scrivet/native/text_structure_analysis.h"
+
+#include <map>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+int structureBracketKind(char c)
+{
+    switch (c) {
+    case '{': case '}': return 0;
+    case '[': case ']': return 1;
+    case '(': case ')': return 2;
+    default: return -1;
+    }
+}
+
+bool structureIsOpener(char c) { return c == '{' || c == '[' || c == '('; }
+
+} // namespace
+
+int TextStructureAnalysis::indentColumns(std::string_view line)
+{
+    int columns = 0;
+    for (char c : line) {
+        if (c == ' ')
+            ++columns;
+        else if (c == '\t')
+            columns = (columns / kTabColumns + 1) * kTabColumns;
+        else if (c == '\r')
+            continue;
+        else
+            return columns;
+    }
+    return -1;
+}
+
+QList<NativeFoldRange> TextStructureAnalysis::computeFolds(const RopeTree &text)
+{
+    std::map<qint32, qint32> ranges;
+    std::vector<qint32> stacks[3];
+    std::vector<int> indents; // per line, -1 when blank
+    std::string lineStart;    // leading part of the current line, enough to measure its indentation
+    bool inLeading = true;
+    qint32 line = 0;
+    auto endLine = [&] {
+        indents.push_back(indentColumns(lineStart));
+        lineStart.clear();
+        inLeading = true;
+    };
+    text.forEachChunk(0, [&](std::string_view chunk) {
+        for (char c : chunk) {
+            if (c == '\n') {
+                endLine();
+                ++line;
+                continue;
+            }
+            if (inLeading) {
+                lineStart.push_back(c);
+                inLeading = c == ' ' || c == '\t' || c == '\r';
+            }
+            const int kind = structureBracketKind(c);
+            if (kind < 0)
+                continue;
+            auto &stack = stacks[kind];
+            if (structureIsOpener(c)) {
+                stack.push_back(line);
+            } else if (!stack.empty()) {
+                const qint32 open = stack.back();
+                stack.pop_back();
+                if (open < line)
+                    ranges.emplace(open, line);
+            }
+        }
+        return true;
+    });
+    endLine();
+
+    // Indentation blocks: a line followed by deeper non-blank lines.
+    struct Open {
+        qint32 line;
+        int indent;
+    };
+    std::vector<Open> open;
+    qint32 lastNonBlank = -1;
+    auto closeDownTo = [&](int indent) {
+        while (!open.empty() && open.back().indent >= indent) {
+            const Open top = open.back();
+            open.pop_back();
+            if (lastNonBlank > top.line)
+                ranges.emplace(top.line, lastNonBlank); // a bracket range at the same line wins
+        }
+    };
+    for (qint32 i = 0; i < qint32(indents.size()); ++i) {
+        if (indents[size_t(i)] < 0)
+            continue;
+        closeDownTo(indents[size_t(i)]);
+        open.push_back({i, indents[size_t(i)]});
+        lastNonBlank = i;
+    }
+    closeDownTo(-1);
+
+    QList<NativeFoldRange> result;
+    result.reserve(qsizetype(ranges.size()));
+    for (const auto &[start, end] : ranges)
+        result.append({start, end});
+    return result;
+}
+
+qint64 TextStructureAnalysis::matchingBracket(const RopeTree &text, qint64 offset)
+{
+    if (offset < 0 || offset >= text.lenChars())
+        return -1;
+    const std::string at = text.slice(offset, offset + 1);
+    if (at.size() != 1 || structureBracketKind(at[0]) < 0)
+        return -1;
+    const char self = at[0];
+    const int kind = structureBracketKind(self);
+    const qint64 byte = text.charToByte(offset);
+    int depth = 0;
+    qint64 found = -1;
+    if (structureIsOpener(self)) {
+        qint64 scalar = offset;
+        text.forEachChunk(byte, [&](std::string_view chunk) {
+            for (char c : chunk) {
+                if (Utf8Scan::isContinuation(static_cast<unsigned char>(c)))
+                    continue;
+                if (structureBracketKind(c) == kind) {
+                    depth += structureIsOpener(c) ? 1 : -1;
+                    if (depth == 0) {
+                        found = scalar;
+                        return false;
+                    }
+                }
+                ++scalar;
+            }
+            return true;
+        });
+        return found;
+    }
+    qint64 scalar = offset + 1;
+    text.forEachChunkBackward(byte + 1, [&](std::string_view chunk) {
+        for (auto it = chunk.rbegin(); it != chunk.rend(); ++it) {
+            const char c = *it;
+            if (Utf8Scan::isContinuation(static_cast<unsigned char>(c)))
+                continue;
+            --scalar;
+            if (structureBracketKind(c) == kind) {
+                depth += structureIsOpener(c) ? -1 : 1;
+                if (depth == 0) {
+                    found = scalar;
+                    return false;
+                }
+            }
+        }
+        return true;
+    });
+    return found;
+}
+
+QList<GuideBlock> TextStructureAnalysis::guidesForLines(const RopeTree &text, qint64 firstLine, qint64 lastLine,
+                                                        qint64 unit)
+{
+    // A block may begin or end outside the asked lines; look this far for its ends.
+    constexpr qint64 kReach = 2000;
+    const qint64 lines = text.lenLines();
+    firstLine = std::clamp<qint64>(firstLine, 0, lines - 1);
+    lastLine = std::clamp<qint64>(lastLine, firstLine, lines - 1);
+    const qint64 from = std::max<qint64>(0, firstLine - kReach);
+    const qint64 to = std::min<qint64>(lines - 1, lastLine + kReach);
+    const int levelColumns = int(std::max<qint64>(unit, 1)) * kTabColumns;
+
+    std::vector<int> levels;
+    std::vector<std::string> texts;
+    for (qint64 i = from; i <= to; ++i) {
+        texts.push_back(text.line(i));
+        const int columns = indentColumns(texts.back());
+        levels.push_back(columns < 0 ? -1 : columns / levelColumns);
+    }
+    // A blank line takes the shallower level of its non-blank neighbours, so
+    // that guides run through empty lines inside a block.
+    std::vector<int> resolved(levels.size(), 0);
+    int previous = 0;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i] >= 0) {
+            previous = resolved[i] = levels[i];
+            continue;
+        }
+        size_t j = i;
+        while (j < levels.size() && levels[j] < 0)
+            ++j;
+        resolved[i] = std::min(previous, j < levels.size() ? levels[j] : 0);
+    }
+
+    QList<GuideBlock> blocks;
+    const int maxLevel = resolved.empty() ? 0 : *std::max_element(resolved.begin(), resolved.end());
+    for (int level = 1; level <= maxLevel; ++level) {
+        size_t i = 0;
+        while (i < resolved.size()) {
+            if (resolved[i] < level) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j + 1 < resolved.size() && resolved[j + 1] >= level)
+                ++j;
+            const qint64 start = from + qint64(i);
+            const qint64 end = from + qint64(j);
+            if (end >= firstLine && start <= lastLine) {
+                // The guide stands at the column where this level's indentation begins.
+                const std::string &head = texts[i];
+                int columns = 0;
+                qint32 chars = 0;
+                for (char c : head) {
+                    if (columns >= (level - 1) * levelColumns || (c != ' ' && c != '\t'))
+                        break;
+                    columns = c == '\t' ? (columns / kTabColumns + 1) * kTabColumns : columns + 1;
+                    ++chars;
+                }
+                blocks.append({qint32(start), qint32(end), level, chars});
+            }
+            i = j + 1;
+        }
+    }
+    return blocks;
+}
+
+} // namespace orvane

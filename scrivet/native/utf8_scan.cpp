@@ -1,0 +1,173 @@
+#include "scrivet/native/utf8_scan.h"
+
+#include <cstring>
+
+namespace orvane {
+
+namespace {
+
+// Number of bytes whose top bit is set, for a word with nothing but top bits.
+inline std::int64_t scanTopBits(std::uint64_t x) { return std::int64_t(((x >> 7) * 0x0101010101010101ULL) >> 56); }
+
+} // namespace
+
+TextMetrics Utf8Scan::measure(std::string_view text)
+{
+    TextMetrics m;
+    m.bytes = std::int64_t(text.size());
+    std::int64_t continuation = 0;
+    std::int64_t fourByte = 0;
+    std::int64_t newlines = 0;
+    // Eight bytes at a time: every chunk query measures up to a leaf's worth.
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t kNewlines = 0x0A0A0A0A0A0A0A0AULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        // Continuation bytes: top bit set, next bit clear.
+        continuation += scanTopBits(w & ~(w << 1) & kHigh);
+        // Lead bytes of four-byte sequences: the top four bits set.
+        fourByte += scanTopBits(w & (w << 1) & (w << 2) & (w << 3) & kHigh);
+        // Bytes equal to "\n": exact zero-byte count of w ^ newlines.
+        const std::uint64_t t = w ^ kNewlines;
+        newlines += scanTopBits(~(((t & kLow7) + kLow7) | t) & kHigh);
+    }
+    for (unsigned char c : text.substr(i)) {
+        continuation += (c & 0xC0) == 0x80;
+        fourByte += c >= 0xF0;
+        newlines += c == '\n';
+    }
+    m.scalars = m.bytes - continuation;
+    m.utf16 = m.scalars + fourByte;
+    m.newlines = newlines;
+    return m;
+}
+
+std::int64_t Utf8Scan::countScalars(std::string_view text)
+{
+    std::int64_t continuation = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        continuation += scanTopBits(w & ~(w << 1) & 0x8080808080808080ULL);
+    }
+    for (unsigned char c : text.substr(i))
+        continuation += (c & 0xC0) == 0x80;
+    return std::int64_t(text.size()) - continuation;
+}
+
+std::size_t Utf8Scan::validPrefix(std::string_view text, bool *incomplete)
+{
+    if (incomplete)
+        *incomplete = false;
+    const auto *s = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Eight ASCII bytes at a time: source code is mostly ASCII.
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0)
+                lo = 0xA0; // overlong
+            else if (c == 0xED)
+                hi = 0x9F; // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return i;
+        }
+        for (std::size_t k = 1; k < len; ++k) {
+            if (i + k >= n) {
+                if (incomplete)
+                    *incomplete = true;
+                return i;
+            }
+            const unsigned char d = s[i + k];
+            const unsigned char low = k == 1 ? lo : 0x80;
+            const unsigned char high = k == 1 ? hi : 0xBF;
+            if (d < low || d > high)
+                return i;
+        }
+        i += len;
+    }
+    return n;
+}
+
+std::size_t Utf8Scan::byteOfScalar(std::string_view text, std::int64_t n)
+{
+    if (n <= 0)
+        return 0;
+    std::int64_t seen = 0;
+    std::size_t i = 0;
+    // Whole words while the n-th scalar's first byte lies beyond them.
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        const std::int64_t starts = 8 - scanTopBits(w & ~(w << 1) & 0x8080808080808080ULL);
+        if (seen + starts > n)
+            break;
+        seen += starts;
+    }
+    for (; i < text.size(); ++i) {
+        if (!isContinuation(static_cast<unsigned char>(text[i]))) {
+            if (seen == n)
+                return i;
+            ++seen;
+        }
+    }
+    return text.size();
+}
+
+std::size_t Utf8Scan::byteAfterNewline(std::string_view text, std::int64_t k)
+{
+    std::size_t from = 0;
+    while (k > 0) {
+        const void *hit = std::memchr(text.data() + from, '\n', text.size() - from);
+        if (!hit)
+            return std::string_view::npos;
+        from = std::size_t(static_cast<const char *>(hit) - text.data()) + 1;
+        --k;
+    }
+    return from;
+}
+
+std::int64_t Utf8Scan::scalarsBeforeUtf16(std::string_view text, std::int64_t p)
+{
+    std::int64_t units = 0;
+    std::int64_t scalars = 0;
+    for (unsigned char c : text) {
+        if (isContinuation(c))
+            continue;
+        if (units >= p)
+            break;
+        units += c >= 0xF0 ? 2 : 1;
+        ++scalars;
+    }
+    return scalars;
+}
+
+} // namespace orvane
