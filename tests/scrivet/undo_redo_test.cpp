@@ -51,8 +51,9 @@ TEST(EditOperationTest, MergeRules)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.earlier->canMergeWith(*c.later), c.merges) << c.name;
-        if (c.merges)
+        if (c.merges) {
             EXPECT_EQ(c.earlier->mergeWith(*c.later)->toString(), c.merged) << c.name;
+        }
     }
     // A delete that fits neither run comes back unchanged.
     const auto lone = del(5, QStringLiteral("d"), 0);

@@ -230,8 +230,9 @@ TEST_F(InitAppHelperTest, ClockSkewAbove120SecondsIsLoggedOnce)
         auto run = runFromFirstView();
         ASSERT_TRUE(run->done);
         EXPECT_EQ(logs.count("InitAppHelper: clock skew "), c.logged ? 1 : 0) << c.offsetMs;
-        if (c.offsetMs == 121000)
+        if (c.offsetMs == 121000) {
             EXPECT_TRUE(logs.contains("InitAppHelper: clock skew 121s"));
+        }
     }
 }
 
