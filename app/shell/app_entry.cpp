@@ -1,6 +1,7 @@
 #include "app/shell/app_entry.h"
 
 #include "app/account/google_sign_in_helper.h"
+#include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/core/errors.h"
 #include "app/core/guarded_zone.h"
@@ -136,7 +137,9 @@ int runApplication(int argc, char **argv)
     window.show();
 
     MemoryPressureHelper::start([] { return pauseWorkForMemoryPressure(); });
-    spawn(startLaunchCore(), QStringLiteral("AppLaunchCoreHelper.ensureReady"));
+    // Started after the first frame: a task runs eagerly up to its first
+    // suspension, and the embedded back end opens its store without one.
+    afterFrame(&window, [] { spawn(startLaunchCore(), QStringLiteral("AppLaunchCoreHelper.ensureReady")); });
 
     QuitAfterPendingWrites quitAfterWrites(app, [] { return finishPendingWrites(); });
     return app.exec();
