@@ -25,6 +25,8 @@ for f in "${RANK_FILES[@]}"; do
   [ -s "$dest/$f" ] || complete=0
 done
 if [ "$complete" = 1 ] && [ -f "$dest/.verified-$ORVANE_JS_TIKTOKEN_VERSION" ]; then
+  # Fresh times tell the build that the tables are up to date.
+  (cd "$dest" && touch "${RANK_FILES[@]}")
   exit 0
 fi
 
@@ -47,6 +49,7 @@ if [ "$actual" != "$ORVANE_JS_TIKTOKEN_INTEGRITY" ]; then
 fi
 
 rm -rf "$dest/package"
-tar -xzf "$archive" -C "$dest" "${RANK_FILES[@]}" ||
+# -m: the archive's own dates (1985) would leave the build's steps always due.
+tar -xzmf "$archive" -C "$dest" "${RANK_FILES[@]}" ||
   fail "could not unpack the rank tables from $archive."
 touch "$dest/.verified-$ORVANE_JS_TIKTOKEN_VERSION"

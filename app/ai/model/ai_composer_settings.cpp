@@ -1,6 +1,7 @@
 #include "app/ai/model/ai_composer_settings.h"
 
 #include "app/ai/model/ai_model_catalog.h"
+#include "app/core/map_readers.h"
 
 namespace orvane {
 namespace {
@@ -23,19 +24,6 @@ bool unlessFalse(const QVariantMap &map, const char *key)
 {
     const QVariant value = map.value(QLatin1String(key));
     return !(value.typeId() == QMetaType::Bool && !value.toBool());
-}
-
-QVariantList asVariantList(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QVariantList)
-        return value.toList();
-    if (value.typeId() == QMetaType::QStringList) {
-        QVariantList out;
-        for (const QString &s : value.toStringList())
-            out << s;
-        return out;
-    }
-    return {};
 }
 
 } // namespace
@@ -88,7 +76,7 @@ AiComposerSettings AiComposerSettings::fromMap(const QVariantMap &map)
     settings.thinkingEnabled = unlessFalse(map, "thinkingEnabled");
     settings.effortId = storedText(map, "effortId", QStringLiteral("medium"));
     settings.contextBudgetTierId = storedText(map, "contextBudgetTierId", QString());
-    for (const QVariant &item : asVariantList(map.value(QStringLiteral("recentModelIds")))) {
+    for (const QVariant &item : readList(map, QStringLiteral("recentModelIds")).value_or(QVariantList())) {
         if (item.typeId() != QMetaType::QString)
             continue;
         const QString id = item.toString().trimmed();
