@@ -81,6 +81,13 @@ TEST(BpeTokenizerTest, MergesAVeryLongPieceQuickly)
     EXPECT_EQ(cl100k().decodeBytes(tokens), piece.toUtf8());
     const QString same(120000, QLatin1Char('a'));
     EXPECT_EQ(cl100k().countTokens(same), 15000);
+    // Long runs of one class of characters, for the pattern as well.
+    for (const QString &run : {QString(120000, QLatin1Char(' ')), QString(120000, QLatin1Char('!')),
+                               QStringLiteral(" \n").repeated(60000), QString(120000, QLatin1Char('7'))}) {
+        const auto runTokens = cl100k().encode(run);
+        EXPECT_EQ(cl100k().decodeBytes(runTokens), run.toUtf8());
+    }
+    EXPECT_EQ(cl100k().countTokens(QString(120000, QLatin1Char('7'))), 40000);
 }
 
 TEST(BpeTokenizerTest, RefusesDamagedResources)
