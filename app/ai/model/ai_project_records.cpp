@@ -1,7 +1,5 @@
 #include "app/ai/model/ai_project_records.h"
 
-#include "app/ai/model/ai_forgiving_numbers.h"
-
 #include <QRegularExpression>
 
 namespace orvane {
@@ -29,15 +27,18 @@ AnalyzerDiagnosticModel AnalyzerDiagnosticModel::fromAnalyzeLine(const QString &
     }
     diagnostic.severity = parts[0].toLower();
     diagnostic.message = parts.mid(2).join(QStringLiteral(" • "));
-    static const QRegularExpression location(QStringLiteral("^(.+):(\\d+):(\\d+)$"));
+    static const QRegularExpression location(QStringLiteral("^(.+):(\\d+):(\\d+)\\z"));
     const auto match = location.match(parts[1]);
-    // Numbers too long for an integer count as unknown, like a missing location.
-    const auto lineNumber = match.hasMatch() ? checkedTruncateToInt64(match.captured(2).toDouble()) : std::nullopt;
-    const auto columnNumber = match.hasMatch() ? checkedTruncateToInt64(match.captured(3).toDouble()) : std::nullopt;
-    if (match.hasMatch() && lineNumber && columnNumber) {
+    if (match.hasMatch()) {
         diagnostic.file = match.captured(1);
-        diagnostic.line = *lineNumber;
-        diagnostic.column = *columnNumber;
+        // A number too long for an integer counts as 0 (unknown).
+        bool ok = false;
+        diagnostic.line = match.captured(2).toLongLong(&ok);
+        if (!ok)
+            diagnostic.line = 0;
+        diagnostic.column = match.captured(3).toLongLong(&ok);
+        if (!ok)
+            diagnostic.column = 0;
     } else {
         diagnostic.file = parts[1];
     }

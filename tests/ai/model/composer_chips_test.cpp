@@ -191,7 +191,7 @@ TEST(AnalyzerDiagnosticModelTest, ReadsAnalyzerLines)
         {"WARNING • C:/p/lib/a.dart:3:1 • Unused import", {"C:/p/lib/a.dart", 3, 1, "Unused import", "warning"}},
         {"info • lib/a.dart • No numbers here", {"lib/a.dart", 0, 0, "No numbers here", "info"}},
         {"error • lib/a.dart:x:2 • Bad", {"lib/a.dart:x:2", 0, 0, "Bad", "error"}},
-        {"error • lib/a.dart:99999999999999999999:2 • Huge", {"lib/a.dart:99999999999999999999:2", 0, 0, "Huge", "error"}},
+        {"error • lib/a.dart:99999999999999999999:2 • Huge", {"lib/a.dart", 0, 2, "Huge", "error"}},
         {"  just one • separator  ", {"", 0, 0, "just one • separator", "info"}},
         {"", {"", 0, 0, "", "info"}},
     };
