@@ -3,7 +3,7 @@
 #include "app/ai/model/ai_cursor_usage.h"
 #include "app/ai/model/ai_harness_checkpoint.h"
 #include "app/ai/model/ai_turn_outcome.h"
-#include "app/remote/precise_date_time.h"
+#include "app/platform/precise_date_time.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/errors.h"
-#include "app/remote/precise_date_time.h"
+#include "app/platform/precise_date_time.h"
 
 #include <QByteArray>
 #include <QString>

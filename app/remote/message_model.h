@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/remote/message_attachment_model.h"
-#include "app/remote/precise_date_time.h"
+#include "app/platform/precise_date_time.h"
 
 #include <QList>
 #include <QMap>

@@ -9,7 +9,7 @@ ORVANE_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libsqlite3-dev
-  nlohmann-json3-dev libtsl-ordered-map-dev
+  nlohmann-json3-dev libtsl-ordered-map-dev libpcre2-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
   fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont
 )
@@ -21,16 +21,27 @@ orvane_install_deps() {
       missing+=("$pkg")
     fi
   done
-  if [ ${#missing[@]} -eq 0 ]; then
-    return 0
+  # Node.js builds come with their own npm, which conflicts with Debian's
+  # npm package: only a machine without an npm command gets Debian's.
+  if ! command -v npm >/dev/null 2>&1; then
+    missing+=(nodejs npm)
   fi
-  echo "Installing: ${missing[*]}"
-  local sudo=""
-  if [ "$(id -u)" -ne 0 ]; then
-    sudo="sudo"
+  if [ ${#missing[@]} -ne 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+      sudo="sudo"
+    fi
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
   fi
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  orvane_fetch_tokenizer_data
+}
+
+# The tokenizer's rank tables from npm, into the build folder, where the
+# build's conversion step expects them.
+orvane_fetch_tokenizer_data() {
+  bash "$ORVANE_ROOT/scripts/tokenizer/fetch_js_tiktoken.sh" "$ORVANE_BUILD/tokenizer/js-tiktoken"
 }
 
 orvane_configure() {

@@ -41,4 +41,12 @@ QVariantMap AiCursorUsage::toMap() const
             {QStringLiteral("reasoningTokens"), reasoningTokens}};
 }
 
+AiVertexUsage AiCursorUsage::toVertexUsage() const
+{
+    const qint64 input = cacheReadTokens > 0 && cacheReadTokens <= inputTokens ? inputTokens - cacheReadTokens
+                                                                               : inputTokens;
+    const qint64 output = outputTokens < reasoningTokens ? outputTokens + reasoningTokens : outputTokens;
+    return {input, output, cacheReadTokens, cacheWriteTokens};
+}
+
 } // namespace orvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ai/model/ai_vertex_usage.h"
+
 #include <QVariantMap>
 
 namespace orvane {
@@ -16,6 +18,9 @@ struct AiCursorUsage {
     // "input"); the first present spelling wins, 0 when none is present.
     static AiCursorUsage fromJson(const QVariantMap &json);
     QVariantMap toMap() const;
+    // The billed form: cached input is not billed as input again, and
+    // reasoning the agent counted apart from the output is billed as output.
+    AiVertexUsage toVertexUsage() const;
 
     friend bool operator==(const AiCursorUsage &, const AiCursorUsage &) = default;
 };

@@ -18,3 +18,24 @@ TEST(AiCursorUsageTest, FirstPresentSpellingWins)
     EXPECT_EQ(AiCursorUsage::fromJson({{"inputTokens", QStringLiteral("many")}}).inputTokens, 0);
     EXPECT_EQ(AiCursorUsage::fromJson(usage.toMap()), usage);
 }
+
+TEST(AiCursorUsageTest, BilledFormSubtractsCacheReadsAndAddsSeparateReasoning)
+{
+    struct Row {
+        AiCursorUsage usage;
+        AiVertexUsage billed;
+    };
+    const Row rows[] = {
+        {{100, 20, 30, 5, 0}, {70, 20, 30, 5}},
+        // Cache reads above the input are not subtracted.
+        {{10, 20, 30, 0, 0}, {10, 20, 30, 0}},
+        {{100, 20, 100, 0, 0}, {0, 20, 100, 0}},
+        // Reasoning counted apart from a smaller output is added to it ...
+        {{0, 5, 0, 0, 40}, {0, 45, 0, 0}},
+        // ... reasoning already inside a larger output is not.
+        {{0, 50, 0, 0, 40}, {0, 50, 0, 0}},
+        {{0, 0, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(row.usage.toVertexUsage(), row.billed);
+}

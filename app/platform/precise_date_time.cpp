@@ -1,4 +1,4 @@
-#include "app/remote/precise_date_time.h"
+#include "app/platform/precise_date_time.h"
 
 #include "app/core/clock.h"
 
@@ -33,7 +33,7 @@ PreciseDateTime PreciseDateTime::now()
     return PreciseDateTime(Clock::instance().nowMs() * 1000);
 }
 
-std::optional<PreciseDateTime> PreciseDateTime::parseIso(const QString &text)
+std::optional<PreciseDateTime> PreciseDateTime::parseIso(const QString &text, bool *zoneGiven)
 {
     static const QRegularExpression pattern(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
@@ -62,6 +62,8 @@ std::optional<PreciseDateTime> PreciseDateTime::parseIso(const QString &text)
         return std::nullopt;
 
     qint64 epochMs = 0;
+    if (zoneGiven)
+        *zoneGiven = !match.captured(8).isEmpty();
     if (match.captured(8).isEmpty()) {
         const QDateTime local(date, time, Qt::LocalTime);
         if (!local.isValid())
@@ -89,8 +91,17 @@ QDateTime PreciseDateTime::toLocalDateTime() const
 
 QString PreciseDateTime::toLocalIsoString() const
 {
-    const QDateTime local = toLocalDateTime();
-    QString text = preciseYearText(local.date().year()) + local.toString(QStringLiteral("-MM-ddTHH:mm:ss.zzz"));
+    return isoText(toLocalDateTime());
+}
+
+QString PreciseDateTime::toUtcIsoString() const
+{
+    return isoText(toLocalDateTime().toUTC()) + QLatin1Char('Z');
+}
+
+QString PreciseDateTime::isoText(const QDateTime &shown) const
+{
+    QString text = preciseYearText(shown.date().year()) + shown.toString(QStringLiteral("-MM-ddTHH:mm:ss.zzz"));
     const qint64 subMillis = m_micros - toTimestamp().millisecondsSinceEpoch() * 1000;
     if (subMillis != 0)
         text += QStringLiteral("%1").arg(subMillis, 3, 10, QLatin1Char('0'));

@@ -1,0 +1,87 @@
+#include "app/ai/model/ai_project_records.h"
+
+#include <QRegularExpression>
+
+namespace orvane {
+
+nlohmann::ordered_json OrvaneStackMetaModel::toStableJson() const
+{
+    nlohmann::ordered_json json;
+    json["projectTypeId"] = projectTypeId.toStdString();
+    json["stack"] = stack.toStdString();
+    json["verifyCommand"] = verifyCommand.toStdString();
+    if (webFlavor)
+        json["webFlavor"] = webFlavor->toStdString();
+    return json;
+}
+
+AnalyzerDiagnosticModel AnalyzerDiagnosticModel::fromAnalyzeLine(const QString &line)
+{
+    QStringList parts = line.split(QStringLiteral("•"));
+    for (QString &part : parts)
+        part = part.trimmed();
+    AnalyzerDiagnosticModel diagnostic;
+    if (parts.size() < 3) {
+        diagnostic.message = line.trimmed();
+        return diagnostic;
+    }
+    diagnostic.severity = parts[0].toLower();
+    diagnostic.message = parts.mid(2).join(QStringLiteral(" • "));
+    static const QRegularExpression location(QStringLiteral("^(.+):(\\d+):(\\d+)\\z"));
+    const auto match = location.match(parts[1]);
+    if (match.hasMatch()) {
+        diagnostic.file = match.captured(1);
+        // A number too long for an integer counts as 0 (unknown).
+        bool ok = false;
+        diagnostic.line = match.captured(2).toLongLong(&ok);
+        if (!ok)
+            diagnostic.line = 0;
+        diagnostic.column = match.captured(3).toLongLong(&ok);
+        if (!ok)
+            diagnostic.column = 0;
+    } else {
+        diagnostic.file = parts[1];
+    }
+    return diagnostic;
+}
+
+QStringList AiReferenceLookupResult::acceptanceHints() const
+{
+    QStringList hints;
+    for (const RepoFinding &finding : repoFindings) {
+        if (finding.matchingLines.isEmpty() && finding.matchedDependencies.isEmpty())
+            continue;
+        const QString joined = (finding.matchedDependencies + finding.matchingLines.mid(0, 2)).mid(0, 3).join(QStringLiteral("; "));
+        if (!joined.isEmpty())
+            hints << QStringLiteral("Mirror verified reference pattern from ") + finding.repository +
+                         QStringLiteral(": ") + joined;
+    }
+    return hints;
+}
+
+QStringList AiReferenceLookupResult::preferredTodos() const
+{
+    if (needsClarification) {
+        QStringList names;
+        for (const Mention &mention : mentions) {
+            if (!names.contains(mention.name))
+                names << mention.name;
+        }
+        return {QStringLiteral("Confirm which pattern to mirror from ") + names.join(QStringLiteral(", "))};
+    }
+    QStringList todos;
+    for (const RepoFinding &finding : repoFindings) {
+        if (!finding.matchingLines.isEmpty() || !finding.matchedDependencies.isEmpty()) {
+            QString todo = QStringLiteral("Mirror verified pattern from ") + finding.repository;
+            if (!finding.matchedDependencies.isEmpty())
+                todo += QStringLiteral(": ") + finding.matchedDependencies.constFirst();
+            todos << todo;
+        } else if (!finding.missingTerms.isEmpty()) {
+            todos << QStringLiteral("Verify reference: search ") + finding.repository + QStringLiteral(" for ") +
+                         finding.missingTerms.join(QStringLiteral(", "));
+        }
+    }
+    return todos.mid(0, 3);
+}
+
+} // namespace orvane

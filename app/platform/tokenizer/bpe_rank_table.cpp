@@ -1,0 +1,100 @@
+#include "app/platform/tokenizer/bpe_rank_table.h"
+
+#include <cstring>
+
+namespace orvane {
+namespace {
+
+inline uint64_t mixBytes(uint64_t h)
+{
+    h ^= h >> 31;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 29;
+    return h;
+}
+
+inline uint64_t hashTokenBytes(const uint8_t *p, size_t n)
+{
+    uint64_t h = 0x9e3779b97f4a7c15ULL ^ (n * 0x94d049bb133111ebULL);
+    while (n >= 8) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        h = mixBytes(h ^ v) * 0x94d049bb133111ebULL;
+        p += 8;
+        n -= 8;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    return mixBytes(mixBytes(h ^ tail) * 0x94d049bb133111ebULL);
+}
+
+} // namespace
+
+void BpeRankTable::build(const std::vector<QByteArray> &tokenBytes)
+{
+    size_t total = 0;
+    for (const QByteArray &token : tokenBytes)
+        total += token.size();
+    m_bytes.clear();
+    m_bytes.reserve(total);
+    m_offsets.assign(tokenBytes.size(), 0);
+    m_lengths.assign(tokenBytes.size(), 0);
+
+    size_t capacity = 16;
+    while (capacity < tokenBytes.size() * 2)
+        capacity *= 2;
+    m_slots.assign(capacity, Slot());
+    m_mask = capacity - 1;
+
+    for (size_t rank = 0; rank < tokenBytes.size(); ++rank) {
+        const QByteArray &token = tokenBytes[rank];
+        if (token.isEmpty() || token.size() > 255)
+            continue;
+        m_offsets[rank] = static_cast<uint32_t>(m_bytes.size());
+        m_lengths[rank] = static_cast<uint8_t>(token.size());
+        m_bytes.insert(m_bytes.end(), token.begin(), token.end());
+
+        const auto *p = reinterpret_cast<const uint8_t *>(token.constData());
+        const uint64_t h = hashTokenBytes(p, token.size());
+        const auto tag = static_cast<uint32_t>(h >> 32);
+        for (uint64_t i = h & m_mask;; i = (i + 1) & m_mask) {
+            Slot &slot = m_slots[i];
+            if (slot.rankPlusOne == 0) {
+                slot = {static_cast<uint32_t>(rank + 1), tag};
+                break;
+            }
+            const uint32_t other = slot.rankPlusOne - 1;
+            if (slot.hashTag == tag && m_lengths[other] == token.size() &&
+                std::memcmp(m_bytes.data() + m_offsets[other], p, token.size()) == 0) {
+                slot.rankPlusOne = static_cast<uint32_t>(rank + 1);
+                break;
+            }
+        }
+    }
+}
+
+int BpeRankTable::rankOf(const uint8_t *bytes, size_t length) const
+{
+    if (length == 0 || length > 255 || m_slots.empty())
+        return -1;
+    const uint64_t h = hashTokenBytes(bytes, length);
+    const auto tag = static_cast<uint32_t>(h >> 32);
+    for (uint64_t i = h & m_mask;; i = (i + 1) & m_mask) {
+        const Slot &slot = m_slots[i];
+        if (slot.rankPlusOne == 0)
+            return -1;
+        const uint32_t rank = slot.rankPlusOne - 1;
+        if (slot.hashTag == tag && m_lengths[rank] == length &&
+            std::memcmp(m_bytes.data() + m_offsets[rank], bytes, length) == 0)
+            return static_cast<int>(rank);
+    }
+}
+
+QByteArray BpeRankTable::bytesOf(int rank) const
+{
+    if (rank < 0 || rank >= size())
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char *>(m_bytes.data()) + m_offsets[rank], m_lengths[rank]);
+}
+
+} // namespace orvane

@@ -1,0 +1,146 @@
+// Figures of token counting: the byte-pair encoder over 1 MB of mixed prose,
+// code and non-ASCII text, and the estimator on an uncached 120,000-character
+// text. One thread; prints one line per figure; run it by hand (CI does not).
+// With a file argument it also prints the cl100k_base count of that file.
+
+#include "app/ai/model/ai_token_calibration.h"
+#include "app/ai/model/ai_token_estimator.h"
+#include "app/platform/get_storage_helper.h"
+#include "app/platform/tokenizer/bpe_tokenizer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+using namespace orvane;
+
+namespace {
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Processor time of one call (the machine is shared; wall time is printed too).
+struct Timed {
+    double cpuMs = 0;
+    double wallMs = 0;
+};
+
+template<typename F>
+Timed timeOnce(F &&f)
+{
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu = threadCpuMs();
+    f();
+    return {threadCpuMs() - cpu, double(wall.nsecsElapsed()) / 1e6};
+}
+
+// Deterministic mixed text: paragraphs of prose, source code and non-ASCII
+// text drawn by a fixed generator, until the UTF-8 form reaches `bytes`.
+QString mixedText(qsizetype bytes, quint32 seed)
+{
+    static const char *const prose[] = {
+        "The quick brown fox jumps over the lazy dog while the committee reviews its quarterly budget.",
+        "Nobody expected the migration to finish before lunch, yet the logs showed every table copied.",
+        "She wrote: \"Don't forget to water the plants; they've been dry since Tuesday.\"",
+        "In 2024, roughly 37.5% of respondents said they'd rather work from home three days a week.",
+        "Configuration files live under ~/.config, and backups are kept for 30 days (sometimes longer).",
+    };
+    static const char *const code[] = {
+        "for (int i = 0; i < count; ++i) {\n    total += values[i] * weights[i];\n}\n",
+        "def parse(line: str) -> dict:\n    key, _, value = line.partition('=')\n    return {key.strip(): value.strip()}\n",
+        "const result = await fetch(`/api/items?page=${page}`).then((r) => r.json());\n",
+        "if (!ok) { qWarning() << \"failed:\" << error; return std::nullopt; }\n",
+        "SELECT id, name FROM users WHERE created_at > '2024-01-01' ORDER BY name LIMIT 50;\n",
+    };
+    static const char *const other[] = {
+        "naïve café — crème brûlée, Ångström, São Paulo, Zürich, façade.",
+        "日本語のテキストを数えると、トークンの数は文字の数とは違います。",
+        "Привет, мир! Это проверка подсчёта токенов для кириллицы.",
+        "中文分词与字节对编码的结合方式很有意思。",
+        "Emoji 🚀🎉👍🏽 and symbols ∑∫√∞ ≤ ≥ ≠ → ← ✓ appear in chats.",
+        "Ελληνικά γράμματα: αβγδε, και αριθμοί ١٢٣ عربي.",
+    };
+    QString text;
+    quint32 state = seed;
+    const auto draw = [&](quint32 n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    qsizetype utf8Size = 0;
+    while (utf8Size < bytes) {
+        QString paragraph;
+        const quint32 kind = draw(3);
+        const int lines = 2 + int(draw(5));
+        for (int i = 0; i < lines; ++i) {
+            if (kind == 0)
+                paragraph += QString::fromUtf8(prose[draw(std::size(prose))]) + QLatin1Char(' ');
+            else if (kind == 1)
+                paragraph += QString::fromUtf8(code[draw(std::size(code))]);
+            else
+                paragraph += QString::fromUtf8(other[draw(std::size(other))]) + QLatin1Char(' ');
+        }
+        paragraph += QStringLiteral("\n\n");
+        utf8Size += paragraph.toUtf8().size();
+        text += paragraph;
+    }
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const BpeTokenizer *cl100k = nullptr;
+    const Timed load =
+        timeOnce([&] { cl100k = &BpeTokenizer::forEncoding(BpeTokenizer::Encoding::cl100kBase); });
+    std::printf("cl100k_base load: %.1f ms cpu (%.1f ms wall)\n", load.cpuMs, load.wallMs);
+
+    const QString megabyte = mixedText(1 << 20, 7);
+    const qsizetype megabyteBytes = megabyte.toUtf8().size();
+    qint64 tokens = 0;
+    Timed best{1e18, 1e18};
+    for (int run = 0; run < 5; ++run) {
+        const Timed t = timeOnce([&] { tokens = cl100k->countTokens(megabyte); });
+        best.cpuMs = std::min(best.cpuMs, t.cpuMs);
+        best.wallMs = std::min(best.wallMs, t.wallMs);
+    }
+    std::printf("1 MB mixed text: %lld UTF-8 bytes, %lld chars, %lld tokens in %.1f ms cpu (%.1f ms wall), "
+                "best of 5\n",
+                (long long)megabyteBytes, (long long)megabyte.size(), (long long)tokens, best.cpuMs, best.wallMs);
+    std::printf("  %.2f million tokens/s cpu (target at least 1.5)\n", double(tokens) / best.cpuMs / 1e3);
+
+    GetStorageHelper notReady;
+    AiTokenCalibration calibration(notReady);
+    AiTokenEstimator estimator(std::make_shared<BpeTokenCounter>(), calibration);
+    const QString mixed120k = mixedText(400000, 11).left(AiTokenEstimator::wholeTextLimit);
+    qint64 estimate = 0;
+    const Timed uncached = timeOnce([&] { estimate = estimator.estimate(mixed120k, QStringLiteral("grok-4.7")); });
+    std::printf("uncached 120,000-char mixed text: %lld tokens in %.1f ms cpu (%.1f ms wall) (target within 50 ms)\n",
+                (long long)estimate, uncached.cpuMs, uncached.wallMs);
+    const Timed cached = timeOnce([&] { estimate = estimator.estimate(mixed120k, QStringLiteral("grok-4.7")); });
+    std::printf("same text again (cached): %.3f ms cpu\n", cached.cpuMs);
+    const QString onePiece = QStringLiteral("abcdefghij").repeated(12000);
+    const Timed piece = timeOnce([&] { estimate = estimator.estimate(onePiece, QStringLiteral("grok-4.7")); });
+    std::printf("uncached 120,000 letters in one piece: %lld tokens in %.1f ms cpu (%.1f ms wall)\n",
+                (long long)estimate, piece.cpuMs, piece.wallMs);
+
+    if (argc > 1) {
+        QFile file(QString::fromLocal8Bit(argv[1]));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", argv[1]);
+            return 1;
+        }
+        std::printf("%s: %lld tokens\n", argv[1], (long long)cl100k->countTokens(QString::fromUtf8(file.readAll())));
+    }
+    return 0;
+}
