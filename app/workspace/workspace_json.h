@@ -1,33 +1,10 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "app/core/ordered_json.h"
 
 #include <QString>
 
-#include <optional>
-
 namespace orvane {
-
-// Gateway bodies, replies, run events and tool payloads keep their key order,
-// so the assistant speaks one JSON type.
-using Json = nlohmann::ordered_json;
-
-// Text form of a reply field: a text as it is, a number or flag as its JSON
-// form, absent and null as empty.
-QString jsonText(const Json &object, const char *key);
-QString jsonValueText(const Json &value);
-// Present and not null.
-bool jsonHas(const Json &object, const char *key);
-// The lenient integer rule of gateway replies and run events: an integer as
-// it is, another number truncated, a decimal text parsed (no trimming);
-// anything else is absent.
-std::optional<qint64> jsonLenientInt(const Json &value);
-std::optional<qint64> jsonLenientInt(const Json &object, const char *key);
-// The member when it is present, else null (no insertion, unlike operator[]).
-const Json &jsonMember(const Json &object, const char *key);
-
-Json jsonFromQString(const QString &text);
-QString jsonToQString(const Json &value);
 
 // Text in, object out: an empty or blank text and any JSON that is not an
 // object give an empty object; text that is not JSON fails with a
