@@ -1,5 +1,6 @@
 #include "app/workspace/embedded_workspace_transport.h"
 
+#include "app/core/async.h"
 #include "app/core/path_confinement.h"
 #include "app/workspace/workspace_gateway_rules.h"
 
@@ -17,8 +18,10 @@ QCoro::Task<WorkspaceTransportReply> EmbeddedWorkspaceTransport::send(WorkspaceT
 {
     const QString key = request.method.toUpper() + QLatin1Char(' ') + WorkspaceGatewayRules::pathOnly(request.pathWithQuery);
     const auto handler = m_routes.constFind(key);
+    // The same bound as over the network: a route that outlives its limit
+    // fails with a TimeoutException.
     if (handler != m_routes.constEnd())
-        co_return co_await (*handler)(request);
+        co_return co_await withTimeout((*handler)(request), request.timeoutMs);
     // A 501 carrying the code: not a booting or busy reply, so nothing
     // retries it, and callers read the code from the status error.
     co_return WorkspaceTransportReply{

@@ -2,6 +2,7 @@
 #include "app/workspace/controller_cursor_workspace.h"
 #include "tests/workspace/gateway_fixture.h"
 
+#include "app/workspace/cloud_workspace_helper.h"
 #include "app/workspace/embedded_workspace_transport.h"
 
 #include <QTemporaryDir>
@@ -101,20 +102,20 @@ TEST_F(CursorWorkspaceStatusTest, SixFailuresEndInAFriendlyError)
 
 TEST_F(CursorWorkspaceStatusTest, ProgressFollowsTheClockAndTheQueue)
 {
-    holdMs = 200000;
+    holdMs = 50000;
     listing = [](int) { return reply(200, R"({"paths":[]})"); };
     index.attachProject("cloud://p1", false);
     auto out = observe(index.refreshStatus());
     EXPECT_EQ(index.percentComplete(), 18);
     clock.advance(30000);
     EXPECT_EQ(index.percentComplete(), 25);
-    clock.advance(90000);
-    EXPECT_EQ(index.percentComplete(), 45);
+    EXPECT_EQ(std::lround(100 * RunnerWaitCopy::openFraction(120000)), 45);
+    EXPECT_EQ(std::lround(100 * RunnerWaitCopy::openFraction(720000)), 94);
     client.notifyQueueListeners("p1", "pod_booting");
     EXPECT_EQ(index.statusLabel(), "Opening this project…");
     client.notifyQueueListeners("p2", "workspace_busy");
     EXPECT_EQ(index.statusLabel(), "Opening this project…");
-    clock.advance(80000);
+    clock.advance(20000);
     finish(out);
     EXPECT_EQ(index.statusLabel(), "Ready");
 }
