@@ -1,12 +1,14 @@
 #include "app/workspace/cursor_agent_service.h"
 
 #include "app/ai/composer/ai_cancel_policy_helper.h"
+#include "app/core/app_container.h"
 #include "app/core/async.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/platform/background_isolate_helper.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
 #include "app/workspace/cloud_workspace_helper.h"
+#include "app/workspace/controller_cursor_workspace.h"
 #include "app/workspace/cursor_stream_parser.h"
 #include "app/workspace/workspace_gateway_client.h"
 #include "app/workspace/workspace_gateway_rules.h"
@@ -348,5 +350,41 @@ CursorEventStream CursorAgentService::fetchRunEventsSince(qint64 afterSeq, QStri
 }
 
 QCoro::Task<void> CursorAgentService::pingWorkspace() { co_return; }
+
+OrvaneCursorSkillContext CursorAgentService::prepareTurn(const QString &workingFolder, const QString &projectTypeId,
+                                                         const QStringList &skillSignals,
+                                                         const QStringList &plannedSkillIds)
+{
+    scrubProjectArtifacts(workingFolder);
+    return OrvaneCursorSkillSyncHelper::loadPrivateContext(projectTypeId, skillSignals, plannedSkillIds);
+}
+
+QStringList CursorAgentService::scrubProjectArtifacts(const QString &projectRoot)
+{
+    if (CloudWorkspaceHelper::isVirtualRoot(projectRoot))
+        return {};
+    return OrvaneCursorSkillSyncHelper::scrubLegacyProjectArtifacts(projectRoot);
+}
+
+QString CursorAgentService::buildTaskMessage(int contextTokenBudget, const QString &taskText,
+                                             const OrvaneCursorSkillContext &privateContext,
+                                             AiCursorTaskSections sections)
+{
+    sections.orvanePrivateContext = privateContext.text;
+    return AiCursorVerifyOrchestrator::buildUserTaskMessage(contextTokenBudget, taskText, sections);
+}
+
+ControllerCursorWorkspace &CursorAgentService::workspaceStatus() const
+{
+    return m_workspaceStatus ? *m_workspaceStatus : appContainer().read<ControllerCursorWorkspace>();
+}
+
+void CursorAgentService::attachWorkspaceToUi(const QString &projectRoot) { workspaceStatus().attachProject(projectRoot); }
+
+QCoro::Task<void> CursorAgentService::refreshWorkspaceUi(QString projectRoot)
+{
+    attachWorkspaceToUi(projectRoot);
+    co_await workspaceStatus().refreshStatus();
+}
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ai/activity/ai_cursor_verify_orchestrator.h"
+#include "app/ai/composer/orvane_cursor_skill_sync_helper.h"
 #include "app/ai/model/ai_cursor_turn_model_params.h"
 #include "app/workspace/ai_cursor_durable_checkpoint.h"
 #include "app/workspace/cursor_event_stream.h"
@@ -13,6 +15,7 @@
 
 namespace orvane {
 
+class ControllerCursorWorkspace;
 class WorkspaceGatewayClient;
 
 // What the turn service asks of the areas above it. The assistant
@@ -80,6 +83,19 @@ public:
     CursorEventStream fetchRunEventsSince(qint64 afterSeq, QString runId, QString projectId = QString());
     QCoro::Task<void> pingWorkspace();
 
+    // Preparation steps forwarded to the skill and turn-rule areas.
+    OrvaneCursorSkillContext prepareTurn(const QString &workingFolder, const QString &projectTypeId,
+                                         const QStringList &skillSignals, const QStringList &plannedSkillIds);
+    // Nothing to scrub in a cloud root.
+    QStringList scrubProjectArtifacts(const QString &projectRoot);
+    QString buildTaskMessage(int contextTokenBudget, const QString &taskText,
+                             const OrvaneCursorSkillContext &privateContext, AiCursorTaskSections sections);
+    // The cloud files index status of the project (the process-wide one
+    // unless another was given).
+    void attachWorkspaceToUi(const QString &projectRoot);
+    QCoro::Task<void> refreshWorkspaceUi(QString projectRoot);
+    void setWorkspaceStatus(class ControllerCursorWorkspace *status) { m_workspaceStatus = status; }
+
     // The start with its own re-sends; the reply object.
     QCoro::Task<Json> startTurn(QString projectId, Json body, std::function<bool()> isCancelled);
     // Long-polls the run's events into the sink until the run ends.
@@ -90,8 +106,11 @@ public:
 private:
     std::optional<QString> projectIdFor(const QString &given) const;
 
+    ControllerCursorWorkspace &workspaceStatus() const;
+
     WorkspaceGatewayClient &m_client;
     CursorAgentHost m_host;
+    ControllerCursorWorkspace *m_workspaceStatus = nullptr;
 };
 
 } // namespace orvane

@@ -1,4 +1,8 @@
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/runner/ai_assistant_agent_branch.h"
 #include "app/core/errors.h"
+#include "app/workspace/agent_branch_session.h"
+#include "app/workspace/controller_cursor_workspace.h"
 #include "app/workspace/cursor_agent_client.h"
 #include "app/workspace/cursor_agent_service.h"
 #include "app/workspace/embedded_workspace_transport.h"
@@ -277,4 +281,43 @@ TEST(CursorAgentClientTest, KeysAndTransientFailures)
     EXPECT_TRUE(CursorAgentClient::isTransientTransportFailure("stream failed: HTTP/2 ERROR"));
     EXPECT_FALSE(CursorAgentClient::isTransientTransportFailure("bad input"));
     EXPECT_EQ(CursorAgentService::gatewayCredentialFields(QString(" k "), QString("  ")), (Json{{"apiKey", "k"}}));
+}
+
+TEST_F(AgentTurnServiceTest, PreparationStepsReachTheIndexStatusAndTheRunner)
+{
+    ControllerCursorWorkspace status(&client);
+    service.setWorkspaceStatus(&status);
+    route("GET", "/v1/files", always(200, R"({"paths":["a","b","c"]})"));
+    runTask(service.refreshWorkspaceUi("cloud://p1"));
+    EXPECT_EQ(status.statusLabel(), "3 files indexed");
+    EXPECT_TRUE(service.scrubProjectArtifacts("cloud://p1").isEmpty());
+    AiCursorTaskSections sections;
+    EXPECT_EQ(service.buildTaskMessage(1000, "Fix the build", {}, sections), "Fix the build");
+
+    AiAssistantAgentBranch::clearReports();
+    AgentBranchSession::reset();
+    AiAssistantAgentBranch::noteAgentBranchOpened(" c1 ", "p1");
+    EXPECT_EQ(AiAssistantAgentBranch::openedReports(), QStringList({"c1|p1"}));
+    EXPECT_EQ(AgentBranchSession::status("c1", "p1"), QString("open"));
+}
+
+TEST(ControllerAiAssistantWaitTest, TheRunnerWaitIsMeasuredOnlyWhileWaitingForANode)
+{
+    FakeClock clock;
+    ControllerAiAssistant assistant;
+    int changes = 0;
+    QObject::connect(&assistant, &ChangeNotifier::changed, [&] { ++changes; });
+    assistant.noteRunnerQueueState("");
+    EXPECT_EQ(changes, 0);
+    assistant.noteRunnerQueueState("waiting_for_node");
+    EXPECT_EQ(assistant.runnerWaitStartedAtMs(), clock.nowMs());
+    clock.advance(3000);
+    EXPECT_EQ(changes, 4);
+    assistant.noteRunnerQueueState("workspace_busy");
+    clock.advance(3000);
+    EXPECT_EQ(changes, 5);
+    EXPECT_EQ(assistant.runnerQueueReason(), "workspace_busy");
+    assistant.clearRunnerWait();
+    EXPECT_EQ(assistant.runnerQueueReason(), "");
+    EXPECT_EQ(assistant.runnerWaitStartedAtMs(), std::nullopt);
 }
