@@ -13,7 +13,7 @@ QString OrvaneError::kindName(Kind kind)
     case Kind::Handshake: return QStringLiteral("HandshakeException");
     case Kind::Http: return QStringLiteral("HttpException");
     case Kind::Format: return QStringLiteral("FormatException");
-    case Kind::State: return QStringLiteral("StateError");
+    case Kind::State: return QStringLiteral("Bad state");
     case Kind::Argument: return QStringLiteral("ArgumentError");
     case Kind::FileSystem: return QStringLiteral("FileSystemException");
     case Kind::OutOfMemory: return QStringLiteral("OutOfMemoryError");

@@ -21,7 +21,7 @@ public:
         Handshake,  // "HandshakeException"
         Http,       // "HttpException"
         Format,     // "FormatException"
-        State,      // "StateError"
+        State,      // "Bad state"
         Argument,   // "ArgumentError"
         FileSystem, // "FileSystemException"
         OutOfMemory // "OutOfMemoryError"

@@ -51,10 +51,17 @@ OrvaneError transportError(QNetworkReply::NetworkError code, const QString &host
     case QNetworkReply::ConnectionRefusedError:
         return OrvaneError(K::Socket, QStringLiteral("Connection refused (host: %1)").arg(host));
     case QNetworkReply::RemoteHostClosedError:
-        return OrvaneError(K::Socket, QStringLiteral("Connection closed before full header was received"));
+        // Qt reports a reset by the peer under the same code; callers tell
+        // the two apart by their markers.
+        if (detail.contains(QLatin1String("reset"), Qt::CaseInsensitive))
+            return OrvaneError(K::Socket, QStringLiteral("Connection reset by peer (host: %1)").arg(host));
+        return OrvaneError(K::Socket, QStringLiteral("Connection closed before full reply was received (host: %1)").arg(host));
     case QNetworkReply::TimeoutError:
         return OrvaneError(K::Timeout, detail);
     case QNetworkReply::SslHandshakeFailedError:
+        // Certificate failures carry the marker that retry rules look for.
+        if (detail.contains(QLatin1String("certificate"), Qt::CaseInsensitive))
+            return OrvaneError(K::Handshake, QStringLiteral("Handshake error: CERTIFICATE_VERIFY_FAILED: %1").arg(detail));
         return OrvaneError(K::Handshake, QStringLiteral("Handshake error: %1").arg(detail));
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
@@ -117,8 +124,12 @@ QCoro::Task<HttpResponse> httpSendOnce(const HttpRequest &request, HttpExchange 
         throw timeoutError(request.timeoutMs);
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttr.isValid())
-        throw transportError(reply->error(), request.url.host(), reply->errorString());
+    // Codes below 200 are failures of the connection itself; a connection
+    // that drops after the status line must not pass as a short reply.
+    const QNetworkReply::NetworkError code = reply->error();
+    const bool connectionFailed = code != QNetworkReply::NoError && int(code) < 200;
+    if (!statusAttr.isValid() || connectionFailed)
+        throw transportError(code, request.url.host(), reply->errorString());
     HttpResponse response;
     response.status = statusAttr.toInt();
     response.body = reply->readAll();

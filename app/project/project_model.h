@@ -11,6 +11,9 @@ struct ProjectModel {
     QString name;
     // One of the project type wire strings; none for projects stored without one.
     std::optional<QString> typeId;
+    // The document id. Last, so that records written field by field keep
+    // their order.
+    QString id;
 };
 
 } // namespace orvane

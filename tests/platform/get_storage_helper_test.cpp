@@ -36,9 +36,9 @@ TEST_F(GetStorageHelperTest, BeforeInitReadsFailAndWritesAreLoggedAndReported)
     helper.clearUserModel();
 
     EXPECT_EQ(logs.lines(), QStringList({
-                                "GetStorageHelper.setByKey failed: StateError: GetStorageHelper is not initialised",
-                                "GetStorageHelper.setUserModel failed: StateError: GetStorageHelper is not initialised",
-                                "GetStorageHelper.clearUserModel failed: StateError: GetStorageHelper is not "
+                                "GetStorageHelper.setByKey failed: Bad state: GetStorageHelper is not initialised",
+                                "GetStorageHelper.setUserModel failed: Bad state: GetStorageHelper is not initialised",
+                                "GetStorageHelper.clearUserModel failed: Bad state: GetStorageHelper is not "
                                 "initialised",
                             }));
     EXPECT_EQ(reported.size(), 3u);

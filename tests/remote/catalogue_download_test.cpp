@@ -165,7 +165,7 @@ TEST_F(DownloadTest, FailuresGoToTheErrorLogWithTheirCodeAndWithoutTokens)
     m_server.enqueue(reply(500, "not json", "text/plain"));
     LogCapture logs;
     EXPECT_EQ(runTask(APISModel::instance().downloadFile(secretAddress)), std::nullopt);
-    EXPECT_EQ(logs.count(QStringLiteral("Failed to log error to server: StateError: store closed")), 1);
+    EXPECT_EQ(logs.count(QStringLiteral("Failed to log error to server: Bad state: store closed")), 1);
 }
 
 TEST_F(DownloadTest, NetworkFailuresAnswerNoneWithoutAReport)

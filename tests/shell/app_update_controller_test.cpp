@@ -387,7 +387,7 @@ TEST_F(ControllerAppUpdateTest, FailedRelaunchEndsInFailed)
     updater->finishDownload();
     EXPECT_EQ(update().phase(), AppUpdatePhase::failed);
     EXPECT_EQ(update().errorMessage(), "Could not resolve the running app executable.");
-    EXPECT_TRUE(logs.contains("ControllerAppUpdate: StateError: Could not resolve the running app executable.\n"));
+    EXPECT_TRUE(logs.contains("ControllerAppUpdate: Bad state: Could not resolve the running app executable.\n"));
 }
 
 TEST_F(ControllerAppUpdateTest, BuildWithoutSelfUpdaterFailsWithAClearMessage)

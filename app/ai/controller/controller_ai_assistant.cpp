@@ -28,6 +28,30 @@ void ControllerAiAssistant::keepCloudTurnOnLocalStreamDrop()
     // sessions yet there is nothing to checkpoint.
 }
 
+void ControllerAiAssistant::noteRunnerQueueState(const QString &reason)
+{
+    if (reason.isEmpty())
+        return;
+    m_runnerQueueReason = reason;
+    if (reason == QLatin1String("waiting_for_node")) {
+        if (!m_runnerWaitTicker.isActive()) {
+            m_runnerWaitStartedAtMs = Clock::instance().nowMs();
+            m_runnerWaitTicker =
+                Clock::instance().periodic(1000, this, [this](const TimerHandle &) { notifyListeners(); });
+        }
+    } else {
+        m_runnerWaitTicker.cancel();
+    }
+    notifyListeners();
+}
+
+void ControllerAiAssistant::clearRunnerWait()
+{
+    m_runnerWaitTicker.cancel();
+    m_runnerWaitStartedAtMs.reset();
+    m_runnerQueueReason.clear();
+}
+
 QCoro::Task<void> ControllerAiAssistant::publishPromptQueueHandoffForExit()
 {
     if (!_hasQueuedPromptsAnywhere())

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "app/core/change_notifier.h"
+#include "app/core/clock.h"
+
+#include <QString>
+
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -29,11 +34,32 @@ public:
     // machine; completes at once when no chat has queued prompts.
     QCoro::Task<void> publishPromptQueueHandoffForExit();
 
+    // The runner wait of a cloud turn start: the queue reason the gateway
+    // reports, and how long the start has waited for a node (a 1-second
+    // ticker while the reason is "waiting_for_node"). An empty reason is
+    // ignored. The live reply's wait line reads these once chats exist.
+    void noteRunnerQueueState(const QString &reason);
+    void clearRunnerWait();
+    const QString &runnerQueueReason() const { return m_runnerQueueReason; }
+    std::optional<qint64> runnerWaitStartedAtMs() const { return m_runnerWaitStartedAtMs; }
+
+    // True when the selected chat's turn was aborted by the user. Chats set
+    // it through noteSelectedTurnAborted until their turn sessions do.
+    bool isTurnCancelledForCloudStart() const { return m_selectedTurnAborted; }
+    void noteSelectedTurnAborted(bool aborted) { m_selectedTurnAborted = aborted; }
+
+    // Whether the built-in skill standards are on for the open project.
+    bool orvaneSkillEnabled = true;
+
 private:
     bool anyTurnBusy() const;
     bool _hasQueuedPromptsAnywhere() const;
 
     bool _keepCloudTurnOnQuit = false;
+    QString m_runnerQueueReason;
+    std::optional<qint64> m_runnerWaitStartedAtMs;
+    TimerHandle m_runnerWaitTicker;
+    bool m_selectedTurnAborted = false;
 };
 
 } // namespace orvane

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace orvane {
+
+class ChatAttachmentHelper {
+public:
+    // Every character but letters, digits, "_", ".", "-" and space becomes
+    // "_", then trimmed; an empty name, or one made only of dots (which
+    // would name the folder or its parent), becomes "attachment".
+    static QString sanitizeFileName(const QString &fileName);
+};
+
+} // namespace orvane

@@ -1,0 +1,60 @@
+#include "app/core/ordered_json.h"
+
+#include <cmath>
+
+namespace orvane {
+
+const Json &jsonMember(const Json &object, const char *key)
+{
+    static const Json null;
+    if (!object.is_object())
+        return null;
+    const auto it = object.find(key);
+    return it == object.end() ? null : *it;
+}
+
+bool jsonHas(const Json &object, const char *key) { return !jsonMember(object, key).is_null(); }
+
+QString jsonValueText(const Json &value)
+{
+    if (value.is_null())
+        return QString();
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+QString jsonText(const Json &object, const char *key) { return jsonValueText(jsonMember(object, key)); }
+
+std::optional<qint64> jsonLenientInt(const Json &value)
+{
+    if (value.is_number_integer())
+        return value.is_number_unsigned() ? qint64(value.get<quint64>()) : value.get<qint64>();
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (!std::isfinite(d) || d >= 9.2e18 || d <= -9.2e18)
+            return std::nullopt;
+        return qint64(d);
+    }
+    if (value.is_string()) {
+        bool ok = false;
+        const qint64 parsed = QString::fromStdString(value.get<std::string>()).toLongLong(&ok, 10);
+        const QString text = QString::fromStdString(value.get<std::string>());
+        // toLongLong skips blanks around the digits; the rule does not.
+        if (!ok || text.isEmpty() || text.front().isSpace() || text.back().isSpace())
+            return std::nullopt;
+        return parsed;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> jsonLenientInt(const Json &object, const char *key)
+{
+    return jsonLenientInt(jsonMember(object, key));
+}
+
+Json jsonFromQString(const QString &text) { return Json(text.toStdString()); }
+
+QString jsonToQString(const Json &value) { return QString::fromStdString(value.dump()); }
+
+} // namespace orvane

@@ -1,0 +1,35 @@
+#include "app/toolchain/orvane_shell_environment_helper.h"
+
+#include <QDir>
+#include <QProcessEnvironment>
+
+namespace orvane {
+
+QStringList OrvaneShellEnvironmentHelper::augmentedSearchPath()
+{
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QStringList path = env.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QString home = env.value(QStringLiteral("HOME"), QDir::homePath());
+    // Tools installed per user or by package managers outside the system
+    // folders, which a program started from the desktop does not see.
+    for (const QString &folder : {home + QStringLiteral("/.local/bin"), QStringLiteral("/usr/local/bin"),
+                                  QStringLiteral("/opt/homebrew/bin")}) {
+        if (!path.contains(folder))
+            path.append(folder);
+    }
+    return path;
+}
+
+QMap<QString, QString> OrvaneShellEnvironmentHelper::augmentedShellEnvironment()
+{
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QMap<QString, QString> result;
+    for (const QString &key : env.keys())
+        result.insert(key, env.value(key));
+    if (result.value(QStringLiteral("HOME")).isEmpty())
+        result.insert(QStringLiteral("HOME"), QDir::homePath());
+    result.insert(QStringLiteral("PATH"), augmentedSearchPath().join(QLatin1Char(':')));
+    return result;
+}
+
+} // namespace orvane

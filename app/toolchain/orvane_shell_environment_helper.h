@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace orvane {
+
+// The environment of child processes: the process environment with the
+// user's home set and the usual tool folders on the search path.
+class OrvaneShellEnvironmentHelper {
+public:
+    static QMap<QString, QString> augmentedShellEnvironment();
+    // The search path of that environment, in order.
+    static QStringList augmentedSearchPath();
+};
+
+} // namespace orvane

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/core/ordered_json.h"
+
+#include <QString>
+
+namespace orvane {
+
+// Text in, object out: an empty or blank text and any JSON that is not an
+// object give an empty object; text that is not JSON fails with a
+// FormatException carrying the parser's message. A free function so that it
+// can run on a background worker.
+Json decodeWorkspaceJsonObject(const QString &text);
+
+} // namespace orvane
