@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ai/activity/ai_cursor_usage.h"
+#include "app/ai/model/ai_cursor_usage.h"
 #include "app/core/ordered_json.h"
 
 #include <QString>
