@@ -9,7 +9,12 @@ QString AiSynthesizedFence::upsert(const QString &text, const QString &fence, co
     const qsizetype openerAt = markerAt < 0 ? -1 : text.lastIndexOf(opener, markerAt);
     if (markerAt < 0 || openerAt < 0)
         return text + fence;
-    const QString replacement = fence.startsWith(QLatin1Char('\n')) ? fence.mid(1) : fence;
+    // The writers' blocks begin with one line break, which the replacement
+    // drops; any other leading white space goes with it.
+    qsizetype lead = 0;
+    while (lead < fence.size() && fence.at(lead).isSpace())
+        ++lead;
+    const QString replacement = fence.mid(lead);
     const qsizetype close = text.indexOf(QStringLiteral("```"), markerAt + marker.size());
     if (close < 0)
         return text.left(openerAt) + replacement;

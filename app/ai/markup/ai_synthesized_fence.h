@@ -13,7 +13,7 @@ public:
     // Replaces, from the last opener before the first `marker`, up to and
     // including the first three backticks after the marker and one line break
     // after them (to the end when they are missing), by `fence` without its
-    // leading line break; appends `fence` when marker or opener is missing.
+    // leading line break (white space); appends `fence` when marker or opener is missing.
     static QString upsert(const QString &text, const QString &fence, const QString &marker,
                           const QString &opener);
 };
