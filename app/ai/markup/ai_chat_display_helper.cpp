@@ -175,30 +175,13 @@ QString AiChatDisplayHelper::removeLeakedFenceLabelLines(const QString &text)
     return patterns().leakedFenceLabelLine.removeAll(text);
 }
 
-std::optional<QString> AiChatDisplayHelper::summaryBodyAfterHeading(const QString &text)
-{
-    const qsizetype at = text.indexOf(QLatin1String("user-facing summary"), 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return std::nullopt;
-    qsizetype i = text.indexOf(QLatin1Char('\n'), at);
-    if (i < 0)
-        return QString();
-    while (i < text.size() && (text.at(i) == QLatin1Char('\n') || text.at(i) == QLatin1Char('\r')))
-        ++i;
-    return text.mid(i);
-}
-
 QStringList AiChatDisplayHelper::filePathsInResponse(const QString &text)
 {
     static const QStringList tags{QStringLiteral("orvane-write"), QStringLiteral("orvane-str-replace"),
                                   QStringLiteral("orvane-file")};
     QStringList paths;
     for (const auto &block : AiMarkupFence::closedBlocks(text, tags, AiMarkupFence::Opener::WithAttributes)) {
-        if (!block.info.startsWith(QLatin1Char(' ')) && !block.info.startsWith(QLatin1Char('\t')))
-            continue;
-        if (!block.info.trimmed().startsWith(QLatin1String("path=\"")))
-            continue;
-        if (const auto path = AiMarkupFence::attribute(block.info, QStringLiteral("path")))
+        if (const auto path = AiMarkupFence::leadingPathAttribute(block.info))
             paths.append(*path);
     }
     return paths;

@@ -56,10 +56,6 @@ public:
     // broken block) together with the line break before it.
     static QString removeLeakedFenceLabelLines(const QString &text);
 
-    // The text after the "user-facing summary" heading: none when the words
-    // do not occur, empty when no line break follows them.
-    static std::optional<QString> summaryBodyAfterHeading(const QString &text);
-
     // Paths of the closed write, edit and file blocks, in order.
     static QStringList filePathsInResponse(const QString &text);
 };

@@ -208,6 +208,15 @@ std::optional<QString> AiMarkupFence::attribute(const QString &info, const QStri
     return std::nullopt;
 }
 
+std::optional<QString> AiMarkupFence::leadingPathAttribute(const QString &info)
+{
+    if (!info.startsWith(QLatin1Char(' ')) && !info.startsWith(QLatin1Char('\t')))
+        return std::nullopt;
+    if (!info.trimmed().startsWith(QLatin1String("path=\"")))
+        return std::nullopt;
+    return attribute(info, QStringLiteral("path"));
+}
+
 QString AiMarkupFence::quoteAttribute(const QString &value)
 {
     QString escaped = value;

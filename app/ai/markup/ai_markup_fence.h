@@ -68,6 +68,8 @@ public:
     // a quote inside a value as \" , so a backslash escape is read and undone
     // instead of ending the value early.
     static std::optional<QString> attribute(const QString &info, const QString &name);
+    // The path of an opener written as blanks, then `path="..."` first.
+    static std::optional<QString> leadingPathAttribute(const QString &info);
     // The quoted attribute form the writers produce.
     static QString quoteAttribute(const QString &value);
 };

@@ -33,4 +33,12 @@ inline QString safeRight(const QString &text, qsizetype limit)
     return text.mid(splits ? from + 1 : from);
 }
 
+inline QString withoutTrailingSpace(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return text.left(end);
+}
+
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/markup/ai_chat_protocol_markup_helper.h"
+#include "app/ai/markup/ai_chat_recap_sanitize_helper.h"
 #include "app/ai/markup/ai_cursor_tool_payload_helper.h"
 #include "app/ai/markup/ai_markup_fence.h"
 #include "app/ai/markup/ai_synthesized_fence.h"
@@ -164,9 +165,9 @@ TEST(AiChatDisplayHelperTest, LeakedLabelLinesAndSummaryHeading)
     EXPECT_EQ(AiChatDisplayHelper::removeLeakedFenceLabelLines(QStringLiteral("orvane-statusbar")),
               QStringLiteral("orvane-statusbar"));
 
-    EXPECT_FALSE(AiChatDisplayHelper::summaryBodyAfterHeading(QStringLiteral("nothing")).has_value());
-    EXPECT_EQ(AiChatDisplayHelper::summaryBodyAfterHeading(QStringLiteral("## User-facing summary")), QString());
-    EXPECT_EQ(AiChatDisplayHelper::summaryBodyAfterHeading(QStringLiteral("x\n## User-facing summary\r\n\nAll set.")),
+    EXPECT_FALSE(AiChatRecapSanitizeHelper::bodyAfterUserFacingSummary(QStringLiteral("nothing")).has_value());
+    EXPECT_EQ(AiChatRecapSanitizeHelper::bodyAfterUserFacingSummary(QStringLiteral("## User-facing summary")), QString());
+    EXPECT_EQ(AiChatRecapSanitizeHelper::bodyAfterUserFacingSummary(QStringLiteral("x\n## User-facing summary\r\n\nAll set.")),
               QStringLiteral("All set."));
     EXPECT_TRUE(AiChatDisplayHelper::patterns().summaryHeadingLine.isMatch(QStringLiteral("a\n## user-facing summary\nb")));
 }
