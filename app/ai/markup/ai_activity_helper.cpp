@@ -477,6 +477,11 @@ AiActivityItemPtr throughCache(AiFileDiffActivity change, AiFileDiffCache *cache
 
 } // namespace
 
+bool AiActivityHelper::isPromptEchoLine(const QString &trimmedLine)
+{
+    return activityPatterns().promptEchoLine.isMatch(trimmedLine);
+}
+
 std::optional<AiExploreActivity> AiActivityHelper::classifyExploreLine(const QString &line)
 {
     const auto &p = activityPatterns();

@@ -27,6 +27,10 @@ public:
                                     const AiFileContents &fileBaselines, AiFileDiffCache *fileDiffCache,
                                     bool isStreaming);
 
+    // An echo of the block-format instructions, which ends a command body
+    // and never shows in a summary.
+    static bool isPromptEchoLine(const QString &trimmedLine);
+
     // One body line of an explore block; none for a line no rule reads.
     static std::optional<AiExploreActivity> classifyExploreLine(const QString &line);
 };

@@ -1,5 +1,7 @@
 #include "app/ai/markup/ai_protected_paths_helper.h"
 
+#include "app/ai/model/ai_text_pattern.h"
+
 #include <QStringList>
 
 namespace orvane {
@@ -29,6 +31,17 @@ bool AiProtectedPathsHelper::isProtectedFromAi(const QString &path)
     if (lowerName.endsWith(QLatin1String(".md")))
         return lowerName != QLatin1String("readme.md") && !lower.startsWith(QLatin1String("docs/"));
     return false;
+}
+
+QString AiProtectedPathsHelper::redactFromVisibleText(const QString &text)
+{
+    static const AiTextPattern protectedPath(
+        QStringLiteral("(?:\\b|(?<=/)|\\.)(?:lib|assets|functions|cursor|skills)/[\\w./-]*?\\.md\\b|"
+                       "(?:assets/skills|Documents/Skills)/[\\w./-]*"),
+        AiTextPattern::CaseInsensitive);
+    if (text.isEmpty())
+        return text;
+    return protectedPath.removeAll(text, QStringLiteral("[redacted]"));
 }
 
 } // namespace orvane
