@@ -1,6 +1,7 @@
 #include "app/ai/markup/ai_chat_display_helper.h"
 
 #include "app/ai/markup/ai_markup_fence.h"
+#include "app/ai/markup/ai_todo_verify_label_helper.h"
 
 #include <QJsonArray>
 
@@ -82,7 +83,7 @@ const AiChatDisplayPatterns &AiChatDisplayHelper::patterns()
     return table;
 }
 
-std::optional<AiStatusStep> AiChatDisplayHelper::parseStatusLine(const QString &line)
+std::optional<AiStatusStep> AiChatDisplayHelper::parseStatusLine(const QString &line, const QString &projectTypeId)
 {
     const QString content = line.trimmed();
     if (content.isEmpty())
@@ -108,17 +109,17 @@ std::optional<AiStatusStep> AiChatDisplayHelper::parseStatusLine(const QString &
     } else {
         return std::nullopt;
     }
-    step.label = step.label.trimmed();
-    if (step.label.isEmpty())
+    step.label = AiTodoVerifyLabelHelper::normalize(step.label.trimmed(), projectTypeId);
+    if (step.label.trimmed().isEmpty())
         return std::nullopt;
     return step;
 }
 
-QList<AiStatusStep> AiChatDisplayHelper::parseStatusBody(const QString &body)
+QList<AiStatusStep> AiChatDisplayHelper::_parseStatusLines(const QString &body, const QString &projectTypeId)
 {
     QList<AiStatusStep> steps;
     for (const QString &line : body.split(QLatin1Char('\n'))) {
-        if (auto step = parseStatusLine(line))
+        if (auto step = parseStatusLine(line, projectTypeId))
             steps.append(*step);
     }
     return steps;

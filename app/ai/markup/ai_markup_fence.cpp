@@ -102,6 +102,11 @@ std::optional<AiMarkupBlock> AiMarkupFence::openBlock(const QString &text, const
     }
 }
 
+std::optional<AiMarkupBlock> AiMarkupFence::firstBlock(const QString &text, const QStringList &tags, Opener opener)
+{
+    return nextBlock(text, 0, tags, opener);
+}
+
 QString AiMarkupFence::cutOpenBody(const QString &body)
 {
     const qsizetype cut = body.indexOf(QStringLiteral("\n```"));

@@ -51,6 +51,10 @@ public:
     static std::optional<AiMarkupBlock> openBlock(const QString &text, const QStringList &tags,
                                                   Opener opener = Opener::Bare);
 
+    // The first block of `tags`, closed or open.
+    static std::optional<AiMarkupBlock> firstBlock(const QString &text, const QStringList &tags,
+                                                   Opener opener = Opener::Bare);
+
     // The body of an open block cut before the first line that begins with
     // three backticks.
     static QString cutOpenBody(const QString &body);

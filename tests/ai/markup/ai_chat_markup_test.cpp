@@ -102,7 +102,7 @@ TEST(AiChatDisplayHelperTest, StatusLineForms)
         if (step)
             EXPECT_EQ(*step, c.step) << c.line;
     }
-    EXPECT_EQ(AiChatDisplayHelper::parseStatusBody(QStringLiteral("\n  done: a \n\nnoise\n- b\n")).size(), 2);
+    EXPECT_EQ(AiChatDisplayHelper::_parseStatusLines(QStringLiteral("\n  done: a \n\nnoise\n- b\n")).size(), 2);
 }
 
 TEST(AiChatDisplayHelperTest, QuestionObjects)
