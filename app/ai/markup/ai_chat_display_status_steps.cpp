@@ -65,15 +65,6 @@ bool activityPathMatches(const QString &a, const QString &b)
     return !base.isEmpty() && base == stepBasename(y);
 }
 
-bool pathsOverlap(const QStringList &paths, const QString &path)
-{
-    for (const QString &p : paths) {
-        if (activityPathMatches(p, path))
-            return true;
-    }
-    return false;
-}
-
 AiStepKind inferStepKind(const QString &label)
 {
     const auto &p = statusStepPatterns();
@@ -89,49 +80,83 @@ AiStepKind inferStepKind(const QString &label)
     return AiStepKind::other;
 }
 
-// A path proves the step when it matches a path the label names, or, for a
-// label that names none, when the label mentions its base name.
-bool pathProvesStep(const QString &path, const QStringList &labelPaths, const QString &lowerLabel)
-{
-    if (!labelPaths.isEmpty())
-        return pathsOverlap(labelPaths, path);
-    const QString base = stepBasename(path).toLower();
-    return !base.isEmpty() && lowerLabel.contains(base);
-}
+// Paths that can prove a step, indexed once per message instead of walked
+// once per step. Two paths match when they are equal, one ends with "/" and
+// the other, or their base names are equal and not empty; the first two
+// imply the third unless a path ends in "/", so a set of base names answers
+// almost every question and the rest fall back to a walk.
+struct ProvingPaths {
+    QSet<QString> basenames;
+    QSet<QString> lowerBasenames;
+    QStringList withoutBasename;
 
-bool stepSatisfiedByActivities(const QString &label, const AiActivityItemList &activities,
-                               const QStringList &editedPaths)
+    void add(const QString &path)
+    {
+        const QString normalized = normalizeStepPath(path);
+        const QString base = stepBasename(normalized);
+        if (base.isEmpty()) {
+            withoutBasename.append(normalized);
+            return;
+        }
+        basenames.insert(base);
+        lowerBasenames.insert(base.toLower());
+    }
+
+    bool provesStep(const QStringList &labelPaths, const QString &lowerLabel) const
+    {
+        if (labelPaths.isEmpty()) {
+            for (const QString &base : lowerBasenames) {
+                if (lowerLabel.contains(base))
+                    return true;
+            }
+            return false;
+        }
+        for (const QString &labelPath : labelPaths) {
+            const QString base = stepBasename(labelPath);
+            if (!base.isEmpty() && basenames.contains(base))
+                return true;
+            for (const QString &path : withoutBasename) {
+                if (activityPathMatches(labelPath, path))
+                    return true;
+            }
+        }
+        return false;
+    }
+};
+
+struct ActivityProofs {
+    ProvingPaths exploreTargets;
+    ProvingPaths finishedChanges;
+    ProvingPaths editedPaths;
+    bool anyCommandSucceeded = false;
+
+    ActivityProofs(const AiActivityItemList &activities, const QStringList &edited)
+    {
+        for (const QString &path : edited)
+            editedPaths.add(path);
+        for (const auto &item : activities) {
+            if (const auto &explore = item->explore(); explore && explore->target && !explore->target->isEmpty())
+                exploreTargets.add(*explore->target);
+            if (const auto &diff = item->fileDiff(); diff && !diff->isStreaming)
+                finishedChanges.add(diff->pathHint);
+            anyCommandSucceeded = anyCommandSucceeded || (item->command() && item->command()->succeeded);
+        }
+    }
+};
+
+bool stepSatisfiedByActivities(const QString &label, const ActivityProofs &proofs)
 {
     const QStringList labelPaths = AiChatDisplayHelper::_pathsInLabel(label);
     const QString lower = label.toLower();
     switch (inferStepKind(label)) {
     case AiStepKind::explore:
-        for (const auto &item : activities) {
-            const auto &explore = item->explore();
-            if (explore && explore->target && !explore->target->isEmpty()
-                && pathProvesStep(*explore->target, labelPaths, lower))
-                return true;
-        }
-        return false;
+        return proofs.exploreTargets.provesStep(labelPaths, lower);
     case AiStepKind::update:
-        if (!labelPaths.isEmpty() && !editedPaths.isEmpty()) {
-            for (const QString &edited : editedPaths) {
-                if (pathsOverlap(labelPaths, edited))
-                    return true;
-            }
-        }
-        for (const auto &item : activities) {
-            const auto &diff = item->fileDiff();
-            if (diff && !diff->isStreaming && pathProvesStep(diff->pathHint, labelPaths, lower))
-                return true;
-        }
-        return false;
+        if (!labelPaths.isEmpty() && proofs.editedPaths.provesStep(labelPaths, lower))
+            return true;
+        return proofs.finishedChanges.provesStep(labelPaths, lower);
     case AiStepKind::verify:
-        for (const auto &item : activities) {
-            if (item->command() && item->command()->succeeded)
-                return true;
-        }
-        return false;
+        return proofs.anyCommandSucceeded;
     case AiStepKind::other:
         break;
     }
@@ -165,10 +190,13 @@ bool statusStepDuplicatesFileDiff(const QString &label, const QSet<QString> &bas
 QStringList AiChatDisplayHelper::_editedPathsFromResponse(const QString &text)
 {
     QStringList paths;
+    QSet<QString> seen;
     for (const QString &path : filePathsInResponse(text)) {
         const QString normalized = normalizeStepPath(path);
-        if (!normalized.isEmpty() && !paths.contains(normalized))
+        if (!normalized.isEmpty() && !seen.contains(normalized)) {
+            seen.insert(normalized);
             paths.append(normalized);
+        }
     }
     return paths;
 }
@@ -280,8 +308,9 @@ QList<AiStatusStep> AiChatDisplayHelper::_reconcileStatusWithActivities(const QL
     if (steps.isEmpty() || (activities.isEmpty() && editedPaths.isEmpty()))
         return steps;
     QList<AiStatusStep> out = steps;
+    const ActivityProofs proofs(activities, editedPaths);
     for (auto &step : out) {
-        if (!step.isFinished() && stepSatisfiedByActivities(step.label, activities, editedPaths))
+        if (!step.isFinished() && stepSatisfiedByActivities(step.label, proofs))
             step = AiStatusStep{step.label, false, true, false};
     }
     if (!isStreaming)

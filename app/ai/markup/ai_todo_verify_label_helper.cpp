@@ -36,10 +36,19 @@ QString AiTodoVerifyLabelHelper::normalize(const QString &label, const QString &
     if (label.trimmed().isEmpty())
         return label;
     const auto &p = verifyLabelPatterns();
+    // Every step label of every parse passes here, so each rewrite runs only
+    // when its words can be in the label at all.
+    const auto has = [](const QString &text, const char *words) {
+        return text.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
     const QString check = AiAnalyzerHelper::verifyCommandFor(projectTypeId);
-    QString out = p.genericCombo.removeAll(label.trimmed(), check);
-    out = p.genericComboReversed.removeAll(out, check);
-    out = p.matchProjectStack.removeAll(out);
+    QString out = label.trimmed();
+    if (has(out, " or ")) {
+        out = p.genericCombo.removeAll(out, check);
+        out = p.genericComboReversed.removeAll(out, check);
+    }
+    if (has(out, "match project stack"))
+        out = p.matchProjectStack.removeAll(out);
     const QString lower = out.toLower();
     if (lower.contains(QLatin1String("verify")) || lower.contains(QLatin1String("web check"))
         || lower.contains(QLatin1String("dart analyze")) || lower.contains(QLatin1String("orvane_verify"))) {
@@ -54,9 +63,11 @@ QString AiTodoVerifyLabelHelper::normalize(const QString &label, const QString &
             out = p.webCheck.removeAll(out, check);
         }
     }
-    out = p.emptyParens.removeAll(out);
+    if (out.contains(QLatin1Char('(')))
+        out = p.emptyParens.removeAll(out);
     out = p.spaceRun.removeAll(out, QStringLiteral(" "));
-    out.replace(p.spaceBeforePunct.regex(), QStringLiteral("\\1"));
+    if (out.contains(QLatin1Char(',')) || out.contains(QLatin1Char('.')))
+        out.replace(p.spaceBeforePunct.regex(), QStringLiteral("\\1"));
     return out.trimmed();
 }
 
