@@ -245,3 +245,22 @@ TEST(AiNeighbourRulesTest, EditablePathsTasksAndJunkLabels)
     EXPECT_FALSE(AiCursorToolLabelHelper::isJunkProgressLabel(QStringLiteral("Checked files")));
     EXPECT_FALSE(AiCursorToolLabelHelper::isJunkProgressLabel(QStringLiteral("  ")));
 }
+
+TEST(AiActivityHelperTest, PayloadCountsReadForgivingly)
+{
+    // Out-of-range and non-finite numbers count as absent; nothing converts
+    // them to an integer unchecked.
+    const QString text = fileBlock(QStringLiteral("lib/n.dart"),
+                                   QStringLiteral("{\"additions\":1e300,\"deletions\":\"7\",\"hunkCount\":-2.9,"
+                                                  "\"remainingLineCount\":\"x\",\"previewLines\":[{\"t\":\"add\","
+                                                  "\"text\":\"a\",\"n\":-1e19}]}"));
+    const auto items = AiActivityHelper::parse(text, {}, {}, nullptr, false);
+    ASSERT_EQ(items.size(), 1);
+    const auto &change = *items.first()->fileDiff();
+    EXPECT_EQ(change.additions, 0);
+    EXPECT_EQ(change.deletions, 7);
+    EXPECT_EQ(change.hunkCount, -2);
+    EXPECT_EQ(change.remainingLineCount, 0);
+    ASSERT_EQ(change.previewLines.size(), 1);
+    EXPECT_FALSE(change.previewLines.first().newLine.has_value());
+}

@@ -99,8 +99,9 @@ TEST(AiChatDisplayHelperTest, StatusLineForms)
     for (const auto &c : cases) {
         const auto step = AiChatDisplayHelper::parseStatusLine(QString::fromUtf8(c.line));
         ASSERT_EQ(step.has_value(), c.parsed) << c.line;
-        if (step)
+        if (step) {
             EXPECT_EQ(*step, c.step) << c.line;
+        }
     }
     EXPECT_EQ(AiChatDisplayHelper::_parseStatusLines(QStringLiteral("\n  done: a \n\nnoise\n- b\n")).size(), 2);
 }
