@@ -1,15 +1,26 @@
 #include "app/workspace/cloud_workspace_helper.h"
 
+#include "app/ai/model/ai_text_pattern.h"
 #include "app/core/errors.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
 
 namespace orvane {
-
 namespace {
+
+struct CloudPathPatterns {
+    AiTextPattern nfsCode{QStringLiteral("^(?:/)?data/[^/]+/code/(.+)$")};
+    AiTextPattern lineSuffix{QStringLiteral("^(.*\\.\\w+):(\\d+)(?::\\d+)?$")};
+};
+
+const CloudPathPatterns &cloudPathPatterns()
+{
+    static const CloudPathPatterns patterns;
+    return patterns;
+}
+
 QString cloudPathBody(const QString &path)
 {
     QString p = path.trimmed();
@@ -20,18 +31,55 @@ QString cloudPathBody(const QString &path)
         return p.mid(7);
     return QString();
 }
+
 } // namespace
 
-QString CloudWorkspaceHelper::virtualRoot(const QString &projectId)
+QString CloudWorkspaceHelper::posixPath(const QString &path)
 {
-    return QStringLiteral("cloud://") + projectId.trimmed();
+    QString p = path.trimmed();
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return p;
 }
 
 bool CloudWorkspaceHelper::isVirtualRoot(const QString &path)
 {
-    QString p = path.trimmed();
+    return posixPath(path).startsWith(QLatin1String("cloud:/"));
+}
+
+QString CloudWorkspaceHelper::toProjectRelativePath(const QString &path)
+{
+    QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return p.startsWith(QLatin1String("cloud://")) || p.startsWith(QLatin1String("cloud:/"));
+    p = p.trimmed();
+    if (p.startsWith(QLatin1String("file://"))) {
+        const QUrl url(p);
+        if (url.isValid() && url.isLocalFile()) {
+            p = url.toLocalFile();
+            p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        } else {
+            p = p.mid(7);
+        }
+    }
+    const auto &patterns = cloudPathPatterns();
+    if (const auto m = patterns.nfsCode.match(p); m.hasMatch()) {
+        p = m.captured(1);
+    } else if (p.startsWith(QLatin1String("cloud:/"))) {
+        const QString rest = p.mid(p.startsWith(QLatin1String("cloud://")) ? 8 : 7);
+        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+        p = slash < 0 ? QString() : rest.mid(slash + 1);
+    }
+    qsizetype lead = 0;
+    while (lead < p.size() && p.at(lead) == QLatin1Char('/'))
+        ++lead;
+    p = p.mid(lead);
+    if (const auto m = patterns.lineSuffix.match(p); m.hasMatch())
+        return m.captured(1);
+    return p;
+}
+
+QString CloudWorkspaceHelper::virtualRoot(const QString &projectId)
+{
+    return QStringLiteral("cloud://") + projectId.trimmed();
 }
 
 std::optional<QString> CloudWorkspaceHelper::projectIdFromRoot(const QString &path)
@@ -43,29 +91,6 @@ std::optional<QString> CloudWorkspaceHelper::projectIdFromRoot(const QString &pa
     if (first.isEmpty())
         return std::nullopt;
     return first;
-}
-
-QString CloudWorkspaceHelper::toProjectRelativePath(const QString &path)
-{
-    static const QRegularExpression lineSuffix(QStringLiteral(":\\d+(?::\\d+)?\\z"));
-    QString p = path.trimmed();
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (p.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
-        p = QUrl(p).toLocalFile();
-    if (isVirtualRoot(p)) {
-        const QString body = cloudPathBody(p);
-        const int slash = body.indexOf(QLatin1Char('/'));
-        p = slash < 0 ? QString() : body.mid(slash + 1);
-    }
-    const QString code = machineCodeFolder;
-    if (p.startsWith(code))
-        p = p.mid(code.size());
-    else if (p == code.chopped(1))
-        p.clear();
-    p.remove(lineSuffix);
-    while (p.startsWith(QLatin1Char('/')))
-        p.remove(0, 1);
-    return p;
 }
 
 QString CloudWorkspaceHelper::friendlyGatewayError(const QString &text)

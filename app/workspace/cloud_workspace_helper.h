@@ -7,23 +7,21 @@
 
 namespace orvane {
 
-// Cloud roots ("cloud://<project id>") and the forms of paths the workspace
-// uses.
+// Paths of the cloud workspace: "cloud://<project id>" virtual roots and the
+// project machine's "data/<share>/code/" folder. Pure text operations.
 class CloudWorkspaceHelper {
 public:
+    // Trimmed, with every backslash made "/".
+    static QString posixPath(const QString &path);
     static QString virtualRoot(const QString &projectId);
     static std::optional<QString> projectIdFromRoot(const QString &path);
     static bool isVirtualRoot(const QString &path);
-    // A file URI, a cloud path, a path in the workspace machine's code folder
-    // or a plain relative path, made relative to the project root: forward
-    // slashes, no leading slash, no ":line" or ":line:column" suffix.
+    // Relative to the project root, forward slashes, no leading slash and no
+    // trailing ":<line>[:<column>]"; the empty text is the root itself.
     static QString toProjectRelativePath(const QString &path);
     // The sentence a listing failure shows.
     static QString friendlyGatewayError(const QString &errorText);
     static QString friendlyGatewayError(const std::exception_ptr &error);
-
-    // Where the workspace machine keeps the project's code.
-    static inline const QString machineCodeFolder = QStringLiteral("/workspace/code/");
 };
 
 // Share of the runner wait bar after `elapsedMs`: 18 % at once, 72 % after

@@ -1,7 +1,7 @@
 #include "app/workspace/cursor_stream_parser.h"
 
-#include "app/ai/activity/ai_cursor_tool_label_helper.h"
-#include "app/ai/activity/ai_cursor_tool_payload_helper.h"
+#include "app/ai/markup/ai_cursor_tool_label_helper.h"
+#include "app/ai/markup/ai_cursor_tool_payload_helper.h"
 #include "app/ai/composer/ai_skill_wire_redactor.h"
 #include "app/ai/markup/ai_path_display_helper.h"
 

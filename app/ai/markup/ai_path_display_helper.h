@@ -1,18 +1,22 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace orvane {
 
-// How file paths of agent activity read in the chat.
+// The one place that turns any path (absolute, managed project folder,
+// export folder, cloud workspace share, "cloud://" root, Windows form) into
+// the short project-relative form shown in chat. Pure text operations: no
+// path is ever opened or resolved on disk here.
 class AiPathDisplayHelper {
 public:
-    // "/x", "C:/x" or "C:\x", "~/x" and file URIs.
-    static bool looksLikeAbsolutePath(const QString &text);
-    // Project-relative inside the workspace's code folder or a cloud root;
-    // another absolute path shows its last two segments; a relative path
-    // stays as it is.
+    static bool looksLikeAbsolutePath(const QString &path);
+    static QString forWorkspace(const QString &path);
     static QString forChat(const QString &path);
+    // The shortest suffix of the chat form that no other path shares.
+    static QString uniqueAmong(const QString &path, const QStringList &others);
+    static QString forProjectRoot(const QString &root);
     static bool looksLikePathKey(const QString &key);
 };
 

@@ -9,6 +9,9 @@ namespace orvane {
 // One-line labels of agent tool calls.
 class AiCursorToolLabelHelper {
 public:
+    // Progress labels that are tool-schema residue, not words for the user.
+    static bool isJunkProgressLabel(const QString &label);
+
     // For a call of an MCP tool (arguments naming a server and a tool):
     // "<Server> · <Tool>" humanised; empty otherwise.
     static QString mcpFriendlyDetail(const Json &args);

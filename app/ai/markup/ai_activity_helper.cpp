@@ -1,0 +1,626 @@
+#include "app/ai/markup/ai_activity_helper.h"
+
+#include "app/ai/markup/ai_chat_video_read_helper.h"
+#include "app/ai/markup/ai_cursor_shell_helper.h"
+#include "app/ai/markup/ai_cursor_task_helper.h"
+#include "app/ai/markup/ai_cursor_tool_label_helper.h"
+#include "app/ai/markup/ai_markup_fence.h"
+#include "app/ai/markup/ai_path_display_helper.h"
+#include "app/ai/markup/ai_protected_paths_helper.h"
+#include "app/ai/model/ai_text_cut.h"
+#include "app/ai/model/ai_text_pattern.h"
+#include "app/project/project_explorer_path_filter.h"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <map>
+
+namespace orvane {
+namespace {
+
+constexpr int kActivityCi = AiTextPattern::CaseInsensitive;
+
+struct ActivityPatterns {
+    AiTextPattern duration{QStringLiteral("^duration_ms:\\s*(\\d+)$"), kActivityCi};
+    AiTextPattern statusLine{QStringLiteral("^(active|done|pending)\\s*[:|]\\s*(.+)$"), kActivityCi};
+    AiTextPattern explore{QStringLiteral("^explore:\\s*(.+)$"), kActivityCi};
+    AiTextPattern webSearch{QStringLiteral("^web_search:\\s*(.+)$"), kActivityCi};
+    AiTextPattern browse{QStringLiteral("^browse:\\s*(.+)$"), kActivityCi};
+    AiTextPattern fetch{QStringLiteral("^fetch:\\s*(.+)$"), kActivityCi};
+    AiTextPattern task{QStringLiteral("^task:\\s*(.+)$"), kActivityCi};
+    AiTextPattern grep{QStringLiteral("^grep:\\s*(.+)$"), kActivityCi};
+    AiTextPattern glob{QStringLiteral("^glob:\\s*(.+)$"), kActivityCi};
+    AiTextPattern semantic{QStringLiteral("^semantic(?:_search)?:\\s*(.+)$"), kActivityCi};
+    AiTextPattern generateImage{QStringLiteral("^generate_image:\\s*(.+)$"), kActivityCi};
+    AiTextPattern search{QStringLiteral("^search:\\s*(.+)$"), kActivityCi};
+    AiTextPattern title{QStringLiteral("^title:\\s*(.+)$"), kActivityCi};
+    AiTextPattern idLine{QStringLiteral("^id:\\s*.+$"), kActivityCi};
+    AiTextPattern idValue{QStringLiteral("^id:\\s*(.+)$"), kActivityCi};
+    AiTextPattern status{QStringLiteral("^status:\\s*(\\w+)$"), kActivityCi};
+    AiTextPattern run{QStringLiteral("^run:\\s*(.+)$"), kActivityCi};
+    AiTextPattern targetRange{QStringLiteral("^(.+?)(?::|#L?)(\\d+)-(\\d+)$")};
+    AiTextPattern symbols{QStringLiteral("^symbols(?:\\s+(.+))?$"), kActivityCi};
+    AiTextPattern wiring{QStringLiteral("^wiring(?:\\s+(.+))?$"), kActivityCi};
+    AiTextPattern searchSplit{QStringLiteral("^(.+?)\\s+in\\s+(.+)$"), kActivityCi};
+    AiTextPattern promptEchoLine{
+        QStringLiteral("^(?:Use .{0,2}(?:title|explore|done|active|status)|File edits are shown automatically|"
+                       "plain lines for output|When describing terminal|Interleave these with|"
+                       "NEVER explain the block format)"),
+        kActivityCi};
+};
+
+const ActivityPatterns &activityPatterns()
+{
+    static const ActivityPatterns patterns;
+    return patterns;
+}
+
+const QString kExploreMarker = QStringLiteral("<!-- orvane-cursor-explore -->");
+const QString kShellMarker = QStringLiteral("<!-- orvane-cursor-shell -->");
+const QString kActivityFileDiffMarker = QStringLiteral("<!-- orvane-cursor-file-diff -->");
+const QString kStagedAttachments = QStringLiteral(".orvane/staged-attachments");
+
+// A found block: where its opener stands, its body, and whether it closed.
+struct MarkedBlock {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QString body;
+    QString info;
+    bool closed = false;
+};
+
+bool isWhite(QChar c)
+{
+    return c.isSpace() || c == QChar(0xFEFF);
+}
+
+// Where the body begins when `marker` follows the opener line ending at
+// `afterOpener` ("\s*\n\s*<marker>\s*\n"), or -1.
+qsizetype bodyAfterMarker(const QString &text, qsizetype afterOpener, const QString &marker)
+{
+    qsizetype i = afterOpener;
+    while (i < text.size() && isWhite(text.at(i)))
+        ++i;
+    if (!QStringView(text).mid(i).startsWith(marker))
+        return -1;
+    i += marker.size();
+    qsizetype lastBreak = -1;
+    while (i < text.size() && isWhite(text.at(i))) {
+        if (text.at(i) == QLatin1Char('\n'))
+            lastBreak = i;
+        ++i;
+    }
+    return lastBreak < 0 ? -1 : lastBreak + 1;
+}
+
+// The opener "```<tag>" at `at`: the offset where the marker search starts
+// (after "\s*\n" for bare tags, after the attribute line for files), or -1.
+qsizetype afterOpener(const QString &text, qsizetype at, const QString &tag, bool withPath, QString *info)
+{
+    const qsizetype tagEnd = at + 3 + tag.size();
+    if (!QStringView(text).mid(at + 3).startsWith(tag))
+        return -1;
+    if (withPath) {
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), tagEnd);
+        if (lineEnd < 0 || tagEnd >= text.size() || !isWhite(text.at(tagEnd)))
+            return -1;
+        *info = text.mid(tagEnd, lineEnd - tagEnd);
+        if (!AiMarkupFence::leadingPathAttribute(*info))
+            return -1;
+        return lineEnd + 1;
+    }
+    qsizetype i = tagEnd;
+    qsizetype lastBreak = -1;
+    while (i < text.size() && isWhite(text.at(i))) {
+        if (text.at(i) == QLatin1Char('\n'))
+            lastBreak = i;
+        ++i;
+    }
+    // The marker may follow after further blank space, which the marker
+    // search skips again.
+    return lastBreak < 0 ? -1 : lastBreak + 1;
+}
+
+struct MarkedBlocks {
+    QList<MarkedBlock> closed;
+    // The first marker-bearing opener when it has no closing backticks.
+    std::optional<MarkedBlock> open;
+};
+
+// One linear scan: openers of `tag` whose next line holds `marker`; each
+// closes at the next three backticks after its body starts.
+MarkedBlocks findMarkedBlocks(const QString &text, const QString &tag, const QString &marker, bool withPath)
+{
+    MarkedBlocks found;
+    const QString opener = QStringLiteral("```") + tag;
+    for (qsizetype pos = 0;;) {
+        const qsizetype at = text.indexOf(opener, pos);
+        if (at < 0)
+            break;
+        QString info;
+        const qsizetype markerFrom = afterOpener(text, at, tag, withPath, &info);
+        const qsizetype bodyStart = markerFrom < 0 ? -1 : bodyAfterMarker(text, markerFrom, marker);
+        if (bodyStart < 0) {
+            pos = at + 1;
+            continue;
+        }
+        const qsizetype close = text.indexOf(QStringLiteral("```"), bodyStart);
+        if (close < 0) {
+            found.open = MarkedBlock{at, text.size(), text.mid(bodyStart), info, false};
+            break;
+        }
+        found.closed.append({at, close + 3, text.mid(bodyStart, close - bodyStart), info, true});
+        pos = close + 3;
+    }
+    return found;
+}
+
+QString cutWithEllipsis(const QString &value, qsizetype limit)
+{
+    return value.size() > limit ? safeLeft(value, limit) + QStringLiteral("\u2026") : value;
+}
+
+QString normalizePath(const QString &path)
+{
+    QString p = path.trimmed();
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (p.startsWith(QLatin1Char('/')))
+        p.remove(0, 1);
+    return p;
+}
+
+// A path from a reply that climbs out of its folder or carries a NUL never
+// becomes an entry: later code may open what an entry names.
+bool isUnsafePath(const QString &path)
+{
+    if (path.contains(QChar(0)))
+        return true;
+    const QStringList segments = path.split(QLatin1Char('/'));
+    return segments.contains(QStringLiteral(".."));
+}
+
+QString baseName(const QString &normalized)
+{
+    return normalized.section(QLatin1Char('/'), -1);
+}
+
+bool isStagedAttachment(const QString &p)
+{
+    return p == kStagedAttachments || p.startsWith(kStagedAttachments + QLatin1Char('/'))
+        || p.contains(QLatin1Char('/') + kStagedAttachments + QLatin1Char('/'));
+}
+
+bool isVideoFile(const QString &p)
+{
+    const QString name = baseName(p).toLower();
+    for (const char *ext : {".mp4", ".mov", ".webm", ".m4v", ".mkv"}) {
+        if (name.endsWith(QLatin1String(ext)))
+            return true;
+    }
+    return false;
+}
+
+std::optional<qint64> parseCount(const QString &digits)
+{
+    bool ok = false;
+    const qint64 n = digits.toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+std::optional<AiExploreActivity> fileReading(const QString &target)
+{
+    const auto &p = activityPatterns();
+    QString path;
+    std::optional<qint64> lineStart;
+    std::optional<qint64> lineEnd;
+    const QString trimmed = target.trimmed();
+    if (const auto m = p.targetRange.match(trimmed); m.hasMatch()) {
+        path = normalizePath(m.captured(1));
+        lineStart = parseCount(m.captured(2));
+        lineEnd = parseCount(m.captured(3));
+    } else {
+        path = normalizePath(trimmed);
+    }
+    if (path.isEmpty() || isUnsafePath(path) || AiProtectedPathsHelper::isProtectedFromAi(path))
+        return std::nullopt;
+    const bool staged = isStagedAttachment(path);
+    if (!staged && !ProjectExplorerPathFilter::isVisibleToExplorer(path))
+        return std::nullopt;
+    const QString range = lineStart && lineEnd ? QStringLiteral(" L%1-%2").arg(*lineStart).arg(*lineEnd) : QString();
+    AiExploreActivity activity;
+    if (isVideoFile(path)) {
+        activity.label = QStringLiteral("Read video ") + baseName(path) + range;
+    } else if (staged) {
+        activity.label = QStringLiteral("Read ") + baseName(path) + range;
+    } else {
+        const QString chat = AiPathDisplayHelper::forChat(path);
+        activity.label = QStringLiteral("Read ") + (chat.isEmpty() ? baseName(path) : chat) + range;
+    }
+    activity.target = path;
+    activity.kind = AiExploreKind::fileRead;
+    activity.lineStart = lineStart;
+    activity.lineEnd = lineEnd;
+    return activity;
+}
+
+std::optional<AiExploreActivity> structureReading(const QString &target)
+{
+    const QString trimmed = target.trimmed();
+    const QString lower = trimmed.toLower();
+    if (lower == QLatin1String("map") || lower.startsWith(QLatin1String("map ")))
+        return AiExploreActivity{QStringLiteral("Project map"), QStringLiteral("map"), AiExploreKind::structureMap};
+    const auto &p = activityPatterns();
+    for (const auto &[pattern, label] : {std::pair{&p.symbols, QStringLiteral("Symbols")},
+                                         std::pair{&p.wiring, QStringLiteral("Wiring")}}) {
+        const auto m = pattern->match(trimmed);
+        if (!m.hasMatch())
+            continue;
+        const QString argument = m.captured(1).trimmed();
+        if (argument.isEmpty())
+            return AiExploreActivity{label, label.toLower(), AiExploreKind::structureMap};
+        return AiExploreActivity{label + QLatin1Char(' ') + baseName(normalizePath(argument)),
+                                 label.toLower() + QLatin1Char(' ') + argument, AiExploreKind::structureMap};
+    }
+    return std::nullopt;
+}
+
+std::optional<AiExploreActivity> searchEntry(const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QString pattern = trimmed;
+    QString scope;
+    if (const auto m = activityPatterns().searchSplit.match(trimmed); m.hasMatch()) {
+        pattern = m.captured(1).trimmed();
+        scope = m.captured(2).trimmed();
+    }
+    if (pattern.isEmpty())
+        return std::nullopt;
+    AiExploreActivity activity;
+    activity.label = QStringLiteral("Grepped ") + cutWithEllipsis(pattern, 52)
+        + (scope.isEmpty() ? QString() : QStringLiteral(" in ") + scope);
+    activity.kind = AiExploreKind::search;
+    activity.query = pattern;
+    if (!scope.isEmpty())
+        activity.detail = scope;
+    return activity;
+}
+
+std::optional<AiExploreActivity> addressEntry(const QString &value, const QString &prefix, AiExploreKind kind)
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    // Only the host is shown; the address is never fetched here.
+    const QString host = QUrl(trimmed).host();
+    AiExploreActivity activity;
+    activity.label = prefix + (host.isEmpty() ? cutWithEllipsis(trimmed, 64) : host);
+    activity.target = trimmed;
+    activity.kind = kind;
+    return activity;
+}
+
+std::optional<AiExploreActivity> patternEntry(const QString &value, const QString &prefix, AiExploreKind kind)
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    AiExploreActivity activity;
+    activity.label = prefix + cutWithEllipsis(trimmed, 52);
+    activity.kind = kind;
+    activity.query = trimmed;
+    return activity;
+}
+
+std::optional<AiExploreActivity> taskEntry(const QString &value)
+{
+    const auto payload = AiCursorTaskHelper::parseActivityPayload(value);
+    if (!payload)
+        return std::nullopt;
+    AiExploreActivity activity;
+    activity.label = QStringLiteral("Task [%1] \u2014 ").arg(payload->status) + cutWithEllipsis(payload->description, 72);
+    activity.kind = AiExploreKind::task;
+    activity.query = payload->description;
+    activity.taskStatus = payload->status;
+    activity.taskDescription = payload->description;
+    activity.taskDetail = payload->detail;
+    activity.taskAgent = payload->agent;
+    return activity;
+}
+
+std::optional<AiExploreActivity> generateImageEntry(const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    const qsizetype bar = trimmed.indexOf(QLatin1Char('|'));
+    if (bar <= 0)
+        return std::nullopt;
+    const QString target = trimmed.left(bar).trimmed();
+    const QString prompt = trimmed.mid(bar + 1).trimmed();
+    if (target.isEmpty() || prompt.isEmpty())
+        return std::nullopt;
+    AiExploreActivity activity;
+    activity.label = QStringLiteral("Generate image \u2014 ") + target;
+    activity.target = target;
+    activity.kind = AiExploreKind::generateImage;
+    activity.query = prompt;
+    activity.detail = cutWithEllipsis(prompt, 56);
+    return activity;
+}
+
+struct BlockMatch {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    AiActivityItemPtr item;
+};
+
+// The entries of an activity body; a duration line times the first entry.
+QList<AiActivityItemPtr> parseActivityBody(const QString &body, bool partial)
+{
+    const auto &p = activityPatterns();
+    QList<AiActivityItemPtr> items;
+    std::optional<qint64> duration;
+    for (const QString &raw : body.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (const auto m = p.duration.match(line); m.hasMatch()) {
+            duration = parseCount(m.captured(1));
+            continue;
+        }
+        if (auto video = AiChatVideoReadHelper::activityFromLine(line)) {
+            items.append(AiActivityItem::ofExplore(std::move(*video)));
+            continue;
+        }
+        if (auto explore = AiActivityHelper::classifyExploreLine(line)) {
+            items.append(AiActivityItem::ofExplore(std::move(*explore)));
+            continue;
+        }
+        if (const auto m = p.statusLine.match(line); m.hasMatch()) {
+            const QString word = m.captured(1).toLower();
+            const QString label = m.captured(2).trimmed();
+            if (!label.isEmpty() && !AiCursorToolLabelHelper::isJunkProgressLabel(label)
+                && !AiCursorToolLabelHelper::isJunkProgressLabel(QStringLiteral("Done: ") + label)) {
+                items.append(AiActivityItem::ofStatus(
+                    {label, word == QLatin1String("active"), word == QLatin1String("done")}));
+            }
+            continue;
+        }
+        if (!partial && line.startsWith(QLatin1String("```")))
+            break;
+    }
+    if (duration && *duration > 0) {
+        for (auto &item : items) {
+            if (item->explore()) {
+                item = AiActivityItem::ofExplore(item->explore()->withDuration(*duration));
+                break;
+            }
+        }
+    }
+    return items;
+}
+
+struct CommandReading {
+    AiCommandActivity command;
+    bool hasContent = false;
+};
+
+CommandReading parseCommandBody(const QString &body, const QString &key, bool isOpen, bool isStreaming)
+{
+    const auto &p = activityPatterns();
+    AiCommandActivity command;
+    command.id = key;
+    std::optional<bool> statusRunning;
+    for (const QString &raw : body.split(QLatin1Char('\n'))) {
+        const QString right = withoutTrailingSpace(raw);
+        const QString line = right.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (p.promptEchoLine.isMatch(line))
+            break;
+        if (const auto m = p.title.match(line); m.hasMatch()) {
+            command.title = m.captured(1).trimmed();
+        } else if (p.idLine.isMatch(line) || line.contains(QLatin1String("orvane-cursor-shell"))) {
+            continue;
+        } else if (const auto m = p.duration.match(line); m.hasMatch()) {
+            command.durationMs = parseCount(m.captured(1));
+        } else if (const auto m = p.status.match(line); m.hasMatch()) {
+            const QString word = m.captured(1).toLower();
+            command.succeeded = word == QLatin1String("success") || word == QLatin1String("done");
+            command.failed = word == QLatin1String("error") || word == QLatin1String("failed");
+            statusRunning = word == QLatin1String("running");
+        } else if (const auto m = p.run.match(line); m.hasMatch()) {
+            command.commands.append(m.captured(1).trimmed());
+        } else if (line.startsWith(QLatin1Char('$'))) {
+            command.outputLines.append(line.mid(1).trimmed());
+        } else {
+            command.outputLines.append(right);
+        }
+    }
+    const auto exitCode = AiCursorShellHelper::resolveExitCode(command.outputLines);
+    if (exitCode) {
+        const auto flags = AiCursorShellHelper::shellOutcomeFlags(*exitCode);
+        command.succeeded = flags.succeeded;
+        command.failed = flags.failed;
+    }
+    const bool unfinished = !command.succeeded && !command.failed;
+    // The writer closes every block and marks a running command with
+    // "status: running"; while streaming that closed block still runs.
+    command.isRunning = unfinished && isStreaming && (isOpen || (statusRunning.value_or(false) && !exitCode));
+    return {command, !command.commands.isEmpty() || !command.outputLines.isEmpty()};
+}
+
+QString commandKey(const QString &body)
+{
+    const auto &p = activityPatterns();
+    for (const QString &raw : body.split(QLatin1Char('\n'))) {
+        if (const auto m = p.idValue.match(raw.trimmed()); m.hasMatch())
+            return m.captured(1).trimmed();
+    }
+    return QString();
+}
+
+AiActivityItemPtr throughCache(AiFileDiffActivity change, AiFileDiffCache *cache, bool cacheable)
+{
+    if (!cache || !cacheable)
+        return AiActivityItem::ofFileDiff(std::move(change));
+    const QString key = change.pathHint + QLatin1Char(':')
+        + QString::number(change.newContent ? qHash(*change.newContent) : 0);
+    if (const auto it = cache->constFind(key); it != cache->constEnd() && (*it)->fileDiff()
+        && (*it)->fileDiff()->isStreaming == change.isStreaming)
+        return *it;
+    auto item = AiActivityItem::ofFileDiff(std::move(change));
+    cache->insert(key, item);
+    return item;
+}
+
+} // namespace
+
+bool AiActivityHelper::isPromptEchoLine(const QString &trimmedLine)
+{
+    return activityPatterns().promptEchoLine.isMatch(trimmedLine);
+}
+
+std::optional<AiExploreActivity> AiActivityHelper::classifyExploreLine(const QString &line)
+{
+    const auto &p = activityPatterns();
+    if (const auto m = p.explore.match(line); m.hasMatch()) {
+        const QString target = m.captured(1).trimmed();
+        if (!target.isEmpty()) {
+            if (auto structure = structureReading(target))
+                return structure;
+            return fileReading(target);
+        }
+    }
+    if (const auto m = p.webSearch.match(line); m.hasMatch()) {
+        const QString query = m.captured(1).trimmed();
+        if (query.isEmpty())
+            return std::nullopt;
+        AiExploreActivity activity;
+        activity.label = QStringLiteral("Searched web \u2014 ") + cutWithEllipsis(query, 64);
+        activity.kind = AiExploreKind::webSearch;
+        activity.query = query;
+        return activity;
+    }
+    if (const auto m = p.browse.match(line); m.hasMatch())
+        return addressEntry(m.captured(1), QStringLiteral("Browsed \u2014 "), AiExploreKind::browse);
+    if (const auto m = p.fetch.match(line); m.hasMatch())
+        return addressEntry(m.captured(1), QStringLiteral("Fetched page \u2014 "), AiExploreKind::fetch);
+    if (const auto m = p.task.match(line); m.hasMatch())
+        return taskEntry(m.captured(1));
+    if (const auto m = p.grep.match(line); m.hasMatch())
+        return searchEntry(m.captured(1));
+    if (const auto m = p.glob.match(line); m.hasMatch())
+        return patternEntry(m.captured(1), QStringLiteral("Globbed "), AiExploreKind::glob);
+    if (const auto m = p.semantic.match(line); m.hasMatch())
+        return patternEntry(m.captured(1), QStringLiteral("Semantic search "), AiExploreKind::semanticSearch);
+    if (const auto m = p.generateImage.match(line); m.hasMatch())
+        return generateImageEntry(m.captured(1));
+    if (const auto m = p.search.match(line); m.hasMatch())
+        return searchEntry(m.captured(1));
+    const QString lower = line.toLower();
+    if (lower.startsWith(QLatin1String("read:")) || lower.startsWith(QLatin1String("checked:"))) {
+        const QString target = line.mid(line.indexOf(QLatin1Char(':')) + 1).trimmed();
+        return target.isEmpty() ? std::nullopt : fileReading(target);
+    }
+    return std::nullopt;
+}
+
+QList<AiActivityPositionedMatch> AiActivityHelper::parsePositioned(const QString &text,
+                                                                   const AiFileContents &existingFiles,
+                                                                   const AiFileContents &fileBaselines,
+                                                                   AiFileDiffCache *fileDiffCache, bool isStreaming)
+{
+    QList<AiActivityPositionedMatch> result;
+    if (text.trimmed().isEmpty())
+        return result;
+    QList<BlockMatch> matches;
+
+    const MarkedBlocks files = findMarkedBlocks(text, QStringLiteral("orvane-file"), kActivityFileDiffMarker, true);
+    QSet<QString> seenPaths;
+    const auto readFile = [&](const MarkedBlock &block) -> std::optional<AiFileDiffActivity> {
+        const QString path = normalizePath(AiMarkupFence::leadingPathAttribute(block.info).value_or(QString()));
+        if (path.isEmpty() || isUnsafePath(path) || AiProtectedPathsHelper::isProtectedFromAi(path)
+            || seenPaths.contains(path))
+            return std::nullopt;
+        auto change = AiCursorFileDiffHelper::activityFromFenceBody(block.body, existingFiles, fileBaselines,
+                                                                    !block.closed, path);
+        if (change && block.closed)
+            seenPaths.insert(path);
+        return change;
+    };
+    for (const auto &block : files.closed) {
+        if (auto change = readFile(block))
+            matches.append({block.start, block.end, throughCache(std::move(*change), fileDiffCache, true)});
+    }
+    if (isStreaming && files.open) {
+        if (auto change = readFile(*files.open))
+            matches.append({files.open->start, text.size(), throughCache(std::move(*change), fileDiffCache, false)});
+    }
+
+    for (const QString &marker : {kExploreMarker, AiChatVideoReadHelper::marker()}) {
+        const MarkedBlocks blocks = findMarkedBlocks(text, QStringLiteral("orvane-activity"), marker, false);
+        for (const auto &block : blocks.closed) {
+            for (const auto &item : parseActivityBody(block.body, false))
+                matches.append({block.start, block.end, item});
+        }
+        // The open reading starts only from an opener without closing
+        // backticks, so a closed block is never read twice.
+        if (isStreaming && blocks.open) {
+            for (const auto &item : parseActivityBody(blocks.open->body, true))
+                matches.append({blocks.open->start, text.size(), item});
+        }
+    }
+
+    std::map<QString, BlockMatch> keyed;
+    QList<BlockMatch> unkeyed;
+    const auto keep = [&](const QString &key, BlockMatch match) {
+        if (key.isEmpty()) {
+            unkeyed.append(std::move(match));
+            return;
+        }
+        const auto it = keyed.find(key);
+        if (it == keyed.end() || match.start >= it->second.start)
+            keyed[key] = std::move(match);
+    };
+    const MarkedBlocks commands = findMarkedBlocks(text, QStringLiteral("orvane-command"), kShellMarker, false);
+    for (const auto &block : commands.closed) {
+        const QString key = commandKey(block.body);
+        const auto reading = parseCommandBody(block.body, key, false, isStreaming);
+        if (reading.hasContent)
+            keep(key, {block.start, block.end, AiActivityItem::ofCommand(reading.command)});
+    }
+    if (isStreaming && commands.open) {
+        const QString key = commandKey(commands.open->body);
+        const auto reading = parseCommandBody(commands.open->body, key, true, true);
+        if (reading.hasContent)
+            keep(key, {commands.open->start, text.size(), AiActivityItem::ofCommand(reading.command)});
+    }
+    QList<BlockMatch> keyedInOrder;
+    for (auto &[key, match] : keyed)
+        keyedInOrder.append(match);
+    std::stable_sort(keyedInOrder.begin(), keyedInOrder.end(),
+                     [](const BlockMatch &a, const BlockMatch &b) { return a.start < b.start; });
+    matches.append(keyedInOrder);
+    matches.append(unkeyed);
+
+    std::stable_sort(matches.begin(), matches.end(),
+                     [](const BlockMatch &a, const BlockMatch &b) { return a.start < b.start; });
+    result.reserve(matches.size());
+    for (const auto &match : matches)
+        result.append({match.start, match.item});
+    return result;
+}
+
+AiActivityItemList AiActivityHelper::parse(const QString &text, const AiFileContents &existingFiles,
+                                           const AiFileContents &fileBaselines, AiFileDiffCache *fileDiffCache,
+                                           bool isStreaming)
+{
+    AiActivityItemList items;
+    for (const auto &match : parsePositioned(text, existingFiles, fileBaselines, fileDiffCache, isStreaming))
+        items.append(match.item);
+    return items;
+}
+
+} // namespace orvane

@@ -1,0 +1,193 @@
+#include "app/ai/markup/ai_cursor_file_diff_helper.h"
+
+#include "app/ai/markup/ai_chat_history_slim_helper.h"
+#include "app/ai/markup/ai_cursor_edit_paths_helper.h"
+#include "app/ai/markup/ai_cursor_tool_payload_helper.h"
+#include "app/ai/model/ai_text_cut.h"
+#include "app/ai/model/ai_text_pattern.h"
+#include "app/project/project_disk_sync_helper.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace orvane {
+namespace {
+
+// A whole number as itself, another number truncated toward zero, a text
+// parsed as a whole number; anything else, and a number that does not fit
+// a 64-bit integer (or is not finite), is absent.
+std::optional<qint64> readPayloadCount(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        const double d = std::trunc(value.toDouble());
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+            return std::nullopt;
+        return static_cast<qint64>(d);
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 n = value.toString().trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(n) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> textOf(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble());
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return std::nullopt;
+}
+
+std::optional<QString> withoutPlaceholder(const std::optional<QString> &text)
+{
+    return AiChatHistorySlimHelper::isOmittedPlaceholder(text) ? std::nullopt : text;
+}
+
+std::optional<QString> lookupExisting(const QString &path, const AiFileContents &files)
+{
+    for (const auto &[key, value] : files) {
+        if (key == path)
+            return value;
+    }
+    for (const auto &[key, value] : files) {
+        if (key.endsWith(QLatin1Char('/') + path) || path.endsWith(QLatin1Char('/') + key))
+            return value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<AiFileDiffActivity> AiCursorFileDiffHelper::activityFromFenceBody(const QString &body,
+                                                                                const AiFileContents &existingFiles,
+                                                                                const AiFileContents &fileBaselines,
+                                                                                bool isOpen, const QString &path)
+{
+    if (!AiCursorEditPathsHelper::isEditableFilePath(path) || !ProjectDiskSyncHelper::shouldIncludeInCloudSync(path))
+        return std::nullopt;
+    if (!body.trimmed().startsWith(QLatin1Char('{')))
+        return std::nullopt;
+    const auto decoded = AiCursorToolPayloadHelper::decodeJsonMapFromMarkdownFence(body);
+    if (!decoded)
+        return std::nullopt;
+    const QJsonObject &payload = *decoded;
+    AiFileDiffActivity card;
+    card.pathHint = path;
+    for (const QJsonValue &entry : payload.value(QLatin1String("previewLines")).toArray()) {
+        if (!entry.isObject())
+            continue;
+        const QJsonObject o = entry.toObject();
+        const QString t = o.value(QLatin1String("t")).toString();
+        AiDiffLine line;
+        line.type = t == QLatin1String("add") ? AiDiffLineType::add
+                  : t == QLatin1String("remove") ? AiDiffLineType::remove
+                                                 : AiDiffLineType::context;
+        line.text = textOf(o.value(QLatin1String("text"))).value_or(QString());
+        line.oldLine = readPayloadCount(o.value(QLatin1String("o")));
+        line.newLine = readPayloadCount(o.value(QLatin1String("n")));
+        if (!AiChatHistorySlimHelper::isOmittedPlaceholder(line.text))
+            card.previewLines.append(line);
+    }
+    card.oldContent = withoutPlaceholder(textOf(payload.value(QLatin1String("oldContent"))));
+    if (!card.oldContent) {
+        card.oldContent = withoutPlaceholder(lookupExisting(path, fileBaselines));
+        if (!card.oldContent)
+            card.oldContent = withoutPlaceholder(lookupExisting(path, existingFiles));
+    }
+    card.newContent = withoutPlaceholder(textOf(payload.value(QLatin1String("newContent"))));
+    if (!card.newContent)
+        card.newContent = withoutPlaceholder(lookupExisting(path, existingFiles));
+    card.additions = readPayloadCount(payload.value(QLatin1String("additions"))).value_or(0);
+    card.deletions = readPayloadCount(payload.value(QLatin1String("deletions"))).value_or(0);
+    card.remainingLineCount = readPayloadCount(payload.value(QLatin1String("remainingLineCount"))).value_or(0);
+    card.hunkCount = readPayloadCount(payload.value(QLatin1String("hunkCount"))).value_or(0);
+    const QJsonValue streaming = payload.value(QLatin1String("isStreaming"));
+    card.isStreaming = isOpen || (streaming.isBool() && streaming.toBool());
+    card.diffString = capCursorDiffString(textOf(payload.value(QLatin1String("diffString"))));
+    if (card.previewLines.isEmpty() && card.diffString) {
+        card.previewLines = linesFromUnifiedDiff(card.diffString, 64);
+        if (!card.previewLines.isEmpty() && card.hunkCount == 0)
+            card.hunkCount = 1;
+        if (card.remainingLineCount == 0)
+            card.remainingLineCount = remainingChangedLinesInDiffString(*card.diffString, card.previewLines.size());
+    }
+    if (card.additions == 0 && card.deletions == 0) {
+        for (const auto &line : card.previewLines) {
+            card.additions += line.type == AiDiffLineType::add ? 1 : 0;
+            card.deletions += line.type == AiDiffLineType::remove ? 1 : 0;
+        }
+    }
+    const QJsonValue isNew = payload.value(QLatin1String("isNewFile"));
+    card.isNewFile = card.deletions <= 0 && (!card.oldContent || card.oldContent->isEmpty())
+        && ((isNew.isBool() && isNew.toBool()) || card.additions >= 1 || card.isStreaming);
+    return card;
+}
+
+QList<AiDiffLine> AiCursorFileDiffHelper::linesFromUnifiedDiff(const std::optional<QString> &diff, qsizetype maxLines)
+{
+    static const AiTextPattern hunkHeader(QStringLiteral("^@@\\s+-(\\d+)(?:,\\d+)?\\s+\\+(\\d+)(?:,\\d+)?\\s+@@"));
+    QList<AiDiffLine> lines;
+    if (!diff || diff->trimmed().isEmpty() || AiChatHistorySlimHelper::isOmittedPlaceholder(diff))
+        return lines;
+    qint64 oldLine = 1;
+    qint64 newLine = 1;
+    for (const QString &line : diff->split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("@@"))) {
+            if (const auto m = hunkHeader.match(line); m.hasMatch()) {
+                bool okOld = false;
+                bool okNew = false;
+                const qint64 o = m.captured(1).toLongLong(&okOld);
+                const qint64 n = m.captured(2).toLongLong(&okNew);
+                oldLine = okOld ? o : oldLine;
+                newLine = okNew ? n : newLine;
+            }
+            continue;
+        }
+        if (line.startsWith(QLatin1String("---")) || line.startsWith(QLatin1String("+++"))
+            || line.startsWith(QLatin1Char('\\')))
+            continue;
+        if (line.isEmpty()) {
+            ++oldLine;
+            ++newLine;
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('+'))) {
+            lines.append({AiDiffLineType::add, line.mid(1), std::nullopt, newLine++});
+        } else if (line.startsWith(QLatin1Char('-'))) {
+            lines.append({AiDiffLineType::remove, line.mid(1), oldLine++, std::nullopt});
+        } else {
+            lines.append({AiDiffLineType::context, line.startsWith(QLatin1Char(' ')) ? line.mid(1) : line, oldLine++,
+                          newLine++});
+        }
+        if (maxLines > 0 && lines.size() >= maxLines)
+            break;
+    }
+    return lines;
+}
+
+qint64 AiCursorFileDiffHelper::remainingChangedLinesInDiffString(const QString &diff, qint64 shown)
+{
+    qint64 changed = 0;
+    for (const QString &line : diff.split(QLatin1Char('\n'))) {
+        if ((line.startsWith(QLatin1Char('+')) && !line.startsWith(QLatin1String("+++")))
+            || (line.startsWith(QLatin1Char('-')) && !line.startsWith(QLatin1String("---"))))
+            ++changed;
+    }
+    return std::max<qint64>(0, changed - shown);
+}
+
+std::optional<QString> AiCursorFileDiffHelper::capCursorDiffString(const std::optional<QString> &diff)
+{
+    if (!diff || diff->trimmed().isEmpty() || AiChatHistorySlimHelper::isOmittedPlaceholder(diff))
+        return std::nullopt;
+    return safeLeft(*diff, 16384);
+}
+
+} // namespace orvane

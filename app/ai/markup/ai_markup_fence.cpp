@@ -1,0 +1,232 @@
+#include "app/ai/markup/ai_markup_fence.h"
+
+namespace orvane {
+namespace {
+
+const QString kTicks = QStringLiteral("```");
+
+bool isBlank(QChar c)
+{
+    return c.isSpace() || c == QChar(0xFEFF);
+}
+
+// The tag of `tags` written at `at` and ending there (next char is not part
+// of a longer tag name), or an empty string.
+QString tagAt(const QString &text, qsizetype at, const QStringList &tags)
+{
+    QString best;
+    for (const QString &tag : tags) {
+        if (tag.size() > best.size() && QStringView(text).mid(at).startsWith(tag))
+            best = tag;
+    }
+    return best;
+}
+
+struct OpenerEnd {
+    qsizetype bodyStart = -1;
+    QString info;
+};
+
+// Where the body begins for an opener whose tag ends at `afterTag`, or -1
+// when the opener form does not match.
+OpenerEnd openerEnd(const QString &text, qsizetype afterTag, AiMarkupFence::Opener opener)
+{
+    OpenerEnd result;
+    if (opener == AiMarkupFence::Opener::Bare) {
+        qsizetype i = afterTag;
+        qsizetype lastBreak = -1;
+        while (i < text.size() && isBlank(text.at(i))) {
+            if (text.at(i) == QLatin1Char('\n'))
+                lastBreak = i;
+            ++i;
+        }
+        result.bodyStart = lastBreak < 0 ? -1 : lastBreak + 1;
+        return result;
+    }
+    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), afterTag);
+    if (lineEnd < 0)
+        return result;
+    // The tag must end where the attributes' white space or the line begins.
+    if (afterTag < text.size() && !isBlank(text.at(afterTag)))
+        return result;
+    result.info = text.mid(afterTag, lineEnd - afterTag);
+    result.bodyStart = lineEnd + 1;
+    return result;
+}
+
+// The first block of `tags` whose opener stands at or after `pos`.
+std::optional<AiMarkupBlock> nextBlock(const QString &text, qsizetype pos, const QStringList &tags,
+                                       AiMarkupFence::Opener opener)
+{
+    while (true) {
+        const qsizetype at = text.indexOf(kTicks, pos);
+        if (at < 0)
+            return std::nullopt;
+        const QString tag = tagAt(text, at + 3, tags);
+        const OpenerEnd end = tag.isEmpty() ? OpenerEnd{} : openerEnd(text, at + 3 + tag.size(), opener);
+        if (end.bodyStart < 0) {
+            pos = at + 1;
+            continue;
+        }
+        const qsizetype close = text.indexOf(kTicks, end.bodyStart);
+        if (close >= 0)
+            return AiMarkupBlock{at, end.bodyStart, close, close + 3, true, tag, end.info};
+        const qsizetype bodyEnd = end.bodyStart + AiMarkupFence::cutOpenBody(text.mid(end.bodyStart)).size();
+        return AiMarkupBlock{at, end.bodyStart, bodyEnd, text.size(), false, tag, end.info};
+    }
+}
+
+} // namespace
+
+QList<AiMarkupBlock> AiMarkupFence::closedBlocks(const QString &text, const QStringList &tags, Opener opener)
+{
+    QList<AiMarkupBlock> blocks;
+    for (qsizetype pos = 0;;) {
+        auto block = nextBlock(text, pos, tags, opener);
+        // No backticks left after an open block: no later block can close.
+        if (!block || !block->closed)
+            break;
+        pos = block->end;
+        blocks.append(std::move(*block));
+    }
+    return blocks;
+}
+
+std::optional<AiMarkupBlock> AiMarkupFence::openBlock(const QString &text, const QStringList &tags, Opener opener)
+{
+    for (qsizetype pos = 0;;) {
+        auto block = nextBlock(text, pos, tags, opener);
+        if (!block || !block->closed)
+            return block;
+        pos = block->end;
+    }
+}
+
+std::optional<AiMarkupBlock> AiMarkupFence::firstBlock(const QString &text, const QStringList &tags, Opener opener)
+{
+    return nextBlock(text, 0, tags, opener);
+}
+
+QString AiMarkupFence::cutOpenBody(const QString &body)
+{
+    const qsizetype cut = body.indexOf(QStringLiteral("\n```"));
+    return cut < 0 ? body : body.left(cut);
+}
+
+QList<AiMarkupBlock> AiMarkupFence::hiddenBlocks(const QString &text)
+{
+    static const QStringList hiddenTags{
+        QStringLiteral("orvane-thinking"),   QStringLiteral("thinking"),
+        QStringLiteral("orvane-question"),   QStringLiteral("orvane-status"),
+        QStringLiteral("orvane-design"),     QStringLiteral("orvane-design-brief"),
+        QStringLiteral("orvane-report"),     QStringLiteral("orvane-file"),
+        QStringLiteral("orvane-write"),      QStringLiteral("orvane-str-replace"),
+        QStringLiteral("orvane-answer"),     QStringLiteral("orvane-activity"),
+        QStringLiteral("orvane-command"),    QStringLiteral("orvane-critic")};
+    QList<AiMarkupBlock> blocks;
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype at = text.indexOf(kTicks, pos);
+        if (at < 0)
+            break;
+        // Anything may follow the tag, so the shortest matching tag decides.
+        QString tag;
+        for (const QString &candidate : hiddenTags) {
+            if (QStringView(text).mid(at + 3).startsWith(candidate)
+                && (tag.isEmpty() || candidate.size() < tag.size()))
+                tag = candidate;
+        }
+        if (tag.isEmpty()) {
+            pos = at + 1;
+            continue;
+        }
+        const qsizetype bodyStart = at + 3 + tag.size();
+        const qsizetype close = text.indexOf(kTicks, bodyStart);
+        if (close < 0) {
+            blocks.append({at, bodyStart, text.size(), text.size(), false, tag, QString()});
+            break;
+        }
+        blocks.append({at, bodyStart, close, close + 3, true, tag, QString()});
+        pos = close + 3;
+    }
+    return blocks;
+}
+
+QString AiMarkupFence::removeHiddenBlocks(const QString &text)
+{
+    const auto blocks = hiddenBlocks(text);
+    if (blocks.isEmpty())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype last = 0;
+    for (const auto &block : blocks) {
+        out += QStringView(text).mid(last, block.start - last);
+        last = block.end;
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+bool AiMarkupFence::hasMarkerLine(const QString &text, const AiMarkupBlock &block, const QString &marker)
+{
+    // The marker line is the first line after the opener line.
+    const qsizetype openerBreak = text.indexOf(QLatin1Char('\n'), block.start);
+    if (openerBreak < 0)
+        return false;
+    qsizetype i = openerBreak + 1;
+    while (i < text.size() && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+        ++i;
+    if (!QStringView(text).mid(i).startsWith(marker))
+        return false;
+    const qsizetype after = i + marker.size();
+    for (qsizetype j = after; j < text.size() && text.at(j) != QLatin1Char('\n'); ++j) {
+        if (!text.at(j).isSpace())
+            return false;
+    }
+    return true;
+}
+
+std::optional<QString> AiMarkupFence::attribute(const QString &info, const QString &name)
+{
+    const QString key = name + QStringLiteral("=\"");
+    qsizetype at = -1;
+    for (qsizetype from = 0; (at = info.indexOf(key, from)) >= 0; from = at + 1) {
+        // The name must stand alone, not end a longer attribute name.
+        if (at == 0 || info.at(at - 1).isSpace())
+            break;
+    }
+    if (at < 0)
+        return std::nullopt;
+    QString value;
+    for (qsizetype i = at + key.size(); i < info.size(); ++i) {
+        const QChar c = info.at(i);
+        // Only an escaped quote is undone: Windows paths keep their backslashes.
+        if (c == QLatin1Char('\\') && i + 1 < info.size() && info.at(i + 1) == QLatin1Char('"')) {
+            value += info.at(++i);
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+        value += c;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> AiMarkupFence::leadingPathAttribute(const QString &info)
+{
+    if (!info.startsWith(QLatin1Char(' ')) && !info.startsWith(QLatin1Char('\t')))
+        return std::nullopt;
+    if (!info.trimmed().startsWith(QLatin1String("path=\"")))
+        return std::nullopt;
+    return attribute(info, QStringLiteral("path"));
+}
+
+QString AiMarkupFence::quoteAttribute(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+} // namespace orvane

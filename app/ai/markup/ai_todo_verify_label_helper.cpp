@@ -1,0 +1,74 @@
+#include "app/ai/markup/ai_todo_verify_label_helper.h"
+
+#include "app/ai/markup/ai_project_stack_helper.h"
+#include "app/ai/model/ai_text_pattern.h"
+
+namespace orvane {
+namespace {
+
+constexpr int kVerifyCi = AiTextPattern::CaseInsensitive;
+
+struct VerifyLabelPatterns {
+    AiTextPattern genericCombo{QStringLiteral("web check or dart analyze[^)]*"), kVerifyCi};
+    AiTextPattern genericComboReversed{QStringLiteral("dart analyze or web check[^)]*"), kVerifyCi};
+    AiTextPattern matchProjectStack{QStringLiteral("\\s*[\u2014\u2013-]\\s*match project stack\\s*"), kVerifyCi};
+    AiTextPattern dartAnalyze{QStringLiteral("\\bdart analyze\\b"), kVerifyCi};
+    AiTextPattern flutterAnalyze{QStringLiteral("\\bflutter analyze\\b"), kVerifyCi};
+    AiTextPattern flutterTest{QStringLiteral("\\bflutter test\\b"), kVerifyCi};
+    AiTextPattern orWebCheck{QStringLiteral("\\bor\\s+web check\\b"), kVerifyCi};
+    AiTextPattern webCheckPair{QStringLiteral("web check\\s*/\\s*web check"), kVerifyCi};
+    AiTextPattern webCheck{QStringLiteral("\\bweb check\\b"), kVerifyCi};
+    AiTextPattern emptyParens{QStringLiteral("\\(\\s*\\)")};
+    AiTextPattern spaceRun{QStringLiteral("\\s{2,}")};
+    AiTextPattern spaceBeforePunct{QStringLiteral("\\s+([,.])")};
+};
+
+const VerifyLabelPatterns &verifyLabelPatterns()
+{
+    static const VerifyLabelPatterns patterns;
+    return patterns;
+}
+
+} // namespace
+
+QString AiTodoVerifyLabelHelper::normalize(const QString &label, const QString &projectTypeId)
+{
+    if (label.trimmed().isEmpty())
+        return label;
+    const auto &p = verifyLabelPatterns();
+    // Every step label of every parse passes here, so each rewrite runs only
+    // when its words can be in the label at all.
+    const auto has = [](const QString &text, const char *words) {
+        return text.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
+    const QString check = AiAnalyzerHelper::verifyCommandFor(projectTypeId);
+    QString out = label.trimmed();
+    if (has(out, " or ")) {
+        out = p.genericCombo.removeAll(out, check);
+        out = p.genericComboReversed.removeAll(out, check);
+    }
+    if (has(out, "match project stack"))
+        out = p.matchProjectStack.removeAll(out);
+    const QString lower = out.toLower();
+    if (lower.contains(QLatin1String("verify")) || lower.contains(QLatin1String("web check"))
+        || lower.contains(QLatin1String("dart analyze")) || lower.contains(QLatin1String("orvane_verify"))) {
+        if (AiProjectStackHelper::isWebStack(projectTypeId)) {
+            const QString web = QStringLiteral("web check");
+            out = p.dartAnalyze.removeAll(out, web);
+            out = p.flutterAnalyze.removeAll(out, web);
+            out = p.flutterTest.removeAll(out, web);
+            out = p.orWebCheck.removeAll(out);
+            out = p.webCheckPair.removeAll(out, web);
+        } else {
+            out = p.webCheck.removeAll(out, check);
+        }
+    }
+    if (out.contains(QLatin1Char('(')))
+        out = p.emptyParens.removeAll(out);
+    out = p.spaceRun.removeAll(out, QStringLiteral(" "));
+    if (out.contains(QLatin1Char(',')) || out.contains(QLatin1Char('.')))
+        out.replace(p.spaceBeforePunct.regex(), QStringLiteral("\\1"));
+    return out.trimmed();
+}
+
+} // namespace orvane

@@ -1,0 +1,67 @@
+// Figures of the message markup readers over a 1 MB mixed reply: stripping,
+// activity parse (finished and streaming), visible summary, slimming and
+// status steps, each on one core. Run a Release build; CI does not run it.
+#include "app/ai/markup/ai_activity_helper.h"
+#include "app/ai/markup/ai_activity_sanitize_helper.h"
+#include "app/ai/markup/ai_chat_display_helper.h"
+#include "app/ai/markup/ai_chat_history_slim_helper.h"
+#include "app/ai/markup/ai_chat_protocol_markup_helper.h"
+#include "bench/markup_reply_generator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <functional>
+
+using namespace orvane;
+
+namespace {
+
+double bestOfThree(const std::function<void()> &run)
+{
+    double best = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString reply = markupbench::generateMixedReply(1 << 20);
+    std::printf("reply: %lld UTF-16 units\n", static_cast<long long>(reply.size()));
+    qsizetype sink = 0;
+    // The status steps read the activities of the streaming parse, which is
+    // timed on its own above them.
+    const auto activities = AiActivityHelper::parse(reply, {}, {}, nullptr, true);
+    struct Step {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"strip", [&] { sink += AiChatProtocolMarkupHelper::strip(reply).size(); }},
+        {"parsePositioned finished", [&] { sink += AiActivityHelper::parsePositioned(reply, {}, {}, nullptr, false).size(); }},
+        {"parsePositioned streaming", [&] { sink += AiActivityHelper::parsePositioned(reply, {}, {}, nullptr, true).size(); }},
+        {"sanitizeVisibleSummaryPreservingMermaid",
+         [&] { sink += AiActivitySanitizeHelper::sanitizeVisibleSummaryPreservingMermaid(reply).size(); }},
+        {"slimForHistory", [&] { sink += AiChatHistorySlimHelper::slimForHistory(reply).size(); }},
+        {"_resolveStatusSteps", [&] {
+             sink += AiChatDisplayHelper::_resolveStatusSteps(activities, true, QStringLiteral("flutter_app"), reply).size();
+         }},
+    };
+    double total = 0;
+    for (const auto &step : steps) {
+        const double ms = bestOfThree(step.run);
+        total += ms;
+        std::printf("%-42s %8.1f ms\n", step.name, ms);
+    }
+    std::printf("%-42s %8.1f ms (budget 250 ms)\n", "total", total);
+    return sink < 0 ? 1 : 0;
+}
