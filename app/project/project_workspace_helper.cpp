@@ -4,7 +4,7 @@
 #include "app/core/log.h"
 #include "app/core/path_confinement.h"
 #include "app/core/secret_redaction.h"
-#include "app/workspace/cloud_workspace_helper.h"
+#include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/workspace_gateway_client.h"
 
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "app/remote/chat_attachment_mime.h"
 #include "app/toolchain/ffmpeg_cli_helper.h"
 #include "app/toolchain/orvane_shell_environment_helper.h"
-#include "app/workspace/cloud_workspace_helper.h"
+#include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/workspace_gateway_client.h"
 
 #include <QBuffer>

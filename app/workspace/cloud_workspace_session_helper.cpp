@@ -8,7 +8,7 @@
 #include "app/platform/auth_client.h"
 #include "app/remote/orvane_callable_exception.h"
 #include "app/remote/services.h"
-#include "app/workspace/cloud_workspace_helper.h"
+#include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/workspace_gateway_client.h"
 
 #include <QUuid>

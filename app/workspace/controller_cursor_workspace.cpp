@@ -2,7 +2,7 @@
 
 #include "app/core/errors.h"
 #include "app/platform/get_storage_helper.h"
-#include "app/workspace/cloud_workspace_helper.h"
+#include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/workspace_gateway_client.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "app/core/errors.h"
 #include "app/platform/background_isolate_helper.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
-#include "app/workspace/cloud_workspace_helper.h"
+#include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/controller_cursor_workspace.h"
 #include "app/workspace/cursor_stream_parser.h"
 #include "app/workspace/workspace_gateway_client.h"

@@ -5,7 +5,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/secret_redaction.h"
-#include "app/workspace/cloud_workspace_helper.h"
+#include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/workspace_gateway_client.h"
 #include "app/workspace/workspace_gateway_rules.h"
 

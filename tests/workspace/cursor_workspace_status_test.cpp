@@ -2,7 +2,7 @@
 #include "app/workspace/controller_cursor_workspace.h"
 #include "tests/workspace/gateway_fixture.h"
 
-#include "app/workspace/cloud_workspace_helper.h"
+#include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/embedded_workspace_transport.h"
 
 #include <QTemporaryDir>

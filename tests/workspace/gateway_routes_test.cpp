@@ -89,7 +89,7 @@ TEST_F(GatewayRoutesTest, FileReadsTellTextFromBytes)
     };
     for (const Case &c : cases) {
         server.enqueue(json(200, c.reply));
-        auto out = observe(client.readFileResult("p1", "/workspace/code/lib/main.dart"));
+        auto out = observe(client.readFileResult("p1", "/data/p1/code/lib/main.dart"));
         finish(out);
         if (*c.error) {
             EXPECT_TRUE(failureOf(out).startsWith(c.error)) << failureOf(out).toStdString();

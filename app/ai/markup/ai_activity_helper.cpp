@@ -9,7 +9,7 @@
 #include "app/ai/markup/ai_protected_paths_helper.h"
 #include "app/ai/model/ai_text_cut.h"
 #include "app/ai/model/ai_text_pattern.h"
-#include "app/project/project_explorer_path_filter.h"
+#include "app/platform/project_explorer_path_filter.h"
 
 #include <QUrl>
 

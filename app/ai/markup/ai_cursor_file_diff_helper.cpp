@@ -5,7 +5,7 @@
 #include "app/ai/markup/ai_cursor_tool_payload_helper.h"
 #include "app/ai/model/ai_text_cut.h"
 #include "app/ai/model/ai_text_pattern.h"
-#include "app/project/project_disk_sync_helper.h"
+#include "app/platform/project_disk_sync_helper.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

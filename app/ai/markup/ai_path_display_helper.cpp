@@ -1,7 +1,7 @@
 #include "app/ai/markup/ai_path_display_helper.h"
 
 #include "app/ai/model/ai_text_pattern.h"
-#include "app/workspace/cloud_workspace_helper.h"
+#include "app/platform/cloud_workspace_helper.h"
 
 namespace orvane {
 namespace {

@@ -1,6 +1,6 @@
 #include "app/ai/markup/ai_path_display_helper.h"
 #include "app/ai/model/ai_text_cut.h"
-#include "app/workspace/cloud_workspace_helper.h"
+#include "app/platform/cloud_workspace_helper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/project/project_explorer_path_filter.h"
+#include "app/platform/project_explorer_path_filter.h"
 
 namespace orvane {
 

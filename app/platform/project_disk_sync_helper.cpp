@@ -1,4 +1,4 @@
-#include "app/project/project_disk_sync_helper.h"
+#include "app/platform/project_disk_sync_helper.h"
 
 #include <QStringList>
 

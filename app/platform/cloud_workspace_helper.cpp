@@ -1,8 +1,8 @@
-#include "app/workspace/cloud_workspace_helper.h"
+#include "app/platform/cloud_workspace_helper.h"
 
-#include "app/ai/model/ai_text_pattern.h"
 #include "app/core/errors.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
@@ -10,9 +10,10 @@
 namespace orvane {
 namespace {
 
+// "\z" is the end of the text, as "$" is in the patterns' original form.
 struct CloudPathPatterns {
-    AiTextPattern nfsCode{QStringLiteral("^(?:/)?data/[^/]+/code/(.+)$")};
-    AiTextPattern lineSuffix{QStringLiteral("^(.*\\.\\w+):(\\d+)(?::\\d+)?$")};
+    QRegularExpression nfsCode{QStringLiteral("^(?:/)?data/[^/]+/code/(.+)\\z")};
+    QRegularExpression lineSuffix{QStringLiteral("^(.*\\.\\w+):(\\d+)(?::\\d+)?\\z")};
 };
 
 const CloudPathPatterns &cloudPathPatterns()
