@@ -1,0 +1,83 @@
+#include "app/core/path_confinement.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace orvane {
+
+namespace {
+
+bool lexicallyBelow(const QString &root, const QString &path)
+{
+    const QString base = root.endsWith(u'/') ? root : root + u'/';
+    return path.startsWith(base) && path.size() > base.size();
+}
+
+// The deepest existing ancestor (or the path itself) with links resolved.
+QString canonicalExistingPart(const QString &path)
+{
+    QString probe = path;
+    QString rest;
+    while (!probe.isEmpty()) {
+        const QFileInfo info(probe);
+        if (info.exists() || info.isSymLink()) {
+            const QString canonical = info.canonicalFilePath();
+            if (canonical.isEmpty())
+                return QString();
+            return rest.isEmpty() ? canonical : canonical + rest;
+        }
+        const int slash = probe.lastIndexOf(u'/');
+        if (slash <= 0)
+            break;
+        rest.prepend(probe.mid(slash));
+        probe.truncate(slash);
+    }
+    return path;
+}
+
+} // namespace
+
+bool PathConfinement::isDotsOnly(const QString &segment)
+{
+    for (QChar c : segment) {
+        if (c != u'.')
+            return false;
+    }
+    return true;
+}
+
+std::optional<QString> PathConfinement::resolve(const QString &root, const QString &path)
+{
+    if (root.isEmpty() || path.trimmed().isEmpty())
+        return std::nullopt;
+    const QString normalized = QString(path).replace(u'\\', u'/');
+    for (const QString &segment : normalized.split(u'/', Qt::SkipEmptyParts)) {
+        if (segment.size() > 2 && isDotsOnly(segment))
+            return std::nullopt;
+    }
+    const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
+    const QString candidate = QDir::cleanPath(QDir::isAbsolutePath(normalized)
+                                                  ? normalized
+                                                  : cleanRoot + u'/' + normalized);
+    if (!lexicallyBelow(cleanRoot, candidate))
+        return std::nullopt;
+    if (!isInside(cleanRoot, candidate))
+        return std::nullopt;
+    return candidate;
+}
+
+bool PathConfinement::isInside(const QString &root, const QString &path)
+{
+    const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
+    const QString cleanPath = QDir::cleanPath(path);
+    if (!lexicallyBelow(cleanRoot, cleanPath))
+        return false;
+    // A link inside the root may point anywhere: compare where it leads.
+    const QString realRoot = canonicalExistingPart(cleanRoot);
+    const QString realPath = canonicalExistingPart(cleanPath);
+    if (realRoot.isEmpty() || realPath.isEmpty())
+        return false;
+    return lexicallyBelow(realRoot, realPath);
+}
+
+} // namespace orvane
