@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/core/async.h"
+#include "app/core/http_client.h"
 
 #include <QByteArray>
 #include <QFuture>
 #include <QHash>
 #include <QString>
+#include <QUrl>
+#include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
 
@@ -16,6 +19,7 @@
 
 namespace orvane {
 
+class AuthClient;
 class FileStore;
 
 // The one door to the file store: downloads shared per object, deletes,
@@ -51,6 +55,23 @@ public:
     // The text of the last upload failure, or none.
     std::optional<QString> lastUploadError;
 
+    // Uploads: the store's REST upload protocol at an https endpoint (a
+    // setting; loopback http for tests), with the signed-in user's token.
+    void setUploadTarget(QUrl endpoint, QString bucket, AuthClient *auth);
+    QCoro::Task<std::optional<QString>> uploadFile(QString localFile, QString contentType, QString storagePath,
+                                                   std::optional<qint64> timeoutMs = std::nullopt);
+    QCoro::Task<std::optional<QString>> uploadBytes(QByteArray bytes, QString contentType, QString storagePath,
+                                                    std::optional<qint64> timeoutMs = std::nullopt);
+    QCoro::Task<std::optional<QString>> uploadFileFromDisk(QString localFile, QString contentType,
+                                                           QString storagePath,
+                                                           std::optional<qint64> timeoutMs = std::nullopt);
+
+    static QString summarizeHttpFailure(const QByteArray &body, const QString &label, int status);
+    static std::optional<qint64> nextOffsetFromRangeHeader(const QByteArray &range);
+    static bool isGoogUploadFinal(const HttpResponse &response);
+    static bool shouldStreamUploadFromDisk(qint64 byteCount);
+    static QString normalizeStorageBucket(const QString &bucket);
+
 private:
     using BytesDownload = SharedOperation<std::optional<QByteArray>>;
     using FileDownload = SharedOperation<bool>;
@@ -62,7 +83,24 @@ private:
     QCoro::Task<bool> fetchToFile(QString localFile, QString path);
     QCoro::Task<void> deleteAllUnder(QString folder);
 
+    void setUploadFailure(const QString &text);
+    QUrl objectsUrl() const;
+    std::optional<QString> downloadUrlFromUploadResponse(const QVariantMap &reply, const QString &storagePath) const;
+    QCoro::Task<QString> uploadToken(bool forceRefresh);
+    // The token for an upload, or empty after leaving the reason in
+    // lastUploadError.
+    QCoro::Task<QString> uploadCredential();
+    std::optional<QString> failUpload(const std::exception_ptr &failure, const QString &context);
+    QCoro::Task<HttpResponse> sendWithRetry(HttpRequest request);
+    QCoro::Task<std::optional<QString>> uploadBytesViaRest(QByteArray bytes, QString contentType,
+                                                           QString storagePath, qint64 timeoutMs);
+    QCoro::Task<std::optional<QString>> uploadFileViaRestResumable(QString localFile, QString contentType,
+                                                                   QString storagePath, qint64 timeoutMs);
+
     FileStore &m_store;
+    QUrl m_uploadEndpoint;
+    QString m_bucket;
+    AuthClient *m_auth = nullptr;
     Reporter m_reporter;
     QFuture<void> m_gateTail;
     QHash<QString, std::shared_ptr<BytesDownload>> m_downloads;
