@@ -57,6 +57,7 @@ public:
 
     // Uploads: the store's REST upload protocol at an https endpoint (a
     // setting; loopback http for tests), with the signed-in user's token.
+    // Without an endpoint, a store on this machine takes them directly.
     void setUploadTarget(QUrl endpoint, QString bucket, AuthClient *auth);
     QCoro::Task<std::optional<QString>> uploadFile(QString localFile, QString contentType, QString storagePath,
                                                    std::optional<qint64> timeoutMs = std::nullopt);
@@ -65,6 +66,10 @@ public:
     QCoro::Task<std::optional<QString>> uploadFileFromDisk(QString localFile, QString contentType,
                                                            QString storagePath,
                                                            std::optional<qint64> timeoutMs = std::nullopt);
+
+    // The bytes behind a "file:" address that an upload to the local store
+    // gave; none for any other address.
+    std::optional<QByteArray> readUploadedObject(const QString &address) const;
 
     static QString summarizeHttpFailure(const QByteArray &body, const QString &label, int status);
     static std::optional<qint64> nextOffsetFromRangeHeader(const QByteArray &range);
@@ -90,6 +95,10 @@ private:
     // The token for an upload, or empty after leaving the reason in
     // lastUploadError.
     QCoro::Task<QString> uploadCredential();
+    // No endpoint is configured and the store is on this machine.
+    bool uploadsStayLocal() const;
+    // The one set for this wrapper, else the process's.
+    AuthClient &uploadAuth() const;
     std::optional<QString> failUpload(const std::exception_ptr &failure, const QString &context);
     QCoro::Task<HttpResponse> sendWithRetry(HttpRequest request);
     QCoro::Task<std::optional<QString>> uploadBytesViaRest(QByteArray bytes, QString contentType,

@@ -125,9 +125,18 @@ std::optional<QString> CRUDFirebaseStorage::downloadUrlFromUploadResponse(const 
 
 QCoro::Task<QString> CRUDFirebaseStorage::uploadToken(bool forceRefresh)
 {
-    if (!m_auth || !m_auth->currentUser())
+    if (!uploadAuth().currentUser())
         co_return QString();
-    co_return co_await m_auth->getIdToken(forceRefresh);
+    co_return co_await uploadAuth().getIdToken(forceRefresh);
+}
+
+AuthClient &CRUDFirebaseStorage::uploadAuth() const { return m_auth ? *m_auth : AuthClient::instance(); }
+
+bool CRUDFirebaseStorage::uploadsStayLocal() const { return m_uploadEndpoint.isEmpty() && m_store.isLocal(); }
+
+std::optional<QByteArray> CRUDFirebaseStorage::readUploadedObject(const QString &address) const
+{
+    return m_store.readLocalAddress(address);
 }
 
 std::optional<QString> CRUDFirebaseStorage::failUpload(const std::exception_ptr &failure, const QString &context)
@@ -139,7 +148,7 @@ std::optional<QString> CRUDFirebaseStorage::failUpload(const std::exception_ptr 
 
 QCoro::Task<QString> CRUDFirebaseStorage::uploadCredential()
 {
-    if (!m_auth || !m_auth->currentUser()) {
+    if (!uploadAuth().currentUser()) {
         setUploadFailure(QStringLiteral("Not signed in; cannot upload to Storage."));
         co_return QString();
     }
@@ -148,6 +157,8 @@ QCoro::Task<QString> CRUDFirebaseStorage::uploadCredential()
         setUploadFailure(QStringLiteral("Missing auth token; cannot upload to Storage."));
         co_return QString();
     }
+    if (uploadsStayLocal())
+        co_return token;
     // Credentials travel over https only (loopback for tests).
     const bool httpsOrLoopback = m_uploadEndpoint.scheme() == QLatin1String("https") ||
                                  (m_uploadEndpoint.scheme() == QLatin1String("http") &&
@@ -252,6 +263,10 @@ QCoro::Task<std::optional<QString>> CRUDFirebaseStorage::uploadBytesViaRest(QByt
     const QString token = co_await uploadCredential();
     if (token.isEmpty())
         co_return std::nullopt;
+    if (uploadsStayLocal()) {
+        co_await m_store.putData(storagePath, std::move(bytes));
+        co_return m_store.localAddressOf(storagePath);
+    }
     QUrl url = objectsUrl();
     url.setQuery(QStringLiteral("uploadType=media&name=") + QString::fromLatin1(QUrl::toPercentEncoding(storagePath)));
     HttpRequest request;
@@ -287,6 +302,10 @@ CRUDFirebaseStorage::uploadFileViaRestResumable(QString localFile, QString conte
     QString token = co_await uploadCredential();
     if (token.isEmpty())
         co_return std::nullopt;
+    if (uploadsStayLocal()) {
+        co_await m_store.putFile(storagePath, localFile);
+        co_return m_store.localAddressOf(storagePath);
+    }
     QFile file(localFile);
     if (!file.open(QIODevice::ReadOnly))
         throw OrvaneError(OrvaneError::Kind::FileSystem, QStringLiteral("Cannot read ") + localFile);

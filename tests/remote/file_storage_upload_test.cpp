@@ -1,5 +1,7 @@
 #include "app/remote/crud_firebase_storage.h"
+#include "app/platform/app_settings.h"
 #include "app/platform/backend/embedded_file_store.h"
+#include "app/remote/services.h"
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_http_server.h"
 #include "tests/fixtures/task_runner.h"
@@ -150,4 +152,45 @@ TEST(UploadHelpersTest, SummariesRangesAndBuckets)
     EXPECT_EQ(CRUDFirebaseStorage::normalizeStorageBucket(" gs://b.appspot.com/path "), "b.appspot.com");
     EXPECT_FALSE(CRUDFirebaseStorage::shouldStreamUploadFromDisk(4194303));
     EXPECT_TRUE(CRUDFirebaseStorage::shouldStreamUploadFromDisk(4194304));
+}
+
+TEST_F(UploadTest, WithoutAnEndpointTheLocalStoreTakesUploadsAndOnlyItsAddressesAreRead)
+{
+    CRUDFirebaseStorage local{store};
+    local.setUploadTarget(QUrl(), QStringLiteral("bucket-1"), &auth);
+    const auto small = runTask(local.uploadBytes("hello", "text/plain", "Support/t1/a.txt"));
+    ASSERT_TRUE(small) << local.lastUploadError.value_or("").toStdString();
+    EXPECT_TRUE(small->startsWith("file:///"));
+    EXPECT_EQ(local.readUploadedObject(*small), QByteArray("hello"));
+    const auto big = runTask(local.uploadFile(fileOf(4194304), "application/zip", "Releases/big.zip"));
+    ASSERT_TRUE(big);
+    EXPECT_EQ(local.readUploadedObject(*big)->size(), 4194304);
+    EXPECT_EQ(server.requestCount(), 0);
+
+    // Any other file on the disk, even one beside the store, stays unread.
+    EXPECT_EQ(local.readUploadedObject(QUrl::fromLocalFile(fileOf(10)).toString()), std::nullopt);
+    EXPECT_EQ(local.readUploadedObject("file:///etc/passwd"), std::nullopt);
+    EXPECT_EQ(local.readUploadedObject("https://example.invalid/x"), std::nullopt);
+    EXPECT_EQ(runTask(local.uploadBytes("x", "text/plain", "../outside")), std::nullopt);
+
+    auth.setUser(std::nullopt);
+    EXPECT_EQ(runTask(local.uploadBytes("hello", "text/plain", "b.txt")), std::nullopt);
+    EXPECT_EQ(local.lastUploadError, "Not signed in; cannot upload to Storage.");
+}
+
+TEST(LocalUploadDownloadTest, TheFacadeDownloadsTheLocalStoresAddresses)
+{
+    AppSettings::setOverride(QStringLiteral("reachabilityProbeHost"), QStringLiteral("localhost"));
+    auto previous = AuthClient::shared();
+    auto fake = std::make_shared<FakeAuthClient>();
+    fake->setUser(FakeAuthClient::sampleUser());
+    AuthClient::install(fake);
+    const auto address = runTask(CRUDFirebaseStorage::instance().uploadBytes("bytes!", "text/plain", "Chats/x.txt"));
+    AuthClient::install(previous);
+    ASSERT_TRUE(address) << CRUDFirebaseStorage::instance().lastUploadError.value_or("").toStdString();
+    const auto response = runTask(Services::instance().downloadFile(*address));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body, QByteArray("bytes!"));
+    EXPECT_EQ(runTask(Services::instance().downloadFile("file:///etc/hostname")), std::nullopt);
+    AppSettings::clearOverrides();
 }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace orvane {
 
@@ -22,7 +23,7 @@ void copyFileContents(const QString &from, const QString &to)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
-        throw FileStoreError(QStringLiteral("unknown"), QStringLiteral("Cannot read the object."));
+        throw FileStoreError(QStringLiteral("unknown"), QStringLiteral("Cannot read ") + from);
     QSaveFile target(to);
     if (!target.open(QIODevice::WriteOnly))
         throw FileStoreError(QStringLiteral("unknown"), QStringLiteral("Cannot write ") + to);
@@ -125,6 +126,38 @@ QCoro::Task<void> EmbeddedFileStore::putData(QString path, QByteArray data)
     QSaveFile file(folder + u'/' + kDataFileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
         throw FileStoreError(QStringLiteral("unknown"), QStringLiteral("Cannot store the object."));
+}
+
+QCoro::Task<void> EmbeddedFileStore::putFile(QString path, QString localFile)
+{
+    co_await fault(QStringLiteral("putData"), path);
+    const QString folder = folderFor(path);
+    if (!QDir().mkpath(folder))
+        throw FileStoreError(QStringLiteral("unknown"), QStringLiteral("Cannot create the object's folder."));
+    copyFileContents(localFile, folder + u'/' + kDataFileName);
+}
+
+std::optional<QString> EmbeddedFileStore::localAddressOf(const QString &path) const
+{
+    const auto file = objectFile(path);
+    if (!file || !QFileInfo(*file).isFile())
+        return std::nullopt;
+    return QUrl::fromLocalFile(*file).toString(QUrl::FullyEncoded);
+}
+
+std::optional<QByteArray> EmbeddedFileStore::readLocalAddress(const QString &address) const
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty())
+        return std::nullopt;
+    const QString file = QDir::cleanPath(url.toLocalFile());
+    // Only this store's own object files; nothing else on the disk.
+    if (!holdsObjectFile(file))
+        return std::nullopt;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
 }
 
 QCoro::Task<void> EmbeddedFileStore::deleteObject(QString path)

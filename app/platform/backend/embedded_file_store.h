@@ -34,6 +34,10 @@ public:
     QCoro::Task<void> putData(QString path, QByteArray data) override;
     QCoro::Task<void> deleteObject(QString path) override;
     QCoro::Task<FileStoreListing> list(QString folder, int maxResults, std::optional<QString> pageToken) override;
+    bool isLocal() const override { return true; }
+    QCoro::Task<void> putFile(QString path, QString localFile) override;
+    std::optional<QString> localAddressOf(const QString &path) const override;
+    std::optional<QByteArray> readLocalAddress(const QString &address) const override;
 
     // The name of the file that holds an object's bytes inside the folder of
     // its name; no name segment may equal it.

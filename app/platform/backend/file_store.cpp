@@ -8,4 +8,14 @@ FileStoreError::FileStoreError(QString code, QString message)
 {
 }
 
+QCoro::Task<void> FileStore::putFile(QString, QString)
+{
+    throw FileStoreError(QStringLiteral("unimplemented"), QStringLiteral("This store takes no direct uploads."));
+    co_return;
+}
+
+std::optional<QString> FileStore::localAddressOf(const QString &) const { return std::nullopt; }
+
+std::optional<QByteArray> FileStore::readLocalAddress(const QString &) const { return std::nullopt; }
+
 } // namespace orvane

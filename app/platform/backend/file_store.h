@@ -47,6 +47,14 @@ public:
     virtual QCoro::Task<void> deleteObject(QString path) = 0;
     virtual QCoro::Task<FileStoreListing> list(QString folder, int maxResults,
                                                std::optional<QString> pageToken) = 0;
+
+    // A store kept on this machine takes uploads directly and gives a
+    // "file:" address inside its own folder; a hosted one gives none here.
+    virtual bool isLocal() const { return false; }
+    virtual QCoro::Task<void> putFile(QString path, QString localFile);
+    virtual std::optional<QString> localAddressOf(const QString &path) const;
+    // The bytes behind such an address; none for any other address.
+    virtual std::optional<QByteArray> readLocalAddress(const QString &address) const;
 };
 
 } // namespace orvane
