@@ -363,3 +363,37 @@ TEST(QtWindowManagerTest, EdgesAtFindTheResizeBand)
     EXPECT_EQ(QtWindowManager::edgesAt(size, QPoint(998, 698)), Qt::Edges(Qt::RightEdge | Qt::BottomEdge));
     EXPECT_EQ(QtWindowManager::edgesAt(size, QPoint(0, 0)), Qt::Edges(Qt::LeftEdge | Qt::TopEdge));
 }
+
+TEST(QtWindowManagerTest, DoubleClickOnTheBarOfARealWindowTogglesMaximiseAndTheMiddleButton)
+{
+    QWidget window;
+    auto *chrome = new OrvaneDesktopChrome(new QWidget, &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(chrome);
+    QtWindowManager wm(&window);
+    WindowManager::setCurrent(&wm);
+    runTask(DesktopWindowHelper::instance().init(wm));
+    frame();
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(wm.isMaximized());
+    EXPECT_GE(window.minimumWidth(), 1024);
+    EXPECT_GE(window.minimumHeight(), 680);
+    ASSERT_NE(chrome->titleBar(), nullptr);
+    EXPECT_EQ(chrome->titleBar()->height(), 32);
+    auto *region = chrome->titleBar()->findChild<OrvaneDesktopTitleBarDragRegion *>();
+    auto *controls = chrome->titleBar()->findChild<OrvaneWindowsWindowControls *>();
+    ASSERT_TRUE(region && controls);
+    EXPECT_EQ(controls->middleButton()->kind(), OrvaneCaptionButton::Kind::restore);
+
+    QTest::mouseDClick(region, Qt::LeftButton, {}, QPoint(200, 10));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(wm.isMaximized());
+    EXPECT_EQ(controls->middleButton()->kind(), OrvaneCaptionButton::Kind::maximize);
+    QTest::mouseDClick(region, Qt::LeftButton, {}, QPoint(200, 10));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(wm.isMaximized());
+    EXPECT_EQ(controls->middleButton()->kind(), OrvaneCaptionButton::Kind::restore);
+    renderIfAsked(window, QStringLiteral("real_window"));
+    WindowManager::setCurrent(nullptr);
+}
