@@ -1,38 +1,88 @@
 #include "app/core/path_confinement.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace orvane {
 
-bool PathConfinement::isSafeName(const QString &name)
+namespace {
+
+bool lexicallyBelow(const QString &root, const QString &path)
 {
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return false;
-    for (const QChar c : name) {
-        if (c != QLatin1Char('.'))
-            return true;
-    }
-    return false;
+    const QString base = root.endsWith(u'/') ? root : root + u'/';
+    return path.startsWith(base) && path.size() > base.size();
 }
 
-std::optional<QString> PathConfinement::resolve(const QString &root, const QString &relative)
+// The deepest existing ancestor (or the path itself) with links resolved.
+QString canonicalExistingPart(const QString &path)
 {
-    if (root.trimmed().isEmpty())
+    QString probe = path;
+    QString rest;
+    while (!probe.isEmpty()) {
+        const QFileInfo info(probe);
+        if (info.exists() || info.isSymLink()) {
+            const QString canonical = info.canonicalFilePath();
+            if (canonical.isEmpty())
+                return QString();
+            return rest.isEmpty() ? canonical : canonical + rest;
+        }
+        const int slash = probe.lastIndexOf(u'/');
+        if (slash <= 0)
+            break;
+        rest.prepend(probe.mid(slash));
+        probe.truncate(slash);
+    }
+    return path;
+}
+
+} // namespace
+
+bool PathConfinement::isDotsOnly(const QString &segment)
+{
+    for (QChar c : segment) {
+        if (c != u'.')
+            return false;
+    }
+    return true;
+}
+
+bool PathConfinement::isSafeName(const QString &name)
+{
+    return !isDotsOnly(name) && !name.contains(u'/') && !name.contains(u'\\');
+}
+
+std::optional<QString> PathConfinement::resolve(const QString &root, const QString &path)
+{
+    if (root.isEmpty() || path.trimmed().isEmpty())
         return std::nullopt;
-    const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
-    QString rel = relative;
-    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    // Every segment that names something must be a real name.
-    for (const QString &segment : rel.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (segment != QLatin1String(".") && segment != QLatin1String("..") && !isSafeName(segment))
+    const QString normalized = QString(path).replace(u'\\', u'/');
+    for (const QString &segment : normalized.split(u'/', Qt::SkipEmptyParts)) {
+        if (segment.size() > 2 && isDotsOnly(segment))
             return std::nullopt;
     }
-    const QString joined = QDir::isAbsolutePath(rel) ? QDir::cleanPath(rel)
-                                                     : QDir::cleanPath(cleanRoot + QLatin1Char('/') + rel);
-    const QString prefix = cleanRoot.endsWith(QLatin1Char('/')) ? cleanRoot : cleanRoot + QLatin1Char('/');
-    if (!joined.startsWith(prefix))
+    const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
+    const QString candidate = QDir::cleanPath(QDir::isAbsolutePath(normalized)
+                                                  ? normalized
+                                                  : cleanRoot + u'/' + normalized);
+    if (!lexicallyBelow(cleanRoot, candidate))
         return std::nullopt;
-    return joined;
+    if (!isInside(cleanRoot, candidate))
+        return std::nullopt;
+    return candidate;
+}
+
+bool PathConfinement::isInside(const QString &root, const QString &path)
+{
+    const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
+    const QString cleanPath = QDir::cleanPath(path);
+    if (!lexicallyBelow(cleanRoot, cleanPath))
+        return false;
+    // A link inside the root may point anywhere: compare where it leads.
+    const QString realRoot = canonicalExistingPart(cleanRoot);
+    const QString realPath = canonicalExistingPart(cleanPath);
+    if (realRoot.isEmpty() || realPath.isEmpty())
+        return false;
+    return lexicallyBelow(realRoot, realPath);
 }
 
 } // namespace orvane

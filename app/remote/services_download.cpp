@@ -2,6 +2,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/secret_redaction.h"
+#include "app/remote/crud_firebase_storage.h"
 #include "app/remote/services.h"
 
 #include <QUrl>
@@ -25,6 +26,19 @@ QCoro::Task<std::optional<HttpResponse>> Services::downloadFile(QString address)
     const QString trimmed = address.trimmed();
     if (trimmed.isEmpty())
         co_return std::nullopt;
+    // Uploads to the store on this machine give "file:" addresses inside its
+    // folder; no other "file:" address is read.
+    if (trimmed.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        std::optional<QByteArray> local = CRUDFirebaseStorage::instance().readUploadedObject(trimmed);
+        if (!local) {
+            log(QStringLiteral("Services.downloadFile: skip invalid URL"));
+            co_return std::nullopt;
+        }
+        HttpResponse response;
+        response.status = 200;
+        response.body = std::move(*local);
+        co_return response;
+    }
     if (!isDownloadableAddress(trimmed)) {
         log(QStringLiteral("Services.downloadFile: skip invalid URL"));
         co_return std::nullopt;

@@ -13,8 +13,11 @@
 #include "app/platform/app_process_exit_helper.h"
 #include "app/platform/app_version.h"
 #include "app/platform/backend/backend_app.h"
+#include "app/platform/desktop_window_helper.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/platform/local_store_errors.h"
+#include "app/platform/orvane_desktop_chrome.h"
+#include "app/platform/qt_window_manager.h"
 #include "app/remote/crud_firestore.h"
 #include "app/remote/services.h"
 #include "app/shell/app_interaction_blocker.h"
@@ -69,6 +72,15 @@ AppLaunchCoreHelper::Steps launchCoreSteps()
         spawn(ThemeHelper::instance().preloadFonts(), QStringLiteral("ThemeHelper.preloadFonts"));
     };
     return steps;
+}
+
+QCoro::Task<void> initWindow(WindowManager &manager)
+{
+    try {
+        co_await DesktopWindowHelper::instance().init(manager);
+    } catch (...) {
+        log(QStringLiteral("DesktopWindowHelper.init: ") + errorWithStack(errorText(std::current_exception())));
+    }
 }
 
 QCoro::Task<void> startLaunchCore()
@@ -132,9 +144,12 @@ int runApplication(int argc, char **argv)
     auto *root = new OrvaneRezererApp();
     auto *messenger = new OrvaneScaffoldMessenger(root);
     auto *updateGate = new AppUpdateGate(messenger);
-    window.setCentralWidget(new AppInteractionBlocker(updateGate));
-    window.setGeometry(10, 10, 1280, 720);
-    window.show();
+    window.setCentralWidget(new OrvaneDesktopChrome(new AppInteractionBlocker(updateGate)));
+    QtWindowManager windowManager(&window);
+    WindowManager::setCurrent(&windowManager);
+    DesktopWindowCloseRegistry::setNavigator(root->navigator());
+    spawn(initWindow(windowManager), QStringLiteral("DesktopWindowHelper.init"));
+    DesktopWindowHelper::renderWindowWhenAsked(&window);
 
     MemoryPressureHelper::start([] { return pauseWorkForMemoryPressure(); });
     // Started after the first frame: a task runs eagerly up to its first

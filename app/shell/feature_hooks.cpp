@@ -7,7 +7,9 @@
 #include "app/ide/controller_ide_settings.h"
 #include "app/platform/app_process_exit_helper.h"
 #include "app/platform/controller_navigator.h"
+#include "app/platform/get_storage_helper.h"
 #include "app/project/controller_project.h"
+#include "app/remote/ai_chat_local_transcript_store.h"
 #include "app/remote/controller_network.h"
 #include "app/shell/controller_app_update.h"
 #include "app/support/controller_support.h"
@@ -50,6 +52,11 @@ ControllerNavigator::Hooks featureNavigatorHooks()
 // handed over.
 QCoro::Task<void> handOverToProjectMachine()
 {
+    // Local and quick, and lost for good if the process ends first: the
+    // debounced transcripts and the key-value boxes go to disk before the
+    // hand-over, inside the same 2 s budget.
+    co_await AiChatLocalTranscriptStore::instance().flushPending();
+    (void)co_await GetStorageHelper::instance().flush();
     auto &assistant = appContainer().read<ControllerAiAssistant>();
     assistant.keepCloudTurnOnLocalStreamDrop();
     co_await assistant.publishPromptQueueHandoffForExit();

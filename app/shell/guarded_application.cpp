@@ -1,6 +1,7 @@
 #include "app/shell/guarded_application.h"
 
 #include "app/core/errors.h"
+#include "app/core/frame_phase.h"
 #include "app/core/guarded_zone.h"
 #include "app/platform/app_crash_report_helper.h"
 
@@ -11,6 +12,10 @@ GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(ar
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
+        if (event && FramePhase::isFrameEvent(event->type())) {
+            FramePhase::Scope frame;
+            return QApplication::notify(receiver, event);
+        }
         return QApplication::notify(receiver, event);
     } catch (...) {
         auto error = std::current_exception();

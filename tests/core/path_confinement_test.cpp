@@ -1,8 +1,48 @@
 #include "app/core/path_confinement.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
+
+TEST(PathConfinementTest, NamesResolveInsideTheRootOrAreRefused)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/root");
+    QDir().mkpath(root + QStringLiteral("/sub"));
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.path(), root + QStringLiteral("/escape")));
+
+    struct Case {
+        const char *path;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"a.txt", root + "/a.txt"},
+        {"sub/../b", root + "/b"},
+        {"./sub/c", root + "/sub/c"},
+        {"sub\\d", root + "/sub/d"},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"..", std::nullopt},
+        {".", std::nullopt},
+        {"../root/x", root + "/x"},
+        {"../other/x", std::nullopt},
+        {"sub/../../x", std::nullopt},
+        {".../x", std::nullopt},
+        {"/etc/passwd", std::nullopt},
+        {"escape/x", std::nullopt},
+        {"escape", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PathConfinement::resolve(root, QString::fromUtf8(c.path)), c.expected) << c.path;
+    EXPECT_EQ(PathConfinement::resolve(root, root + QStringLiteral("/sub/e")), root + QStringLiteral("/sub/e"));
+    EXPECT_FALSE(PathConfinement::isInside(root, root));
+    EXPECT_TRUE(PathConfinement::isDotsOnly(QStringLiteral("...")));
+    EXPECT_FALSE(PathConfinement::isDotsOnly(QStringLiteral(".a")));
+}
 
 TEST(PathConfinementTest, JoinedPathsStayUnderTheirRoot)
 {

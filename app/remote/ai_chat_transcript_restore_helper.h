@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/remote/message_model.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orvane {
+
+// Which transcript wins when a chat is opened or restored, how two are
+// merged, and how much of a large one is painted first.
+class AiChatTranscriptRestoreHelper {
+public:
+    static constexpr int kStageContentThreshold = 12000;
+    static constexpr int kStageMessageThreshold = 8;
+
+    // One message per uid (existing first; incoming wins with content at
+    // least as long), messages without uid dropped, oldest first.
+    static QList<MessageModel> mergePreservingHistory(const QList<MessageModel> &existing,
+                                                      const QList<MessageModel> &incoming);
+    static bool shouldReplaceLocalTranscript(const std::optional<QList<MessageModel>> &local,
+                                             const QList<MessageModel> &fetched);
+    static QList<MessageModel> firstPaintTail(const QList<MessageModel> &transcript, int count);
+    static QList<MessageModel> ultraLightFirstPaint(const QList<MessageModel> &transcript);
+    // Gives the very list passed in when nothing collapsed.
+    static QList<MessageModel> collapseAdjacentDuplicateUserTurns(const QList<MessageModel> &transcript);
+    static bool shouldStageFirstPaint(const QList<MessageModel> &transcript);
+    static QList<MessageModel> resolve(const QString &chatId, const QList<MessageModel> &onScreen,
+                                       const QList<MessageModel> &fresh);
+};
+
+} // namespace orvane
