@@ -53,7 +53,7 @@ bool PathConfinement::isSafeName(const QString &name)
 
 std::optional<QString> PathConfinement::resolve(const QString &root, const QString &path)
 {
-    if (root.isEmpty() || path.trimmed().isEmpty())
+    if (root.trimmed().isEmpty() || path.trimmed().isEmpty())
         return std::nullopt;
     const QString normalized = QString(path).replace(u'\\', u'/');
     for (const QString &segment : normalized.split(u'/', Qt::SkipEmptyParts)) {
