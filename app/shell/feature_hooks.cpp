@@ -3,6 +3,7 @@
 #include "app/account/account_profile_setup_helper.h"
 #include "app/account/controller_account.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/runner/ai_assistant_agent_branch.h"
 #include "app/core/app_container.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/platform/app_process_exit_helper.h"
@@ -14,6 +15,7 @@
 #include "app/shell/controller_app_update.h"
 #include "app/support/controller_support.h"
 #include "app/support/support_access_mode_dialog.h"
+#include "app/workspace/cursor_agent_service.h"
 
 namespace orvane {
 
@@ -62,6 +64,29 @@ QCoro::Task<void> handOverToProjectMachine()
     co_await assistant.publishPromptQueueHandoffForExit();
 }
 
+// The turn service reads the open project and tells the assistant about
+// queue waits and opened agent branches.
+CursorAgentHost featureCursorAgentHost()
+{
+    CursorAgentHost host;
+    host.selectedProject = []() -> std::optional<CursorAgentHost::SelectedProject> {
+        const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
+        if (!project || project->id.trimmed().isEmpty())
+            return std::nullopt;
+        return CursorAgentHost::SelectedProject{project->id, project->typeId};
+    };
+    host.noteRunnerQueueState = [](const QString &reason) {
+        appContainer().read<ControllerAiAssistant>().noteRunnerQueueState(reason);
+    };
+    host.clearRunnerWait = [] { appContainer().read<ControllerAiAssistant>().clearRunnerWait(); };
+    host.isTurnCancelledForCloudStart = [] {
+        return appContainer().read<ControllerAiAssistant>().isTurnCancelledForCloudStart();
+    };
+    host.orvaneSkillEnabled = [] { return appContainer().read<ControllerAiAssistant>().orvaneSkillEnabled; };
+    host.noteAgentBranchOpened = &AiAssistantAgentBranch::noteAgentBranchOpened;
+    return host;
+}
+
 } // namespace
 
 void FeatureHooks::install()
@@ -72,6 +97,7 @@ void FeatureHooks::install()
         return phase != AppUpdatePhase::idle && phase != AppUpdatePhase::failed;
     });
     AppProcessExitHelper::setHandOver(&handOverToProjectMachine);
+    CursorAgentService::instance().host() = featureCursorAgentHost();
 }
 
 } // namespace orvane
