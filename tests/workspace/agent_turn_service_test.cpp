@@ -8,6 +8,8 @@
 #include "app/workspace/embedded_workspace_transport.h"
 #include "tests/workspace/gateway_fixture.h"
 
+#include <QCoreApplication>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -180,6 +182,9 @@ TEST_F(AgentTurnServiceTest, TimeOutsEndThePollOnlyWhileTheGatewayIsUnreachable)
     ASSERT_TRUE(pumpUntil([&] { return finished(); }));
     EXPECT_EQ(failure, "TimeoutException: workspace_gateway_unreachable");
     EXPECT_EQ(sent.size(), 16);
+    // The gateway's held replies end too, so no request is left suspended.
+    clock.advance(3600000);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(AgentTurnServiceTest, AFailedRunnerIsAskedAgainTwiceUnlessTheUserCancelled)
@@ -266,6 +271,9 @@ TEST_F(AgentTurnServiceTest, CancelProbeAndMissingProjects)
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].errorMessage, QString("missing_project"));
     EXPECT_EQ(sent.size(), before);
+    // The slow cancel the service gave up on still ends.
+    clock.advance(5000);
+    QCoreApplication::processEvents();
 }
 
 TEST(CursorAgentClientTest, KeysAndTransientFailures)

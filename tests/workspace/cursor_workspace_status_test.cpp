@@ -35,6 +35,8 @@ public:
                 labels << index.statusLabel();
         });
     }
+    // A save still running when the test ends would outlive its store.
+    void TearDown() override { runTask(storage.flush()); }
 
     static WorkspaceTransportReply reply(int status, const QByteArray &body)
     {

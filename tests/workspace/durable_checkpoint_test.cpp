@@ -23,6 +23,8 @@ public:
         runTask(storage.initAt(dir.path()));
         analyticsBefore = analytics().loggedEvents().size();
     }
+    // A save still running when the test ends would outlive its store.
+    void TearDown() override { runTask(storage.flush()); }
 
     static ProductAnalyticsHelper &analytics() { return appContainer().read<ProductAnalyticsHelper>(); }
     QList<ProductAnalyticsEvent> newEvents() const { return analytics().loggedEvents().mid(analyticsBefore); }

@@ -5,6 +5,8 @@
 #include "tests/fixtures/log_capture.h"
 #include "tests/workspace/gateway_fixture.h"
 
+#include <QCoreApplication>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -339,6 +341,11 @@ TEST_F(GatewayClientTest, TimeOutsOpenTheWindowOnlyWhereTheyMeanTheOriginIsGone)
         EXPECT_EQ(client.isUnreachable(), c.opens) << c.label;
     }
     server.release();
+    // The HTTP exchanges the client gave up on were aborted on the clock;
+    // their endings are queued and must run before the test's objects go.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(GatewayClientTest, OpenWindowFailsOtherCallsAtOnceButLetsPollsAndWritesOut)

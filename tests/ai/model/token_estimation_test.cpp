@@ -202,6 +202,7 @@ TEST(AiTokenCalibrationTest, SkipsStoredPartsOfTheWrongKind)
     EXPECT_EQ(second.sampleCountFor(estimatorGrok), 3);
     EXPECT_EQ(second.sampleCountFor(QStringLiteral("kimi-k3")), 0);
     EXPECT_EQ(second.sampleCountFor(QString()), 0);
+    ASSERT_TRUE(runTask(storage.flush()));
 }
 
 TEST(AiTokenCalibrationTest, AStoreThatIsNotReadyKeepsTheCalibrationInMemory)
