@@ -5,12 +5,14 @@
 #include "app/ai/markup/ai_cursor_tool_payload_helper.h"
 #include "app/ai/model/ai_text_cut.h"
 #include "app/ai/model/ai_text_pattern.h"
+#include "app/ai/model/text_diff_helper.h"
 #include "app/platform/project_disk_sync_helper.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <cmath>
+#include <tuple>
 
 namespace orvane {
 namespace {
@@ -50,19 +52,6 @@ std::optional<QString> withoutPlaceholder(const std::optional<QString> &text)
     return AiChatHistorySlimHelper::isOmittedPlaceholder(text) ? std::nullopt : text;
 }
 
-std::optional<QString> lookupExisting(const QString &path, const AiFileContents &files)
-{
-    for (const auto &[key, value] : files) {
-        if (key == path)
-            return value;
-    }
-    for (const auto &[key, value] : files) {
-        if (key.endsWith(QLatin1Char('/') + path) || path.endsWith(QLatin1Char('/') + key))
-            return value;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 std::optional<AiFileDiffActivity> AiCursorFileDiffHelper::activityFromFenceBody(const QString &body,
@@ -96,11 +85,8 @@ std::optional<AiFileDiffActivity> AiCursorFileDiffHelper::activityFromFenceBody(
             card.previewLines.append(line);
     }
     card.oldContent = withoutPlaceholder(textOf(payload.value(QLatin1String("oldContent"))));
-    if (!card.oldContent) {
-        card.oldContent = withoutPlaceholder(lookupExisting(path, fileBaselines));
-        if (!card.oldContent)
-            card.oldContent = withoutPlaceholder(lookupExisting(path, existingFiles));
-    }
+    if (!card.oldContent)
+        card.oldContent = withoutPlaceholder(lookupBaseline(path, fileBaselines, existingFiles));
     card.newContent = withoutPlaceholder(textOf(payload.value(QLatin1String("newContent"))));
     if (!card.newContent)
         card.newContent = withoutPlaceholder(lookupExisting(path, existingFiles));
@@ -118,16 +104,52 @@ std::optional<AiFileDiffActivity> AiCursorFileDiffHelper::activityFromFenceBody(
         if (card.remainingLineCount == 0)
             card.remainingLineCount = remainingChangedLinesInDiffString(*card.diffString, card.previewLines.size());
     }
-    if (card.additions == 0 && card.deletions == 0) {
-        for (const auto &line : card.previewLines) {
-            card.additions += line.type == AiDiffLineType::add ? 1 : 0;
-            card.deletions += line.type == AiDiffLineType::remove ? 1 : 0;
+    if (card.previewLines.isEmpty() && card.newContent) {
+        // A card without lines but with the file's text shows the start of
+        // the change, unless its own counts say the texts cannot explain it
+        // (added lines fewer than the file has, and no text before).
+        const bool hasOld = card.oldContent && !card.oldContent->isEmpty();
+        if (hasOld || (card.deletions == 0 && (card.additions == 0 || card.additions >= lineCount(*card.newContent)))) {
+            const TextDiffResult diff =
+                TextDiffHelper::computePreview(*card.newContent, hasOld ? card.oldContent : std::nullopt);
+            card.previewLines = diff.lines;
+            if (card.additions == 0 && card.deletions == 0) {
+                card.additions = diff.additions;
+                card.deletions = diff.deletions;
+            }
+            if (card.remainingLineCount == 0)
+                card.remainingLineCount = diff.remainingLineCount;
+            if (card.hunkCount == 0)
+                card.hunkCount = diff.hunkCount;
         }
     }
+    if (card.additions == 0 && card.deletions == 0 && !card.previewLines.isEmpty())
+        std::tie(card.additions, card.deletions) = countsFromPreviewLines(card.previewLines);
     const QJsonValue isNew = payload.value(QLatin1String("isNewFile"));
     card.isNewFile = card.deletions <= 0 && (!card.oldContent || card.oldContent->isEmpty())
         && ((isNew.isBool() && isNew.toBool()) || card.additions >= 1 || card.isStreaming);
     return card;
+}
+
+std::optional<QString> AiCursorFileDiffHelper::lookupExisting(const QString &path, const AiFileContents &files)
+{
+    for (const auto &[key, value] : files) {
+        if (key == path)
+            return value;
+    }
+    for (const auto &[key, value] : files) {
+        if (key.endsWith(QLatin1Char('/') + path) || path.endsWith(QLatin1Char('/') + key))
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> AiCursorFileDiffHelper::lookupBaseline(const QString &path, const AiFileContents &baselines,
+                                                              const AiFileContents &fallback)
+{
+    if (auto found = lookupExisting(path, baselines))
+        return found;
+    return lookupExisting(path, fallback);
 }
 
 QList<AiDiffLine> AiCursorFileDiffHelper::linesFromUnifiedDiff(const std::optional<QString> &diff, qsizetype maxLines)

@@ -23,8 +23,10 @@ std::optional<AiCursorTaskPayload> AiCursorTaskHelper::parseActivityPayload(cons
     const QString trimmed = value.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
+    // "[<status>] <rest>": the status holds at least one character and no
+    // "]"; anything else is a running task described by the whole value.
     const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
-    if (!trimmed.startsWith(QLatin1Char('[')) || close < 0)
+    if (!trimmed.startsWith(QLatin1Char('[')) || close < 2 || trimmed.indexOf(QLatin1Char('\n'), close) >= 0)
         return AiCursorTaskPayload{QStringLiteral("Working\u2026"), QStringLiteral("Agent"), QStringLiteral("running"), trimmed};
     AiCursorTaskPayload payload;
     payload.status = trimmed.mid(1, close - 1).trimmed().toLower();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,6 +20,11 @@ public:
     // "[<status>] <description>|||<detail>|||<agent>" or a bare description;
     // none for a blank value or an empty description.
     static std::optional<AiCursorTaskPayload> parseActivityPayload(const QString &value);
+
+    // The sub-agent task block; the display parse does not read it.
+    static const QString &marker();
+    static QString activityFenceFromLines(const QStringList &lines);
+    static QString upsertSynthesizedFence(const QString &text, const QString &block);
 };
 
 } // namespace orvane

@@ -36,11 +36,15 @@ bool AiCursorToolLabelHelper::isJunkProgressLabel(const QString &label)
         rest = rest.mid(m.capturedEnd());
     if (const auto m = p.mcpPrefix.match(rest); m.hasMatch())
         rest = rest.mid(m.capturedEnd());
-    const QStringList parts = rest.split(QLatin1Char(','));
-    if (parts.size() > 1) {
+    QStringList parts;
+    for (const QString &part : rest.split(QLatin1Char(','))) {
+        if (!part.trimmed().isEmpty())
+            parts.append(part.trimmed());
+    }
+    if (parts.size() >= 2) {
         bool allIdentifiers = true;
         for (const QString &part : parts)
-            allIdentifiers = allIdentifiers && p.identifier.isMatch(part.trimmed());
+            allIdentifiers = allIdentifiers && p.identifier.isMatch(part);
         if (allIdentifiers)
             return true;
     }

@@ -1,5 +1,8 @@
 #include "app/ai/markup/ai_project_stack_helper.h"
 
+#include "app/ai/model/ai_text_pattern.h"
+#include "app/platform/project_type.h"
+
 #include <QStringList>
 
 namespace orvane {
@@ -16,33 +19,40 @@ bool startsWithAny(const QString &line, const QStringList &prefixes)
 
 } // namespace
 
+bool AiProjectStackHelper::isFlutterStack(const QString &projectTypeId)
+{
+    return ProjectType::fromId(projectTypeId).isFlutter;
+}
+
 bool AiProjectStackHelper::isWebStack(const QString &projectTypeId)
 {
-    return projectTypeId.trimmed().startsWith(QLatin1String("web_"));
+    return !isFlutterStack(projectTypeId);
 }
 
 bool AiProjectStackHelper::looksLikeCodeLine(const QString &line, const QString &stackId)
 {
     static const QStringList webStarts{"import ", "export ", "function ", "const ", "let ", "var ", "class ",
                                        "@media", ":root", "<!DOCTYPE", "<html", "<body", "<div"};
-    static const QStringList flutterStarts{"import ", "export ", "part ", "@", "class ", "abstract ", "enum ",
-                                           "mixin ", "extension ", "typedef ", "void ", "final ", "const ",
-                                           "var ", "late ", "static ", "return ", "if (", "for (", "while (",
-                                           "switch (", "case ", "await ", "throw ", "try {", "else", "Future<",
-                                           "Widget ", "@override"};
-    static const QStringList loneBraces{"{", "}", "};", "})", "});", "),", ");"};
-    const QString t = line.trimmed();
-    if (t.isEmpty())
+    static const QStringList flutterStarts{"import ", "export ", "part ", "@"};
+    static const AiTextPattern declaration(QStringLiteral("^(class|enum|mixin|extension|typedef)\\s"));
+    static const AiTextPattern statement(QStringLiteral("^(final|const|var|void|Future|Widget|late|return)\\s"));
+    if (line.isEmpty())
         return false;
     if (isWebStack(stackId))
-        return startsWithAny(t, webStarts) || t.contains(QLatin1Char('{')) || t.contains(QLatin1Char('}'));
-    return startsWithAny(t, flutterStarts) || loneBraces.contains(t) || t.endsWith(QLatin1Char('{'))
-        || t.endsWith(QLatin1String("};"));
+        return startsWithAny(line, webStarts) || line.contains(QLatin1Char('{')) || line.contains(QLatin1Char('}'));
+    return startsWithAny(line, flutterStarts) || declaration.isMatch(line) || statement.isMatch(line)
+        || line == QLatin1String("{") || line == QLatin1String("}") || line.endsWith(QLatin1Char('{'))
+        || line.endsWith(QLatin1String("};"));
+}
+
+bool AiAnalyzerHelper::isWebProject(const QString &projectTypeId)
+{
+    return !projectTypeId.isEmpty() && ProjectType::isWebTypeId(ProjectType::fromId(projectTypeId).id);
 }
 
 QString AiAnalyzerHelper::verifyCommandFor(const QString &projectTypeId)
 {
-    return AiProjectStackHelper::isWebStack(projectTypeId) ? QStringLiteral("web check") : QStringLiteral("dart analyze");
+    return isWebProject(projectTypeId) ? QStringLiteral("web check") : QStringLiteral("dart analyze");
 }
 
 } // namespace orvane

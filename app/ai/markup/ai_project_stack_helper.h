@@ -7,16 +7,20 @@ namespace orvane {
 // What the project's stack means for reading and checking code.
 class AiProjectStackHelper {
 public:
-    // A non-empty line that looks like source code of the stack
-    // ("flutter_app" and the other Flutter types, or a web type).
+    // A line (as given: callers trim it) that looks like source code of the
+    // stack of `stackId`, a project type id.
     static bool looksLikeCodeLine(const QString &line, const QString &stackId);
+    // An unknown or empty id counts as the Flutter app type.
+    static bool isFlutterStack(const QString &projectTypeId);
     static bool isWebStack(const QString &projectTypeId);
 };
 
 // The check that verifies a project's code.
 class AiAnalyzerHelper {
 public:
-    // "web check" for a web project type, else "dart analyze".
+    static bool isWebProject(const QString &projectTypeId);
+    // "web check" for a web project type, else "dart analyze". Without a
+    // project root there is no Next.js folder to tell the longer labels.
     static QString verifyCommandFor(const QString &projectTypeId);
 };
 

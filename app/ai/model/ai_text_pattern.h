@@ -21,8 +21,9 @@ public:
 
     const QRegularExpression &regex() const { return _regex; }
 
-    // A failed match (match limit, JIT stack) counts as no match; the first
-    // such failure of the pattern is logged once.
+    // A failed match (match limit, JIT stack) counts as no match.
+    // QRegularExpression reports such a failure exactly like "no match" and
+    // offers no way to tell them apart, so it cannot be logged here.
     QRegularExpressionMatch match(const QString &text, qsizetype from = 0) const;
     QRegularExpressionMatchIterator globalMatch(const QString &text, qsizetype from = 0) const;
     bool isMatch(const QString &text) const { return match(text).hasMatch(); }

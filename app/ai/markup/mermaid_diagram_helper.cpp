@@ -1,0 +1,695 @@
+#include "app/ai/markup/mermaid_diagram_helper.h"
+
+#include "app/ai/model/ai_text_cut.h"
+#include "app/ai/model/ai_text_pattern.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+constexpr int kMermaidCi = AiTextPattern::CaseInsensitive;
+
+struct MermaidPatterns {
+    AiTextPattern flowchartConnector{QStringLiteral("(?:-->>|-->|---|==>|-\\.->|--o|--x|o--|x--|->>|\\}o|\\}x)")};
+    AiTextPattern sequenceArrow{QStringLiteral("(?:-?>>|--x|--o)")};
+    AiTextPattern diagramFirstLine{
+        QStringLiteral("^\\s*(?:(?:flowchart|graph)\\s+(?:TD|TB|BT|RL|LR)|sequenceDiagram|classDiagram|"
+                       "stateDiagram(?:-v2)?|erDiagram|journey|gantt|pie|gitGraph|mindmap|timeline|quadrantChart|"
+                       "requirementDiagram|kanban|architecture-beta|C4Context|C4Container|C4Component|C4Dynamic|"
+                       "C4Deployment|sankey-beta|xychart-beta|block-beta)\\b"),
+        kMermaidCi};
+    AiTextPattern fencedMermaid{QStringLiteral("```mermaid\\s*\\n([\\s\\S]*?)```"), kMermaidCi};
+    AiTextPattern openFencedMermaid{QStringLiteral("```mermaid\\s*\\n([\\s\\S]*)$"), kMermaidCi};
+    AiTextPattern anyFence{QStringLiteral("```(\\w*)\\s*\\n([\\s\\S]*?)(?=\\n```|$)"),
+                           AiTextPattern::MultiLine | kMermaidCi};
+    AiTextPattern tableSeparator{QStringLiteral("^\\|?[\\s:\\-|]+\\|?\\s*$")};
+    AiTextPattern leadingKeyword{
+        QStringLiteral("^(?:subgraph|end|participant|actor|loop|alt|opt|par|and|note|style|class|click|linkStyle|"
+                       "direction|title|section|dateFormat|axisFormat|commit|state|requirement|element|kanban|"
+                       "service|group|root)\\b"),
+        kMermaidCi};
+    AiTextPattern quotedKey{QStringLiteral("\"[^\"]+\"\\s*:")};
+    AiTextPattern proseDiagramWords{
+        QStringLiteral("(?:-->|---|==>|-\\.->|--o|--x|participant|subgraph|classDiagram|sequenceDiagram|flowchart|"
+                       "erDiagram|stateDiagram|graph\\s+(?:TD|TB|BT|RL|LR)\\b|(?:gantt|pie|journey|mindmap|timeline|"
+                       "gitGraph)\\b)"),
+        kMermaidCi};
+    AiTextPattern proseLine{QStringLiteral("^[A-Za-z0-9][\\w\\s.,'\\-\u2013\u2014/&()+:]+[.!?]?$")};
+    AiTextPattern capitalisedVerb{
+        QStringLiteral("^[A-Z][a-z]+\\s+(?:is|are|was|were|now|you|can|the|this|everything|there)\\b")};
+    AiTextPattern sequenceProse{
+        QStringLiteral("^([\\s\\S]*[a-z0-9/)])[A-Z][a-z]+\\s+(?:is|are|was|were|the|there|no)\\b")};
+    AiTextPattern labelledArrowProse{
+        QStringLiteral("^([\\s\\S]*-->\\|[^|]+\\|\\s*[A-Za-z0-9_]*?)(?=[A-Z][a-z][\\s\\S])")};
+    AiTextPattern arrowProse{QStringLiteral("^([\\s\\S]*(?:-->|---|==>|-\\.->)\\s*[A-Za-z0-9_]*?)(?=[A-Z][a-z][\\s\\S])")};
+    AiTextPattern firstArrowProse{
+        QStringLiteral("^([\\s\\S]*?(?:-->\\|[^|]+\\||-->|---|==>|-\\.->)\\s*[A-Za-z0-9_\\[\\](){}.\"`:\\-|]*?)"
+                       "(?=[A-Z][a-z])")};
+    // Kinds, tested in order on the trimmed first line.
+    AiTextPattern flowchartKind{QStringLiteral("^flowchart\\b"), kMermaidCi};
+    AiTextPattern graphKind{QStringLiteral("^graph\\s+(?:TD|TB|BT|RL|LR)\\b"), kMermaidCi};
+    AiTextPattern sequenceKind{QStringLiteral("^sequenceDiagram\\b"), kMermaidCi};
+    AiTextPattern classKind{QStringLiteral("^classDiagram\\b"), kMermaidCi};
+    AiTextPattern stateKind{QStringLiteral("^stateDiagram"), kMermaidCi};
+    AiTextPattern erKind{QStringLiteral("^erDiagram\\b"), kMermaidCi};
+    AiTextPattern ganttKind{QStringLiteral("^gantt\\b"), kMermaidCi};
+    AiTextPattern pieKind{QStringLiteral("^pie\\b"), kMermaidCi};
+    AiTextPattern journeyKind{QStringLiteral("^journey\\b"), kMermaidCi};
+    AiTextPattern mindmapKind{QStringLiteral("^mindmap\\b"), kMermaidCi};
+    AiTextPattern timelineKind{QStringLiteral("^timeline\\b"), kMermaidCi};
+    AiTextPattern gitGraphKind{QStringLiteral("^gitGraph\\b"), kMermaidCi};
+    AiTextPattern quadrantKind{QStringLiteral("^quadrantChart\\b"), kMermaidCi};
+    AiTextPattern requirementKind{QStringLiteral("^requirementDiagram\\b"), kMermaidCi};
+    AiTextPattern kanbanKind{QStringLiteral("^kanban\\b"), kMermaidCi};
+    AiTextPattern architectureKind{QStringLiteral("^architecture-beta\\b"), kMermaidCi};
+    AiTextPattern c4Kind{QStringLiteral("^C4"), kMermaidCi};
+    AiTextPattern betaKind{QStringLiteral("^(?:sankey-beta|xychart-beta|block-beta)\\b"), kMermaidCi};
+    // Body tests.
+    AiTextPattern subgraphWord{QStringLiteral("subgraph\\b"), kMermaidCi};
+    AiTextPattern participantStart{QStringLiteral("^(?:participant|actor)\\b"), kMermaidCi};
+    AiTextPattern classWord{QStringLiteral("\\bclass\\b"), kMermaidCi};
+    AiTextPattern stateWord{QStringLiteral("state\\s"), kMermaidCi};
+    AiTextPattern ganttBody{QStringLiteral("(?:section|dateFormat)\\b|:\\s*\\w"), kMermaidCi};
+    AiTextPattern titleStart{QStringLiteral("^title\\b"), kMermaidCi};
+    AiTextPattern sectionStart{QStringLiteral("^section\\b"), kMermaidCi};
+    AiTextPattern colonDigit{QStringLiteral(":\\s*\\d")};
+    AiTextPattern rootStart{QStringLiteral("^root\\b"), kMermaidCi};
+    AiTextPattern colonText{QStringLiteral(":\\s+\\S")};
+    AiTextPattern commitStart{QStringLiteral("^commit\\b"), kMermaidCi};
+    AiTextPattern axis{QStringLiteral("[xy]-axis"), kMermaidCi};
+    AiTextPattern requirementBody{QStringLiteral("(?:requirement|element)\\b|-\\s*id:"), kMermaidCi};
+    AiTextPattern kanbanBody{QStringLiteral("^(?:kanban\\b|\\s+\\w)"), kMermaidCi};
+    AiTextPattern architectureBody{QStringLiteral("(?:service|group|junction)\\b"), kMermaidCi};
+    AiTextPattern c4Body{QStringLiteral("(?:Person|System|Container|Rel\\(|Boundary)"), kMermaidCi};
+};
+
+const MermaidPatterns &mermaidPatterns()
+{
+    static const MermaidPatterns table;
+    return table;
+}
+
+bool holdsAnyOf(const QString &text, std::initializer_list<const char *> needles,
+                 Qt::CaseSensitivity cs = Qt::CaseSensitive)
+{
+    for (const char *needle : needles) {
+        if (text.contains(QLatin1String(needle), cs))
+            return true;
+    }
+    return false;
+}
+
+bool beginsWithAnyOf(const QString &text, std::initializer_list<const char *> prefixes)
+{
+    for (const char *prefix : prefixes) {
+        if (text.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
+}
+
+QString leftTrimmed(const QString &text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    return text.mid(start);
+}
+
+bool hasConnector(const QString &line)
+{
+    return mermaidPatterns().flowchartConnector.isMatch(line);
+}
+
+bool hasArrowOrConnector(const QString &line)
+{
+    return hasConnector(line) || mermaidPatterns().sequenceArrow.isMatch(line);
+}
+
+bool beginsWithIndent(const QString &rawLine)
+{
+    return rawLine.startsWith(QLatin1String("    ")) || rawLine.startsWith(QLatin1Char('\t'));
+}
+
+bool looksLikeAttachedProse(const QString &tail)
+{
+    const QString t = leftTrimmed(tail);
+    if (t.isEmpty())
+        return false;
+    if (beginsWithAnyOf(t, {"```", "'''"}))
+        return true;
+    if (beginsWithAnyOf(t, {"|", "-->"}))
+        return false;
+    if (beginsWithAnyOf(t, {"\"", "*", "-", "#", ">"}))
+        return true;
+    if (mermaidPatterns().capitalisedVerb.isMatch(t))
+        return true;
+    if (!t.contains(QLatin1Char(' ')))
+        return false;
+    if (holdsAnyOf(t, {"-->", "---", "==>", "-.->", "--o", "--x"}))
+        return false;
+    return !holdsAnyOf(t, {"[", "(", "{"});
+}
+
+// The first split rule whose tail is prose and whose head is a diagram line.
+QString trimOneAttachedProseSuffix(const QString &line)
+{
+    const auto &p = mermaidPatterns();
+    const auto accept = [&](qsizetype headEnd) -> std::optional<QString> {
+        if (headEnd <= 0 || headEnd > line.size())
+            return std::nullopt;
+        const QString tail = line.mid(headEnd);
+        const QString head = withoutTrailingSpace(line.left(headEnd));
+        if (looksLikeAttachedProse(tail) && MermaidDiagramHelper::isLikelyMermaidLine(head))
+            return head;
+        return std::nullopt;
+    };
+    const auto lastCloser = [&](QChar closer, const QString &notBefore) -> qsizetype {
+        for (qsizetype i = line.size() - 2; i >= 0; --i) {
+            const QChar next = line.at(i + 1);
+            if (line.at(i) == closer && !next.isSpace() && !notBefore.contains(next))
+                return i + 1;
+        }
+        return -1;
+    };
+    for (const auto &[closer, notBefore] : {std::pair{QLatin1Char(']'), QStringLiteral("[(\"")},
+                                            std::pair{QLatin1Char(')'), QStringLiteral("([")},
+                                            std::pair{QLatin1Char('}'), QStringLiteral("[(")}}) {
+        if (auto head = accept(lastCloser(closer, notBefore)))
+            return *head;
+    }
+    if (const auto m = p.sequenceProse.match(line); m.hasMatch() && p.sequenceArrow.isMatch(m.captured(1))) {
+        if (auto head = accept(m.capturedEnd(1)))
+            return *head;
+    }
+    for (const AiTextPattern *pattern : {&p.labelledArrowProse, &p.arrowProse}) {
+        if (const auto m = pattern->match(line); m.hasMatch()) {
+            if (auto head = accept(m.capturedEnd(1)))
+                return *head;
+        }
+    }
+    if (const auto m = p.firstArrowProse.match(line); m.hasMatch()) {
+        const QString tail = line.mid(m.capturedEnd(1));
+        if (!holdsAnyOf(tail, {"-->", "|", "[", "]", "{", "}"})) {
+            if (auto head = accept(m.capturedEnd(1)))
+                return *head;
+        }
+    }
+    return line;
+}
+
+QString stripCodeFenceSuffix(const QString &line)
+{
+    qsizetype cut = line.indexOf(QLatin1String("```"));
+    if (cut < 0)
+        cut = line.indexOf(QLatin1String("'''"));
+    return withoutTrailingSpace(cut < 0 ? line : line.left(cut));
+}
+
+QString trimInlineTrailingProse(const QString &line)
+{
+    QString out = stripCodeFenceSuffix(line);
+    for (int pass = 0; pass < 4; ++pass) {
+        const QString next = trimOneAttachedProseSuffix(out);
+        if (next == out)
+            break;
+        out = next;
+    }
+    return out;
+}
+
+bool labelNeedsQuoting(const QString &label)
+{
+    return holdsAnyOf(label, {"[", "]", "(", ")", "{", "}"});
+}
+
+QString quotedLabel(QString label)
+{
+    label.replace(QLatin1Char('"'), QStringLiteral("#quot;"));
+    return QLatin1Char('"') + label + QLatin1Char('"');
+}
+
+QString quoteEdgePipeLabels(const QString &line)
+{
+    QString out;
+    qsizetype pos = 0;
+    for (qsizetype i = line.indexOf(QLatin1Char('|')); i >= 0; i = line.indexOf(QLatin1Char('|'), pos)) {
+        const QString stretch = line.mid(pos, i - pos);
+        if (!stretch.contains(QLatin1String("-->"))) {
+            out += line.mid(pos, i + 1 - pos);
+            pos = i + 1;
+            continue;
+        }
+        const qsizetype close = line.indexOf(QLatin1Char('|'), i + 1);
+        if (close < 0)
+            break;
+        const QString label = line.mid(i + 1, close - i - 1);
+        out += stretch + QLatin1Char('|') + (labelNeedsQuoting(label) ? quotedLabel(label) : label) + QLatin1Char('|');
+        pos = close + 1;
+    }
+    return out + line.mid(pos);
+}
+
+qsizetype findBalancedDelimiterEnd(const QString &line, qsizetype from, QChar open, QChar close)
+{
+    int level = 0;
+    bool inQuotes = false;
+    for (qsizetype i = from; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('"')) {
+            inQuotes = !inQuotes;
+            continue;
+        }
+        if (inQuotes)
+            continue;
+        if (c == open) {
+            ++level;
+        } else if (c == close && --level == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString quoteNestedDelimiterLabels(const QString &line, QChar open, QChar close, const QStringList &skipPrefixes)
+{
+    QString out;
+    qsizetype pos = 0;
+    qsizetype quotesBefore = 0;
+    const auto copyTo = [&](qsizetype end) {
+        const QStringView piece = QStringView(line).mid(pos, end - pos);
+        quotesBefore += piece.count(QLatin1Char('"'));
+        out += piece;
+        pos = end;
+    };
+    while (pos < line.size()) {
+        if (quotesBefore % 2 == 1) {
+            const qsizetype quote = line.indexOf(QLatin1Char('"'), pos);
+            copyTo(quote < 0 ? line.size() : quote + 1);
+            continue;
+        }
+        const qsizetype at = line.indexOf(open, pos);
+        if (at < 0)
+            break;
+        // A quote before the delimiter may open a quoted stretch.
+        const qsizetype quote = line.indexOf(QLatin1Char('"'), pos);
+        if (quote >= 0 && quote < at) {
+            copyTo(quote + 1);
+            continue;
+        }
+        copyTo(at);
+        const qsizetype end = findBalancedDelimiterEnd(line, at, open, close);
+        if (end < 0)
+            break;
+        bool skipped = false;
+        for (const QString &prefix : skipPrefixes)
+            skipped = skipped || QStringView(line).mid(at).startsWith(prefix);
+        const QString label = line.mid(at + 1, end - at - 1);
+        if (!skipped && labelNeedsQuoting(label)) {
+            out += open + quotedLabel(label) + close;
+            quotesBefore += line.mid(at, end + 1 - at).count(QLatin1Char('"'));
+            pos = end + 1;
+        } else {
+            copyTo(end + 1);
+        }
+    }
+    out += QStringView(line).mid(pos);
+    return out;
+}
+
+enum class DiagramKind {
+    none,
+    flowchart,
+    graph,
+    sequence,
+    classDiagram,
+    state,
+    er,
+    gantt,
+    pie,
+    journey,
+    mindmap,
+    timeline,
+    gitGraph,
+    quadrant,
+    requirement,
+    kanban,
+    architecture,
+    c4,
+    betaChart
+};
+
+DiagramKind detectDiagramKind(const QString &firstLine)
+{
+    const auto &p = mermaidPatterns();
+    const QString t = firstLine.trimmed();
+    const std::pair<const AiTextPattern *, DiagramKind> kinds[] = {
+        {&p.flowchartKind, DiagramKind::flowchart}, {&p.graphKind, DiagramKind::graph},
+        {&p.sequenceKind, DiagramKind::sequence},   {&p.classKind, DiagramKind::classDiagram},
+        {&p.stateKind, DiagramKind::state},         {&p.erKind, DiagramKind::er},
+        {&p.ganttKind, DiagramKind::gantt},         {&p.pieKind, DiagramKind::pie},
+        {&p.journeyKind, DiagramKind::journey},     {&p.mindmapKind, DiagramKind::mindmap},
+        {&p.timelineKind, DiagramKind::timeline},   {&p.gitGraphKind, DiagramKind::gitGraph},
+        {&p.quadrantKind, DiagramKind::quadrant},   {&p.requirementKind, DiagramKind::requirement},
+        {&p.kanbanKind, DiagramKind::kanban},       {&p.architectureKind, DiagramKind::architecture},
+        {&p.c4Kind, DiagramKind::c4},               {&p.betaKind, DiagramKind::betaChart},
+    };
+    for (const auto &[pattern, kind] : kinds) {
+        if (pattern->isMatch(t))
+            return kind;
+    }
+    return DiagramKind::none;
+}
+
+bool isSyntaxMermaidLine(const QString &line)
+{
+    return MermaidDiagramHelper::isLikelyMermaidLine(line) && !MermaidDiagramHelper::looksLikePlainProseLine(line);
+}
+
+// Whether some body line (trimmed, or raw where a rule reads indentation)
+// meets the kind's requirement.
+bool hasBodyForKind(DiagramKind kind, const QStringList &trimmed, const QStringList &raw)
+{
+    const auto &p = mermaidPatterns();
+    const auto any = [&](const std::function<bool(const QString &)> &test) {
+        return std::any_of(trimmed.begin(), trimmed.end(), test);
+    };
+    const auto anyRaw = [&](const std::function<bool(const QString &)> &test) {
+        return std::any_of(raw.begin(), raw.end(), test);
+    };
+    switch (kind) {
+    case DiagramKind::flowchart:
+    case DiagramKind::graph:
+        return any(hasConnector) || any([&](const QString &l) {
+                   return holdsAnyOf(l, {"[", "(", "{", ">"}) || p.subgraphWord.isMatch(l);
+               });
+    case DiagramKind::sequence:
+        return any([&](const QString &l) { return p.sequenceArrow.isMatch(l); })
+            || any([&](const QString &l) { return p.participantStart.isMatch(l); });
+    case DiagramKind::classDiagram:
+        return any([&](const QString &l) {
+            return p.classWord.isMatch(l) || holdsAnyOf(l, {"<|--", "<|.", "--|", "*--", "o--"});
+        });
+    case DiagramKind::state:
+        return any([&](const QString &l) { return holdsAnyOf(l, {"[*]", "-->"}) || p.stateWord.isMatch(l); });
+    case DiagramKind::er:
+        return any([&](const QString &l) { return holdsAnyOf(l, {"{", "||--", "o{", "o|", "||o"}); });
+    case DiagramKind::gantt:
+        return any([&](const QString &l) { return p.ganttBody.isMatch(l); });
+    case DiagramKind::pie:
+        return any([&](const QString &l) { return p.quotedKey.isMatch(l); })
+            || any([&](const QString &l) { return p.titleStart.isMatch(l); });
+    case DiagramKind::journey:
+        return any([&](const QString &l) { return p.sectionStart.isMatch(l) || p.colonDigit.isMatch(l); });
+    case DiagramKind::mindmap:
+        return any([&](const QString &l) { return p.rootStart.isMatch(l); }) || anyRaw(beginsWithIndent);
+    case DiagramKind::timeline:
+        return any([&](const QString &l) { return p.titleStart.isMatch(l) || p.colonText.isMatch(l); });
+    case DiagramKind::gitGraph:
+        return any([&](const QString &l) { return p.commitStart.isMatch(l); });
+    case DiagramKind::quadrant:
+        return any([&](const QString &l) { return p.titleStart.isMatch(l) || p.axis.isMatch(l); });
+    case DiagramKind::requirement:
+        return any([&](const QString &l) { return p.requirementBody.isMatch(l); });
+    case DiagramKind::kanban:
+        return anyRaw([&](const QString &l) { return p.kanbanBody.isMatch(l); });
+    case DiagramKind::architecture:
+        return any([&](const QString &l) { return p.architectureBody.isMatch(l); });
+    case DiagramKind::c4:
+        return any([&](const QString &l) { return p.c4Body.isMatch(l); });
+    case DiagramKind::betaChart:
+        return any(isSyntaxMermaidLine);
+    case DiagramKind::none:
+        break;
+    }
+    return false;
+}
+
+bool nextMeaningfulLineIsNewBlock(const QStringList &lines, qsizetype index)
+{
+    while (index < lines.size() && lines.at(index).trimmed().isEmpty())
+        ++index;
+    if (index >= lines.size())
+        return true;
+    const QString t = lines.at(index).trimmed();
+    return t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1String("```"))
+        || mermaidPatterns().diagramFirstLine.isMatch(lines.at(index)) || MermaidDiagramHelper::looksLikeMarkdownTableLine(t);
+}
+
+// The end (exclusive) of the unfenced diagram block whose header is at `start`.
+qsizetype rawBlockEnd(const QStringList &lines, qsizetype start)
+{
+    qsizetype j = start + 1;
+    for (; j < lines.size(); ++j) {
+        const QString t = lines.at(j).trimmed();
+        if (MermaidDiagramHelper::looksLikeMarkdownTableLine(t))
+            break;
+        if (t.isEmpty() && nextMeaningfulLineIsNewBlock(lines, j))
+            break;
+    }
+    return j;
+}
+
+// Diagrams written in prose, outside every fence. Fenced diagrams are
+// listed from their fences; reading fence bodies again as prose would glue
+// a fenced diagram to whatever follows its closing line.
+QStringList extractRawDiagramBlocks(const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList blocks;
+    bool inFence = false;
+    for (qsizetype i = 0; i < lines.size();) {
+        if (lines.at(i).trimmed().startsWith(QLatin1String("```"))) {
+            inFence = !inFence;
+            ++i;
+            continue;
+        }
+        if (inFence || !mermaidPatterns().diagramFirstLine.isMatch(lines.at(i))) {
+            ++i;
+            continue;
+        }
+        qsizetype end = rawBlockEnd(lines, i);
+        for (qsizetype j = i + 1; j < end; ++j) {
+            if (lines.at(j).trimmed().startsWith(QLatin1String("```"))) {
+                end = j;
+                break;
+            }
+        }
+        const QString source = MermaidDiagramHelper::sanitizeSource(lines.mid(i, end - i).join(QLatin1Char('\n')));
+        if (!source.isEmpty())
+            blocks.append(source);
+        i = end;
+    }
+    return blocks;
+}
+
+} // namespace
+
+bool MermaidDiagramHelper::looksLikeMarkdownTableLine(const QString &line)
+{
+    const QString t = line.trimmed();
+    if (!t.contains(QLatin1Char('|')))
+        return false;
+    if (hasArrowOrConnector(t))
+        return false;
+    if (mermaidPatterns().tableSeparator.isMatch(t) && t.contains(QLatin1Char('-')))
+        return true;
+    return t.startsWith(QLatin1Char('|')) && t.indexOf(QLatin1Char('|'), 1) > 0;
+}
+
+bool MermaidDiagramHelper::isLikelyMermaidLine(const QString &line)
+{
+    const auto &p = mermaidPatterns();
+    const QString t = line.trimmed();
+    if (t.isEmpty())
+        return true;
+    if (looksLikeMarkdownTableLine(t))
+        return false;
+    if (p.diagramFirstLine.isMatch(line) || p.leadingKeyword.isMatch(t) || hasArrowOrConnector(t))
+        return true;
+    if (holdsAnyOf(t, {"<|--", "<|.", "--|", "*--", "o--", "||--", "o{", "o|"}))
+        return true;
+    if (holdsAnyOf(t, {"[", "(", "{"}) && holdsAnyOf(t, {"]", ")", "}", "-->", "-.->", "==>"}))
+        return true;
+    if (p.quotedKey.isMatch(t) || t.contains(QLatin1Char('|')))
+        return true;
+    return beginsWithIndent(line) || t.startsWith(QLatin1String("%%"));
+}
+
+bool MermaidDiagramHelper::looksLikePlainProseLine(const QString &line)
+{
+    const auto &p = mermaidPatterns();
+    const QString t = line.trimmed();
+    if (p.proseDiagramWords.isMatch(t) || holdsAnyOf(t, {"[", "(", "{", "<"}))
+        return false;
+    qsizetype words = 0;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        words += !t.at(i).isSpace() && (i == 0 || t.at(i - 1).isSpace()) ? 1 : 0;
+    if (words > 10)
+        return false;
+    return p.proseLine.isMatch(t);
+}
+
+QString MermaidDiagramHelper::normalizeDiagramLine(const QString &line)
+{
+    QString out = trimInlineTrailingProse(line);
+    if (hasConnector(out) && out.contains(QLatin1String("-->|")))
+        out = quoteEdgePipeLabels(out);
+    out = quoteNestedDelimiterLabels(out, QLatin1Char('('), QLatin1Char(')'), {QStringLiteral("(("), QStringLiteral("([")});
+    out = quoteNestedDelimiterLabels(out, QLatin1Char('{'), QLatin1Char('}'), {QStringLiteral("{{")});
+    out = quoteNestedDelimiterLabels(out, QLatin1Char('['), QLatin1Char(']'), {QStringLiteral("[["), QStringLiteral("[\"")});
+    return out;
+}
+
+QString MermaidDiagramHelper::sanitizeSource(const QString &source)
+{
+    QStringList out;
+    for (const QString &raw : source.split(QLatin1Char('\n'))) {
+        const QString line = withoutTrailingSpace(raw);
+        if (line.isEmpty()) {
+            if (!out.isEmpty() && !out.last().trimmed().isEmpty())
+                out.append(QString());
+            continue;
+        }
+        const QString cleaned = trimInlineTrailingProse(line);
+        // The first line that is not diagram syntax ends the diagram.
+        if (!isLikelyMermaidLine(cleaned))
+            break;
+        out.append(cleaned);
+    }
+    while (!out.isEmpty() && out.last().trimmed().isEmpty())
+        out.removeLast();
+    for (QString &line : out) {
+        if (!line.isEmpty())
+            line = normalizeDiagramLine(line);
+    }
+    return out.join(QLatin1Char('\n')).trimmed();
+}
+
+bool MermaidDiagramHelper::isRenderableSource(const QString &source)
+{
+    const QString clean = sanitizeSource(source);
+    if (clean.isEmpty())
+        return false;
+    QStringList trimmed;
+    QStringList raw;
+    for (const QString &line : clean.split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1String("%%")))
+            continue;
+        trimmed.append(t);
+        raw.append(line);
+    }
+    if (trimmed.isEmpty())
+        return false;
+    const DiagramKind kind = detectDiagramKind(trimmed.first());
+    if (kind == DiagramKind::none) {
+        const auto syntaxLines = std::count_if(trimmed.begin(), trimmed.end(), isSyntaxMermaidLine);
+        if (syntaxLines == 0)
+            return false;
+        if (syntaxLines == 1)
+            return std::any_of(trimmed.begin(), trimmed.end(), hasConnector);
+        return true;
+    }
+    if (trimmed.size() == 1)
+        return false;
+    return hasBodyForKind(kind, trimmed.mid(1), raw.mid(1));
+}
+
+QStringList MermaidDiagramHelper::extractDiagrams(const QString &text)
+{
+    const auto &p = mermaidPatterns();
+    QStringList sources;
+    const auto offer = [&](const QString &body) {
+        const QString source = sanitizeSource(body);
+        if (!source.isEmpty() && !sources.contains(source) && isRenderableSource(source))
+            sources.append(source);
+    };
+    bool anyClosed = false;
+    for (auto it = p.fencedMermaid.globalMatch(text); it.hasNext();) {
+        offer(it.next().captured(1));
+        anyClosed = true;
+    }
+    if (!anyClosed) {
+        if (const auto m = p.openFencedMermaid.match(text); m.hasMatch()) {
+            QString body = m.captured(1);
+            const qsizetype close = body.indexOf(QLatin1String("\n```"));
+            offer(close < 0 ? body : body.left(close));
+        }
+    }
+    for (const QString &block : extractRawDiagramBlocks(text))
+        offer(block);
+    return sources;
+}
+
+QString MermaidDiagramHelper::preserveMermaidFencesOnly(const QString &text)
+{
+    QString out;
+    qsizetype last = 0;
+    for (auto it = mermaidPatterns().anyFence.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        if (m.captured(1).toLower() == QLatin1String("mermaid"))
+            out += m.captured(0);
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+QString MermaidDiagramHelper::wrapRawDiagrams(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return text;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    // insideFence[i]: the last mermaid opener before line i comes after the
+    // last bare closing fence before it.
+    std::vector<bool> insideFence(static_cast<size_t>(lines.size()), false);
+    qsizetype lastOpener = -1;
+    qsizetype lastCloser = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        insideFence[static_cast<size_t>(i)] = lastOpener > lastCloser;
+        const QString t = lines.at(i).trimmed();
+        if (t.toLower().startsWith(QLatin1String("```mermaid")))
+            lastOpener = i;
+        else if (t == QLatin1String("```"))
+            lastCloser = i;
+    }
+    QStringList out;
+    for (qsizetype i = 0; i < lines.size();) {
+        if (!mermaidPatterns().diagramFirstLine.isMatch(lines.at(i)) || insideFence[static_cast<size_t>(i)]) {
+            out.append(lines.at(i));
+            ++i;
+            continue;
+        }
+        const qsizetype end = rawBlockEnd(lines, i);
+        const QStringList block = lines.mid(i, end - i);
+        const QString source = sanitizeSource(block.join(QLatin1Char('\n')));
+        if (!source.isEmpty() && isRenderableSource(source)) {
+            out.append(QStringLiteral("```mermaid"));
+            out.append(source);
+            out.append(QStringLiteral("```"));
+        } else {
+            out.append(block);
+        }
+        i = end;
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+bool MermaidDiagramHelper::looksLikeMermaid(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    const auto &p = mermaidPatterns();
+    if (p.fencedMermaid.isMatch(t) || p.openFencedMermaid.isMatch(t))
+        return true;
+    return p.diagramFirstLine.isMatch(t.section(QLatin1Char('\n'), 0, 0));
+}
+
+} // namespace orvane

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/ai/model/ai_activity_item.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orvane {
+
+// The outcome of one line diff. The display lines come after context
+// selection, filtering and the line cap; the counts cover the whole texts.
+struct TextDiffResult {
+    qint64 additions = 0;
+    qint64 deletions = 0;
+    QList<AiDiffLine> lines;
+    // Changed lines the cap left out of `lines`.
+    qint64 remainingLineCount = 0;
+    qint64 hunkCount = 0;
+    friend bool operator==(const TextDiffResult &, const TextDiffResult &) = default;
+};
+
+// The line diff engine: common prefix and suffix trimmed, then a longest
+// common subsequence of what is left. Pure, so any call may run on a worker.
+// Texts split at every "\n"; "\r" stays part of a line.
+class TextDiffHelper {
+public:
+    // Lines between two hunks are marked by this separator line.
+    static const QString &hunkSeparator();
+
+    static TextDiffResult compute(const QString &newText, const std::optional<QString> &oldText, int contextLines,
+                                  int maxLines, bool changesOnly = false);
+    // No context, at most six lines, changed lines only.
+    static TextDiffResult computePreview(const QString &newText, const std::optional<QString> &oldText);
+    // No context, no cap, changed lines only.
+    static TextDiffResult computeFull(const QString &newText, const std::optional<QString> &oldText);
+    // Inserted plus deleted lines.
+    static qint64 changeCount(const QString &newText, const std::optional<QString> &oldText);
+};
+
+} // namespace orvane

@@ -1,0 +1,99 @@
+#include "app/ai/markup/mermaid_diagram_helper.h"
+
+#include "tests/ai/qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+QString q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+TEST(MermaidDiagramHelperTest, Drawability)
+{
+    struct Case {
+        const char *source;
+        bool renderable;
+    };
+    const Case cases[] = {
+        {"The build is green.\nA --> B", false},
+        {"graph TD", false},
+        {"graph TD\nA --> B", true},
+        {"A --> B", true},
+        {"subgraph one", false},
+        {"subgraph one\nA[x]", true},
+        {"kanban\n    Todo\n        task one", true},
+        {"kanban\n  Todo", false},
+        {"mindmap\n  root((Idea))", true},
+        {"mindmap\n    branch", true},
+        {"sequenceDiagram\nAlice->>Bob: hi", true},
+        {"pie\n\"Dogs\" : 3", true},
+        {"erDiagram\nCUSTOMER ||--o{ ORDER : places", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MermaidDiagramHelper::isRenderableSource(q(c.source)), c.renderable) << c.source;
+}
+
+TEST(MermaidDiagramHelperTest, SanitisingDropsAttachedProseAndKeepsEdges)
+{
+    EXPECT_EQ(MermaidDiagramHelper::sanitizeSource(q("graph TD\nA[Start]-->B[End]")), q("graph TD\nA[Start]-->B[End]"));
+    EXPECT_EQ(MermaidDiagramHelper::sanitizeSource(q("graph TD\nA --> B[Done]The build is green.")),
+              q("graph TD\nA --> B[Done]"));
+    EXPECT_EQ(MermaidDiagramHelper::sanitizeSource(q("graph TD\nA --> Backend")), q("graph TD\nA --> Backend"));
+    // The first prose line ends the diagram, later diagram lines included.
+    EXPECT_EQ(MermaidDiagramHelper::sanitizeSource(q("graph TD\nA --> B\nThat is all for now.\nB --> C")),
+              q("graph TD\nA --> B"));
+    EXPECT_EQ(MermaidDiagramHelper::sanitizeSource(q("Here is the plan.\ngraph TD\nA --> B")), QString());
+}
+
+TEST(MermaidDiagramHelperTest, LabelsWithBracketsAreQuoted)
+{
+    EXPECT_EQ(MermaidDiagramHelper::normalizeDiagramLine(q("A[Load (yaml) file] --> B")),
+              q("A[\"Load (yaml) file\"] --> B"));
+    EXPECT_EQ(MermaidDiagramHelper::normalizeDiagramLine(q("A -->|call (x)| B")), q("A -->|\"call (x)\"| B"));
+    EXPECT_EQ(MermaidDiagramHelper::normalizeDiagramLine(q("A -->|call x| B")), q("A -->|call x| B"));
+    EXPECT_EQ(MermaidDiagramHelper::normalizeDiagramLine(q("A[Say \"hi\" (now)]")), q("A[\"Say #quot;hi#quot; (now)\"]"));
+    for (const char *unchanged : {"A((Start)) --> B([Stadium])", "B{{Hex}} --> C[[Sub]]", "D[\"quoted [x]\"]"})
+        EXPECT_EQ(MermaidDiagramHelper::normalizeDiagramLine(q(unchanged)), q(unchanged));
+}
+
+TEST(MermaidDiagramHelperTest, ExtractionOrderAndRepeats)
+{
+    const QString twice = q("```mermaid\ngraph TD\nA --> B\n```\ntext\n```mermaid\ngraph TD\nA --> B\n```\n"
+                            "graph TD\nA --> B\n");
+    EXPECT_EQ(MermaidDiagramHelper::extractDiagrams(twice), QStringList{q("graph TD\nA --> B")});
+
+    // With a closed fence an open one at the end is ignored; without, the
+    // open body counts up to the next fence line.
+    const QString closedAndOpen = q("```mermaid\ngraph TD\nA --> B\n```\n```mermaid\nC --> D\nE --> F");
+    EXPECT_EQ(MermaidDiagramHelper::extractDiagrams(closedAndOpen), QStringList{q("graph TD\nA --> B")});
+    const QString openOnly = q("Plan:\n```Mermaid\nC --> D\nE --> F");
+    EXPECT_EQ(MermaidDiagramHelper::extractDiagrams(openOnly), QStringList{q("C --> D\nE --> F")});
+
+    // A flowchart header without a direction is no raw block.
+    EXPECT_TRUE(MermaidDiagramHelper::extractDiagrams(q("flowchart\nA --> B")).isEmpty());
+}
+
+TEST(MermaidDiagramHelperTest, WrappingRawDiagrams)
+{
+    EXPECT_EQ(MermaidDiagramHelper::wrapRawDiagrams(q("Intro\n\ngraph TD\nA --> B\n| a | b |\n|---|---|")),
+              q("Intro\n\n```mermaid\ngraph TD\nA --> B\n```\n| a | b |\n|---|---|"));
+    const QString fenced = q("```mermaid\ngraph TD\nA --> B\n```");
+    EXPECT_EQ(MermaidDiagramHelper::wrapRawDiagrams(fenced), fenced);
+    const QString notDrawable = q("graph TD\n\n# Heading");
+    EXPECT_EQ(MermaidDiagramHelper::wrapRawDiagrams(notDrawable), notDrawable);
+    EXPECT_EQ(MermaidDiagramHelper::wrapRawDiagrams(q("  ")), q("  "));
+}
+
+TEST(MermaidDiagramHelperTest, OtherFencesAreDroppedBeforeRawScanning)
+{
+    EXPECT_EQ(MermaidDiagramHelper::preserveMermaidFencesOnly(q("a\n```python\ngraph TD\n```\nb")), q("a\n\n"));
+    EXPECT_TRUE(MermaidDiagramHelper::looksLikeMermaid(q("  sequenceDiagram\nA->>B: x")));
+    EXPECT_FALSE(MermaidDiagramHelper::looksLikeMermaid(q("just text")));
+}
