@@ -4,6 +4,8 @@
 #include "app/core/errors.h"
 #include "app/core/secret_redaction.h"
 
+#include <QFile>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -13,6 +15,8 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
+#include <coroutine>
 #include <memory>
 #include <optional>
 
@@ -138,7 +142,75 @@ QCoro::Task<HttpResponse> httpSendOnce(const HttpRequest &request, HttpExchange 
     co_return response;
 }
 
+// Reply buffer of a streamed download: Qt stops reading from the socket
+// while this much waits to be written to the file.
+constexpr qint64 kDownloadBufferBytes = 1024 * 1024;
+constexpr qint64 kDownloadPartBytes = 256 * 1024;
+
+// What a download's coroutine waits for: news of its reply or a limit that
+// ran out. Spurious wakes are fine, every wait re-checks its condition.
+struct DownloadState {
+    QPointer<QNetworkReply> reply;
+    std::optional<HttpDownloadTimeout::Limit> timedOut;
+    std::coroutine_handle<> waiter;
+    bool pending = false;
+
+    void wake()
+    {
+        pending = true;
+        if (auto handle = std::exchange(waiter, nullptr))
+            handle.resume();
+    }
+};
+
+struct DownloadWake {
+    DownloadState &state;
+    bool await_ready() const noexcept { return state.pending; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { state.waiter = handle; }
+    void await_resume() noexcept { state.pending = false; }
+};
+
+qint64 downloadLimitMs(const HttpDownloadLimits &limits, HttpDownloadTimeout::Limit limit)
+{
+    switch (limit) {
+    case HttpDownloadTimeout::Limit::Connect: return limits.connectTimeoutMs;
+    case HttpDownloadTimeout::Limit::Idle: return limits.idleTimeoutMs;
+    case HttpDownloadTimeout::Limit::Total: return limits.totalTimeoutMs;
+    }
+    return 0;
+}
+
+QString downloadLimitWhat(HttpDownloadTimeout::Limit limit)
+{
+    switch (limit) {
+    case HttpDownloadTimeout::Limit::Connect: return QStringLiteral("No response from the server");
+    case HttpDownloadTimeout::Limit::Idle: return QStringLiteral("No data from the server");
+    case HttpDownloadTimeout::Limit::Total: return QStringLiteral("Download not complete");
+    }
+    return QString();
+}
+
 } // namespace
+
+HttpDownloadTimeout::HttpDownloadTimeout(Limit limit, qint64 ms)
+    : OrvaneError(timeoutError(ms, downloadLimitWhat(limit))), m_limit(limit)
+{
+}
+
+bool HttpClient::isSecureOrLoopback(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
 
 bool HttpRequest::carriesCredentials() const
 {
@@ -185,6 +257,136 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         if (!target)
             co_return response;
         request = httpRedirectedRequest(std::move(request), response.status, *target);
+    }
+}
+
+} // namespace orvane
+
+namespace orvane {
+
+QCoro::Task<HttpDownloadResult> HttpClient::download(HttpRequest request, QString filePath, HttpDownloadLimits limits,
+                                                     DownloadProgress onProgress)
+{
+    using Limit = HttpDownloadTimeout::Limit;
+    if (limits.secureHopsOnly && !isSecureOrLoopback(request.url))
+        throw OrvaneError(OrvaneError::Kind::Argument, QStringLiteral("Download address must use https"));
+
+    // The file gets the bytes as served, and the count matches the length.
+    const bool encodingChosen = std::any_of(request.headers.cbegin(), request.headers.cend(), [](const auto &h) {
+        return h.first.compare("Accept-Encoding", Qt::CaseInsensitive) == 0;
+    });
+    if (!encodingChosen)
+        request.header("Accept-Encoding", "identity");
+
+    auto state = std::make_shared<DownloadState>();
+    // Owns this download's connections; queued, so the coroutine never runs
+    // inside Qt's own signal emission.
+    QObject context;
+    // The wake is queued too: the coroutine may end, and `context` with it,
+    // once it resumes.
+    auto expire = [state, ctx = &context](Limit limit) {
+        return [state, ctx, limit] {
+            if (state->timedOut)
+                return;
+            state->timedOut = limit;
+            if (state->reply)
+                state->reply->abort();
+            QMetaObject::invokeMethod(ctx, [state] { state->wake(); }, Qt::QueuedConnection);
+        };
+    };
+    auto failIfTimedOut = [&] {
+        if (state->timedOut)
+            throw HttpDownloadTimeout(*state->timedOut, downloadLimitMs(limits, *state->timedOut));
+    };
+    TimerHandle total = Clock::instance().singleShot(limits.totalTimeoutMs, &context, expire(Limit::Total));
+    TimerHandle hopTimer;
+    const auto stopTimers = qScopeGuard([&] {
+        total.cancel();
+        hopTimer.cancel();
+        if (state->reply && !state->reply->isFinished())
+            state->reply->abort();
+    });
+
+    for (int hops = 0;; ++hops) {
+        QNetworkRequest req(request.url);
+        for (const auto &h : request.headers)
+            req.setRawHeader(h.first, h.second);
+        req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *reply = threadNetworkManager().sendCustomRequest(req, request.method, request.body);
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply,
+                                                                         [](QNetworkReply *r) { r->deleteLater(); });
+        reply->setReadBufferSize(kDownloadBufferBytes);
+        state->reply = reply;
+        const auto wake = [state] { state->wake(); };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &context, wake, Qt::QueuedConnection);
+        QObject::connect(reply, &QNetworkReply::readyRead, &context, wake, Qt::QueuedConnection);
+        QObject::connect(reply, &QNetworkReply::finished, &context, wake, Qt::QueuedConnection);
+
+        hopTimer = Clock::instance().singleShot(limits.connectTimeoutMs, &context, expire(Limit::Connect));
+        while (!state->timedOut && !reply->isFinished() &&
+               !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            co_await DownloadWake{*state};
+        hopTimer.cancel();
+        failIfTimedOut();
+        const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!statusAttr.isValid())
+            throw transportError(reply->error(), request.url.host(), reply->errorString());
+
+        HttpDownloadResult result;
+        result.response.status = statusAttr.toInt();
+        for (const auto &pair : reply->rawHeaderPairs())
+            result.response.headers.append(pair);
+        if (!result.response.isSuccess()) {
+            std::optional<QUrl> target =
+                hops < kHttpMaxRedirects ? redirectTarget(request, result.response) : std::nullopt;
+            if (target && limits.secureHopsOnly && !isSecureOrLoopback(*target))
+                target.reset();
+            reply->abort();
+            if (!target)
+                co_return result;
+            request = httpRedirectedRequest(std::move(request), result.response.status, *target);
+            continue;
+        }
+
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            result.contentLength = length.toLongLong();
+        QFile file(filePath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw OrvaneError(OrvaneError::Kind::FileSystem,
+                              QStringLiteral("Cannot open file, path = '%1' (%2)").arg(filePath, file.errorString()));
+        if (onProgress)
+            onProgress(0, result.contentLength);
+        hopTimer = Clock::instance().singleShot(limits.idleTimeoutMs, &context, expire(Limit::Idle));
+        while (!state->timedOut) {
+            const QByteArray part = reply->read(kDownloadPartBytes);
+            if (part.isEmpty()) {
+                if (reply->isFinished())
+                    break;
+                co_await DownloadWake{*state};
+                continue;
+            }
+            if (file.write(part) != part.size())
+                throw OrvaneError(OrvaneError::Kind::FileSystem,
+                                  QStringLiteral("Cannot write file, path = '%1' (%2)").arg(filePath, file.errorString()));
+            result.received += part.size();
+            hopTimer.cancel();
+            hopTimer = Clock::instance().singleShot(limits.idleTimeoutMs, &context, expire(Limit::Idle));
+            if (onProgress)
+                onProgress(result.received, result.contentLength);
+        }
+        hopTimer.cancel();
+        failIfTimedOut();
+        if (!file.flush())
+            throw OrvaneError(OrvaneError::Kind::FileSystem,
+                              QStringLiteral("Cannot write file, path = '%1' (%2)").arg(filePath, file.errorString()));
+        file.close();
+        const QNetworkReply::NetworkError code = reply->error();
+        const bool shortOfLength = result.contentLength && result.received < *result.contentLength;
+        if (code != QNetworkReply::NoError && !shortOfLength)
+            throw transportError(code, request.url.host(), reply->errorString());
+        co_return result;
     }
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "app/core/errors.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -45,6 +49,38 @@ struct HttpResponse {
     bool isSuccess() const { return status >= 200 && status < 300; }
 };
 
+// Time limits of a streamed download, on the project's clock.
+struct HttpDownloadLimits {
+    // From sending a request (each hop) until its status and headers arrive.
+    qint64 connectTimeoutMs = 45000;
+    // Longest silence between two parts of the body.
+    qint64 idleTimeoutMs = 90000;
+    // The whole download, redirects included.
+    qint64 totalTimeoutMs = 1800000;
+    // Every hop must be https, or http to this machine (tests): a redirect
+    // elsewhere is not followed and becomes the answer.
+    bool secureHopsOnly = false;
+};
+
+// Which limit ended a download.
+class HttpDownloadTimeout : public OrvaneError {
+public:
+    enum class Limit { Connect, Idle, Total };
+    HttpDownloadTimeout(Limit limit, qint64 ms);
+    Limit limit() const { return m_limit; }
+
+private:
+    Limit m_limit;
+};
+
+struct HttpDownloadResult {
+    // Status and headers of the final hop; the body went to the file.
+    HttpResponse response;
+    qint64 received = 0;
+    // The announced length, when the reply gave one.
+    std::optional<qint64> contentLength;
+};
+
 // The one HTTP client of the application (Qt Network). A reply with any HTTP
 // status is returned; failures below HTTP throw an OrvaneError:
 // TimeoutException when the exchange outlives its limit, SocketException for
@@ -55,6 +91,22 @@ struct HttpResponse {
 class HttpClient {
 public:
     static QCoro::Task<HttpResponse> send(HttpRequest request);
+
+    // Streams the body of a successful (2xx) reply into `filePath`, which is
+    // created or emptied when the body starts; any other status is returned
+    // without touching the file. `request.timeoutMs` is not used: `limits`
+    // bound the download. `onProgress` hears (0, length) when the body starts
+    // and the running count after every part written. A body cut short of
+    // its announced length is returned as it is (received < contentLength);
+    // one cut short without a length fails like a lost connection. Fails
+    // with HttpDownloadTimeout past a limit, with a FileSystem error when the
+    // file cannot be written, otherwise as send() does.
+    using DownloadProgress = std::function<void(qint64 received, std::optional<qint64> total)>;
+    static QCoro::Task<HttpDownloadResult> download(HttpRequest request, QString filePath, HttpDownloadLimits limits,
+                                                    DownloadProgress onProgress = {});
+
+    // https anywhere, or http to this machine (loopback, for tests).
+    static bool isSecureOrLoopback(const QUrl &url);
 
     // Where `response` sends `request` next, or none when the client must
     // not follow it and the reply is the answer.

@@ -33,6 +33,8 @@ QString AppConstant::windowsInstallerDownloadToken()
     return AppSettings::value(QStringLiteral("windowsInstallerDownloadToken"));
 }
 
+QString AppConstant::selfUpdatePublicKey() { return AppSettings::value(QStringLiteral("selfUpdatePublicKey")); }
+
 QString AppConstant::googleDesktopOAuthClientId()
 {
     return AppSettings::value(QStringLiteral("googleDesktopOAuthClientId"));

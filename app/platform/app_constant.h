@@ -40,6 +40,9 @@ public:
     static QString googleDesktopOAuthClientId();
     static QString googleOAuthClientId();
     static QString googleOAuthClientSecret(); // secret
+    // Base64 Ed25519 key that update archives must be signed with; empty
+    // (the default) leaves self-update off.
+    static QString selfUpdatePublicKey();
     // Host name looked up by the reachability check before back-end calls.
     static QString reachabilityProbeHost();
     // Connectivity probes: TCP connections to these addresses on this port.
@@ -203,6 +206,15 @@ public:
     // "~/" stands for the user's home folder.
     static inline const QString defaultAppReleaseRepoPath = QStringLiteral("~/Documents/Github/orvane_rezerer");
     static inline const QString pendingUpdateFolderName = QStringLiteral("pending_update");
+    // Inside the pending-update folder: the verified update archive, its
+    // signature beside it with ".sig" appended, and the apply run's log.
+    static inline const QString stagedUpdateFileName = QStringLiteral("staged_update.tar.gz");
+    static inline const QString applyUpdateLogFileName = QStringLiteral("apply_update.log");
+    // The file at the top of an install folder unpacked from a release
+    // archive (the program itself sits in its "bin" folder).
+    static inline const QString installMarkerFileName = QStringLiteral("orvane-install");
+    // Program argument of the apply run, followed by the process id it waits for.
+    static inline const QString applyUpdateArgument = QStringLiteral("--apply-update");
 
     // "Projects/" + project id: the file-store folder of a project.
     static QString projectCloudStoragePrefix(const QString &projectId);

@@ -1,11 +1,11 @@
 #include "app/remote/windows_firebase_callable_helper.h"
 
+#include "app/core/http_client.h"
 #include "app/core/map_readers.h"
 #include "app/platform/auth_client.h"
 #include "app/platform/json_encoding.h"
 #include "app/remote/orvane_callable_exception.h"
 
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -115,18 +115,7 @@ QVariant WindowsFirebaseCallableHelper::parseSuccessData(const HttpResponse &res
 
 bool WindowsFirebaseCallableHelper::isAllowedEndpoint(const QUrl &url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    const QString host = url.host().toLower();
-    if (host == QLatin1String("localhost"))
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    return HttpClient::isSecureOrLoopback(url);
 }
 
 QCoro::Task<std::optional<QString>> WindowsFirebaseCallableHelper::_freshIdToken()

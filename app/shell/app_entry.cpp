@@ -20,8 +20,10 @@
 #include "app/platform/qt_window_manager.h"
 #include "app/remote/crud_firestore.h"
 #include "app/remote/services.h"
+#include "app/shell/app_auto_update_helper.h"
 #include "app/shell/app_interaction_blocker.h"
 #include "app/shell/app_launch_core_helper.h"
+#include "app/shell/app_update_applier.h"
 #include "app/shell/app_update_gate.h"
 #include "app/shell/controller_first_view.h"
 #include "app/shell/default_init_app_services.h"
@@ -119,10 +121,18 @@ void installCrashReporting()
 
 int runApplication(int argc, char **argv)
 {
-    GuardedApplication app(argc, argv);
+    // Set first: the apply run finds the same settings and data folders.
     QCoreApplication::setOrganizationName(QStringLiteral("OrvaneVivodur"));
     QCoreApplication::setApplicationName(QStringLiteral("OrvaneVivodur"));
+    if (AppUpdateApplier::isApplyRun(argc, argv))
+        return AppUpdateApplier::runApplyRun(argc, argv);
+    GuardedApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(AppVersion::buildVersion());
+    // An update staged earlier is installed before any window exists; the
+    // new version then starts in place of this process.
+    if (AppUpdateApplier::applyStagedAtStart())
+        return 0;
+    AppAutoUpdateHelper::installWhenEnabled();
     QGuiApplication::setApplicationDisplayName(OrvaneRezererApp::kTitle);
 
     // The zone's handler works from the first instruction; the framework

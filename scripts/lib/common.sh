@@ -11,6 +11,7 @@ ORVANE_PACKAGES=(
   qcoro-qt6-dev qtkeychain-qt6-dev libsqlite3-dev
   nlohmann-json3-dev libtsl-ordered-map-dev libpcre2-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev
+  libsodium-dev libarchive-dev
   fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont
 )
 

@@ -4,7 +4,13 @@
 #include "tests/fixtures/fake_http_server.h"
 #include "tests/fixtures/task_runner.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -175,4 +181,149 @@ TEST(HttpClientRedirectTest, TheTimeLimitCoversTheWholeChain)
     ASSERT_TRUE(pumpUntil([&] { return run->done; }));
     origin.release();
     EXPECT_TRUE(isErrorKind(run->error, OrvaneError::Kind::Timeout)) << errorText(run->error).toStdString();
+}
+
+namespace {
+
+QByteArray downloadBody(int size)
+{
+    QByteArray body(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        body[i] = char('a' + i % 26);
+    return body;
+}
+
+QByteArray readDownloaded(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(HttpClientDownloadTest, StreamsTheBodyToTheFileWithOrWithoutALength)
+{
+    const QByteArray body = downloadBody(300000);
+    for (const bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "chunked" : "with a length");
+        QTemporaryDir dir;
+        FakeHttpServer origin;
+        origin.enqueue(redirectReply(302, "/file"));
+        FakeResponse reply = okReply(body);
+        reply.chunked = chunked;
+        origin.enqueue(reply);
+        HttpRequest request;
+        request.url = origin.url(QStringLiteral("/start"));
+        request.followRedirects = true;
+        QList<QPair<qint64, qint64>> reports;
+        const QString path = dir.filePath(QStringLiteral("out.bin"));
+        const HttpDownloadResult result = runTask(HttpClient::download(
+            request, path, HttpDownloadLimits{},
+            [&](qint64 received, std::optional<qint64> total) { reports.append({received, total.value_or(-1)}); }));
+        EXPECT_EQ(result.response.status, 200);
+        EXPECT_EQ(result.received, body.size());
+        EXPECT_EQ(result.contentLength, chunked ? std::nullopt : std::optional<qint64>(body.size()));
+        EXPECT_EQ(readDownloaded(path), body);
+        ASSERT_GE(reports.size(), 2);
+        EXPECT_EQ(reports.first(), qMakePair(qint64(0), chunked ? qint64(-1) : qint64(body.size())));
+        EXPECT_EQ(reports.last().first, body.size());
+        EXPECT_EQ(origin.requestCount(), 2);
+    }
+}
+
+TEST(HttpClientDownloadTest, OtherStatusesAndCutBodiesComeBackAsTheyAre)
+{
+    QTemporaryDir dir;
+    FakeHttpServer origin;
+    FakeResponse missing = okReply("nope");
+    missing.status = 404;
+    origin.enqueue(missing);
+    FakeResponse cut = okReply(downloadBody(1000));
+    cut.announcedLength = 5000;
+    origin.enqueue(cut);
+    HttpRequest request;
+    request.url = origin.url(QStringLiteral("/file"));
+    const QString path = dir.filePath(QStringLiteral("out.bin"));
+
+    const HttpDownloadResult notFound = runTask(HttpClient::download(request, path, HttpDownloadLimits{}));
+    EXPECT_EQ(notFound.response.status, 404);
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    const HttpDownloadResult shortBody = runTask(HttpClient::download(request, path, HttpDownloadLimits{}));
+    EXPECT_EQ(shortBody.response.status, 200);
+    EXPECT_EQ(shortBody.contentLength, std::optional<qint64>(5000));
+    EXPECT_EQ(shortBody.received, 1000);
+}
+
+TEST(HttpClientDownloadTest, RedirectsStopAfterEightOrAtAnInsecureHop)
+{
+    QTemporaryDir dir;
+    FakeHttpServer origin;
+    origin.setHandler([](const FakeRequest &request) {
+        if (request.path == QLatin1String("/away"))
+            return redirectReply(302, "http://updates.example.invalid/file");
+        return redirectReply(302, "/again");
+    });
+    HttpRequest request;
+    request.url = origin.url(QStringLiteral("/start"));
+    request.followRedirects = true;
+    const QString path = dir.filePath(QStringLiteral("out.bin"));
+    EXPECT_EQ(runTask(HttpClient::download(request, path, HttpDownloadLimits{})).response.status, 302);
+    EXPECT_EQ(origin.requestCount(), 9);
+
+    HttpDownloadLimits secure;
+    secure.secureHopsOnly = true;
+    request.url = origin.url(QStringLiteral("/away"));
+    const HttpDownloadResult refused = runTask(HttpClient::download(request, path, secure));
+    EXPECT_EQ(refused.response.status, 302);
+    EXPECT_EQ(refused.response.header("Location"), QByteArray("http://updates.example.invalid/file"));
+}
+
+TEST(HttpClientDownloadTest, EachLimitEndsTheDownloadOnTheClock)
+{
+    struct Case {
+        const char *label;
+        bool holdHeaders;
+        HttpDownloadLimits limits;
+        qint64 firesAfterMs;
+        HttpDownloadTimeout::Limit limit;
+    };
+    const Case cases[] = {
+        {"no reply", true, {1000, 5000, 9000, false}, 1000, HttpDownloadTimeout::Limit::Connect},
+        {"silent body", false, {1000, 5000, 9000, false}, 5000, HttpDownloadTimeout::Limit::Idle},
+        {"slow whole", false, {1000, 5000, 3000, false}, 3000, HttpDownloadTimeout::Limit::Total},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        FakeClock clock;
+        QTemporaryDir dir;
+        auto origin = std::make_unique<FakeHttpServer>();
+        FakeResponse reply = okReply(downloadBody(1000));
+        reply.hold = c.holdHeaders;
+        reply.stallAfterBody = !c.holdHeaders;
+        origin->enqueue(reply);
+        HttpRequest request;
+        request.url = origin->url(QStringLiteral("/file"));
+        qint64 received = 0;
+        auto run = observe(HttpClient::download(request, dir.filePath(QStringLiteral("out.bin")), c.limits,
+                                                [&](qint64 n, std::optional<qint64>) { received = n; }));
+        if (c.holdHeaders)
+            ASSERT_TRUE(pumpUntil([&] { return origin->requestCount() == 1; }));
+        else
+            ASSERT_TRUE(pumpUntil([&] { return received == 1000; }));
+        clock.advance(c.firesAfterMs - 1);
+        processEvents();
+        EXPECT_FALSE(run->done);
+        clock.advance(1);
+        ASSERT_TRUE(pumpUntil([&] { return run->done; }));
+        origin->release();
+        try {
+            std::rethrow_exception(run->error);
+        } catch (const HttpDownloadTimeout &timeout) {
+            EXPECT_EQ(timeout.limit(), c.limit);
+            EXPECT_TRUE(isErrorKind(run->error, OrvaneError::Kind::Timeout));
+        } catch (...) {
+            ADD_FAILURE() << errorText(std::current_exception()).toStdString();
+        }
+    }
 }
