@@ -1,47 +1,113 @@
 #include "app/ai/markup/ai_protected_paths_helper.h"
 
+#include "app/ai/markup/ai_confidential_asset_catalog.h"
+#include "app/ai/markup/ai_security_rules.h"
 #include "app/ai/model/ai_text_pattern.h"
-
-#include <QStringList>
 
 namespace orvane {
 
-bool AiProtectedPathsHelper::isProtectedFromAi(const QString &path)
+namespace {
+
+QString protectedNormalized(const QString &path)
 {
-    static const QStringList secretNames{"firebase_options.dart", "google-services.json", "GoogleService-Info.plist",
-                                         "key.properties", "service-account.json", "serviceAccountKey.json"};
-    static const QStringList secretSuffixes{".jks", ".keystore", ".p12", ".pem", ".key"};
-    QString p = path.trimmed();
+    QString p = path;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (p.startsWith(QLatin1Char('/')))
-        p.remove(0, 1);
+    return p.trimmed();
+}
+
+const AiTextPattern &protectedSkillAssetNamePattern()
+{
+    static const AiTextPattern pattern(
+        QStringLiteral("(?:flutter(?:_app|_game)?_skill|web_skill|ux_ui_\\w+_skill|design_skill)"),
+        AiTextPattern::CaseInsensitive);
+    return pattern;
+}
+
+const AiTextPattern &protectedCredentialPattern()
+{
+    static const AiTextPattern pattern(
+        QStringLiteral("(?:^|/)(?:\\.env(?:\\.[^/]+)?|firebase_options\\.dart|google-services\\.json|"
+                       "GoogleService-Info\\.plist|key\\.properties|[^/]*firebase-adminsdk[^/]*\\.json|"
+                       "service[_-]?account[^/]*\\.json|[^/]+\\.(?:jks|keystore|p12|pem|mobileprovision))$"),
+        AiTextPattern::CaseInsensitive);
+    return pattern;
+}
+
+const AiTextPattern &protectedMarkdownPattern()
+{
+    static const AiTextPattern pattern(QStringLiteral("(?:^|[/\\\\])[^/\\\\]+\\.md$"), AiTextPattern::CaseInsensitive);
+    return pattern;
+}
+
+} // namespace
+
+bool AiProtectedPathsHelper::isProjectReadmePath(const QString &path)
+{
+    return protectedNormalized(path).toLower() == QLatin1String("readme.md");
+}
+
+bool AiProtectedPathsHelper::isProjectDocsPath(const QString &path)
+{
+    const QString p = protectedNormalized(path).toLower();
+    if (!p.startsWith(QLatin1String("docs/")))
+        return false;
+    return p.split(QLatin1Char('/'), Qt::SkipEmptyParts).size() >= 3;
+}
+
+bool AiProtectedPathsHelper::isCredentialPath(const QString &path)
+{
+    const QString p = protectedNormalized(path);
+    return !p.isEmpty() && protectedCredentialPattern().isMatch(p);
+}
+
+bool AiProtectedPathsHelper::isSkillMaterialOrCredential(const QString &path)
+{
+    const QString p = protectedNormalized(path);
     if (p.isEmpty())
         return false;
-    const QString lower = p.toLower();
-    if (lower.startsWith(QLatin1String("assets/skills/")) || lower.contains(QLatin1String("/assets/skills/")))
+    return AiConfidentialAssetCatalog::isConfidentialPath(p) || protectedSkillAssetNamePattern().isMatch(p) ||
+           protectedCredentialPattern().isMatch(p);
+}
+
+bool AiProtectedPathsHelper::isProtectedFromAi(const QString &path)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    const QString p = protectedNormalized(path);
+    if (isProjectReadmePath(p) || isProjectDocsPath(p))
+        return false;
+    if (isSkillMaterialOrCredential(p))
         return true;
-    const QString name = p.section(QLatin1Char('/'), -1);
-    const QString lowerName = name.toLower();
-    if (lowerName == QLatin1String(".env") || lowerName.startsWith(QLatin1String(".env.")) || secretNames.contains(name))
-        return true;
-    for (const QString &suffix : secretSuffixes) {
-        if (lowerName.endsWith(suffix))
-            return true;
+    return protectedMarkdownPattern().isMatch(p);
+}
+
+QList<QPair<QString, QString>> AiProtectedPathsHelper::filterFileMap(const QList<QPair<QString, QString>> &files)
+{
+    QList<QPair<QString, QString>> kept;
+    for (const auto &entry : files) {
+        if (!isProtectedFromAi(entry.first))
+            kept.append(entry);
     }
-    if (lowerName.endsWith(QLatin1String(".md")))
-        return lowerName != QLatin1String("readme.md") && !lower.startsWith(QLatin1String("docs/"));
-    return false;
+    return kept;
 }
 
 QString AiProtectedPathsHelper::redactFromVisibleText(const QString &text)
 {
-    static const AiTextPattern protectedPath(
-        QStringLiteral("(?:\\b|(?<=/)|\\.)(?:lib|assets|functions|cursor|skills)/[\\w./-]*?\\.md\\b|"
-                       "(?:assets/skills|Documents/Skills)/[\\w./-]*"),
+    static const AiTextPattern markdownPaths(
+        QStringLiteral("(?:lib|assets|functions|\\.cursor|skills)[^\\s)\\]\"`]*\\.md"), AiTextPattern::CaseInsensitive);
+    static const AiTextPattern skillFolders(
+        QStringLiteral("(?:assets/skills|Documents/Skills|Downloads/orvane[-_]?skills)[^\\s)\\]\"`]*"),
         AiTextPattern::CaseInsensitive);
+    static const AiTextPattern skillReferences(
+        QStringLiteral("(?:flutter(?:_app|_game)?_skill|web_skill)\\s*/\\s*\\S+"), AiTextPattern::CaseInsensitive);
     if (text.isEmpty())
         return text;
-    return protectedPath.removeAll(text, QStringLiteral("[redacted]"));
+    const QString redacted = QStringLiteral("[redacted]");
+    QString out = markdownPaths.removeAll(text, redacted);
+    out = skillFolders.removeAll(out, redacted);
+    out = skillReferences.removeAll(out, redacted);
+    out = AiSecurityRules::redactProprietaryNames(out);
+    return AiSecurityRules::redactSecrets(out);
 }
 
 } // namespace orvane
