@@ -1,5 +1,7 @@
 #include "app/toolchain/orvane_shell_environment_helper.h"
 
+#include <QFileInfo>
+
 #include <QDir>
 #include <QProcessEnvironment>
 
@@ -30,6 +32,14 @@ QMap<QString, QString> OrvaneShellEnvironmentHelper::augmentedShellEnvironment()
         result.insert(QStringLiteral("HOME"), QDir::homePath());
     result.insert(QStringLiteral("PATH"), augmentedSearchPath().join(QLatin1Char(':')));
     return result;
+}
+
+std::optional<QString> OrvaneShellEnvironmentHelper::realUserHome()
+{
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.trimmed().isEmpty() || !QFileInfo(home).isDir())
+        return std::nullopt;
+    return home;
 }
 
 } // namespace orvane

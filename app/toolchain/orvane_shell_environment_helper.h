@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace orvane {
 
 // The environment of child processes: the process environment with the
@@ -13,6 +15,9 @@ public:
     static QMap<QString, QString> augmentedShellEnvironment();
     // The search path of that environment, in order.
     static QStringList augmentedSearchPath();
+    // The user's home folder from HOME when it names an existing folder;
+    // none otherwise.
+    static std::optional<QString> realUserHome();
 };
 
 } // namespace orvane

@@ -357,7 +357,7 @@ CursorEventStream CursorAgentService::fetchRunEventsSince(qint64 afterSeq, QStri
 QCoro::Task<void> CursorAgentService::pingWorkspace() { co_return; }
 
 OrvaneCursorSkillContext CursorAgentService::prepareTurn(const QString &workingFolder, const QString &projectTypeId,
-                                                         const QStringList &skillSignals,
+                                                         const AiSkillTurnSignals &skillSignals,
                                                          const QStringList &plannedSkillIds)
 {
     scrubProjectArtifacts(workingFolder);

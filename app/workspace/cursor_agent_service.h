@@ -85,7 +85,7 @@ public:
 
     // Preparation steps forwarded to the skill and turn-rule areas.
     OrvaneCursorSkillContext prepareTurn(const QString &workingFolder, const QString &projectTypeId,
-                                         const QStringList &skillSignals, const QStringList &plannedSkillIds);
+                                         const AiSkillTurnSignals &skillSignals, const QStringList &plannedSkillIds);
     // Nothing to scrub in a cloud root.
     QStringList scrubProjectArtifacts(const QString &projectRoot);
     QString buildTaskMessage(int contextTokenBudget, const QString &taskText,

@@ -3,6 +3,7 @@
 #include "app/ai/markup/ai_cursor_tool_label_helper.h"
 #include "app/ai/markup/ai_cursor_tool_payload_helper.h"
 #include "app/ai/composer/ai_skill_wire_redactor.h"
+#include "app/ai/markup/ai_security_rules.h"
 #include "app/ai/markup/ai_path_display_helper.h"
 
 #include <QJsonDocument>
@@ -33,13 +34,20 @@ std::optional<QString> optText(const Json &object, const char *key)
     return jsonText(object, key);
 }
 
-// "text" with private skill content removed; absent when absent.
+// What of an event's text may be shown or stored: private skill content
+// removed, then credentials masked, since the transcript keeps what it gets.
+QString wireVisibleText(const QString &text)
+{
+    return AiSecurityRules::redactSecrets(AiSkillWireRedactor::redactVisibleText(text));
+}
+
+// "text" with private skill content and secrets removed; absent when absent.
 std::optional<QString> redactedText(const Json &object, const char *key)
 {
     const auto text = optText(object, key);
     if (!text)
         return std::nullopt;
-    return AiSkillWireRedactor::redactVisibleText(*text);
+    return wireVisibleText(*text);
 }
 
 // The texts of message.content's text elements, joined.
@@ -153,7 +161,7 @@ std::optional<CursorStreamEvent> CursorStreamParser::parseSdkMessage(const Json 
     if (type == QLatin1String("assistant")) {
         const auto text = contentText(payload);
         if (text) {
-            const QString visible = AiSkillWireRedactor::redactVisibleText(*text);
+            const QString visible = wireVisibleText(*text);
             if (!visible.isEmpty())
                 event.text = visible;
         }
@@ -164,13 +172,14 @@ std::optional<CursorStreamEvent> CursorStreamParser::parseSdkMessage(const Json 
         const auto call = AiSkillWireRedactor::redactToolCall(jsonMember(payload, "args"), jsonMember(payload, "result"),
                                                               AiCursorToolPayloadHelper::readToolName(payload));
         event.toolName = call.toolName;
-        if (!call.args.is_null())
-            event.toolArgs = call.args;
+        const Json args = AiSecurityRules::redactSecretsInValue(call.args);
+        if (!args.is_null())
+            event.toolArgs = args;
         if (!call.result.is_null())
-            event.toolResult = call.result;
+            event.toolResult = AiSecurityRules::redactSecretsInValue(call.result);
         event.toolStatus = optText(payload, "status");
         event.toolCallId = optText(payload, "call_id");
-        event.toolArgsSummary = summarizeToolArgs(call.args);
+        event.toolArgsSummary = summarizeToolArgs(args);
     } else if (type == QLatin1String("usage")) {
         const Json &usage = jsonMember(payload, "usage");
         if (!usage.is_object())
@@ -196,12 +205,12 @@ std::optional<CursorStreamEvent> CursorStreamParser::parseSdkMessage(const Json 
     } else if (type == QLatin1String("user")) {
         const auto text = contentText(payload);
         if (text) {
-            const QString visible = AiSkillWireRedactor::redactVisibleText(text->trimmed());
+            const QString visible = wireVisibleText(text->trimmed());
             if (!visible.isEmpty())
                 event.text = visible;
         }
     } else if (type == QLatin1String("shell_output_delta")) {
-        const QString text = AiSkillWireRedactor::redactVisibleText(jsonText(payload, "text"));
+        const QString text = wireVisibleText(jsonText(payload, "text"));
         if (text.isEmpty())
             return std::nullopt;
         event.text = text;
@@ -212,7 +221,7 @@ std::optional<CursorStreamEvent> CursorStreamParser::parseSdkMessage(const Json 
             return std::nullopt;
         event.tokenDelta = tokens;
     } else if (type == QLatin1String("summary")) {
-        const QString text = AiSkillWireRedactor::redactVisibleText(jsonText(payload, "text"));
+        const QString text = wireVisibleText(jsonText(payload, "text"));
         if (text.isEmpty())
             return std::nullopt;
         event.text = text;

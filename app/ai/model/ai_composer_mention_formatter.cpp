@@ -35,14 +35,4 @@ QString AiComposerContextInjection::atAlias(const QString &path, const QString &
     return AiComposerMentionFormatter::atTokenFor(body);
 }
 
-QString AiCustomSkillHelper::storageKeyForProject(const QString &projectId)
-{
-    return QStringLiteral("ai_project_skill_settings_") + projectId;
-}
-
-QString AiCustomSkillHelper::toSkillId(const QString &folder)
-{
-    return QStringLiteral("user:") + folder;
-}
-
 } // namespace orvane

@@ -23,11 +23,4 @@ public:
     static QString atAlias(const QString &path, const QString &projectName = QString());
 };
 
-// Keys and ids of the user's own skills.
-class AiCustomSkillHelper {
-public:
-    static QString storageKeyForProject(const QString &projectId);
-    static QString toSkillId(const QString &folder);
-};
-
 } // namespace orvane

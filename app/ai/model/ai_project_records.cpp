@@ -48,12 +48,12 @@ AnalyzerDiagnosticModel AnalyzerDiagnosticModel::fromAnalyzeLine(const QString &
 QStringList AiReferenceLookupResult::acceptanceHints() const
 {
     QStringList hints;
-    for (const RepoFinding &finding : repoFindings) {
-        if (finding.matchingLines.isEmpty() && finding.matchedDependencies.isEmpty())
+    for (const AiReferenceRepoFindings &finding : findings) {
+        if (finding.fileHits.isEmpty() && finding.dependencyHits.isEmpty())
             continue;
-        const QString joined = (finding.matchedDependencies + finding.matchingLines.mid(0, 2)).mid(0, 3).join(QStringLiteral("; "));
+        const QString joined = (finding.dependencyHits + finding.fileHits.mid(0, 2)).mid(0, 3).join(QStringLiteral("; "));
         if (!joined.isEmpty())
-            hints << QStringLiteral("Mirror verified reference pattern from ") + finding.repository +
+            hints << QStringLiteral("Mirror verified reference pattern from ") + finding.repo +
                          QStringLiteral(": ") + joined;
     }
     return hints;
@@ -63,21 +63,21 @@ QStringList AiReferenceLookupResult::preferredTodos() const
 {
     if (needsClarification) {
         QStringList names;
-        for (const Mention &mention : mentions) {
+        for (const AiReferenceMention &mention : mentions) {
             if (!names.contains(mention.name))
                 names << mention.name;
         }
         return {QStringLiteral("Confirm which pattern to mirror from ") + names.join(QStringLiteral(", "))};
     }
     QStringList todos;
-    for (const RepoFinding &finding : repoFindings) {
-        if (!finding.matchingLines.isEmpty() || !finding.matchedDependencies.isEmpty()) {
-            QString todo = QStringLiteral("Mirror verified pattern from ") + finding.repository;
-            if (!finding.matchedDependencies.isEmpty())
-                todo += QStringLiteral(": ") + finding.matchedDependencies.constFirst();
+    for (const AiReferenceRepoFindings &finding : findings) {
+        if (!finding.fileHits.isEmpty() || !finding.dependencyHits.isEmpty()) {
+            QString todo = QStringLiteral("Mirror verified pattern from ") + finding.repo;
+            if (!finding.dependencyHits.isEmpty())
+                todo += QStringLiteral(": ") + finding.dependencyHits.constFirst();
             todos << todo;
         } else if (!finding.missingTerms.isEmpty()) {
-            todos << QStringLiteral("Verify reference: search ") + finding.repository + QStringLiteral(" for ") +
+            todos << QStringLiteral("Verify reference: search ") + finding.repo + QStringLiteral(" for ") +
                          finding.missingTerms.join(QStringLiteral(", "));
         }
     }

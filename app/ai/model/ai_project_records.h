@@ -45,30 +45,41 @@ struct AnalyzerDiagnosticModel {
     friend bool operator==(const AnalyzerDiagnosticModel &, const AnalyzerDiagnosticModel &) = default;
 };
 
+// A repository that an outgoing message names, with its folder when found.
+struct AiReferenceMention {
+    // Lower case, one of the known repository names.
+    QString name;
+    std::optional<QString> root;
+    bool found = false;
+
+    friend bool operator==(const AiReferenceMention &, const AiReferenceMention &) = default;
+};
+
+// What the scan of one named repository verified on disk.
+struct AiReferenceRepoFindings {
+    QString repo;
+    // At most 12: a relative path, then " — " and the matching line when any.
+    QStringList fileHits;
+    QStringList dependencyHits;
+    // At most 6 other dependencies that look like what the user meant.
+    QStringList alternatives;
+    QStringList missingTerms;
+
+    bool hasVerifiedPattern() const { return !fileHits.isEmpty() || !dependencyHits.isEmpty(); }
+
+    friend bool operator==(const AiReferenceRepoFindings &, const AiReferenceRepoFindings &) = default;
+};
+
 // The reference lookup made for an outgoing message.
 struct AiReferenceLookupResult {
-    struct Mention {
-        QString name;
-        friend bool operator==(const Mention &, const Mention &) = default;
-    };
-    struct RepoFinding {
-        QString repository;
-        // At most 12.
-        QStringList matchingLines;
-        QStringList matchedDependencies;
-        // At most 6.
-        QStringList otherDependencies;
-        QStringList missingTerms;
-        friend bool operator==(const RepoFinding &, const RepoFinding &) = default;
-    };
-
-    QList<Mention> mentions;
-    QList<RepoFinding> repoFindings;
+    QList<AiReferenceMention> mentions;
+    QList<AiReferenceRepoFindings> findings;
     QStringList localAnchors;
     bool needsClarification = false;
     QString promptSection;
-    std::optional<QString> clarificationQuestion;
-    std::optional<QString> clarificationDetail;
+    // The question asked before any work, and the reply that carries it.
+    std::optional<QString> clarificationPrompt;
+    std::optional<QString> clarificationMarkup;
 
     bool isEmpty() const { return mentions.isEmpty(); }
     QStringList acceptanceHints() const;

@@ -2,7 +2,16 @@
 
 #include "app/core/map_readers.h"
 
+#include "app/ai/model/ai_agent_mode.h"
+
 namespace orvane {
+
+AiSkillTurnSignals AiSkillTurnSignals::forMode(const QString &composerModeId)
+{
+    const AiAgentMode mode = AiAgentModeX::fromEffectiveId(composerModeId);
+    return AiSkillTurnSignals{mode == AiAgentMode::agent || mode == AiAgentMode::debug ||
+                              mode == AiAgentMode::multitask};
+}
 
 QString AiCustomSkillKindX::label(AiCustomSkillKind kind)
 {

@@ -40,6 +40,14 @@ struct AiCustomSkill {
     friend bool operator==(const AiCustomSkill &, const AiCustomSkill &) = default;
 };
 
+// What a turn asks of the skills; only whether it may write code matters here.
+struct AiSkillTurnSignals {
+    // Agent, debug or multitask (auto counts as agent).
+    bool writesCode = false;
+
+    static AiSkillTurnSignals forMode(const QString &composerModeId);
+};
+
 // A project's skill choices, kept in the local key-value store.
 struct AiProjectSkillSettings {
     bool orvaneSkillEnabled = true;

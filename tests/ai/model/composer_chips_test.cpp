@@ -143,9 +143,6 @@ TEST(AiComposerMentionFormatterTest, WritesTokens)
     EXPECT_EQ(AiComposerMentionFormatter::slashTokenFor(QStringLiteral("about us")), QStringLiteral("/\"about us\""));
     EXPECT_EQ(AiComposerContextInjection::atAlias(QStringLiteral("lib\\a.dart"), QStringLiteral("  ")),
               QStringLiteral("@lib/a.dart"));
-    EXPECT_EQ(AiCustomSkillHelper::storageKeyForProject(QStringLiteral("p1")),
-              QStringLiteral("ai_project_skill_settings_p1"));
-    EXPECT_EQ(AiCustomSkillHelper::toSkillId(QStringLiteral("brand")), QStringLiteral("user:brand"));
 }
 
 TEST(AiSkillRecordsTest, KindsAndSettings)
@@ -206,7 +203,7 @@ TEST(AiReferenceLookupResultTest, HintsAndTodos)
     AiReferenceLookupResult result;
     EXPECT_TRUE(result.isEmpty());
     result.mentions = {{"riverpod"}, {"bloc"}, {"riverpod"}};
-    result.repoFindings = {
+    result.findings = {
         {"repo-a", {"line 1", "line 2", "line 3"}, {"dep-a", "dep-b"}, {}, {}},
         {"repo-b", {"only line"}, {}, {}, {}},
         {"repo-c", {}, {}, {}, {"Provider", "watch"}},
