@@ -115,3 +115,27 @@ TEST(AiChatDisplayParseTest, ManyUnclosedThinkingOpenersFinish)
     EXPECT_EQ(display.openThinking, QStringLiteral("step"));
     EXPECT_FALSE(AiChatDisplayHelper::parse(text).isThinkingOpen);
 }
+
+TEST(AiChatDisplayParseTest, FileChangesComeFromTheCallersCache)
+{
+    const QString reply = QStringLiteral(
+        "```orvane-file path=\"lib/a.dart\"\n<!-- orvane-cursor-file-diff -->\n"
+        "{\"additions\":1,\"deletions\":0,\"previewLines\":[{\"t\":\"add\",\"text\":\"x\",\"n\":1}],"
+        "\"newContent\":\"x\\n\"}\n```\n## User-facing summary\nAdded x to the file.");
+    AiFileDiffCache cache;
+    AiChatDisplayHelper::ParseOptions options;
+    options.fileDiffCache = &cache;
+    const auto first = AiChatDisplayHelper::parse(reply, options);
+    ASSERT_EQ(first.activities.size(), 1);
+    EXPECT_FALSE(cache.isEmpty());
+    const auto second = AiChatDisplayHelper::parse(reply, options);
+    ASSERT_EQ(second.activities.size(), 1);
+    // The cache hands out the very change the first parse built, in the
+    // work log and in the timeline alike.
+    EXPECT_EQ(first.activities.first(), second.activities.first());
+    ASSERT_EQ(second.timeline.size(), 1);
+    EXPECT_EQ(second.timeline.first()->as<AiChatTimelineActivities>()->items.first(), second.activities.first());
+    EXPECT_EQ(second.summaryText, QStringLiteral("Added x to the file."));
+    options.includeDeliveryFallback = false;
+    EXPECT_EQ(displaydump::dump(AiChatDisplayHelper::parse(reply, options)), displaydump::dump(second));
+}
