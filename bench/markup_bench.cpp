@@ -6,6 +6,7 @@
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/markup/ai_chat_history_slim_helper.h"
 #include "app/ai/markup/ai_chat_protocol_markup_helper.h"
+#include "app/ai/markup/conversation_history_sanitizer.h"
 #include "bench/markup_reply_generator.h"
 
 #include <QCoreApplication>
@@ -63,5 +64,40 @@ int main(int argc, char **argv)
         std::printf("%-42s %8.1f ms\n", step.name, ms);
     }
     std::printf("%-42s %8.1f ms (budget 250 ms)\n", "total", total);
-    return sink < 0 ? 1 : 0;
+
+    // The whole message parse, each against its own budget: the full parses
+    // run on a worker, the process-log-only one on the UI loop while a reply
+    // streams, and the history notes inline for every message of a context.
+    const QString streamingTail = reply.left(20000);
+    const QString historyReply = reply.left(8000);
+    struct Budgeted {
+        const char *name;
+        double budgetMs;
+        std::function<void()> run;
+    };
+    const Budgeted budgeted[] = {
+        {"parse finished (1 MB)", 500, [&] { sink += AiChatDisplayHelper::parse(reply).timeline.size(); }},
+        {"parse streaming (1 MB)", 500,
+         [&] {
+             AiChatDisplayHelper::ParseOptions options;
+             options.isStreaming = true;
+             sink += AiChatDisplayHelper::parse(reply, options).timeline.size();
+         }},
+        {"parse process log only (20,000 streaming)", 5,
+         [&] {
+             AiChatDisplayHelper::ParseOptions options;
+             options.isStreaming = true;
+             options.processLogOnly = true;
+             sink += AiChatDisplayHelper::parse(streamingTail, options).timeline.size();
+         }},
+        {"forContext (8,000)", 5, [&] { sink += ConversationHistorySanitizer::forContext(historyReply).size(); }},
+    };
+    int overBudget = 0;
+    for (const auto &step : budgeted) {
+        const double ms = bestOfThree(step.run);
+        const bool within = ms <= step.budgetMs;
+        overBudget += within ? 0 : 1;
+        std::printf("%-42s %8.1f ms (budget %.0f ms)%s\n", step.name, ms, step.budgetMs, within ? "" : " OVER");
+    }
+    return sink < 0 || overBudget > 0 ? 1 : 0;
 }

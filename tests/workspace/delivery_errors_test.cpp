@@ -113,5 +113,6 @@ TEST(BrandPolicyTest, UserSentencesAreTidied)
     EXPECT_EQ(AiUserFacingBrandPolicy::sanitizeUiCopy("the Cursor agent stopped , retry ."), "The stopped, retry.");
     EXPECT_EQ(AiUserFacingBrandPolicy::sanitizeUiCopy(" , Cursor "),
               "The assistant couldn't finish. Tap Retry to try again.");
-    EXPECT_EQ(AiUserFacingBrandPolicy::sanitizeUiCopy("ok"), "ok");
+    EXPECT_EQ(AiUserFacingBrandPolicy::sanitizeUiCopy("ok"), "Ok");
+    EXPECT_EQ(AiUserFacingBrandPolicy::sanitizeUiCopy("k"), "k");
 }

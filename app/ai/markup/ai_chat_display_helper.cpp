@@ -3,9 +3,6 @@
 #include "app/ai/markup/ai_markup_fence.h"
 #include "app/ai/markup/ai_todo_verify_label_helper.h"
 
-#include <QJsonArray>
-
-#include <cmath>
 
 namespace orvane {
 namespace {
@@ -13,33 +10,6 @@ namespace {
 constexpr int kMulti = AiTextPattern::MultiLine;
 constexpr int kMultiCi = AiTextPattern::MultiLine | AiTextPattern::CaseInsensitive;
 constexpr int kCi = AiTextPattern::CaseInsensitive;
-
-// JSON "any, read as text": strings as they are, numbers and flags in their
-// JSON spelling, anything else empty.
-QString jsonText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        return d == static_cast<double>(static_cast<qint64>(d)) && std::abs(d) < 9e15
-            ? QString::number(static_cast<qint64>(d))
-            : QString::number(d);
-    }
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString();
-}
-
-bool isRecommendedValue(const QJsonValue &value)
-{
-    if (value.isBool())
-        return value.toBool();
-    if (!value.isString())
-        return false;
-    const QString v = value.toString().trimmed().toLower();
-    return v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("1");
-}
 
 } // namespace
 
@@ -123,50 +93,6 @@ QList<AiStatusStep> AiChatDisplayHelper::_parseStatusLines(const QString &body, 
             steps.append(*step);
     }
     return steps;
-}
-
-std::optional<AiQuestionPrompt> AiChatDisplayHelper::questionFromJson(const QJsonObject &object)
-{
-    AiQuestionPrompt question;
-    question.id = jsonText(object.value(QLatin1String("id"))).trimmed();
-    question.prompt = jsonText(object.value(QLatin1String("prompt"))).trimmed();
-    if (question.id.isEmpty() || question.prompt.isEmpty())
-        return std::nullopt;
-    const auto &suffix = patterns().recommendedLabelSuffix;
-    for (const QJsonValue &entry : object.value(QLatin1String("options")).toArray()) {
-        AiQuestionOption option;
-        if (entry.isString()) {
-            option.id = option.label = entry.toString().trimmed();
-        } else if (entry.isObject()) {
-            const QJsonObject o = entry.toObject();
-            option.id = jsonText(o.value(QLatin1String("id"))).trimmed();
-            option.label = jsonText(o.value(QLatin1String("label"))).trimmed();
-            const QString description = jsonText(o.value(QLatin1String("description"))).trimmed();
-            if (!description.isEmpty())
-                option.description = description;
-            option.recommended = isRecommendedValue(o.value(QLatin1String("recommended")));
-        } else {
-            continue;
-        }
-        const auto m = suffix.match(option.label);
-        if (m.hasMatch()) {
-            const bool wasId = option.id == option.label;
-            option.label = option.label.left(m.capturedStart()).trimmed();
-            if (wasId && entry.isString())
-                option.id = option.label;
-            option.recommended = true;
-        }
-        if (option.id.isEmpty() || option.label.isEmpty())
-            continue;
-        question.options.append(option);
-    }
-    if (question.options.isEmpty())
-        return std::nullopt;
-    const QJsonValue allowCustom = object.value(QLatin1String("allowCustom"));
-    question.allowCustom = !(allowCustom.isBool() && !allowCustom.toBool());
-    const QJsonValue multiSelect = object.value(QLatin1String("multiSelect"));
-    question.multiSelect = multiSelect.isBool() && multiSelect.toBool();
-    return question;
 }
 
 QString AiChatDisplayHelper::removeLeakedFenceLabelLines(const QString &text)

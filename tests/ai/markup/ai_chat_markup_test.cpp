@@ -117,7 +117,7 @@ TEST(AiChatDisplayHelperTest, QuestionObjects)
     EXPECT_EQ(question->id, QStringLiteral("db"));
     ASSERT_EQ(question->options.size(), 2);
     EXPECT_EQ(question->options[0], (AiQuestionOption{"Use Postgres", "Use Postgres", std::nullopt, true}));
-    EXPECT_EQ(question->options[1], (AiQuestionOption{"s", "SQLite", std::nullopt, true}));
+    EXPECT_EQ(question->options[1], (AiQuestionOption{"s", "SQLite", QStringLiteral(" "), true}));
     EXPECT_TRUE(question->allowCustom);
     EXPECT_FALSE(question->multiSelect);
 

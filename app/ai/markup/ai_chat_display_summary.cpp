@@ -1,0 +1,459 @@
+#include "app/ai/markup/ai_chat_display_helper.h"
+
+#include "app/ai/markup/ai_activity_sanitize_helper.h"
+#include "app/ai/markup/ai_chat_protocol_markup_helper.h"
+#include "app/ai/markup/ai_chat_recap_sanitize_helper.h"
+#include "app/ai/markup/ai_cursor_tool_label_helper.h"
+#include "app/ai/markup/ai_cursor_what_changed_helper.h"
+#include "app/ai/markup/ai_markup_fence.h"
+#include "app/ai/markup/ai_protected_paths_helper.h"
+
+#include <vector>
+
+namespace orvane {
+namespace {
+namespace displaysummary {
+
+constexpr int kCi = AiTextPattern::CaseInsensitive;
+
+struct DumpPatterns {
+    AiTextPattern omitted{QStringLiteral("\\[omitted\\s+\\d+\\s+chars\\]")};
+    AiTextPattern elif{QStringLiteral("\\belif\\b")};
+    AiTextPattern uuid{QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"), kCi};
+    AiTextPattern twoNamesAssigned{QStringLiteral("\\b\\w+,\\s*\\w+\\s*=")};
+    AiTextPattern levelOneHeading{QStringLiteral("^#(?!#)\\s")};
+    AiTextPattern forRange{QStringLiteral("\\bfor\\s+\\w+\\s+in\\s+range\\s*\\(")};
+    AiTextPattern print{QStringLiteral("\\bprint\\s*\\(")};
+    AiTextPattern def{QStringLiteral("\\bdef\\s+\\w+\\s*\\(")};
+    AiTextPattern importLine{QStringLiteral("^(?:from\\s+[A-Za-z_][\\w.]*\\s+import\\s|import\\s+[A-Za-z_][\\w.]*)")};
+    AiTextPattern builtinCall{QStringLiteral("\\b(?:len|range|int|abs)\\s*\\(")};
+    AiTextPattern ifStart{QStringLiteral("^if\\b")};
+    AiTextPattern comparison{QStringLiteral("[<>]")};
+    AiTextPattern assignmentStart{QStringLiteral("^[A-Za-z_][\\w]*\\s*(?:\\+=|-=|=)")};
+    AiTextPattern upperStart{QStringLiteral("^[A-Z]")};
+    AiTextPattern paragraphBreak{QStringLiteral("\\n\\s*\\n")};
+    AiTextPattern unfinishedEmphasis{QStringLiteral("[*`_]{1,3}$")};
+    AiTextPattern barAtEnd{QStringLiteral("\\|\\s*$")};
+    AiTextPattern closedCell{QStringLiteral("\\|[^|]+\\|")};
+};
+
+const DumpPatterns &dumpPatterns()
+{
+    static const DumpPatterns table;
+    return table;
+}
+
+bool containsAny(const QString &text, std::initializer_list<const char *> needles)
+{
+    for (const char *needle : needles) {
+        if (text.contains(QLatin1String(needle)))
+            return true;
+    }
+    return false;
+}
+
+QStringList nonEmptyTrimmedLines(const QString &text)
+{
+    QStringList out;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (!t.isEmpty())
+            out.append(t);
+    }
+    return out;
+}
+
+// Whitespace runs as one blank, trimmed, lower-cased.
+QString sameness(const QString &text)
+{
+    return text.simplified().toLower();
+}
+
+bool isBlankOrFallback(const QString &text)
+{
+    return text.isEmpty() || AiCursorWhatChangedHelper::isSyntheticFallback(text);
+}
+
+} // namespace displaysummary
+} // namespace
+
+QString AiChatDisplayHelper::_buildSummaryText(const AiActivityItemList &activities, bool includeDeliveryFallback,
+                                               bool isStreaming, const QString &text)
+{
+    bool hasFileChange = false;
+    for (const auto &item : activities)
+        hasFileChange = hasFileChange || (item && item->kind() == AiActivityKind::fileDiff);
+    if ((!includeDeliveryFallback && text.trimmed().isEmpty()) || (isStreaming && hasFileChange))
+        return QString();
+    const auto &p = patterns();
+    QString source = _closingSource(text);
+    source = AiMarkupFence::removeHiddenBlocks(source);
+    source = AiChatProtocolMarkupHelper::strip(source);
+    source = _stripQuestionPayloads(source);
+    source = p.summaryHeadingLine.removeAll(source);
+    source = p.leakedFenceLabelLine.removeAll(source);
+    // Loose (unfenced) diagrams are left as written.
+    QString candidate = _extractUserFacingSummary(source).trimmed();
+    candidate = AiActivitySanitizeHelper::sanitizeVisibleSummaryPreservingMermaid(candidate);
+    candidate = _stripQuestionPayloads(candidate);
+    candidate = _withoutDeveloperDump(candidate).trimmed();
+    const bool noActivities = activities.isEmpty();
+    if (AiActivitySanitizeHelper::looksLikeLeakedToolPayload(candidate)
+        || AiCursorToolLabelHelper::isJunkProgressLabel(candidate) || _parseQuestion(candidate)
+        || _isMostlyQuestionJson(candidate) || (hasFileChange && _looksLikeCodeBlock(candidate))
+        || (noActivities && _looksLikeCodeBlock(candidate) && candidate.contains(QLatin1String("\"options\"")))
+        || (isStreaming && !_streamingSummaryIsPresentable(text, candidate)))
+        return QString();
+    if (!candidate.isEmpty()) {
+        candidate = ParsedAiChatDisplay::stripDecorativeSummaryRules(candidate);
+        if (candidate.isEmpty())
+            return QString();
+    }
+    candidate = AiChatRecapSanitizeHelper::sanitize(collapseRepeatedParagraphs(candidate));
+    if (candidate.isEmpty() || AiCursorWhatChangedHelper::isSyntheticFallback(candidate))
+        return QString();
+    return AiProtectedPathsHelper::redactFromVisibleText(candidate);
+}
+
+QString AiChatDisplayHelper::_closingSource(const QString &text)
+{
+    const auto body = AiChatRecapSanitizeHelper::bodyAfterUserFacingSummary(text);
+    if (body && !body->trimmed().isEmpty()) {
+        if (!AiCursorWhatChangedHelper::isSyntheticFallback(*body))
+            return *body;
+        const qsizetype at = text.indexOf(QLatin1String("user-facing summary"), 0, Qt::CaseInsensitive);
+        if (at > 0) {
+            const qsizetype lf = text.lastIndexOf(QLatin1Char('\n'), at);
+            const QString gap = _lastAssistantProseGap(text.left(std::max<qsizetype>(lf, 0))).trimmed();
+            if (!displaysummary::isBlankOrFallback(gap))
+                return gap;
+        }
+        return QString();
+    }
+    const QString gap = _lastAssistantProseGap(text).trimmed();
+    return displaysummary::isBlankOrFallback(gap) ? QString() : gap;
+}
+
+QString AiChatDisplayHelper::_lastAssistantProseGap(const QString &text)
+{
+    const QLatin1String fence("```");
+    qsizetype cursor = 0;
+    qsizetype lastGapStart = -1;
+    qsizetype lastGapEnd = -1;
+    bool anyStretch = false;
+    auto considerGap = [&](qsizetype from, qsizetype to) {
+        if (to > from && !QStringView(text).mid(from, to - from).trimmed().isEmpty()) {
+            lastGapStart = from;
+            lastGapEnd = to;
+        }
+    };
+    while (cursor < text.size()) {
+        const qsizetype open = text.indexOf(fence, cursor);
+        if (open < 0)
+            break;
+        anyStretch = true;
+        considerGap(cursor, open);
+        const qsizetype close = text.indexOf(fence, open + 3);
+        if (close < 0) {
+            cursor = text.size();
+            break;
+        }
+        cursor = close + 3;
+    }
+    if (!anyStretch)
+        return text;
+    considerGap(cursor, text.size());
+    if (lastGapStart < 0)
+        return QString();
+    return text.mid(lastGapStart, lastGapEnd - lastGapStart).trimmed();
+}
+
+QString AiChatDisplayHelper::_presentableRecap(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    return AiChatRecapSanitizeHelper::sanitize(collapseRepeatedParagraphs(trimmed));
+}
+
+QString AiChatDisplayHelper::_extractUserFacingSummary(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    const auto body = AiChatRecapSanitizeHelper::bodyAfterUserFacingSummary(trimmed);
+    if (!body || body->trimmed().isEmpty()) {
+        const QString recap = _presentableRecap(trimmed);
+        return displaysummary::isBlankOrFallback(recap) ? QString() : recap;
+    }
+    const QString recap = _presentableRecap(*body);
+    if (!displaysummary::isBlankOrFallback(recap))
+        return recap;
+    const qsizetype at = trimmed.indexOf(QLatin1String("user-facing summary"), 0, Qt::CaseInsensitive);
+    if (at > 0) {
+        const QString before = _presentableRecap(trimmed.left(at));
+        if (!displaysummary::isBlankOrFallback(before))
+            return before;
+    }
+    return QString();
+}
+
+QString AiChatDisplayHelper::_withoutDeveloperDump(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList kept;
+    kept.reserve(lines.size());
+    bool touched = false;
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty()) {
+            kept.append(line);
+            continue;
+        }
+        const auto remainder = _visibleRemainder(trimmed);
+        if (!remainder) {
+            touched = true;
+        } else if (*remainder == trimmed) {
+            kept.append(line);
+        } else {
+            touched = true;
+            if (!remainder->isEmpty())
+                kept.append(*remainder);
+        }
+    }
+    return touched ? kept.join(QLatin1Char('\n')).trimmed() : text;
+}
+
+std::optional<QString> AiChatDisplayHelper::_visibleRemainder(const QString &trimmedLine)
+{
+    const auto m = displaysummary::dumpPatterns().omitted.match(trimmedLine);
+    if (m.hasMatch()) {
+        const QString rest = trimmedLine.mid(m.capturedEnd()).trimmed();
+        if (rest.isEmpty() || _isDeveloperDumpLine(rest))
+            return std::nullopt;
+        return rest;
+    }
+    if (_isDeveloperDumpLine(trimmedLine))
+        return std::nullopt;
+    return trimmedLine;
+}
+
+bool AiChatDisplayHelper::_isDeveloperDumpLine(const QString &line)
+{
+    const auto &d = displaysummary::dumpPatterns();
+    const QString lower = line.toLower();
+    if (displaysummary::containsAny(lower, {"/data/", ".orvane/", "staged-attachments", "library/application support"}))
+        return true;
+    if (d.omitted.isMatch(line) || d.elif.isMatch(line))
+        return true;
+    if (displaysummary::containsAny(line, {"tag=", "tag ="}))
+        return true;
+    if (d.uuid.isMatch(line) || d.twoNamesAssigned.isMatch(line))
+        return true;
+    if (line.contains(QLatin1String("//n")))
+        return true;
+    if (d.levelOneHeading.isMatch(line) || d.forRange.isMatch(line) || d.print.isMatch(line))
+        return true;
+    if (displaysummary::containsAny(line, {".append(", "pix["}))
+        return true;
+    if (d.def.isMatch(line))
+        return true;
+    if (d.importLine.isMatch(line) && !line.contains(QLatin1String(" the ")))
+        return true;
+    if (d.builtinCall.isMatch(line) && displaysummary::containsAny(line, {"=", ":"}))
+        return true;
+    if (displaysummary::containsAny(line, {"+=", "-="}))
+        return true;
+    if (d.ifStart.isMatch(line) && line.contains(QLatin1Char(':')) && d.comparison.isMatch(line))
+        return true;
+    if (d.assignmentStart.isMatch(line)) {
+        return !d.upperStart.isMatch(line) || displaysummary::containsAny(line, {"(", "+=", "-=", "[]"})
+            || !line.contains(QLatin1Char(' '));
+    }
+    return false;
+}
+
+bool AiChatDisplayHelper::_looksLikeCodeBlock(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const QStringList lines = displaysummary::nonEmptyTrimmedLines(text);
+    if (lines.size() < 3)
+        return false;
+    qsizetype codeLike = 0;
+    for (const QString &line : lines) {
+        if (displaysummary::containsAny(line, {"{", "}", ";"}) || line.startsWith(QLatin1String("import "))
+            || line.startsWith(QLatin1String("const ")) || line.startsWith(QLatin1String("let "))
+            || line.startsWith(QLatin1String("var ")) || line.startsWith(QLatin1String("function "))
+            || line.startsWith(QLatin1String("class ")) || line.startsWith(QLatin1String("if ("))
+            || line.startsWith(QLatin1String("return ")))
+            ++codeLike;
+    }
+    return codeLike >= (lines.size() + 1) / 2;
+}
+
+bool AiChatDisplayHelper::_isMostlyQuestionJson(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    if (_parseQuestion(trimmed))
+        return true;
+    if (!trimmed.contains(QLatin1String("\"prompt\"")) || !trimmed.contains(QLatin1String("\"options\"")))
+        return false;
+    const QStringList lines = displaysummary::nonEmptyTrimmedLines(trimmed);
+    if (lines.size() < 3)
+        return false;
+    static const QStringList keys{QStringLiteral("\"id\""),          QStringLiteral("\"prompt\""),
+                                  QStringLiteral("\"options\""),     QStringLiteral("\"allowCustom\""),
+                                  QStringLiteral("\"multiSelect\""), QStringLiteral("\"recommended\""),
+                                  QStringLiteral("\"label\"")};
+    qsizetype counted = 0;
+    for (const QString &line : lines) {
+        bool counts = line.startsWith(QLatin1Char('{')) || line.startsWith(QLatin1Char('}'))
+            || line.startsWith(QLatin1Char('[')) || line.startsWith(QLatin1Char(']'));
+        for (qsizetype k = 0; !counts && k < keys.size(); ++k)
+            counts = line.startsWith(keys.at(k));
+        counted += counts ? 1 : 0;
+    }
+    // At least 0.6 of the lines, rounded up.
+    return counted >= (lines.size() * 6 + 9) / 10;
+}
+
+bool AiChatDisplayHelper::_streamingSummaryIsPresentable(const QString &text, const QString &candidate)
+{
+    if (candidate.trimmed().isEmpty())
+        return false;
+    const auto body = AiChatRecapSanitizeHelper::bodyAfterUserFacingSummary(text);
+    if (!body || body->trimmed().isEmpty())
+        return false;
+    if (candidate.contains(QLatin1String("```")))
+        return false;
+    const auto &d = displaysummary::dumpPatterns();
+    if (d.unfinishedEmphasis.isMatch(candidate))
+        return false;
+    const QStringList lines = displaysummary::nonEmptyTrimmedLines(candidate);
+    const QString last = lines.isEmpty() ? QString() : lines.last();
+    if (d.barAtEnd.isMatch(last) || (last.contains(QLatin1Char('|')) && !d.closedCell.isMatch(last)))
+        return false;
+    if (candidate.size() < 20 && !candidate.contains(QLatin1Char('\n')))
+        return false;
+    return true;
+}
+
+QString AiChatDisplayHelper::collapseRepeatedExactCopy(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() < 2)
+        return trimmed;
+    // One pass builds the normalised form (white space runs as one blank,
+    // lower case) with the offset in `trimmed` of every normalised unit. A
+    // split of the text gives two equal halves exactly when the normalised
+    // form is S+S (split between two non-blank characters) or S+" "+S (split
+    // in the white space); the first qualifying split is right after the
+    // last character of the first S.
+    QString normalised;
+    normalised.reserve(trimmed.size());
+    std::vector<qsizetype> origin;
+    origin.reserve(static_cast<size_t>(trimmed.size()));
+    bool pendingBlank = false;
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed.at(i);
+        if (c.isSpace()) {
+            pendingBlank = true;
+            continue;
+        }
+        if (pendingBlank) {
+            normalised.append(QLatin1Char(' '));
+            origin.push_back(i - 1);
+            pendingBlank = false;
+        }
+        if (c.isHighSurrogate() && i + 1 < trimmed.size() && trimmed.at(i + 1).isLowSurrogate()) {
+            const char32_t lower = QChar::toLower(QChar::surrogateToUcs4(c, trimmed.at(i + 1)));
+            const QChar pair[2] = {QChar::highSurrogate(lower), QChar::lowSurrogate(lower)};
+            normalised.append(pair, 2);
+            origin.push_back(i);
+            origin.push_back(i + 1);
+            ++i;
+            continue;
+        }
+        normalised.append(c.toLower());
+        origin.push_back(i);
+    }
+    const qsizetype m = normalised.size();
+    qsizetype firstLength = -1;
+    if (m % 2 == 0) {
+        const qsizetype half = m / 2;
+        if (QStringView(normalised).left(half) == QStringView(normalised).mid(half))
+            firstLength = half;
+    } else if (m >= 3) {
+        const qsizetype half = (m - 1) / 2;
+        if (normalised.at(half) == QLatin1Char(' ')
+            && QStringView(normalised).left(half) == QStringView(normalised).mid(half + 1))
+            firstLength = half;
+    }
+    if (firstLength <= 0)
+        return trimmed;
+    const qsizetype cut = origin[static_cast<size_t>(firstLength - 1)] + 1;
+    return trimmed.left(cut).trimmed();
+}
+
+QString AiChatDisplayHelper::collapseRepeatedParagraphs(const QString &text)
+{
+    const QString collapsed = collapseRepeatedExactCopy(text.trimmed());
+    if (collapsed.isEmpty())
+        return QString();
+    QStringList paragraphs;
+    qsizetype from = 0;
+    const auto &breaks = displaysummary::dumpPatterns().paragraphBreak;
+    for (auto it = breaks.globalMatch(collapsed); it.hasNext();) {
+        const auto m = it.next();
+        paragraphs.append(collapsed.mid(from, m.capturedStart() - from).trimmed());
+        from = m.capturedEnd();
+    }
+    paragraphs.append(collapsed.mid(from).trimmed());
+    paragraphs.removeAll(QString());
+    if (paragraphs.size() < 2)
+        return collapsed;
+    QStringList kept;
+    QString lastSameness;
+    for (const QString &paragraph : paragraphs) {
+        const QString key = displaysummary::sameness(paragraph);
+        if (!kept.isEmpty() && key == lastSameness)
+            continue;
+        kept.append(paragraph);
+        lastSameness = key;
+    }
+    return kept.join(QStringLiteral("\n\n"));
+}
+
+QString AiChatDisplayHelper::collapseRepeatedHarnessProse(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return text;
+    const QLatin1String fence("```");
+    QString out;
+    qsizetype cursor = 0;
+    while (cursor <= text.size()) {
+        const qsizetype open = text.indexOf(fence, cursor);
+        if (open < 0) {
+            out += collapseRepeatedParagraphs(text.mid(cursor));
+            break;
+        }
+        const QString prose = text.mid(cursor, open - cursor);
+        if (!prose.isEmpty())
+            out += collapseRepeatedParagraphs(prose);
+        const qsizetype close = text.indexOf(fence, open + 3);
+        if (close < 0) {
+            out += QStringView(text).mid(open);
+            break;
+        }
+        out += QStringView(text).mid(open, close + 3 - open);
+        cursor = close + 3;
+    }
+    return out;
+}
+
+} // namespace orvane
