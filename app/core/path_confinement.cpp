@@ -71,6 +71,36 @@ std::optional<QString> PathConfinement::resolve(const QString &root, const QStri
     return candidate;
 }
 
+std::optional<QString> PathConfinement::resolveRelative(const QString &root, const QString &path, LastLink lastLink)
+{
+    if (root.trimmed().isEmpty() || path.trimmed().isEmpty() || path.contains(QChar(0)))
+        return std::nullopt;
+    const QString normalized = QString(path).replace(u'\\', u'/');
+    if (normalized.startsWith(u'/'))
+        return std::nullopt;
+    // "C:x" and "C:/x" name another drive's folder on the systems that have
+    // drives; such a name is never a project-relative path.
+    if (normalized.size() >= 2 && normalized.at(1) == u':' && normalized.at(0).isLetter())
+        return std::nullopt;
+    for (const QString &segment : normalized.split(u'/', Qt::SkipEmptyParts)) {
+        if (segment.size() > 2 && isDotsOnly(segment))
+            return std::nullopt;
+    }
+    const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());
+    const QString candidate = QDir::cleanPath(cleanRoot + u'/' + normalized);
+    if (!lexicallyBelow(cleanRoot, candidate))
+        return std::nullopt;
+    if (lastLink == LastLink::Follow)
+        return isInside(cleanRoot, candidate) ? std::optional<QString>(candidate) : std::nullopt;
+    const QString folder = candidate.left(candidate.lastIndexOf(u'/'));
+    if (folder == cleanRoot) {
+        if (canonicalExistingPart(cleanRoot).isEmpty())
+            return std::nullopt;
+        return candidate;
+    }
+    return isInside(cleanRoot, folder) ? std::optional<QString>(candidate) : std::nullopt;
+}
+
 bool PathConfinement::isInside(const QString &root, const QString &path)
 {
     const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());

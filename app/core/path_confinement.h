@@ -15,6 +15,23 @@ class PathConfinement {
 public:
     // The absolute, cleaned path inside root, or none.
     static std::optional<QString> resolve(const QString &root, const QString &path);
+
+    // How the last entry of a path is judged when it is a link.
+    enum class LastLink {
+        // Followed: a link that leads out of the root is refused (reads and
+        // writes go through it).
+        Follow,
+        // Taken as itself: only its folder must lie inside the root, so that
+        // removing it removes the link, never what it points to.
+        AsItself,
+    };
+    // The strict form for a path relative to root, as documents, the
+    // gateway, the agent and typed names give them: NUL, absolute paths,
+    // drive letters and segments made of three or more dots are refused;
+    // "." and ".." are resolved and must not leave the root; the part that
+    // exists, links resolved, must lie strictly inside the canonical root.
+    static std::optional<QString> resolveRelative(const QString &root, const QString &path,
+                                                  LastLink lastLink = LastLink::Follow);
     // True when path (absolute) lies strictly below root.
     static bool isInside(const QString &root, const QString &path);
     // True when the name is empty or made only of dots ("", ".", "..", "...").

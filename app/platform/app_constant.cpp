@@ -154,6 +154,11 @@ QString AppConstant::workspaceGatewayEndpoint()
     return AppSettings::value(QStringLiteral("workspaceGatewayEndpoint")).trimmed();
 }
 
+QString AppConstant::hostedSitesDomain()
+{
+    return AppSettings::value(QStringLiteral("hostedSitesDomain"), QStringLiteral("orvane.site")).trimmed();
+}
+
 const QStringList &AppConstant::secretSettingNames()
 {
     static const QStringList names{

@@ -59,6 +59,9 @@ public:
     static QHash<QString, QString> backendFunctionEndpoints();
     static const QStringList &backendFunctionNames();
     static QString workspaceGatewayEndpoint();
+    // Domain under which published web builds are hosted, one site per
+    // project ("<site>.<domain>").
+    static QString hostedSitesDomain();
 
     static const QStringList &secretSettingNames();
     static bool isSecretSetting(const QString &settingName);

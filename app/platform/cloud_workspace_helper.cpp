@@ -1,9 +1,11 @@
 #include "app/platform/cloud_workspace_helper.h"
 
 #include "app/core/errors.h"
+#include "app/platform/app_constant.h"
 
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <algorithm>
 
@@ -81,6 +83,45 @@ QString CloudWorkspaceHelper::toProjectRelativePath(const QString &path)
 QString CloudWorkspaceHelper::virtualRoot(const QString &projectId)
 {
     return QStringLiteral("cloud://") + projectId.trimmed();
+}
+
+QString CloudWorkspaceHelper::virtualFilePath(const QString &projectId, const QString &path)
+{
+    const QString relative = toProjectRelativePath(path);
+    if (relative.isEmpty())
+        return virtualRoot(projectId);
+    return virtualRoot(projectId) + QLatin1Char('/') + relative;
+}
+
+QString CloudWorkspaceHelper::hostedPreviewUrl(qint64 version, const QString &siteName)
+{
+    const QString site = siteName.trimmed();
+    if (site.isEmpty())
+        return QString();
+    return QStringLiteral("https://") + site + QLatin1Char('.') + AppConstant::hostedSitesDomain() +
+           QStringLiteral("/?v=") + QString::number(version);
+}
+
+std::optional<QString> CloudWorkspaceHelper::previewWebViewUri(const QString &url, qint64 revision)
+{
+    const QString trimmed = url.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QUrl parsed(trimmed, QUrl::TolerantMode);
+    const QString scheme = parsed.scheme().toLower();
+    // The web view would run any scheme it is given ("javascript:", "file:"),
+    // and "localhost:8080" parses with the scheme "localhost".
+    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return std::nullopt;
+    QUrlQuery query(parsed);
+    if (!query.hasQueryItem(QStringLiteral("v")))
+        query.addQueryItem(QStringLiteral("v"), QString::number(revision < 1 ? 1 : revision));
+    if (revision > 0) {
+        query.removeAllQueryItems(QStringLiteral("r"));
+        query.addQueryItem(QStringLiteral("r"), QString::number(revision));
+    }
+    parsed.setQuery(query);
+    return parsed.toString();
 }
 
 std::optional<QString> CloudWorkspaceHelper::projectIdFromRoot(const QString &path)

@@ -1,31 +1,204 @@
 #include "app/platform/project_disk_sync_helper.h"
 
-#include <QStringList>
+#include "app/core/log.h"
+#include "app/platform/cloud_workspace_helper.h"
+#include "app/platform/project_disk_walk_helper.h"
+#include "app/platform/skill_path_rules.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
 
 namespace orvane {
 
+namespace {
+
+bool startsWithAny(const QString &text, std::initializer_list<const char *> prefixes)
+{
+    for (const char *prefix : prefixes) {
+        if (text.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
+}
+
+bool equalsAny(const QString &text, std::initializer_list<const char *> values)
+{
+    for (const char *value : values) {
+        if (text == QLatin1String(value))
+            return true;
+    }
+    return false;
+}
+
+bool hasFile(const QString &folder, const char *name)
+{
+    return QFileInfo(QDir(folder).filePath(QLatin1String(name))).isFile();
+}
+
+bool hasFolder(const QString &folder, const char *name)
+{
+    return QFileInfo(QDir(folder).filePath(QLatin1String(name))).isDir();
+}
+
+} // namespace
+
+QString ProjectDiskSyncHelper::normalizePath(const QString &path)
+{
+    return QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+bool ProjectDiskSyncHelper::isSecretOrPlatformCache(const QString &path)
+{
+    const QString lower = normalizePath(path).toLower();
+    const QString name = lower.mid(lower.lastIndexOf(QLatin1Char('/')) + 1);
+    if (equalsAny(name, {"key.properties", "local.properties", ".env"}))
+        return true;
+    if (name.startsWith(QLatin1String(".env.")) && !equalsAny(name, {".env.example", ".env.sample", ".env.template"}))
+        return true;
+    if (name.endsWith(QLatin1String(".jks")) || name.endsWith(QLatin1String(".keystore")) ||
+        name.endsWith(QLatin1String(".p12")) || name.endsWith(QLatin1String(".pem")))
+        return true;
+    if (name.startsWith(QLatin1String("generatedpluginregistrant.")))
+        return true;
+    for (const char *part : {"/pods/", "/ephemeral/", "/xcuserdata/", "/captures/"}) {
+        if (lower.contains(QLatin1String(part)))
+            return true;
+    }
+    return lower.startsWith(QLatin1String("ios/pods/"));
+}
+
+bool ProjectDiskSyncHelper::shouldIgnorePath(const QString &path)
+{
+    const QString p = normalizePath(path);
+    if (SkillPathRules::isOrvaneLeakPath(p))
+        return true;
+    if (equalsAny(p, {".metadata", ".flutter-plugins", ".flutter-plugins-dependencies", "jsconfig.json",
+                      "build/orvane_preview_main.dart"}))
+        return true;
+    const QStringList segments = p.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
+        const QString &segment = segments.at(i);
+        if (segment.startsWith(QLatin1Char('.')) && !equalsAny(segment, {".cursor", ".github", ".vscode"}))
+            return true;
+    }
+    if (p.startsWith(QLatin1String("build/")) || p.contains(QLatin1String("/build/")))
+        return true;
+    if (startsWithAny(p, {".orvane/", "blobs/", ".next/", ".turbo/", ".vercel/", ".dart_tool/"}) ||
+        equalsAny(p, {".next", ".turbo", ".vercel"}))
+        return true;
+    if (isSecretOrPlatformCache(p))
+        return true;
+    if (p.startsWith(QLatin1String(".idea/")) || p.endsWith(QLatin1String(".iml")) ||
+        p.endsWith(QLatin1String(".lock")) || p.endsWith(QLatin1String(".tsbuildinfo")))
+        return true;
+    if (p.startsWith(QLatin1String(".git/")) || p == QLatin1String(".git") ||
+        p.startsWith(QLatin1String("node_modules/")) || p.contains(QLatin1String("/node_modules/")) ||
+        startsWithAny(p, {"coverage/", ".pub/", "dist/", "out/"}))
+        return true;
+    return p == QLatin1String("flutter_scene_generated") || p.startsWith(QLatin1String("flutter_scene_generated/"));
+}
+
 bool ProjectDiskSyncHelper::shouldIncludeInCloudSync(const QString &path)
 {
-    static const QStringList ignoredFolders{"build", "node_modules", "dist", ".dart_tool", "Pods", "DerivedData",
-                                            "coverage", "__pycache__"};
-    static const QStringList ignoredFiles{"pubspec.lock", "package-lock.json", "yarn.lock", "pnpm-lock.yaml",
-                                          "Podfile.lock", ".DS_Store", "Thumbs.db"};
-    QString p = path.trimmed();
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (p.isEmpty() || p.startsWith(QLatin1String("@external:")))
+    const QString p = normalizePath(path);
+    if (p.startsWith(QLatin1String("@external:")) || shouldIgnorePath(p))
         return false;
-    const QStringList segments = p.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (segments.isEmpty())
+    // Media, binary assets and editable text together cover every file name,
+    // so what is left is every path that names a file.
+    return !p.isEmpty() && !p.endsWith(QLatin1Char('/'));
+}
+
+bool ProjectDiskSyncHelper::shouldSkipWalkDirectory(const QString &path)
+{
+    const QString p = normalizePath(path);
+    if (p.isEmpty())
         return false;
-    for (qsizetype i = 0; i < segments.size(); ++i) {
-        const QString &segment = segments.at(i);
-        const bool isFolder = i + 1 < segments.size();
-        // Hidden folders hold the system's metadata, IDE settings and caches.
-        if (isFolder && (segment.startsWith(QLatin1Char('.')) || ignoredFolders.contains(segment)))
-            return false;
+    if (ProjectDiskWalkHelper::shouldSkipHeavyGeneratedDirectory(p))
+        return true;
+    const QString last = p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
+    if (equalsAny(last, {"android", "ios", "macos", "linux", "windows"}))
+        return true;
+    if (p == QLatin1String("web"))
+        return true;
+    return shouldIgnorePath(p) || shouldIgnorePath(p + QLatin1Char('/'));
+}
+
+bool ProjectDiskSyncHelper::isFlutterProjectRoot(const QString &folder)
+{
+    if (CloudWorkspaceHelper::isVirtualRoot(folder))
+        return false;
+    return hasFile(folder, "pubspec.yaml");
+}
+
+bool ProjectDiskSyncHelper::isWebProjectRoot(const QString &folder)
+{
+    if (CloudWorkspaceHelper::isVirtualRoot(folder) || isFlutterProjectRoot(folder))
+        return false;
+    if (hasFile(folder, "index.html"))
+        return true;
+    if (!hasFile(folder, "package.json"))
+        return false;
+    return hasFolder(folder, "app") || hasFolder(folder, "pages") || hasFile(folder, "next.config.js") ||
+           hasFile(folder, "next.config.mjs") || hasFile(folder, "next.config.ts");
+}
+
+bool ProjectDiskSyncHelper::isSupportedProjectRoot(const QString &folder)
+{
+    return isFlutterProjectRoot(folder) || isWebProjectRoot(folder);
+}
+
+std::optional<QString> ProjectDiskSyncHelper::resolveSupportedProjectRoot(const QString &folder)
+{
+    if (CloudWorkspaceHelper::isVirtualRoot(folder))
+        return std::nullopt;
+    if (isSupportedProjectRoot(folder))
+        return folder;
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return std::nullopt;
+    QDir dir(folder);
+    if (!dir.isReadable()) {
+        log(QStringLiteral("ProjectDiskSyncHelper.resolveSupportedProjectRoot: cannot list ") + folder);
+        return std::nullopt;
     }
-    const QString name = segments.last();
-    return !ignoredFiles.contains(name) && !name.endsWith(QLatin1String(".iml"));
+    const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink())
+            continue;
+        const QString candidate = entry.absoluteFilePath();
+        if (isFlutterProjectRoot(candidate) || isWebProjectRoot(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QStringList ProjectDiskSyncHelper::userVisiblePendingPaths(
+    const QStringList &changed, const std::optional<QString> &projectRoot, const QStringList &others,
+    const std::function<bool(const QString &, const QString &)> &fileExists)
+{
+    QSet<QString> seen;
+    QStringList result;
+    const auto add = [&](const QString &path) {
+        QString p = normalizePath(path);
+        if (p.startsWith(QLatin1Char('/')))
+            p.remove(0, 1);
+        if (p.isEmpty() || !shouldIncludeInCloudSync(p) || seen.contains(p))
+            return;
+        seen.insert(p);
+        result.append(p);
+    };
+    for (const QString &path : changed)
+        add(path);
+    const QString root = projectRoot.value_or(QString()).trimmed();
+    for (const QString &path : others) {
+        if (root.isEmpty() || (fileExists && fileExists(root, path)))
+            add(path);
+    }
+    std::sort(result.begin(), result.end());
+    return result;
 }
 
 } // namespace orvane

@@ -1,92 +1,384 @@
 #include "app/project/project_workspace_helper.h"
 
+#include "app/ai/markup/ai_protected_paths_helper.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/path_confinement.h"
 #include "app/core/secret_redaction.h"
 #include "app/platform/cloud_workspace_helper.h"
-#include "app/workspace/workspace_gateway_client.h"
+#include "app/platform/project_new_file_types_helper.h"
+#include "app/workspace/cloud_file_routes.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace orvane {
 
 namespace {
-QString assetExtension(const QString &path)
+
+QString posix(const QString &path)
 {
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString name = p.section(QLatin1Char('/'), -1);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0)
-        return QString();
-    return name.mid(dot).toLower();
+    return QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
-void logWriteFailure(const QString &error)
+std::optional<QString> extensionForPath(const QString &path)
 {
-    log(SecretRedaction::redact(QStringLiteral("ProjectWorkspaceHelper.writeBinaryFile: ") + error));
+    const QString p = posix(path);
+    const QString name = p.mid(p.lastIndexOf(QLatin1Char('/')) + 1).toLower();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return std::nullopt;
+    return name.mid(dot);
 }
+
+void logLine(const QString &line)
+{
+    log(SecretRedaction::redact(line));
+}
+
+bool writeLocalBytes(const QString &target, const QByteArray &bytes, bool flushToDisk, QString &error)
+{
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+        error = QStringLiteral("cannot create the folder of ") + target;
+        return false;
+    }
+    if (flushToDisk) {
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            error = file.errorString();
+            return false;
+        }
+        return true;
+    }
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString refusedPathError(const QString &path)
+{
+    return QStringLiteral("path outside the project: ") + path;
+}
+
 } // namespace
 
-QCoro::Task<bool> ProjectWorkspaceHelper::writeBinaryFile(QByteArray bytes, QString projectRoot, QString relativePath)
+// ---- Path kinds -----------------------------------------------------------------
+
+bool ProjectWorkspaceHelper::isImageAssetPath(const QString &path)
 {
-    co_return co_await writeBinaryFile(WorkspaceGatewayClient::instance(), std::move(bytes), std::move(projectRoot),
-                                       std::move(relativePath));
+    const auto ext = extensionForPath(path);
+    return ext && ProjectNewFileTypesHelper::isImageExtension(*ext);
 }
 
-QCoro::Task<bool> ProjectWorkspaceHelper::writeBinaryFile(WorkspaceGatewayClient &client, QByteArray bytes,
-                                                          QString projectRoot, QString relativePath)
+bool ProjectWorkspaceHelper::isVideoAssetPath(const QString &path)
 {
-    if (bytes.isEmpty())
-        co_return false;
-    QString relative = relativePath;
-    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (const auto projectId = CloudWorkspaceHelper::projectIdFromRoot(projectRoot)) {
-        try {
-            co_await client.writeFile(*projectId, relative, QString::fromLatin1(bytes.toBase64()),
-                                      QStringLiteral("base64"));
-        } catch (...) {
-            logWriteFailure(errorText(std::current_exception()));
-            throw;
+    const auto ext = extensionForPath(path);
+    return ext && ProjectNewFileTypesHelper::isVideoExtension(*ext);
+}
+
+bool ProjectWorkspaceHelper::isAudioAssetPath(const QString &path)
+{
+    const auto ext = extensionForPath(path);
+    return ext && ProjectNewFileTypesHelper::isAudioExtension(*ext);
+}
+
+bool ProjectWorkspaceHelper::isMediaPreviewPath(const QString &path)
+{
+    return isImageAssetPath(path) || isVideoAssetPath(path) || isAudioAssetPath(path);
+}
+
+bool ProjectWorkspaceHelper::isBinaryAssetPath(const QString &path)
+{
+    const auto ext = extensionForPath(path);
+    return ext && ProjectNewFileTypesHelper::isBinaryAssetExtension(*ext);
+}
+
+bool ProjectWorkspaceHelper::shouldTrackInAiSession(const QString &path)
+{
+    if (!ProjectNewFileTypesHelper::isEditableTextPath(path))
+        return false;
+    const QString p = posix(path);
+    if (AiProtectedPathsHelper::isProtectedFromAi(p))
+        return false;
+    static const char *const prefixes[] = {"lib/", "test/", "docs/", "functions/", "android/", "ios/",
+                                           "web/", "macos/", "linux/", "windows/", ".idea/"};
+    for (const char *prefix : prefixes) {
+        if (p.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return p == QLatin1String("README.md") || p == QLatin1String("pubspec.yaml") ||
+           p == QLatin1String("analysis_options.yaml");
+}
+
+QString ProjectWorkspaceHelper::fileNameForPath(const QString &path)
+{
+    const QString p = posix(path);
+    return p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// ---- Local paths ----------------------------------------------------------------
+
+std::optional<QString> ProjectWorkspaceHelper::localPath(const QString &root, const QString &path, bool linkAsItself)
+{
+    return PathConfinement::resolveRelative(root, posix(path),
+                                            linkAsItself ? PathConfinement::LastLink::AsItself
+                                                         : PathConfinement::LastLink::Follow);
+}
+
+std::optional<QString> ProjectWorkspaceHelper::_readTextFileSync(const QString &absolutePath, QString *error)
+{
+    QFile file(absolutePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    if (bytes.size() >= 2) {
+        const auto b0 = static_cast<unsigned char>(bytes.at(0));
+        const auto b1 = static_cast<unsigned char>(bytes.at(1));
+        std::optional<QStringDecoder::Encoding> wide;
+        if (b0 == 0xFF && b1 == 0xFE)
+            wide = QStringDecoder::Utf16LE;
+        else if (b0 == 0xFE && b1 == 0xFF)
+            wide = QStringDecoder::Utf16BE;
+        if (wide) {
+            QStringDecoder decoder(*wide, QStringDecoder::Flag::Stateless);
+            text = decoder.decode(bytes.mid(2));
+            if (!decoder.hasError())
+                return text;
         }
-        co_return true;
     }
-    const auto target = PathConfinement::resolve(projectRoot, relative);
+    if (error)
+        *error = QStringLiteral("FormatException: invalid UTF-8 in ") + absolutePath;
+    return std::nullopt;
+}
+
+// ---- Reading --------------------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> ProjectWorkspaceHelper::readFile(QString root, QString path)
+{
+    const QString relative = posix(path);
+    if (!ProjectNewFileTypesHelper::isEditableTextPath(relative))
+        co_return std::nullopt;
+    if (CloudWorkspaceHelper::isVirtualRoot(root)) {
+        if (const auto cached = CloudWorkspaceFileCache::content(relative))
+            co_return cached;
+        const auto projectId = CloudWorkspaceHelper::projectIdFromRoot(root);
+        const QString key = CloudWorkspaceHelper::toProjectRelativePath(relative);
+        if (!projectId || key.isEmpty())
+            co_return std::nullopt;
+        try {
+            const WorkspaceFileReadResult reply = co_await CloudFileRoutes::current().readFileResult(*projectId, key);
+            if (reply.encoding == QLatin1String("base64") || !reply.bytes.isEmpty())
+                throw OrvaneError(OrvaneError::Kind::State, QStringLiteral("workspace_file_is_binary:") + key);
+            CloudWorkspaceFileCache::putFile(reply.content, key, *projectId);
+            co_return reply.content;
+        } catch (...) {
+            const QString error = errorText(std::current_exception());
+            if (error.contains(QLatin1String("workspace_http_404")))
+                logLine(QStringLiteral("ProjectWorkspaceHelper.readFile missing ") + relative);
+            else
+                logLine(QStringLiteral("ProjectWorkspaceHelper.readFile: ") + error);
+        }
+        co_return std::nullopt;
+    }
+    const auto target = localPath(root, relative);
     if (!target) {
-        logWriteFailure(QStringLiteral("path outside the project: ") + relative);
+        logLine(QStringLiteral("ProjectWorkspaceHelper.readFile: ") + refusedPathError(relative));
+        co_return std::nullopt;
+    }
+    if (!QFileInfo(*target).isFile())
+        co_return std::nullopt;
+    co_return _readTextFileSync(*target);
+}
+
+std::optional<QString> ProjectWorkspaceHelper::readFileSync(const QString &root, const QString &path)
+{
+    const QString relative = posix(path);
+    if (!ProjectNewFileTypesHelper::isEditableTextPath(relative))
+        return std::nullopt;
+    if (CloudWorkspaceHelper::isVirtualRoot(root))
+        return CloudWorkspaceFileCache::content(relative);
+    const auto target = localPath(root, relative);
+    if (!target) {
+        logLine(QStringLiteral("ProjectWorkspaceHelper.readFileSync: ") + refusedPathError(relative));
+        return std::nullopt;
+    }
+    if (!QFileInfo(*target).isFile())
+        return std::nullopt;
+    QString error;
+    const auto text = _readTextFileSync(*target, &error);
+    if (!text)
+        logLine(QStringLiteral("ProjectWorkspaceHelper.readFileSync: ") + error);
+    return text;
+}
+
+bool ProjectWorkspaceHelper::projectRelativeFileExists(const QString &root, const QString &path)
+{
+    const QString relative = posix(path);
+    if (relative.trimmed().isEmpty())
+        return false;
+    if (CloudWorkspaceHelper::isVirtualRoot(root))
+        return CloudWorkspaceFileCache::fileExists(relative);
+    const auto target = localPath(root, relative);
+    return target && QFileInfo(*target).isFile();
+}
+
+std::optional<QString> ProjectWorkspaceHelper::absoluteFilePath(const QString &root, const QString &path)
+{
+    if (CloudWorkspaceHelper::isVirtualRoot(root))
+        return std::nullopt;
+    const auto target = localPath(root, path);
+    if (!target || !QFileInfo(*target).isFile())
+        return std::nullopt;
+    return target;
+}
+
+// ---- Writing and deleting -------------------------------------------------------
+
+QCoro::Task<bool> ProjectWorkspaceHelper::writeFile(QString content, QString root, QString path, bool allowCreate,
+                                                    bool allowCreateEmpty, bool flushToDisk)
+{
+    const QString relative = posix(path);
+    const auto permitsCreation = [&]() {
+        if (!allowCreate && !allowCreateEmpty) {
+            logLine(QStringLiteral("ProjectWorkspaceHelper: skipped creating missing file ") + relative);
+            return false;
+        }
+        if (content.isEmpty() && !allowCreateEmpty) {
+            logLine(QStringLiteral("ProjectWorkspaceHelper: skipped creating empty new file ") + relative);
+            return false;
+        }
+        return true;
+    };
+    if (CloudWorkspaceHelper::isVirtualRoot(root)) {
+        const auto projectId = CloudWorkspaceHelper::projectIdFromRoot(root);
+        if (!projectId)
+            co_return false;
+        if (!CloudWorkspaceFileCache::fileExists(relative) && !permitsCreation())
+            co_return false;
+        try {
+            co_await CloudFileRoutes::current().writeFile(*projectId, relative, content, QStringLiteral("utf8"));
+            CloudWorkspaceFileCache::putFile(content, relative, *projectId);
+            co_return true;
+        } catch (...) {
+            logLine(QStringLiteral("ProjectWorkspaceHelper.writeFile: ") + errorText(std::current_exception()));
+        }
         co_return false;
     }
-    if (!QDir().mkpath(QFileInfo(*target).absolutePath())) {
-        logWriteFailure(QStringLiteral("cannot create the folder of ") + relative);
+    const auto target = localPath(root, relative);
+    if (!target) {
+        logLine(QStringLiteral("ProjectWorkspaceHelper.writeFile: ") + refusedPathError(relative));
         co_return false;
     }
-    QSaveFile file(*target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        logWriteFailure(file.errorString());
+    if (!QFileInfo(*target).isFile() && !permitsCreation())
+        co_return false;
+    QString error;
+    if (!writeLocalBytes(*target, content.toUtf8(), flushToDisk, error)) {
+        logLine(QStringLiteral("ProjectWorkspaceHelper.writeFile: ") + error);
         co_return false;
     }
     co_return true;
 }
 
-bool ProjectWorkspaceHelper::isImageAssetPath(const QString &path)
+bool ProjectWorkspaceHelper::wouldWipeDiskText(const QString &content, const QString &root, const QString &path)
 {
-    static const QStringList extensions{".png", ".jpg", ".jpeg", ".gif", ".webp", ".bmp", ".ico"};
-    return extensions.contains(assetExtension(path));
+    if (!content.isEmpty() || !ProjectNewFileTypesHelper::isEditableTextPath(path))
+        return false;
+    const auto existing = readFileSync(root, path);
+    return existing && !existing->isEmpty();
 }
 
-bool ProjectWorkspaceHelper::isVideoAssetPath(const QString &path)
+QCoro::Task<bool> ProjectWorkspaceHelper::writeTextFileUnlessDestructive(QString content, QString root, QString path,
+                                                                         bool allowCreate, bool allowEmptyOverwrite,
+                                                                         bool flushToDisk)
 {
-    static const QStringList extensions{".mp4", ".mov", ".webm", ".avi", ".mkv", ".m4v", ".mpeg", ".mpg"};
-    return extensions.contains(assetExtension(path));
+    if (!allowEmptyOverwrite && wouldWipeDiskText(content, root, path)) {
+        logLine(QStringLiteral("ProjectWorkspaceHelper: skipped empty overwrite of ") + posix(path));
+        co_return false;
+    }
+    co_return co_await writeFile(std::move(content), std::move(root), std::move(path), allowCreate, false, flushToDisk);
 }
 
-bool ProjectWorkspaceHelper::isAudioAssetPath(const QString &path)
+QCoro::Task<bool> ProjectWorkspaceHelper::writeBinaryFile(QByteArray bytes, QString projectRoot, QString relativePath)
 {
-    static const QStringList extensions{".mp3", ".wav", ".aac", ".m4a", ".ogg", ".flac", ".aiff", ".aif", ".opus", ".wma"};
-    return extensions.contains(assetExtension(path));
+    if (bytes.isEmpty())
+        co_return false;
+    const QString relative = posix(relativePath);
+    if (CloudWorkspaceHelper::isVirtualRoot(projectRoot)) {
+        const auto projectId = CloudWorkspaceHelper::projectIdFromRoot(projectRoot);
+        if (!projectId)
+            co_return false;
+        try {
+            co_await CloudFileRoutes::current().writeFile(*projectId, relative, QString::fromLatin1(bytes.toBase64()),
+                                                          QStringLiteral("base64"));
+        } catch (...) {
+            logLine(QStringLiteral("ProjectWorkspaceHelper.writeBinaryFile: ") + errorText(std::current_exception()));
+            throw;
+        }
+        CloudWorkspaceFileCache::putBinary(bytes, CloudWorkspaceHelper::toProjectRelativePath(relative), *projectId);
+        co_return true;
+    }
+    const auto target = localPath(projectRoot, relative);
+    if (!target) {
+        logLine(QStringLiteral("ProjectWorkspaceHelper.writeBinaryFile: ") + refusedPathError(relative));
+        co_return false;
+    }
+    QString error;
+    if (!writeLocalBytes(*target, bytes, true, error)) {
+        logLine(QStringLiteral("ProjectWorkspaceHelper.writeBinaryFile: ") + error);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> ProjectWorkspaceHelper::deletePath(QString root, QString path)
+{
+    const QString relative = posix(path);
+    if (CloudWorkspaceHelper::isVirtualRoot(root)) {
+        const auto projectId = CloudWorkspaceHelper::projectIdFromRoot(root);
+        if (!projectId)
+            co_return false;
+        try {
+            co_await CloudFileRoutes::current().deletePath(*projectId, CloudWorkspaceHelper::toProjectRelativePath(relative));
+            CloudWorkspaceFileCache::removePath(relative);
+            co_return true;
+        } catch (...) {
+            logLine(QStringLiteral("ProjectWorkspaceHelper.deletePath: ") + errorText(std::current_exception()));
+        }
+        co_return false;
+    }
+    // A link is removed as a link: its target is never touched.
+    const auto target = localPath(root, relative, true);
+    if (!target) {
+        logLine(QStringLiteral("ProjectWorkspaceHelper.deletePath: ") + refusedPathError(relative));
+        co_return false;
+    }
+    const QFileInfo info(*target);
+    bool removed = false;
+    if (info.isSymLink() || info.isFile())
+        removed = QFile::remove(*target);
+    else if (info.isDir())
+        removed = QDir(*target).removeRecursively();
+    else
+        co_return false;
+    if (!removed) {
+        logLine(QStringLiteral("ProjectWorkspaceHelper.deletePath: cannot delete ") + relative);
+        co_return false;
+    }
+    co_return true;
 }
 
 } // namespace orvane

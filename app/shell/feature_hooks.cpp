@@ -45,7 +45,9 @@ ControllerNavigator::Hooks featureNavigatorHooks()
     };
     hooks.openProjectTypeId = []() -> std::optional<QString> {
         const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
-        return project ? project->typeId : std::nullopt;
+        if (!project || project->typeId.trimmed().isEmpty())
+            return std::nullopt;
+        return project->typeId;
     };
     return hooks;
 }
@@ -71,9 +73,9 @@ CursorAgentHost featureCursorAgentHost()
     CursorAgentHost host;
     host.selectedProject = []() -> std::optional<CursorAgentHost::SelectedProject> {
         const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
-        if (!project || project->id.trimmed().isEmpty())
+        if (!project || project->uid.trimmed().isEmpty())
             return std::nullopt;
-        return CursorAgentHost::SelectedProject{project->id, project->typeId};
+        return CursorAgentHost::SelectedProject{project->uid, project->typeId};
     };
     host.noteRunnerQueueState = [](const QString &reason) {
         appContainer().read<ControllerAiAssistant>().noteRunnerQueueState(reason);

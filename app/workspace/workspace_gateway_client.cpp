@@ -1,4 +1,5 @@
 #include "app/workspace/workspace_gateway_client.h"
+#include "app/workspace/embedded_workspace_files.h"
 
 #include "app/core/clock.h"
 #include "app/core/errors.h"
@@ -24,6 +25,7 @@ WorkspaceGatewayClient::WorkspaceGatewayClient(CloudWorkspaceSessionHelper &sess
       m_http(std::make_unique<HttpWorkspaceGatewayTransport>(m_base)),
       m_embedded(std::make_unique<EmbeddedWorkspaceTransport>())
 {
+    EmbeddedWorkspaceFiles::install(*m_embedded);
 }
 
 WorkspaceGatewayClient::~WorkspaceGatewayClient() = default;

@@ -72,3 +72,48 @@ TEST(PathConfinementTest, JoinedPathsStayUnderTheirRoot)
         EXPECT_FALSE(PathConfinement::isSafeName(name)) << name;
     EXPECT_TRUE(PathConfinement::isSafeName(".env"));
 }
+
+TEST(PathConfinementTest, RelativePathsFromOutsideAreStrict)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/root");
+    QDir().mkpath(root + QStringLiteral("/sub"));
+    QTemporaryDir outside;
+    QFile victim(outside.filePath(QStringLiteral("v.txt")));
+    ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+    victim.close();
+    ASSERT_TRUE(QFile::link(victim.fileName(), root + QStringLiteral("/link.txt")));
+    ASSERT_TRUE(QFile::link(outside.path(), root + QStringLiteral("/linkdir")));
+
+    using L = PathConfinement::LastLink;
+    struct Case {
+        QString path;
+        std::optional<QString> follow;
+        std::optional<QString> asItself;
+    };
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const Case cases[] = {
+        {"sub/a.txt", root + "/sub/a.txt", root + "/sub/a.txt"},
+        {"sub/../b", root + "/b", root + "/b"},
+        {"sub\\c", root + "/sub/c", root + "/sub/c"},
+        {"../x", std::nullopt, std::nullopt},
+        {"a/../../x", std::nullopt, std::nullopt},
+        {"../root/x", root + "/x", root + "/x"},
+        {"/etc/x", std::nullopt, std::nullopt},
+        {root + "/sub/a.txt", std::nullopt, std::nullopt},
+        {"C:/x", std::nullopt, std::nullopt},
+        {"c:x", std::nullopt, std::nullopt},
+        {nul, std::nullopt, std::nullopt},
+        {".../x", std::nullopt, std::nullopt},
+        {".", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"link.txt", std::nullopt, root + "/link.txt"},
+        {"linkdir", std::nullopt, root + "/linkdir"},
+        {"linkdir/v.txt", std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(PathConfinement::resolveRelative(root, c.path), c.follow);
+        EXPECT_EQ(PathConfinement::resolveRelative(root, c.path, L::AsItself), c.asItself);
+    }
+}

@@ -19,7 +19,7 @@ TEST(FeatureHooksTest, TurnServiceReadsTheOpenProjectAndTheAssistant)
     EXPECT_FALSE(host.selectedProject().has_value());
 
     ProjectModel project;
-    project.id = QStringLiteral("p1");
+    project.uid = QStringLiteral("p1");
     project.typeId = QStringLiteral("web_basic");
     appContainer().read<ControllerProject>().setProject(project);
     const auto selected = host.selectedProject();

@@ -299,6 +299,12 @@ TEST_F(NavigationControllerTest, NoInternetThatReplacedTheStackIsNotAnOverlay)
 
 TEST_F(NavigationControllerTest, EditorOpensOverTheDashboardOnlyWithDesignFirst)
 {
+    const auto shopProject = [](const QString &typeId) {
+        ProjectModel project;
+        project.name = QStringLiteral("Shop");
+        project.typeId = typeId;
+        return std::optional<ProjectModel>(project);
+    };
     struct EditorCase {
         const char *what;
         std::optional<ProjectModel> project;
@@ -306,9 +312,9 @@ TEST_F(NavigationControllerTest, EditorOpensOverTheDashboardOnlyWithDesignFirst)
     };
     const std::vector<EditorCase> cases{
         {"no project", std::nullopt, "unknown"},
-        {"project without type id", ProjectModel{"Shop", std::nullopt}, "unknown"},
-        {"project with a blank type id", ProjectModel{"Shop", QStringLiteral("  ")}, "unknown"},
-        {"project with a type id", ProjectModel{"Shop", QStringLiteral("flutter_app")}, "flutter_app"},
+        {"project without type id", shopProject(QString()), "unknown"},
+        {"project with a blank type id", shopProject(QStringLiteral("  ")), "unknown"},
+        {"project with a type id", shopProject(QStringLiteral("flutter_app")), "flutter_app"},
     };
     auto &ide = appContainer().read<ControllerIdeSettings>();
     for (const EditorCase &c : cases) {

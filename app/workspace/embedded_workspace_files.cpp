@@ -1,0 +1,211 @@
+#include "app/workspace/embedded_workspace_files.h"
+
+#include "app/core/path_confinement.h"
+#include "app/platform/project_new_file_types_helper.h"
+#include "app/workspace/embedded_workspace_transport.h"
+#include "app/workspace/workspace_json.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace orvane {
+
+namespace {
+
+WorkspaceTransportReply jsonReply(int status, const Json &body)
+{
+    return WorkspaceTransportReply{status, QByteArray::fromStdString(body.dump()), QByteArrayLiteral("application/json")};
+}
+
+WorkspaceTransportReply okReply()
+{
+    Json body = Json::object();
+    body["ok"] = true;
+    return jsonReply(200, body);
+}
+
+WorkspaceTransportReply errorReply(int status, const char *code, const QString &path)
+{
+    Json body = Json::object();
+    body["error"] = code;
+    body["path"] = path.toStdString();
+    return jsonReply(status, body);
+}
+
+Json requestBody(const WorkspaceTransportRequest &request)
+{
+    if (!request.body)
+        return Json::object();
+    try {
+        return decodeWorkspaceJsonObject(QString::fromUtf8(*request.body));
+    } catch (...) {
+        return Json::object();
+    }
+}
+
+QString bodyText(const Json &body, const char *key)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || !it->is_string())
+        return QString();
+    return QString::fromStdString(it->get<std::string>());
+}
+
+bool touchesGit(const QString &relative)
+{
+    const QStringList segments = QString(relative).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
+    return std::any_of(segments.cbegin(), segments.cend(),
+                       [](const QString &s) { return s.compare(QLatin1String(".git"), Qt::CaseInsensitive) == 0; });
+}
+
+struct Target {
+    QString folder;
+    QString path;
+};
+
+// The project's folder and the confined path, or the refusal to send.
+std::optional<WorkspaceTransportReply> locate(const WorkspaceTransportRequest &request, const QString &relative,
+                                              PathConfinement::LastLink lastLink, Target &target)
+{
+    target.folder = EmbeddedWorkspaceTransport::projectFolder(request.projectId);
+    if (target.folder.isEmpty())
+        return errorReply(400, "invalid_project", request.projectId);
+    if (touchesGit(relative))
+        return errorReply(403, "path_forbidden", relative);
+    const auto resolved = PathConfinement::resolveRelative(target.folder, relative, lastLink);
+    if (!resolved)
+        return errorReply(400, "invalid_path", relative);
+    target.path = *resolved;
+    return std::nullopt;
+}
+
+QCoro::Task<WorkspaceTransportReply> listRoute(const WorkspaceTransportRequest &request)
+{
+    const QString folder = EmbeddedWorkspaceTransport::projectFolder(request.projectId);
+    if (folder.isEmpty())
+        co_return errorReply(400, "invalid_project", request.projectId);
+    QStringList paths;
+    // An explicit stack instead of a recursive iterator: ".git" must not be
+    // entered, and links are listed but never followed.
+    QStringList pending{folder};
+    const QDir root(folder);
+    while (!pending.isEmpty()) {
+        const QString current = pending.takeLast();
+        const QFileInfoList entries =
+            QDir(current).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo &entry : entries) {
+            const QString relative = root.relativeFilePath(entry.absoluteFilePath());
+            if (touchesGit(relative))
+                continue;
+            if (entry.isDir() && !entry.isSymLink()) {
+                paths.append(relative + u'/');
+                pending.append(entry.absoluteFilePath());
+            } else if (!entry.isDir()) {
+                paths.append(relative);
+            }
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    Json list = Json::array();
+    for (const QString &path : std::as_const(paths))
+        list.push_back(path.toStdString());
+    Json body = Json::object();
+    body["paths"] = list;
+    co_return jsonReply(200, body);
+}
+
+QCoro::Task<WorkspaceTransportReply> readRoute(const WorkspaceTransportRequest &request)
+{
+    const QString relative = bodyText(requestBody(request), "path");
+    Target target;
+    if (auto refused = locate(request, relative, PathConfinement::LastLink::Follow, target))
+        co_return *refused;
+    QFile file(target.path);
+    if (!QFileInfo(target.path).isFile())
+        co_return errorReply(404, "not_found", relative);
+    if (!file.open(QIODevice::ReadOnly))
+        co_return errorReply(500, "read_failed", relative);
+    const QByteArray bytes = file.readAll();
+    Json body = Json::object();
+    if (ProjectNewFileTypesHelper::isEditableTextPath(relative)) {
+        // Stateless: a sequence cut off at the end is an error, not a pending
+        // state.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(bytes);
+        if (!decoder.hasError()) {
+            body["encoding"] = "utf8";
+            body["content"] = text.toStdString();
+            co_return jsonReply(200, body);
+        }
+    }
+    body["encoding"] = "base64";
+    body["content"] = bytes.toBase64().toStdString();
+    co_return jsonReply(200, body);
+}
+
+QCoro::Task<WorkspaceTransportReply> writeRoute(const WorkspaceTransportRequest &request)
+{
+    const Json json = requestBody(request);
+    const QString relative = bodyText(json, "path");
+    Target target;
+    if (auto refused = locate(request, relative, PathConfinement::LastLink::Follow, target))
+        co_return *refused;
+    QByteArray bytes;
+    const QString content = bodyText(json, "content");
+    if (bodyText(json, "encoding").trimmed().toLower() == QLatin1String("base64")) {
+        const auto decoded = QByteArray::fromBase64Encoding(content.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            co_return errorReply(400, "invalid_base64", relative);
+        bytes = *decoded;
+    } else {
+        bytes = content.toUtf8();
+    }
+    if (QFileInfo(target.path).isDir())
+        co_return errorReply(409, "is_directory", relative);
+    if (!QDir().mkpath(QFileInfo(target.path).absolutePath()))
+        co_return errorReply(500, "write_failed", relative);
+    QSaveFile file(target.path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        co_return errorReply(500, "write_failed", relative);
+    co_return okReply();
+}
+
+QCoro::Task<WorkspaceTransportReply> deleteRoute(const WorkspaceTransportRequest &request)
+{
+    const QString relative = bodyText(requestBody(request), "path");
+    // The empty path would be the whole workspace.
+    if (relative.trimmed().isEmpty())
+        co_return errorReply(400, "invalid_path", relative);
+    Target target;
+    if (auto refused = locate(request, relative, PathConfinement::LastLink::AsItself, target))
+        co_return *refused;
+    const QFileInfo info(target.path);
+    bool removed = false;
+    if (info.isSymLink() || info.isFile())
+        removed = QFile::remove(target.path);
+    else if (info.isDir())
+        removed = QDir(target.path).removeRecursively();
+    else
+        co_return errorReply(404, "not_found", relative);
+    if (!removed)
+        co_return errorReply(500, "delete_failed", relative);
+    co_return okReply();
+}
+
+} // namespace
+
+void EmbeddedWorkspaceFiles::install(EmbeddedWorkspaceTransport &transport)
+{
+    transport.registerRoute(QStringLiteral("GET"), QStringLiteral("/v1/files"), listRoute);
+    transport.registerRoute(QStringLiteral("POST"), QStringLiteral("/v1/files/read"), readRoute);
+    transport.registerRoute(QStringLiteral("PUT"), QStringLiteral("/v1/files"), writeRoute);
+    transport.registerRoute(QStringLiteral("POST"), QStringLiteral("/v1/files/delete"), deleteRoute);
+}
+
+} // namespace orvane

@@ -1,0 +1,116 @@
+#include "app/workspace/embedded_workspace_files.h"
+#include "app/workspace/embedded_workspace_transport.h"
+#include "app/workspace/workspace_json.h"
+
+#include "tests/fixtures/task_runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+class EmbeddedWorkspaceFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        EmbeddedWorkspaceFiles::install(transport);
+        folder = EmbeddedWorkspaceTransport::projectFolder(QStringLiteral("p1"));
+        ASSERT_FALSE(folder.isEmpty());
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder + QStringLiteral("/lib"));
+        writeRaw(folder + QStringLiteral("/lib/main.dart"), "void main() {}");
+        writeRaw(outside.filePath(QStringLiteral("secret.txt")), "outside");
+        ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("secret.txt")), folder + QStringLiteral("/leak.txt")));
+    }
+    void TearDown() override { QDir(folder).removeRecursively(); }
+
+    static void writeRaw(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    WorkspaceTransportReply call(const QString &method, const QString &route, const Json &body = Json())
+    {
+        WorkspaceTransportRequest request;
+        request.method = method;
+        request.pathWithQuery = route;
+        request.projectId = QStringLiteral("p1");
+        if (!body.is_null())
+            request.body = QByteArray::fromStdString(body.dump());
+        return test::runTask(transport.send(request));
+    }
+    static Json parsed(const WorkspaceTransportReply &reply)
+    {
+        return decodeWorkspaceJsonObject(QString::fromUtf8(reply.body));
+    }
+
+    EmbeddedWorkspaceTransport transport;
+    QString folder;
+    QTemporaryDir outside;
+};
+
+} // namespace
+
+TEST_F(EmbeddedWorkspaceFilesTest, ListsReadsWritesAndDeletesInTheProjectFolder)
+{
+    EXPECT_EQ(call("PUT", "/v1/files", Json{{"path", "lib/src/a.dart"}, {"content", "héllo"}}).status, 200);
+    EXPECT_EQ(call("PUT", "/v1/files", Json{{"path", "assets/x.png"}, {"content", "AAEC"}, {"encoding", "base64"}}).status, 200);
+    QDir().mkpath(folder + QStringLiteral("/.git/hooks"));
+    writeRaw(folder + QStringLiteral("/.git/HEAD"), "ref");
+
+    const Json listing = parsed(call("GET", "/v1/files"));
+    std::vector<std::string> paths = listing["paths"].get<std::vector<std::string>>();
+    EXPECT_EQ(paths, (std::vector<std::string>{"assets/", "assets/x.png", "leak.txt", "lib/", "lib/main.dart", "lib/src/",
+                                                "lib/src/a.dart"}));
+
+    const Json text = parsed(call("POST", "/v1/files/read", Json{{"path", "lib/src/a.dart"}}));
+    EXPECT_EQ(text["encoding"], "utf8");
+    EXPECT_EQ(text["content"], "héllo");
+    const Json binary = parsed(call("POST", "/v1/files/read", Json{{"path", "assets/x.png"}}));
+    EXPECT_EQ(binary["encoding"], "base64");
+    EXPECT_EQ(binary["content"], "AAEC");
+    writeRaw(folder + QStringLiteral("/lib/latin1.txt"), "caf\xe9");
+    EXPECT_EQ(parsed(call("POST", "/v1/files/read", Json{{"path", "lib/latin1.txt"}}))["encoding"], "base64");
+
+    const WorkspaceTransportReply missing = call("POST", "/v1/files/read", Json{{"path", "lib/none.dart"}});
+    EXPECT_EQ(missing.status, 404);
+
+    EXPECT_EQ(call("POST", "/v1/files/delete", Json{{"path", "lib/src"}}).status, 200);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/lib/src")));
+    EXPECT_EQ(call("POST", "/v1/files/delete", Json{{"path", "lib/src"}}).status, 404);
+}
+
+TEST_F(EmbeddedWorkspaceFilesTest, PathsFromOutsideAreRefusedAndTouchNothingOutside)
+{
+    const char *refused[] = {"../x", "a/../../x", "/etc/x", "C:/x", ".git/hooks/pre-commit", ".GIT/config", ".../x"};
+    for (const char *path : refused) {
+        SCOPED_TRACE(path);
+        EXPECT_GE(call("PUT", "/v1/files", Json{{"path", path}, {"content", "#!/bin/sh\n"}}).status, 400);
+        EXPECT_GE(call("POST", "/v1/files/read", Json{{"path", path}}).status, 400);
+        EXPECT_GE(call("POST", "/v1/files/delete", Json{{"path", path}}).status, 400);
+    }
+    const std::string withNul = std::string("lib/a") + '\0' + ".dart";
+    EXPECT_EQ(call("PUT", "/v1/files", Json{{"path", withNul}, {"content", "x"}}).status, 400);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.git/hooks/pre-commit")));
+    for (const char *whole : {"", ".", "lib/.."})
+        EXPECT_EQ(call("POST", "/v1/files/delete", Json{{"path", whole}}).status, 400) << whole;
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/lib/main.dart")));
+
+    // A link inside the project that leads out: not read, not written
+    // through, and deleting it removes only the link.
+    EXPECT_GE(call("POST", "/v1/files/read", Json{{"path", "leak.txt"}}).status, 400);
+    EXPECT_GE(call("PUT", "/v1/files", Json{{"path", "leak.txt"}, {"content", "overwritten"}}).status, 400);
+    EXPECT_EQ(call("POST", "/v1/files/delete", Json{{"path", "leak.txt"}}).status, 200);
+    EXPECT_FALSE(QFileInfo(folder + QStringLiteral("/leak.txt")).isSymLink());
+    QFile secret(outside.filePath(QStringLiteral("secret.txt")));
+    ASSERT_TRUE(secret.open(QIODevice::ReadOnly));
+    EXPECT_EQ(secret.readAll(), QByteArray("outside"));
+}
