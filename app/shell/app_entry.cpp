@@ -26,7 +26,6 @@
 #include "app/shell/controller_first_view.h"
 #include "app/shell/default_init_app_services.h"
 #include "app/shell/feature_hooks.h"
-#include "app/shell/guarded_application.h"
 #include "app/shell/init_app_helper.h"
 #include "app/shell/memory_pressure_error_hooks.h"
 #include "app/shell/memory_pressure_helper.h"
@@ -35,7 +34,10 @@
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/theme_helper.h"
 
+#include <QApplication>
 #include <QMainWindow>
+
+#include <memory>
 
 namespace orvane {
 
@@ -115,11 +117,17 @@ void installCrashReporting()
     LocalStoreErrors::setHandler(&MemoryPressureErrorHooks::handleLocalStoreError);
 }
 
+std::unique_ptr<QtWindowManager> &windowManagerSlot()
+{
+    static std::unique_ptr<QtWindowManager> manager;
+    return manager;
+}
+
 } // namespace
 
-int runApplication(int argc, char **argv)
+void AppEntry::prepare(QApplication &app, const QStringList &arguments)
 {
-    GuardedApplication app(argc, argv);
+    Q_UNUSED(arguments)
     QCoreApplication::setOrganizationName(QStringLiteral("OrvaneVivodur"));
     QCoreApplication::setApplicationName(QStringLiteral("OrvaneVivodur"));
     QCoreApplication::setApplicationVersion(AppVersion::buildVersion());
@@ -136,28 +144,45 @@ int runApplication(int argc, char **argv)
     InitAppHelper::install(std::make_unique<InitAppHelper>(DefaultInitAppServices::instance(),
                                                            appContainer().read<ControllerFirstView>()));
     AppLaunchCoreHelper::setSteps(launchCoreSteps());
+}
 
+QWidget *AppEntry::createRootView()
+{
     // The root view is mounted before any slow work, so the first frame
     // never waits for the back end.
-    QMainWindow window;
-    window.setWindowTitle(OrvaneRezererApp::kTitle);
     auto *root = new OrvaneRezererApp();
     auto *messenger = new OrvaneScaffoldMessenger(root);
     auto *updateGate = new AppUpdateGate(messenger);
-    window.setCentralWidget(new OrvaneDesktopChrome(new AppInteractionBlocker(updateGate)));
-    QtWindowManager windowManager(&window);
-    WindowManager::setCurrent(&windowManager);
     DesktopWindowCloseRegistry::setNavigator(root->navigator());
-    spawn(initWindow(windowManager), QStringLiteral("DesktopWindowHelper.init"));
+    return new OrvaneDesktopChrome(new AppInteractionBlocker(updateGate));
+}
+
+void AppEntry::configureWindow(QMainWindow &window)
+{
+    auto &manager = windowManagerSlot();
+    manager = std::make_unique<QtWindowManager>(&window);
+    WindowManager::setCurrent(manager.get());
+}
+
+void AppEntry::windowShown(QMainWindow &window)
+{
+    if (auto &manager = windowManagerSlot())
+        spawn(initWindow(*manager), QStringLiteral("DesktopWindowHelper.init"));
     DesktopWindowHelper::renderWindowWhenAsked(&window);
 
     MemoryPressureHelper::start([] { return pauseWorkForMemoryPressure(); });
     // Started after the first frame: a task runs eagerly up to its first
     // suspension, and the embedded back end opens its store without one.
     afterFrame(&window, [] { spawn(startLaunchCore(), QStringLiteral("AppLaunchCoreHelper.ensureReady")); });
+}
 
+int AppEntry::exec(QApplication &app)
+{
     QuitAfterPendingWrites quitAfterWrites(app, [] { return finishPendingWrites(); });
-    return app.exec();
+    const int code = app.exec();
+    WindowManager::setCurrent(nullptr);
+    windowManagerSlot().reset();
+    return code;
 }
 
 } // namespace orvane
