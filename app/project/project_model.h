@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/platform/support_tier.h"
+
 #include <QString>
 
 #include <optional>
@@ -14,6 +16,8 @@ struct ProjectModel {
     // The document id. Last, so that records written field by field keep
     // their order.
     QString id;
+    // "supportTier": anything but "premium" is free.
+    SupportTier supportTier = SupportTier::free;
 };
 
 } // namespace orvane
