@@ -1,8 +1,17 @@
 #include "app/core/first_frame_report.h"
 #include "app/shell/app_entry.h"
+#include "host/host_main.h"
 
 int main(int argc, char **argv)
 {
     orvane::FirstFrameReport::markMainEntered();
-    return orvane::runApplication(argc, argv);
+    orvane::HostEntry entry;
+    entry.beforeApplication = &orvane::AppEntry::runBeforeApplication;
+    entry.prepare = &orvane::AppEntry::prepare;
+    entry.applyStagedUpdate = &orvane::AppEntry::applyStagedUpdate;
+    entry.createRootView = &orvane::AppEntry::createRootView;
+    entry.configureWindow = &orvane::AppEntry::configureWindow;
+    entry.windowShown = &orvane::AppEntry::windowShown;
+    entry.exec = &orvane::AppEntry::exec;
+    return orvane::HostMain::run(argc, argv, entry);
 }

@@ -120,4 +120,14 @@ QVariantMap UserModel::toLocalMap() const
     return map;
 }
 
+std::optional<qint64> UserModel::readLenientInt(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 parsed = value.toString().toLongLong(&ok);
+        return ok ? std::optional<qint64>(parsed) : std::nullopt;
+    }
+    return integerFromNumber(value, IntegerFromReal::Truncate);
+}
+
 } // namespace orvane

@@ -3,6 +3,7 @@
 #include "app/account/user_role.h"
 
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <optional>
@@ -41,6 +42,10 @@ struct UserModel {
     // without a "userProvider" map fails to read (throws).
     static UserModel fromLocalMap(const QVariantMap &map);
     QVariantMap toLocalMap() const;
+
+    // The lenient integer reader of records: an integer as it is, another
+    // number truncated, a text parsed as an integer; anything else none.
+    static std::optional<qint64> readLenientInt(const QVariant &value);
 };
 
 // "google", "apple" or the stored provider; "guest" when nothing tells.

@@ -13,6 +13,11 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <mutex>
+#include <vector>
+
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace orvane {
@@ -79,7 +84,39 @@ QCoro::Task<void> forwardExitCode(std::shared_ptr<OrvaneProcess> process, std::s
     bounded->settle(code);
 }
 
+std::mutex g_childGroupsMutex;
+std::vector<qint64> g_childGroups;
+
+void rememberChildGroup(qint64 pid)
+{
+    std::lock_guard lock(g_childGroupsMutex);
+    g_childGroups.push_back(pid);
+}
+
+void forgetChildGroup(qint64 pid)
+{
+    std::lock_guard lock(g_childGroupsMutex);
+    std::erase(g_childGroups, pid);
+}
+
 } // namespace
+
+void SafeProcessHelper::killChildGroups()
+{
+    std::vector<qint64> groups;
+    {
+        std::lock_guard lock(g_childGroupsMutex);
+        groups.swap(g_childGroups);
+    }
+    for (const qint64 group : groups)
+        ::kill(-pid_t(group), SIGKILL);
+}
+
+QList<qint64> SafeProcessHelper::liveChildGroups()
+{
+    std::lock_guard lock(g_childGroupsMutex);
+    return QList<qint64>(g_childGroups.begin(), g_childGroups.end());
+}
 
 bool SafeProcessHelper::resolveRunInShell(const QString &executable, bool runInShell)
 {
@@ -136,14 +173,24 @@ QCoro::Task<std::shared_ptr<OrvaneProcess>> SafeProcessHelper::startChild(const 
         process->setProcessEnvironment(environment);
     }
     // A group of its own, so that a time-out or kill reaches whatever the
-    // tool started too (a shell's children, a build's compilers).
-    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    // tool started too (a shell's children, a build's compilers). The death
+    // signal belongs to the forking thread, which is the main thread here.
+    const pid_t parent = ::getpid();
+    process->setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(1);
+    });
     process->start(QIODevice::ReadWrite);
     if (!co_await childStarted(process)) {
         ProcessException error(process->errorString(), executable);
         process->deleteLater();
         throw error;
     }
+    const qint64 pid = process->processId();
+    rememberChildGroup(pid);
+    QObject::connect(process, &QProcess::finished, process, [pid] { forgetChildGroup(pid); });
     co_return std::shared_ptr<OrvaneProcess>(new OrvaneProcess(process));
 }
 

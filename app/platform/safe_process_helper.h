@@ -57,6 +57,14 @@ public:
     // program cannot be started.
     static QCoro::Task<void> startDetached(QString executable, QStringList arguments);
 
+    // Children other than detached starts lead their own process group and
+    // are killed by the system when the program dies (checked before exec,
+    // so a parent already gone ends the child at once). At a normal exit the
+    // program calls this to kill the groups of the children still running.
+    static void killChildGroups();
+    // Process groups of the children still running, in start order.
+    static QList<qint64> liveChildGroups();
+
     static ProcessResult missingExecutableResult(const QString &executable, const ProcessException &error);
     static bool resolveRunInShell(const QString &executable, bool runInShell);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/errors.h"
+#include "app/platform/support_tier.h"
 #include "app/workspace/project_machine_plan.h"
 
 #include <QDateTime>
@@ -17,8 +18,6 @@ enum class ProjectRole { view, edit, owner };
 QString toWire(ProjectRole role);
 // "view", "edit", "owner"; anything else, a missing value included, is view.
 ProjectRole projectRoleFromString(const QString &value);
-
-enum class SupportTier { free, premium };
 
 // A document field that holds the wrong kind of value; names the key.
 class ProjectModelTypeError : public OrvaneError {

@@ -28,7 +28,6 @@
 #include "app/shell/controller_first_view.h"
 #include "app/shell/default_init_app_services.h"
 #include "app/shell/feature_hooks.h"
-#include "app/shell/guarded_application.h"
 #include "app/shell/init_app_helper.h"
 #include "app/shell/memory_pressure_error_hooks.h"
 #include "app/shell/memory_pressure_helper.h"
@@ -37,7 +36,10 @@
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/theme_helper.h"
 
+#include <QApplication>
 #include <QMainWindow>
+
+#include <memory>
 
 namespace orvane {
 
@@ -117,21 +119,40 @@ void installCrashReporting()
     LocalStoreErrors::setHandler(&MemoryPressureErrorHooks::handleLocalStoreError);
 }
 
+std::unique_ptr<QtWindowManager> &windowManagerSlot()
+{
+    static std::unique_ptr<QtWindowManager> manager;
+    return manager;
+}
+
 } // namespace
 
-int runApplication(int argc, char **argv)
+namespace {
+
+void setIdentity()
 {
-    // Set first: the apply run finds the same settings and data folders.
     QCoreApplication::setOrganizationName(QStringLiteral("OrvaneVivodur"));
     QCoreApplication::setApplicationName(QStringLiteral("OrvaneVivodur"));
+}
+
+} // namespace
+
+std::optional<int> AppEntry::runBeforeApplication(int argc, char **argv)
+{
+    // Set first: the apply run finds the same settings and data folders.
+    setIdentity();
     if (AppUpdateApplier::isApplyRun(argc, argv))
         return AppUpdateApplier::runApplyRun(argc, argv);
-    GuardedApplication app(argc, argv);
+    return std::nullopt;
+}
+
+bool AppEntry::applyStagedUpdate() { return AppUpdateApplier::applyStagedAtStart(); }
+
+void AppEntry::prepare(QApplication &app, const QStringList &arguments)
+{
+    Q_UNUSED(arguments)
+    setIdentity();
     QCoreApplication::setApplicationVersion(AppVersion::buildVersion());
-    // An update staged earlier is installed before any window exists; the
-    // new version then starts in place of this process.
-    if (AppUpdateApplier::applyStagedAtStart())
-        return 0;
     AppAutoUpdateHelper::installWhenEnabled();
     QGuiApplication::setApplicationDisplayName(OrvaneRezererApp::kTitle);
 
@@ -146,28 +167,45 @@ int runApplication(int argc, char **argv)
     InitAppHelper::install(std::make_unique<InitAppHelper>(DefaultInitAppServices::instance(),
                                                            appContainer().read<ControllerFirstView>()));
     AppLaunchCoreHelper::setSteps(launchCoreSteps());
+}
 
+QWidget *AppEntry::createRootView()
+{
     // The root view is mounted before any slow work, so the first frame
     // never waits for the back end.
-    QMainWindow window;
-    window.setWindowTitle(OrvaneRezererApp::kTitle);
     auto *root = new OrvaneRezererApp();
     auto *messenger = new OrvaneScaffoldMessenger(root);
     auto *updateGate = new AppUpdateGate(messenger);
-    window.setCentralWidget(new OrvaneDesktopChrome(new AppInteractionBlocker(updateGate)));
-    QtWindowManager windowManager(&window);
-    WindowManager::setCurrent(&windowManager);
     DesktopWindowCloseRegistry::setNavigator(root->navigator());
-    spawn(initWindow(windowManager), QStringLiteral("DesktopWindowHelper.init"));
+    return new OrvaneDesktopChrome(new AppInteractionBlocker(updateGate));
+}
+
+void AppEntry::configureWindow(QMainWindow &window)
+{
+    auto &manager = windowManagerSlot();
+    manager = std::make_unique<QtWindowManager>(&window);
+    WindowManager::setCurrent(manager.get());
+}
+
+void AppEntry::windowShown(QMainWindow &window)
+{
+    if (auto &manager = windowManagerSlot())
+        spawn(initWindow(*manager), QStringLiteral("DesktopWindowHelper.init"));
     DesktopWindowHelper::renderWindowWhenAsked(&window);
 
     MemoryPressureHelper::start([] { return pauseWorkForMemoryPressure(); });
     // Started after the first frame: a task runs eagerly up to its first
     // suspension, and the embedded back end opens its store without one.
     afterFrame(&window, [] { spawn(startLaunchCore(), QStringLiteral("AppLaunchCoreHelper.ensureReady")); });
+}
 
+int AppEntry::exec(QApplication &app)
+{
     QuitAfterPendingWrites quitAfterWrites(app, [] { return finishPendingWrites(); });
-    return app.exec();
+    const int code = app.exec();
+    WindowManager::setCurrent(nullptr);
+    windowManagerSlot().reset();
+    return code;
 }
 
 } // namespace orvane

@@ -1,10 +1,40 @@
 #pragma once
 
+#include <QStringList>
+
+#include <optional>
+
+class QApplication;
+class QMainWindow;
+class QWidget;
+
 namespace orvane {
 
-// The application's entry, called by the host: builds the application object,
-// installs the guarded zone and the process-wide services, opens the
-// 1280 by 720 window titled "Orvane Vivodur" and runs the event loop.
-int runApplication(int argc, char **argv);
+// The application's side of start-up. The host program makes the
+// application object and the top-level window and calls these in order:
+// runBeforeApplication, prepare, applyStagedUpdate, createRootView, configureWindow, then windowShown once the root
+// view's first frame is on screen, and exec to run the loop.
+class AppEntry {
+public:
+    // Runs before the application object exists: an apply run of a staged
+    // update does its whole work here and gives the process's exit code.
+    static std::optional<int> runBeforeApplication(int argc, char **argv);
+    // After prepare, before any window: installs an update staged earlier.
+    // True when the new version was started in place of this process, which
+    // then ends.
+    static bool applyStagedUpdate();
+    // Guarded zone, process-wide services and hooks; no window yet. The
+    // arguments are the command line after the program name; none is read.
+    static void prepare(QApplication &app, const QStringList &arguments);
+    // The root view (the navigator inside the desktop chrome), or nullptr
+    // when it cannot be made.
+    static QWidget *createRootView();
+    // Binds the window manager and the close handling to the host's window.
+    static void configureWindow(QMainWindow &window);
+    // The window manager takes over the frame; the launch core starts.
+    static void windowShown(QMainWindow &window);
+    // Runs the event loop; pending local writes finish before it ends.
+    static int exec(QApplication &app);
+};
 
 } // namespace orvane

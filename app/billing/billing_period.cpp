@@ -1,0 +1,32 @@
+#include "app/billing/billing_period.h"
+
+#include <cmath>
+
+namespace orvane {
+
+QString BillingPeriods::toWire(BillingPeriod period)
+{
+    return period == BillingPeriod::yearly ? QStringLiteral("yearly") : QStringLiteral("monthly");
+}
+
+BillingPeriod BillingPeriods::fromWire(const QString &text)
+{
+    return text == QLatin1String("yearly") ? BillingPeriod::yearly : BillingPeriod::monthly;
+}
+
+QString BillingConstantsHelper::formatUsd(double amount)
+{
+    // Whole to the cent counts as whole: 70.4 * 12 / 12 may land a hair off.
+    const double cents = std::round(amount * 100.0);
+    const bool whole = std::fmod(std::fabs(cents), 100.0) == 0.0;
+    return QStringLiteral("$") + QString::number(cents / 100.0, 'f', whole ? 0 : 2);
+}
+
+double BillingConstantsHelper::displayMonthlyUsd(BillingPeriod period, double monthlyUsd)
+{
+    if (period == BillingPeriod::monthly)
+        return monthlyUsd;
+    return monthlyUsd * 12.0 * kYearlyDiscountFactor / 12.0;
+}
+
+} // namespace orvane

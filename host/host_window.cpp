@@ -1,0 +1,42 @@
+#include "host/host_window.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <QTimer>
+
+namespace orvane {
+
+HostWindow::HostWindow(QWidget *parent) : QMainWindow(parent)
+{
+    setWindowTitle(kTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/assets/logo/splash_logo.png")));
+    // Logical pixels: Qt scales them by the screen's device pixel ratio.
+    setGeometry(QRect(kOrigin, kSize));
+}
+
+void HostWindow::embedRootView(QWidget *root) { setCentralWidget(root); }
+
+void HostWindow::showMaximizedAfterFirstFrame(std::function<void()> onShown)
+{
+    if (m_showRequested)
+        return;
+    m_showRequested = true;
+    m_onShown = std::move(onShown);
+    QTimer::singleShot(0, this, [this] { renderFirstFrame(); });
+}
+
+void HostWindow::renderFirstFrame()
+{
+    // Painting the view into a picture at the window's size runs its whole
+    // first frame (polish, layout, paint) without putting anything on screen.
+    if (QWidget *root = centralWidget()) {
+        root->resize(size());
+        (void)root->grab();
+    }
+    m_firstFrameRendered = true;
+    showMaximized();
+    if (auto shown = std::exchange(m_onShown, nullptr))
+        shown();
+}
+
+} // namespace orvane

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+
+namespace orvane {
+
+// The program's one top-level window. It is made hidden at its start
+// geometry; the root view renders its first frame while the window is still
+// hidden, and only then is the window shown, maximised.
+class HostWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static inline const QString kTitle = QStringLiteral("orvane_rezerer");
+    static constexpr QPoint kOrigin{10, 10};
+    static constexpr QSize kSize{1280, 720};
+
+    explicit HostWindow(QWidget *parent = nullptr);
+
+    // Takes the root view as the window's content.
+    void embedRootView(QWidget *root);
+    // On the next turn of the event loop renders the root view once, then
+    // shows the window maximised and calls `onShown`. Once only.
+    void showMaximizedAfterFirstFrame(std::function<void()> onShown = {});
+    bool hasRenderedFirstFrame() const { return m_firstFrameRendered; }
+
+private:
+    void renderFirstFrame();
+
+    bool m_firstFrameRendered = false;
+    bool m_showRequested = false;
+    std::function<void()> m_onShown;
+};
+
+} // namespace orvane

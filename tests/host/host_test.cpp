@@ -1,0 +1,292 @@
+#include "app/platform/app_version.h"
+#include "app/platform/method_channel_registry.h"
+#include "app/platform/platform_task_runner.h"
+#include "app/platform/safe_process_helper.h"
+#include "host/host_main.h"
+#include "host/host_window.h"
+#include "host/linked_plugins.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QPaintEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <signal.h>
+#include <unistd.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+// Child modes: the test program starts copies of itself to watch what only
+// a whole process shows (exit code, standard error, children after a kill).
+constexpr const char *kNoRootMode = "ORVANE_HOST_TEST_NO_ROOT";
+constexpr const char *kKillProbeMode = "ORVANE_HOST_TEST_KILL_PROBE";
+
+int noRootChild()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    HostEntry entry;
+    entry.createRootView = [] { return static_cast<QWidget *>(nullptr); };
+    bool windowConfigured = false;
+    entry.configureWindow = [&](QMainWindow &) { windowConfigured = true; };
+    int argc = 1;
+    char name[] = "host";
+    char *argv[] = {name, nullptr};
+    const int code = HostMain::run(argc, argv, entry);
+    // A window would have been configured before the loop.
+    return windowConfigured ? 90 : code;
+}
+
+// Starts a long sleep through the process helper, writes its pid to the
+// file named by the variable, then waits to be killed.
+int killProbeChild(const QByteArray &pidFile)
+{
+    int argc = 1;
+    char name[] = "probe";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    auto process = runTask(SafeProcessHelper::start(QStringLiteral("sleep"), {QStringLiteral("300")}));
+    QFile out(QString::fromUtf8(pidFile) + QStringLiteral(".tmp"));
+    if (!out.open(QIODevice::WriteOnly))
+        return 2;
+    out.write(QByteArray::number(process->pid()));
+    out.close();
+    out.rename(QString::fromUtf8(pidFile));
+    for (;;)
+        ::pause();
+}
+
+const bool childModeRan = [] {
+    if (!qgetenv(kNoRootMode).isEmpty())
+        std::_Exit(noRootChild());
+    if (const QByteArray file = qgetenv(kKillProbeMode); !file.isEmpty())
+        std::_Exit(killProbeChild(file));
+    return false;
+}();
+
+bool processGone(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0)
+        return true;
+    // A zombie waiting for its new parent to reap it runs no more.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && text.mid(close + 2, 1) == "Z";
+}
+
+// Whether any process of the group still runs (zombies do not count).
+bool groupHasLiveMembers(qint64 group)
+{
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.size() > 2 && fields[0] != "Z" && fields[2].toLongLong() == group)
+            return true;
+    }
+    return false;
+}
+
+class PaintCountingView : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+} // namespace
+
+TEST(HostArguments, ReachTheEntryInOrderWithEmptyAndInvalidOnesAsEmptyText)
+{
+    const struct {
+        std::vector<const char *> argv;
+        QStringList expected;
+    } cases[] = {
+        {{"orvane_rezerer", "a", "", "b"}, {"a", "", "b"}},
+        {{"orvane_rezerer"}, {}},
+        {{"orvane_rezerer", "caf\xc3\xa9", "bad\xff", "z"}, {QStringLiteral("café"), "", "z"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HostMain::collectEntrypointArguments(int(c.argv.size()), c.argv.data()), c.expected);
+}
+
+TEST(HostVersion, IsTheProjectVersionWithItsBuildNumber)
+{
+    EXPECT_EQ(AppVersion::buildVersion(), QStringLiteral("2.1.2+18"));
+}
+
+TEST(HostStartUp, WithoutARootViewPrintsTheFailureShowsNoWindowAndExitsWithOne)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kNoRootMode), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 1);
+    EXPECT_TRUE(child.readAllStandardError().contains("Failed to create view controller.\n"));
+}
+
+TEST(HostStartUp, ShowsTheWindowMaximisedOnlyAfterTheRootViewRenderedItsFirstFrame)
+{
+    auto *view = new PaintCountingView;
+    QMainWindow *seen = nullptr;
+    bool visibleWhenConfigured = true;
+    int paintsWhenShown = 0;
+    bool shown = false;
+    QStringList order;
+
+    HostEntry entry;
+    entry.prepare = [&](QApplication &, const QStringList &arguments) {
+        order << QStringLiteral("prepare");
+        EXPECT_EQ(arguments, (QStringList{"a", "", "b"}));
+    };
+    entry.createRootView = [&] {
+        order << QStringLiteral("root");
+        return static_cast<QWidget *>(view);
+    };
+    entry.configureWindow = [&](QMainWindow &window) {
+        order << QStringLiteral("window manager");
+        seen = &window;
+        visibleWhenConfigured = window.isVisible();
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("orvane_rezerer"));
+        EXPECT_EQ(window.geometry(), QRect(QPoint(10, 10), QSize(1280, 720)));
+        EXPECT_FALSE(window.windowIcon().isNull());
+    };
+    entry.windowShown = [&](QMainWindow &window) {
+        order << QStringLiteral("shown");
+        paintsWhenShown = view->paints;
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.windowState().testFlag(Qt::WindowMaximized));
+        shown = true;
+    };
+    entry.exec = [&](QApplication &) {
+        EXPECT_TRUE(pumpUntil([&] { return shown; }));
+        return 7;
+    };
+
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(HostMain::runWith(*app, {"a", "", "b"}, entry), 0);
+    EXPECT_EQ(order, (QStringList{"prepare", "root", "window manager", "shown"}));
+    EXPECT_NE(seen, nullptr);
+    EXPECT_FALSE(visibleWhenConfigured);
+    EXPECT_GE(paintsWhenShown, 1);
+    EXPECT_TRUE(PlatformTaskRunner::plugins().isAttached());
+    EXPECT_TRUE(PlatformTaskRunner::store().isAttached());
+    EXPECT_TRUE(MethodChannelRegistry::instance().hasHandler(LinkedPlugins::kClipboardChannel));
+}
+
+TEST(HostPlugins, InstallInTheirFixedRowOrderSkippingLayersThisBuildLacks)
+{
+    QStringList calls;
+    const QList<LinkedPlugin> rows = LinkedPlugins::table([&] { calls << QStringLiteral("window manager"); });
+    ASSERT_EQ(rows.size(), 13);
+    EXPECT_EQ(rows.first().registrarName, QStringLiteral("CloudFirestorePluginCApi"));
+    EXPECT_EQ(rows.last().registrarName, QStringLiteral("WindowManagerPlugin"));
+    const QStringList installed = LinkedPlugins::registerAll(rows);
+    EXPECT_EQ(installed, (QStringList{"CloudFirestorePluginCApi", "FirebaseAuthPluginCApi",
+                                      "FirebaseRemoteConfigPluginCApi", "FirebaseStoragePluginCApi",
+                                      "WindowManagerPlugin"}));
+    EXPECT_EQ(calls, QStringList{"window manager"});
+}
+
+TEST(HostClipboardChannel, AnswersPathsForItsOneMethodAndNotImplementedOtherwise)
+{
+    LinkedPlugins::registerClipboardChannel();
+    auto &registry = MethodChannelRegistry::instance();
+    QGuiApplication::clipboard()->setText(QStringLiteral("just text"));
+
+    const MethodResult read = registry.invoke(LinkedPlugins::kClipboardChannel, QStringLiteral("readAttachmentPaths"));
+    ASSERT_EQ(read.kind, MethodResult::Kind::value);
+    EXPECT_EQ(read.value.toMap(), (QVariantMap{{QStringLiteral("paths"), QStringList()}}));
+
+    EXPECT_EQ(registry.invoke(LinkedPlugins::kClipboardChannel, QStringLiteral("ReadAttachmentPaths")).kind,
+              MethodResult::Kind::notImplemented);
+    EXPECT_EQ(registry.invoke(QStringLiteral("orvane_rezerer/pointer_capture"), QStringLiteral("x")).kind,
+              MethodResult::Kind::notImplemented);
+}
+
+TEST(HostKillOnClose, ChildrenStartedThroughTheProcessHelperDieWithTheHost)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pidFile = dir.filePath(QStringLiteral("child.pid"));
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kKillProbeMode), pidFile);
+    host.setProcessEnvironment(environment);
+    host.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(host.waitForStarted(30000));
+    // The probe renames the file into place once it is whole.
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(pidFile); }, 60000));
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const qint64 childPid = file.readAll().toLongLong();
+    ASSERT_GT(childPid, 0);
+    EXPECT_FALSE(processGone(childPid));
+
+    ::kill(pid_t(host.processId()), SIGKILL);
+    ASSERT_TRUE(host.waitForFinished(30000));
+    EXPECT_TRUE(pumpUntil([&] { return processGone(childPid); }, 30000));
+}
+
+TEST(HostKillOnClose, AtANormalExitTheChildGroupsStillRunningAreKilled)
+{
+    // The shell's own child shares its group, so it goes too.
+    auto process = runTask(SafeProcessHelper::start(QStringLiteral("/bin/sh"),
+                                                    {QStringLiteral("-c"), QStringLiteral("sleep 300 & wait")}));
+    const qint64 pid = process->pid();
+    ASSERT_TRUE(SafeProcessHelper::liveChildGroups().contains(pid));
+    SafeProcessHelper::killChildGroups();
+    EXPECT_TRUE(SafeProcessHelper::liveChildGroups().isEmpty());
+    EXPECT_NE(runTask(process->exitCode()), 0);
+    EXPECT_TRUE(pumpUntil([&] { return !groupHasLiveMembers(pid); }, 30000));
+}
+
+TEST(HostStartUp, AnInstalledStagedUpdateEndsTheStartBeforeAnyView)
+{
+    QStringList order;
+    HostEntry entry;
+    entry.prepare = [&](QApplication &, const QStringList &) { order << QStringLiteral("prepare"); };
+    entry.applyStagedUpdate = [&] {
+        order << QStringLiteral("update");
+        return true;
+    };
+    entry.createRootView = [&] {
+        order << QStringLiteral("root");
+        return static_cast<QWidget *>(nullptr);
+    };
+
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(HostMain::runWith(*app, {}, entry), 0);
+    EXPECT_EQ(order, (QStringList{"prepare", "update"}));
+}

@@ -1,0 +1,129 @@
+#include "app/support/support_access_mode_dialog.h"
+#include "app/support/support_offer_dialog.h"
+#include "app/support/support_ticket_unread_badge.h"
+#include "app/ui/orvane_button.h"
+#include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_modal_routes.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+struct OfferWindow {
+    QWidget window;
+    OfferWindow()
+    {
+        window.resize(900, 800);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+    }
+    OrvaneModalRoute *route() const { return OrvaneModalRoutes::instance().topFor(&window); }
+    SupportOfferContent *content() const { return route() ? route()->findChild<SupportOfferContent *>() : nullptr; }
+};
+
+} // namespace
+
+TEST(SupportOfferDialog, OpensOnPremiumMonthlyAndFollowsThePeriod)
+{
+    SupportOfferContent offer;
+    offer.resize(520, 600);
+    offer.show();
+    EXPECT_EQ(offer.selection(), (SupportOfferSelection{SupportTier::premium, BillingPeriod::monthly}));
+    EXPECT_TRUE(offer.premiumCard()->isChecked());
+    EXPECT_EQ(offer.premiumCard()->spec().price, QStringLiteral("$80"));
+    EXPECT_EQ(offer.actionButton()->text(), QStringLiteral("Subscribe · $80/mo"));
+    EXPECT_FALSE(offer.premiumCard()->showsSaving());
+
+    QTest::mouseClick(offer.yearlyChip(), Qt::LeftButton);
+    EXPECT_EQ(offer.premiumCard()->spec().price, QStringLiteral("$70.40"));
+    EXPECT_TRUE(offer.premiumCard()->showsSaving());
+    EXPECT_EQ(offer.actionButton()->text(), QStringLiteral("Subscribe · $70.40/mo"));
+}
+
+TEST(SupportOfferDialog, CommunityHidesTheChipsWithoutMovingTheCardsAndKeepsThePeriod)
+{
+    SupportOfferContent offer;
+    offer.resize(520, 600);
+    offer.show();
+    QApplication::processEvents();
+    QTest::mouseClick(offer.yearlyChip(), Qt::LeftButton);
+    const QPoint premiumAt = offer.premiumCard()->pos();
+
+    QTest::mouseClick(offer.communityCard(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(offer.chipTray()->isVisible());
+    EXPECT_EQ(offer.premiumCard()->pos(), premiumAt);
+    EXPECT_FALSE(offer.premiumCard()->showsSaving());
+    EXPECT_EQ(offer.actionButton()->text(), QStringLiteral("Continue with Community"));
+
+    QSignalSpy chosen(&offer, &SupportOfferContent::chosen);
+    offer.actionButton()->click();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0][0].value<SupportOfferSelection>(),
+              (SupportOfferSelection{SupportTier::free, BillingPeriod::yearly}));
+}
+
+TEST(SupportOfferDialog, AnswersTheChoiceAndNothingOnEscape)
+{
+    OfferWindow w;
+    auto answered = observe(showSupportOfferDialog(&w.window, QStringLiteral("Shop")));
+    ASSERT_NE(w.content(), nullptr);
+    QTest::mouseClick(w.content()->yearlyChip(), Qt::LeftButton);
+    QTest::mouseClick(w.content()->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return answered->done; }));
+    EXPECT_EQ(*answered->value, (SupportOfferSelection{SupportTier::premium, BillingPeriod::yearly}));
+
+    auto dismissed = observe(showSupportOfferDialog(&w.window, QStringLiteral("Shop")));
+    ASSERT_NE(w.route(), nullptr);
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : w.route();
+    QTest::keyClick(target, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return dismissed->done; }));
+    EXPECT_EQ(*dismissed->value, std::nullopt);
+}
+
+TEST(SupportAccessModeDialog, TilesAnswerClientAndStaff)
+{
+    const struct {
+        bool staff;
+        SupportAccessMode expected;
+    } cases[] = {{false, SupportAccessMode::client}, {true, SupportAccessMode::staff}};
+    for (const auto &c : cases) {
+        SupportAccessModeDialog dialog;
+        dialog.show();
+        QTest::mouseClick(c.staff ? dialog.staffTile() : dialog.clientTile(), Qt::LeftButton);
+        EXPECT_EQ(dialog.chosenMode(), c.expected);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    SupportAccessModeDialog dismissed;
+    dismissed.show();
+    QTest::keyClick(&dismissed, Qt::Key_Escape);
+    EXPECT_EQ(dismissed.chosenMode(), std::nullopt);
+}
+
+TEST(SupportTicketUnreadBadge, NothingADotOrAPill)
+{
+    const struct {
+        qint64 count;
+        bool dotOnly;
+        QString text;
+        QSize size;
+    } cases[] = {{0, false, "", {0, 0}}, {1, true, "", {8, 8}}, {9, false, "9", {18, 18}}, {12, false, "9+", {}}};
+    for (const auto &c : cases) {
+        SupportTicketUnreadBadge badge(c.count, c.dotOnly);
+        EXPECT_EQ(badge.text(), c.text) << c.count;
+        if (c.size.isValid())
+            EXPECT_EQ(badge.sizeHint(), c.size) << c.count;
+        else
+            EXPECT_GE(badge.sizeHint().width(), 18);
+    }
+}
