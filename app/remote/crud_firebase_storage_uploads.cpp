@@ -5,6 +5,7 @@
 #include "app/core/log.h"
 #include "app/platform/app_constant.h"
 #include "app/platform/auth_client.h"
+#include "app/platform/backend/file_store.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -15,7 +15,14 @@ public:
     // The same mode changes nothing and tells nobody.
     void setAccessMode(SupportAccessMode mode);
 
+    // The unread-badge watch of the signed-in user's tickets; started with a
+    // session and stopped at sign-out (tickets are not listed yet).
+    void startUnreadBadgeWatch() { m_watchingUnreadBadge = true; }
+    void cancelUnreadBadgeWatch() { m_watchingUnreadBadge = false; }
+    bool isWatchingUnreadBadge() const { return m_watchingUnreadBadge; }
+
 private:
+    bool m_watchingUnreadBadge = false;
     SupportAccessMode m_accessMode = SupportAccessMode::client;
 };
 
