@@ -25,13 +25,28 @@ QString toWire(UserRole role)
     return QStringLiteral("member");
 }
 
-std::optional<UserRole> userRoleFromWire(const QString &wire)
+UserRole userRoleFromString(const std::optional<QString> &text)
 {
-    for (const auto &[value, text] : kUserRoleWire) {
-        if (wire == QLatin1String(text))
+    if (!text)
+        return UserRole::member;
+    const QString lowered = text->toLower();
+    for (const auto &[value, wire] : kUserRoleWire) {
+        if (lowered == QLatin1String(wire))
             return value;
     }
-    return std::nullopt;
+    return UserRole::member;
 }
+
+bool roleCanLoadExistingProject(UserRole role)
+{
+    return role == UserRole::dev || role == UserRole::admin || role == UserRole::superAdmin;
+}
+
+bool roleCanDeleteProject(UserRole role)
+{
+    return role == UserRole::member || role == UserRole::admin || role == UserRole::superAdmin;
+}
+
+bool personalCursorApiKeyIsSet(const std::optional<QString> &key) { return key && !key->trimmed().isEmpty(); }
 
 } // namespace orvane

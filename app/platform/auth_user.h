@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace orvane {
 
@@ -13,8 +17,26 @@ struct AuthUser {
     bool isAnonymous = false;
     // Sign-in provider id, for example "google.com" or "password".
     QString providerId;
+    bool emailVerified = false;
+    QString phoneNumber;
+    // Every provider linked to the account, in the service's order; empty
+    // means just providerId.
+    QStringList providerIds;
+    std::optional<QDateTime> creationTime;
+    std::optional<QDateTime> lastSignInTime;
+
+    QStringList providers() const
+    {
+        if (!providerIds.isEmpty() || providerId.isEmpty())
+            return providerIds;
+        return {providerId};
+    }
 
     bool operator==(const AuthUser &) const = default;
 };
+
+// The authentication service's provider ids.
+inline constexpr const char *kGoogleAuthProviderId = "google.com";
+inline constexpr const char *kAppleAuthProviderId = "apple.com";
 
 } // namespace orvane

@@ -2,16 +2,124 @@
 
 #include "app/core/clock.h"
 #include "app/core/errors.h"
+#include "app/core/http_client.h"
+#include "app/core/log.h"
+#include "app/platform/embedded_identity_provider.h"
+#include "app/platform/id_token.h"
+#include "app/platform/oauth_provider_settings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 namespace orvane {
 
+namespace {
+
+QJsonObject authUserToJson(const AuthUser &user)
+{
+    QJsonObject json{{QStringLiteral("uid"), user.uid},
+                     {QStringLiteral("displayName"), user.displayName},
+                     {QStringLiteral("email"), user.email},
+                     {QStringLiteral("photoUrl"), user.photoUrl},
+                     {QStringLiteral("isAnonymous"), user.isAnonymous},
+                     {QStringLiteral("providerId"), user.providerId},
+                     {QStringLiteral("emailVerified"), user.emailVerified},
+                     {QStringLiteral("phoneNumber"), user.phoneNumber},
+                     {QStringLiteral("providerIds"), QJsonArray::fromStringList(user.providerIds)}};
+    if (user.creationTime)
+        json.insert(QStringLiteral("creationTime"), user.creationTime->toUTC().toString(Qt::ISODateWithMs));
+    if (user.lastSignInTime)
+        json.insert(QStringLiteral("lastSignInTime"), user.lastSignInTime->toUTC().toString(Qt::ISODateWithMs));
+    return json;
+}
+
+std::optional<AuthUser> authUserFromJson(const QJsonObject &json)
+{
+    if (!json.value(QStringLiteral("uid")).isString() || json.value(QStringLiteral("uid")).toString().isEmpty())
+        return std::nullopt;
+    AuthUser user;
+    user.uid = json.value(QStringLiteral("uid")).toString();
+    user.displayName = json.value(QStringLiteral("displayName")).toString();
+    user.email = json.value(QStringLiteral("email")).toString();
+    user.photoUrl = json.value(QStringLiteral("photoUrl")).toString();
+    user.isAnonymous = json.value(QStringLiteral("isAnonymous")).toBool();
+    user.providerId = json.value(QStringLiteral("providerId")).toString();
+    user.emailVerified = json.value(QStringLiteral("emailVerified")).toBool();
+    user.phoneNumber = json.value(QStringLiteral("phoneNumber")).toString();
+    for (const QJsonValue &id : json.value(QStringLiteral("providerIds")).toArray())
+        user.providerIds.append(id.toString());
+    for (auto [key, target] : {std::pair{QStringLiteral("creationTime"), &user.creationTime},
+                               std::pair{QStringLiteral("lastSignInTime"), &user.lastSignInTime}}) {
+        const QDateTime parsed = QDateTime::fromString(json.value(key).toString(), Qt::ISODateWithMs);
+        if (parsed.isValid())
+            *target = parsed;
+    }
+    return user;
+}
+
+} // namespace
+
+EmbeddedAuthClient::EmbeddedAuthClient(QString stateFile)
+    : m_stateFile(stateFile.isEmpty() ? defaultStateFile() : std::move(stateFile))
+{
+    load();
+}
+
+QString EmbeddedAuthClient::defaultStateFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/embedded_auth.json");
+}
+
+void EmbeddedAuthClient::load()
+{
+    QFile file(m_stateFile);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (!doc.isObject()) {
+        log(QStringLiteral("EmbeddedAuthClient: unreadable account file ignored"));
+        return;
+    }
+    const QJsonObject accounts = doc.object().value(QStringLiteral("accounts")).toObject();
+    for (auto it = accounts.begin(); it != accounts.end(); ++it) {
+        if (auto user = authUserFromJson(it.value().toObject()))
+            m_accounts.insert(user->uid, *user);
+    }
+    const QString current = doc.object().value(QStringLiteral("currentUid")).toString();
+    if (m_accounts.contains(current))
+        m_user = m_accounts.value(current);
+}
+
+void EmbeddedAuthClient::save() const
+{
+    QJsonObject accounts;
+    for (auto it = m_accounts.cbegin(); it != m_accounts.cend(); ++it)
+        accounts.insert(it.key(), authUserToJson(it.value()));
+    const QJsonObject root{{QStringLiteral("accounts"), accounts},
+                           {QStringLiteral("currentUid"), m_user ? m_user->uid : QString()}};
+    QDir().mkpath(QFileInfo(m_stateFile).absolutePath());
+    QSaveFile file(m_stateFile);
+    if (!file.open(QIODevice::WriteOnly)) {
+        log(QStringLiteral("EmbeddedAuthClient: could not write the account file"));
+        return;
+    }
+    // Private before any byte is written.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    if (!file.commit())
+        log(QStringLiteral("EmbeddedAuthClient: could not write the account file"));
+    QFile::setPermissions(m_stateFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 void EmbeddedAuthClient::mintToken()
 {
-    QByteArray bytes(32, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
-    m_token = QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    m_token = QString::fromLatin1(base64UrlNoPadding(secureRandomBytes(32)));
     m_tokenExpiresAtMs = Clock::instance().nowMs() + tokenLifetimeMs;
 }
 
@@ -32,6 +140,7 @@ QCoro::Task<void> EmbeddedAuthClient::signOut()
     m_user.reset();
     m_token.clear();
     m_tokenExpiresAtMs = 0;
+    save();
     if (wasSignedIn)
         m_changes.add(std::nullopt);
     co_return;
@@ -42,11 +151,88 @@ Subscription EmbeddedAuthClient::authStateChanges(StateListener listener)
     return m_changes.subscribe(std::move(listener));
 }
 
+QCoro::Task<QJsonObject> EmbeddedAuthClient::fetchKeySet(QUrl address)
+{
+    HttpRequest request;
+    request.url = address;
+    request.timeoutMs = 20000;
+    const HttpResponse response = co_await HttpClient::send(request);
+    const QJsonDocument doc = QJsonDocument::fromJson(response.body);
+    if (response.status != 200 || !doc.isObject())
+        throw AuthClientError(QStringLiteral("invalid-credential"), QString());
+    co_return doc.object();
+}
+
+QCoro::Task<AuthUser> EmbeddedAuthClient::signInWithCredential(GoogleAuthCredential credential)
+{
+    if (credential.idToken.trimmed().isEmpty())
+        throw AuthClientError(QStringLiteral("invalid-credential"), QString());
+    const OAuthProviderSettings provider = OAuthProviderSettings::current();
+    QJsonObject keySet;
+    if (provider.embedded)
+        keySet = EmbeddedIdentityProvider::instance().publicKeySet();
+    else
+        keySet = co_await fetchKeySet(provider.keySetEndpoint);
+    IdTokenClaims claims;
+    try {
+        claims = IdTokenVerifier::verify(credential.idToken, keySet,
+                                         {provider.issuers, provider.clientId, Clock::instance().nowMs() / 1000});
+    } catch (const OrvaneError &error) {
+        log(QStringLiteral("EmbeddedAuthClient: credential refused (") + QString::fromUtf8(error.what()) +
+            QLatin1Char(')'));
+        throw AuthClientError(QStringLiteral("invalid-credential"), QString());
+    }
+    const QString uid = provider.embedded ? claims.subject : QStringLiteral("google-") + claims.subject;
+    AuthUser user = m_accounts.value(uid);
+    const QDateTime now = Clock::instance().now();
+    if (user.uid.isEmpty()) {
+        user.uid = uid;
+        user.creationTime = now;
+        user.displayName = claims.name;
+    }
+    if (user.displayName.isEmpty())
+        user.displayName = claims.name;
+    user.email = claims.email;
+    user.emailVerified = claims.emailVerified;
+    if (!claims.picture.isEmpty())
+        user.photoUrl = claims.picture;
+    user.providerId = QLatin1String(kGoogleAuthProviderId);
+    user.providerIds = {QLatin1String(kGoogleAuthProviderId)};
+    user.lastSignInTime = now;
+    m_accounts.insert(uid, user);
+    signInLocally(user);
+    co_return user;
+}
+
+QCoro::Task<void> EmbeddedAuthClient::reload()
+{
+    if (m_user && !m_accounts.contains(m_user->uid) && !m_user->isAnonymous) {
+        m_user.reset();
+        save();
+        m_changes.add(std::nullopt);
+    }
+    co_return;
+}
+
+QCoro::Task<void> EmbeddedAuthClient::updateDisplayName(QString displayName)
+{
+    if (!m_user)
+        throw AuthClientError(QStringLiteral("no-current-user"), QStringLiteral("You are not signed in."));
+    m_user->displayName = displayName;
+    if (m_accounts.contains(m_user->uid))
+        m_accounts[m_user->uid].displayName = displayName;
+    save();
+    co_return;
+}
+
 void EmbeddedAuthClient::signInLocally(const AuthUser &user)
 {
     m_user = user;
+    if (!m_accounts.contains(user.uid))
+        m_accounts.insert(user.uid, user);
     m_token.clear();
     m_tokenExpiresAtMs = 0;
+    save();
     m_changes.add(m_user);
 }
 

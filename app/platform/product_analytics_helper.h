@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace orvane {
 
 // One product event as it was logged.
@@ -29,12 +31,16 @@ public:
     void publishOpened();
 
     void logEvent(const QString &name, const QVariantMap &params = QVariantMap());
+    // The signed-in user's id that events are attributed to; none clears it.
+    void setUserId(const std::optional<QString> &userId) { m_userId = userId; }
+    const std::optional<QString> &userId() const { return m_userId; }
 
     // The most recent events, oldest first.
     const QList<ProductAnalyticsEvent> &loggedEvents() const { return m_events; }
 
 private:
     QList<ProductAnalyticsEvent> m_events;
+    std::optional<QString> m_userId;
 };
 
 } // namespace orvane

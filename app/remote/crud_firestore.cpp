@@ -186,6 +186,24 @@ std::function<QCoro::Task<FirestoreCreateOutcome>(Transaction &)> crudCreateIfAb
 }
 } // namespace
 
+QCoro::Task<FirestoreCreateOutcome> CRUDFirestore::createDocumentIfAbsent(QVariantMap data, QString collectionPath,
+                                                                         QString documentId)
+{
+    try {
+        const auto store = BackendApp::documentStore();
+        TransactionOptions options;
+        options.maxAttempts = kCreateIfAbsentAttempts;
+        options.timeoutMs = kCreateIfAbsentTimeoutMs;
+        const QString path = documentPath(collectionPath, documentId);
+        const FirestoreCreateOutcome outcome = co_await store->runTransaction<FirestoreCreateOutcome>(
+            crudCreateIfAbsentBody(&CRUDFirestore::createIfAbsentAttempt, path, data), options);
+        co_return outcome;
+    } catch (...) {
+        logFailure(QStringLiteral("createDocumentIfAbsent"), std::current_exception());
+    }
+    co_return FirestoreCreateOutcome::failed;
+}
+
 QCoro::Task<FirestoreCreateOutcome> CRUDFirestore::createSubcollectionDocumentIfAbsent(QVariantMap data,
                                                                                        QString collectionPath,
                                                                                        QString documentId,

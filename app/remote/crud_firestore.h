@@ -54,6 +54,9 @@ public:
     // The id given, or none on failure.
     QCoro::Task<std::optional<QString>> setDocument(QString collectionPath, QVariantMap data, QString documentId,
                                                     bool isMerge = false);
+    // Writes the data only where no document is; one transaction.
+    QCoro::Task<FirestoreCreateOutcome> createDocumentIfAbsent(QVariantMap data, QString collectionPath,
+                                                               QString documentId);
     // False on failure; a missing document gives false without a log line.
     QCoro::Task<bool> updateDocument(QString collectionPath, QVariantMap data, QString documentId);
 

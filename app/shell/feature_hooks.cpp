@@ -1,5 +1,6 @@
 #include "app/shell/feature_hooks.h"
 
+#include "app/account/account_hooks.h"
 #include "app/account/account_profile_setup_helper.h"
 #include "app/account/controller_account.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -89,10 +90,27 @@ CursorAgentHost featureCursorAgentHost()
     return host;
 }
 
+AccountHooks featureAccountHooks()
+{
+    AccountHooks hooks;
+    hooks.onPersonalCursorApiKeyUpdated = [] {
+        appContainer().read<ControllerAiAssistant>().onPersonalCursorApiKeyUpdated();
+    };
+    hooks.reconcileSkillForAccount = [] { appContainer().read<ControllerAiAssistant>().reconcileSkillForAccount(); };
+    hooks.hydrateIdeSettings = [] { return appContainer().read<ControllerIdeSettings>().hydrateFromServer(); };
+    hooks.startUnreadBadgeWatches = [] { appContainer().read<ControllerSupport>().watchSupportUnreadBadge(); };
+    hooks.cancelUserStreams = []() -> QCoro::Task<void> {
+        appContainer().read<ControllerSupport>().cancelSupportUnreadBadgeWatch();
+        co_return;
+    };
+    return hooks;
+}
+
 } // namespace
 
 void FeatureHooks::install()
 {
+    AccountHooks::installed() = featureAccountHooks();
     ControllerNavigator::setHooks(featureNavigatorHooks());
     ControllerNetwork::setSelfUpdateBusyCheck([] {
         const AppUpdatePhase phase = appContainer().read<ControllerAppUpdate>().phase();

@@ -40,7 +40,7 @@ QCoro::Task<std::optional<ProjectModel>> fetchSupportProject(QString projectId)
     if (!document)
         co_return std::nullopt;
     ProjectModel project;
-    project.id = projectId;
+    project.uid = projectId;
     project.name = document->value(QStringLiteral("name")).toString();
     project.supportTier = SupportTiers::fromString(document->value(QStringLiteral("supportTier")).toString());
     co_return project;
@@ -481,7 +481,7 @@ std::optional<ProjectModel> ControllerSupport::projectForId(const QString &proje
         return it.value();
     if (m_deps.dashboardProjects) {
         for (const ProjectModel &project : m_deps.dashboardProjects()) {
-            if (project.id == projectId)
+            if (project.uid == projectId)
                 return project;
         }
     }
@@ -532,11 +532,11 @@ QCoro::Task<std::optional<SupportTicketModel>> ControllerSupport::ensureTicketFo
     const QString uid = userId();
     if (uid.isEmpty())
         co_return std::nullopt;
-    for (const SupportTicketModel &ticket : ticketsForProject(project.id)) {
+    for (const SupportTicketModel &ticket : ticketsForProject(project.uid)) {
         if (ticket.status != SupportTicketStatus::closed)
             co_return ticket;
     }
-    auto active = co_await SupportTicketHelper::findActiveTicketForProject(uid, project.id);
+    auto active = co_await SupportTicketHelper::findActiveTicketForProject(uid, project.uid);
     if (generation != m_generation)
         co_return std::nullopt;
     if (active) {
@@ -550,7 +550,7 @@ QCoro::Task<std::optional<SupportTicketModel>> ControllerSupport::ensureTicketFo
     SupportTicketModel ticket;
     ticket.id = newSupportId();
     const Timestamp now = nowTimestamp();
-    ticket.projectId = project.id;
+    ticket.projectId = project.uid;
     ticket.projectName = project.name;
     ticket.ownerUid = uid;
     ticket.status = SupportTicketStatus::open;

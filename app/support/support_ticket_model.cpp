@@ -53,8 +53,8 @@ SupportTicketModel SupportTicketModel::fromMap(const QVariantMap &map)
     ticket.updatedAt = requiredTimestamp(map, QStringLiteral("updatedAt"));
     ticket.lastMessageAt = timestamp(map, QStringLiteral("lastMessageAt"));
     ticket.lastMessagePreview = text(map, QStringLiteral("lastMessagePreview"));
-    ticket.unreadCount = UserModel::readLenientInt(map.value(QStringLiteral("unreadCount"))).value_or(0);
-    ticket.ownerUnreadCount = UserModel::readLenientInt(map.value(QStringLiteral("ownerUnreadCount"))).value_or(0);
+    ticket.unreadCount = UserModel::_readInt(map.value(QStringLiteral("unreadCount"))).value_or(0);
+    ticket.ownerUnreadCount = UserModel::_readInt(map.value(QStringLiteral("ownerUnreadCount"))).value_or(0);
     ticket.supportLockUid = text(map, QStringLiteral("supportLockUid"));
     ticket.supportLockDisplayName = text(map, QStringLiteral("supportLockDisplayName"));
     return ticket;

@@ -31,6 +31,18 @@ struct WorkspaceCommitFile {
     QString path;
     bool operator==(const WorkspaceCommitFile &) const = default;
 };
+// How a web build runs and whom it tells.
+struct WebBuildOptions {
+    static constexpr qint64 startBudgetMs = 900000;
+    static constexpr qint64 logBudgetMs = 1200000;
+
+    QString mode = QStringLiteral("preview"); // or "release"
+    bool force = false;
+    std::function<bool()> isCancelled;
+    std::function<void(const QString &buildId)> onBuildStarted;
+    std::function<void(const QString &line)> onLog;
+};
+
 class EmbeddedWorkspaceTransport;
 class HttpWorkspaceGatewayTransport;
 class WorkspaceGatewayTransport;
@@ -110,6 +122,13 @@ public:
     QCoro::Task<Json> discardAgentBranch(QString projectId, QString chatId);
     // Never fails.
     QCoro::Task<void> cancelBuildWeb(QString projectId, QString buildId);
+    // Builds the project's web app in its workspace and follows the build
+    // log; the preview address, or none when cancelled or finished without
+    // one.
+    QCoro::Task<std::optional<QString>> buildWeb(std::optional<QString> agentChatId, QString projectId,
+                                                 WebBuildOptions options = {});
+    static std::optional<qint64> buildWebStartRetryDelay(const std::exception_ptr &error, int attempt);
+    void clearUnreachable() { m_unreachableUntilMs.reset(); }
     QCoro::Task<Json> fetchPromptQueue(QString projectId);
     QCoro::Task<void> syncPromptQueue(QString projectId, bool handoff, qint64 seq, Json chats);
 

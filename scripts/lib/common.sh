@@ -10,7 +10,7 @@ ORVANE_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libsqlite3-dev
   nlohmann-json3-dev libtsl-ordered-map-dev libpcre2-dev
-  libgtest-dev libgmock-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev libphonenumber-dev
   libsodium-dev libarchive-dev
   fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont
 )

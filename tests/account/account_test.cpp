@@ -8,6 +8,7 @@
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
+#include "tests/account/account_fixture.h"
 
 #include <QTemporaryDir>
 
@@ -17,6 +18,11 @@ using namespace orvane;
 using namespace orvane::test;
 
 namespace {
+
+UserModel localRecord(const QVariantMap &map)
+{
+    return UserModel::fromMap(std::nullopt, true, map, QDateTime::currentDateTimeUtc(), std::nullopt);
+}
 
 UserModel completeUser(const QString &uid)
 {
@@ -29,23 +35,14 @@ UserModel completeUser(const QString &uid)
     return u;
 }
 
-class AccountTest : public ::testing::Test {
+class AccountTest : public AccountEnvironment {
 protected:
-    QTemporaryDir dir;
     std::shared_ptr<FakeAuthClient> auth = std::make_shared<FakeAuthClient>();
 
     void SetUp() override
     {
-        appContainer().resetForTest();
+        AccountEnvironment::SetUp();
         AuthClient::install(auth);
-        runTask(GetStorageHelper::instance().initAt(dir.path()));
-    }
-    void TearDown() override
-    {
-        // A save still pending when the test ends would be left suspended.
-        runTask(GetStorageHelper::instance().flush());
-        AuthClient::install(nullptr);
-        appContainer().resetForTest();
     }
 };
 
@@ -56,7 +53,7 @@ TEST(UserModelTest, LocalFormRoundTripsAndRejectsMissingIdentity)
     UserModel user = completeUser("u1");
     user.userRole = UserRole::dev;
     user.isBanned = true;
-    const UserModel back = UserModel::fromLocalMap(user.toLocalMap());
+    const UserModel back = localRecord(user.toMap(true));
     ASSERT_TRUE(back.userProvider.has_value());
     EXPECT_EQ(back.userProvider->uid, "u1");
     EXPECT_EQ(back.userProvider->email, QString("ada@example.com"));
@@ -65,19 +62,19 @@ TEST(UserModelTest, LocalFormRoundTripsAndRejectsMissingIdentity)
     EXPECT_TRUE(back.complete);
     EXPECT_EQ(back.companyName, QString("Analytical"));
 
-    EXPECT_THROW(UserModel::fromLocalMap(QVariantMap{{"provider", "google"}}), OrvaneError);
-    QVariantMap wrongType = user.toLocalMap();
+    EXPECT_THROW(localRecord(QVariantMap{{"provider", "google"}}), OrvaneError);
+    QVariantMap wrongType = user.toMap(true);
     QVariantMap provider = wrongType["userProvider"].toMap();
     provider["uid"] = 42;
     wrongType["userProvider"] = provider;
-    EXPECT_THROW(UserModel::fromLocalMap(wrongType), OrvaneError);
+    EXPECT_THROW(localRecord(wrongType), OrvaneError);
 
     // Legacy flat profile keys are still read.
-    QVariantMap legacy = user.toLocalMap();
+    QVariantMap legacy = user.toMap(true);
     legacy.remove("profile");
     legacy["companyName"] = "Flat Co";
     legacy["profileComplete"] = true;
-    const UserModel fromLegacy = UserModel::fromLocalMap(legacy);
+    const UserModel fromLegacy = localRecord(legacy);
     EXPECT_EQ(fromLegacy.companyName, QString("Flat Co"));
     EXPECT_TRUE(fromLegacy.complete);
 }
@@ -106,7 +103,7 @@ TEST(UserModelTest, NeedsProfileSetupTable)
 TEST_F(AccountTest, InitSignInRestoresOnlyTheCurrentUsersCachedRecord)
 {
     auto &account = appContainer().read<ControllerAccount>();
-    GetStorageHelper::instance().setUserModel(completeUser("u1").toLocalMap());
+    GetStorageHelper::instance().setUserModel(completeUser("u1").toMap(true));
 
     EXPECT_FALSE(runTask(account.initSignIn()));
     EXPECT_FALSE(account.isUserSignedIn()); // nobody signed in
@@ -115,6 +112,10 @@ TEST_F(AccountTest, InitSignInRestoresOnlyTheCurrentUsersCachedRecord)
     EXPECT_FALSE(runTask(account.initSignIn()));
     EXPECT_FALSE(account.user().has_value());
 
+    // That restore found no record for the other account and dropped the copy.
+    EXPECT_FALSE(GetStorageHelper::instance().getUserModel().has_value());
+    GetStorageHelper::instance().setUserModel(completeUser("u1").toMap(true));
+    store->put("Users/u1", completeUser("u1").toMap(false));
     auth->setUser(AuthUser{"u1", "Ada", "ada@example.com", {}, false, "google.com"});
     EXPECT_TRUE(runTask(account.initSignIn()));
     EXPECT_TRUE(account.isUserSignedIn());
@@ -127,7 +128,7 @@ TEST_F(AccountTest, CorruptCachedRecordIsLoggedAndNeverFails)
     GetStorageHelper::instance().setUserModel(QVariantMap{{"userProvider", "not a map"}});
     auto &account = appContainer().read<ControllerAccount>();
     EXPECT_FALSE(runTask(account.initSignIn()));
-    EXPECT_TRUE(logs.contains("Sign In failed "));
+    EXPECT_TRUE(logs.contains("ControllerAccount: unreadable local user copy"));
     EXPECT_FALSE(account.isUserSignedIn());
 }
 
@@ -140,5 +141,5 @@ TEST_F(AccountTest, SyncFromAuthTakesTheTrimmedDisplayNameAndStoresTheRecord)
     EXPECT_EQ(account.user()->userProvider->displayName, "Ada Lovelace");
     auto stored = GetStorageHelper::instance().getUserModel();
     ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(UserModel::fromLocalMap(*stored).userProvider->displayName, "Ada Lovelace");
+    EXPECT_EQ(localRecord(*stored).userProvider->displayName, "Ada Lovelace");
 }

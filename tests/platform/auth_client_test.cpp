@@ -5,6 +5,8 @@
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/task_runner.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -12,7 +14,8 @@ using namespace orvane::test;
 
 TEST(EmbeddedAuthClientTest, StartsSignedOutAndFollowsLocalSignInAndOut)
 {
-    EmbeddedAuthClient auth;
+    QTemporaryDir dir;
+    EmbeddedAuthClient auth(dir.filePath(QStringLiteral("accounts.json")));
     std::vector<std::optional<AuthUser>> states;
     Subscription sub = auth.authStateChanges([&](const std::optional<AuthUser> &user) { states.push_back(user); });
 
@@ -37,7 +40,8 @@ TEST(EmbeddedAuthClientTest, StartsSignedOutAndFollowsLocalSignInAndOut)
 TEST(EmbeddedAuthClientTest, TokensRefreshWhenForcedOrExpiredAndVerifyOnlyWhileCurrent)
 {
     FakeClock clock;
-    EmbeddedAuthClient auth;
+    QTemporaryDir dir;
+    EmbeddedAuthClient auth(dir.filePath(QStringLiteral("accounts.json")));
     auth.signInLocally(FakeAuthClient::sampleUser(QStringLiteral("u7")));
 
     const QString first = runTask(auth.getIdToken(false));

@@ -93,7 +93,7 @@ TEST_F(ControllerSupportTest, ATicketOpenedHereSurvivesRefreshesWithoutDuplicati
 {
     SupportDesk desk(supportUser("u1", UserRole::member));
     ProjectModel project;
-    project.id = "p9";
+    project.uid = "p9";
     project.name = "Game";
     const auto ticket = runTask(desk->ensureTicketForProject(project, SupportTier::free));
     ASSERT_TRUE(ticket.has_value());
@@ -212,7 +212,7 @@ TEST_F(ControllerSupportTest, ReplyInFlightForThePreviousUserIsDropped)
     deps.fetchProject = [gate](QString id) -> QCoro::Task<std::optional<ProjectModel>> {
         co_await gate->future();
         ProjectModel project;
-        project.id = id;
+        project.uid = id;
         co_return project;
     };
     ControllerSupport support(deps);

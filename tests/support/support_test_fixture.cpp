@@ -31,7 +31,7 @@ SupportDesk::SupportDesk(std::optional<UserModel> signedIn) : user(std::move(sig
     deps.uploader = uploader;
     deps.fetchProject = [](QString id) -> QCoro::Task<std::optional<ProjectModel>> {
         ProjectModel project;
-        project.id = id;
+        project.uid = id;
         project.name = QStringLiteral("Project ") + id;
         co_return project;
     };

@@ -48,6 +48,14 @@ public:
     bool isTurnCancelledForCloudStart() const { return m_selectedTurnAborted; }
     void noteSelectedTurnAborted(bool aborted) { m_selectedTurnAborted = aborted; }
 
+    // The signed-in user's personal agent key changed: running turns drop
+    // their billing turn ids and run tokens (none are held yet).
+    void onPersonalCursorApiKeyUpdated() { ++m_personalKeyUpdates; }
+    int personalKeyUpdateCount() const { return m_personalKeyUpdates; }
+    // The cached user changed: per-chat skill overrides are dropped and the
+    // effective skill recomputed (chats hold none yet).
+    void reconcileSkillForAccount() { notifyListeners(); }
+
     // Whether the built-in skill standards are on for the open project.
     bool orvaneSkillEnabled = true;
 
@@ -60,6 +68,7 @@ private:
     std::optional<qint64> m_runnerWaitStartedAtMs;
     TimerHandle m_runnerWaitTicker;
     bool m_selectedTurnAborted = false;
+    int m_personalKeyUpdates = 0;
 };
 
 } // namespace orvane

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/account/country_dial_codes.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orvane {
+
+struct PhoneNumberValidationResult {
+    bool isValid = false;
+    // Valid: "+", calling code and national significant number.
+    QString international;
+    QString nationalNumber;
+    QString isoCode;
+    // Invalid: one sentence, and maybe a hint sentence.
+    QString message;
+    std::optional<QString> hint;
+
+    static PhoneNumberValidationResult valid(QString international, QString nationalNumber, QString isoCode);
+    static PhoneNumberValidationResult invalid(QString message, std::optional<QString> hint = std::nullopt);
+};
+
+// Mobile-number rules on libphonenumber's per-region plans. Every operation
+// is total: any text gives a result, never an error.
+class PhoneNumberValidationHelper {
+public:
+    static PhoneNumberValidationResult validate(const QString &isoCode, const QString &number);
+    static PhoneNumberValidationResult validateForDialCode(const QString &countryName, const QString &dialCode,
+                                                           const QString &isoCode, const QString &number);
+    static std::optional<QString> tryParseIsoCode(const QString &text);
+    static bool _looksInternational(const QString &text);
+    static QList<int> _mobileLengths(const QString &region);
+    static std::optional<QString> _formatLengths(QList<int> lengths);
+    static std::optional<QString> _hintForIso(const QString &isoCode, const std::optional<CountryDialCode> &entry);
+};
+
+// A stored number split back into its dial code, ISO code and national number.
+struct SplitPhoneNumber {
+    QString dialCode;
+    QString isoCode;
+    QString nationalNumber;
+    bool operator==(const SplitPhoneNumber &) const = default;
+};
+
+SplitPhoneNumber splitStoredPhoneNumber(const std::optional<QString> &stored);
+
+} // namespace orvane

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrlQuery>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace orvane {
+
+// One request as the loopback listener read it.
+struct LoopbackHttpRequest {
+    static constexpr qsizetype maxRequestLine = 8 * 1024;
+    static constexpr qsizetype maxHeaderBytes = 32 * 1024;
+    static constexpr qsizetype maxBodyBytes = 64 * 1024;
+
+    QByteArray method;
+    QString path;
+    QUrlQuery query;
+    bool hasQuery = false;
+    QMap<QByteArray, QByteArray> headers; // names lower-cased
+    QByteArray body;
+    // The request line or headers could not be read (too long, not HTTP).
+    bool malformed = false;
+
+    // Parses a complete head and body; none while more bytes are needed.
+    static std::optional<LoopbackHttpRequest> parse(const QByteArray &buffer);
+};
+
+// Answers one request; later calls do nothing.
+class LoopbackResponder {
+public:
+    LoopbackResponder() = default;
+    explicit LoopbackResponder(QTcpSocket *socket);
+    void send(int status, const QByteArray &contentType, const QByteArray &body,
+              const QList<QPair<QByteArray, QByteArray>> &headers = {});
+    bool isOpen() const;
+
+private:
+    QPointer<QTcpSocket> m_socket;
+};
+
+// A plain HTTP listener on 127.0.0.1 for one short exchange (sign-in).
+class LoopbackHttpServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const LoopbackHttpRequest &, LoopbackResponder)>;
+
+    explicit LoopbackHttpServer(QObject *parent = nullptr);
+    ~LoopbackHttpServer() override;
+
+    // Port 0 picks a free one. False when the address cannot be bound;
+    // addressInUse tells whether another listener holds it.
+    bool listen(quint16 port, bool *addressInUse = nullptr);
+    quint16 port() const;
+    bool isListening() const;
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    // Stops listening and drops every open connection.
+    void close();
+
+private:
+    void onNewConnection();
+
+    QTcpServer *m_server = nullptr;
+    Handler m_handler;
+    QList<QPointer<QTcpSocket>> m_sockets;
+};
+
+QByteArray htmlEscape(const QString &text);
+
+} // namespace orvane

@@ -1,0 +1,157 @@
+#include "app/platform/controller_navigator.h"
+#include "tests/account/account_fixture.h"
+#include "tests/fixtures/log_capture.h"
+
+#include <QSignalSpy>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+UserModel savedUser(const QString &uid)
+{
+    UserModel user;
+    user.userProvider = UserProvider{uid, "Ada", QString("ada@example.com"), true, false, QString("+15551234567")};
+    user.provider = "google";
+    user.companyName = QString("Analytical");
+    user.country = QString("United Kingdom");
+    user.complete = true;
+    return user;
+}
+
+class SessionTest : public AccountEnvironment {
+protected:
+    std::shared_ptr<FakeAuthClient> auth = std::make_shared<FakeAuthClient>();
+
+    void SetUp() override
+    {
+        AccountEnvironment::SetUp();
+        AuthClient::install(auth);
+        auth->setUser(AuthUser{"u1", "Ada", "ada@example.com", {}, false, "google.com"});
+        store->put("Users/u1", savedUser("u1").toMap(false));
+    }
+
+    void editDocument(const std::function<void(QVariantMap &)> &edit)
+    {
+        QVariantMap doc = *store->read("Users/u1");
+        edit(doc);
+        store->put("Users/u1", doc);
+        StoreFixture::deliver();
+    }
+    QString route() { return appContainer().read<ControllerNavigator>().currentRoute(); }
+};
+
+} // namespace
+
+TEST_F(SessionTest, AnOfflineStartKeepsTheCachedUserWithoutAServerRead)
+{
+    GetStorageHelper::instance().setUserModel(savedUser("u1").toMap(true));
+    resolver->setOnline(false);
+    LogCapture logs;
+    EXPECT_TRUE(runTask(account().initSignIn()));
+    EXPECT_TRUE(logs.contains("No Internet"));
+    EXPECT_EQ(auth->reloadCount(), 0);
+    EXPECT_TRUE(account().isUserSignedIn());
+    EXPECT_EQ(account().user()->userProvider->uid, "u1");
+}
+
+TEST_F(SessionTest, AStartWhoseReloadTimesOutKeepsTheCachedUser)
+{
+    FakeClock clock;
+    GetStorageHelper::instance().setUserModel(savedUser("u1").toMap(true));
+    auth->hangReload(true);
+    auto restored = observe(account().initSignIn());
+    pumpUntil([&] { return clock.pendingTimers() > 0; });
+    clock.advance(ControllerAccount::reloadTimeoutMs);
+    ASSERT_TRUE(pumpUntil([&] { return restored->done; }));
+    EXPECT_TRUE(*restored->value);
+    EXPECT_TRUE(account().user().has_value());
+}
+
+TEST_F(SessionTest, SignOutClearsTheLocalCopyAndShowsSignIn)
+{
+    GetStorageHelper::instance().setUserModel(savedUser("u1").toMap(true));
+    ASSERT_TRUE(runTask(account().initSignIn()));
+    runTask(account().signOut());
+    EXPECT_FALSE(GetStorageHelper::instance().getUserModel().has_value());
+    EXPECT_FALSE(account().user().has_value());
+    EXPECT_FALSE(auth->currentUser().has_value());
+    EXPECT_EQ(route(), "/SignInView");
+}
+
+TEST_F(SessionTest, TheLastCopyToStartWinsAndTheOtherShowsMultiAccount)
+{
+    account().setUser(savedUser("u1"));
+    runTask(account().initSession());
+    StoreFixture::deliver();
+    EXPECT_TRUE(account().sessionConfirmed());
+
+    ControllerAccount otherMachine;
+    otherMachine.setUser(savedUser("u1"));
+    runTask(otherMachine.initSession());
+    ASSERT_TRUE(pumpUntil([&] { return route() == "/MultiAccountView"; }));
+    EXPECT_FALSE(account().user().has_value());
+    EXPECT_EQ(store->read("Users/u1")->value("sessionId").toString(), otherMachine.sessionId());
+    runTask(otherMachine.cancelStreamUser());
+}
+
+TEST_F(SessionTest, StaffBanMovesTheUserAndOnlyShownFieldsAreApplied)
+{
+    account().setUser(savedUser("u1"));
+    runTask(account().initSession());
+    StoreFixture::deliver();
+    ASSERT_TRUE(account().sessionConfirmed());
+    QSignalSpy changes(&account(), &ChangeNotifier::changed);
+
+    editDocument([](QVariantMap &doc) {
+        QVariantMap identity = doc["userProvider"].toMap();
+        identity["email"] = "new@example.com";
+        doc["userProvider"] = identity;
+    });
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(account().user()->userProvider->email, QString("ada@example.com"));
+
+    editDocument([](QVariantMap &doc) { doc["isBanned"] = true; });
+    ASSERT_TRUE(pumpUntil([&] { return route() == "/AccountBannedView"; }));
+    EXPECT_TRUE(account().user()->isBanned);
+    editDocument([](QVariantMap &doc) { doc.remove("isBanned"); });
+    ASSERT_TRUE(pumpUntil([&] { return route() == "/DashboardView"; }));
+    runTask(account().cancelStreamUser());
+}
+
+TEST_F(SessionTest, ALocallyStampedBalanceIsNotRolledBackByAnOlderSnapshot)
+{
+    const QDateTime stamp = QDateTime::fromString("2026-01-01T00:00:10Z", Qt::ISODate);
+    EXPECT_FALSE(ControllerAccount::snapshotRollsBackLocalTokenBalance(std::nullopt, stamp));
+    EXPECT_TRUE(ControllerAccount::snapshotRollsBackLocalTokenBalance(stamp, stamp));
+    EXPECT_TRUE(ControllerAccount::snapshotRollsBackLocalTokenBalance(stamp, stamp.addSecs(-1)));
+    EXPECT_FALSE(ControllerAccount::snapshotRollsBackLocalTokenBalance(stamp, stamp.addSecs(1)));
+    EXPECT_TRUE(ControllerAccount::_isMultiAccount("a", QString("b")));
+    EXPECT_FALSE(ControllerAccount::_isMultiAccount("a", std::nullopt));
+}
+
+TEST_F(SessionTest, AppliersAndDerivedRights)
+{
+    int keyUpdates = 0;
+    AccountHooks::installed().onPersonalCursorApiKeyUpdated = [&] { ++keyUpdates; };
+    UserModel user = savedUser("u1");
+    user.aiModelDiscountPercent = 120;
+    user.userRole = UserRole::dev;
+    account().setUser(user);
+    EXPECT_EQ(account().aiModelDiscountPercent(), 90);
+    EXPECT_TRUE(account().canLoadExistingProject());
+    EXPECT_FALSE(account().canDeleteProject());
+
+    QSignalSpy changes(&account(), &ChangeNotifier::changed);
+    account().applyTokenBalance(0); // unchanged
+    EXPECT_EQ(changes.count(), 0);
+    account().applyTokenBalance(40);
+    EXPECT_EQ(changes.count(), 1);
+    account().applyCursorApiKeyFromAdmin("  ");
+    EXPECT_EQ(keyUpdates, 0); // none before, none after
+    account().applyCursorApiKeyFromAdmin(" k1 ");
+    EXPECT_EQ(keyUpdates, 1);
+    EXPECT_EQ(account().personalCursorApiKey(), QString("k1"));
+    EXPECT_FALSE(GetStorageHelper::instance().getUserModel()->contains("personalCursorApiKey"));
+}
