@@ -71,6 +71,14 @@ std::optional<QString> PathConfinement::resolve(const QString &root, const QStri
     return candidate;
 }
 
+std::optional<QString> PathConfinement::resolveWriteTarget(const QString &root, const QString &path)
+{
+    const auto target = resolve(root, path);
+    if (!target || QFileInfo(*target).isSymLink())
+        return std::nullopt;
+    return target;
+}
+
 bool PathConfinement::isInside(const QString &root, const QString &path)
 {
     const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());

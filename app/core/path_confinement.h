@@ -15,6 +15,9 @@ class PathConfinement {
 public:
     // The absolute, cleaned path inside root, or none.
     static std::optional<QString> resolve(const QString &root, const QString &path);
+    // Where a file may be written: resolve's answer, unless the path names a
+    // link (which would carry the write wherever it points).
+    static std::optional<QString> resolveWriteTarget(const QString &root, const QString &path);
     // True when path (absolute) lies strictly below root.
     static bool isInside(const QString &root, const QString &path);
     // True when the name is empty or made only of dots ("", ".", "..", "...").

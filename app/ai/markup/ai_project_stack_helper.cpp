@@ -1,14 +1,26 @@
 #include "app/ai/markup/ai_project_stack_helper.h"
 
+#include "app/platform/project_type.h"
+
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace orvane {
 namespace {
 
-bool startsWithAny(const QString &line, const QStringList &prefixes)
+bool stackPathStartsWithAny(const QString &text, const QStringList &prefixes)
 {
     for (const QString &prefix : prefixes) {
-        if (line.startsWith(prefix))
+        if (text.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+bool stackPathEndsWithAny(const QString &text, const QStringList &suffixes)
+{
+    for (const QString &suffix : suffixes) {
+        if (text.endsWith(suffix))
             return true;
     }
     return false;
@@ -16,33 +28,90 @@ bool startsWithAny(const QString &line, const QStringList &prefixes)
 
 } // namespace
 
+bool AiProjectStackHelper::isFlutterStack(const QString &projectTypeId)
+{
+    return ProjectType::fromId(projectTypeId).isFlutter;
+}
+
 bool AiProjectStackHelper::isWebStack(const QString &projectTypeId)
 {
-    return projectTypeId.trimmed().startsWith(QLatin1String("web_"));
+    return !isFlutterStack(projectTypeId);
 }
 
-bool AiProjectStackHelper::looksLikeCodeLine(const QString &line, const QString &stackId)
+bool AiProjectStackHelper::isPathAllowedForStack(const QString &relativePath, const QString &projectTypeId)
 {
-    static const QStringList webStarts{"import ", "export ", "function ", "const ", "let ", "var ", "class ",
-                                       "@media", ":root", "<!DOCTYPE", "<html", "<body", "<div"};
-    static const QStringList flutterStarts{"import ", "export ", "part ", "@", "class ", "abstract ", "enum ",
-                                           "mixin ", "extension ", "typedef ", "void ", "final ", "const ",
-                                           "var ", "late ", "static ", "return ", "if (", "for (", "while (",
-                                           "switch (", "case ", "await ", "throw ", "try {", "else", "Future<",
-                                           "Widget ", "@override"};
-    static const QStringList loneBraces{"{", "}", "};", "})", "});", "),", ");"};
-    const QString t = line.trimmed();
-    if (t.isEmpty())
+    const QString path = QString(relativePath).replace(QLatin1Char('\\'), QLatin1Char('/')).trimmed();
+    if (path.isEmpty())
         return false;
-    if (isWebStack(stackId))
-        return startsWithAny(t, webStarts) || t.contains(QLatin1Char('{')) || t.contains(QLatin1Char('}'));
-    return startsWithAny(t, flutterStarts) || loneBraces.contains(t) || t.endsWith(QLatin1Char('{'))
-        || t.endsWith(QLatin1String("};"));
+    const QString lower = path.toLower();
+    return isFlutterStack(projectTypeId) ? isFlutterStackPath(lower) : isWebStackPath(lower);
 }
 
-QString AiAnalyzerHelper::verifyCommandFor(const QString &projectTypeId)
+bool AiProjectStackHelper::isFlutterStackPath(const QString &p)
 {
-    return AiProjectStackHelper::isWebStack(projectTypeId) ? QStringLiteral("web check") : QStringLiteral("dart analyze");
+    if (p == QLatin1String("index.html"))
+        return false;
+    if (p.startsWith(QLatin1String("src/")) && stackPathEndsWithAny(p, {".js", ".mjs", ".css"}))
+        return false;
+    if (p.endsWith(QLatin1String(".dart")))
+        return true;
+    if (p == QLatin1String("pubspec.yaml") || p == QLatin1String("analysis_options.yaml"))
+        return true;
+    static const QStringList folders{"lib/", "test/", "android/", "ios/", "web/",
+                                     "macos/", "linux/", "windows/", "assets/", "functions/"};
+    return stackPathStartsWithAny(p, folders);
+}
+
+bool AiProjectStackHelper::isWebStackPath(const QString &p)
+{
+    static const QStringList flutterFolders{"lib/", "android/", "ios/", "macos/", "linux/", "windows/"};
+    if (p.endsWith(QLatin1String(".dart")) || p == QLatin1String("pubspec.yaml")
+        || p == QLatin1String("analysis_options.yaml") || stackPathStartsWithAny(p, flutterFolders))
+        return false;
+    if (isForbiddenWebPath(p))
+        return false;
+    static const QStringList rootFiles{"index.html", "package.json", "package-lock.json", "tsconfig.json",
+                                       "next-env.d.ts"};
+    if (rootFiles.contains(p) || p.endsWith(QLatin1String(".html")) || p.endsWith(QLatin1String(".htm")))
+        return true;
+    return hasAllowedWebExtension(p);
+}
+
+bool AiProjectStackHelper::isForbiddenWebPath(const QString &p)
+{
+    if (p.endsWith(QLatin1String(".vue")) || p.endsWith(QLatin1String(".svelte")))
+        return true;
+    static const QStringList configs{"nuxt.config", "vite.config", "svelte.config", "webpack.config",
+                                     "rollup.config"};
+    return stackPathStartsWithAny(p.section(QLatin1Char('/'), -1), configs);
+}
+
+bool AiProjectStackHelper::hasAllowedWebExtension(const QString &p)
+{
+    static const QStringList extensions{".css",  ".js",   ".mjs",  ".ts",   ".tsx",  ".jsx", ".json",
+                                        ".svg",  ".webp", ".png",  ".jpg",  ".jpeg", ".gif", ".woff",
+                                        ".woff2", ".html", ".htm", ".txt",  ".ico",  ".webmanifest",
+                                        ".xml",  ".robots"};
+    return stackPathEndsWithAny(p, extensions);
+}
+
+bool AiProjectStackHelper::looksLikeCodeLine(const QString &line, const QString &projectTypeId)
+{
+    if (line.isEmpty())
+        return false;
+    if (isWebStack(projectTypeId)) {
+        static const QStringList webStarts{"import ", "export ", "function ", "const ", "let ",   "var ",  "class ",
+                                           "@media",  ":root",   "<!DOCTYPE", "<html", "<body", "<div"};
+        return stackPathStartsWithAny(line, webStarts) || line.contains(QLatin1Char('{'))
+            || line.contains(QLatin1Char('}'));
+    }
+    static const QStringList dartStarts{"import ", "export ", "part ", "@"};
+    static const QRegularExpression declaration(QStringLiteral("^(class|enum|mixin|extension|typedef)\\s"));
+    static const QRegularExpression statement(
+        QStringLiteral("^(final|const|var|void|Future|Widget|late|return)\\s"));
+    return stackPathStartsWithAny(line, dartStarts) || declaration.match(line).hasMatch()
+        || statement.match(line).hasMatch() || line == QLatin1String("{") || line == QLatin1String("}")
+        || line.endsWith(QLatin1Char('{')) || line.endsWith(QLatin1String("};"));
 }
 
 } // namespace orvane

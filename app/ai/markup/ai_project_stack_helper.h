@@ -4,20 +4,23 @@
 
 namespace orvane {
 
-// What the project's stack means for reading and checking code.
+// Which files a project's stack may hold, and what reads as code in it. A
+// project is a Flutter stack (the app and game types) or a web stack; an
+// unknown or empty type id counts as "flutter_app" everywhere.
 class AiProjectStackHelper {
 public:
-    // A non-empty line that looks like source code of the stack
-    // ("flutter_app" and the other Flutter types, or a web type).
-    static bool looksLikeCodeLine(const QString &line, const QString &stackId);
+    static bool isFlutterStack(const QString &projectTypeId);
     static bool isWebStack(const QString &projectTypeId);
-};
+    // A project-relative path the assistant may create or update.
+    static bool isPathAllowedForStack(const QString &relativePath, const QString &projectTypeId);
+    // The line is tested as given (callers trim it); an empty line is never code.
+    static bool looksLikeCodeLine(const QString &line, const QString &projectTypeId);
 
-// The check that verifies a project's code.
-class AiAnalyzerHelper {
-public:
-    // "web check" for a web project type, else "dart analyze".
-    static QString verifyCommandFor(const QString &projectTypeId);
+private:
+    static bool isFlutterStackPath(const QString &lowerPath);
+    static bool isWebStackPath(const QString &lowerPath);
+    static bool isForbiddenWebPath(const QString &lowerPath);
+    static bool hasAllowedWebExtension(const QString &lowerPath);
 };
 
 } // namespace orvane

@@ -1,0 +1,24 @@
+#include "app/project/project_composer_hooks.h"
+
+#include "app/project/project_source_placeholder_helper.h"
+#include "app/project/project_workspace_helper.h"
+
+namespace orvane {
+
+AiComposerProjectHooks projectComposerHooks()
+{
+    AiComposerProjectHooks hooks;
+    hooks.readFileSync = &ProjectWorkspaceHelper::readFileSync;
+    hooks.readFile = [](QString root, QString path) {
+        return ProjectWorkspaceHelper::readFile(std::move(root), std::move(path));
+    };
+    hooks.writeFile = [](QString content, QString root, QString path, bool allowCreate) {
+        ProjectWorkspaceHelper::WriteFileOptions options;
+        options.allowCreate = allowCreate;
+        return ProjectWorkspaceHelper::writeFile(std::move(content), std::move(root), std::move(path), options);
+    };
+    hooks.scanPlaceholders = &ProjectSourcePlaceholderHelper::scan;
+    return hooks;
+}
+
+} // namespace orvane
