@@ -101,6 +101,14 @@ std::optional<QString> PathConfinement::resolveRelative(const QString &root, con
     return isInside(cleanRoot, folder) ? std::optional<QString>(candidate) : std::nullopt;
 }
 
+std::optional<QString> PathConfinement::resolveWriteTarget(const QString &root, const QString &path)
+{
+    const auto target = resolve(root, path);
+    if (!target || QFileInfo(*target).isSymLink())
+        return std::nullopt;
+    return target;
+}
+
 bool PathConfinement::isInside(const QString &root, const QString &path)
 {
     const QString cleanRoot = QDir::cleanPath(QDir(root).absolutePath());

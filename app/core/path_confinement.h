@@ -32,6 +32,9 @@ public:
     // exists, links resolved, must lie strictly inside the canonical root.
     static std::optional<QString> resolveRelative(const QString &root, const QString &path,
                                                   LastLink lastLink = LastLink::Follow);
+    // Where a file may be written: resolve's answer, unless the path names a
+    // link (which would carry the write wherever it points).
+    static std::optional<QString> resolveWriteTarget(const QString &root, const QString &path);
     // True when path (absolute) lies strictly below root.
     static bool isInside(const QString &root, const QString &path);
     // True when the name is empty or made only of dots ("", ".", "..", "...").

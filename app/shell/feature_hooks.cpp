@@ -3,6 +3,7 @@
 #include "app/account/account_hooks.h"
 #include "app/account/account_profile_setup_helper.h"
 #include "app/account/controller_account.h"
+#include "app/ai/composer/ai_composer_project_hooks.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/runner/ai_assistant_agent_branch.h"
 #include "app/core/app_container.h"
@@ -11,6 +12,7 @@
 #include "app/platform/controller_navigator.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/project/controller_project.h"
+#include "app/project/project_composer_hooks.h"
 #include "app/remote/ai_chat_local_transcript_store.h"
 #include "app/remote/controller_network.h"
 #include "app/shell/controller_app_update.h"
@@ -118,6 +120,7 @@ void FeatureHooks::install()
     });
     AppProcessExitHelper::setHandOver(&handOverToProjectMachine);
     CursorAgentService::instance().host() = featureCursorAgentHost();
+    AiComposerProjectHooks::install(projectComposerHooks());
 }
 
 } // namespace orvane

@@ -40,9 +40,9 @@ TEST(ProjectFileAccessTest, PathKindsAndTracking)
     EXPECT_FALSE(Helper::isMediaPreviewPath(QStringLiteral("icon.svg")));
     EXPECT_TRUE(Helper::isBinaryAssetPath(QStringLiteral("fonts/a.woff2")));
     EXPECT_FALSE(Helper::isBinaryAssetPath(QStringLiteral("README")));
-    for (const char *tracked : {"lib/main.dart", "README.md", "docs/README.md", "pubspec.yaml"})
+    for (const char *tracked : {"lib/main.dart", "README.md", "docs/guide/setup.md", "pubspec.yaml"})
         EXPECT_TRUE(Helper::shouldTrackInAiSession(QString::fromUtf8(tracked))) << tracked;
-    for (const char *untracked : {"assets/data.json", "build/x.dart", "lib/logo.png"})
+    for (const char *untracked : {"assets/data.json", "build/x.dart", "lib/logo.png", "docs/setup.md"})
         EXPECT_FALSE(Helper::shouldTrackInAiSession(QString::fromUtf8(untracked))) << untracked;
     EXPECT_EQ(Helper::fileNameForPath(QStringLiteral("a\\b\\c.dart")), QStringLiteral("c.dart"));
 }

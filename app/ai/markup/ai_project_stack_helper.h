@@ -4,24 +4,23 @@
 
 namespace orvane {
 
-// What the project's stack means for reading and checking code.
+// Which files a project's stack may hold, and what reads as code in it. A
+// project is a Flutter stack (the app and game types) or a web stack; an
+// unknown or empty type id counts as "flutter_app" everywhere.
 class AiProjectStackHelper {
 public:
-    // A line (as given: callers trim it) that looks like source code of the
-    // stack of `stackId`, a project type id.
-    static bool looksLikeCodeLine(const QString &line, const QString &stackId);
-    // An unknown or empty id counts as the Flutter app type.
     static bool isFlutterStack(const QString &projectTypeId);
     static bool isWebStack(const QString &projectTypeId);
-};
+    // A project-relative path the assistant may create or update.
+    static bool isPathAllowedForStack(const QString &relativePath, const QString &projectTypeId);
+    // The line is tested as given (callers trim it); an empty line is never code.
+    static bool looksLikeCodeLine(const QString &line, const QString &projectTypeId);
 
-// The check that verifies a project's code.
-class AiAnalyzerHelper {
-public:
-    static bool isWebProject(const QString &projectTypeId);
-    // "web check" for a web project type, else "dart analyze". Without a
-    // project root there is no Next.js folder to tell the longer labels.
-    static QString verifyCommandFor(const QString &projectTypeId);
+private:
+    static bool isFlutterStackPath(const QString &lowerPath);
+    static bool isWebStackPath(const QString &lowerPath);
+    static bool isForbiddenWebPath(const QString &lowerPath);
+    static bool hasAllowedWebExtension(const QString &lowerPath);
 };
 
 } // namespace orvane

@@ -41,7 +41,9 @@ QString AiTodoVerifyLabelHelper::normalize(const QString &label, const QString &
     const auto has = [](const QString &text, const char *words) {
         return text.contains(QLatin1String(words), Qt::CaseInsensitive);
     };
-    const QString check = AiAnalyzerHelper::verifyCommandFor(projectTypeId);
+    // The analyzer's label for a type without a folder; the stack decides it.
+    const QString check = AiProjectStackHelper::isWebStack(projectTypeId) ? QStringLiteral("web check")
+                                                                          : QStringLiteral("dart analyze");
     QString out = label.trimmed();
     if (has(out, " or ")) {
         out = p.genericCombo.removeAll(out, check);

@@ -1,6 +1,7 @@
 #include "app/ai/markup/ai_cursor_task_helper.h"
 #include "app/ai/markup/ai_cursor_tool_label_helper.h"
 #include "app/ai/markup/ai_project_stack_helper.h"
+#include "app/ai/markup/ai_confidential_asset_catalog.h"
 #include "app/ai/markup/ai_protected_paths_helper.h"
 
 #include "tests/ai/qstring_printer.h"
@@ -80,9 +81,6 @@ TEST(AiProjectStackRulesTest, CodeLinesAndStacks)
     EXPECT_TRUE(AiProjectStackHelper::isWebStack(QStringLiteral("web_scroll")));
     EXPECT_FALSE(AiProjectStackHelper::isWebStack(QStringLiteral("web_unknown")));
     EXPECT_FALSE(AiProjectStackHelper::isWebStack(QString()));
-    EXPECT_EQ(AiAnalyzerHelper::verifyCommandFor(QStringLiteral("web_premium")), QStringLiteral("web check"));
-    EXPECT_EQ(AiAnalyzerHelper::verifyCommandFor(QStringLiteral("flutter_game")), QStringLiteral("dart analyze"));
-    EXPECT_EQ(AiAnalyzerHelper::verifyCommandFor(QString()), QStringLiteral("dart analyze"));
 }
 
 TEST(AiToolLabelRulesTest, JunkLabelsAndTaskPayloads)

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace orvane {
+
+// The result of a local tool run.
+struct AiToolResult {
+    bool success = false;
+
+    friend bool operator==(const AiToolResult &, const AiToolResult &) = default;
+};
+
+} // namespace orvane
