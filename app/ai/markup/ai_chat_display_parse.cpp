@@ -1,6 +1,7 @@
 #include "app/ai/markup/ai_chat_display_helper.h"
 
-#include "app/ai/markup/ai_chat_display_neighbours.h"
+#include "app/ai/markup/ai_cursor_file_diff_helper.h"
+#include "app/ai/markup/mermaid_diagram_helper.h"
 #include "app/ai/markup/ai_chat_timeline_helper.h"
 #include "app/ai/markup/ai_markup_fence.h"
 #include "app/ai/markup/ai_response_helper.h"
@@ -153,10 +154,10 @@ std::shared_ptr<const AiReport> reportOf(const QString &text, bool isStreaming)
 
 QStringList mermaidCandidates(const QString &text, const QString &summary)
 {
-    const QStringList all = displayneighbours::extractDiagrams(text);
+    const QStringList all = MermaidDiagramHelper::extractDiagrams(text);
     if (all.isEmpty() || summary.trimmed().isEmpty())
         return all;
-    const QStringList drawnInSummary = displayneighbours::extractDiagrams(summary);
+    const QStringList drawnInSummary = MermaidDiagramHelper::extractDiagrams(summary);
     QStringList out;
     for (const QString &source : all) {
         if (!drawnInSummary.contains(source))
@@ -237,14 +238,14 @@ ParsedAiChatDisplay AiChatDisplayHelper::parse(const QString &text, const ParseO
                 display.mermaidDiagrams.append(source);
         }
     }
-    display.activities = displayneighbours::dedupeFileDiffActivityItems(workLog);
-    display.timeline = displayneighbours::dedupeTimelineFileDiffs(timeline);
+    display.activities = AiCursorFileDiffHelper::dedupeFileDiffActivityItems(workLog);
+    display.timeline = AiCursorFileDiffHelper::dedupeTimelineFileDiffs(timeline);
     if (!full) {
         display.hasFileDiffActivity = std::any_of(display.activities.cbegin(), display.activities.cend(),
                                                   [](const AiActivityItemPtr &item) {
                                                       return item && item->kind() == AiActivityKind::fileDiff;
                                                   });
-        display.uniqueFileDiffCount = displayneighbours::uniqueUserVisibleFileDiffCount(display.activities);
+        display.uniqueFileDiffCount = AiCursorFileDiffHelper::uniqueUserVisibleFileDiffCount(display.activities);
     }
     display.hasArtifacts = full && !designText.isEmpty();
     return display;

@@ -2,7 +2,8 @@
 
 #include "app/ai/markup/ai_activity_sanitize_helper.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
-#include "app/ai/markup/ai_chat_display_neighbours.h"
+#include "app/ai/markup/ai_cursor_file_diff_helper.h"
+#include "app/ai/markup/mermaid_diagram_helper.h"
 #include "app/ai/markup/ai_chat_protocol_markup_helper.h"
 #include "app/ai/markup/ai_cursor_tool_label_helper.h"
 #include "app/ai/markup/ai_markup_fence.h"
@@ -432,7 +433,7 @@ AiChatTimeline AiChatTimelineHelper::buildFromPositioned(const AiActivityItemLis
             static const QStringList mermaidTag{QStringLiteral("mermaid")};
             for (const auto &block : AiMarkupFence::closedBlocks(text, mermaidTag)) {
                 const QString source = block.body(text).trimmed();
-                if (displayneighbours::isRenderableSource(source))
+                if (MermaidDiagramHelper::isRenderableSource(source))
                     segments.push_back({block.start, makeTimelineItem(AiChatTimelineMermaid{source})});
             }
         }
