@@ -7,6 +7,7 @@
 #include "app/ai/markup/ai_cursor_what_changed_helper.h"
 #include "app/ai/markup/ai_markup_fence.h"
 #include "app/ai/markup/ai_protected_paths_helper.h"
+#include "app/ai/markup/mermaid_diagram_helper.h"
 
 #include <vector>
 
@@ -92,8 +93,7 @@ QString AiChatDisplayHelper::_buildSummaryText(const AiActivityItemList &activit
     source = _stripQuestionPayloads(source);
     source = p.summaryHeadingLine.removeAll(source);
     source = p.leakedFenceLabelLine.removeAll(source);
-    // Loose (unfenced) diagrams are left as written.
-    QString candidate = _extractUserFacingSummary(source).trimmed();
+    QString candidate = MermaidDiagramHelper::wrapRawDiagrams(_extractUserFacingSummary(source).trimmed());
     candidate = AiActivitySanitizeHelper::sanitizeVisibleSummaryPreservingMermaid(candidate);
     candidate = _stripQuestionPayloads(candidate);
     candidate = _withoutDeveloperDump(candidate).trimmed();

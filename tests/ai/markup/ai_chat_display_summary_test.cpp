@@ -119,3 +119,11 @@ TEST(AiChatSummaryTest, RepeatedText)
     second.replace(QLatin1Char('\n'), QStringLiteral("  \n\t"));
     EXPECT_EQ(AiChatDisplayHelper::collapseRepeatedExactCopy(half + QStringLiteral("\n\n") + second), half.trimmed());
 }
+
+TEST(AiChatSummaryTest, LooseDiagramsInTheSummaryAreFenced)
+{
+    const QString summary = summaryOf(QStringLiteral("## User-facing summary\nThe flow is now:\n\n"
+                                                     "flowchart LR\n  A --> B\n  B --> C"));
+    EXPECT_TRUE(summary.contains(QStringLiteral("```mermaid\nflowchart LR\n  A --> B\n  B --> C\n```"))) << summary.toStdString();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("The flow is now:"))) << summary.toStdString();
+}
