@@ -4,6 +4,9 @@
 #include "app/account/account_profile_setup_helper.h"
 #include "app/account/controller_account.h"
 #include "app/ai/composer/ai_composer_project_hooks.h"
+#include "app/ai/composer/ai_custom_skill_helper.h"
+#include "app/ai/composer/orvane_cursor_skill_sync_helper.h"
+#include "app/ai/markup/ai_confidential_asset_catalog.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/runner/ai_assistant_agent_branch.h"
 #include "app/core/app_container.h"
@@ -11,13 +14,16 @@
 #include "app/platform/app_process_exit_helper.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/get_storage_helper.h"
+#include "app/platform/skill_path_rules.h"
 #include "app/project/controller_project.h"
 #include "app/project/project_composer_hooks.h"
+#include "app/project/project_workspace_helper.h"
 #include "app/remote/ai_chat_local_transcript_store.h"
 #include "app/remote/controller_network.h"
 #include "app/shell/controller_app_update.h"
 #include "app/support/controller_support.h"
 #include "app/support/support_access_mode_dialog.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
 #include "app/workspace/cursor_agent_service.h"
 
 namespace orvane {
@@ -121,6 +127,13 @@ void FeatureHooks::install()
     AppProcessExitHelper::setHandOver(&handOverToProjectMachine);
     CursorAgentService::instance().host() = featureCursorAgentHost();
     AiComposerProjectHooks::install(projectComposerHooks());
+    SkillPathRules::install({&OrvaneCursorSkillSyncHelper::isOrvaneLeakPath,
+                             &AiConfidentialAssetCatalog::isConfidentialPath,
+                             &OrvaneCursorSkillSyncHelper::_isOrvaneLeakText});
+    AiCustomSkillHelper::setCloudWorkspace(
+        {&CloudWorkspaceFileCache::filePaths,
+         [](const QString &root, const QString &path) { return ProjectWorkspaceHelper::readFileSync(root, path); },
+         [](QString root, QString path) { return ProjectWorkspaceHelper::deletePath(std::move(root), std::move(path)); }});
 }
 
 } // namespace orvane
