@@ -67,6 +67,9 @@ TEST_F(SessionTest, AStartWhoseReloadTimesOutKeepsTheCachedUser)
     ASSERT_TRUE(pumpUntil([&] { return restored->done; }));
     EXPECT_TRUE(*restored->value);
     EXPECT_TRUE(account().user().has_value());
+    // The hung reload ends too, so nothing stays suspended past the test.
+    clock.advance(24LL * 3600 * 1000);
+    EXPECT_TRUE(pumpUntil([&] { return clock.pendingTimers() == 0; }));
 }
 
 TEST_F(SessionTest, SignOutClearsTheLocalCopyAndShowsSignIn)
