@@ -40,6 +40,34 @@ bool ProjectNewFileTypesHelper::isAudioExtension(const QString &extension)
     return set.contains(extension.toLower());
 }
 
+std::optional<QString> ProjectNewFileTypesHelper::assetExtensionOfPath(const QString &path)
+{
+    const QString p = lowerPosix(path);
+    const QString name = p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return std::nullopt;
+    return name.mid(dot);
+}
+
+bool ProjectNewFileTypesHelper::isImageAssetPath(const QString &path)
+{
+    const auto ext = assetExtensionOfPath(path);
+    return ext && isImageExtension(*ext);
+}
+
+bool ProjectNewFileTypesHelper::isVideoAssetPath(const QString &path)
+{
+    const auto ext = assetExtensionOfPath(path);
+    return ext && isVideoExtension(*ext);
+}
+
+bool ProjectNewFileTypesHelper::isAudioAssetPath(const QString &path)
+{
+    const auto ext = assetExtensionOfPath(path);
+    return ext && isAudioExtension(*ext);
+}
+
 bool ProjectNewFileTypesHelper::isMediaExtension(const QString &extension)
 {
     return isImageExtension(extension) || isVideoExtension(extension) || isAudioExtension(extension);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace orvane {
 
 // What kind of file a project path names, from the path alone.
@@ -16,6 +18,14 @@ public:
     static bool isImageExtension(const QString &extension);
     static bool isVideoExtension(const QString &extension);
     static bool isAudioExtension(const QString &extension);
+
+    // The lowercased extension of the path's last segment ("\\" counts as
+    // "/"), from its last dot unless that dot starts the name: ".png" alone
+    // has none.
+    static std::optional<QString> assetExtensionOfPath(const QString &path);
+    static bool isImageAssetPath(const QString &path);
+    static bool isVideoAssetPath(const QString &path);
+    static bool isAudioAssetPath(const QString &path);
 
     static bool isJavaScriptSyntaxPath(const QString &path);
     static bool isTypeScriptSyntaxPath(const QString &path);

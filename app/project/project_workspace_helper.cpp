@@ -27,12 +27,7 @@ QString posix(const QString &path)
 
 std::optional<QString> extensionForPath(const QString &path)
 {
-    const QString p = posix(path);
-    const QString name = p.mid(p.lastIndexOf(QLatin1Char('/')) + 1).toLower();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0)
-        return std::nullopt;
-    return name.mid(dot);
+    return ProjectNewFileTypesHelper::assetExtensionOfPath(path);
 }
 
 void logLine(const QString &line)
@@ -73,20 +68,17 @@ QString refusedPathError(const QString &path)
 
 bool ProjectWorkspaceHelper::isImageAssetPath(const QString &path)
 {
-    const auto ext = extensionForPath(path);
-    return ext && ProjectNewFileTypesHelper::isImageExtension(*ext);
+    return ProjectNewFileTypesHelper::isImageAssetPath(path);
 }
 
 bool ProjectWorkspaceHelper::isVideoAssetPath(const QString &path)
 {
-    const auto ext = extensionForPath(path);
-    return ext && ProjectNewFileTypesHelper::isVideoExtension(*ext);
+    return ProjectNewFileTypesHelper::isVideoAssetPath(path);
 }
 
 bool ProjectWorkspaceHelper::isAudioAssetPath(const QString &path)
 {
-    const auto ext = extensionForPath(path);
-    return ext && ProjectNewFileTypesHelper::isAudioExtension(*ext);
+    return ProjectNewFileTypesHelper::isAudioAssetPath(path);
 }
 
 bool ProjectWorkspaceHelper::isMediaPreviewPath(const QString &path)

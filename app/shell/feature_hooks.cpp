@@ -23,6 +23,7 @@
 #include "app/shell/controller_app_update.h"
 #include "app/support/controller_support.h"
 #include "app/support/support_access_mode_dialog.h"
+#include "app/ui/orvane_dashboard_subview_toolbar.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "app/workspace/cursor_agent_service.h"
 
@@ -134,6 +135,12 @@ void FeatureHooks::install()
         {&CloudWorkspaceFileCache::filePaths,
          [](const QString &root, const QString &path) { return ProjectWorkspaceHelper::readFileSync(root, path); },
          [](QString root, QString path) { return ProjectWorkspaceHelper::deletePath(std::move(root), std::move(path)); }});
+    OrvaneDashboardSubviewToolbar::setOpenProjectSource(
+        {[]() -> std::optional<QString> {
+             const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
+             return project ? std::optional<QString>(project->name) : std::nullopt;
+         },
+         []() -> ChangeNotifier * { return &appContainer().read<ControllerProject>(); }});
 }
 
 } // namespace orvane

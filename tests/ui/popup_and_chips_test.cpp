@@ -1,0 +1,194 @@
+#include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_ink_well.h"
+#include "app/ui/orvane_option_chip.h"
+#include "app/ui/orvane_plain_tooltip.h"
+#include "app/ui/orvane_popup_menu_row.h"
+#include "app/ui/orvane_popup_panel.h"
+#include "tests/ui/ui_test_helpers.h"
+
+#include <QEnterEvent>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+void sendEnter(QWidget *w)
+{
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(w, &enter);
+}
+
+void sendLeave(QWidget *w)
+{
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(w, &leave);
+}
+
+struct Shown {
+    explicit Shown(QWidget *content, QSize size = QSize(320, 120))
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(content);
+        layout->addStretch(1);
+        window.resize(size);
+        showAndActivate(&window);
+    }
+    QWidget window;
+};
+
+} // namespace
+
+TEST(PopupMenuRowTest, BackgroundPriorityIsPressedSelectedHoveredEmphasized)
+{
+    int taps = 0;
+    auto *selected = new OrvanePopupMenuRow({QStringLiteral("check"), QStringLiteral("main"), QStringLiteral("3 ahead"),
+                                             true, false, nullptr, nullptr},
+                                            [&taps] { ++taps; });
+    auto *emphasized = new OrvanePopupMenuRow(
+        {QStringLiteral("check"), QStringLiteral("default"), std::nullopt, false, true, nullptr, nullptr}, [] {});
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->addWidget(selected);
+    layout->addWidget(emphasized);
+    Shown shown(column);
+
+    EXPECT_EQ(selected->backgroundColor().rgba(), withAlpha(OrvaneColors::accent, 0.12));
+    sendEnter(selected);
+    EXPECT_EQ(selected->backgroundColor().rgba(), withAlpha(OrvaneColors::accent, 0.12));
+    QTest::mousePress(selected->inkWell(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(selected->isPressed());
+    EXPECT_EQ(selected->backgroundColor().rgba(), 0x14FFFFFFu);
+    QTest::mouseRelease(selected->inkWell(), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(taps, 1);
+    // Leaving clears a press as well as the hover.
+    QTest::mousePress(selected->inkWell(), Qt::LeftButton, {}, QPoint(4, 4));
+    sendLeave(selected);
+    EXPECT_FALSE(selected->isPressed());
+    EXPECT_FALSE(selected->isHovered());
+
+    EXPECT_EQ(emphasized->backgroundColor().rgba(), 0x55242736u);
+    EXPECT_EQ(emphasized->iconColor().rgba(), OrvaneColors::accent);
+    EXPECT_EQ(emphasized->labelWeight(), 600);
+    sendEnter(emphasized);
+    EXPECT_EQ(emphasized->backgroundColor().rgba(), OrvaneColors::hoverTint);
+    EXPECT_EQ(emphasized->inkWell()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(PopupMenuRowTest, CheckMarkOnlyOnSelectedRowsWithoutTrailingControls)
+{
+    auto *plain = new OrvanePopupMenuRow({QStringLiteral("check"), QStringLiteral("a"), {}, true, false, nullptr, nullptr},
+                                         [] {});
+    auto *withActions = new OrvanePopupMenuRow(
+        {QStringLiteral("check"), QStringLiteral("b"), {}, true, false, new QLabel(QStringLiteral("x")), nullptr},
+        [] {});
+    auto *unselected = new OrvanePopupMenuRow(
+        {QStringLiteral("check"), QStringLiteral("c"), {}, false, false, nullptr, nullptr}, [] {});
+    auto *action = new OrvanePopupMenuActionRow(QStringLiteral("add"), QStringLiteral("New branch…"), [] {});
+    EXPECT_TRUE(plain->showsCheckMark());
+    EXPECT_FALSE(withActions->showsCheckMark());
+    EXPECT_FALSE(unselected->showsCheckMark());
+    EXPECT_EQ(unselected->labelWeight(), 500);
+    EXPECT_EQ(unselected->iconColor().rgba(), OrvaneColors::faintText);
+    EXPECT_FALSE(action->showsCheckMark());
+    EXPECT_EQ(action->backgroundColor().rgba(), 0x00000000u);
+    for (QWidget *w : {static_cast<QWidget *>(plain), static_cast<QWidget *>(withActions),
+                       static_cast<QWidget *>(unselected), static_cast<QWidget *>(action)})
+        delete w;
+}
+
+TEST(PopupPanelTest, FixedWidthAndShape)
+{
+    auto *panel = new OrvanePopupPanel(new QLabel(QStringLiteral("menu")), 300.0, 12.0, 10.0);
+    Shown shown(panel, QSize(500, 200));
+    EXPECT_EQ(panel->width(), 300);
+    EXPECT_EQ(panel->radius(), 12.0);
+    EXPECT_EQ(panel->color().rgba(), 0xFF242736u);
+}
+
+TEST(OptionChipTest, ColoursByStateAndHoverOnlyWhileEnabled)
+{
+    struct Case {
+        bool enabled, selected;
+        QRgb surface, hoveredSurface, content, border;
+    };
+    using namespace OrvaneColors;
+    const Case cases[] = {
+        {true, false, 0xFF2A2D37, 0xFF323848, text, transparent},
+        {true, true, withAlpha(accent, 0.28), withAlpha(accent, 0.28), accent, withAlpha(accent, 0.55)},
+        {false, false, 0xFF232630, 0xFF232630, faintText, transparent},
+        {false, true, withAlpha(accent, 0.16), withAlpha(accent, 0.16), withAlpha(accent, 0.72),
+         withAlpha(accent, 0.4)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.enabled << c.selected);
+        int taps = 0;
+        OrvaneOptionChip::Options options;
+        options.selected = c.selected;
+        options.enabled = c.enabled;
+        options.label = QStringLiteral("Auto");
+        auto *chip = new OrvaneOptionChip(options, [&taps] { ++taps; });
+        Shown shown(chip);
+        EXPECT_EQ(chip->surfaceColor().rgba(), c.surface);
+        EXPECT_EQ(chip->contentColor().rgba(), c.content);
+        EXPECT_EQ(chip->borderColor().rgba(), c.border);
+        EXPECT_EQ(chip->labelWeight(), c.selected ? 700 : 600);
+        sendEnter(chip);
+        EXPECT_EQ(chip->surfaceColor().rgba(), c.hoveredSurface);
+        EXPECT_EQ(chip->inkWell()->cursor().shape(), c.enabled ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
+        QTest::mouseClick(chip->inkWell(), Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(taps, c.enabled ? 1 : 0);
+    }
+}
+
+TEST(OptionChipTest, IconOnlyChipIsSquareAndTooltipEqualToLabelIsDropped)
+{
+    OrvaneOptionChip::Options iconOnly;
+    iconOnly.icon = QStringLiteral("edit");
+    iconOnly.tooltip = QStringLiteral("Edit <name>");
+    auto *square = new OrvaneOptionChip(iconOnly, [] {});
+    Shown shown(square);
+    EXPECT_TRUE(square->isIconOnly());
+    EXPECT_EQ(square->size(), QSize(39, 39));
+    EXPECT_EQ(square->toolTip(), orvanePlainToolTip(QStringLiteral("Edit <name>")));
+
+    OrvaneOptionChip::Options labelled;
+    labelled.label = QStringLiteral("Light");
+    labelled.tooltip = QStringLiteral("Light");
+    OrvaneOptionChip same(labelled, [] {});
+    EXPECT_TRUE(same.toolTip().isEmpty());
+}
+
+TEST(OptionChipTest, BooleanRowReportsEitherChoiceAgain)
+{
+    QList<bool> reported;
+    auto *row = new OrvaneBooleanChipRow(true, [&reported](bool v) { reported << v; });
+    Shown shown(row, QSize(300, 80));
+    EXPECT_FALSE(row->offChip()->options().selected);
+    EXPECT_TRUE(row->onChip()->options().selected);
+    EXPECT_EQ(row->offChip()->options().label, QStringLiteral("Off"));
+    EXPECT_LT(row->offChip()->x(), row->onChip()->x());
+    // Equal shares of the width with 10 between them.
+    EXPECT_EQ(row->offChip()->width(), row->onChip()->width());
+    EXPECT_EQ(row->onChip()->x() - (row->offChip()->x() + row->offChip()->width()), 10);
+
+    QTest::mouseClick(row->onChip()->inkWell(), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(row->offChip()->inkWell(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(reported, (QList<bool>{true, false}));
+}
+
+TEST(OptionChipTest, RowWithOneChildHasNoGaps)
+{
+    OrvaneOptionChip::Options options;
+    options.label = QStringLiteral("Only");
+    auto *chip = new OrvaneOptionChip(options, [] {});
+    auto *row = new OrvaneOptionChipRow({chip}, 10.0, false, true);
+    Shown shown(row, QSize(300, 80));
+    EXPECT_EQ(chip->x(), 0);
+    EXPECT_EQ(chip->width(), row->width());
+}
