@@ -3,12 +3,14 @@
 #include "app/account/account_hooks.h"
 #include "app/account/account_profile_setup_helper.h"
 #include "app/account/controller_account.h"
+#include "app/ai/activity/ai_turn_rule_hooks.h"
 #include "app/ai/composer/ai_composer_project_hooks.h"
 #include "app/ai/composer/ai_custom_skill_helper.h"
 #include "app/ai/composer/orvane_cursor_skill_sync_helper.h"
 #include "app/ai/markup/ai_confidential_asset_catalog.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/runner/ai_assistant_agent_branch.h"
+#include "app/ai/runner/ai_suggestion_confirm_helper.h"
 #include "app/core/app_container.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/platform/app_process_exit_helper.h"
@@ -128,6 +130,8 @@ void FeatureHooks::install()
     AppProcessExitHelper::setHandOver(&handOverToProjectMachine);
     CursorAgentService::instance().host() = featureCursorAgentHost();
     AiComposerProjectHooks::install(projectComposerHooks());
+    AiTurnRuleHooks::install({&AiSuggestionConfirmHelper::isBareConfirmation,
+                              &AiSuggestionConfirmHelper::looksLikeAcceptingSuggestion});
     SkillPathRules::install({&OrvaneCursorSkillSyncHelper::isOrvaneLeakPath,
                              &AiConfidentialAssetCatalog::isConfidentialPath,
                              &OrvaneCursorSkillSyncHelper::_isOrvaneLeakText});

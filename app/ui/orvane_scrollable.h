@@ -3,6 +3,7 @@
 #include "app/ui/orvane_scroll_physics.h"
 
 #include <QObject>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QWheelEvent>
 
@@ -10,6 +11,7 @@
 
 class QAbstractScrollArea;
 class QScrollBar;
+class QWheelEvent;
 
 namespace orvane {
 

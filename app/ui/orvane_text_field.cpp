@@ -18,6 +18,7 @@
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>

@@ -300,7 +300,7 @@ TEST_F(AgentTurnServiceTest, PreparationStepsReachTheIndexStatusAndTheRunner)
     EXPECT_EQ(status.statusLabel(), "3 files indexed");
     EXPECT_TRUE(service.scrubProjectArtifacts("cloud://p1").isEmpty());
     AiCursorTaskSections sections;
-    EXPECT_EQ(service.buildTaskMessage(1000, "Fix the build", {}, sections), "Fix the build");
+    EXPECT_EQ(service.buildTaskMessage(1000, "Fix the build", {}, sections), "## User request\nFix the build");
 
     AiAssistantAgentBranch::clearReports();
     AgentBranchSession::reset();

@@ -3,18 +3,33 @@
 #include "app/core/map_readers.h"
 
 #include <initializer_list>
+#include <optional>
 
 namespace orvane {
 namespace {
 
-// A count that is not a number reads as 0 rather than failing the whole usage.
+// Agents report counts as integers, reals or decimal texts: the lenient rule
+// of user records, which this folder cannot reach.
+std::optional<qint64> usageWholeNumber(const QVariant &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    if (isNumberVariant(value))
+        return integerFromNumber(value, IntegerFromReal::Truncate);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(parsed) : std::nullopt;
+}
+
+// The first spelling whose value reads as a whole number wins; a count that
+// never reads is 0 rather than failing the whole usage.
 qint64 usageCount(const QVariantMap &json, std::initializer_list<const char *> keys)
 {
     for (const char *key : keys) {
-        const QVariant value = json.value(QLatin1String(key));
-        if (!value.isValid() || value.isNull())
-            continue;
-        return integerFromNumber(value, IntegerFromReal::Truncate).value_or(0);
+        if (const std::optional<qint64> count = usageWholeNumber(json.value(QLatin1String(key))))
+            return *count;
     }
     return 0;
 }
@@ -39,6 +54,17 @@ QVariantMap AiCursorUsage::toMap() const
             {QStringLiteral("cacheReadTokens"), cacheReadTokens},
             {QStringLiteral("cacheWriteTokens"), cacheWriteTokens},
             {QStringLiteral("reasoningTokens"), reasoningTokens}};
+}
+
+Json AiCursorUsage::toJson() const
+{
+    Json json = Json::object();
+    json["inputTokens"] = inputTokens;
+    json["outputTokens"] = outputTokens;
+    json["cacheReadTokens"] = cacheReadTokens;
+    json["cacheWriteTokens"] = cacheWriteTokens;
+    json["reasoningTokens"] = reasoningTokens;
+    return json;
 }
 
 AiVertexUsage AiCursorUsage::toVertexUsage() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ai/model/ai_vertex_usage.h"
+#include "app/core/ordered_json.h"
 
 #include <QVariantMap>
 
@@ -15,9 +16,12 @@ struct AiCursorUsage {
     qint64 reasoningTokens = 0;
 
     // Agents spell the counts differently ("inputTokens", "input_tokens",
-    // "input"); the first present spelling wins, 0 when none is present.
+    // "input"); the first spelling that reads as a whole number wins ("120"
+    // reads 120, 30.7 reads 30), 0 when none does.
     static AiCursorUsage fromJson(const QVariantMap &json);
     QVariantMap toMap() const;
+    // The JSON text form, keys in field order.
+    Json toJson() const;
     // The billed form: cached input is not billed as input again, and
     // reasoning the agent counted apart from the output is billed as output.
     AiVertexUsage toVertexUsage() const;
