@@ -3,14 +3,20 @@
 #include "app/account/account_hooks.h"
 #include "app/account/account_profile_setup_helper.h"
 #include "app/account/controller_account.h"
+#include "app/ai/composer/ai_composer_mention_pills.h"
+#include "app/ai/composer/ai_composer_other_project_paths_helper.h"
 #include "app/ai/composer/ai_composer_project_hooks.h"
+#include "app/ai/composer/ai_project_coordinator.h"
 #include "app/ai/composer/ai_custom_skill_helper.h"
 #include "app/ai/composer/orvane_cursor_skill_sync_helper.h"
 #include "app/ai/markup/ai_confidential_asset_catalog.h"
+#include "app/ai/composer_bar/chat_attachment_image_viewer_widget.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/runner/ai_assistant_agent_branch.h"
 #include "app/core/app_container.h"
+#include "app/core/spawn.h"
 #include "app/ide/controller_ide_settings.h"
+#include "app/ide/ide_cloud_auto_save_helper.h"
 #include "app/platform/app_process_exit_helper.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/get_storage_helper.h"
@@ -134,6 +140,11 @@ void FeatureHooks::install()
         {&CloudWorkspaceFileCache::filePaths,
          [](const QString &root, const QString &path) { return ProjectWorkspaceHelper::readFileSync(root, path); },
          [](QString root, QString path) { return ProjectWorkspaceHelper::deletePath(std::move(root), std::move(path)); }});
+    AiProjectCoordinator::install({&IdeCloudAutoSaveHelper::isEnabled, {}});
+    AiComposerOtherProjectPathsHelper::setCloudCache({&CloudWorkspaceFileCache::filePaths, &CloudWorkspaceFileCache::projectId});
+    AiComposerMentionPills::setViewerOpener([](QWidget *context, const ChatAttachmentPreviewSource &source) {
+        spawn(ChatAttachmentImageViewerWidget::show(context, source), QStringLiteral("ChatAttachmentImageViewerWidget.show"));
+    });
 }
 
 } // namespace orvane
