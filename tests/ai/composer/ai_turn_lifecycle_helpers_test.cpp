@@ -2,6 +2,9 @@
 #include "app/ai/composer/ai_cancel_policy_helper.h"
 #include "app/ai/composer/ai_parked_project_session.h"
 #include "app/ai/composer/ai_project_coordinator.h"
+#include "app/core/app_container.h"
+#include "app/ide/controller_ide_settings.h"
+#include "app/ide/ide_cloud_auto_save_helper.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
@@ -197,4 +200,26 @@ TEST(AiFileCatalogEqualityHelperTest, ComparesContentByLengthOnly)
     EXPECT_FALSE(AiFileCatalogEqualityHelper::sameCatalog(catalog, {longer}));
     EXPECT_FALSE(AiFileCatalogEqualityHelper::sameCatalog(catalog, {touched}));
     EXPECT_FALSE(AiFileCatalogEqualityHelper::sameCatalog(catalog, {a, a}));
+}
+
+TEST(AiProjectCoordinatorTest, TheInstalledAutoSaveSettingGatesTheDeferredSave)
+{
+    appContainer().resetForTest();
+    // Settings not read yet count as auto-save on.
+    EXPECT_TRUE(IdeCloudAutoSaveHelper::isEnabled());
+    int shares = 0;
+    AiProjectCoordinator::install({&IdeCloudAutoSaveHelper::isEnabled, [&]() -> QCoro::Task<std::optional<QString>> {
+                                       ++shares;
+                                       co_return std::nullopt;
+                                   }});
+    AiProjectCoordinator coordinator([] { return false; });
+    appContainer().read<ControllerIdeSettings>().setCloudAutoSave(false);
+    coordinator.saveCoordinator().queueGitStatusRefresh();
+    runTask(coordinator.saveCoordinator().maybeFlush());
+    EXPECT_EQ(shares, 0);
+    appContainer().read<ControllerIdeSettings>().setCloudAutoSave(true);
+    runTask(coordinator.saveCoordinator().maybeFlush());
+    EXPECT_EQ(shares, 1);
+    AiProjectCoordinator::install({});
+    appContainer().resetForTest();
 }
