@@ -16,7 +16,7 @@ namespace {
 
 using C = AiComposerSlashCategory;
 
-AiComposerSlashItem pick(const QString &id, C category, const QString &insertText,
+AiComposerSlashItem historyPick(const QString &id, C category, const QString &insertText,
                          std::optional<QString> path = std::nullopt)
 {
     AiComposerSlashItem item;
@@ -55,23 +55,23 @@ protected:
 
 TEST_F(AiComposerContextHistoryTest, KeepsOneEntryPerPickNewestFirstAndAtMostTwelve)
 {
-    m_history.recordPick(pick("file:lib/a.dart", C::files, "Use `lib/a.dart`.", "lib/a.dart"), std::nullopt);
-    m_history.recordPick(pick("file:lib/b.dart", C::files, "Use `lib/b.dart`.", "lib/b.dart"), std::nullopt);
-    m_history.recordPick(pick("file:lib/a.dart", C::files, "Use `lib/a.dart`.", "lib/a.dart"), std::nullopt);
+    m_history.recordPick(historyPick("file:lib/a.dart", C::files, "Use `lib/a.dart`.", "lib/a.dart"), std::nullopt);
+    m_history.recordPick(historyPick("file:lib/b.dart", C::files, "Use `lib/b.dart`.", "lib/b.dart"), std::nullopt);
+    m_history.recordPick(historyPick("file:lib/a.dart", C::files, "Use `lib/a.dart`.", "lib/a.dart"), std::nullopt);
     EXPECT_EQ(recentIds(), (QStringList{"file:lib/a.dart", "file:lib/b.dart"}));
 
     // Same path in another section of the menu (and with a backslash): the later pick stays.
-    m_history.recordPick(pick("at:current:lib/b.dart", C::files, "@lib/b.dart", "lib\\b.dart"), std::nullopt);
+    m_history.recordPick(historyPick("at:current:lib/b.dart", C::files, "@lib/b.dart", "lib\\b.dart"), std::nullopt);
     EXPECT_EQ(recentIds(), (QStringList{"at:current:lib/b.dart", "file:lib/a.dart"}));
     EXPECT_EQ(m_history.recentEntries().first().path, QStringLiteral("lib/b.dart"));
 
     // Commands and blank insert texts are never recorded.
-    m_history.recordPick(pick("cmd:polish", C::commands, "Polish "), std::nullopt);
-    m_history.recordPick(pick("project:all", C::project, "   "), std::nullopt);
+    m_history.recordPick(historyPick("cmd:polish", C::commands, "Polish "), std::nullopt);
+    m_history.recordPick(historyPick("project:all", C::project, "   "), std::nullopt);
     EXPECT_EQ(recentIds().size(), 2);
 
     for (int i = 0; i < 11; ++i)
-        m_history.recordPick(pick(QStringLiteral("folder:f%1/").arg(i), C::folders, QStringLiteral("Use f%1.").arg(i)),
+        m_history.recordPick(historyPick(QStringLiteral("folder:f%1/").arg(i), C::folders, QStringLiteral("Use f%1.").arg(i)),
                              std::nullopt);
     const QStringList ids = recentIds();
     EXPECT_EQ(ids.size(), 12);
@@ -125,7 +125,7 @@ TEST(AiComposerContextHistoryUnboundTest, ReadsNothingAndWritesNothingBeforeTheS
     GetStorageHelper unbound;
     AiComposerContextHistory history(unbound);
     EXPECT_EQ(history._storageOrNull(), nullptr);
-    history.recordPick(pick("file:a.dart", C::files, "Use a.", "a.dart"), std::nullopt);
+    history.recordPick(historyPick("file:a.dart", C::files, "Use a.", "a.dart"), std::nullopt);
     history.togglePinnedProject(QStringLiteral("p1"));
     EXPECT_TRUE(history.recentEntries().isEmpty());
     EXPECT_TRUE(history.pinnedProjectIds().isEmpty());

@@ -29,7 +29,7 @@ namespace {
 
 using C = AiComposerSlashCategory;
 
-QString u(const char *text) { return QString::fromUtf8(text); }
+QString editUtf8(const char *text) { return QString::fromUtf8(text); }
 
 // A window with the composer field: the mention controller and its formatter.
 struct ComposerWindow {
@@ -88,32 +88,32 @@ struct ComposerWindow {
 
 TEST(AiComposerMentionEditingTest, BackspaceAndTypingTreatTokensAsUnits)
 {
-    ComposerWindow w(u("see @lib/a.dart"));
+    ComposerWindow w(editUtf8("see @lib/a.dart"));
     w.key(Qt::Key_Backspace);
-    EXPECT_EQ(w.text(), u("see "));
+    EXPECT_EQ(w.text(), editUtf8("see "));
     EXPECT_EQ(w.selection(), TextSelection::collapsed(4));
-    EXPECT_EQ(w.editor()->toPlainText(), u("see "));
+    EXPECT_EQ(w.editor()->toPlainText(), editUtf8("see "));
 
-    w.setText(u("@lib/a.dart"), 11);
-    w.type(u("x"));
-    EXPECT_EQ(w.text(), u("@lib/a.dart x"));
+    w.setText(editUtf8("@lib/a.dart"), 11);
+    w.type(editUtf8("x"));
+    EXPECT_EQ(w.text(), editUtf8("@lib/a.dart x"));
     EXPECT_EQ(w.selection(), TextSelection::collapsed(13));
     EXPECT_EQ(w.editorCaret(), 13);
 
-    w.setText(u("@lib/a.dart"), 11);
-    w.type(u(" "));
-    EXPECT_EQ(w.text(), u("@lib/a.dart "));
+    w.setText(editUtf8("@lib/a.dart"), 11);
+    w.type(editUtf8(" "));
+    EXPECT_EQ(w.text(), editUtf8("@lib/a.dart "));
 
     // A half-typed word only becomes a token once it holds a slash or dot.
     w.setText(QString(), 0);
-    w.type(u("@lib/"));
-    EXPECT_EQ(w.text(), u("@lib/"));
+    w.type(editUtf8("@lib/"));
+    EXPECT_EQ(w.text(), editUtf8("@lib/"));
 }
 
 TEST(AiComposerMentionEditingTest, CaretAndSelectionKeepOutOfTokens)
 {
-    ComposerWindow w(u("@lib/a.dart"));
-    w.setText(u("@lib/a.dart"), 0);
+    ComposerWindow w(editUtf8("@lib/a.dart"));
+    w.setText(editUtf8("@lib/a.dart"), 0);
     w.key(Qt::Key_Right);
     EXPECT_EQ(w.selection(), TextSelection::collapsed(11));
     EXPECT_EQ(w.editorCaret(), 11);
@@ -121,7 +121,7 @@ TEST(AiComposerMentionEditingTest, CaretAndSelectionKeepOutOfTokens)
     EXPECT_EQ(w.selection(), TextSelection::collapsed(0));
     EXPECT_EQ(w.editorCaret(), 0);
 
-    w.setText(u("see @lib/a.dart"), 2);
+    w.setText(editUtf8("see @lib/a.dart"), 2);
     w.key(Qt::Key_Right, Qt::ShiftModifier);
     w.key(Qt::Key_Right, Qt::ShiftModifier);
     EXPECT_EQ(w.selection(), (TextSelection{2, 4}));
@@ -132,40 +132,40 @@ TEST(AiComposerMentionEditingTest, CaretAndSelectionKeepOutOfTokens)
 
 TEST(AiComposerMentionEditingTest, ReplacingInsideATokenAndPasting)
 {
-    ComposerWindow w(u("see @lib/a.dart"));
+    ComposerWindow w(editUtf8("see @lib/a.dart"));
     // A selection made in the field grows over the token it touches, so
     // typing replaces the whole token.
     w.select(4, 5);
     EXPECT_EQ(w.selection(), (TextSelection{4, 15}));
-    w.type(u("y"));
-    EXPECT_EQ(w.text(), u("see y"));
+    w.type(editUtf8("y"));
+    EXPECT_EQ(w.text(), editUtf8("see y"));
 
     // A selection set from code together with the text stays as given: its
     // first character replaced swaps the whole token, its last is refused.
-    w.setValue(u("see @lib/a.dart"), 4, 5);
-    w.type(u("y"));
-    EXPECT_EQ(w.text(), u("see y"));
-    w.setValue(u("see @lib/a.dart"), 14, 15);
-    w.type(u("y"));
-    EXPECT_EQ(w.text(), u("see @lib/a.dart"));
-    EXPECT_EQ(w.editor()->toPlainText(), u("see @lib/a.dart"));
+    w.setValue(editUtf8("see @lib/a.dart"), 4, 5);
+    w.type(editUtf8("y"));
+    EXPECT_EQ(w.text(), editUtf8("see y"));
+    w.setValue(editUtf8("see @lib/a.dart"), 14, 15);
+    w.type(editUtf8("y"));
+    EXPECT_EQ(w.text(), editUtf8("see @lib/a.dart"));
+    EXPECT_EQ(w.editor()->toPlainText(), editUtf8("see @lib/a.dart"));
     // Three characters replaced is a bulk edit: taken as typed.
-    w.setValue(u("see @lib/a.dart"), 12, 15);
-    w.type(u("y"));
-    EXPECT_EQ(w.text(), u("see @lib/a.dy"));
+    w.setValue(editUtf8("see @lib/a.dart"), 12, 15);
+    w.type(editUtf8("y"));
+    EXPECT_EQ(w.text(), editUtf8("see @lib/a.dy"));
 
-    w.setText(u("@lib/a.dart"), 11);
-    QApplication::clipboard()->setText(u("xyz"));
+    w.setText(editUtf8("@lib/a.dart"), 11);
+    QApplication::clipboard()->setText(editUtf8("xyz"));
     w.key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(w.text(), u("@lib/a.dartxyz"));
+    EXPECT_EQ(w.text(), editUtf8("@lib/a.dartxyz"));
 }
 
 TEST(AiComposerMentionEditingTest, APreeditChangesNothingUntilCommitted)
 {
-    ComposerWindow w(u("@lib/a.dart"));
-    QInputMethodEvent preedit(u("x"), {});
+    ComposerWindow w(editUtf8("@lib/a.dart"));
+    QInputMethodEvent preedit(editUtf8("x"), {});
     QApplication::sendEvent(w.editor(), &preedit);
-    EXPECT_EQ(w.text(), u("@lib/a.dart"));
+    EXPECT_EQ(w.text(), editUtf8("@lib/a.dart"));
     EXPECT_TRUE(AiComposerMentionFormatter::isComposing(w.controller.value()));
     // The composing part is underlined; the token before it stays a pill.
     const StyledTextSpans spans = w.controller.buildTextSpan(w.field, SpanStyle{}, true);
@@ -174,24 +174,24 @@ TEST(AiComposerMentionEditingTest, APreeditChangesNothingUntilCommitted)
     EXPECT_TRUE(spans[1].style.underline);
 
     QInputMethodEvent commit;
-    commit.setCommitString(u("x"));
+    commit.setCommitString(editUtf8("x"));
     QApplication::sendEvent(w.editor(), &commit);
-    EXPECT_EQ(w.text(), u("@lib/a.dart x"));
+    EXPECT_EQ(w.text(), editUtf8("@lib/a.dart x"));
     EXPECT_FALSE(AiComposerMentionFormatter::isComposing(w.controller.value()));
 }
 
 TEST(AiComposerMentionEditingTest, NormalizeEditRules)
 {
     using F = AiComposerMentionFormatter;
-    const TextEditingValue previous{u("@ \"a b"), TextSelection::collapsed(6), TextRange{}};
-    const TextEditingValue typed{u("@ \"a b\""), TextSelection::collapsed(7), TextRange{}};
+    const TextEditingValue previous{editUtf8("@ \"a b"), TextSelection::collapsed(6), TextRange{}};
+    const TextEditingValue typed{editUtf8("@ \"a b\""), TextSelection::collapsed(7), TextRange{}};
     EXPECT_EQ(F::normalizeEdit(std::nullopt, typed, previous),
-              (TextEditingValue{u("@\"a b\""), TextSelection::collapsed(6), TextRange{}}));
+              (TextEditingValue{editUtf8("@\"a b\""), TextSelection::collapsed(6), TextRange{}}));
     // A negative selection is left alone.
-    const TextEditingValue none{u("@lib/a.dart"), TextSelection{}, TextRange{}};
+    const TextEditingValue none{editUtf8("@lib/a.dart"), TextSelection{}, TextRange{}};
     EXPECT_EQ(F::_alignSelection(none, F::tokensIn(none.text), std::nullopt, 0), none);
     // Inside the exclusion nothing is aligned.
-    const TextEditingValue inside{u("@lib/a.dart"), TextSelection::collapsed(3), TextRange{}};
+    const TextEditingValue inside{editUtf8("@lib/a.dart"), TextSelection::collapsed(3), TextRange{}};
     EXPECT_EQ(F::_alignSelection(inside, F::tokensIn(inside.text), AiComposerTextRange{0, 5}, 3), inside);
     // From inside, the nearer end wins.
     EXPECT_EQ(F::_alignSelection(inside, F::tokensIn(inside.text), std::nullopt, 4).selection,
@@ -203,12 +203,12 @@ TEST(AiComposerMentionPillsTest, SpansKeepEveryOffset)
     using P = AiComposerMentionPills;
     SpanStyle base;
     base.size = 14;
-    const StyledTextSpans two = P::buildSpans(std::nullopt, base, nullptr, u("@a.dart @lib/"));
+    const StyledTextSpans two = P::buildSpans(std::nullopt, base, nullptr, editUtf8("@a.dart @lib/"));
     ASSERT_EQ(two.size(), 3);
-    EXPECT_EQ(two[0].text, u("@a.dart"));
-    EXPECT_EQ(two[1].text, u(" "));
+    EXPECT_EQ(two[0].text, editUtf8("@a.dart"));
+    EXPECT_EQ(two[1].text, editUtf8(" "));
     EXPECT_EQ(two[1].style, base);
-    EXPECT_EQ(two[2].text, u("@lib/"));
+    EXPECT_EQ(two[2].text, editUtf8("@lib/"));
     EXPECT_EQ(two[0].style.background, QColor::fromRgba(0xFF2C3A52));
     EXPECT_EQ(two[0].style.foreground, QColor::fromRgba(0xFFB7CBE8));
     EXPECT_EQ(two[0].style.weight, 600);
@@ -218,15 +218,15 @@ TEST(AiComposerMentionPillsTest, SpansKeepEveryOffset)
     const StyledTextSpans empty = P::buildSpans(std::nullopt, base, nullptr, QString());
     ASSERT_EQ(empty.size(), 1);
     EXPECT_EQ(empty[0].text, QString());
-    const StyledTextSpans plain = P::buildSpans(std::nullopt, base, nullptr, u("no tokens here"));
+    const StyledTextSpans plain = P::buildSpans(std::nullopt, base, nullptr, editUtf8("no tokens here"));
     ASSERT_EQ(plain.size(), 1);
     EXPECT_EQ(plain[0].style, base);
-    const StyledTextSpans excluded = P::buildSpans(std::nullopt, base, nullptr, u("x @a.dart"), AiComposerTextRange{2, 4});
+    const StyledTextSpans excluded = P::buildSpans(std::nullopt, base, nullptr, editUtf8("x @a.dart"), AiComposerTextRange{2, 4});
     ASSERT_EQ(excluded.size(), 1);
-    EXPECT_EQ(excluded[0].text, u("x @a.dart"));
+    EXPECT_EQ(excluded[0].text, editUtf8("x @a.dart"));
 
     // Without a font size: the window-scaled size 12 and height 1.45.
-    const StyledTextSpans sized = P::buildSpans(std::nullopt, SpanStyle{}, nullptr, u("/this-project"));
+    const StyledTextSpans sized = P::buildSpans(std::nullopt, SpanStyle{}, nullptr, editUtf8("/this-project"));
     ASSERT_EQ(sized.size(), 1);
     EXPECT_DOUBLE_EQ(*sized[0].style.size, CustomTextSize::size12(nullptr));
     EXPECT_EQ(sized[0].style.background, QColor::fromRgba(0xFF1F3A30));
@@ -244,13 +244,13 @@ TEST(AiComposerMentionPillsTest, OnlyPreviewableAttachmentsGetATap)
         QString token;
         bool tap;
     };
-    const std::vector<Case> cases{{u("@shot.png"), true},   {u("@logo.svg"), false}, {u("@doc.pdf"), false},
-                                  {u("@other.png"), false}, {u("@lib/x.png"), false}, {u("/shot.png"), false}};
+    const std::vector<Case> cases{{editUtf8("@shot.png"), true},   {editUtf8("@logo.svg"), false}, {editUtf8("@doc.pdf"), false},
+                                  {editUtf8("@other.png"), false}, {editUtf8("@lib/x.png"), false}, {editUtf8("/shot.png"), false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.token.toStdString());
         EXPECT_EQ(AiComposerMentionPills::_pillSpan(lookup, SpanStyle{}, nullptr, c.token).hasTap(), c.tap);
     }
-    EXPECT_FALSE(AiComposerMentionPills::_pillSpan(std::nullopt, SpanStyle{}, nullptr, u("@shot.png")).hasTap());
+    EXPECT_FALSE(AiComposerMentionPills::_pillSpan(std::nullopt, SpanStyle{}, nullptr, editUtf8("@shot.png")).hasTap());
     controller.setPendingAttachments({});
     EXPECT_FALSE(controller.attachmentLookup().has_value());
 }
@@ -281,23 +281,23 @@ TEST(AiComposerMentionPillsTest, ChipColoursAndModeTints)
 TEST(AiComposerMentionPillsTest, TheFieldDrawsPillsAndTheirTapOpensTheViewer)
 {
     QTemporaryDir dir;
-    const QString png = dir.filePath(u("shot.png"));
+    const QString png = dir.filePath(editUtf8("shot.png"));
     QImage picture(8, 8, QImage::Format_ARGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(png));
     AiComposerMentionPills::setViewerOpener([](QWidget *context, const ChatAttachmentPreviewSource &source) {
-        spawn(ChatAttachmentImageViewerWidget::show(context, source), u("viewer"));
+        spawn(ChatAttachmentImageViewerWidget::show(context, source), editUtf8("viewer"));
     });
 
-    ComposerWindow w(u("see @lib/a.dart and @shot.png @logo.svg"));
+    ComposerWindow w(editUtf8("see @lib/a.dart and @shot.png @logo.svg"));
     w.controller.setPendingAttachments({{"a1", "shot.png", "image/png", 3, png},
-                                        {"a2", "logo.svg", "image/svg+xml", 3, dir.filePath(u("logo.svg"))}});
-    w.setText(u("see @lib/a.dart and @shot.png @logo.svg"), 0);
+                                        {"a2", "logo.svg", "image/svg+xml", 3, dir.filePath(editUtf8("logo.svg"))}});
+    w.setText(editUtf8("see @lib/a.dart and @shot.png @logo.svg"), 0);
     QApplication::processEvents();
 
     const QImage shot = w.window.grab().toImage();
     if (const QByteArray out = qgetenv("ORVANE_TEST_PICTURES"); !out.isEmpty())
-        shot.save(QString::fromLocal8Bit(out) + u("/composer_pills.png"));
+        shot.save(QString::fromLocal8Bit(out) + editUtf8("/composer_pills.png"));
     int pillPixels = 0;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {

@@ -17,12 +17,12 @@ namespace {
 
 using C = AiComposerSlashCategory;
 
-AiComposerSlashProject project(const QString &id, const QString &name)
+AiComposerSlashProject catalogProject(const QString &id, const QString &name)
 {
     return AiComposerSlashProject{id, name, QString(), QStringLiteral("flutter_app")};
 }
 
-QStringList idsOf(const QList<AiComposerSlashItem> &items)
+QStringList catalogIds(const QList<AiComposerSlashItem> &items)
 {
     QStringList ids;
     for (const AiComposerSlashItem &item : items)
@@ -56,7 +56,7 @@ protected:
 TEST_F(AiComposerSlashCatalogTest, SlashListsScopesPagesFilesFoldersThenCommands)
 {
     const QList<AiComposerSlashItem> items = m_catalog.build(slashInput());
-    EXPECT_EQ(idsOf(items), (QStringList{"project:all", "project:active", "project:tabs", "page:lib/view/home_view.dart",
+    EXPECT_EQ(catalogIds(items), (QStringList{"project:all", "project:active", "project:tabs", "page:lib/view/home_view.dart",
                                          "file:lib/main.dart", "folder:lib/", "folder:lib/view/", "cmd:multitask",
                                          "cmd:polish", "cmd:analyze", "cmd:comment"}));
     EXPECT_EQ(items[1].description, QStringLiteral("No file selected"));
@@ -72,7 +72,7 @@ TEST_F(AiComposerSlashCatalogTest, SlashListsScopesPagesFilesFoldersThenCommands
     AiComposerSlashCatalogInput web = slashInput(QStringLiteral("check"));
     web.projectTypeId = QStringLiteral("web_basic");
     const QList<AiComposerSlashItem> webItems = m_catalog.build(web);
-    ASSERT_EQ(idsOf(webItems), QStringList{"cmd:analyze"});
+    ASSERT_EQ(catalogIds(webItems), QStringList{"cmd:analyze"});
     EXPECT_EQ(webItems[0].label, QStringLiteral("web check"));
     EXPECT_EQ(webItems[0].description, QStringLiteral("Run web check and fix issues"));
     EXPECT_EQ(webItems[0].insertText, QStringLiteral("Run web check and fix any reported issues."));
@@ -85,7 +85,7 @@ TEST_F(AiComposerSlashCatalogTest, ScopeItemsDescribeTabsAndTheActiveFile)
                        QStringLiteral("  ")};
     in.activeFilePath = QStringLiteral("lib\\main.dart");
     const QList<AiComposerSlashItem> items = m_catalog.build(in);
-    ASSERT_EQ(idsOf(items), (QStringList{"project:active", "project:tabs"}));
+    ASSERT_EQ(catalogIds(items), (QStringList{"project:active", "project:tabs"}));
     EXPECT_EQ(items[0].description, QStringLiteral("lib/main.dart"));
     EXPECT_EQ(items[1].description, QStringLiteral("3 open"));
     EXPECT_EQ(items[1].keywords, (QStringList{"lib/main.dart", "lib/a.dart", "b.dart"}));
@@ -94,14 +94,14 @@ TEST_F(AiComposerSlashCatalogTest, ScopeItemsDescribeTabsAndTheActiveFile)
 TEST_F(AiComposerSlashCatalogTest, PinnedAndOtherProjects)
 {
     AiComposerSlashCatalogInput in = slashInput(QStringLiteral("shop"));
-    in.projects = {project("open", "Demo shop"), project("p2", "Shop B"), project("p1", "Alpha shop"),
-                   project("p3", "Blog")};
+    in.projects = {catalogProject("open", "Demo shop"), catalogProject("p2", "Shop B"), catalogProject("p1", "Alpha shop"),
+                   catalogProject("p3", "Blog")};
     in.pinnedProjectIds = {QStringLiteral("open"), QStringLiteral("p2")};
     in.otherProjectPaths = {{QStringLiteral("p2"), {QStringLiteral("lib/cart.dart"), QStringLiteral("index.html")}}};
     const QList<AiComposerSlashItem> items = m_catalog.build(in);
     // The pinned open project is not listed; the pinned one is expanded,
     // its page first; other projects sorted by name.
-    EXPECT_EQ(idsOf(items), (QStringList{"pinned:p2", "other:p1:all", "other:p2:all", "other:p2:page:index.html",
+    EXPECT_EQ(catalogIds(items), (QStringList{"pinned:p2", "other:p1:all", "other:p2:all", "other:p2:page:index.html",
                                          "other:p2:file:lib/cart.dart"}));
     EXPECT_EQ(items[1].description,
               QStringLiteral("Expand or type ProjectName:file — syncs from cloud in background"));
@@ -113,10 +113,10 @@ TEST_F(AiComposerSlashCatalogTest, PinnedAndOtherProjects)
     // their items match by the part after the slash.
     AiComposerSlashCatalogInput scoped = in;
     scoped.query = QStringLiteral("shop b/cart");
-    EXPECT_EQ(idsOf(m_catalog.build(scoped)), QStringList{"other:p2:file:lib/cart.dart"});
+    EXPECT_EQ(catalogIds(m_catalog.build(scoped)), QStringList{"other:p2:file:lib/cart.dart"});
     scoped.query = QStringLiteral("blog/");
     scoped.pinnedProjectIds.clear();
-    EXPECT_EQ(idsOf(m_catalog.build(scoped)), QStringList{"other:p3:all"});
+    EXPECT_EQ(catalogIds(m_catalog.build(scoped)), QStringList{"other:p3:all"});
 }
 
 TEST_F(AiComposerSlashCatalogTest, AtListsAliasesAndExpandsMatchingProjects)
@@ -124,11 +124,11 @@ TEST_F(AiComposerSlashCatalogTest, AtListsAliasesAndExpandsMatchingProjects)
     AiComposerSlashCatalogInput in = slashInput(QStringLiteral("main"));
     in.trigger = QStringLiteral("@");
     in.projectPaths = {QStringLiteral("lib/z_main.dart"), QStringLiteral("lib/a_main.dart"), QStringLiteral("b.dart")};
-    in.projects = {project("open", "Demo"), project("p2", "Mainline"), project("p3", "Other")};
+    in.projects = {catalogProject("open", "Demo"), catalogProject("p2", "Mainline"), catalogProject("p3", "Other")};
     in.otherProjectPaths = {{QStringLiteral("p2"), {QStringLiteral("lib/main.dart"), QStringLiteral("lib/x.dart")}},
                             {QStringLiteral("p3"), {QStringLiteral("lib/main.dart")}}};
     const QList<AiComposerSlashItem> items = m_catalog.build(in);
-    EXPECT_EQ(idsOf(items), (QStringList{"at:current:lib/z_main.dart", "at:current:lib/a_main.dart", "other:p2:all",
+    EXPECT_EQ(catalogIds(items), (QStringList{"at:current:lib/z_main.dart", "at:current:lib/a_main.dart", "other:p2:all",
                                          "at:p2:lib/main.dart"}));
     EXPECT_EQ(items[0].label, QStringLiteral("@z_main.dart"));
     EXPECT_EQ(items[0].insertText, QStringLiteral("@lib/z_main.dart"));
@@ -137,9 +137,9 @@ TEST_F(AiComposerSlashCatalogTest, AtListsAliasesAndExpandsMatchingProjects)
     // A project part takes the open project only when the names hold one
     // another; the items of a scoped query match by its path part.
     in.query = QStringLiteral("other:");
-    EXPECT_EQ(idsOf(m_catalog.build(in)), (QStringList{"other:p3:all", "at:p3:lib/main.dart"}));
+    EXPECT_EQ(catalogIds(m_catalog.build(in)), (QStringList{"other:p3:all", "at:p3:lib/main.dart"}));
     in.query = QStringLiteral("demo:z_");
-    EXPECT_EQ(idsOf(m_catalog.build(in)), (QStringList{"at:current:lib/z_main.dart"}));
+    EXPECT_EQ(catalogIds(m_catalog.build(in)), (QStringList{"at:current:lib/z_main.dart"}));
 }
 
 TEST_F(AiComposerSlashCatalogTest, LimitsByTriggerAndQuery)
@@ -186,7 +186,7 @@ TEST(AiComposerSlashCatalogHistoryTest, ARecentPickBecomesTheFileItemAtThePicksP
     scope.insertText = QStringLiteral("Use the full project as context when responding.");
     history.recordPick(scope, std::nullopt);
 
-    const QStringList ids = idsOf(catalog.build(slashInput()));
+    const QStringList ids = catalogIds(catalog.build(slashInput()));
     // The scope pick has no path: its recent item stays beside the scope item.
     EXPECT_EQ(ids.mid(0, 4), (QStringList{"recent:project:all", "file:lib/main.dart", "project:all", "project:active"}));
     EXPECT_EQ(ids.count(QStringLiteral("file:lib/main.dart")), 1);
@@ -195,7 +195,7 @@ TEST(AiComposerSlashCatalogHistoryTest, ARecentPickBecomesTheFileItemAtThePicksP
 TEST(AiComposerOtherProjectPathsHelperTest, OnlyTheMirroredCloudProjectHasPaths)
 {
     using H = AiComposerOtherProjectPathsHelper;
-    const QList<AiComposerSlashProject> projects{project("open", "Demo"), project("p2", "Shop"), project("p3", "Blog")};
+    const QList<AiComposerSlashProject> projects{catalogProject("open", "Demo"), catalogProject("p2", "Shop"), catalogProject("p3", "Blog")};
     EXPECT_TRUE(runTask(H::resolveRoots(QStringLiteral("open"), QString(), projects)).isEmpty());
     const QMap<QString, QString> roots = runTask(H::resolveRoots(QStringLiteral("open"), QStringLiteral("u1"), projects));
     EXPECT_EQ(roots, (QMap<QString, QString>{{"p2", "cloud://p2"}, {"p3", "cloud://p3"}}));

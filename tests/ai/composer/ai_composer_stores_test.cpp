@@ -43,7 +43,7 @@ protected:
 
 const QString kQueueKey = QStringLiteral("ai_prompt_queues_v1_p1");
 
-AiPromptQueueItem queued(const QString &id, const QString &text, QList<ChatPendingAttachmentModel> attachments = {})
+AiPromptQueueItem queuedPrompt(const QString &id, const QString &text, QList<ChatPendingAttachmentModel> attachments = {})
 {
     return AiPromptQueueItem{id, QStringLiteral("c1"), text, QDateTime::fromMSecsSinceEpoch(1700000000000), attachments};
 }
@@ -53,8 +53,8 @@ AiPromptQueueItem queued(const QString &id, const QString &text, QList<ChatPendi
 TEST_F(AiComposerStoresTest, PromptQueuesRoundTripAndEmptyScopesRemoveTheirKey)
 {
     const ChatPendingAttachmentModel shot{"a1", "shot.png", "image/png", 12, "  " + makeFile("shot.png") + " "};
-    m_queues.save(QStringLiteral(" p1 "), {{QStringLiteral(" c1 "), {queued("i1", " fix it "), queued("i2", "", {shot})}},
-                                           {QStringLiteral("  "), {queued("i3", "lost")}}});
+    m_queues.save(QStringLiteral(" p1 "), {{QStringLiteral(" c1 "), {queuedPrompt("i1", " fix it "), queuedPrompt("i2", "", {shot})}},
+                                           {QStringLiteral("  "), {queuedPrompt("i3", "lost")}}});
     const AiPromptQueueStore::Queues loaded = m_queues.load(QStringLiteral("p1"));
     ASSERT_EQ(loaded.keys(), QStringList{"c1"});
     ASSERT_EQ(loaded["c1"].size(), 2);
@@ -65,7 +65,7 @@ TEST_F(AiComposerStoresTest, PromptQueuesRoundTripAndEmptyScopesRemoveTheirKey)
 
     // Only blank items (an attachment without a path counts as none): the key goes.
     const ChatPendingAttachmentModel pathless{"a2", "x.png", "image/png", 1, "  "};
-    m_queues.save(QStringLiteral("p1"), {{QStringLiteral("c1"), {queued("i1", "  "), queued("i2", "", {pathless})}},
+    m_queues.save(QStringLiteral("p1"), {{QStringLiteral("c1"), {queuedPrompt("i1", "  "), queuedPrompt("i2", "", {pathless})}},
                                          {QStringLiteral("c2"), {}}});
     EXPECT_FALSE(box().hasData(kQueueKey));
     m_queues.save(QStringLiteral("p1"), {});
@@ -149,7 +149,7 @@ TEST(AiComposerStoresUnboundTest, DiskStoresDoNothingBeforeTheStoreOpens)
     GetStorageHelper unbound;
     AiPromptQueueStore queues(unbound);
     AiUnfinishedOutgoingStore unfinished(unbound);
-    queues.save(QStringLiteral("p1"), {{QStringLiteral("c1"), {queued("i1", "text")}}});
+    queues.save(QStringLiteral("p1"), {{QStringLiteral("c1"), {queuedPrompt("i1", "text")}}});
     EXPECT_TRUE(queues.load(QStringLiteral("p1")).isEmpty());
     unfinished.save(AiUnfinishedOutgoing{"p1", "c1", "m1", "x", false, {}});
     EXPECT_EQ(unfinished.peek(), std::nullopt);
