@@ -19,7 +19,7 @@ QString historyPathFor(const QString &path, const std::optional<QString> &projec
     return ProjectDiskSyncHelper::normalizePath(path);
 }
 
-void putIfSet(QVariantMap &map, const char *key, const std::optional<QString> &value)
+void putHistoryFieldIfSet(QVariantMap &map, const char *key, const std::optional<QString> &value)
 {
     if (value)
         map.insert(QLatin1String(key), *value);
@@ -48,9 +48,9 @@ std::optional<AiComposerContextHistoryEntry> AiComposerContextHistoryEntry::from
 QVariantMap AiComposerContextHistoryEntry::toJson() const
 {
     QVariantMap map{{QStringLiteral("id"), id}, {QStringLiteral("label"), label}, {QStringLiteral("insertText"), insertText}};
-    putIfSet(map, "projectId", projectId);
-    putIfSet(map, "projectName", projectName);
-    putIfSet(map, "path", path);
+    putHistoryFieldIfSet(map, "projectId", projectId);
+    putHistoryFieldIfSet(map, "projectName", projectName);
+    putHistoryFieldIfSet(map, "path", path);
     return map;
 }
 
