@@ -17,4 +17,12 @@ QCoro::Task<void> ControllerIdeSettings::hydrateFromServer()
     co_return;
 }
 
+void ControllerIdeSettings::setCloudAutoSave(bool enabled)
+{
+    if (m_cloudAutoSave == enabled)
+        return;
+    m_cloudAutoSave = enabled;
+    notifyListeners();
+}
+
 } // namespace orvane

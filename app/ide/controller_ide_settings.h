@@ -2,6 +2,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
 #include "app/core/change_notifier.h"
 #include "app/ide/workbench_surface.h"
 
@@ -21,6 +23,11 @@ public:
     // The same surface changes nothing and tells nobody.
     void setWorkbenchSurface(WorkbenchSurface surface);
 
+    // Saving the agent's changes to the cloud workspace after each turn;
+    // none until the user's configuration has been read.
+    std::optional<bool> cloudAutoSave() const { return m_cloudAutoSave; }
+    void setCloudAutoSave(bool enabled);
+
     // Loads the signed-in user's IDE configuration and applies it. The
     // configuration is not stored anywhere yet, so every user starts on the
     // design surface.
@@ -28,6 +35,7 @@ public:
 
 private:
     WorkbenchSurface m_workbenchSurface = WorkbenchSurface::design;
+    std::optional<bool> m_cloudAutoSave;
 };
 
 } // namespace orvane

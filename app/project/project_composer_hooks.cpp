@@ -16,6 +16,10 @@ AiComposerProjectHooks projectComposerHooks()
         return ProjectWorkspaceHelper::writeFile(std::move(content), std::move(root), std::move(path), allowCreate);
     };
     hooks.scanPlaceholders = &ProjectSourcePlaceholderHelper::scan;
+    hooks.resolveProjectRelativePath = [](const QString &path, const std::optional<QString> &root,
+                                          const QStringList &knownPaths) {
+        return ProjectWorkspaceHelper::resolveProjectRelativePath(path, root, knownPaths);
+    };
     return hooks;
 }
 

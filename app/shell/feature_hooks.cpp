@@ -4,15 +4,21 @@
 #include "app/account/account_profile_setup_helper.h"
 #include "app/account/controller_account.h"
 #include "app/ai/activity/ai_turn_rule_hooks.h"
+#include "app/ai/composer/ai_composer_mention_pills.h"
+#include "app/ai/composer/ai_composer_other_project_paths_helper.h"
 #include "app/ai/composer/ai_composer_project_hooks.h"
+#include "app/ai/composer/ai_project_coordinator.h"
 #include "app/ai/composer/ai_custom_skill_helper.h"
 #include "app/ai/composer/orvane_cursor_skill_sync_helper.h"
 #include "app/ai/markup/ai_confidential_asset_catalog.h"
+#include "app/ai/composer_bar/chat_attachment_image_viewer_widget.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/runner/ai_assistant_agent_branch.h"
 #include "app/ai/runner/ai_suggestion_confirm_helper.h"
 #include "app/core/app_container.h"
+#include "app/core/spawn.h"
 #include "app/ide/controller_ide_settings.h"
+#include "app/ide/ide_cloud_auto_save_helper.h"
 #include "app/platform/app_process_exit_helper.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/get_storage_helper.h"
@@ -145,6 +151,11 @@ void FeatureHooks::install()
              return project ? std::optional<QString>(project->name) : std::nullopt;
          },
          []() -> ChangeNotifier * { return &appContainer().read<ControllerProject>(); }});
+    AiProjectCoordinator::install({&IdeCloudAutoSaveHelper::isEnabled, {}});
+    AiComposerOtherProjectPathsHelper::setCloudCache({&CloudWorkspaceFileCache::filePaths, &CloudWorkspaceFileCache::projectId});
+    AiComposerMentionPills::setViewerOpener([](QWidget *context, const ChatAttachmentPreviewSource &source) {
+        spawn(ChatAttachmentImageViewerWidget::show(context, source), QStringLiteral("ChatAttachmentImageViewerWidget.show"));
+    });
 }
 
 } // namespace orvane

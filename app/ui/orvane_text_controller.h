@@ -1,10 +1,14 @@
 #pragma once
 
+#include "app/ui/styled_text_span.h"
+
 #include <QObject>
 #include <QString>
 
 #include <algorithm>
 #include <functional>
+
+class QWidget;
 
 namespace orvane {
 
@@ -48,7 +52,9 @@ public:
     explicit OrvaneTextController(const QString &text = QString(), QObject *parent = nullptr);
 
     const TextEditingValue &value() const { return m_value; }
-    void setValue(const TextEditingValue &value);
+    // Every change of the value passes here, so a controller can normalise
+    // what it is given (setText and setSelection included).
+    virtual void setValue(const TextEditingValue &value);
 
     QString text() const { return m_value.text; }
     // Replaces the text; the selection becomes invalid and composing is cleared.
@@ -56,6 +62,14 @@ public:
     TextSelection selection() const { return m_value.selection; }
     void setSelection(const TextSelection &selection);
     void clear() { setValue(TextEditingValue{}); }
+
+    // The runs the field draws over its text, styled against `base`; empty
+    // means plain text. `context` is the field, for sizes that follow its
+    // window.
+    virtual StyledTextSpans buildTextSpan(const QWidget *context, const SpanStyle &base, bool withComposing) const
+    {
+        return {};
+    }
 
 Q_SIGNALS:
     void changed();

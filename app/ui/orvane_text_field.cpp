@@ -24,7 +24,10 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QInputMethodEvent>
+#include <QMetaMethod>
 #include <QStyleHints>
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
 
 #include <cmath>
@@ -91,8 +94,34 @@ protected:
         menu->popup(event->globalPos());
     }
 
+    void inputMethodEvent(QInputMethodEvent *event) override
+    {
+        // The commit, if any, arrives as one ordinary edit once the preedit
+        // is over; while a preedit shows, nothing normalises the value.
+        m_field->setComposing(!event->preeditString().isEmpty());
+        QPlainTextEdit::inputMethodEvent(event);
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (event->buttons() == Qt::NoButton) {
+            const bool overTap = m_field->tapSpanAt(event->position().toPoint()) != nullptr;
+            viewport()->setCursor(overTap ? Qt::PointingHandCursor : m_field->m_mouseCursor.value_or(Qt::IBeamCursor));
+        }
+        QPlainTextEdit::mouseMoveEvent(event);
+    }
+
     void mousePressEvent(QMouseEvent *event) override
     {
+        if (event->button() == Qt::LeftButton) {
+            if (const StyledTextSpan *span = m_field->tapSpanAt(event->position().toPoint())) {
+                // A copy: the tap may change the text and with it the runs.
+                const std::function<void()> tap = span->onTap;
+                event->accept();
+                tap();
+                return;
+            }
+        }
         const qint64 now = Clock::instance().nowMs();
         // One tap per distinct tap: the presses of a double or triple click
         // belong to the first.
@@ -129,6 +158,57 @@ protected:
     }
 
 private:
+    OrvaneTextField *m_field;
+};
+
+// Draws the controller's styled runs as character formats over the editor's
+// plain text: layout formats only, so the document, its undo stack and the
+// field's change signals stay untouched.
+class OrvaneTextFieldSpanHighlighter : public QSyntaxHighlighter {
+public:
+    OrvaneTextFieldSpanHighlighter(OrvaneTextField *field, QTextDocument *document)
+        : QSyntaxHighlighter(document), m_field(field)
+    {
+    }
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        const int blockStart = currentBlock().position();
+        const int blockEnd = blockStart + int(text.size());
+        const SpanStyle base = m_field->baseSpanStyle();
+        int offset = 0;
+        for (const StyledTextSpan &span : std::as_const(m_field->m_spans)) {
+            const int start = offset;
+            const int end = offset + int(span.text.size());
+            offset = end;
+            if (span.style == base || end <= blockStart || start >= blockEnd)
+                continue;
+            const int from = std::max(start, blockStart);
+            const int to = std::min(end, blockEnd);
+            setFormat(from - blockStart, to - from, formatFor(span.style));
+        }
+    }
+
+private:
+    // The field keeps one line height for all its lines, so a run's height
+    // is not applied here.
+    static QTextCharFormat formatFor(const SpanStyle &style)
+    {
+        QTextCharFormat format;
+        if (style.background)
+            format.setBackground(*style.background);
+        if (style.foreground)
+            format.setForeground(*style.foreground);
+        if (style.weight)
+            format.setFontWeight(*style.weight);
+        if (style.size)
+            format.setProperty(QTextFormat::FontPixelSize, std::max(1, int(std::lround(*style.size))));
+        if (style.underline)
+            format.setFontUnderline(true);
+        return format;
+    }
+
     OrvaneTextField *m_field;
 };
 
@@ -171,6 +251,8 @@ OrvaneTextField::OrvaneTextField(OrvaneTextController *controller, QWidget *pare
     connect(m_editor, &QPlainTextEdit::selectionChanged, this, &OrvaneTextField::onEditorSelectionChanged);
     connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { relayout(); });
+    m_editor->viewport()->setMouseTracking(true);
+    m_spanHighlighter = new OrvaneTextFieldSpanHighlighter(this, m_editor->document());
     if (m_controller)
         connect(m_controller, &OrvaneTextController::changed, this, &OrvaneTextField::onControllerChanged);
     applyLook();
@@ -505,8 +587,9 @@ QString OrvaneTextField::displayed(const QString &text) const
 TextEditingValue OrvaneTextField::editorValue() const
 {
     const QTextCursor c = m_editor->textCursor();
+    const TextRange composing = m_composing ? TextRange{c.position(), c.position()} : TextRange{};
     return TextEditingValue{m_obscure ? m_realText : m_editor->toPlainText(), TextSelection{c.anchor(), c.position()},
-                            TextRange{}};
+                            composing};
 }
 
 void OrvaneTextField::pushValueToEditor(const TextEditingValue &value)
@@ -531,6 +614,7 @@ void OrvaneTextField::onControllerChanged()
     if (m_syncing || !m_controller)
         return;
     pushValueToEditor(m_controller->value());
+    refreshSpans();
     update();
 }
 
@@ -554,7 +638,8 @@ void OrvaneTextField::onEditorEdited()
             real.replace(start, std::max(0, removed), text.mid(start, caret - start));
             text = real;
         }
-        proposed = TextEditingValue{text, TextSelection{c.anchor(), c.position()}, TextRange{}};
+        const TextRange composing = m_composing ? TextRange{c.position(), c.position()} : TextRange{};
+        proposed = TextEditingValue{text, TextSelection{c.anchor(), c.position()}, composing};
     }
     TextEditingValue next = m_guard.format(old, proposed);
     if (!isMultiline() && next.text.contains(QLatin1Char('\n'))) {
@@ -577,6 +662,7 @@ void OrvaneTextField::onEditorEdited()
     }
     if (next.text != old.text)
         Q_EMIT changed(next.text);
+    refreshSpans();
     update();
 }
 
@@ -590,6 +676,85 @@ void OrvaneTextField::onEditorSelectionChanged()
     const bool wasSyncing = std::exchange(m_syncing, true);
     m_controller->setSelection(v.selection);
     m_syncing = wasSyncing;
+    // A controller may move the caret it was given (out of a token, say).
+    if (m_controller && m_controller->selection() != v.selection && m_controller->selection().isValid())
+        pushValueToEditor(m_controller->value());
+    refreshSpans();
+}
+
+void OrvaneTextField::setComposing(bool composing)
+{
+    if (composing == m_composing)
+        return;
+    m_composing = composing;
+    if (!m_controller || m_syncing)
+        return;
+    TextEditingValue value = m_controller->value();
+    const int caret = m_editor->textCursor().position();
+    value.composing = composing ? TextRange{caret, caret} : TextRange{};
+    const bool wasSyncing = std::exchange(m_syncing, true);
+    m_controller->setValue(value);
+    m_syncing = wasSyncing;
+    refreshSpans();
+}
+
+SpanStyle OrvaneTextField::baseSpanStyle() const
+{
+    SpanStyle base;
+    base.foreground = m_textStyle.color;
+    base.weight = m_textStyle.weight;
+    base.size = m_textStyle.size;
+    base.height = m_textStyle.lineHeight;
+    return base;
+}
+
+void OrvaneTextField::refreshSpans()
+{
+    StyledTextSpans spans;
+    if (m_controller && !m_obscure && m_controller->text() == m_editor->toPlainText())
+        spans = m_controller->buildTextSpan(this, baseSpanStyle(), true);
+    auto sameRuns = [](const StyledTextSpans &a, const StyledTextSpans &b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (a[i].text != b[i].text || !(a[i].style == b[i].style) || a[i].hasTap() != b[i].hasTap())
+                return false;
+        }
+        return true;
+    };
+    const bool redraw = !sameRuns(spans, m_spans);
+    // The taps are fresh even when the look is the same.
+    m_spans = std::move(spans);
+    if (redraw) {
+        const bool wasSyncing = std::exchange(m_syncing, true);
+        m_spanHighlighter->rehighlight();
+        m_syncing = wasSyncing;
+    }
+}
+
+const StyledTextSpan *OrvaneTextField::tapSpanAt(const QPoint &viewportPos) const
+{
+    if (m_spans.isEmpty())
+        return nullptr;
+    const int offset = m_editor->cursorForPosition(viewportPos).position();
+    int start = 0;
+    for (const StyledTextSpan &span : m_spans) {
+        const int end = start + int(span.text.size());
+        if (span.hasTap() && start <= offset && offset <= end && end > start) {
+            QTextCursor from = m_editor->textCursor();
+            from.setPosition(start);
+            QTextCursor to = m_editor->textCursor();
+            to.setPosition(end);
+            const QRect a = m_editor->cursorRect(from);
+            const QRect b = m_editor->cursorRect(to);
+            // Both ends on the pointer's line, the pointer between them.
+            if (a.top() == b.top() && viewportPos.y() >= a.top() && viewportPos.y() <= a.bottom() &&
+                viewportPos.x() >= a.left() && viewportPos.x() <= b.left())
+                return &span;
+        }
+        start = end;
+    }
+    return nullptr;
 }
 
 // ---- Look and layout -------------------------------------------------------

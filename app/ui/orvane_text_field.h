@@ -21,6 +21,7 @@ namespace orvane {
 
 class IdeSelectionHighlight;
 class OrvaneTextFieldEditor;
+class OrvaneTextFieldSpanHighlighter;
 
 enum class TextInputAction { None, Send, Newline, Done };
 
@@ -98,6 +99,7 @@ protected:
 
 private:
     friend class OrvaneTextFieldEditor;
+    friend class OrvaneTextFieldSpanHighlighter;
 
     bool handleKeyPress(QKeyEvent *event);
     void submit();
@@ -112,6 +114,15 @@ private:
     void onEditorSelectionChanged();
     void onControllerChanged();
     void pushValueToEditor(const TextEditingValue &value);
+    // The controller's styled runs over the editor's text; redrawn only when
+    // they changed.
+    void refreshSpans();
+    SpanStyle baseSpanStyle() const;
+    // The run with a tap under `viewportPos`, if any.
+    const StyledTextSpan *tapSpanAt(const QPoint &viewportPos) const;
+    // An input method's preedit started or ended (Qt keeps it out of the
+    // document): the controller's value counts as composing meanwhile.
+    void setComposing(bool composing);
     TextEditingValue editorValue() const;
     QString displayed(const QString &text) const;
 
@@ -145,6 +156,9 @@ private:
     std::optional<Qt::CursorShape> m_mouseCursor;
     bool m_roundedSelection = false;
     PasteInterceptor m_pasteInterceptor;
+    OrvaneTextFieldSpanHighlighter *m_spanHighlighter = nullptr;
+    StyledTextSpans m_spans;
+    bool m_composing = false;
 
     DuplicatePasteGuardFormatter m_guard;
     bool m_pasteInFlight = false;

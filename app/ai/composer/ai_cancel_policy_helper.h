@@ -20,6 +20,17 @@ public:
             co_return false;
         }
     }
+
+    // Waits for `pending` at most 2 s and completes in any case, its errors
+    // and the time-out ignored; the operation itself goes on.
+    static QCoro::Task<void> abandonAfterDeadline(QCoro::Task<void> pending)
+    {
+        try {
+            const bool done = co_await waitAtMost(std::move(pending), cancelDeadlineMs);
+            (void)done;
+        } catch (...) {
+        }
+    }
 };
 
 } // namespace orvane

@@ -51,4 +51,12 @@ QList<AnalyzerDiagnosticModel> AiComposerProjectHooks::callScanPlaceholders(cons
     return hook ? hook(projectRoot) : QList<AnalyzerDiagnosticModel>();
 }
 
+std::optional<QString> AiComposerProjectHooks::callResolveProjectRelativePath(const QString &path,
+                                                                              const std::optional<QString> &projectRoot,
+                                                                              const QStringList &knownPaths)
+{
+    const auto &hook = current().resolveProjectRelativePath;
+    return hook ? hook(path, projectRoot, knownPaths) : std::nullopt;
+}
+
 } // namespace orvane

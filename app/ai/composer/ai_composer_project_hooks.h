@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -24,6 +25,10 @@ struct AiComposerProjectHooks {
     std::function<QCoro::Task<bool>(QString content, QString projectRoot, QString relativePath, bool allowCreate)>
         writeFile;
     std::function<QList<AnalyzerDiagnosticModel>(const QString &projectRoot)> scanPlaceholders;
+    // The project-relative form of a path; none for a blank one.
+    std::function<std::optional<QString>(const QString &path, const std::optional<QString> &projectRoot,
+                                         const QStringList &knownPaths)>
+        resolveProjectRelativePath;
 
     static const AiComposerProjectHooks &current();
     static void install(AiComposerProjectHooks hooks);
@@ -34,6 +39,9 @@ struct AiComposerProjectHooks {
     static QCoro::Task<bool> callWriteFile(QString content, QString projectRoot, QString relativePath,
                                            bool allowCreate);
     static QList<AnalyzerDiagnosticModel> callScanPlaceholders(const QString &projectRoot);
+    static std::optional<QString> callResolveProjectRelativePath(const QString &path,
+                                                                 const std::optional<QString> &projectRoot,
+                                                                 const QStringList &knownPaths = {});
 };
 
 } // namespace orvane

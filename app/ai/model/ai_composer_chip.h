@@ -26,12 +26,14 @@ struct AiComposerSlashItem {
     std::optional<QString> projectId;
     std::optional<QString> projectName;
     std::optional<QString> path;
+    // Material icon name; the category's icon when none.
+    std::optional<QString> iconName;
     QStringList keywords;
 
     QString chipLabel() const;
     // Every word of the query occurs somewhere in the item's texts.
     bool matchesQuery(const QString &query) const;
-    QString icon() const { return AiComposerSlashCategoryX::iconName(category); }
+    QString icon() const { return iconName.value_or(AiComposerSlashCategoryX::iconName(category)); }
 
     friend bool operator==(const AiComposerSlashItem &, const AiComposerSlashItem &) = default;
 };
