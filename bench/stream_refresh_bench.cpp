@@ -83,8 +83,9 @@ int main(int argc, char **argv)
 
     for (qsizetype at = 0; at < reply.size(); at += kChunk) {
         now += kTickMs;
-        timed("appendStreamingChunk", [&] {
-            session.appendStreamingChunk(reply.mid(at, kChunk));
+        const QString chunk = reply.mid(at, kChunk);
+        timed("appendStreamingChunk", [&] { session.appendStreamingChunk(chunk); });
+        timed("materialize (runner)", [&] {
             // The turn runner copies buffers above the session's own limit.
             session.currentStreamText = session.streamingLegBuffer;
             session.streamingLegTextDirty = false;
