@@ -336,12 +336,22 @@ QSet<qsizetype> AiCursorFileDiffHelper::fileDiffDedupeKeepIndexes(const AiActivi
     DiffGroups groups{{}, richness, paths};
     groups.parent.resize(candidates.size());
     std::iota(groups.parent.begin(), groups.parent.end(), 0);
-    // Every pair is compared: grouping by suffix is transitive, which no
-    // single key per path can express.
-    for (qsizetype a = 0; a < candidates.size(); ++a) {
-        for (qsizetype b = a + 1; b < candidates.size(); ++b) {
-            if (pathsReferToSameFile(paths.at(a), paths.at(b)))
-                groups.unite(a, b);
+    // Grouping by suffix is transitive, which no single key per path can
+    // express, so pairs are compared; but two paths of one file always share
+    // their last segment, so only pairs within a segment's bucket can match.
+    // That keeps a reply with hundreds of file changes from comparing every
+    // pair on each streaming refresh.
+    QHash<QString, QList<qsizetype>> bySegment;
+    for (qsizetype c = 0; c < candidates.size(); ++c) {
+        const QString &path = paths.at(c);
+        bySegment[path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)].append(c);
+    }
+    for (const QList<qsizetype> &bucket : std::as_const(bySegment)) {
+        for (qsizetype a = 0; a < bucket.size(); ++a) {
+            for (qsizetype b = a + 1; b < bucket.size(); ++b) {
+                if (pathsReferToSameFile(paths.at(bucket.at(a)), paths.at(bucket.at(b))))
+                    groups.unite(bucket.at(a), bucket.at(b));
+            }
         }
     }
     QHash<qsizetype, qsizetype> keptOfGroup;
