@@ -8,6 +8,18 @@
 
 namespace orvane {
 
+// Out of line: QPointer's conversion needs the complete navigator type, which
+// this header only declares.
+Navigator *Route::navigator() const
+{
+    return m_navigator;
+}
+
+bool Route::isActive() const
+{
+    return m_navigator != nullptr;
+}
+
 Route::Route(RouteSettings settings, RouteKind kind, int transitionMs, int reverseTransitionMs)
     : m_settings(std::move(settings)),
       m_kind(kind),

@@ -51,8 +51,8 @@ public:
     void setTransitionDurations(int forwardMs, int reverseMs);
 
     // The navigator while the route is installed, else none.
-    Navigator *navigator() const { return m_navigator; }
-    bool isActive() const { return m_navigator != nullptr; }
+    Navigator *navigator() const;
+    bool isActive() const;
     bool isCurrent() const;
     bool isFirst() const;
 
