@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Qt>
+
 class QAbstractScrollArea;
 class QWidget;
 

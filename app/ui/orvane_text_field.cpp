@@ -17,6 +17,7 @@
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
