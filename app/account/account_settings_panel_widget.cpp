@@ -15,6 +15,7 @@
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_ink_well.h"
+#include "app/ui/orvane_modal_route.h"
 #include "app/ui/theme_values.h"
 
 #include <QDesktopServices>
@@ -237,7 +238,13 @@ void AccountSettingsPanelWidget::render()
 
 void AccountSettingsPanelWidget::_openEditProfile()
 {
-    if (Navigator *navigator = Navigator::of(this))
+    // The menu sits in a dialog: that dialog is the top route to close.
+    OrvaneModalRoute *dialog = nullptr;
+    for (QObject *up = parent(); up && !dialog; up = up->parent())
+        dialog = qobject_cast<OrvaneModalRoute *>(up);
+    if (dialog)
+        dialog->pop();
+    else if (Navigator *navigator = Navigator::of(this))
         navigator->maybePop();
     afterFrame(nullptr, [] {
         QWidget *context = NavigationService::currentContext();

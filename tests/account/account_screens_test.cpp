@@ -1,5 +1,6 @@
 #include "app/account/account_banned_view.h"
 #include "app/account/account_settings_panel_widget.h"
+#include "app/account/complete_profile_args.h"
 #include "app/account/multi_account_view.h"
 #include "app/account/sign_in_button_widget.h"
 #include "app/account/sign_in_view.h"
@@ -7,10 +8,13 @@
 #include "app/platform/navigator.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_ink_well.h"
+#include "app/core/after_frame.h"
+#include "app/ide/ide_settings_dialog.h"
 #include "app/platform/app_constant.h"
 #include "tests/account/account_fixture.h"
 #include "tests/fixtures/fake_clock.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 
@@ -152,4 +156,32 @@ TEST_F(AccountScreensTest, TryAgainStartsOverFromTheFirstView)
     QTest::mouseClick(multi->tryAgainButton()->inkWell(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return root->routeNames() == QStringList{"/FirstView"}; }));
     EXPECT_EQ(route(), "/FirstView");
+}
+
+TEST_F(AccountScreensTest, EditProfileClosesTheSettingsAndOpensTheWizardInEditMode)
+{
+    auth->setUser(AuthUser{"u1", "Ada", "ada@example.com", {}, false, "google.com"});
+    account().setUser(panelUser("google"));
+    QVariant wizardArguments;
+    root->navigator().setRoute("/CompleteProfileView", [&](const QVariant &arguments) {
+        wizardArguments = arguments;
+        return new QLabel("wizard");
+    });
+    root->navigator().pushNamed("/DashboardView");
+    auto settings = observe(showIdeSettingsDialog(screen()));
+    AccountSettingsPanelWidget *panel = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        panel = screen() ? screen()->window()->findChild<AccountSettingsPanelWidget *>() : nullptr;
+        return panel != nullptr;
+    }));
+    EXPECT_NE(panel->window()->findChild<QLabel *>("ideSettingsSectionAccount"), nullptr);
+    ASSERT_TRUE(panel->activateRow("Edit profile"));
+    ASSERT_TRUE(pumpUntil([&] { return settings->done; }));
+    AfterFrame::pump();
+    ASSERT_TRUE(pumpUntil([&] { return root->routeNames().last() == "/CompleteProfileView"; }));
+    // Pushed over the screen the settings were opened from, which stays.
+    const QStringList names = root->routeNames();
+    ASSERT_GE(names.size(), 2);
+    EXPECT_EQ(names[names.size() - 2], "/DashboardView");
+    EXPECT_TRUE(wizardArguments.canConvert<CompleteProfileArgs>());
 }
