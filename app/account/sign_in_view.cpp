@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane {
@@ -76,7 +77,7 @@ SignInView::SignInView(QWidget *parent) : QWidget(parent)
     m_gapTagline = signInGap(m_leftColumn);
     left->addWidget(m_gapTagline);
     m_tagline = accountScreenLabel(QStringLiteral("Build complete products with AI.\nDesign, develop, and deploy — all in one place."),
-                            m_leftColumn, OrvaneColors::mutedText);
+                            m_leftColumn, OrvaneColors::mutedText, Qt::AlignLeft, true);
     left->addWidget(m_tagline);
     left->addStretch(1);
     row->addWidget(m_leftColumn, 5);
@@ -150,6 +151,8 @@ void SignInView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const double h = height();
+    // 400 wide with room for the glow; a narrow window narrows it.
+    m_card->setFixedWidth(std::max(240, std::min(400 + 24, width() * 4 / 9 - 16)));
     const int side = int(std::lround(h * 0.06));
     m_leftColumn->layout()->setContentsMargins(side, 0, side, 0);
     QFont brand = orvaneFont(CustomTextSize::size40(this), 800);
