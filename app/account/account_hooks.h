@@ -1,10 +1,14 @@
 #pragma once
 
+#include "app/account/delete_account_project_cleanup.h"
+
+#include <QMap>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 namespace orvane {
 
@@ -22,6 +26,25 @@ struct AccountHooks {
     // Stops the watches of other areas that follow the signed-in user (the
     // dashboard's search timers, collaboration streams, unread badges).
     std::function<QCoro::Task<void>()> cancelUserStreams;
+
+    // Account deletion. The dashboard's loaded project list (empty without
+    // the hook).
+    std::function<QList<AccountProjectRef>()> loadedProjects;
+    // Deletes those projects one after another, each with its choices; fails
+    // with the first project's error. Without the hook a non-empty list
+    // cannot be deleted and the deletion fails.
+    std::function<QCoro::Task<void>(QMap<QString, DeleteAccountProjectCleanup>)> deleteAllUserProjects;
+    // Cancels the dashboard's pending search timers.
+    std::function<void()> cancelDashboardSearch;
+    // Runs a task under the IDE's task progress with its title and its
+    // success and failure texts; fails with the task's error. Without the
+    // hook the task simply runs.
+    std::function<QCoro::Task<void>(std::function<QCoro::Task<void>()> task, QString title, QString onSuccess,
+                                    QString onError)>
+        runWithTaskProgress;
+    // The cloud project a project is linked to, or none.
+    std::function<QCoro::Task<std::optional<LinkedFirebaseProject>>(QString localDiskPath, QString projectId)>
+        resolveLinkedFirebaseProject;
 
     static AccountHooks &installed();
 };

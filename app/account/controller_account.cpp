@@ -348,12 +348,16 @@ QCoro::Task<void> ControllerAccount::_signUpCurrentUser()
 
 // --- sign-out and appliers ---------------------------------------------------------
 
-QCoro::Task<void> ControllerAccount::signOut(bool navigateToMultiAccount)
+QCoro::Task<void> ControllerAccount::_cancelStreams()
 {
     ++m_userGeneration;
     co_await cancelStreamUser();
     if (const auto &cancel = AccountHooks::installed().cancelUserStreams)
         co_await cancel();
+}
+
+QCoro::Task<void> ControllerAccount::_signOutLocally()
+{
     try {
         co_await AuthClient::instance().signOut();
     } catch (...) {
@@ -366,6 +370,12 @@ QCoro::Task<void> ControllerAccount::signOut(bool navigateToMultiAccount)
     _clearLocalUser();
     appContainer().read<ProductAnalyticsHelper>().setUserId(std::nullopt);
     _syncAiSkillForUserRole();
+}
+
+QCoro::Task<void> ControllerAccount::signOut(bool navigateToMultiAccount)
+{
+    co_await _cancelStreams();
+    co_await _signOutLocally();
     if (QWidget *context = mountedNavigatorContext()) {
         auto &navigation = appContainer().read<ControllerNavigator>();
         if (navigateToMultiAccount)
@@ -373,6 +383,56 @@ QCoro::Task<void> ControllerAccount::signOut(bool navigateToMultiAccount)
         else
             navigation.goToSignInView(context);
     }
+}
+
+QCoro::Task<void> ControllerAccount::deleteAccount(QWidget *context, QList<DeleteAccountProjectCleanup> cleanups)
+{
+    appContainer().read<ControllerNavigator>().goToSignInView(context);
+    co_await _cancelStreams();
+    const AccountHooks &hooks = AccountHooks::installed();
+    const QList<AccountProjectRef> projects = hooks.loadedProjects ? hooks.loadedProjects() : QList<AccountProjectRef>();
+    std::exception_ptr projectsFailure;
+    if (!projects.isEmpty()) {
+        QMap<QString, DeleteAccountProjectCleanup> choices;
+        for (const DeleteAccountProjectCleanup &cleanup : cleanups)
+            choices.insert(cleanup.projectId, cleanup);
+        std::function<QCoro::Task<void>()> deleteProjects = [choices]() -> QCoro::Task<void> {
+            const auto &remove = AccountHooks::installed().deleteAllUserProjects;
+            if (!remove)
+                throw OrvaneError(QStringLiteral("Project deletion is not available on this installation."));
+            co_await remove(choices);
+        };
+        try {
+            if (hooks.runWithTaskProgress) {
+                const QString title = QStringLiteral("Deleting projects…");
+                const QString onSuccess = QStringLiteral("Projects deleted");
+                const QString onError = QStringLiteral("Could not delete all projects");
+                co_await hooks.runWithTaskProgress(deleteProjects, title, onSuccess, onError);
+            } else {
+                co_await deleteProjects();
+            }
+        } catch (...) {
+            projectsFailure = std::current_exception();
+            log(QStringLiteral("deleteAccount: ") + errorText(projectsFailure));
+        }
+        if (const auto &cancelSearch = AccountHooks::installed().cancelDashboardSearch)
+            cancelSearch();
+    }
+    // After a failed project deletion the document stays, so that signing in
+    // again finds the remaining projects and can retry; the local sign-out
+    // still happens, or the user would stay signed in behind the sign-in
+    // screen.
+    if (!projectsFailure) {
+        if (const auto authUser = AuthClient::instance().currentUser()) {
+            const QString uid = authUser->uid;
+            const QString userField = QStringLiteral("userUid");
+            co_await CRUDFirestore::instance().deleteDocumentsWhere(transactionHistoryCollection, userField, uid);
+            co_await CRUDFirestore::instance().deleteDocument(usersCollection, uid);
+        }
+    }
+    co_await _signOutLocally();
+    if (projectsFailure)
+        std::rethrow_exception(projectsFailure);
 }
 
 void ControllerAccount::applyTokenBalance(qint64 balance)

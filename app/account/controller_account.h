@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/account/delete_account_project_cleanup.h"
 #include "app/account/user_model.h"
 #include "app/core/change_notifier.h"
 #include "app/core/clock.h"
@@ -59,6 +60,13 @@ public:
     QCoro::Task<void> signInWithGoogle(QWidget *context);
     QCoro::Task<void> afterSignIn(QWidget *context);
     QCoro::Task<void> signOut(bool navigateToMultiAccount = false);
+    // Shows the sign-in screen at once, deletes the projects under the task
+    // progress, then the user's transaction history and document, and signs
+    // out. A failed project deletion keeps the user's document (so a later
+    // sign-in can retry), still signs out locally and then fails with the
+    // projects' error.
+    QCoro::Task<void> deleteAccount(QWidget *context, QList<DeleteAccountProjectCleanup> cleanups);
+    static inline const QString transactionHistoryCollection = QStringLiteral("Billing/commerce/TransactionHistory");
 
     void applyTokenBalance(qint64 balance);
     void applyBannedFromAdmin(bool banned);
@@ -91,6 +99,8 @@ private:
     bool _keepCachedSessionIfPresent();
     void _clearLocalUser();
     QCoro::Task<void> _signUpCurrentUser();
+    QCoro::Task<void> _cancelStreams();
+    QCoro::Task<void> _signOutLocally();
     void _showSignInError(QWidget *context, const QString &message);
     void _scheduleUserModelPersist();
     void _writeLocalCopy();

@@ -24,11 +24,13 @@
 #include "app/platform/controller_navigator.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/platform/skill_path_rules.h"
+#include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
 #include "app/project/project_composer_hooks.h"
 #include "app/project/project_workspace_helper.h"
 #include "app/remote/ai_chat_local_transcript_store.h"
 #include "app/remote/controller_network.h"
+#include "app/roadmap/controller_roadmap.h"
 #include "app/shell/controller_app_update.h"
 #include "app/support/controller_support.h"
 #include "app/support/support_access_mode_dialog.h"
@@ -117,10 +119,21 @@ AccountHooks featureAccountHooks()
     };
     hooks.reconcileSkillForAccount = [] { appContainer().read<ControllerAiAssistant>().reconcileSkillForAccount(); };
     hooks.hydrateIdeSettings = [] { return appContainer().read<ControllerIdeSettings>().hydrateFromServer(); };
-    hooks.startUnreadBadgeWatches = [] { appContainer().read<ControllerSupport>().watchSupportUnreadBadge(); };
+    hooks.startUnreadBadgeWatches = [] {
+        appContainer().read<ControllerSupport>().watchSupportUnreadBadge();
+        appContainer().read<ControllerRoadmap>().watchFeedbackUnreadBadge();
+    };
     hooks.cancelUserStreams = []() -> QCoro::Task<void> {
         appContainer().read<ControllerSupport>().cancelSupportUnreadBadgeWatch();
+        appContainer().read<ControllerRoadmap>().cancelFeedbackUnreadBadgeWatch();
         co_return;
+    };
+    // The account deletion lists (and deletes) the dashboard's loaded projects.
+    hooks.loadedProjects = [] {
+        QList<AccountProjectRef> projects;
+        for (const ProjectModel &project : appContainer().read<ControllerDashboard>().projects())
+            projects.append({project.uid, project.name, project.localDiskPath});
+        return projects;
     };
     return hooks;
 }

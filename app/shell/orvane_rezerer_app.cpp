@@ -1,5 +1,9 @@
 #include "app/shell/orvane_rezerer_app.h"
 
+#include "app/account/account_banned_view.h"
+#include "app/account/complete_profile_view.h"
+#include "app/account/multi_account_view.h"
+#include "app/account/sign_in_view.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigation_modal_observer.h"
 #include "app/platform/navigation_service.h"
@@ -10,6 +14,7 @@
 #include "app/shell/loading_no_internet_view.h"
 #include "app/shell/loading_old_app_version_view.h"
 #include "app/shell/placeholder_view.h"
+#include "app/shell/screen_render_observer.h"
 
 #include <QVBoxLayout>
 
@@ -24,9 +29,6 @@ struct PlaceholderRoute {
 
 // Screens of areas that are not built yet.
 const PlaceholderRoute kPlaceholderRoutes[] = {
-    {AppRoute::signInView, "Sign in"},
-    {AppRoute::completeProfileView, "Complete your profile"},
-    {AppRoute::multiAccountView, "Accounts"},
     {AppRoute::dashboardView, "Projects"},
     {AppRoute::createProjectView, "New project"},
     {AppRoute::feedbackView, "Feedback"},
@@ -38,7 +40,6 @@ const PlaceholderRoute kPlaceholderRoutes[] = {
     {AppRoute::salesTeamView, "Sales team"},
     {AppRoute::salesAdminView, "Sales administration"},
     {AppRoute::userAdminView, "Users"},
-    {AppRoute::accountBannedView, "Account banned"},
     {AppRoute::supportView, "Support"},
     {AppRoute::marketplaceView, "Marketplace"},
 };
@@ -54,6 +55,17 @@ void OrvaneRezererApp::registerRoutes(Navigator &navigator)
                        [](const QVariant &) -> QWidget * { return new LoadingNoInternetView(); });
     navigator.setRoute(AppRoute::oldAppVersionView,
                        [](const QVariant &) -> QWidget * { return new LoadingOldAppVersionView(); });
+    navigator.setRoute(AppRoute::signInView, [](const QVariant &) -> QWidget * { return new SignInView(); });
+    // Pushed with CompleteProfileArgs the wizard edits the profile; any other
+    // argument is ignored.
+    navigator.setRoute(AppRoute::completeProfileView, [](const QVariant &arguments) -> QWidget * {
+        if (arguments.canConvert<CompleteProfileArgs>())
+            return new CompleteProfileView(arguments.value<CompleteProfileArgs>());
+        return new CompleteProfileView();
+    });
+    navigator.setRoute(AppRoute::multiAccountView, [](const QVariant &) -> QWidget * { return new MultiAccountView(); });
+    navigator.setRoute(AppRoute::accountBannedView,
+                       [](const QVariant &) -> QWidget * { return new AccountBannedView(); });
     for (const auto &route : kPlaceholderRoutes) {
         const QString name = route.name;
         const QString title = QString::fromUtf8(route.title);
@@ -85,12 +97,18 @@ OrvaneRezererApp::OrvaneRezererApp(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_navigator);
     registerRoutes(*m_navigator);
     m_navigator->addObserver(&NavigationModalObserver::instance());
+    if (ScreenRenderObserver::isAsked()) {
+        m_screenRender = std::make_unique<ScreenRenderObserver>(this);
+        m_navigator->addObserver(m_screenRender.get());
+    }
     NavigationService::setNavigator(m_navigator);
     m_navigator->pushNamed(AppRoute::firstView);
 }
 
 OrvaneRezererApp::~OrvaneRezererApp()
 {
+    if (m_screenRender)
+        m_navigator->removeObserver(m_screenRender.get());
     if (NavigationService::navigator() == m_navigator)
         NavigationService::setNavigator(nullptr);
 }

@@ -8,6 +8,7 @@ namespace orvane {
 
 class Navigator;
 class Route;
+class ScreenRenderObserver;
 struct RouteSettings;
 
 // The root view: the navigator with the route table of every screen, mounted
@@ -29,6 +30,7 @@ public:
 
 private:
     Navigator *m_navigator;
+    std::unique_ptr<ScreenRenderObserver> m_screenRender;
 };
 
 } // namespace orvane

@@ -11,6 +11,16 @@ namespace {
 const QHash<QString, char16_t> &iconCodepoints()
 {
     static const QHash<QString, char16_t> table{
+        // Account screens.
+        {QStringLiteral("g_mobiledata"), 0xf010}, {QStringLiteral("apple"), 0xea80},
+        {QStringLiteral("devices"), 0xe1b1},      {QStringLiteral("block"), 0xe14b},
+        {QStringLiteral("refresh"), 0xe5d5},      {QStringLiteral("person_outline"), 0xe7ff},
+        {QStringLiteral("description"), 0xe873},  {QStringLiteral("open_in_new"), 0xe89e},
+        {QStringLiteral("privacy_tip"), 0xf0dc},  {QStringLiteral("logout"), 0xe9ba},
+        {QStringLiteral("person_off"), 0xe510},   {QStringLiteral("folder"), 0xe2c7},
+        {QStringLiteral("cloud"), 0xe2bd},        {QStringLiteral("warning"), 0xe002},
+        {QStringLiteral("check_circle"), 0xe86c}, {QStringLiteral("arrow_drop_down"), 0xe5c5},
+        {QStringLiteral("arrow_drop_up"), 0xe5c7},
         {QStringLiteral("add"), 0xe145},          {QStringLiteral("architecture"), 0xea3b},
         {QStringLiteral("arrow_back"), 0xe5c4},   {QStringLiteral("arrow_downward"), 0xe5db},
         {QStringLiteral("check"), 0xe5ca},        {QStringLiteral("close"), 0xe5cd},

@@ -12,7 +12,7 @@ ORVANE_PACKAGES=(
   nlohmann-json3-dev libtsl-ordered-map-dev libpcre2-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev libphonenumber-dev
   libsodium-dev libarchive-dev
-  fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont
+  fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji
 )
 
 orvane_install_deps() {

@@ -5,8 +5,10 @@
 #include "app/account/download_helper.h"
 #include "app/core/app_container.h"
 #include "app/platform/app_settings.h"
+#include "app/account/email_sender_helper.h"
 #include "app/platform/auth_client.h"
 #include "app/platform/get_storage_helper.h"
+#include "app/platform/memory_secure_store.h"
 #include "app/platform/name_resolver.h"
 #include "app/platform/navigation_service.h"
 #include "tests/fixtures/fake_auth_client.h"
@@ -55,6 +57,28 @@ protected:
 
     ControllerAccount &account() { return appContainer().read<ControllerAccount>(); }
     QWidget *screen() { return NavigationService::currentContext(); }
+};
+
+// Signed in at the authentication service as "u1" (Ada), with an in-memory
+// secure store and no e-mail code left from another test.
+class ProfileEnvironment : public AccountEnvironment {
+protected:
+    std::shared_ptr<FakeAuthClient> auth = std::make_shared<FakeAuthClient>();
+    std::shared_ptr<MemorySecureStore> secrets = std::make_shared<MemorySecureStore>();
+
+    void SetUp() override
+    {
+        AccountEnvironment::SetUp();
+        AuthClient::install(auth);
+        SecureStore::install(secrets);
+        EmailSenderHelper::forgetLastCode();
+        auth->setUser(AuthUser{"u1", "Ada", "ada@example.com", {}, false, "google.com"});
+    }
+    void TearDown() override
+    {
+        SecureStore::install(nullptr);
+        AccountEnvironment::TearDown();
+    }
 };
 
 } // namespace orvane::test

@@ -15,30 +15,18 @@ using namespace orvane::test;
 
 namespace {
 
-class ProfileTest : public AccountEnvironment {
+class ProfileTest : public ProfileEnvironment {
 protected:
-    std::shared_ptr<FakeAuthClient> auth = std::make_shared<FakeAuthClient>();
-    std::shared_ptr<MemorySecureStore> secrets = std::make_shared<MemorySecureStore>();
     std::unique_ptr<FakeHttpServer> functions;
 
     void SetUp() override
     {
-        AccountEnvironment::SetUp();
-        AuthClient::install(auth);
-        SecureStore::install(secrets);
-        EmailSenderHelper::forgetLastCode();
-        auth->setUser(AuthUser{"u1", "Ada", "ada@example.com", {}, false, "google.com"});
+        ProfileEnvironment::SetUp();
         UserModel user;
         user.userProvider = UserProvider{"u1", "Ada", std::nullopt, false, false, std::nullopt};
         user.provider = "google";
         account().setUser(user);
     }
-    void TearDown() override
-    {
-        SecureStore::install(nullptr);
-        AccountEnvironment::TearDown();
-    }
-
     void serveFunctions()
     {
         functions = std::make_unique<FakeHttpServer>();

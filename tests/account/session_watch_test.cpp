@@ -1,3 +1,4 @@
+#include "app/platform/backend/timestamp.h"
 #include "app/platform/controller_navigator.h"
 #include "tests/account/account_fixture.h"
 #include "tests/fixtures/log_capture.h"
@@ -132,6 +133,33 @@ TEST_F(SessionTest, ALocallyStampedBalanceIsNotRolledBackByAnOlderSnapshot)
     EXPECT_FALSE(ControllerAccount::snapshotRollsBackLocalTokenBalance(stamp, stamp.addSecs(1)));
     EXPECT_TRUE(ControllerAccount::_isMultiAccount("a", QString("b")));
     EXPECT_FALSE(ControllerAccount::_isMultiAccount("a", std::nullopt));
+}
+
+TEST_F(SessionTest, ALiveSnapshotOlderThanALocallyStampedBalanceKeepsTheLocalBalance)
+{
+    account().setUser(savedUser("u1"));
+    runTask(account().initSession());
+    StoreFixture::deliver();
+    ASSERT_TRUE(account().sessionConfirmed());
+
+    // The billing of a finished turn lowers the balance here before the
+    // server's own write of it arrives.
+    account().applyTokenBalance(500);
+    const QDateTime stamped = QDateTime::currentDateTimeUtc();
+    auto snapshotWith = [&](qint64 balance, QDateTime updatedAt) {
+        editDocument([&](QVariantMap &doc) {
+            doc["tokenBalance"] = balance;
+            doc["updatedAt"] = QVariant::fromValue(Timestamp::fromDateTime(updatedAt));
+        });
+    };
+    snapshotWith(10, stamped.addSecs(-60));
+    EXPECT_EQ(account().user()->tokenBalance, 500);
+    snapshotWith(20, stamped.addSecs(60));
+    ASSERT_TRUE(pumpUntil([&] { return account().user()->tokenBalance == 20; }));
+    // The snapshot's time is the new mark: an older one again changes nothing.
+    snapshotWith(30, stamped.addSecs(30));
+    EXPECT_EQ(account().user()->tokenBalance, 20);
+    runTask(account().cancelStreamUser());
 }
 
 TEST_F(SessionTest, AppliersAndDerivedRights)

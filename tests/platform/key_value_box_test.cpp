@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
