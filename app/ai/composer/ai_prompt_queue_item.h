@@ -20,6 +20,15 @@ struct AiPromptQueueItem {
     QDateTime createdAt;
     QList<ChatPendingAttachmentModel> attachments;
 
+    // Same id, chat and time; an edited prompt is still the one in the queue.
+    AiPromptQueueItem copyWith(const QList<ChatPendingAttachmentModel> &newAttachments, const QString &newText) const
+    {
+        AiPromptQueueItem copy = *this;
+        copy.attachments = newAttachments;
+        copy.text = newText;
+        return copy;
+    }
+
     friend bool operator==(const AiPromptQueueItem &, const AiPromptQueueItem &) = default;
 };
 

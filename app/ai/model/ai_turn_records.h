@@ -6,7 +6,6 @@
 
 namespace orvane {
 
-struct ChatPendingAttachmentModel;
 
 enum class AiTurnCriticStatus { passed, issues };
 
@@ -30,27 +29,6 @@ struct AiTurnCriticResult {
 
     friend bool operator==(const AiTurnCriticResult &, const AiTurnCriticResult &) = default;
 };
-
-// A follow-up prompt queued while a turn runs. The attachment type is a
-// record of chat persistence, one layer up; a parameter keeps this header
-// free of it while every user names `AiPromptQueueItem`.
-template <typename Attachment>
-struct AiPromptQueueItemOf {
-    QString id;
-    QString chatId;
-    QString text;
-    qint64 createdAtMs = 0;
-    QList<Attachment> attachments;
-
-    AiPromptQueueItemOf copyWith(const QList<Attachment> &newAttachments, const QString &newText) const
-    {
-        AiPromptQueueItemOf copy = *this;
-        copy.attachments = newAttachments;
-        copy.text = newText;
-        return copy;
-    }
-};
-using AiPromptQueueItem = AiPromptQueueItemOf<ChatPendingAttachmentModel>;
 
 // The failure state shown under one user message.
 struct AiUserMessageDeliveryUi {

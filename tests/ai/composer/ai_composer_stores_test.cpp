@@ -174,3 +174,16 @@ TEST(AiComposerDraftStoreTest, KeepsDraftsPerChatAndDropsEmptyOnes)
     drafts.clear(QStringLiteral("c2"));
     EXPECT_TRUE(drafts.load(QStringLiteral("c2")).isEmpty());
 }
+
+TEST(AiPromptQueueItemTest, CopyKeepsIdChatAndTime)
+{
+    const ChatPendingAttachmentModel shot{"a1", "shot.png", "image/png", 12, "/tmp/shot.png"};
+    const AiPromptQueueItem item = queuedPrompt("q1", "first");
+    const AiPromptQueueItem copy = item.copyWith({shot}, QStringLiteral("second"));
+    EXPECT_EQ(copy.id, QStringLiteral("q1"));
+    EXPECT_EQ(copy.chatId, QStringLiteral("c1"));
+    EXPECT_EQ(copy.createdAt, item.createdAt);
+    EXPECT_EQ(copy.text, QStringLiteral("second"));
+    ASSERT_EQ(copy.attachments.size(), 1);
+    EXPECT_EQ(copy.attachments.first().id, QStringLiteral("a1"));
+}

@@ -80,13 +80,3 @@ TEST(AiTurnRecordsTest, CriticDeliveryAndContentRules)
     EXPECT_EQ(content.parts.first().text, QStringLiteral("hi"));
 }
 
-TEST(AiTurnRecordsTest, QueuedPromptCopyKeepsItsIdentity)
-{
-    AiPromptQueueItemOf<QString> item{"q1", "chat", "first", 42, {"a.png"}};
-    const auto copy = item.copyWith({"b.png", "c.png"}, QStringLiteral("second"));
-    EXPECT_EQ(copy.id, QStringLiteral("q1"));
-    EXPECT_EQ(copy.chatId, QStringLiteral("chat"));
-    EXPECT_EQ(copy.createdAtMs, 42);
-    EXPECT_EQ(copy.text, QStringLiteral("second"));
-    EXPECT_EQ(copy.attachments, (QStringList{"b.png", "c.png"}));
-}
