@@ -3,6 +3,7 @@
 #include "app/account/account_hooks.h"
 #include "app/account/account_profile_setup_helper.h"
 #include "app/account/controller_account.h"
+#include "app/ai/activity/ai_cursor_context_estimator.h"
 #include "app/ai/activity/ai_turn_rule_hooks.h"
 #include "app/ai/composer/ai_composer_mention_pills.h"
 #include "app/ai/composer/ai_composer_other_project_paths_helper.h"
@@ -13,6 +14,7 @@
 #include "app/ai/markup/ai_confidential_asset_catalog.h"
 #include "app/ai/composer_bar/chat_attachment_image_viewer_widget.h"
 #include "app/ai/markup/ai_conversation_summary_helper.h"
+#include "app/ai/markup/conversation_context_helper.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/runner/ai_assistant_agent_branch.h"
 #include "app/ai/runner/ai_suggestion_confirm_helper.h"
@@ -165,6 +167,10 @@ void FeatureHooks::install()
     AiTurnRuleHooks::install({&AiSuggestionConfirmHelper::isBareConfirmation,
                               &AiSuggestionConfirmHelper::looksLikeAcceptingSuggestion});
     AiConversationSummaryHelper::setMetaGenerate(&summaryMetaGenerate);
+    // The context estimate counts with the calibrated estimator of the model
+    // the chat is bound to, like the context window does.
+    AiCursorContextEstimator::setTokenCounter(
+        [](const QString &text) { return ConversationContextHelper::instance().estimateTokens(text); });
     SkillPathRules::install({&OrvaneCursorSkillSyncHelper::isOrvaneLeakPath,
                              &AiConfidentialAssetCatalog::isConfidentialPath,
                              &OrvaneCursorSkillSyncHelper::_isOrvaneLeakText});
