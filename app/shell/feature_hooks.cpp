@@ -3,6 +3,7 @@
 #include "app/account/account_hooks.h"
 #include "app/account/account_profile_setup_helper.h"
 #include "app/account/controller_account.h"
+#include "app/ai/activity/ai_stream_handler.h"
 #include "app/ai/activity/ai_turn_rule_hooks.h"
 #include "app/ai/composer/ai_composer_project_hooks.h"
 #include "app/ai/composer/ai_custom_skill_helper.h"
@@ -25,6 +26,7 @@
 #include "app/shell/controller_app_update.h"
 #include "app/support/controller_support.h"
 #include "app/support/support_access_mode_dialog.h"
+#include "app/workspace/ai_cursor_delivery_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "app/workspace/cursor_agent_service.h"
 
@@ -127,6 +129,8 @@ void FeatureHooks::install()
         return phase != AppUpdatePhase::idle && phase != AppUpdatePhase::failed;
     });
     AppProcessExitHelper::setHandOver(&handOverToProjectMachine);
+    AiStreamHandler::installAgentStopRules({&AiCursorDeliveryHelper::isAgentProcessDeath,
+                                            &AiCursorDeliveryHelper::userMessageFor});
     CursorAgentService::instance().host() = featureCursorAgentHost();
     AiComposerProjectHooks::install(projectComposerHooks());
     AiTurnRuleHooks::install({&AiSuggestionConfirmHelper::isBareConfirmation,
