@@ -9,6 +9,7 @@
 #include "app/ai/composer/ai_custom_skill_helper.h"
 #include "app/ai/composer/orvane_cursor_skill_sync_helper.h"
 #include "app/ai/markup/ai_confidential_asset_catalog.h"
+#include "app/ai/markup/ai_conversation_summary_helper.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/runner/ai_assistant_agent_branch.h"
 #include "app/ai/runner/ai_suggestion_confirm_helper.h"
@@ -29,6 +30,7 @@
 #include "app/workspace/ai_cursor_delivery_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "app/workspace/cursor_agent_service.h"
+#include "app/workspace/cursor_meta_generate_service.h"
 
 namespace orvane {
 
@@ -118,6 +120,17 @@ AccountHooks featureAccountHooks()
     return hooks;
 }
 
+// The conversation summary's model call through the workspace gateway; the
+// credentials go no further than the call.
+QCoro::Task<AiConversationSummaryMetaAnswer> summaryMetaGenerate(AiConversationSummaryMetaCall call)
+{
+    QCoro::Task<CursorMetaGenerateResult> generating = CursorMetaGenerateService::instance().generate(
+        call.mode, call.modelId, call.projectRoot, call.instructions, call.modelParams, call.userMessage,
+        call.credentials.apiKey, std::nullopt, call.credentials.runToken, call.timeLimitMs);
+    const CursorMetaGenerateResult result = co_await std::move(generating);
+    co_return AiConversationSummaryMetaAnswer{result.text, result.usage};
+}
+
 } // namespace
 
 void FeatureHooks::install()
@@ -135,6 +148,7 @@ void FeatureHooks::install()
     AiComposerProjectHooks::install(projectComposerHooks());
     AiTurnRuleHooks::install({&AiSuggestionConfirmHelper::isBareConfirmation,
                               &AiSuggestionConfirmHelper::looksLikeAcceptingSuggestion});
+    AiConversationSummaryHelper::setMetaGenerate(&summaryMetaGenerate);
     SkillPathRules::install({&OrvaneCursorSkillSyncHelper::isOrvaneLeakPath,
                              &AiConfidentialAssetCatalog::isConfidentialPath,
                              &OrvaneCursorSkillSyncHelper::_isOrvaneLeakText});

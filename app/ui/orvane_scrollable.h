@@ -3,6 +3,7 @@
 #include "app/ui/orvane_scroll_physics.h"
 
 #include <QObject>
+#include <QWheelEvent>
 #include <QPointer>
 
 #include <memory>

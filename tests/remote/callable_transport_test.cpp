@@ -7,7 +7,9 @@
 #include "tests/fixtures/task_runner.h"
 #include "tests/remote/callable_reply.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 

@@ -68,6 +68,12 @@ TEST(ChatSessionModelTest, SparseRecordWritesOnlyWhatItHas)
     EXPECT_EQ(c.lastChatAt(), c.createdAt);
     EXPECT_EQ(c.readHarnessCheckpoint(), AiHarnessCheckpoint());
 
+    // A malformed stored time no longer breaks reading the goal.
+    ChatSessionModel stale = c;
+    stale.harnessCheckpoint = {{"goal", "ship"}, {"updatedAtMs", "yesterday"}};
+    EXPECT_EQ(stale.readHarnessCheckpoint().goal, QStringLiteral("ship"));
+    EXPECT_EQ(stale.readHarnessCheckpoint().updatedAtMs, 0);
+
     ChatSessionModel reasoningOnly = c;
     reasoningOnly.lastCursorUsage = AiCursorUsage{0, 0, 0, 0, 99};
     const QVariantMap map = reasoningOnly.toMap(false);

@@ -158,7 +158,7 @@ void AiStreamHandler::_applyThinking(const CursorStreamEvent &event, AiActiveTur
     if (!turn.thinkingFenceOpen) {
         turn.appendStreamingChunk(QStringLiteral("\n```orvane-thinking\n"));
         turn.thinkingFenceOpen = true;
-        turn.thinkingStartedAt = Clock::instance().now();
+        turn.thinkingStartedAt = Clock::instance().nowMs();
         turn.clearLiveThinking();
     }
     if (text.contains(QLatin1Char('\n')))
@@ -177,7 +177,7 @@ std::optional<qint64> AiStreamHandler::_durationForThisThought(const AiActiveTur
 {
     std::optional<qint64> measured;
     if (turn.thinkingStartedAt)
-        measured = turn.thinkingStartedAt->msecsTo(Clock::instance().now());
+        measured = Clock::instance().nowMs() - *turn.thinkingStartedAt;
     const qint64 reported = turn.thinkingDurationMs.value_or(0);
     // The agent's own figure wins unless it is far beyond what was seen.
     if (measured && *measured >= 250)

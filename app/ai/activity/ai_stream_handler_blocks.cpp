@@ -46,10 +46,15 @@ void AiStreamHandler::_upsertTodoFence(const CursorStreamEvent &event, AiActiveT
 
 void AiStreamHandler::_storeTaskLine(AiActiveTurnSession &turn, const QString &key, const QString &line)
 {
-    turn.taskLinesById[key] = line;
-    turn.taskLines.clear();
-    for (const auto &[id, taskLine] : turn.taskLinesById)
-        turn.taskLines.append(taskLine);
+    // The lines keep the order in which their tasks first appeared; the map
+    // only finds a task's current line.
+    const auto existing = turn.taskLinesById.constFind(key);
+    const qsizetype at = existing == turn.taskLinesById.constEnd() ? -1 : turn.taskLines.indexOf(*existing);
+    if (at >= 0)
+        turn.taskLines[at] = line;
+    else
+        turn.taskLines.append(line);
+    turn.taskLinesById.insert(key, line);
     const QString block = AiCursorTaskHelper::activityFenceFromLines(turn.taskLines);
     _rewriteLeg(turn, [&](const QString &text) { return AiCursorTaskHelper::upsertSynthesizedFence(text, block); });
 }
@@ -97,13 +102,13 @@ void AiStreamHandler::_upsertExploreFence(const CursorStreamEvent &event, AiActi
                                                                      toolName);
     if (!line)
         return;
-    const QDateTime now = Clock::instance().now();
+    const qint64 now = Clock::instance().nowMs();
     turn.exploreCallIds.insert(key);
     turn.exploreLines.append(*line);
     if (!turn.exploreStartedAt)
         turn.exploreStartedAt = now;
     QStringList lines = turn.exploreLines;
-    const qint64 elapsed = turn.exploreStartedAt->msecsTo(now);
+    const qint64 elapsed = now - *turn.exploreStartedAt;
     if (elapsed > 0)
         lines.append(QStringLiteral("duration_ms: ") + QString::number(elapsed));
     const auto block = AiCursorExploreHelper::activityFenceFromLines(lines);
@@ -119,10 +124,10 @@ void AiStreamHandler::_upsertShellFence(const CursorStreamEvent &event, AiActive
     if (!AiCursorShellHelper::isShellTool(toolName) || !AiCursorShellHelper::shouldRecordStatus(blockText(event.toolStatus))
         || callId.isEmpty())
         return;
-    const QDateTime now = Clock::instance().now();
+    const qint64 now = Clock::instance().nowMs();
     if (!turn.commandStartedAt.contains(callId))
         turn.commandStartedAt.insert(callId, now);
-    const qint64 elapsed = turn.commandStartedAt.value(callId).msecsTo(now);
+    const qint64 elapsed = now - turn.commandStartedAt.value(callId);
     // A measured time beats the result's own figure, but a few milliseconds
     // between events of one call measure nothing.
     const std::optional<qint64> measured =
@@ -159,10 +164,10 @@ void AiStreamHandler::_appendLiveShellOutput(const CursorStreamEvent &event, AiA
         return;
     QString &buffer = turn.liveShellOutput[callId];
     buffer = safeRight(buffer + chunk, kLiveShellChars);
-    const QDateTime now = Clock::instance().now();
+    const qint64 now = Clock::instance().nowMs();
     // Rewriting the block on every delta would redraw the reply for each
     // line; output waits in the buffer until the next rewrite.
-    if (turn.lastShellOutputPatchAt.msecsTo(now) < kLiveShellFlushMs)
+    if (now - turn.lastShellOutputPatchAt < kLiveShellFlushMs)
         return;
     turn.lastShellOutputPatchAt = now;
     QStringList lines;

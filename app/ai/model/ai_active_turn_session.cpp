@@ -1,43 +1,115 @@
 #include "app/ai/model/ai_active_turn_session.h"
 
-#include "app/ai/model/ai_text_cut.h"
-#include "app/core/clock.h"
+#include "app/core/async.h"
+#include "app/core/spawn.h"
+
+
+#include <array>
+#include <utility>
 
 namespace orvane {
 namespace {
 
-int turnMarkerOccurrences(const QString &text, const QString &marker)
+struct TurnStreamMarker {
+    qint64 AiActiveTurnSession::*count;
+    const char *text;
+};
+
+const std::array<TurnStreamMarker, 5> &turnStreamMarkers()
 {
-    int count = 0;
-    for (qsizetype at = text.indexOf(marker); at >= 0; at = text.indexOf(marker, at + marker.size()))
-        ++count;
-    return count;
+    static const std::array<TurnStreamMarker, 5> markers{{
+        {&AiActiveTurnSession::fileDiffMarkerCount, "orvane-cursor-file-diff"},
+        {&AiActiveTurnSession::fileFenceCount, "```orvane-file"},
+        {&AiActiveTurnSession::exploreMarkerCount, "orvane-cursor-explore"},
+        {&AiActiveTurnSession::shellMarkerCount, "orvane-cursor-shell"},
+        {&AiActiveTurnSession::commandFenceCount, "```orvane-command"},
+    }};
+    return markers;
+}
+
+// Owns the cancel function while its task runs, so what it captured outlives
+// an abandoned wait.
+QCoro::Task<void> runTurnStreamCancel(std::function<QCoro::Task<void>()> cancel)
+{
+    QCoro::Task<void> cancelling = cancel();
+    co_await std::move(cancelling);
+}
+
+QCoro::Task<void> runBillingLink(QFuture<void> previous, std::function<QCoro::Task<void>()> debit,
+                                 std::shared_ptr<QPromise<void>> done)
+{
+    try {
+        co_await previous;
+    } catch (...) {
+    }
+    try {
+        QCoro::Task<void> running = debit();
+        co_await std::move(running);
+    } catch (...) {
+        // A failed debit ends its own link only.
+    }
+    done->finish();
 }
 
 } // namespace
 
-AiActiveTurnSession::AiActiveTurnSession(QString chatId)
-    : chatId(std::move(chatId)), lastShellOutputPatchAt(Clock::instance().now())
+AiTurnStreamSubscription AiTurnStreamSubscription::of(Subscription subscription)
 {
+    auto held = std::make_shared<Subscription>(std::move(subscription));
+    return AiTurnStreamSubscription{[held]() -> QCoro::Task<void> {
+        // Runs to the end before the first suspension, so the capture is
+        // still there.
+        held->cancel();
+        co_return;
+    }};
 }
 
-void AiActiveTurnSession::appendStreamingChunk(const QString &text)
+AiActiveTurnSession::AiActiveTurnSession(QString chatId) : chatId(std::move(chatId))
 {
-    if (text.isEmpty())
+    const qint64 now = Clock::instance().nowMs();
+    lastStreamDisplayFullParseAt = now;
+    lastStreamUiNotifyAt = now;
+    lastProcessLogPatchAt = now;
+    lastThinkingTipPatchAt = now;
+    lastShellOutputPatchAt = now;
+    billingChain = QtFuture::makeReadyFuture();
+}
+
+AiActiveTurnSession::~AiActiveTurnSession() = default;
+
+bool AiActiveTurnSession::isBusy() const
+{
+    return isStreaming || isActiveTurn || agentTurnCompleter != nullptr || billingSettlementPending;
+}
+
+qint64 AiActiveTurnSession::countMarker(const QString &text, const QString &marker)
+{
+    if (text.isEmpty() || marker.isEmpty())
+        return 0;
+    qint64 count = 0;
+    qsizetype from = 0;
+    while ((from = text.indexOf(marker, from)) >= 0) {
+        ++count;
+        from += marker.size();
+    }
+    return count;
+}
+
+void AiActiveTurnSession::appendStreamingChunk(const QString &chunk)
+{
+    if (chunk.isEmpty())
         return;
-    streamingLegBuffer += text;
+    streamingLegBuffer += chunk;
     streamingLegTextDirty = true;
-    const QString window = markerScanTail + text;
-    const auto count = [&](int &counter, const QString &marker) {
-        counter += turnMarkerOccurrences(window, marker) - turnMarkerOccurrences(markerScanTail, marker);
-    };
-    count(fileDiffMarkerCount, QStringLiteral("orvane-cursor-file-diff"));
-    count(fileFenceCount, QStringLiteral("```orvane-file"));
-    count(exploreMarkerCount, QStringLiteral("orvane-cursor-explore"));
-    count(shellMarkerCount, QStringLiteral("orvane-cursor-shell"));
-    count(commandFenceCount, QStringLiteral("```orvane-command"));
-    markerScanTail = window.right(kMarkerScanTail);
-    const QChar last = text.back();
+
+    const QString window = markerScanTail + chunk;
+    for (const TurnStreamMarker &marker : turnStreamMarkers()) {
+        const QString text = QString::fromLatin1(marker.text);
+        this->*marker.count += countMarker(window, text) - countMarker(markerScanTail, text);
+    }
+    markerScanTail = window.right(kMarkerScanTailLength);
+
+    const QChar last = chunk.back();
     legEndsWithWhitespace = last == QLatin1Char('\n') || last == QLatin1Char(' ') || last == QLatin1Char('\t');
 }
 
@@ -54,9 +126,86 @@ void AiActiveTurnSession::pushLiveThinking(const QString &text)
 {
     if (text.isEmpty())
         return;
-    liveThinkingText = safeRight(liveThinkingText + text, kLiveThinkingLimit);
+    liveThinkingText += text;
+    if (liveThinkingText.size() > kLiveThinkingLimit)
+        liveThinkingText = liveThinkingText.right(kLiveThinkingLimit);
 }
 
-void AiActiveTurnSession::clearLiveThinking() { liveThinkingText.clear(); }
+bool AiActiveTurnSession::streamMarkersNeedMerge(const ParsedAiChatDisplay *display) const
+{
+    const qint64 expectedDiffs = std::max(fileDiffMarkerCount, fileFenceCount);
+    const qint64 expectedCommands = std::max(shellMarkerCount, commandFenceCount);
+    const qint64 expectedExplores = exploreMarkerCount;
+    if (expectedDiffs == 0 && expectedCommands == 0 && expectedExplores == 0)
+        return false;
+    if (!display || display->activities.isEmpty())
+        return true;
+    qint64 diffs = 0;
+    qint64 commands = 0;
+    qint64 explores = 0;
+    for (const AiActivityItemPtr &item : display->activities) {
+        switch (item->kind()) {
+        case AiActivityKind::fileDiff:
+            ++diffs;
+            break;
+        case AiActivityKind::command:
+            ++commands;
+            break;
+        case AiActivityKind::explore:
+            ++explores;
+            break;
+        default:
+            break;
+        }
+    }
+    return diffs < expectedDiffs || commands < expectedCommands || explores < expectedExplores;
+}
+
+void AiActiveTurnSession::cancelTimers()
+{
+    for (TimerHandle *timer :
+         {&streamNotifyTimer, &processLogPatchTimer, &thinkingTipPatchTimer, &startAttachTimer,
+          &transcriptCheckpointTimer}) {
+        timer->cancel();
+        *timer = TimerHandle();
+    }
+}
+
+void AiActiveTurnSession::resetToolState()
+{
+    activeToolCallIds.clear();
+    shellClassCounts.clear();
+    countedShellCallIds.clear();
+    successfulShellRepeats.clear();
+    stagedAttachmentPaths.clear();
+    shellCommandCount = 0;
+    pendingAgentNote.reset();
+    pendingAttachmentOverlay.reset();
+}
+
+QCoro::Task<void> AiActiveTurnSession::cancelStreamSubscription()
+{
+    std::optional<AiTurnStreamSubscription> taken = std::exchange(streamSubscription, std::nullopt);
+    // Nothing of the session is touched after the first suspension: the
+    // controller may remove it meanwhile.
+    if (!taken || !taken->cancel)
+        co_return;
+    try {
+        QCoro::Task<void> cancelling = runTurnStreamCancel(std::move(taken->cancel));
+        QCoro::Task<bool> bounded = waitAtMost(std::move(cancelling), kCancelSubscriptionWaitMs);
+        co_await std::move(bounded);
+    } catch (...) {
+        // A failed cancel is abandoned like a slow one.
+    }
+}
+
+QFuture<void> AiActiveTurnSession::chainBillingDebit(std::function<QCoro::Task<void>()> debit)
+{
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    QFuture<void> previous = std::exchange(billingChain, done->future());
+    spawn(runBillingLink(std::move(previous), std::move(debit), done), QStringLiteral("AiActiveTurnSession.billingChain"));
+    return billingChain;
+}
 
 } // namespace orvane

@@ -1,89 +1,251 @@
 #pragma once
 
 #include "app/ai/model/ai_activity_item.h"
+#include "app/ai/model/ai_agent_mode.h"
+#include "app/ai/model/ai_context_working_memory.h"
+#include "app/ai/model/ai_cursor_turn_model_params.h"
+#include "app/ai/model/ai_project_records.h"
+#include "app/ai/model/ai_turn_billing.h"
+#include "app/ai/model/ai_turn_plan.h"
+#include "app/ai/model/ai_turn_records.h"
+#include "app/ai/model/ai_vertex_usage.h"
+#include "app/ai/model/parsed_ai_chat_display.h"
+#include "app/core/clock.h"
+#include "app/core/subscription.h"
 
-#include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
+#include <QMap>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
-#include <tsl/ordered_map.h>
+#include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvane {
 
-// The mutable state of one chat's agent turn: the growing reply text of the
-// current leg and what the agent's events have told so far. Created when the
-// turn starts and dropped once it has settled; the event handler, the turn
-// runner and the controller read and write its fields directly.
+class MessageModel;
+
+// The agent run's event-stream subscription. Cancelling can take a while
+// (it may close a connection), so the cancel is a task; the task must own
+// what it uses, since a slow cancel is abandoned and outlived.
+struct AiTurnStreamSubscription {
+    std::function<QCoro::Task<void>()> cancel;
+
+    // A house subscription, cancelled at once.
+    static AiTurnStreamSubscription of(Subscription subscription);
+};
+
+// The mutable state of the AI turn of one chat. The assistant controller
+// keeps one per chat id plus a default one (chat id ""), so several chats
+// stream side by side; its send pipeline, the agent event handler and the
+// turn runner read and write the fields directly. Everything runs on the UI
+// loop: no locks.
 class AiActiveTurnSession {
 public:
-    // Materialisation copies the buffer out only up to this size; the turn
-    // runner copies larger buffers itself.
+    // Buffers up to this size are materialised here; the turn runner copies
+    // larger ones itself, on its own schedule.
     static constexpr qsizetype kMaterializeLimit = 24576;
+    static constexpr qsizetype kMarkerScanTailLength = 48;
     static constexpr qsizetype kLiveThinkingLimit = 4000;
-    static constexpr qsizetype kMarkerScanTail = 48;
+    static constexpr qint64 kCancelSubscriptionWaitMs = 2000;
 
-    explicit AiActiveTurnSession(QString chatId = QString());
+    explicit AiActiveTurnSession(QString chatId);
+    AiActiveTurnSession(const AiActiveTurnSession &) = delete;
+    AiActiveTurnSession &operator=(const AiActiveTurnSession &) = delete;
+    ~AiActiveTurnSession();
 
+    // --- Identity and busy state ---------------------------------------
     QString chatId;
+    std::optional<QString> projectId;
+    std::optional<QString> projectRoot;
+    bool isStreaming = false;
+    bool isActiveTurn = false;
+    // Present while an agent turn is in progress.
+    std::shared_ptr<QPromise<void>> agentTurnCompleter;
+    bool billingSettlementPending = false;
+    bool replySealed = false;
+    std::optional<QString> composerError;
+    std::optional<QString> composerErrorRaw;
 
-    // Agent run.
-    std::optional<QString> agentId;
-    std::optional<QString> runId;
-    qint64 lastAppliedEventSeq = 0;
-    std::optional<QString> modelId;
-    std::optional<QString> modelLabel;
-
-    // Streamed reply.
+    // --- Streamed reply and live display -------------------------------
     QString streamingLegBuffer;
     QString streamingLegText;
     bool streamingLegTextDirty = false;
     QString currentStreamText;
     bool legEndsWithWhitespace = true;
     QString liveThinkingText;
-    std::optional<QString> cachedStreamingStatusLabel;
-    int fileDiffMarkerCount = 0;
-    int fileFenceCount = 0;
-    int exploreMarkerCount = 0;
-    int shellMarkerCount = 0;
-    int commandFenceCount = 0;
+    qint64 fileDiffMarkerCount = 0;
+    qint64 fileFenceCount = 0;
+    qint64 exploreMarkerCount = 0;
+    qint64 shellMarkerCount = 0;
+    qint64 commandFenceCount = 0;
     QString markerScanTail;
+    std::optional<AiTurnStreamSubscription> streamSubscription;
+    // Times are milliseconds since the epoch, read from the Clock.
+    std::optional<qint64> streamStartedAt;
+    std::optional<ParsedAiChatDisplay> streamDisplayCache;
+    std::optional<QString> cachedStreamingStatusLabel;
+    std::optional<QString> lastStreamDisplayFingerprint;
+    std::optional<QString> lastStreamDisplayParsedText;
+    qint64 lastStreamDisplayFullParseAt = 0;
+    qint64 streamDisplayParseGeneration = 0;
+    bool streamDisplayParseInFlight = false;
+    bool streamDisplayRefreshQueued = false;
+    qint64 lastStreamUiNotifyAt = 0;
+    TimerHandle streamNotifyTimer;
+    TimerHandle processLogPatchTimer;
+    qint64 lastProcessLogPatchAt = 0;
+    TimerHandle thinkingTipPatchTimer;
+    qint64 lastThinkingTipPatchAt = 0;
+    bool cursorOrchestrationDisplayActive = false;
+    // Keyed as the message parse keys its file-diff cache.
+    QHash<QString, AiActivityItemPtr> streamFileDiffCache;
     QSet<QString> streamAppliedFilePaths;
-    QHash<QString, QString> streamBaselineFiles;
+    QMap<QString, QString> streamBaselineFiles;
+    std::optional<QMap<QString, QString>> cachedStreamBaselinesForDisplay;
+    qint64 cachedStreamBaselinesAppliedSignature = 0;
+    std::optional<QString> pendingBaselineFlushUserMessageId;
 
-    // Agent activity bookkeeping.
+    // --- Agent run -----------------------------------------------------
+    std::optional<QString> agentId;
+    std::optional<QString> runId;
+    qint64 lastAppliedEventSeq = 0;
+    bool resumeExistingRun = false;
+    bool followingCloudRun = false;
+    bool agentStreamListening = false;
+    TimerHandle startAttachTimer;
+    std::optional<QString> inFlightAssistantMessageId;
+    qint64 lastCheckpointTextLength = 0;
+    TimerHandle transcriptCheckpointTimer;
+    std::optional<QString> pendingTurnUserMessageId;
+    std::optional<QString> modelId;
+    std::optional<QString> modelLabel;
+    std::optional<AiCursorTurnModelParams> cursorTurnModelParams;
+    std::optional<AiAgentMode> effectiveAgentModeForTurn;
+    std::optional<AiTurnPlan> activeTurnPlan;
+    std::optional<AiReferenceLookupResult> activeReferenceLookup;
+    // Read-only once set: a change replaces the whole list.
+    std::shared_ptr<const QList<MessageModel>> agentContextMessages;
+    bool turnHasAttachments = false;
+    QSet<QString> stagedAttachmentPaths;
+    std::optional<QString> pendingAttachmentOverlay;
+    qint64 deliveryRetryCount = 0;
+    // Nothing builds a critic verdict yet; readers find none.
+    std::optional<AiTurnCriticResult> turnCriticResult;
+
+    // --- Agent activity bookkeeping ------------------------------------
     bool sawToolCall = false;
     bool sawThinking = false;
     bool thinkingFenceOpen = false;
-    std::optional<QDateTime> thinkingStartedAt;
+    std::optional<qint64> thinkingStartedAt;
     std::optional<qint64> thinkingDurationMs;
     std::optional<QString> runSummaryText;
     qint64 tokenDeltaTotal = 0;
     QSet<QString> activeToolCallIds;
+    QSet<QString> invokedToolCallIds;
+    QSet<QString> invokedToolNames;
+    std::optional<bool> verifySucceeded;
+    QList<AiContextLastTouch> lastTouches;
     std::optional<QString> capturedPlanBody;
     std::optional<QString> pendingModeSwitch;
     QStringList exploreLines;
-    std::optional<QDateTime> exploreStartedAt;
+    std::optional<qint64> exploreStartedAt;
     QSet<QString> exploreCallIds;
+    QStringList videoReadLines;
     QStringList taskLines;
-    tsl::ordered_map<QString, QString> taskLinesById;
+    QMap<QString, QString> taskLinesById;
     std::optional<QString> liveShellCommandId;
-    QHash<QString, QString> liveShellOutput;
-    QHash<QString, AiCommandActivity> runningCommands;
-    QHash<QString, QDateTime> commandStartedAt;
-    QDateTime lastShellOutputPatchAt;
+    QMap<QString, QString> liveShellOutput;
+    QMap<QString, AiCommandActivity> runningCommands;
+    QMap<QString, qint64> commandStartedAt;
+    qint64 lastShellOutputPatchAt = 0;
+    qint64 shellCommandCount = 0;
+    QMap<QString, qint64> shellClassCounts;
+    QSet<QString> countedShellCallIds;
+    QMap<QString, qint64> successfulShellRepeats;
+    std::optional<QString> pendingAgentNote;
 
-    // Appends to the leg buffer, counts the block markers it announces
-    // (across chunk borders) and notes whether it ended in white space.
-    void appendStreamingChunk(const QString &text);
+    // --- Billing -------------------------------------------------------
+    AiTurnBillingAccumulator turnBillingAccumulator;
+    bool streamBillingHalted = false;
+    std::optional<qint64> pendingTurnTokenPerCent;
+    std::optional<qint64> pendingTurnInputTokenPerCent;
+    std::optional<qint64> pendingTurnOutputTokenPerCent;
+    std::optional<qint64> pendingTurnCacheReadTokenPerCent;
+    std::optional<qint64> pendingTurnCacheWriteTokenPerCent;
+    std::optional<QString> pendingTurnModelTier;
+    std::optional<AiVertexUsage> pendingLegVertexUsage;
+    QSet<QString> mergedUsageRunIds;
+    bool mergedUsageWithoutRunId = false;
+    QSet<QString> billedUsageRunIds;
+    bool billedUsageWithoutRunId = false;
+    qint64 usageBilledTokens = 0;
+    // Tail of the turn's queue of debits; finished when nothing is queued.
+    QFuture<void> billingChain;
+    qint64 estimateBillableFloor = 0;
+    qint64 estimateContextTokens = 0;
+    qint64 reservedTokens = 0;
+    bool estimateFloorSettled = false;
+    bool usesPersonalAgentKey = false;
+    std::optional<QString> billingTurnId;
+    std::optional<QString> runToken;
+    std::optional<QString> billingIntentId;
+    std::optional<AiTurnBillingWorkSnapshot> billingWorkSnapshot;
+    bool billingReconciled = false;
+    bool turnBillingFinalized = false;
+
+    // --- Operations ----------------------------------------------------
+    bool isBusy() const;
+
+    // Appends to the reply buffer and counts the stream markers the chunk
+    // completes, looking only at the chunk and the kept tail.
+    void appendStreamingChunk(const QString &chunk);
     void materializeStreamingLegText();
+
     void pushLiveThinking(const QString &text);
-    void clearLiveThinking();
+    void clearLiveThinking() { liveThinkingText.clear(); }
+
+    // Whether the stream announced more file-diff, command or explore blocks
+    // than the display shows.
+    bool streamMarkersNeedMerge(const ParsedAiChatDisplay *display) const;
+
+    // The message type belongs to chat persistence, one layer up; callers
+    // that see it instantiate these.
+    template <typename Message = MessageModel>
+    void appendContextMessage(const Message &message)
+    {
+        auto next = agentContextMessages ? std::make_shared<QList<Message>>(*agentContextMessages)
+                                         : std::make_shared<QList<Message>>();
+        next->append(message);
+        agentContextMessages = std::move(next);
+    }
+    template <typename Message = MessageModel>
+    void captureContextMessages(const QList<Message> &messages)
+    {
+        agentContextMessages = std::make_shared<const QList<Message>>(messages);
+    }
+
+    void cancelTimers();
+    void resetToolState();
+
+    // Takes the subscription and cancels it, waiting at most 2 s; a cancel
+    // that fails or takes longer is abandoned without error.
+    QCoro::Task<void> cancelStreamSubscription();
+
+    // Runs `debit` after every debit queued before it; a failed debit is
+    // dropped at its link and does not stop the chain. The returned future
+    // finishes when this debit has run.
+    QFuture<void> chainBillingDebit(std::function<QCoro::Task<void>()> debit);
+
+    // Occurrences of `marker` in `text`, without overlap.
+    static qint64 countMarker(const QString &text, const QString &marker);
 };
 
 } // namespace orvane
-

@@ -1,7 +1,8 @@
 #include "app/ai/model/ai_harness_checkpoint.h"
 
-#include "app/core/errors.h"
 #include "app/core/map_readers.h"
+
+#include <QSet>
 
 namespace orvane {
 
@@ -13,21 +14,34 @@ AiHarnessCheckpoint AiHarnessCheckpoint::fromMap(const QVariantMap &map)
     const QVariant goal = map.value(QStringLiteral("goal"));
     if (goal.typeId() == QMetaType::QString)
         checkpoint.goal = goal.toString();
-    checkpoint.openTodos = readStringList(map, QStringLiteral("openTodos")).value_or(QStringList());
 
-    const QVariant updatedAt = map.value(QStringLiteral("updatedAtMs"));
-    if (updatedAt.isValid() && !updatedAt.isNull()) {
-        if (!isNumberVariant(updatedAt))
-            throw OrvaneError(OrvaneError::Kind::Argument,
-                              QStringLiteral("AiHarnessCheckpoint.fromMap: \"updatedAtMs\" must be a number"));
-        const auto ms = integerFromNumber(updatedAt, IntegerFromReal::Round);
-        if (!ms)
-            throw OrvaneError(OrvaneError::Kind::Argument,
-                              QStringLiteral("AiHarnessCheckpoint.fromMap: \"updatedAtMs\" is not finite "
-                                             "or out of range"));
-        checkpoint.updatedAtMs = *ms;
+    if (const auto todos = readList(map, QStringLiteral("openTodos"))) {
+        QSet<QString> seen;
+        for (const QVariant &item : *todos) {
+            // A non-text item keeps its text form (7 reads "7").
+            const QString text = item.toString().trimmed();
+            if (text.isEmpty() || seen.contains(text))
+                continue;
+            seen.insert(text);
+            checkpoint.openTodos << text;
+        }
     }
+
+    checkpoint.updatedAtMs =
+        integerFromNumber(map.value(QStringLiteral("updatedAtMs")), IntegerFromReal::Round).value_or(0);
     return checkpoint;
+}
+
+QVariantMap AiHarnessCheckpoint::toMap() const
+{
+    QVariantMap map;
+    if (!goal.trimmed().isEmpty())
+        map.insert(QStringLiteral("goal"), goal);
+    if (!openTodos.isEmpty())
+        map.insert(QStringLiteral("openTodos"), openTodos);
+    if (updatedAtMs != 0 && !map.isEmpty())
+        map.insert(QStringLiteral("updatedAtMs"), updatedAtMs);
+    return map;
 }
 
 } // namespace orvane

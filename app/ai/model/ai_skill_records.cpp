@@ -8,9 +8,24 @@ namespace orvane {
 
 AiSkillTurnSignals AiSkillTurnSignals::forMode(const QString &composerModeId)
 {
-    const AiAgentMode mode = AiAgentModeX::fromEffectiveId(composerModeId);
-    return AiSkillTurnSignals{mode == AiAgentMode::agent || mode == AiAgentMode::debug ||
-                              mode == AiAgentMode::multitask};
+    AiSkillTurnSignals turnSignals;
+    turnSignals.mode = AiAgentModeX::fromEffectiveId(composerModeId);
+    if (turnSignals.mode == AiAgentMode::auto_)
+        turnSignals.mode = AiAgentMode::agent;
+    turnSignals.writesCode = turnSignals.mode == AiAgentMode::agent || turnSignals.mode == AiAgentMode::debug
+        || turnSignals.mode == AiAgentMode::multitask;
+    return turnSignals;
+}
+
+AiSkillTurnSignals AiSkillTurnSignals::forBudget(qint64 skillTokenBudget, qint64 contextTokenBudget) const
+{
+    const bool roomy = skillTokenBudget > 4000 && (contextTokenBudget < 1 || contextTokenBudget >= 40000);
+    if (roomy)
+        return *this;
+    AiSkillTurnSignals copy = *this;
+    copy.maxMode = false;
+    copy.maxContextMode = false;
+    return copy;
 }
 
 QString AiCustomSkillKindX::label(AiCustomSkillKind kind)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ai/model/ai_agent_mode.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -40,12 +42,28 @@ struct AiCustomSkill {
     friend bool operator==(const AiCustomSkill &, const AiCustomSkill &) = default;
 };
 
-// What a turn asks of the skills; only whether it may write code matters here.
+// What the skill loader is told about a turn.
 struct AiSkillTurnSignals {
-    // Agent, debug or multitask (auto counts as agent).
+    // Agent, debug or multitask (auto counts as agent): the project type's
+    // standing card joins the skill context.
     bool writesCode = false;
+    // The composer's mode, auto given as agent.
+    AiAgentMode mode = AiAgentMode::agent;
+    QString projectTypeId;
+    // Files the assistant holds for the project.
+    qint64 fileCount = 0;
+    // Both follow the composer's MAX setting.
+    bool maxMode = false;
+    bool maxContextMode = false;
+    QStringList skillIds;
 
     static AiSkillTurnSignals forMode(const QString &composerModeId);
+    // MAX stays only with a skill budget over 4,000 tokens and a context
+    // budget that is unset (below 1) or at least 40,000; otherwise both MAX
+    // flags are cleared.
+    AiSkillTurnSignals forBudget(qint64 skillTokenBudget, qint64 contextTokenBudget) const;
+
+    friend bool operator==(const AiSkillTurnSignals &, const AiSkillTurnSignals &) = default;
 };
 
 // A project's skill choices, kept in the local key-value store.

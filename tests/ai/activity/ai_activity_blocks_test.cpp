@@ -81,7 +81,7 @@ TEST(AiActivityBlocksTest, ExploreStepListsEachCallOnceInPlace)
 {
     FakeClock clock;
     const AiStreamHandler handler;
-    AiActiveTurnSession turn;
+    AiActiveTurnSession turn{QString()};
     const Json app = Json::parse(R"({"path": "src/app.ts"})");
     handler.applyEvent(streamToolCall(QStringLiteral("read"), QStringLiteral("running"), QStringLiteral("r1"), app), turn);
     handler.applyEvent(streamText("assistant", QStringLiteral("Prose after.")), turn);
@@ -99,7 +99,7 @@ TEST(AiActivityBlocksTest, TaskLines)
 {
     FakeClock clock;
     const AiStreamHandler handler;
-    AiActiveTurnSession turn;
+    AiActiveTurnSession turn{QString()};
     turn.modelId = QStringLiteral("composer-1");
     turn.modelLabel = QStringLiteral("Composer");
     handler.applyEvent(streamToolCall(QStringLiteral("Task"), QStringLiteral("running"), QStringLiteral("k1"),
@@ -155,7 +155,7 @@ TEST(AiActivityBlocksTest, TodoBlocks)
     EXPECT_TRUE(AiCursorTodoStatusHelper::statusLinesFromToolArgs(Json(todos.dump())).isEmpty());
 
     const AiStreamHandler handler;
-    AiActiveTurnSession turn;
+    AiActiveTurnSession turn{QString()};
     auto todo = [&](const char *status, const Json &args) {
         handler.applyEvent(streamToolCall(QStringLiteral("TodoWrite"), QString::fromUtf8(status), QStringLiteral("t"), args), turn);
     };

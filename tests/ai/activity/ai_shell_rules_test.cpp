@@ -128,7 +128,7 @@ TEST(AiShellRulesTest, DurationsFromResultsAndClock)
     const Json args = Json::parse(R"({"command": "ls"})");
     const Json result = Json::parse(R"({"exitCode": 0, "value": {"executionTime": 1234.6}})");
     for (const auto &[waitMs, expected] : {std::pair<qint64, qint64>{100, 1235}, {900, 900}}) {
-        AiActiveTurnSession turn;
+        AiActiveTurnSession turn{QString()};
         handler.applyEvent(streamToolCall(QStringLiteral("Shell"), QStringLiteral("running"), QStringLiteral("c1"), args), turn);
         clock.advance(waitMs);
         handler.applyEvent(streamToolCall(QStringLiteral("Shell"), QStringLiteral("completed"), QStringLiteral("c1"), args, result),
@@ -144,7 +144,7 @@ TEST(AiShellRulesTest, BlockMovesToTheEndOnEachUpdate)
 {
     FakeClock clock;
     const AiStreamHandler handler;
-    AiActiveTurnSession turn;
+    AiActiveTurnSession turn{QString()};
     const Json args = Json::parse(R"({"command": "npm test"})");
     handler.applyEvent(streamToolCall(QStringLiteral("Shell"), QStringLiteral("running"), QStringLiteral("c1"), args), turn);
     handler.applyEvent(streamText("assistant", QStringLiteral("Meanwhile.\n")), turn);
@@ -164,7 +164,7 @@ TEST(AiShellRulesTest, LiveOutputIsBoundedAndThrottled)
 {
     FakeClock clock;
     const AiStreamHandler handler;
-    AiActiveTurnSession turn;
+    AiActiveTurnSession turn{QString()};
     auto delta = [](const QString &text) { return streamText("shell_output_delta", text); };
     handler.applyEvent(delta(QStringLiteral("nobody listens\n")), turn);
     EXPECT_TRUE(turn.streamingLegBuffer.isEmpty());

@@ -1,0 +1,138 @@
+#include "app/ai/markup/ai_stream_display_parse.h"
+
+#include "app/ai/markup/ai_chat_display_helper.h"
+#include "app/ai/markup/ai_chat_history_slim_helper.h"
+#include "app/ai/markup/ai_stream_activity_seal_helper.h"
+#include "app/ai/markup/ai_stream_display_fast_path.h"
+#include "app/ai/model/ai_active_turn_session.h"
+#include "app/core/clock.h"
+#include "app/core/errors.h"
+#include "app/core/log.h"
+#include "app/core/spawn.h"
+#include "app/platform/background_isolate_helper.h"
+
+namespace orvane {
+
+AiStreamDisplayParseResult parseAiChatDisplayForStream(const AiStreamDisplayParseRequest &request)
+{
+    AiStreamDisplayParseResult result;
+    result.fileDiffCache = request.fileDiffCache;
+    const QString text =
+        request.slimForHistory ? AiChatHistorySlimHelper::slimForHistory(request.content) : request.content;
+    AiChatDisplayParseOptions options;
+    options.isStreaming = request.isStreaming;
+    options.processLogOnly = false;
+    options.existingFiles = request.existingFiles;
+    options.fileBaselines = request.fileBaselines;
+    options.projectTypeId = request.projectTypeId;
+    options.fileDiffCache = &result.fileDiffCache;
+    result.display = AiChatDisplayHelper::parse(text, options);
+    return result;
+}
+
+QCoro::Task<AiStreamDisplayParseResult> runAiChatDisplayParseForStream(AiStreamDisplayParseRequest request)
+{
+    BackgroundRunOptions options;
+    options.payloadBytes = request.content.size();
+    options.force = true;
+    auto entry = [](const AiStreamDisplayParseRequest &input) { return parseAiChatDisplayForStream(input); };
+    QCoro::Task<AiStreamDisplayParseResult> running =
+        BackgroundIsolateHelper::instance().run(entry, std::move(request), options);
+    co_return co_await std::move(running);
+}
+
+AiStreamDisplayParseRequest AiStreamDisplayParseSequencer::streamingRequest(const AiActiveTurnSession &session,
+                                                                            const std::optional<QString> &projectTypeId,
+                                                                            const AiFileDiffCache &passedCache)
+{
+    // The turn's lightweight baselines serve as both maps.
+    AiFileContents baselines;
+    const QMap<QString, QString> &source =
+        session.cachedStreamBaselinesForDisplay ? *session.cachedStreamBaselinesForDisplay : session.streamBaselineFiles;
+    baselines.reserve(source.size());
+    for (auto it = source.cbegin(); it != source.cend(); ++it)
+        baselines.append({it.key(), it.value()});
+    AiStreamDisplayParseRequest request;
+    request.content = session.currentStreamText;
+    request.existingFiles = baselines;
+    request.fileBaselines = baselines;
+    request.projectTypeId = projectTypeId;
+    request.fileDiffCache = passedCache;
+    request.isStreaming = true;
+    request.slimForHistory = false;
+    return request;
+}
+
+void AiStreamDisplayParseSequencer::start(const std::shared_ptr<AiActiveTurnSession> &session,
+                                          AiStreamDisplayParseRequest request, AiStreamDisplayParseHooks hooks)
+{
+    if (!session)
+        return;
+    if (session->streamDisplayParseInFlight) {
+        session->streamDisplayRefreshQueued = true;
+        return;
+    }
+    session->streamDisplayParseInFlight = true;
+    const qint64 generation = ++session->streamDisplayParseGeneration;
+    spawn(run(session, std::move(request), std::move(hooks), generation),
+          QStringLiteral("ControllerAiAssistant._runStreamDisplayRefresh"));
+}
+
+QCoro::Task<void> AiStreamDisplayParseSequencer::run(std::weak_ptr<AiActiveTurnSession> weakSession,
+                                                     AiStreamDisplayParseRequest request,
+                                                     AiStreamDisplayParseHooks hooks, qint64 generation)
+{
+    const QString parsedText = request.content;
+    std::optional<AiStreamDisplayParseResult> result;
+    QString failure;
+    try {
+        QCoro::Task<AiStreamDisplayParseResult> parsing =
+            hooks.parse ? hooks.parse(std::move(request)) : runAiChatDisplayParseForStream(std::move(request));
+        result = co_await std::move(parsing);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+
+    // A session removed meanwhile has nobody left to show the result to.
+    const std::shared_ptr<AiActiveTurnSession> session = weakSession.lock();
+    if (!session)
+        co_return;
+
+    try {
+        if (!result) {
+            log(QStringLiteral("ControllerAiAssistant._runStreamDisplayRefresh: ") + errorWithStack(failure));
+        } else {
+            const bool internal = hooks.isInternalPhase && hooks.isInternalPhase();
+            const bool stale = !session->isStreaming || session->streamDisplayParseGeneration != generation
+                || (internal && !session->cursorOrchestrationDisplayActive);
+            if (!stale) {
+                session->streamFileDiffCache = result->fileDiffCache;
+                ParsedAiChatDisplay merged =
+                    AiStreamActivitySealHelper::mergeDisplay(result->display, session->streamDisplayCache);
+                if (hooks.applyOrchestrationSteps)
+                    merged = hooks.applyOrchestrationSteps(merged);
+                session->streamDisplayCache = merged;
+                session->lastStreamDisplayParsedText = parsedText;
+                session->lastStreamDisplayFullParseAt = Clock::instance().nowMs();
+                const QString fingerprint = AiStreamDisplayFastPath::fingerprint(merged);
+                if (!AiStreamDisplayFastPath::fingerprintsEqual(session->lastStreamDisplayFingerprint, fingerprint)) {
+                    session->lastStreamDisplayFingerprint = fingerprint;
+                    if (hooks.publish)
+                        hooks.publish(merged);
+                }
+            }
+        }
+    } catch (...) {
+        log(QStringLiteral("ControllerAiAssistant._runStreamDisplayRefresh: ")
+            + errorWithStack(errorText(std::current_exception())));
+    }
+
+    session->streamDisplayParseInFlight = false;
+    if (session->streamDisplayRefreshQueued) {
+        session->streamDisplayRefreshQueued = false;
+        if (hooks.runQueuedRefresh)
+            hooks.runQueuedRefresh();
+    }
+}
+
+} // namespace orvane
