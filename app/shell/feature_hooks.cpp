@@ -4,6 +4,7 @@
 #include "app/account/account_profile_setup_helper.h"
 #include "app/account/controller_account.h"
 #include "app/ai/activity/ai_cursor_context_estimator.h"
+#include "app/ai/activity/ai_stream_handler.h"
 #include "app/ai/activity/ai_turn_rule_hooks.h"
 #include "app/ai/composer/ai_composer_mention_pills.h"
 #include "app/ai/composer/ai_composer_other_project_paths_helper.h"
@@ -37,6 +38,7 @@
 #include "app/support/controller_support.h"
 #include "app/support/support_access_mode_dialog.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
+#include "app/workspace/ai_cursor_delivery_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "app/workspace/cursor_agent_service.h"
 #include "app/workspace/cursor_meta_generate_service.h"
@@ -162,6 +164,8 @@ void FeatureHooks::install()
         return phase != AppUpdatePhase::idle && phase != AppUpdatePhase::failed;
     });
     AppProcessExitHelper::setHandOver(&handOverToProjectMachine);
+    AiStreamHandler::installAgentStopRules({&AiCursorDeliveryHelper::isAgentProcessDeath,
+                                            &AiCursorDeliveryHelper::userMessageFor});
     CursorAgentService::instance().host() = featureCursorAgentHost();
     AiComposerProjectHooks::install(projectComposerHooks());
     AiTurnRuleHooks::install({&AiSuggestionConfirmHelper::isBareConfirmation,

@@ -1,5 +1,7 @@
 #include "app/workspace/ai_cursor_stream_idle_watchdog.h"
 
+#include "app/ai/activity/ai_cursor_turn_phase_helper.h"
+
 #include "app/core/errors.h"
 #include "app/core/spawn.h"
 
@@ -113,12 +115,7 @@ void AiCursorStreamIdleWatchdog::_markFired(const std::shared_ptr<State> &state)
 
 bool AiCursorStreamIdleWatchdog::isLifecycleHeartbeatStatus(const QString &status)
 {
-    static const QStringList heartbeats{QStringLiteral("running"),     QStringLiteral("started"),
-                                        QStringLiteral("in_progress"), QStringLiteral("in progress"),
-                                        QStringLiteral("queued"),      QStringLiteral("pending"),
-                                        QStringLiteral("created"),     QStringLiteral("initializing"),
-                                        QStringLiteral("starting")};
-    return heartbeats.contains(status.trimmed().toLower());
+    return AiCursorTurnPhaseHelper::isLifecycleHeartbeatStatus(status);
 }
 
 bool AiCursorStreamIdleWatchdog::eventCountsAsProgress(const CursorStreamEvent &event)

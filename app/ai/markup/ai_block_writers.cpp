@@ -1,12 +1,12 @@
 // The blocks the system writes into a reply for exploration, sub-agent
-// tasks, to-dos and questions. Each kind has one block per reply, found by
+// tasks and to-dos. Each kind has one block per reply, found by
 // its marker and rewritten where it first appeared.
 
-#include "app/ai/markup/ai_ask_bridge_helper.h"
 #include "app/ai/markup/ai_cursor_explore_helper.h"
 #include "app/ai/markup/ai_cursor_task_helper.h"
 #include "app/ai/markup/ai_cursor_todo_status_helper.h"
 #include "app/ai/markup/ai_cursor_tool_payload_helper.h"
+#include "app/ai/markup/ai_markup_fence.h"
 #include "app/ai/markup/ai_synthesized_fence.h"
 
 namespace orvane {
@@ -98,10 +98,18 @@ QStringList AiCursorTodoStatusHelper::statusLinesFromToolArgs(const Json &args)
     for (const Json &todo : todos) {
         if (!todo.is_object())
             continue;
-        const QString content = jsonText(todo, "content");
+        QString content;
+        for (const char *key : {"content", "title", "label", "text", "description"}) {
+            content = jsonText(todo, key).trimmed();
+            if (!content.isEmpty())
+                break;
+        }
         if (content.isEmpty())
             continue;
-        lines.append(statusPrefix(jsonText(todo, "status")) + QStringLiteral(": ") + content);
+        // One line per to-do: its text can neither break the line nor close
+        // the block.
+        lines.append(statusPrefix(jsonText(todo, "status")) + QStringLiteral(": ")
+                     + AiMarkupFence::asBlockLine(content));
     }
     return lines;
 }
@@ -118,49 +126,6 @@ std::optional<QString> AiCursorTodoStatusHelper::statusFenceFromToolArgs(const J
 QString AiCursorTodoStatusHelper::upsertSynthesizedFence(const QString &text, const QString &block)
 {
     return AiSynthesizedFence::upsert(text, block, marker(), QStringLiteral("```orvane-status"));
-}
-
-QString AiAskBridgeHelper::fence(const AiQuestionPrompt &question)
-{
-    Json options = Json::array();
-    for (const auto &option : question.options) {
-        Json entry = Json::object();
-        entry["id"] = option.id.toStdString();
-        entry["label"] = option.label.toStdString();
-        if (option.description && !option.description->trimmed().isEmpty())
-            entry["description"] = option.description->toStdString();
-        if (option.recommended)
-            entry["recommended"] = true;
-        options.push_back(std::move(entry));
-    }
-    Json map = Json::object();
-    map["id"] = question.id.toStdString();
-    map["prompt"] = question.prompt.toStdString();
-    map["options"] = std::move(options);
-    map["allowCustom"] = question.allowCustom;
-    map["multiSelect"] = question.multiSelect;
-    QString json = QString::fromStdString(map.dump(2, ' ', false, Json::error_handler_t::replace));
-    // Three backticks inside would close the block early.
-    json.replace(QStringLiteral("```"), AiCursorToolPayloadHelper::fenceTicksEscape());
-    return QStringLiteral("```orvane-question\n") + json + QStringLiteral("\n```");
-}
-
-QString AiAskBridgeHelper::answerKey(const QString &messageId, const QString &questionId)
-{
-    return messageId + QLatin1Char(':') + questionId;
-}
-
-QString AiAskBridgeHelper::combinedUserAnswerPrompt(const QHash<QString, QString> &answers,
-                                                    const QList<AiQuestionPrompt> &questions)
-{
-    QStringList blocks;
-    for (const auto &question : questions) {
-        const QString answer = answers.value(question.id).trimmed();
-        if (answer.isEmpty())
-            continue;
-        blocks.append(QStringLiteral("[Answer] ") + question.prompt + QStringLiteral("\n\u2192 ") + answer);
-    }
-    return blocks.join(QStringLiteral("\n\n"));
 }
 
 } // namespace orvane

@@ -36,16 +36,56 @@ QString AiCursorToolPayloadHelper::encodeJsonForMarkdownFence(const QJsonObject 
 
 namespace orvane {
 
+AiToolPayloadMap AiToolPayloadMap::borrowed(const Json &map)
+{
+    AiToolPayloadMap result;
+    result.m_borrowed = &map;
+    return result;
+}
+
+AiToolPayloadMap AiToolPayloadMap::owned(Json map)
+{
+    AiToolPayloadMap result;
+    result.m_owned = std::make_shared<const Json>(std::move(map));
+    return result;
+}
+
+AiToolPayloadMap AiCursorToolPayloadHelper::asMap(const Json &value)
+{
+    if (value.is_object())
+        return AiToolPayloadMap::borrowed(value);
+    if (!value.is_string())
+        return {};
+    const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+    if (!text.startsWith(QLatin1Char('{')))
+        return {};
+    // The parser's own depth limit keeps hostile nesting from exhausting the
+    // stack; without exceptions a failure is a discarded value.
+    Json decoded = Json::parse(text.toStdString(), nullptr, false);
+    if (!decoded.is_object())
+        return {};
+    return AiToolPayloadMap::owned(std::move(decoded));
+}
+
+AiToolPayloadMap AiCursorToolPayloadHelper::asMap(const std::optional<Json> &value)
+{
+    return value ? asMap(*value) : AiToolPayloadMap();
+}
+
 QString AiCursorToolPayloadHelper::readToolName(const Json &payload)
 {
-    if (jsonHas(payload, "name"))
-        return jsonText(payload, "name");
+    const QString name = jsonText(payload, "name").trimmed();
+    if (!name.isEmpty())
+        return name;
     const Json &call = jsonMember(payload, "tool_call");
-    if (jsonHas(call, "name"))
-        return jsonText(call, "name");
-    if (jsonHas(call, "type"))
-        return jsonText(call, "type");
-    return jsonText(payload, "tool_type");
+    if (call.is_object()) {
+        for (const char *key : {"name", "type"}) {
+            const QString text = jsonText(call, key).trimmed();
+            if (!text.isEmpty())
+                return text;
+        }
+    }
+    return jsonText(payload, "tool_type").trimmed();
 }
 
 } // namespace orvane

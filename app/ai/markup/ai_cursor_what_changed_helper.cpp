@@ -1,5 +1,6 @@
 #include "app/ai/markup/ai_cursor_what_changed_helper.h"
 
+#include "app/ai/markup/ai_chat_recap_sanitize_helper.h"
 #include "app/ai/model/ai_text_pattern.h"
 
 #include <array>
@@ -20,6 +21,33 @@ bool AiCursorWhatChangedHelper::isSyntheticFallback(const QString &text)
             return true;
     }
     return false;
+}
+
+QString AiCursorWhatChangedHelper::usableNativeSummary(const std::optional<QString> &summary)
+{
+    const QString trimmed = summary.value_or(QString()).trimmed();
+    if (trimmed.isEmpty() || isSyntheticFallback(trimmed))
+        return QString();
+    const QString cleaned = AiChatRecapSanitizeHelper::sanitize(trimmed);
+    if (cleaned.trimmed().isEmpty() || isSyntheticFallback(cleaned))
+        return QString();
+    return cleaned;
+}
+
+QString AiCursorWhatChangedHelper::responseWithModelClose(const std::optional<QString> &summary, bool keepAsIs,
+                                                          const QString &reply)
+{
+    const QString trimmed = reply.trimmed();
+    if (keepAsIs)
+        return trimmed;
+    const QString close = usableNativeSummary(summary);
+    if (close.isEmpty())
+        return trimmed;
+    if (trimmed.isEmpty())
+        return close;
+    if (trimmed.toLower().contains(close.toLower()))
+        return trimmed;
+    return trimmed + QStringLiteral("\n\n") + close;
 }
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #include "app/ai/markup/ai_markup_fence.h"
 
+#include <QRegularExpression>
+
 namespace orvane {
 namespace {
 
@@ -227,6 +229,22 @@ QString AiMarkupFence::quoteAttribute(const QString &value)
     QString escaped = value;
     escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+QString AiMarkupFence::withoutFenceTicks(const QString &text)
+{
+    if (!text.contains(QLatin1String("```")))
+        return text;
+    static const QRegularExpression ticks(QStringLiteral("`{3,}"));
+    QString out = text;
+    return out.replace(ticks, QStringLiteral("\u00B7\u00B7\u00B7"));
+}
+
+QString AiMarkupFence::asBlockLine(const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    QString out = withoutFenceTicks(text);
+    return out.replace(breaks, QStringLiteral(" "));
 }
 
 } // namespace orvane

@@ -76,6 +76,13 @@ public:
     static std::optional<QString> leadingPathAttribute(const QString &info);
     // The quoted attribute form the writers produce.
     static QString quoteAttribute(const QString &value);
+
+    // Field text placed inside a line-based block: every run of three or
+    // more backticks becomes "···", so the text can never close the block.
+    static QString withoutFenceTicks(const QString &text);
+    // The same for a one-line field, whose line breaks (any of CR LF, CR,
+    // LF) become one blank each so the line grammar holds.
+    static QString asBlockLine(const QString &text);
 };
 
 } // namespace orvane

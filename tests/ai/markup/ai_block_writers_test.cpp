@@ -132,7 +132,7 @@ TEST(AiBlockWritersTest, TodoExploreAndQuestionBlocks)
               QStringLiteral("```orvane-question\n{\n  \"id\": \"db\",\n  \"prompt\": \"Which database?\",\n"
                              "  \"options\": [\n    {\n      \"id\": \"pg\",\n      \"label\": \"Postgres\",\n"
                              "      \"recommended\": true\n    },\n    {\n      \"id\": \"sq\",\n"
-                             "      \"label\": \"SQLite\",\n      \"description\": \"small \u2039orvane-fence-ticks\u203Ax\"\n"
+                             "      \"label\": \"SQLite\",\n      \"description\": \"small \\u0060\\u0060\\u0060x\"\n"
                              "    }\n  ],\n  \"allowCustom\": true,\n  \"multiSelect\": false\n}\n```"));
     EXPECT_EQ(AiAskBridgeHelper::combinedUserAnswerPrompt({{QStringLiteral("db"), QStringLiteral(" Postgres ")}},
                                                          {question, AiQuestionPrompt{QStringLiteral("x"), QStringLiteral("Skip?")}}),
