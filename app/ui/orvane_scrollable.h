@@ -9,6 +9,7 @@
 
 class QAbstractScrollArea;
 class QScrollBar;
+class QWheelEvent;
 
 namespace orvane {
 
