@@ -1,6 +1,7 @@
 #include "app/shell/orvane_rezerer_app.h"
 
 #include "app/platform/controller_navigator.h"
+#include "app/platform/analytics_route_observer.h"
 #include "app/platform/navigation_modal_observer.h"
 #include "app/platform/navigation_service.h"
 #include "app/platform/navigator.h"
@@ -85,6 +86,7 @@ OrvaneRezererApp::OrvaneRezererApp(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_navigator);
     registerRoutes(*m_navigator);
     m_navigator->addObserver(&NavigationModalObserver::instance());
+    m_navigator->addObserver(&AnalyticsRouteObserver::orvaneRouteObserver());
     NavigationService::setNavigator(m_navigator);
     m_navigator->pushNamed(AppRoute::firstView);
 }
