@@ -19,6 +19,7 @@
 #include "app/ui/theme_helper.h"
 #include "app/ui/theme_values.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -318,6 +320,19 @@ std::optional<AppReleaseLibraryArtifactModel> PublishAppReleaseLibraryDialogWidg
 }
 
 void PublishAppReleaseLibraryDialogWidget::_rebuild()
+{
+    _rebuildBody();
+    // The frame sizes itself from its content: ask the layer over the window
+    // to place it again now that the content changed.
+    m_body->adjustSize();
+    if (scrollArea())
+        scrollArea()->updateGeometry();
+    updateGeometry();
+    if (QWidget *top = window(); top && top != this)
+        QCoreApplication::postEvent(top, new QEvent(QEvent::LayoutRequest));
+}
+
+void PublishAppReleaseLibraryDialogWidget::_rebuildBody()
 {
     if (QLabel *subtitle = subtitleLabel())
         subtitle->setText(subtitleText());

@@ -107,6 +107,7 @@ private:
     static OrvaneDialogShellOptions shellOptions(bool forMac, double windowHeight, Parts &parts);
     std::optional<AppReleaseLibraryArtifactModel> _highlighted() const;
     void _rebuild();
+    void _rebuildBody();
 
     bool m_forMac;
     std::optional<QString> m_chosenId;
