@@ -265,9 +265,13 @@ OrvaneDialogShellOptions PublishAppReleaseLibraryDialogWidget::shellOptions(bool
                                                                            Parts &parts)
 {
     parts.body = new QWidget;
+    // The frame takes its height when it opens, before the list has loaded:
+    // room for a few tiles from the start; a longer list scrolls.
+    parts.body->setMinimumHeight(300);
     auto *column = new QVBoxLayout(parts.body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
+    column->setAlignment(Qt::AlignTop);
     parts.cancel = new OrvaneButton(QStringLiteral("Cancel"), ThemeHelper::orvaneDialogCancelButtonStyle());
     parts.use = new OrvaneButton(QStringLiteral("Use this build"), ThemeHelper::instance().darkTheme().filledButton);
     OrvaneDialogShellOptions shell;
