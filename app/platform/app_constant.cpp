@@ -14,6 +14,11 @@ namespace orvane {
 // deployment's settings name one. Only public service hosts carry a value.
 QString AppConstant::ga4MeasurementId() { return AppSettings::value(QStringLiteral("ga4MeasurementId")); }
 QString AppConstant::ga4WindowsApiSecret() { return AppSettings::value(QStringLiteral("ga4WindowsApiSecret")); }
+QString AppConstant::ga4CollectBaseUrl()
+{
+    return AppSettings::value(QStringLiteral("ga4CollectBaseUrl"), QStringLiteral("https://www.google-analytics.com"))
+        .trimmed();
+}
 QString AppConstant::termsOfUseUrl() { return AppSettings::value(QStringLiteral("termsOfUseUrl")); }
 QString AppConstant::privacyPolicyUrl() { return AppSettings::value(QStringLiteral("privacyPolicyUrl")); }
 QString AppConstant::storageBucket() { return AppSettings::value(QStringLiteral("storageBucket")); }

@@ -30,6 +30,8 @@ public:
 
     static QString ga4MeasurementId();
     static QString ga4WindowsApiSecret(); // secret
+    // Base address (https) of the measurement service's collect endpoint.
+    static QString ga4CollectBaseUrl();
     static QString termsOfUseUrl();
     static QString privacyPolicyUrl();
     static QString storageBucket();

@@ -16,9 +16,9 @@ struct ProductAnalyticsEvent {
     bool operator==(const ProductAnalyticsEvent &) const = default;
 };
 
-// The named product events with their fixed parameters. The analytics
-// service that sends them does not exist yet: an event is written to the
-// debug log and kept in a bounded in-memory list.
+// The named product events with their fixed parameters, sent through
+// AnalyticsHelper without waiting. Each event is also written to the debug
+// log and kept in a bounded in-memory list of recent events.
 class ProductAnalyticsHelper {
 public:
     static constexpr int kKeptEvents = 200;
@@ -26,13 +26,25 @@ public:
     // Trimmed, at most the first 100 characters.
     static QString clip(const QString &text);
 
+    void login(bool isNewUser, const QString &method);
+    void aiPromptSent(qint64 attachmentCount, bool fromQueue, const QString &modelMode);
+    void aiRunFinished(qint64 durationMs, const QString &outcome, bool success);
+    void projectCreated(const QString &typeId);
     void projectOpened(const QString &typeId);
+    void projectDeleted(bool deleteFirebase, bool deleteLocal);
+    void inviteSent(const QString &role);
+    void inviteJoined(const QString &role);
+    void deployStarted(const QString &kind);
+    void deploySucceeded(const QString &kind);
+    void deployFailed(const QString &kind);
+    void checkoutStarted(const QString &purpose);
+    void checkoutSucceeded(const QString &purpose);
     void billingViewed();
     void publishOpened();
 
     void logEvent(const QString &name, const QVariantMap &params = QVariantMap());
     // The signed-in user's id that events are attributed to; none clears it.
-    void setUserId(const std::optional<QString> &userId) { m_userId = userId; }
+    void setUserId(const std::optional<QString> &userId);
     const std::optional<QString> &userId() const { return m_userId; }
 
     // The most recent events, oldest first.

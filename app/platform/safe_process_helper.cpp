@@ -166,8 +166,10 @@ QCoro::Task<std::shared_ptr<OrvaneProcess>> SafeProcessHelper::startChild(const 
     }
     if (!options.workingDirectory.isEmpty())
         process->setWorkingDirectory(options.workingDirectory);
-    if (!options.environment.isEmpty()) {
+    if (!options.environment.isEmpty() || !options.withheldEnvironment.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : options.withheldEnvironment)
+            environment.remove(name);
         for (auto it = options.environment.cbegin(); it != options.environment.cend(); ++it)
             environment.insert(it.key(), it.value());
         process->setProcessEnvironment(environment);

@@ -18,6 +18,9 @@ struct ProcessRunOptions {
     QString workingDirectory;
     // Added to the inherited environment, replacing variables of the same name.
     QMap<QString, QString> environment;
+    // Names taken out of the inherited environment (secrets a child must not
+    // see); `environment` is added afterwards.
+    QStringList withheldEnvironment;
     // Start through /bin/sh -c with the executable and every argument quoted
     // for the shell (so the shell finds the tool, nothing in the arguments is
     // ever read as shell syntax).

@@ -38,11 +38,18 @@ QCoro::Task<std::optional<QString>> qtImageDialog(QString title)
     co_return NativeFilePickerHelper::sanitizePickedPath(chosen);
 }
 
+QCoro::Task<std::optional<QString>> qtSaveDialog(QString title, QString filter, QString suggestedName)
+{
+    // QFileDialog asks before overwriting an existing file by default.
+    const QString chosen = QFileDialog::getSaveFileName(pickerOwnerWindow(), title, suggestedName, filter);
+    co_return NativeFilePickerHelper::sanitizePickedPath(chosen);
+}
+
 } // namespace
 
 NativeFilePickerHelper::Dialogs &NativeFilePickerHelper::dialogs()
 {
-    static Dialogs installed{qtFolderDialog, qtImageDialog};
+    static Dialogs installed{qtFolderDialog, qtImageDialog, qtSaveDialog};
     return installed;
 }
 
@@ -51,20 +58,23 @@ NativeFilePickerHelper::Dialogs NativeFilePickerHelper::setDialogs(Dialogs repla
     Dialogs previous = dialogs();
     dialogs().folder = replacement.folder ? std::move(replacement.folder) : qtFolderDialog;
     dialogs().image = replacement.image ? std::move(replacement.image) : qtImageDialog;
+    dialogs().save = replacement.save ? std::move(replacement.save) : qtSaveDialog;
     return previous;
 }
 
 QCoro::Task<std::optional<QString>> NativeFilePickerHelper::pickExportFolder(QString description)
 {
-    const auto outcome = co_await GlobalActionGuards::filePicker().run<std::optional<QString>>(
-        [description]() { return _pickFolder(description); });
+    // Named, not a temporary of the co_await expression: g++ 12 destroys
+    // such temporaries twice.
+    std::function<QCoro::Task<std::optional<QString>>()> action = [description]() { return _pickFolder(description); };
+    const auto outcome = co_await GlobalActionGuards::filePicker().run<std::optional<QString>>(std::move(action));
     co_return outcome.value_or(std::nullopt);
 }
 
 QCoro::Task<std::optional<QString>> NativeFilePickerHelper::pickImageFile()
 {
-    const auto outcome =
-        co_await GlobalActionGuards::filePicker().run<std::optional<QString>>([]() { return _pickImageFile(); });
+    std::function<QCoro::Task<std::optional<QString>>()> action = []() { return _pickImageFile(); };
+    const auto outcome = co_await GlobalActionGuards::filePicker().run<std::optional<QString>>(std::move(action));
     co_return outcome.value_or(std::nullopt);
 }
 
@@ -88,6 +98,36 @@ QCoro::Task<std::optional<QString>> NativeFilePickerHelper::_pickImageFile()
         log(QStringLiteral("NativeFilePickerHelper.pickImageFile: ") + errorText(std::current_exception()));
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> NativeFilePickerHelper::saveDesktopInstaller(bool forMac, QString suggestedFileName)
+{
+    std::function<QCoro::Task<std::optional<QString>>()> action = [forMac, suggestedFileName]() {
+        return _saveDesktopInstaller(forMac, suggestedFileName);
+    };
+    const auto outcome = co_await GlobalActionGuards::filePicker().run<std::optional<QString>>(std::move(action));
+    co_return outcome.value_or(std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> NativeFilePickerHelper::_saveDesktopInstaller(bool forMac,
+                                                                                 QString suggestedFileName)
+{
+    try {
+        const QString title = QStringLiteral("Save Orvane Vivodur installer");
+        const QString filter =
+            forMac ? QStringLiteral("Disk Images (*.dmg)") : QStringLiteral("Release archives (*.tar.gz)");
+        const auto chosen = co_await dialogs().save(title, filter, suggestedFileName);
+        co_return chosen ? sanitizePickedPath(*chosen) : std::nullopt;
+    } catch (...) {
+        log(QStringLiteral("NativeFilePickerHelper.saveDesktopInstaller: ") + errorText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> NativeFolderPickerHelper::pickFolder()
+{
+    const QString description = QStringLiteral("Select Orvane Vivodur project folder");
+    co_return co_await NativeFilePickerHelper::pickExportFolder(description);
 }
 
 std::optional<QString> NativeFilePickerHelper::sanitizePickedPath(const QString &output)

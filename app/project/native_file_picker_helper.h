@@ -19,10 +19,16 @@ public:
     struct Dialogs {
         std::function<QCoro::Task<std::optional<QString>>(QString description)> folder;
         std::function<QCoro::Task<std::optional<QString>>(QString title)> image;
+        // Title, name filter, suggested file name; asks before overwriting.
+        std::function<QCoro::Task<std::optional<QString>>(QString title, QString filter, QString suggestedName)> save;
     };
 
     static QCoro::Task<std::optional<QString>> pickExportFolder(QString description);
     static QCoro::Task<std::optional<QString>> pickImageFile();
+    // The save dialog for a desktop release ("Save Orvane Vivodur installer");
+    // none when cancelled, when the name is blank, when the dialog fails, or
+    // at once while another picker is open.
+    static QCoro::Task<std::optional<QString>> saveDesktopInstaller(bool forMac, QString suggestedFileName);
 
     // The chosen path from a dialog's output: byte-order marks, NULs and
     // surrounding quotes removed, the last non-empty line; none when empty.
@@ -35,7 +41,16 @@ public:
 private:
     static QCoro::Task<std::optional<QString>> _pickFolder(QString description);
     static QCoro::Task<std::optional<QString>> _pickImageFile();
+    static QCoro::Task<std::optional<QString>> _saveDesktopInstaller(bool forMac, QString suggestedFileName);
     static Dialogs &dialogs();
+};
+
+// The folder browser for the staff release tool's checkout.
+class NativeFolderPickerHelper {
+public:
+    // The chosen folder, trimmed; none when cancelled, when the dialog fails,
+    // or at once while another picker is open.
+    static QCoro::Task<std::optional<QString>> pickFolder();
 };
 
 } // namespace orvane

@@ -14,6 +14,7 @@
 #include "app/platform/app_version.h"
 #include "app/platform/backend/backend_app.h"
 #include "app/platform/desktop_window_helper.h"
+#include "app/platform/analytics_helper.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/platform/local_store_errors.h"
 #include "app/platform/orvane_desktop_chrome.h"
@@ -72,6 +73,9 @@ AppLaunchCoreHelper::Steps launchCoreSteps()
     steps.installCrashReporting = [] { AppCrashReportHelper::install(); };
     steps.ensureGoogleSignIn = [] { return GoogleSignInHelper::ensureInitialized(); };
     steps.initLocalStorage = [] { return GetStorageHelper::instance().init(); };
+    steps.startAnalytics = [] {
+        spawn(AnalyticsHelper::initGoogleAnalytics(), QStringLiteral("AnalyticsHelper.initGoogleAnalytics"));
+    };
     steps.preloadFonts = [] {
         spawn(ThemeHelper::instance().preloadFonts(), QStringLiteral("ThemeHelper.preloadFonts"));
     };

@@ -1,5 +1,6 @@
 #include "app/shell/app_update_gate.h"
 
+#include "app/account/controller_account.h"
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/core/errors.h"
@@ -7,7 +8,10 @@
 #include "app/core/spawn.h"
 #include "app/platform/controller_config.h"
 #include "app/platform/controller_navigator.h"
+#include "app/platform/app_version.h"
 #include "app/platform/navigation_service.h"
+#include "app/roadmap/controller_roadmap.h"
+#include "app/shell/app_changelog_helper.h"
 #include "app/shell/app_launch_core_helper.h"
 #include "app/shell/controller_app_update.h"
 
@@ -56,6 +60,7 @@ QCoro::Task<void> AppUpdateGate::_bootstrap()
         if (!self)
             co_return;
         _maybeForceUpdateScreen();
+        co_await _maybeShowChangelog();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -70,6 +75,39 @@ QCoro::Task<void> AppUpdateGate::_refreshAfterConfigChange()
     if (!self)
         co_return;
     _maybeForceUpdateScreen();
+}
+
+QCoro::Task<void> AppUpdateGate::_maybeShowChangelog()
+{
+    // Nothing below resets the mark: a check that stops early waits for the
+    // next start of the program.
+    if (m_changelogCheckStarted)
+        co_return;
+    m_changelogCheckStarted = true;
+    QPointer<AppUpdateGate> self(this);
+    if (!appContainer().read<ControllerAccount>().isUserSignedIn())
+        co_return;
+    auto &update = appContainer().read<ControllerAppUpdate>();
+    if (update.phase() != AppUpdatePhase::idle)
+        co_return;
+    const bool wanted = co_await update.shouldShowChangelogPopup();
+    if (!wanted)
+        co_return;
+    const QString version = co_await AppVersion::currentVersion();
+    std::optional<ChangelogEntryModel> entry =
+        appContainer().read<ControllerRoadmap>().changelogEntryForVersion(version);
+    if (!entry)
+        entry = co_await AppChangelogHelper::fetchChangelogForVersion(version);
+    if (!entry || !self)
+        co_return;
+    QWidget *context = NavigationService::currentContext();
+    if (!context)
+        co_return;
+    ChangelogContinueAction onSeen = [version]() -> QCoro::Task<void> {
+        return appContainer().read<ControllerAppUpdate>().markChangelogSeen(version);
+    };
+    const ChangelogEntryModel shown = *entry;
+    co_await AppChangelogHelper::showChangelogIfNeeded(context, shown, onSeen);
 }
 
 void AppUpdateGate::_maybeForceUpdateScreen()

@@ -20,14 +20,18 @@ public:
 
     QWidget *child() const { return m_child; }
     bool bootstrapStarted() const { return m_bootstrapStarted; }
+    bool changelogCheckStarted() const { return m_changelogCheckStarted; }
 
 private:
     QCoro::Task<void> _bootstrap();
     QCoro::Task<void> _refreshAfterConfigChange();
     void _maybeForceUpdateScreen();
+    // Once per process, after an update: the installed version's notes.
+    QCoro::Task<void> _maybeShowChangelog();
 
     QPointer<QWidget> m_child;
     bool m_bootstrapStarted = false;
+    bool m_changelogCheckStarted = false;
 };
 
 } // namespace orvane

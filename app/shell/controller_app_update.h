@@ -80,6 +80,12 @@ public:
     // Only in failed: back to updateRequired, ready for a new flow.
     void retryAfterFailure();
     bool supportsAutoUpdate() const { return true; }
+
+    // Whether the installed version's release notes are still to be shown:
+    // true until the notes of exactly this version were acknowledged.
+    QCoro::Task<bool> shouldShowChangelogPopup();
+    // Remembers that the notes of `version` were acknowledged.
+    QCoro::Task<void> markChangelogSeen(QString version);
     // Stops the wait for the assistant and the configuration listener and
     // drops every listener of this controller.
     void dispose();

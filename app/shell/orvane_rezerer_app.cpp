@@ -5,6 +5,7 @@
 #include "app/account/multi_account_view.h"
 #include "app/account/sign_in_view.h"
 #include "app/platform/controller_navigator.h"
+#include "app/platform/analytics_route_observer.h"
 #include "app/platform/navigation_modal_observer.h"
 #include "app/platform/navigation_service.h"
 #include "app/platform/navigator.h"
@@ -101,6 +102,7 @@ OrvaneRezererApp::OrvaneRezererApp(QWidget *parent) : QWidget(parent)
         m_screenRender = std::make_unique<ScreenRenderObserver>(this);
         m_navigator->addObserver(m_screenRender.get());
     }
+    m_navigator->addObserver(&AnalyticsRouteObserver::orvaneRouteObserver());
     NavigationService::setNavigator(m_navigator);
     m_navigator->pushNamed(AppRoute::firstView);
 }

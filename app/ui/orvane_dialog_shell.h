@@ -53,6 +53,8 @@ public:
     QScrollArea *scrollArea() const { return m_scrollArea; }
     OrvaneScrollEdgeFade *edgeFade() const { return m_fade; }
     QLabel *titleLabel() const { return m_title; }
+    // None when the shell was built without a subtitle.
+    QLabel *subtitleLabel() const { return m_subtitle; }
 
     // Upper bound of the dialog's height in a window of `windowHeight`.
     static double heightBound(std::optional<double> maxHeight, bool scrollable, double windowHeight,

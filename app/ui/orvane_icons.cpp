@@ -21,6 +21,11 @@ const QHash<QString, char16_t> &iconCodepoints()
         {QStringLiteral("cloud"), 0xe2bd},        {QStringLiteral("warning"), 0xe002},
         {QStringLiteral("check_circle"), 0xe86c}, {QStringLiteral("arrow_drop_down"), 0xe5c5},
         {QStringLiteral("arrow_drop_up"), 0xe5c7},
+        // The staff release tool and the release notes.
+        {QStringLiteral("celebration"), 0xea65}, {QStringLiteral("cloud_upload"), 0xe2c3},
+        {QStringLiteral("laptop_mac"), 0xe320}, {QStringLiteral("desktop_windows"), 0xe30c},
+        {QStringLiteral("file_download"), 0xe2c4}, {QStringLiteral("radio_button_checked"), 0xe837},
+        {QStringLiteral("radio_button_unchecked"), 0xe836},
         {QStringLiteral("add"), 0xe145},          {QStringLiteral("architecture"), 0xea3b},
         {QStringLiteral("arrow_back"), 0xe5c4},   {QStringLiteral("arrow_downward"), 0xe5db},
         {QStringLiteral("check"), 0xe5ca},        {QStringLiteral("close"), 0xe5cd},
