@@ -1,5 +1,6 @@
 #include "app/platform/navigation_modal_observer.h"
 
+#include "app/platform/navigator.h"
 #include "app/platform/navigator_route.h"
 
 namespace orvane {

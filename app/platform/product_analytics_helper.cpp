@@ -17,6 +17,12 @@ void ProductAnalyticsHelper::projectOpened(const QString &typeId)
     logEvent(QStringLiteral("project_opened"), {{QStringLiteral("type_id"), clip(typeId)}});
 }
 
+void ProductAnalyticsHelper::projectCreated(const QString &typeId)
+{
+    logEvent(QStringLiteral("project_created"),
+             {{QStringLiteral("type_id"), clip(typeId)}, {QStringLiteral("source"), QStringLiteral("new")}});
+}
+
 void ProductAnalyticsHelper::billingViewed()
 {
     logEvent(QStringLiteral("billing_viewed"));

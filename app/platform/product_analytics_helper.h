@@ -27,6 +27,7 @@ public:
     static QString clip(const QString &text);
 
     void projectOpened(const QString &typeId);
+    void projectCreated(const QString &typeId);
     void billingViewed();
     void publishOpened();
 

@@ -5,6 +5,7 @@
 #include "app/core/secret_redaction.h"
 #include "app/remote/services.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>

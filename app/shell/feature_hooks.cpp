@@ -10,6 +10,7 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/runner/ai_assistant_agent_branch.h"
 #include "app/core/app_container.h"
+#include "app/ide/controller_debug.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/platform/app_process_exit_helper.h"
 #include "app/platform/controller_navigator.h"
@@ -17,6 +18,8 @@
 #include "app/platform/skill_path_rules.h"
 #include "app/project/controller_project.h"
 #include "app/project/project_composer_hooks.h"
+#include "app/project/project_embedded_functions.h"
+#include "app/project/project_hooks.h"
 #include "app/project/project_workspace_helper.h"
 #include "app/remote/ai_chat_local_transcript_store.h"
 #include "app/remote/controller_network.h"
@@ -114,6 +117,18 @@ AccountHooks featureAccountHooks()
     return hooks;
 }
 
+// What the project area asks of the assistant and the editor surface.
+ProjectHooks featureProjectHooks()
+{
+    ProjectHooks hooks;
+    hooks.armOpenDefaultChatOnFirstEntry = [](const QString &projectId) {
+        appContainer().read<ControllerAiAssistant>().armOpenDefaultChatOnFirstEntry(projectId);
+    };
+    hooks.orvaneSkillEnabled = [] { return appContainer().read<ControllerAiAssistant>().orvaneSkillEnabled; };
+    hooks.isDebugRunning = [] { return appContainer().read<ControllerDebug>().isRunning(); };
+    return hooks;
+}
+
 } // namespace
 
 void FeatureHooks::install()
@@ -127,6 +142,8 @@ void FeatureHooks::install()
     AppProcessExitHelper::setHandOver(&handOverToProjectMachine);
     CursorAgentService::instance().host() = featureCursorAgentHost();
     AiComposerProjectHooks::install(projectComposerHooks());
+    ProjectHooks::installed() = featureProjectHooks();
+    ProjectEmbeddedFunctions::install();
     SkillPathRules::install({&OrvaneCursorSkillSyncHelper::isOrvaneLeakPath,
                              &AiConfidentialAssetCatalog::isConfidentialPath,
                              &OrvaneCursorSkillSyncHelper::_isOrvaneLeakText});

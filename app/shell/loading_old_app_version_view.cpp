@@ -14,6 +14,7 @@
 #include "app/ui/theme_values.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 

@@ -1,16 +1,19 @@
 #include "app/shell/orvane_rezerer_app.h"
 
+#include "app/core/app_container.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigation_modal_observer.h"
 #include "app/platform/navigation_service.h"
 #include "app/platform/navigator.h"
 #include "app/platform/navigator_route.h"
+#include "app/project/create_project_view.h"
 #include "app/shell/first_view.h"
 #include "app/shell/loading_maintenance_view.h"
 #include "app/shell/loading_no_internet_view.h"
 #include "app/shell/loading_old_app_version_view.h"
 #include "app/shell/placeholder_view.h"
 
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -27,8 +30,6 @@ const PlaceholderRoute kPlaceholderRoutes[] = {
     {AppRoute::signInView, "Sign in"},
     {AppRoute::completeProfileView, "Complete your profile"},
     {AppRoute::multiAccountView, "Accounts"},
-    {AppRoute::dashboardView, "Projects"},
-    {AppRoute::createProjectView, "New project"},
     {AppRoute::feedbackView, "Feedback"},
     {AppRoute::billingView, "Billing"},
     {AppRoute::publishView, "Publish"},
@@ -61,6 +62,18 @@ void OrvaneRezererApp::registerRoutes(Navigator &navigator)
             return new PlaceholderView(name, title);
         });
     }
+    // Until the dashboard view exists, its stand-in leads to the create view.
+    navigator.setRoute(AppRoute::dashboardView, [](const QVariant &) -> QWidget * {
+        auto *view = new PlaceholderView(AppRoute::dashboardView, QStringLiteral("Projects"));
+        auto *create = new QPushButton(QStringLiteral("New project"), view);
+        create->setObjectName(QStringLiteral("newProjectButton"));
+        QObject::connect(create, &QPushButton::clicked, view,
+                         [view] { appContainer().read<ControllerNavigator>().goToCreateProjectView(view); });
+        if (auto *column = qobject_cast<QVBoxLayout *>(view->layout()))
+            column->insertWidget(column->count() - 1, create, 0, Qt::AlignHCenter);
+        return view;
+    });
+    navigator.setRoute(AppRoute::createProjectView, [](const QVariant &) -> QWidget * { return new CreateProjectView(); });
     navigator.setRouteGenerator(&OrvaneRezererApp::onGenerateRoute);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/qnamespace.h>
+
 class QAbstractScrollArea;
 class QWidget;
 

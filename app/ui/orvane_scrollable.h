@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWheelEvent>
 
 #include <memory>
 

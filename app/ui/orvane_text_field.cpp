@@ -13,6 +13,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QMetaMethod>
 #include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QFontMetricsF>
