@@ -4,6 +4,7 @@
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
 
+#include <QJsonObject>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -7,6 +7,7 @@
 #include "tests/fixtures/task_runner.h"
 #include "tests/remote/callable_reply.h"
 
+#include <QJsonObject>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>

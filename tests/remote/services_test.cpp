@@ -10,6 +10,7 @@
 #include "tests/fixtures/task_runner.h"
 #include "tests/remote/callable_reply.h"
 
+#include <QJsonObject>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
