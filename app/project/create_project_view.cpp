@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 #include <cmath>
@@ -206,14 +207,29 @@ void CreateProjectView::buildDetails()
     auto *scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setWidget(form);
-    m_detailsPanel = createWizardPanel(QStringLiteral("Project details"), QStringLiteral("Icon, name, and stack"), scroll, page);
+    auto *scrollColumn = new QWidget(page);
+    auto *scrollLayout = new QVBoxLayout(scrollColumn);
+    scrollLayout->setContentsMargins(0, 0, 0, 0);
+    scrollLayout->addWidget(scroll, 1);
+    m_scrollHint = createViewLabel(QStringLiteral("Scroll for Web and other stacks"), scrollColumn);
+    scrollLayout->addWidget(m_scrollHint);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    const auto updateHint = [this, bar] { m_scrollHint->setVisible(bar->value() < bar->maximum()); };
+    connect(bar, &QScrollBar::valueChanged, this, updateHint);
+    connect(bar, &QScrollBar::rangeChanged, this, updateHint);
+    m_detailsPanel =
+        createWizardPanel(QStringLiteral("Project details"), QStringLiteral("Icon, name, and stack"), scrollColumn, page);
 
     auto *about = new QWidget(page);
     auto *aboutLayout = new QVBoxLayout(about);
     m_stackTitle = createViewLabel(QString(), about, 13, true);
     m_stackBlurb = createViewLabel(QString(), about);
+    m_stackChips = createViewLabel(QString(), about);
+    m_stackSections = createViewLabel(QString(), about);
     aboutLayout->addWidget(m_stackTitle);
     aboutLayout->addWidget(m_stackBlurb);
+    aboutLayout->addWidget(m_stackChips);
+    aboutLayout->addWidget(m_stackSections);
     aboutLayout->addStretch(1);
     m_stackPanel = createWizardPanel(QStringLiteral("About this stack"), QStringLiteral("What you get with this experience"),
                                      about, page);
@@ -349,6 +365,20 @@ void CreateProjectView::refresh()
     m_stackBlurb->setText(type.comingSoon ? QStringLiteral("This tier is not available yet. Choose App, Game, Web "
                                                            "Basic, or Web Premium to continue.")
                                           : type.tagline);
+    QStringList chips{type.supportsFirebase ? QStringLiteral("Firebase optional") : QStringLiteral("No Firebase")};
+    chips.append(type.platformChips);
+    m_stackChips->setText(chips.join(QStringLiteral(" · ")));
+    QStringList sections;
+    for (const ProjectTypeDetailSection &section : type.detailSections) {
+        QString text = section.title;
+        if (section.body && !section.body->trimmed().isEmpty())
+            text += QLatin1Char('\n') + section.body->trimmed();
+        for (const QString &item : section.items)
+            text += QStringLiteral("\n• ") + item;
+        sections.append(text);
+    }
+    m_stackSections->setText(sections.join(QStringLiteral("\n\n")));
+    m_stackSections->setVisible(!type.comingSoon);
     m_continue->setEnabled(_canContinueBasics());
 
     switch (m_phase) {

@@ -119,6 +119,9 @@ private:
     QWidget *m_stackPanel = nullptr;
     QLabel *m_stackTitle = nullptr;
     QLabel *m_stackBlurb = nullptr;
+    QLabel *m_stackChips = nullptr;
+    QLabel *m_stackSections = nullptr;
+    QLabel *m_scrollHint = nullptr;
     QLabel *m_railDetails = nullptr;
     QLabel *m_railSetup = nullptr;
     QLineEdit *m_name = nullptr;
