@@ -155,12 +155,4 @@ QString CloudWorkspaceHelper::friendlyGatewayError(const std::exception_ptr &err
     return friendlyGatewayError(errorText(error));
 }
 
-double RunnerWaitCopy::openFraction(qint64 elapsedMs)
-{
-    const double x = double(elapsedMs) / 240000.0;
-    if (x <= 1.0)
-        return 0.18 + 0.54 * x;
-    return 0.72 + 0.22 * std::clamp((x - 1.0) / 2.0, 0.0, 1.0);
-}
-
 } // namespace orvane

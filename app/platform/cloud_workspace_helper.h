@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/platform/runner_wait_copy.h"
+
 #include <QString>
 
 #include <exception>
@@ -31,13 +33,6 @@ public:
     // The sentence a listing failure shows.
     static QString friendlyGatewayError(const QString &errorText);
     static QString friendlyGatewayError(const std::exception_ptr &error);
-};
-
-// Share of the runner wait bar after `elapsedMs`: 18 % at once, 72 % after
-// four minutes, 94 % from twelve minutes on.
-class RunnerWaitCopy {
-public:
-    static double openFraction(qint64 elapsedMs);
 };
 
 } // namespace orvane

@@ -6,6 +6,7 @@
 #include "app/platform/app_constant.h"
 #include "app/platform/name_resolver.h"
 #include "app/remote/callable_failure.h"
+#include "app/remote/embedded_functions.h"
 #include "app/remote/orvane_callable_exception.h"
 
 #include <qcoro/qcorofuture.h>
@@ -35,6 +36,12 @@ QCoro::Task<std::optional<OrvaneCallableResult>> Services::_callFirebaseCallable
                                                                                      QString endpoint,
                                                                                      qint64 timeoutMs)
 {
+    // Without an endpoint the embedded back end answers in process, as the
+    // hosted function would (no network needed).
+    if (endpoint.trimmed().isEmpty() && EmbeddedFunctions::has(name)) {
+        const QVariantMap data = co_await EmbeddedFunctions::invoke(name, request);
+        co_return OrvaneCallableResult{data};
+    }
     // Two statements on purpose: g++ 12 miscompiles `if (!co_await ...)`
     // followed by `co_return co_await ...` (the caller's frame is resumed
     // after it was freed).

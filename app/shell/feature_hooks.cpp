@@ -21,6 +21,7 @@
 #include "app/ai/runner/ai_suggestion_confirm_helper.h"
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
+#include "app/ide/controller_debug.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/ide_cloud_auto_save_helper.h"
 #include "app/platform/app_process_exit_helper.h"
@@ -30,6 +31,8 @@
 #include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
 #include "app/project/project_composer_hooks.h"
+#include "app/project/project_embedded_functions.h"
+#include "app/project/project_hooks.h"
 #include "app/project/project_workspace_helper.h"
 #include "app/remote/ai_chat_local_transcript_store.h"
 #include "app/remote/controller_network.h"
@@ -153,6 +156,18 @@ QCoro::Task<AiConversationSummaryMetaAnswer> summaryMetaGenerate(AiConversationS
     co_return AiConversationSummaryMetaAnswer{result.text, result.usage};
 }
 
+// What the project area asks of the assistant and the editor surface.
+ProjectHooks featureProjectHooks()
+{
+    ProjectHooks hooks;
+    hooks.armOpenDefaultChatOnFirstEntry = [](const QString &projectId) {
+        appContainer().read<ControllerAiAssistant>().armOpenDefaultChatOnFirstEntry(projectId);
+    };
+    hooks.orvaneSkillEnabled = [] { return appContainer().read<ControllerAiAssistant>().orvaneSkillEnabled; };
+    hooks.isDebugRunning = [] { return appContainer().read<ControllerDebug>().isRunning(); };
+    return hooks;
+}
+
 } // namespace
 
 void FeatureHooks::install()
@@ -175,6 +190,8 @@ void FeatureHooks::install()
     // the chat is bound to, like the context window does.
     AiCursorContextEstimator::setTokenCounter(
         [](const QString &text) { return ConversationContextHelper::instance().estimateTokens(text); });
+    ProjectHooks::installed() = featureProjectHooks();
+    ProjectEmbeddedFunctions::install();
     SkillPathRules::install({&OrvaneCursorSkillSyncHelper::isOrvaneLeakPath,
                              &AiConfidentialAssetCatalog::isConfidentialPath,
                              &OrvaneCursorSkillSyncHelper::_isOrvaneLeakText});

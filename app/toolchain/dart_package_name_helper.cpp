@@ -60,4 +60,26 @@ QString DartPackageNameHelper::sanitize(const QString &name, const QString &fall
     return result;
 }
 
+bool DartPackageNameHelper::isValidAppBundleId(const QString &text)
+{
+    static const QRegularExpression segment(QStringLiteral("\\A[a-z][a-z0-9]*\\z"));
+    const QStringList segments = text.trimmed().toLower().split(QLatin1Char('.'));
+    if (segments.size() < 2)
+        return false;
+    for (const QString &part : segments) {
+        if (!segment.match(part).hasMatch())
+            return false;
+    }
+    return true;
+}
+
+QString DartPackageNameInputFormatter::format(const QString &typed)
+{
+    static const QRegularExpression others(QStringLiteral("[^a-z0-9_]+"));
+    QString name = collapseUnderscores(typed.toLower().replace(others, QStringLiteral("_")));
+    while (!name.isEmpty() && (name.at(0) == QLatin1Char('_') || name.at(0).isDigit()))
+        name.remove(0, 1);
+    return name;
+}
+
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "app/workspace/workspace_gateway_client.h"
 #include "app/workspace/embedded_workspace_files.h"
+#include "app/workspace/embedded_workspace_git.h"
 
 #include "app/core/clock.h"
 #include "app/core/errors.h"
@@ -26,6 +27,7 @@ WorkspaceGatewayClient::WorkspaceGatewayClient(CloudWorkspaceSessionHelper &sess
       m_embedded(std::make_unique<EmbeddedWorkspaceTransport>())
 {
     EmbeddedWorkspaceFiles::install(*m_embedded);
+    EmbeddedWorkspaceGit::install(*m_embedded);
 }
 
 WorkspaceGatewayClient::~WorkspaceGatewayClient() = default;

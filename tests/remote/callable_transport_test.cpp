@@ -8,6 +8,7 @@
 #include "tests/remote/callable_reply.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QJsonObject>
 

@@ -3,6 +3,7 @@
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
 
+#include <QJsonArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -11,6 +11,7 @@
 #include "tests/remote/callable_reply.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 #include <QJsonObject>
 

@@ -1,5 +1,7 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 
+#include "app/platform/get_storage_helper.h"
+
 namespace orvane {
 
 ControllerAiAssistant::ControllerAiAssistant() = default;
@@ -56,6 +58,16 @@ QCoro::Task<void> ControllerAiAssistant::publishPromptQueueHandoffForExit()
 {
     if (!_hasQueuedPromptsAnywhere())
         co_return;
+}
+
+void ControllerAiAssistant::armOpenDefaultChatOnFirstEntry(const QString &projectId)
+{
+    const QString id = projectId.trimmed();
+    if (id.isEmpty())
+        return;
+    m_firstEntryDefaultChat.insert(id);
+    // setByKey logs its own write failures.
+    GetStorageHelper::instance().setByKey(storageFirstEntryDefaultChatPrefix + id, true);
 }
 
 } // namespace orvane

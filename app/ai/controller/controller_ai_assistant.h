@@ -3,6 +3,7 @@
 #include "app/core/change_notifier.h"
 #include "app/core/clock.h"
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -59,7 +60,14 @@ public:
     // Whether the built-in skill standards are on for the open project.
     bool orvaneSkillEnabled = true;
 
+    static inline const QString storageFirstEntryDefaultChatPrefix =
+        QStringLiteral("ControllerAiAssistant._storageFirstEntryDefaultChatPrefix");
+    // A new project opens its default chat on its first entry.
+    void armOpenDefaultChatOnFirstEntry(const QString &projectId);
+    bool isOpenDefaultChatArmed(const QString &projectId) const { return m_firstEntryDefaultChat.contains(projectId); }
+
 private:
+    QSet<QString> m_firstEntryDefaultChat;
     bool anyTurnBusy() const;
     bool _hasQueuedPromptsAnywhere() const;
 

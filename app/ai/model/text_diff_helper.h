@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <optional>
 
 namespace orvane {
@@ -35,6 +37,10 @@ public:
     static TextDiffResult computePreview(const QString &newText, const std::optional<QString> &oldText);
     // No context, no cap, changed lines only.
     static TextDiffResult computeFull(const QString &newText, const std::optional<QString> &oldText);
+    // The whole diff with `contextLines` of context, computed on a
+    // background worker; an absent old text counts as empty.
+    static QCoro::Task<TextDiffResult> computeAsync(QString newText, std::optional<QString> oldText,
+                                                    int contextLines = 3);
     // Inserted plus deleted lines.
     static qint64 changeCount(const QString &newText, const std::optional<QString> &oldText);
 };

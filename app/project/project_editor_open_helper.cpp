@@ -1,0 +1,118 @@
+#include "app/project/project_editor_open_helper.h"
+
+#include "app/account/controller_account.h"
+#include "app/core/app_container.h"
+#include "app/core/async.h"
+#include "app/core/errors.h"
+#include "app/core/log.h"
+#include "app/core/spawn.h"
+#include "app/platform/cloud_workspace_helper.h"
+#include "app/platform/project_type.h"
+#include "app/project/controller_project.h"
+#include "app/project/controller_project_git.h"
+#include "app/project/project_disk_read_cache.h"
+#include "app/project/project_hooks.h"
+#include "app/workspace/controller_cursor_workspace.h"
+
+namespace orvane {
+
+namespace {
+
+QCoro::Task<void> openWarmupBounded(ProjectModel project)
+{
+    try {
+        const bool finished =
+            co_await waitAtMost(ProjectEditorOpenHelper::_warmupEditorCaches(project), ProjectEditorOpenHelper::warmupTimeoutMs);
+        if (!finished)
+            log(QStringLiteral("ProjectEditorOpenHelper: editor warmup timed out — opening anyway"));
+    } catch (...) {
+        log(QStringLiteral("ProjectEditorOpenHelper: editor warmup failed — ") +
+            errorWithStack(errorText(std::current_exception())));
+    }
+}
+
+QCoro::Task<void> openWarmText(qint64 revision, QString projectId, QString root)
+{
+    co_await ProjectDiskReadCache::textFilesAsync(revision, projectId, root);
+}
+
+QCoro::Task<void> openWarmPaths(qint64 revision, QString root)
+{
+    co_await ProjectDiskReadCache::diskPaths(revision, root);
+}
+
+QCoro::Task<void> openWarmExplorer(qint64 revision, QString root)
+{
+    co_await ProjectDiskReadCache::explorerDiskPaths(revision, root);
+}
+
+} // namespace
+
+void ProjectEditorOpenHelper::beginCloudEditorOpen(const ProjectModel &project, bool openedAsSupport)
+{
+    const std::optional<UserModel> &user = appContainer().read<ControllerAccount>().user();
+    const bool signedIn = user && user->userProvider && !user->userProvider->uid.isEmpty();
+    spawn(appContainer().read<ControllerProject>().selectProject(openedAsSupport, project),
+          QStringLiteral("ControllerProject.selectProject"));
+    if (signedIn) {
+        const QString source = CloudWorkspaceHelper::virtualRoot(project.uid);
+        if (const auto &enable = ProjectHooks::installed().enableCloudWorkspaceSource)
+            enable(source);
+        spawn(appContainer().read<ControllerProjectGit>().attachProject(project.uid, source, true),
+              QStringLiteral("ControllerProjectGit.attachProject"));
+    }
+    spawn(_ensureOrvaneSkillsReadyForOpen(project), QStringLiteral("ProjectEditorOpenHelper.skills"));
+    spawn(openWarmupBounded(project), QStringLiteral("ProjectEditorOpenHelper.warmup"));
+}
+
+QCoro::Task<void> ProjectEditorOpenHelper::_ensureOrvaneSkillsReadyForOpen(ProjectModel project)
+{
+    const ProjectHooks &hooks = ProjectHooks::installed();
+    const bool enabled = hooks.orvaneSkillEnabled ? hooks.orvaneSkillEnabled() : true;
+    if (!enabled || !hooks.waitForSkillsOnEditorOpen)
+        co_return;
+    co_await hooks.waitForSkillsOnEditorOpen(project.uid, project.typeId);
+}
+
+QCoro::Task<QString> ProjectEditorOpenHelper::_resolveProjectRoot(ProjectModel project)
+{
+    co_return CloudWorkspaceHelper::virtualRoot(project.uid);
+}
+
+QCoro::Task<void> ProjectEditorOpenHelper::_warmupEditorCaches(ProjectModel project)
+{
+    const ProjectHooks &hooks = ProjectHooks::installed();
+    std::optional<QString> root = hooks.projectRoot ? hooks.projectRoot() : std::nullopt;
+    if (!root || root->isEmpty())
+        root = co_await _resolveProjectRoot(project);
+    const qint64 revision = hooks.diskRevision ? hooks.diskRevision() : 0;
+    co_await ProjectOpenWarmupHelper::warmupForEditor(revision, project, project.uid, *root);
+}
+
+QCoro::Task<void> ProjectOpenWarmupHelper::_warmCache(QString label, QCoro::Task<void> pending)
+{
+    try {
+        co_await std::move(pending);
+    } catch (...) {
+        log(QStringLiteral("ProjectOpenWarmupHelper: skipped ") + label + QStringLiteral(" — ") +
+            errorWithStack(errorText(std::current_exception())));
+    }
+}
+
+QCoro::Task<void> ProjectOpenWarmupHelper::warmupForEditor(qint64 revision, ProjectModel project, QString projectId,
+                                                           QString rawRoot)
+{
+    const QString root = QString(rawRoot).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (root.isEmpty() || projectId.isEmpty())
+        co_return;
+    // A cloud root has no local package configuration to resolve: the
+    // toolchain's resolve answers true at once for it, so nothing runs here.
+    std::vector<QCoro::Task<void>> loads;
+    loads.push_back(_warmCache(QStringLiteral("text files"), openWarmText(revision, projectId, root)));
+    loads.push_back(_warmCache(QStringLiteral("paths"), openWarmPaths(revision, root)));
+    loads.push_back(_warmCache(QStringLiteral("explorer"), openWarmExplorer(revision, root)));
+    co_await whenAll(std::move(loads));
+    appContainer().read<ControllerCursorWorkspace>().attachProject(root, false);
+}
+
+} // namespace orvane

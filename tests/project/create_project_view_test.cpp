@@ -1,0 +1,153 @@
+#include "app/core/app_container.h"
+#include "app/platform/auth_client.h"
+#include "app/project/create_project_view.h"
+#include "app/project/project_deletion_helper.h"
+#include "app/project/project_export_helper.h"
+#include "app/project/project_embedded_functions.h"
+#include "app/remote/crud_firestore.h"
+#include "app/remote/embedded_functions.h"
+#include "app/toolchain/dart_package_name_helper.h"
+
+#include "tests/fixtures/fake_auth_client.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/scoped_env.h"
+#include "tests/fixtures/store_fixture.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+class CreateProjectViewTest : public ::testing::Test {
+protected:
+    // Application data (workspaces, managed folders) stays in a temp folder.
+    QTemporaryDir dataHome;
+    test::ScopedEnv dataHomeEnv{"XDG_DATA_HOME", dataHome.path().toUtf8()};
+    CreateProjectViewTest()
+    {
+        appContainer().resetForTest();
+        ProjectExportHelper::clearCachedRoots();
+        auth->setUser(test::FakeAuthClient::sampleUser(QStringLiteral("u1")));
+        AuthClient::install(auth);
+        ProjectEmbeddedFunctions::install();
+        deps.createProject = [this](QString, QString name, QString typeId) -> QCoro::Task<std::optional<ProjectModel>> {
+            ++creates;
+            co_await Clock::delay(writeDelayMs);
+            ProjectModel project;
+            project.uid = QStringLiteral("new-%1").arg(creates);
+            project.name = name;
+            project.typeId = typeId;
+            project.ownerUid = QStringLiteral("u1");
+            project.memberUids = {QStringLiteral("u1")};
+            project.memberRoles = {{QStringLiteral("u1"), QStringLiteral("owner")}};
+            project.localDiskPath = QStringLiteral("cloud://") + project.uid;
+            co_await CRUDFirestore::instance().setDocument(QStringLiteral("Projects"), project.toMap(), project.uid);
+            co_return project;
+        };
+        deps.openEditor = [this](QWidget *, const ProjectModel &project) { opened.append(project.uid); };
+        deps.popView = [this](QWidget *) { ++pops; };
+    }
+    ~CreateProjectViewTest() override
+    {
+        EmbeddedFunctions::clear();
+        AuthClient::install(nullptr);
+        appContainer().resetForTest();
+    }
+
+    test::FakeClock clock;
+    test::StoreFixture store;
+    std::shared_ptr<test::FakeAuthClient> auth = std::make_shared<test::FakeAuthClient>();
+    CreateProjectView::Deps deps;
+    qint64 writeDelayMs = 1000;
+    int creates = 0;
+    int pops = 0;
+    QStringList opened;
+};
+
+TEST_F(CreateProjectViewTest, BundleIdsAndNamesDecideContinue)
+{
+    CreateProjectView view(deps);
+    view.resize(900, 700);
+    view.show();
+    EXPECT_FALSE(view.continueButton()->isEnabled());
+    QTest::keyClicks(view.nameField(), QStringLiteral("My Shop"));
+    EXPECT_EQ(view.nameField()->text(), QStringLiteral("my_shop"));
+    EXPECT_TRUE(view.continueButton()->isEnabled());
+    struct Case {
+        const char *bundle;
+        bool enabled;
+    };
+    const Case cases[] = {{"myapp", false}, {"com.1app", false}, {"com.x", true}, {"Com.Example", true}, {"", true}};
+    for (const Case &c : cases) {
+        view.bundleIdField()->setText(QLatin1String(c.bundle));
+        EXPECT_EQ(view.continueButton()->isEnabled(), c.enabled) << c.bundle;
+        EXPECT_EQ(view._bundleIdError().has_value(), !c.enabled) << c.bundle;
+    }
+    // The advanced section opens by itself for an invalid id and stays open.
+    view.bundleIdField()->setText(QStringLiteral("myapp"));
+    EXPECT_TRUE(view.advancedShown());
+    QTest::mouseClick(view.advancedToggle(), Qt::LeftButton);
+    EXPECT_TRUE(view.advancedShown());
+    EXPECT_EQ(view.advancedToggle()->text(), QStringLiteral("Hide advanced options"));
+    EXPECT_FALSE(DartPackageNameHelper::isValidAppBundleId(QStringLiteral("com.")));
+}
+
+TEST_F(CreateProjectViewTest, PanelsStackBelow640Pixels)
+{
+    CreateProjectView view(deps);
+    view.resize(639, 700);
+    view.show();
+    EXPECT_FALSE(view.panelsSideBySide());
+    view.resize(640, 700);
+    EXPECT_TRUE(view.panelsSideBySide());
+}
+
+TEST_F(CreateProjectViewTest, TwoQuickPressesRunOneFlowThatOpensTheProject)
+{
+    CreateProjectView view(deps);
+    view.resize(900, 700);
+    view.show();
+    QTest::keyClicks(view.nameField(), QStringLiteral("shop"));
+    view.bundleIdField()->setText(QString());
+    QTest::mouseClick(view.continueButton(), Qt::LeftButton);
+    QTest::mouseClick(view.continueButton(), Qt::LeftButton);
+    test::runTask(view._startCreateFlow());
+    EXPECT_EQ(view.step(), CreateProjectView::Step::provisioning);
+    clock.advance(1000);
+    ASSERT_TRUE(test::pumpUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(creates, 1);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("new-1")});
+    EXPECT_EQ(view.phase(), CreateProjectView::Phase::opening);
+    EXPECT_TRUE(store.read(QStringLiteral("Projects/new-1")).has_value());
+}
+
+TEST_F(CreateProjectViewTest, ACancelDuringTheWriteLeavesNoProject)
+{
+    CreateProjectView view(deps);
+    view.resize(900, 700);
+    view.show();
+    QTest::keyClicks(view.nameField(), QStringLiteral("shop"));
+    QTest::mouseClick(view.continueButton(), Qt::LeftButton);
+    ASSERT_EQ(view.step(), CreateProjectView::Step::provisioning);
+    QTest::mouseClick(view.cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return view.step() == CreateProjectView::Step::basics; }));
+    EXPECT_EQ(view.nameField()->text(), QStringLiteral("shop"));
+    clock.advance(1000);
+    ASSERT_TRUE(test::pumpUntil([&] {
+        if (clock.nextDueIn() >= 0)
+            clock.advance(clock.nextDueIn());
+        return creates == 1 && !ProjectDeletionHelper::isRemoteDeleteInFlight(QStringLiteral("new-1")) &&
+               !store.read(QStringLiteral("Projects/new-1")).has_value();
+    }));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+} // namespace
+} // namespace orvane
