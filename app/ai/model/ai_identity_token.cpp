@@ -13,19 +13,19 @@ struct IdentityTokenSlot {
 
 struct IdentityTokenTable {
     std::mutex mutex;
-    std::unordered_map<const void *, IdentityTokenSlot> slots;
+    std::unordered_map<const void *, IdentityTokenSlot> entriesByAddress;
     qint64 nextToken = 0;
     size_t pruneAt = 1024;
 
     void pruneExpired()
     {
-        for (auto it = slots.begin(); it != slots.end();) {
+        for (auto it = entriesByAddress.begin(); it != entriesByAddress.end();) {
             if (it->second.object.expired())
-                it = slots.erase(it);
+                it = entriesByAddress.erase(it);
             else
                 ++it;
         }
-        pruneAt = std::max<size_t>(1024, slots.size() * 2);
+        pruneAt = std::max<size_t>(1024, entriesByAddress.size() * 2);
     }
 };
 
@@ -43,7 +43,7 @@ qint64 aiIdentityToken(const std::shared_ptr<const void> &object)
         return 0;
     IdentityTokenTable &table = identityTokenTable();
     const std::lock_guard<std::mutex> lock(table.mutex);
-    IdentityTokenSlot &slot = table.slots[object.get()];
+    IdentityTokenSlot &slot = table.entriesByAddress[object.get()];
     // Same address, other control block: the old object is gone.
     const bool same = !slot.object.owner_before(object) && !object.owner_before(slot.object) && !slot.object.expired();
     if (!same) {
@@ -51,7 +51,7 @@ qint64 aiIdentityToken(const std::shared_ptr<const void> &object)
         slot.token = ++table.nextToken;
     }
     const qint64 token = slot.token;
-    if (table.slots.size() > table.pruneAt)
+    if (table.entriesByAddress.size() > table.pruneAt)
         table.pruneExpired();
     return token;
 }
