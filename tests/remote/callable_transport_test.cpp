@@ -8,6 +8,7 @@
 #include "tests/remote/callable_reply.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "tests/remote/callable_reply.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 

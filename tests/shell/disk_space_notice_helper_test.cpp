@@ -1,3 +1,4 @@
+#include "app/core/errors.h"
 #include "app/platform/navigation_service.h"
 #include "app/platform/navigator.h"
 #include "app/shell/disk_space_notice_helper.h"

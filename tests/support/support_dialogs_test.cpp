@@ -7,6 +7,7 @@
 #include "tests/fixtures/task_runner.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
