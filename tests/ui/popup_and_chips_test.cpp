@@ -78,6 +78,7 @@ TEST(PopupMenuRowTest, BackgroundPriorityIsPressedSelectedHoveredEmphasized)
     sendEnter(emphasized);
     EXPECT_EQ(emphasized->backgroundColor().rgba(), OrvaneColors::hoverTint);
     EXPECT_EQ(emphasized->inkWell()->cursor().shape(), Qt::PointingHandCursor);
+    renderIfAsked(&shown.window, QStringLiteral("popup_menu_rows"));
 }
 
 TEST(PopupMenuRowTest, CheckMarkOnlyOnSelectedRowsWithoutTrailingControls)
@@ -180,6 +181,7 @@ TEST(OptionChipTest, BooleanRowReportsEitherChoiceAgain)
     QTest::mouseClick(row->onChip()->inkWell(), Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseClick(row->offChip()->inkWell(), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(reported, (QList<bool>{true, false}));
+    renderIfAsked(&shown.window, QStringLiteral("boolean_chip_row"));
 }
 
 TEST(OptionChipTest, RowWithOneChildHasNoGaps)

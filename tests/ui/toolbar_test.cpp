@@ -203,10 +203,14 @@ TEST(ToolbarTest, InsideTheWindowBarClusterAndChipDropFrameAndVerticalInsets)
     EXPECT_EQ(argbOf(cluster->frameBackground()), 0x00000000u);
     EXPECT_FALSE(cluster->frameBorder().has_value());
     EXPECT_EQ(first->effectivePadding(), QMarginsF(10, 0, 12, 0));
+    // Natural height inside the bar, not the 34 px control height.
+    EXPECT_EQ(chip->height(), chip->sizeHint().height());
+    EXPECT_LT(chip->height(), 28);
     EXPECT_EQ(argbOf(chip->backgroundColor()), 0x00000000u);
     EXPECT_FALSE(chip->borderColor().has_value());
     hoverOver(chip->inkWell());
     EXPECT_EQ(argbOf(chip->backgroundColor()), withAlpha(OrvaneColors::raisedSurface, 0.9));
+    renderIfAsked(&host.window, QStringLiteral("toolbar_window_bar"));
 }
 
 TEST(ToolbarTest, LoneChipOutsideTheBarHasARaisedFillAndBorder)
@@ -226,6 +230,7 @@ TEST(ToolbarTest, LoneChipOutsideTheBarHasARaisedFillAndBorder)
     hoverOver(tinted->inkWell());
     EXPECT_EQ(argbOf(*tinted->borderColor()), OrvaneColors::hairline);
     EXPECT_EQ(argbOf(tinted->backgroundColor()), withAlpha(OrvaneColors::raisedSurface, 0.9));
+    renderIfAsked(&host.window, QStringLiteral("toolbar_lone_chips"));
 }
 
 TEST(ToolbarTest, BackButtonIsCompactInTheWindowBar)
