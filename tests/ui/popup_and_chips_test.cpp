@@ -4,6 +4,7 @@
 #include "app/ui/orvane_plain_tooltip.h"
 #include "app/ui/orvane_popup_menu_row.h"
 #include "app/ui/orvane_popup_panel.h"
+#include "tests/fixtures/fake_clock.h"
 #include "tests/ui/ui_test_helpers.h"
 
 #include <QEnterEvent>
@@ -103,13 +104,24 @@ TEST(PopupMenuRowTest, CheckMarkOnlyOnSelectedRowsWithoutTrailingControls)
         delete w;
 }
 
-TEST(PopupPanelTest, FixedWidthAndShape)
+TEST(PopupPanelTest, FixedWidthAndShapeChangesEaseOver200Ms)
 {
-    auto *panel = new OrvanePopupPanel(new QLabel(QStringLiteral("menu")), 300.0, 12.0, 10.0);
+    FakeClock clock;
+    auto *panel = new OrvanePopupPanel(new QLabel(QStringLiteral("menu")), 300.0, 8.0, 8.0);
     Shown shown(panel, QSize(500, 200));
     EXPECT_EQ(panel->width(), 300);
-    EXPECT_EQ(panel->radius(), 12.0);
+    EXPECT_EQ(panel->radius(), 8.0);
     EXPECT_EQ(panel->color().rgba(), 0xFF242736u);
+
+    panel->setShape(12.0, 10.0);
+    EXPECT_EQ(panel->radius(), 8.0);
+    clock.advance(100);
+    EXPECT_GT(panel->radius(), 8.0);
+    EXPECT_LT(panel->radius(), 12.0);
+    EXPECT_GT(panel->elevation(), 8.0);
+    clock.advance(100);
+    EXPECT_EQ(panel->radius(), 12.0);
+    EXPECT_EQ(panel->elevation(), 10.0);
 }
 
 TEST(OptionChipTest, ColoursByStateAndHoverOnlyWhileEnabled)
