@@ -7,7 +7,6 @@
 #include "tests/fixtures/fake_clock.h"
 #include "tests/ui/ui_test_helpers.h"
 
-#include <QEnterEvent>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -18,18 +17,6 @@ using namespace orvane;
 using namespace orvane::test;
 
 namespace {
-
-void sendEnter(QWidget *w)
-{
-    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-    QCoreApplication::sendEvent(w, &enter);
-}
-
-void sendLeave(QWidget *w)
-{
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &leave);
-}
 
 struct Shown {
     explicit Shown(QWidget *content, QSize size = QSize(320, 120))
