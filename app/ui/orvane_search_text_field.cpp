@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +49,23 @@ private:
 };
 
 namespace {
+
+// The window-bar hint: one line that ends in an ellipsis when the box is
+// too narrow. text() stays the whole hint.
+class SearchBarHintLabel : public QLabel {
+public:
+    explicit SearchBarHintLabel(const QString &text) : QLabel(text) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        const QFontMetrics metrics(font());
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text(), Qt::ElideRight, width()));
+    }
+};
 
 constexpr int kSearchFieldHeight = 34;
 constexpr int kBarSearchHeight = 28;
@@ -248,7 +266,7 @@ void OrvaneSearchTextField::buildWindowBar()
     palette.setColor(QPalette::Highlight, QColor::fromRgba(OrvaneColors::selection));
     m_barEditor->setPalette(palette);
     m_barEditor->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
-    m_barHint = new QLabel(m_hintText);
+    m_barHint = new SearchBarHintLabel(m_hintText);
     m_barHint->setTextFormat(Qt::PlainText);
     m_barHint->setFont(orvaneFont(13.0));
     QPalette hintPalette = m_barHint->palette();

@@ -45,7 +45,6 @@ OrvaneToolbarControl::OrvaneToolbarControl(QWidget *child, QWidget *parent)
             m_hover->setToolbarHovered(hovered);
     });
     connect(m_hover, &OrvaneToolbarHoverState::hoverChanged, this, [this] { lookChanged(); });
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     refreshWiring();
     syncLook();
 }
@@ -121,6 +120,9 @@ void OrvaneToolbarControl::syncLook()
         setMinimumWidth(0);
         setMaximumWidth(QWIDGETSIZE_MAX);
     }
+    // Inside the bar the control keeps its natural height and sits centred
+    // in the band; elsewhere a cluster may stretch it across its frame.
+    setSizePolicy(QSizePolicy::Preferred, m_inWindowBar ? QSizePolicy::Fixed : QSizePolicy::Preferred);
     m_hover->syncToolbarHoverWithRoute();
     updateGeometry();
     update();

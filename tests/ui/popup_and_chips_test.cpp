@@ -4,9 +4,9 @@
 #include "app/ui/orvane_plain_tooltip.h"
 #include "app/ui/orvane_popup_menu_row.h"
 #include "app/ui/orvane_popup_panel.h"
+#include "tests/fixtures/fake_clock.h"
 #include "tests/ui/ui_test_helpers.h"
 
-#include <QEnterEvent>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -17,18 +17,6 @@ using namespace orvane;
 using namespace orvane::test;
 
 namespace {
-
-void sendEnter(QWidget *w)
-{
-    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-    QCoreApplication::sendEvent(w, &enter);
-}
-
-void sendLeave(QWidget *w)
-{
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &leave);
-}
 
 struct Shown {
     explicit Shown(QWidget *content, QSize size = QSize(320, 120))
@@ -78,6 +66,7 @@ TEST(PopupMenuRowTest, BackgroundPriorityIsPressedSelectedHoveredEmphasized)
     sendEnter(emphasized);
     EXPECT_EQ(emphasized->backgroundColor().rgba(), OrvaneColors::hoverTint);
     EXPECT_EQ(emphasized->inkWell()->cursor().shape(), Qt::PointingHandCursor);
+    renderIfAsked(&shown.window, QStringLiteral("popup_menu_rows"));
 }
 
 TEST(PopupMenuRowTest, CheckMarkOnlyOnSelectedRowsWithoutTrailingControls)
@@ -102,13 +91,24 @@ TEST(PopupMenuRowTest, CheckMarkOnlyOnSelectedRowsWithoutTrailingControls)
         delete w;
 }
 
-TEST(PopupPanelTest, FixedWidthAndShape)
+TEST(PopupPanelTest, FixedWidthAndShapeChangesEaseOver200Ms)
 {
-    auto *panel = new OrvanePopupPanel(new QLabel(QStringLiteral("menu")), 300.0, 12.0, 10.0);
+    FakeClock clock;
+    auto *panel = new OrvanePopupPanel(new QLabel(QStringLiteral("menu")), 300.0, 8.0, 8.0);
     Shown shown(panel, QSize(500, 200));
     EXPECT_EQ(panel->width(), 300);
-    EXPECT_EQ(panel->radius(), 12.0);
+    EXPECT_EQ(panel->radius(), 8.0);
     EXPECT_EQ(panel->color().rgba(), 0xFF242736u);
+
+    panel->setShape(12.0, 10.0);
+    EXPECT_EQ(panel->radius(), 8.0);
+    clock.advance(100);
+    EXPECT_GT(panel->radius(), 8.0);
+    EXPECT_LT(panel->radius(), 12.0);
+    EXPECT_GT(panel->elevation(), 8.0);
+    clock.advance(100);
+    EXPECT_EQ(panel->radius(), 12.0);
+    EXPECT_EQ(panel->elevation(), 10.0);
 }
 
 TEST(OptionChipTest, ColoursByStateAndHoverOnlyWhileEnabled)
@@ -180,6 +180,7 @@ TEST(OptionChipTest, BooleanRowReportsEitherChoiceAgain)
     QTest::mouseClick(row->onChip()->inkWell(), Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseClick(row->offChip()->inkWell(), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(reported, (QList<bool>{true, false}));
+    renderIfAsked(&shown.window, QStringLiteral("boolean_chip_row"));
 }
 
 TEST(OptionChipTest, RowWithOneChildHasNoGaps)

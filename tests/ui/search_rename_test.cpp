@@ -7,7 +7,6 @@
 #include "tests/ui/ui_test_helpers.h"
 
 #include <QAbstractButton>
-#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -117,8 +116,7 @@ TEST(SearchTextFieldTest, HoverChangesTheLookAndPopupFieldIsRaisedAndFocused)
 {
     SearchFixture f(false);
     const QColor resting = f.field->textField()->decoration().fillColor;
-    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-    QCoreApplication::sendEvent(f.field->textField()->parentWidget(), &enter);
+    sendEnter(f.field->textField()->parentWidget());
     EXPECT_TRUE(f.field->isHovered());
     EXPECT_NE(f.field->textField()->decoration().fillColor, resting);
 

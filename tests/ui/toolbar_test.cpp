@@ -17,7 +17,6 @@
 #include "tests/ui/ui_test_helpers.h"
 
 #include <QDialog>
-#include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTest>
@@ -30,18 +29,6 @@ using namespace orvane::test;
 namespace {
 
 QRgb argbOf(const QColor &c) { return c.rgba(); }
-
-void hoverOver(QWidget *w)
-{
-    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-    QCoreApplication::sendEvent(w, &enter);
-}
-
-void leave(QWidget *w)
-{
-    QEvent ev(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &ev);
-}
 
 // A window whose content sits either inside the window-bar marker or not.
 struct ToolbarHost {
@@ -100,9 +87,9 @@ TEST(ToolbarTest, SegmentButtonColoursFollowHoverSelectionAndEnablement)
         ToolbarHost host(button, false);
         // The offscreen pointer may rest over the new window: set the hover
         // state explicitly.
-        leave(button->inkWell());
+        sendLeave(button->inkWell());
         if (c.hover)
-            hoverOver(button->inkWell());
+            sendEnter(button->inkWell());
         EXPECT_EQ(argbOf(button->backgroundColor()), c.expected);
         EXPECT_EQ(button->inkWell()->cursor().shape(), c.enabled ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
         QTest::mouseClick(button->inkWell(), Qt::LeftButton, {}, QPoint(4, 4));
@@ -130,7 +117,7 @@ TEST(ToolbarTest, ButtonUnderADialogRouteNeverHighlightsAndAStaleHoverClearsAFra
     showAndActivate(&nav);
     ASSERT_NE(button, nullptr);
 
-    hoverOver(button->inkWell());
+    sendEnter(button->inkWell());
     ASSERT_TRUE(button->isToolbarHovered());
 
     QDialog dialog;
@@ -142,15 +129,15 @@ TEST(ToolbarTest, ButtonUnderADialogRouteNeverHighlightsAndAStaleHoverClearsAFra
     AfterFrame::pump();
     EXPECT_FALSE(button->isToolbarHovered());
 
-    leave(button->inkWell());
-    hoverOver(button->inkWell());
+    sendLeave(button->inkWell());
+    sendEnter(button->inkWell());
     EXPECT_FALSE(button->isToolbarHovered());
     EXPECT_EQ(argbOf(button->backgroundColor()), 0x00000000u);
 
     dialog.show();
     dialog.done(0);
-    leave(button->inkWell());
-    hoverOver(button->inkWell());
+    sendLeave(button->inkWell());
+    sendEnter(button->inkWell());
     EXPECT_TRUE(button->isToolbarHovered());
 }
 
@@ -203,10 +190,14 @@ TEST(ToolbarTest, InsideTheWindowBarClusterAndChipDropFrameAndVerticalInsets)
     EXPECT_EQ(argbOf(cluster->frameBackground()), 0x00000000u);
     EXPECT_FALSE(cluster->frameBorder().has_value());
     EXPECT_EQ(first->effectivePadding(), QMarginsF(10, 0, 12, 0));
+    // Natural height inside the bar, not the 34 px control height.
+    EXPECT_EQ(chip->height(), chip->sizeHint().height());
+    EXPECT_LT(chip->height(), 28);
     EXPECT_EQ(argbOf(chip->backgroundColor()), 0x00000000u);
     EXPECT_FALSE(chip->borderColor().has_value());
-    hoverOver(chip->inkWell());
+    sendEnter(chip->inkWell());
     EXPECT_EQ(argbOf(chip->backgroundColor()), withAlpha(OrvaneColors::raisedSurface, 0.9));
+    renderIfAsked(&host.window, QStringLiteral("toolbar_window_bar"));
 }
 
 TEST(ToolbarTest, LoneChipOutsideTheBarHasARaisedFillAndBorder)
@@ -223,9 +214,10 @@ TEST(ToolbarTest, LoneChipOutsideTheBarHasARaisedFillAndBorder)
     EXPECT_EQ(argbOf(plain->backgroundColor()), OrvaneColors::raisedSurface);
     EXPECT_EQ(argbOf(*plain->borderColor()), OrvaneColors::line);
     EXPECT_EQ(argbOf(*tinted->borderColor()), 0xFF00FF00u);
-    hoverOver(tinted->inkWell());
+    sendEnter(tinted->inkWell());
     EXPECT_EQ(argbOf(*tinted->borderColor()), OrvaneColors::hairline);
     EXPECT_EQ(argbOf(tinted->backgroundColor()), withAlpha(OrvaneColors::raisedSurface, 0.9));
+    renderIfAsked(&host.window, QStringLiteral("toolbar_lone_chips"));
 }
 
 TEST(ToolbarTest, BackButtonIsCompactInTheWindowBar)

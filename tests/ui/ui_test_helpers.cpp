@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -34,6 +35,18 @@ void renderIfAsked(QWidget *widget, const QString &name)
     QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/ui-renders"));
     dir.mkpath(QStringLiteral("."));
     widget->grab().save(dir.filePath(name + QStringLiteral(".png")));
+}
+
+void sendEnter(QWidget *widget)
+{
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(widget, &enter);
+}
+
+void sendLeave(QWidget *widget)
+{
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(widget, &leave);
 }
 
 void showAndActivate(QWidget *window)
