@@ -41,6 +41,21 @@ QString DartPackageNameHelper::fromProjectName(const QString &projectName)
     return sanitize(name);
 }
 
+QString DartPackageNameHelper::sanitizePubspecContent(const QString &content, const QString &fallback)
+{
+    static const QRegularExpression nameLine(QStringLiteral("^name:\\s*(\\S+)"),
+                                             QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = nameLine.match(content);
+    if (!match.hasMatch())
+        return content;
+    const QString sanitized = sanitize(match.captured(1), fallback);
+    if (sanitized == match.captured(1))
+        return content;
+    QString repaired = content;
+    repaired.replace(match.capturedStart(0), match.capturedLength(0), QStringLiteral("name: ") + sanitized);
+    return repaired;
+}
+
 QString DartPackageNameHelper::sanitize(const QString &name, const QString &fallback)
 {
     QString result = name.trimmed().toLower();
