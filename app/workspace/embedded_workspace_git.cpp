@@ -58,6 +58,13 @@ QCoro::Task<ProcessResult> runGit(QString folder, QStringList arguments)
     options.environment.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
     options.environment.insert(QStringLiteral("GIT_PAGER"), QStringLiteral("cat"));
     options.environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    // A workspace without its own repository must never reach one it sits
+    // in (a checkout above the data folder, say), nor one the environment names.
+    options.environment.insert(QStringLiteral("GIT_CEILING_DIRECTORIES"),
+                               QFileInfo(QDir(folder).absolutePath()).absolutePath());
+    options.withheldEnvironment = {QStringLiteral("GIT_DIR"), QStringLiteral("GIT_WORK_TREE"),
+                                   QStringLiteral("GIT_INDEX_FILE"), QStringLiteral("GIT_OBJECT_DIRECTORY"),
+                                   QStringLiteral("GIT_COMMON_DIR")};
     const QString git = QStringLiteral("git");
     co_return co_await SafeProcessHelper::runWithTimeout(git, full, kGitRunTimeoutMs, options);
 }

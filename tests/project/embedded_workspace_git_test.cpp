@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QUuid>
 
 #include <QTemporaryDir>
@@ -142,6 +143,32 @@ TEST_F(EmbeddedWorkspaceGitTest, RefusesOptionsTraversalAndForeignRevisions)
     EXPECT_TRUE(EmbeddedWorkspaceGit::isAcceptedRevision(QStringLiteral("abcdef1~1")));
     EXPECT_FALSE(EmbeddedWorkspaceGit::isAcceptedRevision(QStringLiteral("abcdef")));
     EXPECT_FALSE(EmbeddedWorkspaceGit::isAcceptedRevision(QStringLiteral("HEAD^")));
+}
+
+// The data folder may itself sit inside a checkout: a workspace without its
+// own repository must not read that one.
+TEST_F(EmbeddedWorkspaceGitTest, AWorkspaceWithoutItsRepositoryNeverReachesOneAboveIt)
+{
+    const auto runOuterGit = [&](const QStringList &arguments) {
+        QProcess process;
+        process.setWorkingDirectory(dataHome.path());
+        process.start(QStringLiteral("git"), QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"),
+                                                         QStringLiteral("-c"), QStringLiteral("user.email=t@t")} +
+                                                 arguments);
+        return process.waitForFinished(30000) && process.exitCode() == 0;
+    };
+    QFile outer(QDir(dataHome.path()).filePath(QStringLiteral("outer.txt")));
+    ASSERT_TRUE(outer.open(QIODevice::WriteOnly));
+    outer.write("outside\n");
+    outer.close();
+    ASSERT_TRUE(runOuterGit({QStringLiteral("init"), QStringLiteral("-q")}));
+    ASSERT_TRUE(runOuterGit({QStringLiteral("add"), QStringLiteral("outer.txt")}));
+    ASSERT_TRUE(runOuterGit({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("o")}));
+
+    write(QStringLiteral("a.txt"), "a\n");
+    const std::optional<QString> shown =
+        test::runTask(gateway.client.gitShow(projectId, QStringLiteral("HEAD"), QStringLiteral("outer.txt")), 60000);
+    EXPECT_FALSE(shown);
 }
 
 } // namespace
