@@ -1,20 +1,10 @@
 #include "app/ai/activity/ai_cursor_verify_orchestrator.h"
 
+#include "app/ai/model/ai_text_cut.h"
+
 #include <QStringList>
 
 namespace orvane {
-namespace {
-
-QString withoutTrailingSpace(QString text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace())
-        --end;
-    text.truncate(end);
-    return text;
-}
-
-} // namespace
 
 int AiCursorVerifyOrchestrator::recentTurnCharCap(int contextTokenBudget)
 {
