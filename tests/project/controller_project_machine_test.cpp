@@ -17,8 +17,8 @@ namespace {
 
 using test::FakeWorkspaceGateway;
 
-const QString kGet = QStringLiteral("GET");
-const QString kPost = QStringLiteral("POST");
+const QString kMachineGet = QStringLiteral("GET");
+const QString kMachinePost = QStringLiteral("POST");
 const QString kMachine = QStringLiteral("/v1/machine");
 const QString kSwitch = QStringLiteral("/v1/machine/switch");
 
@@ -41,7 +41,7 @@ protected:
         sample.machinePlanId = QStringLiteral("free");
     }
 
-    void machineReplies(const char *json) { gateway.respond(kGet, kMachine, 200, Json::parse(json)); }
+    void machineReplies(const char *json) { gateway.respond(kMachineGet, kMachine, 200, Json::parse(json)); }
 
     test::FakeClock clock;
     test::StoreFixture store;
@@ -58,32 +58,32 @@ TEST_F(ProjectMachineControllerTest, RefreshesAreThrottledAndFasterWhileProcessi
 {
     machineReplies(R"({"status":"online","plan":"free"})");
     test::runTask(machine.refreshRuntime(QStringLiteral(" p1 ")));
-    EXPECT_EQ(gateway.count(kGet, kMachine), 1);
+    EXPECT_EQ(gateway.count(kMachineGet, kMachine), 1);
     clock.advance(7000);
     const ProjectMachineRuntime cached = test::runTask(machine.refreshRuntime(QStringLiteral("p1")));
-    EXPECT_EQ(gateway.count(kGet, kMachine), 1);
+    EXPECT_EQ(gateway.count(kMachineGet, kMachine), 1);
     EXPECT_EQ(cached.plan, QStringLiteral("free"));
     clock.advance(1000);
     test::runTask(machine.refreshRuntime(QStringLiteral("p1")));
-    EXPECT_EQ(gateway.count(kGet, kMachine), 2);
+    EXPECT_EQ(gateway.count(kMachineGet, kMachine), 2);
 
     machineReplies(R"({"status":"processing","plan":"free"})");
     test::runTask(machine.refreshRuntime(QStringLiteral("p1"), true));
-    EXPECT_EQ(gateway.count(kGet, kMachine), 3);
+    EXPECT_EQ(gateway.count(kMachineGet, kMachine), 3);
     clock.advance(3000);
     test::runTask(machine.refreshRuntime(QStringLiteral("p1")));
-    EXPECT_EQ(gateway.count(kGet, kMachine), 4);
+    EXPECT_EQ(gateway.count(kMachineGet, kMachine), 4);
 }
 
 TEST_F(ProjectMachineControllerTest, OverlappingRefreshesShareOneRequest)
 {
-    gateway.respond(kGet, kMachine, 200, Json::parse(R"({"status":"online","plan":"large"})"), 500);
+    gateway.respond(kMachineGet, kMachine, 200, Json::parse(R"({"status":"online","plan":"large"})"), 500);
     auto first = test::observe(machine.refreshRuntime(QStringLiteral("p1"), true));
     auto second = test::observe(machine.refreshRuntime(QStringLiteral("p1"), true));
     ASSERT_TRUE(test::pumpUntil([&] { return clock.nextDueIn() == 500; }));
     clock.advance(500);
     ASSERT_TRUE(test::pumpUntil([&] { return first->done && second->done; }));
-    EXPECT_EQ(gateway.count(kGet, kMachine), 1);
+    EXPECT_EQ(gateway.count(kMachineGet, kMachine), 1);
     EXPECT_EQ(second->value->plan, QStringLiteral("large"));
 }
 
@@ -91,7 +91,7 @@ TEST_F(ProjectMachineControllerTest, AFailedReadKeepsTheLastRuntimeSilently)
 {
     machineReplies(R"({"status":"online","plan":"private"})");
     test::runTask(machine.refreshRuntime(QStringLiteral("p1"), true));
-    gateway.respond(kGet, kMachine, 503, Json::parse(R"({"error":"down"})"));
+    gateway.respond(kMachineGet, kMachine, 503, Json::parse(R"({"error":"down"})"));
     QSignalSpy spy(&machine, &ChangeNotifier::changed);
     const ProjectMachineRuntime kept = test::runTask(machine.refreshRuntime(QStringLiteral("p1"), true));
     EXPECT_EQ(kept.plan, QStringLiteral("private"));
@@ -134,7 +134,7 @@ TEST_F(ProjectMachineControllerTest, ApplyRefusesUnknownPlansAndAnswersSwitchFai
     EXPECT_TRUE(calls.isEmpty());
 
     machineReplies(R"({"status":"online","plan":"free"})");
-    gateway.respond(kPost, kSwitch, 200, Json::parse(R"({"ok":false,"message":" No room left "})"));
+    gateway.respond(kMachinePost, kSwitch, 200, Json::parse(R"({"ok":false,"message":" No room left "})"));
     EXPECT_EQ(test::runTask(machine.apply(QStringLiteral("large"), sample, true, false)), QStringLiteral("No room left"));
     EXPECT_EQ(calls, (QList<std::pair<QString, QString>>{{QStringLiteral("p1"), QStringLiteral("large")},
                                                          {QStringLiteral("p1"), QStringLiteral("free")}}));
@@ -142,7 +142,7 @@ TEST_F(ProjectMachineControllerTest, ApplyRefusesUnknownPlansAndAnswersSwitchFai
     EXPECT_FALSE(machine.busy());
 
     calls.clear();
-    gateway.respond(kPost, kSwitch, 409, Json::parse(R"({"error":"machine_busy"})"));
+    gateway.respond(kMachinePost, kSwitch, 409, Json::parse(R"({"error":"machine_busy"})"));
     EXPECT_EQ(test::runTask(machine.apply(QStringLiteral("private"), sample, true, true)),
               QStringLiteral("This machine is still working."));
     EXPECT_EQ(calls.size(), 2);
@@ -154,7 +154,7 @@ TEST_F(ProjectMachineControllerTest, ApplyRefusesUnknownPlansAndAnswersSwitchFai
 
 TEST_F(ProjectMachineControllerTest, ASecondChangeIsRefusedWhileOneRuns)
 {
-    gateway.respond(kPost, kSwitch, 200, Json::parse(R"({"ok":true})"), 1000);
+    gateway.respond(kMachinePost, kSwitch, 200, Json::parse(R"({"ok":true})"), 1000);
     machineReplies(R"({"status":"online","plan":"free"})");
     auto first = test::observe(machine.apply(QStringLiteral("large"), sample, true, false));
     EXPECT_TRUE(machine.busy());
