@@ -15,12 +15,7 @@ namespace {
 
 QString fixtureDir()
 {
-    // ctest names the test sources; a compiler cache may have made __FILE__
-    // relative to a build folder the test does not run in.
-    const QString testsDir = qEnvironmentVariable("ORVANE_TESTS_SOURCE_DIR");
-    if (!testsDir.isEmpty())
-        return testsDir + QStringLiteral("/ai/markup/display_fixtures");
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/display_fixtures");
+    return QStringLiteral(ORVANE_TESTS_SOURCE_DIR "/ai/markup/display_fixtures");
 }
 
 QString readText(const QString &path)
