@@ -198,6 +198,10 @@ void OrvaneSearchTextField::buildNormal()
     m_field = new OrvaneTextField(m_controller);
     m_field->setTextStyle(searchTextStyle()).setMaxLines(1).setAutofocus(m_autofocus).setTextAlign(Qt::AlignVCenter);
     m_clear = new OrvaneSearchFieldClearButton(16.0);
+    // Owned by the field until the decoration places it; a parentless button
+    // would leak while no text is typed, or show as a window of its own.
+    m_clear->setParent(m_field);
+    m_clear->hide();
     connect(m_clear, &QAbstractButton::clicked, this, &OrvaneSearchTextField::handleClear);
     connect(m_field, &OrvaneTextField::changed, this, [this](const QString &text) {
         Q_EMIT changed(text);

@@ -16,11 +16,15 @@ void OrvaneToolbarHoverState::observe(Navigator *navigator)
 {
     if (m_observed == navigator)
         return;
-    if (m_observed)
+    if (m_observed) {
+        disconnect(m_observedGone);
         m_observed->removeObserver(this);
+    }
     m_observed = navigator;
-    if (navigator)
+    if (navigator) {
         navigator->addObserver(this);
+        m_observedGone = connect(navigator, &QObject::destroyed, this, [this] { m_observed = nullptr; });
+    }
 }
 
 void OrvaneToolbarHoverState::syncToolbarHoverWithRoute()

@@ -44,7 +44,10 @@ private:
     void store(bool hovered);
 
     QWidget *m_control;
-    QPointer<Navigator> m_observed;
+    // The navigator as observed; cleared when it starts to go away, since by
+    // then it is only a QObject and must not be told anything.
+    Navigator *m_observed = nullptr;
+    QMetaObject::Connection m_observedGone;
     bool m_toolbarHovered = false;
     bool m_routeIsCurrent = true;
     bool m_hoverClearScheduled = false;

@@ -289,7 +289,9 @@ QCoro::Task<WorkspaceTransportReply> restoreRoute(WorkspaceTransportRequest requ
         co_return *refused;
     if (!hasRepository(folder))
         co_return gitErrorReply(409, QStringLiteral("git_missing"));
-    const Json &list = jsonMember(gitRequestBody(request), "paths");
+    // The member is read from a body that must outlive the reference.
+    const Json requestJson = gitRequestBody(request);
+    const Json &list = jsonMember(requestJson, "paths");
     QStringList paths;
     if (list.is_array()) {
         for (const Json &entry : list) {

@@ -11,6 +11,8 @@
 #include "app/ui/dialog_close_button.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_modal_route.h"
+
+#include <QPointer>
 #include "app/ui/orvane_modal_routes.h"
 
 #include "tests/fixtures/fake_auth_client.h"
@@ -143,13 +145,14 @@ TEST_F(ChangelogGateTest, ContinueStoresTheVersionAndTheNextStartShowsNothing)
     EXPECT_TRUE(gate->changelogCheckStarted());
 
     // A click outside does not close it.
-    OrvaneModalRoute *route = OrvaneModalRoute::of(shown);
-    ASSERT_NE(route, nullptr);
-    QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(2, 2));
+    // The route deletes itself once closed.
+    QPointer<OrvaneModalRoute> route = OrvaneModalRoute::of(shown);
+    ASSERT_FALSE(route.isNull());
+    QTest::mouseClick(route.data(), Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_FALSE(route->isClosed());
 
     closeWithPump([&] { shown->continueButton()->click(); });
-    EXPECT_TRUE(route->isClosed());
+    EXPECT_TRUE(!route || route->isClosed());
     EXPECT_EQ(localStore().getByKey<QString>(seenKey), std::optional<QString>(QStringLiteral("1.0.0")));
 
     std::unique_ptr<AppUpdateGate> nextStart;
@@ -163,14 +166,15 @@ TEST_F(ChangelogGateTest, CloseButtonAndEscapeLeaveTheNotesForTheNextStart)
         std::unique_ptr<AppUpdateGate> gate;
         AppChangelogDialogWidget *shown = start(gate);
         ASSERT_NE(shown, nullptr) << useEscape;
-        OrvaneModalRoute *route = OrvaneModalRoute::of(shown);
+        // The route deletes itself once closed.
+        QPointer<OrvaneModalRoute> route = OrvaneModalRoute::of(shown);
         closeWithPump([&] {
             if (useEscape)
                 QTest::keyClick(shown, Qt::Key_Escape);
             else
                 shown->closeButton()->click();
         });
-        EXPECT_TRUE(route->isClosed());
+        EXPECT_TRUE(!route || route->isClosed());
         EXPECT_FALSE(localStore().getByKey<QString>(seenKey));
     }
 }

@@ -41,6 +41,8 @@ protected:
         runTask(m_storage.initAt(m_dir.path()));
         ASSERT_TRUE(m_storage.isReady());
     }
+    // A save still running when the test ends would outlive the box.
+    void TearDown() override { runTask(m_storage.flush()); }
 
     QVariantMap storedRoot() const
     {

@@ -36,7 +36,12 @@ protected:
         runTask(m_storage.initAt(m_dir.path()));
         AiComposerProjectHooks::install(projectComposerHooks());
     }
-    void TearDown() override { AiComposerProjectHooks::install({}); }
+    void TearDown() override
+    {
+        // A save still running when the test ends would outlive the box.
+        runTask(m_storage.flush());
+        AiComposerProjectHooks::install({});
+    }
 
     QStringList recentIds() const
     {

@@ -190,6 +190,7 @@ TEST(AiComposerSlashCatalogHistoryTest, ARecentPickBecomesTheFileItemAtThePicksP
     // The scope pick has no path: its recent item stays beside the scope item.
     EXPECT_EQ(ids.mid(0, 4), (QStringList{"recent:project:all", "file:lib/main.dart", "project:all", "project:active"}));
     EXPECT_EQ(ids.count(QStringLiteral("file:lib/main.dart")), 1);
+    runTask(storage.flush());
 }
 
 TEST(AiComposerOtherProjectPathsHelperTest, OnlyTheMirroredCloudProjectHasPaths)

@@ -22,6 +22,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         runTask(m_storage.initAt(m_dir.filePath(QStringLiteral("store"))));
     }
+    // A save still running when the test ends would outlive the box.
+    void TearDown() override { runTask(m_storage.flush()); }
 
     QString makeFile(const QString &name)
     {
