@@ -59,6 +59,12 @@ QGradientStops OrvaneScrollEdgeFade::gradientStops(bool showStart, bool showEnd,
     return {{0.0, clear}, {s, opaque}, {1.0, opaque}};
 }
 
+OrvaneScrollEdgeFade::~OrvaneScrollEdgeFade()
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+}
+
 void OrvaneScrollEdgeFade::setController(OrvaneScrollController *controller)
 {
     for (const auto &c : std::as_const(m_connections))

@@ -21,6 +21,9 @@ public:
     OrvaneScrollEdgeFade(QWidget *child, OrvaneScrollController *controller, double fadeExtent = 36.0,
                          Qt::Orientation axis = Qt::Vertical, const QVariant &contentKey = QVariant(),
                          QWidget *parent = nullptr);
+    // The child (often the scrollable the controller drives) is destroyed
+    // after this object's own part: it must no longer reach the fade.
+    ~OrvaneScrollEdgeFade() override;
 
     QWidget *child() const { return m_child; }
     bool showStartFade() const { return m_showStartFade; }

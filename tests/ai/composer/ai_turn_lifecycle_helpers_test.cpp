@@ -67,6 +67,9 @@ TEST(AiCancelPolicyHelperTest, BoundsTheCancelByTwoSecondsOfClockTime)
     clock.advance(10);
     EXPECT_TRUE(failed->done);
     EXPECT_FALSE(failed->error);
+    // The runs given up on were left behind, not stopped: let them end so
+    // nothing outlives the test.
+    clock.advance(1000000);
 }
 
 TEST(AiSaveCoordinatorTest, AQueuedSaveWaitsForAutoSaveAndIdleTurns)

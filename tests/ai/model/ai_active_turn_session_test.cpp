@@ -227,6 +227,9 @@ TEST(AiActiveTurnSessionTest, CancellingTheSubscriptionWaitsAtMostTwoSeconds)
     auto failing = test::observe(session.cancelStreamSubscription());
     EXPECT_TRUE(failing->done);
     EXPECT_FALSE(failing->error);
+    // The hanging cancel was left behind, not stopped: let it end so nothing
+    // outlives the test.
+    clock.advance(1000LL * 60 * 60);
 }
 
 TEST(AiActiveTurnSessionTest, BillingDebitsRunInOrderAndSurviveFailures)
