@@ -57,6 +57,14 @@ TimerHandle startQtTimer(qint64 ms, const QObject *context, bool repeat,
     };
     const bool hasContext = context != nullptr;
     QPointer<const QObject> ctx(context);
+    // A timer whose context is gone would only wait to cancel itself: it
+    // goes with its context.
+    if (context) {
+        QObject::connect(const_cast<QObject *>(context), &QObject::destroyed, [guardTimer] {
+            if (guardTimer)
+                delete guardTimer.data();
+        });
+    }
     // The connection holds the state for as long as the timer exists, so a
     // dropped handle leaves the timer running.
     QObject::connect(timer, &QTimer::timeout, timer, [state, hasContext, ctx, repeat, fn, timer] {
