@@ -113,8 +113,9 @@ QCoro::Task<void> ControllerDashboard::loadProjects()
     const QString openId = m_deps.openProjectId ? m_deps.openProjectId() : QString();
     if (!openId.isEmpty())
         keep.insert(openId);
-    spawn(dashboardOrphanPurge(m_deps.isOnline, m_deps.cleanupOrphans, *memberUid, keep),
-          QStringLiteral("ProjectOrphanLocalCleanupHelper"));
+    if (m_deps.cleanupOrphans)
+        spawn(dashboardOrphanPurge(m_deps.isOnline, m_deps.cleanupOrphans, *memberUid, keep),
+              QStringLiteral("ProjectOrphanLocalCleanupHelper"));
 }
 
 QCoro::Task<bool> ControllerDashboard::_fetchRecentPage(QString memberUid, bool reset)

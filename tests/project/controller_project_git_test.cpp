@@ -93,6 +93,9 @@ TEST_F(ProjectGitTest, ARefreshOverlappingASaveKeepsTheSavesSnapshot)
     ASSERT_TRUE(test::pumpUntil([&] { return refresh->done; }));
     EXPECT_TRUE(git.status().entries.isEmpty());
     EXPECT_EQ(git.visibleChangedCount(), 0);
+    // The save queued a refresh behind the slow one; let it end too.
+    clock.advance(1000);
+    ASSERT_TRUE(test::pumpUntil([&] { return !git.isRefreshing(); }));
 }
 
 TEST_F(ProjectGitTest, NoSecondWriteWhileOneRunsEvenAfterItTimedOut)
