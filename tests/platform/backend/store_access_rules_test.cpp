@@ -1,6 +1,9 @@
 #include "app/platform/backend/embedded_document_store.h"
 #include "app/platform/backend/field_value.h"
 
+#include "app/platform/backend/backend_app.h"
+
+#include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -193,6 +196,25 @@ TEST_F(StoreAccessRulesTest, TransactionsAndSingleWritesAreCheckedToo)
     // The unbound store is the back end's own access and is not checked.
     test::runTask(fixture.store().update("Projects/p1", {{"ownerUid", "editor"}}));
     EXPECT_EQ(fixture.read("Projects/p1")->value("ownerUid"), "editor");
+}
+
+TEST(BackendAppRulesTest, TheProgramsStoreWritesAsTheSignedInUser)
+{
+    test::InstalledFakeAuth auth;
+    BackendApp::reset();
+    BackendApp::initialize(BackendOptions{QString(), true});
+    const QVariantMap mine{{"ownerUid", "user-1"},
+                           {"memberUids", QVariantList{"user-1"}},
+                           {"memberRoles", QVariantMap{{"user-1", "owner"}}}};
+    EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(BackendApp::documentStore()->set("Projects/p1", mine)); }),
+              StoreCode::PermissionDenied);
+    auth->setUser(test::FakeAuthClient::sampleUser("user-1"));
+    test::runTask(BackendApp::documentStore()->set("Projects/p1", mine));
+    auth->setUser(test::FakeAuthClient::sampleUser("user-2"));
+    EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(BackendApp::documentStore()->remove("Projects/p1")); }),
+              StoreCode::PermissionDenied);
+    EXPECT_TRUE(test::runTask(BackendApp::documentStore()->get("Projects/p1")).exists);
+    BackendApp::reset();
 }
 
 } // namespace
