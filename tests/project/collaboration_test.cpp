@@ -342,6 +342,32 @@ TEST_F(CollaborationTest, ADamagedSnapshotOfTheWatchedProjectIsLoggedAndIgnored)
     EXPECT_EQ(ownerCopy().memberUids, QStringList{"olive"});
 }
 
+TEST_F(CollaborationTest, TheWatchIgnoresEmptyAndOlderSnapshotsOfTheOpenedProject)
+{
+    owner.collaboration.watchSelectedProjectMembership(kProject);
+    test::StoreFixture::deliver();
+    const ProjectModel local = ownerCopy();
+    struct Case {
+        const char *name;
+        QStringList members;
+        qint64 ageMs;
+        bool taken;
+    };
+    for (const Case &c : {Case{"no members", {}, -1000, false}, Case{"older", {"olive", "x"}, 1000, false},
+                          Case{"newer", {"olive", "x"}, -1000, true}}) {
+        SCOPED_TRACE(c.name);
+        ProjectModel incoming = local;
+        incoming.memberUids = c.members;
+        incoming.updatedAt = local.updatedAt.addMSecs(-c.ageMs);
+        fixture.put("Projects/p1", incoming.toMap());
+        test::StoreFixture::deliver();
+        EXPECT_EQ(ownerCopy().memberUids, c.taken ? c.members : local.memberUids);
+        EXPECT_EQ(owner.project.project()->memberUids, c.taken ? c.members : local.memberUids);
+    }
+    // The local disk path of the open copy is kept.
+    EXPECT_EQ(owner.project.project()->localDiskPath, local.localDiskPath);
+}
+
 TEST_F(CollaborationTest, InboxPagesAppendWithoutDuplicatesAndResetEmptiesThem)
 {
     for (int n = 0; n < 23; ++n) {

@@ -168,6 +168,27 @@ TEST_F(EditorPresenceTest, AStopDuringTheFirstWriteLeavesNoHeartbeat)
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
+TEST_F(EditorPresenceTest, SwitchingProjectsLeavesTheOldOneAndRestartingOnlyRewritesTheMode)
+{
+    ProjectModel other = project;
+    other.uid = "p2";
+    fixture.put("Projects/p2", other.toMap());
+    test::runTask(owner.presence.startSession("Olive", false, false, "olive", project));
+    int notified = 0;
+    QObject::connect(&owner.presence, &ChangeNotifier::changed, &owner.presence, [&] { ++notified; });
+    test::runTask(owner.presence.startSession("Renamed", true, false, "olive", project));
+    EXPECT_EQ(notified, 0);
+    EXPECT_EQ(fixture.read("Projects/p1/EditorPresence/olive")->value("mode"), "edit");
+    EXPECT_EQ(fixture.read("Projects/p1/EditorPresence/olive")->value("displayName"), "Olive");
+
+    test::runTask(owner.presence.startSession("Olive", true, false, "olive", other));
+    EXPECT_FALSE(fixture.read("Projects/p1/EditorPresence/olive").has_value());
+    EXPECT_TRUE(fixture.read("Projects/p2/EditorPresence/olive").has_value());
+    EXPECT_EQ(owner.presence.streamedProjectIds(), QStringList{"p2"});
+    // The own entry shows at once, before any snapshot arrives.
+    EXPECT_EQ(owner.presence.countFor("p2"), 1);
+}
+
 TEST_F(EditorPresenceTest, TheSupportWatcherKeepsItsStreamAfterTheSessionStops)
 {
     owner.presence.watchProjectIds({"p1"});
