@@ -384,16 +384,22 @@ QCoro::Task<void> ProjectExplorerMenuHelper::_syncMovedPaths(QString root, Proje
     if (!m_services.projectRoot || !m_services.projectRoot())
         co_return;
     const QStringList files = co_await Helper::listFilePathsRecursive(root, newPath);
+    _noteSyncPaths(_followMovedFiles(files, newPath, oldPath, true));
+}
+
+QStringList ProjectExplorerMenuHelper::_followMovedFiles(const QStringList &files, const QString &newFolder,
+                                                         const QString &oldFolder, bool remapEach)
+{
     QStringList changes;
     for (const QString &file : files) {
-        const QString old = oldPath + file.mid(newPath.size());
+        const QString old = oldFolder + file.mid(newFolder.size());
         changes << old << file;
         if (Helper::shouldTrackInAiSession(file) && m_services.renameFileLocal)
             m_services.renameFileLocal(file, old);
-        if (m_services.remapTrackedPathsWithPrefix)
+        if (remapEach && m_services.remapTrackedPathsWithPrefix)
             m_services.remapTrackedPathsWithPrefix(file, old);
     }
-    _noteSyncPaths(changes);
+    return changes;
 }
 
 QCoro::Task<bool> ProjectExplorerMenuHelper::commitRename(QString newName, ReloadExplorer reload, QString projectRoot,
@@ -413,12 +419,7 @@ QCoro::Task<bool> ProjectExplorerMenuHelper::commitRename(QString newName, Reloa
         QStringList changes;
         try {
             const QStringList files = co_await Helper::listFilePathsRecursive(projectRoot, newPath);
-            for (const QString &file : files) {
-                const QString old = oldPath + file.mid(newPath.size());
-                changes << old << file;
-                if (Helper::shouldTrackInAiSession(file) && m_services.renameFileLocal)
-                    m_services.renameFileLocal(file, old);
-            }
+            changes = _followMovedFiles(files, newPath, oldPath, false);
         } catch (...) {
             log(QStringLiteral("ProjectExplorerMenuHelper.commitRename: ") + errorText(std::current_exception()));
             co_return true;

@@ -59,6 +59,11 @@ private:
     QCoro::Task<void> _duplicateTarget(Flow flow, ProjectExplorerTarget target);
     QCoro::Task<void> _pasteClipboard(Flow flow, QString destinationFolder);
     QCoro::Task<void> _syncMovedPaths(QString root, ProjectExplorerTargetKind kind, QString newPath, QString oldPath);
+    // Each file now under newFolder came from the same place under oldFolder:
+    // the assistant follows the tracked ones (and the session's tabs when
+    // remapEach); answers old and new path of each, in pairs.
+    QStringList _followMovedFiles(const QStringList &files, const QString &newFolder, const QString &oldFolder,
+                                  bool remapEach);
     QCoro::Task<void> _deleteTarget(Flow flow, ProjectExplorerTarget target);
     void _copyRelativePath(const Flow &flow, const ProjectExplorerTarget &target);
     QCoro::Task<void> _registerCopiedFile(QString path, QString root);

@@ -53,6 +53,16 @@ bool structureNestsInto(const QString &from, const QString &to)
     return to == from || to.startsWith(from + QLatin1Char('/'));
 }
 
+// Both paths must name places inside the project, and a folder must not go
+// inside itself.
+void structureRefusePair(const QString &source, const QString &destination, const char *what)
+{
+    if (!PathConfinement::isPlainRelative(source) || !PathConfinement::isPlainRelative(destination))
+        throw structureFailure(structureOutsideError(source + QStringLiteral(" -> ") + destination));
+    if (structureNestsInto(source, destination))
+        throw structureFailure(QStringLiteral("cannot ") + QLatin1String(what) + QStringLiteral(" into itself: ") + source);
+}
+
 bool structureOccupied(const QString &absolutePath)
 {
     const QFileInfo info(absolutePath);
@@ -199,10 +209,7 @@ QCoro::Task<bool> ProjectWorkspaceHelper::renamePath(QString root, QString from,
     const QString source = structurePosix(from);
     const QString destination = structurePosix(to);
     try {
-        if (!PathConfinement::isPlainRelative(source) || !PathConfinement::isPlainRelative(destination))
-            throw structureFailure(structureOutsideError(source + QStringLiteral(" -> ") + destination));
-        if (structureNestsInto(source, destination))
-            throw structureFailure(QStringLiteral("cannot move a path into itself: ") + source);
+        structureRefusePair(source, destination, "move a path");
         if (CloudWorkspaceHelper::isVirtualRoot(root)) {
             const auto projectId = CloudWorkspaceHelper::projectIdFromRoot(root);
             if (!projectId)
@@ -237,10 +244,7 @@ QCoro::Task<bool> ProjectWorkspaceHelper::copyPath(QString root, QString from, Q
     if (source == destination)
         co_return false;
     try {
-        if (!PathConfinement::isPlainRelative(source) || !PathConfinement::isPlainRelative(destination))
-            throw structureFailure(structureOutsideError(source + QStringLiteral(" -> ") + destination));
-        if (structureNestsInto(source, destination))
-            throw structureFailure(QStringLiteral("cannot copy a folder into itself: ") + source);
+        structureRefusePair(source, destination, "copy a folder");
         if (CloudWorkspaceHelper::isVirtualRoot(root)) {
             const auto projectId = CloudWorkspaceHelper::projectIdFromRoot(root);
             if (!projectId)
