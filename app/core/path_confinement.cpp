@@ -51,6 +51,22 @@ bool PathConfinement::isSafeName(const QString &name)
     return !isDotsOnly(name) && !name.contains(u'/') && !name.contains(u'\\');
 }
 
+bool PathConfinement::isPlainRelative(const QString &path)
+{
+    if (path.trimmed().isEmpty() || path.contains(QChar(0)))
+        return false;
+    const QString normalized = QString(path).replace(u'\\', u'/');
+    if (normalized.startsWith(u'/'))
+        return false;
+    if (normalized.size() >= 2 && normalized.at(1) == u':' && normalized.at(0).isLetter())
+        return false;
+    for (const QString &segment : normalized.split(u'/', Qt::SkipEmptyParts)) {
+        if (segment != QLatin1String(".") && isDotsOnly(segment))
+            return false;
+    }
+    return true;
+}
+
 std::optional<QString> PathConfinement::resolve(const QString &root, const QString &path)
 {
     if (root.trimmed().isEmpty() || path.trimmed().isEmpty())

@@ -41,6 +41,11 @@ public:
     static bool isDotsOnly(const QString &segment);
     // A single file or folder name: not empty, no separator, not only dots.
     static bool isSafeName(const QString &name);
+    // A project-relative path that stays where it says without any root to
+    // resolve against (cloud workspaces, typed names, held clipboard paths):
+    // not blank, no NUL, not absolute, no drive letter, and no segment made
+    // only of dots beyond ".".
+    static bool isPlainRelative(const QString &path);
 };
 
 } // namespace orvane

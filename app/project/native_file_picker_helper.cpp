@@ -2,13 +2,22 @@
 
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/remote/chat_attachment_mime.h"
 #include "app/ui/async_action_guard.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFuture>
+#include <QPointer>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QWidget>
+
+#include <qcoro/qcorofuture.h>
+
+#include <memory>
 
 namespace orvane {
 
@@ -25,31 +34,86 @@ QWidget *pickerOwnerWindow()
     return nullptr;
 }
 
+// Opens the dialog window-modal with open(), so the event loop keeps running
+// while the user chooses, and answers the selected paths; none when it is
+// cancelled or goes away (its owner window closing) before an answer.
+QCoro::Task<std::optional<QStringList>> runPickerDialog(QFileDialog *dialog)
+{
+    auto promise = std::make_shared<QPromise<std::optional<QStringList>>>();
+    QFuture<std::optional<QStringList>> answer = promise->future();
+    promise->start();
+    const auto settle = [promise](std::optional<QStringList> paths) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(std::move(paths));
+        promise->finish();
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, settle](int code) {
+        if (code == QDialog::Accepted)
+            settle(dialog->selectedFiles());
+        else
+            settle(std::nullopt);
+        dialog->deleteLater();
+    });
+    QObject::connect(dialog, &QObject::destroyed, [settle]() { settle(std::nullopt); });
+    dialog->open();
+    co_return co_await answer;
+}
+
+QFileDialog *newPickerDialog(const QString &title, const QString &filter)
+{
+    auto *dialog = new QFileDialog(pickerOwnerWindow(), title, QString(), filter);
+    dialog->setWindowModality(Qt::WindowModal);
+    return dialog;
+}
+
 QCoro::Task<std::optional<QString>> qtFolderDialog(QString description)
 {
-    const QString chosen = QFileDialog::getExistingDirectory(pickerOwnerWindow(), description);
-    co_return NativeFilePickerHelper::sanitizePickedPath(chosen);
+    QFileDialog *dialog = newPickerDialog(description, QString());
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    const std::optional<QStringList> chosen = co_await runPickerDialog(dialog);
+    if (!chosen || chosen->isEmpty())
+        co_return std::nullopt;
+    co_return std::optional<QString>(chosen->constFirst());
+}
+
+QCoro::Task<QStringList> qtOpenDialog(QString title, QString filter, bool multiple)
+{
+    QFileDialog *dialog = newPickerDialog(title, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    const std::optional<QStringList> chosen = co_await runPickerDialog(dialog);
+    co_return chosen.value_or(QStringList());
 }
 
 QCoro::Task<std::optional<QString>> qtImageDialog(QString title)
 {
-    const QString chosen = QFileDialog::getOpenFileName(pickerOwnerWindow(), title, QString(),
-                                                        QStringLiteral("Image files (*.png *.jpg *.jpeg *.webp *.gif)"));
-    co_return NativeFilePickerHelper::sanitizePickedPath(chosen);
+    const QString filter = QStringLiteral("Image files (*.png *.jpg *.jpeg *.webp *.gif)");
+    const QStringList chosen = co_await qtOpenDialog(title, filter, false);
+    if (chosen.isEmpty())
+        co_return std::nullopt;
+    co_return std::optional<QString>(chosen.constFirst());
 }
 
 QCoro::Task<std::optional<QString>> qtSaveDialog(QString title, QString filter, QString suggestedName)
 {
-    // QFileDialog asks before overwriting an existing file by default.
-    const QString chosen = QFileDialog::getSaveFileName(pickerOwnerWindow(), title, suggestedName, filter);
-    co_return NativeFilePickerHelper::sanitizePickedPath(chosen);
+    QFileDialog *dialog = newPickerDialog(title, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // Asks before overwriting an existing file (the dialog's default).
+    dialog->selectFile(suggestedName);
+    const std::optional<QStringList> chosen = co_await runPickerDialog(dialog);
+    if (!chosen || chosen->isEmpty())
+        co_return std::nullopt;
+    co_return std::optional<QString>(chosen->constFirst());
 }
 
 } // namespace
 
 NativeFilePickerHelper::Dialogs &NativeFilePickerHelper::dialogs()
 {
-    static Dialogs installed{qtFolderDialog, qtImageDialog, qtSaveDialog};
+    static Dialogs installed{qtFolderDialog, qtImageDialog, qtSaveDialog, qtOpenDialog};
     return installed;
 }
 
@@ -59,6 +123,7 @@ NativeFilePickerHelper::Dialogs NativeFilePickerHelper::setDialogs(Dialogs repla
     dialogs().folder = replacement.folder ? std::move(replacement.folder) : qtFolderDialog;
     dialogs().image = replacement.image ? std::move(replacement.image) : qtImageDialog;
     dialogs().save = replacement.save ? std::move(replacement.save) : qtSaveDialog;
+    dialogs().open = replacement.open ? std::move(replacement.open) : qtOpenDialog;
     return previous;
 }
 
@@ -69,6 +134,12 @@ QCoro::Task<std::optional<QString>> NativeFilePickerHelper::pickExportFolder(QSt
     std::function<QCoro::Task<std::optional<QString>>()> action = [description]() { return _pickFolder(description); };
     const auto outcome = co_await GlobalActionGuards::filePicker().run<std::optional<QString>>(std::move(action));
     co_return outcome.value_or(std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> NativeFilePickerHelper::pickSkillFolder()
+{
+    const QString description = QStringLiteral("Choose a skill folder");
+    co_return co_await pickExportFolder(description);
 }
 
 QCoro::Task<std::optional<QString>> NativeFilePickerHelper::pickImageFile()
@@ -92,7 +163,8 @@ QCoro::Task<std::optional<QString>> NativeFilePickerHelper::_pickFolder(QString 
 QCoro::Task<std::optional<QString>> NativeFilePickerHelper::_pickImageFile()
 {
     try {
-        const auto chosen = co_await dialogs().image(QStringLiteral("Choose app icon"));
+        const QString title = QStringLiteral("Choose app icon");
+        const auto chosen = co_await dialogs().image(title);
         co_return chosen ? sanitizePickedPath(*chosen) : std::nullopt;
     } catch (...) {
         log(QStringLiteral("NativeFilePickerHelper.pickImageFile: ") + errorText(std::current_exception()));
@@ -100,10 +172,70 @@ QCoro::Task<std::optional<QString>> NativeFilePickerHelper::_pickImageFile()
     co_return std::nullopt;
 }
 
+QCoro::Task<QList<ChatPickedFile>> NativeFilePickerHelper::pickFiles(QString title)
+{
+    std::function<QCoro::Task<QList<ChatPickedFile>>()> action = [title]() { return _pickFiles(title); };
+    const auto outcome = co_await GlobalActionGuards::filePicker().run<QList<ChatPickedFile>>(std::move(action));
+    co_return outcome.value_or(QList<ChatPickedFile>());
+}
+
+QCoro::Task<QList<ChatPickedFile>> NativeFilePickerHelper::_pickFiles(QString title)
+{
+    try {
+        const QString filter = QStringLiteral("All files (*)");
+        const QStringList chosen = co_await dialogs().open(title, filter, true);
+        co_return _filesFromOutput(chosen.join(QLatin1Char('\n')));
+    } catch (...) {
+        log(QStringLiteral("NativeFilePickerHelper.pickFiles: ") + errorText(std::current_exception()));
+    }
+    co_return QList<ChatPickedFile>();
+}
+
+QList<ChatPickedFile> NativeFilePickerHelper::_filesFromOutput(const QString &output)
+{
+    QList<ChatPickedFile> files;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        const std::optional<QString> path = sanitizePickedPath(line);
+        if (!path)
+            continue;
+        const QFileInfo info(*path);
+        if (!info.isFile())
+            continue;
+        const QString name = info.fileName();
+        files.append(ChatPickedFile{name, *path, ChatAttachmentMime::mimeTypeFromFileName(name), info.size()});
+    }
+    return files;
+}
+
+QCoro::Task<std::optional<QString>> NativeFilePickerHelper::pickSkillMarkdownFile()
+{
+    std::function<QCoro::Task<std::optional<QString>>()> action = []() { return _pickSkillMarkdownFile(); };
+    const auto outcome = co_await GlobalActionGuards::filePicker().run<std::optional<QString>>(std::move(action));
+    co_return outcome.value_or(std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> NativeFilePickerHelper::_pickSkillMarkdownFile()
+{
+    try {
+        const QString title = QStringLiteral("Choose a skill file (SKILL.md)");
+        const QString filter = QStringLiteral("Markdown files (*.md);;All files (*)");
+        const QStringList chosen = co_await dialogs().open(title, filter, false);
+        if (chosen.isEmpty())
+            co_return std::nullopt;
+        co_return sanitizePickedPath(chosen.constFirst());
+    } catch (...) {
+        log(QStringLiteral("NativeFilePickerHelper.pickSkillMarkdownFile: ") + errorText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<QString>> NativeFilePickerHelper::saveDesktopInstaller(bool forMac, QString suggestedFileName)
 {
-    std::function<QCoro::Task<std::optional<QString>>()> action = [forMac, suggestedFileName]() {
-        return _saveDesktopInstaller(forMac, suggestedFileName);
+    const QString suggested = suggestedFileName.trimmed();
+    if (suggested.isEmpty())
+        co_return std::nullopt;
+    std::function<QCoro::Task<std::optional<QString>>()> action = [forMac, suggested]() {
+        return _saveDesktopInstaller(forMac, suggested);
     };
     const auto outcome = co_await GlobalActionGuards::filePicker().run<std::optional<QString>>(std::move(action));
     co_return outcome.value_or(std::nullopt);
@@ -126,8 +258,26 @@ QCoro::Task<std::optional<QString>> NativeFilePickerHelper::_saveDesktopInstalle
 
 QCoro::Task<std::optional<QString>> NativeFolderPickerHelper::pickFolder()
 {
-    const QString description = QStringLiteral("Select Orvane Vivodur project folder");
-    co_return co_await NativeFilePickerHelper::pickExportFolder(description);
+    std::function<QCoro::Task<std::optional<QString>>()> action = []() { return _pickFolder(); };
+    const auto outcome = co_await GlobalActionGuards::folderPicker().run<std::optional<QString>>(std::move(action));
+    co_return outcome.value_or(std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> NativeFolderPickerHelper::_pickFolder()
+{
+    try {
+        const QString description = QStringLiteral("Select Orvane Vivodur project folder");
+        const auto chosen = co_await NativeFilePickerHelper::dialogs().folder(description);
+        if (!chosen)
+            co_return std::nullopt;
+        const QString folder = chosen->trimmed();
+        if (folder.isEmpty())
+            co_return std::nullopt;
+        co_return std::optional<QString>(folder);
+    } catch (...) {
+        log(QStringLiteral("NativeFolderPickerHelper.pickFolder: ") + errorText(std::current_exception()));
+    }
+    co_return std::nullopt;
 }
 
 std::optional<QString> NativeFilePickerHelper::sanitizePickedPath(const QString &output)

@@ -238,11 +238,7 @@ QList<FileModel> ProjectDiskReadCache::dartFiles(qint64 revision, const QString 
     CatalogueSlot &slot = dartSlot();
     if (slot.root == key && slot.projectId == projectId && slot.revision == revision && slot.list)
         return *slot.list;
-    QList<FileModel> list;
-    for (const FileModel &file : ProjectWorkspaceHelper::textFilesFromDisk(projectId, key)) {
-        if (file.language == QLatin1String("dart"))
-            list.append(file);
-    }
+    const QList<FileModel> list = ProjectWorkspaceHelper::dartFilesFromDisk(projectId, key);
     slot = CatalogueSlot{key, projectId, revision, list};
     return list;
 }

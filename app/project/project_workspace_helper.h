@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace orvane {
@@ -59,6 +60,39 @@ public:
     // background worker for a local root.
     static QList<FileModel> textFilesFromDisk(const QString &projectId, const QString &root);
     static QString languageForPath(const QString &path);
+
+    // ---- Path helpers and the file structure (app/project/files) ----------------
+    // Project-relative paths use "/"; "\\" given by a caller is turned into "/".
+    static QString joinPath(const QString &folder, const QString &name);
+    static QString parentFolderForPath(const QString &path);
+    // A file or a folder (the cloud file cache for a cloud root).
+    static bool projectRelativePathExists(const QString &root, const QString &path);
+    // "main.dart" -> "main copy.dart", "main copy 2.dart", ... in the folder.
+    static QString uniqueSiblingPath(const QString &name, const QString &folder, const QString &root);
+    // Files only, links skipped, sorted; a listing error passes on.
+    static QCoro::Task<QStringList> listFilePathsRecursive(QString root, QString path);
+    // Each answers false (logged) on any failure. Rename and copy never
+    // replace what is at the destination, and never put a folder inside
+    // itself.
+    static QCoro::Task<bool> renamePath(QString root, QString from, QString to);
+    static QCoro::Task<bool> copyPath(QString root, QString from, QString to);
+    static QCoro::Task<bool> createDirectory(QString root, QString path);
+    // False without a log line when a file is already there.
+    static QCoro::Task<bool> createEmptyFile(QString root, QString path, QString text);
+
+    // ---- File sets of the export and the preview ---------------------------
+    static QList<FileModel> dartFilesFromDisk(const QString &projectId, const QString &root);
+    // The unsaved editor text of a path, none when clean.
+    using EditedTextLookup = std::function<std::optional<QString>(const QString &path)>;
+    static QList<FileModel> runtimePreviewFiles(const QList<FileModel> &files, qint64 revision,
+                                                const EditedTextLookup &editedText,
+                                                const std::optional<QString> &root, const QString &projectId,
+                                                const QString &typeId);
+    static QList<FileModel> filesForExport(const QList<FileModel> &files, qint64 revision,
+                                           const EditedTextLookup &editedText, const std::optional<QString> &root,
+                                           const QString &projectId, const QString &typeId);
+    // The second list wins on equal paths; sorted by path.
+    static QList<FileModel> mergeFileModelsByPath(const QList<FileModel> &first, const QList<FileModel> &second);
 
     // Text of a local file: UTF-8, or UTF-16 with its byte-order mark.
     static std::optional<QString> _readTextFileSync(const QString &absolutePath, QString *error = nullptr);

@@ -26,6 +26,10 @@ CloudFileRoutes CloudFileRoutes::forClient(WorkspaceGatewayClient &client)
     routes.deletePath = [c](QString projectId, QString path) {
         return c->deletePath(std::move(projectId), std::move(path));
     };
+    routes.renamePath = [c](QString projectId, QString from, QString to) {
+        return c->renamePath(std::move(projectId), std::move(from), std::move(to));
+    };
+    routes.mkdir = [c](QString projectId, QString path) { return c->mkdir(std::move(projectId), std::move(path)); };
     return routes;
 }
 

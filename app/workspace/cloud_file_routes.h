@@ -20,6 +20,8 @@ struct CloudFileRoutes {
     std::function<QCoro::Task<WorkspaceFileReadResult>(QString projectId, QString path)> readFileResult;
     std::function<QCoro::Task<void>(QString projectId, QString path, QString content, QString encoding)> writeFile;
     std::function<QCoro::Task<void>(QString projectId, QString path)> deletePath;
+    std::function<QCoro::Task<void>(QString projectId, QString from, QString to)> renamePath;
+    std::function<QCoro::Task<void>(QString projectId, QString path)> mkdir;
 
     static CloudFileRoutes forClient(WorkspaceGatewayClient &client);
     static const CloudFileRoutes &current();

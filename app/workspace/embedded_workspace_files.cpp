@@ -1,5 +1,6 @@
 #include "app/workspace/embedded_workspace_files.h"
 
+#include "app/core/no_replace_rename.h"
 #include "app/core/path_confinement.h"
 #include "app/platform/project_new_file_types_helper.h"
 #include "app/workspace/embedded_workspace_transport.h"
@@ -198,6 +199,44 @@ QCoro::Task<WorkspaceTransportReply> deleteRoute(const WorkspaceTransportRequest
     co_return okReply();
 }
 
+// Never replaces what is at the destination, and never moves a folder into
+// itself.
+QCoro::Task<WorkspaceTransportReply> renameRoute(const WorkspaceTransportRequest &request)
+{
+    const Json json = requestBody(request);
+    const QString from = bodyText(json, "from");
+    const QString to = bodyText(json, "to");
+    if (from.trimmed().isEmpty() || to.trimmed().isEmpty())
+        co_return errorReply(400, "invalid_path", from.trimmed().isEmpty() ? from : to);
+    Target source;
+    if (auto refused = locate(request, from, PathConfinement::LastLink::AsItself, source))
+        co_return *refused;
+    Target target;
+    if (auto refused = locate(request, to, PathConfinement::LastLink::AsItself, target))
+        co_return *refused;
+    const QFileInfo info(source.path);
+    if (!info.exists() && !info.isSymLink())
+        co_return errorReply(404, "not_found", from);
+    if (target.path == source.path || target.path.startsWith(source.path + u'/'))
+        co_return errorReply(400, "invalid_path", to);
+    if (QFileInfo(target.path).exists() || QFileInfo(target.path).isSymLink())
+        co_return errorReply(409, "already_exists", to);
+    if (!renameNoReplace(source.path, target.path))
+        co_return errorReply(500, "rename_failed", from);
+    co_return okReply();
+}
+
+QCoro::Task<WorkspaceTransportReply> mkdirRoute(const WorkspaceTransportRequest &request)
+{
+    const QString relative = bodyText(requestBody(request), "path");
+    Target target;
+    if (auto refused = locate(request, relative, PathConfinement::LastLink::Follow, target))
+        co_return *refused;
+    if (!QDir().mkpath(target.path))
+        co_return errorReply(500, "mkdir_failed", relative);
+    co_return okReply();
+}
+
 } // namespace
 
 void EmbeddedWorkspaceFiles::install(EmbeddedWorkspaceTransport &transport)
@@ -206,6 +245,8 @@ void EmbeddedWorkspaceFiles::install(EmbeddedWorkspaceTransport &transport)
     transport.registerRoute(QStringLiteral("POST"), QStringLiteral("/v1/files/read"), readRoute);
     transport.registerRoute(QStringLiteral("PUT"), QStringLiteral("/v1/files"), writeRoute);
     transport.registerRoute(QStringLiteral("POST"), QStringLiteral("/v1/files/delete"), deleteRoute);
+    transport.registerRoute(QStringLiteral("POST"), QStringLiteral("/v1/files/rename"), renameRoute);
+    transport.registerRoute(QStringLiteral("POST"), QStringLiteral("/v1/files/mkdir"), mkdirRoute);
 }
 
 } // namespace orvane

@@ -114,3 +114,27 @@ TEST_F(EmbeddedWorkspaceFilesTest, PathsFromOutsideAreRefusedAndTouchNothingOuts
     ASSERT_TRUE(secret.open(QIODevice::ReadOnly));
     EXPECT_EQ(secret.readAll(), QByteArray("outside"));
 }
+
+TEST_F(EmbeddedWorkspaceFilesTest, RenamesWithoutReplacingAndMakesFolders)
+{
+    writeRaw(folder + QStringLiteral("/lib/b.dart"), "b");
+    EXPECT_EQ(call("POST", "/v1/files/mkdir", Json{{"path", "lib/ui/cards"}}).status, 200);
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/lib/ui/cards")).isDir());
+    EXPECT_EQ(call("POST", "/v1/files/rename", Json{{"from", "lib/main.dart"}, {"to", "lib/ui/main.dart"}}).status, 200);
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/lib/ui/main.dart")).isFile());
+
+    // A taken name, a folder into itself, a missing source or folder, and
+    // paths from outside change nothing.
+    EXPECT_EQ(call("POST", "/v1/files/rename", Json{{"from", "lib/b.dart"}, {"to", "lib/ui/main.dart"}}).status, 409);
+    EXPECT_EQ(call("POST", "/v1/files/rename", Json{{"from", "lib"}, {"to", "lib/ui/lib"}}).status, 400);
+    EXPECT_EQ(call("POST", "/v1/files/rename", Json{{"from", "lib/none.dart"}, {"to", "x.dart"}}).status, 404);
+    EXPECT_EQ(call("POST", "/v1/files/rename", Json{{"from", "lib/b.dart"}, {"to", "none/b.dart"}}).status, 500);
+    for (const char *path : {"../x", "/etc/x", ".git/x"}) {
+        EXPECT_GE(call("POST", "/v1/files/rename", Json{{"from", "lib/b.dart"}, {"to", path}}).status, 400) << path;
+        EXPECT_GE(call("POST", "/v1/files/mkdir", Json{{"path", path}}).status, 400) << path;
+    }
+    QFile kept(folder + QStringLiteral("/lib/ui/main.dart"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("void main() {}"));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/lib/b.dart")).isFile());
+}

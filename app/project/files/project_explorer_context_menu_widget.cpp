@@ -1,0 +1,156 @@
+#include "app/project/files/project_explorer_context_menu_widget.h"
+
+#include "app/ui/custom_text_size.h"
+#include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_popup_panel.h"
+
+#include <QFuture>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+
+namespace orvane {
+
+namespace {
+
+class ExplorerMenuRow : public QWidget {
+public:
+    ExplorerMenuRow(ProjectExplorerContextMenuItem item, std::function<void(const QString &)> onChosen,
+                    QWidget *parent)
+        : QWidget(parent), m_item(std::move(item)), m_onChosen(std::move(onChosen))
+    {
+        setFixedHeight(m_item.isDivider ? 9 : 30);
+        setMouseTracking(true);
+        setAttribute(Qt::WA_Hover);
+        if (!m_item.isDivider && m_item.enabled)
+            setCursor(Qt::PointingHandCursor);
+        setAccessibleName(m_item.label);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (m_item.isDivider) {
+            p.fillRect(QRectF(8, height() / 2.0, width() - 16, 1), rgba(OrvaneColors::hairline));
+            return;
+        }
+        const bool live = m_item.enabled;
+        if (live && m_hovered) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(rgba(OrvaneColors::hoverSurface));
+            p.drawRoundedRect(QRectF(4, 1, width() - 8, height() - 2), 6, 6);
+        }
+        QColor color = m_item.destructive ? rgba(OrvaneColors::red) : rgba(OrvaneColors::text);
+        if (!live)
+            color.setAlphaF(0.4);
+        QFont font = this->font();
+        font.setPixelSize(std::max(11, int(CustomTextSize::size13(this))));
+        p.setFont(font);
+        p.setPen(color);
+        const QRect textBox = rect().adjusted(14, 0, -14, 0);
+        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, m_item.label);
+        if (m_item.shortcutLabel) {
+            QColor muted = rgba(OrvaneColors::faintText);
+            if (!live)
+                muted.setAlphaF(0.3);
+            p.setPen(muted);
+            p.drawText(textBox, Qt::AlignVCenter | Qt::AlignRight, *m_item.shortcutLabel);
+        }
+    }
+    void enterEvent(QEnterEvent *) override
+    {
+        m_hovered = true;
+        update();
+    }
+    void leaveEvent(QEvent *) override
+    {
+        m_hovered = false;
+        update();
+    }
+    // A press inside the menu is the menu's, never a click on the layer
+    // behind it (which would dismiss the menu), also on disabled rows.
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton || m_item.isDivider || !m_item.enabled ||
+            !rect().contains(event->position().toPoint()))
+            return;
+        if (m_onChosen)
+            m_onChosen(m_item.id);
+    }
+
+private:
+    ProjectExplorerContextMenuItem m_item;
+    std::function<void(const QString &)> m_onChosen;
+    bool m_hovered = false;
+};
+
+} // namespace
+
+ProjectExplorerContextMenuWidget::ProjectExplorerContextMenuWidget(const QList<ProjectExplorerContextMenuItem> &items,
+                                                                   std::function<void(const QString &id)> onChosen,
+                                                                   QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(0);
+    for (const ProjectExplorerContextMenuItem &item : items) {
+        auto *row = new ExplorerMenuRow(item, onChosen, this);
+        layout->addWidget(row);
+        m_rows.append(row);
+    }
+    setFixedWidth(menuWidth);
+}
+
+void ProjectExplorerContextMenuWidget::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+QRect ProjectExplorerContextMenuWidget::placement(QPoint position, QSize window, QSize menu)
+{
+    const int width = menuWidth;
+    const int height = std::min(menu.height(), std::max(0, window.height() - 16));
+    const int x = std::max(8, std::min(position.x(), window.width() - width - 8));
+    const int y = std::max(8, std::min(position.y(), window.height() - height - 8));
+    return QRect(x, y, width, height);
+}
+
+QCoro::Task<std::optional<QString>> ProjectExplorerContextMenuWidget::show(QWidget *context, QPoint globalPosition,
+                                                                           QList<ProjectExplorerContextMenuItem> items)
+{
+    if (!context)
+        co_return std::nullopt;
+    QWidget *window = context->window();
+    const QPoint local = window->mapFromGlobal(globalPosition);
+    ModalRouteOptions options;
+    options.barrierColor = Qt::transparent;
+    options.transitionMs = OrvaneModalRoute::popupTransitionMs;
+    options.routeName = QStringLiteral("ProjectExplorerContextMenu");
+    auto *route = new OrvaneModalRoute(context, options);
+    QFuture<std::optional<QVariant>> result = route->result();
+    QPointer<OrvaneModalRoute> guard(route);
+    auto *menu = new ProjectExplorerContextMenuWidget(items, [guard](const QString &id) {
+        if (guard)
+            guard->pop(QVariant(id));
+    });
+    route->setContent(new OrvanePopupPanel(menu, double(menuWidth)));
+    route->setPlacement(
+        [local](const QSize &size, const QWidget *content) { return placement(local, size, content->sizeHint()); });
+    route->show();
+    const std::optional<QVariant> chosen = co_await result;
+    if (!chosen || !chosen->isValid())
+        co_return std::nullopt;
+    co_return chosen->toString();
+}
+
+} // namespace orvane
