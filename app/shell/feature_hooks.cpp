@@ -30,6 +30,7 @@
 #include "app/platform/skill_path_rules.h"
 #include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
+#include "app/project/export/web_project_scaffold.h"
 #include "app/project/project_composer_hooks.h"
 #include "app/project/project_embedded_functions.h"
 #include "app/project/project_hooks.h"
@@ -192,6 +193,7 @@ void FeatureHooks::install()
         [](const QString &text) { return ConversationContextHelper::instance().estimateTokens(text); });
     ProjectHooks::installed() = featureProjectHooks();
     ProjectEmbeddedFunctions::install();
+    WebProjectScaffold::installEmbeddedSeed();
     SkillPathRules::install({&OrvaneCursorSkillSyncHelper::isOrvaneLeakPath,
                              &AiConfidentialAssetCatalog::isConfidentialPath,
                              &OrvaneCursorSkillSyncHelper::_isOrvaneLeakText});
