@@ -382,9 +382,10 @@ QCoro::Task<WorkspaceTransportReply> seedRoute(WorkspaceTransportRequest request
     QString folder;
     if (auto refused = gitProjectFolder(request, folder, false))
         co_return *refused;
-    // An existing workspace is the user's work: it is never overwritten.
-    const bool fresh = !QFileInfo(folder).isDir() ||
-                       QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    // An existing workspace is the user's work: it is never overwritten. One
+    // that holds only the system's hidden metadata (brand identity, skills)
+    // written while the project was being created is still new.
+    const bool fresh = !QFileInfo(folder).isDir() || QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot);
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         co_return gitErrorReply(500, QStringLiteral("seed_failed"));
     if (fresh && installedSeedWriter()) {

@@ -20,8 +20,8 @@ public:
     static bool isAcceptedRevision(const QString &revision);
 
     // Writes the starter files of a new workspace (the project area knows
-    // them); called only for a folder the seed has just created or found
-    // empty. Failures are the writer's to log.
+    // them); called only for a folder the seed has just created or that
+    // holds nothing but hidden entries. Failures are the writer's to log.
     using SeedWriter = std::function<void(const QString &folder, const QString &typeId, const QString &projectName)>;
     static void setSeedWriter(SeedWriter writer);
 };

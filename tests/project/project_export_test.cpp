@@ -63,7 +63,10 @@ protected:
                                  "echo \"$*\" >> '%1/calls.log'\n"
                                  "if [ \"$1\" = create ]; then\n"
                                  "  code=$(cat '%1/create_exit' 2>/dev/null || echo 0)\n"
-                                 "  if [ \"$code\" = 0 ]; then touch .metadata; mkdir -p .git; exit 0; fi\n"
+                                 "  if [ \"$code\" = 0 ]; then touch .metadata; mkdir -p .git macos/Runner\n"
+                                 "    printf '<plist>\\n<dict>\\n</dict>\\n</plist>\\n' > macos/Runner/Release.entitlements\n"
+                                 "    exit 0\n"
+                                 "  fi\n"
                                  "  echo 'first line' >&2; echo 'Flutter SDK not found' >&2\n"
                                  "  exit \"$code\"\n"
                                  "fi\n"
@@ -120,6 +123,8 @@ TEST_F(ProjectExportTest, FlutterExportRunsTheToolAndWritesTheProjectUnderTheDoc
     EXPECT_EQ(result->fileCount, 3);
     EXPECT_EQ(readText(result->path + QStringLiteral("/lib/main.dart")), QStringLiteral("void main() {}\n"));
     EXPECT_FALSE(QFileInfo::exists(result->path + QStringLiteral("/.git"))) << "the tool's repository is removed";
+    EXPECT_EQ(readText(result->path + QStringLiteral("/macos/Runner/Release.entitlements")),
+              QStringLiteral("<plist>\n<dict>\n\t<key>com.apple.security.network.client</key>\n\t<true/>\n</dict>\n</plist>\n"));
     for (const char *folder : {"lib/controller", "lib/model", "lib/view/loading", "lib/widgets", "lib/remote/firebase",
                                "lib/utils/helper", "lib/locale", "assets/logo"})
         EXPECT_TRUE(QFileInfo(result->path + QLatin1Char('/') + QLatin1String(folder)).isDir()) << folder;
@@ -234,6 +239,7 @@ TEST_F(ProjectExportTest, OnlyVisibleConfinedFilesAreExported)
         exportFile(QStringLiteral("../x"), QStringLiteral("outside")),
         exportFile(QStringLiteral("lib/../../y"), QStringLiteral("outside")),
         exportFile(QStringLiteral("/etc/z"), QStringLiteral("outside")),
+        exportFile(QStringLiteral("demo.iml"), QStringLiteral("<custom/>")),
     };
     const auto result = test::runTask(Export::exportProject(files, QStringLiteral("demo"), QStringLiteral("Demo"),
                                                             QStringLiteral("flutter_app"), ProjectExportLocation::documents,
@@ -244,7 +250,9 @@ TEST_F(ProjectExportTest, OnlyVisibleConfinedFilesAreExported)
     EXPECT_FALSE(QFileInfo::exists(result->path + QStringLiteral("/.orvane/stack-meta.json")));
     EXPECT_FALSE(QFileInfo::exists(parent + QStringLiteral("/x")));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("y"))));
-    EXPECT_EQ(result->fileCount, 3); // main.dart, default manifest, README
+    EXPECT_EQ(result->fileCount, 4); // main.dart, demo.iml, default manifest, README
+    EXPECT_EQ(readText(result->path + QStringLiteral("/demo.iml")), QStringLiteral("<custom/>")) << "an existing module stays";
+    EXPECT_TRUE(readText(result->path + QStringLiteral("/.idea/modules.xml")).contains(QStringLiteral("$PROJECT_DIR$/demo.iml")));
     EXPECT_EQ(logs.count(QStringLiteral("ProjectExportHelper: skipped path outside the export folder: ")), 3);
 }
 

@@ -25,12 +25,12 @@ protected:
     WebWorkspaceSeedTest() { WebProjectScaffold::installEmbeddedSeed(); }
     ~WebWorkspaceSeedTest() override { EmbeddedWorkspaceGit::setSeedWriter({}); }
 
-    QString seededFolder(const QString &typeId, const QString &name, const QByteArray &existing = {})
+    QString seededFolder(const QString &typeId, const QString &name, const QString &existingPath = {})
     {
         const QString projectId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const QString folder = EmbeddedWorkspaceTransport::projectFolder(projectId);
-        if (!existing.isEmpty()) {
-            EXPECT_TRUE(test::writeTestFile(folder + QStringLiteral("/README.md"), existing));
+        if (!existingPath.isEmpty()) {
+            EXPECT_TRUE(test::writeTestFile(folder + QLatin1Char('/') + existingPath, "# Mine\n"));
         }
         test::runTask(gateway.client.seed(projectId, typeId, name), 30000);
         return folder;
@@ -62,9 +62,13 @@ TEST_F(WebWorkspaceSeedTest, ANewWebWorkspaceGetsTheScaffoldOthersDoNot)
 
     EXPECT_TRUE(filesOf(seededFolder(QStringLiteral("flutter_app"), QStringLiteral("App"))).isEmpty());
 
-    // A workspace that already holds work is never seeded over.
-    const QString used = seededFolder(QStringLiteral("web_premium"), QStringLiteral("Shop"), "# Mine\n");
+    // A workspace that already holds work is never seeded over; the
+    // system's hidden metadata written at creation does not count as work.
+    const QString used = seededFolder(QStringLiteral("web_premium"), QStringLiteral("Shop"), QStringLiteral("README.md"));
     EXPECT_EQ(filesOf(used), QStringList{QStringLiteral("README.md")});
+    const QString branded =
+        seededFolder(QStringLiteral("web_scroll"), QStringLiteral("Shop"), QStringLiteral(".orvane/brand-identity.json"));
+    EXPECT_EQ(filesOf(branded).size(), 14);
 }
 
 } // namespace

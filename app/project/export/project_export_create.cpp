@@ -8,6 +8,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/path_confinement.h"
+#include "app/firebase/flutter_firebase_deferred_helper.h"
 #include "app/platform/project_explorer_path_filter.h"
 #include "app/project/export/web_project_scaffold.h"
 #include "app/toolchain/dart_package_name_helper.h"
@@ -383,8 +384,10 @@ QCoro::Task<ProjectExportResult> ProjectExportHelper::_exportProjectOnce(QString
         QDir().mkpath(folder + QLatin1Char('/') + sub);
     QDir().mkpath(folder + QStringLiteral("/assets/logo"));
     co_await repairVendoredScaffold(folder);
-    if (files.isEmpty())
+    if (files.isEmpty()) {
         count += FlutterProjectTemplateHelper::materializeBootstrap(package, folder, typeId);
+        FlutterFirebaseDeferredHelper::syncToLocalLink(folder);
+    }
     FlutterSceneGpuEnableHelper::applyIfNeeded(folder, typeId);
     const QString pubGetPrefix = QStringLiteral("ProjectExportHelper: pub get skipped — ");
     co_await runExportPubGet(folder, pubGetPrefix);
