@@ -14,7 +14,8 @@
 namespace orvane {
 
 // The local copies of projects: the managed projects folder the system owns
-// and the documents export folder. Finds and caches both roots, names a
+// and the documents export folder, and the export of a project into a local
+// Flutter or web project folder (the export group is in app/project/export/). Finds and caches both roots, names a
 // project's managed folder, moves folders of the older naming and deletes a
 // project's local folders - only its own folders directly under the managed
 // root, never through a link and never in the documents export folder,

@@ -35,7 +35,7 @@ QString layoutRelativePath(const QString &folder, const QString &path)
 
 // A real folder (not a link) that stays inside the project, links of its
 // parents resolved.
-bool isOwnFolder(const QString &folder, const QString &relative)
+bool isLayoutOwnFolder(const QString &folder, const QString &relative)
 {
     const QString path = folder + QLatin1Char('/') + relative;
     const QFileInfo info(path);
@@ -65,7 +65,7 @@ QByteArray readLayoutBytes(const QString &path)
     return in.readAll();
 }
 
-bool isFeatureModule(const QString &folder)
+bool isLayoutFeatureModule(const QString &folder)
 {
     for (const char *sub : {"controller", "model", "view", "widgets"}) {
         if (QFileInfo(folder + QLatin1Char('/') + QLatin1String(sub)).isDir())
@@ -74,7 +74,7 @@ bool isFeatureModule(const QString &folder)
     return false;
 }
 
-std::optional<QString> manifestPackageName(const QString &folder)
+std::optional<QString> layoutManifestPackageName(const QString &folder)
 {
     QFile in(folder + QStringLiteral("/pubspec.yaml"));
     if (!in.open(QIODevice::ReadOnly))
@@ -84,7 +84,7 @@ std::optional<QString> manifestPackageName(const QString &folder)
     return match.hasMatch() ? std::optional<QString>(match.captured(1)) : std::nullopt;
 }
 
-QStringList sortedUnique(QStringList paths)
+QStringList layoutSortedUnique(QStringList paths)
 {
     paths.sort();
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
@@ -105,7 +105,7 @@ QStringList ProjectLegacyLayoutCleanupHelper::removeInvertedAccountControllerPat
 {
     const QString folder = layoutFolderForm(projectFolder);
     const QString relative = QStringLiteral("lib/controller/controller_account");
-    if (!isOwnFolder(folder, relative))
+    if (!isLayoutOwnFolder(folder, relative))
         return {};
     const QString inverted = folder + QLatin1Char('/') + relative;
     QStringList removed;
@@ -131,10 +131,10 @@ QStringList ProjectLegacyLayoutCleanupHelper::relocateMistakenLibRootPaths(const
     try {
         for (const QString &name : mistakenNames) {
             const QString relativeDir = QStringLiteral("lib/") + name;
-            if (!isOwnFolder(folder, relativeDir))
+            if (!isLayoutOwnFolder(folder, relativeDir))
                 continue;
             const QString dir = folder + QLatin1Char('/') + relativeDir;
-            if (isFeatureModule(dir))
+            if (isLayoutFeatureModule(dir))
                 continue;
             for (const QString &path : layoutFilesBelow(dir, false)) {
                 const QString fileName = QFileInfo(path).fileName();
@@ -177,13 +177,13 @@ QStringList ProjectLegacyLayoutCleanupHelper::relocateMistakenLibRootPaths(const
         touched.append(_rewriteImportsForRelocations(folder, relocations));
     if (failure)
         std::rethrow_exception(failure);
-    return sortedUnique(touched);
+    return layoutSortedUnique(touched);
 }
 
 QStringList ProjectLegacyLayoutCleanupHelper::_rewriteImportsForRelocations(
     const QString &folder, const QList<std::pair<QString, QString>> &relocations)
 {
-    const std::optional<QString> package = manifestPackageName(folder);
+    const std::optional<QString> package = layoutManifestPackageName(folder);
     QList<std::pair<QString, QString>> used;
     for (const auto &[oldPath, newPath] : relocations) {
         if (oldPath.startsWith(QLatin1String("lib/")) && newPath.startsWith(QLatin1String("lib/")))
@@ -195,7 +195,7 @@ QStringList ProjectLegacyLayoutCleanupHelper::_rewriteImportsForRelocations(
     QStringList rewritten;
     std::exception_ptr failure;
     for (const QString &sub : {QStringLiteral("lib"), QStringLiteral("test"), QStringLiteral("integration_test")}) {
-        if (!isOwnFolder(folder, sub))
+        if (!isLayoutOwnFolder(folder, sub))
             continue;
         for (const QString &path : layoutFilesBelow(folder + QLatin1Char('/') + sub, false)) {
             if (!path.endsWith(QLatin1String(".dart")))
@@ -256,7 +256,7 @@ QStringList ProjectLegacyLayoutCleanupHelper::removeLegacyLayoutMistakes(const Q
 {
     QStringList touched = removeInvertedAccountControllerPaths(projectFolder);
     touched.append(relocateMistakenLibRootPaths(projectFolder));
-    return sortedUnique(touched);
+    return layoutSortedUnique(touched);
 }
 
 } // namespace orvane
