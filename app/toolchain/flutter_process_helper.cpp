@@ -1,5 +1,6 @@
 #include "app/toolchain/flutter_process_helper.h"
 
+#include "app/core/errors.h"
 #include "app/platform/safe_process_helper.h"
 #include "app/toolchain/orvane_shell_environment_helper.h"
 
@@ -82,7 +83,7 @@ QCoro::Task<ProcessResult> FlutterProcessHelper::pubGet(QString folder)
     const QStringList arguments{QStringLiteral("pub"), QStringLiteral("get")};
     const ProcessResult result = co_await SafeProcessHelper::run(flutter, arguments, options);
     if (result.exitCode == SafeProcessHelper::kMissingExecutableExitCode)
-        throw ProcessException(result.stderrText.trimmed(), flutter);
+        throw OrvaneError(result.stderrText.trimmed()); // already "ProcessException: ..." with the command
     co_return result;
 }
 

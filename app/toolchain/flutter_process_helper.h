@@ -34,7 +34,7 @@ public:
     // tool is missing).
     static QCoro::Task<ProcessResult> createProject(QString packageName, QString folder);
     // "flutter pub get" in the folder. A tool that cannot be started fails
-    // with a ProcessException.
+    // with the start's ProcessException text.
     static QCoro::Task<ProcessResult> pubGet(QString folder);
 
     // Replaces the lookups (tests point them at fake tools).

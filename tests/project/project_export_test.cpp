@@ -2,6 +2,7 @@
 #include "app/project/export/project_export_action.h"
 #include "app/project/export/web_project_scaffold.h"
 #include "app/project/project_export_helper.h"
+#include "app/toolchain/flutter_project_scaffold_helper.h"
 #include "app/toolchain/flutter_project_template_helper.h"
 #include "app/toolchain/get_storage_wasm_compat_helper.h"
 
@@ -91,7 +92,10 @@ protected:
 
     QStringList calls() const
     {
-        return readText(tools.filePath(QStringLiteral("calls.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QString log = tools.filePath(QStringLiteral("calls.log"));
+        if (!QFileInfo::exists(log))
+            return {};
+        return readText(log).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     void failCreate(int code)
     {
@@ -509,4 +513,29 @@ TEST_F(ProjectExportTest, ExportActionFailureShowsNothing)
     EXPECT_FALSE(test::runTask(ProjectExportAction::exportActiveProject(&view, parent, {}, QStringLiteral("App"), host)));
     EXPECT_TRUE(snacks.isEmpty());
     EXPECT_EQ(titles.last(), QStringLiteral("Export failed"));
+}
+
+TEST_F(ProjectExportTest, AnExistingFlutterProjectIsNotCreatedAgainAndAMissingToolOnlyCostsThePlatformFolders)
+{
+    // A folder that already is a Flutter project (an earlier attempt's) is
+    // used as it is.
+    const QString folder = parent + QStringLiteral("/again");
+    ASSERT_TRUE(test::writeTestFile(folder + QStringLiteral("/.metadata"), "version"));
+    EXPECT_TRUE(test::runTask(FlutterProjectScaffoldHelper::ensureFlutterProject(QStringLiteral("my_app"), folder)));
+    // Without a manifest there is nothing to repair and nothing to install.
+    test::runTask(Export::repairVendoredScaffold(folder));
+    EXPECT_TRUE(calls().isEmpty());
+
+    QFile::remove(tools.filePath(QStringLiteral("flutter")));
+    if (!QStandardPaths::findExecutable(QStringLiteral("flutter")).isEmpty())
+        GTEST_SKIP() << "a real flutter is installed on this machine";
+    test::LogCapture logs;
+    const auto result = test::runTask(Export::exportProjectToDocuments(
+        parent, {exportFile(QStringLiteral("lib/main.dart"), QStringLiteral("x"))}, QStringLiteral("my_app"),
+        QStringLiteral("My App"), QStringLiteral("flutter_app")));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->fullFlutter);
+    EXPECT_TRUE(QFileInfo::exists(result->path + QStringLiteral("/web/index.html")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("ProjectExportHelper: pub get skipped — ")));
+    EXPECT_EQ(readText(result->path + QStringLiteral("/lib/main.dart")), QStringLiteral("x"));
 }
