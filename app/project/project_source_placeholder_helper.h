@@ -5,21 +5,24 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
-
 namespace orvane {
 
 // Tutorial placeholders left in a project's sources (YOUR_API_KEY,
-// placeholder addresses), each as a diagnostic with a fix hint.
+// placeholder addresses, pasted database URLs), each reported as an error
+// diagnostic with a fix hint. Reads only local files and never follows a
+// link; comment lines are not scanned.
 class ProjectSourcePlaceholderHelper {
 public:
-    using Scanner = std::function<QList<AnalyzerDiagnosticModel>(const QString &projectRoot)>;
+    static constexpr int kMaxFindings = 24;
 
-    // The empty list for a blank root or a folder that does not exist, and
-    // while no scanner is installed.
+    // Findings in the order of the files as listed and of their lines; the
+    // empty list for a blank path, a cloud root or a folder that does not
+    // exist. Synchronous.
     static QList<AnalyzerDiagnosticModel> scan(const QString &projectRoot);
-    // Installs the scanner (tests install fakes); an empty function removes it.
-    static void setScanner(Scanner scanner);
+    // The findings of one file's text, at most `limit`.
+    static QList<AnalyzerDiagnosticModel> scanText(const QString &relativePath, const QString &text, int limit);
+    // Whether a project-relative path is a source file the scan reads.
+    static bool _shouldScanPath(const QString &relativePath, bool webProject);
 };
 
 } // namespace orvane

@@ -31,6 +31,7 @@
 #include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_collaboration.h"
+#include "app/project/export/web_project_scaffold.h"
 #include "app/project/project_composer_hooks.h"
 #include "app/project/project_embedded_functions.h"
 #include "app/project/project_hooks.h"
@@ -200,6 +201,7 @@ void FeatureHooks::install()
         [](const QString &text) { return ConversationContextHelper::instance().estimateTokens(text); });
     ProjectHooks::installed() = featureProjectHooks();
     ProjectEmbeddedFunctions::install();
+    WebProjectScaffold::installEmbeddedSeed();
     SkillPathRules::install({&OrvaneCursorSkillSyncHelper::isOrvaneLeakPath,
                              &AiConfidentialAssetCatalog::isConfidentialPath,
                              &OrvaneCursorSkillSyncHelper::_isOrvaneLeakText});

@@ -1,5 +1,7 @@
 #include "app/toolchain/flutter_process_helper.h"
 
+#include "app/core/errors.h"
+#include "app/platform/safe_process_helper.h"
 #include "app/toolchain/orvane_shell_environment_helper.h"
 
 #include <QDir>
@@ -49,6 +51,40 @@ QMap<QString, QString> FlutterProcessHelper::processEnvironment()
     if (flutterSeams().processEnvironment)
         return flutterSeams().processEnvironment();
     return OrvaneShellEnvironmentHelper::augmentedShellEnvironment();
+}
+
+QString FlutterProcessHelper::resolveFlutterPath()
+{
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("flutter"),
+                                                         OrvaneShellEnvironmentHelper::augmentedSearchPath());
+    return found.isEmpty() ? QStringLiteral("flutter") : found;
+}
+
+QCoro::Task<ProcessResult> FlutterProcessHelper::createProject(QString packageName, QString folder)
+{
+    const QStringList platforms{QStringLiteral("web"), QStringLiteral("macos"), QStringLiteral("ios"),
+                                QStringLiteral("android"), QStringLiteral("linux"), QStringLiteral("windows")};
+    const QStringList arguments{QStringLiteral("create"), QStringLiteral("."), QStringLiteral("--project-name"),
+                                packageName, QStringLiteral("--org"), QStringLiteral("com.orvane"),
+                                QStringLiteral("--platforms=") + platforms.join(QLatin1Char(','))};
+    ProcessRunOptions options;
+    options.workingDirectory = folder;
+    options.environment = processEnvironment();
+    const QString flutter = resolveFlutterPath();
+    co_return co_await SafeProcessHelper::run(flutter, arguments, options);
+}
+
+QCoro::Task<ProcessResult> FlutterProcessHelper::pubGet(QString folder)
+{
+    ProcessRunOptions options;
+    options.workingDirectory = folder;
+    options.environment = processEnvironment();
+    const QString flutter = resolveFlutterPath();
+    const QStringList arguments{QStringLiteral("pub"), QStringLiteral("get")};
+    const ProcessResult result = co_await SafeProcessHelper::run(flutter, arguments, options);
+    if (result.exitCode == SafeProcessHelper::kMissingExecutableExitCode)
+        throw OrvaneError(result.stderrText.trimmed()); // already "ProcessException: ..." with the command
+    co_return result;
 }
 
 void FlutterProcessHelper::setSeams(Seams seams)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,17 @@ public:
     // The synchronous walks behind them.
     static QStringList collectDiskPaths(const QString &root);
     static QStringList collectExplorerDiskPaths(const QString &root);
+    // Makes the folder a Flutter project: true at once when it holds
+    // ".metadata", else runs "flutter create" there. On success the ".git"
+    // folder the tool made is removed and macOS may use the network; on
+    // failure the tool's last error line is logged, a minimal "web" folder is
+    // written where missing, and the answer is false.
+    static QCoro::Task<bool> ensureFlutterProject(QString packageName, QString folder);
+    // From pairs of (text, path): the "name:" of "pubspec.yaml", else the
+    // first "package:<name>/" reference, else the project name; always a
+    // valid package name.
+    static QString packageNameFromFiles(const QList<QPair<QString, QString>> &files, const QString &projectName);
+
     // Project folders first (lib, test, assets, web, ...), then by name
     // without regard to case.
     static void sortPaths(QStringList &paths);

@@ -21,6 +21,12 @@ namespace {
 
 constexpr qint64 kGitRunTimeoutMs = 120000;
 
+EmbeddedWorkspaceGit::SeedWriter &installedSeedWriter()
+{
+    static EmbeddedWorkspaceGit::SeedWriter writer;
+    return writer;
+}
+
 WorkspaceTransportReply gitJsonReply(int status, const Json &body)
 {
     return WorkspaceTransportReply{status, QByteArray::fromStdString(body.dump()), QByteArrayLiteral("application/json")};
@@ -376,9 +382,16 @@ QCoro::Task<WorkspaceTransportReply> seedRoute(WorkspaceTransportRequest request
     QString folder;
     if (auto refused = gitProjectFolder(request, folder, false))
         co_return *refused;
-    // An existing workspace is the user's work: it is never overwritten.
+    // An existing workspace is the user's work: it is never overwritten. One
+    // that holds only the system's hidden metadata (brand identity, skills)
+    // written while the project was being created is still new.
+    const bool fresh = !QFileInfo(folder).isDir() || QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot);
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         co_return gitErrorReply(500, QStringLiteral("seed_failed"));
+    if (fresh && installedSeedWriter()) {
+        const Json body = gitRequestBody(request);
+        installedSeedWriter()(folder, jsonText(body, "typeId").trimmed(), jsonText(body, "projectName"));
+    }
     Json body = Json::object();
     body["ok"] = true;
     co_return gitJsonReply(200, body);
@@ -433,6 +446,11 @@ bool EmbeddedWorkspaceGit::isAcceptedRevision(const QString &revision)
 {
     static const QRegularExpression accepted(QStringLiteral("\\A(?:HEAD|[0-9a-fA-F]{7,40})(?:~1)?\\z"));
     return accepted.match(revision).hasMatch();
+}
+
+void EmbeddedWorkspaceGit::setSeedWriter(SeedWriter writer)
+{
+    installedSeedWriter() = std::move(writer);
 }
 
 void EmbeddedWorkspaceGit::install(EmbeddedWorkspaceTransport &transport)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace orvane {
 
 class EmbeddedWorkspaceTransport;
@@ -16,6 +18,12 @@ public:
     static void install(EmbeddedWorkspaceTransport &transport);
     // "HEAD" or 7-40 hex digits, each optionally followed by "~1".
     static bool isAcceptedRevision(const QString &revision);
+
+    // Writes the starter files of a new workspace (the project area knows
+    // them); called only for a folder the seed has just created or that
+    // holds nothing but hidden entries. Failures are the writer's to log.
+    using SeedWriter = std::function<void(const QString &folder, const QString &typeId, const QString &projectName)>;
+    static void setSeedWriter(SeedWriter writer);
 };
 
 } // namespace orvane

@@ -1,0 +1,25 @@
+#include "app/firebase/flutter_firebase_deferred_helper.h"
+
+namespace orvane {
+namespace {
+
+FlutterFirebaseDeferredHelper::Sync &installedFirebaseRegionSync()
+{
+    static FlutterFirebaseDeferredHelper::Sync sync;
+    return sync;
+}
+
+} // namespace
+
+void FlutterFirebaseDeferredHelper::syncToLocalLink(const QString &projectFolder)
+{
+    if (installedFirebaseRegionSync())
+        installedFirebaseRegionSync()(projectFolder);
+}
+
+void FlutterFirebaseDeferredHelper::setSync(Sync sync)
+{
+    installedFirebaseRegionSync() = std::move(sync);
+}
+
+} // namespace orvane

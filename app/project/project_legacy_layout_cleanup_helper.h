@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace orvane {
+
+// Repairs two layout mistakes older generators and agents left in Flutter
+// projects: the account controller in an inverted folder, and shared code in
+// folders with common names directly under "lib/" (moved into
+// "lib/utils/helper" with imports rewritten). Never follows a link; a file
+// whose destination already holds different bytes stays where it is.
+class ProjectLegacyLayoutCleanupHelper {
+public:
+    // Touched project-relative paths of both fixes, unique and sorted.
+    static QStringList removeLegacyLayoutMistakes(const QString &projectFolder);
+    // Files of "lib/controller/controller_account", which is then removed.
+    static QStringList removeInvertedAccountControllerPaths(const QString &projectFolder);
+    // Moved (old and new), deleted duplicate and rewritten paths.
+    static QStringList relocateMistakenLibRootPaths(const QString &projectFolder);
+    // "board.dart" -> "board_helper.dart"; "auth_helper.dart" stays.
+    static QString helperDestFileName(const QString &fileName);
+
+private:
+    static QStringList _rewriteImportsForRelocations(const QString &folder,
+                                                     const QList<std::pair<QString, QString>> &relocations);
+};
+
+} // namespace orvane
