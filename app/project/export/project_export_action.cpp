@@ -9,6 +9,7 @@
 #include "app/project/controller_project.h"
 #include "app/project/project_export_helper.h"
 #include "app/project/project_hooks.h"
+#include "app/project/project_workspace_helper.h"
 #include "app/toolchain/dart_package_name_helper.h"
 #include "app/toolchain/flutter_project_scaffold_helper.h"
 #include "app/ui/orvane_scaffold_messenger.h"
@@ -27,6 +28,13 @@ ProjectExportActionHost ProjectExportActionHost::fromContainer()
         const ProjectHooks &hooks = ProjectHooks::installed();
         if (hooks.flushPendingDiskSaves)
             co_await hooks.flushPendingDiskSaves();
+    };
+    host.filesForExport = [](const QList<FileModel> &files, const QString &projectId, const QString &typeId) {
+        const ProjectHooks &hooks = ProjectHooks::installed();
+        const std::optional<QString> root = hooks.projectRoot ? hooks.projectRoot() : std::nullopt;
+        const qint64 revision = hooks.diskRevision ? hooks.diskRevision() : 0;
+        // The pending saves were flushed first, so the disk holds the editor's text.
+        return ProjectWorkspaceHelper::filesForExport(files, revision, {}, root, projectId, typeId);
     };
     host.showSnackBar = [](QWidget *context, const QString &message) {
         if (OrvaneScaffoldMessenger *messenger = OrvaneScaffoldMessenger::of(context)) {
