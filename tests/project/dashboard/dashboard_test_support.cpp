@@ -39,6 +39,9 @@ void renderDashboardIfAsked(QWidget *widget, const QString &name)
         return;
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/dashboard-renders");
     QDir().mkpath(folder);
+    // Layout requests are posted events: let them land before the grab.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
     widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
