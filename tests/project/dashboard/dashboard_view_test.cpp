@@ -201,6 +201,27 @@ TEST_F(DashboardViewTest, AnIncompleteProfileIsRoutedBeforeAnythingLoads)
     EXPECT_EQ(fetches, 0);
 }
 
+TEST_F(DashboardViewTest, AChangeOfUserRunsOnlyTheProfileGateAgain)
+{
+    int gateRuns = 0;
+    deps.profileSetupGate = [&gateRuns](QWidget *) {
+        ++gateRuns;
+        return false;
+    };
+    pages = {{}};
+    show();
+    clock.advance(pageDelayMs);
+    EXPECT_EQ(gateRuns, 1);
+    account().setUser(test::dashboardUser(UserRole::member)); // same user
+    AfterFrame::pump();
+    EXPECT_EQ(gateRuns, 1);
+    account().setUser(test::dashboardUser(UserRole::member, QStringLiteral("u2")));
+    EXPECT_EQ(gateRuns, 1);
+    AfterFrame::pump();
+    EXPECT_EQ(gateRuns, 2);
+    EXPECT_EQ(fetches, 1);
+}
+
 TEST_F(DashboardViewTest, HeroCountsTheShownProjects)
 {
     EXPECT_EQ(DashboardHeroWidget::subtitleText(0), QStringLiteral("Create your first project"));

@@ -1,6 +1,7 @@
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
 #include "app/project/dashboard/dashboard_controller_hooks.h"
+#include "app/project/dashboard/dashboard_create_project_card_widget.h"
 #include "app/project/dashboard/delete_project_dialog_widget.h"
 #include "app/project/dashboard/project_card_widget.h"
 #include "app/project/project_export_helper.h"
@@ -17,7 +18,9 @@
 #include "tests/fixtures/task_runner.h"
 #include "tests/project/dashboard/dashboard_test_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -235,6 +238,41 @@ TEST_F(ProjectCardTest, RightClickOpensOneMenuAndAChoiceRunsItsAction)
     tapMenuRow(QStringLiteral("open"));
     test::processEvents();
     EXPECT_EQ(opens, 1);
+}
+
+TEST_F(ProjectCardTest, HoverChangesAreIgnoredWhileTheMenuIsOpen)
+{
+    ProjectCardWidget *widget = card(fullArgs(dashboardProject(QStringLiteral("p1"), QStringLiteral("Shop"))));
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(widget, &enter);
+    EXPECT_TRUE(widget->isCardHovered());
+    QApplication::sendEvent(widget->menuButton(), &enter);
+    EXPECT_TRUE(widget->isMenuButtonHovered());
+    spawn(widget->openMenuUnderButton(), QStringLiteral("test"));
+    test::processEvents();
+    ASSERT_TRUE(widget->isContextMenuOpen());
+    // Closing clears the button's hover; the card keeps its own until the
+    // pointer leaves after the menu.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(widget, &leave);
+    EXPECT_TRUE(widget->isCardHovered());
+    OrvaneModalRoutes::instance().open().last()->pop();
+    test::processEvents();
+    EXPECT_FALSE(widget->isMenuButtonHovered());
+    QApplication::sendEvent(widget, &leave);
+    EXPECT_FALSE(widget->isCardHovered());
+
+    int taps = 0;
+    DashboardCreateProjectCardWidget create([&taps] { ++taps; }, &window);
+    create.setGeometry(300, 20, 240, 292);
+    create.show();
+    QApplication::sendEvent(&create, &enter);
+    EXPECT_TRUE(create.isHovered());
+    QApplication::sendEvent(&create, &leave);
+    EXPECT_FALSE(create.isHovered());
+    EXPECT_EQ(create.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(&create, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
 }
 
 TEST_F(ProjectCardTest, RenameStartsWithThePackageNameAndSendsOnlyARealChange)
