@@ -46,6 +46,10 @@ struct DashboardHooks {
     // feedback, collaboration); each may be null.
     std::function<QList<ChangeNotifier *>()> liveNotifiers;
 
+    // The project machine's presence dot for a card's top-left corner (the
+    // machine views own it); none leaves the corner to the busy badge.
+    std::function<QWidget *(const ProjectModel &project)> createMachinePresenceDot;
+
     // ---- Icons ----------------------------------------------------------------
     // The app icon among a local folder's files, for a project type.
     std::function<QCoro::Task<std::optional<QString>>(QString root, QString typeId)> resolveAppIconPathInRoot;

@@ -4,6 +4,7 @@
 #include "app/platform/project_type.h"
 #include "app/project/dashboard/dashboard_controller_hooks.h"
 #include "app/project/dashboard/dashboard_glyph.h"
+#include "app/project/dashboard/dashboard_hooks.h"
 #include "app/project/dashboard/dashboard_text.h"
 #include "app/project/dashboard/delete_project_dialog_widget.h"
 #include "app/project/dashboard/project_icon_widget.h"
@@ -141,6 +142,11 @@ ProjectCardWidget::ProjectCardWidget(ProjectCardArgs args, QWidget *parent)
                                                         OrvaneColors::transparent));
     m_time->setObjectName(QStringLiteral("projectCardTime"));
     m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (const auto &dot = DashboardHooks::installed().createMachinePresenceDot) {
+        m_presenceDot = dot(m_args.project);
+        if (m_presenceDot)
+            m_presenceDot->setParent(this);
+    }
     apply();
 }
 
@@ -224,8 +230,14 @@ void ProjectCardWidget::layoutChildren()
     const QRectF preview = previewRect();
     m_icon->move(int(preview.center().x() - iconSize / 2.0), int(preview.center().y() - iconSize / 2.0));
     m_menuButton->move(int(preview.right()) - 10 - m_menuButton->width(), int(preview.top()) + 10);
+    int cornerX = 12;
+    if (m_presenceDot) {
+        m_presenceDot->adjustSize();
+        m_presenceDot->move(cornerX, int(preview.top()) + 14);
+        cornerX += m_presenceDot->width() + 6;
+    }
     m_busyBadge->adjustSize();
-    m_busyBadge->move(12, int(preview.top()) + 12);
+    m_busyBadge->move(cornerX, int(preview.top()) + 12);
 
     const int stripTop = int(preview.bottom());
     const int inner = std::max(0, width() - 28);

@@ -84,6 +84,7 @@ public:
     QLabel *premiumBadge() const { return m_premiumBadge; }
     QLabel *timeLabel() const { return m_time; }
     QLabel *busyBadge() const { return m_busyBadge; }
+    QWidget *presenceDot() const { return m_presenceDot; }
     QWidget *menuButton() const;
     ProjectIconWidget *iconWidget() const { return m_icon; }
     OrvaneInlineRenameField *renameField() const;
@@ -117,6 +118,7 @@ private:
     TimerHandle m_pendingOpen;
     ProjectIconWidget *m_icon;
     ProjectCardMenuButton *m_menuButton;
+    QWidget *m_presenceDot = nullptr;
     QLabel *m_busyBadge;
     QLabel *m_name;
     QLabel *m_typeBadge;

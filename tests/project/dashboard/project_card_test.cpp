@@ -2,6 +2,7 @@
 #include "app/core/spawn.h"
 #include "app/project/dashboard/dashboard_controller_hooks.h"
 #include "app/project/dashboard/dashboard_create_project_card_widget.h"
+#include "app/project/dashboard/dashboard_hooks.h"
 #include "app/project/dashboard/delete_project_dialog_widget.h"
 #include "app/project/dashboard/project_card_widget.h"
 #include "app/project/project_export_helper.h"
@@ -151,6 +152,20 @@ TEST_F(ProjectCardTest, BadgesNameAndTimeShowWhatTheProjectHolds)
         if (count > 0)
             EXPECT_EQ(widget->busyBadge()->text(), QString::fromUtf8(text));
     }
+    // The machine views' presence dot comes first in the corner.
+    EXPECT_EQ(widget->presenceDot(), nullptr);
+    QStringList dotsFor;
+    DashboardHooks::installed().createMachinePresenceDot = [&dotsFor](const ProjectModel &p) -> QWidget * {
+        dotsFor.append(p.uid);
+        auto *dot = new QWidget;
+        dot->setFixedSize(10, 10);
+        return dot;
+    };
+    ProjectCardWidget *withDot = card(args);
+    DashboardHooks::installed() = DashboardHooks();
+    ASSERT_NE(withDot->presenceDot(), nullptr);
+    EXPECT_EQ(dotsFor, QStringList{QStringLiteral("p1")});
+    EXPECT_LT(withDot->presenceDot()->geometry().right(), withDot->busyBadge()->geometry().left());
     // Without a last-opened time the creation time counts.
     args.lastOpenedAt.reset();
     widget->setArgs(args);
