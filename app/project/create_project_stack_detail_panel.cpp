@@ -237,6 +237,9 @@ void CreateProjectStackDetailPanel::rebuild()
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_sections = new ProjectTypeDetailSections(m_type.detailSections);
     m_scroll->setWidget(m_sections);
+    // The panel's own fill shows through (setWidget turns the fill on).
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_sections->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
 
     layout->addWidget(createProjectWizardDivider(content));

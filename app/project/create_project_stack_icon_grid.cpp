@@ -218,6 +218,7 @@ CreateProjectStackIconGrid::CreateProjectStackIconGrid(const QList<ProjectType> 
     layout->setSpacing(14);
     layout->addWidget(m_flutter);
     layout->addWidget(m_web);
+    layout->addStretch(1);
 }
 
 CreateProjectStackOptionTile *CreateProjectStackIconGrid::tileFor(const QString &typeId) const

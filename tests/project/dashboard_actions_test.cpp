@@ -50,7 +50,12 @@ TEST_F(DashboardActionsTest, RenameWritesOnlyARealChangeAndRestoresOnFailure)
 {
     ProjectModel viewOnly = project(QStringLiteral("v"), QStringLiteral("u2"));
     viewOnly.memberRoles.insert(QStringLiteral("u1"), QStringLiteral("view"));
-    ControllerDashboard dashboard(deps());
+    ControllerDashboard::Deps d = deps();
+    // The search finds a project of the user that no loaded page holds.
+    const ProjectModel foundOnly = project(QStringLiteral("s1"));
+    d.searchByNamePrefix = [foundOnly](QString, QString, std::optional<DocumentSnapshot>)
+        -> QCoro::Task<MemberProjectsPageResult> { co_return MemberProjectsPageResult{{foundOnly}, false, std::nullopt}; };
+    ControllerDashboard dashboard(d);
     ProjectModel mine = project(QStringLiteral("p1"));
     mine.name = QStringLiteral("my_app");
     listProjects(dashboard, {mine, viewOnly});
@@ -66,8 +71,11 @@ TEST_F(DashboardActionsTest, RenameWritesOnlyARealChangeAndRestoresOnFailure)
         {"same words, other capitals and punctuation", QStringLiteral("  My App!! "), QStringLiteral("p1"), true},
         {"blank", QStringLiteral("   "), QStringLiteral("p1"), false},
         {"view-only member", QStringLiteral("other"), QStringLiteral("v"), false},
-        {"not loaded", QStringLiteral("other"), QStringLiteral("nowhere"), false},
+        {"only among the search results", QStringLiteral("other"), QStringLiteral("s1"), false},
     };
+    dashboard.setSearchQuery(QStringLiteral("app"));
+    clock.advance(300);
+    ASSERT_TRUE(test::pumpUntil([&] { return dashboard.projectById(QStringLiteral("s1")).has_value(); }));
     for (const Case &c : refusedOrUnchanged) {
         EXPECT_EQ(test::runTask(dashboard.renameProject(c.newName, c.projectId)), c.expected) << c.name;
         EXPECT_EQ(*store.read(QStringLiteral("Projects/p1")), stored) << c.name;
