@@ -3,8 +3,10 @@
 #include "app/account/controller_account.h"
 #include "app/core/app_container.h"
 #include "app/core/errors.h"
+#include "app/core/log.h"
 #include "app/core/spawn.h"
 #include "app/platform/cloud_workspace_helper.h"
+#include "app/platform/backend/timestamp.h"
 #include "app/platform/product_analytics_helper.h"
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_editor_presence.h"
@@ -14,6 +16,7 @@
 #include "app/project/project_orphan_local_cleanup_helper.h"
 #include "app/remote/controller_network.h"
 #include "app/remote/crud_firestore.h"
+#include "app/workspace/controller_cursor_workspace.h"
 #include "app/toolchain/dart_package_name_helper.h"
 
 #include <QUuid>
@@ -44,6 +47,12 @@ ControllerDashboard::Deps dashboardAppDeps()
     };
     deps.isOnline = [] { return appContainer().read<ControllerNetwork>().isConnected(); };
     deps.cleanupOrphans = &ProjectOrphanLocalCleanupHelper::cleanupUnreachableProjects;
+    deps.canDeleteProject = [] { return appContainer().read<ControllerAccount>().canDeleteProject(); };
+    deps.clearOpenProject = [] { appContainer().read<ControllerProject>().clearProject(); };
+    deps.resetCursorWorkspace = [] { appContainer().read<ControllerCursorWorkspace>().reset(); };
+    deps.projectDeleted = [](bool deleteFirebase, bool deleteLocal) {
+        appContainer().read<ProductAnalyticsHelper>().projectDeleted(deleteFirebase, deleteLocal);
+    };
     return deps;
 }
 
@@ -69,6 +78,11 @@ ControllerDashboard::ControllerDashboard(Deps deps) : m_deps(std::move(deps))
         m_deps.fetchRecentPage = &MemberProjectsFirestoreHelper::fetchRecentPage;
     if (!m_deps.searchByNamePrefix)
         m_deps.searchByNamePrefix = &MemberProjectsFirestoreHelper::searchByNamePrefix;
+    if (!m_deps.readProjectFromServer) {
+        m_deps.readProjectFromServer = [](QString projectId) {
+            return CRUDFirestore::instance().getDocumentFromServer(QStringLiteral("Projects"), projectId);
+        };
+    }
 }
 
 ControllerDashboard::~ControllerDashboard() { cancelStream(); }
@@ -86,6 +100,15 @@ const QList<ProjectModel> &ControllerDashboard::projectModels() const
 bool ControllerDashboard::hasMoreProjects() const
 {
     return m_searchQuery.isEmpty() ? m_hasMoreRecent : m_hasMoreSearch;
+}
+
+std::optional<ProjectModel> ControllerDashboard::_projectById(const QString &projectId) const
+{
+    for (const ProjectModel &project : m_loadedProjects) {
+        if (project.uid == projectId)
+            return project;
+    }
+    return std::nullopt;
 }
 
 std::optional<ProjectModel> ControllerDashboard::projectById(const QString &projectId) const
@@ -339,6 +362,71 @@ void ControllerDashboard::recordProjectOpened(const QString &projectId)
     ProjectLastOpenedHelper::recordOpened(*member, projectId);
     _sortProjectsForDisplay();
     notifyListeners();
+}
+
+QCoro::Task<bool> ControllerDashboard::renameProject(QString newName, QString projectId)
+{
+    const std::optional<QString> member = _currentMemberUid();
+    if (!member)
+        co_return false;
+    const std::optional<ProjectModel> existing = _projectById(projectId);
+    if (!existing)
+        co_return false;
+    const ProjectRole role = existing->roleForMember(*member);
+    if ((role != ProjectRole::edit && role != ProjectRole::owner) || newName.trimmed().isEmpty())
+        co_return false;
+    const QString normalized = DartPackageNameHelper::fromProjectName(newName);
+    if (normalized == existing->name)
+        co_return true;
+
+    const QDateTime now = Clock::instance().now().toLocalTime();
+    ProjectModel renamed = *existing;
+    renamed.name = normalized;
+    renamed.updatedAt = now;
+    _upsertProjectLocally(renamed);
+
+    const QVariantMap fields{{QStringLiteral("name"), normalized},
+                             {QStringLiteral("nameSortKey"), normalized},
+                             {QStringLiteral("updatedAt"), QVariant::fromValue(Timestamp::fromDateTime(now))}};
+    const bool stored = co_await CRUDFirestore::instance().updateDocument(QStringLiteral("Projects"), fields, projectId);
+    if (!stored) {
+        _upsertProjectLocally(*existing);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<ProjectOpenAccessResult> ControllerDashboard::checkAccessForOpen(ProjectModel project)
+{
+    const QString userId = _currentMemberUid().value_or(QString());
+    const bool isMember = !userId.isEmpty() && project.memberUids.contains(userId);
+    // Staff may open projects they do not belong to; the editor permission
+    // decides later.
+    if (!isMember)
+        co_return ProjectOpenAccessResult{ProjectOpenAccessStatus::allowed, project};
+    if (!m_deps.isOnline || !m_deps.isOnline())
+        co_return ProjectOpenAccessResult{ProjectOpenAccessStatus::unavailable, std::nullopt};
+
+    const FirestoreDocumentRead read = co_await m_deps.readProjectFromServer(project.uid);
+    std::optional<ProjectModel> live;
+    if (read.status == FirestoreDocumentReadStatus::found && read.data) {
+        try {
+            live = ProjectModel::fromMap(*read.data);
+            live->localDiskPath = project.localDiskPath;
+        } catch (const std::exception &error) {
+            log(QStringLiteral("ControllerDashboard.checkAccessForOpen: ") + errorWithStack(errorText(error)));
+            co_return ProjectOpenAccessResult{ProjectOpenAccessStatus::unavailable, std::nullopt};
+        }
+    }
+    const bool gone = read.status == FirestoreDocumentReadStatus::missing ||
+                      read.status == FirestoreDocumentReadStatus::permissionDenied;
+    const bool failed = read.status == FirestoreDocumentReadStatus::failed;
+    const ProjectOpenAccessStatus status = ProjectOpenAccessHelper::statusForOpen(
+        live ? live->memberUids : QStringList(), userId, gone, failed);
+    if (status != ProjectOpenAccessStatus::allowed)
+        co_return ProjectOpenAccessResult{status, std::nullopt};
+    _upsertProjectLocally(*live);
+    co_return ProjectOpenAccessResult{ProjectOpenAccessStatus::allowed, live};
 }
 
 void ControllerDashboard::cancelStream()

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "app/account/delete_account_project_cleanup.h"
 #include "app/core/change_notifier.h"
 #include "app/core/clock.h"
 #include "app/platform/backend/document_snapshot.h"
+#include "app/project/dashboard/dashboard_controller_hooks.h"
 #include "app/project/member_projects_firestore_helper.h"
 #include "app/project/project_model.h"
+#include "app/project/project_open_access.h"
+#include "app/remote/crud_firestore_records.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -15,6 +20,15 @@
 #include <optional>
 
 namespace orvane {
+
+// What deleting one project left behind: warnings for the closing text.
+struct ProjectDeletionResult {
+    std::optional<QString> firebaseWarning;
+    std::optional<QString> localDeletionWarning;
+    bool success = false;
+
+    friend bool operator==(const ProjectDeletionResult &, const ProjectDeletionResult &) = default;
+};
 
 // The signed-in user's projects as the dashboard shows them: pages of the
 // recent list, most recently opened (else created) first, and a separate list
@@ -43,7 +57,27 @@ public:
         std::function<QCoro::Task<MemberProjectsPageResult>(QString memberUid, QString query,
                                                             std::optional<DocumentSnapshot> startAfter)>
             searchByNamePrefix;
+        // The account role allows deleting projects.
+        std::function<bool()> canDeleteProject;
+        // Closes the project open in the editor (ControllerProject).
+        std::function<void()> clearOpenProject;
+        // Resets the codebase index status (ControllerCursorWorkspace).
+        std::function<void()> resetCursorWorkspace;
+        // The product event of a deleted project.
+        std::function<void(bool deleteFirebase, bool deleteLocal)> projectDeleted;
+        // The server-only read of "Projects"/<id> (CRUDFirestore when empty).
+        std::function<QCoro::Task<FirestoreDocumentRead>(QString projectId)> readProjectFromServer;
+        // The teardown's bound on waiting for the agent turns to stop.
+        qint64 abortWaitMs = abortTurnsWaitMs;
+        // The hooks of areas above; DashboardControllerHooks::installed() when none.
+        std::optional<DashboardControllerHooks> hooks;
     };
+
+    static constexpr qint64 abortTurnsWaitMs = 5000;
+    using DeletionProgress = std::function<void(double fraction, const QString &detail)>;
+    static inline const QString deletingProjectTitle = QStringLiteral("Deleting project…");
+    static inline const QString deletingProjectsTitle = QStringLiteral("Deleting projects…");
+    static inline const QString couldNotDeleteProject = QStringLiteral("Could not delete project");
 
     ControllerDashboard();
     explicit ControllerDashboard(Deps deps);
@@ -59,6 +93,7 @@ public:
     const QList<ProjectModel> &searchResults() const { return m_searchResults; }
     const QSet<QString> &removedProjectIds() const { return m_removedProjectIds; }
     bool feedbackFabDismissed() const { return m_feedbackFabDismissed; }
+    bool isFeedbackFabDismissed() const { return m_feedbackFabDismissed; }
     // The recent list (kept for older readers).
     const QList<ProjectModel> &projects() const { return m_loadedProjects; }
 
@@ -84,7 +119,48 @@ public:
     void cancelStream();
     void dispose() { cancelStream(); }
 
+    // Stores a new name (normalised to the package-name form); false when
+    // refused or the write failed, which restores the old record.
+    QCoro::Task<bool> renameProject(QString newName, QString projectId);
+    // Removes the project from the lists at once and deletes it under the
+    // task progress; puts it back and fails when the deletion fails.
+    QCoro::Task<bool> deleteProject(bool deleteFirebase, bool deleteLocalFiles,
+                                    std::optional<QString> firebaseProjectId, QString projectId);
+    // The deletion sequence. keptAside is the record the dashboard removed
+    // before calling, so the owner test still applies to it.
+    QCoro::Task<ProjectDeletionResult> _deleteProject(bool deleteFirebase, bool deleteLocalFiles,
+                                                      std::optional<QString> firebaseProjectId, QString projectId,
+                                                      DeletionProgress onProgress = {},
+                                                      bool skipDashboardRemoval = false,
+                                                      std::optional<QString> knownLocalDiskPath = std::nullopt,
+                                                      std::optional<ProjectModel> keptAside = std::nullopt);
+    // Closes down what runs for the project when it is the selected one.
+    QCoro::Task<void> _tearDownDeletingProject(QString projectId);
+    // Drops a project whose access was revoked: lists, open state, local
+    // folder and caches. Answers the local deletion's warning (none when the
+    // local copy is gone without trouble).
+    QCoro::Task<std::optional<QString>> dropRevokedProject(ProjectModel project);
+    // The local copy of a project the user left; answers its warning.
+    QCoro::Task<std::optional<QString>> deleteLocalCopyForLeave(std::optional<QString> localDiskPath,
+                                                                QString projectId);
+    // Deletes every loaded project, one at a time; the first failure ends it.
+    QCoro::Task<void> deleteAllUserProjects(QHash<QString, DeleteAccountProjectCleanup> options);
+
+    // The check before a project opens (server read only for members).
+    QCoro::Task<ProjectOpenAccessResult> checkAccessForOpen(ProjectModel project);
+
+    // "Project deleted" or "Project deleted. " with the warnings, local first.
+    static QString deletionClosingText(const ProjectDeletionResult &result);
+    // A cloud project id the dashboard may pass on: 6 to 30 of a-z, 0-9, "-".
+    static bool isValidFirebaseProjectId(const QString &id);
+
 private:
+    std::optional<ProjectModel> _projectById(const QString &projectId) const;
+    const DashboardControllerHooks &hooks() const;
+    void reportDeletionProgress(const DeletionProgress &onProgress, double fraction, const QString &detail) const;
+    QCoro::Task<void> runUnderTaskProgress(std::function<QCoro::Task<void>()> task, QString title,
+                                           std::function<QString()> successText, QString failureText);
+
     // False when a newer request made the reply stale.
     QCoro::Task<bool> _fetchRecentPage(QString memberUid, bool reset);
     void _mergeProjectModels(const MemberProjectsPageResult &page, const QString &memberUid,

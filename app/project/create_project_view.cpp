@@ -10,6 +10,11 @@
 #include "app/platform/controller_navigator.h"
 #include "app/platform/project_type.h"
 #include "app/project/controller_dashboard.h"
+#include "app/project/create_project_icon_picker.h"
+#include "app/project/create_project_stack_detail_panel.h"
+#include "app/project/create_project_stack_icon_grid.h"
+#include "app/project/create_project_step_rail_widget.h"
+#include "app/project/create_project_wizard_panel.h"
 #include "app/project/native_file_picker_helper.h"
 #include "app/project/project_editor_open_helper.h"
 #include "app/toolchain/dart_package_name_helper.h"
@@ -17,7 +22,6 @@
 #include "app/ui/orvane_scaffold_messenger.h"
 
 #include <QBoxLayout>
-#include <QButtonGroup>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,21 +56,6 @@ QLabel *createViewLabel(const QString &text, QWidget *parent, int pointSize = 0,
     return label;
 }
 
-// A bordered panel with a title, a subtitle, a divider and its content.
-QFrame *createWizardPanel(const QString &title, const QString &subtitle, QWidget *content, QWidget *parent)
-{
-    auto *panel = new QFrame(parent);
-    panel->setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(panel);
-    layout->addWidget(createViewLabel(title, panel, 14, true));
-    layout->addWidget(createViewLabel(subtitle, panel));
-    auto *divider = new QFrame(panel);
-    divider->setFrameShape(QFrame::HLine);
-    layout->addWidget(divider);
-    layout->addWidget(content, 1);
-    return panel;
-}
-
 CreateProjectView::Deps createViewAppDeps()
 {
     CreateProjectView::Deps deps;
@@ -90,12 +79,7 @@ CreateProjectView::CreateProjectView(Deps deps, QWidget *parent) : QWidget(paren
 {
     setObjectName(QStringLiteral("CreateProjectView"));
     auto *root = new QVBoxLayout(this);
-    auto *rail = new QHBoxLayout();
-    m_railDetails = createViewLabel(QStringLiteral("Details"), this, 0, true);
-    m_railSetup = createViewLabel(QStringLiteral("Setup"), this);
-    rail->addWidget(m_railDetails);
-    rail->addWidget(m_railSetup);
-    rail->addStretch(1);
+    m_rail = new CreateProjectStepRailWidget({QStringLiteral("Details"), QStringLiteral("Setup")}, 0, this);
     m_backBar = new QWidget(this);
     auto *back = new QHBoxLayout(m_backBar);
     back->setContentsMargins(0, 0, 0, 0);
@@ -107,7 +91,7 @@ CreateProjectView::CreateProjectView(Deps deps, QWidget *parent) : QWidget(paren
     back->addWidget(backButton);
     back->addStretch(1);
     root->addWidget(m_backBar);
-    root->addLayout(rail);
+    root->addWidget(m_rail);
     m_steps = new QStackedWidget(this);
     root->addWidget(m_steps, 1);
     buildDetails();
@@ -127,23 +111,14 @@ void CreateProjectView::buildDetails()
 
     auto *form = new QWidget(page);
     auto *formLayout = new QVBoxLayout(form);
-    auto *iconRow = new QHBoxLayout();
-    m_iconLabel = new QLabel(form);
-    m_iconLabel->setFixedSize(72, 72);
-    m_iconLabel->setFrameShape(QFrame::Box);
-    m_iconLabel->setAlignment(Qt::AlignCenter);
-    m_iconButton = new QPushButton(form);
-    m_iconRemove = new QPushButton(QStringLiteral("Remove"), form);
-    connect(m_iconButton, &QPushButton::clicked, this, [this] { spawn(_pickIcon(), QStringLiteral("CreateProjectView.icon")); });
-    connect(m_iconRemove, &QPushButton::clicked, this, [this] {
-        m_iconPath.reset();
-        refresh();
-    });
-    iconRow->addWidget(m_iconLabel);
-    iconRow->addWidget(m_iconButton);
-    iconRow->addWidget(m_iconRemove);
-    iconRow->addStretch(1);
-    formLayout->addLayout(iconRow);
+    m_iconPicker = new CreateProjectIconPicker(
+        [this] { spawn(_pickIcon(), QStringLiteral("CreateProjectView.icon")); },
+        [this] {
+            m_iconPath.reset();
+            refresh();
+        },
+        form);
+    formLayout->addWidget(m_iconPicker, 0, Qt::AlignLeft);
 
     formLayout->addWidget(createViewLabel(QStringLiteral("App / site name"), form));
     m_name = new QLineEdit(form);
@@ -181,27 +156,13 @@ void CreateProjectView::buildDetails()
     formLayout->addWidget(m_bundleId);
     formLayout->addWidget(m_bundleHelper);
 
-    auto *group = new QButtonGroup(form);
-    m_typeTiles = new QVBoxLayout();
-    for (const bool flutter : {true, false}) {
-        m_typeTiles->addWidget(createViewLabel(flutter ? QStringLiteral("Flutter") : QStringLiteral("Web"), form, 0, true));
-        for (const ProjectType &type : ProjectType::createProjectOrder()) {
-            if (type.isFlutter != flutter)
-                continue;
-            auto *tile = new QPushButton(type.comingSoon ? type.label + QStringLiteral(" · Soon") : type.label, form);
-            tile->setObjectName(QStringLiteral("typeTile_") + type.id);
-            tile->setCheckable(true);
-            tile->setEnabled(!type.comingSoon);
-            if (type.comingSoon)
-                tile->setCursor(Qt::ForbiddenCursor);
-            tile->setChecked(type.id == m_selectedTypeId);
-            group->addButton(tile);
-            const QString id = type.id;
-            connect(tile, &QPushButton::clicked, this, [this, id] { selectType(id); });
-            m_typeTiles->addWidget(tile);
-        }
-    }
-    formLayout->addLayout(m_typeTiles);
+    QList<ProjectType> flutterTypes;
+    QList<ProjectType> webTypes;
+    for (const ProjectType &type : ProjectType::createProjectOrder())
+        (type.isFlutter ? flutterTypes : webTypes).append(type);
+    m_stackGrid = new CreateProjectStackIconGrid(flutterTypes, webTypes, m_selectedTypeId,
+                                                 [this](const QString &id) { selectType(id); }, form);
+    formLayout->addWidget(m_stackGrid);
     formLayout->addStretch(1);
 
     auto *scroll = new QScrollArea(page);
@@ -217,22 +178,10 @@ void CreateProjectView::buildDetails()
     const auto updateHint = [this, bar] { m_scrollHint->setVisible(bar->value() < bar->maximum()); };
     connect(bar, &QScrollBar::valueChanged, this, updateHint);
     connect(bar, &QScrollBar::rangeChanged, this, updateHint);
-    m_detailsPanel =
-        createWizardPanel(QStringLiteral("Project details"), QStringLiteral("Icon, name, and stack"), scrollColumn, page);
+    m_detailsPanel = new CreateProjectWizardPanel(QStringLiteral("Project details"), QStringLiteral("Icon, name, and stack"),
+                                                  scrollColumn, QMargins(12, 12, 12, 12), page);
 
-    auto *about = new QWidget(page);
-    auto *aboutLayout = new QVBoxLayout(about);
-    m_stackTitle = createViewLabel(QString(), about, 13, true);
-    m_stackBlurb = createViewLabel(QString(), about);
-    m_stackChips = createViewLabel(QString(), about);
-    m_stackSections = createViewLabel(QString(), about);
-    aboutLayout->addWidget(m_stackTitle);
-    aboutLayout->addWidget(m_stackBlurb);
-    aboutLayout->addWidget(m_stackChips);
-    aboutLayout->addWidget(m_stackSections);
-    aboutLayout->addStretch(1);
-    m_stackPanel = createWizardPanel(QStringLiteral("About this stack"), QStringLiteral("What you get with this experience"),
-                                     about, page);
+    m_stackPanel = new CreateProjectStackDetailPanel(ProjectType::fromId(m_selectedTypeId), page);
 
     m_panels = new QBoxLayout(QBoxLayout::LeftToRight);
     m_panels->addWidget(m_detailsPanel);
@@ -250,14 +199,13 @@ void CreateProjectView::buildDetails()
 
 void CreateProjectView::buildSetup()
 {
-    auto *page = new QFrame(m_steps);
-    page->setFrameShape(QFrame::StyledPanel);
-    auto *layout = new QVBoxLayout(page);
-    m_setupTitle = createViewLabel(QString(), page, 16, true);
-    m_setupLine = createViewLabel(QString(), page);
-    m_setupPercent = createViewLabel(QString(), page, 18, true);
-    m_setupStatus = createViewLabel(QString(), page);
-    m_cancel = new QPushButton(QStringLiteral("Cancel and go back"), page);
+    auto *content = new QWidget();
+    auto *layout = new QVBoxLayout(content);
+    m_setupTitle = createViewLabel(QString(), content, 16, true);
+    m_setupLine = createViewLabel(QString(), content);
+    m_setupPercent = createViewLabel(QString(), content, 18, true);
+    m_setupStatus = createViewLabel(QString(), content);
+    m_cancel = new QPushButton(QStringLiteral("Cancel and go back"), content);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (m_phase == Phase::opening) {
             if (m_deps.popView)
@@ -272,7 +220,7 @@ void CreateProjectView::buildSetup()
                        static_cast<QWidget *>(m_cancel)})
         layout->addWidget(w);
     layout->addStretch(1);
-    m_steps->addWidget(page);
+    m_steps->addWidget(new CreateProjectSetupPanel(content, m_steps));
 }
 
 QAbstractButton *CreateProjectView::continueButton() const { return m_continue; }
@@ -337,20 +285,8 @@ void CreateProjectView::refresh()
     const bool basics = m_step == Step::basics;
     m_steps->setCurrentIndex(basics ? 0 : 1);
     m_backBar->setVisible(basics);
-    QFont details = m_railDetails->font();
-    details.setBold(basics);
-    m_railDetails->setFont(details);
-    QFont setup = m_railSetup->font();
-    setup.setBold(!basics);
-    m_railSetup->setFont(setup);
-
-    m_iconButton->setText(m_iconPath ? QStringLiteral("Change") : QStringLiteral("Upload icon"));
-    m_iconRemove->setVisible(m_iconPath.has_value());
-    const QPixmap icon = m_iconPath ? QPixmap(*m_iconPath) : QPixmap();
-    if (icon.isNull())
-        m_iconLabel->setText(QStringLiteral("Logo"));
-    else
-        m_iconLabel->setPixmap(icon.scaled(72, 72, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    m_rail->setCurrentIndex(basics ? 0 : 1);
+    m_iconPicker->setIconPath(m_iconPath);
 
     const std::optional<QString> bundleError = _bundleIdError();
     const bool advanced = advancedShown();
@@ -361,24 +297,8 @@ void CreateProjectView::refresh()
     m_bundleHelper->setText(bundleError.value_or(QStringLiteral("Used for the app and Firebase (Android + iOS)")));
 
     const ProjectType &type = ProjectType::fromId(m_selectedTypeId);
-    m_stackTitle->setText(type.label);
-    m_stackBlurb->setText(type.comingSoon ? QStringLiteral("This tier is not available yet. Choose App, Game, Web "
-                                                           "Basic, or Web Premium to continue.")
-                                          : type.tagline);
-    QStringList chips{type.supportsFirebase ? QStringLiteral("Firebase optional") : QStringLiteral("No Firebase")};
-    chips.append(type.platformChips);
-    m_stackChips->setText(chips.join(QStringLiteral(" · ")));
-    QStringList sections;
-    for (const ProjectTypeDetailSection &section : type.detailSections) {
-        QString text = section.title;
-        if (section.body && !section.body->trimmed().isEmpty())
-            text += QLatin1Char('\n') + section.body->trimmed();
-        for (const QString &item : section.items)
-            text += QStringLiteral("\n• ") + item;
-        sections.append(text);
-    }
-    m_stackSections->setText(sections.join(QStringLiteral("\n\n")));
-    m_stackSections->setVisible(!type.comingSoon);
+    m_stackGrid->setSelectedTypeId(m_selectedTypeId);
+    m_stackPanel->setType(type);
     m_continue->setEnabled(_canContinueBasics());
 
     switch (m_phase) {

@@ -24,6 +24,11 @@ class QVBoxLayout;
 namespace orvane {
 
 class AsyncActionGuard;
+class CreateProjectIconPicker;
+class CreateProjectStackDetailPanel;
+class CreateProjectStackIconGrid;
+class CreateProjectStepRailWidget;
+class CreateProjectWizardPanel;
 class GuardedElevatedButton;
 
 // The create-project screen: the details step (name, description, icon,
@@ -67,6 +72,10 @@ public:
     QAbstractButton *continueButton() const;
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *advancedToggle() const { return m_advancedToggle; }
+    CreateProjectStepRailWidget *stepRail() const { return m_rail; }
+    CreateProjectIconPicker *iconPicker() const { return m_iconPicker; }
+    CreateProjectStackIconGrid *stackGrid() const { return m_stackGrid; }
+    CreateProjectStackDetailPanel *stackPanel() const { return m_stackPanel; }
 
     QCoro::Task<void> _startCreateFlow();
     QCoro::Task<void> _cancelProvisioning();
@@ -115,24 +124,17 @@ private:
     QStackedWidget *m_steps = nullptr;
     QWidget *m_backBar = nullptr;
     QBoxLayout *m_panels = nullptr;
-    QWidget *m_detailsPanel = nullptr;
-    QWidget *m_stackPanel = nullptr;
-    QLabel *m_stackTitle = nullptr;
-    QLabel *m_stackBlurb = nullptr;
-    QLabel *m_stackChips = nullptr;
-    QLabel *m_stackSections = nullptr;
+    CreateProjectWizardPanel *m_detailsPanel = nullptr;
+    CreateProjectStackDetailPanel *m_stackPanel = nullptr;
     QLabel *m_scrollHint = nullptr;
-    QLabel *m_railDetails = nullptr;
-    QLabel *m_railSetup = nullptr;
+    CreateProjectStepRailWidget *m_rail = nullptr;
     QLineEdit *m_name = nullptr;
     QPlainTextEdit *m_description = nullptr;
     QPushButton *m_advancedToggle = nullptr;
     QLineEdit *m_bundleId = nullptr;
     QLabel *m_bundleHelper = nullptr;
-    QLabel *m_iconLabel = nullptr;
-    QPushButton *m_iconButton = nullptr;
-    QPushButton *m_iconRemove = nullptr;
-    QVBoxLayout *m_typeTiles = nullptr;
+    CreateProjectIconPicker *m_iconPicker = nullptr;
+    CreateProjectStackIconGrid *m_stackGrid = nullptr;
     GuardedElevatedButton *m_continue = nullptr;
     QLabel *m_setupTitle = nullptr;
     QLabel *m_setupLine = nullptr;

@@ -12,6 +12,7 @@
 #include "app/project/controller_project_git.h"
 #include "app/project/project_disk_read_cache.h"
 #include "app/project/project_hooks.h"
+#include "app/project/project_open_access.h"
 #include "app/workspace/controller_cursor_workspace.h"
 
 namespace orvane {
@@ -47,6 +48,44 @@ QCoro::Task<void> openWarmExplorer(qint64 revision, QString root)
 }
 
 } // namespace
+
+QCoro::Task<ProjectEditorOpenOutcome> ProjectEditorOpenHelper::openExistingProject(QWidget *context,
+                                                                                  ProjectModel project)
+{
+    QCoro::Task<ProjectEditorOpenOutcome> opening = openExistingProject(context, project, ProjectOpenSteps::defaults());
+    co_return co_await std::move(opening);
+}
+
+QCoro::Task<ProjectEditorOpenOutcome> ProjectEditorOpenHelper::openExistingProject(QWidget *context,
+                                                                                  ProjectModel project,
+                                                                                  ProjectOpenSteps steps)
+{
+    QPointer<QWidget> view(context);
+    const std::optional<QString> userId = steps.currentUserId ? steps.currentUserId() : std::nullopt;
+    const bool canLoad = steps.canLoadExistingProject && steps.canLoadExistingProject();
+    // Staff roles are exactly the ones that may load any project.
+    const bool asSupport = canLoad;
+    if (!projectRoleCanOpenProjectEditor(canLoad, userId, project, asSupport))
+        co_return ProjectEditorOpenOutcome{false, ProjectOpenTexts::noPermission};
+    QCoro::Task<bool> choosing = _chooseMachine(view.data(), project, steps);
+    const bool chosen = co_await std::move(choosing);
+    if (!chosen)
+        co_return ProjectEditorOpenOutcome{};
+    QCoro::Task<std::optional<CreateProjectResumeArgs>> resolving = CreateProjectResumeHelper::resolve();
+    co_await std::move(resolving);
+    if (context && view.isNull())
+        co_return ProjectEditorOpenOutcome{};
+    if (steps.beginCloudEditorOpen)
+        steps.beginCloudEditorOpen(project, true);
+    co_return ProjectEditorOpenOutcome{true, std::nullopt};
+}
+
+QCoro::Task<bool> ProjectEditorOpenHelper::_chooseMachine(QWidget *context, ProjectModel project,
+                                                          ProjectOpenSteps steps)
+{
+    QCoro::Task<bool> choosing = chooseProjectMachineForOpen(steps, QPointer<QWidget>(context), project, {});
+    co_return co_await std::move(choosing);
+}
 
 void ProjectEditorOpenHelper::beginCloudEditorOpen(const ProjectModel &project, bool openedAsSupport)
 {

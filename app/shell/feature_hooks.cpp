@@ -9,6 +9,7 @@
 #include "app/ai/composer/ai_composer_mention_pills.h"
 #include "app/ai/composer/ai_composer_other_project_paths_helper.h"
 #include "app/ai/composer/ai_composer_project_hooks.h"
+#include "app/ai/composer/orvane_skill_content_loader.h"
 #include "app/ai/composer/ai_project_coordinator.h"
 #include "app/ai/composer/ai_custom_skill_helper.h"
 #include "app/ai/composer/orvane_cursor_skill_sync_helper.h"
@@ -29,6 +30,7 @@
 #include "app/platform/get_storage_helper.h"
 #include "app/platform/skill_path_rules.h"
 #include "app/project/controller_dashboard.h"
+#include "app/project/dashboard/dashboard_controller_hooks.h"
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_collaboration.h"
 #include "app/project/export/web_project_scaffold.h"
@@ -42,6 +44,7 @@
 #include "app/shell/controller_app_update.h"
 #include "app/support/controller_support.h"
 #include "app/support/support_access_mode_dialog.h"
+#include "app/toolchain/preview_lifecycle_helper.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
@@ -145,6 +148,13 @@ AccountHooks featureAccountHooks()
             projects.append({project.uid, project.name, project.localDiskPath});
         return projects;
     };
+    hooks.deleteAllUserProjects = [](QMap<QString, DeleteAccountProjectCleanup> cleanups) {
+        QHash<QString, DeleteAccountProjectCleanup> options;
+        for (auto it = cleanups.cbegin(); it != cleanups.cend(); ++it)
+            options.insert(it.key(), it.value());
+        return appContainer().read<ControllerDashboard>().deleteAllUserProjects(options);
+    };
+    hooks.cancelDashboardSearch = [] { appContainer().read<ControllerDashboard>().cancelStream(); };
     return hooks;
 }
 
@@ -157,6 +167,19 @@ QCoro::Task<AiConversationSummaryMetaAnswer> summaryMetaGenerate(AiConversationS
         call.credentials.apiKey, std::nullopt, call.credentials.runToken, call.timeLimitMs);
     const CursorMetaGenerateResult result = co_await std::move(generating);
     co_return AiConversationSummaryMetaAnswer{result.text, result.usage};
+}
+
+// What the dashboard needs of the areas above it when a project goes away.
+DashboardControllerHooks featureDashboardControllerHooks()
+{
+    DashboardControllerHooks hooks;
+    hooks.resetEditorState = [] {
+        if (const auto &reset = ProjectHooks::installed().resetEditorState)
+            reset();
+    };
+    hooks.clearSkillsForClosedProject = &OrvaneSkillProjectLoader::clearForClosedProject;
+    hooks.stopWorkspaceChildProcesses = &PreviewLifecycleHelper::stopWorkspaceChildProcesses;
+    return hooks;
 }
 
 // What the project area asks of the assistant and the editor surface.
@@ -200,6 +223,7 @@ void FeatureHooks::install()
     AiCursorContextEstimator::setTokenCounter(
         [](const QString &text) { return ConversationContextHelper::instance().estimateTokens(text); });
     ProjectHooks::installed() = featureProjectHooks();
+    DashboardControllerHooks::installed() = featureDashboardControllerHooks();
     ProjectEmbeddedFunctions::install();
     WebProjectScaffold::installEmbeddedSeed();
     SkillPathRules::install({&OrvaneCursorSkillSyncHelper::isOrvaneLeakPath,

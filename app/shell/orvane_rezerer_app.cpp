@@ -12,6 +12,7 @@
 #include "app/platform/navigator.h"
 #include "app/platform/navigator_route.h"
 #include "app/project/create_project_view.h"
+#include "app/project/dashboard/dashboard_view.h"
 #include "app/shell/first_view.h"
 #include "app/shell/loading_maintenance_view.h"
 #include "app/shell/loading_no_internet_view.h"
@@ -19,7 +20,6 @@
 #include "app/shell/placeholder_view.h"
 #include "app/shell/screen_render_observer.h"
 
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -33,7 +33,6 @@ struct PlaceholderRoute {
 
 // Screens of areas that are not built yet.
 const PlaceholderRoute kPlaceholderRoutes[] = {
-    {AppRoute::dashboardView, "Projects"},
     {AppRoute::feedbackView, "Feedback"},
     {AppRoute::billingView, "Billing"},
     {AppRoute::publishView, "Publish"},
@@ -76,17 +75,7 @@ void OrvaneRezererApp::registerRoutes(Navigator &navigator)
             return new PlaceholderView(name, title);
         });
     }
-    // Until the dashboard view exists, its stand-in leads to the create view.
-    navigator.setRoute(AppRoute::dashboardView, [](const QVariant &) -> QWidget * {
-        auto *view = new PlaceholderView(AppRoute::dashboardView, QStringLiteral("Projects"));
-        auto *create = new QPushButton(QStringLiteral("New project"), view);
-        create->setObjectName(QStringLiteral("newProjectButton"));
-        QObject::connect(create, &QPushButton::clicked, view,
-                         [view] { appContainer().read<ControllerNavigator>().goToCreateProjectView(view); });
-        if (auto *column = qobject_cast<QVBoxLayout *>(view->layout()))
-            column->insertWidget(column->count() - 1, create, 0, Qt::AlignHCenter);
-        return view;
-    });
+    navigator.setRoute(AppRoute::dashboardView, [](const QVariant &) -> QWidget * { return new DashboardView(); });
     navigator.setRoute(AppRoute::createProjectView, [](const QVariant &) -> QWidget * { return new CreateProjectView(); });
     navigator.setRouteGenerator(&OrvaneRezererApp::onGenerateRoute);
 }

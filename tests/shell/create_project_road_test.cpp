@@ -8,6 +8,8 @@
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_git.h"
 #include "app/project/create_project_view.h"
+#include "app/project/dashboard/dashboard_create_project_card_widget.h"
+#include "app/project/dashboard/dashboard_view.h"
 #include "app/shell/orvane_rezerer_app.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/workspace/embedded_workspace_transport.h"
@@ -61,9 +63,14 @@ TEST(CreateProjectRoadTest, NewProjectOpensTheCreateViewAndContinueOpensTheEdito
 
     navigation.goToDashboardView(nav);
     ASSERT_TRUE(pumpUntil([&] { return navigation.currentRoute() == "/DashboardView"; }));
-    auto *newProject = nav->currentPage()->findChild<QPushButton *>(QStringLiteral("newProjectButton"));
-    ASSERT_NE(newProject, nullptr);
-    QTest::mouseClick(newProject, Qt::LeftButton);
+    auto *dashboard = nav->currentPage()->findChild<DashboardView *>();
+    if (!dashboard)
+        dashboard = qobject_cast<DashboardView *>(nav->currentPage());
+    ASSERT_NE(dashboard, nullptr);
+    // The tile shows once the first (empty) page has loaded.
+    ASSERT_TRUE(pumpUntil([&] { return dashboard->body() == DashboardView::Body::main; }));
+    ASSERT_TRUE(pumpUntil([&] { return dashboard->createCard()->isVisible(); }));
+    QTest::mouseClick(dashboard->createCard(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return navigation.currentRoute() == "/CreateProjectView"; }));
     auto *view = nav->currentPage()->findChild<CreateProjectView *>();
     if (!view)

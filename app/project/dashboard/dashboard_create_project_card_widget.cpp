@@ -1,0 +1,78 @@
+#include "app/project/dashboard/dashboard_create_project_card_widget.h"
+
+#include "app/project/dashboard/dashboard_glyph.h"
+#include "app/ui/custom_text_size.h"
+#include "app/ui/orvane_colors.h"
+#include "app/ui/theme_values.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace orvane {
+
+DashboardCreateProjectCardWidget::DashboardCreateProjectCardWidget(std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent), m_onTap(std::move(onTap))
+{
+    setObjectName(QStringLiteral("DashboardCreateProjectCardWidget"));
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QStringLiteral("New project"));
+}
+
+void DashboardCreateProjectCardWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card(0.5, 2.5, width() - 1, height() - 3);
+    const double stripHeight = 64;
+    const QColor accent = rgba(OrvaneColors::accent);
+    painter.setPen(QPen(m_isHovered ? withAlphaColor(OrvaneColors::accent, 0.7) : rgba(OrvaneColors::hairline),
+                        m_isHovered ? 1.5 : 1.0));
+    painter.setBrush(m_isHovered ? withAlphaColor(OrvaneColors::accent, 0.10) : rgba(OrvaneColors::raisedSurface));
+    painter.drawRoundedRect(card, 14, 14);
+    const QRectF preview(card.left(), card.top(), card.width(), card.height() - stripHeight);
+    const QRectF square(preview.center().x() - 32, preview.center().y() - 32, 64, 64);
+    painter.setPen(QPen(m_isHovered ? withAlphaColor(OrvaneColors::accent, 0.5) : rgba(OrvaneColors::hairline), 1));
+    painter.setBrush(withAlphaColor(OrvaneColors::text, 0.04));
+    painter.drawRoundedRect(square, 16, 16);
+    paintDashboardGlyph(painter, square, QStringLiteral("add"), 30,
+                        m_isHovered ? accent : rgba(OrvaneColors::mutedText));
+    if (!m_isHovered) {
+        painter.setPen(QPen(rgba(OrvaneColors::hairline), 1));
+        painter.drawLine(QPointF(card.left(), preview.bottom()), QPointF(card.right(), preview.bottom()));
+    }
+    painter.setFont(orvaneFont(CustomTextSize::size14(this), 600));
+    painter.setPen(m_isHovered ? rgba(OrvaneColors::text) : rgba(OrvaneColors::mutedText));
+    painter.drawText(QRectF(card.left() + 14, preview.bottom() + 10, card.width() - 28, 20),
+                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("New project"));
+}
+
+void DashboardCreateProjectCardWidget::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    m_isHovered = true;
+    update();
+}
+
+void DashboardCreateProjectCardWidget::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    m_isHovered = false;
+    update();
+}
+
+void DashboardCreateProjectCardWidget::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void DashboardCreateProjectCardWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    event->accept();
+    if (click && m_onTap)
+        m_onTap();
+}
+
+} // namespace orvane

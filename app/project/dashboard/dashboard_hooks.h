@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/project/project_model.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace orvane {
+
+class ChangeNotifier;
+
+// What the dashboard screen needs of areas above the project folder (the
+// IDE's settings dialog, collaboration, the assistant, support, feedback,
+// billing, the icon lookup of export); app/shell/feature_hooks.cpp fills
+// these at start-up. An empty hook does nothing, answers none, false or 0.
+struct DashboardHooks {
+    // ---- Collaboration ----------------------------------------------------
+    // The invitations inbox dialog.
+    std::function<QCoro::Task<void>(QWidget *context)> openInvitationsInbox;
+    // Starts the live watch behind the invitations badge.
+    std::function<void()> watchPendingInvitationBadge;
+    std::function<bool()> hasPendingInvitation;
+    // Stops the badge watch, the membership watch and the pending list.
+    std::function<void()> cancelCollaborationStreams;
+
+    // ---- IDE ----------------------------------------------------------------
+    // The settings dialog; with a project and openTeamAccess it opens on the
+    // project's team and access section.
+    std::function<QCoro::Task<void>(QWidget *context, std::optional<ProjectModel> project, bool openTeamAccess)>
+        showIdeSettingsDialog;
+
+    // ---- Assistant, support, feedback, billing ------------------------------
+    std::function<int(const QString &projectId)> busyAgentCountForProject;
+    std::function<bool()> supportHasUnread;
+    std::function<bool()> feedbackHasUnread;
+    // The account's billing chip for the top bar; none leaves its place empty.
+    std::function<QWidget *()> createBillingChip;
+    // Notifiers whose changes re-read the values above (assistant, support,
+    // feedback, collaboration); each may be null.
+    std::function<QList<ChangeNotifier *>()> liveNotifiers;
+
+    // The project machine's presence dot for a card's top-left corner (the
+    // machine views own it); none leaves the corner to the busy badge.
+    std::function<QWidget *(const ProjectModel &project)> createMachinePresenceDot;
+
+    // ---- Icons ----------------------------------------------------------------
+    // The app icon among a local folder's files, for a project type.
+    std::function<QCoro::Task<std::optional<QString>>(QString root, QString typeId)> resolveAppIconPathInRoot;
+    // The app icon in the project's managed local copy.
+    std::function<QCoro::Task<std::optional<QString>>(QString projectId, QString typeId)>
+        resolveAppIconPathForProject;
+
+    static DashboardHooks &installed();
+};
+
+} // namespace orvane

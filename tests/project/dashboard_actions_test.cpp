@@ -1,0 +1,382 @@
+#include "app/firebase/firebase_project_setup_exception.h"
+#include "app/platform/backend/store_fault_hook.h"
+
+#include "tests/project/dashboard_controller_fixture.h"
+
+#include <QSignalSpy>
+
+namespace orvane {
+namespace {
+
+using test::DashboardControllerFixture;
+
+class DashboardActionsTest : public DashboardControllerFixture {};
+
+TEST_F(DashboardActionsTest, TwoQuickKeystrokesNotifyOnceAndSearchOnce)
+{
+    ControllerDashboard::Deps d = deps();
+    QStringList searched;
+    d.searchByNamePrefix = [&searched](QString, QString query,
+                                       std::optional<DocumentSnapshot>) -> QCoro::Task<MemberProjectsPageResult> {
+        searched.append(query);
+        co_return MemberProjectsPageResult{};
+    };
+    ControllerDashboard dashboard(d);
+    QSignalSpy changed(&dashboard, &ChangeNotifier::changed);
+    dashboard.setSearchQuery(QStringLiteral("s"));
+    clock.advance(50);
+    dashboard.setSearchQuery(QStringLiteral("sh"));
+    EXPECT_TRUE(dashboard.isSearchActive());
+    clock.advance(199);
+    EXPECT_EQ(changed.count(), 0);
+    clock.advance(1);
+    EXPECT_EQ(changed.count(), 1);
+    clock.advance(99);
+    EXPECT_TRUE(searched.isEmpty());
+    clock.advance(1);
+    EXPECT_EQ(searched, QStringList{QStringLiteral("sh")});
+    clock.advance(1000);
+    EXPECT_EQ(searched.size(), 1);
+
+    // Clearing the field switches back at once.
+    const int before = int(changed.count());
+    dashboard.setSearchQuery(QString());
+    EXPECT_EQ(changed.count(), before + 1);
+    EXPECT_FALSE(dashboard.isSearchActive());
+    clock.advance(1000);
+}
+
+TEST_F(DashboardActionsTest, RenameWritesOnlyARealChangeAndRestoresOnFailure)
+{
+    ProjectModel viewOnly = project(QStringLiteral("v"), QStringLiteral("u2"));
+    viewOnly.memberRoles.insert(QStringLiteral("u1"), QStringLiteral("view"));
+    ControllerDashboard::Deps d = deps();
+    // The search finds a project of the user that no loaded page holds.
+    const ProjectModel foundOnly = project(QStringLiteral("s1"));
+    d.searchByNamePrefix = [foundOnly](QString, QString, std::optional<DocumentSnapshot>)
+        -> QCoro::Task<MemberProjectsPageResult> { co_return MemberProjectsPageResult{{foundOnly}, false, std::nullopt}; };
+    ControllerDashboard dashboard(d);
+    ProjectModel mine = project(QStringLiteral("p1"));
+    mine.name = QStringLiteral("my_app");
+    listProjects(dashboard, {mine, viewOnly});
+    const QVariantMap stored = *store.read(QStringLiteral("Projects/p1"));
+
+    struct Case {
+        const char *name;
+        QString newName;
+        QString projectId;
+        bool expected;
+    };
+    const Case refusedOrUnchanged[] = {
+        {"same words, other capitals and punctuation", QStringLiteral("  My App!! "), QStringLiteral("p1"), true},
+        {"blank", QStringLiteral("   "), QStringLiteral("p1"), false},
+        {"view-only member", QStringLiteral("other"), QStringLiteral("v"), false},
+        {"only among the search results", QStringLiteral("other"), QStringLiteral("s1"), false},
+    };
+    dashboard.setSearchQuery(QStringLiteral("app"));
+    clock.advance(300);
+    ASSERT_TRUE(test::pumpUntil([&] { return dashboard.projectById(QStringLiteral("s1")).has_value(); }));
+    for (const Case &c : refusedOrUnchanged) {
+        EXPECT_EQ(test::runTask(dashboard.renameProject(c.newName, c.projectId)), c.expected) << c.name;
+        EXPECT_EQ(*store.read(QStringLiteral("Projects/p1")), stored) << c.name;
+    }
+
+    store.store().faults().failNext(StoreOperation::Update, QStringLiteral("Projects/p1"), StoreCode::Unavailable);
+    EXPECT_FALSE(test::runTask(dashboard.renameProject(QStringLiteral("Shop Front"), QStringLiteral("p1"))));
+    EXPECT_EQ(dashboard.projectById(QStringLiteral("p1"))->name, QStringLiteral("my_app"));
+
+    clock.advance(60000);
+    EXPECT_TRUE(test::runTask(dashboard.renameProject(QStringLiteral("Shop Front"), QStringLiteral("p1"))));
+    EXPECT_EQ(dashboard.projectById(QStringLiteral("p1"))->name, QStringLiteral("shop_front"));
+    const QVariantMap written = *store.read(QStringLiteral("Projects/p1"));
+    EXPECT_EQ(written.value(QStringLiteral("name")).toString(), QStringLiteral("shop_front"));
+    EXPECT_EQ(written.value(QStringLiteral("nameSortKey")).toString(), QStringLiteral("shop_front"));
+    EXPECT_NE(written.value(QStringLiteral("updatedAt")), stored.value(QStringLiteral("updatedAt")));
+}
+
+TEST_F(DashboardActionsTest, DeletionReportsEveryStepAndClosesWithTheWarnings)
+{
+    struct Case {
+        const char *name;
+        bool failLocalRemoval;
+        std::function<QCoro::Task<void>(QString)> deleteCloudProject;
+        QString closingText;
+    };
+    const QString localWarning = ProjectExportHelper::deleteWarning;
+    const Case cases[] = {
+        {"no cloud project found", false, {},
+         QStringLiteral("Project deleted. The linked Firebase project could not be found, so it was not deleted.")},
+        {"both warnings, local first", true,
+         [](QString) -> QCoro::Task<void> {
+             throw FirebaseProjectSetupException(QStringLiteral("Sign in to Firebase first."));
+             co_return;
+         },
+         QStringLiteral("Project deleted. ") + localWarning + QStringLiteral(" Sign in to Firebase first.")},
+        {"any other failure", false,
+         [](QString) -> QCoro::Task<void> {
+             throw std::runtime_error("boom");
+             co_return;
+         },
+         QStringLiteral("Project deleted. The linked Firebase project could not be removed.")},
+        {"no warnings", false, [](QString) -> QCoro::Task<void> { co_return; }, QStringLiteral("Project deleted")},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("p%1").arg(++n);
+        deletedIds.append(id);
+        progress.clear();
+        closingTexts.clear();
+        hooks.deleteLinkedFirebaseProject = c.deleteCloudProject;
+        hooks.resolveLinkedFirebaseProject = [&](std::optional<QString>, QString,
+                                                 bool) -> QCoro::Task<std::optional<QString>> {
+            co_return c.deleteCloudProject ? std::optional<QString>(QStringLiteral("shop-app-123")) : std::nullopt;
+        };
+        ProjectExportHelper::setRemoveFolder(
+            c.failLocalRemoval ? ProjectExportHelper::RemoveFolder([](const QString &) { return false; })
+                               : ProjectExportHelper::RemoveFolder());
+        makeManagedFolder(id);
+        ControllerDashboard dashboard(deps());
+        listProjects(dashboard, {project(id)});
+
+        auto deleting = test::observe(dashboard.deleteProject(true, true, std::nullopt, id));
+        // The card leaves at once, before the first wait.
+        EXPECT_FALSE(dashboard.projectById(id));
+        ASSERT_TRUE(test::pumpUntil([&] {
+            if (clock.nextDueIn() >= 0)
+                clock.advance(clock.nextDueIn());
+            return deleting->done;
+        }));
+        ASSERT_FALSE(deleting->error);
+        EXPECT_EQ(closingTexts, QStringList{c.closingText});
+        EXPECT_EQ(taskTitles.last(), QStringLiteral("Deleting project…"));
+        EXPECT_FALSE(dashboard.projectById(id));
+        EXPECT_EQ(QFileInfo::exists(managedFolder(id)), c.failLocalRemoval);
+
+        QList<std::pair<double, QString>> seen;
+        for (const auto &report : std::as_const(progress)) {
+            seen.append({report.fraction, report.detail});
+            EXPECT_EQ(report.title, QStringLiteral("Deleting project…"));
+        }
+        const QList<std::pair<double, QString>> expected{
+            {0.05, QStringLiteral("Preparing deletion…")},
+            {0.1, QStringLiteral("Loading linked Firebase project…")},
+            {0.18, QStringLiteral("Removing local project files…")},
+            {0.28, QStringLiteral("Removing project from cloud…")},
+            {0.28 + 0.4 * 0.1, QStringLiteral("Clearing local project cache…")},
+            {0.28 + 0.4 * 0.35, QStringLiteral("Scheduling cloud cleanup…")},
+            {0.28 + 0.4 * 1.0, QStringLiteral("Cloud cleanup scheduled")},
+            {0.72, QStringLiteral("Removing linked Firebase project…")},
+            {0.98, QStringLiteral("Updating dashboard…")},
+        };
+        ASSERT_EQ(seen.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            EXPECT_NEAR(seen[i].first, expected[i].first, 1e-9) << i;
+            EXPECT_EQ(seen[i].second, expected[i].second) << i;
+        }
+    }
+    EXPECT_EQ(logs.count(QStringLiteral("ControllerDashboard._deleteProject: Firebase cleanup failed — ")), 2);
+    EXPECT_EQ(events.size(), 4);
+}
+
+TEST_F(DashboardActionsTest, RefusedDeletionPutsTheProjectBack)
+{
+    struct Case {
+        const char *name;
+        bool accountMayDelete;
+        QString owner;
+    };
+    const Case cases[] = {
+        {"dev or sales account", false, QStringLiteral("u1")},
+        {"member who is not the owner", true, QStringLiteral("u2")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        closingTexts.clear();
+        accountMayDelete = c.accountMayDelete;
+        ControllerDashboard dashboard(deps());
+        listProjects(dashboard, {project(QStringLiteral("p1"), c.owner)});
+        makeManagedFolder(QStringLiteral("p1"));
+        auto deleting = test::observe(dashboard.deleteProject(false, true, std::nullopt, QStringLiteral("p1")));
+        ASSERT_TRUE(test::pumpUntil([&] { return deleting->done; }));
+        ASSERT_TRUE(deleting->error);
+        EXPECT_EQ(errorText(deleting->error), QStringLiteral("Could not delete project"));
+        EXPECT_EQ(closingTexts, QStringList{QStringLiteral("Could not delete project")});
+        ASSERT_TRUE(dashboard.projectById(QStringLiteral("p1")));
+        EXPECT_FALSE(dashboard.removedProjectIds().contains(QStringLiteral("p1")));
+        EXPECT_TRUE(QFileInfo::exists(managedFolder(QStringLiteral("p1"))));
+        EXPECT_TRUE(store.read(QStringLiteral("Projects/p1")));
+    }
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(DashboardActionsTest, DeletingAllProjectsSkipsForeignOnesAndCountsUp)
+{
+    ControllerDashboard dashboard(deps());
+    QList<ProjectModel> projects;
+    for (int i = 0; i < 5; ++i) {
+        const QString owner = (i == 1 || i == 3) ? QStringLiteral("u2") : QStringLiteral("u1");
+        projects.append(project(QStringLiteral("p%1").arg(i), owner, {}, 1000 + i));
+    }
+    listProjects(dashboard, projects);
+    deletedIds = {QStringLiteral("p0"), QStringLiteral("p2"), QStringLiteral("p4")};
+    test::runTask(dashboard.deleteAllUserProjects({}));
+
+    QStringList left;
+    for (const ProjectModel &p : dashboard.loadedProjects())
+        left.append(p.uid);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("p1"), QStringLiteral("p3")}));
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_TRUE(progress.first().detail.startsWith(QStringLiteral("(1/5) ")));
+    EXPECT_TRUE(progress.last().detail.startsWith(QStringLiteral("(5/5) ")));
+    QStringList cloudSteps;
+    for (int i = 0; i < progress.size(); ++i) {
+        EXPECT_EQ(progress[i].title, QStringLiteral("Deleting projects…"));
+        if (i > 0)
+            EXPECT_GE(progress[i].fraction, progress[i - 1].fraction) << progress[i].detail.toStdString();
+        if (progress[i].detail.endsWith(QStringLiteral(") Removing project from cloud…")))
+            cloudSteps.append(progress[i].detail.left(6));
+    }
+    // Newest first: p4, p3 (foreign), p2, p1 (foreign), p0.
+    EXPECT_EQ(cloudSteps, (QStringList{QStringLiteral("(1/5) "), QStringLiteral("(3/5) "), QStringLiteral("(5/5) ")}));
+}
+
+TEST_F(DashboardActionsTest, TeardownRunsTheTenStepsInOrderAndBoundsTheAbort)
+{
+    hooks.abortActiveTurnForWorkspaceLeave = [this](QString id) -> QCoro::Task<void> {
+        steps.append(QStringLiteral("abort ") + id);
+        co_await Clock::delay(60000);
+    };
+    hooks.discardParkedProject = [this](QString id) { steps.append(QStringLiteral("discardParked ") + id); };
+    hooks.stopEditorLockSession = [this]() -> QCoro::Task<void> {
+        steps.append(QStringLiteral("stopEditorLock"));
+        co_return;
+    };
+    hooks.stopEditorPresenceSession = [this]() -> QCoro::Task<void> {
+        steps.append(QStringLiteral("stopPresence"));
+        co_return;
+    };
+    hooks.resetEditorState = [this] { steps.append(QStringLiteral("resetEditorState")); };
+    hooks.clearSkillsForClosedProject = [this] { steps.append(QStringLiteral("clearSkills")); };
+    hooks.stopWorkspaceChildProcesses = [this]() -> QCoro::Task<void> {
+        steps.append(QStringLiteral("stopPreviews"));
+        co_return;
+    };
+    hooks.detachForegroundKeepBackgroundTurns = [this]() -> QCoro::Task<void> {
+        steps.append(QStringLiteral("detachForeground"));
+        co_return;
+    };
+    ControllerDashboard dashboard(deps());
+
+    // Another project selected: nothing happens.
+    openProjectId = QStringLiteral("other");
+    test::runTask(dashboard._tearDownDeletingProject(QStringLiteral("p1")));
+    EXPECT_TRUE(steps.isEmpty());
+
+    openProjectId = QStringLiteral("p1");
+    auto teardown = test::observe(dashboard._tearDownDeletingProject(QStringLiteral("p1")));
+    clock.advance(4999);
+    EXPECT_EQ(steps, QStringList{QStringLiteral("abort p1")});
+    clock.advance(1);
+    ASSERT_TRUE(test::pumpUntil([&] { return teardown->done; }));
+    EXPECT_FALSE(teardown->error);
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("abort p1"), QStringLiteral("discardParked p1"),
+                                  QStringLiteral("stopEditorLock"), QStringLiteral("stopPresence"),
+                                  QStringLiteral("resetCursorWorkspace"), QStringLiteral("resetEditorState"),
+                                  QStringLiteral("clearSkills"), QStringLiteral("stopPreviews"),
+                                  QStringLiteral("detachForeground"), QStringLiteral("discardParked p1"),
+                                  QStringLiteral("clearProject")}));
+    // The given-up abort still ends before the test does.
+    clock.advance(60000);
+}
+
+TEST_F(DashboardActionsTest, OnlyAShownWellFormedCloudIdIsDeletedAndNeverReadFromFiles)
+{
+    struct Case {
+        const char *name;
+        std::optional<QString> given;
+        std::optional<QString> resolved;
+        std::optional<QString> deleted;
+    };
+    const Case cases[] = {
+        {"the id the dialog showed", QStringLiteral(" shop-app-123 "), QStringLiteral("other-proj-1"),
+         QStringLiteral("shop-app-123")},
+        {"resolved without reading files", std::nullopt, QStringLiteral("linked-9"), QStringLiteral("linked-9")},
+        {"a malformed id", QStringLiteral("x; rm -rf ~"), std::nullopt, std::nullopt},
+        {"upper case", QStringLiteral("Shop-App"), std::nullopt, std::nullopt},
+        {"too short", QStringLiteral("abc"), std::nullopt, std::nullopt},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("f%1").arg(++n);
+        deletedIds.append(id);
+        QStringList deletedCloudIds;
+        QList<bool> readFiles;
+        hooks.resolveLinkedFirebaseProject = [&](std::optional<QString>, QString,
+                                                 bool readProjectFiles) -> QCoro::Task<std::optional<QString>> {
+            readFiles.append(readProjectFiles);
+            co_return c.resolved;
+        };
+        hooks.deleteLinkedFirebaseProject = [&](QString cloudId) -> QCoro::Task<void> {
+            deletedCloudIds.append(cloudId);
+            co_return;
+        };
+        ControllerDashboard dashboard(deps());
+        listProjects(dashboard, {project(id)});
+        const ProjectDeletionResult result = test::runTask(
+            dashboard._deleteProject(true, false, c.given, id, [](double, const QString &) {}));
+        EXPECT_TRUE(result.success);
+        EXPECT_EQ(deletedCloudIds, c.deleted ? QStringList{*c.deleted} : QStringList());
+        for (bool read : readFiles)
+            EXPECT_FALSE(read);
+        if (!c.deleted)
+            EXPECT_EQ(result.firebaseWarning,
+                      QStringLiteral("The linked Firebase project could not be found, so it was not deleted."));
+    }
+}
+
+TEST_F(DashboardActionsTest, LocalDeletionKeepsToTheManagedFolder)
+{
+    // A record pointing at the user's home folder deletes nothing there.
+    QTemporaryDir home;
+    ASSERT_TRUE(test::writeTestFile(home.path() + QStringLiteral("/notes.txt"), "mine"));
+    ProjectModel p = project(QStringLiteral("h1"));
+    p.localDiskPath = home.path();
+    makeManagedFolder(QStringLiteral("h1"));
+    deletedIds.append(QStringLiteral("h1"));
+    ControllerDashboard dashboard(deps());
+    listProjects(dashboard, {p});
+    const ProjectDeletionResult result = test::runTask(
+        dashboard._deleteProject(false, true, std::nullopt, QStringLiteral("h1"), [](double, const QString &) {}));
+    EXPECT_TRUE(result.success);
+    EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("/notes.txt")));
+    EXPECT_FALSE(QFileInfo::exists(managedFolder(QStringLiteral("h1"))));
+
+    // The same for a revoked project and for leaving one.
+    ProjectModel revoked = project(QStringLiteral("h2"), QStringLiteral("u2"));
+    revoked.localDiskPath = home.path();
+    makeManagedFolder(QStringLiteral("h2"));
+    listProjects(dashboard, {revoked});
+    EXPECT_EQ(test::runTask(dashboard.dropRevokedProject(revoked)), std::nullopt);
+    EXPECT_FALSE(dashboard.projectById(QStringLiteral("h2")));
+    EXPECT_FALSE(QFileInfo::exists(managedFolder(QStringLiteral("h2"))));
+    EXPECT_EQ(test::runTask(dashboard.deleteLocalCopyForLeave(home.path(), QStringLiteral("h3"))), std::nullopt);
+    EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("/notes.txt")));
+    EXPECT_EQ(taskTitles.last(), QStringLiteral("Removing local project…"));
+    EXPECT_EQ(closingTexts.last(), QStringLiteral("Local project files removed"));
+}
+
+TEST_F(DashboardActionsTest, FeedbackPromptDismissesOnce)
+{
+    ControllerDashboard dashboard(deps());
+    QSignalSpy changed(&dashboard, &ChangeNotifier::changed);
+    dashboard.dismissFeedbackFab();
+    dashboard.dismissFeedbackFab();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(dashboard.isFeedbackFabDismissed());
+}
+
+} // namespace
+} // namespace orvane
