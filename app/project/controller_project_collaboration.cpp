@@ -54,9 +54,12 @@ ControllerProjectCollaboration::Deps collaborationAppDeps()
     deps.identity = &appCollaborationIdentity;
     deps.inviteSent = [](const QString &role) { appContainer().read<ProductAnalyticsHelper>().inviteSent(role); };
     deps.inviteJoined = [](const QString &role) { appContainer().read<ProductAnalyticsHelper>().inviteJoined(role); };
-    deps.deleteLocalCopyForLeave = [](std::optional<QString> path, QString projectId) {
-        return appContainer().read<ControllerDashboard>().deleteLocalCopyForLeave(std::move(path),
-                                                                                  std::move(projectId));
+    deps.deleteLocalCopyForLeave = [](std::optional<QString> path, QString projectId) -> QCoro::Task<void> {
+        QCoro::Task<std::optional<QString>> deleting =
+            appContainer().read<ControllerDashboard>().deleteLocalCopyForLeave(std::move(path), std::move(projectId));
+        const std::optional<QString> warning = co_await std::move(deleting);
+        if (warning)
+            throw OrvaneError(*warning);
     };
     deps.attachProjectGit = [](QString projectId, QString root) {
         return appContainer().read<ControllerProjectGit>().attachProject(projectId, root);
