@@ -31,6 +31,10 @@
 #include "app/platform/skill_path_rules.h"
 #include "app/project/controller_dashboard.h"
 #include "app/project/dashboard/dashboard_controller_hooks.h"
+#include "app/project/dashboard/dashboard_hooks.h"
+#include "app/project/controller_project_editor_presence.h"
+#include "app/project/project_export_helper.h"
+#include "app/platform/background_isolate_helper.h"
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_collaboration.h"
 #include "app/project/export/web_project_scaffold.h"
@@ -177,8 +181,49 @@ DashboardControllerHooks featureDashboardControllerHooks()
         if (const auto &reset = ProjectHooks::installed().resetEditorState)
             reset();
     };
+    hooks.stopEditorPresenceSession = [] { return appContainer().read<ControllerProjectEditorPresence>().stopSession(); };
     hooks.clearSkillsForClosedProject = &OrvaneSkillProjectLoader::clearForClosedProject;
     hooks.stopWorkspaceChildProcesses = &PreviewLifecycleHelper::stopWorkspaceChildProcesses;
+    return hooks;
+}
+
+std::optional<QString> dashboardAppIconOnWorker(const QStringList &folderAndType)
+{
+    return ProjectExportHelper::resolveAppIconPathInRoot(folderAndType.value(0), folderAndType.value(1));
+}
+
+// The app icon lookup walks a folder, so it runs on a worker.
+QCoro::Task<std::optional<QString>> dashboardAppIconInRoot(QString root, QString typeId)
+{
+    const QStringList input{root, typeId};
+    BackgroundRunOptions options;
+    options.force = true;
+    QCoro::Task<std::optional<QString>> looking =
+        BackgroundIsolateHelper::instance().run(&dashboardAppIconOnWorker, input, options);
+    const std::optional<QString> found = co_await std::move(looking);
+    co_return found;
+}
+
+// What the dashboard screen shows of collaboration, support and feedback.
+DashboardHooks featureDashboardHooks()
+{
+    DashboardHooks hooks;
+    hooks.watchPendingInvitationBadge = [] {
+        appContainer().read<ControllerProjectCollaboration>().watchPendingInvitationBadge();
+    };
+    hooks.hasPendingInvitation = [] {
+        return appContainer().read<ControllerProjectCollaboration>().hasPendingInvitations();
+    };
+    hooks.cancelCollaborationStreams = [] { appContainer().read<ControllerProjectCollaboration>().cancelStreams(); };
+    hooks.supportHasUnread = [] { return appContainer().read<ControllerSupport>().hasSupportUnread(); };
+    hooks.feedbackHasUnread = [] { return appContainer().read<ControllerRoadmap>().hasFeedbackUnread(); };
+    hooks.liveNotifiers = [] {
+        return QList<ChangeNotifier *>{&appContainer().read<ControllerProjectCollaboration>(),
+                                       &appContainer().read<ControllerSupport>(),
+                                       &appContainer().read<ControllerRoadmap>()};
+    };
+    hooks.resolveAppIconPathInRoot = &dashboardAppIconInRoot;
+    hooks.resolveAppIconPathForProject = &ProjectExportHelper::resolveAppIconPathForProject;
     return hooks;
 }
 
@@ -224,6 +269,7 @@ void FeatureHooks::install()
         [](const QString &text) { return ConversationContextHelper::instance().estimateTokens(text); });
     ProjectHooks::installed() = featureProjectHooks();
     DashboardControllerHooks::installed() = featureDashboardControllerHooks();
+    DashboardHooks::installed() = featureDashboardHooks();
     ProjectEmbeddedFunctions::install();
     WebProjectScaffold::installEmbeddedSeed();
     SkillPathRules::install({&OrvaneCursorSkillSyncHelper::isOrvaneLeakPath,
