@@ -15,16 +15,23 @@ namespace {
 // The port over the application's controllers and hooks.
 class CloudSyncAppPort final : public CloudSyncViewPort {
 public:
-    CloudSyncAppPort()
+    explicit CloudSyncAppPort(Controllers controllers) : m_controllers(std::move(controllers))
     {
         connect(&git(), &ChangeNotifier::changed, this, &CloudSyncViewPort::changed);
-        connect(&appContainer().read<ControllerAccount>(), &ChangeNotifier::changed, this,
-                &CloudSyncViewPort::changed);
-        connect(&appContainer().read<ControllerProject>(), &ChangeNotifier::changed, this,
-                &CloudSyncViewPort::changed);
+        if (!m_controllers.userId)
+            connect(&appContainer().read<ControllerAccount>(), &ChangeNotifier::changed, this,
+                    &CloudSyncViewPort::changed);
+        connect(&projectController(), &ChangeNotifier::changed, this, &CloudSyncViewPort::changed);
     }
 
-    static ControllerProjectGit &git() { return appContainer().read<ControllerProjectGit>(); }
+    ControllerProjectGit &git() const
+    {
+        return m_controllers.git ? *m_controllers.git : appContainer().read<ControllerProjectGit>();
+    }
+    ControllerProject &projectController() const
+    {
+        return m_controllers.project ? *m_controllers.project : appContainer().read<ControllerProject>();
+    }
     static const CloudSyncViewHooks &hooks() { return CloudSyncViewHooks::installed(); }
 
     ScmStatusSnapshotModel status() const override { return git().status(); }
@@ -84,16 +91,15 @@ public:
 
     std::optional<QString> userId() const override
     {
+        if (m_controllers.userId)
+            return m_controllers.userId();
         const std::optional<UserModel> &user = appContainer().read<ControllerAccount>().user();
         if (!user || !user->userProvider || user->userProvider->uid.isEmpty())
             return std::nullopt;
         return user->userProvider->uid;
     }
-    bool openedAsSupport() const override { return appContainer().read<ControllerProject>().isOpenedAsSupport(); }
-    std::optional<ProjectModel> selectedProject() const override
-    {
-        return appContainer().read<ControllerProject>().project();
-    }
+    bool openedAsSupport() const override { return projectController().isOpenedAsSupport(); }
+    std::optional<ProjectModel> selectedProject() const override { return projectController().project(); }
     std::optional<QString> projectRoot() const override
     {
         const auto &hook = ProjectHooks::installed().projectRoot;
@@ -144,13 +150,16 @@ public:
     {
         return hooks().createMediaPreview ? hooks().createMediaPreview(path, projectRoot) : nullptr;
     }
+
+private:
+    Controllers m_controllers;
 };
 
 CloudSyncAppPort *cloudSyncAppPortIfCreated(bool create)
 {
     static CloudSyncAppPort *port = nullptr;
     if (!port && create)
-        port = new CloudSyncAppPort();
+        port = new CloudSyncAppPort({});
     return port;
 }
 
@@ -159,6 +168,11 @@ CloudSyncAppPort *cloudSyncAppPortIfCreated(bool create)
 CloudSyncViewPort *CloudSyncViewPort::app()
 {
     return cloudSyncAppPortIfCreated(true);
+}
+
+std::unique_ptr<CloudSyncViewPort> CloudSyncViewPort::over(Controllers controllers)
+{
+    return std::make_unique<CloudSyncAppPort>(std::move(controllers));
 }
 
 CloudSyncViewHooks &CloudSyncViewHooks::installed()

@@ -101,6 +101,7 @@ void CloudSyncFileDiffPane::setInputs(const Inputs &inputs)
     }
     m_content = build(inputs);
     layout()->addWidget(m_content);
+    m_content->show();
 }
 
 QString CloudSyncFileDiffPane::shownText() const

@@ -15,7 +15,10 @@ CloudSyncListPaneBase::CloudSyncListPaneBase(QWidget *parent) : QScrollArea(pare
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_content->setObjectName(QStringLiteral("cloudSyncListContent"));
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
+                                 " QWidget#qt_scrollarea_viewport, QWidget#cloudSyncListContent"
+                                 " { background: transparent; }"));
     auto *layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(2);
@@ -42,10 +45,13 @@ void CloudSyncListPaneBase::setRows(const QList<QWidget *> &rows, QWidget *place
     m_rows = rows;
     m_placeholder = placeholder;
     int index = 0;
-    for (QWidget *row : rows)
+    for (QWidget *row : rows) {
         layout->insertWidget(index++, row);
+        row->show();
+    }
     if (placeholder) {
         layout->insertWidget(0, placeholder, 1);
+        placeholder->show();
     }
 }
 

@@ -22,9 +22,13 @@ constexpr QRgb kChipOrange = 0xFFF7951F;
 constexpr QRgb kChipRed = 0xFFEF4444;
 constexpr QRgb kChipLightGrey = 0xFFD5D2D0;
 
-QCoro::Task<void> openSaveDialogFromChip(QWidget *context, ProjectModel project)
+// The save dialog over the chip's own port.
+CloudSyncToolbarWidget::Opener saveDialogOpener(CloudSyncViewPort *port)
 {
-    co_await showProjectCloudSyncDialog(context, project);
+    QPointer<CloudSyncViewPort> guarded(port);
+    return [guarded](QWidget *context, ProjectModel project) {
+        return showProjectCloudSyncDialog(context, project, guarded ? guarded.data() : CloudSyncViewPort::app());
+    };
 }
 
 } // namespace
@@ -83,7 +87,7 @@ QColor CloudSyncToolbarChipState::labelColor() const
 CloudSyncToolbarWidget::CloudSyncToolbarWidget(const ProjectModel &project, bool slotCompact, CloudSyncViewPort *port,
                                                Opener opener, QWidget *parent)
     : QWidget(parent), m_project(project), m_slotCompact(slotCompact), m_port(port ? port : CloudSyncViewPort::app()),
-      m_opener(opener ? std::move(opener) : Opener(&openSaveDialogFromChip))
+      m_opener(opener ? std::move(opener) : saveDialogOpener(m_port))
 {
     setObjectName(QStringLiteral("cloudSyncToolbar"));
     auto *layout = new QHBoxLayout(this);

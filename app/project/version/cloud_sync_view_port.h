@@ -11,11 +11,16 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace orvane {
+
+class ControllerProject;
+class ControllerProjectGit;
 
 // Everything the version views read and call: the project's version history
 // and the state around it (the signed-in user, the editor session, the
@@ -29,6 +34,16 @@ public:
 
     // The process-wide port over the application's controllers.
     static CloudSyncViewPort *app();
+
+    struct Controllers {
+        ControllerProjectGit *git = nullptr;
+        ControllerProject *project = nullptr;
+        // None: the signed-in account's user id.
+        std::function<std::optional<QString>()> userId;
+    };
+    // A port over the given controllers (the process-wide ones where null),
+    // the editor session and hooks as the application has them.
+    static std::unique_ptr<CloudSyncViewPort> over(Controllers controllers);
 
     // ---- Version history ----------------------------------------------------
     virtual ScmStatusSnapshotModel status() const = 0;

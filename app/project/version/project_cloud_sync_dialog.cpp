@@ -288,6 +288,7 @@ void ProjectCloudSyncDialogWidget::rebuildTabRow(const CloudSyncDialogDerived &d
         chip->setObjectName(tab == CloudSavePanelTab::changes ? QStringLiteral("changesTab") : QStringLiteral("historyTab"));
         m_tabChips.append(chip);
         m_tabRowLayout->addWidget(chip);
+        chip->show();
     }
     m_tabRowLayout->addStretch(1);
     m_meter = new ProjectCloudSyncStorageMeterChipWidget(d.usedBytes, d.storageProject.gitStorageGb,
@@ -296,6 +297,7 @@ void ProjectCloudSyncDialogWidget::rebuildTabRow(const CloudSyncDialogDerived &d
                                                                  self->selectTab(CloudSavePanelTab::storage);
                                                          });
     m_tabRowLayout->addWidget(m_meter);
+    m_meter->show();
 }
 
 void ProjectCloudSyncDialogWidget::rebuildPane(const CloudSyncDialogDerived &d, bool tabChanged)
@@ -333,6 +335,7 @@ void ProjectCloudSyncDialogWidget::rebuildPane(const CloudSyncDialogDerived &d, 
         }
         m_paneTab = _tab;
         m_paneHolder->addWidget(m_pane);
+        m_pane->show();
     }
     if (auto *pending = qobject_cast<CloudSyncPendingChangesPane *>(m_pane))
         pending->setInputs({d.canDiscard, _discarding, _paneEpoch});
