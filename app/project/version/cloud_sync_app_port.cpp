@@ -8,6 +8,8 @@
 #include "app/project/project_hooks.h"
 #include "app/project/project_workspace_helper.h"
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -15,13 +17,25 @@ namespace {
 // The port over the application's controllers and hooks.
 class CloudSyncAppPort final : public CloudSyncViewPort {
 public:
-    explicit CloudSyncAppPort(Controllers controllers) : m_controllers(std::move(controllers))
+    explicit CloudSyncAppPort(Controllers controllers) : m_controllers(std::move(controllers)) { connectSources(); }
+
+    // Follows the container's current controllers: a test may have made
+    // them anew since the port first connected.
+    void connectSources()
     {
-        connect(&git(), &ChangeNotifier::changed, this, &CloudSyncViewPort::changed);
+        QList<ChangeNotifier *> sources{&git(), &projectController()};
         if (!m_controllers.userId)
-            connect(&appContainer().read<ControllerAccount>(), &ChangeNotifier::changed, this,
-                    &CloudSyncViewPort::changed);
-        connect(&projectController(), &ChangeNotifier::changed, this, &CloudSyncViewPort::changed);
+            sources.append(&appContainer().read<ControllerAccount>());
+        const bool live = std::all_of(m_connections.cbegin(), m_connections.cend(),
+                                      [](const QMetaObject::Connection &connection) { return bool(connection); });
+        if (sources == m_sources && live)
+            return;
+        for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+            disconnect(connection);
+        m_connections.clear();
+        for (ChangeNotifier *source : std::as_const(sources))
+            m_connections.append(connect(source, &ChangeNotifier::changed, this, &CloudSyncViewPort::changed));
+        m_sources = sources;
     }
 
     ControllerProjectGit &git() const
@@ -153,6 +167,8 @@ public:
 
 private:
     Controllers m_controllers;
+    QList<ChangeNotifier *> m_sources;
+    QList<QMetaObject::Connection> m_connections;
 };
 
 CloudSyncAppPort *cloudSyncAppPortIfCreated(bool create)
@@ -167,7 +183,9 @@ CloudSyncAppPort *cloudSyncAppPortIfCreated(bool create)
 
 CloudSyncViewPort *CloudSyncViewPort::app()
 {
-    return cloudSyncAppPortIfCreated(true);
+    CloudSyncAppPort *port = cloudSyncAppPortIfCreated(true);
+    port->connectSources();
+    return port;
 }
 
 std::unique_ptr<CloudSyncViewPort> CloudSyncViewPort::over(Controllers controllers)
