@@ -1,5 +1,7 @@
 #include "app/billing/storage_bundle_pricing_helper.h"
 
+#include "app/publish/hosting_quota_helper.h"
+
 #include "app/core/map_readers.h"
 
 #include <algorithm>
@@ -61,6 +63,11 @@ QString StorageBundlePricingHelper::gitCapLabel(qint64 gb)
     if (gb == 1)
         return QStringLiteral("1 GB");
     return QString::number(gb) + QStringLiteral(" GB");
+}
+
+QString StorageBundlePricingHelper::gitUsageLabel(qint64 gb, qint64 usedBytes)
+{
+    return HostingQuotaHelper::formatBytes(usedBytes) + QStringLiteral(" of ") + gitCapLabel(gb);
 }
 
 } // namespace orvane

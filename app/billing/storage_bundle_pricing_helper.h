@@ -21,6 +21,8 @@ public:
     // Bytes of version history allowed: 200 MB without purchased gigabytes.
     static qint64 gitMaxBytes(qint64 purchasedGb);
     static QString gitCapLabel(qint64 gb);
+    // "12.0 MB of 200 MB".
+    static QString gitUsageLabel(qint64 gb, qint64 usedBytes);
 
     // A document count: an integer as it is, another number truncated, a
     // text parsed; anything else is the fallback.

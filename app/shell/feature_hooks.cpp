@@ -50,6 +50,9 @@
 #include "app/support/support_access_mode_dialog.h"
 #include "app/toolchain/preview_lifecycle_helper.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
+#include "app/ide/diff/code_diff_view_widget.h"
+#include "app/ide/diff/media_preview_widget.h"
+#include "app/project/version/cloud_sync_view_hooks.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "app/workspace/cursor_agent_service.h"
@@ -272,6 +275,14 @@ void FeatureHooks::install()
     DashboardHooks::installed() = featureDashboardHooks();
     ProjectEmbeddedFunctions::install();
     WebProjectScaffold::installEmbeddedSeed();
+    CloudSyncViewHooks::installed().createDiffView = [](const QString &path,
+                                                        const CloudPushFileDiffResult &result) -> QWidget * {
+        return new CodeDiffViewWidget(path, result.diff.lines);
+    };
+    CloudSyncViewHooks::installed().createMediaPreview = [](const QString &path,
+                                                            const std::optional<QString> &root) -> QWidget * {
+        return new MediaPreviewWidget(path, root, CodeDiffPalette().background);
+    };
     SkillPathRules::install({&OrvaneCursorSkillSyncHelper::isOrvaneLeakPath,
                              &AiConfidentialAssetCatalog::isConfidentialPath,
                              &OrvaneCursorSkillSyncHelper::_isOrvaneLeakText});

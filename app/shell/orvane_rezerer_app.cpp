@@ -11,8 +11,10 @@
 #include "app/platform/navigation_service.h"
 #include "app/platform/navigator.h"
 #include "app/platform/navigator_route.h"
+#include "app/project/controller_project.h"
 #include "app/project/create_project_view.h"
 #include "app/project/dashboard/dashboard_view.h"
+#include "app/project/version/cloud_sync_toolbar_widget.h"
 #include "app/shell/first_view.h"
 #include "app/shell/loading_maintenance_view.h"
 #include "app/shell/loading_no_internet_view.h"
@@ -85,7 +87,15 @@ std::unique_ptr<Route> OrvaneRezererApp::onGenerateRoute(const RouteSettings &se
     if (settings.name != AppRoute::projectEditorView)
         return nullptr;
     auto route = std::make_unique<PageRoute>(settings, [](const QVariant &) -> QWidget * {
-        return new PlaceholderView(AppRoute::projectEditorView, QStringLiteral("Project editor"));
+        auto *view = new PlaceholderView(AppRoute::projectEditorView, QStringLiteral("Project editor"));
+        // Until the workbench exists, its toolbar's version chip sits here.
+        const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
+        if (project) {
+            auto *chip = new CloudSyncToolbarWidget(*project, false);
+            if (auto *column = qobject_cast<QVBoxLayout *>(view->layout()))
+                column->insertWidget(column->count() - 1, chip, 0, Qt::AlignHCenter);
+        }
+        return view;
     });
     // The workbench opens and closes without animation.
     route->setTransitionDurations(0, 0);

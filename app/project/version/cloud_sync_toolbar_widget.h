@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/project/project_model.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QStackedLayout;
+
+namespace orvane {
+
+class CloudSyncViewPort;
+class OrvaneToolbarSegmentButton;
+
+// The look of the version chip for one state of the version history.
+struct CloudSyncToolbarChipState {
+    enum class Mark { busy, cloudOff, save, cloudDone };
+
+    bool hasChanges = false;
+    bool isBusy = false;
+    std::optional<QString> busyLabel;
+    std::optional<QString> lastError;
+    bool viewOnly = false;
+
+    QString label() const;
+    QString tooltip() const;
+    Mark mark() const;
+    QColor glyphColor() const;
+    QColor labelColor() const;
+};
+
+// The version chip of the editor toolbar: whether the open project has
+// unsaved changes, whether a save runs or failed; a tap opens the save
+// dialog. It also tells the version history about local edits and asks it
+// for a refresh after local writes.
+class CloudSyncToolbarWidget : public QWidget {
+    Q_OBJECT
+public:
+    using Opener = std::function<QCoro::Task<void>(QWidget *context, ProjectModel project)>;
+
+    // Without an opener the chip opens the save dialog.
+    CloudSyncToolbarWidget(const ProjectModel &project, bool slotCompact, CloudSyncViewPort *port = nullptr,
+                           Opener opener = {}, QWidget *parent = nullptr);
+
+    const CloudSyncToolbarChipState &chipState() const { return m_state; }
+    // Null while no user is signed in.
+    OrvaneToolbarSegmentButton *chip() const { return m_chip; }
+    QString labelText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    void rebuild();
+    void watchUnsavedEdits();
+    void watchLocalWrites();
+    void _openSavePopup();
+
+    ProjectModel m_project;
+    bool m_slotCompact;
+    QPointer<CloudSyncViewPort> m_port;
+    Opener m_opener;
+    CloudSyncToolbarChipState m_state;
+    OrvaneToolbarSegmentButton *m_chip = nullptr;
+    QLabel *m_label = nullptr;
+    bool m_lastUnsaved = false;
+    qint64 m_lastWriteCounter = 0;
+};
+
+} // namespace orvane

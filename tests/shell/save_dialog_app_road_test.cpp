@@ -1,0 +1,145 @@
+#include "app/account/controller_account.h"
+#include "app/core/after_frame.h"
+#include "app/core/app_container.h"
+#include "app/platform/auth_client.h"
+#include "app/platform/controller_navigator.h"
+#include "app/platform/navigation_service.h"
+#include "app/platform/navigator.h"
+#include "app/project/controller_project.h"
+#include "app/project/controller_project_git.h"
+#include "app/project/create_project_view.h"
+#include "app/project/version/cloud_sync_git_history_pane.h"
+#include "app/project/version/cloud_sync_pending_changes_pane.h"
+#include "app/project/version/cloud_sync_toolbar_widget.h"
+#include "app/project/version/cloud_sync_version_history_list_pane.h"
+#include "app/project/version/project_cloud_sync_dialog.h"
+#include "app/shell/orvane_rezerer_app.h"
+#include "app/ui/orvane_button.h"
+#include "app/ui/orvane_ink_well.h"
+#include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_modal_routes.h"
+#include "app/ui/orvane_scaffold_messenger.h"
+#include "app/ui/orvane_toolbar_segment_button.h"
+#include "app/workspace/embedded_workspace_transport.h"
+#include "tests/fixtures/fake_auth_client.h"
+#include "tests/fixtures/scoped_env.h"
+#include "tests/fixtures/store_fixture.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+void savePictureIfAsked(QWidget *widget, const QString &name)
+{
+    if (qEnvironmentVariableIntValue("ORVANE_RENDER_PNG") != 1 || !widget)
+        return;
+    widget->grab().save(QDir::temp().filePath(name + QStringLiteral(".png")));
+}
+
+// The program's own road on the embedded back end: a created project opens
+// on the editor's placeholder, whose version chip opens "Save" listing the
+// workspace's files; saving shows "Saved" and the history one version.
+TEST(SaveDialogAppRoadTest, TheEditorsChipOpensSaveAndAFirstSaveShowsInTheHistory)
+{
+    QTemporaryDir dataHome;
+    ScopedEnv dataHomeEnv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    appContainer().resetForTest();
+    StoreFixture store;
+    auto auth = std::make_shared<FakeAuthClient>();
+    auth->setUser(FakeAuthClient::sampleUser(QStringLiteral("u1")));
+    AuthClient::install(auth);
+    UserModel user;
+    user.userProvider = UserProvider{QStringLiteral("u1"), QStringLiteral("Ada"), QStringLiteral("ada@example.com"),
+                                     true, false, QStringLiteral("+15550100")};
+    user.complete = true;
+    appContainer().read<ControllerAccount>().setUser(user);
+
+    auto *nav = new Navigator();
+    OrvaneRezererApp::registerRoutes(*nav);
+    auto host = std::make_unique<OrvaneScaffoldMessenger>(nav);
+    host->resize(1280, 860);
+    host->show();
+    NavigationService::setNavigator(nav);
+    ControllerNavigator &navigation = appContainer().read<ControllerNavigator>();
+    navigation.goToDashboardView(nav);
+    ASSERT_TRUE(pumpUntil([&] { return navigation.currentRoute() == "/DashboardView"; }));
+    QTest::mouseClick(nav->currentPage()->findChild<QPushButton *>(QStringLiteral("newProjectButton")), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return navigation.currentRoute() == "/CreateProjectView"; }));
+    auto *view = nav->currentPage()->findChild<CreateProjectView *>();
+    if (!view)
+        view = qobject_cast<CreateProjectView *>(nav->currentPage());
+    ASSERT_NE(view, nullptr);
+    QTest::keyClicks(view->nameField(), QStringLiteral("Leaf Site"));
+    QTest::mouseClick(view->continueButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return navigation.currentRoute() == "/ProjectEditorView"; }, 20000));
+    const std::optional<ProjectModel> open = appContainer().read<ControllerProject>().project();
+    ASSERT_TRUE(open);
+    const QString folder = EmbeddedWorkspaceTransport::projectFolder(open->uid);
+    ControllerProjectGit &git = appContainer().read<ControllerProjectGit>();
+    ASSERT_TRUE(pumpUntil([&] { return QFileInfo(folder + QStringLiteral("/.git")).isDir() && !git.isRefreshing(); },
+                          30000));
+    QFile page(folder + QStringLiteral("/index.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<!doctype html><title>Leaf</title>\n");
+    page.close();
+
+    auto *chip = nav->currentPage()->findChild<CloudSyncToolbarWidget *>();
+    ASSERT_NE(chip, nullptr);
+    ASSERT_NE(chip->chip(), nullptr);
+    savePictureIfAsked(nav->currentPage(), QStringLiteral("orvane-editor-placeholder"));
+    QTest::mouseClick(chip->chip()->inkWell(), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(pumpUntil([&] { return OrvaneModalRoutes::instance().topFor(host.get()) != nullptr; }));
+    OrvaneModalRoute *route = OrvaneModalRoutes::instance().topFor(host.get());
+    auto *dialog = route->findChild<ProjectCloudSyncDialogWidget *>();
+    ASSERT_NE(dialog, nullptr);
+    auto pending = [&] { return qobject_cast<CloudSyncPendingChangesPane *>(dialog->pane()); };
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            AfterFrame::pump();
+            return pending() && !pending()->_mergedChanges().isEmpty() && dialog->saveButton()->isEnabled();
+        },
+        30000));
+    EXPECT_TRUE(pending()->_mergedChanges().contains(
+        CloudPushFileChangeView{QStringLiteral("index.html"), CloudPushFileChangeKind::added}));
+    savePictureIfAsked(dialog, QStringLiteral("orvane-save-dialog"));
+
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            AfterFrame::pump();
+            return host->current().has_value() && !dialog->isSaving();
+        },
+        30000));
+    EXPECT_EQ(host->current()->content, QStringLiteral("Saved"));
+    dialog->selectTab(CloudSavePanelTab::history);
+    auto history = [&] { return qobject_cast<CloudSyncGitHistoryPane *>(dialog->pane()); };
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            AfterFrame::pump();
+            return history() && history()->versionList()->row(0) && !history()->files().isEmpty();
+        },
+        30000));
+    EXPECT_EQ(history()->versionList()->row(1), nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return history()->diff().has_value(); }, 30000));
+    savePictureIfAsked(dialog, QStringLiteral("orvane-save-dialog-history"));
+
+    route->pop();
+    pumpUntil([&] { return route->isClosed(); });
+    NavigationService::setNavigator(nullptr);
+    host.reset();
+    AuthClient::install(nullptr);
+    appContainer().resetForTest();
+}
+
+} // namespace
