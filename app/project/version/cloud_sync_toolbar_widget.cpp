@@ -2,7 +2,7 @@
 
 #include "app/core/after_frame.h"
 #include "app/core/spawn.h"
-#include "app/project/project_cloud_sync_access.h"
+#include "app/project/project_open_access.h"
 #include "app/project/version/cloud_sync_view_port.h"
 #include "app/project/version/project_cloud_sync_dialog.h"
 #include "app/ui/orvane_colors.h"

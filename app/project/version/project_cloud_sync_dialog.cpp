@@ -3,7 +3,7 @@
 #include "app/core/after_frame.h"
 #include "app/core/spawn.h"
 #include "app/platform/project_disk_sync_helper.h"
-#include "app/project/project_cloud_sync_access.h"
+#include "app/project/project_open_access.h"
 #include "app/project/version/cloud_sync_branch_menu.h"
 #include "app/project/version/cloud_sync_dialog_questions.h"
 #include "app/project/version/cloud_sync_git_history_pane.h"
