@@ -1,16 +1,14 @@
 #include "app/ai/model/text_diff_helper.h"
 
+#include <QHash>
 #include <QStringList>
+#include <QStringView>
 
 #include <algorithm>
 #include <vector>
 
 namespace orvane {
 namespace {
-
-// Above this many table cells a changed middle is shown as removed and added
-// whole: the table grows with the product of both sides.
-constexpr qint64 kMaxTableCells = 64000;
 
 enum class OpKind { equal, insert, remove };
 
@@ -24,50 +22,172 @@ QStringList splitLines(const QString &text)
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
+// Myers' O(ND) search with its linear-space refinement: the middle snake of
+// the two ranges splits them on a shortest edit path, and each half is
+// solved the same way. Lines are compared as interned integers, so a step
+// costs one integer comparison whatever the lines' length. Time grows with
+// (N + M) times the edit distance, memory with N + M only.
+class MyersLineDiff {
+public:
+    MyersLineDiff(const std::vector<int> &oldIds, const std::vector<int> &newIds) : a(oldIds), b(newIds) {}
+
+    // Appends the script of old[aLo, aHi) against new[bLo, bHi): equal
+    // (true) or changed, one flag per old line and per new line.
+    void run(int aLo, int aHi, int bLo, int bHi)
+    {
+        while (aLo < aHi && bLo < bHi && a[aLo] == b[bLo]) {
+            equalOld.push_back({aLo++, bLo++});
+        }
+        int tail = 0;
+        while (aHi > aLo && bHi > bLo && a[aHi - 1] == b[bHi - 1]) {
+            --aHi;
+            --bHi;
+            ++tail;
+        }
+        if (aLo == aHi || bLo == bHi) {
+            // Everything left on one side is changed; nothing to record.
+        } else {
+            const auto [x, y] = middleSnake(aLo, aHi, bLo, bHi);
+            run(aLo, x, bLo, y);
+            run(x, aHi, y, bHi);
+        }
+        for (int t = 0; t < tail; ++t)
+            equalOld.push_back({aHi + t, bHi + t});
+    }
+
+    // Pairs (old index, new index) of the equal lines, in order.
+    std::vector<std::pair<int, int>> equalOld;
+
+private:
+    const std::vector<int> &a;
+    const std::vector<int> &b;
+    std::vector<int> forward;
+    std::vector<int> backward;
+
+    // A split point on a shortest edit path of the two ranges, neither
+    // corner of the ranges (both ranges are non-empty and differ at both
+    // ends, which the caller's trim guarantees).
+    std::pair<int, int> middleSnake(int aLo, int aHi, int bLo, int bHi)
+    {
+        const int n = aHi - aLo;
+        const int m = bHi - bLo;
+        const int maxD = (n + m + 1) / 2;
+        const int offset = maxD;
+        const size_t length = static_cast<size_t>(2 * maxD + 2);
+        forward.assign(length, -1);
+        backward.assign(length, -1);
+        forward[static_cast<size_t>(offset + 1)] = 0;
+        backward[static_cast<size_t>(offset + 1)] = 0;
+        const int delta = n - m;
+        const bool front = (delta % 2) != 0;
+        int k1start = 0;
+        int k1end = 0;
+        int k2start = 0;
+        int k2end = 0;
+        const int *A = a.data() + aLo;
+        const int *B = b.data() + bLo;
+        for (int d = 0; d < maxD; ++d) {
+            for (int k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
+                const int k1Offset = offset + k1;
+                int x1 = (k1 == -d || (k1 != d && forward[size_t(k1Offset - 1)] < forward[size_t(k1Offset + 1)]))
+                    ? forward[size_t(k1Offset + 1)]
+                    : forward[size_t(k1Offset - 1)] + 1;
+                int y1 = x1 - k1;
+                while (x1 < n && y1 < m && A[x1] == B[y1]) {
+                    ++x1;
+                    ++y1;
+                }
+                forward[size_t(k1Offset)] = x1;
+                if (x1 > n) {
+                    k1end += 2;
+                } else if (y1 > m) {
+                    k1start += 2;
+                } else if (front) {
+                    const int k2Offset = offset + delta - k1;
+                    if (k2Offset >= 0 && k2Offset < int(length) && backward[size_t(k2Offset)] != -1) {
+                        if (x1 >= n - backward[size_t(k2Offset)])
+                            return {aLo + x1, bLo + y1};
+                    }
+                }
+            }
+            for (int k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
+                const int k2Offset = offset + k2;
+                int x2 = (k2 == -d || (k2 != d && backward[size_t(k2Offset - 1)] < backward[size_t(k2Offset + 1)]))
+                    ? backward[size_t(k2Offset + 1)]
+                    : backward[size_t(k2Offset - 1)] + 1;
+                int y2 = x2 - k2;
+                while (x2 < n && y2 < m && A[n - x2 - 1] == B[m - y2 - 1]) {
+                    ++x2;
+                    ++y2;
+                }
+                backward[size_t(k2Offset)] = x2;
+                if (x2 > n) {
+                    k2end += 2;
+                } else if (y2 > m) {
+                    k2start += 2;
+                } else if (!front) {
+                    const int k1Offset = offset + delta - k2;
+                    if (k1Offset >= 0 && k1Offset < int(length) && forward[size_t(k1Offset)] != -1) {
+                        const int x1 = forward[size_t(k1Offset)];
+                        const int y1 = offset + x1 - k1Offset;
+                        if (x1 >= n - x2)
+                            return {aLo + x1, bLo + y1};
+                    }
+                }
+            }
+        }
+        // Unreachable for non-empty ranges: the two searches always meet
+        // within (n + m + 1) / 2 rounds. Splitting at the first old line
+        // still ends the recursion.
+        return {aLo + 1, bLo};
+    }
+};
+
 void diffMiddle(const QStringList &oldLines, const QStringList &newLines, qsizetype from, qsizetype oldEnd,
                 qsizetype newEnd, std::vector<DiffOp> &ops)
 {
-    const qsizetype n = oldEnd - from;
-    const qsizetype m = newEnd - from;
+    const int n = int(oldEnd - from);
+    const int m = int(newEnd - from);
     if (n == 0 && m == 0)
         return;
-    if (n == 0 || m == 0 || static_cast<qint64>(n) * m > kMaxTableCells) {
-        for (qsizetype i = from; i < oldEnd; ++i)
-            ops.push_back({OpKind::remove, &oldLines.at(i)});
-        for (qsizetype j = from; j < newEnd; ++j)
-            ops.push_back({OpKind::insert, &newLines.at(j)});
-        return;
+    std::vector<int> oldIds(static_cast<size_t>(n));
+    std::vector<int> newIds(static_cast<size_t>(m));
+    {
+        QHash<QStringView, int> ids;
+        ids.reserve(n + m);
+        const auto intern = [&ids](const QString &line) {
+            const auto it = ids.constFind(QStringView(line));
+            if (it != ids.cend())
+                return *it;
+            const int id = int(ids.size());
+            ids.insert(QStringView(line), id);
+            return id;
+        };
+        for (int i = 0; i < n; ++i)
+            oldIds[size_t(i)] = intern(oldLines.at(from + i));
+        for (int j = 0; j < m; ++j)
+            newIds[size_t(j)] = intern(newLines.at(from + j));
     }
-    const qsizetype width = m + 1;
-    std::vector<int> table(static_cast<size_t>((n + 1) * width), 0);
-    const auto cell = [&](qsizetype i, qsizetype j) -> int & { return table[static_cast<size_t>(i * width + j)]; };
-    for (qsizetype i = n - 1; i >= 0; --i) {
-        for (qsizetype j = m - 1; j >= 0; --j) {
-            cell(i, j) = oldLines.at(from + i) == newLines.at(from + j) ? 1 + cell(i + 1, j + 1)
-                                                                         : std::max(cell(i + 1, j), cell(i, j + 1));
-        }
-    }
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < n && j < m) {
-        if (oldLines.at(from + i) == newLines.at(from + j)) {
-            ops.push_back({OpKind::equal, &oldLines.at(from + i)});
-            ++i;
-            ++j;
-        } else if (cell(i + 1, j) < cell(i, j + 1)) {
-            ops.push_back({OpKind::insert, &newLines.at(from + j)});
-            ++j;
-        } else {
-            // On a tie the removal comes first, so a replaced block reads
-            // old lines before new ones.
+    MyersLineDiff myers(oldIds, newIds);
+    if (n > 0 && m > 0)
+        myers.run(0, n, 0, m);
+    // Each changed block between two equal lines is written with its removed
+    // lines first, then its added ones.
+    int i = 0;
+    int j = 0;
+    const auto flush = [&](int toOld, int toNew) {
+        for (; i < toOld; ++i)
             ops.push_back({OpKind::remove, &oldLines.at(from + i)});
-            ++i;
-        }
+        for (; j < toNew; ++j)
+            ops.push_back({OpKind::insert, &newLines.at(from + j)});
+    };
+    for (const auto &[oi, nj] : myers.equalOld) {
+        flush(oi, nj);
+        ops.push_back({OpKind::equal, &oldLines.at(from + oi)});
+        ++i;
+        ++j;
     }
-    for (; i < n; ++i)
-        ops.push_back({OpKind::remove, &oldLines.at(from + i)});
-    for (; j < m; ++j)
-        ops.push_back({OpKind::insert, &newLines.at(from + j)});
+    flush(n, m);
 }
 
 std::vector<DiffOp> editScript(const QStringList &oldLines, const QStringList &newLines)
