@@ -40,12 +40,12 @@ struct Timing {
     double cpuMs = 1e18;
 };
 
-// Best of three, in wall time and in this process's CPU time: on a busy
+// Best of five, in wall time and in this process's CPU time: on a busy
 // machine the CPU time is the figure that compares.
-Timing bestOfThree(const std::function<void()> &run)
+Timing bestOfFive(const std::function<void()> &run)
 {
     Timing best;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
         const double cpuStart = cpuMs();
         timer.start();
@@ -61,8 +61,8 @@ void report(const char *name, const QString &newText, const QString &oldText, do
     const long before = peakResidentKb();
     TextDiffResult result;
     qint64 changes = 0;
-    const Timing diff = bestOfThree([&] { result = TextDiffHelper::compute(newText, oldText, 3, 0); });
-    const Timing count = bestOfThree([&] { changes = TextDiffHelper::changeCount(newText, oldText); });
+    const Timing diff = bestOfFive([&] { result = TextDiffHelper::compute(newText, oldText, 3, 0); });
+    const Timing count = bestOfFive([&] { changes = TextDiffHelper::changeCount(newText, oldText); });
     const long grown = peakResidentKb() - before;
     std::printf("%s: compute %.2f ms CPU (%.2f ms wall), changeCount %.2f ms CPU (%.2f ms wall); budget %.0f ms: %s; "
                 "+%lld -%lld, %lld hunks, %lld display lines, change count %lld; peak memory grew %ld KiB\n",
@@ -93,7 +93,12 @@ int main(int argc, char **argv)
         const int at = static_cast<int>(random() % kLines);
         scattered[at] = QStringLiteral("    // changed line %1").arg(k);
     }
-    report("(a) 100 scattered changed lines", scattered.join(QLatin1Char('\n')), oldText, 10);
+    // "a" or "b" as the first argument runs that case alone (for a profiler).
+    const QString only = argc > 1 ? QString::fromUtf8(argv[1]) : QString();
+    if (only != QLatin1String("b"))
+        report("(a) 100 scattered changed lines", scattered.join(QLatin1Char('\n')), oldText, 10);
+    if (only == QLatin1String("a"))
+        return 0;
 
     QStringList shuffled = lines;
     std::shuffle(shuffled.begin(), shuffled.end(), random);

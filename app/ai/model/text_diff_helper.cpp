@@ -14,12 +14,28 @@ enum class OpKind { equal, insert, remove };
 
 struct DiffOp {
     OpKind kind = OpKind::equal;
-    const QString *text = nullptr;
+    // Into the caller's text: lines are not copied until they are shown.
+    QStringView text;
 };
 
-QStringList splitLines(const QString &text)
+using LineViews = QList<QStringView>;
+
+LineViews splitLines(const QString &text)
 {
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    LineViews lines;
+    if (text.isEmpty())
+        return lines;
+    lines.reserve(text.count(QLatin1Char('\n')) + 1);
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) {
+            lines.append(QStringView(text).mid(start));
+            return lines;
+        }
+        lines.append(QStringView(text).mid(start, end - start));
+        start = end + 1;
+    }
 }
 
 // Myers' O(ND) search with its linear-space refinement: the middle snake of
@@ -73,65 +89,59 @@ private:
         const int m = bHi - bLo;
         const int maxD = (n + m + 1) / 2;
         const int offset = maxD;
-        const size_t length = static_cast<size_t>(2 * maxD + 2);
-        forward.assign(length, -1);
-        backward.assign(length, -1);
-        forward[static_cast<size_t>(offset + 1)] = 0;
-        backward[static_cast<size_t>(offset + 1)] = 0;
+        const int length = 2 * maxD + 2;
+        forward.assign(static_cast<size_t>(length), -1);
+        backward.assign(static_cast<size_t>(length), -1);
+        // Indexed by diagonal k, from -offset to offset + 1.
+        int *const vf = forward.data() + offset;
+        int *const vb = backward.data() + offset;
+        vf[1] = 0;
+        vb[1] = 0;
         const int delta = n - m;
         const bool front = (delta % 2) != 0;
         int k1start = 0;
         int k1end = 0;
         int k2start = 0;
         int k2end = 0;
-        const int *A = a.data() + aLo;
-        const int *B = b.data() + bLo;
+        const int *const A = a.data() + aLo;
+        const int *const B = b.data() + bLo;
         for (int d = 0; d < maxD; ++d) {
             for (int k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
-                const int k1Offset = offset + k1;
-                int x1 = (k1 == -d || (k1 != d && forward[size_t(k1Offset - 1)] < forward[size_t(k1Offset + 1)]))
-                    ? forward[size_t(k1Offset + 1)]
-                    : forward[size_t(k1Offset - 1)] + 1;
+                int x1 = (k1 == -d || (k1 != d && vf[k1 - 1] < vf[k1 + 1])) ? vf[k1 + 1] : vf[k1 - 1] + 1;
                 int y1 = x1 - k1;
                 while (x1 < n && y1 < m && A[x1] == B[y1]) {
                     ++x1;
                     ++y1;
                 }
-                forward[size_t(k1Offset)] = x1;
+                vf[k1] = x1;
                 if (x1 > n) {
                     k1end += 2;
                 } else if (y1 > m) {
                     k1start += 2;
                 } else if (front) {
-                    const int k2Offset = offset + delta - k1;
-                    if (k2Offset >= 0 && k2Offset < int(length) && backward[size_t(k2Offset)] != -1) {
-                        if (x1 >= n - backward[size_t(k2Offset)])
-                            return {aLo + x1, bLo + y1};
-                    }
+                    const int k2 = delta - k1;
+                    if (k2 >= -offset && k2 < length - offset && vb[k2] != -1 && x1 >= n - vb[k2])
+                        return {aLo + x1, bLo + y1};
                 }
             }
             for (int k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
-                const int k2Offset = offset + k2;
-                int x2 = (k2 == -d || (k2 != d && backward[size_t(k2Offset - 1)] < backward[size_t(k2Offset + 1)]))
-                    ? backward[size_t(k2Offset + 1)]
-                    : backward[size_t(k2Offset - 1)] + 1;
+                int x2 = (k2 == -d || (k2 != d && vb[k2 - 1] < vb[k2 + 1])) ? vb[k2 + 1] : vb[k2 - 1] + 1;
                 int y2 = x2 - k2;
                 while (x2 < n && y2 < m && A[n - x2 - 1] == B[m - y2 - 1]) {
                     ++x2;
                     ++y2;
                 }
-                backward[size_t(k2Offset)] = x2;
+                vb[k2] = x2;
                 if (x2 > n) {
                     k2end += 2;
                 } else if (y2 > m) {
                     k2start += 2;
                 } else if (!front) {
-                    const int k1Offset = offset + delta - k2;
-                    if (k1Offset >= 0 && k1Offset < int(length) && forward[size_t(k1Offset)] != -1) {
-                        const int x1 = forward[size_t(k1Offset)];
-                        const int y1 = offset + x1 - k1Offset;
+                    const int k1 = delta - k2;
+                    if (k1 >= -offset && k1 < length - offset && vf[k1] != -1) {
+                        const int x1 = vf[k1];
                         if (x1 >= n - x2)
-                            return {aLo + x1, bLo + y1};
+                            return {aLo + x1, bLo + x1 - k1};
                     }
                 }
             }
@@ -143,7 +153,7 @@ private:
     }
 };
 
-void diffMiddle(const QStringList &oldLines, const QStringList &newLines, qsizetype from, qsizetype oldEnd,
+void diffMiddle(const LineViews &oldLines, const LineViews &newLines, qsizetype from, qsizetype oldEnd,
                 qsizetype newEnd, std::vector<DiffOp> &ops)
 {
     const int n = int(oldEnd - from);
@@ -155,12 +165,12 @@ void diffMiddle(const QStringList &oldLines, const QStringList &newLines, qsizet
     {
         QHash<QStringView, int> ids;
         ids.reserve(n + m);
-        const auto intern = [&ids](const QString &line) {
-            const auto it = ids.constFind(QStringView(line));
+        const auto intern = [&ids](QStringView line) {
+            const auto it = ids.constFind(line);
             if (it != ids.cend())
                 return *it;
             const int id = int(ids.size());
-            ids.insert(QStringView(line), id);
+            ids.insert(line, id);
             return id;
         };
         for (int i = 0; i < n; ++i)
@@ -177,20 +187,20 @@ void diffMiddle(const QStringList &oldLines, const QStringList &newLines, qsizet
     int j = 0;
     const auto flush = [&](int toOld, int toNew) {
         for (; i < toOld; ++i)
-            ops.push_back({OpKind::remove, &oldLines.at(from + i)});
+            ops.push_back({OpKind::remove, oldLines.at(from + i)});
         for (; j < toNew; ++j)
-            ops.push_back({OpKind::insert, &newLines.at(from + j)});
+            ops.push_back({OpKind::insert, newLines.at(from + j)});
     };
     for (const auto &[oi, nj] : myers.equalOld) {
         flush(oi, nj);
-        ops.push_back({OpKind::equal, &oldLines.at(from + oi)});
+        ops.push_back({OpKind::equal, oldLines.at(from + oi)});
         ++i;
         ++j;
     }
     flush(n, m);
 }
 
-std::vector<DiffOp> editScript(const QStringList &oldLines, const QStringList &newLines)
+std::vector<DiffOp> editScript(const LineViews &oldLines, const LineViews &newLines)
 {
     const qsizetype a = oldLines.size();
     const qsizetype b = newLines.size();
@@ -206,10 +216,10 @@ std::vector<DiffOp> editScript(const QStringList &oldLines, const QStringList &n
     std::vector<DiffOp> ops;
     ops.reserve(static_cast<size_t>(std::max(a, b)));
     for (qsizetype i = 0; i < prefix; ++i)
-        ops.push_back({OpKind::equal, &oldLines.at(i)});
+        ops.push_back({OpKind::equal, oldLines.at(i)});
     diffMiddle(oldLines, newLines, prefix, oldEnd, newEnd, ops);
     for (qsizetype i = oldEnd; i < a; ++i)
-        ops.push_back({OpKind::equal, &oldLines.at(i)});
+        ops.push_back({OpKind::equal, oldLines.at(i)});
     return ops;
 }
 
@@ -224,15 +234,16 @@ const QString &TextDiffHelper::hunkSeparator()
 TextDiffResult TextDiffHelper::compute(const QString &newText, const std::optional<QString> &oldText,
                                        int contextLines, int maxLines, bool changesOnly)
 {
-    const QStringList oldLines = splitLines(oldText.value_or(QString()));
-    const QStringList newLines = splitLines(newText);
+    const QString oldString = oldText.value_or(QString());
+    const LineViews oldLines = splitLines(oldString);
+    const LineViews newLines = splitLines(newText);
     if (oldLines.isEmpty() && newLines.isEmpty())
         return {};
     if (oldLines.isEmpty()) {
         TextDiffResult result;
         const qsizetype taken = maxLines >= 1 ? std::min<qsizetype>(maxLines, newLines.size()) : newLines.size();
         for (qsizetype i = 0; i < taken; ++i)
-            result.lines.append({AiDiffLineType::add, newLines.at(i), std::nullopt, i + 1});
+            result.lines.append({AiDiffLineType::add, newLines.at(i).toString(), std::nullopt, i + 1});
         result.additions = newLines.size();
         result.remainingLineCount = newLines.size() - taken;
         result.hunkCount = 1;
@@ -290,14 +301,14 @@ TextDiffResult TextDiffHelper::compute(const QString &newText, const std::option
             switch (ops[k].kind) {
             case OpKind::equal:
                 if (!changesOnly)
-                    lines.append({AiDiffLineType::context, *ops[k].text, o, n});
+                    lines.append({AiDiffLineType::context, ops[k].text.toString(), o, n});
                 break;
             case OpKind::insert:
-                lines.append({AiDiffLineType::add, *ops[k].text, std::nullopt, n});
+                lines.append({AiDiffLineType::add, ops[k].text.toString(), std::nullopt, n});
                 ++changedLines;
                 break;
             case OpKind::remove:
-                lines.append({AiDiffLineType::remove, *ops[k].text, o, std::nullopt});
+                lines.append({AiDiffLineType::remove, ops[k].text.toString(), o, std::nullopt});
                 ++changedLines;
                 break;
             }
@@ -325,8 +336,9 @@ TextDiffResult TextDiffHelper::computeFull(const QString &newText, const std::op
 
 qint64 TextDiffHelper::changeCount(const QString &newText, const std::optional<QString> &oldText)
 {
-    const QStringList oldLines = splitLines(oldText.value_or(QString()));
-    const QStringList newLines = splitLines(newText);
+    const QString oldString = oldText.value_or(QString());
+    const LineViews oldLines = splitLines(oldString);
+    const LineViews newLines = splitLines(newText);
     if (oldLines.isEmpty())
         return newLines.size();
     if (newLines.isEmpty())
