@@ -163,14 +163,20 @@ std::pair<QString, QString> AiCursorFileDiffHelper::resolveIdeReviewTextPair(
         before = *mapEntry;
     if (!reviewUsable(before) && reviewUsable(syncedCleanContent))
         before = *syncedCleanContent;
-    std::optional<QString> repaired;
-    if (projectRoot) {
-        const QString text = DiffBaselineHelper::repairStoredBaseline(projectRoot, relativePath, QString());
-        if (!text.isEmpty())
-            repaired = text;
-    }
-    if (!reviewUsable(before) && repaired)
-        before = *repaired;
+    // The stored-baseline repair may start a fetch for a cloud project, so
+    // it is asked only once a step reaches it.
+    std::optional<std::optional<QString>> repairedOnce;
+    const auto repaired = [&]() -> std::optional<QString> {
+        if (!repairedOnce) {
+            const QString text = projectRoot
+                ? DiffBaselineHelper::repairStoredBaseline(projectRoot, relativePath, QString())
+                : QString();
+            repairedOnce.emplace(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+        }
+        return *repairedOnce;
+    };
+    if (!reviewUsable(before) && repaired())
+        before = *repaired();
     std::optional<QString> reconstruction;
     if (card.diffString && !after.isEmpty())
         reconstruction = UnifiedDiffApplyHelper::reconstructBefore(after, *card.diffString);
@@ -193,7 +199,7 @@ std::pair<QString, QString> AiCursorFileDiffHelper::resolveIdeReviewTextPair(
         const qint64 e = reviewChanges(after, before);
         if (looksLikeWholeFileBaselinePaint(after, before, e)) {
             if (const auto chosen = preferSurgicalBaseline(
-                    {syncedCleanContent, repaired, reconstruction, cardOld, mapEntry}, after, e - 8))
+                    {syncedCleanContent, repaired(), reconstruction, cardOld, mapEntry}, after, e - 8))
                 before = *chosen;
         }
     }

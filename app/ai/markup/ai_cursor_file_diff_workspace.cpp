@@ -189,7 +189,14 @@ AiFileDiffActivity AiCursorFileDiffHelper::enrichFromWorkspace(const AiFileDiffA
 
     const auto byRelative = lookupBaseline(relative, baselines, {});
     const auto byHint = lookupBaseline(hint, baselines, {});
-    const QString repaired = DiffBaselineHelper::repairStoredBaseline(root, relative, QString());
+    // Asked only when reached: for a cloud project it may start a fetch of
+    // the committed text.
+    std::optional<QString> repairedText;
+    const auto repaired = [&]() -> QString {
+        if (!repairedText)
+            repairedText = DiffBaselineHelper::repairStoredBaseline(root, relative, QString());
+        return *repairedText;
+    };
     const std::optional<QString> synced =
         DiffBaselineHelper::isUsableBaselineText(syncedCleanContent) ? syncedCleanContent : std::nullopt;
     QString old;
@@ -202,7 +209,7 @@ AiFileDiffActivity AiCursorFileDiffHelper::enrichFromWorkspace(const AiFileDiffA
     else if (synced)
         old = *synced;
     else
-        old = repaired;
+        old = repaired();
     if (AiChatHistorySlimHelper::isOmittedPlaceholder(old))
         old = QString();
 
@@ -211,7 +218,7 @@ AiFileDiffActivity AiCursorFileDiffHelper::enrichFromWorkspace(const AiFileDiffA
         if (looksLikeWholeFileBaselinePaint(text, old, changes) || (!countsMissing && changes == 0)
             || looksLikeMissingBaselineDump(card)) {
             if (const auto chosen =
-                    preferSurgicalBaseline({syncedCleanContent, byRelative, byHint, repaired, old}, text))
+                    preferSurgicalBaseline({syncedCleanContent, byRelative, byHint, repaired(), old}, text))
                 old = *chosen;
         }
     }

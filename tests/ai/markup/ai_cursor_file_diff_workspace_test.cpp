@@ -98,6 +98,20 @@ TEST(AiCursorFileDiffWorkspaceRulesTest, WholeFilePaintAndSurgicalBaseline)
     EXPECT_FALSE(AiCursorFileDiffHelper::preferSurgicalBaseline({after}, after));
 }
 
+TEST(AiCursorFileDiffWorkspaceRulesTest, TheRicherCardOfOneFileSurvives)
+{
+    AiFileDiffActivity poor = cardFor(QStringLiteral("lib/a.dart"), 1);
+    poor.previewLines = {{AiDiffLineType::add, QStringLiteral("x"), std::nullopt, 1},
+                         {AiDiffLineType::add, QStringLiteral("y"), std::nullopt, 2}};
+    const AiFileDiffActivity rich = cardFor(QStringLiteral("/srv/app/lib/a.dart"), 4);
+    ASSERT_EQ(AiCursorFileDiffHelper::cardRichness(poor), 120);
+    ASSERT_EQ(AiCursorFileDiffHelper::cardRichness(rich), 400);
+    const auto kept = AiCursorFileDiffHelper::dedupeFileDiffActivityItems(
+        {AiActivityItem::ofFileDiff(poor), AiActivityItem::ofFileDiff(rich)});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.at(0)->fileDiff()->pathHint, QStringLiteral("/srv/app/lib/a.dart"));
+}
+
 TEST_F(FileDiffProject, RecoversAPathHintByWalkingTheProject)
 {
     write(QStringLiteral("packages/core/lib/a.dart"), QStringLiteral("core"));
