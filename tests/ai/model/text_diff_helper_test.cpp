@@ -114,7 +114,7 @@ int referenceLcs(const QStringList &a, const QStringList &b)
     return t[0][0];
 }
 
-QString rebuilt(const QList<AiDiffLine> &lines, AiDiffLineType skipped)
+QString rebuiltSide(const QList<AiDiffLine> &lines, AiDiffLineType skipped)
 {
     QStringList out;
     for (const auto &line : lines) {
@@ -150,8 +150,8 @@ TEST(TextDiffHelperTest, EditScriptsAreShortestAndRebuildBothTexts)
         if (editor.hunkCount == 0)
             continue;
         // With context wider than the texts the one hunk is the whole script.
-        EXPECT_EQ(rebuilt(editor.lines, AiDiffLineType::add), oldText);
-        EXPECT_EQ(rebuilt(editor.lines, AiDiffLineType::remove), newText);
+        EXPECT_EQ(rebuiltSide(editor.lines, AiDiffLineType::add), oldText);
+        EXPECT_EQ(rebuiltSide(editor.lines, AiDiffLineType::remove), newText);
         // Inside each changed block the removed lines come first.
         for (qsizetype k = 1; k < editor.lines.size(); ++k) {
             EXPECT_FALSE(editor.lines.at(k - 1).type == AiDiffLineType::add
