@@ -18,22 +18,63 @@ struct DiffOp {
     QStringView text;
 };
 
-using LineViews = QList<QStringView>;
+using LineViews = std::vector<QStringView>;
 
-LineViews splitLines(const QString &text)
+// Working memory of the diffs run on one thread, kept between calls: a diff
+// of a large file needs a few hundred kilobytes, and memory handed back to
+// the system after every call costs more in page faults than the diff
+// itself. Buffers that grew past a large file's needs are released.
+struct TextDiffScratch {
+    LineViews oldLines;
+    LineViews newLines;
+    LineViews representatives;
+    std::vector<int> oldIds;
+    std::vector<int> newIds;
+    std::vector<int> table;
+    std::vector<int> forward;
+    std::vector<int> backward;
+    std::vector<std::pair<int, int>> equalPairs;
+    std::vector<DiffOp> ops;
+
+    void release()
+    {
+        constexpr size_t kKeep = size_t(1) << 17;
+        const auto drop = [](auto &buffer) {
+            if (buffer.capacity() > kKeep)
+                std::decay_t<decltype(buffer)>().swap(buffer);
+        };
+        drop(oldLines);
+        drop(newLines);
+        drop(representatives);
+        drop(oldIds);
+        drop(newIds);
+        drop(table);
+        drop(forward);
+        drop(backward);
+        drop(equalPairs);
+        drop(ops);
+    }
+};
+
+TextDiffScratch &textDiffScratch()
 {
-    LineViews lines;
+    thread_local TextDiffScratch scratch;
+    return scratch;
+}
+
+void splitLines(const QString &text, LineViews &lines)
+{
+    lines.clear();
     if (text.isEmpty())
-        return lines;
-    lines.reserve(text.count(QLatin1Char('\n')) + 1);
+        return;
     qsizetype start = 0;
     for (;;) {
         const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
         if (end < 0) {
-            lines.append(QStringView(text).mid(start));
-            return lines;
+            lines.push_back(QStringView(text).mid(start));
+            return;
         }
-        lines.append(QStringView(text).mid(start, end - start));
+        lines.push_back(QStringView(text).mid(start, end - start));
         start = end + 1;
     }
 }
@@ -45,7 +86,11 @@ LineViews splitLines(const QString &text)
 // (N + M) times the edit distance, memory with N + M only.
 class MyersLineDiff {
 public:
-    MyersLineDiff(const std::vector<int> &oldIds, const std::vector<int> &newIds) : a(oldIds), b(newIds) {}
+    MyersLineDiff(const std::vector<int> &oldIds, const std::vector<int> &newIds, TextDiffScratch &scratch)
+        : equalOld(scratch.equalPairs), a(oldIds), b(newIds), forward(scratch.forward), backward(scratch.backward)
+    {
+        equalOld.clear();
+    }
 
     // Appends the script of old[aLo, aHi) against new[bLo, bHi): equal
     // (true) or changed, one flag per old line and per new line.
@@ -72,13 +117,13 @@ public:
     }
 
     // Pairs (old index, new index) of the equal lines, in order.
-    std::vector<std::pair<int, int>> equalOld;
+    std::vector<std::pair<int, int>> &equalOld;
 
 private:
     const std::vector<int> &a;
     const std::vector<int> &b;
-    std::vector<int> forward;
-    std::vector<int> backward;
+    std::vector<int> &forward;
+    std::vector<int> &backward;
 
     // A split point on a shortest edit path of the two ranges, neither
     // corner of the ranges (both ranges are non-empty and differ at both
@@ -160,25 +205,39 @@ void diffMiddle(const LineViews &oldLines, const LineViews &newLines, qsizetype 
     const int m = int(newEnd - from);
     if (n == 0 && m == 0)
         return;
-    std::vector<int> oldIds(static_cast<size_t>(n));
-    std::vector<int> newIds(static_cast<size_t>(m));
+    TextDiffScratch &scratch = textDiffScratch();
+    std::vector<int> &oldIds = scratch.oldIds;
+    std::vector<int> &newIds = scratch.newIds;
+    oldIds.resize(static_cast<size_t>(n));
+    newIds.resize(static_cast<size_t>(m));
     {
-        QHash<QStringView, int> ids;
-        ids.reserve(n + m);
-        const auto intern = [&ids](QStringView line) {
-            const auto it = ids.constFind(line);
-            if (it != ids.cend())
-                return *it;
-            const int id = int(ids.size());
-            ids.insert(line, id);
+        // Open addressing over a power-of-two table at most half full.
+        size_t capacity = 16;
+        while (capacity < 2 * size_t(n + m))
+            capacity *= 2;
+        const size_t mask = capacity - 1;
+        std::vector<int> &table = scratch.table;
+        table.assign(capacity, -1);
+        LineViews &representatives = scratch.representatives;
+        representatives.clear();
+        const auto intern = [&](QStringView line) {
+            size_t slot = qHash(line, size_t(0)) & mask;
+            while (table[slot] != -1) {
+                if (representatives[size_t(table[slot])] == line)
+                    return table[slot];
+                slot = (slot + 1) & mask;
+            }
+            const int id = int(representatives.size());
+            representatives.push_back(line);
+            table[slot] = id;
             return id;
         };
         for (int i = 0; i < n; ++i)
-            oldIds[size_t(i)] = intern(oldLines.at(from + i));
+            oldIds[size_t(i)] = intern(oldLines[size_t(from + i)]);
         for (int j = 0; j < m; ++j)
-            newIds[size_t(j)] = intern(newLines.at(from + j));
+            newIds[size_t(j)] = intern(newLines[size_t(from + j)]);
     }
-    MyersLineDiff myers(oldIds, newIds);
+    MyersLineDiff myers(oldIds, newIds, scratch);
     if (n > 0 && m > 0)
         myers.run(0, n, 0, m);
     // Each changed block between two equal lines is written with its removed
@@ -187,39 +246,41 @@ void diffMiddle(const LineViews &oldLines, const LineViews &newLines, qsizetype 
     int j = 0;
     const auto flush = [&](int toOld, int toNew) {
         for (; i < toOld; ++i)
-            ops.push_back({OpKind::remove, oldLines.at(from + i)});
+            ops.push_back({OpKind::remove, oldLines[size_t(from + i)]});
         for (; j < toNew; ++j)
-            ops.push_back({OpKind::insert, newLines.at(from + j)});
+            ops.push_back({OpKind::insert, newLines[size_t(from + j)]});
     };
     for (const auto &[oi, nj] : myers.equalOld) {
         flush(oi, nj);
-        ops.push_back({OpKind::equal, oldLines.at(from + oi)});
+        ops.push_back({OpKind::equal, oldLines[size_t(from + oi)]});
         ++i;
         ++j;
     }
     flush(n, m);
 }
 
-std::vector<DiffOp> editScript(const LineViews &oldLines, const LineViews &newLines)
+// The script of the whole texts, in the thread's scratch.
+const std::vector<DiffOp> &editScript(const LineViews &oldLines, const LineViews &newLines)
 {
     const qsizetype a = oldLines.size();
     const qsizetype b = newLines.size();
     qsizetype prefix = 0;
-    while (prefix < a && prefix < b && oldLines.at(prefix) == newLines.at(prefix))
+    while (prefix < a && prefix < b && oldLines[size_t(prefix)] == newLines[size_t(prefix)])
         ++prefix;
     qsizetype oldEnd = a;
     qsizetype newEnd = b;
-    while (oldEnd > prefix && newEnd > prefix && oldLines.at(oldEnd - 1) == newLines.at(newEnd - 1)) {
+    while (oldEnd > prefix && newEnd > prefix && oldLines[size_t(oldEnd - 1)] == newLines[size_t(newEnd - 1)]) {
         --oldEnd;
         --newEnd;
     }
-    std::vector<DiffOp> ops;
+    std::vector<DiffOp> &ops = textDiffScratch().ops;
+    ops.clear();
     ops.reserve(static_cast<size_t>(std::max(a, b)));
     for (qsizetype i = 0; i < prefix; ++i)
-        ops.push_back({OpKind::equal, oldLines.at(i)});
+        ops.push_back({OpKind::equal, oldLines[size_t(i)]});
     diffMiddle(oldLines, newLines, prefix, oldEnd, newEnd, ops);
     for (qsizetype i = oldEnd; i < a; ++i)
-        ops.push_back({OpKind::equal, oldLines.at(i)});
+        ops.push_back({OpKind::equal, oldLines[size_t(i)]});
     return ops;
 }
 
@@ -235,21 +296,26 @@ TextDiffResult TextDiffHelper::compute(const QString &newText, const std::option
                                        int contextLines, int maxLines, bool changesOnly)
 {
     const QString oldString = oldText.value_or(QString());
-    const LineViews oldLines = splitLines(oldString);
-    const LineViews newLines = splitLines(newText);
-    if (oldLines.isEmpty() && newLines.isEmpty())
+    TextDiffScratch &scratch = textDiffScratch();
+    splitLines(oldString, scratch.oldLines);
+    splitLines(newText, scratch.newLines);
+    const LineViews &oldLines = scratch.oldLines;
+    const LineViews &newLines = scratch.newLines;
+    const qsizetype newCount = qsizetype(newLines.size());
+    if (oldLines.empty() && newLines.empty())
         return {};
-    if (oldLines.isEmpty()) {
+    if (oldLines.empty()) {
         TextDiffResult result;
-        const qsizetype taken = maxLines >= 1 ? std::min<qsizetype>(maxLines, newLines.size()) : newLines.size();
+        const qsizetype taken = maxLines >= 1 ? std::min<qsizetype>(maxLines, newCount) : newCount;
         for (qsizetype i = 0; i < taken; ++i)
-            result.lines.append({AiDiffLineType::add, newLines.at(i).toString(), std::nullopt, i + 1});
-        result.additions = newLines.size();
-        result.remainingLineCount = newLines.size() - taken;
+            result.lines.append({AiDiffLineType::add, newLines[size_t(i)].toString(), std::nullopt, i + 1});
+        result.additions = newCount;
+        result.remainingLineCount = newCount - taken;
         result.hunkCount = 1;
+        scratch.release();
         return result;
     }
-    const std::vector<DiffOp> ops = editScript(oldLines, newLines);
+    const std::vector<DiffOp> &ops = editScript(oldLines, newLines);
     TextDiffResult result;
     std::vector<size_t> changed;
     for (size_t k = 0; k < ops.size(); ++k) {
@@ -280,16 +346,19 @@ TextDiffResult TextDiffHelper::compute(const QString &newText, const std::option
     closeRange(previous);
     result.hunkCount = static_cast<qint64>(ranges.size());
 
-    std::vector<std::pair<qint64, qint64>> numbers(ops.size());
+    // Line numbers are counted along the script up to each shown operation;
+    // the ranges come in order, so one walk serves them all.
     qint64 oldNumber = 1;
     qint64 newNumber = 1;
-    for (size_t k = 0; k < ops.size(); ++k) {
-        numbers[k] = {oldNumber, newNumber};
-        if (ops[k].kind != OpKind::insert)
-            ++oldNumber;
-        if (ops[k].kind != OpKind::remove)
-            ++newNumber;
-    }
+    size_t walked = 0;
+    const auto walkTo = [&](size_t k) {
+        for (; walked < k; ++walked) {
+            if (ops[walked].kind != OpKind::insert)
+                ++oldNumber;
+            if (ops[walked].kind != OpKind::remove)
+                ++newNumber;
+        }
+    };
 
     QList<AiDiffLine> lines;
     qint64 changedLines = 0;
@@ -297,7 +366,9 @@ TextDiffResult TextDiffHelper::compute(const QString &newText, const std::option
         if (r > 0 && !changesOnly)
             lines.append({AiDiffLineType::context, hunkSeparator(), std::nullopt, std::nullopt});
         for (size_t k = ranges[r].first; k < ranges[r].second; ++k) {
-            const auto [o, n] = numbers[k];
+            walkTo(k);
+            const qint64 o = oldNumber;
+            const qint64 n = newNumber;
             switch (ops[k].kind) {
             case OpKind::equal:
                 if (!changesOnly)
@@ -321,6 +392,7 @@ TextDiffResult TextDiffHelper::compute(const QString &newText, const std::option
         keptChanged += line.type == AiDiffLineType::context ? 0 : 1;
     result.lines = std::move(lines);
     result.remainingLineCount = std::max<qint64>(0, changedLines - keptChanged);
+    scratch.release();
     return result;
 }
 
@@ -337,15 +409,15 @@ TextDiffResult TextDiffHelper::computeFull(const QString &newText, const std::op
 qint64 TextDiffHelper::changeCount(const QString &newText, const std::optional<QString> &oldText)
 {
     const QString oldString = oldText.value_or(QString());
-    const LineViews oldLines = splitLines(oldString);
-    const LineViews newLines = splitLines(newText);
-    if (oldLines.isEmpty())
-        return newLines.size();
-    if (newLines.isEmpty())
-        return oldLines.size();
+    TextDiffScratch &scratch = textDiffScratch();
+    splitLines(oldString, scratch.oldLines);
+    splitLines(newText, scratch.newLines);
+    if (scratch.oldLines.empty() || scratch.newLines.empty())
+        return qint64(scratch.oldLines.empty() ? scratch.newLines.size() : scratch.oldLines.size());
     qint64 count = 0;
-    for (const auto &op : editScript(oldLines, newLines))
+    for (const auto &op : editScript(scratch.oldLines, scratch.newLines))
         count += op.kind == OpKind::equal ? 0 : 1;
+    scratch.release();
     return count;
 }
 
