@@ -16,6 +16,8 @@
 #include "app/ai/markup/ai_confidential_asset_catalog.h"
 #include "app/ai/composer_bar/chat_attachment_image_viewer_widget.h"
 #include "app/ai/markup/ai_conversation_summary_helper.h"
+#include "app/ai/markup/ai_file_diff_workspace_hooks.h"
+#include "app/ai/model/diff_baseline_helper.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/runner/ai_assistant_agent_branch.h"
@@ -57,6 +59,7 @@
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "app/workspace/cursor_agent_service.h"
 #include "app/workspace/cursor_meta_generate_service.h"
+#include "app/workspace/workspace_gateway_client.h"
 
 namespace orvane {
 
@@ -300,6 +303,17 @@ void FeatureHooks::install()
     AiComposerOtherProjectPathsHelper::setCloudCache({&CloudWorkspaceFileCache::filePaths, &CloudWorkspaceFileCache::projectId});
     AiComposerMentionPills::setViewerOpener([](QWidget *context, const ChatAttachmentPreviewSource &source) {
         spawn(ChatAttachmentImageViewerWidget::show(context, source), QStringLiteral("ChatAttachmentImageViewerWidget.show"));
+    });
+    AiFileDiffWorkspaceHooks::install(
+        {[](const QString &root, const QString &path) { return ProjectWorkspaceHelper::readFileSync(root, path); },
+         [](const QString &root, const QString &path) {
+             return ProjectWorkspaceHelper::projectRelativeFileExists(root, path);
+         },
+         [](const QString &path, const std::optional<QString> &root) {
+             return ProjectWorkspaceHelper::resolveProjectRelativePath(path, root);
+         }});
+    GitDiffBaselineHelper::instance().setHeadReader([](QString projectId, QString path) {
+        return WorkspaceGatewayClient::instance().gitShow(std::move(projectId), QStringLiteral("HEAD"), std::move(path));
     });
 }
 

@@ -3,11 +3,15 @@
 #include "app/ai/activity/ai_cursor_mode_contract.h"
 #include "app/ai/activity/ai_cursor_turn_phase_helper.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
+#include "app/ai/markup/ai_cursor_edit_paths_helper.h"
+#include "app/ai/markup/ai_cursor_file_diff_helper.h"
 #include "app/ai/markup/ai_cursor_tool_label_helper.h"
 #include "app/ai/markup/ai_markup_fence.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/core/clock.h"
 #include "app/ai/model/cursor_stream_event.h"
+
+#include <QStringList>
 
 namespace orvane {
 namespace {
@@ -279,9 +283,38 @@ void AiStreamHandler::_captureSdkModeSwitch(const CursorStreamEvent &event, AiAc
         turn.pendingModeSwitch = target;
 }
 
-void AiStreamHandler::_upsertFileDiffFence(const CursorStreamEvent &, AiActiveTurnSession &)
+void AiStreamHandler::_upsertFileDiffFence(const CursorStreamEvent &event, AiActiveTurnSession &turn)
 {
-    // File edit cards are written by the file diff rules, which hook in here.
+    static const QStringList editStatuses{QStringLiteral("running"),   QStringLiteral("in_progress"),
+                                          QStringLiteral("completed"), QStringLiteral("complete"),
+                                          QStringLiteral("success"),   QStringLiteral("error")};
+    if (!AiCursorEditPathsHelper::isFileEditTool(event.toolName)
+        || !editStatuses.contains(event.toolStatus.value_or(QString()).trimmed().toLower()))
+        return;
+    AiFileContents baselines;
+    for (auto it = turn.streamBaselineFiles.cbegin(); it != turn.streamBaselineFiles.cend(); ++it)
+        baselines.append({it.key(), it.value()});
+    const QList<AiFileDiffActivity> cards = AiCursorFileDiffHelper::activitiesFromToolCall(
+        event.toolArgs, baselines, event.toolResult, event.toolName, event.toolStatus);
+    if (cards.isEmpty())
+        return;
+    const bool applied = AiCursorEditPathsHelper::shouldRecordToolStatus(event.toolStatus);
+    _rewriteLeg(turn, [&](QString text) {
+        for (const AiFileDiffActivity &card : cards) {
+            const QString path = card.pathHint.trimmed();
+            if (path.isEmpty())
+                continue;
+            if (const auto block = AiCursorFileDiffHelper::fileDiffFenceFromActivity(card))
+                text = AiCursorFileDiffHelper::upsertSynthesizedFence(text, *block, card.pathHint);
+            // The first text seen before a file's edit is its baseline for
+            // the whole turn; later edits start from the agent's own writes.
+            if (card.oldContent && !card.oldContent->isEmpty() && !turn.streamBaselineFiles.contains(card.pathHint))
+                turn.streamBaselineFiles.insert(card.pathHint, *card.oldContent);
+            if (applied)
+                turn.streamAppliedFilePaths.insert(card.pathHint);
+        }
+        return text;
+    });
 }
 
 void AiStreamHandler::_appendAndMaterialize(AiActiveTurnSession &turn, const QString &chunk)

@@ -2,8 +2,11 @@
 
 #include "app/ai/model/ai_activity_item.h"
 #include "app/ai/model/ai_chat_timeline_item.h"
+#include "app/ai/model/text_diff_helper.h"
+#include "app/core/ordered_json.h"
 
 #include <QHash>
+#include <QVariantMap>
 #include <QList>
 #include <QString>
 
@@ -15,6 +18,23 @@
 namespace orvane {
 
 using AiFileContents = QList<std::pair<QString, QString>>;
+
+// The copied input of the live disk diff of a file the agent is writing.
+struct LiveFileDiffIsolateRequest {
+    // The open project's root folder, or a cloud project root.
+    QString rootPath;
+    // Project-relative.
+    QString targetPath;
+    // The file's text before the turn.
+    std::optional<QString> baselineText;
+};
+
+// A streaming card of the file as it is on disk now against its baseline.
+// Shares nothing, so it runs on a worker; a cloud root gives a card without
+// new text (the cloud file cache belongs to the UI thread).
+AiFileDiffActivity liveFileDiffFromDisk(const LiveFileDiffIsolateRequest &request);
+// The path recovery of a {"projectRoot", "pathHint"} message, for a worker.
+std::optional<QString> recoverRelativePathFromDiskEntry(const QVariantMap &message);
 
 // Reading of the file-change payload the system writes into a reply.
 class AiCursorFileDiffHelper {
@@ -45,6 +65,17 @@ public:
     static std::optional<QString> lookupBaseline(const QString &path, const AiFileContents &baselines,
                                                  const AiFileContents &fallback);
     static std::optional<QString> lookupExisting(const QString &path, const AiFileContents &files);
+
+    // The cards of one file-editing tool call, one per edited, synchronised
+    // path; `baselines` maps a path to its text before the turn.
+    static QList<AiFileDiffActivity> activitiesFromToolCall(const std::optional<Json> &args,
+                                                            const AiFileContents &baselines,
+                                                            const std::optional<Json> &result,
+                                                            const std::optional<QString> &toolName,
+                                                            const std::optional<QString> &status);
+    // The outcome map of a tool result: its "value" when the status is
+    // success, else the result itself when it carries outcome keys.
+    static std::optional<Json> readSuccessValue(const std::optional<Json> &result);
 
     // Card rules: what a card lacks is filled from what it has; two cards of
     // one file are ranked and merged. Each returns a new card.
@@ -84,6 +115,50 @@ public:
     // Everything known about one file, merged from every matching card.
     static std::optional<AiFileDiffActivity> fileDiffFromDisplayActivities(const AiActivityItemList &items,
                                                                            const QString &path);
+
+    // Workspace enrichment: a card completed from the file as it is now and
+    // the best text from before the turn. Reads are confined to the root.
+    static AiFileDiffActivity enrichFromWorkspace(const AiFileDiffActivity &card, bool diskRecovery,
+                                                  const AiFileContents &baselines,
+                                                  const std::optional<QString> &projectRoot,
+                                                  const std::optional<QString> &syncedCleanContent = std::nullopt);
+    // A diff that rewrites nearly the whole file.
+    static bool looksLikeWholeFileBaselinePaint(const QString &newText, const std::optional<QString> &oldText,
+                                                qint64 changedLines);
+    // The first candidate with the fewest changes against `newText` (above
+    // 0, at most `maxScale` when given).
+    static std::optional<QString> preferSurgicalBaseline(const QList<std::optional<QString>> &candidates,
+                                                         const QString &newText,
+                                                         std::optional<qint64> maxScale = std::nullopt);
+    // The one file under a local root whose path ends with the hint; none
+    // when several do. Skips dot folders, node_modules, build and dist and
+    // follows no links.
+    static std::optional<QString> recoverRelativePathFromDisk(const QString &pathHint, const QString &projectRoot);
+    static AiFileDiffActivity enrichFromActivityContentOnly(const AiFileDiffActivity &card,
+                                                            const QString &relativePath);
+
+    // Expanded diffs and review pairs.
+    static QList<AiDiffLine> collapsedPreviewLines(const QList<AiDiffLine> &lines);
+    static qint64 collapsedHiddenLineCount(const QList<AiDiffLine> &lines, qint64 remainingLineCount);
+    static bool isCompleteExpandedDiff(const std::optional<TextDiffResult> &diff);
+    static std::optional<TextDiffResult> expandedDiffFromActivity(const AiFileDiffActivity &card);
+    static std::optional<TextDiffResult> expandedDiffFromCursorString(const AiFileDiffActivity &card);
+    static std::optional<TextDiffResult> expandedDiffFromEmbeddedBodies(const AiFileDiffActivity &card);
+    // (after text, before text) for the diff review.
+    static std::pair<QString, QString> repairInflatedReviewPair(const AiFileDiffActivity &card,
+                                                               const AiFileContents &baselines,
+                                                               const std::optional<QString> &projectRoot,
+                                                               const QString &afterText, const QString &beforeText,
+                                                               const QString &relativePath,
+                                                               const std::optional<QString> &syncedCleanContent);
+    static std::pair<QString, QString> resolveIdeReviewTextPair(const AiFileDiffActivity &card,
+                                                               const QString &currentText,
+                                                               const AiFileContents &baselines,
+                                                               const QString &fallbackText,
+                                                               const std::optional<QString> &projectRoot,
+                                                               const QString &relativePath,
+                                                               const std::optional<QString> &syncedCleanContent);
+    static std::optional<QString> revertUsingPreviewLines(const QString &text, const QList<AiDiffLine> &lines);
 };
 
 } // namespace orvane

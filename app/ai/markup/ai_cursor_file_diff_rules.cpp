@@ -500,19 +500,25 @@ std::optional<AiFileDiffActivity> AiCursorFileDiffHelper::fileDiffFromDisplayAct
     asked.replace(QLatin1Char('\\'), QLatin1Char('/'));
     asked = withoutLeadingSlash(asked);
     const QString name = asked.section(QLatin1Char('/'), -1);
-    std::optional<AiFileDiffActivity> merged;
+    // A card of another folder's file with the same name (app/about/page.tsx
+    // for app/page.tsx) is a different file: cards that match by name only
+    // are taken only when no card matches by path.
+    QList<const AiFileDiffActivity *> byPath;
+    QList<const AiFileDiffActivity *> byName;
     for (const auto &item : items) {
         if (!isFileDiffItem(item))
             continue;
         QString own = item->fileDiff()->pathHint;
         own.replace(QLatin1Char('\\'), QLatin1Char('/'));
         own = withoutLeadingSlash(own);
-        const bool matches = own == asked || own.endsWith(QLatin1Char('/') + asked)
-            || asked.endsWith(QLatin1Char('/') + own) || (!name.isEmpty() && own.endsWith(QLatin1Char('/') + name));
-        if (!matches)
-            continue;
-        merged = merged ? preferRicher(*merged, *item->fileDiff()) : *item->fileDiff();
+        if (own == asked || own.endsWith(QLatin1Char('/') + asked) || asked.endsWith(QLatin1Char('/') + own))
+            byPath.append(&*item->fileDiff());
+        else if (!name.isEmpty() && own.endsWith(QLatin1Char('/') + name))
+            byName.append(&*item->fileDiff());
     }
+    std::optional<AiFileDiffActivity> merged;
+    for (const AiFileDiffActivity *card : byPath.isEmpty() ? byName : byPath)
+        merged = merged ? preferRicher(*merged, *card) : *card;
     return merged;
 }
 

@@ -1,6 +1,8 @@
 #include "app/ai/model/text_diff_helper.h"
 
+#include <QHash>
 #include <QStringList>
+#include <QStringView>
 
 #include <algorithm>
 #include <vector>
@@ -8,88 +10,277 @@
 namespace orvane {
 namespace {
 
-// Above this many table cells a changed middle is shown as removed and added
-// whole: the table grows with the product of both sides.
-constexpr qint64 kMaxTableCells = 64000;
-
 enum class OpKind { equal, insert, remove };
 
 struct DiffOp {
     OpKind kind = OpKind::equal;
-    const QString *text = nullptr;
+    // Into the caller's text: lines are not copied until they are shown.
+    QStringView text;
 };
 
-QStringList splitLines(const QString &text)
+using LineViews = std::vector<QStringView>;
+
+// Working memory of the diffs run on one thread, kept between calls: a diff
+// of a large file needs a few hundred kilobytes, and memory handed back to
+// the system after every call costs more in page faults than the diff
+// itself. Buffers that grew past a large file's needs are released.
+struct TextDiffScratch {
+    LineViews oldLines;
+    LineViews newLines;
+    LineViews representatives;
+    std::vector<int> oldIds;
+    std::vector<int> newIds;
+    std::vector<int> table;
+    std::vector<int> forward;
+    std::vector<int> backward;
+    std::vector<std::pair<int, int>> equalPairs;
+    std::vector<DiffOp> ops;
+
+    void release()
+    {
+        constexpr size_t kKeep = size_t(1) << 17;
+        const auto drop = [](auto &buffer) {
+            if (buffer.capacity() > kKeep)
+                std::decay_t<decltype(buffer)>().swap(buffer);
+        };
+        drop(oldLines);
+        drop(newLines);
+        drop(representatives);
+        drop(oldIds);
+        drop(newIds);
+        drop(table);
+        drop(forward);
+        drop(backward);
+        drop(equalPairs);
+        drop(ops);
+    }
+};
+
+TextDiffScratch &textDiffScratch()
 {
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    thread_local TextDiffScratch scratch;
+    return scratch;
 }
 
-void diffMiddle(const QStringList &oldLines, const QStringList &newLines, qsizetype from, qsizetype oldEnd,
+void splitLines(const QString &text, LineViews &lines)
+{
+    lines.clear();
+    if (text.isEmpty())
+        return;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) {
+            lines.push_back(QStringView(text).mid(start));
+            return;
+        }
+        lines.push_back(QStringView(text).mid(start, end - start));
+        start = end + 1;
+    }
+}
+
+// Myers' O(ND) search with its linear-space refinement: the middle snake of
+// the two ranges splits them on a shortest edit path, and each half is
+// solved the same way. Lines are compared as interned integers, so a step
+// costs one integer comparison whatever the lines' length. Time grows with
+// (N + M) times the edit distance, memory with N + M only.
+class MyersLineDiff {
+public:
+    MyersLineDiff(const std::vector<int> &oldIds, const std::vector<int> &newIds, TextDiffScratch &scratch)
+        : equalOld(scratch.equalPairs), a(oldIds), b(newIds), forward(scratch.forward), backward(scratch.backward)
+    {
+        equalOld.clear();
+    }
+
+    // Appends the script of old[aLo, aHi) against new[bLo, bHi): equal
+    // (true) or changed, one flag per old line and per new line.
+    void run(int aLo, int aHi, int bLo, int bHi)
+    {
+        while (aLo < aHi && bLo < bHi && a[aLo] == b[bLo]) {
+            equalOld.push_back({aLo++, bLo++});
+        }
+        int tail = 0;
+        while (aHi > aLo && bHi > bLo && a[aHi - 1] == b[bHi - 1]) {
+            --aHi;
+            --bHi;
+            ++tail;
+        }
+        if (aLo == aHi || bLo == bHi) {
+            // Everything left on one side is changed; nothing to record.
+        } else {
+            const auto [x, y] = middleSnake(aLo, aHi, bLo, bHi);
+            run(aLo, x, bLo, y);
+            run(x, aHi, y, bHi);
+        }
+        for (int t = 0; t < tail; ++t)
+            equalOld.push_back({aHi + t, bHi + t});
+    }
+
+    // Pairs (old index, new index) of the equal lines, in order.
+    std::vector<std::pair<int, int>> &equalOld;
+
+private:
+    const std::vector<int> &a;
+    const std::vector<int> &b;
+    std::vector<int> &forward;
+    std::vector<int> &backward;
+
+    // A split point on a shortest edit path of the two ranges, neither
+    // corner of the ranges (both ranges are non-empty and differ at both
+    // ends, which the caller's trim guarantees).
+    std::pair<int, int> middleSnake(int aLo, int aHi, int bLo, int bHi)
+    {
+        const int n = aHi - aLo;
+        const int m = bHi - bLo;
+        const int maxD = (n + m + 1) / 2;
+        const int offset = maxD;
+        const int length = 2 * maxD + 2;
+        forward.assign(static_cast<size_t>(length), -1);
+        backward.assign(static_cast<size_t>(length), -1);
+        // Indexed by diagonal k, from -offset to offset + 1.
+        int *const vf = forward.data() + offset;
+        int *const vb = backward.data() + offset;
+        vf[1] = 0;
+        vb[1] = 0;
+        const int delta = n - m;
+        const bool front = (delta % 2) != 0;
+        int k1start = 0;
+        int k1end = 0;
+        int k2start = 0;
+        int k2end = 0;
+        const int *const A = a.data() + aLo;
+        const int *const B = b.data() + bLo;
+        for (int d = 0; d < maxD; ++d) {
+            for (int k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
+                int x1 = (k1 == -d || (k1 != d && vf[k1 - 1] < vf[k1 + 1])) ? vf[k1 + 1] : vf[k1 - 1] + 1;
+                int y1 = x1 - k1;
+                while (x1 < n && y1 < m && A[x1] == B[y1]) {
+                    ++x1;
+                    ++y1;
+                }
+                vf[k1] = x1;
+                if (x1 > n) {
+                    k1end += 2;
+                } else if (y1 > m) {
+                    k1start += 2;
+                } else if (front) {
+                    const int k2 = delta - k1;
+                    if (k2 >= -offset && k2 < length - offset && vb[k2] != -1 && x1 >= n - vb[k2])
+                        return {aLo + x1, bLo + y1};
+                }
+            }
+            for (int k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
+                int x2 = (k2 == -d || (k2 != d && vb[k2 - 1] < vb[k2 + 1])) ? vb[k2 + 1] : vb[k2 - 1] + 1;
+                int y2 = x2 - k2;
+                while (x2 < n && y2 < m && A[n - x2 - 1] == B[m - y2 - 1]) {
+                    ++x2;
+                    ++y2;
+                }
+                vb[k2] = x2;
+                if (x2 > n) {
+                    k2end += 2;
+                } else if (y2 > m) {
+                    k2start += 2;
+                } else if (!front) {
+                    const int k1 = delta - k2;
+                    if (k1 >= -offset && k1 < length - offset && vf[k1] != -1) {
+                        const int x1 = vf[k1];
+                        if (x1 >= n - x2)
+                            return {aLo + x1, bLo + x1 - k1};
+                    }
+                }
+            }
+        }
+        // Unreachable for non-empty ranges: the two searches always meet
+        // within (n + m + 1) / 2 rounds. Splitting at the first old line
+        // still ends the recursion.
+        return {aLo + 1, bLo};
+    }
+};
+
+void diffMiddle(const LineViews &oldLines, const LineViews &newLines, qsizetype from, qsizetype oldEnd,
                 qsizetype newEnd, std::vector<DiffOp> &ops)
 {
-    const qsizetype n = oldEnd - from;
-    const qsizetype m = newEnd - from;
+    const int n = int(oldEnd - from);
+    const int m = int(newEnd - from);
     if (n == 0 && m == 0)
         return;
-    if (n == 0 || m == 0 || static_cast<qint64>(n) * m > kMaxTableCells) {
-        for (qsizetype i = from; i < oldEnd; ++i)
-            ops.push_back({OpKind::remove, &oldLines.at(i)});
-        for (qsizetype j = from; j < newEnd; ++j)
-            ops.push_back({OpKind::insert, &newLines.at(j)});
-        return;
+    TextDiffScratch &scratch = textDiffScratch();
+    std::vector<int> &oldIds = scratch.oldIds;
+    std::vector<int> &newIds = scratch.newIds;
+    oldIds.resize(static_cast<size_t>(n));
+    newIds.resize(static_cast<size_t>(m));
+    {
+        // Open addressing over a power-of-two table at most half full.
+        size_t capacity = 16;
+        while (capacity < 2 * size_t(n + m))
+            capacity *= 2;
+        const size_t mask = capacity - 1;
+        std::vector<int> &table = scratch.table;
+        table.assign(capacity, -1);
+        LineViews &representatives = scratch.representatives;
+        representatives.clear();
+        const auto intern = [&](QStringView line) {
+            size_t slot = qHash(line, size_t(0)) & mask;
+            while (table[slot] != -1) {
+                if (representatives[size_t(table[slot])] == line)
+                    return table[slot];
+                slot = (slot + 1) & mask;
+            }
+            const int id = int(representatives.size());
+            representatives.push_back(line);
+            table[slot] = id;
+            return id;
+        };
+        for (int i = 0; i < n; ++i)
+            oldIds[size_t(i)] = intern(oldLines[size_t(from + i)]);
+        for (int j = 0; j < m; ++j)
+            newIds[size_t(j)] = intern(newLines[size_t(from + j)]);
     }
-    const qsizetype width = m + 1;
-    std::vector<int> table(static_cast<size_t>((n + 1) * width), 0);
-    const auto cell = [&](qsizetype i, qsizetype j) -> int & { return table[static_cast<size_t>(i * width + j)]; };
-    for (qsizetype i = n - 1; i >= 0; --i) {
-        for (qsizetype j = m - 1; j >= 0; --j) {
-            cell(i, j) = oldLines.at(from + i) == newLines.at(from + j) ? 1 + cell(i + 1, j + 1)
-                                                                         : std::max(cell(i + 1, j), cell(i, j + 1));
-        }
+    MyersLineDiff myers(oldIds, newIds, scratch);
+    if (n > 0 && m > 0)
+        myers.run(0, n, 0, m);
+    // Each changed block between two equal lines is written with its removed
+    // lines first, then its added ones.
+    int i = 0;
+    int j = 0;
+    const auto flush = [&](int toOld, int toNew) {
+        for (; i < toOld; ++i)
+            ops.push_back({OpKind::remove, oldLines[size_t(from + i)]});
+        for (; j < toNew; ++j)
+            ops.push_back({OpKind::insert, newLines[size_t(from + j)]});
+    };
+    for (const auto &[oi, nj] : myers.equalOld) {
+        flush(oi, nj);
+        ops.push_back({OpKind::equal, oldLines[size_t(from + oi)]});
+        ++i;
+        ++j;
     }
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < n && j < m) {
-        if (oldLines.at(from + i) == newLines.at(from + j)) {
-            ops.push_back({OpKind::equal, &oldLines.at(from + i)});
-            ++i;
-            ++j;
-        } else if (cell(i + 1, j) < cell(i, j + 1)) {
-            ops.push_back({OpKind::insert, &newLines.at(from + j)});
-            ++j;
-        } else {
-            // On a tie the removal comes first, so a replaced block reads
-            // old lines before new ones.
-            ops.push_back({OpKind::remove, &oldLines.at(from + i)});
-            ++i;
-        }
-    }
-    for (; i < n; ++i)
-        ops.push_back({OpKind::remove, &oldLines.at(from + i)});
-    for (; j < m; ++j)
-        ops.push_back({OpKind::insert, &newLines.at(from + j)});
+    flush(n, m);
 }
 
-std::vector<DiffOp> editScript(const QStringList &oldLines, const QStringList &newLines)
+// The script of the whole texts, in the thread's scratch.
+const std::vector<DiffOp> &editScript(const LineViews &oldLines, const LineViews &newLines)
 {
     const qsizetype a = oldLines.size();
     const qsizetype b = newLines.size();
     qsizetype prefix = 0;
-    while (prefix < a && prefix < b && oldLines.at(prefix) == newLines.at(prefix))
+    while (prefix < a && prefix < b && oldLines[size_t(prefix)] == newLines[size_t(prefix)])
         ++prefix;
     qsizetype oldEnd = a;
     qsizetype newEnd = b;
-    while (oldEnd > prefix && newEnd > prefix && oldLines.at(oldEnd - 1) == newLines.at(newEnd - 1)) {
+    while (oldEnd > prefix && newEnd > prefix && oldLines[size_t(oldEnd - 1)] == newLines[size_t(newEnd - 1)]) {
         --oldEnd;
         --newEnd;
     }
-    std::vector<DiffOp> ops;
+    std::vector<DiffOp> &ops = textDiffScratch().ops;
+    ops.clear();
     ops.reserve(static_cast<size_t>(std::max(a, b)));
     for (qsizetype i = 0; i < prefix; ++i)
-        ops.push_back({OpKind::equal, &oldLines.at(i)});
+        ops.push_back({OpKind::equal, oldLines[size_t(i)]});
     diffMiddle(oldLines, newLines, prefix, oldEnd, newEnd, ops);
     for (qsizetype i = oldEnd; i < a; ++i)
-        ops.push_back({OpKind::equal, &oldLines.at(i)});
+        ops.push_back({OpKind::equal, oldLines[size_t(i)]});
     return ops;
 }
 
@@ -104,21 +295,27 @@ const QString &TextDiffHelper::hunkSeparator()
 TextDiffResult TextDiffHelper::compute(const QString &newText, const std::optional<QString> &oldText,
                                        int contextLines, int maxLines, bool changesOnly)
 {
-    const QStringList oldLines = splitLines(oldText.value_or(QString()));
-    const QStringList newLines = splitLines(newText);
-    if (oldLines.isEmpty() && newLines.isEmpty())
+    const QString oldString = oldText.value_or(QString());
+    TextDiffScratch &scratch = textDiffScratch();
+    splitLines(oldString, scratch.oldLines);
+    splitLines(newText, scratch.newLines);
+    const LineViews &oldLines = scratch.oldLines;
+    const LineViews &newLines = scratch.newLines;
+    const qsizetype newCount = qsizetype(newLines.size());
+    if (oldLines.empty() && newLines.empty())
         return {};
-    if (oldLines.isEmpty()) {
+    if (oldLines.empty()) {
         TextDiffResult result;
-        const qsizetype taken = maxLines >= 1 ? std::min<qsizetype>(maxLines, newLines.size()) : newLines.size();
+        const qsizetype taken = maxLines >= 1 ? std::min<qsizetype>(maxLines, newCount) : newCount;
         for (qsizetype i = 0; i < taken; ++i)
-            result.lines.append({AiDiffLineType::add, newLines.at(i), std::nullopt, i + 1});
-        result.additions = newLines.size();
-        result.remainingLineCount = newLines.size() - taken;
+            result.lines.append({AiDiffLineType::add, newLines[size_t(i)].toString(), std::nullopt, i + 1});
+        result.additions = newCount;
+        result.remainingLineCount = newCount - taken;
         result.hunkCount = 1;
+        scratch.release();
         return result;
     }
-    const std::vector<DiffOp> ops = editScript(oldLines, newLines);
+    const std::vector<DiffOp> &ops = editScript(oldLines, newLines);
     TextDiffResult result;
     std::vector<size_t> changed;
     for (size_t k = 0; k < ops.size(); ++k) {
@@ -149,16 +346,19 @@ TextDiffResult TextDiffHelper::compute(const QString &newText, const std::option
     closeRange(previous);
     result.hunkCount = static_cast<qint64>(ranges.size());
 
-    std::vector<std::pair<qint64, qint64>> numbers(ops.size());
+    // Line numbers are counted along the script up to each shown operation;
+    // the ranges come in order, so one walk serves them all.
     qint64 oldNumber = 1;
     qint64 newNumber = 1;
-    for (size_t k = 0; k < ops.size(); ++k) {
-        numbers[k] = {oldNumber, newNumber};
-        if (ops[k].kind != OpKind::insert)
-            ++oldNumber;
-        if (ops[k].kind != OpKind::remove)
-            ++newNumber;
-    }
+    size_t walked = 0;
+    const auto walkTo = [&](size_t k) {
+        for (; walked < k; ++walked) {
+            if (ops[walked].kind != OpKind::insert)
+                ++oldNumber;
+            if (ops[walked].kind != OpKind::remove)
+                ++newNumber;
+        }
+    };
 
     QList<AiDiffLine> lines;
     qint64 changedLines = 0;
@@ -166,18 +366,20 @@ TextDiffResult TextDiffHelper::compute(const QString &newText, const std::option
         if (r > 0 && !changesOnly)
             lines.append({AiDiffLineType::context, hunkSeparator(), std::nullopt, std::nullopt});
         for (size_t k = ranges[r].first; k < ranges[r].second; ++k) {
-            const auto [o, n] = numbers[k];
+            walkTo(k);
+            const qint64 o = oldNumber;
+            const qint64 n = newNumber;
             switch (ops[k].kind) {
             case OpKind::equal:
                 if (!changesOnly)
-                    lines.append({AiDiffLineType::context, *ops[k].text, o, n});
+                    lines.append({AiDiffLineType::context, ops[k].text.toString(), o, n});
                 break;
             case OpKind::insert:
-                lines.append({AiDiffLineType::add, *ops[k].text, std::nullopt, n});
+                lines.append({AiDiffLineType::add, ops[k].text.toString(), std::nullopt, n});
                 ++changedLines;
                 break;
             case OpKind::remove:
-                lines.append({AiDiffLineType::remove, *ops[k].text, o, std::nullopt});
+                lines.append({AiDiffLineType::remove, ops[k].text.toString(), o, std::nullopt});
                 ++changedLines;
                 break;
             }
@@ -190,6 +392,7 @@ TextDiffResult TextDiffHelper::compute(const QString &newText, const std::option
         keptChanged += line.type == AiDiffLineType::context ? 0 : 1;
     result.lines = std::move(lines);
     result.remainingLineCount = std::max<qint64>(0, changedLines - keptChanged);
+    scratch.release();
     return result;
 }
 
@@ -205,15 +408,16 @@ TextDiffResult TextDiffHelper::computeFull(const QString &newText, const std::op
 
 qint64 TextDiffHelper::changeCount(const QString &newText, const std::optional<QString> &oldText)
 {
-    const QStringList oldLines = splitLines(oldText.value_or(QString()));
-    const QStringList newLines = splitLines(newText);
-    if (oldLines.isEmpty())
-        return newLines.size();
-    if (newLines.isEmpty())
-        return oldLines.size();
+    const QString oldString = oldText.value_or(QString());
+    TextDiffScratch &scratch = textDiffScratch();
+    splitLines(oldString, scratch.oldLines);
+    splitLines(newText, scratch.newLines);
+    if (scratch.oldLines.empty() || scratch.newLines.empty())
+        return qint64(scratch.oldLines.empty() ? scratch.newLines.size() : scratch.oldLines.size());
     qint64 count = 0;
-    for (const auto &op : editScript(oldLines, newLines))
+    for (const auto &op : editScript(scratch.oldLines, scratch.newLines))
         count += op.kind == OpKind::equal ? 0 : 1;
+    scratch.release();
     return count;
 }
 

@@ -23,8 +23,9 @@ struct TextDiffResult {
     friend bool operator==(const TextDiffResult &, const TextDiffResult &) = default;
 };
 
-// The line diff engine: common prefix and suffix trimmed, then a longest
-// common subsequence of what is left. Pure, so any call may run on a worker.
+// The line diff engine: common prefix and suffix trimmed, then a shortest
+// edit script of what is left (Myers, linear space). Pure, so any call may
+// run on a worker.
 // Texts split at every "\n"; "\r" stays part of a line.
 class TextDiffHelper {
 public:

@@ -200,15 +200,32 @@ TEST(AiCursorFileDiffRulesTest, TimelineDedupeAcrossGroupsAndUnsyncedPaths)
     EXPECT_EQ(group->items.at(0)->fileDiff()->additions, 5);
 }
 
-TEST(AiCursorFileDiffRulesTest, FileDiffFromDisplayActivitiesMergesByFileName)
+TEST(AiCursorFileDiffRulesTest, FileDiffFromDisplayActivitiesMergesByFileNameOnlyWithoutAPathMatch)
 {
     AiFileDiffActivity lib = diffCard(QStringLiteral("lib/main.dart"), 1);
     AiFileDiffActivity test = diffCard(QStringLiteral("test/main.dart"), 0);
     test.newContent = QStringLiteral("void main() {}");
-    const auto merged = AiCursorFileDiffHelper::fileDiffFromDisplayActivities(
-        {AiActivityItem::ofFileDiff(lib), AiActivityItem::ofFileDiff(test)}, QStringLiteral("/lib/main.dart"));
-    ASSERT_TRUE(merged);
-    EXPECT_EQ(merged->newContent, QStringLiteral("void main() {}"));
+    const AiActivityItemList both{AiActivityItem::ofFileDiff(lib), AiActivityItem::ofFileDiff(test)};
+    // lib/main.dart is matched by its own path, so test/main.dart is another
+    // file and lends nothing.
+    const auto own = AiCursorFileDiffHelper::fileDiffFromDisplayActivities(both, QStringLiteral("/lib/main.dart"));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->pathHint, QStringLiteral("lib/main.dart"));
+    EXPECT_FALSE(own->newContent);
+    // Without a card for the path itself the file name still finds one.
+    const auto byName = AiCursorFileDiffHelper::fileDiffFromDisplayActivities(
+        {AiActivityItem::ofFileDiff(test)}, QStringLiteral("packages/x/lib/main.dart"));
+    ASSERT_TRUE(byName);
+    EXPECT_EQ(byName->newContent, QStringLiteral("void main() {}"));
+
+    AiFileDiffActivity page = diffCard(QStringLiteral("app/page.tsx"), 2);
+    AiFileDiffActivity about = diffCard(QStringLiteral("app/about/page.tsx"), 9);
+    about.newContent = QStringLiteral("export default function About() {}");
+    const auto pageCard = AiCursorFileDiffHelper::fileDiffFromDisplayActivities(
+        {AiActivityItem::ofFileDiff(page), AiActivityItem::ofFileDiff(about)}, QStringLiteral("app/page.tsx"));
+    ASSERT_TRUE(pageCard);
+    EXPECT_EQ(pageCard->additions, 2);
+    EXPECT_FALSE(pageCard->newContent);
     EXPECT_FALSE(AiCursorFileDiffHelper::fileDiffFromDisplayActivities({}, QStringLiteral("lib/main.dart")));
 }
 
@@ -271,4 +288,24 @@ TEST(AiCursorFileDiffRulesTest, CacheHandsBackTheSameChangeAcrossParses)
     EXPECT_EQ(first.at(0).get(), again.at(0).get());
     // Without a cache every parse builds its own change.
     EXPECT_NE(AiActivityHelper::parse(text, {}, {}, nullptr, false).at(0).get(), first.at(0).get());
+}
+
+TEST(AiCursorFileDiffRulesTest, LinesFromUnifiedDiffNumbersAndCapsLines)
+{
+    const auto lines = AiCursorFileDiffHelper::linesFromUnifiedDiff(
+        QStringLiteral("--- a/x\n+++ b/x\n@@ -10 +12 @@\n ctx\n-old\n\n+new\n\\ No newline at end of file"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(0), (AiDiffLine{AiDiffLineType::context, QStringLiteral("ctx"), 10, 12}));
+    EXPECT_EQ(lines.at(1), (AiDiffLine{AiDiffLineType::remove, QStringLiteral("old"), 11, std::nullopt}));
+    // The empty line advanced both numbers without a line of its own.
+    EXPECT_EQ(lines.at(2), (AiDiffLine{AiDiffLineType::add, QStringLiteral("new"), std::nullopt, 14}));
+
+    QString hundred = QStringLiteral("@@ -1 +1 @@\n");
+    for (int i = 0; i < 100; ++i)
+        hundred += QStringLiteral("+x%1\n").arg(i);
+    EXPECT_EQ(AiCursorFileDiffHelper::linesFromUnifiedDiff(hundred, 64).size(), 64);
+    EXPECT_EQ(AiCursorFileDiffHelper::remainingChangedLinesInDiffString(QStringLiteral("--- a\n+++ b\n+x\n-y"), 1), 1);
+    EXPECT_EQ(AiCursorFileDiffHelper::remainingChangedLinesInDiffString(QStringLiteral("+x"), 5), 0);
+    EXPECT_TRUE(AiCursorFileDiffHelper::linesFromUnifiedDiff(QString(QChar(0x0001))).isEmpty());
+    EXPECT_FALSE(AiCursorFileDiffHelper::capCursorDiffString(QStringLiteral("  ")));
 }

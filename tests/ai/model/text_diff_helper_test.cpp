@@ -1,32 +1,20 @@
 #include "app/ai/model/text_diff_helper.h"
 
+#include "tests/ai/numbered_lines.h"
 #include "tests/ai/qstring_printer.h"
 
 #include <QStringList>
+
+#include <algorithm>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 using namespace orvane;
 
-namespace {
-
-QString numberedLines(int count, const QString &prefix = QStringLiteral("line "))
-{
-    QStringList lines;
-    for (int i = 1; i <= count; ++i)
-        lines.append(prefix + QString::number(i));
-    return lines.join(QLatin1Char('\n'));
-}
-
-QString linesWithChangeAt(int count, const QList<int> &changed)
-{
-    QStringList lines;
-    for (int i = 1; i <= count; ++i)
-        lines.append(changed.contains(i) ? QStringLiteral("changed %1").arg(i) : QStringLiteral("line %1").arg(i));
-    return lines.join(QLatin1Char('\n'));
-}
-
-} // namespace
+using orvane::test::linesWithChangeAt;
+using orvane::test::numberedLines;
 
 TEST(TextDiffHelperTest, EmptyAndIdenticalTextsGiveTheEmptyResult)
 {
@@ -90,16 +78,86 @@ TEST(TextDiffHelperTest, PreviewCapsChangedLinesButCountsThemAll)
     EXPECT_EQ(preview.deletions, 10);
 }
 
-TEST(TextDiffHelperTest, LargeMiddlesFallBackToRemoveAllAddAll)
+TEST(TextDiffHelperTest, LargeMiddlesStillGiveTheMinimalDiff)
 {
+    // 300 x 300 middle lines with only the first and the last changed.
     const QString oldText = numberedLines(300);
     QString newText = numberedLines(300);
     newText.replace(QStringLiteral("line 1\n"), QStringLiteral("first\n"));
     newText.append(QStringLiteral("x"));
     const auto full = TextDiffHelper::computeFull(newText, oldText);
-    EXPECT_EQ(full.deletions, 300);
-    EXPECT_EQ(full.additions, 300);
-    EXPECT_EQ(TextDiffHelper::changeCount(newText, oldText), 600);
+    EXPECT_EQ(full.deletions, 2);
+    EXPECT_EQ(full.additions, 2);
+    EXPECT_EQ(full.hunkCount, 2);
+    EXPECT_EQ(TextDiffHelper::changeCount(newText, oldText), 4);
+
+    // Two one-line edits 900 lines apart in a 1,000-line file.
+    const auto apart = TextDiffHelper::computeFull(linesWithChangeAt(1000, {50, 950}), numberedLines(1000));
+    EXPECT_EQ(apart.additions, 2);
+    EXPECT_EQ(apart.deletions, 2);
+    ASSERT_EQ(apart.lines.size(), 4);
+    EXPECT_EQ(apart.lines.at(2), (AiDiffLine{AiDiffLineType::remove, QStringLiteral("line 950"), 950, std::nullopt}));
+    EXPECT_EQ(apart.lines.at(3), (AiDiffLine{AiDiffLineType::add, QStringLiteral("changed 950"), std::nullopt, 950}));
+}
+
+namespace {
+
+// The length of a longest common subsequence by the plain table: the
+// reference the engine's edit scripts are measured against.
+int referenceLcs(const QStringList &a, const QStringList &b)
+{
+    std::vector<std::vector<int>> t(size_t(a.size() + 1), std::vector<int>(size_t(b.size() + 1), 0));
+    for (qsizetype i = a.size() - 1; i >= 0; --i)
+        for (qsizetype j = b.size() - 1; j >= 0; --j)
+            t[size_t(i)][size_t(j)] = a.at(i) == b.at(j) ? 1 + t[size_t(i + 1)][size_t(j + 1)]
+                                                         : std::max(t[size_t(i + 1)][size_t(j)], t[size_t(i)][size_t(j + 1)]);
+    return t[0][0];
+}
+
+QString rebuiltSide(const QList<AiDiffLine> &lines, AiDiffLineType skipped)
+{
+    QStringList out;
+    for (const auto &line : lines) {
+        if (line.type != skipped)
+            out.append(line.text);
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TEST(TextDiffHelperTest, EditScriptsAreShortestAndRebuildBothTexts)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        QStringList a;
+        QStringList b;
+        const int n = 1 + int(random() % 40);
+        const int m = 1 + int(random() % 40);
+        const int alphabet = 2 + int(random() % 6);
+        for (int i = 0; i < n; ++i)
+            a.append(QString::number(random() % alphabet));
+        for (int j = 0; j < m; ++j)
+            b.append(QString::number(random() % alphabet));
+        const QString oldText = a.join(QLatin1Char('\n'));
+        const QString newText = b.join(QLatin1Char('\n'));
+        const int lcs = referenceLcs(a, b);
+        const auto editor = TextDiffHelper::compute(newText, oldText, 1000, 0);
+        SCOPED_TRACE(QStringLiteral("old %1 / new %2").arg(a.join(QLatin1Char(',')), b.join(QLatin1Char(','))).toStdString());
+        EXPECT_EQ(TextDiffHelper::changeCount(newText, oldText), (n - lcs) + (m - lcs));
+        EXPECT_EQ(editor.deletions, n - lcs);
+        EXPECT_EQ(editor.additions, m - lcs);
+        if (editor.hunkCount == 0)
+            continue;
+        // With context wider than the texts the one hunk is the whole script.
+        EXPECT_EQ(rebuiltSide(editor.lines, AiDiffLineType::add), oldText);
+        EXPECT_EQ(rebuiltSide(editor.lines, AiDiffLineType::remove), newText);
+        // Inside each changed block the removed lines come first.
+        for (qsizetype k = 1; k < editor.lines.size(); ++k) {
+            EXPECT_FALSE(editor.lines.at(k - 1).type == AiDiffLineType::add
+                         && editor.lines.at(k).type == AiDiffLineType::remove);
+        }
+    }
 }
 
 TEST(TextDiffHelperTest, LineBreakStyleCountsAsAChange)

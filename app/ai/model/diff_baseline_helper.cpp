@@ -1,0 +1,136 @@
+#include "app/ai/model/diff_baseline_helper.h"
+
+#include "app/core/clock.h"
+#include "app/core/log.h"
+#include "app/core/spawn.h"
+#include "app/platform/cloud_workspace_helper.h"
+
+namespace orvane {
+namespace {
+
+constexpr qint64 kHeadCacheMs = 30000;
+constexpr qsizetype kHeadCacheEntries = 128;
+
+QString baselineKeyForm(const QString &path)
+{
+    QString out = path;
+    out.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return out.startsWith(QLatin1Char('/')) ? out.mid(1) : out;
+}
+
+} // namespace
+
+const QString &DiffBaselineHelper::placeholder()
+{
+    static const QString text(QChar(0x0001));
+    return text;
+}
+
+bool DiffBaselineHelper::isUsableBaselineText(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty() && *text != placeholder();
+}
+
+std::optional<QString> DiffBaselineHelper::lookupInBaselineMap(const DiffBaselineMap &map, const QString &path)
+{
+    if (map.isEmpty())
+        return std::nullopt;
+    for (const auto &[key, value] : map) {
+        if (key == path && isUsableBaselineText(value))
+            return value;
+    }
+    const QString normalized = baselineKeyForm(path);
+    for (const auto &[key, value] : map) {
+        if (key == normalized && isUsableBaselineText(value))
+            return value;
+    }
+    const QString name = normalized.section(QLatin1Char('/'), -1);
+    if (normalized.isEmpty() || name.isEmpty())
+        return std::nullopt;
+    std::optional<std::pair<QString, QString>> found;
+    for (const auto &[key, value] : map) {
+        if (!isUsableBaselineText(value))
+            continue;
+        const QString own = baselineKeyForm(key);
+        if (own != name && !own.endsWith(QLatin1Char('/') + name))
+            continue;
+        if (found && found->first != own)
+            return std::nullopt;
+        found = std::pair<QString, QString>(own, value);
+    }
+    return found ? std::optional<QString>(found->second) : std::nullopt;
+}
+
+QString DiffBaselineHelper::repairStoredBaseline(const std::optional<QString> &projectRoot, const QString &path,
+                                                 const QString &stored)
+{
+    if (!stored.isEmpty() || !projectRoot)
+        return stored;
+    const auto head = GitDiffBaselineHelper::instance().headContent(projectRoot, path);
+    return head && !head->isEmpty() ? *head : stored;
+}
+
+GitDiffBaselineHelper &GitDiffBaselineHelper::instance()
+{
+    static GitDiffBaselineHelper helper;
+    return helper;
+}
+
+void GitDiffBaselineHelper::setHeadReader(HeadReader reader) { m_reader = std::move(reader); }
+
+void GitDiffBaselineHelper::clear()
+{
+    m_cache.clear();
+}
+
+std::optional<QString> GitDiffBaselineHelper::headContent(const std::optional<QString> &projectRoot,
+                                                          const QString &path)
+{
+    const auto projectId = projectRoot ? CloudWorkspaceHelper::projectIdFromRoot(*projectRoot) : std::nullopt;
+    if (!projectId || projectId->isEmpty())
+        return std::nullopt;
+    const QString key = *projectId + QChar(0) + path;
+    const auto it = m_cache.constFind(key);
+    if (it != m_cache.cend() && Clock::instance().nowMs() - it->storedAtMs <= kHeadCacheMs)
+        return it->text;
+    if (!m_inFlight.contains(key)) {
+        m_inFlight.insert(key);
+        spawn(prefetch(key, *projectId, path), QStringLiteral("GitDiffBaselineHelper.prefetch"));
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> GitDiffBaselineHelper::prefetch(QString key, QString projectId, QString path)
+{
+    std::optional<QString> text;
+    try {
+        if (m_reader) {
+            auto read = m_reader(projectId, path);
+            text = co_await std::move(read);
+        }
+    } catch (const std::exception &error) {
+        log(QStringLiteral("GitDiffBaselineHelper: ") + QString::fromUtf8(error.what()));
+    } catch (...) {
+        log(QStringLiteral("GitDiffBaselineHelper: unknown error"));
+    }
+    store(key, std::move(text));
+    m_inFlight.remove(key);
+}
+
+void GitDiffBaselineHelper::store(const QString &key, std::optional<QString> text)
+{
+    const qint64 now = Clock::instance().nowMs();
+    if (m_cache.size() >= kHeadCacheEntries) {
+        for (auto it = m_cache.begin(); it != m_cache.end();) {
+            if (now - it->storedAtMs > kHeadCacheMs)
+                it = m_cache.erase(it);
+            else
+                ++it;
+        }
+        if (m_cache.size() >= kHeadCacheEntries)
+            m_cache.clear();
+    }
+    m_cache.insert(key, {std::move(text), now});
+}
+
+} // namespace orvane

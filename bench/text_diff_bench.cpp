@@ -1,0 +1,107 @@
+// Figures of the line diff engine on two 10,000-line files: (a) 100
+// scattered changed lines, budget 10 ms; (b) the same lines shuffled, every
+// line shared and the edit distance near its maximum, budget 1 s. Memory is
+// the growth of the process's peak resident size across the runs, which
+// stays linear in the input. Run a Release build; CI does not run it.
+#include "app/ai/model/text_diff_helper.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+using namespace orvane;
+
+namespace {
+
+long peakResidentKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct Timing {
+    double wallMs = 1e18;
+    double cpuMs = 1e18;
+};
+
+// Best of five, in wall time and in this process's CPU time: on a busy
+// machine the CPU time is the figure that compares.
+Timing bestOfFive(const std::function<void()> &run)
+{
+    Timing best;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        const double cpuStart = cpuMs();
+        timer.start();
+        run();
+        best.wallMs = std::min(best.wallMs, timer.nsecsElapsed() / 1e6);
+        best.cpuMs = std::min(best.cpuMs, cpuMs() - cpuStart);
+    }
+    return best;
+}
+
+void report(const char *name, const QString &newText, const QString &oldText, double budgetMs)
+{
+    const long before = peakResidentKb();
+    TextDiffResult result;
+    qint64 changes = 0;
+    const Timing diff = bestOfFive([&] { result = TextDiffHelper::compute(newText, oldText, 3, 0); });
+    const Timing count = bestOfFive([&] { changes = TextDiffHelper::changeCount(newText, oldText); });
+    const long grown = peakResidentKb() - before;
+    std::printf("%s: compute %.2f ms CPU (%.2f ms wall), changeCount %.2f ms CPU (%.2f ms wall); budget %.0f ms: %s; "
+                "+%lld -%lld, %lld hunks, %lld display lines, change count %lld; peak memory grew %ld KiB\n",
+                name, diff.cpuMs, diff.wallMs, count.cpuMs, count.wallMs, budgetMs,
+                diff.cpuMs <= budgetMs ? "within budget" : "OVER BUDGET",
+                static_cast<long long>(result.additions), static_cast<long long>(result.deletions),
+                static_cast<long long>(result.hunkCount), static_cast<long long>(result.lines.size()),
+                static_cast<long long>(changes), grown);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    constexpr int kLines = 10000;
+    QStringList lines;
+    lines.reserve(kLines);
+    for (int i = 0; i < kLines; ++i)
+        lines.append(QStringLiteral("    final value%1 = compute(%1, \"row %1\");").arg(i));
+    const QString oldText = lines.join(QLatin1Char('\n'));
+    std::printf("input: two texts of %d lines, %lld UTF-16 units each\n", kLines,
+                static_cast<long long>(oldText.size()));
+
+    QStringList scattered = lines;
+    std::mt19937 random(20261217);
+    for (int k = 0; k < 100; ++k) {
+        const int at = static_cast<int>(random() % kLines);
+        scattered[at] = QStringLiteral("    // changed line %1").arg(k);
+    }
+    // "a" or "b" as the first argument runs that case alone (for a profiler).
+    const QString only = argc > 1 ? QString::fromUtf8(argv[1]) : QString();
+    if (only != QLatin1String("b"))
+        report("(a) 100 scattered changed lines", scattered.join(QLatin1Char('\n')), oldText, 10);
+    if (only == QLatin1String("a"))
+        return 0;
+
+    QStringList shuffled = lines;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    report("(b) the same lines shuffled", shuffled.join(QLatin1Char('\n')), oldText, 1000);
+    return 0;
+}
