@@ -24,6 +24,7 @@
 #include "app/ide/controller_debug.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/ide_cloud_auto_save_helper.h"
+#include "app/ide/ide_project_view_hooks.h"
 #include "app/platform/app_process_exit_helper.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/get_storage_helper.h"
@@ -192,6 +193,7 @@ void FeatureHooks::install()
         [](const QString &text) { return ConversationContextHelper::instance().estimateTokens(text); });
     ProjectHooks::installed() = featureProjectHooks();
     ProjectEmbeddedFunctions::install();
+    IdeProjectViewHooks::install();
     SkillPathRules::install({&OrvaneCursorSkillSyncHelper::isOrvaneLeakPath,
                              &AiConfidentialAssetCatalog::isConfidentialPath,
                              &OrvaneCursorSkillSyncHelper::_isOrvaneLeakText});
