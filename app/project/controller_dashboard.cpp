@@ -2,10 +2,12 @@
 
 #include "app/account/controller_account.h"
 #include "app/core/app_container.h"
+#include "app/core/errors.h"
 #include "app/core/spawn.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/platform/product_analytics_helper.h"
 #include "app/project/controller_project.h"
+#include "app/project/project_export_helper.h"
 #include "app/project/project_hooks.h"
 #include "app/project/project_last_opened_helper.h"
 #include "app/project/project_orphan_local_cleanup_helper.h"
@@ -33,6 +35,10 @@ ControllerDashboard::Deps dashboardAppDeps()
     deps.openProjectId = [] {
         const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
         return project ? project->uid : QString();
+    };
+    deps.closeOpenProject = []() -> QCoro::Task<void> {
+        appContainer().read<ControllerProject>().clearProject();
+        co_return;
     };
     deps.isOnline = [] { return appContainer().read<ControllerNetwork>().isConnected(); };
     deps.cleanupOrphans = &ProjectOrphanLocalCleanupHelper::cleanupUnreachableProjects;
@@ -338,6 +344,19 @@ void ControllerDashboard::cancelStream()
     m_searchNotifyTimer = TimerHandle();
     m_searchRunTimer.cancel();
     m_searchRunTimer = TimerHandle();
+}
+
+QCoro::Task<void> ControllerDashboard::deleteLocalCopyForLeave(std::optional<QString> localDiskPath,
+                                                               QString projectId)
+{
+    if (m_deps.openProjectId && m_deps.closeOpenProject && m_deps.openProjectId() == projectId) {
+        QCoro::Task<void> closing = m_deps.closeOpenProject();
+        co_await std::move(closing);
+    }
+    QCoro::Task<std::optional<QString>> deleting = ProjectExportHelper::deleteManagedLocalProject(localDiskPath, projectId);
+    const std::optional<QString> warning = co_await std::move(deleting);
+    if (warning)
+        throw OrvaneError(*warning);
 }
 
 } // namespace orvane

@@ -31,6 +31,8 @@ public:
         std::function<std::optional<QString>()> currentMemberUid;
         // The id of the project open in the editor, or empty.
         std::function<QString()> openProjectId;
+        // Closes the project open in the editor (a project being left).
+        std::function<QCoro::Task<void>()> closeOpenProject;
         // Whether the network status reads connected.
         std::function<bool()> isOnline;
         // The local orphan purge after a reload.
@@ -74,6 +76,9 @@ public:
 
     QCoro::Task<std::optional<ProjectModel>> createProject(QString description, QString name, QString typeId);
     void removeProjectLocally(const QString &projectId);
+    // A project the user leaves: closed when it is the open one, then its
+    // managed local folder deleted. Throws when the folder cannot be removed.
+    QCoro::Task<void> deleteLocalCopyForLeave(std::optional<QString> localDiskPath, QString projectId);
     void _upsertProjectLocally(const ProjectModel &project);
     void recordProjectOpened(const QString &projectId);
     void cancelStream();

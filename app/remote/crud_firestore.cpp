@@ -16,6 +16,16 @@ CRUDFirestore &CRUDFirestore::instance()
 
 CRUDFirestore::CRUDFirestore() : m_errorLog(std::make_unique<ErrorLog>(*this)) {}
 
+CRUDFirestore::CRUDFirestore(std::shared_ptr<DocumentStore> store)
+    : m_store(std::move(store)), m_errorLog(std::make_unique<ErrorLog>(*this))
+{
+}
+
+std::shared_ptr<DocumentStore> CRUDFirestore::activeStore() const
+{
+    return m_store ? m_store : BackendApp::documentStore();
+}
+
 CRUDFirestore::~CRUDFirestore() = default;
 
 void CRUDFirestore::resetForTest()
@@ -55,7 +65,7 @@ void CRUDFirestore::logFailure(const QString &operation, const std::exception_pt
 QCoro::Task<std::optional<QVariantMap>> CRUDFirestore::readDocument(QString operation, std::function<QString()> path)
 {
     try {
-        const auto store = BackendApp::documentStore();
+        const auto store = activeStore();
         const DocumentSnapshot snapshot = co_await store->get(path());
         if (snapshot.exists)
             co_return documentMap(snapshot);
@@ -70,7 +80,7 @@ QCoro::Task<std::optional<QString>> CRUDFirestore::writeDocument(QString operati
                                                                  QVariantMap data, bool isMerge, QString documentId)
 {
     try {
-        const auto store = BackendApp::documentStore();
+        const auto store = activeStore();
         co_await store->set(path(), data, isMerge ? WriteMode::Merge : WriteMode::Replace);
         co_return QString(documentId);
     } catch (...) {
@@ -88,7 +98,7 @@ QCoro::Task<std::optional<QVariantMap>> CRUDFirestore::getDocument(QString colle
 QCoro::Task<FirestoreDocumentRead> CRUDFirestore::getDocumentFromServer(QString collectionPath, QString documentId)
 {
     try {
-        const auto store = BackendApp::documentStore();
+        const auto store = activeStore();
         const DocumentSnapshot snapshot =
             co_await store->get(documentPath(collectionPath, documentId), ReadSource::Server);
         if (!snapshot.exists || snapshot.data.isEmpty())
@@ -114,7 +124,7 @@ QCoro::Task<std::optional<QString>> CRUDFirestore::setDocument(QString collectio
 QCoro::Task<bool> CRUDFirestore::updateDocument(QString collectionPath, QVariantMap data, QString documentId)
 {
     try {
-        const auto store = BackendApp::documentStore();
+        const auto store = activeStore();
         co_await store->update(documentPath(collectionPath, documentId), data);
         co_return true;
     } catch (...) {
@@ -153,7 +163,7 @@ QCoro::Task<bool> CRUDFirestore::deleteSubcollectionDocument(QString collectionP
                                                              QString subcollectionName, QString subdocumentId)
 {
     try {
-        const auto store = BackendApp::documentStore();
+        const auto store = activeStore();
         const QString path = subcollectionDocumentPath(collectionPath, documentId, subcollectionName, subdocumentId);
         co_await store->remove(path);
         co_return true;
@@ -190,7 +200,7 @@ QCoro::Task<FirestoreCreateOutcome> CRUDFirestore::createDocumentIfAbsent(QVaria
                                                                          QString documentId)
 {
     try {
-        const auto store = BackendApp::documentStore();
+        const auto store = activeStore();
         TransactionOptions options;
         options.maxAttempts = kCreateIfAbsentAttempts;
         options.timeoutMs = kCreateIfAbsentTimeoutMs;
@@ -211,7 +221,7 @@ QCoro::Task<FirestoreCreateOutcome> CRUDFirestore::createSubcollectionDocumentIf
                                                                                        QString subdocumentId)
 {
     try {
-        const auto store = BackendApp::documentStore();
+        const auto store = activeStore();
         const QString path = subcollectionDocumentPath(collectionPath, documentId, subcollectionName, subdocumentId);
         TransactionOptions options;
         options.maxAttempts = kCreateIfAbsentAttempts;
@@ -232,7 +242,7 @@ QCoro::Task<bool> CRUDFirestore::commitDocumentSets(QString collectionPath, QLis
     for (int attempt = 1;; ++attempt) {
         bool retry = false;
         try {
-            const auto store = BackendApp::documentStore();
+            const auto store = activeStore();
             WriteBatch batch;
             for (const FirestoreBatchItem &item : items)
                 batch.set(documentPath(collectionPath, item.documentId), item.data, WriteMode::Replace);

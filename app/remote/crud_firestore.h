@@ -26,8 +26,10 @@ class ErrorLog;
 // maps of their fields with the document's id under "uid" (replacing a stored
 // "uid" field). Nothing here throws to a caller: failures give none, false,
 // an empty list or an outcome value, and log one line
-// "CRUDFirestore.<operation>: <error>". The store is looked up on every call,
-// so it is whichever one the back-end app holds at that moment.
+// "CRUDFirestore.<operation>: <error>". The app's instance looks the store
+// up on every call, so it is whichever one the back-end app holds at that
+// moment; an instance made over a given store (a second signed-in client in
+// a test, a caller-bound handle) always uses that one.
 class CRUDFirestore {
 public:
     using DocumentMapListener = std::function<void(const QVariantMap &)>;
@@ -43,6 +45,7 @@ public:
     static constexpr int kMaxIdsPerQuery = 30;
 
     static CRUDFirestore &instance();
+    explicit CRUDFirestore(std::shared_ptr<DocumentStore> store);
     ~CRUDFirestore();
 
     // --- single documents ---------------------------------------------------
@@ -164,6 +167,9 @@ public:
 private:
     CRUDFirestore();
 
+    // The given store, else the back-end app's (which throws until there is one).
+    std::shared_ptr<DocumentStore> activeStore() const;
+
     static QCoro::Task<void> deleteDocumentRecursively(std::shared_ptr<DocumentStore> store, QString path);
     static QCoro::Task<void> deleteCollectionRecursively(std::shared_ptr<DocumentStore> store, QString path);
     static QCoro::Task<void> deleteMatchingDocuments(std::shared_ptr<DocumentStore> store, QString collectionPath,
@@ -177,18 +183,19 @@ private:
     // One document read, or replaced/merged, at the path `path` builds; the
     // path is built inside the guard, so a refused id is a logged failure
     // like any other. A write gives `documentId` back on success.
-    static QCoro::Task<std::optional<QVariantMap>> readDocument(QString operation, std::function<QString()> path);
-    static QCoro::Task<std::optional<QString>> writeDocument(QString operation, std::function<QString()> path,
+    QCoro::Task<std::optional<QVariantMap>> readDocument(QString operation, std::function<QString()> path);
+    QCoro::Task<std::optional<QString>> writeDocument(QString operation, std::function<QString()> path,
                                                              QVariantMap data, bool isMerge, QString documentId);
-    static QCoro::Task<std::optional<QList<QVariantMap>>> readList(QString operation, std::function<Query()> build);
-    static QCoro::Task<std::optional<FirestorePageResult>> readPage(QString operation, std::function<Query()> build,
+    QCoro::Task<std::optional<QList<QVariantMap>>> readList(QString operation, std::function<Query()> build);
+    QCoro::Task<std::optional<FirestorePageResult>> readPage(QString operation, std::function<Query()> build,
                                                                     int pageSize);
-    static Subscription listenList(const std::function<Query()> &build,
+    Subscription listenList(const std::function<Query()> &build,
                                    std::function<void(const QuerySnapshot &)> onSnapshot, StoreErrorListener onError);
     // Delivers a failure to start a stream on the event loop, unless the
     // subscription has ended by then.
     static Subscription deferredStreamError(const std::exception_ptr &error, StoreErrorListener onError);
 
+    std::shared_ptr<DocumentStore> m_store;
     QMap<LoadType, std::optional<DocumentSnapshot>> m_lastBatches;
     std::unique_ptr<ErrorLog> m_errorLog;
 };

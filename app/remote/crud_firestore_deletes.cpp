@@ -102,7 +102,7 @@ QCoro::Task<void> CRUDFirestore::deleteMatchingDocuments(std::shared_ptr<Documen
 QCoro::Task<bool> CRUDFirestore::deleteDocument(QString collectionPath, QString documentId)
 {
     try {
-        const auto store = BackendApp::documentStore();
+        const auto store = activeStore();
         co_await deleteDocumentRecursively(store, documentPath(collectionPath, documentId));
         co_return true;
     } catch (...) {
@@ -114,7 +114,7 @@ QCoro::Task<bool> CRUDFirestore::deleteDocument(QString collectionPath, QString 
 QCoro::Task<bool> CRUDFirestore::deleteCollectionDocuments(QString collectionPath)
 {
     try {
-        const auto store = BackendApp::documentStore();
+        const auto store = activeStore();
         co_await deleteCollectionRecursively(store, collectionPath);
         co_return true;
     } catch (...) {
@@ -126,7 +126,7 @@ QCoro::Task<bool> CRUDFirestore::deleteCollectionDocuments(QString collectionPat
 QCoro::Task<bool> CRUDFirestore::deleteDocumentsWhere(QString collectionPath, QString field, QVariant value)
 {
     try {
-        const auto store = BackendApp::documentStore();
+        const auto store = activeStore();
         co_await deleteMatchingDocuments(store, collectionPath, field, value);
         co_return true;
     } catch (...) {

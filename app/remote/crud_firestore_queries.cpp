@@ -86,7 +86,7 @@ QCoro::Task<std::optional<QList<QVariantMap>>> CRUDFirestore::readList(QString o
                                                                        std::function<Query()> build)
 {
     try {
-        const auto store = BackendApp::documentStore();
+        const auto store = activeStore();
         const QuerySnapshot snapshot = co_await store->get(build());
         co_return crudQueryDocumentMaps(snapshot.docs);
     } catch (...) {
@@ -99,7 +99,7 @@ QCoro::Task<std::optional<FirestorePageResult>> CRUDFirestore::readPage(QString 
                                                                         std::function<Query()> build, int pageSize)
 {
     try {
-        const auto store = BackendApp::documentStore();
+        const auto store = activeStore();
         const QuerySnapshot snapshot = co_await store->get(build().limit(pageSize));
         if (snapshot.isEmpty())
             co_return std::nullopt;
@@ -193,7 +193,7 @@ QCoro::Task<QList<QVariantMap>> CRUDFirestore::getProjectDocumentsByIds(QStringL
     if (projectIds.isEmpty())
         co_return documents;
     try {
-        const auto store = BackendApp::documentStore();
+        const auto store = activeStore();
         const QStringList ids = crudDistinctIds(projectIds);
         for (qsizetype start = 0; start < ids.size(); start += kMaxIdsPerQuery) {
             QVariantList chunk;
@@ -217,7 +217,7 @@ QCoro::Task<std::optional<QList<QVariantMap>>> CRUDFirestore::getReadableProject
         co_return documents;
     std::shared_ptr<DocumentStore> store;
     try {
-        store = BackendApp::documentStore();
+        store = activeStore();
     } catch (...) {
         logFailure(QStringLiteral("getReadableProjectDocumentsByIds"), std::current_exception());
         co_return std::nullopt;
@@ -280,7 +280,7 @@ Subscription CRUDFirestore::listenList(const std::function<Query()> &build,
                                        StoreErrorListener onError)
 {
     try {
-        const auto store = BackendApp::documentStore();
+        const auto store = activeStore();
         return store->listenQuery(build(), std::move(onSnapshot), onError);
     } catch (...) {
         return deferredStreamError(std::current_exception(), onError);
@@ -291,7 +291,7 @@ Subscription CRUDFirestore::streamDocument(const QString &collectionPath, const 
                                            DocumentMapListener onEvent, StoreErrorListener onError)
 {
     try {
-        const auto store = BackendApp::documentStore();
+        const auto store = activeStore();
         return store->listenDocument(
             documentPath(collectionPath, documentId),
             [onEvent = std::move(onEvent)](const DocumentSnapshot &snapshot) {

@@ -31,6 +31,7 @@
 #include "app/platform/skill_path_rules.h"
 #include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
+#include "app/project/controller_project_collaboration.h"
 #include "app/project/project_composer_hooks.h"
 #include "app/project/project_embedded_functions.h"
 #include "app/project/project_hooks.h"
@@ -134,6 +135,7 @@ AccountHooks featureAccountHooks()
     hooks.cancelUserStreams = []() -> QCoro::Task<void> {
         appContainer().read<ControllerSupport>().cancelSupportUnreadBadgeWatch();
         appContainer().read<ControllerRoadmap>().cancelFeedbackUnreadBadgeWatch();
+        appContainer().read<ControllerProjectCollaboration>().cancelStreams();
         co_return;
     };
     // The account deletion lists (and deletes) the dashboard's loaded projects.
@@ -166,6 +168,12 @@ ProjectHooks featureProjectHooks()
     };
     hooks.orvaneSkillEnabled = [] { return appContainer().read<ControllerAiAssistant>().orvaneSkillEnabled; };
     hooks.isDebugRunning = [] { return appContainer().read<ControllerDebug>().isRunning(); };
+    hooks.watchSelectedProjectMembership = [](const QString &projectId) {
+        appContainer().read<ControllerProjectCollaboration>().watchSelectedProjectMembership(projectId);
+    };
+    hooks.stopProjectMembershipWatch = [] {
+        appContainer().read<ControllerProjectCollaboration>()._stopProjectMembershipWatch();
+    };
     return hooks;
 }
 

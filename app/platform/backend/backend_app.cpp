@@ -1,6 +1,7 @@
 #include "app/platform/backend/backend_app.h"
 
 #include "app/core/log.h"
+#include "app/platform/auth_client.h"
 #include "app/platform/backend/embedded_document_store.h"
 
 namespace orvane {
@@ -21,12 +22,12 @@ void BackendApp::initialize(const BackendOptions &options)
     if (isInitialized())
         throw StoreError(StoreCode::AlreadyExists, QStringLiteral("The back-end app is already initialised"));
     if (options.inMemory) {
-        installedDocumentStore() = EmbeddedDocumentStore::openInMemory();
+        installedDocumentStore() = EmbeddedDocumentStore::openInMemory()->boundTo(&BackendApp::signedInCaller);
         return;
     }
     const QString path =
         options.databasePath.isEmpty() ? EmbeddedDocumentStore::defaultFilePath() : options.databasePath;
-    installedDocumentStore() = EmbeddedDocumentStore::openFile(path);
+    installedDocumentStore() = EmbeddedDocumentStore::openFile(path)->boundTo(&BackendApp::signedInCaller);
     log(QStringLiteral("BackendApp: using the embedded document store at %1").arg(path));
 }
 
@@ -38,6 +39,14 @@ std::shared_ptr<DocumentStore> BackendApp::documentStore()
                          QStringLiteral("The back-end app has not been initialised"));
     }
     return store;
+}
+
+std::optional<StoreCaller> BackendApp::signedInCaller()
+{
+    const std::optional<AuthUser> user = AuthClient::instance().currentUser();
+    if (!user || user->uid.isEmpty())
+        return std::nullopt;
+    return StoreCaller{user->uid, user->email};
 }
 
 void BackendApp::installDocumentStore(std::shared_ptr<DocumentStore> store)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/platform/backend/document_store.h"
+#include "app/platform/backend/store_caller.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace orvane {
 
@@ -27,9 +29,17 @@ public:
     // exists, or the store's error when it cannot be opened.
     static void initialize(const BackendOptions &options = {});
 
+    // The program's handle: bound to the signed-in user, so every write
+    // passes the store's access rules for that user (see
+    // EmbeddedDocumentStore::boundTo). An installed store is used as given.
     static std::shared_ptr<DocumentStore> documentStore();
 
-    // Makes `store` the app's document store (tests install an in-memory one).
+    // The signed-in user as the store's rules see it: the authentication
+    // client's current user with its credential's e-mail.
+    static std::optional<StoreCaller> signedInCaller();
+
+    // Makes `store` the app's document store (tests install an in-memory one,
+    // or a caller-bound handle of one).
     static void installDocumentStore(std::shared_ptr<DocumentStore> store);
     // Forgets the app and its store (tests).
     static void reset();

@@ -3,6 +3,7 @@
 #include "app/core/clock.h"
 #include "app/core/guarded_zone.h"
 #include "app/core/orvane_assert.h"
+#include "app/platform/backend/store_access_rules.h"
 #include "app/platform/backend/value_codec.h"
 
 #include <QObject>
@@ -180,7 +181,8 @@ struct EmbeddedDocumentStore::State {
         }
     }
 
-    void commitWrites(const std::vector<DocumentWrite> &writes, const std::vector<std::pair<QString, qint64>> &expected)
+    void commitWrites(const std::vector<DocumentWrite> &writes, const std::vector<std::pair<QString, qint64>> &expected,
+                      const StoreCallerSource *caller = nullptr)
     {
         checkThread();
         for (const auto &write : writes) {
@@ -193,7 +195,28 @@ struct EmbeddedDocumentStore::State {
             if (auto error = faults.take(StoreOperation::Commit, write.path))
                 throw *error;
         }
-        const auto committed = engine.commit(writes, expected, Clock::instance().nowMs() * 1000);
+        EmbeddedStoreEngine::Review review;
+        if (caller) {
+            const std::optional<StoreCaller> who = *caller ? (*caller)() : std::nullopt;
+            review = [this, who](const std::vector<CommitReviewItem> &changes) {
+                std::vector<StoreAccessRules::Change> checked;
+                checked.reserve(changes.size());
+                for (const CommitReviewItem &item : changes) {
+                    checked.push_back({item.path,
+                                       item.before ? std::optional<QVariantMap>(StoreValue::mapToVariant(*item.before))
+                                                   : std::nullopt,
+                                       item.after ? std::optional<QVariantMap>(StoreValue::mapToVariant(*item.after))
+                                                  : std::nullopt});
+                }
+                StoreAccessRules::check(who, checked, [this](const QString &path) -> std::optional<QVariantMap> {
+                    const auto stored = engine.read(StorePath::document(path));
+                    if (!stored)
+                        return std::nullopt;
+                    return StoreValue::mapToVariant(ValueCodec::decodeDocument(stored->data));
+                });
+            };
+        }
+        const auto committed = engine.commit(writes, expected, Clock::instance().nowMs() * 1000, review);
         notify(committed);
     }
 
@@ -215,7 +238,12 @@ namespace {
 
 class EmbeddedTransaction final : public Transaction {
 public:
-    explicit EmbeddedTransaction(std::weak_ptr<EmbeddedDocumentStore::State> state) : m_state(std::move(state)) {}
+    // A caller makes it a caller-bound transaction; none: unchecked.
+    explicit EmbeddedTransaction(std::weak_ptr<EmbeddedDocumentStore::State> state,
+                                 std::shared_ptr<const StoreCallerSource> caller = nullptr)
+        : m_state(std::move(state)), m_caller(std::move(caller))
+    {
+    }
 
     QCoro::Task<DocumentSnapshot> get(QString documentPath) override
     {
@@ -247,7 +275,7 @@ protected:
     {
         if (m_reads.empty() && m_writes.isEmpty())
             co_return;
-        lockedState()->commitWrites(m_writes.writes(), m_reads);
+        lockedState()->commitWrites(m_writes.writes(), m_reads, m_caller.get());
         co_return;
     }
 
@@ -261,10 +289,62 @@ private:
     }
 
     std::weak_ptr<EmbeddedDocumentStore::State> m_state;
+    std::shared_ptr<const StoreCallerSource> m_caller;
     std::vector<std::pair<QString, qint64>> m_reads;
 };
 
 } // namespace
+
+// The caller-bound handle: the store's reads and listeners, its writes
+// checked for the caller.
+class EmbeddedCallerBoundStore final : public DocumentStore {
+public:
+    EmbeddedCallerBoundStore(std::shared_ptr<EmbeddedDocumentStore> store, StoreCallerSource caller)
+        : m_store(std::move(store)), m_caller(std::make_shared<const StoreCallerSource>(std::move(caller)))
+    {
+    }
+
+    QCoro::Task<DocumentSnapshot> get(QString documentPath, ReadSource source = ReadSource::Default) override
+    {
+        return m_store->get(std::move(documentPath), source);
+    }
+    QCoro::Task<QuerySnapshot> get(Query query, ReadSource source = ReadSource::Default) override
+    {
+        return m_store->get(std::move(query), source);
+    }
+    QCoro::Task<void> commit(WriteBatch batch) override
+    {
+        if (batch.isEmpty())
+            co_return;
+        m_store->m_state->commitWrites(batch.writes(), {}, m_caller.get());
+        co_return;
+    }
+    Subscription listenDocument(const QString &documentPath, DocumentListener onNext,
+                                StoreErrorListener onError = {}) override
+    {
+        return m_store->listenDocument(documentPath, std::move(onNext), std::move(onError));
+    }
+    Subscription listenQuery(const Query &query, QueryListener onNext, StoreErrorListener onError = {}) override
+    {
+        return m_store->listenQuery(query, std::move(onNext), std::move(onError));
+    }
+
+protected:
+    std::shared_ptr<Transaction> beginTransaction() override
+    {
+        return std::make_shared<EmbeddedTransaction>(m_store->m_state, m_caller);
+    }
+
+private:
+    std::shared_ptr<EmbeddedDocumentStore> m_store;
+    std::shared_ptr<const StoreCallerSource> m_caller;
+};
+
+std::shared_ptr<DocumentStore> EmbeddedDocumentStore::boundTo(StoreCallerSource caller)
+{
+    return std::make_shared<EmbeddedCallerBoundStore>(
+        std::static_pointer_cast<EmbeddedDocumentStore>(shared_from_this()), std::move(caller));
+}
 
 QString EmbeddedDocumentStore::defaultFilePath()
 {

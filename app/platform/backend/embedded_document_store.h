@@ -2,6 +2,7 @@
 
 #include "app/platform/backend/document_store.h"
 #include "app/platform/backend/embedded_store_engine.h"
+#include "app/platform/backend/store_caller.h"
 #include "app/platform/backend/store_fault_hook.h"
 
 #include <memory>
@@ -27,6 +28,14 @@ public:
 
     ~EmbeddedDocumentStore() override;
 
+    // A handle on this store whose writes (alone, batched or in a
+    // transaction) are checked against the store's access rules for the
+    // caller `caller` gives at that moment (StoreAccessRules); a refused
+    // commit fails with "permission-denied" and changes nothing. Reads and
+    // listeners are this store's own. This store itself stays unchecked: it
+    // is the back end's own access.
+    std::shared_ptr<DocumentStore> boundTo(StoreCallerSource caller);
+
     QCoro::Task<DocumentSnapshot> get(QString documentPath, ReadSource source = ReadSource::Default) override;
     QCoro::Task<QuerySnapshot> get(Query query, ReadSource source = ReadSource::Default) override;
     QCoro::Task<void> commit(WriteBatch batch) override;
@@ -47,6 +56,8 @@ protected:
     std::shared_ptr<Transaction> beginTransaction() override;
 
 private:
+    friend class EmbeddedCallerBoundStore;
+
     EmbeddedDocumentStore(const QString &filePath);
 
     std::shared_ptr<State> m_state;

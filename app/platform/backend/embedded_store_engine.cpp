@@ -307,7 +307,7 @@ std::vector<LiveQueryResult::Entry> EmbeddedStoreEngine::query(const Query &quer
 
 std::vector<CommittedDocument> EmbeddedStoreEngine::commit(const std::vector<DocumentWrite> &writes,
                                                            const std::vector<std::pair<QString, qint64>> &expected,
-                                                           qint64 commitMicros)
+                                                           qint64 commitMicros, const Review &review)
 {
     struct Pending {
         StorePath path;
@@ -364,6 +364,19 @@ std::vector<CommittedDocument> EmbeddedStoreEngine::commit(const std::vector<Doc
             }
             Pending &entry = pending[index];
             entry.after = WriteApplier::apply(write, entry.after, commitTime);
+        }
+
+        if (review) {
+            std::vector<CommitReviewItem> changes;
+            changes.reserve(pending.size());
+            for (const Pending &entry : pending) {
+                changes.push_back({entry.path.path(),
+                                   entry.beforeData ? std::optional<StoreValue::Map>(
+                                                          ValueCodec::decodeDocument(*entry.beforeData))
+                                                    : std::nullopt,
+                                   entry.after});
+            }
+            review(changes);
         }
 
         std::vector<CommittedDocument> committed;

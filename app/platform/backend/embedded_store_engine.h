@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -51,6 +52,14 @@ struct CommittedDocument {
     std::optional<QByteArray> after;  // none: does not exist now
 };
 
+// One document a commit is about to change, for a review before anything is
+// written: its fields before and after the commit's writes.
+struct CommitReviewItem {
+    QString path;
+    std::optional<StoreValue::Map> before;
+    std::optional<StoreValue::Map> after;
+};
+
 // The SQLite side of the embedded store: tables, reads, queries and atomic
 // commits. Synchronous; the store above it turns calls into tasks and runs
 // the listeners.
@@ -79,10 +88,13 @@ public:
 
     // Applies the writes in order, all or none. Each `expected` document must
     // still have the version it was read at, else "aborted". `commitMicros`
-    // is the time server timestamps take.
+    // is the time server timestamps take. `review`, when given, sees every
+    // change inside the commit's transaction and refuses it by throwing;
+    // then nothing is written.
+    using Review = std::function<void(const std::vector<CommitReviewItem> &changes)>;
     std::vector<CommittedDocument> commit(const std::vector<DocumentWrite> &writes,
                                           const std::vector<std::pair<QString, qint64>> &expected,
-                                          qint64 commitMicros);
+                                          qint64 commitMicros, const Review &review = {});
 
 private:
     void openFile(const QString &filePath);
