@@ -5,14 +5,19 @@
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/core/clock.h"
+#include "app/core/spawn.h"
 #include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
+#include "app/project/controller_project_collaboration.h"
 #include "app/project/machine/project_machine_plan_panel.h"
+#include "app/project/team/project_team_access_panel.h"
+#include "app/project/team/project_team_settings_copy.h"
 #include "app/project/project_view_widgets.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dialog_shell.h"
 #include "app/ui/orvane_dialogs.h"
 #include "app/ui/orvane_icons.h"
+#include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_search_text_field.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/theme_values.h"
@@ -177,11 +182,39 @@ IdeSettingsDialog::IdeSettingsDialog(std::optional<ProjectModel> project, std::o
     row->addWidget(right, 1);
 
     setMinimumHeight(460);
-    auto follow = [this] {
-        rebuildList();
-    };
-    watch<ControllerProject>(this, follow);
-    watch<ControllerDashboard>(this, follow);
+    watch<ControllerProject>(this, [this] { followLiveProject(); });
+    watch<ControllerDashboard>(this, [this] { followLiveProject(); });
+    rebuildList();
+    QPointer<IdeSettingsDialog> self(this);
+    afterFrame(this, [self] {
+        if (self && self->m_project)
+            spawn(loadTeamSearchPhrases(self), QStringLiteral("IdeSettingsDialog._loadTeamSearchPhrases"));
+    });
+}
+
+QCoro::Task<void> IdeSettingsDialog::loadTeamSearchPhrases(QPointer<IdeSettingsDialog> self)
+{
+    const std::optional<ProjectModel> project = self->liveProject();
+    if (!project)
+        co_return;
+    try {
+        QCoro::Task<QStringList> loading = appContainer().read<ControllerProjectCollaboration>().teamSearchPhrases(*project);
+        const QStringList phrases = co_await std::move(loading);
+        if (!self)
+            co_return;
+        self->m_teamPhrases = phrases;
+        self->rebuildList();
+    } catch (...) {
+        // The search then goes without the team's names.
+    }
+}
+
+void IdeSettingsDialog::followLiveProject()
+{
+    if (auto *team = qobject_cast<ProjectTeamAccessPanel *>(m_body)) {
+        if (const std::optional<ProjectModel> project = liveProject())
+            team->setProject(*project);
+    }
     rebuildList();
 }
 
@@ -205,8 +238,10 @@ QString IdeSettingsDialog::corpus(const IdeSettingsSectionInfo &info) const
     const std::optional<ProjectModel> project = liveProject();
     switch (info.section) {
     case IdeSettingsSection::teamAccess:
+        parts << ProjectTeamSettingsCopy::phrases();
         if (project)
             parts << project->name;
+        parts << m_teamPhrases;
         break;
     case IdeSettingsSection::machine:
         parts << machineSectionPhrases();
@@ -284,13 +319,7 @@ void IdeSettingsDialog::rebuildList()
         entry.second->deleteLater();
     }
     m_entries.clear();
-    while (QLayoutItem *item = m_listLayout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearProjectViewLayout(m_listLayout);
     const QList<IdeSettingsSection> visible = visibleSections();
     if (!visible.isEmpty() && (!m_selected || !visible.contains(*m_selected)))
         m_selected = visible.first();
@@ -317,8 +346,17 @@ QWidget *IdeSettingsDialog::makeBody(IdeSettingsSection section)
 {
     const std::optional<ProjectModel> project = liveProject();
     switch (section) {
-    case IdeSettingsSection::teamAccess:
-        return nullptr;
+    case IdeSettingsSection::teamAccess: {
+        if (!project)
+            return nullptr;
+        // Leaving the project closes the settings.
+        QPointer<IdeSettingsDialog> self(this);
+        return new ProjectTeamAccessPanel(*project, [self] {
+            if (self)
+                if (OrvaneModalRoute *route = OrvaneModalRoute::of(self))
+                    route->pop();
+        });
+    }
     case IdeSettingsSection::machine:
         return project ? new ProjectMachinePlanPanel(*project) : nullptr;
     case IdeSettingsSection::account: {

@@ -3,6 +3,8 @@
 #include "app/project/project_model.h"
 
 #include <QList>
+#include <QPointer>
+#include <QStringList>
 #include <QString>
 #include <QWidget>
 
@@ -57,6 +59,8 @@ public:
     QWidget *entryFor(IdeSettingsSection section) const;
 
 private:
+    static QCoro::Task<void> loadTeamSearchPhrases(QPointer<IdeSettingsDialog> self);
+    void followLiveProject();
     void rebuildList();
     void rebuildBody();
     QString corpus(const IdeSettingsSectionInfo &info) const;
@@ -66,6 +70,7 @@ private:
     std::optional<IdeSettingsSection> m_selected;
     std::optional<IdeSettingsSection> m_bodyFor;
     QString m_query;
+    QStringList m_teamPhrases;
     OrvaneTextController *m_search = nullptr;
     OrvaneSearchTextField *m_searchField = nullptr;
     QWidget *m_list = nullptr;

@@ -4,7 +4,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
 class QLabel;
+class QLayout;
+class QScrollArea;
 
 namespace orvane {
 
@@ -23,5 +29,37 @@ protected:
 private:
     QColor m_tone;
 };
+
+// Empties a layout that a view rebuilds; the widgets go after the current
+// event (one of them may be what asked for the rebuild).
+void clearProjectViewLayout(QLayout *layout);
+
+// A one-pixel hairline.
+QWidget *projectViewDivider(QWidget *parent);
+
+// The frame of the list dialogs of the team views: a title over a subtitle
+// with a close button at the right, a divider, and a scrolling list.
+class ProjectListDialogFrame : public QWidget {
+    Q_OBJECT
+public:
+    ProjectListDialogFrame(const QString &title, QSize maxSize, QMargins listMargins, int listSpacing,
+                           QWidget *parent = nullptr);
+
+    QLabel *subtitleLabel() const { return m_subtitle; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    QWidget *list() const { return m_list; }
+
+Q_SIGNALS:
+    void closeRequested();
+
+private:
+    QLabel *m_subtitle = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_list = nullptr;
+};
+
+// Shows a list dialog made by `make`; completes when it closes.
+QCoro::Task<void> showProjectListDialog(QWidget *context, std::function<ProjectListDialogFrame *()> make,
+                                        QString routeName);
 
 } // namespace orvane

@@ -5,6 +5,7 @@
 #include "app/project/controller_project_machine.h"
 #include "app/project/machine/project_machine_plan_panel.h"
 #include "app/project/machine/project_machine_presence_views.h"
+#include "app/project/team/project_team_access_panel.h"
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_workspace_gateway.h"
@@ -78,6 +79,21 @@ TEST_F(IdeSettingsDialogTest, TheMachineSectionShowsThePlanPanelOfTheProject)
     QTest::mouseClick(dialog.entryFor(IdeSettingsSection::account), Qt::LeftButton);
     EXPECT_EQ(dialog.selectedSection(), IdeSettingsSection::account);
     EXPECT_EQ(qobject_cast<ProjectMachinePlanPanel *>(dialog.sectionBody()), nullptr);
+}
+
+TEST_F(IdeSettingsDialogTest, TheTeamSectionShowsTheTeamPanelAndIsFoundByItsTexts)
+{
+    IdeSettingsDialog dialog(sample, IdeSettingsSection::teamAccess);
+    dialog.resize(860, 600);
+    dialog.show();
+    EXPECT_EQ(dialog.breadcrumb()->text(), QStringLiteral("Project › Team & access"));
+    ASSERT_NE(qobject_cast<ProjectTeamAccessPanel *>(dialog.sectionBody()), nullptr);
+    test::processEvents();
+
+    dialog.setQuery(QStringLiteral("waiting to accept"));
+    EXPECT_EQ(dialog.visibleSections(), QList<IdeSettingsSection>{IdeSettingsSection::teamAccess});
+    dialog.setQuery(QStringLiteral("shop"));
+    EXPECT_TRUE(dialog.visibleSections().contains(IdeSettingsSection::teamAccess));
 }
 
 TEST_F(IdeSettingsDialogTest, TheSearchKeepsMatchingSectionsAndSaysWhenNoneMatch)
