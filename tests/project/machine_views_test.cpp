@@ -37,6 +37,8 @@ protected:
                                                  [this](QString, QString planId)
                                                      -> QCoro::Task<std::optional<QVariantMap>> {
                                                      saved.append(planId);
+                                                     if (saveDelayMs > 0)
+                                                         co_await Clock::delay(saveDelayMs);
                                                      co_return QVariantMap{{QStringLiteral("ok"), true}};
                                                  }})
     {
@@ -66,6 +68,7 @@ protected:
     ControllerProject project;
     ControllerDashboard dashboard;
     QStringList saved;
+    qint64 saveDelayMs = 0;
     ControllerProjectMachine machine;
     ProjectModel sample;
     QWidget window;
@@ -337,6 +340,22 @@ TEST_F(MachineViewsTest, ThePlanPanelLetsOnlyTheOwnerPickAndFreezesWhileSwitchin
         for (ProjectMachinePlanTile *tile : panel.picker()->tiles())
             EXPECT_EQ(tile->isTappable(), c.owner);
     }
+
+    // While a plan change runs, the panel says so and no tile reacts.
+    ProjectMachinePlanPanel panel(owned);
+    panel.show();
+    saveDelayMs = 1000;
+    auto applying = test::observe(machine.apply(QStringLiteral("large"), owned, false, false));
+    ASSERT_TRUE(machine.busy());
+    EXPECT_TRUE(panel.switchingLine()->isVisibleTo(&panel));
+    EXPECT_EQ(panel.switchingLine()->text(), QStringLiteral("Switching this project to its new machine."));
+    for (ProjectMachinePlanTile *tile : panel.picker()->tiles())
+        EXPECT_FALSE(tile->isTappable());
+    clock.advance(1000);
+    ASSERT_TRUE(test::pumpUntil([&] { return applying->done; }));
+    test::processEvents();
+    EXPECT_FALSE(panel.switchingLine()->isVisibleTo(&panel));
+    EXPECT_TRUE(panel.picker()->tiles()[0]->isTappable());
 }
 
 } // namespace

@@ -468,6 +468,26 @@ TEST_F(TeamViewsTest, CancellingSentInvitationsUpdatesTheDialogAndPutsFailuresBa
     delete panel;
 }
 
+TEST_F(TeamViewsTest, CancellingTheLastSentInvitationClosesTheDialogAndTheChipGoes)
+{
+    team.pending = {teamInvitation("i1", "a@x.io", 1000)};
+    ProjectTeamAccessPanel *panel = openPanel();
+    ASSERT_TRUE(test::pumpUntil([&] { return panel->sentInvitations().size() == 1; }));
+    EXPECT_TRUE(panel->sentChip()->isVisibleTo(panel));
+    QTest::mouseClick(panel->sentChip(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return inRoute<ProjectSentInvitationsDialog>() != nullptr; }));
+    QTest::mouseClick(inRoute<ProjectSentInvitationsDialog>()->cancelButtonFor(QStringLiteral("i1")), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return inRoute<OrvaneConfirmDialog>() != nullptr; }));
+    auto *confirm = inRoute<OrvaneConfirmDialog>();
+    EXPECT_EQ(confirm->cancelButton()->text(), QStringLiteral("Keep"));
+    QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return inRoute<ProjectSentInvitationsDialog>() == nullptr; }));
+    ASSERT_TRUE(test::pumpUntil([&] { return panel->sentInvitations().isEmpty(); }));
+    EXPECT_FALSE(panel->sentChip()->isVisibleTo(panel));
+    EXPECT_EQ(team.calls, QStringList{QStringLiteral("cancel i1")});
+    delete panel;
+}
+
 } // namespace
 } // namespace orvane
 

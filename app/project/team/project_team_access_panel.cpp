@@ -763,7 +763,7 @@ void ProjectTeamAccessPanel::rebuildPicker()
     m_accounts->setObjectName(QStringLiteral("teamInviteAccounts"));
     m_accounts->setPlaceholderText(QStringLiteral("Choose a user…"));
     for (const ProjectUserCandidate &candidate : m_candidates)
-        m_accounts->addItem(candidate.displayName + QLatin1Char('\n') + candidate.email, candidate.uid);
+        m_accounts->addItem(candidate.displayName + QStringLiteral(" · ") + candidate.email, candidate.uid);
     m_accounts->setCurrentIndex(m_chosen ? m_accounts->findData(*m_chosen) : -1);
     connect(m_accounts, &QComboBox::activated, this, [this](int index) {
         if (!m_accounts || index < 0)
