@@ -7,6 +7,7 @@
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/platform/product_analytics_helper.h"
 #include "app/project/controller_project.h"
+#include "app/project/controller_project_editor_presence.h"
 #include "app/project/project_export_helper.h"
 #include "app/project/project_hooks.h"
 #include "app/project/project_last_opened_helper.h"
@@ -37,8 +38,9 @@ ControllerDashboard::Deps dashboardAppDeps()
         return project ? project->uid : QString();
     };
     deps.closeOpenProject = []() -> QCoro::Task<void> {
+        QCoro::Task<void> leaving = appContainer().read<ControllerProjectEditorPresence>().stopSession();
+        co_await std::move(leaving);
         appContainer().read<ControllerProject>().clearProject();
-        co_return;
     };
     deps.isOnline = [] { return appContainer().read<ControllerNetwork>().isConnected(); };
     deps.cleanupOrphans = &ProjectOrphanLocalCleanupHelper::cleanupUnreachableProjects;

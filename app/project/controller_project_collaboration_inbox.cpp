@@ -52,7 +52,8 @@ bool ControllerProjectCollaboration::_isInvitee(const ProjectInvitationModel &in
 {
     if (invitation.inviteeUid)
         return *invitation.inviteeUid == user.uid;
-    return invitation.inviteeEmail == normalizeProjectEmail(user.email);
+    const QString email = normalizeProjectEmail(user.email);
+    return !email.isEmpty() && normalizeProjectEmail(invitation.inviteeEmail) == email;
 }
 
 // ---- badge ------------------------------------------------------------------
