@@ -14,6 +14,7 @@
 #include "app/ui/orvane_text_controller.h"
 
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -597,6 +598,20 @@ TEST_F(InvitationsInboxTest, ARejectedInvitationLeavesTheList)
         const std::optional<QVariantMap> doc = store.read(QStringLiteral("Notifications/") + first);
         return doc && doc->value(QStringLiteral("status")).toString() == QLatin1String("rejected");
     }));
+    delete inbox;
+}
+
+TEST_F(InvitationsInboxTest, AFailedAcceptTellsTheUserAndTheInvitationComesBack)
+{
+    // The invitation's project does not exist, so joining it fails.
+    seed(1);
+    test::LogCapture logs;
+    ProjectInvitationsDialogWidget *inbox = open();
+    ASSERT_TRUE(test::pumpUntil([&] { return inbox->tiles().size() == 1; }));
+    QTest::mouseClick(inbox->tiles().first()->acceptButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return logs.contains(QStringLiteral("Could not accept invitation")); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return inbox->tiles().size() == 1; }));
+    EXPECT_FALSE(inbox->tiles().first()->isBusy());
     delete inbox;
 }
 
