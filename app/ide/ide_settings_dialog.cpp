@@ -1,43 +1,432 @@
 #include "app/ide/ide_settings_dialog.h"
 
 #include "app/account/account_settings_panel_widget.h"
-#include "app/ui/custom_text_size.h"
+#include "app/account/controller_account.h"
+#include "app/core/after_frame.h"
+#include "app/core/app_container.h"
+#include "app/core/clock.h"
+#include "app/core/spawn.h"
+#include "app/project/controller_dashboard.h"
+#include "app/project/controller_project.h"
+#include "app/project/controller_project_collaboration.h"
+#include "app/project/machine/project_machine_plan_panel.h"
+#include "app/project/team/project_team_access_panel.h"
+#include "app/project/team/project_team_settings_copy.h"
+#include "app/project/project_view_widgets.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dialog_shell.h"
 #include "app/ui/orvane_dialogs.h"
+#include "app/ui/orvane_icons.h"
+#include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_search_text_field.h"
+#include "app/ui/orvane_text_controller.h"
 #include "app/ui/theme_values.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvane {
 
-QCoro::Task<void> showIdeSettingsDialog(QWidget *context)
+namespace {
+
+QLabel *settingsText(const QString &text, double size, int weight, QRgb color, QWidget *parent)
 {
-    DialogBuilder builder = [](OrvaneModalRoute *) -> QWidget * {
+    QLabel *label = projectViewLabel(text, size, weight, color, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+// One entry of the section list: icon and label, highlighted when selected.
+class IdeSettingsEntry : public QWidget {
+public:
+    IdeSettingsEntry(const IdeSettingsSectionInfo &info, bool selected, std::function<void()> onTap, QWidget *parent)
+        : QWidget(parent), m_info(info), m_selected(selected), m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("ideSettingsEntry_") + info.key);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(34);
+        setAccessibleName(info.label);
+    }
+    bool isSelected() const { return m_selected; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (m_selected || m_hovered) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()).adjusted(0, 1, 0, -1), 6, 6);
+            painter.fillPath(path, m_selected ? rgba(OrvaneColors::hoverSurface) : rgba(OrvaneColors::raisedSurface));
+        }
+        const QColor color = m_selected ? rgba(OrvaneColors::text) : rgba(OrvaneColors::mutedText);
+        OrvaneIcons::paint(painter, QRectF(8, 0, 20, height()), m_info.icon, 16, color);
+        painter.setFont(orvaneFont(13, m_selected ? 600 : 400));
+        painter.setPen(color);
+        painter.drawText(QRectF(34, 0, width() - 40, height()), Qt::AlignVCenter | Qt::TextWordWrap, m_info.label);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
+            std::function<void()> tap = m_onTap;
+            tap();
+        }
+    }
+    void enterEvent(QEnterEvent *) override
+    {
+        m_hovered = true;
+        update();
+    }
+    void leaveEvent(QEvent *) override
+    {
+        m_hovered = false;
+        update();
+    }
+
+private:
+    IdeSettingsSectionInfo m_info;
+    bool m_selected;
+    bool m_hovered = false;
+    std::function<void()> m_onTap;
+};
+
+QStringList machineSectionPhrases()
+{
+    QStringList phrases{QStringLiteral("Switching this project to its new machine."),
+                        QStringLiteral("Only the owner can change this machine.")};
+    for (const ProjectMachinePlan &plan : ProjectMachinePlan::all()) {
+        phrases << plan.label << plan.sizeLabel() << QString::number(plan.agents) + QStringLiteral(" agents at once")
+                << plan.priceLabel() << plan.note << plan.summary()
+                << ProjectMachinePlanHelper::settingsStatusLine(std::nullopt, plan, false);
+    }
+    return phrases;
+}
+
+} // namespace
+
+const QList<IdeSettingsSectionInfo> &ideSettingsSections()
+{
+    static const QList<IdeSettingsSectionInfo> sections{
+        {IdeSettingsSection::teamAccess, QStringLiteral("TeamAccess"), QStringLiteral("Team & access"),
+         QStringLiteral("Project"), QStringLiteral("Invite collaborators, manage roles, and review members."),
+         QStringLiteral("group"), true},
+        {IdeSettingsSection::machine, QStringLiteral("Machine"), QStringLiteral("Compute"), QStringLiteral("Project"),
+         QStringLiteral("Free, or 30% and 60% more on tokens. No monthly fee."), QStringLiteral("memory"), true},
+        {IdeSettingsSection::account, QStringLiteral("Account"), QStringLiteral("Profile"), QStringLiteral("Account"),
+         QStringLiteral("Your name, legal pages, and account actions."), QStringLiteral("person"), false},
+    };
+    return sections;
+}
+
+IdeSettingsDialog::IdeSettingsDialog(std::optional<ProjectModel> project, std::optional<IdeSettingsSection> start,
+                                     QWidget *parent)
+    : QWidget(parent), m_project(std::move(project)), m_selected(start)
+{
+    setObjectName(QStringLiteral("ideSettingsDialog"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto *left = new QWidget(this);
+    left->setFixedWidth(220);
+    auto *leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(12, 12, 12, 12);
+    leftColumn->setSpacing(8);
+    m_search = new OrvaneTextController(QString(), this);
+    m_searchField = new OrvaneSearchTextField(m_search, QStringLiteral("Search settings"), left);
+    leftColumn->addWidget(m_searchField);
+    connect(m_search, &OrvaneTextController::changed, this, [this] { setQuery(m_search->text()); });
+    m_list = new QWidget(left);
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(2);
+    leftColumn->addWidget(m_list);
+    m_emptyList = settingsText(QStringLiteral("No matching settings"), 12, 400, OrvaneColors::mutedText, left);
+    leftColumn->addWidget(m_emptyList);
+    leftColumn->addStretch(1);
+    row->addWidget(left);
+
+    auto *divider = new QWidget(this);
+    divider->setFixedWidth(1);
+    divider->setAutoFillBackground(true);
+    QPalette dividerPalette = divider->palette();
+    dividerPalette.setColor(QPalette::Window, rgba(OrvaneColors::hairline));
+    divider->setPalette(dividerPalette);
+    row->addWidget(divider);
+
+    auto *right = new QWidget(this);
+    auto *rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(20, 16, 20, 16);
+    rightColumn->setSpacing(6);
+    m_breadcrumb = settingsText(QString(), 11, 400, OrvaneColors::faintText, right);
+    m_breadcrumb->setObjectName(QStringLiteral("ideSettingsBreadcrumb"));
+    m_title = settingsText(QString(), 16, 600, OrvaneColors::text, right);
+    m_description = settingsText(QString(), 12, 400, OrvaneColors::mutedText, right);
+    rightColumn->addWidget(m_breadcrumb);
+    rightColumn->addWidget(m_title);
+    rightColumn->addWidget(m_description);
+    rightColumn->addSpacing(10);
+    m_scroll = new QScrollArea(right);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rightColumn->addWidget(m_scroll, 1);
+    row->addWidget(right, 1);
+
+    setMinimumHeight(460);
+    watch<ControllerProject>(this, [this] { followLiveProject(); });
+    watch<ControllerDashboard>(this, [this] { followLiveProject(); });
+    rebuildList();
+    QPointer<IdeSettingsDialog> self(this);
+    afterFrame(this, [self] {
+        if (self && self->m_project)
+            spawn(loadTeamSearchPhrases(self), QStringLiteral("IdeSettingsDialog._loadTeamSearchPhrases"));
+    });
+}
+
+QCoro::Task<void> IdeSettingsDialog::loadTeamSearchPhrases(QPointer<IdeSettingsDialog> self)
+{
+    const std::optional<ProjectModel> project = self->liveProject();
+    if (!project)
+        co_return;
+    try {
+        QCoro::Task<QStringList> loading = appContainer().read<ControllerProjectCollaboration>().teamSearchPhrases(*project);
+        const QStringList phrases = co_await std::move(loading);
+        if (!self)
+            co_return;
+        self->m_teamPhrases = phrases;
+        self->rebuildList();
+    } catch (...) {
+        // The search then goes without the team's names.
+    }
+}
+
+void IdeSettingsDialog::followLiveProject()
+{
+    if (auto *team = qobject_cast<ProjectTeamAccessPanel *>(m_body)) {
+        if (const std::optional<ProjectModel> project = liveProject())
+            team->setProject(*project);
+    }
+    rebuildList();
+}
+
+IdeSettingsDialog::~IdeSettingsDialog() = default;
+
+std::optional<ProjectModel> IdeSettingsDialog::liveProject() const
+{
+    if (!m_project)
+        return std::nullopt;
+    const std::optional<ProjectModel> &open = appContainer().read<ControllerProject>().project();
+    if (open && open->uid == m_project->uid)
+        return open;
+    if (std::optional<ProjectModel> listed = appContainer().read<ControllerDashboard>().projectById(m_project->uid))
+        return listed;
+    return m_project;
+}
+
+QString IdeSettingsDialog::corpus(const IdeSettingsSectionInfo &info) const
+{
+    QStringList parts{info.label, info.group, info.description};
+    const std::optional<ProjectModel> project = liveProject();
+    switch (info.section) {
+    case IdeSettingsSection::teamAccess:
+        parts << ProjectTeamSettingsCopy::phrases();
+        if (project)
+            parts << project->name;
+        parts << m_teamPhrases;
+        break;
+    case IdeSettingsSection::machine:
+        parts << machineSectionPhrases();
+        if (project) {
+            const bool running = project->machinePlanExpiresAt &&
+                                 project->machinePlanExpiresAt->toUTC() > Clock::instance().now();
+            parts << ProjectMachinePlanHelper::settingsStatusLine(project->machinePlanExpiresAt,
+                                                                  project->machinePlan(), running);
+        }
+        break;
+    case IdeSettingsSection::account: {
+        parts << QStringLiteral("Edit profile") << QStringLiteral("Terms and Conditions")
+              << QStringLiteral("Privacy Policy") << QStringLiteral("Delete Account") << QStringLiteral("Logout")
+              << QStringLiteral("User");
+        const std::optional<UserModel> &user = appContainer().read<ControllerAccount>().user();
+        if (user && user->userProvider) {
+            if (!user->userProvider->displayName.trimmed().isEmpty())
+                parts << user->userProvider->displayName.trimmed();
+            if (user->userProvider->email && !user->userProvider->email->trimmed().isEmpty())
+                parts << user->userProvider->email->trimmed();
+        }
+        break;
+    }
+    }
+    return parts.join(QLatin1Char(' ')).toLower();
+}
+
+QList<IdeSettingsSection> IdeSettingsDialog::visibleSections() const
+{
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    const QStringList words = m_query.toLower().split(whitespace, Qt::SkipEmptyParts);
+    const bool hasProject = liveProject().has_value();
+    QList<IdeSettingsSection> visible;
+    for (const IdeSettingsSectionInfo &info : ideSettingsSections()) {
+        if (info.needsProject && !hasProject)
+            continue;
+        if (!words.isEmpty()) {
+            const QString text = corpus(info);
+            const bool all = std::all_of(words.begin(), words.end(), [&](const QString &w) { return text.contains(w); });
+            if (!all)
+                continue;
+        }
+        visible.append(info.section);
+    }
+    return visible;
+}
+
+void IdeSettingsDialog::setQuery(const QString &text)
+{
+    const QString query = text.trimmed();
+    if (query == m_query)
+        return;
+    m_query = query;
+    rebuildList();
+}
+
+void IdeSettingsDialog::select(IdeSettingsSection section)
+{
+    m_selected = section;
+    rebuildList();
+}
+
+QWidget *IdeSettingsDialog::entryFor(IdeSettingsSection section) const
+{
+    for (const auto &entry : m_entries)
+        if (entry.first == section)
+            return entry.second;
+    return nullptr;
+}
+
+void IdeSettingsDialog::rebuildList()
+{
+    for (const auto &entry : m_entries) {
+        entry.second->hide();
+        entry.second->deleteLater();
+    }
+    m_entries.clear();
+    clearProjectViewLayout(m_listLayout);
+    const QList<IdeSettingsSection> visible = visibleSections();
+    if (!visible.isEmpty() && (!m_selected || !visible.contains(*m_selected)))
+        m_selected = visible.first();
+    QString group;
+    for (const IdeSettingsSectionInfo &info : ideSettingsSections()) {
+        if (!visible.contains(info.section))
+            continue;
+        if (info.group != group) {
+            group = info.group;
+            auto *title = settingsText(group, 11, 600, OrvaneColors::faintText, m_list);
+            title->setContentsMargins(8, m_listLayout->count() ? 10 : 0, 0, 2);
+            m_listLayout->addWidget(title);
+        }
+        const IdeSettingsSection section = info.section;
+        auto *entry = new IdeSettingsEntry(info, m_selected == section, [this, section] { select(section); }, m_list);
+        m_listLayout->addWidget(entry);
+        m_entries.append({section, entry});
+    }
+    m_emptyList->setVisible(visible.isEmpty());
+    rebuildBody();
+}
+
+QWidget *IdeSettingsDialog::makeBody(IdeSettingsSection section)
+{
+    const std::optional<ProjectModel> project = liveProject();
+    switch (section) {
+    case IdeSettingsSection::teamAccess: {
+        if (!project)
+            return nullptr;
+        // Leaving the project closes the settings.
+        QPointer<IdeSettingsDialog> self(this);
+        return new ProjectTeamAccessPanel(*project, [self] {
+            if (self)
+                if (OrvaneModalRoute *route = OrvaneModalRoute::of(self))
+                    route->pop();
+        });
+    }
+    case IdeSettingsSection::machine:
+        return project ? new ProjectMachinePlanPanel(*project) : nullptr;
+    case IdeSettingsSection::account: {
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
-        auto *heading = new QLabel(QStringLiteral("Account"), content);
-        heading->setObjectName(QStringLiteral("ideSettingsSectionAccount"));
-        heading->setFont(orvaneFont(13, 600));
-        QPalette pal = heading->palette();
-        pal.setColor(QPalette::WindowText, rgba(OrvaneColors::mutedText));
-        heading->setPalette(pal);
-        column->addWidget(heading);
         column->addWidget(new AccountSettingsPanelWidget(content));
+        column->addStretch(1);
+        return content;
+    }
+    }
+    return nullptr;
+}
+
+void IdeSettingsDialog::rebuildBody()
+{
+    const QList<IdeSettingsSection> visible = visibleSections();
+    const std::optional<IdeSettingsSection> shown =
+        m_selected && visible.contains(*m_selected) ? m_selected : std::nullopt;
+    if (shown == m_bodyFor && (m_body || !shown))
+        return;
+    m_bodyFor = shown;
+    if (QWidget *old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_body = nullptr;
+    m_breadcrumb->clear();
+    m_title->clear();
+    m_description->clear();
+    if (!shown)
+        return;
+    for (const IdeSettingsSectionInfo &info : ideSettingsSections()) {
+        if (info.section != *shown)
+            continue;
+        m_breadcrumb->setText(info.group + QStringLiteral(" › ") + info.label);
+        m_title->setText(info.label);
+        m_title->setObjectName(QStringLiteral("ideSettingsSection") + info.key);
+        m_description->setText(info.description);
+    }
+    m_body = makeBody(*shown);
+    if (m_body)
+        m_scroll->setWidget(m_body);
+}
+
+QCoro::Task<void> showIdeSettingsDialog(QWidget *context, std::optional<ProjectModel> project, bool openMachine,
+                                        bool openTeamAccess)
+{
+    std::optional<IdeSettingsSection> start;
+    if (openMachine && project)
+        start = IdeSettingsSection::machine;
+    else if (openTeamAccess && project)
+        start = IdeSettingsSection::teamAccess;
+    DialogBuilder builder = [project, start](OrvaneModalRoute *) -> QWidget * {
         OrvaneDialogShellOptions options;
         options.title = QStringLiteral("Settings");
-        options.icon = QStringLiteral("edit");
-        options.maxWidth = 520;
-        options.scrollable = true;
-        options.content = content;
+        options.icon = QStringLiteral("settings");
+        options.maxWidth = 860;
+        options.maxHeight = 640;
+        options.contentPadding = QMarginsF(0, 0, 0, 0);
+        options.content = new IdeSettingsDialog(project, start);
         options.actions = QList<QWidget *>{};
-        return new OrvaneDialogShell(options);
+        auto *shell = new OrvaneDialogShell(options);
+        shell->setObjectName(QStringLiteral("ideSettingsDialogShell"));
+        return shell;
     };
     AppDialogOptions options;
     options.routeSettings = QStringLiteral("IdeSettingsDialog");
-    (void)co_await showAppDialog(context, builder, options);
+    QCoro::Task<std::optional<QVariant>> shown = showAppDialog(context, builder, options);
+    co_await std::move(shown);
 }
 
 } // namespace orvane

@@ -27,6 +27,7 @@
 #include "app/ide/controller_debug.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/ide_cloud_auto_save_helper.h"
+#include "app/ide/ide_project_view_hooks.h"
 #include "app/platform/app_process_exit_helper.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/get_storage_helper.h"
@@ -34,6 +35,11 @@
 #include "app/project/controller_dashboard.h"
 #include "app/project/dashboard/dashboard_controller_hooks.h"
 #include "app/project/dashboard/dashboard_hooks.h"
+#include "app/project/machine/project_machine_dialogs.h"
+#include "app/project/machine/project_machine_presence_views.h"
+#include "app/project/team/project_invitations_dialog.h"
+#include "app/ide/ide_settings_dialog.h"
+#include "app/ide/ide_task_progress_helper.h"
 #include "app/project/controller_project_editor_presence.h"
 #include "app/project/project_export_helper.h"
 #include "app/platform/background_isolate_helper.h"
@@ -179,6 +185,30 @@ QCoro::Task<AiConversationSummaryMetaAnswer> summaryMetaGenerate(AiConversationS
     co_return AiConversationSummaryMetaAnswer{result.text, result.usage};
 }
 
+QCoro::Task<void> dashboardRunTaskProgress(std::function<QCoro::Task<void>()> task, QString title,
+                                           std::function<QString()> successText, QString failureText)
+{
+    IdeTaskProgressHelper::Options<void> options;
+    options.onSuccess = [successText](const bool &) { return successText ? successText() : QString(); };
+    options.onError = [failureText](std::exception_ptr) { return failureText; };
+    QCoro::Task<void> running = IdeTaskProgressHelper::run<void>(std::move(task), std::move(title), options);
+    co_await std::move(running);
+}
+
+// The machine dialog answers with its plan; the opening flow goes on with the
+// plan's id.
+QCoro::Task<std::optional<ProjectMachineOpenResult>>
+dashboardMachineOpenDialog(QWidget *context, ProjectModel project, bool canChangePlan,
+                           std::function<QCoro::Task<std::optional<ProjectModel>>()> waitUntilReady)
+{
+    QCoro::Task<std::optional<ProjectMachineDialogChoice>> showing =
+        showProjectMachineOpenDialog(canChangePlan, context, std::move(project), std::move(waitUntilReady));
+    const std::optional<ProjectMachineDialogChoice> choice = co_await std::move(showing);
+    if (!choice)
+        co_return std::nullopt;
+    co_return ProjectMachineOpenResult{choice->plan.id, choice->project, choice->replaceConfirmed};
+}
+
 // What the dashboard needs of the areas above it when a project goes away.
 DashboardControllerHooks featureDashboardControllerHooks()
 {
@@ -188,6 +218,11 @@ DashboardControllerHooks featureDashboardControllerHooks()
             reset();
     };
     hooks.stopEditorPresenceSession = [] { return appContainer().read<ControllerProjectEditorPresence>().stopSession(); };
+    hooks.runTaskProgress = &dashboardRunTaskProgress;
+    hooks.updateTaskProgress = [](QString detail, double fraction, QString title) {
+        IdeTaskProgressHelper::updateProgress(detail, fraction, title);
+    };
+    hooks.showProjectMachineOpenDialog = &dashboardMachineOpenDialog;
     hooks.clearSkillsForClosedProject = &OrvaneSkillProjectLoader::clearForClosedProject;
     hooks.stopWorkspaceChildProcesses = &PreviewLifecycleHelper::stopWorkspaceChildProcesses;
     return hooks;
@@ -227,6 +262,13 @@ DashboardHooks featureDashboardHooks()
         return QList<ChangeNotifier *>{&appContainer().read<ControllerProjectCollaboration>(),
                                        &appContainer().read<ControllerSupport>(),
                                        &appContainer().read<ControllerRoadmap>()};
+    };
+    hooks.openInvitationsInbox = &showProjectInvitationsDialog;
+    hooks.showIdeSettingsDialog = [](QWidget *context, std::optional<ProjectModel> project, bool openTeamAccess) {
+        return showIdeSettingsDialog(context, std::move(project), false, openTeamAccess);
+    };
+    hooks.createMachinePresenceDot = [](const ProjectModel &project) -> QWidget * {
+        return new ProjectMachinePresenceDot(project);
     };
     hooks.resolveAppIconPathInRoot = &dashboardAppIconInRoot;
     hooks.resolveAppIconPathForProject = &ProjectExportHelper::resolveAppIconPathForProject;
@@ -286,6 +328,7 @@ void FeatureHooks::install()
                                                             const std::optional<QString> &root) -> QWidget * {
         return new MediaPreviewWidget(path, root, CodeDiffPalette().background);
     };
+    IdeProjectViewHooks::install();
     SkillPathRules::install({&OrvaneCursorSkillSyncHelper::isOrvaneLeakPath,
                              &AiConfidentialAssetCatalog::isConfidentialPath,
                              &OrvaneCursorSkillSyncHelper::_isOrvaneLeakText});

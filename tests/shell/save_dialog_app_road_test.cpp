@@ -8,6 +8,8 @@
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_git.h"
 #include "app/project/create_project_view.h"
+#include "app/project/dashboard/dashboard_create_project_card_widget.h"
+#include "app/project/dashboard/dashboard_view.h"
 #include "app/project/version/cloud_sync_git_history_pane.h"
 #include "app/project/version/cloud_sync_pending_changes_pane.h"
 #include "app/project/version/cloud_sync_toolbar_widget.h"
@@ -74,7 +76,12 @@ TEST(SaveDialogAppRoadTest, TheEditorsChipOpensSaveAndAFirstSaveShowsInTheHistor
     ControllerNavigator &navigation = appContainer().read<ControllerNavigator>();
     navigation.goToDashboardView(nav);
     ASSERT_TRUE(pumpUntil([&] { return navigation.currentRoute() == "/DashboardView"; }));
-    QTest::mouseClick(nav->currentPage()->findChild<QPushButton *>(QStringLiteral("newProjectButton")), Qt::LeftButton);
+    auto *dashboard = nav->currentPage()->findChild<DashboardView *>();
+    if (!dashboard)
+        dashboard = qobject_cast<DashboardView *>(nav->currentPage());
+    ASSERT_NE(dashboard, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return dashboard->createCard()->isVisible(); }));
+    QTest::mouseClick(dashboard->createCard(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return navigation.currentRoute() == "/CreateProjectView"; }));
     auto *view = nav->currentPage()->findChild<CreateProjectView *>();
     if (!view)

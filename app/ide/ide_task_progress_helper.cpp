@@ -1,0 +1,277 @@
+#include "app/ide/ide_task_progress_helper.h"
+
+#include "app/core/after_frame.h"
+#include "app/core/app_container.h"
+#include "app/core/clock.h"
+#include "app/core/spawn.h"
+#include "app/platform/navigation_service.h"
+#include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_dialogs.h"
+#include "app/ui/orvane_icons.h"
+#include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_modal_routes.h"
+#include "app/ui/theme_values.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane {
+
+namespace {
+
+struct IdeTaskOverlayState {
+    int holdCount = 0;
+    std::optional<IdeTaskProgressSnapshot> current;
+    bool dialogOpen = false;
+    int dialogGeneration = 0;
+    double highestFraction = 0.0;
+};
+
+IdeTaskOverlayState &ideTaskOverlay()
+{
+    static IdeTaskOverlayState state;
+    return state;
+}
+
+void bindIdeTaskProgress(const IdeTaskProgressSnapshot &snapshot)
+{
+    ideTaskOverlay().current = snapshot;
+    appContainer().read<ControllerIdeTask>().bind(snapshot);
+}
+
+QCoro::Task<void> awaitIdeTaskDialog(QPointer<QWidget> context, int generation)
+{
+    QCoro::Task<void> shown = GenericIdeTaskPanel::show(context.data());
+    co_await std::move(shown);
+    if (ideTaskOverlay().dialogGeneration == generation)
+        ideTaskOverlay().dialogOpen = false;
+}
+
+void ensureIdeTaskDialog()
+{
+    IdeTaskOverlayState &state = ideTaskOverlay();
+    if (state.dialogOpen) {
+        if (state.current)
+            bindIdeTaskProgress(*state.current);
+        return;
+    }
+    QWidget *context = NavigationService::currentContext();
+    if (!context)
+        return;
+    const int generation = ++state.dialogGeneration;
+    state.dialogOpen = true;
+    spawn(awaitIdeTaskDialog(QPointer<QWidget>(context), generation), QStringLiteral("IdeTaskProgressHelper.dialog"));
+    if (state.current)
+        bindIdeTaskProgress(*state.current);
+}
+
+// Pops only progress dialogs stacked on top; whatever else is open stays.
+void dismissIdeTaskDialog()
+{
+    IdeTaskOverlayState &state = ideTaskOverlay();
+    if (state.holdCount >= 1)
+        return;
+    if (state.dialogOpen) {
+        QList<OrvaneModalRoute *> open = OrvaneModalRoutes::instance().open();
+        while (!open.isEmpty() && open.last()->routeName() == IdeTaskProgressHelper::routeName) {
+            OrvaneModalRoute *top = open.takeLast();
+            if (!top->isClosed())
+                top->pop();
+        }
+        state.dialogOpen = false;
+    }
+    state.highestFraction = 0.0;
+    state.current.reset();
+    appContainer().read<ControllerIdeTask>().clear();
+}
+
+} // namespace
+
+QString IdeTaskProgressSnapshot::resolvedPercentLabel() const
+{
+    if (percentLabel)
+        return *percentLabel;
+    if (progress)
+        return QString::number(std::lround(*progress * 100)) + QLatin1Char('%');
+    return QString();
+}
+
+void ControllerIdeTask::bind(const IdeTaskProgressSnapshot &snapshot)
+{
+    m_active = true;
+    m_snapshot = snapshot;
+    m_lastSnapshot = snapshot;
+    notifyListeners();
+}
+
+void ControllerIdeTask::clear()
+{
+    m_active = false;
+    m_snapshot.reset();
+    m_lastSnapshot.reset();
+    notifyListeners();
+}
+
+double MonotonicProgressFraction::advance(double fraction)
+{
+    double &highest = ideTaskOverlay().highestFraction;
+    if (std::isnan(fraction))
+        return highest;
+    const double clamped = std::clamp(fraction, 0.0, 1.0);
+    if (clamped > highest)
+        highest = clamped;
+    return highest;
+}
+
+void MonotonicProgressFraction::reset()
+{
+    ideTaskOverlay().highestFraction = 0.0;
+}
+
+QCoro::Task<void> IdeTaskProgressHelper::retainHost(QString detail, QString icon, QString title)
+{
+    IdeTaskOverlayState &state = ideTaskOverlay();
+    const bool alreadyHeld = state.holdCount >= 1 && state.current.has_value();
+    ++state.holdCount;
+    if (!alreadyHeld)
+        bindIdeTaskProgress(IdeTaskProgressSnapshot{title, detail, icon, 0.0, QStringLiteral("0%")});
+    ensureIdeTaskDialog();
+    co_return;
+}
+
+QCoro::Task<void> IdeTaskProgressHelper::releaseHost()
+{
+    IdeTaskOverlayState &state = ideTaskOverlay();
+    if (state.holdCount > 0 && --state.holdCount == 0)
+        dismissIdeTaskDialog();
+    co_return;
+}
+
+void IdeTaskProgressHelper::dismissSafely()
+{
+    IdeTaskOverlayState &state = ideTaskOverlay();
+    state.holdCount = 0;
+    if (state.dialogOpen || state.current)
+        afterFrame(nullptr, [] { dismissIdeTaskDialog(); });
+}
+
+void IdeTaskProgressHelper::updateMessage(const QString &title)
+{
+    const std::optional<IdeTaskProgressSnapshot> &current = ideTaskOverlay().current;
+    IdeTaskProgressSnapshot next;
+    next.title = title;
+    next.detail = current && !current->detail.isEmpty() ? current->detail : defaultDetail;
+    next.icon = current ? current->icon : QStringLiteral("sync");
+    if (current) {
+        next.progress = current->progress;
+        next.percentLabel = current->percentLabel;
+    }
+    bindIdeTaskProgress(next);
+}
+
+void IdeTaskProgressHelper::updateProgress(const QString &detail, double fraction, std::optional<QString> title)
+{
+    const std::optional<IdeTaskProgressSnapshot> current = ideTaskOverlay().current;
+    if (!current)
+        return;
+    const double shown = MonotonicProgressFraction::advance(fraction);
+    IdeTaskProgressSnapshot next{title.value_or(current->title), detail, current->icon, shown,
+                                 QString::number(std::lround(shown * 100)) + QLatin1Char('%')};
+    bindIdeTaskProgress(next);
+}
+
+int IdeTaskProgressHelper::holdCount()
+{
+    return ideTaskOverlay().holdCount;
+}
+
+bool IdeTaskProgressHelper::isDialogOpen()
+{
+    return ideTaskOverlay().dialogOpen;
+}
+
+QCoro::Task<void> IdeTaskProgressHelper::showTerminalProgress(IdeTaskProgressSnapshot snapshot)
+{
+    bindIdeTaskProgress(snapshot);
+    co_await Clock::delay(terminalHoldMs);
+}
+
+GenericIdeTaskPanel::GenericIdeTaskPanel(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("genericIdeTaskPanel"));
+    setFixedWidth(420);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, rgba(OrvaneColors::raisedSurface));
+    pal.setColor(QPalette::WindowText, rgba(OrvaneColors::text));
+    setPalette(pal);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(8);
+    m_icon = new QLabel(this);
+    m_icon->setAlignment(Qt::AlignCenter);
+    m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    m_title->setFont(orvaneFont(15, 600));
+    m_detail = new QLabel(this);
+    m_detail->setTextFormat(Qt::PlainText);
+    m_detail->setWordWrap(true);
+    m_detail->setFont(orvaneFont(12));
+    QPalette muted = m_detail->palette();
+    muted.setColor(QPalette::WindowText, rgba(OrvaneColors::mutedText));
+    m_detail->setPalette(muted);
+    m_bar = new QProgressBar(this);
+    m_bar->setTextVisible(false);
+    m_bar->setFixedHeight(4);
+    m_percent = new QLabel(this);
+    m_percent->setFont(orvaneFont(11));
+    m_percent->setPalette(muted);
+    column->addWidget(m_icon);
+    column->addWidget(m_title);
+    column->addWidget(m_detail);
+    column->addWidget(m_bar);
+    column->addWidget(m_percent);
+    watch<ControllerIdeTask>(this, [this] { rebuild(); });
+    rebuild();
+}
+
+void GenericIdeTaskPanel::rebuild()
+{
+    const ControllerIdeTask &task = appContainer().read<ControllerIdeTask>();
+    const std::optional<IdeTaskProgressSnapshot> shown = task.snapshot() ? task.snapshot()
+                                                         : task.active()  ? task.lastSnapshot()
+                                                                          : std::nullopt;
+    setVisible(shown.has_value());
+    if (!shown)
+        return;
+    m_icon->setPixmap(OrvaneIcons::pixmap(shown->icon, 28, rgba(OrvaneColors::accent), devicePixelRatioF()));
+    m_title->setText(shown->title);
+    m_detail->setText(shown->detail);
+    m_detail->setVisible(!shown->detail.isEmpty());
+    if (shown->progress) {
+        m_bar->setRange(0, 1000);
+        m_bar->setValue(int(std::lround(*shown->progress * 1000)));
+    } else {
+        m_bar->setRange(0, 0);
+    }
+    m_percent->setText(shown->resolvedPercentLabel());
+}
+
+QCoro::Task<void> GenericIdeTaskPanel::show(QWidget *context)
+{
+    DialogBuilder builder = [](OrvaneModalRoute *) -> QWidget * { return new GenericIdeTaskPanel; };
+    AppDialogOptions options;
+    options.barrierDismissible = false;
+    options.closeOnEscape = false;
+    options.routeSettings = IdeTaskProgressHelper::routeName;
+    QCoro::Task<std::optional<QVariant>> shown = showAppDialog(context, builder, options);
+    co_await std::move(shown);
+}
+
+} // namespace orvane

@@ -1,0 +1,121 @@
+#include "app/core/app_container.h"
+#include "app/ide/ide_task_progress_helper.h"
+
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace orvane {
+namespace {
+
+class IdeTaskProgressTest : public ::testing::Test {
+protected:
+    IdeTaskProgressTest() { appContainer().resetForTest(); }
+    ~IdeTaskProgressTest() override
+    {
+        IdeTaskProgressHelper::dismissSafely();
+        test::processEvents();
+        appContainer().resetForTest();
+    }
+    const ControllerIdeTask &task() { return appContainer().read<ControllerIdeTask>(); }
+
+    test::FakeClock clock;
+};
+
+QCoro::Task<int> ideProgressWorkFor(qint64 ms, int value)
+{
+    co_await Clock::delay(ms);
+    co_return value;
+}
+
+QCoro::Task<int> ideProgressFailAfter(qint64 ms)
+{
+    co_await Clock::delay(ms);
+    throw std::runtime_error("disk full");
+}
+
+TEST_F(IdeTaskProgressTest, ASuccessShowsDoneForAMomentThenReleasesTheOverlay)
+{
+    IdeTaskProgressHelper::Options<int> options;
+    options.onSuccess = [](const int &value) { return QStringLiteral("Exported %1").arg(value); };
+    auto run = test::observe(IdeTaskProgressHelper::run<int>([] { return ideProgressWorkFor(1000, 7); },
+                                                             QStringLiteral("Exporting project…"), options));
+    ASSERT_TRUE(task().snapshot());
+    EXPECT_EQ(task().snapshot()->title, QStringLiteral("Exporting project…"));
+    EXPECT_EQ(task().snapshot()->detail, QStringLiteral("This may take a moment"));
+    EXPECT_EQ(task().snapshot()->resolvedPercentLabel(), QStringLiteral("0%"));
+    EXPECT_EQ(IdeTaskProgressHelper::holdCount(), 1);
+
+    IdeTaskProgressHelper::updateProgress(QStringLiteral("Half"), 0.5);
+    EXPECT_EQ(task().snapshot()->resolvedPercentLabel(), QStringLiteral("50%"));
+    IdeTaskProgressHelper::updateProgress(QStringLiteral("Back"), 0.3);
+    EXPECT_EQ(task().snapshot()->resolvedPercentLabel(), QStringLiteral("50%"));
+    EXPECT_EQ(task().snapshot()->detail, QStringLiteral("Back"));
+    IdeTaskProgressHelper::updateProgress(QStringLiteral("Over"), 7.0);
+    EXPECT_EQ(task().snapshot()->progress, 1.0);
+
+    clock.advance(1000);
+    ASSERT_TRUE(task().snapshot());
+    EXPECT_EQ(task().snapshot()->title, QStringLiteral("Exported 7"));
+    EXPECT_EQ(task().snapshot()->resolvedPercentLabel(), QStringLiteral("Done"));
+    EXPECT_FALSE(run->done);
+    clock.advance(900);
+    ASSERT_TRUE(run->done);
+    EXPECT_EQ(*run->value, 7);
+    EXPECT_FALSE(task().active());
+    EXPECT_EQ(IdeTaskProgressHelper::holdCount(), 0);
+}
+
+TEST_F(IdeTaskProgressTest, AFailureShowsItsTextThenReachesTheCaller)
+{
+    IdeTaskProgressHelper::Options<int> options;
+    options.onError = [](std::exception_ptr) { return QStringLiteral("Export failed"); };
+    auto run = test::observe(IdeTaskProgressHelper::run<int>([] { return ideProgressFailAfter(10); },
+                                                             QStringLiteral("Exporting project…"), options));
+    clock.advance(10);
+    ASSERT_TRUE(task().snapshot());
+    EXPECT_EQ(task().snapshot()->title, QStringLiteral("Export failed"));
+    EXPECT_EQ(task().snapshot()->resolvedPercentLabel(), QStringLiteral("Failed"));
+    clock.advance(900);
+    ASSERT_TRUE(run->done);
+    EXPECT_TRUE(run->error);
+    EXPECT_FALSE(task().active());
+}
+
+TEST_F(IdeTaskProgressTest, OverlappingTasksShareOneOverlayUntilTheLastEnds)
+{
+    auto first = test::observe(IdeTaskProgressHelper::run<int>([] { return ideProgressWorkFor(100, 1); },
+                                                               QStringLiteral("First")));
+    auto second = test::observe(IdeTaskProgressHelper::run<int>([] { return ideProgressWorkFor(300, 2); },
+                                                                QStringLiteral("Second")));
+    EXPECT_EQ(task().snapshot()->title, QStringLiteral("First"));
+    EXPECT_EQ(IdeTaskProgressHelper::holdCount(), 2);
+    clock.advance(100);
+    ASSERT_TRUE(first->done);
+    EXPECT_TRUE(task().active());
+    clock.advance(200);
+    ASSERT_TRUE(second->done);
+    EXPECT_FALSE(task().active());
+    // Without a task nothing is shown by a progress update.
+    IdeTaskProgressHelper::updateProgress(QStringLiteral("Late"), 0.9);
+    EXPECT_FALSE(task().snapshot());
+}
+
+TEST_F(IdeTaskProgressTest, TheFractionNeverGoesBack)
+{
+    MonotonicProgressFraction::reset();
+    EXPECT_DOUBLE_EQ(MonotonicProgressFraction::advance(0.4), 0.4);
+    EXPECT_DOUBLE_EQ(MonotonicProgressFraction::advance(0.2), 0.4);
+    EXPECT_DOUBLE_EQ(MonotonicProgressFraction::advance(-3), 0.4);
+    EXPECT_DOUBLE_EQ(MonotonicProgressFraction::advance(std::nan("")), 0.4);
+    EXPECT_DOUBLE_EQ(MonotonicProgressFraction::advance(2), 1.0);
+    MonotonicProgressFraction::reset();
+    EXPECT_DOUBLE_EQ(MonotonicProgressFraction::advance(0.1), 0.1);
+}
+
+} // namespace
+} // namespace orvane

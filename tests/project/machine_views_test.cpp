@@ -1,0 +1,362 @@
+#include "app/account/controller_account.h"
+#include "app/core/app_container.h"
+#include "app/project/controller_dashboard.h"
+#include "app/project/controller_project.h"
+#include "app/project/controller_project_machine.h"
+#include "app/project/machine/project_machine_dialogs.h"
+#include "app/project/machine/project_machine_plan_panel.h"
+#include "app/project/machine/project_machine_presence_views.h"
+#include "app/ui/orvane_button.h"
+#include "app/ui/orvane_dialog_shell.h"
+#include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_modal_routes.h"
+
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_workspace_gateway.h"
+#include "tests/fixtures/store_fixture.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+const QString kViewsMachineGet = QStringLiteral("GET");
+const QString kViewsMachinePath = QStringLiteral("/v1/machine");
+
+class MachineViewsTest : public ::testing::Test {
+protected:
+    MachineViewsTest()
+        : dashboard(ControllerDashboard::Deps{}),
+          machine(ControllerProjectMachine::Deps{&gateway.client, &project, &dashboard,
+                                                 [this](QString, QString planId)
+                                                     -> QCoro::Task<std::optional<QVariantMap>> {
+                                                     saved.append(planId);
+                                                     if (saveDelayMs > 0)
+                                                         co_await Clock::delay(saveDelayMs);
+                                                     co_return QVariantMap{{QStringLiteral("ok"), true}};
+                                                 }})
+    {
+        appContainer().resetForTest();
+        setMachineViewsControllerForTest(&machine);
+        sample.uid = QStringLiteral("p1");
+        sample.name = QStringLiteral("Shop");
+        sample.machinePlanId = QStringLiteral("private");
+        window.resize(1000, 800);
+        window.show();
+    }
+    ~MachineViewsTest() override
+    {
+        setMachineViewsControllerForTest(nullptr);
+        // Let spawned refreshes finish before the controllers go.
+        clock.advance(10000);
+        test::processEvents();
+        appContainer().resetForTest();
+    }
+
+    void machineRuns(const char *json) { gateway.respond(kViewsMachineGet, kViewsMachinePath, 200, Json::parse(json)); }
+    OrvaneModalRoute *route() const { return OrvaneModalRoutes::instance().topFor(&window); }
+
+    test::FakeClock clock;
+    test::StoreFixture store;
+    test::FakeWorkspaceGateway gateway;
+    ControllerProject project;
+    ControllerDashboard dashboard;
+    QStringList saved;
+    qint64 saveDelayMs = 0;
+    ControllerProjectMachine machine;
+    ProjectModel sample;
+    QWidget window;
+};
+
+TEST_F(MachineViewsTest, PickerTilesFollowTheWidthTheyAreGiven)
+{
+    const struct {
+        std::optional<int> width;
+        QSize tile;
+    } cases[] = {{616, QSize(200, 236)}, {400, QSize(128, 164)}, {std::nullopt, QSize(148, 184)}};
+    for (const auto &c : cases) {
+        ProjectMachinePlanPicker picker(QStringLiteral("free"), nullptr, nullptr, c.width.has_value());
+        if (c.width)
+            picker.resize(*c.width, 300);
+        picker.show();
+        ASSERT_EQ(picker.tiles().size(), 3);
+        for (ProjectMachinePlanTile *tile : picker.tiles())
+            EXPECT_EQ(tile->size(), c.tile) << (c.width ? *c.width : -1);
+        EXPECT_EQ(picker.tiles()[0]->plan().id, QStringLiteral("free"));
+        EXPECT_EQ(picker.tiles()[2]->plan().id, QStringLiteral("large"));
+        EXPECT_TRUE(picker.tiles()[0]->isSelected());
+    }
+}
+
+TEST_F(MachineViewsTest, APickerWithoutActionIgnoresTapsAndShowsNoHand)
+{
+    ProjectMachinePlanPicker idle(QStringLiteral("free"), nullptr, nullptr, false);
+    idle.show();
+    for (ProjectMachinePlanTile *tile : idle.tiles()) {
+        EXPECT_FALSE(tile->isTappable());
+        EXPECT_EQ(tile->cursor().shape(), Qt::ArrowCursor);
+    }
+    QStringList picked;
+    ProjectMachinePlanPicker live(
+        QStringLiteral("free"), [&](const ProjectMachinePlan &plan) { picked.append(plan.id); },
+        [](const QString &planId) {
+            return planId == QLatin1String("large") ? MachinePresence::online : MachinePresence::offline;
+        },
+        false);
+    live.show();
+    QTest::mouseClick(live.tiles()[2], Qt::LeftButton);
+    EXPECT_EQ(picked, QStringList{QStringLiteral("large")});
+    EXPECT_EQ(live.tiles()[2]->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(live.tiles()[2]->dot()->presence(), MachinePresence::online);
+    EXPECT_EQ(live.tiles()[0]->dot()->presence(), MachinePresence::offline);
+}
+
+TEST_F(MachineViewsTest, AProcessingDotPulsesAndAnOnlineOneStaysStill)
+{
+    MachinePresenceDotWidget dot(MachinePresence::processing);
+    dot.show();
+    EXPECT_TRUE(dot.isPulsing());
+    EXPECT_EQ(dot.toolTip(), QStringLiteral("Processing"));
+    double lowest = 1.0;
+    double highest = 0.0;
+    for (int step = 0; step < 40; ++step) {
+        clock.advance(50);
+        lowest = std::min(lowest, dot.dotOpacity());
+        highest = std::max(highest, dot.dotOpacity());
+        EXPECT_GE(dot.dotOpacity(), 0.35 - 1e-9);
+        EXPECT_LE(dot.dotOpacity(), 1.0 + 1e-9);
+    }
+    EXPECT_LT(lowest, 0.45);
+    EXPECT_GT(highest, 0.9);
+
+    dot.setPresence(MachinePresence::online);
+    EXPECT_FALSE(dot.isPulsing());
+    EXPECT_DOUBLE_EQ(dot.dotOpacity(), 1.0);
+    clock.advance(500);
+    EXPECT_DOUBLE_EQ(dot.dotOpacity(), 1.0);
+    EXPECT_EQ(dot.toolTip(), QStringLiteral("Online"));
+}
+
+TEST_F(MachineViewsTest, AProjectDotFallsBackToTheOnlineUntilDateAndPollsEveryTwoSeconds)
+{
+    gateway.respond(kViewsMachineGet, kViewsMachinePath, 503, Json::object());
+    ProjectModel past = sample;
+    past.machineOnlineUntil = clock.now().addSecs(-60);
+    EXPECT_EQ(machinePresenceFor(past), MachinePresence::offline);
+    ProjectModel future = sample;
+    future.machineOnlineUntil = clock.now().addSecs(600);
+    EXPECT_EQ(machinePresenceFor(future), MachinePresence::online);
+
+    machineRuns(R"({"status":"online","plan":"private"})");
+    auto *dot = new ProjectMachinePresenceDot(past, &window);
+    dot->show();
+    ASSERT_TRUE(test::pumpUntil([&] { return dot->dot()->presence() == MachinePresence::online; }));
+    EXPECT_TRUE(dot->poll()->isPolling());
+    const int afterFirst = gateway.count(kViewsMachineGet, kViewsMachinePath);
+    EXPECT_EQ(afterFirst, 1);
+    // The controller reads the gateway at most every 8 s, whatever the poll asks.
+    clock.advance(8000);
+    test::processEvents();
+    EXPECT_EQ(gateway.count(kViewsMachineGet, kViewsMachinePath), 2);
+    dot->hide();
+    EXPECT_FALSE(dot->poll()->isPolling());
+    clock.advance(20000);
+    test::processEvents();
+    EXPECT_EQ(gateway.count(kViewsMachineGet, kViewsMachinePath), 2);
+    delete dot;
+}
+
+TEST_F(MachineViewsTest, ANonOwnerSeesThePickerAtOnceAndCanTapOnlyTheSelectedPlan)
+{
+    ProjectModel auto_ = sample;
+    auto_.machinePlanId = QStringLiteral("auto");
+    ProjectMachineOpenDialog dialog(false, auto_, {});
+    dialog.show();
+    EXPECT_EQ(dialog.gate(), ProjectMachineOpenDialog::Gate::pick);
+    ASSERT_NE(dialog.ownerNote(), nullptr);
+    EXPECT_EQ(dialog.ownerNote()->text(), QStringLiteral("Only the owner can change this computer."));
+    EXPECT_EQ(dialog.checkingBar(), nullptr);
+    ASSERT_NE(dialog.picker(), nullptr);
+    // "auto" shows as "Included".
+    EXPECT_TRUE(dialog.picker()->tiles()[0]->isSelected());
+    EXPECT_EQ(dialog.picker()->tiles()[0]->labelText(), QStringLiteral("Included"));
+    EXPECT_EQ(gateway.count(kViewsMachineGet, kViewsMachinePath), 0);
+
+    dialog.pick(ProjectMachinePlanHelper::byId(QStringLiteral("large")));
+    EXPECT_FALSE(dialog.result());
+    QTest::mouseClick(dialog.picker()->tiles()[0], Qt::LeftButton);
+    ASSERT_TRUE(dialog.result());
+    EXPECT_EQ(dialog.result()->plan.id, QStringLiteral("free"));
+    EXPECT_FALSE(dialog.result()->replaceConfirmed);
+}
+
+TEST_F(MachineViewsTest, WithoutGatewayOrOnlineDateTheOwnerWaitsEightSecondsThenPicksFreely)
+{
+    gateway.respond(kViewsMachineGet, kViewsMachinePath, 503, Json::object());
+    ProjectMachineOpenDialog dialog(true, sample, {});
+    dialog.show();
+    test::processEvents();
+    EXPECT_EQ(dialog.gate(), ProjectMachineOpenDialog::Gate::checking);
+    ASSERT_NE(dialog.checkingBar(), nullptr);
+    clock.advance(7900);
+    test::processEvents();
+    EXPECT_EQ(dialog.gate(), ProjectMachineOpenDialog::Gate::checking);
+    // Taps do nothing while checking.
+    dialog.pick(ProjectMachinePlanHelper::byId(QStringLiteral("large")));
+    EXPECT_FALSE(dialog.result());
+    clock.advance(100);
+    test::processEvents();
+    ASSERT_EQ(dialog.gate(), ProjectMachineOpenDialog::Gate::pick);
+    EXPECT_EQ(dialog.checkingBar(), nullptr);
+    EXPECT_EQ(dialog.shell()->titleLabel()->text(), QStringLiteral("Choose a computer"));
+    dialog.pick(ProjectMachinePlanHelper::byId(QStringLiteral("large")));
+    ASSERT_TRUE(dialog.result());
+    EXPECT_EQ(dialog.result()->plan.id, QStringLiteral("large"));
+    EXPECT_FALSE(dialog.result()->replaceConfirmed);
+}
+
+TEST_F(MachineViewsTest, AnIdleMachineOnAnotherPlanIsExplainedBeforeItIsReplaced)
+{
+    machineRuns(R"({"status":"online","plan":"private","busy":false})");
+    const struct {
+        bool stop;
+        const char *plan;
+        bool replace;
+    } cases[] = {{false, "private", false}, {true, "large", true}};
+    for (const auto &c : cases) {
+        ProjectMachineOpenDialog dialog(true, sample, {});
+        dialog.show();
+        ASSERT_TRUE(test::pumpUntil([&] { return dialog.gate() == ProjectMachineOpenDialog::Gate::pick; }));
+        EXPECT_TRUE(dialog.picker()->tiles()[1]->isSelected());
+        QTest::mouseClick(dialog.picker()->tiles()[2], Qt::LeftButton);
+        ASSERT_EQ(dialog.gate(), ProjectMachineOpenDialog::Gate::warn);
+        EXPECT_FALSE(dialog.result());
+        test::processEvents();
+        EXPECT_EQ(dialog.shell()->titleLabel()->text(), QStringLiteral("This computer is still on"));
+        auto *keep = dialog.shell()->findChild<OrvaneButton *>(QStringLiteral("machineKeepButton"));
+        auto *stop = dialog.shell()->findChild<OrvaneButton *>(QStringLiteral("machineStopButton"));
+        ASSERT_NE(keep, nullptr);
+        ASSERT_NE(stop, nullptr);
+        EXPECT_EQ(keep->text(), QStringLiteral("Keep this computer"));
+        EXPECT_EQ(stop->text(), QStringLiteral("Turn it off and switch"));
+        QTest::mouseClick(c.stop ? stop : keep, Qt::LeftButton);
+        ASSERT_TRUE(dialog.result());
+        EXPECT_EQ(dialog.result()->plan.id, QString::fromLatin1(c.plan));
+        EXPECT_EQ(dialog.result()->replaceConfirmed, c.replace);
+    }
+
+    // Picking the plan that already runs closes at once.
+    ProjectMachineOpenDialog same(true, sample, {});
+    ASSERT_TRUE(test::pumpUntil([&] { return same.gate() == ProjectMachineOpenDialog::Gate::pick; }));
+    same.pick(ProjectMachinePlanHelper::byId(QStringLiteral("private")));
+    ASSERT_TRUE(same.result());
+    EXPECT_EQ(same.result()->plan.id, QStringLiteral("private"));
+}
+
+TEST_F(MachineViewsTest, ThePickedResultComesBackThroughTheDialogAndAMissingProjectClosesIt)
+{
+    machineRuns(R"({"status":"offline"})");
+    auto answer = test::observe(showProjectMachineOpenDialog(true, &window, sample));
+    ASSERT_NE(route(), nullptr);
+    auto *dialog = route()->findChild<ProjectMachineOpenDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(test::pumpUntil([&] { return dialog->gate() == ProjectMachineOpenDialog::Gate::pick; }));
+    QTest::mouseClick(dialog->picker()->tiles()[2], Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return answer->done; }));
+    ASSERT_TRUE(answer->value->has_value());
+    EXPECT_EQ((*answer->value)->plan.id, QStringLiteral("large"));
+
+    ProjectReadyWait never = []() -> QCoro::Task<std::optional<ProjectModel>> { co_return std::nullopt; };
+    auto dismissed = test::observe(showProjectMachineOpenDialog(true, &window, sample, never));
+    ASSERT_TRUE(test::pumpUntil([&] { return dismissed->done; }));
+    EXPECT_FALSE(dismissed->value->has_value());
+}
+
+TEST_F(MachineViewsTest, TheOutOfMemoryOfferNamesTheNextPlanOrNone)
+{
+    const struct {
+        const char *plan;
+        const char *upgrade;
+        const char *subtitle;
+    } cases[] = {
+        {"free", "Upgrade to Plus · 30%",
+         "A larger machine keeps the preview and the agents running. It is billed while this project is open."},
+        {"large", nullptr, "This project is already on the largest machine."},
+    };
+    for (const auto &c : cases) {
+        ProjectModel onPlan = sample;
+        onPlan.machinePlanId = QString::fromLatin1(c.plan);
+        auto closed = test::observe(showProjectMachineOutOfMemoryDialog(&window, onPlan));
+        ASSERT_NE(route(), nullptr);
+        auto *shell = route()->findChild<OrvaneDialogShell *>(QStringLiteral("projectMachineOutOfMemoryDialog"));
+        ASSERT_NE(shell, nullptr);
+        EXPECT_EQ(shell->titleLabel()->text(), QStringLiteral("Out of memory"));
+        EXPECT_EQ(shell->subtitleLabel()->text(), QString::fromUtf8(c.subtitle));
+        auto *upgrade = shell->findChild<OrvaneButton *>(QStringLiteral("machineMemoryUpgrade"));
+        if (c.upgrade) {
+            ASSERT_NE(upgrade, nullptr);
+            EXPECT_EQ(upgrade->text(), QString::fromUtf8(c.upgrade));
+        } else {
+            EXPECT_EQ(upgrade, nullptr);
+        }
+        QTest::mouseClick(shell->findChild<OrvaneButton *>(QStringLiteral("machineMemoryNotNow")), Qt::LeftButton);
+        ASSERT_TRUE(test::pumpUntil([&] { return closed->done; }));
+        EXPECT_TRUE(saved.isEmpty());
+    }
+}
+
+TEST_F(MachineViewsTest, ThePlanPanelLetsOnlyTheOwnerPickAndFreezesWhileSwitching)
+{
+    machineRuns(R"({"status":"offline"})");
+    ProjectModel owned = sample;
+    owned.ownerUid = QStringLiteral("owner");
+    owned.memberUids = {QStringLiteral("owner"), QStringLiteral("guest")};
+    owned.memberRoles = {{QStringLiteral("owner"), QStringLiteral("owner")}, {QStringLiteral("guest"), QStringLiteral("view")}};
+    const struct {
+        const char *uid;
+        bool owner;
+    } cases[] = {{"guest", false}, {"owner", true}};
+    for (const auto &c : cases) {
+        UserModel user;
+        user.userProvider = UserProvider{};
+        user.userProvider->uid = QString::fromLatin1(c.uid);
+        appContainer().read<ControllerAccount>().setUser(user);
+        ProjectMachinePlanPanel panel(owned);
+        panel.resize(600, 400);
+        panel.show();
+        EXPECT_EQ(panel.isOwner(), c.owner);
+        EXPECT_EQ(panel.ownerNote()->isVisible(), !c.owner);
+        EXPECT_EQ(panel.ownerNote()->text(), QStringLiteral("Only the owner can change this machine."));
+        EXPECT_FALSE(panel.switchingLine()->isVisible());
+        EXPECT_EQ(panel.statusLine()->text(),
+                  QStringLiteral("4 CPU · 8 GB · 4 agents. Adds 30% on tokens. No monthly fee."));
+        EXPECT_TRUE(panel.picker()->tiles()[1]->isSelected());
+        for (ProjectMachinePlanTile *tile : panel.picker()->tiles())
+            EXPECT_EQ(tile->isTappable(), c.owner);
+    }
+
+    // While a plan change runs, the panel says so and no tile reacts.
+    ProjectMachinePlanPanel panel(owned);
+    panel.show();
+    saveDelayMs = 1000;
+    auto applying = test::observe(machine.apply(QStringLiteral("large"), owned, false, false));
+    ASSERT_TRUE(machine.busy());
+    EXPECT_TRUE(panel.switchingLine()->isVisibleTo(&panel));
+    EXPECT_EQ(panel.switchingLine()->text(), QStringLiteral("Switching this project to its new machine."));
+    for (ProjectMachinePlanTile *tile : panel.picker()->tiles())
+        EXPECT_FALSE(tile->isTappable());
+    clock.advance(1000);
+    ASSERT_TRUE(test::pumpUntil([&] { return applying->done; }));
+    test::processEvents();
+    EXPECT_FALSE(panel.switchingLine()->isVisibleTo(&panel));
+    EXPECT_TRUE(panel.picker()->tiles()[0]->isTappable());
+}
+
+} // namespace
+} // namespace orvane
