@@ -8,9 +8,25 @@
 
 namespace orvane {
 
+// The type catalogue names its icons by the code points of a larger icon set
+// than the one the program carries; these are the nearest glyphs it has.
+char32_t createProjectCarriedGlyph(char32_t codePoint)
+{
+    switch (codePoint) {
+    case 0xF019B: return 0xE32C; // app: smartphone
+    case 0xF01BC: return 0xEA28; // 2D game: sports_esports
+    case 0xF0289: return 0xE9FE; // 3D game: view_in_ar
+    case 0xF83F: return 0xE894;  // web: language
+    case 0xF8E6: return 0xE65F;  // premium web: auto_awesome
+    case 0xF0251: return 0xE02C; // cinematic web: movie
+    default: return codePoint;
+    }
+}
+
 void paintCreateProjectGlyph(QPainter &painter, const QRectF &box, char32_t codePoint, double size,
                              const QColor &color)
 {
+    codePoint = createProjectCarriedGlyph(codePoint);
     if (codePoint == 0 || size <= 0)
         return;
     painter.save();

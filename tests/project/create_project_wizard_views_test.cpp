@@ -3,6 +3,9 @@
 #include "app/project/create_project_stack_icon_grid.h"
 #include "app/project/create_project_step_rail_widget.h"
 #include "app/project/create_project_view.h"
+#include "app/project/create_project_wizard_glyphs.h"
+#include "app/platform/project_type.h"
+#include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_button.h"
 
 #include "tests/fixtures/fake_clock.h"
@@ -11,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -66,6 +70,16 @@ TEST_F(CreateProjectWizardViewsTest, WizardTitleNamesWebTypes)
     ASSERT_FALSE(panel.chips().isEmpty());
     EXPECT_EQ(panel.chips().first()->label(), QStringLiteral("Firebase optional"));
     EXPECT_EQ(panel.headingLabel()->text(), app.label);
+}
+
+TEST_F(CreateProjectWizardViewsTest, EveryStackTileIconHasAGlyphInTheCarriedIconFont)
+{
+    const QFontMetricsF metrics(OrvaneIcons::font(24));
+    for (const ProjectType &type : ProjectType::createProjectOrder()) {
+        SCOPED_TRACE(type.id.toStdString());
+        ASSERT_NE(type.icon, char32_t(0));
+        EXPECT_TRUE(metrics.inFontUcs4(uint(createProjectCarriedGlyph(type.icon))));
+    }
 }
 
 TEST_F(CreateProjectWizardViewsTest, StepRailShowsCompletedActiveAndUpcomingSteps)
