@@ -27,6 +27,7 @@
 #include "tests/fixtures/scoped_env.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
+#include "tests/shell/signed_in_app_road.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -54,48 +55,14 @@ void savePictureIfAsked(QWidget *widget, const QString &name)
 // workspace's files; saving shows "Saved" and the history one version.
 TEST(SaveDialogAppRoadTest, TheEditorsChipOpensSaveAndAFirstSaveShowsInTheHistory)
 {
-    QTemporaryDir dataHome;
-    ScopedEnv dataHomeEnv("XDG_DATA_HOME", dataHome.path().toUtf8());
-    appContainer().resetForTest();
-    StoreFixture store;
-    auto auth = std::make_shared<FakeAuthClient>();
-    auth->setUser(FakeAuthClient::sampleUser(QStringLiteral("u1")));
-    AuthClient::install(auth);
-    UserModel user;
-    user.userProvider = UserProvider{QStringLiteral("u1"), QStringLiteral("Ada"), QStringLiteral("ada@example.com"),
-                                     true, false, QStringLiteral("+15550100")};
-    user.complete = true;
-    appContainer().read<ControllerAccount>().setUser(user);
-
-    auto *nav = new Navigator();
-    OrvaneRezererApp::registerRoutes(*nav);
-    auto host = std::make_unique<OrvaneScaffoldMessenger>(nav);
-    host->resize(1280, 860);
-    host->show();
-    NavigationService::setNavigator(nav);
-    ControllerNavigator &navigation = appContainer().read<ControllerNavigator>();
-    navigation.goToDashboardView(nav);
-    ASSERT_TRUE(pumpUntil([&] { return navigation.currentRoute() == "/DashboardView"; }));
-    auto *dashboard = nav->currentPage()->findChild<DashboardView *>();
-    if (!dashboard)
-        dashboard = qobject_cast<DashboardView *>(nav->currentPage());
-    ASSERT_NE(dashboard, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return dashboard->createCard()->isVisible(); }));
-    QTest::mouseClick(dashboard->createCard(), Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return navigation.currentRoute() == "/CreateProjectView"; }));
-    auto *view = nav->currentPage()->findChild<CreateProjectView *>();
-    if (!view)
-        view = qobject_cast<CreateProjectView *>(nav->currentPage());
+    SignedInAppRoad road(QSize(1280, 860));
+    Navigator *nav = road.navigator();
+    OrvaneScaffoldMessenger *host = road.host();
+    CreateProjectView *view = road.openCreateViewFromDashboard();
     ASSERT_NE(view, nullptr);
-    QTest::keyClicks(view->nameField(), QStringLiteral("Leaf Site"));
-    QTest::mouseClick(view->continueButton(), Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return navigation.currentRoute() == "/ProjectEditorView"; }, 20000));
-    const std::optional<ProjectModel> open = appContainer().read<ControllerProject>().project();
+    const std::optional<ProjectModel> open = road.createAndOpen(view, QStringLiteral("Leaf Site"));
     ASSERT_TRUE(open);
     const QString folder = EmbeddedWorkspaceTransport::projectFolder(open->uid);
-    ControllerProjectGit &git = appContainer().read<ControllerProjectGit>();
-    ASSERT_TRUE(pumpUntil([&] { return QFileInfo(folder + QStringLiteral("/.git")).isDir() && !git.isRefreshing(); },
-                          30000));
     QFile page(folder + QStringLiteral("/index.html"));
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.write("<!doctype html><title>Leaf</title>\n");
@@ -106,8 +73,8 @@ TEST(SaveDialogAppRoadTest, TheEditorsChipOpensSaveAndAFirstSaveShowsInTheHistor
     ASSERT_NE(chip->chip(), nullptr);
     savePictureIfAsked(nav->currentPage(), QStringLiteral("orvane-editor-placeholder"));
     QTest::mouseClick(chip->chip()->inkWell(), Qt::LeftButton, {}, QPoint(4, 4));
-    ASSERT_TRUE(pumpUntil([&] { return OrvaneModalRoutes::instance().topFor(host.get()) != nullptr; }));
-    OrvaneModalRoute *route = OrvaneModalRoutes::instance().topFor(host.get());
+    ASSERT_TRUE(pumpUntil([&] { return OrvaneModalRoutes::instance().topFor(host) != nullptr; }));
+    OrvaneModalRoute *route = OrvaneModalRoutes::instance().topFor(host);
     auto *dialog = route->findChild<ProjectCloudSyncDialogWidget *>();
     ASSERT_NE(dialog, nullptr);
     auto pending = [&] { return qobject_cast<CloudSyncPendingChangesPane *>(dialog->pane()); };
@@ -143,10 +110,6 @@ TEST(SaveDialogAppRoadTest, TheEditorsChipOpensSaveAndAFirstSaveShowsInTheHistor
 
     route->pop();
     pumpUntil([&] { return route->isClosed(); });
-    NavigationService::setNavigator(nullptr);
-    host.reset();
-    AuthClient::install(nullptr);
-    appContainer().resetForTest();
 }
 
 } // namespace

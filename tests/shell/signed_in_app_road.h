@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/project/project_model.h"
+#include "tests/fixtures/scoped_env.h"
+#include "tests/fixtures/store_fixture.h"
+
+#include <QSize>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+namespace orvane {
+class ControllerNavigator;
+class CreateProjectView;
+class Navigator;
+class OrvaneScaffoldMessenger;
+} // namespace orvane
+
+namespace orvane::test {
+
+// The program's own routes in a window, on the embedded back end, with a
+// fresh data folder and the complete user "u1" signed in.
+class SignedInAppRoad {
+public:
+    explicit SignedInAppRoad(QSize windowSize);
+    ~SignedInAppRoad();
+
+    Navigator *navigator() const { return m_nav; }
+    OrvaneScaffoldMessenger *host() const { return m_host.get(); }
+    ControllerNavigator &navigation() const;
+    StoreFixture &store() { return m_store; }
+
+    // The dashboard, then its create tile; the create view, or null when a
+    // step did not come.
+    CreateProjectView *openCreateViewFromDashboard();
+    // Names the project in the create view and continues; the open project
+    // once the editor route shows and its workspace has its repository, or
+    // none when a step did not come.
+    std::optional<ProjectModel> createAndOpen(CreateProjectView *view, const QString &name);
+
+private:
+    QTemporaryDir m_dataHome;
+    ScopedEnv m_dataHomeEnv;
+    StoreFixture m_store;
+    Navigator *m_nav = nullptr;
+    std::unique_ptr<OrvaneScaffoldMessenger> m_host;
+};
+
+} // namespace orvane::test
