@@ -26,12 +26,13 @@ namespace {
 constexpr const char *kClientId = "client-123.apps.example";
 constexpr const char *kIssuer = "https://issuer.example";
 
-QCoro::Task<void> visitAsBrowser(QUrl address, std::shared_ptr<HttpResponse> page)
+QCoro::Task<void> visitAsBrowser(QUrl address, std::shared_ptr<HttpResponse> page, std::shared_ptr<int> pending)
 {
     HttpRequest request;
     request.url = address;
     request.timeoutMs = 20000;
     *page = co_await HttpClient::send(request);
+    --*pending;
 }
 
 bool loopbackPortIsFree()
@@ -89,6 +90,8 @@ protected:
     std::shared_ptr<EmbeddedAuthClient> auth;
     QList<QUrl> opened;
     std::shared_ptr<HttpResponse> page = std::make_shared<HttpResponse>();
+    // Browser visits still reading their page; a test ends only once they did.
+    std::shared_ptr<int> pendingVisits = std::make_shared<int>(0);
     // What the "browser" does with the authorization address.
     std::function<QUrl(const QUrl &authorization)> redirectFor;
 
@@ -99,13 +102,16 @@ protected:
         AuthClient::install(auth);
         WindowsGoogleSignInHelper::setBrowserOpener([this](const QUrl &url) {
             opened << url;
-            if (redirectFor)
-                spawn(visitAsBrowser(redirectFor(url), page));
+            if (redirectFor) {
+                ++*pendingVisits;
+                spawn(visitAsBrowser(redirectFor(url), page, pendingVisits));
+            }
             return true;
         });
     }
     void TearDown() override
     {
+        pumpUntil([&] { return *pendingVisits == 0; }, 25000);
         WindowsGoogleSignInHelper::setBrowserOpener({});
         EmbeddedIdentityProvider::setLocalAccountForTest(std::nullopt);
         AccountEnvironment::TearDown();
