@@ -73,7 +73,8 @@ void CloudSyncPanelBox::setChild(QWidget *child)
     m_child = child;
     child->setParent(this);
     if (old) {
-        layout()->replaceWidget(old, child);
+        // The layout hands back the old widget's item; it is ours to delete.
+        delete layout()->replaceWidget(old, child);
         old->hide();
         old->setParent(nullptr);
         old->deleteLater();
