@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,7 +18,8 @@ class EmbeddedWorkspaceFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QStandardPaths::setTestModeEnabled(true);
+        // Not Qt's test mode: its folder is shared by every test process, and
+        // ctest runs these cases side by side; the test main gives each process its own.
         EmbeddedWorkspaceFiles::install(transport);
         folder = EmbeddedWorkspaceTransport::projectFolder(QStringLiteral("p1"));
         ASSERT_FALSE(folder.isEmpty());
