@@ -7,6 +7,7 @@
 #include "app/ui/theme_values.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -69,14 +70,15 @@ ProjectListDialogFrame::ProjectListDialogFrame(const QString &title, QSize maxSi
                                                int listSpacing, QWidget *parent)
     : QWidget(parent)
 {
-    setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgba(OrvaneColors::baseSurface));
     setPalette(pal);
     setMaximumSize(maxSize);
     setMinimumSize(qMin(400, maxSize.width()), 320);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // One pixel in, so the rows never paint over the frame's hairline; the
+    // list paints nothing of its own, so the rounded corners stay round.
+    column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 16, 12, 12);
@@ -94,12 +96,24 @@ ProjectListDialogFrame::ProjectListDialogFrame(const QString &title, QSize maxSi
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->viewport()->setAutoFillBackground(false);
     m_list = new QWidget;
     auto *list = new QVBoxLayout(m_list);
     list->setContentsMargins(listMargins);
     list->setSpacing(listSpacing);
     m_scroll->setWidget(m_list);
+    m_list->setAutoFillBackground(false); // setWidget turned it on
     column->addWidget(m_scroll, 1);
+}
+
+void ProjectListDialogFrame::paintEvent(QPaintEvent *)
+{
+    // Drawn over the dimmed dashboard, the surface needs its own edge to stand out.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor::fromRgba(OrvaneColors::hairline), 1));
+    painter.setBrush(QColor::fromRgba(OrvaneColors::baseSurface));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
 
 QCoro::Task<void> showProjectListDialog(QWidget *context, std::function<ProjectListDialogFrame *()> make,

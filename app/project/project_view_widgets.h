@@ -52,6 +52,9 @@ public:
 Q_SIGNALS:
     void closeRequested();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QLabel *m_subtitle = nullptr;
     QScrollArea *m_scroll = nullptr;
