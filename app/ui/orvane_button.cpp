@@ -1,6 +1,7 @@
 #include "app/ui/orvane_button.h"
 
 #include "app/ui/orvane_icons.h"
+#include "app/ui/orvane_shimmer.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -36,6 +37,62 @@ void OrvaneButton::setIconName(const QString &name)
     update();
 }
 
+void OrvaneButton::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy && !m_busyMark) {
+        m_busyMark = new OrvaneBusyMark(m_style.iconSize.value_or(18.0), this);
+        m_busyMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    if (m_busyMark)
+        m_busyMark->setVisible(busy);
+    if (busy)
+        placeBusyMark(contentLayout().iconSlot);
+    updateGeometry();
+    update();
+}
+
+double OrvaneButton::iconSlotSize() const
+{
+    return (m_iconName.isEmpty() && !m_busy) ? 0.0 : m_style.iconSize.value_or(18.0);
+}
+
+OrvaneButton::ContentLayout OrvaneButton::contentLayout() const
+{
+    ContentLayout layout;
+    const QRectF box = rect();
+    const QRectF content = box.marginsRemoved(m_style.padding);
+    const double iconSize = iconSlotSize();
+    layout.font = m_style.textStyle ? m_style.textStyle->font() : font();
+    layout.textWidth = text().isEmpty() ? 0.0 : QFontMetricsF(layout.font).horizontalAdvance(text());
+    const double gap = (iconSize > 0 && layout.textWidth > 0) ? 8.0 : 0.0;
+    const double total = iconSize + gap + layout.textWidth;
+    double x = content.left() + std::max(0.0, (content.width() - total) / 2.0);
+    if (m_style.alignment & Qt::AlignLeft)
+        x = content.left();
+    if (iconSize > 0)
+        layout.iconSlot = QRectF(x, box.center().y() - iconSize / 2.0, iconSize, iconSize);
+    layout.textLeft = x + iconSize + gap;
+    return layout;
+}
+
+void OrvaneButton::placeBusyMark(const QRectF &slot)
+{
+    // The label's width decides where the slot falls, and a label can change
+    // without telling the button, so painting places the mark again too.
+    if (m_busyMark && m_busyMark->geometry() != slot.toRect())
+        m_busyMark->setGeometry(slot.toRect());
+}
+
+void OrvaneButton::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    if (m_busy)
+        placeBusyMark(contentLayout().iconSlot);
+}
+
 WidgetStates OrvaneButton::states() const
 {
     WidgetStates s;
@@ -60,7 +117,7 @@ void OrvaneButton::refreshState()
 
 QSize OrvaneButton::sizeHint() const
 {
-    const double iconSize = m_iconName.isEmpty() ? 0.0 : m_style.iconSize.value_or(18.0);
+    const double iconSize = iconSlotSize();
     double w = m_style.padding.left() + m_style.padding.right();
     double h = m_style.padding.top() + m_style.padding.bottom();
     double contentH = iconSize;
@@ -111,19 +168,16 @@ void OrvaneButton::paintEvent(QPaintEvent *)
     }
 
     const QRectF content = box.marginsRemoved(m_style.padding);
-    const double iconSize = m_iconName.isEmpty() ? 0.0 : m_style.iconSize.value_or(18.0);
-    QFont labelFont = m_style.textStyle ? m_style.textStyle->font() : font();
+    const ContentLayout layout = contentLayout();
+    const QFont &labelFont = layout.font;
     const QFontMetricsF fm(labelFont);
-    const double textW = text().isEmpty() ? 0.0 : fm.horizontalAdvance(text());
-    const double gap = (iconSize > 0 && textW > 0) ? 8.0 : 0.0;
-    const double total = iconSize + gap + textW;
-    double x = content.left() + std::max(0.0, (content.width() - total) / 2.0);
-    if (m_style.alignment & Qt::AlignLeft)
-        x = content.left();
-    if (iconSize > 0) {
-        OrvaneIcons::paint(p, QRectF(x, box.center().y() - iconSize / 2.0, iconSize, iconSize), m_iconName, iconSize,
-                           m_style.icon(s));
-        x += iconSize + gap;
+    const double textW = layout.textWidth;
+    double x = layout.textLeft;
+    if (!layout.iconSlot.isEmpty()) {
+        if (m_busy)
+            placeBusyMark(layout.iconSlot);
+        else
+            OrvaneIcons::paint(p, layout.iconSlot, m_iconName, layout.iconSlot.width(), m_style.icon(s));
     }
     if (textW > 0) {
         p.setFont(labelFont);

@@ -4,6 +4,8 @@
 #include "app/ui/widget_state.h"
 
 #include <QAbstractButton>
+#include <QFont>
+#include <QRectF>
 
 namespace orvane {
 
@@ -21,6 +23,9 @@ public:
     // An icon of the kit's icon font, drawn before the label (or alone).
     void setIconName(const QString &name);
     QString iconName() const { return m_iconName; }
+    // A busy mark takes the icon's place (and its size) while `busy`.
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
 
     WidgetStates states() const;
 
@@ -34,15 +39,27 @@ protected:
     void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void checkStateSet() override;
     void nextCheckState() override;
 
 private:
+    struct ContentLayout {
+        QFont font;
+        double textWidth = 0.0;
+        QRectF iconSlot; // empty without an icon or busy mark
+        double textLeft = 0.0;
+    };
     void refreshState();
+    double iconSlotSize() const;
+    ContentLayout contentLayout() const;
+    void placeBusyMark(const QRectF &slot);
 
     ButtonStyle m_style;
     QString m_iconName;
     bool m_hovered = false;
+    bool m_busy = false;
+    QWidget *m_busyMark = nullptr;
 };
 
 } // namespace orvane

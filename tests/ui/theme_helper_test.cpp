@@ -1,6 +1,8 @@
+#include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_font_service.h"
 #include "app/ui/orvane_scrollbar_theme.h"
+#include "app/ui/orvane_shimmer.h"
 #include "app/ui/theme_helper.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -222,4 +224,33 @@ TEST(ThemeHelperTest, DarkThemeIsBuiltOnceAndFontsPreload)
     EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 400);
     EXPECT_EQ(QApplication::font().family(), QStringLiteral("Inter"));
     EXPECT_EQ(&helper.darkTheme(), first);
+}
+
+TEST(OrvaneButtonTest, ABusyMarkTakesTheIconsPlaceAndSize)
+{
+    OrvaneButton button(QStringLiteral("Save"), ThemeHelper::orvaneFilledButtonStyle());
+    button.setIconName(QStringLiteral("save"));
+    const QSize withIcon = button.sizeHint();
+    button.resize(withIcon);
+    button.show();
+
+    button.setBusy(true);
+    EXPECT_EQ(button.sizeHint(), withIcon) << "the label must not jump when the icon turns busy";
+    button.repaint();
+    auto *mark = button.findChild<OrvaneBusyMark *>();
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->isVisible());
+    // The icon slot opens the centred content: left of the label, centred vertically.
+    EXPECT_NEAR(mark->geometry().center().y(), button.rect().center().y(), 1);
+    EXPECT_GE(mark->x(), int(button.buttonStyle().padding.left()));
+    EXPECT_LT(mark->geometry().right(), button.width() / 2);
+
+    button.setBusy(false);
+    EXPECT_FALSE(mark->isVisible());
+
+    // A label-only button makes room for the mark while busy.
+    OrvaneButton plain(QStringLiteral("Discard all"), ThemeHelper::orvaneOutlinedButtonStyle());
+    const int bare = plain.sizeHint().width();
+    plain.setBusy(true);
+    EXPECT_GT(plain.sizeHint().width(), bare);
 }

@@ -1,6 +1,7 @@
 #include "app/project/version/cloud_sync_list_pane_base.h"
 
 #include "app/core/after_frame.h"
+#include "app/ui/orvane_curves.h"
 
 #include <QKeyEvent>
 #include <QPointer>
@@ -26,6 +27,10 @@ CloudSyncListPaneBase::CloudSyncListPaneBase(QWidget *parent) : QScrollArea(pare
     m_content->setAutoFillBackground(false);
     setWidget(m_content);
     viewport()->setAutoFillBackground(false);
+    m_scrollAnimation.setOnTick([this] {
+        const double t = OrvaneCurves::easeOut(m_scrollAnimation.value());
+        verticalScrollBar()->setValue(m_scrollFrom + qRound((m_scrollTo - m_scrollFrom) * t));
+    });
 }
 
 void CloudSyncListPaneBase::setRows(const QList<QWidget *> &rows, QWidget *placeholder)
@@ -111,7 +116,11 @@ void CloudSyncListPaneBase::scrollRowIntoViewLater(int index)
             return;
         const QWidget *row = self->m_rows.at(index);
         const int slack = self->viewport()->height() - row->height();
-        self->verticalScrollBar()->setValue(row->y() - int(slack * 0.3));
+        QScrollBar *bar = self->verticalScrollBar();
+        self->m_scrollFrom = bar->value();
+        self->m_scrollTo = qBound(bar->minimum(), row->y() - int(slack * 0.3), bar->maximum());
+        self->m_scrollAnimation.setValue(0.0);
+        self->m_scrollAnimation.forward();
     });
 }
 

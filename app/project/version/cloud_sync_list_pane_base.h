@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/orvane_animation_controller.h"
+
 #include <QList>
 #include <QScrollArea>
 
@@ -28,7 +30,7 @@ protected:
     // when autofocus turns on with rows, and when rows appear with autofocus.
     void applyFocusRules(bool autofocus, int focusRequest, int count);
     // After the frame, when the row is not already in view, scrolls it to 30 %
-    // from the top.
+    // from the top over 120 ms, easing out.
     void scrollRowIntoViewLater(int index);
     bool isRowInView(int index) const;
     void mousePressEvent(QMouseEvent *event) override;
@@ -50,6 +52,9 @@ private:
     bool m_lastAutofocus = false;
     int m_lastFocusRequest = 0;
     int m_lastCount = 0;
+    OrvaneAnimationController m_scrollAnimation{this, 120};
+    int m_scrollFrom = 0;
+    int m_scrollTo = 0;
 };
 
 } // namespace orvane

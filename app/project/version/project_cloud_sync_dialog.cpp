@@ -3,6 +3,7 @@
 #include "app/core/after_frame.h"
 #include "app/core/spawn.h"
 #include "app/platform/project_disk_sync_helper.h"
+#include "app/project/dashboard/project_icon_widget.h"
 #include "app/project/project_open_access.h"
 #include "app/project/version/cloud_sync_branch_menu.h"
 #include "app/project/version/cloud_sync_dialog_questions.h"
@@ -94,12 +95,8 @@ ProjectCloudSyncDialogWidget::ProjectCloudSyncDialogWidget(const ProjectModel &p
     // Header.
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    auto *icon = new QLabel(project.name.trimmed().left(1).toUpper());
+    auto *icon = new ProjectIconWidget(project, 28);
     icon->setObjectName(QStringLiteral("projectIcon"));
-    icon->setTextFormat(Qt::PlainText);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setFixedSize(28, 28);
-    icon->setStyleSheet(QStringLiteral("color: #F2F2F2; background: #323848; border-radius: 7px; font-weight: bold;"));
     header->addWidget(icon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -221,13 +218,13 @@ void ProjectCloudSyncDialogWidget::rebuild()
     m_fetch->setToolTip(QStringLiteral("Fetch the latest ") + m_port->currentVersion().value_or(QStringLiteral("main")));
 
     m_discard->setText(_discarding ? QStringLiteral("Discarding…") : QStringLiteral("Discard all"));
-    m_discard->setIconName(_discarding ? QString() : QStringLiteral("undo"));
+    m_discard->setBusy(_discarding);
     m_discard->setEnabled(d.canDiscard && !_discarding);
     m_discard->setToolTip(d.canDiscard ? QStringLiteral("Discard unsaved changes")
                                        : QStringLiteral("No unsaved changes to discard"));
 
     m_save->setText(d.savingShown ? QStringLiteral("Saving…") : QStringLiteral("Save"));
-    m_save->setIconName(d.savingShown ? QString() : QStringLiteral("save"));
+    m_save->setBusy(d.savingShown);
     m_save->setEnabled(d.canSave);
     QString saveTip;
     if (d.savingShown)

@@ -184,6 +184,7 @@ TEST_F(SaveDialogTest, HeaderStatesFollowTheSituation)
         EXPECT_EQ(dialog->closeButton()->toolTip(), QString::fromUtf8(c.closeTip)) << c.name;
         EXPECT_EQ(dialog->aiBanner()->isVisibleTo(dialog), port.ai) << c.name;
         EXPECT_EQ(dialog->firebaseBanner()->isVisibleTo(dialog), port.firebase) << c.name;
+        EXPECT_EQ(dialog->saveButton()->isBusy(), port.busy) << c.name;
         if (port.busy) {
             EXPECT_EQ(dialog->saveButton()->text(), QStringLiteral("Saving…"));
         }
@@ -217,6 +218,7 @@ TEST_F(SaveDialogTest, DuringDiscardAllNothingClosesTheDialog)
     EXPECT_EQ(dialog->tabChipLabel(CloudSavePanelTab::changes), QStringLiteral("Changes"));
     EXPECT_EQ(pending()->contentKind(), QStringLiteral("empty"));
     EXPECT_EQ(dialog->discardButton()->text(), QStringLiteral("Discarding…"));
+    EXPECT_TRUE(dialog->discardButton()->isBusy());
     EXPECT_FALSE(dialog->closeButton()->isEnabled());
     EXPECT_EQ(dialog->closeButton()->toolTip(), QStringLiteral("Finish discard to close"));
 
@@ -231,6 +233,7 @@ TEST_F(SaveDialogTest, DuringDiscardAllNothingClosesTheDialog)
     port.changes.clear();
     clock.advance(1000);
     ASSERT_TRUE(test::pumpUntil([&] { return !dialog->isDiscarding(); }));
+    EXPECT_FALSE(dialog->discardButton()->isBusy());
     EXPECT_EQ(snack(), QStringLiteral("Unsaved changes discarded — project matches the last version"));
     EXPECT_EQ(port.calls.last(), QStringLiteral("discardAll"));
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTest>
@@ -109,6 +110,41 @@ TEST(SaveVersionList, AnUndoingRowShowsUndoingAndCannotBeTappedAgain)
     EXPECT_EQ(pane.row(0)->undoButton()->text(), QStringLiteral("Undoing…"));
     QTest::mouseClick(pane.row(0)->undoButton(), Qt::LeftButton);
     EXPECT_EQ(undos, 1);
+}
+
+TEST(SaveVersionList, ASelectedRowOutOfViewEasesToThirtyPercentFromTheTopAndOneInViewStays)
+{
+    test::FakeClock clock;
+    CloudSyncVersionHistoryListPane pane({});
+    CloudSyncVersionHistoryListPane::Inputs inputs;
+    for (int i = 0; i < 40; ++i)
+        inputs.versions.append({QStringLiteral("c%1").arg(i), QDateTime::currentDateTimeUtc(), QStringLiteral("u1"), 1, {}});
+    inputs.latestSha = QStringLiteral("c0");
+    pane.setInputs(inputs);
+    pane.resize(300, 240);
+    pane.show();
+    test::processEvents();
+    AfterFrame::pump();
+    QScrollBar *bar = pane.verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+
+    inputs.selectedSha = QStringLiteral("c1");
+    pane.setInputs(inputs);
+    AfterFrame::pump();
+    clock.advance(200);
+    EXPECT_EQ(bar->value(), 0) << "a row already in view leaves the list alone";
+
+    inputs.selectedSha = QStringLiteral("c30");
+    pane.setInputs(inputs);
+    AfterFrame::pump();
+    const QWidget *row = pane.row(30);
+    const int target = row->y() - int((pane.viewport()->height() - row->height()) * 0.3);
+    ASSERT_GT(target, 0);
+    clock.advance(60);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_LT(bar->value(), target) << "the list moves over time, not at once";
+    clock.advance(60);
+    EXPECT_EQ(bar->value(), target);
 }
 
 TEST(SaveFileList, ArrowDownWithoutSelectionPicksTheFirstAndLeftIsLeftAloneWithoutACallback)
