@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/orvane_animation_controller.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -26,6 +28,7 @@ private:
     std::function<void()> m_onTap;
     bool m_isHovered = false;
     bool m_pressed = false;
+    OrvaneAnimationController m_hover{this, 200};
 };
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "app/project/dashboard/dashboard_glyph.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_curves.h"
 #include "app/ui/theme_values.h"
 
 #include <QHBoxLayout>
@@ -75,6 +76,7 @@ DashboardFeedbackFabWidget::DashboardFeedbackFabWidget(std::function<void()> onO
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("DashboardFeedbackFabWidget"));
+    m_hover.setOnTick([this] { update(); });
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 4, 0);
     row->setSpacing(0);
@@ -107,8 +109,9 @@ void DashboardFeedbackFabWidget::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF pill = QRectF(rect()).adjusted(1, 1, -1, -1);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, m_hovered ? 110 : 60));
-    painter.drawRoundedRect(pill.translated(0, m_hovered ? 3 : 1.5), pill.height() / 2, pill.height() / 2);
+    const double h = OrvaneCurves::easeOut(m_hover.value());
+    painter.setBrush(QColor(0, 0, 0, int(60 + 50 * h)));
+    painter.drawRoundedRect(pill.translated(0, 1.5 + 1.5 * h), pill.height() / 2, pill.height() / 2);
     painter.setPen(QPen(rgba(OrvaneColors::hairline), 1));
     painter.setBrush(rgba(OrvaneColors::raisedSurface));
     painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
@@ -118,14 +121,14 @@ void DashboardFeedbackFabWidget::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
     m_hovered = true;
-    update();
+    m_hover.forward();
 }
 
 void DashboardFeedbackFabWidget::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
     m_hovered = false;
-    update();
+    m_hover.reverse();
 }
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/orvane_animation_controller.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -31,6 +33,7 @@ protected:
 private:
     bool m_unread = false;
     bool m_hovered = false;
+    OrvaneAnimationController m_hover{this, 160};
     QWidget *m_open;
     QWidget *m_close;
 };

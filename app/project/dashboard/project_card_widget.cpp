@@ -128,6 +128,10 @@ ProjectCardWidget::ProjectCardWidget(ProjectCardArgs args, QWidget *parent)
 {
     setObjectName(QStringLiteral("ProjectCardWidget"));
     setAttribute(Qt::WA_Hover);
+    m_hover.setOnTick([this] {
+        layoutChildren();
+        update();
+    });
     m_name->setObjectName(QStringLiteral("projectCardName"));
     m_busyBadge->setObjectName(QStringLiteral("projectCardBusyBadge"));
     m_busyBadge->setStyleSheet(projectCardBadgeStyle(m_busyBadge->objectName(), OrvaneColors::text, 0xB3101018,
@@ -219,9 +223,11 @@ void ProjectCardWidget::refreshTime()
     m_time->setText(moment.isValid() ? relativeTimeText(moment, Clock::instance().now()) : QString());
 }
 
+double ProjectCardWidget::hoverAmount() const { return OrvaneCurves::easeOut(m_hover.value()); }
+
 QRectF ProjectCardWidget::previewRect() const
 {
-    const double lift = m_isCardHovered ? 0 : 2;
+    const double lift = 2.0 * (1.0 - hoverAmount());
     return QRectF(0, lift, width(), std::max(0, height() - 2 - kProjectCardStripHeight));
 }
 
@@ -274,14 +280,17 @@ void ProjectCardWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double lift = m_isCardHovered ? 0 : 2;
+    const double h = hoverAmount();
+    const double lift = 2.0 * (1.0 - h);
     const QRectF card(0.5, lift + 0.5, width() - 1, height() - 2 - 1);
     QPainterPath shape;
     shape.addRoundedRect(card, kProjectCardRadius, kProjectCardRadius);
-    if (m_isCardHovered) {
-        // A faint accent glow under the lifted card.
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlphaColor(OrvaneColors::accent, 0.10));
+    painter.setPen(Qt::NoPen);
+    // The shadow deepens and gains a faint accent glow as the card lifts.
+    painter.setBrush(QColor(0, 0, 0, int(30 + 40 * h)));
+    painter.drawRoundedRect(card.adjusted(0, 1 + h, 0, 1 + h), kProjectCardRadius, kProjectCardRadius);
+    if (h > 0) {
+        painter.setBrush(withAlphaColor(OrvaneColors::accent, 0.10 * h));
         painter.drawRoundedRect(card.adjusted(-1, 1, 1, 3), kProjectCardRadius + 1, kProjectCardRadius + 1);
     }
     painter.fillPath(shape, rgba(OrvaneColors::raisedSurface));
@@ -303,7 +312,7 @@ void ProjectCardWidget::paintEvent(QPaintEvent *)
     painter.setPen(QPen(rgba(OrvaneColors::hairline), 1));
     painter.drawLine(QPointF(card.left(), preview.bottom()), QPointF(card.right(), preview.bottom()));
     painter.restore();
-    const QColor border = m_isCardHovered ? withAlphaColor(OrvaneColors::text, 0.22) : rgba(OrvaneColors::hairline);
+    const QColor border = rgba(lerpRgb(OrvaneColors::hairline, withAlpha(OrvaneColors::text, 0.22), h));
     painter.setPen(QPen(border, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
@@ -326,8 +335,10 @@ void ProjectCardWidget::_setCardHovered(bool hovered)
     if (m_isContextMenuOpen || hovered == m_isCardHovered)
         return;
     m_isCardHovered = hovered;
-    layoutChildren();
-    update();
+    if (hovered)
+        m_hover.forward();
+    else
+        m_hover.reverse();
     m_menuButton->update();
 }
 

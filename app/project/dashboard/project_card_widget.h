@@ -2,6 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/project/project_model.h"
+#include "app/ui/orvane_animation_controller.h"
 
 #include <QDateTime>
 #include <QList>
@@ -107,6 +108,8 @@ private:
     void layoutChildren();
     void finishRename(const std::optional<QString> &text);
     QRectF previewRect() const;
+    // 0 at rest, 1 fully hovered, eased.
+    double hoverAmount() const;
 
     ProjectCardArgs m_args;
     bool m_isCardHovered = false;
@@ -114,6 +117,7 @@ private:
     bool m_isRenaming = false;
     bool m_isContextMenuOpen = false;
     bool m_pressed = false;
+    OrvaneAnimationController m_hover{this, 200};
     // A click on the name waits for a possible double click (rename).
     TimerHandle m_pendingOpen;
     ProjectIconWidget *m_icon;

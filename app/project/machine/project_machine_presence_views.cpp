@@ -243,6 +243,7 @@ ProjectMachinePlanTile::ProjectMachinePlanTile(const ProjectMachinePlan &plan, b
     m_dot = new MachinePresenceDotWidget(presence, this);
     m_dot->move(8, 8);
     setToolTip(QString());
+    m_hover.setOnTick([this] { update(); });
 }
 
 QString ProjectMachinePlanTile::labelText() const
@@ -263,8 +264,11 @@ void ProjectMachinePlanTile::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(box, 10, 10);
     painter.fillPath(path, fill);
-    if (m_hovered && m_onTap && !m_selected)
-        painter.fillPath(path, rgba(OrvaneColors::hoverTint));
+    if (m_onTap && !m_selected && m_hover.value() > 0) {
+        QColor tint = rgba(OrvaneColors::hoverTint);
+        tint.setAlphaF(tint.alphaF() * m_hover.value());
+        painter.fillPath(path, tint);
+    }
     painter.setPen(QPen(m_selected ? accent : QColor::fromRgba(planTileBorder), 1.0));
     painter.drawPath(path);
 
@@ -309,14 +313,14 @@ void ProjectMachinePlanTile::mouseReleaseEvent(QMouseEvent *event)
 void ProjectMachinePlanTile::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
-    update();
+    m_hover.forward();
     QWidget::enterEvent(event);
 }
 
 void ProjectMachinePlanTile::leaveEvent(QEvent *event)
 {
     m_hovered = false;
-    update();
+    m_hover.reverse();
     QWidget::leaveEvent(event);
 }
 

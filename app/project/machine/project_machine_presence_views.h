@@ -123,6 +123,7 @@ private:
     bool m_hovered = false;
     std::function<void()> m_onTap;
     MachinePresenceDotWidget *m_dot;
+    OrvaneAnimationController m_hover{this, 200};
 };
 
 // The row of the three pickable plans.

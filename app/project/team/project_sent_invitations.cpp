@@ -38,9 +38,11 @@ QLabel *sentInvitationsText(const QString &text, double size, int weight, QRgb c
 
 // ---- Chip ----------------------------------------------------------------------
 
-ProjectSentInvitationsChip::ProjectSentInvitationsChip(QWidget *parent) : QWidget(parent)
+ProjectSentInvitationsChip::ProjectSentInvitationsChip(QWidget *parent)
+    : QWidget(parent), m_border(this, 150, OrvaneColors::line)
 {
     setObjectName(QStringLiteral("teamSentInvitationsChip"));
+    m_border.setOnTick([this] { update(); });
     setToolTip(QStringLiteral("View sent invitations"));
     setState(0, false);
 }
@@ -50,8 +52,14 @@ void ProjectSentInvitationsChip::setState(int count, bool loading)
     m_count = count;
     m_loading = loading;
     setCursor(loading ? Qt::ForbiddenCursor : Qt::PointingHandCursor);
+    refreshBorder();
     updateGeometry();
     update();
+}
+
+void ProjectSentInvitationsChip::refreshBorder()
+{
+    m_border.setTarget(m_hovered && !m_loading ? OrvaneColors::mutedText : OrvaneColors::line);
 }
 
 QString ProjectSentInvitationsChip::labelText() const
@@ -72,8 +80,7 @@ void ProjectSentInvitationsChip::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     painter.fillPath(path, rgba(OrvaneColors::raisedSurface));
-    const QColor border = m_hovered && !m_loading ? rgba(OrvaneColors::mutedText) : rgba(OrvaneColors::line);
-    painter.setPen(QPen(border, 1.0));
+    painter.setPen(QPen(m_border.current(), 1.0));
     painter.drawPath(path);
     const QColor color = m_loading ? rgba(OrvaneColors::faintText) : rgba(OrvaneColors::text);
     OrvaneIcons::paint(painter, QRectF(10, 0, 16, height()), QStringLiteral("schedule_send"), 16, color);
@@ -91,13 +98,13 @@ void ProjectSentInvitationsChip::mouseReleaseEvent(QMouseEvent *event)
 void ProjectSentInvitationsChip::enterEvent(QEnterEvent *)
 {
     m_hovered = true;
-    update();
+    refreshBorder();
 }
 
 void ProjectSentInvitationsChip::leaveEvent(QEvent *)
 {
     m_hovered = false;
-    update();
+    refreshBorder();
 }
 
 // ---- Dialog --------------------------------------------------------------------

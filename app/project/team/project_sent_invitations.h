@@ -3,6 +3,7 @@
 #include "app/project/project_invitation_model.h"
 #include "app/project/project_model.h"
 #include "app/project/project_view_widgets.h"
+#include "app/ui/orvane_animated_color.h"
 
 #include <QList>
 #include <QPointer>
@@ -41,9 +42,12 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    void refreshBorder();
+
     int m_count = 0;
     bool m_loading = false;
     bool m_hovered = false;
+    OrvaneAnimatedColor m_border;
 };
 
 // The project's unanswered invitations, each of which the owner can cancel.

@@ -5,6 +5,7 @@
 #include "app/project/dashboard/dashboard_hooks.h"
 #include "app/project/dashboard/delete_project_dialog_widget.h"
 #include "app/project/dashboard/project_card_widget.h"
+#include "app/project/dashboard/project_icon_widget.h"
 #include "app/project/project_export_helper.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_inline_rename_field.h"
@@ -253,6 +254,21 @@ TEST_F(ProjectCardTest, RightClickOpensOneMenuAndAChoiceRunsItsAction)
     tapMenuRow(QStringLiteral("open"));
     test::processEvents();
     EXPECT_EQ(opens, 1);
+}
+
+TEST_F(ProjectCardTest, AHoveredCardLiftsOverTwoHundredMillisecondsAndSettlesBack)
+{
+    ProjectCardWidget *widget = card(fullArgs(dashboardProject(QStringLiteral("p1"), QStringLiteral("Shop"))));
+    const int rest = widget->iconWidget()->y();
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(widget, &enter);
+    EXPECT_EQ(widget->iconWidget()->y(), rest) << "the lift eases in, it does not jump";
+    clock.advance(200);
+    EXPECT_EQ(widget->iconWidget()->y(), rest - 2) << "lifted by 2";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(widget, &leave);
+    clock.advance(200);
+    EXPECT_EQ(widget->iconWidget()->y(), rest);
 }
 
 TEST_F(ProjectCardTest, HoverChangesAreIgnoredWhileTheMenuIsOpen)
