@@ -25,6 +25,8 @@
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_scroll_controller.h"
+#include "app/ui/orvane_scrollable.h"
 #include "app/ui/orvane_search_text_field.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/orvane_toolbar_band.h"
@@ -58,6 +60,41 @@ protected:
     {
         QPainter painter(this);
         paintDashboardGlyph(painter, QRectF(rect()), QStringLiteral("search_off"), 40, rgba(OrvaneColors::faintText));
+    }
+};
+
+// A one-row sideways scroller that asks for all of its content's width and
+// gives it up, down to nothing, when the bar is short of room.
+class DashboardTopBarScroller : public QScrollArea {
+public:
+    DashboardTopBarScroller()
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        viewport()->setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    }
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(0, widget() ? widget()->minimumSizeHint().height() : 0);
+    }
+    void watchContent()
+    {
+        if (widget())
+            widget()->installEventFilter(this);
+    }
+
+protected:
+    // The content's width changes (the billing chip's label) must reach the bar's layout.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
     }
 };
 
@@ -229,17 +266,26 @@ QWidget *DashboardView::_buildTopBar()
     brandRow->addStretch(1);
     row->addWidget(new OrvaneDesktopTitleBarDragBackdrop(brandBox), 1);
 
+    // The tools keep their width and scroll sideways when the window is too
+    // narrow for them, rather than squeezing the search field.
+    auto *toolsArea = new DashboardTopBarScroller;
+    toolsArea->setObjectName(QStringLiteral("dashboardTopBarTools"));
+    auto *toolsBox = new QWidget;
+    toolsBox->setAutoFillBackground(false);
+    auto *tools = new QHBoxLayout(toolsBox);
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->setSpacing(0);
     m_searchField = new OrvaneSearchTextField(m_searchController, QStringLiteral("Search projects…"));
     m_searchField->setFieldWidth(220);
     connect(m_searchField, &OrvaneSearchTextField::changed, this,
             [this](const QString &text) { m_deps.dashboard->setSearchQuery(text); });
-    row->addWidget(m_searchField, 0, Qt::AlignVCenter);
-    row->addSpacing(8);
+    tools->addWidget(m_searchField, 0, Qt::AlignVCenter);
+    tools->addSpacing(8);
     if (const auto &chip = DashboardHooks::installed().createBillingChip) {
         if (QWidget *billing = chip())
-            row->addWidget(billing, 0, Qt::AlignVCenter);
+            tools->addWidget(billing, 0, Qt::AlignVCenter);
     }
-    row->addSpacing(8);
+    tools->addSpacing(8);
     DashboardHeaderActions actions;
     actions.onNotifications = [this] {
         if (const auto &inbox = DashboardHooks::installed().openInvitationsInbox)
@@ -262,7 +308,12 @@ QWidget *DashboardView::_buildTopBar()
             spawn(settings(this, std::nullopt, false), QStringLiteral("DashboardView.settings"));
     };
     m_headerActions = new DashboardHeaderActionsWidget(actions);
-    row->addWidget(m_headerActions, 0, Qt::AlignVCenter);
+    tools->addWidget(m_headerActions, 0, Qt::AlignVCenter);
+    toolsArea->setWidget(toolsBox);
+    toolsBox->setAutoFillBackground(false);
+    toolsArea->watchContent();
+    new OrvaneScrollable(toolsArea, new OrvaneScrollController(0.0, true, QString(), toolsArea), Qt::Horizontal);
+    row->addWidget(toolsArea, 0, Qt::AlignVCenter);
     auto *chrome = new OrvaneDesktopToolbarChrome(content, QColor::fromRgba(OrvaneToolbarBand::kBandColor));
     chrome->setObjectName(QStringLiteral("dashboardTopBar"));
     return chrome;

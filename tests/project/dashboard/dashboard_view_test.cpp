@@ -25,11 +25,13 @@
 #include "tests/fixtures/scoped_env.h"
 #include "tests/project/dashboard/dashboard_test_support.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,27 @@ TEST_F(DashboardViewTest, HeroCountsTheShownProjects)
     EXPECT_EQ(view->hero()->subtitleLabel()->text(), QStringLiteral("1 project · recently updated"));
     EXPECT_EQ(cardIds(), QList<QString>{QStringLiteral("p0")});
     test::renderDashboardIfAsked(view.get(), QStringLiteral("dashboard_one_project"));
+}
+
+TEST_F(DashboardViewTest, TheTopBarToolsKeepTheirWidthAndScrollSidewaysInANarrowWindow)
+{
+    show(1000);
+    auto *tools = view->findChild<QScrollArea *>(QStringLiteral("dashboardTopBarTools"));
+    ASSERT_NE(tools, nullptr);
+    const int wanted = tools->widget()->sizeHint().width();
+    EXPECT_EQ(tools->width(), wanted) << "with room, every tool shows";
+    const int searchWidth = view->searchField()->width();
+
+    view->resize(360, 760);
+    test::processEvents();
+    EXPECT_LT(tools->width(), wanted);
+    EXPECT_EQ(view->searchField()->width(), searchWidth) << "the search field is not squeezed";
+    QWheelEvent wheel(QPointF(5, 5), tools->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(tools->viewport(), &wheel);
+    clock.advance(1000);
+    test::processEvents();
+    EXPECT_GT(tools->horizontalScrollBar()->value(), 0) << "the hidden tools can be scrolled into view";
 }
 
 TEST_F(DashboardViewTest, AnEmptySearchShowsTheNoResultsPanelAndClearingBringsTheListBack)
