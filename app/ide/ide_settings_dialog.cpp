@@ -178,6 +178,7 @@ IdeSettingsDialog::IdeSettingsDialog(std::optional<ProjectModel> project, std::o
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
     rightColumn->addWidget(m_scroll, 1);
     row->addWidget(right, 1);
 
@@ -398,8 +399,11 @@ void IdeSettingsDialog::rebuildBody()
         m_description->setText(info.description);
     }
     m_body = makeBody(*shown);
-    if (m_body)
+    if (m_body) {
         m_scroll->setWidget(m_body);
+        // The section sits on the dialog's own surface.
+        m_body->setAutoFillBackground(false);
+    }
 }
 
 QCoro::Task<void> showIdeSettingsDialog(QWidget *context, std::optional<ProjectModel> project, bool openMachine,

@@ -56,6 +56,9 @@ struct FieldDecoration : FieldTexts {
     // draws no outline.
     StateProperty<BorderSide> borderSide;
     double borderRadius = 8.0;
+    // Above 0, the outline eases from one state's side to the next over this
+    // many milliseconds instead of switching at once.
+    qint64 borderAnimationMs = 0;
 
     std::optional<FieldIcon> prefixIcon;
     // Widget shown after the text (a clear button); owned by whoever places it.

@@ -48,6 +48,21 @@ const QHash<QString, char16_t> &iconCodepoints()
         {QStringLiteral("call_split"), 0xe0b6},   {QStringLiteral("merge_type"), 0xe252},
         {QStringLiteral("delete"), 0xe872},       {QStringLiteral("arrow_upward"), 0xe5d8},
         {QStringLiteral("auto_awesome"), 0xe65f}, {QStringLiteral("local_fire_department"), 0xef55},
+        // Dashboard, settings, team and machines.
+        {QStringLiteral("notifications_none"), 0xe7f5}, {QStringLiteral("people_outline"), 0xe7fc},
+        {QStringLiteral("handshake"), 0xebcb},          {QStringLiteral("support_agent"), 0xf0e2},
+        {QStringLiteral("settings"), 0xe8b8},           {QStringLiteral("search_off"), 0xea76},
+        {QStringLiteral("chat_bubble_outline"), 0xe0cb}, {QStringLiteral("mail_outline"), 0xe0e1},
+        {QStringLiteral("send"), 0xe163},               {QStringLiteral("swap_horiz"), 0xe8d4},
+        {QStringLiteral("computer"), 0xe30a},           {QStringLiteral("memory"), 0xe322},
+        {QStringLiteral("hourglass_empty"), 0xe88b},
+        // Support.
+        {QStringLiteral("forum"), 0xe0bf}, {QStringLiteral("headset_mic"), 0xe311},
+        // Composer chips and the slash menu.
+        {QStringLiteral("inventory_2"), 0xe1a1},  {QStringLiteral("folder_special"), 0xe617},
+        {QStringLiteral("terminal"), 0xeb8e},     {QStringLiteral("folder_open"), 0xe2c8},
+        {QStringLiteral("folder_copy"), 0xebbd},  {QStringLiteral("push_pin"), 0xf10d},
+        {QStringLiteral("rule_folder"), 0xf1c9},  {QStringLiteral("alternate_email"), 0xe0e6},
     };
     return table;
 }
@@ -55,6 +70,8 @@ const QHash<QString, char16_t> &iconCodepoints()
 } // namespace
 
 bool OrvaneIcons::has(const QString &name) { return iconCodepoints().contains(name); }
+
+QStringList OrvaneIcons::names() { return iconCodepoints().keys(); }
 
 QChar OrvaneIcons::glyph(const QString &name) { return QChar(iconCodepoints().value(name, 0)); }
 

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -16,6 +17,7 @@ class OrvaneIcons {
 public:
     static QString family() { return QStringLiteral("Material Icons"); }
     static bool has(const QString &name);
+    static QStringList names();
     static QChar glyph(const QString &name);
     static QFont font(double pixelSize);
     // Draws the icon centred in `box` at `size` logical pixels.

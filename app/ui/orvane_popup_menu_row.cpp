@@ -53,12 +53,17 @@ public:
             textH += subtitleLineHeight();
         const double h = pad.top() + std::max(kMenuRowIconSize, textH) + pad.bottom();
         const double labelW = QFontMetricsF(labelFont()).horizontalAdvance(m_row->m_options.label);
-        double w = pad.left() + kMenuRowIconSize + kMenuRowIconGap + labelW + pad.right();
+        double w = pad.left() + iconSlotWidth() + labelW + pad.right();
         if (m_row->showsCheckMark())
             w += kMenuRowCheckGap + kMenuRowIconSize;
         return QSize(int(std::ceil(w)), int(std::ceil(h)));
     }
     QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+    // A row without a glyph gives its label the glyph's place.
+    double iconSlotWidth() const
+    {
+        return m_row->m_options.icon.isEmpty() ? 0.0 : kMenuRowIconSize + kMenuRowIconGap;
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -67,9 +72,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF content = QRectF(rect()).marginsRemoved(padding());
-        OrvaneIcons::paint(p, QRectF(content.left(), content.center().y() - kMenuRowIconSize / 2, kMenuRowIconSize,
-                                     kMenuRowIconSize),
-                           o.icon, kMenuRowIconSize, m_row->iconColor());
+        if (!o.icon.isEmpty())
+            OrvaneIcons::paint(p, QRectF(content.left(), content.center().y() - kMenuRowIconSize / 2,
+                                         kMenuRowIconSize, kMenuRowIconSize),
+                               o.icon, kMenuRowIconSize, m_row->iconColor());
         double right = content.right();
         if (m_row->showsCheckMark()) {
             OrvaneIcons::paint(p, QRectF(right - kMenuRowIconSize, content.center().y() - kMenuRowIconSize / 2,
@@ -77,13 +83,13 @@ protected:
                                QStringLiteral("check"), kMenuRowIconSize, rgba(OrvaneColors::accent));
             right -= kMenuRowIconSize + kMenuRowCheckGap;
         }
-        const double x = content.left() + kMenuRowIconSize + kMenuRowIconGap;
+        const double x = content.left() + iconSlotWidth();
         const double width = std::max(0.0, right - x);
         double textH = labelLineHeight() + (o.subtitle ? subtitleLineHeight() : 0.0);
         double y = content.center().y() - textH / 2;
         const QFont label = labelFont();
         p.setFont(label);
-        p.setPen(rgba(OrvaneColors::text));
+        p.setPen(m_row->labelColor());
         p.drawText(QRectF(x, y, width, labelLineHeight()), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(label).elidedText(o.label, Qt::ElideRight, width));
         if (o.subtitle) {
@@ -161,6 +167,11 @@ double OrvanePopupMenuRow::labelSize() const { return CustomTextSize::size12(siz
 int OrvanePopupMenuRow::labelWeight() const
 {
     return (m_options.selected || m_options.emphasized) ? 600 : 500;
+}
+
+QColor OrvanePopupMenuRow::labelColor() const
+{
+    return m_options.labelColor.value_or(rgba(OrvaneColors::text));
 }
 
 QColor OrvanePopupMenuRow::iconColor() const

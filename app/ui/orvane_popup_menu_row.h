@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -27,6 +28,7 @@ public:
         bool emphasized = false;
         QWidget *trailing = nullptr;         // taken over by the row
         QWidget *sizingContext = nullptr;
+        std::optional<QColor> labelColor;    // the bright text colour when none
     };
 
     OrvanePopupMenuRow(const Options &options, std::function<void()> onTap, QWidget *parent = nullptr);
@@ -40,6 +42,7 @@ public:
     // The label's size, weight and colour as painted.
     double labelSize() const;
     int labelWeight() const;
+    QColor labelColor() const;
     QColor iconColor() const;
 
 protected:

@@ -5,7 +5,9 @@
 #include "app/core/orvane_assert.h"
 #include "app/core/spawn.h"
 #include "app/ui/ide_selection_highlight.h"
+#include "app/ui/orvane_animation_controller.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_curves.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_selection_theme.h"
 #include "app/ui/theme_helper.h"
@@ -48,6 +50,10 @@ public:
         document()->setDocumentMargin(0);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
+
+    // The field's own parts are gone by the time Qt deletes this editor and
+    // takes its focus away.
+    void fieldDying() { m_fieldAlive = false; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
@@ -136,13 +142,16 @@ protected:
     void focusInEvent(QFocusEvent *event) override
     {
         QPlainTextEdit::focusInEvent(event);
-        m_field->update();
+        if (m_fieldAlive)
+            m_field->syncBorder();
     }
     void focusOutEvent(QFocusEvent *event) override
     {
         QPlainTextEdit::focusOutEvent(event);
-        m_field->update();
+        if (m_fieldAlive)
+            m_field->syncBorder();
     }
+
 
     void paintEvent(QPaintEvent *event) override
     {
@@ -159,6 +168,7 @@ protected:
 
 private:
     OrvaneTextField *m_field;
+    bool m_fieldAlive = true;
 };
 
 // Draws the controller's styled runs as character formats over the editor's
@@ -261,6 +271,7 @@ OrvaneTextField::OrvaneTextField(OrvaneTextController *controller, QWidget *pare
 
 OrvaneTextField::~OrvaneTextField()
 {
+    m_editor->fieldDying();
     if (qApp)
         qApp->removeEventFilter(this);
 }
@@ -800,9 +811,52 @@ void OrvaneTextField::applyLook()
     }
     if (m_highlight)
         m_highlight->setColor(selection);
+    const qint64 borderMs = m_decoration.borderAnimationMs;
+    if (borderMs <= 0) {
+        m_borderAnimation.reset();
+    } else if (!m_borderAnimation || m_borderAnimation->durationMs() != borderMs) {
+        // A new look starts settled: only later state changes ease.
+        m_borderAnimation = std::make_unique<OrvaneAnimationController>(this, borderMs);
+        m_borderAnimation->setOnTick([this] { update(); });
+        m_borderTo = m_borderFrom = m_decoration.sideFor(states()).value_or(BorderSide{QColor(Qt::transparent), 0.0});
+        m_borderAnimation->setValue(1.0);
+    }
     relayout();
     updateGeometry();
+    syncBorder();
+}
+
+void OrvaneTextField::syncBorder()
+{
+    if (m_borderAnimation) {
+        BorderSide target = m_decoration.sideFor(states()).value_or(BorderSide{QColor(Qt::transparent), 0.0});
+        if (!(target == m_borderTo)) {
+            m_borderFrom = shownBorder().value_or(BorderSide{QColor(Qt::transparent), 0.0});
+            m_borderTo = target;
+            m_borderAnimation->setValue(0.0);
+            m_borderAnimation->forward();
+        }
+    }
     update();
+}
+
+std::optional<BorderSide> OrvaneTextField::shownBorder() const
+{
+    if (!m_borderAnimation)
+        return m_decoration.sideFor(states());
+    const double t = OrvaneCurves::easeOut(m_borderAnimation->value());
+    // A side that appears or goes fades in its own colour, not from black.
+    QColor from = m_borderFrom.color;
+    QColor to = m_borderTo.color;
+    if (m_borderFrom.width <= 0)
+        from = QColor(to.red(), to.green(), to.blue(), 0);
+    if (m_borderTo.width <= 0)
+        to = QColor(from.red(), from.green(), from.blue(), 0);
+    const BorderSide side{QColor::fromRgba(lerpRgb(from.rgba(), to.rgba(), t)),
+                          m_borderFrom.width + (m_borderTo.width - m_borderFrom.width) * t};
+    if (side.width <= 0 || side.color.alpha() == 0)
+        return std::nullopt;
+    return side;
 }
 
 QMarginsF OrvaneTextField::contentInsets() const
@@ -906,7 +960,7 @@ void OrvaneTextField::paintEvent(QPaintEvent *)
         shape.addRoundedRect(box, m_decoration.borderRadius, m_decoration.borderRadius);
         if (m_decoration.filled)
             p.fillPath(shape, m_decoration.fillColor);
-        if (const auto side = m_decoration.sideFor(s)) {
+        if (const auto side = shownBorder()) {
             const double half = side->width / 2.0;
             p.setPen(QPen(side->color, side->width));
             p.setBrush(Qt::NoBrush);
@@ -963,14 +1017,14 @@ void OrvaneTextField::resizeEvent(QResizeEvent *event)
 void OrvaneTextField::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
-    update();
+    syncBorder();
     QWidget::enterEvent(event);
 }
 
 void OrvaneTextField::leaveEvent(QEvent *event)
 {
     m_hovered = false;
-    update();
+    syncBorder();
     QWidget::leaveEvent(event);
 }
 

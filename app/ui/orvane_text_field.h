@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPlainTextEdit;
@@ -20,6 +21,7 @@ class QPlainTextEdit;
 namespace orvane {
 
 class IdeSelectionHighlight;
+class OrvaneAnimationController;
 class OrvaneTextFieldEditor;
 class OrvaneTextFieldSpanHighlighter;
 
@@ -74,6 +76,8 @@ public:
     bool canInterceptPaste() const { return m_pasteInterceptor && isEditable(); }
     bool isPasteInFlight() const { return m_pasteInFlight; }
     WidgetStates states() const;
+    // The outline as painted now (part-way while it eases); none draws no outline.
+    std::optional<BorderSide> shownBorder() const;
 
     // The intercepted paste, as the paste key or the context menu start it.
     QCoro::Task<void> interceptedPaste();
@@ -127,6 +131,9 @@ private:
     QString displayed(const QString &text) const;
 
     void applyLook();
+    // Starts the outline's run towards the current state's side (animated
+    // outlines only), and repaints.
+    void syncBorder();
     OrvaneTextField &restyled();
     OrvaneTextField &repainted();
     void relayout();
@@ -164,6 +171,9 @@ private:
     bool m_pasteInFlight = false;
     bool m_syncing = false;
     bool m_hovered = false;
+    std::unique_ptr<OrvaneAnimationController> m_borderAnimation;
+    BorderSide m_borderFrom;
+    BorderSide m_borderTo;
     QString m_realText; // the text behind the bullets of an obscured field
     qint64 m_lastTapMs = -1;
 };

@@ -91,6 +91,19 @@ TEST(PopupMenuRowTest, CheckMarkOnlyOnSelectedRowsWithoutTrailingControls)
         delete w;
 }
 
+TEST(PopupMenuRowTest, AGlyphlessRowGivesItsLabelTheGlyphsPlace)
+{
+    OrvanePopupMenuRow withGlyph({QStringLiteral("edit"), QStringLiteral("Rename"), {}, false, false, nullptr, nullptr},
+                                 [] {});
+    OrvanePopupMenuRow bare({QString(), QStringLiteral("Rename"), {}, false, false, nullptr, nullptr}, [] {});
+    EXPECT_LT(bare.sizeHint().width(), withGlyph.sizeHint().width());
+    EXPECT_EQ(bare.sizeHint().height(), withGlyph.sizeHint().height());
+    EXPECT_EQ(bare.labelColor().rgba(), OrvaneColors::text);
+    OrvanePopupMenuRow::Options red{QString(), QStringLiteral("Delete")};
+    red.labelColor = QColor::fromRgba(OrvaneColors::accent);
+    EXPECT_EQ(OrvanePopupMenuRow(red, [] {}).labelColor().rgba(), OrvaneColors::accent);
+}
+
 TEST(PopupPanelTest, FixedWidthAndShapeChangesEaseOver200Ms)
 {
     FakeClock clock;

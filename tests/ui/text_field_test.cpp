@@ -285,6 +285,46 @@ TEST(TextFieldTest, DecorationLooksFollowTheStates)
     EXPECT_TRUE(f.field->states().testFlag(WidgetState::Disabled));
 }
 
+TEST(TextFieldTest, AnAnimatedOutlineEasesBetweenStatesAndAPlainOneSwitches)
+{
+    FakeClock clock;
+    FieldFixture f;
+    FieldDecoration d;
+    d.borderSide = [](WidgetStates st) {
+        if (st.testFlag(WidgetState::Focused))
+            return BorderSide{QColor::fromRgba(0xFFFFFFFF), 1.5};
+        return BorderSide{QColor::fromRgba(0xFF000000), 1.0};
+    };
+    d.borderAnimationMs = 150;
+    f.field->setDecoration(d);
+    EXPECT_EQ(f.field->shownBorder()->width, 1.0) << "a new look starts settled";
+    f.show();
+    ASSERT_TRUE(f.field->states().testFlag(WidgetState::Focused));
+    EXPECT_EQ(f.field->shownBorder()->width, 1.0) << "focus eases in, it does not jump";
+    clock.advance(75);
+    const BorderSide halfway = *f.field->shownBorder();
+    EXPECT_GT(halfway.width, 1.0);
+    EXPECT_LT(halfway.width, 1.5);
+    EXPECT_GT(qRed(halfway.color.rgba()), 0);
+    EXPECT_LT(qRed(halfway.color.rgba()), 255);
+    clock.advance(75);
+    EXPECT_EQ(*f.field->shownBorder(), (BorderSide{QColor::fromRgba(0xFFFFFFFF), 1.5}));
+
+    // Losing the focus half-way back and regaining it starts from what shows.
+    f.field->editor()->clearFocus();
+    clock.advance(75);
+    const double back = f.field->shownBorder()->width;
+    f.field->editor()->setFocus();
+    EXPECT_DOUBLE_EQ(f.field->shownBorder()->width, back);
+    clock.advance(150);
+    EXPECT_EQ(f.field->shownBorder()->width, 1.5);
+
+    d.borderAnimationMs = 0;
+    f.field->setDecoration(d);
+    f.field->editor()->clearFocus();
+    EXPECT_EQ(f.field->shownBorder()->width, 1.0) << "without a duration the outline switches at once";
+}
+
 TEST(TextFieldTest, LabelledFieldOutlivingItsControllerReportsAndStillPaints)
 {
     auto controller = std::make_unique<OrvaneTextController>(QStringLiteral("typed"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/orvane_icons.h"
+
 #include <QColor>
 #include <QRectF>
 #include <QString>
@@ -8,10 +10,12 @@ class QPainter;
 
 namespace orvane {
 
-// Icon-font glyphs of the dashboard: the kit's names, plus the few only the
-// dashboard draws (bell, people, handshake, support agent, gear, crossed-out
-// magnifier, chat bubble).
-bool dashboardGlyphKnown(const QString &name);
-void paintDashboardGlyph(QPainter &painter, const QRectF &box, const QString &name, double size, const QColor &color);
+// Icon-font glyphs the dashboard draws, by the kit's names.
+inline bool dashboardGlyphKnown(const QString &name) { return OrvaneIcons::has(name); }
+inline void paintDashboardGlyph(QPainter &painter, const QRectF &box, const QString &name, double size,
+                                const QColor &color)
+{
+    OrvaneIcons::paint(painter, box, name, size, color);
+}
 
 } // namespace orvane

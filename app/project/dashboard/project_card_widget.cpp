@@ -430,6 +430,8 @@ QCoro::Task<void> ProjectCardWidget::_showMenu(QPoint windowPos)
         OrvanePopupMenuRow::Options row;
         row.label = entry.label;
         row.emphasized = entry.value == QStringLiteral("delete");
+        if (row.emphasized)
+            row.labelColor = rgba(OrvaneColors::accent);
         row.sizingContext = this;
         const QString value = entry.value;
         auto *widget = new OrvanePopupMenuRow(row, [route, value] { route->pop(value); });

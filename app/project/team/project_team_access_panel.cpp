@@ -268,7 +268,20 @@ ProjectTeamAccessPanel::ProjectTeamAccessPanel(const ProjectModel &project, std:
     m_emailField = new OrvaneTextField(m_email, m_inviteSection);
     FieldDecoration decoration;
     decoration.hintText = ProjectTeamSettingsCopy::emailHint;
-    decoration.prefixIcon = FieldIcon{QStringLiteral("mail_outline"), 18, rgba(OrvaneColors::mutedText)};
+    decoration.prefixIcon = FieldIcon{QStringLiteral("mail_outline"), 18, rgba(OrvaneColors::mutedText), 12, 8};
+    decoration.contentPadding = QMarginsF(0, 10, 12, 10);
+    decoration.filled = true;
+    decoration.fillColor = rgba(OrvaneColors::raisedSurface);
+    decoration.borderRadius = 10;
+    // The frame brightens under the pointer and more with the focus.
+    decoration.borderSide = [](WidgetStates states) {
+        if (states.testFlag(WidgetState::Focused))
+            return BorderSide{withAlphaColor(OrvaneColors::text, 0.45), 1.5};
+        if (states.testFlag(WidgetState::Hovered))
+            return BorderSide{withAlphaColor(OrvaneColors::text, 0.25), 1.0};
+        return BorderSide{rgba(OrvaneColors::line), 1.0};
+    };
+    decoration.borderAnimationMs = 150;
     m_emailField->setDecoration(decoration).setMaxLines(1).setSubmitOnEnter(true);
     m_emailField->setObjectName(QStringLiteral("teamInviteEmailField"));
     connect(m_emailField, &OrvaneTextField::submitted, this, [this](const QString &) { invite(); });

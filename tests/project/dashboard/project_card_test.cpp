@@ -8,6 +8,7 @@
 #include "app/project/dashboard/project_icon_widget.h"
 #include "app/project/project_export_helper.h"
 #include "app/ui/orvane_button.h"
+#include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_inline_rename_field.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_modal_route.h"
@@ -202,6 +203,12 @@ TEST_F(ProjectCardTest, MenuEntriesFollowTheGivenActions)
         spawn(widget->openMenuAt(QPoint(60, 60)), QStringLiteral("test"));
         test::processEvents();
         EXPECT_EQ(openMenuValues(), c.values);
+        // "Delete" alone reads in the accent colour.
+        for (OrvanePopupMenuRow *row :
+             OrvaneModalRoutes::instance().open().last()->content()->findChildren<OrvanePopupMenuRow *>())
+            EXPECT_EQ(row->labelColor().rgba(),
+                      row->objectName() == QStringLiteral("delete") ? OrvaneColors::accent : OrvaneColors::text)
+                << row->objectName().toStdString();
         OrvaneModalRoutes::instance().open().last()->pop();
         test::processEvents();
         EXPECT_FALSE(widget->isContextMenuOpen());
