@@ -271,7 +271,7 @@ ProjectTeamAccessPanel::ProjectTeamAccessPanel(const ProjectModel &project, std:
     decoration.prefixIcon = FieldIcon{QStringLiteral("mail_outline"), 18, rgba(OrvaneColors::mutedText), 12, 8};
     decoration.contentPadding = QMarginsF(0, 10, 12, 10);
     decoration.filled = true;
-    decoration.fillColor = rgba(OrvaneColors::raisedSurface);
+    decoration.fillColor = rgba(OrvaneColors::baseSurface);
     decoration.borderRadius = 10;
     // The frame brightens under the pointer and more with the focus.
     decoration.borderSide = [](WidgetStates states) {
@@ -279,7 +279,7 @@ ProjectTeamAccessPanel::ProjectTeamAccessPanel(const ProjectModel &project, std:
             return BorderSide{withAlphaColor(OrvaneColors::text, 0.45), 1.5};
         if (states.testFlag(WidgetState::Hovered))
             return BorderSide{withAlphaColor(OrvaneColors::text, 0.25), 1.0};
-        return BorderSide{rgba(OrvaneColors::line), 1.0};
+        return BorderSide{rgba(OrvaneColors::hairline), 1.0};
     };
     decoration.borderAnimationMs = 150;
     m_emailField->setDecoration(decoration).setMaxLines(1).setSubmitOnEnter(true);
