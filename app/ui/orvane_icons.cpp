@@ -55,7 +55,8 @@ const QHash<QString, char16_t> &iconCodepoints()
         {QStringLiteral("chat_bubble_outline"), 0xe0cb}, {QStringLiteral("mail_outline"), 0xe0e1},
         {QStringLiteral("send"), 0xe163},               {QStringLiteral("swap_horiz"), 0xe8d4},
         {QStringLiteral("computer"), 0xe30a},           {QStringLiteral("memory"), 0xe322},
-        {QStringLiteral("hourglass_empty"), 0xe88b},
+        {QStringLiteral("hourglass_empty"), 0xe88b},   {QStringLiteral("construction"), 0xea3c},
+        {QStringLiteral("shield"), 0xe9e0},            {QStringLiteral("visibility"), 0xe8f4},
         // Support.
         {QStringLiteral("forum"), 0xe0bf}, {QStringLiteral("headset_mic"), 0xe311},
         // Composer chips and the slash menu.
@@ -63,6 +64,8 @@ const QHash<QString, char16_t> &iconCodepoints()
         {QStringLiteral("terminal"), 0xeb8e},     {QStringLiteral("folder_open"), 0xe2c8},
         {QStringLiteral("folder_copy"), 0xebbd},  {QStringLiteral("push_pin"), 0xf10d},
         {QStringLiteral("rule_folder"), 0xf1c9},  {QStringLiteral("alternate_email"), 0xe0e6},
+        {QStringLiteral("checklist"), 0xe6b1},    {QStringLiteral("notes"), 0xe26c},
+        {QStringLiteral("tab"), 0xe8d8},          {QStringLiteral("web"), 0xe051},
     };
     return table;
 }
