@@ -205,8 +205,11 @@ void OrvaneModalRoute::paintEvent(QPaintEvent *)
 
 void OrvaneModalRoute::mousePressEvent(QMouseEvent *event)
 {
-    // Presses that reach the route itself missed the content: the barrier.
     event->accept();
+    // A press inside the content that no child took (a label, a row that acts
+    // on release) travels up to here too; only the barrier itself dismisses.
+    if (m_content && m_content->isVisible() && m_content->geometry().contains(event->position().toPoint()))
+        return;
     if (m_options.barrierDismissible)
         pop(std::nullopt);
 }

@@ -12,6 +12,11 @@
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
+#include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_modal_routes.h"
+#include "app/ui/orvane_scaffold_messenger.h"
+
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -112,6 +117,36 @@ TEST_F(IdeSettingsDialogTest, TheSearchKeepsMatchingSectionsAndSaysWhenNoneMatch
     EXPECT_TRUE(dialog.emptyListLabel()->isVisibleTo(&dialog));
     EXPECT_EQ(dialog.sectionBody(), nullptr);
     EXPECT_TRUE(dialog.breadcrumb()->text().isEmpty());
+}
+
+} // namespace
+} // namespace orvane
+
+namespace orvane {
+namespace {
+
+TEST_F(IdeSettingsDialogTest, SwitchingSectionsInTheOpenDialogKeepsItOpen)
+{
+    QWidget window;
+    auto *messenger = new OrvaneScaffoldMessenger(new QWidget, &window);
+    window.resize(1200, 800);
+    messenger->resize(1200, 800);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto shown = test::observe(showIdeSettingsDialog(messenger, sample, false, true));
+    ASSERT_TRUE(test::pumpUntil([&] { return window.findChild<IdeSettingsDialog *>() != nullptr; }));
+    auto *dialog = window.findChild<IdeSettingsDialog *>();
+    clock.advance(1000);
+    test::processEvents();
+    ASSERT_NE(qobject_cast<ProjectTeamAccessPanel *>(dialog->sectionBody()), nullptr);
+    QWidget *compute = dialog->entryFor(IdeSettingsSection::machine);
+    ASSERT_NE(compute, nullptr);
+    // The entry acts on release, so its press travels up to the route.
+    QTest::mouseClick(compute, Qt::LeftButton, {}, compute->rect().center());
+    clock.advance(1000);
+    test::processEvents();
+    EXPECT_FALSE(shown->done);
+    EXPECT_EQ(dialog->selectedSection(), IdeSettingsSection::machine);
 }
 
 } // namespace

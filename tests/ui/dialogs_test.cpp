@@ -101,6 +101,27 @@ TEST(DialogsTest, ConfirmAnswersTrueOnlyForItsConfirmButton)
     }
 }
 
+TEST(DialogsTest, APressOnContentThatTakesNoPressDoesNotDismiss)
+{
+    DialogWindow w;
+    auto answer = observe(showOrvaneConfirmDialog(&w.window, QStringLiteral("Delete project?"),
+                                                  QStringLiteral("This cannot be undone."), QStringLiteral("Delete")));
+    ASSERT_NE(w.route(), nullptr);
+    QLabel *message = nullptr;
+    for (QLabel *label : w.route()->findChildren<QLabel *>())
+        if (label->text().contains(QStringLiteral("Delete project?")))
+            message = label;
+    ASSERT_NE(message, nullptr);
+    // A label ignores the press, which then travels up to the route.
+    QTest::mouseClick(message, Qt::LeftButton, {}, QPoint(2, 2));
+    processEvents();
+    EXPECT_FALSE(answer->done);
+    EXPECT_FALSE(w.route()->isClosed());
+    QTest::mouseClick(w.route(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(finish(answer));
+    EXPECT_FALSE(*answer->value);
+}
+
 TEST(DialogsTest, EscapeWithAModifierIsIgnored)
 {
     DialogWindow w;
