@@ -60,10 +60,15 @@ int HostMain::runWith(QApplication &app, const QStringList &arguments, const Hos
             entry.configureWindow(window);
     }));
     LinkedPlugins::registerClipboardChannel();
-    window.showMaximizedAfterFirstFrame([&window, &entry] {
-        if (entry.windowShown)
-            entry.windowShown(window);
-    });
+    window.showMaximizedAfterFirstFrame(
+        [&window, &entry] {
+            if (entry.windowShown)
+                entry.windowShown(window);
+        },
+        [&window, &entry] {
+            if (entry.showWindow)
+                entry.showWindow(window);
+        });
 
     (void)(entry.exec ? entry.exec(app) : app.exec());
     return 0;

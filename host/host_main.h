@@ -24,6 +24,10 @@ struct HostEntry {
     // The view the window shows; nullptr when it cannot be made.
     std::function<QWidget *()> createRootView;
     std::function<void(QMainWindow &window)> configureWindow;
+    // Shows the window once the root view's first frame is rendered, in
+    // place of the host's own maximised show; a window it leaves hidden is
+    // shown maximised by the host.
+    std::function<void(QMainWindow &window)> showWindow;
     std::function<void(QMainWindow &window)> windowShown;
     // Runs the loop; app.exec() when empty.
     std::function<int(QApplication &app)> exec;

@@ -16,12 +16,13 @@ HostWindow::HostWindow(QWidget *parent) : QMainWindow(parent)
 
 void HostWindow::embedRootView(QWidget *root) { setCentralWidget(root); }
 
-void HostWindow::showMaximizedAfterFirstFrame(std::function<void()> onShown)
+void HostWindow::showMaximizedAfterFirstFrame(std::function<void()> onShown, std::function<void()> show)
 {
     if (m_showRequested)
         return;
     m_showRequested = true;
     m_onShown = std::move(onShown);
+    m_show = std::move(show);
     QTimer::singleShot(0, this, [this] { renderFirstFrame(); });
 }
 
@@ -34,7 +35,10 @@ void HostWindow::renderFirstFrame()
         (void)root->grab();
     }
     m_firstFrameRendered = true;
-    showMaximized();
+    if (auto show = std::exchange(m_show, nullptr))
+        show();
+    if (!isVisible())
+        showMaximized();
     if (auto shown = std::exchange(m_onShown, nullptr))
         shown();
 }

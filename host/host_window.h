@@ -21,8 +21,12 @@ public:
     // Takes the root view as the window's content.
     void embedRootView(QWidget *root);
     // On the next turn of the event loop renders the root view once, then
-    // shows the window maximised and calls `onShown`. Once only.
-    void showMaximizedAfterFirstFrame(std::function<void()> onShown = {});
+    // shows the window and calls `onShown`. Once only. `show`, when given,
+    // does the showing, so that whatever it sets up (frame, flags, size)
+    // is in place before the window is first mapped and the window is
+    // mapped once; a window it leaves hidden, or no `show`, is shown
+    // maximised.
+    void showMaximizedAfterFirstFrame(std::function<void()> onShown = {}, std::function<void()> show = {});
     bool hasRenderedFirstFrame() const { return m_firstFrameRendered; }
 
 private:
@@ -31,6 +35,7 @@ private:
     bool m_firstFrameRendered = false;
     bool m_showRequested = false;
     std::function<void()> m_onShown;
+    std::function<void()> m_show;
 };
 
 } // namespace orvane

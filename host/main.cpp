@@ -11,6 +11,7 @@ int main(int argc, char **argv)
     entry.applyStagedUpdate = &orvane::AppEntry::applyStagedUpdate;
     entry.createRootView = &orvane::AppEntry::createRootView;
     entry.configureWindow = &orvane::AppEntry::configureWindow;
+    entry.showWindow = &orvane::AppEntry::showWindow;
     entry.windowShown = &orvane::AppEntry::windowShown;
     entry.exec = &orvane::AppEntry::exec;
     return orvane::HostMain::run(argc, argv, entry);

@@ -22,8 +22,9 @@ public:
     static DesktopWindowHelper &instance();
 
     // Hidden native frame, minimum size, close prevention, then shown
-    // maximised over the primary work area and focused. Window manager
-    // failures reach the caller; a failed fill does not.
+    // maximised over the primary work area and focused. Called before the
+    // window is first shown, so it is mapped once, already frameless.
+    // Window manager failures reach the caller; a failed fill does not.
     QCoro::Task<void> init(WindowManager &manager);
 
     static QRect workAreaBoundsForDisplay(QSize displaySize, std::optional<QPoint> visiblePosition,

@@ -191,10 +191,17 @@ void AppEntry::configureWindow(QMainWindow &window)
     WindowManager::setCurrent(manager.get());
 }
 
-void AppEntry::windowShown(QMainWindow &window)
+void AppEntry::showWindow(QMainWindow &)
 {
+    // The window is still unmapped here: its frame and state are set before
+    // it is first shown. Hiding and re-flagging a window the window manager
+    // is still reparenting could leave it withdrawn, with no window at all.
     if (auto &manager = windowManagerSlot())
         spawn(initWindow(*manager), QStringLiteral("DesktopWindowHelper.init"));
+}
+
+void AppEntry::windowShown(QMainWindow &window)
+{
     DesktopWindowHelper::renderWindowWhenAsked(&window);
 
     MemoryPressureHelper::start([] { return pauseWorkForMemoryPressure(); });

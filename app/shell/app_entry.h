@@ -12,8 +12,8 @@ namespace orvane {
 
 // The application's side of start-up. The host program makes the
 // application object and the top-level window and calls these in order:
-// runBeforeApplication, prepare, applyStagedUpdate, createRootView, configureWindow, then windowShown once the root
-// view's first frame is on screen, and exec to run the loop.
+// runBeforeApplication, prepare, applyStagedUpdate, createRootView, configureWindow, then showWindow once the root
+// view's first frame is rendered, windowShown once the window is on screen, and exec to run the loop.
 class AppEntry {
 public:
     // Runs before the application object exists: an apply run of a staged
@@ -31,7 +31,9 @@ public:
     static QWidget *createRootView();
     // Binds the window manager and the close handling to the host's window.
     static void configureWindow(QMainWindow &window);
-    // The window manager takes over the frame; the launch core starts.
+    // The window manager takes over the frame and shows the window once.
+    static void showWindow(QMainWindow &window);
+    // The launch core starts.
     static void windowShown(QMainWindow &window);
     // Runs the event loop; pending local writes finish before it ends.
     static int exec(QApplication &app);

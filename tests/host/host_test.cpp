@@ -1,4 +1,6 @@
 #include "app/platform/app_version.h"
+#include "app/platform/window_manager.h"
+#include "app/shell/app_entry.h"
 #include "app/platform/method_channel_registry.h"
 #include "app/platform/platform_task_runner.h"
 #include "app/platform/safe_process_helper.h"
@@ -112,6 +114,22 @@ bool groupHasLiveMembers(qint64 group)
     return false;
 }
 
+// Every show and hide of a window, with whether it was frameless then.
+class ShowRecorder : public QObject {
+public:
+    QStringList events;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const auto *window = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Show)
+            events << (window->windowFlags().testFlag(Qt::FramelessWindowHint) ? QStringLiteral("show frameless")
+                                                                                 : QStringLiteral("show framed"));
+        else if (event->type() == QEvent::Hide)
+            events << QStringLiteral("hide");
+        return false;
+    }
+};
+
 class PaintCountingView : public QWidget {
 public:
     int paints = 0;
@@ -202,6 +220,55 @@ TEST(HostStartUp, ShowsTheWindowMaximisedOnlyAfterTheRootViewRenderedItsFirstFra
     EXPECT_TRUE(PlatformTaskRunner::plugins().isAttached());
     EXPECT_TRUE(PlatformTaskRunner::store().isAttached());
     EXPECT_TRUE(MethodChannelRegistry::instance().hasHandler(LinkedPlugins::kClipboardChannel));
+}
+
+TEST(HostStartUp, TheWindowIsShownOnceWithTheFrameItKeeps)
+{
+    // A window hidden and re-flagged just after it was mapped can end up
+    // withdrawn under a reparenting window manager: the program then runs
+    // with no window at all.
+    const struct {
+        const char *name;
+        std::function<void(QMainWindow &)> show;
+        QStringList expected;
+    } cases[] = {
+        {"the application's start-up", &AppEntry::showWindow, {"show frameless"}},
+        {"a step that leaves it hidden", [](QMainWindow &) {}, {"show framed"}},
+    };
+    for (const auto &c : cases) {
+        ShowRecorder recorder;
+        bool hiddenBeforeShowStep = false;
+        bool shown = false;
+        bool maximisedWhenShown = false;
+        QStringList eventsWhileRunning;
+        HostEntry entry;
+        entry.createRootView = [] { return new QWidget; };
+        entry.configureWindow = [&](QMainWindow &window) {
+            window.installEventFilter(&recorder);
+            AppEntry::configureWindow(window);
+        };
+        entry.showWindow = [&](QMainWindow &window) {
+            hiddenBeforeShowStep = !window.isVisible();
+            c.show(window);
+        };
+        entry.windowShown = [&](QMainWindow &window) {
+            maximisedWhenShown = window.windowState().testFlag(Qt::WindowMaximized);
+            shown = true;
+        };
+        entry.exec = [&](QApplication &) {
+            EXPECT_TRUE(pumpUntil([&] { return shown; })) << c.name;
+            QCoreApplication::processEvents();
+            WindowManager::setCurrent(nullptr);
+            eventsWhileRunning = recorder.events;
+            return 0;
+        };
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(HostMain::runWith(*app, {}, entry), 0) << c.name;
+        EXPECT_TRUE(hiddenBeforeShowStep) << c.name;
+        EXPECT_TRUE(maximisedWhenShown) << c.name;
+        EXPECT_EQ(eventsWhileRunning, c.expected) << c.name;
+    }
 }
 
 TEST(HostPlugins, InstallInTheirFixedRowOrderSkippingLayersThisBuildLacks)
