@@ -25,8 +25,15 @@ for f in "${RANK_FILES[@]}"; do
   [ -s "$dest/$f" ] || complete=0
 done
 if [ "$complete" = 1 ] && [ -f "$dest/.verified-$ORVANE_JS_TIKTOKEN_VERSION" ]; then
-  # Fresh times tell the build that the tables are up to date.
-  (cd "$dest" && touch "${RANK_FILES[@]}")
+  # The build runs this script again when the script is newer than the
+  # tables: only then does a fresh time tell it they are up to date. Any
+  # other touch would make the converted tables look stale and rebuild the
+  # program.
+  for f in "${RANK_FILES[@]}"; do
+    if [ "$dest/$f" -ot "${BASH_SOURCE[0]}" ]; then
+      touch "$dest/$f"
+    fi
+  done
   exit 0
 fi
 
