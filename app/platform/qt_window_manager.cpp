@@ -62,7 +62,20 @@ void QtWindowManager::maximize()
 
 void QtWindowManager::restore() { m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized); }
 
-void QtWindowManager::unmaximize() { m_window->setWindowState(m_window->windowState() & ~Qt::WindowMaximized); }
+void QtWindowManager::unmaximize()
+{
+    const QRect normal = m_window->normalGeometry();
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMaximized);
+    // The start-up fills the work area before it maximises, so the system
+    // would restore the window to the size it had maximised and the button
+    // would only change its glyph.
+    const QScreen *screen = m_window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    if (!normal.isValid() || (normal.width() >= area.width() && normal.height() >= area.height()))
+        m_window->setGeometry(restoredBounds(area, m_window->minimumSize()));
+}
 
 void QtWindowManager::closeWindow() { m_window->close(); }
 
@@ -104,6 +117,13 @@ Qt::Edges QtWindowManager::edgesAt(const QSize &windowSize, const QPoint &pos)
     if (pos.y() >= windowSize.height() - kResizeBorder)
         edges |= Qt::BottomEdge;
     return edges;
+}
+
+QRect QtWindowManager::restoredBounds(const QRect &workArea, const QSize &minimumSize)
+{
+    QRect bounds(QPoint(), (workArea.size() * 0.8).expandedTo(minimumSize).boundedTo(workArea.size()));
+    bounds.moveCenter(workArea.center());
+    return bounds;
 }
 
 bool QtWindowManager::handlesResize() const

@@ -38,6 +38,10 @@ public:
     static constexpr int kResizeBorder = 6;
     // The edges a press at pos (window coordinates) resizes; none inside.
     static Qt::Edges edgesAt(const QSize &windowSize, const QPoint &pos);
+    // Where a window restored from maximised goes when it has no smaller
+    // size of its own: four fifths of the work area, centred, never below
+    // the minimum size nor beyond the work area.
+    static QRect restoredBounds(const QRect &workArea, const QSize &minimumSize);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

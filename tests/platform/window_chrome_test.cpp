@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -364,36 +365,83 @@ TEST(QtWindowManagerTest, EdgesAtFindTheResizeBand)
     EXPECT_EQ(QtWindowManager::edgesAt(size, QPoint(0, 0)), Qt::Edges(Qt::LeftEdge | Qt::TopEdge));
 }
 
-TEST(QtWindowManagerTest, DoubleClickOnTheBarOfARealWindowTogglesMaximiseAndTheMiddleButton)
+TEST(QtWindowManagerTest, TheBarAndTheMiddleButtonOfARealWindowToggleItsSizeAndGlyph)
 {
-    QWidget window;
-    auto *chrome = new OrvaneDesktopChrome(new QWidget, &window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(chrome);
-    QtWindowManager wm(&window);
-    WindowManager::setCurrent(&wm);
-    runTask(DesktopWindowHelper::instance().init(wm));
-    frame();
-    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_TRUE(wm.isMaximized());
-    EXPECT_GE(window.minimumWidth(), 1024);
-    EXPECT_GE(window.minimumHeight(), 680);
-    ASSERT_NE(chrome->titleBar(), nullptr);
-    EXPECT_EQ(chrome->titleBar()->height(), 32);
-    auto *region = chrome->titleBar()->findChild<OrvaneDesktopTitleBarDragRegion *>();
-    auto *controls = chrome->titleBar()->findChild<OrvaneWindowsWindowControls *>();
-    ASSERT_TRUE(region && controls);
-    EXPECT_EQ(controls->middleButton()->kind(), OrvaneCaptionButton::Kind::restore);
+    // The start-up fills the work area before maximising: restoring must
+    // still give a smaller window, not just another glyph.
+    const struct {
+        const char *name;
+        std::function<void(OrvaneDesktopTitleBarDragRegion *, OrvaneWindowsWindowControls *)> toggle;
+    } inputs[] = {
+        {"double click on the bar",
+         [](OrvaneDesktopTitleBarDragRegion *region, OrvaneWindowsWindowControls *) {
+             QTest::mouseDClick(region, Qt::LeftButton, {}, QPoint(200, 10));
+         }},
+        {"middle button",
+         [](OrvaneDesktopTitleBarDragRegion *, OrvaneWindowsWindowControls *controls) {
+             QTest::mouseClick(controls->middleButton(), Qt::LeftButton);
+         }},
+    };
+    for (const auto &input : inputs) {
+        QWidget window;
+        auto *chrome = new OrvaneDesktopChrome(new QWidget, &window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(chrome);
+        QtWindowManager wm(&window);
+        WindowManager::setCurrent(&wm);
+        runTask(DesktopWindowHelper::instance().init(wm));
+        frame();
+        const QRect area = window.screen()->availableGeometry();
+        EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_TRUE(wm.isMaximized());
+        EXPECT_EQ(window.geometry(), area) << input.name;
+        EXPECT_GE(window.minimumWidth(), 1024);
+        EXPECT_GE(window.minimumHeight(), 680);
+        ASSERT_NE(chrome->titleBar(), nullptr);
+        EXPECT_EQ(chrome->titleBar()->height(), 32);
+        auto *region = chrome->titleBar()->findChild<OrvaneDesktopTitleBarDragRegion *>();
+        auto *controls = chrome->titleBar()->findChild<OrvaneWindowsWindowControls *>();
+        ASSERT_TRUE(region && controls);
+        EXPECT_EQ(controls->middleButton()->kind(), OrvaneCaptionButton::Kind::restore);
+        // The offscreen screen (800 by 600) is smaller than the program's
+        // minimum, which would leave no smaller size to restore to.
+        window.setMinimumSize(320, 240);
 
-    QTest::mouseDClick(region, Qt::LeftButton, {}, QPoint(200, 10));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(wm.isMaximized());
-    EXPECT_EQ(controls->middleButton()->kind(), OrvaneCaptionButton::Kind::maximize);
-    QTest::mouseDClick(region, Qt::LeftButton, {}, QPoint(200, 10));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(wm.isMaximized());
-    EXPECT_EQ(controls->middleButton()->kind(), OrvaneCaptionButton::Kind::restore);
-    renderIfAsked(window, QStringLiteral("real_window"));
-    WindowManager::setCurrent(nullptr);
+        input.toggle(region, controls);
+        frame();
+        EXPECT_FALSE(wm.isMaximized()) << input.name;
+        EXPECT_EQ(controls->middleButton()->kind(), OrvaneCaptionButton::Kind::maximize) << input.name;
+        EXPECT_EQ(window.geometry(), QtWindowManager::restoredBounds(area, window.minimumSize())) << input.name;
+        EXPECT_LT(window.width(), area.width()) << input.name;
+        EXPECT_LT(window.height(), area.height()) << input.name;
+        EXPECT_EQ(window.geometry().center(), area.center()) << input.name;
+        renderIfAsked(window, QStringLiteral("real_window_restored"));
+
+        input.toggle(region, controls);
+        frame();
+        EXPECT_TRUE(wm.isMaximized()) << input.name;
+        EXPECT_EQ(controls->middleButton()->kind(), OrvaneCaptionButton::Kind::restore) << input.name;
+        EXPECT_EQ(window.geometry(), area) << input.name;
+        renderIfAsked(window, QStringLiteral("real_window"));
+        WindowManager::setCurrent(nullptr);
+    }
+}
+
+TEST(QtWindowManagerTest, RestoredBoundsAreCentredFourFifthsOfTheWorkAreaWithinTheMinimum)
+{
+    const QSize minimum(1024, 680);
+    const struct {
+        QRect area;
+        QRect expected;
+    } cases[] = {
+        {QRect(0, 0, 1920, 1040), QRect(192, 104, 1536, 832)},
+        {QRect(0, 28, 1600, 972), QRect(160, 125, 1280, 778)},
+        // Too small for four fifths above the minimum: the minimum, centred.
+        {QRect(0, 0, 1280, 800), QRect(128, 60, 1024, 680)},
+        // Smaller than the minimum: the work area itself.
+        {QRect(0, 0, 1000, 600), QRect(0, 0, 1000, 600)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QtWindowManager::restoredBounds(c.area, minimum), c.expected) << c.area.width();
 }
