@@ -42,6 +42,10 @@ int HostMain::run(int argc, char **argv, const HostEntry &entry)
 
 int HostMain::runWith(QApplication &app, const QStringList &arguments, const HostEntry &entry)
 {
+    if (entry.joinRunningInstance) {
+        if (const std::optional<int> code = entry.joinRunningInstance())
+            return *code;
+    }
     if (entry.prepare)
         entry.prepare(app, arguments);
     if (entry.applyStagedUpdate && entry.applyStagedUpdate())

@@ -17,6 +17,10 @@ struct HostEntry {
     // Runs before the application object exists; a value ends the program
     // with that code (an update's apply run does its work here).
     std::function<std::optional<int>(int argc, char **argv)> beforeApplication;
+    // First once the application object exists: a value ends the start
+    // with that code, before anything else runs (the program already runs
+    // on the same data and was asked to show itself).
+    std::function<std::optional<int>()> joinRunningInstance;
     std::function<void(QApplication &app, const QStringList &arguments)> prepare;
     // After prepare, before any window: true when a staged update was put in
     // place and its new version started, so this process ends.
@@ -41,8 +45,9 @@ public:
     // empty ones kept, an argument that is not valid UTF-8 as empty text.
     static QStringList collectEntrypointArguments(int argc, const char *const *argv);
 
-    // The whole program: start-up, window, loop. 1 when there is no root
-    // view (nothing is shown), else 0 once the loop has ended. Children
+    // The whole program: start-up, window, loop. The code of
+    // joinRunningInstance when it gives one, 1 when there is no root view
+    // (nothing is shown), else 0 once the loop has ended. Children
     // started by the application are killed on the way out.
     static int run(int argc, char **argv, const HostEntry &entry);
     // The same steps under an application object the caller made.

@@ -7,6 +7,7 @@ int main(int argc, char **argv)
     orvane::FirstFrameReport::markMainEntered();
     orvane::HostEntry entry;
     entry.beforeApplication = &orvane::AppEntry::runBeforeApplication;
+    entry.joinRunningInstance = &orvane::AppEntry::joinRunningInstance;
     entry.prepare = &orvane::AppEntry::prepare;
     entry.applyStagedUpdate = &orvane::AppEntry::applyStagedUpdate;
     entry.createRootView = &orvane::AppEntry::createRootView;

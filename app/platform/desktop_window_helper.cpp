@@ -64,6 +64,13 @@ void DesktopWindowHelper::fillPrimaryWorkArea(WindowManager &manager)
     }
 }
 
+void DesktopWindowHelper::bringToFront(WindowManager &manager)
+{
+    if (manager.isMinimized())
+        manager.restore();
+    manager.focus();
+}
+
 QRect DesktopWindowHelper::workAreaBoundsForDisplay(QSize displaySize, std::optional<QPoint> visiblePosition,
                                                     std::optional<QSize> visibleSize)
 {

@@ -27,6 +27,11 @@ public:
     // Window manager failures reach the caller; a failed fill does not.
     QCoro::Task<void> init(WindowManager &manager);
 
+    // For a later start of the program: the window restored when minimised,
+    // raised and focused. A window not shown yet stays hidden; its start-up
+    // shows it.
+    static void bringToFront(WindowManager &manager);
+
     static QRect workAreaBoundsForDisplay(QSize displaySize, std::optional<QPoint> visiblePosition,
                                           std::optional<QSize> visibleSize);
     // Wraps child in a widget that insets it (24 left and right by default).

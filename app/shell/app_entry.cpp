@@ -15,6 +15,7 @@
 #include "app/platform/backend/backend_app.h"
 #include "app/platform/desktop_window_helper.h"
 #include "app/platform/analytics_helper.h"
+#include "app/platform/app_instance_lock.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/platform/local_store_errors.h"
 #include "app/platform/orvane_desktop_chrome.h"
@@ -39,6 +40,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -129,6 +131,12 @@ std::unique_ptr<QtWindowManager> &windowManagerSlot()
     return manager;
 }
 
+std::unique_ptr<AppInstanceLock> &instanceLockSlot()
+{
+    static std::unique_ptr<AppInstanceLock> lock;
+    return lock;
+}
+
 } // namespace
 
 namespace {
@@ -148,6 +156,28 @@ std::optional<int> AppEntry::runBeforeApplication(int argc, char **argv)
     if (AppUpdateApplier::isApplyRun(argc, argv))
         return AppUpdateApplier::runApplyRun(argc, argv);
     return std::nullopt;
+}
+
+std::optional<int> AppEntry::joinRunningInstance()
+{
+    setIdentity();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    auto &lock = instanceLockSlot();
+    lock = std::make_unique<AppInstanceLock>(folder);
+    switch (lock->claim()) {
+    case AppInstanceLock::Claim::first:
+        return std::nullopt;
+    case AppInstanceLock::Claim::handedOff:
+        log(QStringLiteral("AppInstanceLock: the program already runs on %1; its window was brought forward")
+                .arg(folder));
+        lock.reset();
+        return 0;
+    case AppInstanceLock::Claim::unanswered:
+        break;
+    }
+    log(QStringLiteral("AppInstanceLock: another program holds %1 and does not answer; not starting").arg(folder));
+    lock.reset();
+    return 1;
 }
 
 bool AppEntry::applyStagedUpdate() { return AppUpdateApplier::applyStagedAtStart(); }
@@ -189,6 +219,15 @@ void AppEntry::configureWindow(QMainWindow &window)
     auto &manager = windowManagerSlot();
     manager = std::make_unique<QtWindowManager>(&window);
     WindowManager::setCurrent(manager.get());
+    // Answered only from here: a start that installs a staged update
+    // launches the new version and ends, and the new version waits for the
+    // lock instead of handing off to a program that is going away.
+    if (auto &lock = instanceLockSlot()) {
+        lock->listen([] {
+            if (WindowManager *current = WindowManager::current())
+                DesktopWindowHelper::bringToFront(*current);
+        });
+    }
 }
 
 void AppEntry::showWindow(QMainWindow &)
@@ -216,6 +255,8 @@ int AppEntry::exec(QApplication &app)
     const int code = app.exec();
     WindowManager::setCurrent(nullptr);
     windowManagerSlot().reset();
+    // Pending writes are done: a later start may have the folder.
+    instanceLockSlot().reset();
     return code;
 }
 

@@ -357,3 +357,24 @@ TEST(HostStartUp, AnInstalledStagedUpdateEndsTheStartBeforeAnyView)
     EXPECT_EQ(HostMain::runWith(*app, {}, entry), 0);
     EXPECT_EQ(order, (QStringList{"prepare", "update"}));
 }
+
+TEST(HostStartUp, AStartTheRunningProgramAnswersForEndsBeforeAnythingElseWithItsCode)
+{
+    for (const int code : {0, 1}) {
+        QStringList order;
+        HostEntry entry;
+        entry.joinRunningInstance = [&]() -> std::optional<int> {
+            order << QStringLiteral("join");
+            return code;
+        };
+        entry.prepare = [&](QApplication &, const QStringList &) { order << QStringLiteral("prepare"); };
+        entry.createRootView = [&] {
+            order << QStringLiteral("root");
+            return static_cast<QWidget *>(nullptr);
+        };
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        ASSERT_NE(app, nullptr);
+        EXPECT_EQ(HostMain::runWith(*app, {}, entry), code);
+        EXPECT_EQ(order, QStringList{"join"});
+    }
+}

@@ -1,0 +1,129 @@
+#include "app/platform/app_instance_lock.h"
+
+#include "app/core/log.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+
+namespace orvane {
+
+namespace {
+
+const QByteArray kRaiseRequest = QByteArrayLiteral("raise\n");
+const QByteArray kRaiseReply = QByteArrayLiteral("ok\n");
+// Longer than any request this side sends: a peer past it is cut off.
+constexpr qint64 kLongestRequest = 64;
+constexpr int kAskTimeoutMs = 2000;
+constexpr int kLockRetryMs = 100;
+
+} // namespace
+
+AppInstanceLock::AppInstanceLock(QString dataFolder, QObject *parent)
+    : QObject(parent), m_dataFolder(std::move(dataFolder))
+{
+}
+
+AppInstanceLock::~AppInstanceLock() = default;
+
+QString AppInstanceLock::socketNameFor(const QString &dataFolder)
+{
+    const QFileInfo folder(dataFolder);
+    const QString path = folder.exists() ? folder.canonicalFilePath() : folder.absoluteFilePath();
+    const QString name = QStringLiteral("orvane-rezerer-") +
+                         QString::fromLatin1(
+                             QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
+    // The runtime folder belongs to the user alone; without one, the name
+    // lands in the temporary folder and the socket's own rights guard it.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? name : QDir(runtime).filePath(name);
+}
+
+AppInstanceLock::Claim AppInstanceLock::claim(int patienceMs)
+{
+    if (!QDir().mkpath(m_dataFolder)) {
+        log(QStringLiteral("AppInstanceLock: cannot create ") + m_dataFolder);
+        return Claim::first;
+    }
+    m_socketName = socketNameFor(m_dataFolder);
+    m_lock = std::make_unique<QLockFile>(QDir(m_dataFolder).filePath(kLockFileName));
+    // Only a holder that no longer runs makes the lock stale: by default an
+    // old lock counts as stale, and a program open for a while has one.
+    m_lock->setStaleLockTime(0);
+    const QDeadlineTimer deadline(patienceMs);
+    for (;;) {
+        if (m_lock->tryLock(kLockRetryMs))
+            return Claim::first;
+        if (m_lock->error() != QLockFile::LockFailedError) {
+            log(QStringLiteral("AppInstanceLock: cannot lock %1 (error %2); starting without the lock")
+                    .arg(m_lock->fileName())
+                    .arg(int(m_lock->error())));
+            return Claim::first;
+        }
+        if (askHolderToRaise(kAskTimeoutMs))
+            return Claim::handedOff;
+        if (deadline.hasExpired())
+            return Claim::unanswered;
+    }
+}
+
+bool AppInstanceLock::askHolderToRaise(int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    socket.connectToServer(m_socketName);
+    if (!socket.waitForConnected(int(deadline.remainingTime())))
+        return false;
+    socket.write(kRaiseRequest);
+    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+        return false;
+    while (!socket.canReadLine()) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+    }
+    return socket.readLine() == kRaiseReply;
+}
+
+bool AppInstanceLock::listen(std::function<void()> raise)
+{
+    m_raise = std::move(raise);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // The lock is ours, so a socket left at the name is a crashed holder's.
+    QLocalServer::removeServer(m_socketName);
+    if (!m_server->listen(m_socketName)) {
+        log(QStringLiteral("AppInstanceLock: cannot answer later starts on ") + m_socketName + QStringLiteral(": ") +
+            m_server->errorString());
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *peer = m_server->nextPendingConnection()) {
+            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            connect(peer, &QLocalSocket::readyRead, this, [this, peer] { answer(peer); });
+        }
+    });
+    return true;
+}
+
+void AppInstanceLock::answer(QLocalSocket *peer)
+{
+    if (!peer->canReadLine()) {
+        if (peer->bytesAvailable() > kLongestRequest)
+            peer->abort();
+        return;
+    }
+    if (peer->readLine(kLongestRequest + 1) == kRaiseRequest) {
+        if (m_raise)
+            m_raise();
+        peer->write(kRaiseReply);
+        peer->flush();
+    }
+    peer->disconnectFromServer();
+}
+
+} // namespace orvane
