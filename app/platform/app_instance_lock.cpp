@@ -52,8 +52,9 @@ AppInstanceLock::Claim AppInstanceLock::claim(int patienceMs)
     }
     m_socketName = socketNameFor(m_dataFolder);
     m_lock = std::make_unique<QLockFile>(QDir(m_dataFolder).filePath(kLockFileName));
-    // Only a holder that no longer runs makes the lock stale: by default an
-    // old lock counts as stale, and a program open for a while has one.
+    // Only a holder that no longer runs makes the lock stale. Where the
+    // file system keeps no native locks, age alone would hand the folder of
+    // a program open for a while to a second one.
     m_lock->setStaleLockTime(0);
     const QDeadlineTimer deadline(patienceMs);
     for (;;) {
