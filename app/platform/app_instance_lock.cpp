@@ -15,12 +15,12 @@ namespace orvane {
 
 namespace {
 
-const QByteArray kRaiseRequest = QByteArrayLiteral("raise\n");
-const QByteArray kRaiseReply = QByteArrayLiteral("ok\n");
+const QByteArray kInstanceRaiseRequest = QByteArrayLiteral("raise\n");
+const QByteArray kInstanceRaiseReply = QByteArrayLiteral("ok\n");
 // Longer than any request this side sends: a peer past it is cut off.
-constexpr qint64 kLongestRequest = 64;
-constexpr int kAskTimeoutMs = 2000;
-constexpr int kLockRetryMs = 100;
+constexpr qint64 kInstanceLongestRequest = 64;
+constexpr int kInstanceAskTimeoutMs = 2000;
+constexpr int kInstanceLockRetryMs = 100;
 
 } // namespace
 
@@ -58,7 +58,7 @@ AppInstanceLock::Claim AppInstanceLock::claim(int patienceMs)
     m_lock->setStaleLockTime(0);
     const QDeadlineTimer deadline(patienceMs);
     for (;;) {
-        if (m_lock->tryLock(kLockRetryMs))
+        if (m_lock->tryLock(kInstanceLockRetryMs))
             return Claim::first;
         if (m_lock->error() != QLockFile::LockFailedError) {
             log(QStringLiteral("AppInstanceLock: cannot lock %1 (error %2); starting without the lock")
@@ -66,7 +66,7 @@ AppInstanceLock::Claim AppInstanceLock::claim(int patienceMs)
                     .arg(int(m_lock->error())));
             return Claim::first;
         }
-        if (askHolderToRaise(kAskTimeoutMs))
+        if (askHolderToRaise(kInstanceAskTimeoutMs))
             return Claim::handedOff;
         if (deadline.hasExpired())
             return Claim::unanswered;
@@ -80,14 +80,14 @@ bool AppInstanceLock::askHolderToRaise(int timeoutMs) const
     socket.connectToServer(m_socketName);
     if (!socket.waitForConnected(int(deadline.remainingTime())))
         return false;
-    socket.write(kRaiseRequest);
+    socket.write(kInstanceRaiseRequest);
     if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
         return false;
     while (!socket.canReadLine()) {
         if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
             return false;
     }
-    return socket.readLine() == kRaiseReply;
+    return socket.readLine() == kInstanceRaiseReply;
 }
 
 bool AppInstanceLock::listen(std::function<void()> raise)
@@ -114,14 +114,14 @@ bool AppInstanceLock::listen(std::function<void()> raise)
 void AppInstanceLock::answer(QLocalSocket *peer)
 {
     if (!peer->canReadLine()) {
-        if (peer->bytesAvailable() > kLongestRequest)
+        if (peer->bytesAvailable() > kInstanceLongestRequest)
             peer->abort();
         return;
     }
-    if (peer->readLine(kLongestRequest + 1) == kRaiseRequest) {
+    if (peer->readLine(kInstanceLongestRequest + 1) == kInstanceRaiseRequest) {
         if (m_raise)
             m_raise();
-        peer->write(kRaiseReply);
+        peer->write(kInstanceRaiseReply);
         peer->flush();
     }
     peer->disconnectFromServer();
