@@ -78,6 +78,29 @@ std::optional<AiMarkupBlock> nextBlock(const QString &text, qsizetype pos, const
     }
 }
 
+// The value after an attribute's opening quote, up to the first quote that
+// no backslash escapes; none when nothing ends it. Stored texts were written
+// with only \" escaped, so Windows paths keep their backslashes; a value
+// that ends in a backslash is written with \\ escaped too
+// (`backslashesEscaped`).
+std::optional<QString> quotedAttributeValue(QStringView quoted, bool backslashesEscaped)
+{
+    QString value;
+    for (qsizetype i = 0; i < quoted.size(); ++i) {
+        const QChar c = quoted.at(i);
+        const QChar next = i + 1 < quoted.size() ? quoted.at(i + 1) : QChar();
+        if (c == QLatin1Char('\\') && (next == QLatin1Char('"') || (backslashesEscaped && next == QLatin1Char('\\')))) {
+            value += next;
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            return value;
+        value += c;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QList<AiMarkupBlock> AiMarkupFence::closedBlocks(const QString &text, const QStringList &tags, Opener opener)
@@ -200,19 +223,11 @@ std::optional<QString> AiMarkupFence::attribute(const QString &info, const QStri
     }
     if (at < 0)
         return std::nullopt;
-    QString value;
-    for (qsizetype i = at + key.size(); i < info.size(); ++i) {
-        const QChar c = info.at(i);
-        // Only an escaped quote is undone: Windows paths keep their backslashes.
-        if (c == QLatin1Char('\\') && i + 1 < info.size() && info.at(i + 1) == QLatin1Char('"')) {
-            value += info.at(++i);
-            continue;
-        }
-        if (c == QLatin1Char('"'))
-            return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
-        value += c;
-    }
-    return std::nullopt;
+    const QStringView quoted = QStringView(info).mid(at + key.size());
+    std::optional<QString> value = quotedAttributeValue(quoted, false);
+    if (!value)
+        value = quotedAttributeValue(quoted, true);
+    return value && !value->isEmpty() ? value : std::nullopt;
 }
 
 std::optional<QString> AiMarkupFence::leadingPathAttribute(const QString &info)
@@ -227,6 +242,12 @@ std::optional<QString> AiMarkupFence::leadingPathAttribute(const QString &info)
 QString AiMarkupFence::quoteAttribute(const QString &value)
 {
     QString escaped = value;
+    // Only a value ending in a backslash has its backslashes escaped: no
+    // unescaped quote then ends it in the older reading, which tells the
+    // reader to take the second one. Every other value keeps the form
+    // stored texts were written in.
+    if (escaped.endsWith(QLatin1Char('\\')))
+        escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }

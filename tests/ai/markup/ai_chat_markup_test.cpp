@@ -76,6 +76,40 @@ TEST(AiMarkupFenceTest, MarkerAndAttributes)
     EXPECT_EQ(AiMarkupFence::quoteAttribute(QStringLiteral("a\"b")), QStringLiteral("\"a\\\"b\""));
 }
 
+TEST(AiMarkupFenceTest, QuotedAttributesRoundTripAndStoredTextsReadAsBefore)
+{
+    // Every value reads back as written, a trailing backslash included.
+    const char *values[] = {"C:\\proj\\dir\\", "\\", "a\\\"b\\", "x\\\\", "say \"hi\"\\", "\\\\server\\share",
+                            "a\\\"b", "lib/a.dart", "C:\\proj\\file.dart"};
+    for (const char *v : values) {
+        const QString value = QString::fromUtf8(v);
+        const QString info = QStringLiteral(" path=") + AiMarkupFence::quoteAttribute(value);
+        EXPECT_EQ(AiMarkupFence::leadingPathAttribute(info), value) << v;
+        EXPECT_EQ(AiMarkupFence::attribute(info, QStringLiteral("path")), value) << v;
+    }
+    // Texts stored before backslashes were escaped: written with only the
+    // quote escaped, they read as they always did.
+    struct Stored {
+        const char *info;
+        const char *value;
+    };
+    const Stored stored[] = {
+        {" path=\"\\\\server\\share\"", "\\\\server\\share"},
+        {" path=\"C:\\proj\\file.dart\" language=\"dart\"", "C:\\proj\\file.dart"},
+        {" path=\"a\\\\\"b\"", "a\\\"b"},
+        {" path=\"a\\\"b\"", "a\"b"},
+        {" path=\"x\\\\\\\\y\"", "x\\\\\\\\y"},
+    };
+    for (const auto &s : stored) {
+        const QString value = QString::fromUtf8(s.value);
+        EXPECT_EQ(AiMarkupFence::leadingPathAttribute(QString::fromUtf8(s.info)), value) << s.info;
+        // The writer still produces that form for such a value.
+        EXPECT_TRUE(QString::fromUtf8(s.info).contains(AiMarkupFence::quoteAttribute(value))) << s.info;
+    }
+    EXPECT_EQ(AiMarkupFence::leadingPathAttribute(QStringLiteral(" path=\"unfinished")), std::nullopt);
+    EXPECT_EQ(AiMarkupFence::leadingPathAttribute(QStringLiteral(" path=\"\"")), std::nullopt);
+}
+
 TEST(AiChatDisplayHelperTest, StatusLineForms)
 {
     struct Case {
