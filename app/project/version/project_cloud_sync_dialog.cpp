@@ -558,6 +558,10 @@ QCoro::Task<void> ProjectCloudSyncDialogWidget::_createBranch()
 {
     if (!m_port)
         co_return;
+    if (const std::optional<QString> refusal = m_port->newBranchRefusal()) {
+        _snack(refusal, QString());
+        co_return;
+    }
     QPointer<ProjectCloudSyncDialogWidget> self(this);
     QCoro::Task<std::optional<QString>> asking = CloudSyncDialogQuestions::installed().input(
         this, QStringLiteral("New branch"), QStringLiteral("Branch name"), QStringLiteral("Create branch"));

@@ -497,6 +497,20 @@ TEST_F(SaveDialogTest, EveryBranchActionEndsWithTheControllersSentence)
                                               "another branch may be lost.|Delete branch")));
 }
 
+TEST_F(SaveDialogTest, AWorkspaceOfOneBranchSaysSoBeforeAskingTheName)
+{
+    port.branchRefusal = QStringLiteral("This cloud workspace uses a single main branch.");
+    port.localEdits = true;
+    open();
+    port.calls.clear();
+    const qsizetype questions = asked.size();
+    typed = QStringLiteral("spike");
+    test::runTask(dialog->_onBranchMenuResult(int(SaveBranchMenuKind::create), QString()));
+    EXPECT_EQ(snack(), *port.branchRefusal);
+    EXPECT_EQ(asked.size(), questions);
+    EXPECT_TRUE(port.calls.isEmpty());
+}
+
 TEST_F(SaveDialogTest, CancelInTheCarryQuestionAndABlankNameCallNothing)
 {
     port.branches = {QStringLiteral("main"), QStringLiteral("feature")};
