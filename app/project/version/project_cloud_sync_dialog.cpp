@@ -396,6 +396,14 @@ void ProjectCloudSyncDialogWidget::showEvent(QShowEvent *event)
     });
 }
 
+bool ProjectCloudSyncDialogWidget::event(QEvent *event)
+{
+    // Back from another program: files may have changed on disk meanwhile.
+    if (event->type() == QEvent::WindowActivate && m_port && !m_port->isApplyingGitWrite())
+        m_port->scheduleRefresh();
+    return QWidget::event(event);
+}
+
 QCoro::Task<void> ProjectCloudSyncDialogWidget::openAfterFirstFrame()
 {
     QPointer<ProjectCloudSyncDialogWidget> self(this);

@@ -128,6 +128,17 @@ TEST_F(SaveDialogTest, OpeningAttachesThenRefreshesWithCleanChrome)
     EXPECT_EQ(port.calls, (QStringList{QStringLiteral("attach:p1:cloud://p1"), QStringLiteral("refresh:clean")}));
 }
 
+TEST_F(SaveDialogTest, AnOpenDialogRefreshesWhenItsWindowIsActiveAgain)
+{
+    open();
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    const int before = port.scheduleRefreshCalls;
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(port.scheduleRefreshCalls, before + 1);
+}
+
 TEST_F(SaveDialogTest, HeaderStatesFollowTheSituation)
 {
     const CloudPushFileChangeView change{QStringLiteral("lib/a.dart"), CloudPushFileChangeKind::modified};
