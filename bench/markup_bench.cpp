@@ -6,6 +6,7 @@
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/markup/ai_chat_history_slim_helper.h"
 #include "app/ai/markup/ai_chat_protocol_markup_helper.h"
+#include "app/ai/markup/ai_markup_fence.h"
 #include "app/ai/markup/conversation_history_sanitizer.h"
 #include "bench/markup_reply_generator.h"
 
@@ -98,6 +99,39 @@ int main(int argc, char **argv)
         const bool within = ms <= step.budgetMs;
         overBudget += within ? 0 : 1;
         std::printf("%-42s %8.1f ms (budget %.0f ms)%s\n", step.name, ms, step.budgetMs, within ? "" : " OVER");
+    }
+
+    // Hostile replies that once cost a scan per opener or per line: each
+    // must scale with its length, so four times the text takes about four
+    // times as long.
+    const QString nul(5, QChar(0));
+    struct Scaling {
+        const char *name;
+        QString unit;
+        std::function<qsizetype(const QString &)> run;
+    };
+    const Scaling scaling[] = {
+        {"attribute openers on one line", QStringLiteral("```orvane-file x"),
+         [](const QString &text) {
+             const QStringList tags{QStringLiteral("orvane-file")};
+             return AiMarkupFence::closedBlocks(text, tags, AiMarkupFence::Opener::WithAttributes).size()
+                 + (AiMarkupFence::openBlock(text, tags, AiMarkupFence::Opener::WithAttributes) ? 1 : 0)
+                 + AiChatDisplayHelper::parse(text).timeline.size();
+         }},
+        {"parse of NUL-broken file openers", QStringLiteral("```") + nul + QStringLiteral("orvane-file x"),
+         [](const QString &text) { return AiChatDisplayHelper::parse(text).timeline.size(); }},
+        {"chatSummary of options lines", QStringLiteral("\"options\":[\"a\"]\n"),
+         [](const QString &text) { return AiChatDisplayHelper::chatSummary(text).size(); }},
+    };
+    for (const auto &row : scaling) {
+        double ms[2] = {0, 0};
+        const qsizetype sizes[2] = {64 * 1024, 256 * 1024};
+        for (int i = 0; i < 2; ++i) {
+            const QString text = row.unit.repeated(sizes[i] / row.unit.size() + 1).left(sizes[i]);
+            ms[i] = bestOfThree([&] { sink += row.run(text); });
+        }
+        std::printf("%-42s 64 k %8.1f ms, 256 k %8.1f ms, ratio %.1f\n", row.name, ms[0], ms[1],
+                    ms[0] > 0 ? ms[1] / ms[0] : 0.0);
     }
     return sink < 0 || overBudget > 0 ? 1 : 0;
 }

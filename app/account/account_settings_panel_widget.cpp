@@ -250,6 +250,9 @@ void AccountSettingsPanelWidget::_openEditProfile()
         QWidget *context = NavigationService::currentContext();
         if (!context || !Navigator::isMounted(context))
             return;
+        // A sign-out in the meantime leaves no profile to edit.
+        if (!appContainer().read<ControllerAccount>().isUserSignedIn())
+            return;
         appContainer().read<ControllerNavigator>().goToCompleteProfileView(context,
                                                                            QVariant::fromValue(CompleteProfileArgs{true}));
     });

@@ -20,6 +20,8 @@
 #include "app/platform/product_analytics_helper.h"
 #include "app/remote/crud_firestore.h"
 #include "app/remote/services.h"
+#include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_modal_routes.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_user_copy.h"
 
@@ -40,6 +42,18 @@ QWidget *mountedNavigatorContext()
 {
     QWidget *context = NavigationService::currentContext();
     return Navigator::isMounted(context) ? context : nullptr;
+}
+
+// Dialogs show the signed-in user's data and act for them: none outlives the
+// session, newest first.
+void closeSessionDialogs()
+{
+    QList<OrvaneModalRoute *> open = OrvaneModalRoutes::instance().open();
+    while (!open.isEmpty()) {
+        OrvaneModalRoute *top = open.takeLast();
+        if (!top->isClosed())
+            top->pop();
+    }
 }
 
 std::optional<QString> photoUrlOf(const QVariantMap &document)
@@ -376,6 +390,7 @@ QCoro::Task<void> ControllerAccount::signOut(bool navigateToMultiAccount)
 {
     co_await _cancelStreams();
     co_await _signOutLocally();
+    closeSessionDialogs();
     if (QWidget *context = mountedNavigatorContext()) {
         auto &navigation = appContainer().read<ControllerNavigator>();
         if (navigateToMultiAccount)

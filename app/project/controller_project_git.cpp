@@ -663,7 +663,12 @@ QCoro::Task<Json> ControllerProjectGit::undoSteps(QString projectId, QString sha
 
 QCoro::Task<QString> ControllerProjectGit::createVersion()
 {
-    co_return QStringLiteral("This cloud workspace uses a single main branch.");
+    co_return newBranchRefusal().value_or(QString());
+}
+
+std::optional<QString> ControllerProjectGit::newBranchRefusal() const
+{
+    return QStringLiteral("This cloud workspace uses a single main branch.");
 }
 
 QCoro::Task<QString> ControllerProjectGit::combineWith()

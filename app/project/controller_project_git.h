@@ -91,6 +91,9 @@ public:
     QCoro::Task<std::optional<QString>> undoLatestSave(QString sha);
     QCoro::Task<void> fetchLatest();
     QCoro::Task<QString> createVersion();
+    // The sentence that refuses a new branch before its name is asked, or
+    // none when a branch can be made.
+    std::optional<QString> newBranchRefusal() const;
     QCoro::Task<QString> combineWith();
     QCoro::Task<QString> switchVersion();
     QCoro::Task<void> reopenCloudMachine();

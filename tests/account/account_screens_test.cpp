@@ -11,6 +11,7 @@
 #include "app/core/after_frame.h"
 #include "app/ide/ide_settings_dialog.h"
 #include "app/platform/app_constant.h"
+#include "app/ui/orvane_modal_routes.h"
 #include "tests/account/account_fixture.h"
 #include "tests/fixtures/fake_clock.h"
 
@@ -184,4 +185,45 @@ TEST_F(AccountScreensTest, EditProfileClosesTheSettingsAndOpensTheWizardInEditMo
     ASSERT_GE(names.size(), 2);
     EXPECT_EQ(names[names.size() - 2], "/DashboardView");
     EXPECT_TRUE(wizardArguments.canConvert<CompleteProfileArgs>());
+}
+
+TEST_F(AccountScreensTest, SigningOutClosesTheDialogsOfTheSession)
+{
+    auth->setUser(AuthUser{"u1", "Ada", "ada@example.com", {}, false, "google.com"});
+    account().setUser(panelUser("google"));
+    root->navigator().setRoute("/CompleteProfileView", [](const QVariant &) { return new QLabel("wizard"); });
+    root->navigator().pushNamed("/DashboardView");
+    const auto openPanel = [&] {
+        AccountSettingsPanelWidget *panel = nullptr;
+        (void)pumpUntil([&] {
+            panel = screen() ? screen()->window()->findChild<AccountSettingsPanelWidget *>() : nullptr;
+            return panel != nullptr;
+        });
+        return panel;
+    };
+
+    // Logout from the settings' own menu.
+    auto settings = observe(showIdeSettingsDialog(screen()));
+    AccountSettingsPanelWidget *panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->activateRow("Logout"));
+    ASSERT_TRUE(pumpUntil([&] { return settings->done; }));
+    ASSERT_TRUE(pumpUntil([&] { return route() == "/SignInView"; }));
+    EXPECT_EQ(OrvaneModalRoutes::instance().count(), 0);
+
+    // A sign-out from elsewhere (the one-session rule) while the settings
+    // are open, with "Edit profile" pressed just before: the dialog closes
+    // and no wizard opens for a user who is gone.
+    auth->setUser(AuthUser{"u1", "Ada", "ada@example.com", {}, false, "google.com"});
+    account().setUser(panelUser("google"));
+    root->navigator().pushNamed("/DashboardView");
+    auto again = observe(showIdeSettingsDialog(screen()));
+    panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->activateRow("Edit profile"));
+    runTask(account().signOut());
+    AfterFrame::pump();
+    ASSERT_TRUE(pumpUntil([&] { return again->done; }));
+    EXPECT_EQ(OrvaneModalRoutes::instance().count(), 0);
+    EXPECT_FALSE(root->routeNames().contains("/CompleteProfileView"));
 }

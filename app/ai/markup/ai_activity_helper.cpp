@@ -96,16 +96,19 @@ qsizetype bodyAfterMarker(const QString &text, qsizetype afterOpener, const QStr
 
 // The opener "```<tag>" at `at`: the offset where the marker search starts
 // (after "\s*\n" for bare tags, after the attribute line for files), or -1.
-qsizetype afterOpener(const QString &text, qsizetype at, const QString &tag, bool withPath, QString *info)
+qsizetype afterOpener(const QString &text, qsizetype at, const QString &tag, bool withPath, QStringView *info,
+                      AiMarkupFence::LineBreaks &breaks)
 {
     const qsizetype tagEnd = at + 3 + tag.size();
     if (!QStringView(text).mid(at + 3).startsWith(tag))
         return -1;
     if (withPath) {
-        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), tagEnd);
-        if (lineEnd < 0 || tagEnd >= text.size() || !isWhite(text.at(tagEnd)))
+        if (tagEnd >= text.size() || !isWhite(text.at(tagEnd)))
             return -1;
-        *info = text.mid(tagEnd, lineEnd - tagEnd);
+        const qsizetype lineEnd = breaks.nextFrom(tagEnd);
+        if (lineEnd < 0)
+            return -1;
+        *info = QStringView(text).mid(tagEnd, lineEnd - tagEnd);
         if (!AiMarkupFence::leadingPathAttribute(*info))
             return -1;
         return lineEnd + 1;
@@ -134,23 +137,32 @@ MarkedBlocks findMarkedBlocks(const QString &text, const QString &tag, const QSt
 {
     MarkedBlocks found;
     const QString opener = QStringLiteral("```") + tag;
+    AiMarkupFence::LineBreaks breaks(text);
+    // Openers sharing a line share where their marker is looked for: the
+    // line after it is read once for all of them.
+    qsizetype lastMarkerFrom = -1;
+    qsizetype lastBodyStart = -1;
     for (qsizetype pos = 0;;) {
         const qsizetype at = text.indexOf(opener, pos);
         if (at < 0)
             break;
-        QString info;
-        const qsizetype markerFrom = afterOpener(text, at, tag, withPath, &info);
-        const qsizetype bodyStart = markerFrom < 0 ? -1 : bodyAfterMarker(text, markerFrom, marker);
+        QStringView info;
+        const qsizetype markerFrom = afterOpener(text, at, tag, withPath, &info, breaks);
+        if (markerFrom >= 0 && markerFrom != lastMarkerFrom) {
+            lastMarkerFrom = markerFrom;
+            lastBodyStart = bodyAfterMarker(text, markerFrom, marker);
+        }
+        const qsizetype bodyStart = markerFrom < 0 ? -1 : lastBodyStart;
         if (bodyStart < 0) {
             pos = at + 1;
             continue;
         }
         const qsizetype close = text.indexOf(QStringLiteral("```"), bodyStart);
         if (close < 0) {
-            found.open = MarkedBlock{at, text.size(), text.mid(bodyStart), info, false};
+            found.open = MarkedBlock{at, text.size(), text.mid(bodyStart), info.toString(), false};
             break;
         }
-        found.closed.append({at, close + 3, text.mid(bodyStart, close - bodyStart), info, true});
+        found.closed.append({at, close + 3, text.mid(bodyStart, close - bodyStart), info.toString(), true});
         pos = close + 3;
     }
     return found;

@@ -268,10 +268,19 @@ AiChatTimeline AiChatTimelineHelper::_compactTimeline(const AiChatTimeline &item
         thinking.reset();
         thinkingItem.reset();
     };
+    // Consecutive commentary joins its non-empty trimmed texts once, when it
+    // ends: joining at every step would copy the growing text each time.
+    QStringList commentaryParts;
     auto emitCommentary = [&] {
-        if (commentary)
+        if (commentary) {
+            if (commentaryParts.size() > 1) {
+                commentaryParts.removeAll(QString());
+                commentary->text = commentaryParts.join(QStringLiteral("\n\n"));
+            }
             out.append(makeTimelineItem(*commentary));
+        }
         commentary.reset();
+        commentaryParts.clear();
     };
     for (const auto &item : items) {
         if (const auto *t = item->as<AiChatTimelineThinking>()) {
@@ -286,15 +295,11 @@ AiChatTimeline AiChatTimelineHelper::_compactTimeline(const AiChatTimeline &item
         } else if (const auto *c = item->as<AiChatTimelineCommentary>()) {
             emitThinking();
             if (commentary) {
-                QStringList parts;
-                for (const QString &part : {commentary->text.trimmed(), c->text.trimmed()}) {
-                    if (!part.isEmpty())
-                        parts.append(part);
-                }
-                commentary = AiChatTimelineCommentary{parts.join(QStringLiteral("\n\n")), commentary->isLive || c->isLive};
+                commentary->isLive = commentary->isLive || c->isLive;
             } else {
                 commentary = *c;
             }
+            commentaryParts.append(c->text.trimmed());
         } else {
             emitThinking();
             emitCommentary();

@@ -31,7 +31,8 @@ struct OpenerEnd {
 
 // Where the body begins for an opener whose tag ends at `afterTag`, or -1
 // when the opener form does not match.
-OpenerEnd openerEnd(const QString &text, qsizetype afterTag, AiMarkupFence::Opener opener)
+OpenerEnd openerEnd(const QString &text, qsizetype afterTag, AiMarkupFence::Opener opener,
+                    AiMarkupFence::LineBreaks &breaks)
 {
     OpenerEnd result;
     if (opener == AiMarkupFence::Opener::Bare) {
@@ -45,11 +46,11 @@ OpenerEnd openerEnd(const QString &text, qsizetype afterTag, AiMarkupFence::Open
         result.bodyStart = lastBreak < 0 ? -1 : lastBreak + 1;
         return result;
     }
-    const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), afterTag);
-    if (lineEnd < 0)
-        return result;
     // The tag must end where the attributes' white space or the line begins.
     if (afterTag < text.size() && !isBlank(text.at(afterTag)))
+        return result;
+    const qsizetype lineEnd = breaks.nextFrom(afterTag);
+    if (lineEnd < 0)
         return result;
     result.info = text.mid(afterTag, lineEnd - afterTag);
     result.bodyStart = lineEnd + 1;
@@ -58,14 +59,14 @@ OpenerEnd openerEnd(const QString &text, qsizetype afterTag, AiMarkupFence::Open
 
 // The first block of `tags` whose opener stands at or after `pos`.
 std::optional<AiMarkupBlock> nextBlock(const QString &text, qsizetype pos, const QStringList &tags,
-                                       AiMarkupFence::Opener opener)
+                                       AiMarkupFence::Opener opener, AiMarkupFence::LineBreaks &breaks)
 {
     while (true) {
         const qsizetype at = text.indexOf(kTicks, pos);
         if (at < 0)
             return std::nullopt;
         const QString tag = tagAt(text, at + 3, tags);
-        const OpenerEnd end = tag.isEmpty() ? OpenerEnd{} : openerEnd(text, at + 3 + tag.size(), opener);
+        const OpenerEnd end = tag.isEmpty() ? OpenerEnd{} : openerEnd(text, at + 3 + tag.size(), opener, breaks);
         if (end.bodyStart < 0) {
             pos = at + 1;
             continue;
@@ -78,13 +79,37 @@ std::optional<AiMarkupBlock> nextBlock(const QString &text, qsizetype pos, const
     }
 }
 
+// The value after an attribute's opening quote, up to the first quote that
+// no backslash escapes; none when nothing ends it. Stored texts were written
+// with only \" escaped, so Windows paths keep their backslashes; a value
+// that ends in a backslash is written with \\ escaped too
+// (`backslashesEscaped`).
+std::optional<QString> quotedAttributeValue(QStringView quoted, bool backslashesEscaped)
+{
+    QString value;
+    for (qsizetype i = 0; i < quoted.size(); ++i) {
+        const QChar c = quoted.at(i);
+        const QChar next = i + 1 < quoted.size() ? quoted.at(i + 1) : QChar();
+        if (c == QLatin1Char('\\') && (next == QLatin1Char('"') || (backslashesEscaped && next == QLatin1Char('\\')))) {
+            value += next;
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            return value;
+        value += c;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QList<AiMarkupBlock> AiMarkupFence::closedBlocks(const QString &text, const QStringList &tags, Opener opener)
 {
     QList<AiMarkupBlock> blocks;
+    LineBreaks breaks(text);
     for (qsizetype pos = 0;;) {
-        auto block = nextBlock(text, pos, tags, opener);
+        auto block = nextBlock(text, pos, tags, opener, breaks);
         // No backticks left after an open block: no later block can close.
         if (!block || !block->closed)
             break;
@@ -96,8 +121,9 @@ QList<AiMarkupBlock> AiMarkupFence::closedBlocks(const QString &text, const QStr
 
 std::optional<AiMarkupBlock> AiMarkupFence::openBlock(const QString &text, const QStringList &tags, Opener opener)
 {
+    LineBreaks breaks(text);
     for (qsizetype pos = 0;;) {
-        auto block = nextBlock(text, pos, tags, opener);
+        auto block = nextBlock(text, pos, tags, opener, breaks);
         if (!block || !block->closed)
             return block;
         pos = block->end;
@@ -106,7 +132,8 @@ std::optional<AiMarkupBlock> AiMarkupFence::openBlock(const QString &text, const
 
 std::optional<AiMarkupBlock> AiMarkupFence::firstBlock(const QString &text, const QStringList &tags, Opener opener)
 {
-    return nextBlock(text, 0, tags, opener);
+    LineBreaks breaks(text);
+    return nextBlock(text, 0, tags, opener, breaks);
 }
 
 QString AiMarkupFence::cutOpenBody(const QString &body)
@@ -189,7 +216,7 @@ bool AiMarkupFence::hasMarkerLine(const QString &text, const AiMarkupBlock &bloc
     return true;
 }
 
-std::optional<QString> AiMarkupFence::attribute(const QString &info, const QString &name)
+std::optional<QString> AiMarkupFence::attribute(QStringView info, const QString &name)
 {
     const QString key = name + QStringLiteral("=\"");
     qsizetype at = -1;
@@ -200,35 +227,48 @@ std::optional<QString> AiMarkupFence::attribute(const QString &info, const QStri
     }
     if (at < 0)
         return std::nullopt;
-    QString value;
-    for (qsizetype i = at + key.size(); i < info.size(); ++i) {
-        const QChar c = info.at(i);
-        // Only an escaped quote is undone: Windows paths keep their backslashes.
-        if (c == QLatin1Char('\\') && i + 1 < info.size() && info.at(i + 1) == QLatin1Char('"')) {
-            value += info.at(++i);
-            continue;
-        }
-        if (c == QLatin1Char('"'))
-            return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
-        value += c;
-    }
-    return std::nullopt;
+    const QStringView quoted = info.mid(at + key.size());
+    std::optional<QString> value = quotedAttributeValue(quoted, false);
+    if (!value)
+        value = quotedAttributeValue(quoted, true);
+    return value && !value->isEmpty() ? value : std::nullopt;
 }
 
-std::optional<QString> AiMarkupFence::leadingPathAttribute(const QString &info)
+std::optional<QString> AiMarkupFence::leadingPathAttribute(QStringView info)
 {
     if (!info.startsWith(QLatin1Char(' ')) && !info.startsWith(QLatin1Char('\t')))
         return std::nullopt;
-    if (!info.trimmed().startsWith(QLatin1String("path=\"")))
+    qsizetype i = 0;
+    while (i < info.size() && info.at(i).isSpace())
+        ++i;
+    if (!info.mid(i).startsWith(QLatin1String("path=\"")))
         return std::nullopt;
-    return attribute(info, QStringLiteral("path"));
+    return attribute(info.mid(i - 1), QStringLiteral("path"));
 }
 
 QString AiMarkupFence::quoteAttribute(const QString &value)
 {
     QString escaped = value;
+    // Only a value ending in a backslash has its backslashes escaped: no
+    // unescaped quote then ends it in the older reading, which tells the
+    // reader to take the second one. Every other value keeps the form
+    // stored texts were written in.
+    if (escaped.endsWith(QLatin1Char('\\')))
+        escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+qsizetype AiMarkupFence::LineBreaks::nextFrom(qsizetype pos)
+{
+    // No break lies in [m_searchedFrom, m_found), or after m_searchedFrom
+    // at all when none was found.
+    const bool known = m_searchedFrom >= 0 && pos >= m_searchedFrom && (m_found < 0 || pos <= m_found);
+    if (!known) {
+        m_searchedFrom = pos;
+        m_found = m_text.indexOf(QLatin1Char('\n'), pos);
+    }
+    return m_found;
 }
 
 QString AiMarkupFence::withoutFenceTicks(const QString &text)

@@ -71,9 +71,10 @@ public:
     // The value of `name="..."` in an opener's attributes. The writers escape
     // a quote inside a value as \" , so a backslash escape is read and undone
     // instead of ending the value early.
-    static std::optional<QString> attribute(const QString &info, const QString &name);
+    static std::optional<QString> attribute(QStringView info, const QString &name);
     // The path of an opener written as blanks, then `path="..."` first.
-    static std::optional<QString> leadingPathAttribute(const QString &info);
+    // Costs the blanks and the value only, however long the line.
+    static std::optional<QString> leadingPathAttribute(QStringView info);
     // The quoted attribute form the writers produce.
     static QString quoteAttribute(const QString &value);
 
@@ -83,6 +84,24 @@ public:
     // The same for a one-line field, whose line breaks (any of CR LF, CR,
     // LF) become one blank each so the line grammar holds.
     static QString asBlockLine(const QString &text);
+
+    // The next line break at or after a position, for a reader whose
+    // positions only grow: the text between two breaks is searched once,
+    // however many openers stand on that line.
+    class LineBreaks {
+    public:
+        explicit LineBreaks(const QString &text)
+            : m_text(text)
+        {
+        }
+        // The offset of the break, or -1 when none follows.
+        qsizetype nextFrom(qsizetype pos);
+
+    private:
+        const QString &m_text;
+        qsizetype m_searchedFrom = -1;
+        qsizetype m_found = -1;
+    };
 };
 
 } // namespace orvane

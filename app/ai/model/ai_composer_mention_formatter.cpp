@@ -1,6 +1,7 @@
 #include "app/ai/model/ai_composer_mention_formatter.h"
 
 #include "app/ai/model/ai_text_pattern.h"
+#include "app/core/orvane_assert.h"
 
 #include <QSet>
 
@@ -43,6 +44,30 @@ QString replaceEvery(QString text, const QString &needle, const QString &with)
     if (needle.isEmpty())
         return text;
     return text.replace(needle, with);
+}
+
+// "@" or "/", whitespace, then a quoted body: the whitespace goes, except
+// a run holding the offset `keepSpaceAt`.
+QString compactSpacedQuotes(const QString &text, qsizetype keepSpaceAt)
+{
+    static const AiTextPattern spacedQuote(QStringLiteral(R"re((@|/)\s+"([^"]*)")re"));
+    QString out;
+    qsizetype last = 0;
+    bool changed = false;
+    auto it = spacedQuote.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedEnd(1) <= keepSpaceAt && keepSpaceAt < m.capturedStart(2) - 1)
+            continue;
+        changed = true;
+        out += QStringView(text).mid(last, m.capturedStart(0) - last);
+        out += m.captured(1) + kQuote + m.captured(2) + kQuote;
+        last = m.capturedEnd(0);
+    }
+    if (!changed)
+        return text;
+    out += QStringView(text).mid(last);
+    return out;
 }
 
 } // namespace
@@ -168,22 +193,7 @@ AiComposerSlashCategory AiComposerMentionFormatter::categoryForToken(const QStri
 
 QString AiComposerMentionFormatter::compactMentionText(const QString &text)
 {
-    static const AiTextPattern spacedQuote(QStringLiteral(R"re((@|/)\s+"([^"]*)")re"));
-    QString out;
-    qsizetype last = 0;
-    bool changed = false;
-    auto it = spacedQuote.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        changed = true;
-        out += QStringView(text).mid(last, m.capturedStart(0) - last);
-        out += m.captured(1) + kQuote + m.captured(2) + kQuote;
-        last = m.capturedEnd(0);
-    }
-    if (!changed)
-        return text;
-    out += QStringView(text).mid(last);
-    return out;
+    return compactSpacedQuotes(text, -1);
 }
 
 QString AiComposerMentionFormatter::appendAttachmentToken(const QString &name, const QString &text)
@@ -380,12 +390,20 @@ TextEditingValue AiComposerMentionFormatter::normalizeEdit(const std::optional<A
                                                            const TextEditingValue &previous)
 {
     TextEditingValue current = value;
-    // Each restart either shortens the text (compaction) or inserts the one
-    // space that no later pass inserts again, so the loop ends.
-    for (;;) {
+    // Where this call set a space after a token: compacting that space away
+    // would give back the edit it came from, and the two steps would undo
+    // each other for ever.
+    qsizetype insertedSpace = -1;
+    // Each restart either shortens the text (compaction) or sets the one
+    // space that is then kept, so two or three passes end every edit. The
+    // bound turns a cycle nobody foresaw into a logged fault and the edit
+    // as typed, instead of a frozen window.
+    constexpr int kMaxPasses = 8;
+    for (int pass = 0;; ++pass) {
+        ORVANE_ASSERT_OR_RETURN(pass < kMaxPasses, value);
         if (isComposing(current))
             return current;
-        const QString compacted = compactMentionText(current.text);
+        const QString compacted = compactSpacedQuotes(current.text, insertedSpace);
         if (compacted != current.text) {
             int caret = current.selection.extentOffset;
             if (caret > 0)
@@ -397,6 +415,7 @@ TextEditingValue AiComposerMentionFormatter::normalizeEdit(const std::optional<A
             const AiComposerTextEdit edit = _computeEdit(current.text, previous.text);
             if (std::optional<TextEditingValue> spaced = _insertLeadingSpaceAfterToken(edit, exclusion, previous)) {
                 current = *spaced;
+                insertedSpace = edit.start;
                 continue;
             }
             int s = edit.start;
@@ -414,8 +433,14 @@ TextEditingValue AiComposerMentionFormatter::normalizeEdit(const std::optional<A
                         return previous;
                 }
             }
-            current = TextEditingValue{previous.text.left(s) + edit.inserted + previous.text.mid(e),
-                                       TextSelection::collapsed(s + int(edit.inserted.size())), TextRange{}};
+            const QString rebuilt = previous.text.left(s) + edit.inserted + previous.text.mid(e);
+            // With no token grown the rebuilt text is the one at hand, and its
+            // caret is the true one: the edit found by comparing texts cannot
+            // tell which of two equal neighbours was typed or deleted.
+            if (rebuilt != current.text || current.selection.start() < 0)
+                current = TextEditingValue{rebuilt, TextSelection::collapsed(s + int(edit.inserted.size())), TextRange{}};
+            else
+                current.composing = TextRange{};
         }
         return _alignSelection(current, tokensIn(current.text, exclusion), exclusion,
                                previous.selection.extentOffset);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <limits>
 #include <vector>
 
 namespace orvane {
@@ -31,7 +32,8 @@ std::vector<UnifiedHunk> parseUnifiedHunks(const QString &diff)
             if (const auto m = header.match(line); m.hasMatch()) {
                 bool ok = false;
                 const qint64 start = m.captured(3).toLongLong(&ok);
-                hunks.push_back({ok ? start : 1, {}});
+                // A start too large to read lies past any text.
+                hunks.push_back({ok ? start : std::numeric_limits<qint64>::max(), {}});
             }
             continue;
         }
@@ -59,14 +61,18 @@ std::vector<UnifiedHunk> parseUnifiedHunks(const QString &diff)
 
 std::optional<QString> UnifiedDiffApplyHelper::reconstructBefore(const QString &after, const QString &diff)
 {
-    const QString trimmed = diff.trimmed();
-    if (trimmed.isEmpty())
+    // Trimmed only to test for blankness: the last removed line keeps its
+    // trailing blanks and a CRLF file its last carriage return.
+    if (diff.trimmed().isEmpty())
         return std::nullopt;
-    const std::vector<UnifiedHunk> hunks = parseUnifiedHunks(trimmed);
+    const std::vector<UnifiedHunk> hunks = parseUnifiedHunks(diff);
     if (hunks.empty())
         return std::nullopt;
     QStringList lines = after.split(QLatin1Char('\n'));
+    const qsizetype afterLineCount = lines.size();
     for (auto h = hunks.rbegin(); h != hunks.rend(); ++h) {
+        if (h->newStart > afterLineCount)
+            return std::nullopt;
         qint64 cursor = h->newStart - 1;
         for (const auto &op : h->ops)
             cursor += op.kind == UnifiedOpKind::remove ? 0 : 1;

@@ -90,6 +90,7 @@ public:
     QCoro::Task<QString> switchVersion() override { return git().switchVersion(); }
     QCoro::Task<QString> combineWith() override { return git().combineWith(); }
     QCoro::Task<QString> createVersion() override { return git().createVersion(); }
+    std::optional<QString> newBranchRefusal() const override { return git().newBranchRefusal(); }
     QCoro::Task<CloudPushFileDiffResult> diffForPath(QString path, std::optional<QString> editorText) override
     {
         return git().diffForPath(path, editorText);

@@ -117,6 +117,15 @@ QSize CloudSyncToolbarWidget::sizeHint() const
     return m_chip ? m_chip->sizeHint() : QSize(0, 0);
 }
 
+bool CloudSyncToolbarWidget::event(QEvent *event)
+{
+    // Files may have changed on disk while another program had the focus;
+    // nothing else tells the history of them.
+    if (event->type() == QEvent::WindowActivate && m_port && !m_port->isApplyingGitWrite())
+        m_port->scheduleRefresh();
+    return QWidget::event(event);
+}
+
 void CloudSyncToolbarWidget::watchUnsavedEdits()
 {
     const bool unsaved = m_port->hasVisibleUnsavedEdits();

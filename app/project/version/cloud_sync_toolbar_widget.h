@@ -57,6 +57,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
     void rebuild();
     void watchUnsavedEdits();

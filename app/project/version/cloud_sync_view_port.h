@@ -73,6 +73,9 @@ public:
     virtual QCoro::Task<QString> switchVersion() = 0;
     virtual QCoro::Task<QString> combineWith() = 0;
     virtual QCoro::Task<QString> createVersion() = 0;
+    // The sentence that refuses a new branch at once, so the user is not
+    // asked a name first; none when a branch can be made.
+    virtual std::optional<QString> newBranchRefusal() const = 0;
     virtual QCoro::Task<CloudPushFileDiffResult> diffForPath(QString path, std::optional<QString> editorText) = 0;
     virtual QCoro::Task<CloudPushFileDiffResult> diffForCommitPath(QString path, QString sha) = 0;
     virtual QCoro::Task<QList<CloudPushFileChangeView>> changesForCommit(QString sha) = 0;

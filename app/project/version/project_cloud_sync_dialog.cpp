@@ -396,6 +396,14 @@ void ProjectCloudSyncDialogWidget::showEvent(QShowEvent *event)
     });
 }
 
+bool ProjectCloudSyncDialogWidget::event(QEvent *event)
+{
+    // Back from another program: files may have changed on disk meanwhile.
+    if (event->type() == QEvent::WindowActivate && m_port && !m_port->isApplyingGitWrite())
+        m_port->scheduleRefresh();
+    return QWidget::event(event);
+}
+
 QCoro::Task<void> ProjectCloudSyncDialogWidget::openAfterFirstFrame()
 {
     QPointer<ProjectCloudSyncDialogWidget> self(this);
@@ -558,6 +566,10 @@ QCoro::Task<void> ProjectCloudSyncDialogWidget::_createBranch()
 {
     if (!m_port)
         co_return;
+    if (const std::optional<QString> refusal = m_port->newBranchRefusal()) {
+        _snack(refusal, QString());
+        co_return;
+    }
     QPointer<ProjectCloudSyncDialogWidget> self(this);
     QCoro::Task<std::optional<QString>> asking = CloudSyncDialogQuestions::installed().input(
         this, QStringLiteral("New branch"), QStringLiteral("Branch name"), QStringLiteral("Create branch"));

@@ -180,6 +180,49 @@ TEST(AiComposerMentionEditingTest, APreeditChangesNothingUntilCommitted)
     EXPECT_FALSE(AiComposerMentionFormatter::isComposing(w.controller.value()));
 }
 
+TEST(AiComposerMentionEditingTest, AQuoteTypedAfterAFolderTokenEnds)
+{
+    // The space set after the token and the compaction of "/ \"...\"" once
+    // undid each other for ever, freezing the window.
+    ComposerWindow w(editUtf8("@src/ say \"hi\""));
+    w.setText(editUtf8("@src/ say \"hi\""), 5);
+    w.type(editUtf8("\""));
+    EXPECT_EQ(w.text(), editUtf8("@src/ \" say \"hi\""));
+    EXPECT_EQ(w.selection(), TextSelection::collapsed(7));
+    EXPECT_EQ(w.editor()->toPlainText(), w.text());
+    EXPECT_EQ(w.editorCaret(), 7);
+
+    // A letter typed next to the same letter leaves the caret after it.
+    w.setText(editUtf8("hello"), 3);
+    w.type(editUtf8("l"));
+    EXPECT_EQ(w.text(), editUtf8("helllo"));
+    EXPECT_EQ(w.selection(), TextSelection::collapsed(4));
+}
+
+TEST(AiComposerMentionEditingTest, EveryTypedCharacterEnds)
+{
+    // Each character typed at each caret of texts mixing tokens, quotes and
+    // spaces: the formatter answers, with the previous text or one that
+    // holds the typed character.
+    const QString texts[] = {
+        editUtf8("@src/ say \"hi\""), editUtf8("/lib/ \"a b\" @x.y \""), editUtf8("@ \"a\" / \"b @c/\""),
+        editUtf8("@\"a b\"/x.y \"\" @p:q"), editUtf8("a @b/ \" / \" @ \"")};
+    const QString typed[] = {editUtf8("\""), editUtf8(" "), editUtf8("@"), editUtf8("/"), editUtf8("x")};
+    for (const QString &text : texts) {
+        for (int caret = 0; caret <= text.size(); ++caret) {
+            for (const QString &ch : typed) {
+                const TextEditingValue previous{text, TextSelection::collapsed(caret), TextRange{}};
+                const TextEditingValue value{text.left(caret) + ch + text.mid(caret),
+                                             TextSelection::collapsed(caret + 1), TextRange{}};
+                const TextEditingValue out = AiComposerMentionTextInputFormatter::formatEditUpdate(previous, value);
+                EXPECT_TRUE(out.text == text || out.text.contains(ch)) << qPrintable(text) << " at " << caret << " typed " << qPrintable(ch);
+                EXPECT_TRUE(out.selection.start() >= 0 && out.selection.end() <= out.text.size())
+                    << qPrintable(text) << " at " << caret << " typed " << qPrintable(ch);
+            }
+        }
+    }
+}
+
 TEST(AiComposerMentionEditingTest, NormalizeEditRules)
 {
     using F = AiComposerMentionFormatter;

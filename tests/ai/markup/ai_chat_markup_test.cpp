@@ -76,6 +76,74 @@ TEST(AiMarkupFenceTest, MarkerAndAttributes)
     EXPECT_EQ(AiMarkupFence::quoteAttribute(QStringLiteral("a\"b")), QStringLiteral("\"a\\\"b\""));
 }
 
+TEST(AiMarkupFenceTest, QuotedAttributesRoundTripAndStoredTextsReadAsBefore)
+{
+    // Every value reads back as written, a trailing backslash included.
+    const char *values[] = {"C:\\proj\\dir\\", "\\", "a\\\"b\\", "x\\\\", "say \"hi\"\\", "\\\\server\\share",
+                            "a\\\"b", "lib/a.dart", "C:\\proj\\file.dart"};
+    for (const char *v : values) {
+        const QString value = QString::fromUtf8(v);
+        const QString info = QStringLiteral(" path=") + AiMarkupFence::quoteAttribute(value);
+        EXPECT_EQ(AiMarkupFence::leadingPathAttribute(info), value) << v;
+        EXPECT_EQ(AiMarkupFence::attribute(info, QStringLiteral("path")), value) << v;
+    }
+    // Texts stored before backslashes were escaped: written with only the
+    // quote escaped, they read as they always did.
+    struct Stored {
+        const char *info;
+        const char *value;
+    };
+    const Stored stored[] = {
+        {" path=\"\\\\server\\share\"", "\\\\server\\share"},
+        {" path=\"C:\\proj\\file.dart\" language=\"dart\"", "C:\\proj\\file.dart"},
+        {" path=\"a\\\\\"b\"", "a\\\"b"},
+        {" path=\"a\\\"b\"", "a\"b"},
+        {" path=\"x\\\\\\\\y\"", "x\\\\\\\\y"},
+    };
+    for (const auto &s : stored) {
+        const QString value = QString::fromUtf8(s.value);
+        EXPECT_EQ(AiMarkupFence::leadingPathAttribute(QString::fromUtf8(s.info)), value) << s.info;
+        // The writer still produces that form for such a value.
+        EXPECT_TRUE(QString::fromUtf8(s.info).contains(AiMarkupFence::quoteAttribute(value))) << s.info;
+    }
+    EXPECT_EQ(AiMarkupFence::leadingPathAttribute(QStringLiteral(" path=\"unfinished")), std::nullopt);
+    EXPECT_EQ(AiMarkupFence::leadingPathAttribute(QStringLiteral(" path=\"\"")), std::nullopt);
+}
+
+TEST(AiMarkupFenceTest, FuzzedRepliesGiveSoundAnswersInLinearTime)
+{
+    // Each once cost a scan or a copy per opener or per line: at these sizes
+    // that took seconds.
+    const QStringList fileTag{QStringLiteral("orvane-file")};
+    const auto withAttributes = AiMarkupFence::Opener::WithAttributes;
+    const QString oneLine = QStringLiteral("```orvane-file x").repeated(16384);
+    EXPECT_TRUE(AiMarkupFence::closedBlocks(oneLine, fileTag, withAttributes).isEmpty());
+    EXPECT_FALSE(AiMarkupFence::openBlock(oneLine, fileTag, withAttributes).has_value());
+    EXPECT_TRUE(AiChatDisplayHelper::parse(oneLine).activities.isEmpty());
+    // With a line break the first opener takes the whole line as attributes.
+    const QString broken = oneLine + QLatin1Char('\n');
+    const auto open = AiMarkupFence::openBlock(broken, fileTag, withAttributes);
+    ASSERT_TRUE(open.has_value());
+    EXPECT_EQ(open->start, 0);
+    EXPECT_EQ(open->bodyStart, broken.size());
+
+    // Openers that all carry a path share one marker line.
+    const QString paths = QStringLiteral("```orvane-file path=\"a.txt\" ").repeated(8192)
+        + QStringLiteral("\n<!-- orvane-cursor-file-diff -->\n{}\n```");
+    EXPECT_EQ(AiChatDisplayHelper::filePathsInResponse(paths), QStringList{QStringLiteral("a.txt")});
+
+    // NUL between the ticks and the tag: no file block, and the prose pieces
+    // join into one commentary.
+    const QString nul = (QStringLiteral("```") + QString(5, QChar(0)) + QStringLiteral("orvane-file x")).repeated(8192);
+    const ParsedAiChatDisplay display = AiChatDisplayHelper::parse(nul);
+    EXPECT_TRUE(display.activities.isEmpty());
+    ASSERT_EQ(display.timeline.size(), 1);
+    EXPECT_NE(display.timeline.first()->as<AiChatTimelineCommentary>(), nullptr);
+
+    const QString options = QStringLiteral("\"options\":[\"a\"]\n").repeated(4096);
+    EXPECT_TRUE(AiChatDisplayHelper::chatSummary(options).startsWith(QStringLiteral("\"options\":[\"a\"]")));
+}
+
 TEST(AiChatDisplayHelperTest, StatusLineForms)
 {
     struct Case {

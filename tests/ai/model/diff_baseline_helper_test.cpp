@@ -90,6 +90,12 @@ TEST(UnifiedDiffApplyHelperTest, ReconstructBefore)
         {"a deleted file", "", "@@ -1,2 +0,0 @@\n-a\n-b", std::nullopt},
         {"no hunk", "a", "just text", std::nullopt},
         {"blank diff", "a", "  \n", std::nullopt},
+        {"a start beyond the text", "a\nb", "@@ -1 +9223372036854775807 @@\n+a\n+b", std::nullopt},
+        {"a start too large to read", "a\nb", "@@ -1 +99999999999999999999 @@\n-x\n+a", std::nullopt},
+        {"a start at the last line", "a\nb", "@@ -2 +2 @@\n-x\n+b", QStringLiteral("a\nx")},
+        {"the last removed line keeps its trailing blanks", "a", "@@ -1,2 +1 @@\n a\n-b  \t", QStringLiteral("a\nb  \t")},
+        {"a CRLF file keeps its last carriage return", "a\r\n", "@@ -1,2 +1 @@\r\n a\r\n-b\r\n",
+         QStringLiteral("a\r\nb\r\n")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(UnifiedDiffApplyHelper::reconstructBefore(QString::fromUtf8(c.after), QString::fromUtf8(c.diff)), c.before)

@@ -34,6 +34,7 @@ public:
     std::optional<QString> writeAnswer;
     qint64 writeDelayMs = 0;
     QString branchAnswer = QStringLiteral("This project keeps one line of versions");
+    std::optional<QString> branchRefusal;
     QHash<QString, qint64> diffDelayMs;
     QList<std::optional<QString>> diffTexts;
     QHash<QString, QList<CloudPushFileChangeView>> commitFiles;
@@ -122,6 +123,7 @@ public:
     QCoro::Task<QString> switchVersion() override { return branchWrite(QStringLiteral("switchVersion")); }
     QCoro::Task<QString> combineWith() override { return branchWrite(QStringLiteral("combineWith")); }
     QCoro::Task<QString> createVersion() override { return branchWrite(QStringLiteral("createVersion")); }
+    std::optional<QString> newBranchRefusal() const override { return branchRefusal; }
     QCoro::Task<CloudPushFileDiffResult> diffForPath(QString path, std::optional<QString> editorText) override
     {
         calls.append(QStringLiteral("diff:") + path);

@@ -128,6 +128,17 @@ TEST_F(SaveDialogTest, OpeningAttachesThenRefreshesWithCleanChrome)
     EXPECT_EQ(port.calls, (QStringList{QStringLiteral("attach:p1:cloud://p1"), QStringLiteral("refresh:clean")}));
 }
 
+TEST_F(SaveDialogTest, AnOpenDialogRefreshesWhenItsWindowIsActiveAgain)
+{
+    open();
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    const int before = port.scheduleRefreshCalls;
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(port.scheduleRefreshCalls, before + 1);
+}
+
 TEST_F(SaveDialogTest, HeaderStatesFollowTheSituation)
 {
     const CloudPushFileChangeView change{QStringLiteral("lib/a.dart"), CloudPushFileChangeKind::modified};
@@ -495,6 +506,20 @@ TEST_F(SaveDialogTest, EveryBranchActionEndsWithTheControllersSentence)
     EXPECT_TRUE(asked.contains(QStringLiteral("Combine into main?|Stay on main and bring in the work from feature.|Combine")));
     EXPECT_TRUE(asked.contains(QStringLiteral("Delete feature?|This removes feature. Work that was never combined into "
                                               "another branch may be lost.|Delete branch")));
+}
+
+TEST_F(SaveDialogTest, AWorkspaceOfOneBranchSaysSoBeforeAskingTheName)
+{
+    port.branchRefusal = QStringLiteral("This cloud workspace uses a single main branch.");
+    port.localEdits = true;
+    open();
+    port.calls.clear();
+    const qsizetype questions = asked.size();
+    typed = QStringLiteral("spike");
+    test::runTask(dialog->_onBranchMenuResult(int(SaveBranchMenuKind::create), QString()));
+    EXPECT_EQ(snack(), *port.branchRefusal);
+    EXPECT_EQ(asked.size(), questions);
+    EXPECT_TRUE(port.calls.isEmpty());
 }
 
 TEST_F(SaveDialogTest, CancelInTheCarryQuestionAndABlankNameCallNothing)

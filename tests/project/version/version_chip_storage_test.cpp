@@ -14,6 +14,7 @@
 #include "tests/project/version/fake_cloud_sync_view_port.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -171,6 +172,24 @@ TEST_F(VersionChipTest, TheChipReportsLocalEditsAndAsksForRefreshesAfterLocalWri
     Q_EMIT port.localWriteCounterChanged();
     Q_EMIT port.localWriteCounterChanged();
     EXPECT_EQ(port.scheduleRefreshCalls, 1);
+}
+
+TEST_F(VersionChipTest, ComingBackToTheWindowAsksForARefresh)
+{
+    // Files changed on disk by another program show once the user returns.
+    CloudSyncToolbarWidget *chip = makeChip(versionProject());
+    QWidget elsewhere;
+    elsewhere.show();
+    const auto returnTo = [&](QWidget *window) {
+        QApplication::setActiveWindow(&elsewhere);
+        QApplication::setActiveWindow(window);
+    };
+    const int before = port.scheduleRefreshCalls;
+    returnTo(chip);
+    EXPECT_EQ(port.scheduleRefreshCalls, before + 1);
+    port.applyingGitWrite = true;
+    returnTo(chip);
+    EXPECT_EQ(port.scheduleRefreshCalls, before + 1);
 }
 
 TEST(StorageMeter, UsageLabelsFillAndFullState)
