@@ -5,6 +5,7 @@
 #include "app/platform/qt_window_manager.h"
 #include "tests/fixtures/fake_window_manager.h"
 #include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QDir>
@@ -47,15 +48,6 @@ QWidget *screenWithBand()
     column->addWidget(new OrvaneDesktopToolbarChrome(new QLabel(QStringLiteral("tools")), QColor(0xFF101014)));
     column->addStretch(1);
     return page;
-}
-
-void renderIfAsked(QWidget &widget, const QString &name)
-{
-    if (qEnvironmentVariableIntValue("ORVANE_RENDER_PNG") != 1)
-        return;
-    frame();
-    QDir().mkpath(QStringLiteral("platform-renders"));
-    widget.grab().save(QStringLiteral("platform-renders/%1.png").arg(name));
 }
 
 } // namespace
@@ -199,7 +191,7 @@ TEST(WindowChromeTest, FirstFrameNeverShowsTheDefaultBarAndBandsHideIt)
     frame();
     ASSERT_NE(chrome.titleBar(), nullptr);
     EXPECT_EQ(chrome.titleBar()->geometry(), QRect(0, 0, 1200, 32));
-    renderIfAsked(chrome, QStringLiteral("default_title_bar"));
+    renderIfAsked(&chrome, QStringLiteral("default_title_bar"));
 
     // Two bands (a route transition): the bar stays hidden until both leave,
     // and returns one frame after the last one left.
@@ -210,7 +202,7 @@ TEST(WindowChromeTest, FirstFrameNeverShowsTheDefaultBarAndBandsHideIt)
     EXPECT_NE(chrome.titleBar(), nullptr);
     frame();
     EXPECT_EQ(chrome.titleBar(), nullptr);
-    renderIfAsked(chrome, QStringLiteral("toolbar_band"));
+    renderIfAsked(&chrome, QStringLiteral("toolbar_band"));
     stack->addWidget(second);
     second->show();
     frame();
@@ -394,6 +386,6 @@ TEST(QtWindowManagerTest, DoubleClickOnTheBarOfARealWindowTogglesMaximiseAndTheM
     QCoreApplication::processEvents();
     EXPECT_TRUE(wm.isMaximized());
     EXPECT_EQ(controls->middleButton()->kind(), OrvaneCaptionButton::Kind::restore);
-    renderIfAsked(window, QStringLiteral("real_window"));
+    renderIfAsked(&window, QStringLiteral("real_window"));
     WindowManager::setCurrent(nullptr);
 }
