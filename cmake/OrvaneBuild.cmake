@@ -15,6 +15,9 @@ function(orvane_warnings target)
     # Unity batches and coroutine frames trip this on anonymous-namespace
     # helpers that are in fact file-local.
     -Wno-subobject-linkage)
+  if(ORVANE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # Every folder below `dir` with sources becomes part of the target; new files

@@ -95,6 +95,13 @@ void AfterFrame::pump()
             continue;
         GuardedZone::guard(cb.fn, QStringLiteral("afterFrame"));
     }
+    // Run by hand, the queue is empty while a pump may still be posted, half
+    // way through its rounds: it would run the next callback before the frame
+    // that callback waits for. The next callback posts a pump of its own.
+    if (q.pumpPosted && q.pumpTarget)
+        QCoreApplication::removePostedEvents(q.pumpTarget, framePumpEventType());
+    q.pumpPosted = false;
+    q.layoutRoundDone = false;
 }
 
 int AfterFrame::pendingCount() { return int(frameQueue().queue.size()); }

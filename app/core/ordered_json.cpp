@@ -1,6 +1,6 @@
 #include "app/core/ordered_json.h"
 
-#include <cmath>
+#include "app/core/map_readers.h"
 
 namespace orvane {
 
@@ -30,12 +30,8 @@ std::optional<qint64> jsonLenientInt(const Json &value)
 {
     if (value.is_number_integer())
         return value.is_number_unsigned() ? qint64(value.get<quint64>()) : value.get<qint64>();
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (!std::isfinite(d) || d >= 9.2e18 || d <= -9.2e18)
-            return std::nullopt;
-        return qint64(d);
-    }
+    if (value.is_number_float())
+        return integerFromReal(value.get<double>(), IntegerFromReal::Truncate);
     if (value.is_string()) {
         bool ok = false;
         const qint64 parsed = QString::fromStdString(value.get<std::string>()).toLongLong(&ok, 10);

@@ -7,8 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cmath>
-
 namespace orvane {
 
 namespace {
@@ -17,12 +15,8 @@ qint64 libraryReadInt(const QVariant &value)
 {
     if (isIntegerVariant(value))
         return value.toLongLong();
-    if (isNumberVariant(value)) {
-        const double real = value.toDouble();
-        if (std::isfinite(real) && std::abs(real) < 9.2e18)
-            return qint64(std::trunc(real));
-        return 0;
-    }
+    if (isNumberVariant(value))
+        return integerFromReal(value.toDouble(), IntegerFromReal::Truncate).value_or(0);
     bool ok = false;
     const qint64 parsed = value.toString().toLongLong(&ok);
     return ok ? parsed : 0;

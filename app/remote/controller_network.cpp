@@ -92,6 +92,11 @@ void ControllerNetwork::markOnlineFromTraffic()
     notifyListeners();
 }
 
+QCoro::Task<bool> ControllerNetwork::checkBackEndReachable()
+{
+    return Services::instance().checkInternetConnection();
+}
+
 bool ControllerNetwork::selfUpdateBusy()
 {
     const std::function<bool()> &check = selfUpdateBusyCheck();
@@ -145,7 +150,7 @@ QCoro::Task<void> ControllerNetwork::_refreshAfterReconnect()
     try {
         // Two statements: g++ 12 mishandles a co_await inside an if condition
         // followed by another co_await.
-        const bool backEndReachable = co_await Services::instance().checkInternetConnection();
+        const bool backEndReachable = co_await checkBackEndReachable();
         if (backEndReachable)
             co_await appContainer().read<ControllerConfig>().initConfig();
     } catch (...) {

@@ -32,6 +32,9 @@ public:
     // Working traffic seen elsewhere (a download making progress) proves the
     // connection.
     void markOnlineFromTraffic();
+    // Asks now whether the back end can be reached (the no-internet screen's
+    // "Reconnect"); the status stream is left to tell what it measures.
+    QCoro::Task<bool> checkBackEndReachable();
 
     InternetConnectionStatus connectionStatus() const { return m_connectionStatus; }
     bool isConnected() const { return m_connectionStatus == InternetConnectionStatus::connected; }

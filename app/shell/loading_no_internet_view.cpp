@@ -8,7 +8,6 @@
 #include "app/platform/navigator.h"
 #include "app/platform/navigator_pop_guard.h"
 #include "app/remote/controller_network.h"
-#include "app/remote/services.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
@@ -27,19 +26,6 @@ namespace orvane {
 
 namespace {
 
-LoadingNoInternetView::Probe &reachabilityProbe()
-{
-    static LoadingNoInternetView::Probe probe;
-    return probe;
-}
-
-QCoro::Task<bool> probeReachability()
-{
-    if (auto &probe = reachabilityProbe())
-        co_return co_await probe();
-    co_return co_await Services::instance().checkInternetConnection();
-}
-
 QLabel *centeredText(QWidget *parent, const QString &text)
 {
     auto *label = new QLabel(text, parent);
@@ -57,8 +43,6 @@ void paintLabel(QLabel *label, const QFont &font, QRgb color)
 }
 
 } // namespace
-
-void LoadingNoInternetView::setProbeForTest(Probe probe) { reachabilityProbe() = std::move(probe); }
 
 LoadingNoInternetView::LoadingNoInternetView(QWidget *parent) : FirstViewBackgroundWidget(parent)
 {
@@ -139,7 +123,7 @@ QCoro::Task<void> LoadingNoInternetView::_reconnect()
 {
     QPointer<LoadingNoInternetView> self(this);
     try {
-        const bool online = co_await probeReachability();
+        const bool online = co_await appContainer().read<ControllerNetwork>().checkBackEndReachable();
         if (!self)
             co_return;
         if (online) {

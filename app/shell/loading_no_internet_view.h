@@ -4,8 +4,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
-
 class QLabel;
 
 namespace orvane {
@@ -23,10 +21,6 @@ public:
         QStringLiteral("Orvane Vivodur requires an internet connection.\nReconnect to continue.");
     static inline const QString kStillOffline =
         QStringLiteral("Still no internet connection. Check your network and try again.");
-
-    // The back end's reachability probe; tests replace it.
-    using Probe = std::function<QCoro::Task<bool>()>;
-    static void setProbeForTest(Probe probe);
 
     explicit LoadingNoInternetView(QWidget *parent = nullptr);
 

@@ -37,8 +37,8 @@ private:
     QWidget *m_child;
     double m_fromRadius, m_radius;
     double m_fromElevation, m_elevation;
-    std::unique_ptr<OrvaneAnimationController> m_shapeChange;
     QColor m_color;
+    std::unique_ptr<OrvaneAnimationController> m_shapeChange;
 };
 
 } // namespace orvane

@@ -1,6 +1,6 @@
 #include "app/workspace/ai_cursor_durable_checkpoint.h"
 
-#include <cmath>
+#include "app/core/map_readers.h"
 
 namespace orvane {
 
@@ -18,10 +18,8 @@ qint64 checkpointLenientInt(const QVariant &value)
     case QMetaType::ULongLong:
         return value.toLongLong();
     case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
-        return std::isfinite(d) && std::abs(d) < 9.2e18 ? qint64(std::trunc(d)) : 0;
-    }
+    case QMetaType::Float:
+        return integerFromReal(value.toDouble(), IntegerFromReal::Truncate).value_or(0);
     default:
         break;
     }

@@ -5,6 +5,7 @@
 #include "app/platform/qt_window_manager.h"
 #include "tests/fixtures/fake_window_manager.h"
 #include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QDir>
@@ -48,15 +49,6 @@ QWidget *screenWithBand()
     column->addWidget(new OrvaneDesktopToolbarChrome(new QLabel(QStringLiteral("tools")), QColor(0xFF101014)));
     column->addStretch(1);
     return page;
-}
-
-void renderIfAsked(QWidget &widget, const QString &name)
-{
-    if (qEnvironmentVariableIntValue("ORVANE_RENDER_PNG") != 1)
-        return;
-    frame();
-    QDir().mkpath(QStringLiteral("platform-renders"));
-    widget.grab().save(QStringLiteral("platform-renders/%1.png").arg(name));
 }
 
 } // namespace
@@ -200,7 +192,7 @@ TEST(WindowChromeTest, FirstFrameNeverShowsTheDefaultBarAndBandsHideIt)
     frame();
     ASSERT_NE(chrome.titleBar(), nullptr);
     EXPECT_EQ(chrome.titleBar()->geometry(), QRect(0, 0, 1200, 32));
-    renderIfAsked(chrome, QStringLiteral("default_title_bar"));
+    renderIfAsked(&chrome, QStringLiteral("default_title_bar"));
 
     // Two bands (a route transition): the bar stays hidden until both leave,
     // and returns one frame after the last one left.
@@ -211,7 +203,7 @@ TEST(WindowChromeTest, FirstFrameNeverShowsTheDefaultBarAndBandsHideIt)
     EXPECT_NE(chrome.titleBar(), nullptr);
     frame();
     EXPECT_EQ(chrome.titleBar(), nullptr);
-    renderIfAsked(chrome, QStringLiteral("toolbar_band"));
+    renderIfAsked(&chrome, QStringLiteral("toolbar_band"));
     stack->addWidget(second);
     second->show();
     frame();
@@ -416,14 +408,14 @@ TEST(QtWindowManagerTest, TheBarAndTheMiddleButtonOfARealWindowToggleItsSizeAndG
         EXPECT_LT(window.width(), area.width()) << input.name;
         EXPECT_LT(window.height(), area.height()) << input.name;
         EXPECT_EQ(window.geometry().center(), area.center()) << input.name;
-        renderIfAsked(window, QStringLiteral("real_window_restored"));
+        renderIfAsked(&window, QStringLiteral("real_window_restored"));
 
         input.toggle(region, controls);
         frame();
         EXPECT_TRUE(wm.isMaximized()) << input.name;
         EXPECT_EQ(controls->middleButton()->kind(), OrvaneCaptionButton::Kind::restore) << input.name;
         EXPECT_EQ(window.geometry(), area) << input.name;
-        renderIfAsked(window, QStringLiteral("real_window"));
+        renderIfAsked(&window, QStringLiteral("real_window"));
         WindowManager::setCurrent(nullptr);
     }
 }

@@ -9,6 +9,7 @@
 #include "app/ui/orvane_button.h"
 
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/scoped_env.h"
 
 #include <QApplication>
@@ -24,15 +25,6 @@
 
 namespace orvane {
 namespace {
-
-// With ORVANE_RENDER_PNG=1 a picture of the widget goes to the temp folder.
-void renderWizardIfAsked(QWidget *widget, const QString &name)
-{
-    if (qEnvironmentVariableIntValue("ORVANE_RENDER_PNG") != 1)
-        return;
-    QApplication::processEvents();
-    widget->grab().save(QDir::temp().filePath(name + QStringLiteral(".png")), "PNG");
-}
 
 const ProjectType &comingSoonType()
 {
@@ -105,7 +97,7 @@ TEST_F(CreateProjectWizardViewsTest, StepRailShowsCompletedActiveAndUpcomingStep
     clock.advance(120);
     EXPECT_EQ(rail.dotDiameterAt(0), 36);
     EXPECT_EQ(rail.dotDiameterAt(1), 32);
-    renderWizardIfAsked(&rail, QStringLiteral("step_rail_wide"));
+    test::renderIfAsked(&rail, QStringLiteral("step_rail_wide"));
 
     rail.resize(519, rail.height());
     EXPECT_FALSE(rail.isWide());
@@ -165,7 +157,7 @@ TEST_F(CreateProjectWizardViewsTest, TilesFitThreeToARowWithinTheirBounds)
     QApplication::sendEvent(basic, &leave);
     EXPECT_FALSE(basic->isHovered());
     EXPECT_EQ(soonTile->cursor().shape(), Qt::ForbiddenCursor);
-    renderWizardIfAsked(&grid, QStringLiteral("stack_grid"));
+    test::renderIfAsked(&grid, QStringLiteral("stack_grid"));
     clock.advance(500);
 }
 
@@ -252,7 +244,7 @@ TEST_F(CreateProjectWizardViewsTest, CreateScreenComposesTheWizardViews)
     EXPECT_FALSE(view.stackGrid()->tileFor(QStringLiteral("flutter_app"))->isSelected());
     EXPECT_TRUE(view.stackPanel()->headingLabel()->text().startsWith(QStringLiteral("Web \u00B7 ")));
     EXPECT_TRUE(view.panelsSideBySide());
-    renderWizardIfAsked(&view, QStringLiteral("create_project_view"));
+    test::renderIfAsked(&view, QStringLiteral("create_project_view"));
     clock.advance(1000);
 }
 

@@ -233,8 +233,9 @@ TEST_F(DashboardActionsTest, DeletingAllProjectsSkipsForeignOnesAndCountsUp)
     QStringList cloudSteps;
     for (int i = 0; i < progress.size(); ++i) {
         EXPECT_EQ(progress[i].title, QStringLiteral("Deleting projects…"));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(progress[i].fraction, progress[i - 1].fraction) << progress[i].detail.toStdString();
+        }
         if (progress[i].detail.endsWith(QStringLiteral(") Removing project from cloud…")))
             cloudSteps.append(progress[i].detail.left(6));
     }
@@ -331,9 +332,10 @@ TEST_F(DashboardActionsTest, OnlyAShownWellFormedCloudIdIsDeletedAndNeverReadFro
         EXPECT_EQ(deletedCloudIds, c.deleted ? QStringList{*c.deleted} : QStringList());
         for (bool read : readFiles)
             EXPECT_FALSE(read);
-        if (!c.deleted)
+        if (!c.deleted) {
             EXPECT_EQ(result.firebaseWarning,
                       QStringLiteral("The linked Firebase project could not be found, so it was not deleted."));
+        }
     }
 }
 

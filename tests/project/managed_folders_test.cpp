@@ -43,6 +43,7 @@ protected:
     {
         Export::setRemoveFolder({});
         Export::clearCachedRoots();
+        QStandardPaths::setTestModeEnabled(false);
         qputenv("HOME", savedHome);
         if (savedXdgData.isEmpty())
             qunsetenv("XDG_DATA_HOME");

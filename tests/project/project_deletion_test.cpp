@@ -145,8 +145,9 @@ TEST_F(ProjectDeletionTest, FallsBackOnlyForTheOwner)
         finishBackground(QStringLiteral("p2"));
         EXPECT_EQ(!store.read(QStringLiteral("Projects/p2")).has_value(), c.documentDeleted) << c.name;
         EXPECT_EQ(notices.size(), c.documentDeleted ? 0 : 1) << c.name;
-        if (!notices.isEmpty())
+        if (!notices.isEmpty()) {
             EXPECT_EQ(notices.first(), QStringLiteral("Could not delete the project from the cloud. Try again."));
+        }
     }
 }
 

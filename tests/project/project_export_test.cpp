@@ -84,6 +84,7 @@ protected:
     {
         FlutterProjectTemplateHelper::setBundle({});
         Export::clearCachedRoots();
+        QStandardPaths::setTestModeEnabled(false);
         qputenv("HOME", savedHome);
         qputenv("PATH", savedPath);
         if (!savedXdgConfig.isEmpty())

@@ -317,13 +317,15 @@ TEST_F(TeamViewsTest, CardsShowWhatEachViewerMayDo)
                 // The owner's own card has no button; others can be removed and re-roled.
                 EXPECT_EQ(card->actionButton() != nullptr, !own);
                 EXPECT_EQ(card->roleMenuButton() != nullptr, !own);
-                if (card->actionButton())
+                if (card->actionButton()) {
                     EXPECT_EQ(card->actionButton()->toolTip(), QStringLiteral("Remove member"));
+                }
             } else {
                 EXPECT_EQ(card->roleMenuButton(), nullptr);
                 EXPECT_EQ(card->actionButton() != nullptr, own);
-                if (own)
+                if (own) {
                     EXPECT_EQ(card->actionButton()->toolTip(), QStringLiteral("Leave project"));
+                }
             }
         }
         delete panel;

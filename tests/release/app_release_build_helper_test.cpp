@@ -265,7 +265,11 @@ TEST(AppReleaseBuildTest, BuildStillRunningAfterAnHourIsKilled)
     checkout.script("echo $$ > \"$checkout/pid\"\nexec sleep 100000\n");
     FakeClock clock;
     auto build = observe(AppReleaseBuildHelper::generateWindowsInstaller({}, checkout.checkout));
-    ASSERT_TRUE(pumpUntil([&] { return !buildReadText(checkout.path(QStringLiteral("pid"))).trimmed().isEmpty(); }));
+    // The script may write its pid before the helper has taken its start
+    // time: the helper's poll timer shows that it has.
+    ASSERT_TRUE(pumpUntil([&] {
+        return !buildReadText(checkout.path(QStringLiteral("pid"))).trimmed().isEmpty() && clock.pendingTimers() > 0;
+    }));
     const qint64 pid = buildReadText(checkout.path(QStringLiteral("pid"))).trimmed().toLongLong();
     clock.advance(AppReleaseBuildHelper::buildTimeLimitMs - 1000);
     EXPECT_FALSE(build->done);

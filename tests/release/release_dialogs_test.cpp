@@ -17,6 +17,7 @@
 #include "app/ui/orvane_text_field.h"
 
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/release/release_fake_backend.h"
@@ -35,17 +36,6 @@ using namespace orvane;
 using namespace orvane::test;
 
 namespace {
-
-// With ORVANE_RENDER_PNG=1: a picture of the window for a person to look at.
-void renderReleasePicture(QWidget *window, const QString &name)
-{
-    if (qEnvironmentVariableIntValue("ORVANE_RENDER_PNG") != 1)
-        return;
-    QCoreApplication::processEvents();
-    QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/ui-renders"));
-    dir.mkpath(QStringLiteral("."));
-    window->grab().save(dir.filePath(name + QStringLiteral(".png")));
-}
 
 QVariantMap libraryDoc(const QString &id, qint64 builtAtMs, const QString &version)
 {
@@ -153,7 +143,7 @@ TEST_F(ReleaseDialogsTest, LibraryOfOneHighlightsItAsLatestAndEnterChoosesIt)
     EXPECT_TRUE(tile->detailsText().endsWith(QStringLiteral(" · Ana Staff · 94.0 MB")));
     EXPECT_TRUE(dialog->useButton()->isVisibleTo(dialog));
     settle();
-    renderReleasePicture(&window, QStringLiteral("release_library_dialog"));
+    renderIfAsked(&window, QStringLiteral("release_library_dialog"));
 
     QTest::keyClick(dialog, Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return chosen->done; }));
@@ -214,7 +204,7 @@ TEST_F(ReleaseDialogsTest, PublishDialogLocksEverythingWhileABuildRuns)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->versionField()->controller()->text(), QStringLiteral("2.0.0"));
     EXPECT_FALSE(dialog->publishButton()->isEnabled());
-    renderReleasePicture(&window, QStringLiteral("release_publish_dialog"));
+    renderIfAsked(&window, QStringLiteral("release_publish_dialog"));
 
     dialog->folderField()->controller()->setText(checkout.path(QStringLiteral("missing")));
     runTask(dialog->generate(false));
@@ -283,7 +273,7 @@ TEST_F(ReleaseDialogsTest, ChangelogDialogPicture)
     auto closed = observe(showAppChangelogDialog(messenger, entry, {}));
     settle();
     ASSERT_NE(find<AppChangelogDialogWidget>(), nullptr);
-    renderReleasePicture(&window, QStringLiteral("release_changelog_dialog"));
+    renderIfAsked(&window, QStringLiteral("release_changelog_dialog"));
     find<AppChangelogDialogWidget>()->continueButton()->click();
     ASSERT_TRUE(pumpUntil([&] { return closed->done; }));
 }

@@ -11,7 +11,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -184,11 +186,19 @@ TEST_F(LocalTranscriptStoreTest, RemoveThenSaveWritesAgainButAWriteQueuedBeforeT
     runTask(store.saveNow("c1", {message("m1", "one")}, "p1"));
     ASSERT_TRUE(QFileInfo::exists(file()));
 
-    // The first write waits on its worker; the second waits behind it.
+    // The first write waits on its worker; the second waits behind it. Every
+    // worker is held busy until the remove, so the first cannot end sooner.
+    // Shared: a holder the pool starts late must not outlive the semaphore.
+    const auto workersHeld = std::make_shared<QSemaphore>();
+    QThreadPool &pool = *QThreadPool::globalInstance();
+    const int workers = pool.maxThreadCount();
+    for (int i = 0; i < workers; ++i)
+        pool.start([workersHeld] { workersHeld->acquire(); });
     auto first = observe(store.saveNow("c1", {message("m2", bigText(), 1)}, "p1", {}, false));
     auto second = observe(store.saveNow("c1", {message("m3", "three", 2)}, "p1", {}, false));
     EXPECT_FALSE(first->done);
     store.remove("c1", "p1");
+    workersHeld->release(workers);
     EXPECT_FALSE(store.exists("c1", "p1"));
     ASSERT_TRUE(pumpUntil([&] { return first->done && second->done; }));
     EXPECT_FALSE(QFileInfo::exists(file()));

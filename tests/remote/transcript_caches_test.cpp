@@ -281,4 +281,7 @@ TEST(FirstPaintStoreTest, SlimLastUserIsStoredAfterTheCurrentWorkAndReadBackPerC
     // Before the store is bound, reads give none instead of failing.
     GetStorageHelper unbound;
     EXPECT_EQ(AiChatFirstPaintStore(unbound).loadLastUser(QStringLiteral("c1")), std::nullopt);
+    // Saved before the folder goes: a save still running would fail into
+    // the next test's log.
+    EXPECT_TRUE(runTask(storage.flush()));
 }

@@ -203,8 +203,9 @@ TEST_F(AutoUpdateTest, WithoutALengthProgressStaysAtMostAtSeventyTwoPercentUntil
             break;
         }
         EXPECT_LE(reports[i].fraction, 0.72) << reports[i].detail.toStdString();
-        if (i > 0 && reports[i].detail.startsWith(QStringLiteral("Downloading")))
+        if (i > 0 && reports[i].detail.startsWith(QStringLiteral("Downloading"))) {
             EXPECT_GE(reports[i].fraction + 0.0005, reports[i - 1].fraction);
+        }
     }
     ASSERT_GT(firstDone, 1);
     EXPECT_EQ(reports[firstDone].detail, QStringLiteral("Download complete (3.0 MB)"));

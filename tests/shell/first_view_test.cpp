@@ -3,6 +3,7 @@
 #include "app/shell/first_view.h"
 #include "app/shell/init_app_helper.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/render_if_asked.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -14,16 +15,6 @@ using namespace orvane;
 using namespace orvane::test;
 
 namespace {
-
-// Pictures for a look, only when asked; they are not part of the repository.
-void renderIfAsked(QWidget &widget, const QString &name)
-{
-    if (qEnvironmentVariableIsEmpty("ORVANE_RENDER_PNG"))
-        return;
-    processEvents();
-    QDir().mkpath(QStringLiteral("shell-renders"));
-    widget.grab().save(QStringLiteral("shell-renders/%1.png").arg(name));
-}
 
 class FirstViewTest : public ::testing::Test {
 protected:
@@ -48,7 +39,7 @@ TEST_F(FirstViewTest, PanelFollowsTheControllerAndRetryClearsTheError)
     EXPECT_EQ(panel->percentText(), "55%");
     EXPECT_FALSE(panel->isShowingError());
     EXPECT_EQ(panel->width(), 420); // 42 % of 1280, capped
-    renderIfAsked(view, "first_view_progress");
+    renderIfAsked(&view, "first_view_progress");
 
     controller().setLoadingValue(0);
     EXPECT_TRUE(panel->isIndeterminate());
@@ -57,7 +48,7 @@ TEST_F(FirstViewTest, PanelFollowsTheControllerAndRetryClearsTheError)
     controller().setInitError(ControllerFirstView::kInitErrorText);
     EXPECT_TRUE(panel->isShowingError());
     EXPECT_EQ(panel->errorText(), ControllerFirstView::kInitErrorText);
-    renderIfAsked(view, "first_view_error");
+    renderIfAsked(&view, "first_view_error");
 
     view.resize(600, 400);
     EXPECT_EQ(panel->width(), 280); // 42 % of 600 is below the floor

@@ -16,6 +16,7 @@
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_name_resolver.h"
 #include "tests/fixtures/fake_remote_config_client.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -29,23 +30,16 @@ using namespace orvane::test;
 
 namespace {
 
-QCoro::Task<bool> answerAfter(qint64 ms, bool online, int *calls)
-{
-    ++*calls;
-    co_await Clock::delay(ms);
-    co_return online;
-}
-
 // The real route table on a shown navigator inside the app-wide snack-bar
 // host, registered as the root navigator.
 class GateScreensTest : public ::testing::Test {
 protected:
     FakeClock clock;
     std::shared_ptr<FakeAuthClient> auth = std::make_shared<FakeAuthClient>();
+    // The back end's host answers its look-up after 100 ms, offline at first.
+    std::shared_ptr<FakeNameResolver> resolver = std::make_shared<FakeNameResolver>();
     std::unique_ptr<OrvaneScaffoldMessenger> host;
     Navigator *nav = nullptr;
-    int probes = 0;
-    bool online = false;
 
     void SetUp() override
     {
@@ -57,11 +51,13 @@ protected:
         host->resize(1280, 720);
         host->show();
         NavigationService::setNavigator(nav);
-        LoadingNoInternetView::setProbeForTest([this] { return answerAfter(100, online, &probes); });
+        resolver->setOnline(false);
+        resolver->setAnswerDelayMs(100);
+        NameResolver::install(resolver);
     }
     void TearDown() override
     {
-        LoadingNoInternetView::setProbeForTest(nullptr);
+        NameResolver::install(nullptr);
         NavigationService::setNavigator(nullptr);
         host.reset();
         AuthClient::install(nullptr);
@@ -123,7 +119,7 @@ TEST_F(GateScreensTest, ReconnectRunsOneCheckAndOfflineShowsTheSnackBarAndReenab
     EXPECT_TRUE(screen->isReconnecting());
     EXPECT_FALSE(screen->reconnectButton()->isEnabled());
     clock.advance(100);
-    EXPECT_EQ(probes, 1);
+    EXPECT_EQ(resolver->lookupCount(), 1);
     EXPECT_FALSE(screen->isReconnecting());
     EXPECT_TRUE(screen->reconnectButton()->isEnabled());
     ASSERT_TRUE(host->current().has_value());
@@ -137,7 +133,7 @@ TEST_F(GateScreensTest, ReconnectOnlineAndAFlappingConnectionLeaveOnce)
     navigation().goToDashboardView(nav);
     navigation().goToNoInternetView(nav, true);
     auto *screen = top<LoadingNoInternetView>();
-    online = true;
+    resolver->setOnline(true);
     screen->reconnect();
     auto &network = appContainer().read<ControllerNetwork>();
     network.markOnlineFromTraffic();

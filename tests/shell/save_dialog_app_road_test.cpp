@@ -24,6 +24,7 @@
 #include "app/ui/orvane_toolbar_segment_button.h"
 #include "app/workspace/embedded_workspace_transport.h"
 #include "tests/fixtures/fake_auth_client.h"
+#include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/scoped_env.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
@@ -42,13 +43,6 @@ using namespace orvane;
 using namespace orvane::test;
 
 namespace {
-
-void savePictureIfAsked(QWidget *widget, const QString &name)
-{
-    if (qEnvironmentVariableIntValue("ORVANE_RENDER_PNG") != 1 || !widget)
-        return;
-    widget->grab().save(QDir::temp().filePath(name + QStringLiteral(".png")));
-}
 
 // The program's own road on the embedded back end: a created project opens
 // on the editor's placeholder, whose version chip opens "Save" listing the
@@ -71,7 +65,7 @@ TEST(SaveDialogAppRoadTest, TheEditorsChipOpensSaveAndAFirstSaveShowsInTheHistor
     auto *chip = nav->currentPage()->findChild<CloudSyncToolbarWidget *>();
     ASSERT_NE(chip, nullptr);
     ASSERT_NE(chip->chip(), nullptr);
-    savePictureIfAsked(nav->currentPage(), QStringLiteral("orvane-editor-placeholder"));
+    renderIfAsked(nav->currentPage(), QStringLiteral("orvane-editor-placeholder"));
     QTest::mouseClick(chip->chip()->inkWell(), Qt::LeftButton, {}, QPoint(4, 4));
     ASSERT_TRUE(pumpUntil([&] { return OrvaneModalRoutes::instance().topFor(host) != nullptr; }));
     OrvaneModalRoute *route = OrvaneModalRoutes::instance().topFor(host);
@@ -86,7 +80,7 @@ TEST(SaveDialogAppRoadTest, TheEditorsChipOpensSaveAndAFirstSaveShowsInTheHistor
         30000));
     EXPECT_TRUE(pending()->_mergedChanges().contains(
         CloudPushFileChangeView{QStringLiteral("index.html"), CloudPushFileChangeKind::added}));
-    savePictureIfAsked(dialog, QStringLiteral("orvane-save-dialog"));
+    renderIfAsked(dialog, QStringLiteral("orvane-save-dialog"));
 
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil(
@@ -106,7 +100,7 @@ TEST(SaveDialogAppRoadTest, TheEditorsChipOpensSaveAndAFirstSaveShowsInTheHistor
         30000));
     EXPECT_EQ(history()->versionList()->row(1), nullptr);
     ASSERT_TRUE(pumpUntil([&] { return history()->diff().has_value(); }, 30000));
-    savePictureIfAsked(dialog, QStringLiteral("orvane-save-dialog-history"));
+    renderIfAsked(dialog, QStringLiteral("orvane-save-dialog-history"));
 
     route->pop();
     pumpUntil([&] { return route->isClosed(); });

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QString>
+#include "tests/fixtures/render_if_asked.h"
 
 class QWidget;
 
 namespace orvane::test {
-
-// With ORVANE_RENDER_PNG=1 saves a picture of the widget to
-// <build>/tests/ui-renders/<name>.png, for a person to look at.
-void renderIfAsked(QWidget *widget, const QString &name);
 
 // Shows a top-level widget and waits until it is exposed and active.
 void showAndActivate(QWidget *window);

@@ -370,8 +370,9 @@ TEST_F(GatewayClientTest, OpenWindowFailsOtherCallsAtOnceButLetsPollsAndWritesOu
         auto out = observe(client._send("GET", c.path, "p1"));
         finish(out);
         EXPECT_EQ(server.requestCount() - before, c.sent ? 1 : 0) << c.path;
-        if (!c.sent)
+        if (!c.sent) {
             EXPECT_EQ(failureOf(out), "TimeoutException: workspace_gateway_unreachable") << c.path;
+        }
     }
     // The window closes by itself after 20 s.
     client.markOriginUnreachable();

@@ -34,8 +34,8 @@ const AiTextPattern &confirmationPattern()
 const AiTextPattern &statusCheckPattern()
 {
     static const AiTextPattern pattern(
-        QStringLiteral("^\\s*(what\\s+changed\\??|status\\??|any\\s+update\\??|done\\??|did\\s+it\\s+work\\??|"
-                       "still\\s+broken\\??)\\s*$"),
+        QStringLiteral("^\\s*(what\\s+changed[?]?|status[?]?|any\\s+update[?]?|done[?]?|did\\s+it\\s+work[?]?|"
+                       "still\\s+broken[?]?)\\s*$"),
         AiTextPattern::CaseInsensitive);
     return pattern;
 }

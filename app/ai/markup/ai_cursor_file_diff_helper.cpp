@@ -6,12 +6,12 @@
 #include "app/ai/model/ai_text_cut.h"
 #include "app/ai/model/ai_text_pattern.h"
 #include "app/ai/model/text_diff_helper.h"
+#include "app/core/map_readers.h"
 #include "app/platform/project_disk_sync_helper.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <cmath>
 #include <tuple>
 
 namespace orvane {
@@ -22,12 +22,8 @@ namespace {
 // a 64-bit integer (or is not finite), is absent.
 std::optional<qint64> readPayloadCount(const QJsonValue &value)
 {
-    if (value.isDouble()) {
-        const double d = std::trunc(value.toDouble());
-        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-            return std::nullopt;
-        return static_cast<qint64>(d);
-    }
+    if (value.isDouble())
+        return integerFromReal(value.toDouble(), IntegerFromReal::Truncate);
     if (value.isString()) {
         bool ok = false;
         const qint64 n = value.toString().trimmed().toLongLong(&ok);

@@ -245,7 +245,6 @@ AiFileDiffActivity AiCursorFileDiffHelper::enrichFromWorkspace(const AiFileDiffA
     }
 
     const TextDiffResult diff = TextDiffHelper::computePreview(text, hasBase ? old : QString());
-    const qint64 additions = countsMissing ? diff.additions : card.additions;
     const qint64 deletions = countsMissing ? diff.deletions : card.deletions;
     const bool readsNew = !hasBase && deletions <= 0;
     if (diff.additions == 0 && diff.deletions == 0 && !readsNew) {

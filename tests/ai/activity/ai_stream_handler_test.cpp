@@ -291,8 +291,9 @@ TEST(AiStreamHandlerTest, MalformedEventsKeepTheLegWellFormed)
     EXPECT_EQ(text.count(QStringLiteral("```")) % 2, 0) << text.toStdString();
     EXPECT_FALSE(turn.cachedStreamingStatusLabel && turn.cachedStreamingStatusLabel->startsWith(QStringLiteral("Finished")));
     for (const auto &item : AiActivityHelper::parse(text, {}, {}, nullptr, false)) {
-        if (const auto &command = item->command())
+        if (const auto &command = item->command()) {
             EXPECT_FALSE(command->commands.isEmpty());
+        }
     }
 }
 

@@ -66,6 +66,7 @@ TEST_F(TurnRoutingTest, RoutesByComposerModeFastPathAndFallback)
          "Fast-path: short sticky follow-up → direct Agent"},
         {AiAgentMode::auto_, none, false, "status?", AiAgentMode::ask, "Fast-path: status check → Ask"},
         {AiAgentMode::auto_, none, false, "what changed", AiAgentMode::ask, "Fast-path: status check → Ask"},
+        {AiAgentMode::auto_, none, false, "Still broken?", AiAgentMode::ask, "Fast-path: status check → Ask"},
         {AiAgentMode::auto_, none, false, "what changed since yesterday?", AiAgentMode::ask,
          "Fast-path: pure question → Ask"},
         {AiAgentMode::auto_, none, false, "How do I add a screen?", AiAgentMode::ask,

@@ -8,6 +8,7 @@
 #include "app/ui/orvane_modal_routes.h"
 #include "app/ui/orvane_paragraph.h"
 #include "tests/ai/qstring_printer.h"
+#include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/scoped_env.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -226,11 +227,7 @@ TEST(AiSkillStructureWarningDialogTest, AnswersTrueOnlyOnConfirm)
         EXPECT_EQ(dialog->confirmButton()->text(), "I understand");
         EXPECT_EQ(dialog->cancelButton()->text(), "Cancel");
         EXPECT_NE(dialog->callout(), nullptr);
-        if (qEnvironmentVariableIntValue("ORVANE_RENDER_PNG") == 1) {
-            QDir dir(QCoreApplication::applicationDirPath() + "/ui-renders");
-            dir.mkpath(".");
-            EXPECT_TRUE(window.grab().save(dir.filePath("skill_structure_warning.png")));
-        }
+        renderIfAsked(&window, "skill_structure_warning");
         QTest::mouseClick(confirm ? dialog->confirmButton() : dialog->cancelButton(), Qt::LeftButton);
         ASSERT_TRUE(pumpUntil([&] { return answer->done; }, 3000));
         EXPECT_EQ(answer->value, confirm);

@@ -76,7 +76,10 @@ TEST(AiComposerContextChipTest, ExplorerChipsOfOneFileShareTheirKey)
     const auto second = AiComposerContextChip::fromExplorer(C::files, insert, QStringLiteral("lib/a.dart"));
     Clock::install(nullptr);
     EXPECT_NE(first.id, second.id);
-    EXPECT_TRUE(first.id.startsWith(QStringLiteral("explorer:lib/a.dart:1767323045000")));
+    // The time in microseconds, or later when an earlier chip of the process
+    // already took that microsecond.
+    EXPECT_TRUE(first.id.startsWith(QStringLiteral("explorer:lib/a.dart:")));
+    EXPECT_GE(first.id.section(QLatin1Char(':'), -1).toLongLong(), 1767323045000000);
     EXPECT_EQ(first.dedupeKey(), second.dedupeKey());
     EXPECT_EQ(first.dedupeKey(), QStringLiteral("path:files:null:null:lib/a.dart"));
     EXPECT_EQ(first.label, QStringLiteral("a.dart"));

@@ -5,8 +5,6 @@
 
 #include <QString>
 
-class QWidget;
-
 namespace orvane::test {
 
 inline const QString kDashboardUser = QStringLiteral("u1");
@@ -17,9 +15,5 @@ ProjectModel dashboardProject(const QString &id, const QString &name,
                               qint64 createdMs = 1767225600000 - 3600 * 1000);
 
 UserModel dashboardUser(UserRole role, const QString &uid = kDashboardUser);
-
-// With ORVANE_RENDER_PNG=1 writes a picture of the widget into
-// <build>/tests/dashboard-renders/<name>.png for a person to look at.
-void renderDashboardIfAsked(QWidget *widget, const QString &name);
 
 } // namespace orvane::test

@@ -22,6 +22,7 @@
 #include "app/ui/orvane_text_controller.h"
 
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/scoped_env.h"
 #include "tests/project/dashboard/dashboard_test_support.h"
 
@@ -178,14 +179,14 @@ TEST_F(DashboardViewTest, FirstLoadShowsFiveSkeletonsThenTheCreateTileAlone)
     EXPECT_EQ(view->body(), DashboardView::Body::loading);
     EXPECT_EQ(view->loadingSkeleton()->count(), 5);
     EXPECT_TRUE(view->loadingSkeleton()->isVisible());
-    test::renderDashboardIfAsked(view.get(), QStringLiteral("dashboard_loading"));
+    test::renderIfAsked(view.get(), QStringLiteral("dashboard_loading"));
 
     clock.advance(pageDelayMs);
     EXPECT_EQ(view->body(), DashboardView::Body::main);
     EXPECT_EQ(view->hero()->subtitleLabel()->text(), QStringLiteral("Create your first project"));
     EXPECT_EQ(view->gridLayout()->widgets(), QList<QWidget *>{view->createCard()});
     EXPECT_FALSE(view->loadMoreButton()->isVisible());
-    test::renderDashboardIfAsked(view.get(), QStringLiteral("dashboard_empty"));
+    test::renderIfAsked(view.get(), QStringLiteral("dashboard_empty"));
 
     // Showing again neither loads nor watches a second time.
     view->hide();
@@ -234,7 +235,7 @@ TEST_F(DashboardViewTest, HeroCountsTheShownProjects)
     clock.advance(pageDelayMs);
     EXPECT_EQ(view->hero()->subtitleLabel()->text(), QStringLiteral("1 project · recently updated"));
     EXPECT_EQ(cardIds(), QList<QString>{QStringLiteral("p0")});
-    test::renderDashboardIfAsked(view.get(), QStringLiteral("dashboard_one_project"));
+    test::renderIfAsked(view.get(), QStringLiteral("dashboard_one_project"));
 }
 
 TEST_F(DashboardViewTest, TheTopBarToolsKeepTheirWidthAndScrollSidewaysInANarrowWindow)
@@ -279,7 +280,7 @@ TEST_F(DashboardViewTest, AnEmptySearchShowsTheNoResultsPanelAndClearingBringsTh
     for (QLabel *label : labels)
         texts.append(label->text());
     EXPECT_EQ(texts, (QStringList{QStringLiteral("No matching projects"), QStringLiteral("Try a different search term")}));
-    test::renderDashboardIfAsked(view.get(), QStringLiteral("dashboard_no_results"));
+    test::renderIfAsked(view.get(), QStringLiteral("dashboard_no_results"));
 
     view->searchField()->clear();
     EXPECT_EQ(view->body(), DashboardView::Body::main);
@@ -304,7 +305,7 @@ TEST_F(DashboardViewTest, ScrollingNearTheEndLoadsOneMorePage)
     EXPECT_FALSE(view->loadMoreButton()->isVisible());
     bar->setValue(bar->maximum());
     EXPECT_EQ(fetches, 2);
-    test::renderDashboardIfAsked(view.get(), QStringLiteral("dashboard_loading_more"));
+    test::renderIfAsked(view.get(), QStringLiteral("dashboard_loading_more"));
     clock.advance(pageDelayMs);
     EXPECT_EQ(cardIds().size(), 14);
     EXPECT_FALSE(view->loadingMoreSkeleton()->isVisible());
@@ -456,7 +457,7 @@ TEST_F(DashboardViewTest, NotificationsSettingsAndTeamAccessReachTheirHooks)
     OrvaneModalRoute *menu = OrvaneModalRoutes::instance().open().last();
     auto *row = menu->content()->findChild<OrvanePopupMenuRow *>(QStringLiteral("team_access"));
     ASSERT_NE(row, nullptr);
-    test::renderDashboardIfAsked(view.get(), QStringLiteral("dashboard_card_menu"));
+    test::renderIfAsked(view.get(), QStringLiteral("dashboard_card_menu"));
     QTest::mouseClick(row->inkWell(), Qt::LeftButton, {}, QPoint(4, 4));
     test::processEvents();
     EXPECT_EQ(settingsCalls, (QStringList{QStringLiteral("none"), QStringLiteral("p0+team")}));

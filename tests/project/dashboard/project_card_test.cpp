@@ -17,6 +17,7 @@
 #include "app/ui/orvane_text_controller.h"
 
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/scoped_env.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/project/dashboard/dashboard_test_support.h"
@@ -151,8 +152,9 @@ TEST_F(ProjectCardTest, BadgesNameAndTimeShowWhatTheProjectHolds)
         args.busyAgentCount = count;
         widget->setArgs(args);
         EXPECT_EQ(widget->busyBadge()->isVisible(), count > 0);
-        if (count > 0)
+        if (count > 0) {
             EXPECT_EQ(widget->busyBadge()->text(), QString::fromUtf8(text));
+        }
     }
     // The machine views' presence dot comes first in the corner.
     EXPECT_EQ(widget->presenceDot(), nullptr);
@@ -393,7 +395,7 @@ TEST_F(ProjectCardTest, DeleteWaitsForTheCountdownAndHandsOnTheChoices)
     EXPECT_EQ(dialog->localFilesCheckBox(), nullptr);
     ASSERT_NE(dialog->firebaseCheckBox(), nullptr);
     dialog->firebaseCheckBox()->setChecked(true);
-    test::renderDashboardIfAsked(widget->window(), QStringLiteral("delete_project_dialog"));
+    test::renderIfAsked(widget->window(), QStringLiteral("delete_project_dialog"));
     QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
     test::processEvents(6);
     ASSERT_EQ(deletes.size(), 1);
@@ -440,8 +442,9 @@ TEST_F(ProjectCardTest, DeleteDialogTextsAndResultFollowItsInputs)
             << c.path << c.offer;
         EXPECT_EQ(dialog.localFilesCheckBox() != nullptr, c.localBox) << c.path;
         EXPECT_EQ(dialog.hasLinkedFirebaseProject(), *c.subtitle != '\0');
-        if (*c.subtitle)
+        if (*c.subtitle) {
             EXPECT_EQ(dialog.firebaseSubtitle(), QString::fromUtf8(c.subtitle));
+        }
         if (c.tickLocal)
             dialog.localFilesCheckBox()->setChecked(true);
         EXPECT_EQ(dialog.result().deleteLocalFiles, c.resultLocal) << c.path << c.offer;

@@ -22,6 +22,7 @@
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_workspace_gateway.h"
+#include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/scoped_env.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
@@ -37,15 +38,6 @@
 
 namespace orvane {
 namespace {
-
-void renderIfAsked(QWidget *widget, const QString &name)
-{
-    if (qEnvironmentVariableIntValue("ORVANE_RENDER_PNG") != 1 || !widget)
-        return;
-    const QString folder = QDir::temp().filePath(QStringLiteral("orvane-pictures"));
-    QDir().mkpath(folder);
-    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
 
 // The chip, the dialog and the version history over a real repository in
 // the embedded workspace: the road a user takes to a first save.
@@ -130,7 +122,7 @@ TEST_F(SaveDialogRoadTest, TheChipOpensSaveListingTheFilesAndAFirstSaveMakesOneV
                                             messenger);
     chip->show();
     settle();
-    renderIfAsked(chip, QStringLiteral("version-chip"));
+    test::renderIfAsked(chip, QStringLiteral("version-chip"));
     QTest::mouseClick(chip->chip()->inkWell(), Qt::LeftButton, {}, QPoint(4, 4));
     ASSERT_TRUE(test::pumpUntil([&] { return OrvaneModalRoutes::instance().topFor(&window) != nullptr; }));
     OrvaneModalRoute *route = OrvaneModalRoutes::instance().topFor(&window);
@@ -160,7 +152,7 @@ TEST_F(SaveDialogRoadTest, TheChipOpensSaveListingTheFilesAndAFirstSaveMakesOneV
     EXPECT_FALSE(pending()->diff()->diff.lines.isEmpty());
     EXPECT_NE(pending()->diffPane()->content()->findChild<QWidget *>(), nullptr);
     EXPECT_EQ(pending()->diffPane()->content()->objectName(), QStringLiteral("codeDiffView"));
-    renderIfAsked(dialog, QStringLiteral("save-dialog-changes"));
+    test::renderIfAsked(dialog, QStringLiteral("save-dialog-changes"));
 
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(test::pumpUntil(
@@ -191,7 +183,7 @@ TEST_F(SaveDialogRoadTest, TheChipOpensSaveListingTheFilesAndAFirstSaveMakesOneV
             return history()->diff().has_value();
         },
         60000));
-    renderIfAsked(dialog, QStringLiteral("save-dialog-history"));
+    test::renderIfAsked(dialog, QStringLiteral("save-dialog-history"));
 }
 
 } // namespace
