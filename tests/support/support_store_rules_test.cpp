@@ -57,6 +57,7 @@ TEST(SupportStoreRulesTest, AClientAndStaffWorkATicketThroughTheStoresRules)
     settle();
     EXPECT_EQ(store.read(supportTicketPath(ticket->id))->value("unreadCount"), 1);
 
+    clock.advance(60 * 1000); // the reply comes a minute later
     SupportDesk helper(supportUser("helper", UserRole::dev, "Hal"));
     acting = "helper";
     helper->setAccessMode(SupportAccessMode::staff);
