@@ -86,7 +86,7 @@ bool membershipUnchanged(const std::optional<QVariantMap> &before, const std::op
 }
 
 // The role of a user record as the program reads it: lower-cased, not trimmed.
-QString storedRole(const std::optional<QVariantMap> &userRecord)
+QString ruleStoredRole(const std::optional<QVariantMap> &userRecord)
 {
     return ruleText(userRecord, QStringLiteral("userRole")).toLower();
 }
@@ -107,7 +107,7 @@ bool isStaffRole(const QString &role)
     return isSupportStaffRole(role) || role == QLatin1String("accountant") || role == QLatin1String("salesmanager");
 }
 
-QString userRecordPath(const QString &uid) { return AppConstant::usersCollection + QLatin1Char('/') + uid; }
+QString ruleUserRecordPath(const QString &uid) { return AppConstant::usersCollection + QLatin1Char('/') + uid; }
 
 class RuleContext {
 public:
@@ -154,7 +154,7 @@ private:
     const QString &role()
     {
         if (!m_role)
-            m_role = storedRole(m_read(userRecordPath(uid())));
+            m_role = ruleStoredRole(m_read(ruleUserRecordPath(uid())));
         return *m_role;
     }
 
@@ -320,7 +320,7 @@ const QSet<QString> &legacyProfileFields()
     return fields;
 }
 
-QSet<QString> changedFields(const std::optional<QVariantMap> &before, const std::optional<QVariantMap> &after)
+QSet<QString> ruleChangedFields(const std::optional<QVariantMap> &before, const std::optional<QVariantMap> &after)
 {
     const QVariantMap from = before.value_or(QVariantMap());
     const QVariantMap to = after.value_or(QVariantMap());
@@ -366,7 +366,7 @@ void checkUserRecord(RuleContext &ctx, const StoreAccessRules::Change &change, c
         refuseWrite(change.path, QStringLiteral("a user record is written only by its own user"));
     if (!change.after)
         return;
-    const QSet<QString> changed = changedFields(change.before, change.after);
+    const QSet<QString> changed = ruleChangedFields(change.before, change.after);
     for (const QString &field : changed) {
         if (legacyProfileFields().contains(field) && !change.after->contains(field))
             continue;
@@ -452,7 +452,7 @@ void checkSupportTicket(RuleContext &ctx, const StoreAccessRules::Change &change
             refuseWrite(change.path, QStringLiteral("only support staff delete tickets"));
         return;
     }
-    const QSet<QString> changed = changedFields(change.before, change.after);
+    const QSet<QString> changed = ruleChangedFields(change.before, change.after);
     if (changed.contains(owner) || changed.contains(QStringLiteral("projectId")))
         refuseWrite(change.path, QStringLiteral("a ticket keeps its owner and project"));
     if (ctx.isStaff()) {
@@ -516,7 +516,7 @@ void checkReleaseLibrary(RuleContext &ctx, const StoreAccessRules::Change &chang
 }
 
 // The segments of a path against a pattern whose "*" stands for any one segment.
-bool pathIs(const QStringList &segments, const QStringList &pattern)
+bool rulePathIs(const QStringList &segments, const QStringList &pattern)
 {
     if (segments.size() != pattern.size())
         return false;
@@ -527,22 +527,22 @@ bool pathIs(const QStringList &segments, const QStringList &pattern)
     return true;
 }
 
-QStringList splitPath(const QString &path) { return path.split(QLatin1Char('/')); }
+QStringList ruleSplitPath(const QString &path) { return path.split(QLatin1Char('/')); }
 
-using WriteRule = std::function<void(RuleContext &, const StoreAccessRules::Change &, const QStringList &)>;
+using RuleWriteCheck = std::function<void(RuleContext &, const StoreAccessRules::Change &, const QStringList &)>;
 
-struct PathRule {
+struct RulePathEntry {
     QStringList pattern;
-    WriteRule rule;
+    RuleWriteCheck rule;
 };
 
 // Every collection a client writes, with its rule. A path matching none is refused.
-const std::vector<PathRule> &writeRules()
+const std::vector<RulePathEntry> &ruleWriteTable()
 {
     const QString any = QStringLiteral("*");
     const QString projects = AppConstant::projectsCollection;
     const QString chats = AppConstant::chatsSubcollection;
-    static const std::vector<PathRule> rules{
+    static const std::vector<RulePathEntry> rules{
         {{AppConstant::usersCollection, any}, &checkUserRecord},
         {{AppConstant::usersCollection, any, AppConstant::userErrorsSubcollection, any}, &checkUserErrorRecord},
         {{projects, any},
@@ -565,21 +565,21 @@ const std::vector<PathRule> &writeRules()
          [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
              checkMarketplaceListing(ctx, change);
          }},
-        {splitPath(AppConstant::supportTicketsPath) << any,
+        {ruleSplitPath(AppConstant::supportTicketsPath) << any,
          [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
              checkSupportTicket(ctx, change);
          }},
-        {splitPath(AppConstant::supportTicketsPath) << any << AppConstant::supportMessagesSubcollection << any,
+        {ruleSplitPath(AppConstant::supportTicketsPath) << any << AppConstant::supportMessagesSubcollection << any,
          &checkSupportMessage},
-        {splitPath(AppConstant::aiFeedbackPath()) << any,
+        {ruleSplitPath(AppConstant::aiFeedbackPath()) << any,
          [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
              checkResponseFeedback(ctx, change);
          }},
-        {splitPath(AppConstant::transactionHistoryPath) << any,
+        {ruleSplitPath(AppConstant::transactionHistoryPath) << any,
          [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
              checkBillingRecord(ctx, change);
          }},
-        {splitPath(AppConstant::releaseLibraryPath) << any,
+        {ruleSplitPath(AppConstant::releaseLibraryPath) << any,
          [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
              checkReleaseLibrary(ctx, change);
          }},
@@ -589,12 +589,12 @@ const std::vector<PathRule> &writeRules()
 
 bool isSupportTicketPath(const QStringList &segments)
 {
-    return pathIs(segments, splitPath(AppConstant::supportTicketsPath) << QStringLiteral("*"));
+    return rulePathIs(segments, ruleSplitPath(AppConstant::supportTicketsPath) << QStringLiteral("*"));
 }
 
 bool isSupportMessagePath(const QStringList &segments)
 {
-    return pathIs(segments, splitPath(AppConstant::supportTicketsPath)
+    return rulePathIs(segments, ruleSplitPath(AppConstant::supportTicketsPath)
                                 << QStringLiteral("*") << AppConstant::supportMessagesSubcollection
                                 << QStringLiteral("*"));
 }
@@ -614,7 +614,7 @@ void StoreAccessRules::check(const std::optional<StoreCaller> &caller, const std
         if (!change.before && !change.after)
             continue;
         const QStringList segments = StorePath::document(change.path).segments();
-        if (pathIs(segments, {AppConstant::errorsCollection, QStringLiteral("*")})) {
+        if (rulePathIs(segments, {AppConstant::errorsCollection, QStringLiteral("*")})) {
             checkErrorReport(caller, change);
             continue;
         }
@@ -622,9 +622,9 @@ void StoreAccessRules::check(const std::optional<StoreCaller> &caller, const std
             refuseWrite(change.path, QStringLiteral("not signed in"));
         if (!ctx)
             ctx.emplace(*caller, read);
-        const auto &rules = writeRules();
+        const auto &rules = ruleWriteTable();
         const auto rule = std::find_if(rules.begin(), rules.end(),
-                                       [&](const PathRule &candidate) { return pathIs(segments, candidate.pattern); });
+                                       [&](const RulePathEntry &candidate) { return rulePathIs(segments, candidate.pattern); });
         if (rule == rules.end())
             refuseWrite(change.path, QStringLiteral("no rule allows writing here"));
         rule->rule(*ctx, change, segments);
@@ -633,7 +633,7 @@ void StoreAccessRules::check(const std::optional<StoreCaller> &caller, const std
 
 bool StoreAccessRules::guardsRead(const QString &documentPath)
 {
-    const QStringList segments = splitPath(documentPath);
+    const QStringList segments = ruleSplitPath(documentPath);
     return isUserRecordPath(segments) || isSupportTicketPath(segments) || isSupportMessagePath(segments);
 }
 
@@ -645,7 +645,7 @@ void StoreAccessRules::checkQuery(const std::optional<StoreCaller> &caller, cons
                                       [](const QueryFilter &filter) { return filter.op == QueryOperator::Equal; });
     if (narrowed)
         return;
-    if (!caller || caller->uid.isEmpty() || !isStaffRole(storedRole(read(userRecordPath(caller->uid)))))
+    if (!caller || caller->uid.isEmpty() || !isStaffRole(ruleStoredRole(read(ruleUserRecordPath(caller->uid)))))
         throw StoreError(StoreCode::PermissionDenied,
                          QStringLiteral("Missing or insufficient permissions to list %1 without a filter")
                              .arg(query.collectionPath()));
@@ -661,7 +661,7 @@ StoreAccessRules::ReadCheck::ReadCheck(std::optional<StoreCaller> caller, Reader
 bool StoreAccessRules::ReadCheck::isSupportStaff()
 {
     if (!m_supportStaff)
-        m_supportStaff = m_caller && isSupportStaffRole(storedRole(m_read(userRecordPath(m_caller->uid))));
+        m_supportStaff = m_caller && isSupportStaffRole(ruleStoredRole(m_read(ruleUserRecordPath(m_caller->uid))));
     return *m_supportStaff;
 }
 
@@ -676,7 +676,7 @@ QString StoreAccessRules::ReadCheck::ticketOwner(const QString &ticketPath)
 StoreAccessRules::ReadCheck::Verdict StoreAccessRules::ReadCheck::verdict(const QString &documentPath,
                                                                          const QVariantMap &fields)
 {
-    const QStringList segments = splitPath(documentPath);
+    const QStringList segments = ruleSplitPath(documentPath);
     Verdict verdict;
     if (isUserRecordPath(segments)) {
         const QString key = AppConstant::UserFields::personalCursorApiKey;
