@@ -1,6 +1,7 @@
 #include "app/project/project_embedded_functions.h"
 
 #include "app/platform/app_constant.h"
+#include "app/platform/backend/backend_app.h"
 #include "app/project/project_model.h"
 #include "app/remote/crud_firebase_storage.h"
 #include "app/remote/crud_firestore.h"
@@ -16,13 +17,16 @@ namespace orvane {
 
 namespace {
 
+// These functions act as the back end: they check their caller themselves and
+// then work on the back end's own handle, which no client rule binds.
+
 // The project document, once the caller is shown to own it.
 QCoro::Task<QVariantMap> ownedProjectDocument(QString projectId, QString callerUid)
 {
     if (projectId.trimmed().isEmpty())
         throw OrvaneCallableException(QStringLiteral("invalid-argument"), QStringLiteral("projectId is required."));
-    const std::optional<QVariantMap> doc =
-        co_await CRUDFirestore::instance().getDocument(QStringLiteral("Projects"), projectId.trimmed());
+    CRUDFirestore documents(BackendApp::backEndStore());
+    const std::optional<QVariantMap> doc = co_await documents.getDocument(QStringLiteral("Projects"), projectId.trimmed());
     if (!doc)
         throw OrvaneCallableException(QStringLiteral("not-found"), QStringLiteral("Project not found."));
     const QString owner = doc->value(QStringLiteral("ownerUid")).toString();
@@ -41,7 +45,8 @@ QCoro::Task<QVariantMap> setProjectMachineFunction(QVariantMap request, QString 
     if (ProjectMachinePlanHelper::byId(planId).id != planId)
         throw OrvaneCallableException(QStringLiteral("invalid-argument"), QStringLiteral("Unknown machine plan."));
     const QVariantMap update{{QStringLiteral("machinePlan"), planId}};
-    const bool written = co_await CRUDFirestore::instance().updateDocument(QStringLiteral("Projects"), update, projectId);
+    CRUDFirestore documents(BackendApp::backEndStore());
+    const bool written = co_await documents.updateDocument(QStringLiteral("Projects"), update, projectId);
     if (!written)
         throw OrvaneCallableException(QStringLiteral("internal"), QStringLiteral("Could not save the machine plan."));
     co_return QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("planId"), planId}};
@@ -51,7 +56,7 @@ QCoro::Task<QVariantMap> deleteProjectRemoteFunction(QVariantMap request, QStrin
 {
     const QString projectId = request.value(QStringLiteral("projectId")).toString().trimmed();
     co_await ownedProjectDocument(projectId, callerUid);
-    CRUDFirestore &store = CRUDFirestore::instance();
+    CRUDFirestore store(BackendApp::backEndStore());
     const QString field = QStringLiteral("projectId");
     co_await store.deleteDocumentsWhere(QStringLiteral("Notifications"), field, projectId);
     co_await store.deleteDocumentsWhere(QStringLiteral("Marketplace"), field, projectId);

@@ -7,6 +7,7 @@
 #include "app/platform/app_settings.h"
 #include "app/account/email_sender_helper.h"
 #include "app/platform/auth_client.h"
+#include "app/platform/backend/backend_app.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/platform/memory_secure_store.h"
 #include "app/platform/name_resolver.h"
@@ -23,7 +24,7 @@
 
 namespace orvane::test {
 
-// A signed-out machine: an in-memory store, a local key-value store in a temp
+// A signed-out machine: an in-memory store bound to the signed-in user, a local key-value store in a temp
 // folder, a resolver that answers (online), the device clock as network time,
 // no back-end function endpoints, and a mounted root navigator.
 class AccountEnvironment : public ::testing::Test {
@@ -35,6 +36,9 @@ protected:
 
     void SetUp() override
     {
+        // The program's own wiring: account writes pass the store's rules as
+        // the signed-in user.
+        BackendApp::installDocumentStore(store->shared()->boundTo(&BackendApp::signedInCaller), store->shared());
         appContainer().resetForTest();
         AppSettings::setOverride(QStringLiteral("networkTimeSources"), QStringLiteral(" "));
         AppSettings::setOverride(QStringLiteral("functionsBaseUrl"), QString());

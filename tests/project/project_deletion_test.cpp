@@ -1,4 +1,5 @@
 #include "app/platform/auth_client.h"
+#include "app/platform/backend/backend_app.h"
 #include "app/platform/backend/embedded_document_store.h"
 #include "app/platform/backend/store_fault_hook.h"
 #include "app/platform/get_storage_helper.h"
@@ -43,6 +44,9 @@ protected:
     ProjectDeletionTest()
     {
         ProjectExportHelper::clearCachedRoots();
+        // The program's own wiring: the deletion's writes pass the store's
+        // rules as the signed-in owner.
+        BackendApp::installDocumentStore(store.shared()->boundTo(&BackendApp::signedInCaller), store.shared());
         auth->setUser(test::FakeAuthClient::sampleUser(QStringLiteral("u1")));
         AuthClient::install(auth);
         test::runTask(GetStorageHelper::instance().initAt(storageDir.path()));
@@ -149,6 +153,33 @@ TEST_F(ProjectDeletionTest, FallsBackOnlyForTheOwner)
             EXPECT_EQ(notices.first(), QStringLiteral("Could not delete the project from the cloud. Try again."));
         }
     }
+}
+
+TEST_F(ProjectDeletionTest, TheOwnersFallbackClearsEverythingOfTheProjectUnderTheStoresRules)
+{
+    const QString p3 = QStringLiteral("Projects/p3");
+    store.put(p3, ownedBy(QStringLiteral("u1"), {QStringLiteral("u1"), QStringLiteral("u2")}));
+    const QStringList ofTheProject{p3 + "/Chats/c1", p3 + "/Chats/c1/Messages/m1", p3 + "/GitRefs/main",
+                                   p3 + "/FirebaseConfig/web", p3 + "/EditorPresence/u2"};
+    for (const QString &path : ofTheProject)
+        store.put(path, {{QStringLiteral("t"), 1}});
+    store.put(QStringLiteral("Notifications/invite"), {{QStringLiteral("type"), QStringLiteral("invitation")},
+                                                       {QStringLiteral("projectId"), QStringLiteral("p3")},
+                                                       {QStringLiteral("inviterUid"), QStringLiteral("u1")}});
+    store.put(QStringLiteral("Notifications/notice"), {{QStringLiteral("projectId"), QStringLiteral("p3")}});
+    store.put(QStringLiteral("Marketplace/mine"), {{QStringLiteral("projectId"), QStringLiteral("p3")}});
+    store.put(QStringLiteral("Marketplace/other"), {{QStringLiteral("projectId"), QStringLiteral("p9")}});
+
+    backendAnswers(std::nullopt, QStringLiteral("internal"));
+    test::runTask(ProjectDeletionHelper::deleteRemoteProject(QStringLiteral("p3")));
+    finishBackground(QStringLiteral("p3"));
+
+    for (const QString &path : ofTheProject + QStringList{p3, QStringLiteral("Notifications/invite"),
+                                                          QStringLiteral("Notifications/notice"),
+                                                          QStringLiteral("Marketplace/mine")})
+        EXPECT_FALSE(store.read(path).has_value()) << path.toStdString();
+    EXPECT_TRUE(store.read(QStringLiteral("Marketplace/other")).has_value());
+    EXPECT_TRUE(notices.isEmpty());
 }
 
 TEST_F(ProjectDeletionTest, OrphanPurgeRemovesOnlyConfirmedUnreachableCopies)

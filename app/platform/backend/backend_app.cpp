@@ -13,6 +13,28 @@ std::shared_ptr<DocumentStore> &installedDocumentStore()
     return store;
 }
 
+std::shared_ptr<DocumentStore> &installedBackEndStore()
+{
+    static std::shared_ptr<DocumentStore> store;
+    return store;
+}
+
+// Using the hosted services before their app exists fails the same way.
+std::shared_ptr<DocumentStore> installedOrRefused(const std::shared_ptr<DocumentStore> &store)
+{
+    if (!store) {
+        throw StoreError(StoreCode::FailedPrecondition,
+                         QStringLiteral("The back-end app has not been initialised"));
+    }
+    return store;
+}
+
+void installEmbeddedStore(const std::shared_ptr<EmbeddedDocumentStore> &store)
+{
+    installedDocumentStore() = store->boundTo(&BackendApp::signedInCaller);
+    installedBackEndStore() = store;
+}
+
 } // namespace
 
 bool BackendApp::isInitialized() { return installedDocumentStore() != nullptr; }
@@ -22,24 +44,18 @@ void BackendApp::initialize(const BackendOptions &options)
     if (isInitialized())
         throw StoreError(StoreCode::AlreadyExists, QStringLiteral("The back-end app is already initialised"));
     if (options.inMemory) {
-        installedDocumentStore() = EmbeddedDocumentStore::openInMemory()->boundTo(&BackendApp::signedInCaller);
+        installEmbeddedStore(EmbeddedDocumentStore::openInMemory());
         return;
     }
     const QString path =
         options.databasePath.isEmpty() ? EmbeddedDocumentStore::defaultFilePath() : options.databasePath;
-    installedDocumentStore() = EmbeddedDocumentStore::openFile(path)->boundTo(&BackendApp::signedInCaller);
+    installEmbeddedStore(EmbeddedDocumentStore::openFile(path));
     log(QStringLiteral("BackendApp: using the embedded document store at %1").arg(path));
 }
 
-std::shared_ptr<DocumentStore> BackendApp::documentStore()
-{
-    auto store = installedDocumentStore();
-    if (!store) {
-        throw StoreError(StoreCode::FailedPrecondition,
-                         QStringLiteral("The back-end app has not been initialised"));
-    }
-    return store;
-}
+std::shared_ptr<DocumentStore> BackendApp::documentStore() { return installedOrRefused(installedDocumentStore()); }
+
+std::shared_ptr<DocumentStore> BackendApp::backEndStore() { return installedOrRefused(installedBackEndStore()); }
 
 std::optional<StoreCaller> BackendApp::signedInCaller()
 {
@@ -49,11 +65,16 @@ std::optional<StoreCaller> BackendApp::signedInCaller()
     return StoreCaller{user->uid, user->email};
 }
 
-void BackendApp::installDocumentStore(std::shared_ptr<DocumentStore> store)
+void BackendApp::installDocumentStore(std::shared_ptr<DocumentStore> store, std::shared_ptr<DocumentStore> backEnd)
 {
+    installedBackEndStore() = backEnd ? std::move(backEnd) : store;
     installedDocumentStore() = std::move(store);
 }
 
-void BackendApp::reset() { installedDocumentStore().reset(); }
+void BackendApp::reset()
+{
+    installedDocumentStore().reset();
+    installedBackEndStore().reset();
+}
 
 } // namespace orvane

@@ -34,13 +34,20 @@ public:
     // EmbeddedDocumentStore::boundTo). An installed store is used as given.
     static std::shared_ptr<DocumentStore> documentStore();
 
+    // The back end's own handle on the same documents, bound by no client
+    // rule: for back-end functions answered in process, which check their
+    // caller themselves. Nothing on a client's behalf writes through it.
+    static std::shared_ptr<DocumentStore> backEndStore();
+
     // The signed-in user as the store's rules see it: the authentication
     // client's current user with its credential's e-mail.
     static std::optional<StoreCaller> signedInCaller();
 
     // Makes `store` the app's document store (tests install an in-memory one,
-    // or a caller-bound handle of one).
-    static void installDocumentStore(std::shared_ptr<DocumentStore> store);
+    // or a caller-bound handle of one); `backEnd` is the back end's handle,
+    // `store` itself when none is given.
+    static void installDocumentStore(std::shared_ptr<DocumentStore> store,
+                                     std::shared_ptr<DocumentStore> backEnd = nullptr);
     // Forgets the app and its store (tests).
     static void reset();
 };

@@ -29,10 +29,14 @@ std::vector<bool> embeddedOrderDirections(const Query &query)
 } // namespace
 
 struct EmbeddedDocumentStore::State {
+    using CallerSourcePtr = std::shared_ptr<const StoreCallerSource>;
+
     struct Listener {
         bool cancelled = false; // by its subscription: nothing more is delivered
         bool ended = false;     // by an error: it is no longer evaluated
         StoreErrorListener onError;
+        // A caller-bound handle's listener sees what the read rules show it.
+        CallerSourcePtr caller;
 
         // A document listener.
         QString documentPath;
@@ -145,12 +149,15 @@ struct EmbeddedDocumentStore::State {
                 continue;
             if (!listener->query) {
                 const CommittedDocument *doc = byPath.value(listener->documentPath);
-                if (!doc || doc->after == listener->lastData)
+                if (!doc)
                     continue;
-                listener->lastData = doc->after;
                 try {
-                    const DocumentSnapshot snapshot =
-                        documentSnapshot(StorePath::document(listener->documentPath), doc->after);
+                    const StorePath path = StorePath::document(listener->documentPath);
+                    const std::optional<QByteArray> after = readFor(listener->caller, path, doc->after);
+                    if (after == listener->lastData)
+                        continue;
+                    listener->lastData = after;
+                    const DocumentSnapshot snapshot = documentSnapshot(path, after);
                     post(listener, [listener, snapshot] { listener->onDocument(snapshot); });
                 } catch (const StoreError &error) {
                     endWithError(id, listener, error);
@@ -163,7 +170,7 @@ struct EmbeddedDocumentStore::State {
             try {
                 std::vector<LiveQueryResult::Change> changes;
                 if (listener->query->limitCount() || int(group->size()) > kMaxIncrementalDocuments) {
-                    changes = listener->result->replace(engine.query(*listener->query));
+                    changes = listener->result->replace(queryFor(listener->caller, *listener->query));
                 } else {
                     QStringList ids;
                     QSet<QString> touched;
@@ -171,7 +178,7 @@ struct EmbeddedDocumentStore::State {
                         ids << doc->id;
                         touched.insert(doc->id);
                     }
-                    changes = listener->result->update(touched, engine.query(*listener->query, &ids));
+                    changes = listener->result->update(touched, queryFor(listener->caller, *listener->query, &ids));
                 }
                 if (!changes.empty())
                     deliverQuery(listener, changes);
@@ -179,6 +186,82 @@ struct EmbeddedDocumentStore::State {
                 endWithError(id, listener, error);
             }
         }
+    }
+
+    StoreAccessRules::Reader ruleReader()
+    {
+        return [this](const QString &path) -> std::optional<QVariantMap> {
+            const auto stored = engine.read(StorePath::document(path));
+            if (!stored)
+                return std::nullopt;
+            return StoreValue::mapToVariant(ValueCodec::decodeDocument(stored->data));
+        };
+    }
+
+    static std::optional<StoreCaller> callerOf(const CallerSourcePtr &caller)
+    {
+        return caller && *caller ? (*caller)() : std::nullopt;
+    }
+
+    // A stored document as the read rules show it to the reader: none when
+    // it is hidden, its fields less the withheld ones otherwise.
+    static std::optional<QByteArray> shownTo(StoreAccessRules::ReadCheck &check, const QString &path,
+                                             const QByteArray &data)
+    {
+        if (!StoreAccessRules::guardsRead(path))
+            return data;
+        StoreValue::Map fields = ValueCodec::decodeDocument(data);
+        const StoreAccessRules::ReadCheck::Verdict verdict = check.verdict(path, StoreValue::mapToVariant(fields));
+        if (!verdict.shown)
+            return std::nullopt;
+        if (verdict.withheldFields.isEmpty())
+            return data;
+        for (const QString &field : verdict.withheldFields)
+            fields.erase(field);
+        return ValueCodec::encodeDocument(fields);
+    }
+
+    static StoreError readRefused(const QString &path)
+    {
+        return StoreError(StoreCode::PermissionDenied,
+                          QStringLiteral("Missing or insufficient permissions to read %1").arg(path));
+    }
+
+    // One document for a reader: a hidden one is refused, as reading it alone is.
+    std::optional<QByteArray> readFor(const CallerSourcePtr &caller, const StorePath &path,
+                                      const std::optional<QByteArray> &data)
+    {
+        if (!caller || !data)
+            return data;
+        StoreAccessRules::ReadCheck check(callerOf(caller), ruleReader());
+        auto shown = shownTo(check, path.path(), *data);
+        if (!shown)
+            throw readRefused(path.path());
+        return shown;
+    }
+
+    // A query's result for a reader: the query must be the reader's to run,
+    // and the documents it may not read are left out.
+    std::vector<LiveQueryResult::Entry> queryFor(const CallerSourcePtr &caller, const Query &query,
+                                                 const QStringList *onlyIds = nullptr)
+    {
+        if (!caller)
+            return engine.query(query, onlyIds);
+        const std::optional<StoreCaller> who = callerOf(caller);
+        StoreAccessRules::checkQuery(who, query, ruleReader());
+        std::vector<LiveQueryResult::Entry> entries = engine.query(query, onlyIds);
+        StoreAccessRules::ReadCheck check(who, ruleReader());
+        const QString prefix = query.collectionPath() + QLatin1Char('/');
+        std::vector<LiveQueryResult::Entry> shown;
+        shown.reserve(entries.size());
+        for (LiveQueryResult::Entry &entry : entries) {
+            auto data = shownTo(check, prefix + entry.id, entry.data);
+            if (!data)
+                continue;
+            entry.data = std::move(*data);
+            shown.push_back(std::move(entry));
+        }
+        return shown;
     }
 
     void commitWrites(const std::vector<DocumentWrite> &writes, const std::vector<std::pair<QString, qint64>> &expected,
@@ -208,12 +291,7 @@ struct EmbeddedDocumentStore::State {
                                        item.after ? std::optional<QVariantMap>(StoreValue::mapToVariant(*item.after))
                                                   : std::nullopt});
                 }
-                StoreAccessRules::check(who, checked, [this](const QString &path) -> std::optional<QVariantMap> {
-                    const auto stored = engine.read(StorePath::document(path));
-                    if (!stored)
-                        return std::nullopt;
-                    return StoreValue::mapToVariant(ValueCodec::decodeDocument(stored->data));
-                });
+                StoreAccessRules::check(who, checked, ruleReader());
             };
         }
         const auto committed = engine.commit(writes, expected, Clock::instance().nowMs() * 1000, review);
@@ -262,12 +340,13 @@ public:
             }
         }
         const auto stored = state->engine.read(path);
+        const std::optional<QByteArray> shown =
+            state->readFor(m_caller, path, stored ? std::optional<QByteArray>(stored->data) : std::nullopt);
         const bool seen = std::any_of(m_reads.begin(), m_reads.end(),
                                       [&](const auto &read) { return read.first == path.path(); });
         if (!seen)
             m_reads.emplace_back(path.path(), stored ? stored->version : 0);
-        co_return EmbeddedDocumentStore::State::documentSnapshot(
-            path, stored ? std::optional<QByteArray>(stored->data) : std::nullopt);
+        co_return EmbeddedDocumentStore::State::documentSnapshot(path, shown);
     }
 
 protected:
@@ -306,11 +385,13 @@ public:
 
     QCoro::Task<DocumentSnapshot> get(QString documentPath, ReadSource source = ReadSource::Default) override
     {
-        return m_store->get(std::move(documentPath), source);
+        Q_UNUSED(source);
+        co_return m_store->readDocument(documentPath, m_caller);
     }
     QCoro::Task<QuerySnapshot> get(Query query, ReadSource source = ReadSource::Default) override
     {
-        return m_store->get(std::move(query), source);
+        Q_UNUSED(source);
+        co_return m_store->runQuery(query, m_caller);
     }
     QCoro::Task<void> commit(WriteBatch batch) override
     {
@@ -322,11 +403,11 @@ public:
     Subscription listenDocument(const QString &documentPath, DocumentListener onNext,
                                 StoreErrorListener onError = {}) override
     {
-        return m_store->listenDocument(documentPath, std::move(onNext), std::move(onError));
+        return m_store->listenDocumentFor(documentPath, std::move(onNext), std::move(onError), m_caller);
     }
     Subscription listenQuery(const Query &query, QueryListener onNext, StoreErrorListener onError = {}) override
     {
-        return m_store->listenQuery(query, std::move(onNext), std::move(onError));
+        return m_store->listenQueryFor(query, std::move(onNext), std::move(onError), m_caller);
     }
 
 protected:
@@ -379,19 +460,30 @@ int EmbeddedDocumentStore::listenerCount() const { return int(m_state->listeners
 QCoro::Task<DocumentSnapshot> EmbeddedDocumentStore::get(QString documentPath, ReadSource source)
 {
     Q_UNUSED(source); // no cache: every read is the authoritative one
-    m_state->checkThread();
-    const StorePath path = StorePath::document(documentPath);
-    m_state->throwPlannedFailure(StoreOperation::Get, path.path());
-    const auto stored = m_state->engine.read(path);
-    co_return State::documentSnapshot(path, stored ? std::optional<QByteArray>(stored->data) : std::nullopt);
+    co_return readDocument(documentPath, nullptr);
 }
 
 QCoro::Task<QuerySnapshot> EmbeddedDocumentStore::get(Query query, ReadSource source)
 {
     Q_UNUSED(source);
+    co_return runQuery(query, nullptr);
+}
+
+DocumentSnapshot EmbeddedDocumentStore::readDocument(const QString &documentPath, const CallerSourcePtr &caller)
+{
+    m_state->checkThread();
+    const StorePath path = StorePath::document(documentPath);
+    m_state->throwPlannedFailure(StoreOperation::Get, path.path());
+    const auto stored = m_state->engine.read(path);
+    return State::documentSnapshot(
+        path, m_state->readFor(caller, path, stored ? std::optional<QByteArray>(stored->data) : std::nullopt));
+}
+
+QuerySnapshot EmbeddedDocumentStore::runQuery(const Query &query, const CallerSourcePtr &caller)
+{
     m_state->checkThread();
     m_state->throwPlannedFailure(StoreOperation::Query, query.collectionPath());
-    const auto entries = m_state->engine.query(query);
+    const auto entries = m_state->queryFor(caller, query);
     QuerySnapshot snapshot;
     for (const auto &entry : entries) {
         DocumentChange change;
@@ -400,7 +492,7 @@ QCoro::Task<QuerySnapshot> EmbeddedDocumentStore::get(Query query, ReadSource so
         snapshot.docs.push_back(change.doc);
         snapshot.changes.push_back(std::move(change));
     }
-    co_return snapshot;
+    return snapshot;
 }
 
 QCoro::Task<void> EmbeddedDocumentStore::commit(WriteBatch batch)
@@ -414,10 +506,17 @@ QCoro::Task<void> EmbeddedDocumentStore::commit(WriteBatch batch)
 Subscription EmbeddedDocumentStore::listenDocument(const QString &documentPath, DocumentListener onNext,
                                                    StoreErrorListener onError)
 {
+    return listenDocumentFor(documentPath, std::move(onNext), std::move(onError), nullptr);
+}
+
+Subscription EmbeddedDocumentStore::listenDocumentFor(const QString &documentPath, DocumentListener onNext,
+                                                      StoreErrorListener onError, const CallerSourcePtr &caller)
+{
     m_state->checkThread();
     auto listener = std::make_shared<State::Listener>();
     listener->onDocument = std::move(onNext);
     listener->onError = std::move(onError);
+    listener->caller = caller;
     const quint64 id = ++m_state->nextListenerId;
     m_state->listeners.emplace(id, listener);
     try {
@@ -425,8 +524,8 @@ Subscription EmbeddedDocumentStore::listenDocument(const QString &documentPath, 
         listener->documentPath = path.path();
         m_state->throwPlannedFailure(StoreOperation::Listen, path.path());
         const auto stored = m_state->engine.read(path);
-        if (stored)
-            listener->lastData = stored->data;
+        listener->lastData =
+            m_state->readFor(caller, path, stored ? std::optional<QByteArray>(stored->data) : std::nullopt);
         const DocumentSnapshot snapshot = State::documentSnapshot(path, listener->lastData);
         m_state->post(listener, [listener, snapshot] { listener->onDocument(snapshot); });
     } catch (const StoreError &error) {
@@ -437,17 +536,24 @@ Subscription EmbeddedDocumentStore::listenDocument(const QString &documentPath, 
 
 Subscription EmbeddedDocumentStore::listenQuery(const Query &query, QueryListener onNext, StoreErrorListener onError)
 {
+    return listenQueryFor(query, std::move(onNext), std::move(onError), nullptr);
+}
+
+Subscription EmbeddedDocumentStore::listenQueryFor(const Query &query, QueryListener onNext, StoreErrorListener onError,
+                                                   const CallerSourcePtr &caller)
+{
     m_state->checkThread();
     auto listener = std::make_shared<State::Listener>();
     listener->onQuery = std::move(onNext);
     listener->onError = std::move(onError);
+    listener->caller = caller;
     listener->query = query;
     listener->result = std::make_unique<LiveQueryResult>(embeddedOrderDirections(query));
     const quint64 id = ++m_state->nextListenerId;
     m_state->listeners.emplace(id, listener);
     try {
         m_state->throwPlannedFailure(StoreOperation::Listen, query.collectionPath());
-        const auto changes = listener->result->replace(m_state->engine.query(query));
+        const auto changes = listener->result->replace(m_state->queryFor(caller, query));
         m_state->deliverQuery(listener, changes);
     } catch (const StoreError &error) {
         m_state->endWithError(id, listener, error);

@@ -28,12 +28,12 @@ public:
 
     ~EmbeddedDocumentStore() override;
 
-    // A handle on this store whose writes (alone, batched or in a
-    // transaction) are checked against the store's access rules for the
-    // caller `caller` gives at that moment (StoreAccessRules); a refused
-    // commit fails with "permission-denied" and changes nothing. Reads and
-    // listeners are this store's own. This store itself stays unchecked: it
-    // is the back end's own access.
+    // A handle on this store for the caller `caller` gives at that moment:
+    // its writes (alone, batched or in a transaction) pass the store's access
+    // rules (StoreAccessRules), and a refused commit fails with
+    // "permission-denied" and changes nothing; its reads, queries and
+    // listeners show what the read rules let that caller see. This store
+    // itself stays unchecked: it is the back end's own access.
     std::shared_ptr<DocumentStore> boundTo(StoreCallerSource caller);
 
     QCoro::Task<DocumentSnapshot> get(QString documentPath, ReadSource source = ReadSource::Default) override;
@@ -57,8 +57,17 @@ protected:
 
 private:
     friend class EmbeddedCallerBoundStore;
+    using CallerSourcePtr = std::shared_ptr<const StoreCallerSource>;
 
     EmbeddedDocumentStore(const QString &filePath);
+
+    // Reads for a caller-bound handle; none: the back end's unchecked reads.
+    DocumentSnapshot readDocument(const QString &documentPath, const CallerSourcePtr &caller);
+    QuerySnapshot runQuery(const Query &query, const CallerSourcePtr &caller);
+    Subscription listenDocumentFor(const QString &documentPath, DocumentListener onNext, StoreErrorListener onError,
+                                   const CallerSourcePtr &caller);
+    Subscription listenQueryFor(const Query &query, QueryListener onNext, StoreErrorListener onError,
+                                const CallerSourcePtr &caller);
 
     std::shared_ptr<State> m_state;
 };

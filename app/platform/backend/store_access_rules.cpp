@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace {
@@ -83,23 +85,40 @@ bool membershipUnchanged(const std::optional<QVariantMap> &before, const std::op
                ruleList(after, RuleMemberFields::pendingInviteeUids);
 }
 
+// The role of a user record as the program reads it: lower-cased, not trimmed.
+QString ruleStoredRole(const std::optional<QVariantMap> &userRecord)
+{
+    return ruleText(userRecord, QStringLiteral("userRole")).toLower();
+}
+
+bool isSupportStaffRole(const QString &role)
+{
+    return role == QLatin1String("dev") || role == QLatin1String("admin") || role == QLatin1String("superadmin");
+}
+
+bool isAdministratorRole(const QString &role)
+{
+    return role == QLatin1String("admin") || role == QLatin1String("superadmin");
+}
+
+// Every role above a plain user's: staff of support, accounts and sales.
+bool isStaffRole(const QString &role)
+{
+    return isSupportStaffRole(role) || role == QLatin1String("accountant") || role == QLatin1String("salesmanager");
+}
+
+QString ruleUserRecordPath(const QString &uid) { return AppConstant::usersCollection + QLatin1Char('/') + uid; }
+
 class RuleContext {
 public:
     RuleContext(const StoreCaller &caller, const StoreAccessRules::Reader &read) : m_caller(caller), m_read(read) {}
 
     const QString &uid() const { return m_caller.uid; }
+    const StoreCaller &caller() const { return m_caller; }
 
-    // Staff by the caller's user record: "dev", "admin" or "superadmin".
-    bool isStaff()
-    {
-        if (!m_staff) {
-            const QString role = ruleText(m_read(AppConstant::usersCollection + QLatin1Char('/') + uid()),
-                                          QStringLiteral("userRole"));
-            m_staff = role == QLatin1String("dev") || role == QLatin1String("admin") ||
-                      role == QLatin1String("superadmin");
-        }
-        return *m_staff;
-    }
+    // Support staff by the caller's own user record.
+    bool isStaff() { return isSupportStaffRole(role()); }
+    bool isAdministrator() { return isAdministratorRole(role()); }
 
     std::optional<QVariantMap> project(const QString &projectId)
     {
@@ -132,9 +151,16 @@ public:
     std::optional<QVariantMap> read(const QString &path) { return m_read(path); }
 
 private:
+    const QString &role()
+    {
+        if (!m_role)
+            m_role = ruleStoredRole(m_read(ruleUserRecordPath(uid())));
+        return *m_role;
+    }
+
     const StoreCaller &m_caller;
     const StoreAccessRules::Reader &m_read;
-    std::optional<bool> m_staff;
+    std::optional<QString> m_role;
 };
 
 bool isSelfRemoval(RuleContext &ctx, const QVariantMap &before, const QVariantMap &after)
@@ -274,16 +300,308 @@ void checkInvitation(RuleContext &ctx, const StoreAccessRules::Change &change)
     refuseWrite(change.path, QStringLiteral("not allowed to answer this invitation"));
 }
 
-void checkUserRecord(RuleContext &ctx, const StoreAccessRules::Change &change)
+// The fields of a user record that its own user writes; everything else
+// (role, balances, ban, agent key, discount, access expiry, sales figures)
+// is written by staff tools and the back end only.
+const QSet<QString> &clientOwnedUserFields()
 {
-    // Staff rights come from this field, so nobody grants them to himself.
-    const QString role = ruleText(change.after, QStringLiteral("userRole"));
-    if (role == ruleText(change.before, QStringLiteral("userRole")))
+    static const QSet<QString> fields{QStringLiteral("userProvider"), QStringLiteral("provider"),
+                                      QStringLiteral("sessionId"),    QStringLiteral("createdAt"),
+                                      QStringLiteral("updatedAt"),    QStringLiteral("profile"),
+                                      QStringLiteral("composerSettings")};
+    return fields;
+}
+
+// Older records kept the profile at the top level; the client only removes them.
+const QSet<QString> &legacyProfileFields()
+{
+    static const QSet<QString> fields{QStringLiteral("companyName"), QStringLiteral("city"), QStringLiteral("country"),
+                                      QStringLiteral("jobTitle"), QStringLiteral("profileComplete")};
+    return fields;
+}
+
+QSet<QString> ruleChangedFields(const std::optional<QVariantMap> &before, const std::optional<QVariantMap> &after)
+{
+    const QVariantMap from = before.value_or(QVariantMap());
+    const QVariantMap to = after.value_or(QVariantMap());
+    QSet<QString> changed;
+    for (auto it = from.constBegin(); it != from.constEnd(); ++it) {
+        if (!to.contains(it.key()) || to.value(it.key()) != it.value())
+            changed.insert(it.key());
+    }
+    for (auto it = to.constBegin(); it != to.constEnd(); ++it) {
+        if (!from.contains(it.key()))
+            changed.insert(it.key());
+    }
+    return changed;
+}
+
+// The identity block names the record's own user, and an e-mail only when it
+// is the one the sign-in credential carries or the one it held before:
+// invitations find users by it.
+bool userProviderIsCallers(const RuleContext &ctx, const std::optional<QVariantMap> &before, const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    if (value.metaType().id() != QMetaType::QVariantMap)
+        return false;
+    const QVariantMap provider = value.toMap();
+    if (provider.contains(QStringLiteral("uid")) && provider.value(QStringLiteral("uid")).toString() != ctx.uid())
+        return false;
+    const QString emailKey = QStringLiteral("email");
+    const QVariant email = provider.value(emailKey);
+    if (email.isNull())
+        return true;
+    if (email.metaType().id() != QMetaType::QString)
+        return false;
+    const QVariant kept = before ? before->value(QStringLiteral("userProvider")).toMap().value(emailKey) : QVariant();
+    const QString credential = ctx.caller().email.trimmed().toLower();
+    return (!kept.isNull() && kept == email) ||
+           (!credential.isEmpty() && email.toString().trimmed().toLower() == credential);
+}
+
+void checkUserRecord(RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &segments)
+{
+    if (segments.at(1) != ctx.uid())
+        refuseWrite(change.path, QStringLiteral("a user record is written only by its own user"));
+    if (!change.after)
         return;
-    const bool staffRole =
-        role == QLatin1String("dev") || role == QLatin1String("admin") || role == QLatin1String("superadmin");
-    if (staffRole && !ctx.isStaff())
-        refuseWrite(change.path, QStringLiteral("only staff grant staff roles"));
+    const QSet<QString> changed = ruleChangedFields(change.before, change.after);
+    for (const QString &field : changed) {
+        if (legacyProfileFields().contains(field) && !change.after->contains(field))
+            continue;
+        if (!clientOwnedUserFields().contains(field))
+            refuseWrite(change.path, QStringLiteral("the field %1 is not the user's to write").arg(field));
+    }
+    const QString identity = QStringLiteral("userProvider");
+    if (changed.contains(identity) && !userProviderIsCallers(ctx, change.before, change.after->value(identity)))
+        refuseWrite(change.path, QStringLiteral("the identity block names another user or e-mail"));
+}
+
+void checkUserErrorRecord(RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &segments)
+{
+    if (segments.at(1) != ctx.uid())
+        refuseWrite(change.path, QStringLiteral("not this user's error record"));
+    if (change.before && change.after)
+        refuseWrite(change.path, QStringLiteral("an error record is never changed"));
+}
+
+// Error reports come also from before sign-in; they name at most the caller.
+void checkErrorReport(const std::optional<StoreCaller> &caller, const StoreAccessRules::Change &change)
+{
+    if (change.before || !change.after)
+        refuseWrite(change.path, QStringLiteral("an error report is only created"));
+    const QVariant named = change.after->value(QStringLiteral("uid"));
+    if (named.isNull())
+        return;
+    if (!caller || caller->uid.isEmpty() || named.toString() != caller->uid)
+        refuseWrite(change.path, QStringLiteral("an error report names only its own user"));
+}
+
+void checkProjectContent(RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &segments)
+{
+    const std::optional<QVariantMap> project = ctx.project(segments.at(1));
+    if (!ctx.isMemberOf(project) && !ctx.isStaff())
+        refuseWrite(change.path, QStringLiteral("not a member"));
+}
+
+void checkNotification(RuleContext &ctx, const StoreAccessRules::Change &change)
+{
+    const QString invitationType = QStringLiteral("invitation");
+    if (ruleText(change.before, QStringLiteral("type")) == invitationType ||
+        ruleText(change.after, QStringLiteral("type")) == invitationType) {
+        checkInvitation(ctx, change);
+        return;
+    }
+    if (change.after)
+        refuseWrite(change.path, QStringLiteral("only invitations are written by clients"));
+    if (!ctx.ownsProject(ruleText(change.before, QStringLiteral("projectId"))) &&
+        ruleText(change.before, QStringLiteral("inviterUid")) != ctx.uid())
+        refuseWrite(change.path, QStringLiteral("not this project's owner"));
+}
+
+void checkMarketplaceListing(RuleContext &ctx, const StoreAccessRules::Change &change)
+{
+    if (change.after)
+        refuseWrite(change.path, QStringLiteral("listings are written by the back end"));
+    if (!ctx.ownsProject(ruleText(change.before, QStringLiteral("projectId"))))
+        refuseWrite(change.path, QStringLiteral("not this project's owner"));
+}
+
+const QSet<QString> &ticketLockFields()
+{
+    static const QSet<QString> fields{AppConstant::SupportLockFields::uid, AppConstant::SupportLockFields::displayName,
+                                      AppConstant::SupportLockFields::heartbeatAt};
+    return fields;
+}
+
+void checkSupportTicket(RuleContext &ctx, const StoreAccessRules::Change &change)
+{
+    const QString owner = QStringLiteral("ownerUid");
+    const QString lockUid = AppConstant::SupportLockFields::uid;
+    if (!change.before) {
+        const bool lockFree = std::none_of(ticketLockFields().begin(), ticketLockFields().end(),
+                                           [&](const QString &field) { return change.after->contains(field); });
+        if (ruleText(change.after, owner) != ctx.uid() ||
+            ruleText(change.after, QStringLiteral("status")) != QLatin1String("open") || !lockFree)
+            refuseWrite(change.path, QStringLiteral("a ticket is opened by its owner, open and unlocked"));
+        return;
+    }
+    if (!change.after) {
+        if (!ctx.isStaff())
+            refuseWrite(change.path, QStringLiteral("only support staff delete tickets"));
+        return;
+    }
+    const QSet<QString> changed = ruleChangedFields(change.before, change.after);
+    if (changed.contains(owner) || changed.contains(QStringLiteral("projectId")))
+        refuseWrite(change.path, QStringLiteral("a ticket keeps its owner and project"));
+    if (ctx.isStaff()) {
+        const bool lockChanged = std::any_of(changed.begin(), changed.end(),
+                                             [](const QString &field) { return ticketLockFields().contains(field); });
+        const QString holder = ruleText(change.after, lockUid);
+        if (lockChanged && holder != ctx.uid() && !(holder.isEmpty() && ruleText(change.before, lockUid) == ctx.uid()))
+            refuseWrite(change.path, QStringLiteral("the reply lock is held only for oneself"));
+        return;
+    }
+    if (ruleText(change.before, owner) != ctx.uid())
+        refuseWrite(change.path, QStringLiteral("not this user's ticket"));
+    static const QSet<QString> ownerFields{QStringLiteral("unreadCount"), QStringLiteral("ownerUnreadCount"),
+                                           QStringLiteral("lastMessageAt"), QStringLiteral("lastMessagePreview"),
+                                           QStringLiteral("updatedAt")};
+    if (!sameExcept(*change.before, *change.after, ownerFields))
+        refuseWrite(change.path, QStringLiteral("the owner changes only the counters and the last message"));
+}
+
+void checkSupportMessage(RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &segments)
+{
+    if (change.before)
+        refuseWrite(change.path, QStringLiteral("a support message is written once"));
+    const QString ticketId = segments.at(3);
+    const std::optional<QVariantMap> ticket =
+        ctx.read(AppConstant::supportTicketsPath + QLatin1Char('/') + ticketId);
+    if (!ticket)
+        refuseWrite(change.path, QStringLiteral("no such ticket"));
+    for (const char *field : {"staffOnly", "systemKind", "deployOrderPaid", "staffTasks"}) {
+        if (change.after->contains(QLatin1String(field)))
+            refuseWrite(change.path, QStringLiteral("%1 is set by the back end").arg(QLatin1String(field)));
+    }
+    const QString namedTicket = ruleText(change.after, QStringLiteral("ticketId"));
+    if (ruleText(change.after, QStringLiteral("senderUid")) != ctx.uid() ||
+        (change.after->contains(QStringLiteral("ticketId")) && namedTicket != ticketId))
+        refuseWrite(change.path, QStringLiteral("a message is sent in one's own name to its own ticket"));
+    if (ctx.isStaff())
+        return;
+    const QVariant asStaff = change.after->value(QStringLiteral("isStaff"));
+    if (ruleText(ticket, QStringLiteral("ownerUid")) != ctx.uid() ||
+        (asStaff.metaType().id() == QMetaType::Bool && asStaff.toBool()))
+        refuseWrite(change.path, QStringLiteral("not this user's ticket"));
+}
+
+void checkResponseFeedback(RuleContext &ctx, const StoreAccessRules::Change &change)
+{
+    if (change.before || !change.after || ruleText(change.after, QStringLiteral("userUid")) != ctx.uid())
+        refuseWrite(change.path, QStringLiteral("feedback is given once, in one's own name"));
+}
+
+void checkBillingRecord(RuleContext &ctx, const StoreAccessRules::Change &change)
+{
+    if (change.after || ruleText(change.before, QStringLiteral("userUid")) != ctx.uid())
+        refuseWrite(change.path, QStringLiteral("billing records are the back end's; a user only deletes its own"));
+}
+
+void checkReleaseLibrary(RuleContext &ctx, const StoreAccessRules::Change &change)
+{
+    if (!ctx.isAdministrator())
+        refuseWrite(change.path, QStringLiteral("only administrators publish releases"));
+}
+
+// The segments of a path against a pattern whose "*" stands for any one segment.
+bool rulePathIs(const QStringList &segments, const QStringList &pattern)
+{
+    if (segments.size() != pattern.size())
+        return false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern.at(i) != QLatin1String("*") && pattern.at(i) != segments.at(i))
+            return false;
+    }
+    return true;
+}
+
+QStringList ruleSplitPath(const QString &path) { return path.split(QLatin1Char('/')); }
+
+using RuleWriteCheck = std::function<void(RuleContext &, const StoreAccessRules::Change &, const QStringList &)>;
+
+struct RulePathEntry {
+    QStringList pattern;
+    RuleWriteCheck rule;
+};
+
+// Every collection a client writes, with its rule. A path matching none is refused.
+const std::vector<RulePathEntry> &ruleWriteTable()
+{
+    const QString any = QStringLiteral("*");
+    const QString projects = AppConstant::projectsCollection;
+    const QString chats = AppConstant::chatsSubcollection;
+    static const std::vector<RulePathEntry> rules{
+        {{AppConstant::usersCollection, any}, &checkUserRecord},
+        {{AppConstant::usersCollection, any, AppConstant::userErrorsSubcollection, any}, &checkUserErrorRecord},
+        {{projects, any},
+         [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &segments) {
+             checkProjectDocument(ctx, change, segments.at(1));
+         }},
+        {{projects, any, AppConstant::editorPresenceSubcollection, any},
+         [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &segments) {
+             checkPresenceDocument(ctx, change, segments.at(1), segments.at(3));
+         }},
+        {{projects, any, chats, any}, &checkProjectContent},
+        {{projects, any, chats, any, AppConstant::chatMessagesSubcollection, any}, &checkProjectContent},
+        {{projects, any, AppConstant::gitRefsSubcollection, any}, &checkProjectContent},
+        {{projects, any, AppConstant::firebaseConfigSubcollection, any}, &checkProjectContent},
+        {{AppConstant::notificationsCollection, any},
+         [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
+             checkNotification(ctx, change);
+         }},
+        {{AppConstant::marketplaceCollection, any},
+         [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
+             checkMarketplaceListing(ctx, change);
+         }},
+        {ruleSplitPath(AppConstant::supportTicketsPath) << any,
+         [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
+             checkSupportTicket(ctx, change);
+         }},
+        {ruleSplitPath(AppConstant::supportTicketsPath) << any << AppConstant::supportMessagesSubcollection << any,
+         &checkSupportMessage},
+        {ruleSplitPath(AppConstant::aiFeedbackPath()) << any,
+         [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
+             checkResponseFeedback(ctx, change);
+         }},
+        {ruleSplitPath(AppConstant::transactionHistoryPath) << any,
+         [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
+             checkBillingRecord(ctx, change);
+         }},
+        {ruleSplitPath(AppConstant::releaseLibraryPath) << any,
+         [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
+             checkReleaseLibrary(ctx, change);
+         }},
+    };
+    return rules;
+}
+
+bool isSupportTicketPath(const QStringList &segments)
+{
+    return rulePathIs(segments, ruleSplitPath(AppConstant::supportTicketsPath) << QStringLiteral("*"));
+}
+
+bool isSupportMessagePath(const QStringList &segments)
+{
+    return rulePathIs(segments, ruleSplitPath(AppConstant::supportTicketsPath)
+                                << QStringLiteral("*") << AppConstant::supportMessagesSubcollection
+                                << QStringLiteral("*"));
+}
+
+bool isUserRecordPath(const QStringList &segments)
+{
+    return segments.size() == 2 && segments.first() == AppConstant::usersCollection;
 }
 
 } // namespace
@@ -296,33 +614,88 @@ void StoreAccessRules::check(const std::optional<StoreCaller> &caller, const std
         if (!change.before && !change.after)
             continue;
         const QStringList segments = StorePath::document(change.path).segments();
-        const QString &collection = segments.first();
-        const bool guardedProject = collection == AppConstant::projectsCollection;
-        const bool guardedInvitation =
-            collection == AppConstant::notificationsCollection && segments.size() == 2 &&
-            (ruleText(change.before, QStringLiteral("type")) == QLatin1String("invitation") ||
-             ruleText(change.after, QStringLiteral("type")) == QLatin1String("invitation"));
-        const bool guardedUser = collection == AppConstant::usersCollection && segments.size() == 2;
-        if (!guardedProject && !guardedInvitation && !guardedUser)
+        if (rulePathIs(segments, {AppConstant::errorsCollection, QStringLiteral("*")})) {
+            checkErrorReport(caller, change);
             continue;
+        }
         if (!caller || caller->uid.isEmpty())
             refuseWrite(change.path, QStringLiteral("not signed in"));
         if (!ctx)
             ctx.emplace(*caller, read);
-        if (guardedUser) {
-            checkUserRecord(*ctx, change);
-        } else if (guardedInvitation) {
-            checkInvitation(*ctx, change);
-        } else if (segments.size() == 2) {
-            checkProjectDocument(*ctx, change, segments.at(1));
-        } else if (segments.size() == 4 && segments.at(2) == AppConstant::editorPresenceSubcollection) {
-            checkPresenceDocument(*ctx, change, segments.at(1), segments.at(3));
-        } else {
-            const std::optional<QVariantMap> project = ctx->project(segments.at(1));
-            if (!ctx->isMemberOf(project) && !ctx->isStaff())
-                refuseWrite(change.path, QStringLiteral("not a member"));
-        }
+        const auto &rules = ruleWriteTable();
+        const auto rule = std::find_if(rules.begin(), rules.end(),
+                                       [&](const RulePathEntry &candidate) { return rulePathIs(segments, candidate.pattern); });
+        if (rule == rules.end())
+            refuseWrite(change.path, QStringLiteral("no rule allows writing here"));
+        rule->rule(*ctx, change, segments);
     }
+}
+
+bool StoreAccessRules::guardsRead(const QString &documentPath)
+{
+    const QStringList segments = ruleSplitPath(documentPath);
+    return isUserRecordPath(segments) || isSupportTicketPath(segments) || isSupportMessagePath(segments);
+}
+
+void StoreAccessRules::checkQuery(const std::optional<StoreCaller> &caller, const Query &query, const Reader &read)
+{
+    if (query.collectionPath() != AppConstant::usersCollection)
+        return;
+    const bool narrowed = std::any_of(query.filters().begin(), query.filters().end(),
+                                      [](const QueryFilter &filter) { return filter.op == QueryOperator::Equal; });
+    if (narrowed)
+        return;
+    if (!caller || caller->uid.isEmpty() || !isStaffRole(ruleStoredRole(read(ruleUserRecordPath(caller->uid)))))
+        throw StoreError(StoreCode::PermissionDenied,
+                         QStringLiteral("Missing or insufficient permissions to list %1 without a filter")
+                             .arg(query.collectionPath()));
+}
+
+StoreAccessRules::ReadCheck::ReadCheck(std::optional<StoreCaller> caller, Reader read)
+    : m_caller(std::move(caller)), m_read(std::move(read))
+{
+    if (m_caller && m_caller->uid.isEmpty())
+        m_caller.reset();
+}
+
+bool StoreAccessRules::ReadCheck::isSupportStaff()
+{
+    if (!m_supportStaff)
+        m_supportStaff = m_caller && isSupportStaffRole(ruleStoredRole(m_read(ruleUserRecordPath(m_caller->uid))));
+    return *m_supportStaff;
+}
+
+QString StoreAccessRules::ReadCheck::ticketOwner(const QString &ticketPath)
+{
+    auto found = m_ticketOwners.constFind(ticketPath);
+    if (found == m_ticketOwners.constEnd())
+        found = m_ticketOwners.insert(ticketPath, ruleText(m_read(ticketPath), QStringLiteral("ownerUid")));
+    return *found;
+}
+
+StoreAccessRules::ReadCheck::Verdict StoreAccessRules::ReadCheck::verdict(const QString &documentPath,
+                                                                         const QVariantMap &fields)
+{
+    const QStringList segments = ruleSplitPath(documentPath);
+    Verdict verdict;
+    if (isUserRecordPath(segments)) {
+        const QString key = AppConstant::UserFields::personalCursorApiKey;
+        if (fields.contains(key) && (!m_caller || m_caller->uid != segments.at(1)))
+            verdict.withheldFields.append(key);
+        return verdict;
+    }
+    if (isSupportTicketPath(segments)) {
+        verdict.shown = m_caller && (isSupportStaff() ||
+                                     ruleText(fields, QStringLiteral("ownerUid")) == m_caller->uid);
+        return verdict;
+    }
+    if (isSupportMessagePath(segments)) {
+        const QVariant staffOnly = fields.value(QStringLiteral("staffOnly"));
+        const bool forStaff = staffOnly.metaType().id() == QMetaType::Bool && staffOnly.toBool();
+        const QString ticketPath = segments.mid(0, 4).join(QLatin1Char('/'));
+        verdict.shown = m_caller && (isSupportStaff() || (!forStaff && ticketOwner(ticketPath) == m_caller->uid));
+    }
+    return verdict;
 }
 
 } // namespace orvane

@@ -147,7 +147,8 @@ TEST_F(StoreAccessRulesTest, EachWriteIsCheckedForItsCaller)
         {"member promotes itself", "editor", "", [](WriteBatch &b) { b.set("Users/editor", {{"userRole", "admin"}}, WriteMode::Merge); }, false},
         {"a chat by a member", "editor", "", [](WriteBatch &b) { b.set("Projects/p1/Chats/c1", {{"t", 1}}); }, true},
         {"a chat by a stranger", "stranger", "", [](WriteBatch &b) { b.set("Projects/p1/Chats/c1", {{"t", 1}}); }, false},
-        {"open collections stay open", "", "", [](WriteBatch &b) { b.set("Errors/e1", {{"t", 1}}); }, true},
+        {"an error report before sign-in", "", "", [](WriteBatch &b) { b.set("Errors/e1", {{"t", 1}}); }, true},
+        {"a collection without a rule", "owner", "", [](WriteBatch &b) { b.set("Secrets/e1", {{"t", 1}}); }, false},
     };
     for (const RuleCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,6 +216,368 @@ TEST(BackendAppRulesTest, TheProgramsStoreWritesAsTheSignedInUser)
               StoreCode::PermissionDenied);
     EXPECT_TRUE(test::runTask(BackendApp::documentStore()->get("Projects/p1")).exists);
     BackendApp::reset();
+}
+
+// One write as the rules see it: the document before (none: absent) is put
+// in place by the back end, then the caller replaces it with `after` (none:
+// deletes it).
+struct WriteCase {
+    const char *name;
+    QString caller;
+    QString path;
+    std::optional<QVariantMap> before;
+    std::optional<QVariantMap> after;
+    bool allowed;
+};
+
+QVariantMap withField(QVariantMap map, const QString &key, const QVariant &value)
+{
+    map.insert(key, value);
+    return map;
+}
+
+QVariantMap withoutField(QVariantMap map, const QString &key)
+{
+    map.remove(key);
+    return map;
+}
+
+// Users with roles in every spelling the program reads, a project of
+// "owner" with "member", and a support ticket of "member".
+class StoreRuleTableTest : public ::testing::Test {
+protected:
+    StoreRuleTableTest()
+    {
+        fixture.put("Users/staff", {{"userRole", "Dev"}});
+        fixture.put("Users/chief", {{"userRole", "SuperAdmin"}});
+        fixture.put("Users/books", {{"userRole", "accountant"}});
+        fixture.put("Users/owner", {{"userRole", "member"}});
+        fixture.put("Users/member", memberRecord());
+        fixture.put("Projects/p1", {{"ownerUid", "owner"},
+                                    {"memberUids", QVariantList{"owner", "member"}},
+                                    {"memberRoles", QVariantMap{{"owner", "owner"}, {"member", "edit"}}}});
+        fixture.put(kTicket, ticket("member"));
+    }
+
+    static inline const QString kTicket = QStringLiteral("Support/tickets/SupportTickets/t1");
+
+    static QVariantMap memberRecord()
+    {
+        return {{"userProvider", QVariantMap{{"uid", "member"}, {"displayName", "Mia"}, {"email", "mia@x.dev"}}},
+                {"provider", "google"},
+                {"userRole", "member"},
+                {"tokenBalance", 10},
+                {"profile", QVariantMap{{"city", "Oslo"}, {"complete", true}}},
+                {"personalCursorApiKey", "key-of-mia"}};
+    }
+
+    static QVariantMap renamed(const QString &name)
+    {
+        QVariantMap record = memberRecord();
+        QVariantMap provider = record.value("userProvider").toMap();
+        provider.insert("displayName", name);
+        record.insert("userProvider", provider);
+        return record;
+    }
+
+    static QVariantMap ticket(const QString &owner)
+    {
+        return {{"ownerUid", owner}, {"projectId", "p1"},   {"status", "open"},
+                {"unreadCount", 0},  {"ownerUnreadCount", 1}, {"subject", "Support"}};
+    }
+
+    static QVariantMap message(const QString &sender, bool asStaff)
+    {
+        return {{"ticketId", "t1"}, {"senderUid", sender}, {"body", "hi"}, {"isStaff", asStaff}};
+    }
+
+    std::shared_ptr<DocumentStore> as(const QString &uid)
+    {
+        if (uid.isEmpty())
+            return fixture.shared()->boundTo([] { return std::optional<StoreCaller>(); });
+        const QString email = uid + QStringLiteral("@x.dev");
+        return fixture.shared()->boundTo([uid, email] { return std::optional<StoreCaller>(StoreCaller{uid, email}); });
+    }
+
+    void place(const QString &path, const std::optional<QVariantMap> &data)
+    {
+        if (data)
+            fixture.put(path, *data);
+        else
+            test::runTask(fixture.store().remove(path));
+    }
+
+    test::StoreFixture fixture;
+};
+
+TEST_F(StoreRuleTableTest, EveryWrittenCollectionHasItsRule)
+{
+    const QVariantMap member = memberRecord();
+    const QVariantMap signUp{{"userProvider", QVariantMap{{"uid", "newbie"}, {"email", "newbie@x.dev"}}},
+                             {"provider", "google"},
+                             {"profile", QVariantMap{{"complete", false}}}};
+    const QVariantMap legacy = withField(member, "companyName", "Old Co");
+    const QVariantMap banned = withField(member, "isBanned", true);
+    const QVariantMap presence{{"displayName", "A"}, {"isSupport", false}};
+    const QVariantMap invitation{{"type", "invitation"}, {"projectId", "p1"}, {"inviterUid", "owner"},
+                                 {"status", "pending"}};
+    const QVariantMap listing{{"projectId", "p1"}, {"title", "Shop"}};
+    const QVariantMap feedback{{"userUid", "member"}, {"rating", "like"}};
+    const QVariantMap purchase{{"userUid", "member"}, {"amountUsd", 5}};
+    const QVariantMap release{{"version", "1.2.0"}};
+    const QVariantMap locked = withField(ticket("member"), "supportLockUid", "staff");
+    const std::vector<WriteCase> cases{
+        // The user's own record: client-owned fields only.
+        {"a user edits its profile", "member", "Users/member", member,
+         withField(member, "profile", QVariantMap{{"city", "Bergen"}, {"complete", true}}), true},
+        {"a user drops a legacy profile key", "member", "Users/member", legacy, member, true},
+        {"a user signs up", "newbie", "Users/newbie", std::nullopt, signUp, true},
+        {"a user deletes its record", "member", "Users/member", member, std::nullopt, true},
+        {"a stranger renames another user", "owner", "Users/member", member, renamed("Eve"), false},
+        {"staff rename another user", "staff", "Users/member", member, renamed("Eve"), false},
+        {"a stranger deletes another user", "owner", "Users/member", member, std::nullopt, false},
+        {"a user raises its balance", "member", "Users/member", member, withField(member, "tokenBalance", 999), false},
+        {"a user signs up with a balance", "newbie", "Users/newbie", std::nullopt,
+         withField(signUp, "tokenBalance", 1), false},
+        {"a user writes \"SuperAdmin\"", "member", "Users/member", member, withField(member, "userRole", "SuperAdmin"), false},
+        {"a user writes \"ADMIN\"", "member", "Users/member", member, withField(member, "userRole", "ADMIN"), false},
+        {"a user writes \"Dev\"", "member", "Users/member", member, withField(member, "userRole", "Dev"), false},
+        {"a user writes \"accountant\"", "member", "Users/member", member, withField(member, "userRole", "accountant"), false},
+        {"a user writes \"salesmanager\"", "member", "Users/member", member, withField(member, "userRole", "salesmanager"), false},
+        {"staff demote another user", "chief", "Users/member", member, withField(member, "userRole", "sales"), false},
+        {"staff ban another user", "chief", "Users/member", member, withField(member, "isBanned", true), false},
+        {"a banned user lifts its ban", "member", "Users/member", banned, withoutField(banned, "isBanned"), false},
+        {"a user plants its key in another record", "owner", "Users/member", member,
+         withField(member, "personalCursorApiKey", "key-of-owner"), false},
+        {"a user claims another's e-mail", "member", "Users/member", member,
+         withField(member, "userProvider", QVariantMap{{"uid", "member"}, {"email", "owner@x.dev"}}), false},
+        {"a record written before sign-in", "", "Users/member", member, renamed("Eve"), false},
+        // Error records.
+        {"a user files its error", "member", "Users/member/Errors/e1", std::nullopt, QVariantMap{{"t", 1}}, true},
+        {"a user files another's error", "member", "Users/owner/Errors/e1", std::nullopt, QVariantMap{{"t", 1}}, false},
+        {"an error report in one's name", "member", "Errors/e1", std::nullopt, QVariantMap{{"uid", "member"}}, true},
+        {"an error report in another's name", "member", "Errors/e1", std::nullopt, QVariantMap{{"uid", "owner"}}, false},
+        {"an error report rewritten", "member", "Errors/e1", QVariantMap{{"uid", "member"}}, QVariantMap{{"uid", QVariant()}}, false},
+        // Everything below a project.
+        {"a member writes a chat", "member", "Projects/p1/Chats/c1", std::nullopt, QVariantMap{{"t", 1}}, true},
+        {"a stranger writes a chat", "books", "Projects/p1/Chats/c1", std::nullopt, QVariantMap{{"t", 1}}, false},
+        {"a member writes a chat message", "member", "Projects/p1/Chats/c1/Messages/m1", std::nullopt, QVariantMap{{"t", 1}}, true},
+        {"a stranger writes a chat message", "books", "Projects/p1/Chats/c1/Messages/m1", std::nullopt, QVariantMap{{"t", 1}}, false},
+        {"a member deletes git refs", "member", "Projects/p1/GitRefs/main", QVariantMap{{"t", 1}}, std::nullopt, true},
+        {"a stranger writes git refs", "books", "Projects/p1/GitRefs/main", std::nullopt, QVariantMap{{"t", 1}}, false},
+        {"staff delete app-service settings", "staff", "Projects/p1/FirebaseConfig/web", QVariantMap{{"t", 1}}, std::nullopt, true},
+        {"a stranger writes app-service settings", "books", "Projects/p1/FirebaseConfig/web", std::nullopt, QVariantMap{{"t", 1}}, false},
+        {"a member's own presence", "member", "Projects/p1/EditorPresence/member", std::nullopt, presence, true},
+        {"a member's presence for another", "member", "Projects/p1/EditorPresence/owner", std::nullopt, presence, false},
+        {"a member writes where no rule is", "member", "Projects/p1/Secrets/s1", std::nullopt, QVariantMap{{"t", 1}}, false},
+        // Notifications and listings of a project.
+        {"the owner invites", "owner", "Notifications/n1", std::nullopt, invitation, true},
+        {"a member invites", "member", "Notifications/n1", std::nullopt, withField(invitation, "inviterUid", "member"), false},
+        {"a notice that is no invitation", "owner", "Notifications/n1", std::nullopt, QVariantMap{{"projectId", "p1"}}, false},
+        {"the owner clears a project notice", "owner", "Notifications/n1", QVariantMap{{"projectId", "p1"}}, std::nullopt, true},
+        {"a member clears a project notice", "member", "Notifications/n1", QVariantMap{{"projectId", "p1"}}, std::nullopt, false},
+        {"the owner removes a listing", "owner", "Marketplace/l1", listing, std::nullopt, true},
+        {"a member removes a listing", "member", "Marketplace/l1", listing, std::nullopt, false},
+        {"the owner writes a listing", "owner", "Marketplace/l1", std::nullopt, listing, false},
+        // Support tickets and their messages.
+        {"a user opens its ticket", "owner", "Support/tickets/SupportTickets/t2", std::nullopt, ticket("owner"), true},
+        {"a ticket opened for another", "owner", "Support/tickets/SupportTickets/t2", std::nullopt, ticket("member"), false},
+        {"a ticket opened locked", "owner", "Support/tickets/SupportTickets/t2", std::nullopt,
+         withField(ticket("owner"), "supportLockUid", "owner"), false},
+        {"the owner reads its replies", "member", kTicket, ticket("member"), withField(ticket("member"), "ownerUnreadCount", 0), true},
+        {"the owner closes its ticket", "member", kTicket, ticket("member"), withField(ticket("member"), "status", "closed"), false},
+        {"a stranger touches a ticket", "owner", kTicket, ticket("member"), withField(ticket("member"), "unreadCount", 5), false},
+        {"staff change the status", "staff", kTicket, ticket("member"), withField(ticket("member"), "status", "inProgress"), true},
+        {"staff take the reply lock", "staff", kTicket, ticket("member"), locked, true},
+        {"staff lock for another", "chief", kTicket, ticket("member"), locked, false},
+        {"staff move a ticket to another owner", "staff", kTicket, ticket("member"), ticket("owner"), false},
+        {"a user deletes its ticket", "member", kTicket, ticket("member"), std::nullopt, false},
+        {"the owner writes", "member", kTicket + "/Messages/m1", std::nullopt, message("member", false), true},
+        {"the owner writes as staff", "member", kTicket + "/Messages/m1", std::nullopt, message("member", true), false},
+        {"the owner writes in another's name", "member", kTicket + "/Messages/m1", std::nullopt, message("staff", false), false},
+        {"a stranger writes to a ticket", "owner", kTicket + "/Messages/m1", std::nullopt, message("owner", false), false},
+        {"staff reply", "staff", kTicket + "/Messages/m1", std::nullopt, message("staff", true), true},
+        {"staff write a staff-only note", "staff", kTicket + "/Messages/m1", std::nullopt,
+         withField(message("staff", true), "staffOnly", true), false},
+        {"the owner rewrites a message", "member", kTicket + "/Messages/m1", message("member", false),
+         withField(message("member", false), "body", "edited"), false},
+        {"a message to no ticket", "member", "Support/tickets/SupportTickets/none/Messages/m1", std::nullopt,
+         message("member", false), false},
+        // Response feedback, billing records and the release library.
+        {"a user rates a reply", "member", "AI/agent/feedback/m1", std::nullopt, feedback, true},
+        {"a rating in another's name", "owner", "AI/agent/feedback/m1", std::nullopt, feedback, false},
+        {"a rating rewritten", "member", "AI/agent/feedback/m1", feedback, withField(feedback, "rating", "dislike"), false},
+        {"a user deletes its purchases", "member", "Billing/commerce/TransactionHistory/h1", purchase, std::nullopt, true},
+        {"a user deletes another's purchases", "owner", "Billing/commerce/TransactionHistory/h1", purchase, std::nullopt, false},
+        {"a user writes a purchase", "member", "Billing/commerce/TransactionHistory/h1", std::nullopt, purchase, false},
+        {"an administrator files a release", "chief", "Product/Releases/Library/r1", std::nullopt, release, true},
+        {"a developer files a release", "staff", "Product/Releases/Library/r1", std::nullopt, release, false},
+        // Paths no rule covers.
+        {"a collection without a rule", "chief", "Product/roadmap/feedback/f1", std::nullopt, QVariantMap{{"t", 1}}, false},
+        {"a root collection without a rule", "member", "Ledger/member", std::nullopt, QVariantMap{{"t", 1}}, false},
+    };
+    for (const WriteCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        place(c.path, c.before);
+        // A write the caller may make rides in the same batch: a refused
+        // change must take it down too.
+        const QString companion = c.caller.isEmpty() ? QStringLiteral("Errors/companion")
+                                                     : QStringLiteral("Users/%1/Errors/companion").arg(c.caller);
+        WriteBatch batch;
+        batch.set(companion, {{"case", c.name}});
+        if (c.after)
+            batch.set(c.path, *c.after);
+        else
+            batch.remove(c.path);
+        const auto code = storeCodeThrownBy([&] { test::runTask(as(c.caller)->commit(batch)); });
+        if (c.allowed) {
+            EXPECT_EQ(code, std::nullopt);
+            EXPECT_EQ(fixture.read(c.path), c.after);
+            EXPECT_TRUE(fixture.read(companion).has_value());
+        } else {
+            EXPECT_EQ(code, StoreCode::PermissionDenied);
+            EXPECT_EQ(fixture.read(c.path), c.before);
+            EXPECT_EQ(fixture.read(companion), std::nullopt);
+        }
+        test::runTask(fixture.store().remove(companion));
+        place(c.path, c.before);
+    }
+}
+
+TEST_F(StoreRuleTableTest, AnotherUsersAgentKeyIsWithheldAloneInListsAndLive)
+{
+    const auto readKey = [](const QVariantMap &record) { return record.value("personalCursorApiKey"); };
+    // The user's own reads carry its key.
+    EXPECT_EQ(readKey(test::runTask(as("member")->get(QStringLiteral("Users/member"))).data), "key-of-mia");
+
+    for (const QString &reader : {QStringLiteral("owner"), QStringLiteral("chief"), QString()}) {
+        SCOPED_TRACE(reader.toStdString());
+        const auto store = as(reader);
+        const DocumentSnapshot alone = test::runTask(store->get(QStringLiteral("Users/member")));
+        EXPECT_TRUE(alone.exists);
+        EXPECT_EQ(alone.data.value("profile").toMap().value("city"), "Oslo");
+        EXPECT_FALSE(alone.data.contains("personalCursorApiKey"));
+
+        const QuerySnapshot byEmail = test::runTask(
+            store->get(Query("Users").where("userProvider.email", QueryOperator::Equal, "mia@x.dev")));
+        ASSERT_EQ(byEmail.docs.size(), 1u);
+        EXPECT_FALSE(byEmail.docs.front().data.contains("personalCursorApiKey"));
+
+        std::vector<DocumentSnapshot> seen;
+        Subscription live = store->listenDocument(QStringLiteral("Users/member"),
+                                                  [&](const DocumentSnapshot &snapshot) { seen.push_back(snapshot); });
+        test::StoreFixture::deliver();
+        fixture.put("Users/member", withField(memberRecord(), "personalCursorApiKey", "new-key-of-mia"));
+        test::StoreFixture::deliver();
+        ASSERT_FALSE(seen.empty());
+        for (const DocumentSnapshot &snapshot : seen)
+            EXPECT_FALSE(snapshot.data.contains("personalCursorApiKey"));
+        fixture.put("Users/member", memberRecord());
+    }
+
+    // Staff list the whole directory, still without anyone else's key.
+    const QuerySnapshot directory = test::runTask(as("chief")->get(Query("Users")));
+    EXPECT_EQ(directory.docs.size(), 5u);
+    for (const DocumentSnapshot &doc : directory.docs)
+        EXPECT_FALSE(doc.data.contains("personalCursorApiKey")) << doc.path.toStdString();
+}
+
+TEST_F(StoreRuleTableTest, ListingUserRecordsWithoutAnEqualityFilterNeedsStaff)
+{
+    const Query everyone("Users");
+    const Query byRole = Query("Users").where("userRole", QueryOperator::Equal, "member");
+    const Query byRange = Query("Users").where("tokenBalance", QueryOperator::GreaterThan, 0);
+    for (const QString &reader : {QStringLiteral("member"), QStringLiteral("owner"), QString()}) {
+        SCOPED_TRACE(reader.toStdString());
+        EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(as(reader)->get(everyone)); }), StoreCode::PermissionDenied);
+        EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(as(reader)->get(byRange)); }), StoreCode::PermissionDenied);
+        std::optional<StoreError> failure;
+        Subscription live = as(reader)->listenQuery(
+            everyone, [](const QuerySnapshot &) { FAIL() << "a refused listing delivered documents"; },
+            [&](const StoreError &error) { failure = error; });
+        test::StoreFixture::deliver();
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->code(), StoreCode::PermissionDenied);
+        EXPECT_EQ(test::runTask(as(reader)->get(byRole)).docs.size(), 2u);
+    }
+    for (const QString &staff : {QStringLiteral("staff"), QStringLiteral("chief"), QStringLiteral("books")})
+        EXPECT_EQ(test::runTask(as(staff)->get(everyone)).docs.size(), 5u) << staff.toStdString();
+}
+
+TEST_F(StoreRuleTableTest, TicketsAndStaffOnlyMessagesReachOnlyTheirReaders)
+{
+    fixture.put(kTicket + "/Messages/m1", message("member", false));
+    fixture.put(kTicket + "/Messages/m2", withField(message("staff", true), "staffOnly", true));
+    fixture.put("Support/tickets/SupportTickets/t2", ticket("owner"));
+    const auto ids = [](const QuerySnapshot &snapshot) {
+        QStringList out;
+        for (const DocumentSnapshot &doc : snapshot.docs)
+            out << doc.id;
+        return out;
+    };
+    const Query messages(kTicket + "/Messages");
+    const Query tickets("Support/tickets/SupportTickets");
+
+    // The owner: its ticket and its messages, not the staff-only note.
+    const auto owner = as("member");
+    EXPECT_TRUE(test::runTask(owner->get(kTicket)).exists);
+    EXPECT_EQ(ids(test::runTask(owner->get(tickets))), QStringList{"t1"});
+    EXPECT_EQ(ids(test::runTask(owner->get(messages))), QStringList{"m1"});
+    EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(owner->get(kTicket + "/Messages/m2")); }),
+              StoreCode::PermissionDenied);
+
+    // A stranger, staff by no role: nothing of it.
+    const auto stranger = as("books");
+    EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(stranger->get(kTicket)); }), StoreCode::PermissionDenied);
+    EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(stranger->get(kTicket + "/Messages/m1")); }),
+              StoreCode::PermissionDenied);
+    EXPECT_TRUE(test::runTask(stranger->get(messages)).docs.empty());
+    EXPECT_TRUE(test::runTask(stranger->get(tickets)).docs.empty());
+    const auto hiddenInTransaction = storeCodeThrownBy([&] {
+        test::runTask(stranger->runTransaction<void>([](Transaction &tx) -> QCoro::Task<void> {
+            const DocumentSnapshot read = co_await tx.get(QStringLiteral("Support/tickets/SupportTickets/t1"));
+            Q_UNUSED(read);
+        }));
+    });
+    EXPECT_EQ(hiddenInTransaction, StoreCode::PermissionDenied);
+
+    // Support staff, in any spelling of the role: everything.
+    for (const QString &staff : {QStringLiteral("staff"), QStringLiteral("chief")}) {
+        EXPECT_EQ(ids(test::runTask(as(staff)->get(messages))), (QStringList{"m1", "m2"}));
+        EXPECT_EQ(ids(test::runTask(as(staff)->get(tickets))), (QStringList{"t1", "t2"}));
+    }
+
+    // A live list follows new messages and still leaves the note out.
+    std::vector<QStringList> seen;
+    Subscription live =
+        owner->listenQuery(messages, [&](const QuerySnapshot &snapshot) { seen.push_back(ids(snapshot)); });
+    test::StoreFixture::deliver();
+    fixture.put(kTicket + "/Messages/m3", withField(message("staff", true), "staffOnly", true));
+    fixture.put(kTicket + "/Messages/m4", message("staff", true));
+    test::StoreFixture::deliver();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), QStringList{"m1"});
+    EXPECT_EQ(seen.back(), (QStringList{"m1", "m4"}));
+    for (const QStringList &snapshot : seen) {
+        EXPECT_FALSE(snapshot.contains("m2"));
+        EXPECT_FALSE(snapshot.contains("m3"));
+    }
+}
+
+TEST(BackendAppRulesTest, InProcessFunctionsWriteThroughTheBackEndsOwnHandle)
+{
+    test::InstalledFakeAuth auth;
+    BackendApp::reset();
+    BackendApp::initialize(BackendOptions{QString(), true});
+    auth->setUser(test::FakeAuthClient::sampleUser("user-1"));
+    const QVariantMap balance{{"tokenBalance", 1000}};
+    EXPECT_EQ(storeCodeThrownBy(
+                  [&] { test::runTask(BackendApp::documentStore()->set("Users/user-1", balance, WriteMode::Merge)); }),
+              StoreCode::PermissionDenied);
+    test::runTask(BackendApp::backEndStore()->set("Users/user-1", balance, WriteMode::Merge));
+    EXPECT_EQ(test::runTask(BackendApp::documentStore()->get("Users/user-1")).data.value("tokenBalance"), 1000);
+    BackendApp::reset();
+    EXPECT_EQ(storeCodeThrownBy([] { BackendApp::backEndStore(); }), StoreCode::FailedPrecondition);
 }
 
 } // namespace

@@ -134,7 +134,8 @@ TEST(BackendAppTest, StoreExistsOnlyOnceTheAppIsInitialised)
     QTemporaryDir dir;
     BackendApp::initialize(BackendOptions{dir.filePath("app.sqlite3"), false});
     EXPECT_TRUE(BackendApp::isInitialized());
-    runTask(BackendApp::documentStore()->set("Items/a", {{"v", 1}}));
+    // Only the back end's own handle writes where no client rule reaches.
+    runTask(BackendApp::backEndStore()->set("Items/a", {{"v", 1}}));
     EXPECT_TRUE(QFile::exists(dir.filePath("app.sqlite3")));
     EXPECT_EQ(storeCodeThrownBy([] { BackendApp::initialize(BackendOptions{QString(), true}); }),
               StoreCode::AlreadyExists);
