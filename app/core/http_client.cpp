@@ -129,9 +129,13 @@ QCoro::Task<HttpResponse> httpSendOnce(const HttpRequest &request, HttpExchange 
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Codes below 200 are failures of the connection itself; a connection
-    // that drops after the status line must not pass as a short reply.
+    // that drops after the status line must not pass as a short reply. Qt
+    // files a 407 among them even when the server itself sent it: with its
+    // status in hand, that is the server's answer like any other status.
     const QNetworkReply::NetworkError code = reply->error();
-    const bool connectionFailed = code != QNetworkReply::NoError && int(code) < 200;
+    const bool answeredProxyStatus =
+        code == QNetworkReply::ProxyAuthenticationRequiredError && statusAttr.isValid();
+    const bool connectionFailed = code != QNetworkReply::NoError && int(code) < 200 && !answeredProxyStatus;
     if (!statusAttr.isValid() || connectionFailed)
         throw transportError(code, request.url.host(), reply->errorString());
     HttpResponse response;
