@@ -83,6 +83,7 @@ constexpr int kHttpMaxRedirects = 8;
 struct HttpExchange {
     QPointer<QNetworkReply> reply;
     bool timedOut = false;
+    bool cancelled = false;
 };
 
 bool httpIsRedirectStatus(int status)
@@ -110,6 +111,8 @@ HttpRequest httpRedirectedRequest(HttpRequest request, int status, const QUrl &t
 
 QCoro::Task<HttpResponse> httpSendOnce(const HttpRequest &request, HttpExchange &exchange)
 {
+    if (exchange.cancelled)
+        throw OrvaneError(OrvaneError::Kind::Plain, HttpClient::cancelledCode);
     QNetworkRequest req(request.url);
     for (const auto &h : request.headers)
         req.setRawHeader(h.first, h.second);
@@ -124,6 +127,9 @@ QCoro::Task<HttpResponse> httpSendOnce(const HttpRequest &request, HttpExchange 
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply.data(),
                                                                      [](QNetworkReply *r) { r->deleteLater(); });
+    // A cancel wins over an answer that came in the same turn.
+    if (exchange.cancelled)
+        throw OrvaneError(OrvaneError::Kind::Plain, HttpClient::cancelledCode);
     if (exchange.timedOut)
         throw timeoutError(request.timeoutMs);
 
@@ -254,6 +260,14 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
             exchange->reply->abort();
     });
     const auto stopTimer = qScopeGuard([&timer] { timer.cancel(); });
+    // The connection closes on the next turn of the event loop, so the
+    // sender does not resume inside the canceller's own call.
+    const Subscription cancelled = request.cancel ? request.cancel->onCancel([exchange] {
+        exchange->cancelled = true;
+        if (QNetworkReply *reply = exchange->reply)
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    })
+                                                  : Subscription();
 
     for (int hops = 0;; ++hops) {
         HttpResponse response = co_await httpSendOnce(request, *exchange);
