@@ -7,6 +7,7 @@
 #include "scrivet/core/undo_redo_controller.h"
 #include "scrivet/input/widget_text_input_connection.h"
 #include "scrivet/native/editor_native_lib.h"
+#include "bench/bench_timing.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@
 #include <vector>
 
 using namespace orvane;
+using namespace orvane::bench;
 
 namespace {
 
@@ -120,15 +122,6 @@ quint64 documentHash(const ScrivetController &controller)
         return true;
     });
     return hash;
-}
-
-// CPU time of this thread: the machines these figures come from are shared,
-// and wall time then also counts other programs' turns.
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> v)

@@ -7,6 +7,7 @@
 #include "app/ai/model/ai_token_estimator.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/platform/tokenizer/bpe_tokenizer.h"
+#include "bench/bench_timing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,31 +18,9 @@
 #include <ctime>
 
 using namespace orvane;
+using namespace orvane::bench;
 
 namespace {
-
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// Processor time of one call (the machine is shared; wall time is printed too).
-struct Timed {
-    double cpuMs = 0;
-    double wallMs = 0;
-};
-
-template<typename F>
-Timed timeOnce(F &&f)
-{
-    QElapsedTimer wall;
-    wall.start();
-    const double cpu = threadCpuMs();
-    f();
-    return {threadCpuMs() - cpu, double(wall.nsecsElapsed()) / 1e6};
-}
 
 // Deterministic mixed text: paragraphs of prose, source code and non-ASCII
 // text drawn by a fixed generator, until the UTF-8 form reaches `bytes`.

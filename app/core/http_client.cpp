@@ -83,6 +83,7 @@ constexpr int kHttpMaxRedirects = 8;
 struct HttpExchange {
     QPointer<QNetworkReply> reply;
     bool timedOut = false;
+    bool cancelled = false;
 };
 
 bool httpIsRedirectStatus(int status)
@@ -110,6 +111,8 @@ HttpRequest httpRedirectedRequest(HttpRequest request, int status, const QUrl &t
 
 QCoro::Task<HttpResponse> httpSendOnce(const HttpRequest &request, HttpExchange &exchange)
 {
+    if (exchange.cancelled)
+        throw OrvaneError(OrvaneError::Kind::Plain, HttpClient::cancelledCode);
     QNetworkRequest req(request.url);
     for (const auto &h : request.headers)
         req.setRawHeader(h.first, h.second);
@@ -124,14 +127,21 @@ QCoro::Task<HttpResponse> httpSendOnce(const HttpRequest &request, HttpExchange 
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply.data(),
                                                                      [](QNetworkReply *r) { r->deleteLater(); });
+    // A cancel wins over an answer that came in the same turn.
+    if (exchange.cancelled)
+        throw OrvaneError(OrvaneError::Kind::Plain, HttpClient::cancelledCode);
     if (exchange.timedOut)
         throw timeoutError(request.timeoutMs);
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Codes below 200 are failures of the connection itself; a connection
-    // that drops after the status line must not pass as a short reply.
+    // that drops after the status line must not pass as a short reply. Qt
+    // files a 407 among them even when the server itself sent it: with its
+    // status in hand, that is the server's answer like any other status.
     const QNetworkReply::NetworkError code = reply->error();
-    const bool connectionFailed = code != QNetworkReply::NoError && int(code) < 200;
+    const bool answeredProxyStatus =
+        code == QNetworkReply::ProxyAuthenticationRequiredError && statusAttr.isValid();
+    const bool connectionFailed = code != QNetworkReply::NoError && int(code) < 200 && !answeredProxyStatus;
     if (!statusAttr.isValid() || connectionFailed)
         throw transportError(code, request.url.host(), reply->errorString());
     HttpResponse response;
@@ -250,6 +260,14 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
             exchange->reply->abort();
     });
     const auto stopTimer = qScopeGuard([&timer] { timer.cancel(); });
+    // The connection closes on the next turn of the event loop, so the
+    // sender does not resume inside the canceller's own call.
+    const Subscription cancelled = request.cancel ? request.cancel->onCancel([exchange] {
+        exchange->cancelled = true;
+        if (QNetworkReply *reply = exchange->reply)
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    })
+                                                  : Subscription();
 
     for (int hops = 0;; ++hops) {
         HttpResponse response = co_await httpSendOnce(request, *exchange);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/cancel_signal.h"
 #include "app/core/errors.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -27,6 +29,9 @@ struct HttpRequest {
     // Even then a request that carries credentials follows none, and none
     // leads from https to http.
     bool followRedirects = false;
+    // Ends the exchange when it fires: the connection is closed and send()
+    // fails with HttpClient::cancelledCode.
+    std::shared_ptr<CancelSignal> cancel;
 
     HttpRequest &header(const QByteArray &name, const QByteArray &value)
     {
@@ -90,6 +95,9 @@ struct HttpDownloadResult {
 // credentials reach no address but the one the caller named.
 class HttpClient {
 public:
+    // The message of the plain error of a cancelled exchange.
+    static inline const QString cancelledCode = QStringLiteral("http_request_cancelled");
+
     static QCoro::Task<HttpResponse> send(HttpRequest request);
 
     // Streams the body of a successful (2xx) reply into `filePath`, which is

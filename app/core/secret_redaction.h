@@ -8,15 +8,20 @@ namespace orvane {
 // stored as an error document. It finds them wherever they stand: query and
 // form parameters ("?token=abc", "token=abc" in a body), header lines
 // ("X-Api-Key: abc", "Authorization: Basic ..."), JSON members
-// ("\"sessionToken\": \"abc\""), bearer tokens and the password of an address
+// ("\"sessionToken\": \"abc\"", also inside JSON strings with escaped quotes,
+// and with the value on the line after the colon), command-line flags
+// ("--password abc"), bearer tokens and the password of an address
 // ("https://user:pw@host"). A name is a credential name when it ends in one of
 // the credential words (token, key, secret, password, signature, sig,
 // credential, auth ...), whether as the whole name, after a separator, as a
 // camel-case part or glued to a lower-case prefix: "apikey" cannot be told
 // from "monkey" without a dictionary, so both are masked. Names that only
 // contain such a word ("tokenizer", "keyboard", "author") stay readable, and
-// so does a whole number under a plural "tokens", which counts text tokens.
-// Masking a harmless value is acceptable; letting a credential through is not.
+// so does a whole number under a plural "tokens", which counts text tokens,
+// a plural word alone before a colon in prose ("... keys: <error>"), and a
+// value that already reads as a marker. Masking takes time in proportion to
+// the text. Masking a harmless value is acceptable; letting a credential
+// through is not.
 class SecretRedaction {
 public:
     // The marker of log lines.

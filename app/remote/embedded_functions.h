@@ -21,7 +21,9 @@ public:
 
     static void registerFunction(const QString &name, Handler handler);
     static bool has(const QString &name);
-    // Fails "unauthenticated" without a signed-in caller whose token checks.
+    // Fails "not-found" ("<name> is not configured on this installation.")
+    // when no handler has the name, and "unauthenticated" without a
+    // signed-in caller whose token checks.
     static QCoro::Task<QVariantMap> invoke(QString name, QVariantMap request);
     // Tests only.
     static void clear();

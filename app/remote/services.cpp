@@ -37,8 +37,13 @@ QCoro::Task<std::optional<OrvaneCallableResult>> Services::_callFirebaseCallable
                                                                                      qint64 timeoutMs)
 {
     // Without an endpoint the embedded back end answers in process, as the
-    // hosted function would (no network needed).
-    if (endpoint.trimmed().isEmpty() && EmbeddedFunctions::has(name)) {
+    // hosted function would (no network needed). When it has no handler
+    // either, nothing can answer: the call fails at once, online or not,
+    // rather than probing the network for an address that is not there.
+    if (endpoint.trimmed().isEmpty()) {
+        if (!EmbeddedFunctions::has(name))
+            log(name + QStringLiteral(" has no endpoint: functionsBaseUrl (or functionEndpoint.") + name +
+                QStringLiteral(") is not set"));
         const QVariantMap data = co_await EmbeddedFunctions::invoke(name, request);
         co_return OrvaneCallableResult{data};
     }

@@ -6,6 +6,7 @@
 #include "app/core/errors.h"
 #include "app/core/guarded_zone.h"
 #include "app/core/log.h"
+#include "app/core/log_masking.h"
 #include "app/core/spawn.h"
 #include "app/ide/controller_debug.h"
 #include "app/ide/scrivet_host_adapter.h"
@@ -151,6 +152,7 @@ void setIdentity()
 
 std::optional<int> AppEntry::runBeforeApplication(int argc, char **argv)
 {
+    installLogMasking();
     // Set first: the apply run finds the same settings and data folders.
     setIdentity();
     if (AppUpdateApplier::isApplyRun(argc, argv))

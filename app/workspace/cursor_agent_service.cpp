@@ -232,7 +232,8 @@ QCoro::Task<void> CursorAgentService::pollEvents(std::shared_ptr<CursorEventSink
         Json reply;
         std::exception_ptr failure;
         try {
-            reply = co_await m_client._send(QStringLiteral("GET"), path, projectId, std::nullopt, pollTimeoutMs);
+            reply = co_await m_client._send(QStringLiteral("GET"), path, projectId, std::nullopt, pollTimeoutMs,
+                                            sink->cancelSignal());
         } catch (...) {
             failure = std::current_exception();
         }

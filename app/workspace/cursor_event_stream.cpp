@@ -80,6 +80,7 @@ Subscription CursorEventStream::listen(std::function<void(const CursorStreamEven
         if (auto s = weak.lock()) {
             s->m_cancelled = true;
             s->m_queue.clear();
+            s->m_cancelSignal->cancel();
             // A paused producer wakes to find itself cancelled and stops.
             auto waiters = std::exchange(s->m_resumeWaiters, {});
             for (auto h : waiters)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/cancel_signal.h"
 #include "app/core/subscription.h"
 #include "app/workspace/cursor_stream_event.h"
 
@@ -20,6 +21,9 @@ class CursorEventSink {
 public:
     bool isCancelled() const { return m_cancelled; }
     bool isClosed() const { return m_closed || m_cancelled; }
+    // Fires when the listener cancels: the producer closes its requests in
+    // flight with it instead of waiting for their answers.
+    const std::shared_ptr<CancelSignal> &cancelSignal() const { return m_cancelSignal; }
     void emitEvent(const CursorStreamEvent &event);
     void fail(std::exception_ptr error);
     void end();
@@ -42,6 +46,7 @@ private:
     bool m_cancelled = false;
     bool m_closed = false;
     bool m_paused = false;
+    std::shared_ptr<CancelSignal> m_cancelSignal = std::make_shared<CancelSignal>();
     std::deque<Pending> m_queue;
     std::vector<std::coroutine_handle<>> m_resumeWaiters;
     // The producer's captures live as long as the producer runs.

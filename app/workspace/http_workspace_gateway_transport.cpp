@@ -28,6 +28,7 @@ QCoro::Task<WorkspaceTransportReply> HttpWorkspaceGatewayTransport::send(Workspa
     http.method = "POST";
     http.url = QUrl(m_base().trimmed());
     http.timeoutMs = request.timeoutMs;
+    http.cancel = request.cancel;
     http.header("Authorization", "Bearer " + request.token.toUtf8());
     http.header("Content-Type", "application/json");
     http.header("X-Orvane-Workspace-Path", request.pathWithQuery.toUtf8());

@@ -163,7 +163,8 @@ QCoro::Task<Json> WorkspaceGatewayClient::decodeReply(QString path, QByteArray b
 }
 
 QCoro::Task<Json> WorkspaceGatewayClient::_sendOnce(QString method, QString path, QString projectId,
-                                                    std::optional<Json> jsonBody, std::optional<qint64> timeoutMs)
+                                                    std::optional<Json> jsonBody, std::optional<qint64> timeoutMs,
+                                                    std::shared_ptr<CancelSignal> cancel)
 {
     std::optional<QString> token = co_await m_sessions.tokenFor(projectId);
     if (!token || token->isEmpty())
@@ -179,6 +180,7 @@ QCoro::Task<Json> WorkspaceGatewayClient::_sendOnce(QString method, QString path
     request.pathWithQuery = routedPath;
     request.projectId = projectId.trimmed();
     request.timeoutMs = timeoutMs.value_or(Rules::defaultAttemptTimeoutMs);
+    request.cancel = cancel;
     if (routedBody)
         request.body = QByteArray::fromStdString(routedBody->dump());
 
@@ -193,6 +195,9 @@ QCoro::Task<Json> WorkspaceGatewayClient::_sendOnce(QString method, QString path
         } catch (...) {
             failure = std::current_exception();
         }
+        // A call its caller closed says nothing about the origin.
+        if (failure && cancel && cancel->isCancelled())
+            std::rethrow_exception(failure);
         if (failure) {
             if (Rules::isTimeoutError(failure)) {
                 if (Rules::markUnreachableOnTimeout(path))
@@ -229,17 +234,20 @@ QCoro::Task<Json> WorkspaceGatewayClient::_sendOnce(QString method, QString path
 }
 
 QCoro::Task<Json> WorkspaceGatewayClient::_send(QString method, QString path, QString projectId,
-                                                std::optional<Json> jsonBody, std::optional<qint64> timeoutMs)
+                                                std::optional<Json> jsonBody, std::optional<qint64> timeoutMs,
+                                                std::shared_ptr<CancelSignal> cancel)
 {
     int attempt = 0;
     const qint64 startMs = Clock::instance().nowMs();
     for (;;) {
         std::exception_ptr failure;
         try {
-            co_return co_await _sendOnce(method, path, projectId, jsonBody, timeoutMs);
+            co_return co_await _sendOnce(method, path, projectId, jsonBody, timeoutMs, cancel);
         } catch (...) {
             failure = std::current_exception();
         }
+        if (cancel && cancel->isCancelled())
+            std::rethrow_exception(failure);
         const qint64 elapsed = Clock::instance().nowMs() - startMs;
         std::optional<qint64> delay;
         if (Rules::isStateError(failure)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/cancel_signal.h"
 #include "app/core/subscription.h"
 #include "app/workspace/workspace_json.h"
 
@@ -69,12 +70,13 @@ public:
     CloudWorkspaceSessionHelper &sessions() { return m_sessions; }
     EmbeddedWorkspaceTransport &embeddedWorkspace() { return *m_embedded; }
 
-    // The retrying send every route uses; the reply's JSON object.
+    // The retrying send every route uses; the reply's JSON object. Once
+    // `cancel` fires, the call in flight is closed and nothing is retried.
     QCoro::Task<Json> _send(QString method, QString path, QString projectId, std::optional<Json> jsonBody = {},
-                            std::optional<qint64> timeoutMs = {});
+                            std::optional<qint64> timeoutMs = {}, std::shared_ptr<CancelSignal> cancel = {});
     // One attempt (a 401 is re-sent once with a fresh token).
     QCoro::Task<Json> _sendOnce(QString method, QString path, QString projectId, std::optional<Json> jsonBody = {},
-                                std::optional<qint64> timeoutMs = {});
+                                std::optional<qint64> timeoutMs = {}, std::shared_ptr<CancelSignal> cancel = {});
 
     bool isUnreachable() const;
     void markOriginUnreachable();

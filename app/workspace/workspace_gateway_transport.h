@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/core/cancel_signal.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 namespace orvane {
@@ -18,6 +21,9 @@ struct WorkspaceTransportRequest {
     QString token;
     std::optional<QByteArray> body;
     qint64 timeoutMs = 30000;
+    // Closes the connection of a call in flight (a long poll nobody listens
+    // to any more).
+    std::shared_ptr<CancelSignal> cancel;
 };
 
 struct WorkspaceTransportReply {

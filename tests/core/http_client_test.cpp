@@ -183,6 +183,32 @@ TEST(HttpClientRedirectTest, TheTimeLimitCoversTheWholeChain)
     EXPECT_TRUE(isErrorKind(run->error, OrvaneError::Kind::Timeout)) << errorText(run->error).toStdString();
 }
 
+TEST(HttpClientCancelTest, ACancelEndsTheExchangeAtOnceAndOneBeforeTheSendSendsNothing)
+{
+    FakeClock clock;
+    FakeHttpServer origin;
+    FakeResponse held = okReply("late");
+    held.hold = true;
+    origin.enqueue(held);
+    HttpRequest request;
+    request.url = origin.url(QStringLiteral("/poll"));
+    request.cancel = std::make_shared<CancelSignal>();
+    auto run = observe(HttpClient::send(request));
+    ASSERT_TRUE(pumpUntil([&] { return origin.requestCount() == 1; }));
+    request.cancel->cancel();
+    // Ended without the clock moving and before the server answered.
+    EXPECT_FALSE(run->done) << "ended inside the cancel's own call";
+    ASSERT_TRUE(pumpUntil([&] { return run->done; }));
+    EXPECT_EQ(errorText(run->error), HttpClient::cancelledCode);
+    origin.release();
+
+    // Already cancelled: no request leaves.
+    auto again = observe(HttpClient::send(request));
+    ASSERT_TRUE(pumpUntil([&] { return again->done; }));
+    EXPECT_EQ(errorText(again->error), HttpClient::cancelledCode);
+    EXPECT_EQ(origin.requestCount(), 1);
+}
+
 namespace {
 
 QByteArray downloadBody(int size)

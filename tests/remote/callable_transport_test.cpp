@@ -86,15 +86,25 @@ TEST(CallableReplyTest, RepliesAreReadAsResultsOrFailures)
     }
 }
 
-TEST(CallableReplyTest, StatusWithoutErrorObjectMapsToCode)
+namespace {
+
+// Statuses without an error object and the code each one fails with.
+const std::vector<std::pair<int, QString>> &callableStatusTable()
 {
-    const std::vector<std::pair<int, QString>> table{
+    static const std::vector<std::pair<int, QString>> table{
         {400, "invalid-argument"}, {401, "unauthenticated"},   {403, "permission-denied"}, {404, "not-found"},
         {409, "already-exists"},   {429, "resource-exhausted"}, {499, "cancelled"},        {504, "deadline-exceeded"},
         {500, "internal"},         {502, "internal"},          {503, "internal"},          {418, "unknown"},
-        {302, "unknown"},          {100, "unknown"},
+        {407, "unknown"},          {302, "unknown"},           {100, "unknown"},
     };
-    for (const auto &[status, code] : table) {
+    return table;
+}
+
+} // namespace
+
+TEST(CallableReplyTest, StatusWithoutErrorObjectMapsToCode)
+{
+    for (const auto &[status, code] : callableStatusTable()) {
         try {
             WindowsFirebaseCallableHelper::parseSuccessData(transportReply(status, "boom"));
             ADD_FAILURE() << status << " succeeded";
@@ -234,6 +244,30 @@ TEST_F(CallableInvokeTest, ExchangeLongerThanTheLimitFailsWithTimeout)
     ASSERT_TRUE(pumpUntil([&] { return call->done; }));
     EXPECT_TRUE(isErrorKind(call->error, OrvaneError::Kind::Timeout)) << errorText(call->error).toStdString();
     m_server.release();
+}
+
+TEST_F(CallableInvokeTest, EveryStatusTheServerAnswersFailsWithTheTableCode)
+{
+    // Sent over a real connection, so that no status is taken for a failure
+    // of the transport (Qt files a 407 among its proxy errors).
+    int sent = 0;
+    for (const auto &[status, code] : callableStatusTable()) {
+        if (status < 200 || (status >= 300 && status < 400))
+            continue;
+        SCOPED_TRACE(status);
+        m_server.enqueue(callableReply(status, "boom"));
+        ++sent;
+        try {
+            invoke({}, endpoint());
+            ADD_FAILURE() << status << " succeeded";
+        } catch (const OrvaneCallableException &e) {
+            EXPECT_EQ(e.code(), code);
+            EXPECT_EQ(e.message(), QStringLiteral("boom"));
+        } catch (...) {
+            ADD_FAILURE() << status << " failed below HTTP: " << errorText(std::current_exception()).toStdString();
+        }
+    }
+    EXPECT_EQ(m_server.requestCount(), sent);
 }
 
 TEST_F(CallableInvokeTest, RedirectsAreNotFollowedAndFailAsUnknown)

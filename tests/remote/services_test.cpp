@@ -75,6 +75,40 @@ TEST_F(ServicesTest, OfflineAnswersNoneWithoutRequest)
     EXPECT_EQ(logs.lines(), QStringList(2, QStringLiteral("SocketException: Failed host lookup: 'google.com'")));
 }
 
+TEST_F(ServicesTest, AFunctionNothingAnswersFailsAtOnceWithoutAProbeOrRequest)
+{
+    // Another function has an address on the loopback server; this one has
+    // neither an address nor an in-process handler.
+    AppSettings::setOverride(QStringLiteral("functionEndpoint.beginAiTurn"), endpoint("beginAiTurn"));
+    const QString sentence = QStringLiteral("sendWelcomeEmail is not configured on this installation.");
+    for (const bool online : {true, false}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        m_resolver->setOnline(online);
+        LogCapture logs;
+        for (const QString &given : {QString(), QStringLiteral("  ")}) {
+            try {
+                runTask(ServicesTestPeer::callMap({}, QStringLiteral("sendWelcomeEmail"), given));
+                ADD_FAILURE() << "an unanswered function answered";
+            } catch (const OrvaneCallableException &e) {
+                EXPECT_EQ(e.code(), QStringLiteral("not-found"));
+                EXPECT_EQ(e.message(), sentence);
+            }
+        }
+        EXPECT_EQ(logs.count(QStringLiteral("sendWelcomeEmail has no endpoint: functionsBaseUrl")), 2);
+        EXPECT_EQ(logs.count(QStringLiteral("sendWelcomeEmail failed: not-found ") + sentence), 2);
+    }
+    // The recovery call reads its address from the settings like every other.
+    AppSettings::clearOverrides();
+    try {
+        runTask(Services::instance().recoverAiTurns());
+        ADD_FAILURE() << "recovery answered without an address";
+    } catch (const OrvaneCallableException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("recoverAiTurns is not configured on this installation."));
+    }
+    EXPECT_EQ(m_resolver->lookupCount(), 0);
+    EXPECT_EQ(m_server.requestCount(), 0);
+}
+
 TEST_F(ServicesTest, ReachabilityCheckUsesTheProbeHostWithTheSystemResolver)
 {
     NameResolver::install(nullptr);
