@@ -426,6 +426,16 @@ QStringList FeatureHooks::emptySlots()
     return empty;
 }
 
+void FeatureHooks::clearPortsForTest()
+{
+    AppContainer &container = appContainer();
+    container.unregisterPort<TaskProgress>();
+    container.unregisterPort<ProjectFiles>();
+    container.unregisterPort<ProjectAssistant>();
+    container.unregisterPort<ProjectEditorSession>();
+    container.unregisterPort<ProjectDebugSession>();
+}
+
 QStringList FeatureHooks::checkedSlots()
 {
     QStringList names;

@@ -20,6 +20,9 @@ public:
     static QStringList emptySlots();
     // Every port and slot emptySlots() looks at.
     static QStringList checkedSlots();
+    // Drops the registered ports, so that a test sees only what install()
+    // itself registers.
+    static void clearPortsForTest();
 };
 
 } // namespace orvane

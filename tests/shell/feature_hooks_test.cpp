@@ -73,12 +73,26 @@ TEST(FeatureHooksTest, TheAccountStartsAndStopsTheFeedbackWatch)
     test::registerDefaultPorts();
 }
 
+namespace {
+
+// The empty ports and slots, readable in a failure.
+std::string emptyWiring()
+{
+    return FeatureHooks::emptySlots().join(QStringLiteral(", ")).toStdString();
+}
+
+} // namespace
+
 // The program's own assembly leaves no port and no slot empty, and taking a
 // single registration out is caught by name.
 TEST(FeatureHooksTest, TheAssemblyFillsEveryPortAndSlotAndNamesTheOneLeftOut)
 {
+    // Only what the start-up registers counts, not the test process's fakes.
+    FeatureHooks::clearPortsForTest();
+    EXPECT_EQ(FeatureHooks::emptySlots().mid(0, 5).join(QStringLiteral(", ")).toStdString(),
+              "TaskProgress, ProjectFiles, ProjectAssistant, ProjectEditorSession, ProjectDebugSession");
     FeatureHooks::install();
-    EXPECT_EQ(FeatureHooks::emptySlots(), QStringList());
+    EXPECT_EQ(emptyWiring(), "");
     // Every port the container holds is one the check looks at.
     const QStringList checked = FeatureHooks::checkedSlots();
     for (const QString &name : appContainer().registeredPortNames())
@@ -100,9 +114,10 @@ TEST(FeatureHooksTest, TheAssemblyFillsEveryPortAndSlotAndNamesTheOneLeftOut)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.slot);
+        FeatureHooks::clearPortsForTest();
         FeatureHooks::install();
         c.takeOut();
-        EXPECT_EQ(FeatureHooks::emptySlots(), QStringList{QString::fromLatin1(c.slot)});
+        EXPECT_EQ(emptyWiring(), c.slot);
     }
     FeatureHooks::install();
     test::registerDefaultPorts();
