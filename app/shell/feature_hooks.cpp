@@ -19,6 +19,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
+#include "app/firebase/flutter_firebase_deferred_helper.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/ide_cloud_auto_save_helper.h"
 #include "app/ide/ide_project_view_hooks.h"
@@ -360,6 +361,7 @@ QList<WiredSlot> wiredSlots()
         {"AiComposerMentionPills.viewerOpener", AiComposerMentionPills::hasViewerOpener()},
         {"GitDiffBaselineHelper.headReader", GitDiffBaselineHelper::instance().hasHeadReader()},
         {"EmbeddedWorkspaceGit.seedWriter", EmbeddedWorkspaceGit::hasSeedWriter()},
+        {"FlutterFirebaseDeferredHelper.sync", FlutterFirebaseDeferredHelper::hasSync()},
     };
 }
 
@@ -404,6 +406,11 @@ void FeatureHooks::install()
     AiProjectCoordinator::Hooks coordinator{&IdeCloudAutoSaveHelper::isEnabled, {}};
     fillWithStandIn(coordinator.shareAfterAiTurn, QStringLiteral("AiProjectCoordinator.Hooks.shareAfterAiTurn"));
     AiProjectCoordinator::install(std::move(coordinator));
+    // The Firebase connect workflow brings the region rewrite; until then a
+    // project keeps its regions as the templates wrote them.
+    FlutterFirebaseDeferredHelper::Sync regionSync;
+    fillWithStandIn(regionSync, QStringLiteral("FlutterFirebaseDeferredHelper.sync"));
+    FlutterFirebaseDeferredHelper::setSync(std::move(regionSync));
     AiComposerMentionPills::setViewerOpener([](QWidget *context, const ChatAttachmentPreviewSource &source) {
         spawn(ChatAttachmentImageViewerWidget::show(context, source), QStringLiteral("ChatAttachmentImageViewerWidget.show"));
     });
