@@ -13,7 +13,8 @@
 namespace orvane {
 
 // What the account needs of areas above it; app/shell/feature_hooks.cpp fills
-// these at start-up. An empty hook does nothing.
+// every slot at start-up, a stand-in that says so once where the feature is
+// not there yet, and the wiring test checks that none is left empty.
 struct AccountHooks {
     // The AI assistant drops billing ids and run tokens of running turns.
     std::function<void()> onPersonalCursorApiKeyUpdated;
@@ -36,12 +37,6 @@ struct AccountHooks {
     std::function<QCoro::Task<void>(QMap<QString, DeleteAccountProjectCleanup>)> deleteAllUserProjects;
     // Cancels the dashboard's pending search timers.
     std::function<void()> cancelDashboardSearch;
-    // Runs a task under the IDE's task progress with its title and its
-    // success and failure texts; fails with the task's error. Without the
-    // hook the task simply runs.
-    std::function<QCoro::Task<void>(std::function<QCoro::Task<void>()> task, QString title, QString onSuccess,
-                                    QString onError)>
-        runWithTaskProgress;
     // The cloud project a project is linked to, or none.
     std::function<QCoro::Task<std::optional<LinkedFirebaseProject>>(QString localDiskPath, QString projectId)>
         resolveLinkedFirebaseProject;

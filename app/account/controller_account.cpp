@@ -24,6 +24,7 @@
 #include "app/ui/orvane_modal_routes.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_user_copy.h"
+#include "app/ui/task_progress.h"
 
 #include <QUuid>
 
@@ -418,14 +419,11 @@ QCoro::Task<void> ControllerAccount::deleteAccount(QWidget *context, QList<Delet
             co_await remove(choices);
         };
         try {
-            if (hooks.runWithTaskProgress) {
-                const QString title = QStringLiteral("Deleting projects…");
-                const QString onSuccess = QStringLiteral("Projects deleted");
-                const QString onError = QStringLiteral("Could not delete all projects");
-                co_await hooks.runWithTaskProgress(deleteProjects, title, onSuccess, onError);
-            } else {
-                co_await deleteProjects();
-            }
+            const QString title = QStringLiteral("Deleting projects…");
+            QCoro::Task<void> running = appContainer().port<TaskProgress>().run(
+                deleteProjects, title, [] { return QStringLiteral("Projects deleted"); },
+                [](std::exception_ptr) { return QStringLiteral("Could not delete all projects"); });
+            co_await std::move(running);
         } catch (...) {
             projectsFailure = std::current_exception();
             log(QStringLiteral("deleteAccount: ") + errorText(projectsFailure));

@@ -4,18 +4,31 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <typeindex>
 #include <type_traits>
 #include <unordered_map>
 
 namespace orvane {
 
+// Reading a port nobody registered is a wiring fault, never a silent no-op.
+class UnregisteredPort : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
 // The one process-wide container of controllers. Each controller type is a
 // lazy singleton: created with its default constructor on first access, kept
 // until the process ends. Views and code outside views share the instances.
+//
+// It also holds the ports: abstract classes a lower folder declares for work
+// done above it (each names itself with `static constexpr const char
+// *portName`). The start-up registers their implementations in one place;
+// tests register fakes.
 class AppContainer {
 public:
     template<typename T>
@@ -38,10 +51,57 @@ public:
     }
 
     // Tests only: forgets every instance so that a test starts from scratch.
+    // Registered ports stay: they belong to the assembly, not to a test's state.
     void resetForTest() { m_instances.clear(); }
 
+    // Replaces any earlier implementation of the port.
+    template<typename P>
+    void registerPort(std::shared_ptr<P> implementation)
+    {
+        static_assert(std::is_abstract_v<P>, "a port is an abstract class");
+        if (!implementation) {
+            unregisterPort<P>();
+            return;
+        }
+        m_ports[std::type_index(typeid(P))] = Port{P::portName, std::move(implementation)};
+    }
+
+    template<typename P>
+    void unregisterPort()
+    {
+        m_ports.erase(std::type_index(typeid(P)));
+    }
+
+    template<typename P>
+    bool hasPort() const
+    {
+        return m_ports.count(std::type_index(typeid(P))) > 0;
+    }
+
+    // The registered implementation; an unregistered port is logged and
+    // thrown as UnregisteredPort naming it.
+    template<typename P>
+    P &port() const
+    {
+        const auto it = m_ports.find(std::type_index(typeid(P)));
+        if (it == m_ports.end())
+            reportUnregisteredPort(P::portName);
+        return *static_cast<P *>(it->second.implementation.get());
+    }
+
+    // Sorted names of the registered ports.
+    QStringList registeredPortNames() const;
+
 private:
+    struct Port {
+        const char *name = nullptr;
+        std::shared_ptr<void> implementation;
+    };
+
+    [[noreturn]] static void reportUnregisteredPort(const char *name);
+
     std::unordered_map<std::type_index, std::shared_ptr<void>> m_instances;
+    std::unordered_map<std::type_index, Port> m_ports;
 };
 
 AppContainer &appContainer();

@@ -22,4 +22,6 @@ void FlutterFirebaseDeferredHelper::setSync(Sync sync)
     installedFirebaseRegionSync() = std::move(sync);
 }
 
+bool FlutterFirebaseDeferredHelper::hasSync() { return bool(installedFirebaseRegionSync()); }
+
 } // namespace orvane

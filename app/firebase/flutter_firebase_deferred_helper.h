@@ -15,6 +15,7 @@ public:
     using Sync = std::function<void(const QString &projectFolder)>;
     static void syncToLocalLink(const QString &projectFolder);
     static void setSync(Sync sync);
+    static bool hasSync();
 };
 
 } // namespace orvane

@@ -2,8 +2,7 @@
 
 namespace orvane {
 
-// Gives the project views what they need of the IDE: the long-task overlay,
-// the settings dialog at the machine section, and the machine dialogs that
+// Gives the project views what they need of the IDE: the settings dialog at the machine section, and the machine dialogs that
 // the plan choice asks through.
 class IdeProjectViewHooks {
 public:

@@ -135,6 +135,8 @@ void AppProcessExitHelper::install()
 
 void AppProcessExitHelper::setHandOver(HandOver handOver) { exitHelperState().handOver = std::move(handOver); }
 
+bool AppProcessExitHelper::hasHandOver() { return bool(exitHelperState().handOver); }
+
 void AppProcessExitHelper::keepAgentAndExit()
 {
     if (g_exitUnderWay) {

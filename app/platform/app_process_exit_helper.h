@@ -24,6 +24,7 @@ public:
     // above this layer); the start-up sets it. Without one the exit follows
     // the signal at once.
     static void setHandOver(HandOver handOver);
+    static bool hasHandOver();
     // What either signal runs.
     static void keepAgentAndExit();
     static bool exitUnderWay();

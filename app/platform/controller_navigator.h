@@ -81,6 +81,7 @@ public:
     // Process-wide, so that controllers created later (and after a test's
     // reset of the container) see them too.
     static void setHooks(Hooks hooks);
+    static const Hooks &hooks();
 
     ControllerNavigator();
 
@@ -135,7 +136,6 @@ public:
     void setAccessModePicker(AccessModePicker picker) { m_accessModePicker = std::move(picker); }
 
 private:
-    static const Hooks &hooks();
     static Navigator *navigatorFor(QWidget *context);
     void setRouteStack(QStringList stack);
     void replace(QWidget *context, const QString &route);

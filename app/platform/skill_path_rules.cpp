@@ -50,4 +50,6 @@ SkillPathRules::Rules SkillPathRules::install(Rules rules)
     return previous;
 }
 
+const SkillPathRules::Rules &SkillPathRules::installedRules() { return installed(); }
+
 } // namespace orvane

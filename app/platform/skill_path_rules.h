@@ -29,6 +29,7 @@ public:
     };
     // Empty members keep the built-in rule; returns the previous rules.
     static Rules install(Rules rules);
+    static const Rules &installedRules();
 
     static bool builtInLeakPath(const QString &path);
 };

@@ -8,7 +8,7 @@
 #include "app/platform/backend/timestamp.h"
 #include "app/platform/product_analytics_helper.h"
 #include "app/project/controller_project.h"
-#include "app/project/project_hooks.h"
+#include "app/project/project_assistant.h"
 #include "app/project/project_last_opened_helper.h"
 #include "app/project/project_orphan_local_cleanup_helper.h"
 #include "app/remote/controller_network.h"
@@ -319,8 +319,7 @@ QCoro::Task<std::optional<ProjectModel>> ControllerDashboard::createProject(QStr
         co_return std::nullopt;
     }
     appContainer().read<ProductAnalyticsHelper>().projectCreated(typeId);
-    if (const auto &arm = ProjectHooks::installed().armOpenDefaultChatOnFirstEntry)
-        arm(project.uid);
+    appContainer().port<ProjectAssistant>().armOpenDefaultChatOnFirstEntry(project.uid);
     co_return ProjectModel(project);
 }
 

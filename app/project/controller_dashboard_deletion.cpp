@@ -1,11 +1,17 @@
 #include "app/project/controller_dashboard.h"
 
+#include "app/ai/composer/orvane_skill_content_loader.h"
+#include "app/core/app_container.h"
 #include "app/core/async.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
 #include "app/firebase/firebase_project_setup_exception.h"
+#include "app/project/controller_project_editor_presence.h"
 #include "app/project/project_deletion_helper.h"
+#include "app/project/project_editor_session.h"
 #include "app/project/project_export_helper.h"
+#include "app/toolchain/preview_lifecycle_helper.h"
+#include "app/ui/task_progress.h"
 
 #include <QRegularExpression>
 
@@ -67,20 +73,16 @@ void ControllerDashboard::reportDeletionProgress(const DeletionProgress &onProgr
         onProgress(fraction, detail);
         return;
     }
-    if (const auto &update = hooks().updateTaskProgress)
-        update(detail, fraction, deletingProjectTitle);
+    appContainer().port<TaskProgress>().update(detail, fraction, deletingProjectTitle);
 }
 
 QCoro::Task<void> ControllerDashboard::runUnderTaskProgress(std::function<QCoro::Task<void>()> task, QString title,
                                                             std::function<QString()> successText,
                                                             QString failureText)
 {
-    const auto run = hooks().runTaskProgress;
-    if (!run) {
-        co_await task();
-        co_return;
-    }
-    QCoro::Task<void> running = run(std::move(task), std::move(title), std::move(successText), std::move(failureText));
+    QCoro::Task<void> running =
+        appContainer().port<TaskProgress>().run(std::move(task), std::move(title), std::move(successText),
+                                                [failureText](std::exception_ptr) { return failureText; });
     co_await std::move(running);
 }
 
@@ -255,18 +257,14 @@ QCoro::Task<void> ControllerDashboard::_tearDownDeletingProject(QString projectI
     if (h.discardParkedProject)
         h.discardParkedProject(projectId);
     dashboardStartUnawaited(h.stopEditorLockSession, QStringLiteral("ControllerProjectEditorLock.stopSession"));
-    dashboardStartUnawaited(h.stopEditorPresenceSession,
-                            QStringLiteral("ControllerProjectEditorPresence.stopSession"));
+    spawn(appContainer().read<ControllerProjectEditorPresence>().stopSession(),
+          QStringLiteral("ControllerProjectEditorPresence.stopSession"));
     if (m_deps.resetCursorWorkspace)
         m_deps.resetCursorWorkspace();
-    if (h.resetEditorState)
-        h.resetEditorState();
-    if (h.clearSkillsForClosedProject)
-        h.clearSkillsForClosedProject();
-    if (h.stopWorkspaceChildProcesses) {
-        QCoro::Task<void> stopping = h.stopWorkspaceChildProcesses();
-        co_await std::move(stopping);
-    }
+    appContainer().port<ProjectEditorSession>().resetEditorState();
+    OrvaneSkillProjectLoader::clearForClosedProject();
+    QCoro::Task<void> stopping = PreviewLifecycleHelper::stopWorkspaceChildProcesses();
+    co_await std::move(stopping);
     if (h.detachForegroundKeepBackgroundTurns) {
         QCoro::Task<void> detaching = h.detachForegroundKeepBackgroundTurns();
         co_await std::move(detaching);
@@ -324,9 +322,8 @@ QCoro::Task<void> ControllerDashboard::deleteAllUserProjects(QHash<QString, Dele
         const ProjectModel project = projects.at(i);
         const DeleteAccountProjectCleanup choice = options.value(project.uid);
         const DeletionProgress progress = [this, i, count](double fraction, const QString &detail) {
-            if (const auto &update = hooks().updateTaskProgress)
-                update(QStringLiteral("(%1/%2) ").arg(i + 1).arg(count) + detail, (i + fraction) / count,
-                       deletingProjectsTitle);
+            appContainer().port<TaskProgress>().update(QStringLiteral("(%1/%2) ").arg(i + 1).arg(count) + detail,
+                                                       (i + fraction) / count, deletingProjectsTitle);
         };
         const std::optional<QString> firebaseId = choice.firebaseProjectId;
         QCoro::Task<ProjectDeletionResult> deleting = _deleteProject(

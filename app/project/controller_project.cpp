@@ -8,7 +8,9 @@
 #include "app/platform/backend/timestamp.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/project/controller_dashboard.h"
-#include "app/project/project_hooks.h"
+#include "app/project/controller_project_collaboration.h"
+#include "app/project/project_assistant.h"
+#include "app/project/project_editor_session.h"
 #include "app/remote/crud_firestore.h"
 
 namespace orvane {
@@ -32,15 +34,14 @@ void ControllerProject::setProject(std::optional<ProjectModel> project, bool ope
 
 QCoro::Task<void> ControllerProject::selectProject(bool openedAsSupport, ProjectModel project)
 {
-    const ProjectHooks &hooks = ProjectHooks::installed();
+    ProjectEditorSession &editor = appContainer().port<ProjectEditorSession>();
+    ProjectAssistant &assistant = appContainer().port<ProjectAssistant>();
     const QString previousId = m_project ? m_project->uid : QString();
-    if (hooks.resetEditorState)
-        hooks.resetEditorState();
+    editor.resetEditorState();
     m_project = project;
     m_openedAsSupport = openedAsSupport;
     notifyListeners();
-    if (hooks.watchSelectedProjectMembership)
-        hooks.watchSelectedProjectMembership(project.uid);
+    appContainer().read<ControllerProjectCollaboration>().watchSelectedProjectMembership(project.uid);
     if (projectSignedIn())
         appContainer().read<ControllerDashboard>().recordProjectOpened(project.uid);
 
@@ -52,24 +53,19 @@ QCoro::Task<void> ControllerProject::selectProject(bool openedAsSupport, Project
         changes.localDiskPath = source;
         m_project = m_project->copyWith(changes);
     }
-    if (hooks.enableCloudWorkspaceSource)
-        hooks.enableCloudWorkspaceSource(source);
-    if (hooks.restoreOpenEditorFilesForProject)
-        hooks.restoreOpenEditorFilesForProject(project.uid);
+    editor.enableCloudWorkspaceSource(source);
+    editor.restoreOpenEditorFilesForProject(project.uid);
 
-    if (hooks.prepareForProjectSwitch)
-        co_await hooks.prepareForProjectSwitch(previousId);
-    if (hooks.syncSkillsForProject)
-        hooks.syncSkillsForProject();
-    if (hooks.loadForProject)
-        hooks.loadForProject();
+    QCoro::Task<void> preparing = assistant.prepareForProjectSwitch(previousId);
+    co_await std::move(preparing);
+    assistant.syncSkillsForProject();
+    assistant.loadForProject();
     notifyListeners();
 }
 
 void ControllerProject::clearProject()
 {
-    if (const auto &stop = ProjectHooks::installed().stopProjectMembershipWatch)
-        stop();
+    appContainer().read<ControllerProjectCollaboration>()._stopProjectMembershipWatch();
     m_project.reset();
     m_openedAsSupport = false;
     notifyListeners();

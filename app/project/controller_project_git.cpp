@@ -11,7 +11,7 @@
 #include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_machine.h"
-#include "app/project/project_hooks.h"
+#include "app/project/project_editor_session.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "app/workspace/cloud_workspace_session_helper.h"
 #include "app/workspace/workspace_gateway_client.h"
@@ -130,8 +130,7 @@ bool ControllerProjectGit::hasLocalEdits() const { return _localEditsNoted || vi
 
 bool ControllerProjectGit::_clientHasEdits() const
 {
-    const auto &unsaved = ProjectHooks::installed().hasVisibleUnsavedEdits;
-    return hasLocalEdits() || (unsaved && unsaved());
+    return hasLocalEdits() || appContainer().port<ProjectEditorSession>().hasVisibleUnsavedEdits();
 }
 
 bool ControllerProjectGit::isApplyingGitWrite() const
@@ -273,13 +272,12 @@ void ControllerProjectGit::_applyCloudGitSnapshot(const Json &reply, bool allowC
     m_log = GitWorkflowHelper::parseLogOutput(projectGitReplyText(reply, "log"));
     const QString branch = projectGitReplyText(reply, "branch").trimmed();
     m_branches = QStringList{branch.isEmpty() ? QStringLiteral("main") : branch};
-    const ProjectHooks &hooks = ProjectHooks::installed();
+    ProjectEditorSession &editor = appContainer().port<ProjectEditorSession>();
     const qint64 now = Clock::instance().nowMs();
     if (visibleChangedCount() > 0) {
         _localEditsNoted = true;
         _dirtyCatchUpUntil.reset();
-    } else if ((hooks.hasVisibleUnsavedEdits && hooks.hasVisibleUnsavedEdits()) ||
-               (hooks.hasPendingDiskSaves && hooks.hasPendingDiskSaves()) ||
+    } else if (editor.hasVisibleUnsavedEdits() || editor.hasPendingDiskSaves() ||
                (_dirtyCatchUpUntil && now < *_dirtyCatchUpUntil)) {
         _localEditsNoted = true;
     } else if (allowCleanChrome) {
@@ -560,11 +558,10 @@ QCoro::Task<std::optional<QString>> ControllerProjectGit::gitWrite(std::function
 
 QCoro::Task<Json> ControllerProjectGit::commitSteps(QString projectId, QString message)
 {
-    const ProjectHooks &hooks = ProjectHooks::installed();
-    if (hooks.flushPendingDiskSaves)
-        co_await hooks.flushPendingDiskSaves();
-    if (hooks.absorbEditsThatMatchDisk)
-        hooks.absorbEditsThatMatchDisk();
+    ProjectEditorSession &editor = appContainer().port<ProjectEditorSession>();
+    QCoro::Task<void> flushing = editor.flushPendingDiskSaves();
+    co_await std::move(flushing);
+    editor.absorbEditsThatMatchDisk();
     const Json reply = co_await gateway().gitCommit(projectId, message);
     m_lastError.reset();
     co_return reply;
@@ -608,20 +605,19 @@ QCoro::Task<std::optional<QString>> ControllerProjectGit::_discardPaths(QStringL
 
 QCoro::Task<Json> ControllerProjectGit::discardSteps(QString projectId, QStringList paths)
 {
-    const ProjectHooks &hooks = ProjectHooks::installed();
+    ProjectEditorSession &editor = appContainer().port<ProjectEditorSession>();
     std::optional<QStringList> only;
     if (!paths.isEmpty())
         only = paths;
-    if (hooks.cancelPendingDiskSavesForDiscard)
-        co_await hooks.cancelPendingDiskSavesForDiscard(only);
+    QCoro::Task<void> cancelling = editor.cancelPendingDiskSavesForDiscard(only);
+    co_await std::move(cancelling);
     const Json reply = co_await gateway().gitRestore(projectId, paths);
     co_await m_deps.pullFiles(projectId, only);
-    if (!only && hooks.discardUnsavedEditsAndRefreshFromDisk)
-        hooks.discardUnsavedEditsAndRefreshFromDisk();
-    if (only && hooks.reloadPathsFromDisk)
-        hooks.reloadPathsFromDisk(*only);
-    if (hooks.notifyProjectTreeChanged)
-        hooks.notifyProjectTreeChanged(only);
+    if (only)
+        editor.reloadPathsFromDisk(*only);
+    else
+        editor.discardUnsavedEditsAndRefreshFromDisk();
+    editor.notifyProjectTreeChanged(only);
     co_return reply;
 }
 
@@ -649,15 +645,13 @@ QCoro::Task<std::optional<QString>> ControllerProjectGit::undoAction(QString sha
 
 QCoro::Task<Json> ControllerProjectGit::undoSteps(QString projectId, QString sha)
 {
-    const ProjectHooks &hooks = ProjectHooks::installed();
-    if (hooks.cancelPendingDiskSavesForDiscard)
-        co_await hooks.cancelPendingDiskSavesForDiscard(std::nullopt);
+    ProjectEditorSession &editor = appContainer().port<ProjectEditorSession>();
+    QCoro::Task<void> cancelling = editor.cancelPendingDiskSavesForDiscard(std::nullopt);
+    co_await std::move(cancelling);
     const Json reply = co_await gateway().gitUndoLatest(projectId, sha);
     co_await m_deps.pullFiles(projectId, std::nullopt);
-    if (hooks.discardUnsavedEditsAndRefreshFromDisk)
-        hooks.discardUnsavedEditsAndRefreshFromDisk();
-    if (hooks.notifyProjectTreeChanged)
-        hooks.notifyProjectTreeChanged(std::nullopt);
+    editor.discardUnsavedEditsAndRefreshFromDisk();
+    editor.notifyProjectTreeChanged(std::nullopt);
     co_return reply;
 }
 

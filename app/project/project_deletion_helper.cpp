@@ -1,12 +1,13 @@
 #include "app/project/project_deletion_helper.h"
 
+#include "app/core/app_container.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
 #include "app/platform/app_constant.h"
 #include "app/platform/auth_client.h"
 #include "app/platform/get_storage_helper.h"
-#include "app/project/project_hooks.h"
+#include "app/project/project_editor_session.h"
 #include "app/project/project_last_opened_helper.h"
 #include "app/project/project_model.h"
 #include "app/remote/ai_chat_local_transcript_store.h"
@@ -205,8 +206,7 @@ QCoro::Task<bool> ProjectDeletionHelper::deleteProjectDocument(QString projectId
 void ProjectDeletionHelper::_clearLocalProjectCache(const QString &projectId)
 {
     try {
-        if (const auto &forget = ProjectHooks::installed().forgetOpenEditorFiles)
-            forget(projectId);
+        appContainer().port<ProjectEditorSession>().forgetOpenEditorFiles(projectId);
         GetStorageHelper &storage = GetStorageHelper::instance();
         if (storage.isReady()) {
             KeyValueBox &box = storage.getStorage();

@@ -11,7 +11,8 @@
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_git.h"
 #include "app/project/project_disk_read_cache.h"
-#include "app/project/project_hooks.h"
+#include "app/project/project_assistant.h"
+#include "app/project/project_editor_session.h"
 #include "app/project/project_open_access.h"
 #include "app/workspace/controller_cursor_workspace.h"
 
@@ -95,8 +96,7 @@ void ProjectEditorOpenHelper::beginCloudEditorOpen(const ProjectModel &project, 
           QStringLiteral("ControllerProject.selectProject"));
     if (signedIn) {
         const QString source = CloudWorkspaceHelper::virtualRoot(project.uid);
-        if (const auto &enable = ProjectHooks::installed().enableCloudWorkspaceSource)
-            enable(source);
+        appContainer().port<ProjectEditorSession>().enableCloudWorkspaceSource(source);
         spawn(appContainer().read<ControllerProjectGit>().attachProject(project.uid, source, true),
               QStringLiteral("ControllerProjectGit.attachProject"));
     }
@@ -106,11 +106,11 @@ void ProjectEditorOpenHelper::beginCloudEditorOpen(const ProjectModel &project, 
 
 QCoro::Task<void> ProjectEditorOpenHelper::_ensureOrvaneSkillsReadyForOpen(ProjectModel project)
 {
-    const ProjectHooks &hooks = ProjectHooks::installed();
-    const bool enabled = hooks.orvaneSkillEnabled ? hooks.orvaneSkillEnabled() : true;
-    if (!enabled || !hooks.waitForSkillsOnEditorOpen)
+    ProjectAssistant &assistant = appContainer().port<ProjectAssistant>();
+    if (!assistant.orvaneSkillEnabled())
         co_return;
-    co_await hooks.waitForSkillsOnEditorOpen(project.uid, project.typeId);
+    QCoro::Task<bool> waiting = assistant.waitForSkillsOnEditorOpen(project.uid, project.typeId);
+    co_await std::move(waiting);
 }
 
 QCoro::Task<QString> ProjectEditorOpenHelper::_resolveProjectRoot(ProjectModel project)
@@ -120,11 +120,11 @@ QCoro::Task<QString> ProjectEditorOpenHelper::_resolveProjectRoot(ProjectModel p
 
 QCoro::Task<void> ProjectEditorOpenHelper::_warmupEditorCaches(ProjectModel project)
 {
-    const ProjectHooks &hooks = ProjectHooks::installed();
-    std::optional<QString> root = hooks.projectRoot ? hooks.projectRoot() : std::nullopt;
+    ProjectEditorSession &editor = appContainer().port<ProjectEditorSession>();
+    std::optional<QString> root = editor.projectRoot();
     if (!root || root->isEmpty())
         root = co_await _resolveProjectRoot(project);
-    const qint64 revision = hooks.diskRevision ? hooks.diskRevision() : 0;
+    const qint64 revision = editor.diskRevision();
     co_await ProjectOpenWarmupHelper::warmupForEditor(revision, project, project.uid, *root);
 }
 

@@ -6,7 +6,8 @@
 #include "app/core/log.h"
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_machine.h"
-#include "app/project/project_hooks.h"
+#include "app/project/project_assistant.h"
+#include "app/project/project_debug_session.h"
 #include "app/ui/orvane_dialogs.h"
 #include "app/workspace/project_machine_plan.h"
 
@@ -60,11 +61,12 @@ QCoro::Task<std::optional<ProjectMachineBusyChoice>> confirmStillOn(QString busy
 
 QCoro::Task<void> stopLocalWork(ProjectModel project)
 {
-    const ProjectHooks &hooks = ProjectHooks::installed();
-    if (hooks.stopTurnsForMachineChange)
-        co_await hooks.stopTurnsForMachineChange(project.uid);
-    if (choiceOpenProjectId() == project.uid && hooks.stopDebug)
-        co_await hooks.stopDebug();
+    QCoro::Task<void> stoppingTurns = appContainer().port<ProjectAssistant>().stopTurnsForMachineChange(project.uid);
+    co_await std::move(stoppingTurns);
+    if (choiceOpenProjectId() == project.uid) {
+        QCoro::Task<void> stoppingDebug = appContainer().port<ProjectDebugSession>().stopDebug();
+        co_await std::move(stoppingDebug);
+    }
 }
 
 QCoro::Task<ProjectMachineCommit> applyChoice(ControllerProjectMachine &machine, QString planId, QString runningPlan,
@@ -92,9 +94,9 @@ ProjectMachineChoiceHelper::Questions &ProjectMachineChoiceHelper::questions()
 
 QString ProjectMachineChoiceHelper::observedBusyKind(const QString &projectId, const QString &reportedBusyKind)
 {
-    const ProjectHooks &hooks = ProjectHooks::installed();
-    const bool localAi = hooks.hasPendingChatTurnWorkForProject && hooks.hasPendingChatTurnWorkForProject(projectId);
-    const bool localBuild = hooks.isDebugRunning && hooks.isDebugRunning() && choiceOpenProjectId() == projectId;
+    const bool localAi = appContainer().port<ProjectAssistant>().hasPendingChatTurnWorkForProject(projectId);
+    const bool localBuild =
+        appContainer().port<ProjectDebugSession>().isDebugRunning() && choiceOpenProjectId() == projectId;
     return ProjectMachinePresenceHelper::mergeBusyKind(reportedBusyKind, localAi, localBuild);
 }
 

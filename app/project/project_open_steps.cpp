@@ -3,7 +3,7 @@
 #include "app/account/controller_account.h"
 #include "app/core/app_container.h"
 #include "app/platform/controller_navigator.h"
-#include "app/project/dashboard/dashboard_controller_hooks.h"
+#include "app/project/machine/project_machine_dialogs.h"
 #include "app/project/project_editor_open_helper.h"
 #include "app/project/project_machine_choice_helper.h"
 #include "app/ui/orvane_dialogs.h"
@@ -16,22 +16,14 @@ namespace {
 QCoro::Task<std::optional<ProjectMachineOpenResult>> openStepsMachineDialog(
     QWidget *context, ProjectModel project, bool canChangePlan, ProjectOpenSteps::WaitUntilReady waitUntilReady)
 {
-    const auto show = DashboardControllerHooks::installed().showProjectMachineOpenDialog;
-    if (!show) {
-        // Without the dialog the open still passes the access step, and the
-        // machine stays as it is.
-        std::optional<ProjectModel> ready = project;
-        if (waitUntilReady) {
-            QCoro::Task<std::optional<ProjectModel>> waiting = waitUntilReady();
-            ready = co_await std::move(waiting);
-        }
-        if (!ready)
-            co_return std::nullopt;
-        co_return ProjectMachineOpenResult{ready->machinePlanId, *ready, false};
-    }
-    QCoro::Task<std::optional<ProjectMachineOpenResult>> showing =
-        show(context, std::move(project), canChangePlan, std::move(waitUntilReady));
-    co_return co_await std::move(showing);
+    // The dialog answers with its plan; the opening flow goes on with the
+    // plan's id.
+    QCoro::Task<std::optional<ProjectMachineDialogChoice>> showing =
+        showProjectMachineOpenDialog(canChangePlan, context, std::move(project), std::move(waitUntilReady));
+    const std::optional<ProjectMachineDialogChoice> choice = co_await std::move(showing);
+    if (!choice)
+        co_return std::nullopt;
+    co_return ProjectMachineOpenResult{choice->plan.id, choice->project, choice->replaceConfirmed};
 }
 
 QCoro::Task<std::pair<bool, std::optional<QString>>> openStepsCommit(QWidget *context, QString planId,

@@ -11,18 +11,6 @@ ProjectViewHooks &ProjectViewHooks::installed()
     return hooks;
 }
 
-QCoro::Task<void> ProjectViewHooks::runLong(LongTask task, QString title, QString successTitle,
-                                            std::function<QString(std::exception_ptr)> failureTitle)
-{
-    if (installed().runLongTask) {
-        QCoro::Task<void> wrapped = installed().runLongTask(task, title, successTitle, failureTitle);
-        co_await std::move(wrapped);
-        co_return;
-    }
-    QCoro::Task<void> plain = task();
-    co_await std::move(plain);
-}
-
 void projectShowSnackBar(QWidget *context, const QString &text)
 {
     if (OrvaneScaffoldMessenger *messenger = OrvaneScaffoldMessenger::of(context)) {

@@ -30,6 +30,8 @@ void ControllerNetwork::setSelfUpdateBusyCheck(std::function<bool()> check)
     selfUpdateBusyCheck() = std::move(check);
 }
 
+bool ControllerNetwork::hasSelfUpdateBusyCheck() { return bool(selfUpdateBusyCheck()); }
+
 ControllerNetwork::ControllerNetwork() : ControllerNetwork(std::make_unique<TcpReachabilityChecker>()) {}
 
 ControllerNetwork::ControllerNetwork(std::unique_ptr<ReachabilityChecker> checker)

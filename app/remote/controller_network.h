@@ -21,6 +21,7 @@ public:
     // Whether a self-update is downloading or installing; the self-update
     // lives above this layer, so the start-up tells. Unset: never busy.
     static void setSelfUpdateBusyCheck(std::function<bool()> check);
+    static bool hasSelfUpdateBusyCheck();
 
     ControllerNetwork();
     explicit ControllerNetwork(std::unique_ptr<ReachabilityChecker> checker);

@@ -3,28 +3,23 @@
 #include "app/account/account_hooks.h"
 #include "app/account/account_profile_setup_helper.h"
 #include "app/account/controller_account.h"
-#include "app/ai/activity/ai_cursor_context_estimator.h"
 #include "app/ai/activity/ai_stream_handler.h"
 #include "app/ai/activity/ai_turn_rule_hooks.h"
 #include "app/ai/composer/ai_composer_mention_pills.h"
-#include "app/ai/composer/ai_composer_other_project_paths_helper.h"
-#include "app/ai/composer/ai_composer_project_hooks.h"
-#include "app/ai/composer/orvane_skill_content_loader.h"
 #include "app/ai/composer/ai_project_coordinator.h"
-#include "app/ai/composer/ai_custom_skill_helper.h"
 #include "app/ai/composer/orvane_cursor_skill_sync_helper.h"
 #include "app/ai/markup/ai_confidential_asset_catalog.h"
 #include "app/ai/composer_bar/chat_attachment_image_viewer_widget.h"
 #include "app/ai/markup/ai_conversation_summary_helper.h"
-#include "app/ai/markup/ai_file_diff_workspace_hooks.h"
 #include "app/ai/model/diff_baseline_helper.h"
-#include "app/ai/markup/conversation_context_helper.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/runner/ai_assistant_agent_branch.h"
 #include "app/ai/runner/ai_suggestion_confirm_helper.h"
 #include "app/core/app_container.h"
+#include "app/core/errors.h"
+#include "app/core/log.h"
 #include "app/core/spawn.h"
-#include "app/ide/controller_debug.h"
+#include "app/firebase/flutter_firebase_deferred_helper.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/ide_cloud_auto_save_helper.h"
 #include "app/ide/ide_project_view_hooks.h"
@@ -35,35 +30,32 @@
 #include "app/project/controller_dashboard.h"
 #include "app/project/dashboard/dashboard_controller_hooks.h"
 #include "app/project/dashboard/dashboard_hooks.h"
-#include "app/project/machine/project_machine_dialogs.h"
 #include "app/project/machine/project_machine_presence_views.h"
-#include "app/project/team/project_invitations_dialog.h"
 #include "app/ide/ide_settings_dialog.h"
-#include "app/ide/ide_task_progress_helper.h"
-#include "app/project/controller_project_editor_presence.h"
+#include "app/ide/ide_task_progress.h"
 #include "app/project/project_export_helper.h"
 #include "app/platform/background_isolate_helper.h"
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_collaboration.h"
 #include "app/project/export/web_project_scaffold.h"
-#include "app/project/project_composer_hooks.h"
+#include "app/project/project_view_hooks.h"
+#include "app/project/project_workspace_files.h"
 #include "app/project/project_embedded_functions.h"
-#include "app/project/project_hooks.h"
-#include "app/project/project_workspace_helper.h"
 #include "app/remote/ai_chat_local_transcript_store.h"
 #include "app/remote/controller_network.h"
 #include "app/roadmap/controller_roadmap.h"
 #include "app/shell/controller_app_update.h"
+#include "app/shell/feature_project_ports.h"
+#include "app/shell/not_there_yet.h"
 #include "app/support/controller_support.h"
 #include "app/support/support_access_mode_dialog.h"
-#include "app/toolchain/preview_lifecycle_helper.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
 #include "app/ide/diff/code_diff_view_widget.h"
 #include "app/ide/diff/media_preview_widget.h"
 #include "app/project/version/cloud_sync_view_hooks.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
-#include "app/workspace/cloud_workspace_file_cache.h"
 #include "app/workspace/cursor_agent_service.h"
+#include "app/workspace/embedded_workspace_git.h"
 #include "app/workspace/cursor_meta_generate_service.h"
 #include "app/workspace/workspace_gateway_client.h"
 
@@ -171,6 +163,7 @@ AccountHooks featureAccountHooks()
         return appContainer().read<ControllerDashboard>().deleteAllUserProjects(options);
     };
     hooks.cancelDashboardSearch = [] { appContainer().read<ControllerDashboard>().cancelStream(); };
+    fillWithStandIn(hooks.resolveLinkedFirebaseProject, QStringLiteral("AccountHooks.resolveLinkedFirebaseProject"));
     return hooks;
 }
 
@@ -185,46 +178,25 @@ QCoro::Task<AiConversationSummaryMetaAnswer> summaryMetaGenerate(AiConversationS
     co_return AiConversationSummaryMetaAnswer{result.text, result.usage};
 }
 
-QCoro::Task<void> dashboardRunTaskProgress(std::function<QCoro::Task<void>()> task, QString title,
-                                           std::function<QString()> successText, QString failureText)
-{
-    IdeTaskProgressHelper::Options<void> options;
-    options.onSuccess = [successText](const bool &) { return successText ? successText() : QString(); };
-    options.onError = [failureText](std::exception_ptr) { return failureText; };
-    QCoro::Task<void> running = IdeTaskProgressHelper::run<void>(std::move(task), std::move(title), options);
-    co_await std::move(running);
-}
-
-// The machine dialog answers with its plan; the opening flow goes on with the
-// plan's id.
-QCoro::Task<std::optional<ProjectMachineOpenResult>>
-dashboardMachineOpenDialog(QWidget *context, ProjectModel project, bool canChangePlan,
-                           std::function<QCoro::Task<std::optional<ProjectModel>>()> waitUntilReady)
-{
-    QCoro::Task<std::optional<ProjectMachineDialogChoice>> showing =
-        showProjectMachineOpenDialog(canChangePlan, context, std::move(project), std::move(waitUntilReady));
-    const std::optional<ProjectMachineDialogChoice> choice = co_await std::move(showing);
-    if (!choice)
-        co_return std::nullopt;
-    co_return ProjectMachineOpenResult{choice->plan.id, choice->project, choice->replaceConfirmed};
-}
-
-// What the dashboard needs of the areas above it when a project goes away.
+// What the dashboard needs of the areas above it when a project goes away;
+// none of it is there yet.
 DashboardControllerHooks featureDashboardControllerHooks()
 {
     DashboardControllerHooks hooks;
-    hooks.resetEditorState = [] {
-        if (const auto &reset = ProjectHooks::installed().resetEditorState)
-            reset();
+    fillWithStandIn(hooks.abortActiveTurnForWorkspaceLeave,
+                    QStringLiteral("DashboardControllerHooks.abortActiveTurnForWorkspaceLeave"));
+    fillWithStandIn(hooks.discardParkedProject, QStringLiteral("DashboardControllerHooks.discardParkedProject"));
+    fillWithStandIn(hooks.stopEditorLockSession, QStringLiteral("DashboardControllerHooks.stopEditorLockSession"));
+    fillWithStandIn(hooks.detachForegroundKeepBackgroundTurns,
+                    QStringLiteral("DashboardControllerHooks.detachForegroundKeepBackgroundTurns"));
+    fillWithStandIn(hooks.resolveLinkedFirebaseProject,
+                    QStringLiteral("DashboardControllerHooks.resolveLinkedFirebaseProject"));
+    // A cloud project that was not deleted must not read as deleted.
+    hooks.deleteLinkedFirebaseProject = [](QString) -> QCoro::Task<void> {
+        notThereYet(QStringLiteral("DashboardControllerHooks.deleteLinkedFirebaseProject"));
+        throw OrvaneError(QStringLiteral("firebase_cleanup_unavailable"));
+        co_return;
     };
-    hooks.stopEditorPresenceSession = [] { return appContainer().read<ControllerProjectEditorPresence>().stopSession(); };
-    hooks.runTaskProgress = &dashboardRunTaskProgress;
-    hooks.updateTaskProgress = [](QString detail, double fraction, QString title) {
-        IdeTaskProgressHelper::updateProgress(detail, fraction, title);
-    };
-    hooks.showProjectMachineOpenDialog = &dashboardMachineOpenDialog;
-    hooks.clearSkillsForClosedProject = &OrvaneSkillProjectLoader::clearForClosedProject;
-    hooks.stopWorkspaceChildProcesses = &PreviewLifecycleHelper::stopWorkspaceChildProcesses;
     return hooks;
 }
 
@@ -245,17 +217,12 @@ QCoro::Task<std::optional<QString>> dashboardAppIconInRoot(QString root, QString
     co_return found;
 }
 
-// What the dashboard screen shows of collaboration, support and feedback.
+// What the dashboard screen shows of support, feedback and the IDE.
 DashboardHooks featureDashboardHooks()
 {
     DashboardHooks hooks;
-    hooks.watchPendingInvitationBadge = [] {
-        appContainer().read<ControllerProjectCollaboration>().watchPendingInvitationBadge();
-    };
-    hooks.hasPendingInvitation = [] {
-        return appContainer().read<ControllerProjectCollaboration>().hasPendingInvitations();
-    };
-    hooks.cancelCollaborationStreams = [] { appContainer().read<ControllerProjectCollaboration>().cancelStreams(); };
+    fillWithStandIn(hooks.busyAgentCountForProject, QStringLiteral("DashboardHooks.busyAgentCountForProject"));
+    fillWithStandIn(hooks.createBillingChip, QStringLiteral("DashboardHooks.createBillingChip"));
     hooks.supportHasUnread = [] { return appContainer().read<ControllerSupport>().hasSupportUnread(); };
     hooks.feedbackHasUnread = [] { return appContainer().read<ControllerRoadmap>().hasFeedbackUnread(); };
     hooks.liveNotifiers = [] {
@@ -263,7 +230,6 @@ DashboardHooks featureDashboardHooks()
                                        &appContainer().read<ControllerSupport>(),
                                        &appContainer().read<ControllerRoadmap>()};
     };
-    hooks.openInvitationsInbox = &showProjectInvitationsDialog;
     hooks.showIdeSettingsDialog = [](QWidget *context, std::optional<ProjectModel> project, bool openTeamAccess) {
         return showIdeSettingsDialog(context, std::move(project), false, openTeamAccess);
     };
@@ -275,28 +241,140 @@ DashboardHooks featureDashboardHooks()
     return hooks;
 }
 
-// What the project area asks of the assistant and the editor surface.
-ProjectHooks featureProjectHooks()
+// What the version views ask of the editor session, the editor surface,
+// Firebase setup, hosting and billing: only the diff views are there yet.
+void installCloudSyncViewHooks()
 {
-    ProjectHooks hooks;
-    hooks.armOpenDefaultChatOnFirstEntry = [](const QString &projectId) {
-        appContainer().read<ControllerAiAssistant>().armOpenDefaultChatOnFirstEntry(projectId);
+    CloudSyncViewHooks &hooks = CloudSyncViewHooks::installed();
+    fillWithStandIn(hooks.unsavedPaths, QStringLiteral("CloudSyncViewHooks.unsavedPaths"));
+    fillWithStandIn(hooks.localWriteCounter, QStringLiteral("CloudSyncViewHooks.localWriteCounter"));
+    fillWithStandIn(hooks.editedContentForPath, QStringLiteral("CloudSyncViewHooks.editedContentForPath"));
+    // Without the editor's own path rules a path stays as given.
+    hooks.resolveEditorRelativePath = [](const QString &path) {
+        notThereYet(QStringLiteral("CloudSyncViewHooks.resolveEditorRelativePath"));
+        return path;
     };
-    hooks.orvaneSkillEnabled = [] { return appContainer().read<ControllerAiAssistant>().orvaneSkillEnabled; };
-    hooks.isDebugRunning = [] { return appContainer().read<ControllerDebug>().isRunning(); };
-    hooks.watchSelectedProjectMembership = [](const QString &projectId) {
-        appContainer().read<ControllerProjectCollaboration>().watchSelectedProjectMembership(projectId);
+    fillWithStandIn(hooks.firebaseSetupActive, QStringLiteral("CloudSyncViewHooks.firebaseSetupActive"));
+    fillWithStandIn(hooks.usedGitBytes, QStringLiteral("CloudSyncViewHooks.usedGitBytes"));
+    fillWithStandIn(hooks.openBuyStorage, QStringLiteral("CloudSyncViewHooks.openBuyStorage"));
+    hooks.createDiffView = [](const QString &path, const CloudPushFileDiffResult &result) -> QWidget * {
+        return new CodeDiffViewWidget(path, result.diff.lines);
     };
-    hooks.stopProjectMembershipWatch = [] {
-        appContainer().read<ControllerProjectCollaboration>()._stopProjectMembershipWatch();
+    hooks.createMediaPreview = [](const QString &path, const std::optional<QString> &root) -> QWidget * {
+        return new MediaPreviewWidget(path, root, CodeDiffPalette().background);
     };
-    return hooks;
+}
+
+// Each slot of the bundles above, by name, and each port the start-up
+// registers; `filled` says whether it holds something.
+struct WiredSlot {
+    const char *name;
+    bool filled;
+};
+
+QList<WiredSlot> wiredSlots()
+{
+    const AccountHooks &account = AccountHooks::installed();
+    const ControllerNavigator::Hooks &navigator = ControllerNavigator::hooks();
+    const CursorAgentHost &host = CursorAgentService::instance().host();
+    const DashboardControllerHooks &dashboardController = DashboardControllerHooks::installed();
+    const DashboardHooks &dashboard = DashboardHooks::installed();
+    const ProjectViewHooks &projectViews = ProjectViewHooks::installed();
+    const CloudSyncViewHooks &cloudSync = CloudSyncViewHooks::installed();
+    const AiStreamHandler::AgentStopRules &stopRules = AiStreamHandler::installedAgentStopRules();
+    const AiTurnRuleHooks &turnRules = AiTurnRuleHooks::current();
+    const SkillPathRules::Rules &skillPaths = SkillPathRules::installedRules();
+    const OrvaneDashboardSubviewToolbar::OpenProjectSource &openProject =
+        OrvaneDashboardSubviewToolbar::openProjectSource();
+    const AiProjectCoordinator::Hooks &coordinator = AiProjectCoordinator::installedHooks();
+    const AppContainer &container = appContainer();
+    return {
+        {"TaskProgress", container.hasPort<TaskProgress>()},
+        {"ProjectFiles", container.hasPort<ProjectFiles>()},
+        {"ProjectAssistant", container.hasPort<ProjectAssistant>()},
+        {"ProjectEditorSession", container.hasPort<ProjectEditorSession>()},
+        {"ProjectDebugSession", container.hasPort<ProjectDebugSession>()},
+        {"AccountHooks.onPersonalCursorApiKeyUpdated", bool(account.onPersonalCursorApiKeyUpdated)},
+        {"AccountHooks.reconcileSkillForAccount", bool(account.reconcileSkillForAccount)},
+        {"AccountHooks.hydrateIdeSettings", bool(account.hydrateIdeSettings)},
+        {"AccountHooks.startUnreadBadgeWatches", bool(account.startUnreadBadgeWatches)},
+        {"AccountHooks.cancelUserStreams", bool(account.cancelUserStreams)},
+        {"AccountHooks.loadedProjects", bool(account.loadedProjects)},
+        {"AccountHooks.deleteAllUserProjects", bool(account.deleteAllUserProjects)},
+        {"AccountHooks.cancelDashboardSearch", bool(account.cancelDashboardSearch)},
+        {"AccountHooks.resolveLinkedFirebaseProject", bool(account.resolveLinkedFirebaseProject)},
+        {"ControllerNavigator.Hooks.isUserBanned", bool(navigator.isUserBanned)},
+        {"ControllerNavigator.Hooks.needsProfileSetup", bool(navigator.needsProfileSetup)},
+        {"ControllerNavigator.Hooks.mayChooseSupportAccessMode", bool(navigator.mayChooseSupportAccessMode)},
+        {"ControllerNavigator.Hooks.setSupportAccessMode", bool(navigator.setSupportAccessMode)},
+        {"ControllerNavigator.Hooks.accessModePicker", bool(navigator.accessModePicker)},
+        {"ControllerNavigator.Hooks.showDesignWorkbench", bool(navigator.showDesignWorkbench)},
+        {"ControllerNavigator.Hooks.openProjectTypeId", bool(navigator.openProjectTypeId)},
+        {"ControllerNetwork.selfUpdateBusyCheck", ControllerNetwork::hasSelfUpdateBusyCheck()},
+        {"AppProcessExitHelper.handOver", AppProcessExitHelper::hasHandOver()},
+        {"AiStreamHandler.AgentStopRules.isAgentProcessDeath", bool(stopRules.isAgentProcessDeath)},
+        {"AiStreamHandler.AgentStopRules.userMessageFor", bool(stopRules.userMessageFor)},
+        {"CursorAgentHost.selectedProject", bool(host.selectedProject)},
+        {"CursorAgentHost.noteRunnerQueueState", bool(host.noteRunnerQueueState)},
+        {"CursorAgentHost.clearRunnerWait", bool(host.clearRunnerWait)},
+        {"CursorAgentHost.isTurnCancelledForCloudStart", bool(host.isTurnCancelledForCloudStart)},
+        {"CursorAgentHost.orvaneSkillEnabled", bool(host.orvaneSkillEnabled)},
+        {"CursorAgentHost.noteAgentBranchOpened", bool(host.noteAgentBranchOpened)},
+        {"AiTurnRuleHooks.isBareConfirmation", bool(turnRules.isBareConfirmation)},
+        {"AiTurnRuleHooks.looksLikeAcceptingSuggestion", bool(turnRules.looksLikeAcceptingSuggestion)},
+        {"AiConversationSummaryHelper.metaGenerate", AiConversationSummaryHelper::hasMetaGenerate()},
+        {"DashboardControllerHooks.abortActiveTurnForWorkspaceLeave",
+         bool(dashboardController.abortActiveTurnForWorkspaceLeave)},
+        {"DashboardControllerHooks.discardParkedProject", bool(dashboardController.discardParkedProject)},
+        {"DashboardControllerHooks.stopEditorLockSession", bool(dashboardController.stopEditorLockSession)},
+        {"DashboardControllerHooks.detachForegroundKeepBackgroundTurns",
+         bool(dashboardController.detachForegroundKeepBackgroundTurns)},
+        {"DashboardControllerHooks.resolveLinkedFirebaseProject",
+         bool(dashboardController.resolveLinkedFirebaseProject)},
+        {"DashboardControllerHooks.deleteLinkedFirebaseProject", bool(dashboardController.deleteLinkedFirebaseProject)},
+        {"DashboardHooks.showIdeSettingsDialog", bool(dashboard.showIdeSettingsDialog)},
+        {"DashboardHooks.busyAgentCountForProject", bool(dashboard.busyAgentCountForProject)},
+        {"DashboardHooks.supportHasUnread", bool(dashboard.supportHasUnread)},
+        {"DashboardHooks.feedbackHasUnread", bool(dashboard.feedbackHasUnread)},
+        {"DashboardHooks.createBillingChip", bool(dashboard.createBillingChip)},
+        {"DashboardHooks.liveNotifiers", bool(dashboard.liveNotifiers)},
+        {"DashboardHooks.createMachinePresenceDot", bool(dashboard.createMachinePresenceDot)},
+        {"DashboardHooks.resolveAppIconPathInRoot", bool(dashboard.resolveAppIconPathInRoot)},
+        {"DashboardHooks.resolveAppIconPathForProject", bool(dashboard.resolveAppIconPathForProject)},
+        {"ProjectViewHooks.openMachineSettings", bool(projectViews.openMachineSettings)},
+        {"CloudSyncViewHooks.unsavedPaths", bool(cloudSync.unsavedPaths)},
+        {"CloudSyncViewHooks.localWriteCounter", bool(cloudSync.localWriteCounter)},
+        {"CloudSyncViewHooks.editedContentForPath", bool(cloudSync.editedContentForPath)},
+        {"CloudSyncViewHooks.resolveEditorRelativePath", bool(cloudSync.resolveEditorRelativePath)},
+        {"CloudSyncViewHooks.firebaseSetupActive", bool(cloudSync.firebaseSetupActive)},
+        {"CloudSyncViewHooks.usedGitBytes", bool(cloudSync.usedGitBytes)},
+        {"CloudSyncViewHooks.openBuyStorage", bool(cloudSync.openBuyStorage)},
+        {"CloudSyncViewHooks.createDiffView", bool(cloudSync.createDiffView)},
+        {"CloudSyncViewHooks.createMediaPreview", bool(cloudSync.createMediaPreview)},
+        {"SkillPathRules.leakPath", bool(skillPaths.leakPath)},
+        {"SkillPathRules.confidentialPath", bool(skillPaths.confidentialPath)},
+        {"SkillPathRules.leakText", bool(skillPaths.leakText)},
+        {"OrvaneDashboardSubviewToolbar.OpenProjectSource.name", bool(openProject.name)},
+        {"OrvaneDashboardSubviewToolbar.OpenProjectSource.notifier", bool(openProject.notifier)},
+        {"AiProjectCoordinator.Hooks.cloudAutoSaveEnabled", bool(coordinator.cloudAutoSaveEnabled)},
+        {"AiProjectCoordinator.Hooks.shareAfterAiTurn", bool(coordinator.shareAfterAiTurn)},
+        {"AiComposerMentionPills.viewerOpener", AiComposerMentionPills::hasViewerOpener()},
+        {"GitDiffBaselineHelper.headReader", GitDiffBaselineHelper::instance().hasHeadReader()},
+        {"EmbeddedWorkspaceGit.seedWriter", EmbeddedWorkspaceGit::hasSeedWriter()},
+        {"FlutterFirebaseDeferredHelper.sync", FlutterFirebaseDeferredHelper::hasSync()},
+    };
 }
 
 } // namespace
 
 void FeatureHooks::install()
 {
+    AppContainer &container = appContainer();
+    container.registerPort<TaskProgress>(std::make_shared<IdeTaskProgress>());
+    container.registerPort<ProjectFiles>(std::make_shared<ProjectWorkspaceFiles>());
+    container.registerPort<ProjectAssistant>(std::make_shared<FeatureProjectAssistant>());
+    container.registerPort<ProjectEditorSession>(std::make_shared<FeatureProjectEditorSession>());
+    container.registerPort<ProjectDebugSession>(std::make_shared<FeatureProjectDebugSession>());
     AccountHooks::installed() = featureAccountHooks();
     ControllerNavigator::setHooks(featureNavigatorHooks());
     ControllerNetwork::setSelfUpdateBusyCheck([] {
@@ -307,57 +385,70 @@ void FeatureHooks::install()
     AiStreamHandler::installAgentStopRules({&AiCursorDeliveryHelper::isAgentProcessDeath,
                                             &AiCursorDeliveryHelper::userMessageFor});
     CursorAgentService::instance().host() = featureCursorAgentHost();
-    AiComposerProjectHooks::install(projectComposerHooks());
     AiTurnRuleHooks::install({&AiSuggestionConfirmHelper::isBareConfirmation,
                               &AiSuggestionConfirmHelper::looksLikeAcceptingSuggestion});
     AiConversationSummaryHelper::setMetaGenerate(&summaryMetaGenerate);
-    // The context estimate counts with the calibrated estimator of the model
-    // the chat is bound to, like the context window does.
-    AiCursorContextEstimator::setTokenCounter(
-        [](const QString &text) { return ConversationContextHelper::instance().estimateTokens(text); });
-    ProjectHooks::installed() = featureProjectHooks();
     DashboardControllerHooks::installed() = featureDashboardControllerHooks();
     DashboardHooks::installed() = featureDashboardHooks();
     ProjectEmbeddedFunctions::install();
     WebProjectScaffold::installEmbeddedSeed();
-    CloudSyncViewHooks::installed().createDiffView = [](const QString &path,
-                                                        const CloudPushFileDiffResult &result) -> QWidget * {
-        return new CodeDiffViewWidget(path, result.diff.lines);
-    };
-    CloudSyncViewHooks::installed().createMediaPreview = [](const QString &path,
-                                                            const std::optional<QString> &root) -> QWidget * {
-        return new MediaPreviewWidget(path, root, CodeDiffPalette().background);
-    };
+    installCloudSyncViewHooks();
     IdeProjectViewHooks::install();
     SkillPathRules::install({&OrvaneCursorSkillSyncHelper::isOrvaneLeakPath,
                              &AiConfidentialAssetCatalog::isConfidentialPath,
                              &OrvaneCursorSkillSyncHelper::_isOrvaneLeakText});
-    AiCustomSkillHelper::setCloudWorkspace(
-        {&CloudWorkspaceFileCache::filePaths,
-         [](const QString &root, const QString &path) { return ProjectWorkspaceHelper::readFileSync(root, path); },
-         [](QString root, QString path) { return ProjectWorkspaceHelper::deletePath(std::move(root), std::move(path)); }});
     OrvaneDashboardSubviewToolbar::setOpenProjectSource(
         {[]() -> std::optional<QString> {
              const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
              return project ? std::optional<QString>(project->name) : std::nullopt;
          },
          []() -> ChangeNotifier * { return &appContainer().read<ControllerProject>(); }});
-    AiProjectCoordinator::install({&IdeCloudAutoSaveHelper::isEnabled, {}});
-    AiComposerOtherProjectPathsHelper::setCloudCache({&CloudWorkspaceFileCache::filePaths, &CloudWorkspaceFileCache::projectId});
+    AiProjectCoordinator::Hooks coordinator{&IdeCloudAutoSaveHelper::isEnabled, {}};
+    fillWithStandIn(coordinator.shareAfterAiTurn, QStringLiteral("AiProjectCoordinator.Hooks.shareAfterAiTurn"));
+    AiProjectCoordinator::install(std::move(coordinator));
+    // The Firebase connect workflow brings the region rewrite; until then a
+    // project keeps its regions as the templates wrote them.
+    FlutterFirebaseDeferredHelper::Sync regionSync;
+    fillWithStandIn(regionSync, QStringLiteral("FlutterFirebaseDeferredHelper.sync"));
+    FlutterFirebaseDeferredHelper::setSync(std::move(regionSync));
     AiComposerMentionPills::setViewerOpener([](QWidget *context, const ChatAttachmentPreviewSource &source) {
         spawn(ChatAttachmentImageViewerWidget::show(context, source), QStringLiteral("ChatAttachmentImageViewerWidget.show"));
     });
-    AiFileDiffWorkspaceHooks::install(
-        {[](const QString &root, const QString &path) { return ProjectWorkspaceHelper::readFileSync(root, path); },
-         [](const QString &root, const QString &path) {
-             return ProjectWorkspaceHelper::projectRelativeFileExists(root, path);
-         },
-         [](const QString &path, const std::optional<QString> &root) {
-             return ProjectWorkspaceHelper::resolveProjectRelativePath(path, root);
-         }});
     GitDiffBaselineHelper::instance().setHeadReader([](QString projectId, QString path) {
         return WorkspaceGatewayClient::instance().gitShow(std::move(projectId), QStringLiteral("HEAD"), std::move(path));
     });
+    // The wiring test keeps this quiet; a build that forgot a registration
+    // says which one at start-up rather than at the first call.
+    for (const QString &slot : emptySlots())
+        log(QStringLiteral("FeatureHooks.install: ") + slot + QStringLiteral(" is left empty"));
+}
+
+QStringList FeatureHooks::emptySlots()
+{
+    QStringList empty;
+    for (const WiredSlot &slot : wiredSlots()) {
+        if (!slot.filled)
+            empty.append(QString::fromLatin1(slot.name));
+    }
+    return empty;
+}
+
+void FeatureHooks::clearPortsForTest()
+{
+    AppContainer &container = appContainer();
+    container.unregisterPort<TaskProgress>();
+    container.unregisterPort<ProjectFiles>();
+    container.unregisterPort<ProjectAssistant>();
+    container.unregisterPort<ProjectEditorSession>();
+    container.unregisterPort<ProjectDebugSession>();
+}
+
+QStringList FeatureHooks::checkedSlots()
+{
+    QStringList names;
+    for (const WiredSlot &slot : wiredSlots())
+        names.append(QString::fromLatin1(slot.name));
+    return names;
 }
 
 } // namespace orvane

@@ -1,15 +1,28 @@
 #pragma once
 
+#include <QStringList>
+
 namespace orvane {
 
-// The lower layers reach the feature folders only through slots that the
-// start-up fills here: the navigator's questions about the user, the project,
-// the IDE and the support desk; whether a self-update holds the screen when
-// the connection drops; and what is handed over when a signal ends the
-// program. Filling them again changes nothing.
+// The lower layers reach the feature folders only through the ports and slots
+// that the start-up fills here: the project area's files, long-task progress,
+// assistant, editor and debug sessions; the navigator's questions about the
+// user, the project, the IDE and the support desk; whether a self-update
+// holds the screen when the connection drops; and what is handed over when a
+// signal ends the program. A slot whose feature is not there yet holds a
+// stand-in that says so once in the log. Filling them again changes nothing.
 class FeatureHooks {
 public:
     static void install();
+
+    // The names of the ports and slots install() fills that are empty now;
+    // the wiring test expects none.
+    static QStringList emptySlots();
+    // Every port and slot emptySlots() looks at.
+    static QStringList checkedSlots();
+    // Drops the registered ports, so that a test sees only what install()
+    // itself registers.
+    static void clearPortsForTest();
 };
 
 } // namespace orvane

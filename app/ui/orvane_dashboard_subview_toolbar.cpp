@@ -33,6 +33,11 @@ void OrvaneDashboardSubviewToolbar::setOpenProjectSource(OpenProjectSource sourc
     subviewOpenProjectSource() = std::move(source);
 }
 
+const OrvaneDashboardSubviewToolbar::OpenProjectSource &OrvaneDashboardSubviewToolbar::openProjectSource()
+{
+    return subviewOpenProjectSource();
+}
+
 OrvaneDashboardSubviewToolbar::OrvaneDashboardSubviewToolbar(std::function<void()> onBack, QWidget *centre,
                                                              const QList<QWidget *> &actions, QWidget *parent)
     : QWidget(parent), m_back(new OrvaneToolbarBackButton(QString(), std::move(onBack)))

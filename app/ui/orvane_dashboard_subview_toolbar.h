@@ -25,6 +25,7 @@ public:
         std::function<ChangeNotifier *()> notifier;
     };
     static void setOpenProjectSource(OpenProjectSource source);
+    static const OpenProjectSource &openProjectSource();
 
     OrvaneDashboardSubviewToolbar(std::function<void()> onBack, QWidget *centre = nullptr,
                                   const QList<QWidget *> &actions = {}, QWidget *parent = nullptr);

@@ -453,6 +453,8 @@ void EmbeddedWorkspaceGit::setSeedWriter(SeedWriter writer)
     installedSeedWriter() = std::move(writer);
 }
 
+bool EmbeddedWorkspaceGit::hasSeedWriter() { return bool(installedSeedWriter()); }
+
 void EmbeddedWorkspaceGit::install(EmbeddedWorkspaceTransport &transport)
 {
     const QString get = QStringLiteral("GET");

@@ -24,6 +24,7 @@ public:
     // holds nothing but hidden entries. Failures are the writer's to log.
     using SeedWriter = std::function<void(const QString &folder, const QString &typeId, const QString &projectName)>;
     static void setSeedWriter(SeedWriter writer);
+    static bool hasSeedWriter();
 };
 
 } // namespace orvane

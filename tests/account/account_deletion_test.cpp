@@ -4,8 +4,10 @@
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_modal_routes.h"
+#include "app/ui/task_progress.h"
 #include "tests/account/account_fixture.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/port_fakes.h"
 
 #include <QApplication>
 #include <QTest>
@@ -29,10 +31,36 @@ const QList<AccountProjectRef> kProjects{
     {"p2", "Blog", std::nullopt},
 };
 
+// The progress dialog's run, in order among the other steps.
+class StepTaskProgress : public TaskProgress {
+public:
+    QCoro::Task<void> run(Task task, QString title, std::function<QString()> successText,
+                          std::function<QString(std::exception_ptr)> failureText) override
+    {
+        *steps << "progress " + title;
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<void> running = task();
+            co_await std::move(running);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            *steps << failureText(failure);
+            std::rethrow_exception(failure);
+        }
+        *steps << successText();
+    }
+    void update(QString, double, std::optional<QString>) override {}
+
+    QStringList *steps = nullptr;
+};
+
 class AccountDeletionTest : public AccountEnvironment {
 protected:
     std::shared_ptr<FakeAuthClient> auth = std::make_shared<FakeAuthClient>();
     QStringList steps;
+    ScopedPort<TaskProgress, StepTaskProgress> progress;
     QWidget window;
 
     void SetUp() override
@@ -50,17 +78,7 @@ protected:
             co_return;
         };
         hooks.cancelDashboardSearch = [this] { steps << "cancel search"; };
-        hooks.runWithTaskProgress = [this](std::function<QCoro::Task<void>()> task, QString title, QString onSuccess,
-                                           QString onError) -> QCoro::Task<void> {
-            steps << "progress " + title;
-            try {
-                co_await task();
-            } catch (...) {
-                steps << onError;
-                throw;
-            }
-            steps << onSuccess;
-        };
+        progress->steps = &steps;
         window.resize(900, 800);
         window.show();
         QApplication::setActiveWindow(&window);

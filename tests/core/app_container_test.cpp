@@ -1,4 +1,5 @@
 #include "app/core/app_container.h"
+#include "tests/fixtures/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -80,4 +81,52 @@ TEST_F(AppContainerTest, PlainEntryIsOneInstance)
 {
     EXPECT_EQ(&appContainer().read<PlainService>(), &appContainer().read<PlainService>());
     EXPECT_EQ(appContainer().read<PlainService>().id, 42);
+}
+
+namespace {
+
+class GreetingPort {
+public:
+    static constexpr const char *portName = "GreetingPort";
+    virtual ~GreetingPort() = default;
+    virtual QString greet() = 0;
+};
+
+class FixedGreeting : public GreetingPort {
+public:
+    explicit FixedGreeting(QString text) : m_text(std::move(text)) {}
+    QString greet() override { return m_text; }
+
+private:
+    QString m_text;
+};
+
+} // namespace
+
+// A port reads the last registered implementation; a port nobody registered
+// is reported by name, in the log and as the error, instead of doing nothing.
+TEST_F(AppContainerTest, APortAnswersWithItsImplementationAndAMissingOneIsNamed)
+{
+    AppContainer &container = appContainer();
+    test::LogCapture logs;
+    EXPECT_FALSE(container.hasPort<GreetingPort>());
+    try {
+        container.port<GreetingPort>();
+        ADD_FAILURE() << "an unregistered port answered";
+    } catch (const UnregisteredPort &error) {
+        EXPECT_STREQ(error.what(), "Port GreetingPort is not registered");
+    }
+    EXPECT_EQ(logs.count(QStringLiteral("Port GreetingPort is not registered")), 1);
+
+    container.registerPort<GreetingPort>(std::make_shared<FixedGreeting>(QStringLiteral("first")));
+    container.registerPort<GreetingPort>(std::make_shared<FixedGreeting>(QStringLiteral("second")));
+    EXPECT_EQ(container.port<GreetingPort>().greet(), QStringLiteral("second"));
+    EXPECT_TRUE(container.registeredPortNames().contains(QStringLiteral("GreetingPort")));
+    // Resetting the controllers keeps the assembly's ports.
+    container.resetForTest();
+    EXPECT_TRUE(container.hasPort<GreetingPort>());
+
+    container.unregisterPort<GreetingPort>();
+    EXPECT_FALSE(container.hasPort<GreetingPort>());
+    EXPECT_THROW(container.port<GreetingPort>(), UnregisteredPort);
 }

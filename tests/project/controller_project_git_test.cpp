@@ -2,10 +2,10 @@
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_git.h"
 #include "app/project/controller_project_machine.h"
-#include "app/project/project_hooks.h"
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_workspace_gateway.h"
+#include "tests/fixtures/port_fakes.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -103,7 +103,8 @@ TEST_F(ProjectGitTest, NoSecondWriteWhileOneRunsEvenAfterItTimedOut)
     attach();
     gateway.respond(kPost, QStringLiteral("/v1/git/commit"), 200, snapshot(""));
     // The pending editor saves take longer than the write may.
-    ProjectHooks::installed().flushPendingDiskSaves = []() -> QCoro::Task<void> { co_await Clock::delay(1300000); };
+    test::ScopedPort<ProjectEditorSession, test::FakeProjectEditorSession> editor;
+    editor->onFlush = []() -> QCoro::Task<void> { co_await Clock::delay(1300000); };
     auto save = test::observe(git.saveVersion());
     EXPECT_TRUE(git.isBusy());
     EXPECT_EQ(test::runTask(git.discardAll()), QStringLiteral("Wait for the current save to finish"));
@@ -120,7 +121,6 @@ TEST_F(ProjectGitTest, NoSecondWriteWhileOneRunsEvenAfterItTimedOut)
     clock.advance(100000);
     ASSERT_TRUE(test::pumpUntil([&] { return git.gitWriteDepth() == 0; }));
     EXPECT_EQ(gateway.count(kPost, QStringLiteral("/v1/git/commit")), 1);
-    ProjectHooks::installed() = ProjectHooks();
 }
 
 TEST_F(ProjectGitTest, TheCommitMessageNamesTheVisibleChange)

@@ -254,16 +254,15 @@ TEST_F(DashboardActionsTest, TeardownRunsTheTenStepsInOrderAndBoundsTheAbort)
         steps.append(QStringLiteral("stopEditorLock"));
         co_return;
     };
-    hooks.stopEditorPresenceSession = [this]() -> QCoro::Task<void> {
-        steps.append(QStringLiteral("stopPresence"));
-        co_return;
+    // The editor session is the one step here behind a port; the presence
+    // session, the skills and the previews are the project area's own calls.
+    struct StepEditorSession : test::FakeProjectEditorSession {
+        QStringList *steps = nullptr;
+        void resetEditorState() override { steps->append(QStringLiteral("resetEditorState")); }
     };
-    hooks.resetEditorState = [this] { steps.append(QStringLiteral("resetEditorState")); };
-    hooks.clearSkillsForClosedProject = [this] { steps.append(QStringLiteral("clearSkills")); };
-    hooks.stopWorkspaceChildProcesses = [this]() -> QCoro::Task<void> {
-        steps.append(QStringLiteral("stopPreviews"));
-        co_return;
-    };
+    auto editor = std::make_shared<StepEditorSession>();
+    editor->steps = &steps;
+    test::ScopedPort<ProjectEditorSession, StepEditorSession> editorPort(editor);
     hooks.detachForegroundKeepBackgroundTurns = [this]() -> QCoro::Task<void> {
         steps.append(QStringLiteral("detachForeground"));
         co_return;
@@ -283,10 +282,9 @@ TEST_F(DashboardActionsTest, TeardownRunsTheTenStepsInOrderAndBoundsTheAbort)
     ASSERT_TRUE(test::pumpUntil([&] { return teardown->done; }));
     EXPECT_FALSE(teardown->error);
     EXPECT_EQ(steps, (QStringList{QStringLiteral("abort p1"), QStringLiteral("discardParked p1"),
-                                  QStringLiteral("stopEditorLock"), QStringLiteral("stopPresence"),
-                                  QStringLiteral("resetCursorWorkspace"), QStringLiteral("resetEditorState"),
-                                  QStringLiteral("clearSkills"), QStringLiteral("stopPreviews"),
-                                  QStringLiteral("detachForeground"), QStringLiteral("discardParked p1"),
+                                  QStringLiteral("stopEditorLock"), QStringLiteral("resetCursorWorkspace"),
+                                  QStringLiteral("resetEditorState"), QStringLiteral("detachForeground"),
+                                  QStringLiteral("discardParked p1"),
                                   QStringLiteral("clearProject")}));
     // The given-up abort still ends before the test does.
     clock.advance(60000);

@@ -10,6 +10,7 @@
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/port_fakes.h"
 #include "tests/fixtures/scoped_env.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
@@ -20,13 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace orvane::test {
-
-// One progress report of the task dialog.
-struct DashboardProgressReport {
-    double fraction;
-    QString detail;
-    QString title;
-};
 
 // The dashboard controller over a real in-memory store, a key-value store
 // and a managed projects folder in temp folders, with the hooks of the areas
@@ -45,22 +39,6 @@ protected:
                                                 co_return QVariantMap{{QStringLiteral("ok"), true}};
                                             });
         managedRoot = runTask(ProjectExportHelper::managedProjectsRoot());
-
-        hooks.runTaskProgress = [this](std::function<QCoro::Task<void>()> task, QString title,
-                                       std::function<QString()> successText,
-                                       QString failureText) -> QCoro::Task<void> {
-            taskTitles.append(title);
-            try {
-                co_await task();
-            } catch (...) {
-                closingTexts.append(failureText);
-                throw;
-            }
-            closingTexts.append(successText());
-        };
-        hooks.updateTaskProgress = [this](QString detail, double fraction, QString title) {
-            progress.append({fraction, detail, title});
-        };
     }
     ~DashboardControllerFixture() override
     {
@@ -148,9 +126,11 @@ protected:
     bool accountMayDelete = true;
     QString openProjectId;
     DashboardControllerHooks hooks;
-    QStringList taskTitles;
-    QStringList closingTexts;
-    QList<DashboardProgressReport> progress;
+    ScopedPort<TaskProgress, FakeTaskProgress> taskProgress;
+    ScopedPort<ProjectEditorSession, FakeProjectEditorSession> editorSession;
+    QStringList &taskTitles = taskProgress->titles;
+    QStringList &closingTexts = taskProgress->closingTexts;
+    QList<FakeTaskProgress::Report> &progress = taskProgress->reports;
     QStringList steps;
     QStringList events;
     QStringList deletedIds;

@@ -1,11 +1,11 @@
 #include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_machine.h"
-#include "app/project/project_hooks.h"
 #include "app/project/project_machine_choice_helper.h"
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_workspace_gateway.h"
+#include "tests/fixtures/port_fakes.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -42,7 +42,6 @@ protected:
     ~MachineChoiceTest() override
     {
         ProjectMachineChoiceHelper::questions() = previous;
-        ProjectHooks::installed() = ProjectHooks();
     }
 
     void machineRuns(const char *json)
@@ -100,8 +99,9 @@ TEST_F(MachineChoiceTest, APricedPlanIsConfirmedAndTheRunningPlanSavedWithoutAsk
 TEST_F(MachineChoiceTest, ABusyMachineAsksBeforeItIsStopped)
 {
     bool stopped = false;
-    ProjectHooks::installed().hasPendingChatTurnWorkForProject = [](const QString &id) { return id == "p1"; };
-    ProjectHooks::installed().stopTurnsForMachineChange = [&stopped](QString) -> QCoro::Task<void> {
+    test::ScopedPort<ProjectAssistant, test::FakeProjectAssistant> assistant;
+    assistant->pendingTurnWork = [](const QString &id) { return id == "p1"; };
+    assistant->onStopTurns = [&stopped](QString) -> QCoro::Task<void> {
         stopped = true;
         co_return;
     };

@@ -1,5 +1,5 @@
 #include "app/project/project_legacy_layout_cleanup_helper.h"
-#include "app/project/project_source_placeholder_helper.h"
+#include "app/ai/composer/project_source_placeholder_helper.h"
 
 #include "tests/fixtures/scoped_env.h"
 

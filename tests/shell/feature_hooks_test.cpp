@@ -2,10 +2,18 @@
 #include "app/account/controller_account.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/app_container.h"
+#include "app/platform/project_files.h"
 #include "app/project/controller_project.h"
+#include "app/project/dashboard/dashboard_hooks.h"
+#include "app/project/project_editor_session.h"
+#include "app/project/version/cloud_sync_view_hooks.h"
 #include "app/roadmap/controller_roadmap.h"
 #include "app/shell/feature_hooks.h"
+#include "app/shell/not_there_yet.h"
+#include "app/ui/task_progress.h"
 #include "app/workspace/cursor_agent_service.h"
+#include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/port_fakes.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -38,6 +46,7 @@ TEST(FeatureHooksTest, TurnServiceReadsTheOpenProjectAndTheAssistant)
     EXPECT_TRUE(host.isTurnCancelledForCloudStart());
     assistant.noteSelectedTurnAborted(false);
     appContainer().resetForTest();
+    test::registerDefaultPorts();
 }
 
 // The account's session starts and ends the feedback board's unread watch
@@ -61,4 +70,71 @@ TEST(FeatureHooksTest, TheAccountStartsAndStopsTheFeedbackWatch)
     orvane::test::runTask(hooks.cancelUserStreams());
     EXPECT_FALSE(roadmap.feedbackUnreadUid().has_value());
     appContainer().resetForTest();
+    test::registerDefaultPorts();
+}
+
+namespace {
+
+// The empty ports and slots, readable in a failure.
+std::string emptyWiring()
+{
+    return FeatureHooks::emptySlots().join(QStringLiteral(", ")).toStdString();
+}
+
+} // namespace
+
+// The program's own assembly leaves no port and no slot empty, and taking a
+// single registration out is caught by name.
+TEST(FeatureHooksTest, TheAssemblyFillsEveryPortAndSlotAndNamesTheOneLeftOut)
+{
+    // Only what the start-up registers counts, not the test process's fakes.
+    FeatureHooks::clearPortsForTest();
+    EXPECT_EQ(FeatureHooks::emptySlots().mid(0, 5).join(QStringLiteral(", ")).toStdString(),
+              "TaskProgress, ProjectFiles, ProjectAssistant, ProjectEditorSession, ProjectDebugSession");
+    FeatureHooks::install();
+    EXPECT_EQ(emptyWiring(), "");
+    // Every port the container holds is one the check looks at.
+    const QStringList checked = FeatureHooks::checkedSlots();
+    for (const QString &name : appContainer().registeredPortNames())
+        EXPECT_TRUE(checked.contains(name)) << name.toStdString();
+
+    struct Case {
+        const char *slot;
+        std::function<void()> takeOut;
+    };
+    const Case cases[] = {
+        {"TaskProgress", [] { appContainer().unregisterPort<TaskProgress>(); }},
+        {"ProjectFiles", [] { appContainer().unregisterPort<ProjectFiles>(); }},
+        {"ProjectEditorSession", [] { appContainer().unregisterPort<ProjectEditorSession>(); }},
+        {"AccountHooks.resolveLinkedFirebaseProject",
+         [] { AccountHooks::installed().resolveLinkedFirebaseProject = {}; }},
+        {"DashboardHooks.createMachinePresenceDot", [] { DashboardHooks::installed().createMachinePresenceDot = {}; }},
+        {"CloudSyncViewHooks.usedGitBytes", [] { CloudSyncViewHooks::installed().usedGitBytes = {}; }},
+        {"CursorAgentHost.selectedProject", [] { CursorAgentService::instance().host().selectedProject = {}; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.slot);
+        FeatureHooks::clearPortsForTest();
+        FeatureHooks::install();
+        c.takeOut();
+        EXPECT_EQ(emptyWiring(), c.slot);
+    }
+    FeatureHooks::install();
+    test::registerDefaultPorts();
+}
+
+// A slot whose feature is not there yet answers empty and says so once.
+TEST(FeatureHooksTest, AStandInSaysOnceThatItsFeatureIsNotThereYet)
+{
+    test::LogCapture logs;
+    std::function<int(const QString &)> count;
+    fillWithStandIn(count, QStringLiteral("FeatureHooksTest.count"));
+    std::function<QCoro::Task<std::optional<QString>>(QString)> find;
+    fillWithStandIn(find, QStringLiteral("FeatureHooksTest.find"));
+    EXPECT_EQ(count(QStringLiteral("p1")), 0);
+    EXPECT_EQ(count(QStringLiteral("p2")), 0);
+    EXPECT_FALSE(test::runTask(find(QStringLiteral("a"))).has_value());
+    EXPECT_FALSE(test::runTask(find(QStringLiteral("b"))).has_value());
+    EXPECT_EQ(logs.count(QStringLiteral("FeatureHooksTest.count is not there yet")), 1);
+    EXPECT_EQ(logs.count(QStringLiteral("FeatureHooksTest.find is not there yet")), 1);
 }

@@ -2,7 +2,7 @@
 
 #include "app/ai/activity/ai_cursor_mode_contract.h"
 #include "app/ai/activity/ai_cursor_verify_orchestrator.h"
-#include "app/ai/model/ai_token_estimator.h"
+#include "app/ai/markup/conversation_context_helper.h"
 #include "app/core/clock.h"
 #include "app/firebase/integration_mcp_attach_helper.h"
 #include "app/platform/cloud_workspace_helper.h"
@@ -46,7 +46,9 @@ qint64 countContextTokens(const QString &text)
     const auto &counter = contextEstimatorState().counter;
     if (counter)
         return counter(text);
-    return AiTokenEstimator::instance().estimate(text, QString());
+    // The calibrated estimator of the model the chat is bound to, like the
+    // context window counts.
+    return ConversationContextHelper::instance().estimateTokens(text);
 }
 
 const AiCursorContextEstimator::TokenCounter &contextTokenCounter()
@@ -145,7 +147,7 @@ qint64 AiCursorContextEstimator::estimateFixedOverheadTokens(const QStringList &
     return estimate(0, toolNames, 0, includeSubagentDefs, skillTokens, projectRoot, 0).totalTokens();
 }
 
-void AiCursorContextEstimator::setTokenCounter(TokenCounter counter)
+void AiCursorContextEstimator::setTokenCounterForTest(TokenCounter counter)
 {
     contextEstimatorState().counter = std::move(counter);
     resetCaches();

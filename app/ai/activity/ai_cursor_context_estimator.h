@@ -29,11 +29,10 @@ public:
     static qint64 estimateFixedOverheadTokens(const QStringList &toolNames, qint64 skillTokens,
                                               const QString &projectRoot, bool includeSubagentDefs = false);
 
-    // Texts are counted for the model the conversation is bound to; the
-    // assistant installs its counter at start-up. MCP servers come from the
-    // integrations unless an estimator is installed. Installing either
-    // clears the caches.
-    static void setTokenCounter(TokenCounter counter);
+    // Texts are counted for the model the conversation is bound to; a test
+    // may count otherwise. MCP servers come from the integrations unless an
+    // estimator is installed. Installing either clears the caches.
+    static void setTokenCounterForTest(TokenCounter counter);
     static void setMcpEstimator(McpEstimator estimator);
     static void resetCaches();
 

@@ -28,6 +28,8 @@ AiStreamHandler::AgentStopRules &agentStopRules()
 
 void AiStreamHandler::installAgentStopRules(AgentStopRules rules) { agentStopRules() = std::move(rules); }
 
+const AiStreamHandler::AgentStopRules &AiStreamHandler::installedAgentStopRules() { return agentStopRules(); }
+
 std::optional<QString> AiStreamHandler::applyEvent(const CursorStreamEvent &event, AiActiveTurnSession &turn) const
 {
     const bool repeat = event.seq && *event.seq > 0 && *event.seq <= turn.lastAppliedEventSeq;

@@ -25,6 +25,7 @@ public:
         std::function<QString(const QString &failure)> userMessageFor;
     };
     static void installAgentStopRules(AgentStopRules rules);
+    static const AgentStopRules &installedAgentStopRules();
 
     // The failure text of a failed run, else none. Never throws on a
     // malformed event: absent fields count as empty.

@@ -13,6 +13,8 @@ AiTurnRuleHooks &installedTurnRuleHooks()
 
 void AiTurnRuleHooks::install(AiTurnRuleHooks hooks) { installedTurnRuleHooks() = std::move(hooks); }
 
+const AiTurnRuleHooks &AiTurnRuleHooks::current() { return installedTurnRuleHooks(); }
+
 bool AiTurnRuleHooks::callIsBareConfirmation(const QString &text)
 {
     const auto &check = installedTurnRuleHooks().isBareConfirmation;

@@ -17,6 +17,7 @@ struct AiTurnRuleHooks {
         looksLikeAcceptingSuggestion;
 
     static void install(AiTurnRuleHooks hooks);
+    static const AiTurnRuleHooks &current();
     static bool callIsBareConfirmation(const QString &text);
     static bool callLooksLikeAcceptingSuggestion(const std::optional<QString> &latestAssistantText,
                                                  const QString &reply);

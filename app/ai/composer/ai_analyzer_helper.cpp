@@ -1,6 +1,6 @@
 #include "app/ai/composer/ai_analyzer_helper.h"
 
-#include "app/ai/composer/ai_composer_project_hooks.h"
+#include "app/ai/composer/project_source_placeholder_helper.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/platform/cloud_workspace_helper.h"
@@ -58,7 +58,7 @@ QCoro::Task<AiAnalyzerHelper::CheckRun> AiAnalyzerHelper::analyzeProjectChecked(
     } else {
         run = co_await runDartAnalyzeChecked(projectRoot);
     }
-    const QList<AnalyzerDiagnosticModel> placeholders = AiComposerProjectHooks::callScanPlaceholders(projectRoot);
+    const QList<AnalyzerDiagnosticModel> placeholders = ProjectSourcePlaceholderHelper::scan(projectRoot);
     run.diagnostics.append(placeholders);
     if (run.ran)
         _cache = CacheEntry{projectRoot, run.diagnostics, Clock::instance().nowMs()};

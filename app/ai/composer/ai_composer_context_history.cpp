@@ -1,11 +1,12 @@
 #include "app/ai/composer/ai_composer_context_history.h"
-#include "app/ai/composer/ai_composer_project_hooks.h"
 
 #include "app/ai/composer/ai_composer_store_values.h"
+#include "app/core/app_container.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/platform/key_value_box.h"
+#include "app/platform/project_files.h"
 #include "app/platform/project_disk_sync_helper.h"
 
 namespace orvane {
@@ -14,7 +15,7 @@ namespace {
 // The project-relative form of a picked path, as the catalogue lists it.
 QString historyPathFor(const QString &path, const std::optional<QString> &projectRoot)
 {
-    if (const std::optional<QString> relative = AiComposerProjectHooks::callResolveProjectRelativePath(path, projectRoot))
+    if (const std::optional<QString> relative = appContainer().port<ProjectFiles>().resolveProjectRelativePath(path, projectRoot, {}))
         return *relative;
     return ProjectDiskSyncHelper::normalizePath(path);
 }

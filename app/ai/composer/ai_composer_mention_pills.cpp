@@ -27,6 +27,8 @@ void AiComposerMentionPills::setViewerOpener(ViewerOpener opener)
     installedViewerOpener() = std::move(opener);
 }
 
+bool AiComposerMentionPills::hasViewerOpener() { return bool(installedViewerOpener()); }
+
 StyledTextSpans AiComposerMentionPills::buildSpans(const std::optional<AiComposerAttachmentLookup> &lookup,
                                                    const SpanStyle &style, QWidget *context, const QString &text,
                                                    const std::optional<AiComposerTextRange> &excludeRange)

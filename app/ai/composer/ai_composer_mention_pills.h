@@ -27,6 +27,7 @@ public:
     // Opens the attachment viewer; the composer bar installs it at start-up.
     using ViewerOpener = std::function<void(QWidget *context, const ChatAttachmentPreviewSource &source)>;
     static void setViewerOpener(ViewerOpener opener);
+    static bool hasViewerOpener();
 
     static constexpr double defaultLineHeight = 1.45;
     static constexpr int pillWeight = 600;

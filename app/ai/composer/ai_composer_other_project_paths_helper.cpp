@@ -1,22 +1,10 @@
 #include "app/ai/composer/ai_composer_other_project_paths_helper.h"
 
+#include "app/core/app_container.h"
 #include "app/platform/cloud_workspace_helper.h"
+#include "app/platform/project_files.h"
 
 namespace orvane {
-namespace {
-
-AiComposerOtherProjectPathsHelper::CloudCache &installedOtherPathsCache()
-{
-    static AiComposerOtherProjectPathsHelper::CloudCache cache;
-    return cache;
-}
-
-} // namespace
-
-void AiComposerOtherProjectPathsHelper::setCloudCache(CloudCache cache)
-{
-    installedOtherPathsCache() = std::move(cache);
-}
 
 QCoro::Task<QMap<QString, QString>> AiComposerOtherProjectPathsHelper::resolveRoots(
     std::optional<QString> projectId, QString userId, QList<AiComposerSlashProject> projects)
@@ -36,14 +24,14 @@ QCoro::Task<QMap<QString, QStringList>> AiComposerOtherProjectPathsHelper::listP
     QMap<QString, QString> roots)
 {
     QMap<QString, QStringList> paths;
-    const CloudCache &cache = installedOtherPathsCache();
-    const std::optional<QString> mirrored = cache.projectId ? cache.projectId() : std::nullopt;
+    ProjectFiles &files = appContainer().port<ProjectFiles>();
+    const std::optional<QString> mirrored = files.cloudProjectId();
     for (auto it = roots.cbegin(); it != roots.cend(); ++it) {
         const QString root = CloudWorkspaceHelper::posixPath(it.value());
         const bool cloud = root.startsWith(QLatin1String("cloud://")) || root.startsWith(QLatin1String("cloud:/"));
         QStringList listed;
-        if (cloud && mirrored && *mirrored == it.key() && cache.filePaths)
-            listed = cache.filePaths().mid(0, maxPathsPerProject);
+        if (cloud && mirrored && *mirrored == it.key())
+            listed = files.cloudFilePaths().mid(0, maxPathsPerProject);
         paths.insert(it.key(), listed);
     }
     co_return paths;

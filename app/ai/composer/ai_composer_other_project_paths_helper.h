@@ -20,13 +20,6 @@ class AiComposerOtherProjectPathsHelper {
 public:
     static constexpr int maxPathsPerProject = 200;
 
-    // The cloud workspace file cache, which sits above this folder.
-    struct CloudCache {
-        std::function<QStringList()> filePaths;
-        std::function<std::optional<QString>()> projectId;
-    };
-    static void setCloudCache(CloudCache cache);
-
     // Project id -> "cloud://" + id for every project but the open one; empty
     // without a signed-in user.
     static QCoro::Task<QMap<QString, QString>> resolveRoots(std::optional<QString> projectId, QString userId,

@@ -2,8 +2,9 @@
 
 #include "app/ai/composer/ai_analyzer_helper.h"
 #include "app/ai/composer/ai_composer_context_history.h"
-#include "app/ai/composer/ai_composer_project_hooks.h"
 #include "app/ai/model/ai_composer_mention_formatter.h"
+#include "app/core/app_container.h"
+#include "app/platform/project_files.h"
 #include "app/platform/project_disk_sync_helper.h"
 
 #include <QHash>
@@ -104,7 +105,7 @@ QStringList AiComposerSlashCatalog::_normalizeUniquePaths(const QStringList &pat
         const QString path = raw.trimmed();
         if (path.isEmpty())
             continue;
-        const QString resolved = AiComposerProjectHooks::callResolveProjectRelativePath(path, projectRoot, knownPaths)
+        const QString resolved = appContainer().port<ProjectFiles>().resolveProjectRelativePath(path, projectRoot, knownPaths)
                                      .value_or(ProjectDiskSyncHelper::normalizePath(path));
         if (resolved.isEmpty() || seen.contains(resolved))
             continue;
@@ -121,7 +122,7 @@ std::optional<QString> AiComposerSlashCatalog::_normalizeOptionalPath(const std:
     if (!path || path->trimmed().isEmpty())
         return std::nullopt;
     const QString trimmed = path->trimmed();
-    return AiComposerProjectHooks::callResolveProjectRelativePath(trimmed, projectRoot, knownPaths)
+    return appContainer().port<ProjectFiles>().resolveProjectRelativePath(trimmed, projectRoot, knownPaths)
         .value_or(ProjectDiskSyncHelper::normalizePath(trimmed));
 }
 

@@ -2,10 +2,12 @@
 
 #include "app/ai/composer/orvane_cursor_skill_sync_helper.h"
 #include "app/ai/model/ai_text_pattern.h"
+#include "app/core/app_container.h"
 #include "app/core/errors.h"
 #include "app/core/path_confinement.h"
 #include "app/core/utf8_text_file.h"
 #include "app/platform/cloud_workspace_helper.h"
+#include "app/platform/project_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +21,6 @@
 namespace orvane {
 
 namespace {
-
-AiCustomSkillHelper::CloudWorkspace &customSkillCloud()
-{
-    static AiCustomSkillHelper::CloudWorkspace workspace;
-    return workspace;
-}
 
 const QString &customSkillsFolder()
 {
@@ -141,11 +137,6 @@ AiCustomSkillImportResult customSkillLoaded(const QString &folder, const QString
 
 } // namespace
 
-void AiCustomSkillHelper::setCloudWorkspace(CloudWorkspace workspace)
-{
-    customSkillCloud() = std::move(workspace);
-}
-
 QString AiCustomSkillHelper::toSkillId(const QString &folderName)
 {
     return QStringLiteral("user:") + folderName;
@@ -252,10 +243,8 @@ bool AiCustomSkillHelper::hasEnabledStructureSkill(const QList<AiCustomSkill> &s
 QStringList AiCustomSkillHelper::_virtualSkillFolderNames()
 {
     QStringList names;
-    if (!customSkillCloud().filePaths)
-        return names;
     const QString prefix = customSkillsFolder() + QLatin1Char('/');
-    for (const QString &path : customSkillCloud().filePaths()) {
+    for (const QString &path : appContainer().port<ProjectFiles>().cloudFilePaths()) {
         if (!path.startsWith(prefix))
             continue;
         const QString name = path.mid(prefix.size()).section(QLatin1Char('/'), 0, 0);
@@ -311,8 +300,7 @@ std::optional<AiCustomSkill> AiCustomSkillHelper::load(const QString &folderName
     const QString relative = customSkillsFolder() + QLatin1Char('/') + folderName + QStringLiteral("/SKILL.md");
     std::optional<QString> text;
     if (CloudWorkspaceHelper::isVirtualRoot(root)) {
-        if (customSkillCloud().readFile)
-            text = customSkillCloud().readFile(root, relative);
+        text = appContainer().port<ProjectFiles>().readFileSync(root, relative);
     } else if (const auto dir = customSkillsDir(root)) {
         const QFileInfo folder(*dir + QLatin1Char('/') + folderName);
         const QFileInfo file(folder.filePath() + QStringLiteral("/SKILL.md"));
@@ -480,17 +468,14 @@ QCoro::Task<bool> AiCustomSkillHelper::deleteSkill(QString folderName, QString p
         co_return false;
     const QString relative = customSkillsFolder() + QLatin1Char('/') + folderName;
     if (CloudWorkspaceHelper::isVirtualRoot(root)) {
-        const auto &cloud = customSkillCloud();
+        ProjectFiles &files = appContainer().port<ProjectFiles>();
         bool known = false;
-        if (cloud.filePaths) {
-            for (const QString &path : cloud.filePaths())
-                known = known || path == relative || path.startsWith(relative + QLatin1Char('/'));
-        }
+        for (const QString &path : files.cloudFilePaths())
+            known = known || path == relative || path.startsWith(relative + QLatin1Char('/'));
         if (!known)
             co_return true;
-        if (!cloud.deletePath)
-            co_return false;
-        co_return co_await cloud.deletePath(root, relative);
+        QCoro::Task<bool> deleting = files.deletePath(root, relative);
+        co_return co_await std::move(deleting);
     }
     const QFileInfo rootInfo(root);
     if (!rootInfo.isDir())

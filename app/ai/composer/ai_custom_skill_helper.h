@@ -34,15 +34,6 @@ struct AiParsedSkillMarkdown {
 // a "SKILL.md". Finds, reads, classifies, imports and deletes them.
 class AiCustomSkillHelper {
 public:
-    // The project's cloud workspace, filled by the project area at start-up;
-    // unset, a cloud root has no custom skills.
-    struct CloudWorkspace {
-        std::function<QStringList()> filePaths;
-        std::function<std::optional<QString>(const QString &root, const QString &path)> readFile;
-        std::function<QCoro::Task<bool>(QString root, QString path)> deletePath;
-    };
-    static void setCloudWorkspace(CloudWorkspace workspace);
-
     static QString toSkillId(const QString &folderName);
     static QString storageKeyForProject(const QString &projectId);
 

@@ -1,6 +1,7 @@
 #include "app/ai/composer/ai_live_sign_in_boot_helper.h"
 
-#include "app/ai/composer/ai_composer_project_hooks.h"
+#include "app/core/app_container.h"
+#include "app/platform/project_files.h"
 #include "app/firebase/firebase_local_setup_status_helper.h"
 #include "app/platform/project_type.h"
 
@@ -99,14 +100,14 @@ std::optional<QString> AiLiveSignInBootHelper::readInitAppHelperSync(const QStri
 {
     if (projectRoot.trimmed().isEmpty())
         return std::nullopt;
-    return AiComposerProjectHooks::callReadFileSync(projectRoot, kInitAppHelperPath);
+    return appContainer().port<ProjectFiles>().readFileSync(projectRoot, kInitAppHelperPath);
 }
 
 std::optional<QString> AiLiveSignInBootHelper::readSignInViewSync(const QString &projectRoot)
 {
     if (projectRoot.trimmed().isEmpty())
         return std::nullopt;
-    return AiComposerProjectHooks::callReadFileSync(projectRoot, kSignInViewPath);
+    return appContainer().port<ProjectFiles>().readFileSync(projectRoot, kSignInViewPath);
 }
 
 bool AiLiveSignInBootHelper::loginAlreadyConfigured(const QString &projectRoot)
@@ -144,19 +145,24 @@ QCoro::Task<bool> AiLiveSignInBootHelper::applyIfNeeded(QString projectRoot, QSt
     if (projectRoot.trimmed().isEmpty() || !signInBootIsFlutterType(projectTypeId)
         || userAskedToCreateSignIn(userPrompt))
         co_return false;
-    const std::optional<QString> init = co_await AiComposerProjectHooks::callReadFile(projectRoot, kInitAppHelperPath);
+    QCoro::Task<std::optional<QString>> readingInit =
+        appContainer().port<ProjectFiles>().readFile(projectRoot, kInitAppHelperPath);
+    const std::optional<QString> init = co_await std::move(readingInit);
     if (!init || init->trimmed().isEmpty() || !liveBootRoutesToSignIn(*init))
         co_return false;
     if (!userAskedToHideSignIn(userPrompt)) {
         // A sign-in screen the user made their own is the product.
-        const std::optional<QString> view = co_await AiComposerProjectHooks::callReadFile(projectRoot, kSignInViewPath);
+        QCoro::Task<std::optional<QString>> readingView =
+            appContainer().port<ProjectFiles>().readFile(projectRoot, kSignInViewPath);
+        const std::optional<QString> view = co_await std::move(readingView);
         if (view && !view->trimmed().isEmpty() && !isStockLeftoverSignInChrome(*view))
             co_return false;
     }
     const QString unhooked = unhookLiveSignInBoot(*init);
     if (unhooked == *init)
         co_return false;
-    co_return co_await AiComposerProjectHooks::callWriteFile(unhooked, projectRoot, kInitAppHelperPath, false);
+    QCoro::Task<bool> writing = appContainer().port<ProjectFiles>().writeFile(unhooked, projectRoot, kInitAppHelperPath, false);
+    co_return co_await std::move(writing);
 }
 
 } // namespace orvane

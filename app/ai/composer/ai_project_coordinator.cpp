@@ -53,6 +53,8 @@ void AiProjectCoordinator::install(Hooks hooks)
     installedCoordinatorHooks() = std::move(hooks);
 }
 
+const AiProjectCoordinator::Hooks &AiProjectCoordinator::installedHooks() { return installedCoordinatorHooks(); }
+
 AiProjectCoordinator::AiProjectCoordinator(AiSaveCoordinator::Check turnWorkPending)
 {
     const Hooks &hooks = installedCoordinatorHooks();

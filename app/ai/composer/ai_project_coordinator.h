@@ -45,6 +45,7 @@ public:
         AiSaveCoordinator::ShareAfterTurn shareAfterAiTurn;
     };
     static void install(Hooks hooks);
+    static const Hooks &installedHooks();
 
     explicit AiProjectCoordinator(AiSaveCoordinator::Check turnWorkPending);
 

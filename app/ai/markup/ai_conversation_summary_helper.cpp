@@ -26,6 +26,8 @@ void AiConversationSummaryHelper::setMetaGenerate(MetaGenerate generate)
     instance().m_generate = std::move(generate);
 }
 
+bool AiConversationSummaryHelper::hasMetaGenerate() { return bool(instance().m_generate); }
+
 AiConversationSummaryHelper::AiConversationSummaryHelper(HistorySanitizer sanitizer, MetaGenerate generate)
     : m_sanitizer(std::move(sanitizer)), m_generate(std::move(generate))
 {

@@ -65,6 +65,7 @@ public:
     static AiConversationSummaryHelper &instance();
     // The process-wide helper's model call (empty: no model fold).
     static void setMetaGenerate(MetaGenerate generate);
+    static bool hasMetaGenerate();
 
     AiConversationSummaryHelper(HistorySanitizer sanitizer, MetaGenerate generate);
 

@@ -1,7 +1,7 @@
 #include "app/ai/markup/ai_cursor_edit_paths_helper.h"
 
 #include "app/ai/markup/ai_cursor_tool_payload_helper.h"
-#include "app/ai/markup/ai_file_diff_workspace_hooks.h"
+#include "app/ai/markup/ai_file_diff_project_files.h"
 
 #include <QStringList>
 
@@ -72,7 +72,7 @@ QStringList AiCursorEditPathsHelper::pathsFromToolCall(const std::optional<Json>
         const QString offered = jsonValueText(value).trimmed();
         if (offered.isEmpty())
             return;
-        QString path = AiFileDiffWorkspaceHooks::callResolveProjectRelativePath(offered, std::nullopt).value_or(offered);
+        QString path = AiFileDiffProjectFiles::resolveProjectRelativePath(offered, std::nullopt).value_or(offered);
         path.replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (path.startsWith(QLatin1Char('/')))
             path.remove(0, 1);

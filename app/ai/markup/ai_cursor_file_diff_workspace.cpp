@@ -4,7 +4,7 @@
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
 
 #include "app/ai/markup/ai_chat_history_slim_helper.h"
-#include "app/ai/markup/ai_file_diff_workspace_hooks.h"
+#include "app/ai/markup/ai_file_diff_project_files.h"
 #include "app/ai/model/diff_baseline_helper.h"
 #include "app/ai/model/text_diff_helper.h"
 #include "app/ai/model/unified_diff_apply_helper.h"
@@ -25,7 +25,7 @@ bool enrichHasText(const std::optional<QString> &text)
 
 std::optional<QString> enrichRead(const QString &root, const QString &relative)
 {
-    const auto text = AiFileDiffWorkspaceHooks::callReadFileSync(root, relative);
+    const auto text = AiFileDiffProjectFiles::readFileSync(root, relative);
     return text && !AiChatHistorySlimHelper::isOmittedPlaceholder(text) ? text : std::nullopt;
 }
 
@@ -168,8 +168,8 @@ AiFileDiffActivity AiCursorFileDiffHelper::enrichFromWorkspace(const AiFileDiffA
 
     std::optional<QString> fileText = enrichRead(root, relative);
     if (!fileText) {
-        const auto resolved = AiFileDiffWorkspaceHooks::callResolveProjectRelativePath(relative, root);
-        if (resolved && *resolved != relative && AiFileDiffWorkspaceHooks::callProjectRelativeFileExists(root, *resolved)) {
+        const auto resolved = AiFileDiffProjectFiles::resolveProjectRelativePath(relative, root);
+        if (resolved && *resolved != relative && AiFileDiffProjectFiles::fileExists(root, *resolved)) {
             fileText = enrichRead(root, *resolved);
             relative = *resolved;
         }
@@ -286,7 +286,7 @@ AiFileDiffActivity liveFileDiffFromDisk(const LiveFileDiffIsolateRequest &reques
     // waits for the agent's own tool call to bring its text.
     if (root.isEmpty() || CloudWorkspaceHelper::isVirtualRoot(root))
         return card;
-    const auto text = AiFileDiffWorkspaceHooks::callReadFileSync(root, request.targetPath);
+    const auto text = AiFileDiffProjectFiles::readFileSync(root, request.targetPath);
     if (!text || AiChatHistorySlimHelper::isOmittedPlaceholder(text))
         return card;
     card.newContent = text;

@@ -45,6 +45,7 @@ public:
     // The gateway read; the shell installs it at start-up. Without it every
     // fetch finds nothing.
     void setHeadReader(HeadReader reader);
+    bool hasHeadReader() const { return bool(m_reader); }
 
     // The cached text when an unexpired entry exists (which may be absent);
     // otherwise a prefetch starts and the answer is none.

@@ -17,19 +17,11 @@ namespace orvane {
 class ChangeNotifier;
 
 // What the dashboard screen needs of areas above the project folder (the
-// IDE's settings dialog, collaboration, the assistant, support, feedback,
-// billing, the icon lookup of export); app/shell/feature_hooks.cpp fills
-// these at start-up. An empty hook does nothing, answers none, false or 0.
+// IDE's settings dialog, the assistant, support, feedback, billing) and of
+// the machine views and the icon lookup; app/shell/feature_hooks.cpp fills
+// every slot at start-up, a stand-in that says so once where the feature is
+// not there yet, and the wiring test checks that none is left empty.
 struct DashboardHooks {
-    // ---- Collaboration ----------------------------------------------------
-    // The invitations inbox dialog.
-    std::function<QCoro::Task<void>(QWidget *context)> openInvitationsInbox;
-    // Starts the live watch behind the invitations badge.
-    std::function<void()> watchPendingInvitationBadge;
-    std::function<bool()> hasPendingInvitation;
-    // Stops the badge watch, the membership watch and the pending list.
-    std::function<void()> cancelCollaborationStreams;
-
     // ---- IDE ----------------------------------------------------------------
     // The settings dialog; with a project and openTeamAccess it opens on the
     // project's team and access section.

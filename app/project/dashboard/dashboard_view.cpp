@@ -9,6 +9,7 @@
 #include "app/platform/controller_navigator.h"
 #include "app/platform/orvane_desktop_chrome.h"
 #include "app/project/controller_dashboard.h"
+#include "app/project/controller_project_collaboration.h"
 #include "app/project/dashboard/dashboard_create_project_card_widget.h"
 #include "app/project/dashboard/dashboard_feedback_fab_widget.h"
 #include "app/project/dashboard/dashboard_flow_layout.h"
@@ -22,6 +23,7 @@
 #include "app/project/dashboard/project_card_widget.h"
 #include "app/project/project_last_opened_helper.h"
 #include "app/project/project_open_access.h"
+#include "app/project/team/project_invitations_dialog.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
@@ -139,6 +141,14 @@ DashboardView::Deps DashboardView::appDeps()
         spawn(appContainer().read<ControllerNavigator>().openSupportView(context),
               QStringLiteral("DashboardView.openSupport"));
     };
+    deps.openInvitationsInbox = &showProjectInvitationsDialog;
+    deps.watchPendingInvitationBadge = [] {
+        appContainer().read<ControllerProjectCollaboration>().watchPendingInvitationBadge();
+    };
+    deps.hasPendingInvitation = [] {
+        return appContainer().read<ControllerProjectCollaboration>().hasPendingInvitations();
+    };
+    deps.cancelCollaborationStreams = [] { appContainer().read<ControllerProjectCollaboration>().cancelStreams(); };
     return deps;
 }
 
@@ -231,7 +241,7 @@ DashboardView::~DashboardView()
     // Once the current handler has finished: the dashboard's search timers
     // and the collaboration watches go with the screen.
     QPointer<ControllerDashboard> dashboard(m_deps.dashboard);
-    const auto cancelCollaboration = DashboardHooks::installed().cancelCollaborationStreams;
+    const auto cancelCollaboration = m_deps.cancelCollaborationStreams;
     QMetaObject::invokeMethod(
         m_deps.dashboard,
         [dashboard, cancelCollaboration] {
@@ -288,8 +298,8 @@ QWidget *DashboardView::_buildTopBar()
     tools->addSpacing(8);
     DashboardHeaderActions actions;
     actions.onNotifications = [this] {
-        if (const auto &inbox = DashboardHooks::installed().openInvitationsInbox)
-            spawn(inbox(this), QStringLiteral("DashboardView.notifications"));
+        if (m_deps.openInvitationsInbox)
+            spawn(m_deps.openInvitationsInbox(this), QStringLiteral("DashboardView.notifications"));
     };
     actions.onUsers = [this] {
         if (m_deps.goToUserAdmin)
@@ -398,8 +408,8 @@ void DashboardView::_bootstrapDashboard()
         return;
     m_isBootstrapped = true;
     spawn(m_deps.dashboard->loadProjects(), QStringLiteral("DashboardView.loadProjects"));
-    if (const auto &watch = DashboardHooks::installed().watchPendingInvitationBadge)
-        watch();
+    if (m_deps.watchPendingInvitationBadge)
+        m_deps.watchPendingInvitationBadge();
     refreshLive();
 }
 
@@ -601,7 +611,7 @@ void DashboardView::refreshLive()
     const DashboardHooks &hooks = DashboardHooks::installed();
     const std::optional<UserModel> &user = appContainer().read<ControllerAccount>().user();
     const UserRole role = user ? user->userRole : UserRole::member;
-    m_headerActions->setState(role, hooks.hasPendingInvitation && hooks.hasPendingInvitation(),
+    m_headerActions->setState(role, m_deps.hasPendingInvitation && m_deps.hasPendingInvitation(),
                               hooks.supportHasUnread && hooks.supportHasUnread());
     m_feedbackFab->setHasUnread(hooks.feedbackHasUnread && hooks.feedbackHasUnread());
     if (hooks.busyAgentCountForProject) {

@@ -67,6 +67,12 @@ public:
         std::function<void(QWidget *context)> goToSales;
         std::function<void(QWidget *context)> openSupport;
         std::function<void(QWidget *context)> goToFeedback;
+        // Collaboration: the invitations inbox, the live watch behind its
+        // badge, the badge's state, and the end of every collaboration watch.
+        std::function<QCoro::Task<void>(QWidget *context)> openInvitationsInbox;
+        std::function<void()> watchPendingInvitationBadge;
+        std::function<bool()> hasPendingInvitation;
+        std::function<void()> cancelCollaborationStreams;
     };
     static Deps appDeps();
 

@@ -8,7 +8,7 @@
 #include "app/platform/project_type.h"
 #include "app/project/controller_project.h"
 #include "app/project/project_export_helper.h"
-#include "app/project/project_hooks.h"
+#include "app/project/project_editor_session.h"
 #include "app/project/project_workspace_helper.h"
 #include "app/toolchain/dart_package_name_helper.h"
 #include "app/toolchain/flutter_project_scaffold_helper.h"
@@ -24,15 +24,11 @@ ProjectExportActionHost ProjectExportActionHost::fromContainer()
     ProjectExportActionHost host;
     host.canDeleteProject = [] { return appContainer().read<ControllerAccount>().canDeleteProject(); };
     host.openProject = [] { return appContainer().read<ControllerProject>().project(); };
-    host.flushPendingDiskSaves = []() -> QCoro::Task<void> {
-        const ProjectHooks &hooks = ProjectHooks::installed();
-        if (hooks.flushPendingDiskSaves)
-            co_await hooks.flushPendingDiskSaves();
-    };
+    host.flushPendingDiskSaves = [] { return appContainer().port<ProjectEditorSession>().flushPendingDiskSaves(); };
     host.filesForExport = [](const QList<FileModel> &files, const QString &projectId, const QString &typeId) {
-        const ProjectHooks &hooks = ProjectHooks::installed();
-        const std::optional<QString> root = hooks.projectRoot ? hooks.projectRoot() : std::nullopt;
-        const qint64 revision = hooks.diskRevision ? hooks.diskRevision() : 0;
+        ProjectEditorSession &editor = appContainer().port<ProjectEditorSession>();
+        const std::optional<QString> root = editor.projectRoot();
+        const qint64 revision = editor.diskRevision();
         // The pending saves were flushed first, so the disk holds the editor's text.
         return ProjectWorkspaceHelper::filesForExport(files, revision, {}, root, projectId, typeId);
     };

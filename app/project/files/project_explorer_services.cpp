@@ -6,7 +6,7 @@
 #include "app/project/files/project_new_file_dialog.h"
 #include "app/ui/orvane_dialogs.h"
 #include "app/ui/orvane_scaffold_messenger.h"
-#include "app/project/project_hooks.h"
+#include "app/project/project_editor_session.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -63,14 +63,9 @@ ProjectExplorerServices &ProjectExplorerServices::installed()
     static ProjectExplorerServices services = [] {
         ProjectExplorerServices s = withViews();
         // What the project area already reaches of the IDE session.
-        s.projectRoot = []() -> std::optional<QString> {
-            const ProjectHooks &hooks = ProjectHooks::installed();
-            return hooks.projectRoot ? hooks.projectRoot() : std::nullopt;
-        };
+        s.projectRoot = [] { return appContainer().port<ProjectEditorSession>().projectRoot(); };
         s.notifyProjectTreeChanged = [](const std::optional<QStringList> &paths) {
-            const ProjectHooks &hooks = ProjectHooks::installed();
-            if (hooks.notifyProjectTreeChanged)
-                hooks.notifyProjectTreeChanged(paths);
+            appContainer().port<ProjectEditorSession>().notifyProjectTreeChanged(paths);
         };
         s.noteLocalEdits = [] { appContainer().read<ControllerProjectGit>().noteLocalEdits(); };
         return s;

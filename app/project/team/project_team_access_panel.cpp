@@ -1,5 +1,6 @@
 #include "app/project/team/project_team_access_panel.h"
 
+#include "app/core/app_container.h"
 #include "app/core/spawn.h"
 #include "app/project/project_member_sync_helper.h"
 #include "app/project/project_view_hooks.h"
@@ -18,6 +19,7 @@
 #include "app/ui/orvane_shimmer.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/orvane_text_field.h"
+#include "app/ui/task_progress.h"
 #include "app/ui/theme_helper.h"
 #include "app/ui/theme_values.h"
 
@@ -524,7 +526,7 @@ QCoro::Task<void> ProjectTeamAccessPanel::runInvite(Self self, QString email, st
                                                     ProjectModel project, ProjectRole role)
 {
     ProjectTeamOps ops = self->m_ops;
-    ProjectViewHooks::LongTask task = [ops, email, account, project, role]() -> QCoro::Task<void> {
+    TaskProgress::Task task = [ops, email, account, project, role]() -> QCoro::Task<void> {
         QCoro::Task<std::optional<QString>> inviting = ops.inviteMember(email, account, project, role);
         const std::optional<QString> refusal = co_await std::move(inviting);
         if (refusal)
@@ -532,8 +534,9 @@ QCoro::Task<void> ProjectTeamAccessPanel::runInvite(Self self, QString email, st
     };
     bool sent = true;
     try {
-        QCoro::Task<void> running = ProjectViewHooks::runLong(task, QStringLiteral("Sending invitation…"),
-                                                              QStringLiteral("Invitation sent"), &teamInviteFailureTitle);
+        QCoro::Task<void> running = appContainer().port<TaskProgress>().run(
+            task, QStringLiteral("Sending invitation…"), [] { return QStringLiteral("Invitation sent"); },
+            &teamInviteFailureTitle);
         co_await std::move(running);
     } catch (...) {
         sent = false;

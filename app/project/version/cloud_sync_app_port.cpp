@@ -5,7 +5,8 @@
 #include "app/core/app_container.h"
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_git.h"
-#include "app/project/project_hooks.h"
+#include "app/project/project_assistant.h"
+#include "app/project/project_editor_session.h"
 #include "app/project/project_workspace_helper.h"
 
 #include <algorithm>
@@ -117,13 +118,11 @@ public:
     std::optional<ProjectModel> selectedProject() const override { return projectController().project(); }
     std::optional<QString> projectRoot() const override
     {
-        const auto &hook = ProjectHooks::installed().projectRoot;
-        return hook ? hook() : std::nullopt;
+        return appContainer().port<ProjectEditorSession>().projectRoot();
     }
     bool hasVisibleUnsavedEdits() const override
     {
-        const auto &hook = ProjectHooks::installed().hasVisibleUnsavedEdits;
-        return hook && hook();
+        return appContainer().port<ProjectEditorSession>().hasVisibleUnsavedEdits();
     }
     QStringList unsavedPaths() const override { return hooks().unsavedPaths ? hooks().unsavedPaths() : QStringList(); }
     qint64 localWriteCounter() const override
@@ -144,8 +143,7 @@ public:
     }
     bool aiTurnWorkPending(const QString &projectId) const override
     {
-        const auto &hook = ProjectHooks::installed().hasPendingChatTurnWorkForProject;
-        return hook && hook(projectId);
+        return appContainer().port<ProjectAssistant>().hasPendingChatTurnWorkForProject(projectId);
     }
     bool firebaseSetupActive(const QString &projectId) const override
     {

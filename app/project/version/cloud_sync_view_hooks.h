@@ -15,8 +15,9 @@ namespace orvane {
 
 // What the version views need of the editor session, the editor surface,
 // Firebase setup, hosting and billing, which sit above the project folder;
-// app/shell/feature_hooks.cpp fills these at start-up. An empty hook answers
-// nothing (no unsaved paths, 0 bytes, no view).
+// app/shell/feature_hooks.cpp fills every slot at start-up, a stand-in that
+// says so once where the feature is not there yet (no unsaved paths, 0
+// bytes, no view), and the wiring test checks that none is left empty.
 struct CloudSyncViewHooks {
     std::function<QStringList()> unsavedPaths;
     std::function<qint64()> localWriteCounter;

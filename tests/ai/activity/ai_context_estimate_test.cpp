@@ -26,7 +26,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_root = m_dir.path();
-        AiCursorContextEstimator::setTokenCounter([](const QString &text) { return qint64(text.size()); });
+        AiCursorContextEstimator::setTokenCounterForTest([](const QString &text) { return qint64(text.size()); });
         AiCursorContextEstimator::setMcpEstimator([this](const QString &) {
             ++m_mcpCalls;
             return m_mcpTokens;
@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        AiCursorContextEstimator::setTokenCounter({});
+        AiCursorContextEstimator::setTokenCounterForTest({});
         AiCursorContextEstimator::setMcpEstimator({});
     }
 
@@ -203,7 +203,7 @@ TEST(ContextBreakdownTest, FittedToBudget)
 // 7,520 + 480 + 22,000 = 30,000.
 TEST(ContextBudgetTest, SkillBudgetAndReserve)
 {
-    AiCursorContextEstimator::setTokenCounter([](const QString &) { return qint64(7520); });
+    AiCursorContextEstimator::setTokenCounterForTest([](const QString &) { return qint64(7520); });
     QStringList tools;
     for (int i = 0; i < 200; ++i)
         tools << QStringLiteral("t%1").arg(i);
@@ -220,7 +220,7 @@ TEST(ContextBudgetTest, SkillBudgetAndReserve)
     EXPECT_FALSE(AiContextBudgetHelper::baselineExceedsBudget(0, tools, ""));
     EXPECT_TRUE(AiContextBudgetHelper::baselineExceedsBudget(30000, tools, ""));
     EXPECT_FALSE(AiContextBudgetHelper::baselineExceedsBudget(30001, tools, ""));
-    AiCursorContextEstimator::setTokenCounter({});
+    AiCursorContextEstimator::setTokenCounterForTest({});
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "app/ai/composer/ai_analyzer_helper.h"
-#include "app/ai/composer/ai_composer_project_hooks.h"
 #include "app/core/errors.h"
 #include "app/toolchain/flutter_process_helper.h"
 #include "app/toolchain/web_project_check_helper.h"
@@ -22,7 +21,6 @@ protected:
     void TearDown() override
     {
         FlutterProcessHelper::setSeams({});
-        AiComposerProjectHooks::install({});
         WebProjectCheckHelper::setCheck({});
     }
 
@@ -122,19 +120,23 @@ TEST_F(AiAnalyzerHelperTest, RunsDartAnalyzeInTheProjectFolderAndJudgesBySeverit
 
 TEST_F(AiAnalyzerHelperTest, InfoAndHintOnlyPassAndPlaceholdersFollowTheCheck)
 {
-    const QString root = projectRoot(QStringLiteral("hints"));
     fakeDart("info \\342\\200\\242 a \\342\\200\\242 lib/a.dart:1:1 \\342\\200\\242 r\\n"
              "hint \\342\\200\\242 b \\342\\200\\242 lib/b.dart:2:2 \\342\\200\\242 r\\n");
-    AnalyzerDiagnosticModel placeholder;
-    placeholder.severity = QStringLiteral("hint");
-    placeholder.message = QStringLiteral("YOUR_API_KEY left in the sources");
-    AiComposerProjectHooks hooks;
-    hooks.scanPlaceholders = [placeholder](const QString &) { return QList<AnalyzerDiagnosticModel>{placeholder}; };
-    AiComposerProjectHooks::install(hooks);
-    const AiAnalyzeToolOutcome outcome = runTask(AiAnalyzerHelper::instance().runAnalyzeToolDetailed(root));
+    const QString clean = projectRoot(QStringLiteral("hints"));
+    const AiAnalyzeToolOutcome passed = runTask(AiAnalyzerHelper::instance().runAnalyzeToolDetailed(clean));
+    EXPECT_EQ(passed.diagnostics.size(), 2);
+    EXPECT_TRUE(passed.result.success);
+
+    // A tutorial key left in the sources comes after the analyzer's findings
+    // and fails the check.
+    const QString keyed = projectRoot(QStringLiteral("keyed"));
+    QDir().mkpath(keyed + QStringLiteral("/lib"));
+    writeFile(keyed + QStringLiteral("/lib/config.dart"), "const apiKey = 'YOUR_API_KEY';\n");
+    const AiAnalyzeToolOutcome outcome = runTask(AiAnalyzerHelper::instance().runAnalyzeToolDetailed(keyed));
     ASSERT_EQ(outcome.diagnostics.size(), 3);
-    EXPECT_EQ(outcome.diagnostics.last(), placeholder);
-    EXPECT_TRUE(outcome.result.success);
+    EXPECT_EQ(outcome.diagnostics.last().file, QStringLiteral("lib/config.dart"));
+    EXPECT_EQ(outcome.diagnostics.last().severity, QStringLiteral("error"));
+    EXPECT_FALSE(outcome.result.success);
 }
 
 TEST_F(AiAnalyzerHelperTest, RemembersTheLastRootForOneAndAHalfSeconds)

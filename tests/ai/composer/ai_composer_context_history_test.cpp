@@ -1,6 +1,4 @@
 #include "app/ai/composer/ai_composer_context_history.h"
-#include "app/ai/composer/ai_composer_project_hooks.h"
-#include "app/project/project_composer_hooks.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/platform/key_value_box.h"
 #include "tests/fixtures/task_runner.h"
@@ -34,13 +32,11 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         runTask(m_storage.initAt(m_dir.path()));
-        AiComposerProjectHooks::install(projectComposerHooks());
     }
     void TearDown() override
     {
         // A save still running when the test ends would outlive the box.
         runTask(m_storage.flush());
-        AiComposerProjectHooks::install({});
     }
 
     QStringList recentIds() const

@@ -2,8 +2,8 @@
 #include "app/ai/composer/ai_composer_other_project_paths_helper.h"
 #include "app/ai/composer/ai_composer_slash_catalog.h"
 #include "app/platform/get_storage_helper.h"
-#include "app/ai/composer/ai_composer_project_hooks.h"
-#include "app/project/project_composer_hooks.h"
+#include "app/project/project_workspace_files.h"
+#include "tests/fixtures/port_fakes.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QTemporaryDir>
@@ -43,8 +43,6 @@ AiComposerSlashCatalogInput slashInput(const QString &query = QString())
 
 class AiComposerSlashCatalogTest : public ::testing::Test {
 protected:
-    void SetUp() override { AiComposerProjectHooks::install(projectComposerHooks()); }
-    void TearDown() override { AiComposerProjectHooks::install({}); }
 
     GetStorageHelper m_unbound;
     AiComposerContextHistory m_noHistory{m_unbound};
@@ -166,7 +164,6 @@ TEST_F(AiComposerSlashCatalogTest, LimitsByTriggerAndQuery)
 
 TEST(AiComposerSlashCatalogHistoryTest, ARecentPickBecomesTheFileItemAtThePicksPlace)
 {
-    AiComposerProjectHooks::install(projectComposerHooks());
     QTemporaryDir dir;
     GetStorageHelper storage;
     runTask(storage.initAt(dir.path()));
@@ -204,12 +201,19 @@ TEST(AiComposerOtherProjectPathsHelperTest, OnlyTheMirroredCloudProjectHasPaths)
     QStringList cached;
     for (int i = 0; i < 250; ++i)
         cached.append(QStringLiteral("lib/f%1.dart").arg(i));
-    H::setCloudCache({[cached] { return cached; }, [] { return std::optional<QString>(QStringLiteral("p2")); }});
+    // The cloud workspace mirrors p2.
+    struct MirroredCloud : ProjectWorkspaceFiles {
+        QStringList paths;
+        QStringList cloudFilePaths() override { return paths; }
+        std::optional<QString> cloudProjectId() override { return QStringLiteral("p2"); }
+    };
+    auto mirrored = std::make_shared<MirroredCloud>();
+    mirrored->paths = cached;
+    test::ScopedPort<ProjectFiles, MirroredCloud> files(mirrored);
     const QMap<QString, QStringList> listed =
         runTask(H::listPathsForRoots({{"p2", " cloud:\\p2 "}, {"p3", "cloud://p3"}, {"p4", "/home/me/p4"}}));
     EXPECT_EQ(listed.value("p2"), cached.mid(0, 200));
     EXPECT_TRUE(listed.value("p3").isEmpty());
     EXPECT_TRUE(listed.value("p4").isEmpty());
     EXPECT_EQ(runTask(H::listPathsForRoots({{"p2", "/home/me/p2"}})).value("p2"), QStringList());
-    H::setCloudCache({});
 }

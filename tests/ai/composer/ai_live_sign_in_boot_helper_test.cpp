@@ -1,6 +1,5 @@
 #include "app/ai/composer/ai_live_sign_in_boot_helper.h"
 #include "app/ai/composer/ai_reference_design_extract_helper.h"
-#include "app/project/project_composer_hooks.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QDir>
@@ -43,8 +42,6 @@ const QString kCustomView = QStringLiteral("Text('Welcome back, chef'), Text('Si
 
 class AiLiveSignInBootHelperTest : public ::testing::Test {
 protected:
-    void SetUp() override { AiComposerProjectHooks::install(projectComposerHooks()); }
-    void TearDown() override { AiComposerProjectHooks::install({}); }
 
     QString project(const QString &name, const std::optional<QString> &init, const std::optional<QString> &view)
     {

@@ -1,5 +1,5 @@
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
-#include "app/ai/markup/ai_file_diff_workspace_hooks.h"
+#include "app/ai/markup/ai_file_diff_project_files.h"
 #include "app/ai/model/text_diff_helper.h"
 #include "app/ai/model/unified_diff_apply_helper.h"
 #include "app/project/project_workspace_helper.h"
@@ -22,23 +22,15 @@ using orvane::test::numberedLines;
 namespace {
 
 // A project folder with the real file access of the projects subsystem
-// behind the file-diff rules.
+// behind the file-diff rules (the ProjectFiles port every test process
+// starts with).
 class FileDiffProject : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(outside.isValid());
-        AiFileDiffWorkspaceHooks::install(
-            {[](const QString &root, const QString &path) { return ProjectWorkspaceHelper::readFileSync(root, path); },
-             [](const QString &root, const QString &path) {
-                 return ProjectWorkspaceHelper::projectRelativeFileExists(root, path);
-             },
-             [](const QString &path, const std::optional<QString> &root) {
-                 return ProjectWorkspaceHelper::resolveProjectRelativePath(path, root);
-             }});
     }
-    void TearDown() override { AiFileDiffWorkspaceHooks::install({}); }
 
     QString root() const { return dir.path(); }
     void write(const QString &relative, const QString &text, const QTemporaryDir &where)

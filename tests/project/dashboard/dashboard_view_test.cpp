@@ -100,12 +100,12 @@ protected:
             settingsCalls.append((project ? project->uid : QStringLiteral("none")) + (teamAccess ? "+team" : ""));
             co_return;
         };
-        hooks.openInvitationsInbox = [this](QWidget *) -> QCoro::Task<void> {
+        deps.openInvitationsInbox = [this](QWidget *) -> QCoro::Task<void> {
             ++inboxOpens;
             co_return;
         };
-        hooks.watchPendingInvitationBadge = [this] { ++badgeWatches; };
-        hooks.hasPendingInvitation = [this] { return pendingInvitation; };
+        deps.watchPendingInvitationBadge = [this] { ++badgeWatches; };
+        deps.hasPendingInvitation = [this] { return pendingInvitation; };
         hooks.busyAgentCountForProject = [this](const QString &id) { return busy.value(id); };
     }
 

@@ -1,4 +1,4 @@
-#include "app/project/project_source_placeholder_helper.h"
+#include "app/ai/composer/project_source_placeholder_helper.h"
 
 #include "app/toolchain/web_project_check_helper.h"
 

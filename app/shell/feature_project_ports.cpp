@@ -1,0 +1,135 @@
+#include "app/shell/feature_project_ports.h"
+
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/core/app_container.h"
+#include "app/ide/controller_debug.h"
+#include "app/shell/not_there_yet.h"
+
+namespace orvane {
+
+void FeatureProjectAssistant::armOpenDefaultChatOnFirstEntry(const QString &projectId)
+{
+    appContainer().read<ControllerAiAssistant>().armOpenDefaultChatOnFirstEntry(projectId);
+}
+
+bool FeatureProjectAssistant::orvaneSkillEnabled()
+{
+    return appContainer().read<ControllerAiAssistant>().orvaneSkillEnabled;
+}
+
+bool FeatureProjectAssistant::hasPendingChatTurnWorkForProject(const QString &)
+{
+    notThereYet(QStringLiteral("ProjectAssistant.hasPendingChatTurnWorkForProject"));
+    return false;
+}
+
+QCoro::Task<void> FeatureProjectAssistant::prepareForProjectSwitch(QString)
+{
+    notThereYet(QStringLiteral("ProjectAssistant.prepareForProjectSwitch"));
+    co_return;
+}
+
+void FeatureProjectAssistant::syncSkillsForProject()
+{
+    notThereYet(QStringLiteral("ProjectAssistant.syncSkillsForProject"));
+}
+
+void FeatureProjectAssistant::loadForProject() { notThereYet(QStringLiteral("ProjectAssistant.loadForProject")); }
+
+QCoro::Task<void> FeatureProjectAssistant::stopTurnsForMachineChange(QString)
+{
+    notThereYet(QStringLiteral("ProjectAssistant.stopTurnsForMachineChange"));
+    co_return;
+}
+
+QCoro::Task<bool> FeatureProjectAssistant::waitForSkillsOnEditorOpen(QString, QString)
+{
+    notThereYet(QStringLiteral("ProjectAssistant.waitForSkillsOnEditorOpen"));
+    co_return false;
+}
+
+void FeatureProjectEditorSession::resetEditorState()
+{
+    notThereYet(QStringLiteral("ProjectEditorSession.resetEditorState"));
+}
+
+void FeatureProjectEditorSession::enableCloudWorkspaceSource(const QString &)
+{
+    notThereYet(QStringLiteral("ProjectEditorSession.enableCloudWorkspaceSource"));
+}
+
+void FeatureProjectEditorSession::restoreOpenEditorFilesForProject(const QString &)
+{
+    notThereYet(QStringLiteral("ProjectEditorSession.restoreOpenEditorFilesForProject"));
+}
+
+std::optional<QString> FeatureProjectEditorSession::projectRoot()
+{
+    notThereYet(QStringLiteral("ProjectEditorSession.projectRoot"));
+    return std::nullopt;
+}
+
+qint64 FeatureProjectEditorSession::diskRevision()
+{
+    notThereYet(QStringLiteral("ProjectEditorSession.diskRevision"));
+    return 0;
+}
+
+bool FeatureProjectEditorSession::hasVisibleUnsavedEdits()
+{
+    notThereYet(QStringLiteral("ProjectEditorSession.hasVisibleUnsavedEdits"));
+    return false;
+}
+
+bool FeatureProjectEditorSession::hasPendingDiskSaves()
+{
+    notThereYet(QStringLiteral("ProjectEditorSession.hasPendingDiskSaves"));
+    return false;
+}
+
+QCoro::Task<void> FeatureProjectEditorSession::flushPendingDiskSaves()
+{
+    notThereYet(QStringLiteral("ProjectEditorSession.flushPendingDiskSaves"));
+    co_return;
+}
+
+void FeatureProjectEditorSession::absorbEditsThatMatchDisk()
+{
+    notThereYet(QStringLiteral("ProjectEditorSession.absorbEditsThatMatchDisk"));
+}
+
+QCoro::Task<void> FeatureProjectEditorSession::cancelPendingDiskSavesForDiscard(std::optional<QStringList>)
+{
+    notThereYet(QStringLiteral("ProjectEditorSession.cancelPendingDiskSavesForDiscard"));
+    co_return;
+}
+
+void FeatureProjectEditorSession::discardUnsavedEditsAndRefreshFromDisk()
+{
+    notThereYet(QStringLiteral("ProjectEditorSession.discardUnsavedEditsAndRefreshFromDisk"));
+}
+
+void FeatureProjectEditorSession::reloadPathsFromDisk(const QStringList &)
+{
+    notThereYet(QStringLiteral("ProjectEditorSession.reloadPathsFromDisk"));
+}
+
+void FeatureProjectEditorSession::notifyProjectTreeChanged(const std::optional<QStringList> &)
+{
+    notThereYet(QStringLiteral("ProjectEditorSession.notifyProjectTreeChanged"));
+}
+
+void FeatureProjectEditorSession::forgetOpenEditorFiles(const QString &)
+{
+    notThereYet(QStringLiteral("ProjectEditorSession.forgetOpenEditorFiles"));
+}
+
+bool FeatureProjectDebugSession::isDebugRunning() { return appContainer().read<ControllerDebug>().isRunning(); }
+
+QCoro::Task<void> FeatureProjectDebugSession::stopDebug()
+{
+    notThereYet(QStringLiteral("ProjectDebugSession.stopDebug"));
+    co_return;
+}
+
+} // namespace orvane

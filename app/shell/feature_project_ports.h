@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/project/project_assistant.h"
+#include "app/project/project_debug_session.h"
+#include "app/project/project_editor_session.h"
+
+namespace orvane {
+
+// The project area's ports as the assistant answers them; what the
+// assistant does not do yet stands in and says so once.
+class FeatureProjectAssistant : public ProjectAssistant {
+public:
+    void armOpenDefaultChatOnFirstEntry(const QString &projectId) override;
+    bool orvaneSkillEnabled() override;
+    bool hasPendingChatTurnWorkForProject(const QString &projectId) override;
+    QCoro::Task<void> prepareForProjectSwitch(QString previousProjectId) override;
+    void syncSkillsForProject() override;
+    void loadForProject() override;
+    QCoro::Task<void> stopTurnsForMachineChange(QString projectId) override;
+    QCoro::Task<bool> waitForSkillsOnEditorOpen(QString projectId, QString typeId) override;
+};
+
+// The IDE's editor session is not there yet: every call stands in and says so once.
+class FeatureProjectEditorSession : public ProjectEditorSession {
+public:
+    void resetEditorState() override;
+    void enableCloudWorkspaceSource(const QString &root) override;
+    void restoreOpenEditorFilesForProject(const QString &projectId) override;
+    std::optional<QString> projectRoot() override;
+    qint64 diskRevision() override;
+    bool hasVisibleUnsavedEdits() override;
+    bool hasPendingDiskSaves() override;
+    QCoro::Task<void> flushPendingDiskSaves() override;
+    void absorbEditsThatMatchDisk() override;
+    QCoro::Task<void> cancelPendingDiskSavesForDiscard(std::optional<QStringList> paths) override;
+    void discardUnsavedEditsAndRefreshFromDisk() override;
+    void reloadPathsFromDisk(const QStringList &paths) override;
+    void notifyProjectTreeChanged(const std::optional<QStringList> &paths) override;
+    void forgetOpenEditorFiles(const QString &projectId) override;
+};
+
+// The debug controller tells whether a session runs; stopping one is not there yet.
+class FeatureProjectDebugSession : public ProjectDebugSession {
+public:
+    bool isDebugRunning() override;
+    QCoro::Task<void> stopDebug() override;
+};
+
+} // namespace orvane
