@@ -4,6 +4,7 @@
 #include "app/core/path_confinement.h"
 #include "app/platform/project_new_file_types_helper.h"
 #include "app/workspace/embedded_workspace_transport.h"
+#include "app/workspace/git_dir_name.h"
 #include "app/workspace/workspace_json.h"
 
 #include <QDir>
@@ -58,13 +59,6 @@ QString bodyText(const Json &body, const char *key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-bool touchesGit(const QString &relative)
-{
-    const QStringList segments = QString(relative).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
-    return std::any_of(segments.cbegin(), segments.cend(),
-                       [](const QString &s) { return s.compare(QLatin1String(".git"), Qt::CaseInsensitive) == 0; });
-}
-
 struct Target {
     QString folder;
     QString path;
@@ -77,11 +71,18 @@ std::optional<WorkspaceTransportReply> locate(const WorkspaceTransportRequest &r
     target.folder = EmbeddedWorkspaceTransport::projectFolder(request.projectId);
     if (target.folder.isEmpty())
         return errorReply(400, "invalid_project", request.projectId);
-    if (touchesGit(relative))
+    if (touchesGitDir(relative))
         return errorReply(403, "path_forbidden", relative);
     const auto resolved = PathConfinement::resolveRelative(target.folder, relative, lastLink);
     if (!resolved)
         return errorReply(400, "invalid_path", relative);
+    // A link elsewhere in the project may lead into ".git", where a hook or
+    // the config names commands git runs.
+    const auto real = PathConfinement::realRelative(target.folder, *resolved, lastLink);
+    if (!real)
+        return errorReply(400, "invalid_path", relative);
+    if (touchesGitDir(*real))
+        return errorReply(403, "path_forbidden", relative);
     target.path = *resolved;
     return std::nullopt;
 }
@@ -102,7 +103,7 @@ QCoro::Task<WorkspaceTransportReply> listRoute(const WorkspaceTransportRequest &
             QDir(current).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QFileInfo &entry : entries) {
             const QString relative = root.relativeFilePath(entry.absoluteFilePath());
-            if (touchesGit(relative))
+            if (touchesGitDir(relative))
                 continue;
             if (entry.isDir() && !entry.isSymLink()) {
                 paths.append(relative + u'/');
