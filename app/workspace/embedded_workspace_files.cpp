@@ -1,5 +1,6 @@
 #include "app/workspace/embedded_workspace_files.h"
 
+#include "app/core/file_jobs.h"
 #include "app/core/no_replace_rename.h"
 #include "app/core/path_confinement.h"
 #include "app/platform/project_new_file_types_helper.h"
@@ -192,7 +193,7 @@ QCoro::Task<WorkspaceTransportReply> deleteRoute(const WorkspaceTransportRequest
     if (info.isSymLink() || info.isFile())
         removed = QFile::remove(target.path);
     else if (info.isDir())
-        removed = QDir(target.path).removeRecursively();
+        removed = co_await FileJobs::removeTree(target.path);
     else
         co_return errorReply(404, "not_found", relative);
     if (!removed)

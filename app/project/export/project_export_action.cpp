@@ -29,12 +29,16 @@ ProjectExportActionHost ProjectExportActionHost::fromContainer()
         if (hooks.flushPendingDiskSaves)
             co_await hooks.flushPendingDiskSaves();
     };
-    host.filesForExport = [](const QList<FileModel> &files, const QString &projectId, const QString &typeId) {
+    host.filesForExport = [](QList<FileModel> files, QString projectId,
+                             QString typeId) -> QCoro::Task<QList<FileModel>> {
         const ProjectHooks &hooks = ProjectHooks::installed();
         const std::optional<QString> root = hooks.projectRoot ? hooks.projectRoot() : std::nullopt;
         const qint64 revision = hooks.diskRevision ? hooks.diskRevision() : 0;
         // The pending saves were flushed first, so the disk holds the editor's text.
-        return ProjectWorkspaceHelper::filesForExport(files, revision, {}, root, projectId, typeId);
+        QCoro::Task<QList<FileModel>> merging =
+            ProjectWorkspaceHelper::filesForExport(files, revision, {}, root, projectId, typeId);
+        QList<FileModel> shown = co_await std::move(merging);
+        co_return shown;
     };
     host.showSnackBar = [](QWidget *context, const QString &message) {
         if (OrvaneScaffoldMessenger *messenger = OrvaneScaffoldMessenger::of(context)) {
@@ -72,7 +76,10 @@ QCoro::Task<bool> ProjectExportAction::exportActiveProject(QWidget *context, QSt
     const QString typeId = project && !project->typeId.isEmpty() ? project->typeId : QStringLiteral("flutter_app");
     QList<FileModel> exportFiles;
     if (host.filesForExport) {
-        exportFiles = host.filesForExport(files, projectId, typeId);
+        QCoro::Task<QList<FileModel>> merging = host.filesForExport(files, projectId, typeId);
+        exportFiles = co_await std::move(merging);
+        if (!view)
+            co_return false;
     } else {
         for (const FileModel &file : std::as_const(files)) {
             if (ProjectExplorerPathFilter::shouldExposeToUser(file.content, file.path))
