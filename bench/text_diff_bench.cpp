@@ -1,6 +1,7 @@
 // Figures of the line diff engine on two 10,000-line files: (a) 100
 // scattered changed lines, budget 10 ms; (b) the same lines shuffled, every
-// line shared and the edit distance near its maximum, budget 1 s. Memory is
+// line shared and the edit distance near its maximum, budget 1 s; (c) two
+// files with no line in common, budget 1 s. Memory is
 // the growth of the process's peak resident size across the runs, which
 // stays linear in the input. Run a Release build; CI does not run it.
 #include "app/ai/model/text_diff_helper.h"
@@ -93,15 +94,25 @@ int main(int argc, char **argv)
         const int at = static_cast<int>(random() % kLines);
         scattered[at] = QStringLiteral("    // changed line %1").arg(k);
     }
-    // "a" or "b" as the first argument runs that case alone (for a profiler).
+    // "a", "b" or "c" as the first argument runs that case alone (for a
+    // profiler).
     const QString only = argc > 1 ? QString::fromUtf8(argv[1]) : QString();
-    if (only != QLatin1String("b"))
+    const auto runs = [&only](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
+    if (runs("a"))
         report("(a) 100 scattered changed lines", scattered.join(QLatin1Char('\n')), oldText, 10);
-    if (only == QLatin1String("a"))
-        return 0;
 
-    QStringList shuffled = lines;
-    std::shuffle(shuffled.begin(), shuffled.end(), random);
-    report("(b) the same lines shuffled", shuffled.join(QLatin1Char('\n')), oldText, 1000);
+    if (runs("b")) {
+        QStringList shuffled = lines;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        report("(b) the same lines shuffled", shuffled.join(QLatin1Char('\n')), oldText, 1000);
+    }
+
+    if (runs("c")) {
+        QStringList other;
+        other.reserve(kLines);
+        for (int i = 0; i < kLines; ++i)
+            other.append(QStringLiteral("    final other%1 = rewrite(%1, \"line %1\");").arg(i));
+        report("(c) no line in common", other.join(QLatin1Char('\n')), oldText, 1000);
+    }
     return 0;
 }

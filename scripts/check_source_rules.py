@@ -4,7 +4,7 @@
 Usage: check_source_rules.py [ROOT]   (ROOT defaults to the repository)
 
 Each finding is printed as "path:line: message"; the exit code is 1 when there
-is any. Three rules:
+is any. Four rules:
 
 1. Folders depend downwards only. The ranks, lowest first:
      core; platform and ui; ai/model; remote; the feature folders (every other
@@ -42,6 +42,11 @@ is any. Three rules:
    method of a class outside the scanned folders that shares a coroutine's
    name and is called as a statement would be flagged: add its name to
    QT_NAMES. Macros are not expanded.
+
+4. Recursive deletes go through the file-job helper. removeRecursively appears
+   in app/ only in app/core/file_jobs.cpp, whose removeTree runs it on a worker
+   and is awaited: on the UI thread a build or node_modules tree stops the
+   window for seconds. Comments and strings do not count.
 """
 
 import os
@@ -71,6 +76,8 @@ REGEX_RE = re.compile(r'\bstd::w?regex\w*|#\s*include\s*<regex>')
 TASK_RE = re.compile(r'\bQCoro::Task\s*<')
 IDENT_RE = re.compile(r'[A-Za-z_]\w*')
 CONTROL_WORDS = {'if', 'for', 'while', 'switch'}
+TREE_REMOVAL_RE = re.compile(r'\bremoveRecursively\b')
+TREE_REMOVAL_HOME = 'app/core/file_jobs.cpp'
 NOT_A_TYPE = {'return', 'co_return', 'co_await', 'co_yield', 'new', 'delete', 'throw', 'else', 'case',
               'goto', 'sizeof', 'typeid', 'decltype', 'operator', 'emit'}
 
@@ -286,6 +293,20 @@ def check_regex(files, texts):
         for m in REGEX_RE.finditer(stripped):
             findings.append((path, line_of(stripped, m.start()),
                              'std::regex is not used here; use QRegularExpression'))
+    return findings
+
+
+# Recursive deletes ---------------------------------------------------------------
+
+def check_tree_removal(files, texts):
+    findings = []
+    for path in files:
+        if not path.startswith('app/') or path == TREE_REMOVAL_HOME:
+            continue
+        stripped = stripped_of(path, texts[path])
+        for m in TREE_REMOVAL_RE.finditer(stripped):
+            findings.append((path, line_of(stripped, m.start()),
+                             'removeRecursively runs only in %s: co_await FileJobs::removeTree' % TREE_REMOVAL_HOME))
     return findings
 
 
@@ -556,7 +577,8 @@ def main(argv):
     for path in files:
         with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
             texts[path] = f.read()
-    findings = check_includes(root, files, texts) + check_regex(files, texts) + check_bare_coroutines(files, texts)
+    findings = (check_includes(root, files, texts) + check_regex(files, texts) + check_bare_coroutines(files, texts)
+                + check_tree_removal(files, texts))
     for path, line, message in sorted(set(findings)):
         print('%s:%d: %s' % (path, line, message))
     if findings:

@@ -69,7 +69,9 @@ bool PathConfinement::isPlainRelative(const QString &path)
 
 std::optional<QString> PathConfinement::resolve(const QString &root, const QString &path)
 {
-    if (root.trimmed().isEmpty() || path.trimmed().isEmpty())
+    // The file system ends a name at a NUL, so what is checked would not be
+    // what is opened.
+    if (root.trimmed().isEmpty() || path.trimmed().isEmpty() || path.contains(QChar(0)))
         return std::nullopt;
     const QString normalized = QString(path).replace(u'\\', u'/');
     for (const QString &segment : normalized.split(u'/', Qt::SkipEmptyParts)) {
@@ -115,6 +117,26 @@ std::optional<QString> PathConfinement::resolveRelative(const QString &root, con
         return candidate;
     }
     return isInside(cleanRoot, folder) ? std::optional<QString>(candidate) : std::nullopt;
+}
+
+std::optional<QString> PathConfinement::realRelative(const QString &root, const QString &path, LastLink lastLink)
+{
+    const QString realRoot = canonicalExistingPart(QDir::cleanPath(QDir(root).absolutePath()));
+    const QString cleanPath = QDir::cleanPath(path);
+    QString realPath;
+    if (lastLink == LastLink::Follow) {
+        realPath = canonicalExistingPart(cleanPath);
+    } else {
+        const qsizetype slash = cleanPath.lastIndexOf(u'/');
+        if (slash <= 0)
+            return std::nullopt;
+        const QString folder = canonicalExistingPart(cleanPath.left(slash));
+        if (!folder.isEmpty())
+            realPath = folder + cleanPath.mid(slash);
+    }
+    if (realRoot.isEmpty() || realPath.isEmpty() || !lexicallyBelow(realRoot, realPath))
+        return std::nullopt;
+    return realPath.mid(realRoot.endsWith(u'/') ? realRoot.size() : realRoot.size() + 1);
 }
 
 std::optional<QString> PathConfinement::resolveWriteTarget(const QString &root, const QString &path)

@@ -9,8 +9,8 @@ namespace orvane {
 // Confines a path that came from outside (the agent, a message, a document,
 // a typed name) to its root folder. "." and ".." are resolved; the result
 // must lie strictly below the root, also after following the links of the
-// part that exists; segments made only of three or more dots, empty paths
-// and absolute paths outside the root are refused.
+// part that exists; segments made only of three or more dots, empty paths,
+// NUL and absolute paths outside the root are refused.
 class PathConfinement {
 public:
     // The absolute, cleaned path inside root, or none.
@@ -32,6 +32,12 @@ public:
     // exists, links resolved, must lie strictly inside the canonical root.
     static std::optional<QString> resolveRelative(const QString &root, const QString &path,
                                                   LastLink lastLink = LastLink::Follow);
+    // Where a path below root really leads, relative to the root's own real
+    // location: every link on the way resolved, the last entry as lastLink
+    // says. None when that is not strictly below the root. A name that is
+    // harmless as spelled may reach a folder that must not be touched
+    // through a link.
+    static std::optional<QString> realRelative(const QString &root, const QString &path, LastLink lastLink);
     // Where a file may be written: resolve's answer, unless the path names a
     // link (which would carry the write wherever it points).
     static std::optional<QString> resolveWriteTarget(const QString &root, const QString &path);

@@ -2,6 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/errors.h"
+#include "app/core/file_jobs.h"
 #include "app/core/log.h"
 #include "app/platform/project_disk_sync_helper.h"
 #include "app/platform/project_new_file_types_helper.h"
@@ -162,7 +163,8 @@ QCoro::Task<void> GitWorkflowHelper::deleteProjectGitDir(QString folder)
         // A link is removed as a link: never descend into what it points at.
         if (info.isSymLink() || !info.isDir())
             co_return;
-        if (!QDir(gitDir).removeRecursively())
+        const bool removed = co_await FileJobs::removeTree(gitDir);
+        if (!removed)
             throw OrvaneError(QStringLiteral("could not remove ") + gitDir);
     } catch (...) {
         log(QStringLiteral("GitWorkflowHelper.deleteProjectGitDir: ") + errorText(std::current_exception()));

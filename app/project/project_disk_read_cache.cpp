@@ -1,8 +1,8 @@
 #include "app/project/project_disk_read_cache.h"
 
 #include "app/core/async.h"
+#include "app/core/file_jobs.h"
 #include "app/core/spawn.h"
-#include "app/platform/background_isolate_helper.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/project/project_workspace_helper.h"
 #include "app/toolchain/flutter_project_scaffold_helper.h"
@@ -52,16 +52,6 @@ ProjectDiskReadCache::Listers &installedListers()
 {
     static ProjectDiskReadCache::Listers listers = defaultListers();
     return listers;
-}
-
-struct TextFilesIsolateArgs {
-    QString root;
-    QString projectId;
-};
-
-QList<FileModel> textFilesOnWorker(TextFilesIsolateArgs args)
-{
-    return ProjectWorkspaceHelper::textFilesFromDisk(args.projectId, args.root);
 }
 
 } // namespace
@@ -195,24 +185,24 @@ QStringList ProjectDiskReadCache::cachedDiskPaths(qint64 revision, const QString
     return {};
 }
 
-QCoro::Task<QList<FileModel>> ProjectDiskReadCache::textFilesAsync(qint64 revision, QString projectId, QString root)
+QCoro::Task<QList<FileModel>> ProjectDiskReadCache::catalogueThrough(CatalogueSlot &slot, qint64 revision,
+                                                                    QString projectId, QString root, bool dartOnly)
 {
     const QString key = rootKey(root);
-    CatalogueSlot &slot = textSlot();
     if (slot.root == key && slot.projectId == projectId && slot.revision == revision && slot.list)
         co_return QList<FileModel>(*slot.list);
+    const auto read = [dartOnly, projectId, key] {
+        return dartOnly ? ProjectWorkspaceHelper::dartFilesFromDisk(projectId, key)
+                        : ProjectWorkspaceHelper::textFilesFromDisk(projectId, key);
+    };
     QList<FileModel> list;
+    // A cloud root is read from the in-memory mirror, which belongs to this
+    // thread; a local one walks and reads the whole project on a worker.
     if (CloudWorkspaceHelper::isVirtualRoot(key)) {
-        list = ProjectWorkspaceHelper::textFilesFromDisk(projectId, key);
+        list = read();
     } else {
-        // Filled member by member: g++ 12 releases a braced temporary of
-        // this kind twice inside a coroutine.
-        TextFilesIsolateArgs args;
-        args.root = key;
-        args.projectId = projectId;
-        BackgroundRunOptions options;
-        options.force = true;
-        list = co_await BackgroundIsolateHelper::instance().run(&textFilesOnWorker, args, options);
+        QCoro::Task<QList<FileModel>> reading = FileJobs::run(read);
+        list = co_await std::move(reading);
     }
     slot.root = key;
     slot.projectId = projectId;
@@ -221,26 +211,14 @@ QCoro::Task<QList<FileModel>> ProjectDiskReadCache::textFilesAsync(qint64 revisi
     co_return QList<FileModel>(list);
 }
 
-QList<FileModel> ProjectDiskReadCache::textFiles(qint64 revision, const QString &projectId, const QString &root)
+QCoro::Task<QList<FileModel>> ProjectDiskReadCache::textFilesAsync(qint64 revision, QString projectId, QString root)
 {
-    const QString key = rootKey(root);
-    CatalogueSlot &slot = textSlot();
-    if (slot.root == key && slot.projectId == projectId && slot.revision == revision && slot.list)
-        return *slot.list;
-    const QList<FileModel> list = ProjectWorkspaceHelper::textFilesFromDisk(projectId, key);
-    slot = CatalogueSlot{key, projectId, revision, list};
-    return list;
+    co_return co_await catalogueThrough(textSlot(), revision, std::move(projectId), std::move(root), false);
 }
 
-QList<FileModel> ProjectDiskReadCache::dartFiles(qint64 revision, const QString &projectId, const QString &root)
+QCoro::Task<QList<FileModel>> ProjectDiskReadCache::dartFilesAsync(qint64 revision, QString projectId, QString root)
 {
-    const QString key = rootKey(root);
-    CatalogueSlot &slot = dartSlot();
-    if (slot.root == key && slot.projectId == projectId && slot.revision == revision && slot.list)
-        return *slot.list;
-    const QList<FileModel> list = ProjectWorkspaceHelper::dartFilesFromDisk(projectId, key);
-    slot = CatalogueSlot{key, projectId, revision, list};
-    return list;
+    co_return co_await catalogueThrough(dartSlot(), revision, std::move(projectId), std::move(root), true);
 }
 
 void ProjectDiskReadCache::invalidate(const std::optional<QString> &root)

@@ -15,7 +15,7 @@ namespace orvane {
 
 // The latest listings and text catalogues of one project root, per disk
 // revision of the IDE session, with one shared listing while it runs. Local
-// listings and the local catalogue run on background workers.
+// listings and the local catalogues run on background workers.
 class ProjectDiskReadCache {
 public:
     static QCoro::Task<QStringList> diskPaths(qint64 revision, QString root);
@@ -23,10 +23,10 @@ public:
     // The last known paths of the root whatever their revision, else the list
     // the last invalidation dropped, else empty.
     static QStringList cachedDiskPaths(qint64 revision, const QString &root);
+    // Every text file of the project, and the Dart sources under lib/: a
+    // local root is read on a file-job worker.
     static QCoro::Task<QList<FileModel>> textFilesAsync(qint64 revision, QString projectId, QString root);
-    // The same catalogue built on the calling thread.
-    static QList<FileModel> textFiles(qint64 revision, const QString &projectId, const QString &root);
-    static QList<FileModel> dartFiles(qint64 revision, const QString &projectId, const QString &root);
+    static QCoro::Task<QList<FileModel>> dartFilesAsync(qint64 revision, QString projectId, QString root);
     // Absent: every slot.
     static void invalidate(const std::optional<QString> &root = std::nullopt);
 
@@ -48,6 +48,8 @@ private:
     static CatalogueSlot &textSlot();
     static CatalogueSlot &dartSlot();
     static QCoro::Task<QStringList> listThrough(ListingSlot &slot, qint64 revision, QString root, bool explorer);
+    static QCoro::Task<QList<FileModel>> catalogueThrough(CatalogueSlot &slot, qint64 revision, QString projectId,
+                                                          QString root, bool dartOnly);
 };
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "app/project/project_embedded_functions.h"
 
+#include "app/core/file_jobs.h"
 #include "app/platform/app_constant.h"
 #include "app/platform/backend/backend_app.h"
 #include "app/project/project_model.h"
@@ -71,7 +72,7 @@ QCoro::Task<QVariantMap> deleteProjectRemoteFunction(QVariantMap request, QStrin
         if (info.isSymLink())
             QFile::remove(folder);
         else if (info.isDir())
-            QDir(folder).removeRecursively();
+            co_await FileJobs::removeTree(folder);
     }
     co_return QVariantMap{{QStringLiteral("ok"), deleted}};
 }

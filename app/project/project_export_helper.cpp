@@ -2,6 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/errors.h"
+#include "app/core/file_jobs.h"
 #include "app/core/log.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/platform/project_disk_sync_helper.h"
@@ -35,11 +36,16 @@ ProjectExportHelper::RemoveFolder &installedRemove()
     return remove;
 }
 
-bool removeFolder(const QString &folder)
+QCoro::Task<bool> removeFolder(QString folder)
 {
-    if (installedRemove())
-        return installedRemove()(folder);
-    return QDir(folder).removeRecursively();
+    const ProjectExportHelper::RemoveFolder remove = installedRemove();
+    if (!remove) {
+        const bool removed = co_await FileJobs::removeTree(folder);
+        co_return removed;
+    }
+    QCoro::Task<bool> removal = FileJobs::run([remove, folder] { return remove(folder); });
+    const bool removed = co_await std::move(removal);
+    co_return removed;
 }
 
 bool strictlyInside(const QString &path, const QString &root)
@@ -262,7 +268,8 @@ QCoro::Task<bool> ProjectExportHelper::_deleteManagedDirectory(QString path)
         co_return true;
     static constexpr qint64 retryWaitsMs[] = {180, 360};
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (removeFolder(path)) {
+        const bool removed = co_await removeFolder(path);
+        if (removed) {
             log(QStringLiteral("ProjectExportHelper: deleted local project at ") + path);
             co_return !folderExists(path);
         }
@@ -318,7 +325,8 @@ QCoro::Task<void> ProjectExportHelper::deleteManagedWorkspaceFolder(QString proj
     const QString candidate = normalizeDirectoryPath(root + QLatin1Char('/') + managedProjectDirectoryName(projectId));
     if (!isDeletableManagedFolder(candidate, root) || !folderExists(candidate))
         co_return;
-    if (removeFolder(candidate))
+    const bool removed = co_await removeFolder(candidate);
+    if (removed)
         log(QStringLiteral("ProjectExportHelper: deleted managed workspace at ") + candidate);
     else
         log(QStringLiteral("ProjectExportHelper.deleteManagedWorkspaceFolder(") + candidate +

@@ -49,7 +49,8 @@ public:
                                                                         QString projectId);
     static QCoro::Task<void> deleteManagedWorkspaceFolder(QString projectId);
 
-    // Removal of one folder; tests install one that fails.
+    // Removal of one folder, run on a file-job worker; tests install one
+    // that fails.
     using RemoveFolder = std::function<bool(const QString &folder)>;
     static RemoveFolder setRemoveFolder(RemoveFolder remove);
 

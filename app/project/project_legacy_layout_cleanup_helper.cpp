@@ -2,6 +2,7 @@
 
 #include "app/core/atomic_file.h"
 #include "app/core/errors.h"
+#include "app/core/file_jobs.h"
 #include "app/core/path_confinement.h"
 
 #include <QDir>
@@ -114,8 +115,8 @@ QStringList ProjectLegacyLayoutCleanupHelper::removeInvertedAccountControllerPat
         if (!rel.isEmpty())
             removed.append(rel);
     }
-    // removeRecursively takes links away as links, never what they point to.
-    if (!QDir(inverted).removeRecursively())
+    // Links go as links, never what they point to.
+    if (!FileJobs::removeTreeHere(inverted))
         throw OrvaneError(QStringLiteral("Deletion failed, path = '") + inverted + QStringLiteral("'"));
     removed.sort();
     return removed;
@@ -167,7 +168,7 @@ QStringList ProjectLegacyLayoutCleanupHelper::relocateMistakenLibRootPaths(const
             }
             // Files other than Dart sources keep the folder alive.
             if (layoutFilesBelow(dir, true).isEmpty())
-                QDir(dir).removeRecursively();
+                FileJobs::removeTreeHere(dir);
         }
     } catch (...) {
         failure = std::current_exception();

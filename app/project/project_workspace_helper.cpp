@@ -2,6 +2,7 @@
 
 #include "app/ai/markup/ai_protected_paths_helper.h"
 #include "app/core/errors.h"
+#include "app/core/file_jobs.h"
 #include "app/core/log.h"
 #include "app/core/path_confinement.h"
 #include "app/core/secret_redaction.h"
@@ -363,7 +364,7 @@ QCoro::Task<bool> ProjectWorkspaceHelper::deletePath(QString root, QString path)
     if (info.isSymLink() || info.isFile())
         removed = QFile::remove(*target);
     else if (info.isDir())
-        removed = QDir(*target).removeRecursively();
+        removed = co_await FileJobs::removeTree(*target);
     else
         co_return false;
     if (!removed) {

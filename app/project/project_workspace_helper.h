@@ -84,13 +84,14 @@ public:
     static QList<FileModel> dartFilesFromDisk(const QString &projectId, const QString &root);
     // The unsaved editor text of a path, none when clean.
     using EditedTextLookup = std::function<std::optional<QString>(const QString &path)>;
-    static QList<FileModel> runtimePreviewFiles(const QList<FileModel> &files, qint64 revision,
-                                                const EditedTextLookup &editedText,
-                                                const std::optional<QString> &root, const QString &projectId,
-                                                const QString &typeId);
-    static QList<FileModel> filesForExport(const QList<FileModel> &files, qint64 revision,
-                                           const EditedTextLookup &editedText, const std::optional<QString> &root,
-                                           const QString &projectId, const QString &typeId);
+    // The project's files on disk (read on a worker) merged with the given
+    // ones, unsaved editor text winning.
+    static QCoro::Task<QList<FileModel>> runtimePreviewFiles(QList<FileModel> files, qint64 revision,
+                                                             EditedTextLookup editedText, std::optional<QString> root,
+                                                             QString projectId, QString typeId);
+    static QCoro::Task<QList<FileModel>> filesForExport(QList<FileModel> files, qint64 revision,
+                                                        EditedTextLookup editedText, std::optional<QString> root,
+                                                        QString projectId, QString typeId);
     // The second list wins on equal paths; sorted by path.
     static QList<FileModel> mergeFileModelsByPath(const QList<FileModel> &first, const QList<FileModel> &second);
 

@@ -2,6 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/errors.h"
+#include "app/core/file_jobs.h"
 #include "app/core/log.h"
 #include "app/core/path_confinement.h"
 #include "app/core/spawn.h"
@@ -483,7 +484,7 @@ void AiChatLocalTranscriptStore::removeProject(const QString &projectId)
     const QString segment = safeSegment(projectId);
     if (const auto root = rootFolder()) {
         if (const auto folder = PathConfinement::resolve(*root, segment); folder && QFileInfo(*folder).isDir()) {
-            if (!QDir(*folder).removeRecursively())
+            if (!FileJobs::removeTreeHere(*folder))
                 log(QStringLiteral("AiChatLocalTranscriptStore.removeProject: Cannot delete ") + *folder);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/errors.h"
+#include "app/core/file_jobs.h"
 #include "app/core/log.h"
 #include "app/core/release_signature.h"
 #include "app/platform/app_constant.h"
@@ -171,7 +172,7 @@ void AppUpdateApplier::install()
 
     const QString incoming = makeFolderBeside(m_install.installFolder, QStringLiteral(".update"));
     const auto removeIncoming = qScopeGuard([&incoming] {
-        if (!QDir(incoming).removeRecursively())
+        if (!FileJobs::removeTreeHere(incoming))
             log(QStringLiteral("AppUpdateApplier: could not remove ") + incoming);
     });
     logStep(QStringLiteral("unpacking update into ") + incoming);

@@ -1,6 +1,7 @@
 #include "app/toolchain/flutter_project_scaffold_helper.h"
 
 #include "app/core/errors.h"
+#include "app/core/file_jobs.h"
 #include "app/core/log.h"
 #include "app/toolchain/dart_package_name_helper.h"
 #include "app/toolchain/flutter_macos_network_entitlements_helper.h"
@@ -58,7 +59,7 @@ QCoro::Task<bool> FlutterProjectScaffoldHelper::ensureFlutterProject(QString pac
         // the user's choice, not ours.
         const QFileInfo gitInfo(git);
         if (!hadGit && gitInfo.isDir() && !gitInfo.isSymLink())
-            QDir(git).removeRecursively();
+            co_await FileJobs::removeTree(git);
         FlutterMacosNetworkEntitlementsHelper::ensureOutboundNetwork(folder);
         co_return true;
     }

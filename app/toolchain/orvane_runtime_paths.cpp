@@ -1,13 +1,11 @@
 #include "app/toolchain/orvane_runtime_paths.h"
 
 #include "app/core/errors.h"
+#include "app/core/file_jobs.h"
 #include "app/core/log.h"
 
 #include <QDir>
 #include <QStandardPaths>
-#include <QtConcurrent>
-
-#include <qcoro/qcorofuture.h>
 
 namespace orvane {
 
@@ -22,7 +20,7 @@ QCoro::Task<void> OrvaneRuntimePaths::deleteLeftoverManagedRuntimes()
     try {
         if (!QDir(folder).exists())
             co_return;
-        const bool removed = co_await QtConcurrent::run([folder] { return QDir(folder).removeRecursively(); });
+        const bool removed = co_await FileJobs::removeTree(folder);
         if (!removed)
             throw OrvaneError(OrvaneError::Kind::FileSystem, QStringLiteral("Deletion failed, path = '%1'").arg(folder));
         log(QStringLiteral("OrvaneRuntimePaths: removed leftover laptop runtimes"));

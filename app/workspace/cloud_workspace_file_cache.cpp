@@ -2,6 +2,8 @@
 
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/core/orvane_assert.h"
+#include "app/core/ui_thread.h"
 #include "app/platform/project_new_file_types_helper.h"
 #include "app/workspace/cloud_file_routes.h"
 
@@ -26,6 +28,9 @@ struct CloudWorkspaceFileCache::State {
 
 CloudWorkspaceFileCache::State &CloudWorkspaceFileCache::state()
 {
+    // Unlocked: every accessor comes through here, and a worker that reads
+    // the mirror would race the gateway replies that fill it.
+    ORVANE_ASSERT(onUiThread());
     static State s;
     return s;
 }

@@ -16,7 +16,7 @@ namespace orvane {
 // The in-memory mirror of one cloud project's file tree: texts of editable
 // files, files listed but not yet read, folders, binary marks and the bytes
 // of the 32 most recently used binaries (each at most 16 MiB). Holds one
-// project at a time; runs on the UI event loop.
+// project at a time; UI thread only (asserted).
 class CloudWorkspaceFileCache {
 public:
     static constexpr int maxBinaryEntries = 32;

@@ -1,9 +1,11 @@
 #include "app/workspace/embedded_workspace_files.h"
 
+#include "app/core/file_jobs.h"
 #include "app/core/no_replace_rename.h"
 #include "app/core/path_confinement.h"
 #include "app/platform/project_new_file_types_helper.h"
 #include "app/workspace/embedded_workspace_transport.h"
+#include "app/workspace/git_dir_name.h"
 #include "app/workspace/workspace_json.h"
 
 #include <QDir>
@@ -58,13 +60,6 @@ QString bodyText(const Json &body, const char *key)
     return QString::fromStdString(it->get<std::string>());
 }
 
-bool touchesGit(const QString &relative)
-{
-    const QStringList segments = QString(relative).replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
-    return std::any_of(segments.cbegin(), segments.cend(),
-                       [](const QString &s) { return s.compare(QLatin1String(".git"), Qt::CaseInsensitive) == 0; });
-}
-
 struct Target {
     QString folder;
     QString path;
@@ -77,11 +72,18 @@ std::optional<WorkspaceTransportReply> locate(const WorkspaceTransportRequest &r
     target.folder = EmbeddedWorkspaceTransport::projectFolder(request.projectId);
     if (target.folder.isEmpty())
         return errorReply(400, "invalid_project", request.projectId);
-    if (touchesGit(relative))
+    if (touchesGitDir(relative))
         return errorReply(403, "path_forbidden", relative);
     const auto resolved = PathConfinement::resolveRelative(target.folder, relative, lastLink);
     if (!resolved)
         return errorReply(400, "invalid_path", relative);
+    // A link elsewhere in the project may lead into ".git", where a hook or
+    // the config names commands git runs.
+    const auto real = PathConfinement::realRelative(target.folder, *resolved, lastLink);
+    if (!real)
+        return errorReply(400, "invalid_path", relative);
+    if (touchesGitDir(*real))
+        return errorReply(403, "path_forbidden", relative);
     target.path = *resolved;
     return std::nullopt;
 }
@@ -102,7 +104,7 @@ QCoro::Task<WorkspaceTransportReply> listRoute(const WorkspaceTransportRequest &
             QDir(current).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QFileInfo &entry : entries) {
             const QString relative = root.relativeFilePath(entry.absoluteFilePath());
-            if (touchesGit(relative))
+            if (touchesGitDir(relative))
                 continue;
             if (entry.isDir() && !entry.isSymLink()) {
                 paths.append(relative + u'/');
@@ -191,7 +193,7 @@ QCoro::Task<WorkspaceTransportReply> deleteRoute(const WorkspaceTransportRequest
     if (info.isSymLink() || info.isFile())
         removed = QFile::remove(target.path);
     else if (info.isDir())
-        removed = QDir(target.path).removeRecursively();
+        removed = co_await FileJobs::removeTree(target.path);
     else
         co_return errorReply(404, "not_found", relative);
     if (!removed)

@@ -7,6 +7,7 @@
 #include "app/platform/safe_process_helper.h"
 #include "app/remote/crud_firestore.h"
 #include "app/workspace/embedded_workspace_transport.h"
+#include "app/workspace/git_dir_name.h"
 #include "app/workspace/project_machine_plan.h"
 #include "app/workspace/workspace_json.h"
 
@@ -144,7 +145,7 @@ std::optional<QString> gitConfinedPath(const QString &folder, const QString &raw
         return std::nullopt;
     const QStringList segments = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString &segment : segments) {
-        if (PathConfinement::isDotsOnly(segment) || segment.compare(QLatin1String(".git"), Qt::CaseInsensitive) == 0)
+        if (PathConfinement::isDotsOnly(segment) || isGitDirName(segment))
             return std::nullopt;
     }
     if (!PathConfinement::resolve(folder, path))

@@ -16,8 +16,11 @@ TEST(PathConfinementTest, NamesResolveInsideTheRootOrAreRefused)
     QTemporaryDir outside;
     ASSERT_TRUE(QFile::link(outside.path(), root + QStringLiteral("/escape")));
 
+    // The part before a NUL names the link that leads out.
+    const QString nulAfterLink = QStringLiteral("escape") + QChar(0) + QStringLiteral("/x");
+    const QString nulInName = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     struct Case {
-        const char *path;
+        QString path;
         std::optional<QString> expected;
     } cases[] = {
         {"a.txt", root + "/a.txt"},
@@ -35,9 +38,15 @@ TEST(PathConfinementTest, NamesResolveInsideTheRootOrAreRefused)
         {"/etc/passwd", std::nullopt},
         {"escape/x", std::nullopt},
         {"escape", std::nullopt},
+        {nulAfterLink, std::nullopt},
+        {nulInName, std::nullopt},
+        {root + QChar(0) + QStringLiteral("/sub/e"), std::nullopt},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(PathConfinement::resolve(root, QString::fromUtf8(c.path)), c.expected) << c.path;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(PathConfinement::resolve(root, c.path), c.expected);
+        EXPECT_EQ(PathConfinement::resolveWriteTarget(root, c.path), c.expected);
+    }
     EXPECT_EQ(PathConfinement::resolve(root, root + QStringLiteral("/sub/e")), root + QStringLiteral("/sub/e"));
     EXPECT_FALSE(PathConfinement::isInside(root, root));
     EXPECT_TRUE(PathConfinement::isDotsOnly(QStringLiteral("...")));

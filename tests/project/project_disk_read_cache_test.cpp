@@ -139,11 +139,11 @@ TEST_F(ProjectDiskReadCacheTest, CloudListingsAndCatalogues)
     const QList<FileModel> files = test::runTask(Cache::textFilesAsync(1, QStringLiteral("p1"), cloud));
     ASSERT_EQ(files.size(), 2);
     EXPECT_EQ(files.at(1).content, QString());
-    EXPECT_EQ(Cache::textFiles(1, QStringLiteral("p1"), cloud), files);
+    EXPECT_EQ(test::runTask(Cache::textFilesAsync(1, QStringLiteral("p1"), cloud)), files);
     CloudWorkspaceFileCache::putFile(QStringLiteral("c"), QStringLiteral("lib/c.dart"), QStringLiteral("p1"));
     EXPECT_EQ(test::runTask(Cache::textFilesAsync(1, QStringLiteral("p1"), cloud)).size(), 2);
     EXPECT_EQ(test::runTask(Cache::textFilesAsync(1, QStringLiteral("p2"), cloud)).size(), 3);
-    EXPECT_EQ(Cache::dartFiles(1, QStringLiteral("p1"), cloud).size(), 3);
+    EXPECT_EQ(test::runTask(Cache::dartFilesAsync(1, QStringLiteral("p1"), cloud)).size(), 3);
     CloudWorkspaceFileCache::clear();
 }
 

@@ -463,12 +463,13 @@ TEST_F(ProjectExportTest, ExportActionReportsTheResultOnlyWithTheRight)
         co_return;
     };
     // The listing's merge: unsaved editor text wins over what was given.
-    host.filesForExport = [](const QList<FileModel> &files, const QString &projectId, const QString &typeId) {
+    host.filesForExport = [](QList<FileModel> files, QString projectId,
+                             QString typeId) -> QCoro::Task<QList<FileModel>> {
         EXPECT_EQ(projectId, QStringLiteral("p1"));
         EXPECT_EQ(typeId, QStringLiteral("web_premium"));
         QList<FileModel> merged = files;
         merged[0].content = QStringLiteral("unsaved");
-        return merged;
+        co_return merged;
     };
     host.taskTitle = [&titles](const QString &title) { titles.append(title); };
     host.showSnackBar = [&snacks](QWidget *, const QString &message) { snacks.append(message); };

@@ -34,7 +34,7 @@ CLEAN_TREE = {
         ''',
     'app/core/clock.h': '''
         #pragma once
-        // Never std::regex here: this comment must not count.
+        // Never std::regex nor removeRecursively here: this comment must not count.
         class Clock {
         public:
             static QCoro::Task<void> delay(qint64 ms);
@@ -97,6 +97,7 @@ CLEAN_TREE = {
             steps.preload();
         }
         ''',
+    'app/core/file_jobs.cpp': 'bool removeTreeWith(const QString &p) { return QDir(p).removeRecursively(); }\n',
     'host/main.cpp': '#include "app/shell/entry.h"\n',
     'scrivet/rope.h': '#pragma once\n#include <QString>\n',
 }
@@ -164,6 +165,23 @@ class CheckSourceRulesTest(unittest.TestCase):
                 code, out = run_check(dict(CLEAN_TREE, **{path: text}))
                 self.assertEqual(code, 1)
                 self.assertIn(path + ':1: std::regex', out)
+
+    def test_recursive_deletes_outside_the_file_jobs_fail(self):
+        cases = [
+            ('app/project/cleanup.cpp', 'void wipe(const QString &p)\n{\n    QDir(p).removeRecursively();\n}\n', 3),
+            ('app/core/file_jobs_extra.cpp', 'bool ok = dir.removeRecursively();\n', 1),
+            ('app/shell/updater.cpp', '#include <QDir>\nconst auto remove = &QDir::removeRecursively;\n', 2),
+        ]
+        for path, text, line in cases:
+            with self.subTest(path=path):
+                code, out = run_check(dict(CLEAN_TREE, **{path: text}))
+                self.assertEqual(code, 1)
+                self.assertIn('%s:%d: removeRecursively runs only in app/core/file_jobs.cpp' % (path, line), out)
+                self.assertEqual(len(out.splitlines()), 1, out)
+        # The tools outside the program are not held to it.
+        code, out = run_check(dict(CLEAN_TREE, **{'host/clean.cpp': 'void f() { QDir(p).removeRecursively(); }\n'}))
+        self.assertEqual(out, '')
+        self.assertEqual(code, 0)
 
     def test_bare_coroutine_calls_fail(self):
         body = '''

@@ -5,10 +5,14 @@
 #include "tests/fixtures/task_runner.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace orvane;
 
@@ -137,4 +141,83 @@ TEST_F(EmbeddedWorkspaceFilesTest, RenamesWithoutReplacingAndMakesFolders)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("void main() {}"));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/lib/b.dart")).isFile());
+}
+
+namespace {
+
+// Every file under the folder with its bytes, links as their targets.
+QMap<QString, QByteArray> treeSnapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        QFile file(info.filePath());
+        if (info.isSymLink())
+            tree.insert(info.filePath(), info.symLinkTarget().toUtf8());
+        else if (info.isFile() && file.open(QIODevice::ReadOnly))
+            tree.insert(info.filePath(), file.readAll());
+        else
+            tree.insert(info.filePath(), QByteArray("<dir>"));
+    }
+    return tree;
+}
+
+} // namespace
+
+TEST_F(EmbeddedWorkspaceFilesTest, GitFolderIsRefusedHoweverSpelledAndThroughLinks)
+{
+    QDir().mkpath(folder + QStringLiteral("/.git/hooks"));
+    writeRaw(folder + QStringLiteral("/.git/config"), "[core]\n");
+    writeRaw(folder + QStringLiteral("/.git/hooks/pre-push"), "#!/bin/sh\n");
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/.git"), folder + QStringLiteral("/g")));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/.git/hooks"), folder + QStringLiteral("/lib/hooks")));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/.git/config"), folder + QStringLiteral("/cfg")));
+    const QMap<QString, QByteArray> before = treeSnapshot(folder);
+
+    const QString ignorable = QStringLiteral(".g") + QChar(0x200C) + QStringLiteral("it/config");
+    const QString paths[] = {
+        QStringLiteral(".git/config"),      QStringLiteral(".GIT/config"),       QStringLiteral(".Git/hooks/pre-push"),
+        QStringLiteral(".git./config"),     QStringLiteral(".git /config"),      QStringLiteral("lib/../.git/config"),
+        QStringLiteral(".git/"),            QStringLiteral("lib\\..\\.git\\x"),  QStringLiteral("GIT~1/config"),
+        ignorable,                          QStringLiteral("g/config"),          QStringLiteral("g/hooks/pre-push"),
+        QStringLiteral("g/hooks/post-checkout"), QStringLiteral("lib/hooks/pre-push"), QStringLiteral("lib/hooks/new/x"),
+        QStringLiteral("lib/./hooks/pre-push"),
+    };
+    struct Route {
+        const char *name;
+        std::function<WorkspaceTransportReply(const QString &)> send;
+    };
+    const Route routes[] = {
+        {"write", [&](const QString &p) { return call("PUT", "/v1/files", Json{{"path", p.toStdString()}, {"content", "x"}}); }},
+        {"mkdir", [&](const QString &p) { return call("POST", "/v1/files/mkdir", Json{{"path", p.toStdString()}}); }},
+        {"delete", [&](const QString &p) { return call("POST", "/v1/files/delete", Json{{"path", p.toStdString()}}); }},
+        {"rename from",
+         [&](const QString &p) { return call("POST", "/v1/files/rename", Json{{"from", p.toStdString()}, {"to", "moved"}}); }},
+        {"rename to",
+         [&](const QString &p) {
+             return call("POST", "/v1/files/rename", Json{{"from", "lib/main.dart"}, {"to", p.toStdString()}});
+         }},
+        {"read", [&](const QString &p) { return call("POST", "/v1/files/read", Json{{"path", p.toStdString()}}); }},
+    };
+    for (const Route &route : routes) {
+        for (const QString &path : paths) {
+            SCOPED_TRACE(std::string(route.name) + " " + path.toStdString());
+            EXPECT_EQ(route.send(path).status, 403);
+        }
+    }
+    // A link to a file in ".git" is not written or read through.
+    EXPECT_EQ(routes[0].send(QStringLiteral("cfg")).status, 403);
+    EXPECT_EQ(routes[5].send(QStringLiteral("cfg")).status, 403);
+    EXPECT_EQ(treeSnapshot(folder), before);
+
+    // The links themselves are the project's own entries: renaming or
+    // deleting one moves or removes the link, never what it points to.
+    EXPECT_EQ(routes[3].send(QStringLiteral("cfg")).status, 200);
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/moved")).isSymLink());
+    EXPECT_EQ(routes[2].send(QStringLiteral("g")).status, 200);
+    EXPECT_FALSE(QFileInfo(folder + QStringLiteral("/g")).isSymLink());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/.git/config")).isFile());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/.git/hooks/pre-push")).isFile());
 }

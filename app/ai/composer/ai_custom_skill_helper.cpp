@@ -4,6 +4,7 @@
 #include "app/ai/model/ai_text_pattern.h"
 #include "app/core/app_container.h"
 #include "app/core/errors.h"
+#include "app/core/file_jobs.h"
 #include "app/core/path_confinement.h"
 #include "app/core/utf8_text_file.h"
 #include "app/platform/cloud_workspace_helper.h"
@@ -492,7 +493,8 @@ QCoro::Task<bool> AiCustomSkillHelper::deleteSkill(QString folderName, QString p
     const QFileInfo target(path);
     if (target.isSymLink() || !target.isDir())
         co_return QFile::remove(path);
-    co_return QDir(path).removeRecursively();
+    const bool removed = co_await FileJobs::removeTree(path);
+    co_return removed;
 }
 
 AiCustomSkillKind AiCustomSkillHelper::peekKindFromSource(const QString &sourcePath)

@@ -1,6 +1,7 @@
 #include "app/ai/composer/orvane_cursor_skill_sync_helper.h"
 
 #include "app/ai/model/ai_text_pattern.h"
+#include "app/core/file_jobs.h"
 #include "app/core/log.h"
 #include "app/core/path_confinement.h"
 #include "app/core/utf8_text_file.h"
@@ -108,7 +109,7 @@ void skillSyncDelete(const QString &path)
     const QFileInfo info(path);
     bool ok = false;
     if (info.isDir() && !info.isSymLink())
-        ok = QDir(path).removeRecursively();
+        ok = FileJobs::removeTreeHere(path);
     else
         ok = QFile::remove(path);
     if (!ok)

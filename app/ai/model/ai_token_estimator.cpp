@@ -3,6 +3,8 @@
 #include "app/ai/model/ai_token_calibration.h"
 #include "app/core/map_readers.h"
 
+#include <optional>
+
 namespace orvane {
 namespace {
 
@@ -35,17 +37,26 @@ qint64 AiTokenEstimator::estimate(const QString &text, const QString &modelId)
         return 0;
     const AiTokenizerProfile profile = AiTokenizerProfileResolver::forModelId(modelId);
     const size_t key = qHashMulti(0, text.size(), qHash(text), static_cast<int>(profile));
-    qint64 count = 0;
-    if (const auto it = m_cache.constFind(key); it != m_cache.constEnd()) {
-        count = *it;
-    } else {
-        count = countAfresh(text, profile);
-        if (m_cache.size() >= cacheCapacity && !m_keys.empty()) {
-            m_cache.remove(m_keys.front());
-            m_keys.pop_front();
+    std::optional<qint64> cached;
+    {
+        const std::lock_guard lock(m_cacheMutex);
+        if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
+            cached = *it;
+    }
+    if (cached)
+        return m_calibration.apply(*cached, modelId);
+    const qint64 count = countAfresh(text, profile);
+    {
+        const std::lock_guard lock(m_cacheMutex);
+        // Another thread may have counted the same text meanwhile.
+        if (!m_cache.contains(key)) {
+            if (m_cache.size() >= cacheCapacity && !m_keys.empty()) {
+                m_cache.remove(m_keys.front());
+                m_keys.pop_front();
+            }
+            m_cache.insert(key, count);
+            m_keys.push_back(key);
         }
-        m_cache.insert(key, count);
-        m_keys.push_back(key);
     }
     return m_calibration.apply(count, modelId);
 }

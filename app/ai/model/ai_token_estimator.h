@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 
 namespace orvane {
 
@@ -15,7 +16,8 @@ class AiTokenCalibration;
 // Calibrated token counts of texts for a model. Counts are cached per text
 // and encoding (keyed by length, hash code and encoding, so no copy of the
 // text is kept; two texts that agree on all three share a count), and texts
-// above 120,000 characters are sampled on their first 24,000.
+// above 120,000 characters are sampled on their first 24,000. Any thread may
+// estimate.
 class AiTokenEstimator {
 public:
     static constexpr qsizetype wholeTextLimit = 120000;
@@ -35,6 +37,9 @@ private:
 
     std::shared_ptr<AiTokenCounter> m_counter;
     AiTokenCalibration &m_calibration;
+    // Workers estimate too (context budgets, file catalogues): the cache is
+    // shared under this lock, the counting itself runs outside it.
+    std::mutex m_cacheMutex;
     QHash<size_t, qint64> m_cache;
     std::deque<size_t> m_keys; // oldest first
 };

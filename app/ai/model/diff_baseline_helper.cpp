@@ -2,7 +2,9 @@
 
 #include "app/core/clock.h"
 #include "app/core/log.h"
+#include "app/core/orvane_assert.h"
 #include "app/core/spawn.h"
+#include "app/core/ui_thread.h"
 #include "app/platform/cloud_workspace_helper.h"
 
 namespace orvane {
@@ -80,12 +82,15 @@ void GitDiffBaselineHelper::setHeadReader(HeadReader reader) { m_reader = std::m
 
 void GitDiffBaselineHelper::clear()
 {
+    ORVANE_ASSERT(onUiThread());
     m_cache.clear();
 }
 
 std::optional<QString> GitDiffBaselineHelper::headContent(const std::optional<QString> &projectRoot,
                                                           const QString &path)
 {
+    // Unlocked: the cache and the fetches it starts belong to the UI thread.
+    ORVANE_ASSERT(onUiThread());
     const auto projectId = projectRoot ? CloudWorkspaceHelper::projectIdFromRoot(*projectRoot) : std::nullopt;
     if (!projectId || projectId->isEmpty())
         return std::nullopt;

@@ -37,6 +37,7 @@ public:
 
 // The committed (HEAD) text of a file of a cloud project, fetched through the
 // workspace gateway and cached for 30 seconds. Local roots have no HEAD here.
+// UI thread only.
 class GitDiffBaselineHelper {
 public:
     using HeadReader = std::function<QCoro::Task<std::optional<QString>>(QString projectId, QString path)>;

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace orvane {
@@ -105,12 +106,13 @@ public:
             --bHi;
             ++tail;
         }
-        if (aLo == aHi || bLo == bHi) {
-            // Everything left on one side is changed; nothing to record.
-        } else {
-            const auto [x, y] = middleSnake(aLo, aHi, bLo, bHi);
-            run(aLo, x, bLo, y);
-            run(x, aHi, y, bHi);
+        // With one side empty, or no line the two sides share, everything
+        // left is changed: nothing to record.
+        if (aLo < aHi && bLo < bHi) {
+            if (const auto split = middleSnake(aLo, aHi, bLo, bHi)) {
+                run(aLo, split->first, bLo, split->second);
+                run(split->first, aHi, split->second, bHi);
+            }
         }
         for (int t = 0; t < tail; ++t)
             equalOld.push_back({aHi + t, bHi + t});
@@ -127,8 +129,9 @@ private:
 
     // A split point on a shortest edit path of the two ranges, neither
     // corner of the ranges (both ranges are non-empty and differ at both
-    // ends, which the caller's trim guarantees).
-    std::pair<int, int> middleSnake(int aLo, int aHi, int bLo, int bHi)
+    // ends, which the caller's trim guarantees); none when the ranges share
+    // no line.
+    std::optional<std::pair<int, int>> middleSnake(int aLo, int aHi, int bLo, int bHi)
     {
         const int n = aHi - aLo;
         const int m = bHi - bLo;
@@ -166,7 +169,7 @@ private:
                 } else if (front) {
                     const int k2 = delta - k1;
                     if (k2 >= -offset && k2 < length - offset && vb[k2] != -1 && x1 >= n - vb[k2])
-                        return {aLo + x1, bLo + y1};
+                        return std::pair{aLo + x1, bLo + y1};
                 }
             }
             for (int k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
@@ -186,15 +189,16 @@ private:
                     if (k1 >= -offset && k1 < length - offset && vf[k1] != -1) {
                         const int x1 = vf[k1];
                         if (x1 >= n - x2)
-                            return {aLo + x1, bLo + x1 - k1};
+                            return std::pair{aLo + x1, bLo + x1 - k1};
                     }
                 }
             }
         }
-        // Unreachable for non-empty ranges: the two searches always meet
-        // within (n + m + 1) / 2 rounds. Splitting at the first old line
-        // still ends the recursion.
-        return {aLo + 1, bLo};
+        // A shared line shortens the edit path by two, so the searches meet
+        // before the last round; only ranges with nothing in common get here.
+        // Peeling one line and searching again instead made such texts cost
+        // a full search per line.
+        return std::nullopt;
     }
 };
 

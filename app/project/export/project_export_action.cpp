@@ -25,12 +25,16 @@ ProjectExportActionHost ProjectExportActionHost::fromContainer()
     host.canDeleteProject = [] { return appContainer().read<ControllerAccount>().canDeleteProject(); };
     host.openProject = [] { return appContainer().read<ControllerProject>().project(); };
     host.flushPendingDiskSaves = [] { return appContainer().port<ProjectEditorSession>().flushPendingDiskSaves(); };
-    host.filesForExport = [](const QList<FileModel> &files, const QString &projectId, const QString &typeId) {
+    host.filesForExport = [](QList<FileModel> files, QString projectId,
+                             QString typeId) -> QCoro::Task<QList<FileModel>> {
         ProjectEditorSession &editor = appContainer().port<ProjectEditorSession>();
         const std::optional<QString> root = editor.projectRoot();
         const qint64 revision = editor.diskRevision();
         // The pending saves were flushed first, so the disk holds the editor's text.
-        return ProjectWorkspaceHelper::filesForExport(files, revision, {}, root, projectId, typeId);
+        QCoro::Task<QList<FileModel>> merging =
+            ProjectWorkspaceHelper::filesForExport(files, revision, {}, root, projectId, typeId);
+        QList<FileModel> shown = co_await std::move(merging);
+        co_return shown;
     };
     host.showSnackBar = [](QWidget *context, const QString &message) {
         if (OrvaneScaffoldMessenger *messenger = OrvaneScaffoldMessenger::of(context)) {
@@ -68,7 +72,10 @@ QCoro::Task<bool> ProjectExportAction::exportActiveProject(QWidget *context, QSt
     const QString typeId = project && !project->typeId.isEmpty() ? project->typeId : QStringLiteral("flutter_app");
     QList<FileModel> exportFiles;
     if (host.filesForExport) {
-        exportFiles = host.filesForExport(files, projectId, typeId);
+        QCoro::Task<QList<FileModel>> merging = host.filesForExport(files, projectId, typeId);
+        exportFiles = co_await std::move(merging);
+        if (!view)
+            co_return false;
     } else {
         for (const FileModel &file : std::as_const(files)) {
             if (ProjectExplorerPathFilter::shouldExposeToUser(file.content, file.path))

@@ -27,7 +27,7 @@ struct ProjectExportActionHost {
     // The given files merged with the project's files on disk, unsaved
     // editor text winning, limited to what the user may see. Empty: the
     // given files, limited to what the user may see.
-    std::function<QList<FileModel>(const QList<FileModel> &files, const QString &projectId, const QString &typeId)>
+    std::function<QCoro::Task<QList<FileModel>>(QList<FileModel> files, QString projectId, QString typeId)>
         filesForExport;
     // The long task's title as it moves on: "Exporting project…", then
     // "Project exported" or "Export failed".

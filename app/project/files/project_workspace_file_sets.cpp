@@ -1,6 +1,6 @@
-// The synchronous file sets of ProjectWorkspaceHelper that the export and
-// the running preview read: the Dart sources under lib/, the files of the
-// running project with unsaved editor text, and the merge by path.
+// The file sets of ProjectWorkspaceHelper that the export and the running
+// preview read: the Dart sources under lib/, the files of the running
+// project with unsaved editor text, and the merge by path.
 #include "app/project/project_workspace_helper.h"
 
 #include "app/core/clock.h"
@@ -68,19 +68,23 @@ QList<FileModel> ProjectWorkspaceHelper::dartFilesFromDisk(const QString &projec
     return files;
 }
 
-QList<FileModel> ProjectWorkspaceHelper::runtimePreviewFiles(const QList<FileModel> &files, qint64 revision,
-                                                             const EditedTextLookup &editedText,
-                                                             const std::optional<QString> &root,
-                                                             const QString &projectId, const QString &typeId)
+QCoro::Task<QList<FileModel>> ProjectWorkspaceHelper::runtimePreviewFiles(QList<FileModel> files, qint64 revision,
+                                                                          EditedTextLookup editedText,
+                                                                          std::optional<QString> root, QString projectId,
+                                                                          QString typeId)
 {
     if (!root || projectId.isEmpty())
-        return files;
-    const QList<FileModel> disk = ProjectType::fromId(typeId).isFlutter
-                                      ? ProjectDiskReadCache::dartFiles(revision, projectId, *root)
-                                      : ProjectDiskReadCache::textFiles(revision, projectId, *root);
+        co_return files;
+    // Two statements: g++ 12 ends a task built in a conditional expression
+    // before the await finishes.
+    QList<FileModel> disk;
+    if (ProjectType::fromId(typeId).isFlutter)
+        disk = co_await ProjectDiskReadCache::dartFilesAsync(revision, projectId, *root);
+    else
+        disk = co_await ProjectDiskReadCache::textFilesAsync(revision, projectId, *root);
     QList<FileModel> merged = mergeFileModelsByPath(disk, files);
     if (!editedText)
-        return merged;
+        co_return merged;
     for (FileModel &file : merged) {
         const auto text = editedText(file.path);
         if (text && *text != file.content) {
@@ -88,20 +92,23 @@ QList<FileModel> ProjectWorkspaceHelper::runtimePreviewFiles(const QList<FileMod
             file.updatedAt = Clock::instance().now();
         }
     }
-    return merged;
+    co_return merged;
 }
 
-QList<FileModel> ProjectWorkspaceHelper::filesForExport(const QList<FileModel> &files, qint64 revision,
-                                                        const EditedTextLookup &editedText,
-                                                        const std::optional<QString> &root, const QString &projectId,
-                                                        const QString &typeId)
+QCoro::Task<QList<FileModel>> ProjectWorkspaceHelper::filesForExport(QList<FileModel> files, qint64 revision,
+                                                                     EditedTextLookup editedText,
+                                                                     std::optional<QString> root, QString projectId,
+                                                                     QString typeId)
 {
+    QCoro::Task<QList<FileModel>> preview = runtimePreviewFiles(std::move(files), revision, std::move(editedText),
+                                                                std::move(root), std::move(projectId), std::move(typeId));
+    const QList<FileModel> all = co_await std::move(preview);
     QList<FileModel> shown;
-    for (const FileModel &file : runtimePreviewFiles(files, revision, editedText, root, projectId, typeId)) {
+    for (const FileModel &file : all) {
         if (ProjectExplorerPathFilter::shouldExposeToUser(file.content, file.path))
             shown.append(file);
     }
-    return shown;
+    co_return shown;
 }
 
 QList<FileModel> ProjectWorkspaceHelper::mergeFileModelsByPath(const QList<FileModel> &first,

@@ -3,6 +3,7 @@
 #include "tests/ai/numbered_lines.h"
 #include "tests/ai/qstring_printer.h"
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <algorithm>
@@ -157,6 +158,39 @@ TEST(TextDiffHelperTest, EditScriptsAreShortestAndRebuildBothTexts)
             EXPECT_FALSE(editor.lines.at(k - 1).type == AiDiffLineType::add
                          && editor.lines.at(k).type == AiDiffLineType::remove);
         }
+    }
+}
+
+TEST(TextDiffHelperTest, TextsWithFewOrNoSharedLinesStayFastAndMinimal)
+{
+    // Texts with nothing in common once took a full search per line: 4,000
+    // lines ran for more than a minute. Each row finishes in milliseconds now,
+    // so the limit only catches a search that went back to that.
+    struct Row {
+        int oldCount;
+        int newCount;
+        int sharedAt; // index in both texts of their one shared line, or -1
+        int hunks;
+    };
+    const Row rows[] = {
+        {3000, 3000, -1, 1}, {3000, 1200, -1, 1}, {1, 3000, -1, 1}, {3000, 3000, 1500, 2}, {2999, 3000, 0, 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.oldCount << " x " << row.newCount << " shared at " << row.sharedAt);
+        QStringList a;
+        QStringList b;
+        for (int i = 0; i < row.oldCount; ++i)
+            a.append(i == row.sharedAt ? QStringLiteral("shared") : QStringLiteral("old %1").arg(i));
+        for (int j = 0; j < row.newCount; ++j)
+            b.append(j == row.sharedAt ? QStringLiteral("shared") : QStringLiteral("new %1").arg(j));
+        const int common = row.sharedAt >= 0 ? 1 : 0;
+        QElapsedTimer timer;
+        timer.start();
+        const auto diff = TextDiffHelper::compute(b.join(QLatin1Char('\n')), a.join(QLatin1Char('\n')), 0, 0);
+        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_EQ(diff.deletions, row.oldCount - common);
+        EXPECT_EQ(diff.additions, row.newCount - common);
+        EXPECT_EQ(diff.hunkCount, row.hunks);
     }
 }
 

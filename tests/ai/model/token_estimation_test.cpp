@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
+#include <vector>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -105,6 +108,39 @@ TEST_F(TokenEstimationTest, CachesCountsAndEvictsTheOldestOfMore)
     EXPECT_EQ(counter->seenLengths.size(), 513u);
     estimator.estimate(first, estimatorSonnet);
     EXPECT_EQ(counter->seenLengths.size(), 514u);
+}
+
+namespace {
+
+// Counts one token per code unit; safe on any thread.
+class LengthTokenCounter : public AiTokenCounter {
+public:
+    qint64 countTokens(QStringView text, AiTokenizerProfile) override { return text.size(); }
+};
+
+} // namespace
+
+TEST(AiTokenEstimatorThreadsTest, WorkersShareTheCacheWhileItEvicts)
+{
+    GetStorageHelper notReady;
+    AiTokenCalibration calibration{notReady};
+    AiTokenEstimator shared(std::make_shared<LengthTokenCounter>(), calibration);
+    // More distinct texts than the cache holds, so that every thread inserts
+    // and evicts while the others look up.
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([&shared, &calibration, &wrong, t] {
+            for (int i = 0; i < 6000; ++i) {
+                const QString text = QStringLiteral("text %1").arg((i * 7 + t * 131) % 2000);
+                if (shared.estimate(text, estimatorSonnet) != calibration.apply(text.size(), estimatorSonnet))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(TokenEstimationTest, LearnsFactorsFromSamples)

@@ -5,6 +5,7 @@
 
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,24 +135,27 @@ TEST(ProjectFileSetsTest, RunningFilesTakeUnsavedTextAndTheCacheReadsOncePerRevi
         return std::nullopt;
     };
 
-    EXPECT_EQ(Helper::runtimePreviewFiles(given, 1, edited, std::nullopt, QStringLiteral("p1"), "flutter_app"), given);
-    EXPECT_EQ(Helper::runtimePreviewFiles(given, 1, edited, root, QString(), "flutter_app"), given);
-    EXPECT_EQ(setPaths(Helper::runtimePreviewFiles(given, 1, edited, root, QStringLiteral("p1"), "flutter_app")),
+    const auto preview = [](QList<FileModel> files, Helper::EditedTextLookup lookup, std::optional<QString> at,
+                            QString projectId, QString typeId) {
+        return test::runTask(Helper::runtimePreviewFiles(files, 1, lookup, at, projectId, typeId));
+    };
+    EXPECT_EQ(preview(given, edited, std::nullopt, QStringLiteral("p1"), "flutter_app"), given);
+    EXPECT_EQ(preview(given, edited, root, QString(), "flutter_app"), given);
+    EXPECT_EQ(setPaths(preview(given, edited, root, QStringLiteral("p1"), "flutter_app")),
               (QStringList{"lib/extra.dart=given", "lib/main.dart=unsaved"}));
     // A web project reads every synchronised text file.
-    EXPECT_TRUE(setPaths(Helper::runtimePreviewFiles({}, 1, {}, root, QStringLiteral("p1"), "web_basic"))
-                    .contains(QStringLiteral("README.md=readme")));
+    EXPECT_TRUE(setPaths(preview({}, {}, root, QStringLiteral("p1"), "web_basic")).contains(QStringLiteral("README.md=readme")));
 
     // Same revision: the disk is not read again.
     putSetFile(root + "/lib/late.dart", "late");
-    EXPECT_EQ(ProjectDiskReadCache::dartFiles(1, QStringLiteral("p1"), root).size(), 1);
-    EXPECT_EQ(ProjectDiskReadCache::textFiles(1, QStringLiteral("p1"), root).size(), 2);
-    EXPECT_EQ(ProjectDiskReadCache::dartFiles(2, QStringLiteral("p1"), root).size(), 2);
+    EXPECT_EQ(test::runTask(ProjectDiskReadCache::dartFilesAsync(1, QStringLiteral("p1"), root)).size(), 1);
+    EXPECT_EQ(test::runTask(ProjectDiskReadCache::textFilesAsync(1, QStringLiteral("p1"), root)).size(), 2);
+    EXPECT_EQ(test::runTask(ProjectDiskReadCache::dartFilesAsync(2, QStringLiteral("p1"), root)).size(), 2);
 
     // The export leaves out what users never see.
     putSetFile(root + "/.orvane/internal.md", "x");
-    const QList<FileModel> shown = Helper::filesForExport(
-        {setModel(".orvane/internal.md", "x")}, 3, edited, root, QStringLiteral("p1"), "flutter_app");
+    const QList<FileModel> shown = test::runTask(Helper::filesForExport(
+        {setModel(".orvane/internal.md", "x")}, 3, edited, root, QStringLiteral("p1"), "flutter_app"));
     EXPECT_EQ(setPaths(shown), (QStringList{"lib/late.dart=late", "lib/main.dart=unsaved"}));
     ProjectDiskReadCache::reset();
 }
