@@ -17,12 +17,17 @@
 #include "app/project/create_project_wizard_panel.h"
 #include "app/project/native_file_picker_helper.h"
 #include "app/project/project_editor_open_helper.h"
+#include "app/project/project_workspace_helper.h"
 #include "app/toolchain/dart_package_name_helper.h"
 #include "app/ui/guarded_buttons.h"
 #include "app/ui/orvane_scaffold_messenger.h"
+#include "app/workspace/workspace_gateway_client.h"
 
 #include <QBoxLayout>
+#include <QBuffer>
 #include <QFrame>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -32,6 +37,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
 
 #include <cmath>
 
@@ -56,6 +64,23 @@ QLabel *createViewLabel(const QString &text, QWidget *parent, int pointSize = 0,
     return label;
 }
 
+// The picked image as PNG bytes, whatever its own format; empty when it
+// cannot be read as an image. Run on a worker: a photo can be large.
+QByteArray createViewIconPng(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return {};
+    return png;
+}
+
 CreateProjectView::Deps createViewAppDeps()
 {
     CreateProjectView::Deps deps;
@@ -68,6 +93,11 @@ CreateProjectView::Deps createViewAppDeps()
         appContainer().read<ControllerNavigator>().goToProjectEditorView(context);
     };
     deps.popView = [](QWidget *context) { appContainer().read<ControllerNavigator>().popView(context); };
+    deps.seedCloudWorkspace = [](ProjectModel project) -> QCoro::Task<void> {
+        WorkspaceGatewayClient &client = WorkspaceGatewayClient::instance();
+        const QString typeId = project.typeId.isEmpty() ? QStringLiteral("flutter_app") : project.typeId;
+        co_await client.sessions().seedProject(client, project.uid, project.name, typeId);
+    };
     return deps;
 }
 
@@ -402,6 +432,13 @@ QCoro::Task<void> CreateProjectView::createFlow()
             throw CreateProjectFlowCancelledException();
         if (m_cancelCompleted || m_isCancelling)
             co_return;
+        if (m_iconPath) {
+            co_await _placePickedIcon(*created, root, *m_iconPath, token);
+            if (token->isCancelled())
+                throw CreateProjectFlowCancelledException();
+            if (!self || m_cancelCompleted || m_isCancelling)
+                co_return;
+        }
         m_createdProject = created;
         m_pendingProject.reset();
         m_cancelToken.reset();
@@ -436,6 +473,34 @@ QCoro::Task<void> CreateProjectView::createFlow()
     if (self && !m_cancelCompleted && !m_isCancelling) {
         backToBasics(true);
         showSnack(QStringLiteral("Could not set up the project."));
+    }
+}
+
+QCoro::Task<void> CreateProjectView::_placePickedIcon(ProjectModel project, QString root, QString iconPath,
+                                                      std::shared_ptr<CreateProjectFlowCancelToken> token)
+{
+    // The project is made by now; an icon that cannot be placed is left out
+    // rather than undoing it. Nothing of the view is used after a wait: it
+    // may be closed meanwhile.
+    const auto seed = m_deps.seedCloudWorkspace;
+    const QByteArray png = co_await QtConcurrent::run(&createViewIconPng, iconPath);
+    if (token->isCancelled())
+        co_return;
+    if (png.isEmpty()) {
+        log(QStringLiteral("CreateProjectView: the picked icon is not a readable image — ") + iconPath);
+        co_return;
+    }
+    try {
+        if (CloudWorkspaceHelper::isVirtualRoot(root) && seed)
+            co_await seed(project);
+        // A cancel meanwhile is removing the project: nothing more goes in.
+        if (token->isCancelled())
+            co_return;
+        if (!co_await ProjectWorkspaceHelper::writeBinaryFile(png, root, pickedIconPath))
+            log(QStringLiteral("CreateProjectView: could not write the picked icon to ") + root);
+    } catch (...) {
+        log(QStringLiteral("CreateProjectView: could not place the picked icon — ") +
+            errorWithStack(errorText(std::current_exception())));
     }
 }
 

@@ -50,7 +50,14 @@ public:
         std::function<void(QWidget *context, const ProjectModel &project)> openEditor;
         // popView by default.
         std::function<void(QWidget *context)> popView;
+        // The gateway's seed by default. A cloud workspace gets its template
+        // only when seeded, so a file put into a new project waits for it.
+        std::function<QCoro::Task<void>(ProjectModel project)> seedCloudWorkspace;
     };
+
+    // Where the picked icon lands in a new project: the first name the
+    // app-icon lookup of a project folder tries.
+    static inline const QString pickedIconPath = QStringLiteral("assets/logo/app_icon.png");
 
     explicit CreateProjectView(QWidget *parent = nullptr);
     CreateProjectView(Deps deps, QWidget *parent = nullptr);
@@ -101,6 +108,8 @@ private:
     QCoro::Task<void> _ensureCancelCleanup(std::optional<ProjectModel> project);
     QCoro::Task<void> _runCancelCleanup(std::optional<ProjectModel> project);
     QCoro::Task<void> _pickIcon();
+    QCoro::Task<void> _placePickedIcon(ProjectModel project, QString root, QString iconPath,
+                                       std::shared_ptr<CreateProjectFlowCancelToken> token);
 
     struct CleanupState;
 

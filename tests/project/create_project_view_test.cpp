@@ -1,19 +1,28 @@
 #include "app/core/app_container.h"
 #include "app/platform/auth_client.h"
+#include "app/project/create_project_icon_picker.h"
 #include "app/project/create_project_view.h"
+#include "app/project/native_file_picker_helper.h"
 #include "app/project/project_deletion_helper.h"
 #include "app/project/project_export_helper.h"
 #include "app/project/project_embedded_functions.h"
 #include "app/remote/crud_firestore.h"
 #include "app/remote/embedded_functions.h"
 #include "app/toolchain/dart_package_name_helper.h"
+#include "app/ui/orvane_button.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
 
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_cloud_file_routes.h"
+#include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/scoped_env.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -147,6 +156,144 @@ TEST_F(CreateProjectViewTest, ACancelDuringTheWriteLeavesNoProject)
                !store.read(QStringLiteral("Projects/new-1")).has_value();
     }));
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// The picked file as the new project's icon: any image lands as a real PNG
+// where the app-icon lookup finds it first; a cloud workspace gets it after
+// its seed; a file that is no image is left out and the project still opens.
+TEST_F(CreateProjectViewTest, APickedIconLandsInTheNewProjectAsItsAppIcon)
+{
+    QTemporaryDir files;
+    QImage picture(40, 24, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 60));
+    const QString jpeg = files.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(picture.save(jpeg, "JPEG"));
+    // A PNG under a name that says otherwise is still read by its content.
+    const QString misnamed = files.filePath(QStringLiteral("logo.gif"));
+    ASSERT_TRUE(picture.save(misnamed, "PNG"));
+    const QString notAnImage = files.filePath(QStringLiteral("notes.png"));
+    {
+        QFile text(notAnImage);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("not an image");
+    }
+    struct Case {
+        const char *name;
+        QString picked;
+        bool cloud;
+        bool placed;
+    };
+    const Case cases[] = {{"jpeg, local root", jpeg, false, true},
+                          {"misnamed png, cloud root", misnamed, true, true},
+                          {"not an image, local root", notAnImage, false, false}};
+    const auto previousDialogs = NativeFilePickerHelper::setDialogs({});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture logs;
+        test::FakeCloudFileRoutes routes;
+        CloudWorkspaceFileCache::clear();
+        QTemporaryDir projectDir;
+        const QString localRoot = projectDir.path();
+        NativeFilePickerHelper::Dialogs dialogs;
+        dialogs.image = [picked = c.picked](QString) -> QCoro::Task<std::optional<QString>> { co_return picked; };
+        NativeFilePickerHelper::setDialogs(dialogs);
+        CreateProjectView::Deps caseDeps = deps;
+        caseDeps.createProject = [this, cloud = c.cloud, localRoot](QString description, QString name,
+                                                                   QString typeId) -> QCoro::Task<std::optional<ProjectModel>> {
+            std::optional<ProjectModel> project = co_await deps.createProject(description, name, typeId);
+            if (project && !cloud)
+                project->localDiskPath = localRoot;
+            co_return project;
+        };
+        QStringList seeded;
+        bool iconBeforeSeed = false;
+        caseDeps.seedCloudWorkspace = [&](ProjectModel project) -> QCoro::Task<void> {
+            seeded.append(project.uid);
+            iconBeforeSeed = iconBeforeSeed || !routes.writes.isEmpty();
+            co_return;
+        };
+        opened.clear();
+        CreateProjectView view(caseDeps);
+        view.resize(900, 700);
+        view.show();
+        QTest::mouseClick(view.iconPicker()->pickButton(), Qt::LeftButton);
+        ASSERT_TRUE(test::pumpUntil([&] { return view.iconPicker()->iconPath() == c.picked; }));
+        QTest::keyClicks(view.nameField(), QStringLiteral("shop"));
+        QTest::mouseClick(view.continueButton(), Qt::LeftButton);
+        clock.advance(1000);
+        ASSERT_TRUE(test::pumpUntil([&] { return !opened.isEmpty(); }));
+        const QString uid = QStringLiteral("new-%1").arg(creates);
+        EXPECT_EQ(opened, QStringList{uid});
+
+        std::optional<QByteArray> stored;
+        if (c.cloud) {
+            EXPECT_FALSE(QFileInfo::exists(localRoot + QStringLiteral("/assets")));
+            EXPECT_EQ(seeded, QStringList{uid});
+            EXPECT_FALSE(iconBeforeSeed);
+            if (routes.bytes.contains(CreateProjectView::pickedIconPath))
+                stored = routes.bytes.value(CreateProjectView::pickedIconPath);
+        } else {
+            EXPECT_TRUE(seeded.isEmpty());
+            EXPECT_TRUE(routes.writes.isEmpty());
+            const QString onDisk = localRoot + QLatin1Char('/') + CreateProjectView::pickedIconPath;
+            QFile file(onDisk);
+            if (file.open(QIODevice::ReadOnly))
+                stored = file.readAll();
+            const std::optional<QString> found =
+                ProjectExportHelper::resolveAppIconPathInRoot(localRoot, QStringLiteral("flutter_app"));
+            EXPECT_EQ(found, c.placed ? std::optional<QString>(onDisk) : std::nullopt);
+        }
+        ASSERT_EQ(stored.has_value(), c.placed);
+        EXPECT_EQ(logs.contains(QStringLiteral("CreateProjectView: the picked icon is not a readable image — ")),
+                  !c.placed);
+        if (!c.placed)
+            continue;
+        EXPECT_TRUE(stored->startsWith("\x89PNG\r\n\x1a\n"));
+        const QImage back = QImage::fromData(*stored, "PNG");
+        EXPECT_EQ(back.size(), picture.size());
+    }
+    CloudWorkspaceFileCache::clear();
+    NativeFilePickerHelper::setDialogs(previousDialogs);
+}
+
+TEST_F(CreateProjectViewTest, ACancelWhileTheIconWaitsForTheWorkspacePutsNothingInIt)
+{
+    QTemporaryDir files;
+    const QString png = files.filePath(QStringLiteral("icon.png"));
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(png, "PNG"));
+    test::FakeCloudFileRoutes routes;
+    NativeFilePickerHelper::Dialogs dialogs;
+    dialogs.image = [png](QString) -> QCoro::Task<std::optional<QString>> { co_return png; };
+    const auto previousDialogs = NativeFilePickerHelper::setDialogs(dialogs);
+    int seeds = 0;
+    deps.seedCloudWorkspace = [&seeds](ProjectModel) -> QCoro::Task<void> {
+        ++seeds;
+        co_await Clock::delay(5000);
+    };
+    CreateProjectView view(deps);
+    view.resize(900, 700);
+    view.show();
+    QTest::mouseClick(view.iconPicker()->pickButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return view.iconPicker()->iconPath().has_value(); }));
+    QTest::keyClicks(view.nameField(), QStringLiteral("shop"));
+    QTest::mouseClick(view.continueButton(), Qt::LeftButton);
+    clock.advance(1000);
+    ASSERT_TRUE(test::pumpUntil([&] { return seeds == 1; }));
+    QTest::mouseClick(view.cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] {
+        if (clock.nextDueIn() >= 0)
+            clock.advance(clock.nextDueIn());
+        return view.step() == CreateProjectView::Step::basics &&
+               !ProjectDeletionHelper::isRemoteDeleteInFlight(QStringLiteral("new-1")) &&
+               !store.read(QStringLiteral("Projects/new-1")).has_value();
+    }));
+    clock.advance(5000);
+    test::pumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(routes.writes.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    NativeFilePickerHelper::setDialogs(previousDialogs);
 }
 
 } // namespace
