@@ -1,10 +1,12 @@
 #include "app/ui/orvane_button.h"
 
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_shimmer.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -18,6 +20,7 @@ OrvaneButton::OrvaneButton(const QString &text, const ButtonStyle &style, QWidge
     setText(text);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
+    OrvaneFocusRing::track();
     connect(this, &QAbstractButton::pressed, this, &OrvaneButton::refreshState);
     connect(this, &QAbstractButton::released, this, &OrvaneButton::refreshState);
     refreshState();
@@ -166,6 +169,7 @@ void OrvaneButton::paintEvent(QPaintEvent *)
         const double r = std::max(0.0, radius - inset);
         p.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), r, r);
     }
+    OrvaneFocusRing::paintIfShown(this, p, box, radius);
 
     const QRectF content = box.marginsRemoved(m_style.padding);
     const ContentLayout layout = contentLayout();
@@ -219,6 +223,20 @@ void OrvaneButton::focusOutEvent(QFocusEvent *event)
 {
     QAbstractButton::focusOutEvent(event);
     refreshState();
+}
+
+void OrvaneButton::keyPressEvent(QKeyEvent *event)
+{
+    // Qt's button takes Space only; Enter on a focused button presses it too.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && held == Qt::NoModifier) {
+        event->accept();
+        if (!event->isAutoRepeat() && isEnabled())
+            click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void OrvaneButton::checkStateSet() { refreshState(); }
