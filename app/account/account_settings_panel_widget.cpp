@@ -268,9 +268,10 @@ void AccountSettingsPanelWidget::_openUrl(const QString &address)
     if (opened)
         return;
     // With no browser to open the link the user still gets the address, to copy.
-    log(QStringLiteral("Could not open the browser: ") + address);
+    const QString shown = address.trimmed().isEmpty() ? QStringLiteral("no address is configured") : address;
+    log(QStringLiteral("Could not open the browser: ") + shown);
     if (auto *messenger = OrvaneScaffoldMessenger::of(this))
-        messenger->showSnackBar(SnackBarRequest{.key = QString(), .content = QStringLiteral("Could not open the browser: ") + address});
+        messenger->showSnackBar(SnackBarRequest{.key = QString(), .content = QStringLiteral("Could not open the browser: ") + shown});
 }
 
 void AccountSettingsPanelWidget::_deleteAccount()

@@ -62,13 +62,20 @@ double OrvaneButton::iconSlotSize() const
     return (m_iconName.isEmpty() && !m_busy) ? 0.0 : m_style.iconSize.value_or(18.0);
 }
 
+QFont OrvaneButton::labelFont() const
+{
+    // The painter fills what the style's font leaves open from the widget's
+    // own font; measuring the same resolved font keeps the label inside.
+    return m_style.textStyle ? m_style.textStyle->font().resolve(font()) : font();
+}
+
 OrvaneButton::ContentLayout OrvaneButton::contentLayout() const
 {
     ContentLayout layout;
     const QRectF box = rect();
     const QRectF content = box.marginsRemoved(m_style.padding);
     const double iconSize = iconSlotSize();
-    layout.font = m_style.textStyle ? m_style.textStyle->font() : font();
+    layout.font = labelFont();
     layout.textWidth = text().isEmpty() ? 0.0 : QFontMetricsF(layout.font).horizontalAdvance(text());
     const double gap = (iconSize > 0 && layout.textWidth > 0) ? 8.0 : 0.0;
     const double total = iconSize + gap + layout.textWidth;
@@ -126,7 +133,7 @@ QSize OrvaneButton::sizeHint() const
     double contentH = iconSize;
     double contentW = iconSize;
     if (!text().isEmpty()) {
-        const QFontMetricsF fm(m_style.textStyle ? m_style.textStyle->font() : font());
+        const QFontMetricsF fm(labelFont());
         contentW += fm.horizontalAdvance(text()) + (iconSize > 0 ? 8.0 : 0.0);
         const double lineHeight = m_style.textStyle && m_style.textStyle->lineHeight
                                       ? m_style.textStyle->size * *m_style.textStyle->lineHeight

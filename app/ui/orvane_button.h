@@ -53,6 +53,7 @@ private:
         double textLeft = 0.0;
     };
     void refreshState();
+    QFont labelFont() const;
     double iconSlotSize() const;
     ContentLayout contentLayout() const;
     void placeBusyMark(const QRectF &slot);

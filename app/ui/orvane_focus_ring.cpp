@@ -65,6 +65,12 @@ void OrvaneFocusRing::paint(QPainter &painter, const QRectF &box, double radius)
     painter.setPen(QPen(QColor::fromRgba(OrvaneColors::accent), kWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), r, r);
+    // A dark line just inside keeps the ring apart from a control filled in
+    // the accent itself.
+    const double inner = kWidth + 0.5;
+    painter.setPen(QPen(QColor::fromRgba(OrvaneColors::baseSurface), 1.0));
+    painter.drawRoundedRect(box.adjusted(inner, inner, -inner, -inner), std::max(0.0, radius - inner),
+                            std::max(0.0, radius - inner));
     painter.restore();
 }
 

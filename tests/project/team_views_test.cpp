@@ -11,6 +11,7 @@
 #include "app/ui/orvane_confirm_dialog.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_modal_routes.h"
+#include "app/ui/orvane_popup_menu_row.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/orvane_text_field.h"
 
@@ -355,6 +356,26 @@ TEST_F(TeamViewsTest, CardsShowWhatEachViewerMayDo)
         }
         delete panel;
     }
+}
+
+TEST_F(TeamViewsTest, TheRoleMenuIsWideEnoughForEveryDescription)
+{
+    ProjectTeamAccessPanel *panel = openPanel();
+    QAbstractButton *anchor = nullptr;
+    for (ProjectTeamMemberCard *card : panel->memberCards())
+        if (card->roleMenuButton())
+            anchor = card->roleMenuButton();
+    ASSERT_NE(anchor, nullptr);
+    auto choice = test::observe(showProjectRoleMenu(anchor, ProjectRole::edit));
+    ASSERT_TRUE(test::pumpUntil([&] { return inRoute<QWidget>(QStringLiteral("projectRoleMenu")) != nullptr; }));
+    test::processEvents();
+    const QList<OrvanePopupMenuRow *> rows = route()->findChildren<OrvanePopupMenuRow *>();
+    ASSERT_EQ(rows.size(), 3);
+    for (OrvanePopupMenuRow *row : rows)
+        EXPECT_GE(row->width(), row->sizeHint().width()) << row->objectName().toStdString();
+    route()->pop();
+    ASSERT_TRUE(test::pumpUntil([&] { return choice->done; }));
+    delete panel;
 }
 
 TEST_F(TeamViewsTest, OneMemberIsOnePersonAndNoneShowsTheEmptyCard)

@@ -46,7 +46,8 @@ TEST(BackFromPlaceholderScreensTest, EachReturnsToTheDashboardByItsBackButton)
         ASSERT_TRUE(back->isVisibleTo(view)) << c.route;
         EXPECT_EQ(back->label(), QStringLiteral("Projects")) << c.route;
         if (c.byKeyboard) {
-            back->setFocus();
+            ASSERT_TRUE(back->focusPolicy() & Qt::TabFocus) << "Tab reaches the way back";
+            back->setFocus(Qt::TabFocusReason);
             QTest::keyClick(back, Qt::Key_Return);
         } else {
             QTest::mouseClick(back, Qt::LeftButton);
