@@ -6,6 +6,7 @@
 #include "app/account/delete_account_dialog.h"
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
+#include "app/core/log.h"
 #include "app/core/spawn.h"
 #include "app/platform/app_constant.h"
 #include "app/platform/controller_navigator.h"
@@ -16,6 +17,7 @@
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/theme_values.h"
 
 #include <QDesktopServices>
@@ -261,13 +263,18 @@ void AccountSettingsPanelWidget::_openEditProfile()
 void AccountSettingsPanelWidget::_openUrl(const QString &address)
 {
     const QUrl url(address);
-    if (!url.isValid() || url.scheme().isEmpty())
-        return;
-    if (const UrlOpener &opener = accountUrlOpener()) {
-        opener(url);
-        return;
+    bool opened = false;
+    if (url.isValid() && !url.scheme().isEmpty()) {
+        const UrlOpener &opener = accountUrlOpener();
+        opened = opener ? opener(url) : QDesktopServices::openUrl(url);
     }
-    QDesktopServices::openUrl(url);
+    if (opened)
+        return;
+    // With no browser to open the link the user still gets the address, to copy.
+    const QString shown = address.trimmed().isEmpty() ? QStringLiteral("no address is configured") : address;
+    log(QStringLiteral("Could not open the browser: ") + shown);
+    if (auto *messenger = OrvaneScaffoldMessenger::of(this))
+        messenger->showSnackBar(SnackBarRequest{.key = QString(), .content = QStringLiteral("Could not open the browser: ") + shown});
 }
 
 void AccountSettingsPanelWidget::_deleteAccount()

@@ -21,10 +21,12 @@
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_form_keys.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/theme_helper.h"
 #include "app/ui/theme_values.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,6 +163,7 @@ CompleteProfileView::CompleteProfileView(std::optional<CompleteProfileArgs> args
         m_pages->addWidget(buildPage(step));
     column->addLayout(m_pages);
     column->addStretch(1);
+    wireKeyboard();
     outer->addWidget(content, 1, Qt::AlignHCenter | Qt::AlignTop);
 
     connect(&appContainer().read<ControllerAccount>(), &ChangeNotifier::changed, this, &CompleteProfileView::render);
@@ -265,6 +268,44 @@ QWidget *CompleteProfileView::buildPage(CompleteProfileStep step)
     return page;
 }
 
+void CompleteProfileView::wireKeyboard()
+{
+    const auto pressPrimary = [this] {
+        if (OrvaneButton *primary = primaryButton(); primary && primary->isEnabled())
+            primary->click();
+    };
+    const QList<QList<QWidget *>> fields = {
+        {m_fullName, m_countryPicker, m_city}, {m_company, m_role}, {m_email}, {m_dialPicker, m_phone}, {m_referral},
+    };
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        std::function<void()> action = pressPrimary;
+        if (CompleteProfileStep(i) == CompleteProfileStep::email) {
+            // Until the address is verified the page's action is sending the code.
+            action = [this, pressPrimary] {
+                if (m_sendCode->isVisible() && m_sendCode->isEnabled())
+                    m_sendCode->click();
+                else
+                    pressPrimary();
+            };
+        } else {
+            OrvaneFormKeys::setTabOrder({fields[i].last(), m_back[i], m_primary[i]});
+        }
+        new OrvaneFormKeys(fields[i], action, this);
+    }
+}
+
+void CompleteProfileView::focusStepStart()
+{
+    const QWidget *focused = QApplication::focusWidget();
+    if (focused && focused != this && !isAncestorOf(focused))
+        return;
+    QWidget *const firsts[] = {m_fullName, m_company, m_email, m_phone, m_referral};
+    QWidget *first = firsts[int(m_step)];
+    if (!first->isEnabled())
+        first = m_step == CompleteProfileStep::email && m_sendCode->isVisible() ? m_sendCode : primaryButton();
+    first->setFocus(Qt::OtherFocusReason);
+}
+
 bool CompleteProfileView::showsReferralStep() const
 {
     if (isEditMode())
@@ -337,6 +378,7 @@ void CompleteProfileView::render()
     for (int i = 0; i < labels.size(); ++i)
         rail << (i == int(m_step) ? QStringLiteral("● ") : QStringLiteral("○ ")) + labels[i];
     m_rail->setText(rail.join(QStringLiteral("   —   ")));
+    const bool stepChanged = m_pages->currentIndex() != int(m_step);
     m_pages->setCurrentIndex(int(m_step));
 
     const PhoneNumberValidationResult phone = PhoneNumberValidationHelper::validate(m_isoCode, m_phone->text());
@@ -392,6 +434,8 @@ void CompleteProfileView::render()
     m_phoneHint->setText(phone.hint.value_or(QString()));
     m_phoneInfo->setText(m_info.value_or(QString()));
     m_phoneInfo->setVisible(m_info.has_value());
+    if (stepChanged)
+        focusStepStart();
 }
 
 void CompleteProfileView::showMessage(const QString &message)

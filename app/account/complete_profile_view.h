@@ -67,6 +67,10 @@ public:
 private:
     struct StepPage;
     QWidget *buildPage(CompleteProfileStep step);
+    // Tab order as the pages show their fields; Enter in a page's last field presses its primary button.
+    void wireKeyboard();
+    // After a step change the keyboard continues in the new page's first field.
+    void focusStepStart();
     void render();
     void runStep(std::function<QCoro::Task<void>()> action);
     QCoro::Task<void> _runStep(std::function<QCoro::Task<void>()> action);

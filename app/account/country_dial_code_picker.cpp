@@ -2,6 +2,7 @@
 
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/theme_values.h"
 
@@ -214,6 +215,13 @@ void CountryDialCodePicker::mousePressEvent(QMouseEvent *event)
 
 void CountryDialCodePicker::keyPressEvent(QKeyEvent *event)
 {
+    const int key = event->key();
+    const bool opens = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Down;
+    if (!m_open && hasFocus() && opens && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        open();
+        return;
+    }
     if (!m_open || !hasFocus() || event->isAutoRepeat()) {
         QWidget::keyPressEvent(event);
         return;
@@ -281,6 +289,8 @@ void CountryDialCodePicker::paintEvent(QPaintEvent *)
     painter.setPen(QPen(border, 1));
     painter.setBrush(withAlphaColor(OrvaneColors::raisedSurface, isEnabled() ? 1.0 : 0.5));
     painter.drawRoundedRect(box, 8, 8);
+    if (!m_open)
+        OrvaneFocusRing::paintIfShown(this, painter, box, 8);
     CountryFlag::paintFlag(painter, QRectF(box.left() + 14, box.top(), 22, box.height()), selectedCountry().isoCode, 18);
     painter.setPen(isEnabled() ? rgba(OrvaneColors::text) : rgba(OrvaneColors::faintText));
     painter.setFont(orvaneFont(14));

@@ -20,7 +20,10 @@
 #include "app/project/project_workspace_helper.h"
 #include "app/toolchain/dart_package_name_helper.h"
 #include "app/ui/guarded_buttons.h"
+#include "app/ui/orvane_dashboard_subview_toolbar.h"
+#include "app/ui/orvane_form_keys.h"
 #include "app/ui/orvane_scaffold_messenger.h"
+#include "app/ui/orvane_toolbar_back_button.h"
 #include "app/workspace/workspace_gateway_client.h"
 
 #include <QBoxLayout>
@@ -108,19 +111,20 @@ CreateProjectView::CreateProjectView(QWidget *parent) : CreateProjectView(create
 CreateProjectView::CreateProjectView(Deps deps, QWidget *parent) : QWidget(parent), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("CreateProjectView"));
-    auto *root = new QVBoxLayout(this);
+    // The window bar runs edge to edge; the page's content keeps its margins.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_backBar = new OrvaneToolbarBackBar(
+        [this] {
+            if (m_deps.popView)
+                m_deps.popView(this);
+        },
+        this);
+    outer->addWidget(m_backBar);
+    auto *root = new QVBoxLayout;
+    outer->addLayout(root, 1);
     m_rail = new CreateProjectStepRailWidget({QStringLiteral("Details"), QStringLiteral("Setup")}, 0, this);
-    m_backBar = new QWidget(this);
-    auto *back = new QHBoxLayout(m_backBar);
-    back->setContentsMargins(0, 0, 0, 0);
-    auto *backButton = new QPushButton(QStringLiteral("Back"), m_backBar);
-    connect(backButton, &QPushButton::clicked, this, [this] {
-        if (m_deps.popView)
-            m_deps.popView(this);
-    });
-    back->addWidget(backButton);
-    back->addStretch(1);
-    root->addWidget(m_backBar);
     root->addWidget(m_rail);
     m_steps = new QStackedWidget(this);
     root->addWidget(m_steps, 1);
@@ -223,6 +227,10 @@ void CreateProjectView::buildDetails()
     m_continue = new GuardedElevatedButton([this] { return _startCreateFlow(); }, QStringLiteral("Continue"), std::nullopt, page);
     actions->addWidget(m_continue);
     layout->addLayout(actions);
+    new OrvaneFormKeys({m_name, m_description, m_advancedToggle, m_bundleId}, [this] {
+        if (m_continue->isEnabled())
+            m_continue->click();
+    }, this);
     m_steps->addWidget(page);
     relayoutPanels();
 }
@@ -314,7 +322,8 @@ void CreateProjectView::refresh()
 {
     const bool basics = m_step == Step::basics;
     m_steps->setCurrentIndex(basics ? 0 : 1);
-    m_backBar->setVisible(basics);
+    // The bar stays for its window controls; only the way back goes while setting up.
+    m_backBar->backButton()->setVisible(basics);
     m_rail->setCurrentIndex(basics ? 0 : 1);
     m_iconPicker->setIconPath(m_iconPath);
 

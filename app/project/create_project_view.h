@@ -30,6 +30,7 @@ class CreateProjectStackIconGrid;
 class CreateProjectStepRailWidget;
 class CreateProjectWizardPanel;
 class GuardedElevatedButton;
+class OrvaneToolbarBackBar;
 
 // The create-project screen: the details step (name, description, icon,
 // bundle ID, stack), then the setup step that creates the project record and
@@ -78,6 +79,7 @@ public:
     QPlainTextEdit *descriptionField() const { return m_description; }
     QAbstractButton *continueButton() const;
     QPushButton *cancelButton() const { return m_cancel; }
+    OrvaneToolbarBackBar *backBar() const { return m_backBar; }
     QPushButton *advancedToggle() const { return m_advancedToggle; }
     CreateProjectStepRailWidget *stepRail() const { return m_rail; }
     CreateProjectIconPicker *iconPicker() const { return m_iconPicker; }
@@ -131,7 +133,7 @@ private:
     std::shared_ptr<CleanupState> m_cancelCleanup;
 
     QStackedWidget *m_steps = nullptr;
-    QWidget *m_backBar = nullptr;
+    OrvaneToolbarBackBar *m_backBar = nullptr;
     QBoxLayout *m_panels = nullptr;
     CreateProjectWizardPanel *m_detailsPanel = nullptr;
     CreateProjectStackDetailPanel *m_stackPanel = nullptr;

@@ -90,11 +90,8 @@ std::unique_ptr<Route> OrvaneRezererApp::onGenerateRoute(const RouteSettings &se
         auto *view = new PlaceholderView(AppRoute::projectEditorView, QStringLiteral("Project editor"));
         // Until the workbench exists, its toolbar's version chip sits here.
         const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
-        if (project) {
-            auto *chip = new CloudSyncToolbarWidget(*project, false);
-            if (auto *column = qobject_cast<QVBoxLayout *>(view->layout()))
-                column->insertWidget(column->count() - 1, chip, 0, Qt::AlignHCenter);
-        }
+        if (project)
+            view->addBelowNote(new CloudSyncToolbarWidget(*project, false));
         return view;
     });
     // The workbench opens and closes without animation.

@@ -1,7 +1,10 @@
 #include "app/shell/placeholder_view.h"
 
+#include "app/core/app_container.h"
+#include "app/platform/controller_navigator.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_dashboard_subview_toolbar.h"
 #include "app/ui/theme_values.h"
 
 #include <QLabel>
@@ -18,7 +21,15 @@ PlaceholderView::PlaceholderView(const QString &routeName, const QString &title,
     pal.setColor(QPalette::Window, QColor::fromRgba(OrvaneColors::baseSurface));
     setPalette(pal);
 
-    auto *column = new QVBoxLayout(this);
+    // The window bar with the way back: without it an unbuilt screen is a dead end.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_backBar = new OrvaneToolbarBackBar([this] { appContainer().read<ControllerNavigator>().popView(this); }, this);
+    outer->addWidget(m_backBar);
+    auto *column = new QVBoxLayout;
+    m_column = column;
+    outer->addLayout(column, 1);
     column->addStretch(1);
     auto *heading = new QLabel(title, this);
     heading->setTextFormat(Qt::PlainText);
@@ -37,6 +48,11 @@ PlaceholderView::PlaceholderView(const QString &routeName, const QString &title,
     note->setPalette(notePal);
     column->addWidget(note);
     column->addStretch(1);
+}
+
+void PlaceholderView::addBelowNote(QWidget *widget)
+{
+    m_column->insertWidget(m_column->count() - 1, widget, 0, Qt::AlignHCenter);
 }
 
 } // namespace orvane

@@ -2,10 +2,15 @@
 
 #include <QWidget>
 
+class QVBoxLayout;
+
 namespace orvane {
+
+class OrvaneToolbarBackBar;
 
 // Stands in for a screen whose area is not built yet, so that every route of
 // the table leads somewhere visible and navigation can be exercised end to end.
+// Its window bar carries the toolbar's back button to the screen below.
 class PlaceholderView : public QWidget {
     Q_OBJECT
 public:
@@ -13,10 +18,15 @@ public:
 
     QString routeName() const { return m_routeName; }
     QString title() const { return m_title; }
+    OrvaneToolbarBackBar *backBar() const { return m_backBar; }
+    // Centred under the heading and its note.
+    void addBelowNote(QWidget *widget);
 
 private:
     QString m_routeName;
     QString m_title;
+    OrvaneToolbarBackBar *m_backBar;
+    QVBoxLayout *m_column;
 };
 
 } // namespace orvane

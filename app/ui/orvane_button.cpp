@@ -1,10 +1,12 @@
 #include "app/ui/orvane_button.h"
 
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_shimmer.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -18,6 +20,7 @@ OrvaneButton::OrvaneButton(const QString &text, const ButtonStyle &style, QWidge
     setText(text);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
+    OrvaneFocusRing::track();
     connect(this, &QAbstractButton::pressed, this, &OrvaneButton::refreshState);
     connect(this, &QAbstractButton::released, this, &OrvaneButton::refreshState);
     refreshState();
@@ -59,13 +62,20 @@ double OrvaneButton::iconSlotSize() const
     return (m_iconName.isEmpty() && !m_busy) ? 0.0 : m_style.iconSize.value_or(18.0);
 }
 
+QFont OrvaneButton::labelFont() const
+{
+    // The painter fills what the style's font leaves open from the widget's
+    // own font; measuring the same resolved font keeps the label inside.
+    return m_style.textStyle ? m_style.textStyle->font().resolve(font()) : font();
+}
+
 OrvaneButton::ContentLayout OrvaneButton::contentLayout() const
 {
     ContentLayout layout;
     const QRectF box = rect();
     const QRectF content = box.marginsRemoved(m_style.padding);
     const double iconSize = iconSlotSize();
-    layout.font = m_style.textStyle ? m_style.textStyle->font() : font();
+    layout.font = labelFont();
     layout.textWidth = text().isEmpty() ? 0.0 : QFontMetricsF(layout.font).horizontalAdvance(text());
     const double gap = (iconSize > 0 && layout.textWidth > 0) ? 8.0 : 0.0;
     const double total = iconSize + gap + layout.textWidth;
@@ -123,7 +133,7 @@ QSize OrvaneButton::sizeHint() const
     double contentH = iconSize;
     double contentW = iconSize;
     if (!text().isEmpty()) {
-        const QFontMetricsF fm(m_style.textStyle ? m_style.textStyle->font() : font());
+        const QFontMetricsF fm(labelFont());
         contentW += fm.horizontalAdvance(text()) + (iconSize > 0 ? 8.0 : 0.0);
         const double lineHeight = m_style.textStyle && m_style.textStyle->lineHeight
                                       ? m_style.textStyle->size * *m_style.textStyle->lineHeight
@@ -166,6 +176,7 @@ void OrvaneButton::paintEvent(QPaintEvent *)
         const double r = std::max(0.0, radius - inset);
         p.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), r, r);
     }
+    OrvaneFocusRing::paintIfShown(this, p, box, radius);
 
     const QRectF content = box.marginsRemoved(m_style.padding);
     const ContentLayout layout = contentLayout();
@@ -219,6 +230,20 @@ void OrvaneButton::focusOutEvent(QFocusEvent *event)
 {
     QAbstractButton::focusOutEvent(event);
     refreshState();
+}
+
+void OrvaneButton::keyPressEvent(QKeyEvent *event)
+{
+    // Qt's button takes Space only; Enter on a focused button presses it too.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && held == Qt::NoModifier) {
+        event->accept();
+        if (!event->isAutoRepeat() && isEnabled())
+            click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void OrvaneButton::checkStateSet() { refreshState(); }

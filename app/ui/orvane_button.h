@@ -12,7 +12,8 @@ namespace orvane {
 // A push button drawn from a ButtonStyle: background, outline, overlay, label
 // and icon take the colours the style gives for the current states, and the
 // pointer takes the style's cursor. Checkable buttons count as selected while
-// checked.
+// checked. Enter or Space presses a focused button, and it shows the
+// keyboard-focus ring.
 class OrvaneButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -39,6 +40,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void checkStateSet() override;
     void nextCheckState() override;
@@ -51,6 +53,7 @@ private:
         double textLeft = 0.0;
     };
     void refreshState();
+    QFont labelFont() const;
     double iconSlotSize() const;
     ContentLayout contentLayout() const;
     void placeBusyMark(const QRectF &slot);

@@ -1,8 +1,10 @@
 #include "app/ui/orvane_ink_well.h"
 
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_hover_region.h"
 #include "app/ui/theme_helper.h"
 
+#include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,7 +31,7 @@ OrvaneInkWell::OrvaneInkWell(QWidget *child, QWidget *parent) : QWidget(parent)
 {
     wrapChild(this, child);
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::StrongFocus);
+    OrvaneFocusRing::track();
     refreshCursor();
 }
 
@@ -70,7 +72,8 @@ OrvaneInkWell &OrvaneInkWell::setCircle(bool circle)
 }
 OrvaneInkWell &OrvaneInkWell::setCanRequestFocus(bool can)
 {
-    setFocusPolicy(can ? Qt::StrongFocus : Qt::NoFocus);
+    m_canRequestFocus = can;
+    refreshCursor();
     return *this;
 }
 OrvaneInkWell &OrvaneInkWell::setMouseCursor(std::optional<Qt::CursorShape> cursor)
@@ -82,7 +85,13 @@ OrvaneInkWell &OrvaneInkWell::setMouseCursor(std::optional<Qt::CursorShape> curs
 
 bool OrvaneInkWell::hasTapAction() const { return isSignalConnected(QMetaMethod::fromSignal(&OrvaneInkWell::tapped)); }
 
-void OrvaneInkWell::refreshCursor() { setCursor(orvaneCursorFor(m_cursor, hasTapAction())); }
+void OrvaneInkWell::refreshCursor()
+{
+    const bool tappable = hasTapAction();
+    setCursor(orvaneCursorFor(m_cursor, tappable));
+    // Tab stops only where Enter or Space can do something.
+    setFocusPolicy(m_canRequestFocus && tappable ? Qt::StrongFocus : Qt::NoFocus);
+}
 // Qt calls disconnectNotify with its connection lock held when a receiver is
 // destroyed; asking isSignalConnected() there would wait on that same lock
 // for ever, so after a disconnect the cursor is refreshed from the event loop.
@@ -105,9 +114,10 @@ QColor OrvaneInkWell::currentInkColor() const
 void OrvaneInkWell::paintEvent(QPaintEvent *)
 {
     const QColor ink = currentInkColor();
+    QPainter p(this);
+    paintFocusRing(p);
     if (ink.alpha() == 0)
         return;
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     if (m_circle)
@@ -115,6 +125,27 @@ void OrvaneInkWell::paintEvent(QPaintEvent *)
     else
         shape.addRoundedRect(QRectF(rect()), m_radius, m_radius);
     p.fillPath(shape, ink);
+}
+
+void OrvaneInkWell::paintFocusRing(QPainter &p) const
+{
+    if (!OrvaneFocusRing::isShownOn(this))
+        return;
+    const QRectF box(rect());
+    OrvaneFocusRing::paint(p, box, m_circle ? std::min(box.width(), box.height()) / 2.0 : m_radius);
+}
+
+void OrvaneInkWell::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool activates = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (!activates || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !hasTapAction()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat())
+        Q_EMIT tapped();
 }
 
 void OrvaneInkWell::setPressed(bool pressed)

@@ -7,13 +7,16 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace orvane {
 
 // A clickable area around a child with hover and highlight reporting and the
 // kit's cursor rule. It paints the theme's hover colour while hovered, a
 // highlight only when one is given, and never a splash unless a splash colour
 // is given. Callbacks are signals; "has a tap action" means tapped() is
-// connected.
+// connected. Only an area with a tap action takes keyboard focus: Enter or
+// Space taps it, and it shows the keyboard-focus ring.
 class OrvaneInkWell : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +49,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void connectNotify(const QMetaMethod &signal) override;
@@ -54,10 +58,12 @@ protected:
 private:
     void setPressed(bool pressed);
     void refreshCursor();
+    void paintFocusRing(QPainter &p) const;
 
     std::optional<QColor> m_hoverColor, m_focusColor, m_highlightColor, m_splashColor;
     double m_radius = 0;
     bool m_circle = false;
+    bool m_canRequestFocus = true;
     std::optional<Qt::CursorShape> m_cursor;
     bool m_hovered = false;
     bool m_pressed = false;

@@ -238,6 +238,28 @@ void OrvaneModalRoute::showEvent(QShowEvent *event)
         setFocus(Qt::OtherFocusReason);
 }
 
+bool OrvaneModalRoute::focusNextPrevChild(bool next)
+{
+    // Tab walks the dialog's own controls round and round; the window behind
+    // never takes the focus while the route is up.
+    QList<QWidget *> stops;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+            !w->focusProxy())
+            stops.append(w);
+    }
+    if (stops.isEmpty())
+        return true;
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    qsizetype to = 0;
+    if (at < 0)
+        to = next ? 0 : stops.size() - 1;
+    else
+        to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 bool OrvaneModalRoute::isInsideRoute(const QObject *object) const
 {
     for (const QObject *o = object; o; o = o->parent())
@@ -265,7 +287,11 @@ bool OrvaneModalRoute::eventFilter(QObject *watched, QEvent *event)
         auto *target = qobject_cast<QWidget *>(watched);
         // Input aimed at the window behind the route is not delivered there.
         if (target && target->window() == m_window && !isInsideRoute(target)) {
-            if (event->type() == QEvent::KeyPress) {
+            // A key the focused field ignores (a lone Shift or Ctrl) bubbles
+            // up through the route to the window: it started inside, so the
+            // window never sees it and the focus stays where the typing is.
+            const bool startedInside = isInsideRoute(QApplication::focusWidget());
+            if (event->type() == QEvent::KeyPress && !startedInside) {
                 // Keys belong to the route: focus moves in and the key follows.
                 setFocus(Qt::OtherFocusReason);
                 keyPressEvent(static_cast<QKeyEvent *>(event));

@@ -34,7 +34,9 @@ struct ModalRouteOptions {
 // holds one content widget (centred, or placed by a placement function) and
 // completes its result when it is popped. A barrier click closes it without
 // a value when dismissible; Escape (no Ctrl, Shift, Alt or Meta) asks it to
-// pop when closeOnEscape.
+// pop when closeOnEscape. Keys typed inside stay inside (a lone Shift or Ctrl
+// the focused field ignores never pulls the focus away), and Tab cycles
+// through the route's own controls.
 //
 // It fades in when first shown. Popping completes the result and hands the
 // window's input back at once; the layer then fades out, letting input
@@ -82,6 +84,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
 
 private:

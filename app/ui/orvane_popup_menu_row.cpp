@@ -52,7 +52,10 @@ public:
         if (m_row->m_options.subtitle)
             textH += subtitleLineHeight();
         const double h = pad.top() + std::max(kMenuRowIconSize, textH) + pad.bottom();
-        const double labelW = QFontMetricsF(labelFont()).horizontalAdvance(m_row->m_options.label);
+        double labelW = QFontMetricsF(labelFont()).horizontalAdvance(m_row->m_options.label);
+        // The subtitle asks for its width too, so a menu can size to it.
+        if (m_row->m_options.subtitle)
+            labelW = std::max(labelW, QFontMetricsF(subtitleFont()).horizontalAdvance(*m_row->m_options.subtitle));
         double w = pad.left() + iconSlotWidth() + labelW + pad.right();
         if (m_row->showsCheckMark())
             w += kMenuRowCheckGap + kMenuRowIconSize;

@@ -1,5 +1,7 @@
 #include "app/ui/orvane_proxy_style.h"
 
+#include "app/ui/orvane_focus_ring.h"
+
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
@@ -79,6 +81,15 @@ QRect OrvaneProxyStyle::subControlRect(ComplexControl control, const QStyleOptio
     default:
         return QRect();
     }
+}
+
+void OrvaneProxyStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                     const QWidget *widget) const
+{
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    // Plain line edits take the kit's keyboard-focus ring like its own fields.
+    if (element == PE_PanelLineEdit && option && (option->state & State_HasFocus) && OrvaneFocusRing::isShownOn(widget))
+        OrvaneFocusRing::paint(*painter, QRectF(option->rect), 4.0);
 }
 
 void OrvaneProxyStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,

@@ -6,8 +6,9 @@
 
 namespace orvane {
 
-// The theme's rules for what Qt's style decides itself: the tooltip wait and
-// the thin rounded scrollbar without a track.
+// The theme's rules for what Qt's style decides itself: the tooltip wait,
+// the thin rounded scrollbar without a track and the keyboard-focus ring of
+// plain line edits.
 class OrvaneProxyStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -17,6 +18,8 @@ public:
                   QStyleHintReturn *returnData = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
                     const QWidget *widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,

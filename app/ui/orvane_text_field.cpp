@@ -8,6 +8,7 @@
 #include "app/ui/orvane_animation_controller.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_curves.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_selection_theme.h"
 #include "app/ui/theme_helper.h"
@@ -255,6 +256,7 @@ OrvaneTextField::OrvaneTextField(OrvaneTextController *controller, QWidget *pare
     m_decoration = ThemeHelper::instance().darkTheme().inputDecoration;
     m_editor = new OrvaneTextFieldEditor(this);
     setFocusProxy(m_editor);
+    OrvaneFocusRing::track();
     m_editor->installEventFilter(this);
     connect(m_editor, &QPlainTextEdit::textChanged, this, &OrvaneTextField::onEditorEdited);
     connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this, &OrvaneTextField::onEditorSelectionChanged);
@@ -967,6 +969,7 @@ void OrvaneTextField::paintEvent(QPaintEvent *)
             const double r = std::max(0.0, m_decoration.borderRadius - half);
             p.drawRoundedRect(box.adjusted(half, half, -half, -half), r, r);
         }
+        OrvaneFocusRing::paintIfShown(this, p, box, m_decoration.borderRadius);
     }
     const QRectF editorRect = m_editor->geometry();
     if (m_decoration.prefixIcon) {

@@ -2,6 +2,7 @@
 
 #include "app/platform/orvane_window_bar.h"
 #include "app/ui/custom_text_size.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_plain_tooltip.h"
 #include "app/ui/theme_helper.h"
@@ -40,7 +41,6 @@ OrvaneToolbarBackButton::OrvaneToolbarBackButton(const QString &label, std::func
                                                  const std::optional<QString> &tooltip, QWidget *parent)
     : OrvaneButton(label, backButtonStyle(false), parent), m_onTap(std::move(onTap))
 {
-    setFocusPolicy(Qt::NoFocus);
     setLabel(label, tooltip);
     connect(this, &QAbstractButton::clicked, this, [this] {
         const auto onTap = m_onTap;
@@ -113,6 +113,7 @@ void OrvaneToolbarBackButton::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(box, style.shape.radius, style.shape.radius);
     p.fillPath(shape, style.background(s));
+    OrvaneFocusRing::paintIfShown(this, p, box, style.shape.radius);
 
     const QRectF content = box.marginsRemoved(style.padding);
     const double arrow = arrowSize();

@@ -34,8 +34,7 @@ OrvaneToolbarControl::OrvaneToolbarControl(QWidget *child, QWidget *parent)
         .setFocusColor(QColor(Qt::transparent))
         .setHighlightColor(QColor(Qt::transparent))
         .setSplashColor(QColor(Qt::transparent))
-        .setBorderRadius(kToolbarControlRadius)
-        .setCanRequestFocus(false);
+        .setBorderRadius(kToolbarControlRadius);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_well);

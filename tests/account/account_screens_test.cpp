@@ -8,6 +8,7 @@
 #include "app/platform/navigator.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_ink_well.h"
+#include "app/ui/orvane_scaffold_messenger.h"
 #include "app/core/after_frame.h"
 #include "app/ide/ide_settings_dialog.h"
 #include "app/platform/app_constant.h"
@@ -108,9 +109,21 @@ TEST_F(AccountScreensTest, TheMenuFollowsTheAccountState)
         return true;
     });
     EXPECT_TRUE(panel.activateRow("Privacy Policy"));
-    AccountSettingsPanelWidget::setUrlOpenerForTest({});
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toString(), "https://orvane.example/privacy");
+
+    // No browser opens: the address is shown, so the user can still reach it.
+    OrvaneScaffoldMessenger messenger(nullptr);
+    AppSettings::setOverride("termsOfUseUrl", "https://orvane.example/terms");
+    AccountSettingsPanelWidget::setUrlOpenerForTest([&](const QUrl &url) {
+        opened << url;
+        return false;
+    });
+    EXPECT_TRUE(panel.activateRow("Terms and Conditions"));
+    AccountSettingsPanelWidget::setUrlOpenerForTest({});
+    ASSERT_EQ(opened.size(), 2);
+    ASSERT_TRUE(messenger.current().has_value());
+    EXPECT_EQ(messenger.current()->content, "Could not open the browser: https://orvane.example/terms");
 
     EXPECT_TRUE(panel.activateRow("Logout"));
     ASSERT_TRUE(pumpUntil([&] { return route() == "/SignInView"; }));

@@ -10,6 +10,7 @@
 #include "tests/account/account_fixture.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_http_server.h"
+#include "tests/fixtures/keyboard_typing.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +94,60 @@ TEST_F(ProfileWizardTest, AUserMissingOnlyThePhoneStartsThereAndFinishesOnTheDas
     view->primaryButton()->click();
     ASSERT_TRUE(pumpUntil([&] { return route() == "/DashboardView"; }));
     EXPECT_TRUE(account().user()->complete);
+}
+
+TEST_F(ProfileWizardTest, TheKeyboardAloneWalksTheFirstStepsInScreenOrder)
+{
+    UserModel fresh;
+    fresh.userProvider = UserProvider{"u1", "Ada Lovelace", QString("ada@analytical.com"), true, false, std::nullopt};
+    fresh.provider = "google";
+    store->put("Users/u1", fresh.toMap(false));
+    account().setUser(fresh);
+    CompleteProfileView view;
+    view.resize(900, 800);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.seed();
+    ASSERT_EQ(view.step(), CompleteProfileStep::profile);
+    QWindow *keys = view.windowHandle();
+    view.fullNameField()->setFocus();
+
+    // Name, Country, City: the order the page shows them.
+    pressOnKeyboard(keys, Qt::Key_Tab);
+    ASSERT_TRUE(view.countryPicker()->hasFocus());
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        pressOnKeyboard(keys, key);
+        EXPECT_TRUE(view.countryPicker()->isOpen()) << key;
+        pressOnKeyboard(keys, Qt::Key_Escape);
+        EXPECT_FALSE(view.countryPicker()->isOpen()) << key;
+    }
+    pressOnKeyboard(keys, Qt::Key_Down);
+    typeOnKeyboard(keys, QStringLiteral("Germany"));
+    pressOnKeyboard(keys, Qt::Key_Return);
+    EXPECT_FALSE(view.countryPicker()->isOpen());
+    EXPECT_EQ(view.countryPicker()->displayText(), "Germany");
+    pressOnKeyboard(keys, Qt::Key_Tab);
+    ASSERT_TRUE(view.cityField()->hasFocus());
+    typeOnKeyboard(keys, QStringLiteral("Berlin"));
+    pressOnKeyboard(keys, Qt::Key_Tab);
+    EXPECT_TRUE(view.primaryButton()->hasFocus());
+    pressOnKeyboard(keys, Qt::Key_Backtab, Qt::ShiftModifier);
+
+    // Enter in the last field continues, and the next page starts in its first field.
+    pressOnKeyboard(keys, Qt::Key_Return);
+    waitIdle(view);
+    ASSERT_EQ(view.step(), CompleteProfileStep::company);
+    EXPECT_EQ(account().user()->city, QString("Berlin"));
+    EXPECT_EQ(account().user()->country, QString("Germany"));
+    ASSERT_TRUE(view.companyField()->hasFocus());
+    typeOnKeyboard(keys, QStringLiteral("Analytical"));
+    pressOnKeyboard(keys, Qt::Key_Tab);
+    ASSERT_TRUE(view.roleField()->hasFocus());
+    pressOnKeyboard(keys, Qt::Key_Return);
+    waitIdle(view);
+    EXPECT_EQ(view.step(), CompleteProfileStep::email);
+    EXPECT_EQ(account().user()->companyName, QString("Analytical"));
 }
 
 TEST_F(ProfileWizardTest, BothPickersShowTheOneSelectedCountry)

@@ -10,11 +10,14 @@
 #include "app/remote/embedded_functions.h"
 #include "app/toolchain/dart_package_name_helper.h"
 #include "app/ui/orvane_button.h"
+#include "app/ui/orvane_dashboard_subview_toolbar.h"
+#include "app/ui/orvane_toolbar_back_button.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_cloud_file_routes.h"
+#include "tests/fixtures/keyboard_typing.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/scoped_env.h"
 #include "tests/fixtures/store_fixture.h"
@@ -135,6 +138,36 @@ TEST_F(CreateProjectViewTest, TwoQuickPressesRunOneFlowThatOpensTheProject)
     EXPECT_EQ(opened, QStringList{QStringLiteral("new-1")});
     EXPECT_EQ(view.phase(), CreateProjectView::Phase::opening);
     EXPECT_TRUE(store.read(QStringLiteral("Projects/new-1")).has_value());
+}
+
+TEST_F(CreateProjectViewTest, EnterInTheNameCreatesAndTheToolbarsBackButtonLeaves)
+{
+    CreateProjectView view(deps);
+    view.resize(900, 700);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QWindow *keys = view.windowHandle();
+    OrvaneToolbarBackButton *back = view.backBar()->backButton();
+    ASSERT_TRUE(back->isVisibleTo(&view));
+    EXPECT_EQ(back->text(), QStringLiteral("Projects"));
+    back->setFocus();
+    test::pressOnKeyboard(keys, Qt::Key_Space);
+    EXPECT_EQ(pops, 1);
+
+    view.nameField()->setFocus();
+    test::pressOnKeyboard(keys, Qt::Key_Return);
+    EXPECT_EQ(view.step(), CreateProjectView::Step::basics) << "no name, nothing to create";
+    test::typeOnKeyboard(keys, QStringLiteral("Shop"));
+    EXPECT_EQ(view.nameField()->text(), QStringLiteral("shop"));
+    test::pressOnKeyboard(keys, Qt::Key_Return);
+    ASSERT_TRUE(test::pumpUntil([&] { return view.step() == CreateProjectView::Step::provisioning; }));
+    // Setting up keeps the window bar but offers no way back past the flow's own cancel.
+    EXPECT_TRUE(view.backBar()->isVisibleTo(&view));
+    EXPECT_FALSE(back->isVisibleTo(&view));
+    clock.advance(1000);
+    ASSERT_TRUE(test::pumpUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(creates, 1);
 }
 
 TEST_F(CreateProjectViewTest, ACancelDuringTheWriteLeavesNoProject)

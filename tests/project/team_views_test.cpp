@@ -11,16 +11,21 @@
 #include "app/ui/orvane_confirm_dialog.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_modal_routes.h"
+#include "app/ui/orvane_popup_menu_row.h"
 #include "app/ui/orvane_text_controller.h"
+#include "app/ui/orvane_text_field.h"
 
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/keyboard_typing.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -281,6 +286,29 @@ TEST_F(TeamViewsTest, InviteNoticesAnswerBadInputWithoutACall)
     delete panel;
 }
 
+TEST_F(TeamViewsTest, TheInviteFieldInTheSettingsDialogTakesAnAddressTypedWithShift)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *settings = new OrvaneModalRoute(&window, {.routeName = QStringLiteral("settings")});
+    settings->setContent(new ProjectTeamAccessPanel(project, [this] { ++left; }, team.ops()));
+    settings->show();
+    test::processEvents();
+    auto *panel = settings->findChild<ProjectTeamAccessPanel *>();
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(panel->emailField()->editor()->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(panel->emailField()->editor()->hasFocus());
+
+    QWindow *keyboard = window.windowHandle();
+    test::typeOnKeyboard(keyboard, QStringLiteral("Ann.Lee@Example.com"));
+    EXPECT_EQ(panel->emailController()->text(), QStringLiteral("Ann.Lee@Example.com"));
+    QGuiApplication::clipboard()->clear();
+    test::pressOnKeyboard(keyboard, Qt::Key_A, Qt::ControlModifier);
+    test::pressOnKeyboard(keyboard, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Ann.Lee@Example.com"));
+    EXPECT_TRUE(panel->emailField()->editor()->hasFocus());
+}
+
 TEST_F(TeamViewsTest, OwnerForAnExistingMemberAsksBeforeTransferring)
 {
     ProjectTeamAccessPanel *panel = openPanel();
@@ -330,6 +358,26 @@ TEST_F(TeamViewsTest, CardsShowWhatEachViewerMayDo)
         }
         delete panel;
     }
+}
+
+TEST_F(TeamViewsTest, TheRoleMenuIsWideEnoughForEveryDescription)
+{
+    ProjectTeamAccessPanel *panel = openPanel();
+    QAbstractButton *anchor = nullptr;
+    for (ProjectTeamMemberCard *card : panel->memberCards())
+        if (card->roleMenuButton())
+            anchor = card->roleMenuButton();
+    ASSERT_NE(anchor, nullptr);
+    auto choice = test::observe(showProjectRoleMenu(anchor, ProjectRole::edit));
+    ASSERT_TRUE(test::pumpUntil([&] { return inRoute<QWidget>(QStringLiteral("projectRoleMenu")) != nullptr; }));
+    test::processEvents();
+    const QList<OrvanePopupMenuRow *> rows = route()->findChildren<OrvanePopupMenuRow *>();
+    ASSERT_EQ(rows.size(), 3);
+    for (OrvanePopupMenuRow *row : rows)
+        EXPECT_GE(row->width(), row->sizeHint().width()) << row->objectName().toStdString();
+    route()->pop();
+    ASSERT_TRUE(test::pumpUntil([&] { return choice->done; }));
+    delete panel;
 }
 
 TEST_F(TeamViewsTest, OneMemberIsOnePersonAndNoneShowsTheEmptyCard)

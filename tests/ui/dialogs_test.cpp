@@ -5,10 +5,12 @@
 #include "app/ui/orvane_modal_routes.h"
 #include "app/ui/orvane_text_field.h"
 #include "app/ui/theme_helper.h"
+#include "tests/fixtures/keyboard_typing.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/ui/ui_test_helpers.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -287,6 +289,34 @@ TEST(DialogsTest, InputDialogAnswersTrimmedTextOrNone)
         ASSERT_TRUE(finish(none));
         EXPECT_FALSE(none->value->has_value());
     }
+}
+
+TEST(DialogsTest, ModifierKeysKeepTheFocusInTheDialogsField)
+{
+    DialogWindow w;
+    auto answer = observe(showOrvaneInputDialog(&w.window, QStringLiteral("Invite"), QString(), QStringLiteral("OK")));
+    processEvents();
+    auto *field = w.find<OrvaneTextField>();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->editor()->hasFocus());
+    QWindow *keyboard = w.window.windowHandle();
+    typeOnKeyboard(keyboard, QStringLiteral("Ann.Lee@Example.com"));
+    EXPECT_TRUE(field->editor()->hasFocus());
+    EXPECT_EQ(field->controller()->text(), QStringLiteral("Ann.Lee@Example.com"));
+
+    QGuiApplication::clipboard()->clear();
+    pressOnKeyboard(keyboard, Qt::Key_End);
+    pressOnKeyboard(keyboard, Qt::Key_A, Qt::ControlModifier);
+    pressOnKeyboard(keyboard, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Ann.Lee@Example.com"));
+    pressOnKeyboard(keyboard, Qt::Key_End);
+    pressOnKeyboard(keyboard, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->controller()->text(), QStringLiteral("Ann.Lee@Example.comAnn.Lee@Example.com"));
+
+    // Escape still closes, so the keys do reach the route when nothing inside takes them.
+    pressOnKeyboard(keyboard, Qt::Key_Escape);
+    ASSERT_TRUE(finish(answer));
+    EXPECT_FALSE(answer->value->has_value());
 }
 
 TEST(DialogsTest, NoticeHasOnlyOk)

@@ -4,9 +4,11 @@
 #include "app/ui/orvane_plain_tooltip.h"
 #include "app/ui/orvane_popup_menu_row.h"
 #include "app/ui/orvane_popup_panel.h"
+#include "app/ui/theme_values.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/ui/ui_test_helpers.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -102,6 +104,19 @@ TEST(PopupMenuRowTest, AGlyphlessRowGivesItsLabelTheGlyphsPlace)
     OrvanePopupMenuRow::Options red{QString(), QStringLiteral("Delete")};
     red.labelColor = QColor::fromRgba(OrvaneColors::accent);
     EXPECT_EQ(OrvanePopupMenuRow(red, [] {}).labelColor().rgba(), OrvaneColors::accent);
+}
+
+TEST(PopupMenuRowTest, ALongSubtitleWidensTheRowSoItIsNotCut)
+{
+    OrvanePopupMenuRow brief({QStringLiteral("edit"), QStringLiteral("Edit"), QStringLiteral("Can edit"), false, false,
+                              nullptr, nullptr},
+                             [] {});
+    const QString description = QStringLiteral("Can change files, run builds and publish new versions of the project");
+    OrvanePopupMenuRow described({QStringLiteral("edit"), QStringLiteral("Edit"), description, false, false, nullptr,
+                                  nullptr},
+                                 [] {});
+    EXPECT_GT(described.sizeHint().width(), brief.sizeHint().width());
+    EXPECT_GT(described.sizeHint().width(), QFontMetricsF(orvaneFont(10)).horizontalAdvance(description));
 }
 
 TEST(PopupPanelTest, FixedWidthAndShapeChangesEaseOver200Ms)

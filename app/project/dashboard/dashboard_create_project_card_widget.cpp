@@ -3,9 +3,11 @@
 #include "app/project/dashboard/dashboard_glyph.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_curves.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/theme_values.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -17,6 +19,7 @@ DashboardCreateProjectCardWidget::DashboardCreateProjectCardWidget(std::function
     setObjectName(QStringLiteral("DashboardCreateProjectCardWidget"));
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("New project"));
+    setFocusPolicy(Qt::StrongFocus);
     m_hover.setOnTick([this] { update(); });
 }
 
@@ -45,6 +48,20 @@ void DashboardCreateProjectCardWidget::paintEvent(QPaintEvent *)
     painter.setPen(mix(OrvaneColors::mutedText, OrvaneColors::text));
     painter.drawText(QRectF(card.left() + 14, preview.bottom() + 10, card.width() - 28, 20),
                      Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("New project"));
+    OrvaneFocusRing::paintIfShown(this, painter, card, 14);
+}
+
+void DashboardCreateProjectCardWidget::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool activates = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (!activates || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat() && m_onTap)
+        m_onTap();
 }
 
 void DashboardCreateProjectCardWidget::enterEvent(QEnterEvent *event)

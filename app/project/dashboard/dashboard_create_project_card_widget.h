@@ -8,7 +8,8 @@
 
 namespace orvane {
 
-// The first tile of the dashboard grid: a plus sign and "New project".
+// The first tile of the dashboard grid: a plus sign and "New project". Enter
+// or Space opens it from the keyboard, which shows the focus ring.
 class DashboardCreateProjectCardWidget : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +24,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::function<void()> m_onTap;

@@ -28,9 +28,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace orvane {
@@ -120,31 +123,42 @@ QString projectMemberInitials(const QString &name)
 
 QCoro::Task<std::optional<ProjectRole>> showProjectRoleMenu(QWidget *anchor, std::optional<ProjectRole> current)
 {
-    DialogBuilder builder = [current](OrvaneModalRoute *route) -> QWidget * {
-        auto *column = new QWidget;
-        column->setObjectName(QStringLiteral("projectRoleMenu"));
-        auto *layout = new QVBoxLayout(column);
-        layout->setContentsMargins(4, 4, 4, 4);
-        layout->setSpacing(0);
-        QPointer<OrvaneModalRoute> guard(route);
-        for (ProjectRole role : {ProjectRole::owner, ProjectRole::edit, ProjectRole::view}) {
-            const ProjectRoleLook look = projectRoleLook(role);
-            OrvanePopupMenuRow::Options options;
-            options.icon = look.icon;
-            options.label = look.label;
-            options.subtitle = look.description;
-            options.selected = current == role;
-            auto *row = new OrvanePopupMenuRow(options, [guard, role] {
-                if (guard)
-                    guard->pop(QVariant(int(role)));
-            });
-            row->setObjectName(QStringLiteral("roleMenu_") + toWire(role));
-            layout->addWidget(row);
-        }
-        return new OrvanePopupPanel(column, 250.0);
+    // The menu is built before it opens, so it can be as wide as its longest
+    // description (never narrower than 250); its rows take their text sizes
+    // from the window it opens in.
+    auto routeOfMenu = std::make_shared<QPointer<OrvaneModalRoute>>();
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("projectRoleMenu"));
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(0);
+    for (ProjectRole role : {ProjectRole::owner, ProjectRole::edit, ProjectRole::view}) {
+        const ProjectRoleLook look = projectRoleLook(role);
+        OrvanePopupMenuRow::Options options;
+        options.sizingContext = anchor;
+        options.icon = look.icon;
+        options.label = look.label;
+        options.subtitle = look.description;
+        options.selected = current == role;
+        auto *row = new OrvanePopupMenuRow(options, [routeOfMenu, role] {
+            if (*routeOfMenu)
+                (*routeOfMenu)->pop(QVariant(int(role)));
+        });
+        row->setObjectName(QStringLiteral("roleMenu_") + toWire(role));
+        layout->addWidget(row);
+    }
+    const QPointer<OrvanePopupPanel> panel = new OrvanePopupPanel(column, std::nullopt);
+    const double menuWidth = std::max(250.0, double(panel->sizeHint().width()));
+    panel->setFixedWidth(int(std::ceil(menuWidth)));
+    DialogBuilder builder = [panel, routeOfMenu](OrvaneModalRoute *route) -> QWidget * {
+        *routeOfMenu = route;
+        return panel;
     };
-    QCoro::Task<std::optional<QVariant>> shown = AnchoredPopupHelper::show(builder, anchor, 260, 250);
+    QCoro::Task<std::optional<QVariant>> shown = AnchoredPopupHelper::show(builder, anchor, 260, std::ceil(menuWidth));
     const std::optional<QVariant> answer = co_await std::move(shown);
+    // Not opened (the anchor was gone): the menu never found an owner.
+    if (panel && !panel->parent())
+        delete panel.data();
     if (!answer || answer->typeId() != QMetaType::Int)
         co_return std::nullopt;
     co_return static_cast<ProjectRole>(answer->toInt());

@@ -1,0 +1,119 @@
+#include "app/ui/orvane_focus_ring.h"
+
+#include "app/ui/orvane_colors.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace orvane {
+
+namespace {
+
+QPointer<OrvaneFocusRing> &focusRingTracker()
+{
+    static QPointer<OrvaneFocusRing> tracker;
+    return tracker;
+}
+
+void repaintAroundFocus()
+{
+    // Fields paint their frame in the widget around the editor that holds focus.
+    QWidget *focused = QApplication::focusWidget();
+    for (int depth = 0; focused && depth < 3; ++depth, focused = focused->parentWidget())
+        focused->update();
+}
+
+} // namespace
+
+OrvaneFocusRing::OrvaneFocusRing(QObject *parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+OrvaneFocusRing *OrvaneFocusRing::current()
+{
+    QPointer<OrvaneFocusRing> &tracker = focusRingTracker();
+    // Parented to the application, so a test's next application starts afresh.
+    if (!tracker && qApp)
+        tracker = new OrvaneFocusRing(qApp);
+    return tracker;
+}
+
+void OrvaneFocusRing::track() { (void)current(); }
+
+bool OrvaneFocusRing::keyboardNavigation()
+{
+    const OrvaneFocusRing *tracker = current();
+    return tracker && tracker->m_keyboard;
+}
+
+bool OrvaneFocusRing::isShownOn(const QWidget *control)
+{
+    if (!control || !keyboardNavigation())
+        return false;
+    const QWidget *focused = QApplication::focusWidget();
+    return focused && (focused == control || control->focusProxy() == focused);
+}
+
+void OrvaneFocusRing::paint(QPainter &painter, const QRectF &box, double radius)
+{
+    const double inset = kWidth / 2.0;
+    const double r = std::max(0.0, radius - inset);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor::fromRgba(OrvaneColors::accent), kWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), r, r);
+    // A dark line just inside keeps the ring apart from a control filled in
+    // the accent itself.
+    const double inner = kWidth + 0.5;
+    painter.setPen(QPen(QColor::fromRgba(OrvaneColors::baseSurface), 1.0));
+    painter.drawRoundedRect(box.adjusted(inner, inner, -inner, -inner), std::max(0.0, radius - inner),
+                            std::max(0.0, radius - inner));
+    painter.restore();
+}
+
+void OrvaneFocusRing::paintIfShown(const QWidget *control, QPainter &painter, const QRectF &box, double radius)
+{
+    if (isShownOn(control))
+        paint(painter, box, radius);
+}
+
+void OrvaneFocusRing::setKeyboardNavigation(bool on)
+{
+    if (on == m_keyboard)
+        return;
+    m_keyboard = on;
+    repaintAroundFocus();
+}
+
+bool OrvaneFocusRing::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && watched->isWidgetType())
+            setKeyboardNavigation(true);
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        setKeyboardNavigation(false);
+        break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        // The field around an editor draws the ring, and hears nothing of its
+        // editor's focus on its own.
+        if (m_keyboard && watched->isWidgetType()) {
+            if (QWidget *parent = static_cast<QWidget *>(watched)->parentWidget())
+                parent->update();
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+} // namespace orvane

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+
+class QPainter;
+class QWidget;
+
+namespace orvane {
+
+// The kit's keyboard-focus ring: a ring in the accent colour around the
+// control that holds focus, drawn only while the user moves through the
+// window with the keyboard. Tab or Shift+Tab turns it on, a pointer press
+// anywhere turns it off, so a click never draws it.
+class OrvaneFocusRing : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double kWidth = 2.0;
+
+    // Starts following the input of the application (once; controls call it
+    // when they are made, so the first Tab is seen).
+    static void track();
+    // Whether `control` (or the editor it forwards focus to) draws its ring now.
+    static bool isShownOn(const QWidget *control);
+    static bool keyboardNavigation();
+    // The ring along the inside of `box`, following its corner radius.
+    static void paint(QPainter &painter, const QRectF &box, double radius);
+    // Paints the ring when `control` shows it.
+    static void paintIfShown(const QWidget *control, QPainter &painter, const QRectF &box, double radius);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit OrvaneFocusRing(QObject *parent);
+    static OrvaneFocusRing *current();
+    void setKeyboardNavigation(bool on);
+
+    bool m_keyboard = false;
+};
+
+} // namespace orvane

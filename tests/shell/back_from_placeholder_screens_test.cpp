@@ -1,0 +1,57 @@
+#include "app/platform/controller_navigator.h"
+#include "app/platform/navigator.h"
+#include "app/platform/orvane_desktop_chrome.h"
+#include "app/shell/placeholder_view.h"
+#include "app/ui/orvane_dashboard_subview_toolbar.h"
+#include "app/ui/orvane_toolbar_back_button.h"
+#include "tests/fixtures/task_runner.h"
+#include "tests/shell/signed_in_app_road.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+// Screens not built yet are no dead ends: each has the window bar with its
+// caption buttons and the toolbar's way back to the projects.
+TEST(BackFromPlaceholderScreensTest, EachReturnsToTheDashboardByItsBackButton)
+{
+    SignedInAppRoad road(QSize(1200, 800));
+    ControllerNavigator &navigation = road.navigation();
+    navigation.goToDashboardView(road.navigator());
+    ASSERT_TRUE(pumpUntil([&] { return navigation.currentRoute() == "/DashboardView"; }));
+
+    const struct {
+        const char *route;
+        std::function<void()> open;
+        bool byKeyboard;
+    } cases[] = {
+        {"/SupportView", [&] { navigation.goToSupportView(road.navigator()); }, false},
+        {"/FeedbackView", [&] { navigation.goToFeedbackView(road.navigator()); }, true},
+        {"/ProjectEditorView", [&] { navigation.goToProjectEditorView(road.navigator()); }, true},
+    };
+    for (const auto &c : cases) {
+        c.open();
+        ASSERT_TRUE(pumpUntil([&] { return navigation.currentRoute() == c.route; })) << c.route;
+        auto *page = road.navigator()->currentPage();
+        ASSERT_NE(page, nullptr);
+        auto *view = qobject_cast<PlaceholderView *>(page);
+        if (!view)
+            view = page->findChild<PlaceholderView *>();
+        ASSERT_NE(view, nullptr) << c.route;
+        EXPECT_NE(view->findChild<OrvaneWindowsWindowControls *>(), nullptr) << c.route;
+        OrvaneToolbarBackButton *back = view->backBar()->backButton();
+        ASSERT_TRUE(back->isVisibleTo(view)) << c.route;
+        EXPECT_EQ(back->label(), QStringLiteral("Projects")) << c.route;
+        if (c.byKeyboard) {
+            ASSERT_TRUE(back->focusPolicy() & Qt::TabFocus) << "Tab reaches the way back";
+            back->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(back, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(back, Qt::LeftButton);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return navigation.currentRoute() == "/DashboardView"; })) << c.route;
+    }
+}

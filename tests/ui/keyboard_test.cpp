@@ -1,0 +1,152 @@
+#include "app/ui/orvane_button.h"
+#include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_dialogs.h"
+#include "app/ui/orvane_focus_ring.h"
+#include "app/ui/orvane_ink_well.h"
+#include "app/ui/orvane_modal_routes.h"
+#include "app/ui/orvane_option_chip.h"
+#include "app/ui/orvane_popup_menu_row.h"
+#include "app/ui/orvane_text_controller.h"
+#include "app/ui/orvane_text_field.h"
+#include "app/ui/theme_helper.h"
+#include "tests/fixtures/keyboard_typing.h"
+#include "tests/fixtures/task_runner.h"
+#include "tests/ui/ui_test_helpers.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+// A field, then one of each pressable kit control, in screen order.
+struct KitForm {
+    QWidget window;
+    OrvaneTextController text;
+    OrvaneTextField *field = new OrvaneTextField(&text);
+    OrvaneButton *button = new OrvaneButton(QStringLiteral("Save"), ThemeHelper::orvaneFilledButtonStyle());
+    OrvaneOptionChip *chip;
+    OrvanePopupMenuRow *row;
+    QList<int> taps = {0, 0, 0};
+
+    KitForm()
+    {
+        chip = new OrvaneOptionChip({.label = QStringLiteral("Dark")}, [this] { ++taps[1]; });
+        row = new OrvanePopupMenuRow({.icon = QStringLiteral("check"), .label = QStringLiteral("Edit")},
+                                     [this] { ++taps[2]; });
+        QObject::connect(button, &QAbstractButton::clicked, [this] { ++taps[0]; });
+        auto *column = new QVBoxLayout(&window);
+        for (QWidget *w : {static_cast<QWidget *>(field), static_cast<QWidget *>(button), static_cast<QWidget *>(chip),
+                           static_cast<QWidget *>(row)})
+            column->addWidget(w);
+        window.resize(360, 320);
+        showAndActivate(&window);
+    }
+    // What takes the focus for each pressable control.
+    QList<QWidget *> targets() const { return {button, chip->inkWell(), row->inkWell()}; }
+    QWindow *keyboard() { return window.windowHandle(); }
+    void startInField()
+    {
+        QTest::mouseClick(field->editor()->viewport(), Qt::LeftButton);
+        processEvents();
+    }
+};
+
+QRgb pixelAt(QWidget *widget, QPoint at)
+{
+    return widget->grab().toImage().pixel(at);
+}
+
+} // namespace
+
+TEST(KeyboardTest, TabThenEnterOrSpacePressesEachKitControlWithTheRingShown)
+{
+    KitForm form;
+    for (int i = 0; i < 3; ++i) {
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+            const QList<int> before = form.taps;
+            form.startInField();
+            ASSERT_TRUE(form.field->editor()->hasFocus());
+            EXPECT_FALSE(OrvaneFocusRing::isShownOn(form.field)) << "a click shows no ring";
+            for (int tab = 0; tab <= i; ++tab)
+                pressOnKeyboard(form.keyboard(), Qt::Key_Tab);
+            QWidget *target = form.targets().at(i);
+            ASSERT_TRUE(target->hasFocus()) << i;
+            EXPECT_TRUE(OrvaneFocusRing::isShownOn(target)) << i;
+            EXPECT_EQ(pixelAt(target, QPoint(1, target->height() / 2)), OrvaneColors::accent) << i;
+            pressOnKeyboard(form.keyboard(), key);
+            QList<int> expected = before;
+            ++expected[i];
+            EXPECT_EQ(form.taps, expected) << i << " " << key;
+        }
+    }
+}
+
+TEST(KeyboardTest, TheRingFollowsTheKeyboardAndNeverAClick)
+{
+    KitForm form;
+    form.startInField();
+    pressOnKeyboard(form.keyboard(), Qt::Key_Tab);
+    ASSERT_TRUE(form.button->hasFocus());
+    const QRgb ring = pixelAt(form.button, QPoint(1, form.button->height() / 2));
+    EXPECT_EQ(ring, OrvaneColors::accent);
+
+    // Shift+Tab back into the field: the field draws the ring around its box.
+    pressOnKeyboard(form.keyboard(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(form.field->editor()->hasFocus());
+    EXPECT_TRUE(OrvaneFocusRing::isShownOn(form.field));
+    EXPECT_EQ(pixelAt(form.field, QPoint(1, form.field->height() / 2)), OrvaneColors::accent);
+
+    // A click on the button focuses it without a ring.
+    QTest::mouseClick(form.button, Qt::LeftButton);
+    ASSERT_TRUE(form.button->hasFocus());
+    EXPECT_FALSE(OrvaneFocusRing::isShownOn(form.button));
+    EXPECT_NE(pixelAt(form.button, QPoint(1, form.button->height() / 2)), OrvaneColors::accent);
+    EXPECT_EQ(form.taps, (QList<int>{1, 0, 0}));
+
+    // An ink area without an action is no Tab stop.
+    auto *inert = new OrvaneInkWell(nullptr);
+    EXPECT_EQ(inert->focusPolicy(), Qt::NoFocus);
+    QObject::connect(inert, &OrvaneInkWell::tapped, [] {});
+    EXPECT_EQ(inert->focusPolicy(), Qt::StrongFocus);
+    delete inert;
+}
+
+TEST(KeyboardTest, TabStaysInsideAnOpenDialog)
+{
+    QWidget window;
+    auto *behind = new OrvaneButton(QStringLiteral("Behind"), {}, &window);
+    behind->move(10, 10);
+    window.resize(800, 600);
+    showAndActivate(&window);
+    behind->setFocus();
+    auto answer = observe(showOrvaneConfirmDialog(&window, QStringLiteral("Delete project?"),
+                                                  QStringLiteral("This cannot be undone."), QStringLiteral("Delete")));
+    OrvaneModalRoute *route = OrvaneModalRoutes::instance().topFor(&window);
+    ASSERT_NE(route, nullptr);
+    processEvents();
+    QSet<QWidget *> visited;
+    for (int i = 0; i < 8; ++i) {
+        pressOnKeyboard(window.windowHandle(), Qt::Key_Tab);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(route->isAncestorOf(focused)) << i;
+        visited.insert(focused);
+    }
+    // Close, Cancel and Delete, round and round.
+    EXPECT_EQ(visited.size(), 3);
+    auto *dialog = route->findChild<OrvaneConfirmDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < 3 && !dialog->confirmButton()->hasFocus(); ++i)
+        pressOnKeyboard(window.windowHandle(), Qt::Key_Tab);
+    EXPECT_TRUE(OrvaneFocusRing::isShownOn(dialog->confirmButton()));
+    pressOnKeyboard(window.windowHandle(), Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return answer->done; }, 3000));
+    EXPECT_TRUE(*answer->value);
+}
