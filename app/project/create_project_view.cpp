@@ -24,6 +24,7 @@
 #include "app/ui/orvane_form_keys.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_toolbar_back_button.h"
+#include "app/workspace/cloud_workspace_session_helper.h"
 #include "app/workspace/workspace_gateway_client.h"
 
 #include <QBoxLayout>
