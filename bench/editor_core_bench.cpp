@@ -8,6 +8,7 @@
 #include "scrivet/input/widget_text_input_connection.h"
 #include "scrivet/native/editor_native_lib.h"
 #include "bench/bench_timing.h"
+#include "bench/editor_bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,87 +31,6 @@ using namespace orvane::bench;
 
 namespace {
 
-// Virtual time for the editor's timers, so that "a key every 30 ms" costs no
-// real waiting.
-class BenchClock final : public EditorClock {
-public:
-    qint64 nowMs() const override { return m_now; }
-    EditorTimer singleShot(qint64 ms, const QObject *, std::function<void()> fn) override
-    {
-        auto state = std::make_shared<EditorTimer::State>();
-        const auto key = std::make_pair(m_now + ms, ++m_seq);
-        m_timers.emplace(key, std::make_pair(state, std::move(fn)));
-        state->cancel = [this, key] { m_timers.erase(key); };
-        return EditorTimer(state);
-    }
-    void advance(qint64 ms)
-    {
-        const qint64 target = m_now + ms;
-        while (!m_timers.empty() && m_timers.begin()->first.first <= target) {
-            auto node = m_timers.extract(m_timers.begin());
-            m_now = node.key().first;
-            auto [state, fn] = std::move(node.mapped());
-            state->active = false;
-            state->cancel = nullptr;
-            fn();
-        }
-        m_now = target;
-    }
-
-private:
-    qint64 m_now = 0;
-    quint64 m_seq = 0;
-    std::map<std::pair<qint64, quint64>, std::pair<std::shared_ptr<EditorTimer::State>, std::function<void()>>> m_timers;
-};
-
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
-}
-
-// About 50 bytes a line, code-like, one line in eight with non-ASCII text.
-void writeSource(const QString &path, qint64 bytes)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    std::mt19937 rng(42);
-    const char *shapes[] = {"    final value%u = compute(items[%u], offset + 0x%x);\n",
-                            "    if (count%u > %u) { return result%u + previous; }\n",
-                            "    // note %u: caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87 %u \xF0\x9F\x98\x80 %u done\n",
-                            "  }\n",
-                            "  void handler%u(Event event%u, Context context%u) {\n",
-                            "    list.add(\"item-%u-%u\"); // keeps order %u\n",
-                            "\n",
-                            "    total += weight%u * %u.5 - adjustment%u;\n"};
-    std::string block;
-    char line[160];
-    qint64 written = 0;
-    while (written < bytes) {
-        const int n = std::snprintf(line, sizeof line, shapes[rng() % 8], unsigned(rng() % 1000), unsigned(rng() % 100),
-                                    unsigned(rng() % 4096));
-        block.append(line, size_t(n));
-        if (block.size() > (1u << 20)) {
-            written += file.write(block.data(), qint64(block.size()));
-            block.clear();
-        }
-    }
-    file.write(block.data(), qint64(block.size()));
-}
-
-QByteArray warmRead(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    QByteArray sink;
-    while (!f.atEnd())
-        sink = f.read(1 << 22);
-    return sink.left(1);
-}
-
 quint64 documentHash(const ScrivetController &controller)
 {
     quint64 hash = 1469598103934665603ULL;
@@ -122,12 +42,6 @@ quint64 documentHash(const ScrivetController &controller)
         return true;
     });
     return hash;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void editFigures(const QString &path, qint64 megabytes)
