@@ -1,5 +1,6 @@
 #include "app/ide/scrivet_host_adapter.h"
 
+#include "app/core/after_frame.h"
 #include "app/core/clock.h"
 #include "app/core/guarded_zone.h"
 #include "app/core/log.h"
@@ -40,6 +41,9 @@ void installScrivetHost(ScrivetCrashReporter reportCrash)
     hooks.log = [](const QString &line) { log(line); };
     hooks.reportCrash = std::move(reportCrash);
     hooks.uncaughtError = [](std::exception_ptr error, const QString &label) { GuardedZone::report(error, label); };
+    hooks.afterFrame = [](const QObject *context, std::function<void()> fn) {
+        AfterFrame::schedule(context, std::move(fn));
+    };
     ScrivetHost::install(std::move(hooks));
 }
 

@@ -12,6 +12,7 @@ ORVANE_PACKAGES=(
   nlohmann-json3-dev libtsl-ordered-map-dev libpcre2-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev libphonenumber-dev
   libsodium-dev libarchive-dev git
+  python3-fonttools
   fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji
 )
 

@@ -4,6 +4,7 @@
 #include "scrivet/core/scalar_text.h"
 #include "scrivet/core/scrivet_error.h"
 #include "scrivet/core/scrivet_host.h"
+#include "scrivet/lsp/lsp_paths.h"
 #include "scrivet/native/editor_native_api.h"
 
 #include <QDir>
@@ -11,18 +12,6 @@
 #include <QGuiApplication>
 
 namespace orvane {
-
-namespace {
-
-// Absolute, symbolic links resolved; the absolute path when resolving fails.
-QString controllerCanonicalPath(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
-} // namespace
 
 ScrivetController::ScrivetController() : _rope(EditorNativeApi::ropeCreate(QString()))
 {
@@ -165,7 +154,7 @@ void ScrivetController::setOpenedFile(const QString &path)
 
 void ScrivetController::bindOpenedFile(const QString &path)
 {
-    const QString canonical = controllerCanonicalPath(path);
+    const QString canonical = lspCanonicalFilePath(path);
     if (canonical != _openedFile) {
         fileBindingChanged = true;
         _activeEditingTimer.cancel();
@@ -182,7 +171,7 @@ bool ScrivetController::isBoundToFile(const QString &path) const
         return false;
     if (path == _openedFile)
         return true;
-    return controllerCanonicalPath(path) == controllerCanonicalPath(_openedFile);
+    return lspCanonicalFilePath(path) == lspCanonicalFilePath(_openedFile);
 }
 
 void ScrivetController::setUndoController(UndoRedoController *controller)

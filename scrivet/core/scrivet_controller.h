@@ -3,15 +3,18 @@
 #include "scrivet/core/edit_operation.h"
 #include "scrivet/core/editor_clock.h"
 #include "scrivet/core/editor_selection.h"
+#include "scrivet/core/editor_value_notifier.h"
 #include "scrivet/core/fold_range.h"
 #include "scrivet/core/ime_editing_value.h"
 #include "scrivet/core/text_input_connection.h"
 #include "scrivet/core/undo_redo_controller.h"
+#include "scrivet/lsp/lsp_text_edit.h"
 #include "scrivet/native/rope.h"
 
 #include <QObject>
 #include <QPointF>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 
 #include <qcoro/qcorotask.h>
@@ -151,6 +154,23 @@ public:
     void selectAll();
     void setClipboard(EditorClipboard *clipboard) { _clipboard = clipboard; }
 
+    // ---- completion ----
+    QString getCurrentWordPrefixAt(qint64 offset) const;
+    QCoro::Task<void> acceptSuggestion(qint64 selectedIndex = 0);
+    static QString _extractSuggestionText(const QVariant &entry);
+    void setCurrentlySelectedSuggestion(std::optional<qint64> index) { selectedSuggestionNotifier.setValue(index); }
+    void requestCompletionsAtCursor();
+    static bool _isCompletionTriggerChar(const QString &text);
+    static bool _isAlpha(const QString &text);
+    bool isAcceptingSuggestion() const { return _acceptingSuggestion; }
+
+    // ---- workspace edits ----
+    // False when no file is bound; otherwise whether an edit or a command
+    // was applied. A malformed "newText" fails before any edit.
+    QCoro::Task<bool> applyWorkspaceEdit(QVariant action);
+    QCoro::Task<void> _runPreservingEditorViewport(std::function<QCoro::Task<void>()> action);
+    bool _applyLspTextEdits(const QList<LspTextEdit> &edits);
+
     // ---- change record and flags for the view ----
     std::optional<qint64> dirtyLine;
     std::optional<EditorRange> dirtyRange;
@@ -168,8 +188,13 @@ public:
     bool autoScrollHold = false;
     bool skipNextCaretReveal = false;
     bool scrollToLineWithoutFlash = false;
-    // The completion list on show; the caret keys close it.
-    std::optional<QVariantList> suggestionsNotifier;
+    // The completion list on show (entries: maps, strings or QObjects); the
+    // caret keys close it.
+    EditorValueNotifier<QVariantList> suggestionsNotifier;
+    // The highlighted entry's index.
+    EditorValueNotifier<qint64> selectedSuggestionNotifier;
+    // Code actions of the file in protocol shape; no producer fills it yet.
+    EditorValueNotifier<QVariantList> codeActionsNotifier;
     MultiCursorList multiCursors() const { return _multiCursors; }
 
 private:
@@ -212,6 +237,11 @@ private:
     void _applyOneOperation(const EditOperation::Ptr &operation);
     void _restoreMultiCursorsFromOperation(const EditOperation &operation);
     void _installRope(std::shared_ptr<RopeBridge> handle);
+    // replaceRange without the widening over a collapsed fold's header, for
+    // edits that must change exactly the range they name.
+    void _replaceRange(qint64 start, qint64 end, const QString &text, bool preserveOldCursor,
+                       bool widenOverCollapsedFolds);
+    void _restoreViewport(qint64 line, qint64 column, std::optional<std::pair<double, double>> scroll);
     EditorSelection _clampedSelection(const EditorSelection &selection) const;
 
     // text input
@@ -278,6 +308,7 @@ private:
     EditorTimer _activeEditingTimer;
     EditorTimer _imeSyncTimer;
     EditorTimer _completionTimer;
+    bool _acceptingSuggestion = false;
 
     std::function<void(qint64)> _scrollToLineHandler;
     std::function<std::pair<double, double>()> _viewportScrollCapture;

@@ -320,6 +320,12 @@ void ScrivetController::_flushBuffer()
 
 void ScrivetController::replaceRange(qint64 start, qint64 end, const QString &text, bool preserveOldCursor)
 {
+    _replaceRange(start, end, text, preserveOldCursor, true);
+}
+
+void ScrivetController::_replaceRange(qint64 start, qint64 end, const QString &text, bool preserveOldCursor,
+                                      bool widenOverCollapsedFolds)
+{
     if (_undoApplying())
         return;
     if (!_applyingPlatformEdit)
@@ -329,9 +335,11 @@ void ScrivetController::replaceRange(qint64 start, qint64 end, const QString &te
     qint64 len = length();
     start = std::clamp<qint64>(start, 0, len);
     end = std::clamp<qint64>(end, start, len);
-    if (const auto widened = _expandedOffsetsForCollapsedFolds(start, end)) {
-        start = std::clamp<qint64>(widened->first, 0, len);
-        end = std::clamp<qint64>(widened->second, start, len);
+    if (widenOverCollapsedFolds) {
+        if (const auto widened = _expandedOffsetsForCollapsedFolds(start, end)) {
+            start = std::clamp<qint64>(widened->first, 0, len);
+            end = std::clamp<qint64>(widened->second, start, len);
+        }
     }
     _forgetFoldsOverlappingDeletedRange(start, end);
     const QString removed = start == end ? QString() : _rope.substring(start, end);

@@ -1,6 +1,7 @@
 #include "scrivet/core/scrivet_controller.h"
 
 #include "scrivet/core/editor_clipboard.h"
+#include "scrivet/core/identifier_chars.h"
 #include "scrivet/core/scalar_text.h"
 #include "scrivet/core/scrivet_fold_edit_helper.h"
 
@@ -9,42 +10,18 @@
 
 namespace orvane {
 
-namespace {
-
-bool editingIsIdentifierChar(QChar c)
-{
-    const ushort u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' ||
-           (u >= 0x0590 && u <= 0x06FF) || (u >= 0x08A0 && u <= 0x08FF);
-}
-
-bool editingIsIdentStartChar(QChar c) { return editingIsIdentifierChar(c) && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')); }
-
-// The identifier run that ends at UTF-16 position `end` of `text`.
-QString editingWordPrefix(const QString &text, qint64 end)
-{
-    qint64 s = end;
-    while (s > 0 && editingIsIdentifierChar(text[s - 1]))
-        --s;
-    if (s == end || !editingIsIdentStartChar(text[s]))
-        return QString();
-    return text.mid(s, end - s);
-}
-
-} // namespace
-
 QString ScrivetController::getCurrentWordPrefix(const QString &documentText, qint64 offset) const
 {
     if (_bufferActive()) {
         const qint64 column = bufferCursorColumn();
         if (column <= 0 || column > _bufferScalarLength)
             return QString();
-        return editingWordPrefix(_bufferText, _bufferIndex(column));
+        return IdentifierChars::prefixBefore(_bufferText, _bufferIndex(column));
     }
     const qint64 o = std::clamp<qint64>(offset, 0, ScalarText::length(documentText));
     if (o == 0)
         return QString();
-    return editingWordPrefix(documentText, scalarToStringIndex(documentText, o));
+    return IdentifierChars::prefixBefore(documentText, scalarToStringIndex(documentText, o));
 }
 
 void ScrivetController::insertAtCurrentCursor(const QString &text, bool replaceTypedChar)

@@ -1,5 +1,6 @@
 #include "scrivet/core/scrivet_controller.h"
 
+#include "scrivet/core/identifier_chars.h"
 #include "scrivet/core/scalar_text.h"
 #include "scrivet/core/scrivet_error.h"
 #include "scrivet/core/scrivet_host.h"
@@ -7,24 +8,6 @@
 namespace orvane {
 
 namespace {
-
-bool imeIsIdentifierStart(QChar c)
-{
-    const ushort u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= 0x0590 && u <= 0x06FF) ||
-           (u >= 0x08A0 && u <= 0x08FF);
-}
-
-bool imeIsTypedInsertion(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    static const QStringList triggers = {QStringLiteral("."), QStringLiteral(":"), QStringLiteral(">"),
-                                         QStringLiteral("/"), QStringLiteral("@")};
-    const QChar c = text.front();
-    return imeIsIdentifierStart(c) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') ||
-           triggers.contains(text);
-}
 
 // Longest common prefix and then suffix (not overlapping) in UTF-16 units,
 // never splitting a surrogate pair.
@@ -236,7 +219,8 @@ void ScrivetController::updateEditingValueWithDeltas(const QList<TextEditingDelt
                 g < caret || _lastEditRemovedText || local != _imeSelection.extentOffset || _bufferActive();
             const qint64 position = toCaret ? caret : g;
             _lastEditRemovedText = false;
-            typed = typed || imeIsTypedInsertion(d.text);
+            typed = typed || (!d.text.isEmpty() && IdentifierChars::isIdentifierChar(d.text.front())) ||
+                    _isCompletionTriggerChar(d.text);
             _handleInsertion(position, d.text, EditorSelection::collapsed(position + ScalarText::length(d.text)));
             break;
         }
@@ -247,7 +231,7 @@ void ScrivetController::updateEditingValueWithDeltas(const QList<TextEditingDelt
             break;
         }
         case TextEditingDelta::Kind::Replacement: {
-            typed = typed || (!d.text.isEmpty() && imeIsIdentifierStart(d.text.front()));
+            typed = typed || _isAlpha(d.text);
             const EditorRange range(_toDocument(utf16ToScalarOffset(d.oldText, d.range.start)),
                                     _toDocument(utf16ToScalarOffset(d.oldText, d.range.end)));
             _handleReplacement(range, d.text, _mapPlatformSelection(after, d.selection));

@@ -1,6 +1,9 @@
 #include "scrivet/core/scrivet_host.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QPointer>
+#include <QTimer>
 
 namespace orvane {
 
@@ -56,6 +59,22 @@ void ScrivetHost::reportUncaught(std::exception_ptr error, const QString &label)
     } catch (...) {
         log(label + QStringLiteral(": unknown error"));
     }
+}
+
+void ScrivetHost::afterFrame(const QObject *context, std::function<void()> fn)
+{
+    if (scrivetHostHooks().afterFrame) {
+        scrivetHostHooks().afterFrame(context, std::move(fn));
+        return;
+    }
+    // Without the app's frame queue: once the event loop is back, which is
+    // after any paint already posted.
+    const bool hasContext = context != nullptr;
+    QPointer<const QObject> guard(context);
+    QTimer::singleShot(0, QCoreApplication::instance(), [hasContext, guard, fn = std::move(fn)] {
+        if (!hasContext || guard)
+            fn();
+    });
 }
 
 } // namespace orvane

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace orvane {
+
+// A value that may be absent and tells its listeners when it changes. It
+// reads like the std::optional it wraps (has_value, *, ->, reset, assignment),
+// so code that only sets or tests it stays as it was; a view subscribes with
+// addListener. Setting an equal value notifies nobody. UI thread only.
+template<typename T>
+class EditorValueNotifier {
+public:
+    EditorValueNotifier() = default;
+    EditorValueNotifier(const EditorValueNotifier &) = delete;
+    EditorValueNotifier &operator=(const EditorValueNotifier &) = delete;
+
+    const std::optional<T> &value() const { return m_value; }
+    void setValue(std::optional<T> value)
+    {
+        if (value == m_value)
+            return;
+        m_value = std::move(value);
+        notify();
+    }
+
+    EditorValueNotifier &operator=(T value)
+    {
+        setValue(std::optional<T>(std::move(value)));
+        return *this;
+    }
+    EditorValueNotifier &operator=(std::nullopt_t)
+    {
+        setValue(std::nullopt);
+        return *this;
+    }
+    void reset() { setValue(std::nullopt); }
+    bool has_value() const { return m_value.has_value(); }
+    explicit operator bool() const { return m_value.has_value(); }
+    const T &operator*() const { return *m_value; }
+    const T *operator->() const { return &*m_value; }
+
+    int addListener(std::function<void()> listener)
+    {
+        m_listeners.emplace_back(m_nextId, std::move(listener));
+        return m_nextId++;
+    }
+    void removeListener(int id)
+    {
+        std::erase_if(m_listeners, [id](const auto &entry) { return entry.first == id; });
+    }
+
+private:
+    void notify()
+    {
+        // A listener may remove itself or others while it runs.
+        const auto listeners = m_listeners;
+        for (const auto &entry : listeners)
+            entry.second();
+    }
+
+    std::optional<T> m_value;
+    std::vector<std::pair<int, std::function<void()>>> m_listeners;
+    int m_nextId = 1;
+};
+
+} // namespace orvane
