@@ -13,7 +13,7 @@ namespace {
 // The local path of a file URI; none when it is no URI or names no file.
 std::optional<QString> lspLocalPathOfUri(const QString &uri)
 {
-    const QUrl url(uri, QUrl::StrictMode);
+    const QUrl url(uri);
     if (!url.isValid() || !url.isLocalFile())
         return std::nullopt;
     const QString path = url.toLocalFile();

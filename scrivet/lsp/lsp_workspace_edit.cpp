@@ -50,7 +50,7 @@ bool lspFallbackMayApply(const QString &uri)
 {
     if (uri.isEmpty())
         return true;
-    const QUrl url(uri, QUrl::StrictMode);
+    const QUrl url(uri);
     return !url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty();
 }
 

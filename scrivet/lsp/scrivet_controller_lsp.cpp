@@ -116,6 +116,18 @@ bool ScrivetController::_applyLspTextEdits(const QList<LspTextEdit> &edits)
     std::sort(converted.begin(), converted.end(), [](const Converted &a, const Converted &b) {
         return a.start != b.start ? a.start > b.start : a.order > b.order;
     });
+    // One code action, one undo step.
+    std::optional<CompoundOperationHandle> step;
+    if (_undoController && converted.size() > 1)
+        step = _undoController->beginCompoundOperation();
+    struct StepScope {
+        std::optional<CompoundOperationHandle> &step;
+        ~StepScope()
+        {
+            if (step)
+                step->end();
+        }
+    } scope{step};
     for (const Converted &edit : converted)
         _replaceRange(edit.start, edit.end, edit.text, true, false);
     return true;

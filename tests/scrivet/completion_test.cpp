@@ -1,5 +1,6 @@
 #include "scrivet/completion/completion_item_type.h"
 #include "scrivet/completion/custom_code_snippet.h"
+#include "scrivet/completion/definition_link_style.h"
 #include "tests/scrivet/controller_harness.h"
 
 #include <QObject>
@@ -222,6 +223,32 @@ TEST(CompletionEntries, TextOfEachShape)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ScrivetController::_extractSuggestionText(c.entry), c.expected) << c.name;
+}
+
+} // namespace orvane::test
+
+namespace orvane::test {
+
+TEST(DefinitionLinks, TheBarIsClampedToAnUnderline)
+{
+    struct Case {
+        double radius, thickness, gap;
+        double expectedRadius, expectedThickness, expectedGap;
+    };
+    const QList<Case> cases = {
+        {5, 2, 2, 1, 2, 2},     // the host's style: the radius is at most half the thickness
+        {30, 40, 20, 3, 6, 8},  // too large everywhere
+        {-1, 0, -3, 0, 1, 0},   // too small everywhere
+        {2, 6, 0, 2, 6, 0},
+    };
+    for (const Case &c : cases) {
+        const DefinitionLinkStyle style{QColor(Qt::blue), c.radius, c.thickness, c.gap};
+        EXPECT_EQ(style.effectiveCornerRadius(), c.expectedRadius);
+        EXPECT_EQ(style.effectiveThickness(), c.expectedThickness);
+        EXPECT_EQ(style.effectiveGap(), c.expectedGap);
+        EXPECT_EQ(style.barRect(QRectF(10, 20, 30, 14)),
+                  QRectF(9, 34 + c.expectedGap, 32, c.expectedThickness));
+    }
 }
 
 } // namespace orvane::test

@@ -93,6 +93,10 @@ TEST_F(WorkspaceEditTest, EditsApplyFromTheEndAndClamp)
         setDocument(c.text, 0);
         EXPECT_TRUE(apply(lspChanges(uri, c.edits)));
         EXPECT_EQ(controller->text(), c.expected);
+        // The whole action is one undo step.
+        ASSERT_TRUE(undo.undo());
+        EXPECT_EQ(controller->text(), c.text);
+        EXPECT_FALSE(undo.canUndo());
     }
 }
 
@@ -147,6 +151,7 @@ TEST_F(WorkspaceEditTest, PrivateVarIsTheSameFolder)
     EXPECT_TRUE(lspFileUrisEqual(QStringLiteral("file:///private/var"), QStringLiteral("file:///var")));
     EXPECT_FALSE(lspFileUrisEqual(QStringLiteral("file:///variable/a.txt"), QStringLiteral("file:///private/variable/a.txt")));
     EXPECT_FALSE(lspFileUrisEqual(QStringLiteral("untitled:1"), QStringLiteral("untitled:2")));
+    EXPECT_TRUE(lspFileUrisEqual(QStringLiteral("file:///tmp/a b.txt"), QStringLiteral("file:///tmp/a%20b.txt")));
     EXPECT_TRUE(lspFileUrisEqual(QStringLiteral("untitled:1"), QStringLiteral("untitled:1")));
     EXPECT_FALSE(lspWorkspaceEditTargetsFile(QStringLiteral("untitled:1"), QStringLiteral("file:///a.txt")));
 
