@@ -1,11 +1,13 @@
 #include "app/core/after_frame.h"
 #include "scrivet/core/scrivet_error.h"
+#include "scrivet/core/scrivet_host.h"
 #include "scrivet/lsp/lsp_code_actions.h"
 #include "scrivet/lsp/lsp_paths.h"
 #include "scrivet/lsp/lsp_workspace_edit.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/scrivet/controller_harness.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -181,8 +183,11 @@ TEST_F(WorkspaceEditTest, BadPartsAreSkippedAndABadNewTextStopsBeforeAnyEdit)
     EXPECT_TRUE(apply(lspChanges(uri, skipped)));
     EXPECT_EQ(controller->text(), QStringLiteral("aDbc"));
 
-    // The second edit's text is a number: nothing at all is applied.
+    // The second edit's text is a number: nothing at all is applied, and the
+    // caret, the hold and the scroll are restored before the error passes on.
     setDocument(QStringLiteral("abc"), 2);
+    int restores = 0;
+    controller->setViewportScrollHandlers([] { return std::make_pair(5.0, 0.0); }, [&](double, double) { ++restores; });
     const QVariantList bad{lspEdit(0, 0, 0, 0, "X"), lspEdit(0, 1, 0, 1, 5)};
     try {
         apply(lspChanges(uri, bad));
@@ -194,6 +199,24 @@ TEST_F(WorkspaceEditTest, BadPartsAreSkippedAndABadNewTextStopsBeforeAnyEdit)
     EXPECT_FALSE(controller->autoScrollHold);
     EXPECT_EQ(controller->selection(), EditorSelection::collapsed(2));
     EXPECT_FALSE(undo.canUndo());
+    EXPECT_EQ(restores, 1);
+}
+
+TEST_F(WorkspaceEditTest, WithoutTheAppsFrameQueueTheRepeatRunsOnceTheLoopIsBack)
+{
+    ScrivetHost::install({});
+    int calls = 0;
+    auto context = std::make_unique<QObject>();
+    ScrivetHost::afterFrame(context.get(), [&] { ++calls; });
+    ScrivetHost::afterFrame(nullptr, [&] { ++calls; });
+    auto gone = std::make_unique<QObject>();
+    ScrivetHost::afterFrame(gone.get(), [&] { calls += 100; });
+    gone.reset();
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(pumpUntil([&] { return calls >= 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 2);
+    installScrivetHost();
 }
 
 TEST_F(WorkspaceEditTest, CommandsAndTheUnboundController)
