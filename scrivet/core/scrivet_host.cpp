@@ -67,8 +67,7 @@ void ScrivetHost::afterFrame(const QObject *context, std::function<void()> fn)
         scrivetHostHooks().afterFrame(context, std::move(fn));
         return;
     }
-    // Without the app's frame queue: once the event loop is back, which is
-    // after any paint already posted.
+    // Without the app's frame queue: on the next turn of the event loop.
     const bool hasContext = context != nullptr;
     QPointer<const QObject> guard(context);
     QTimer::singleShot(0, QCoreApplication::instance(), [hasContext, guard, fn = std::move(fn)] {

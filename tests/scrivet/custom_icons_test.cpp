@@ -45,6 +45,9 @@ int customIconInkedPixels(const QRawFont &font, char32_t codePoint)
 
 class CustomIconsTest : public ::testing::Test {
 protected:
+    // Removing one application font leaves it in fontconfig's set, where
+    // the family list still finds it: only removing them all reaches it.
+    // Nothing else in this program registers application fonts.
     void SetUp() override { QFontDatabase::removeAllApplicationFonts(); }
     void TearDown() override { QFontDatabase::removeAllApplicationFonts(); }
 
