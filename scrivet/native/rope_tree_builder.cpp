@@ -107,6 +107,8 @@ RopeTree RopeTreeBuilder::finish()
 {
     if (m_block)
         cutLeaves(true);
+    if (m_leafStart < m_filled)
+        throw InvalidUtf8(m_consumed);
     RopeTree tree = RopeTree::fromLeaves(m_leaves);
     m_leaves.clear();
     m_block.reset();
