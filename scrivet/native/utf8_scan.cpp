@@ -2,12 +2,47 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace orvane {
 
 namespace {
 
 // Number of bytes whose top bit is set, for a word with nothing but top bits.
 inline std::int64_t scanTopBits(std::uint64_t x) { return std::int64_t(((x >> 7) * 0x0101010101010101ULL) >> 56); }
+
+// Skips the run of ASCII bytes from `i`, sixteen at a time, adding its line
+// breaks to `newlines`; gives where the run's whole sixteens end. Opening a
+// file checks every byte of it, so this loop is most of an open's own work.
+inline std::size_t scanAsciiRun(const unsigned char *s, std::size_t i, std::size_t n, std::int64_t &newlines)
+{
+#if defined(__x86_64__)
+    const __m128i breaks = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        // Per-lane counts, summed before any lane can pass 255.
+        __m128i lanes = zero;
+        int rounds = 0;
+        for (; rounds < 255 && i + 16 <= n; ++rounds, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            if (_mm_movemask_epi8(v) != 0)
+                break;
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, breaks));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        newlines += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+        if (rounds < 255)
+            break;
+    }
+#else
+    (void)s;
+    (void)n;
+    (void)newlines;
+#endif
+    return i;
+}
 
 } // namespace
 
@@ -73,7 +108,11 @@ std::size_t Utf8Scan::measureValidPrefix(std::string_view text, TextMetrics &met
     std::int64_t newlines = 0;
     std::size_t i = 0;
     while (i < n) {
-        // Eight ASCII bytes at a time: source code is mostly ASCII.
+        // Source code is mostly ASCII: sixteen bytes at a time where the
+        // processor has the instructions, then eight.
+        i = scanAsciiRun(s, i, n, newlines);
+        if (i == n)
+            break;
         if (i + 8 <= n) {
             std::uint64_t word;
             std::memcpy(&word, s + i, 8);

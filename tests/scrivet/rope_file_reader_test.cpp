@@ -45,7 +45,82 @@ void expectSoundLeaves(const RopeTree &tree, const std::string &what)
     EXPECT_TRUE(tree.isBalanced()) << what;
 }
 
+// Strict UTF-8 read the plain way, one character at a time: decode, then
+// refuse overlong forms, surrogates and values past U+10FFFF.
+std::size_t plainValidPrefix(std::string_view text, TextMetrics &metrics, bool &incomplete)
+{
+    metrics = {};
+    incomplete = false;
+    auto sequenceLength = [](unsigned char c) -> std::size_t {
+        return c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    };
+    auto valid = [&](std::string_view seq) {
+        const std::size_t len = sequenceLength(static_cast<unsigned char>(seq[0]));
+        char32_t cp = static_cast<unsigned char>(seq[0]) & (0x7F >> len);
+        for (std::size_t k = 1; k < len; ++k) {
+            if (!Utf8Scan::isContinuation(static_cast<unsigned char>(seq[k])))
+                return false;
+            cp = (cp << 6) | (static_cast<unsigned char>(seq[k]) & 0x3F);
+        }
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        return cp >= least[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t len = sequenceLength(static_cast<unsigned char>(text[i]));
+        if (len == 0)
+            break;
+        if (i + len > text.size()) {
+            // Cut short when some ending would make it whole.
+            for (char fill : {'\x80', '\x90', '\xA0'})
+                incomplete = incomplete || valid(std::string(text.substr(i)) + std::string(i + len - text.size(), fill));
+            break;
+        }
+        if (!valid(text.substr(i, len)))
+            break;
+        metrics.bytes += std::int64_t(len);
+        metrics.scalars += 1;
+        metrics.utf16 += len == 4 ? 2 : 1;
+        metrics.newlines += text[i] == '\n';
+        i += len;
+    }
+    return i;
+}
+
 } // namespace
+
+TEST(Utf8ScanTest, CheckingAndCountingAgreeWithAPlainReading)
+{
+    // Runs of ASCII of every length around the widths read at once, between
+    // characters of every width and broken sequences.
+    static const char *const pieces[] = {"a",    "\n",           "\xC3\xA9",     "\xE4\xB8\xAD", "\xF0\x9F\x98\x80",
+                                         "\x80", "\xF0",         "\xED\xA0\x80", "\xC0\xAF",     "\xE0\x80",
+                                         "\xF4\x90", "\xEF\xBF\xBF"};
+    std::mt19937 rng(9);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const bool broken = round % 4 == 0;
+        const int parts = int(rng() % 12);
+        for (int p = 0; p < parts; ++p) {
+            if (rng() % 2 == 0)
+                text += std::string(rng() % 40, rng() % 5 == 0 ? '\n' : 'x');
+            else
+                text += pieces[rng() % (broken ? std::size(pieces) : 5)];
+        }
+        const std::size_t cut = text.empty() ? 0 : rng() % (text.size() + 1);
+        for (std::string_view part : {std::string_view(text), std::string_view(text).substr(0, cut)}) {
+            TextMetrics fast, plain;
+            bool fastIncomplete = false, plainIncomplete = false;
+            const std::size_t valid = Utf8Scan::measureValidPrefix(part, fast, &fastIncomplete);
+            ASSERT_EQ(valid, plainValidPrefix(part, plain, plainIncomplete)) << round;
+            ASSERT_EQ(fastIncomplete, plainIncomplete) << round;
+            ASSERT_EQ(fast.bytes, plain.bytes) << round;
+            ASSERT_EQ(fast.scalars, plain.scalars) << round;
+            ASSERT_EQ(fast.utf16, plain.utf16) << round;
+            ASSERT_EQ(fast.newlines, plain.newlines) << round;
+        }
+    }
+}
 
 TEST(RopeFileReaderTest, CharactersSplitByBlockEndsOpenToExactlyTheirText)
 {
