@@ -110,9 +110,14 @@ void openFigures(const QString &path, int rounds)
         const double openMs = double(open.nsecsElapsed()) / 1e6;
         const qint64 added = residentBytes() - rssBefore;
         std::printf("open %d: %.1f ms (%.1f ms CPU, %lld lines); fresh memory allocated and touched: %.1f ms in "
-                    "huge pages, %.1f ms in 4 KB pages; resident memory added %.1f MB (%.2f x the file)\n",
-                    round, openMs, openCpu, static_cast<long long>(lines), hugeFloor, floor,
-                    double(added) / (1 << 20), double(added) / double(fileSize));
+                    "huge pages, %.1f ms in 4 KB pages\n",
+                    round, openMs, openCpu, static_cast<long long>(lines), hugeFloor, floor);
+        // Later rounds reuse the heap an earlier document gave back, which
+        // hides the tree's nodes: only the first says what a document adds.
+        if (round == 1) {
+            std::printf("resident memory added by the document: %.1f MB (%.2f x the file)\n",
+                        double(added) / (1 << 20), double(added) / double(fileSize));
+        }
         opens.push_back(openMs);
         floors.push_back(floor);
         hugeFloors.push_back(hugeFloor);
@@ -146,6 +151,9 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString big = dir.filePath(QStringLiteral("big.dart"));
     writeSource(big, 100LL << 20);
+    warmRead(big);
+    // First, while no earlier document has left freed heap to reuse.
+    openFigures(big, 5);
     for (qint64 mb : {1, 10}) {
         if (typingOnly)
             break;
@@ -155,21 +163,16 @@ int main(int argc, char **argv)
         editFigures(small, mb);
     }
     warmRead(big);
-    openFigures(big, 5);
 
-    const qint64 rssBefore = residentBytes();
     ScrivetController controller;
     QElapsedTimer open;
     open.start();
     controller.setOpenedFile(big);
     const qint64 lines = controller.lineCount();
     const double openMs = double(open.nsecsElapsed()) / 1e6;
-    const qint64 rssAfter = residentBytes();
     const qint64 fileSize = QFileInfo(big).size();
     std::printf("file: %.1f MB, %lld lines\n", double(fileSize) / (1 << 20), static_cast<long long>(lines));
     std::printf("openedFile to first lineCount: %.1f ms\n", openMs);
-    std::printf("resident memory added by the document: %.1f MB (%.2f x the file)\n",
-                double(rssAfter - rssBefore) / (1 << 20), double(rssAfter - rssBefore) / double(fileSize));
     if (!typingOnly)
         editFigures(big, 100);
 

@@ -25,8 +25,11 @@ std::shared_ptr<char[]> RopeBlock::allocate(std::size_t bytes)
     if (kHugePageBytes - head > 0)
         munmap(reinterpret_cast<void *>(start + length), kHugePageBytes - head);
     auto *block = reinterpret_cast<char *>(start);
-    // Advice only: where huge pages are off, the block works the same.
-    madvise(block, length, MADV_HUGEPAGE);
+    // Advice only: where huge pages are off, the block works the same. A
+    // tail short of a whole huge page keeps small pages, so that a block
+    // sized to a file's end costs no more than that end.
+    const std::size_t whole = bytes / kHugePageBytes * kHugePageBytes;
+    madvise(block, whole, MADV_HUGEPAGE);
     return std::shared_ptr<char[]>(block, [length](char *p) { munmap(p, length); });
 }
 
