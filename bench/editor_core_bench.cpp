@@ -1,4 +1,5 @@
-// Editor core figures on a generated 100 MB source file: opening, short
+// Editor core figures on a generated 100 MB source file: opening (beside the
+// time fresh memory of the file's size takes, which no open can beat), short
 // edits with line lookups, typing through the text-input path, undoing it
 // all, and the memory the document adds. Prints figures; not a test.
 
@@ -7,12 +8,14 @@
 #include "scrivet/core/undo_redo_controller.h"
 #include "scrivet/input/widget_text_input_connection.h"
 #include "scrivet/native/editor_native_lib.h"
+#include "scrivet/native/rope_block.h"
 #include "bench/bench_timing.h"
 #include "bench/editor_bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -72,6 +76,63 @@ void editFigures(const QString &path, qint64 megabytes)
                 static_cast<long long>(sink % 10));
 }
 
+// The floor of any open: as much fresh memory as the file holds, allocated
+// and every page touched once. Huge pages are what the open asks for; the
+// plain pages show what asking saves.
+double freshMemoryMs(qint64 bytes, bool hugePages)
+{
+    QElapsedTimer t;
+    t.start();
+    std::shared_ptr<char[]> memory = hugePages ? RopeBlock::allocate(size_t(bytes))
+                                               : std::shared_ptr<char[]>(new char[size_t(bytes)]);
+    for (qint64 at = 0; at < bytes; at += 4096)
+        static_cast<volatile char *>(memory.get())[at] = 1;
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Opens the file a few times, each beside the floor measured just before
+// it: the machine is shared, so one pair alone says little.
+void openFigures(const QString &path, int rounds)
+{
+    const qint64 fileSize = QFileInfo(path).size();
+    std::vector<double> opens, floors, hugeFloors;
+    for (int round = 1; round <= rounds; ++round) {
+        const double floor = freshMemoryMs(fileSize, false);
+        const double hugeFloor = freshMemoryMs(fileSize, true);
+        const qint64 rssBefore = residentBytes();
+        auto controller = std::make_unique<ScrivetController>();
+        QElapsedTimer open;
+        open.start();
+        const double cpu = threadCpuMs();
+        controller->setOpenedFile(path);
+        const qint64 lines = controller->lineCount();
+        const double openCpu = threadCpuMs() - cpu;
+        const double openMs = double(open.nsecsElapsed()) / 1e6;
+        const qint64 added = residentBytes() - rssBefore;
+        std::printf("open %d: %.1f ms (%.1f ms CPU, %lld lines); fresh memory allocated and touched: %.1f ms in "
+                    "huge pages, %.1f ms in 4 KB pages\n",
+                    round, openMs, openCpu, static_cast<long long>(lines), hugeFloor, floor);
+        // Later rounds reuse the heap an earlier document gave back, which
+        // hides the tree's nodes: only the first says what a document adds.
+        if (round == 1) {
+            std::printf("resident memory added by the document: %.1f MB (%.2f x the file)\n",
+                        double(added) / (1 << 20), double(added) / double(fileSize));
+        }
+        opens.push_back(openMs);
+        floors.push_back(floor);
+        hugeFloors.push_back(hugeFloor);
+    }
+    auto range = [](const std::vector<double> &v) {
+        return std::make_pair(*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+    };
+    const auto [openMin, openMax] = range(opens);
+    const auto [hugeMin, hugeMax] = range(hugeFloors);
+    const auto [floorMin, floorMax] = range(floors);
+    std::printf("open of %.1f MB: %.1f to %.1f ms (budget 1000 ms); floor, fresh memory of that size: %.1f to %.1f ms "
+                "in huge pages, %.1f to %.1f ms in 4 KB pages\n",
+                double(fileSize) / (1 << 20), openMin, openMax, hugeMin, hugeMax, floorMin, floorMax);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -90,6 +151,9 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString big = dir.filePath(QStringLiteral("big.dart"));
     writeSource(big, 100LL << 20);
+    warmRead(big);
+    // First, while no earlier document has left freed heap to reuse.
+    openFigures(big, 5);
     for (qint64 mb : {1, 10}) {
         if (typingOnly)
             break;
@@ -100,19 +164,15 @@ int main(int argc, char **argv)
     }
     warmRead(big);
 
-    const qint64 rssBefore = residentBytes();
     ScrivetController controller;
     QElapsedTimer open;
     open.start();
     controller.setOpenedFile(big);
     const qint64 lines = controller.lineCount();
     const double openMs = double(open.nsecsElapsed()) / 1e6;
-    const qint64 rssAfter = residentBytes();
     const qint64 fileSize = QFileInfo(big).size();
     std::printf("file: %.1f MB, %lld lines\n", double(fileSize) / (1 << 20), static_cast<long long>(lines));
     std::printf("openedFile to first lineCount: %.1f ms\n", openMs);
-    std::printf("resident memory added by the document: %.1f MB (%.2f x the file)\n",
-                double(rssAfter - rssBefore) / (1 << 20), double(rssAfter - rssBefore) / double(fileSize));
     if (!typingOnly)
         editFigures(big, 100);
 

@@ -1,11 +1,9 @@
 #include "scrivet/native/editor_native_api.h"
 
-#include "scrivet/core/scrivet_error.h"
 #include "scrivet/native/editor_native_lib.h"
-#include "scrivet/native/rope_tree_builder.h"
+#include "scrivet/native/rope_file_reader.h"
 #include "scrivet/native/text_structure_analysis.h"
 
-#include <QFile>
 #include <QtConcurrent>
 
 namespace orvane {
@@ -19,33 +17,7 @@ std::shared_ptr<RopeBridge> EditorNativeApi::ropeCreate(const QString &text)
 std::shared_ptr<RopeBridge> EditorNativeApi::ropeFromFile(const QString &path)
 {
     EditorNativeLib::instance().requireInitialized();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw ScrivetError(ScrivetError::Kind::FileSystem,
-                           QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()));
-    }
-    RopeTreeBuilder builder;
-    constexpr qint64 kBlock = 1 << 20;
-    QByteArray block(kBlock, Qt::Uninitialized);
-    try {
-        for (;;) {
-            const qint64 got = file.read(block.data(), kBlock);
-            if (got < 0) {
-                throw ScrivetError(ScrivetError::Kind::FileSystem,
-                                   QStringLiteral("Cannot read file, path = '%1' (%2)").arg(path, file.errorString()));
-            }
-            if (got == 0)
-                break;
-            builder.append(std::string_view(block.constData(), size_t(got)));
-        }
-        return std::make_shared<RopeBridge>(builder.finish());
-    } catch (const ScrivetError &) {
-        throw;
-    } catch (const std::exception &e) {
-        throw ScrivetError(ScrivetError::Kind::Format,
-                           QStringLiteral("Failed to decode data using encoding 'utf-8', path = '%1' (%2)")
-                               .arg(path, QString::fromUtf8(e.what())));
-    }
+    return std::make_shared<RopeBridge>(RopeFileReader::read(path));
 }
 
 std::shared_ptr<LayoutMap> EditorNativeApi::layoutMapNew()

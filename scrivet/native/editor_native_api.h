@@ -18,7 +18,7 @@ namespace orvane {
 class EditorNativeApi {
 public:
     static std::shared_ptr<RopeBridge> ropeCreate(const QString &text);
-    // Reads a file block by block, checked as strict UTF-8. Throws a
+    // Reads a file into blocks of its own, checked as strict UTF-8. Throws a
     // file-system error (missing, unreadable) or a format error (invalid UTF-8).
     static std::shared_ptr<RopeBridge> ropeFromFile(const QString &path);
     static std::shared_ptr<LayoutMap> layoutMapNew();

@@ -67,7 +67,7 @@ RopePtr ropeJoin(const RopePtr &a, const RopePtr &b)
     if (!b || b->metrics().bytes == 0)
         return a;
     if (a->isLeaf() && b->isLeaf() && a->chunk().size() + b->chunk().size() <= RopeTree::kMaxLeafBytes)
-        return RopeNode::leaf(a->chunk() + b->chunk(), a->metrics() + b->metrics());
+        return RopeNode::leaf({a->chunk(), b->chunk()}, a->metrics() + b->metrics());
     if (a->height() > b->height() + 1)
         return ropeJoinRight(a, b);
     if (b->height() > a->height() + 1)
@@ -84,8 +84,12 @@ std::pair<RopePtr, RopePtr> ropeSplit(const RopePtr &n, std::int64_t k)
     if (k >= n->metrics().scalars)
         return {n, nullptr};
     if (n->isLeaf()) {
-        const std::size_t b = Utf8Scan::byteOfScalar(n->chunk(), k);
-        return {RopeNode::leaf(n->chunk().substr(0, b)), RopeNode::leaf(n->chunk().substr(b))};
+        // Both halves stay on the leaf's bytes, which nothing ever writes.
+        const std::string_view chunk = n->chunk();
+        const std::size_t b = Utf8Scan::byteOfScalar(chunk, k);
+        const TextMetrics head = Utf8Scan::measure(chunk.substr(0, b));
+        return {RopeNode::slice(n->bytes(), 0, b, head),
+                RopeNode::slice(n->bytes(), b, chunk.size() - b, n->metrics() - head)};
     }
     const std::int64_t ls = n->left()->metrics().scalars;
     if (k == ls)
@@ -126,10 +130,10 @@ void ropeAppend(const RopePtr &n, std::int64_t s, std::int64_t e, std::string &o
     if (!n || s >= e)
         return;
     if (n->isLeaf()) {
-        const std::string &c = n->chunk();
+        const std::string_view c = n->chunk();
         const std::size_t b1 = Utf8Scan::byteOfScalar(c, s);
-        const std::size_t b2 = b1 + Utf8Scan::byteOfScalar(std::string_view(c).substr(b1), e - s);
-        out.append(c, b1, b2 - b1);
+        const std::size_t b2 = b1 + Utf8Scan::byteOfScalar(c.substr(b1), e - s);
+        out.append(c.substr(b1, b2 - b1));
         return;
     }
     const std::int64_t ls = n->left()->metrics().scalars;
@@ -144,7 +148,7 @@ bool ropeForward(const RopePtr &n, std::int64_t fromByte, const std::function<bo
     if (!n || fromByte >= n->metrics().bytes)
         return true;
     if (n->isLeaf())
-        return fn(std::string_view(n->chunk()).substr(std::size_t(std::max<std::int64_t>(fromByte, 0))));
+        return fn(n->chunk().substr(std::size_t(std::max<std::int64_t>(fromByte, 0))));
     const std::int64_t lb = n->left()->metrics().bytes;
     if (fromByte < lb && !ropeForward(n->left(), fromByte, fn))
         return false;
@@ -156,7 +160,7 @@ bool ropeBackward(const RopePtr &n, std::int64_t toByte, const std::function<boo
     if (!n || toByte <= 0)
         return true;
     if (n->isLeaf())
-        return fn(std::string_view(n->chunk()).substr(0, std::size_t(std::min<std::int64_t>(toByte, n->metrics().bytes))));
+        return fn(n->chunk().substr(0, std::size_t(std::min<std::int64_t>(toByte, n->metrics().bytes))));
     const std::int64_t lb = n->left()->metrics().bytes;
     if (toByte > lb && !ropeBackward(n->right(), toByte - lb, fn))
         return false;
@@ -213,7 +217,7 @@ RopeTree RopeTree::fromUtf8(std::string_view utf8)
         std::size_t cut = std::min(utf8.size(), pos + kTargetLeafBytes);
         while (cut < utf8.size() && cut > pos && Utf8Scan::isContinuation(static_cast<unsigned char>(utf8[cut])))
             --cut;
-        leaves.push_back(RopeNode::leaf(std::string(utf8.substr(pos, cut - pos))));
+        leaves.push_back(RopeNode::leaf(utf8.substr(pos, cut - pos)));
         pos = cut;
     }
     return fromLeaves(leaves);
@@ -246,9 +250,11 @@ RopeTree RopeTree::inserted(std::int64_t offset, std::string_view utf8) const
             n = goLeft ? n->left().get() : n->right().get();
         }
         if (n->chunk().size() + utf8.size() <= kMaxLeafBytes) {
-            std::string chunk = n->chunk();
-            chunk.insert(Utf8Scan::byteOfScalar(chunk, k), utf8);
-            return RopeTree(path.rebuild(RopeNode::leaf(std::move(chunk), n->metrics() + Utf8Scan::measure(utf8))));
+            // Copy on write: the old leaf may be a slice of a shared block.
+            const std::string_view chunk = n->chunk();
+            const std::size_t at = Utf8Scan::byteOfScalar(chunk, k);
+            return RopeTree(path.rebuild(RopeNode::leaf({chunk.substr(0, at), utf8, chunk.substr(at)},
+                                                        n->metrics() + Utf8Scan::measure(utf8))));
         }
     }
     auto [left, right] = ropeSplit(m_root, offset);
@@ -279,11 +285,11 @@ RopeTree RopeTree::removed(std::int64_t start, std::int64_t end) const
         }
     }
     if (n->isLeaf() && e - s < n->metrics().scalars) {
-        std::string chunk = n->chunk();
+        const std::string_view chunk = n->chunk();
         const std::size_t b1 = Utf8Scan::byteOfScalar(chunk, s);
-        const std::size_t b2 = b1 + Utf8Scan::byteOfScalar(std::string_view(chunk).substr(b1), e - s);
-        chunk.erase(b1, b2 - b1);
-        return RopeTree(path.rebuild(RopeNode::leaf(std::move(chunk))));
+        const std::size_t b2 = b1 + Utf8Scan::byteOfScalar(chunk.substr(b1), e - s);
+        const TextMetrics gone = Utf8Scan::measure(chunk.substr(b1, b2 - b1));
+        return RopeTree(path.rebuild(RopeNode::leaf({chunk.substr(0, b1), chunk.substr(b2)}, n->metrics() - gone)));
     }
     auto [left, rest] = ropeSplit(m_root, start);
     auto [middle, right] = ropeSplit(rest, end - start);
@@ -319,7 +325,7 @@ std::int64_t RopeTree::lineToChar(std::int64_t line) const
     std::int64_t k = line;
     const auto [leaf, acc] = ropeDescend(m_root.get(), k, ropeNewlines, ropeScalars);
     const std::size_t b = Utf8Scan::byteAfterNewline(leaf->chunk(), k);
-    return acc + Utf8Scan::countScalars(std::string_view(leaf->chunk()).substr(0, b));
+    return acc + Utf8Scan::countScalars(leaf->chunk().substr(0, b));
 }
 
 std::int64_t RopeTree::charToLine(std::int64_t offset) const
@@ -328,8 +334,9 @@ std::int64_t RopeTree::charToLine(std::int64_t offset) const
     if (!m_root)
         return 0;
     const auto [leaf, lines] = ropeDescend(m_root.get(), offset, ropeScalars, ropeNewlines);
-    const std::size_t b = Utf8Scan::byteOfScalar(leaf->chunk(), offset);
-    return lines + std::count(leaf->chunk().begin(), leaf->chunk().begin() + std::ptrdiff_t(b), '\n');
+    const std::string_view chunk = leaf->chunk();
+    const std::size_t b = Utf8Scan::byteOfScalar(chunk, offset);
+    return lines + std::count(chunk.begin(), chunk.begin() + std::ptrdiff_t(b), '\n');
 }
 
 std::int64_t RopeTree::lineLength(std::int64_t line) const
@@ -354,7 +361,7 @@ std::int64_t RopeTree::charToUtf16(std::int64_t offset) const
         return 0;
     const auto [leaf, acc] = ropeDescend(m_root.get(), offset, ropeScalars, ropeUtf16);
     const std::size_t b = Utf8Scan::byteOfScalar(leaf->chunk(), offset);
-    return acc + Utf8Scan::measure(std::string_view(leaf->chunk()).substr(0, b)).utf16;
+    return acc + Utf8Scan::measure(leaf->chunk().substr(0, b)).utf16;
 }
 
 std::int64_t RopeTree::utf16ToChar(std::int64_t position) const

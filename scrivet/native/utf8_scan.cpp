@@ -2,12 +2,47 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace orvane {
 
 namespace {
 
 // Number of bytes whose top bit is set, for a word with nothing but top bits.
 inline std::int64_t scanTopBits(std::uint64_t x) { return std::int64_t(((x >> 7) * 0x0101010101010101ULL) >> 56); }
+
+// Skips the run of ASCII bytes from `i`, sixteen at a time, adding its line
+// breaks to `newlines`; gives where the run's whole sixteens end. Opening a
+// file checks every byte of it, so this loop is most of an open's own work.
+inline std::size_t scanAsciiRun(const unsigned char *s, std::size_t i, std::size_t n, std::int64_t &newlines)
+{
+#if defined(__x86_64__)
+    const __m128i breaks = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+        // Per-lane counts, summed before any lane can pass 255.
+        __m128i lanes = zero;
+        int rounds = 0;
+        for (; rounds < 255 && i + 16 <= n; ++rounds, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            if (_mm_movemask_epi8(v) != 0)
+                break;
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, breaks));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        newlines += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+        if (rounds < 255)
+            break;
+    }
+#else
+    (void)s;
+    (void)n;
+    (void)newlines;
+#endif
+    return i;
+}
 
 } // namespace
 
@@ -59,25 +94,38 @@ std::int64_t Utf8Scan::countScalars(std::string_view text)
     return std::int64_t(text.size()) - continuation;
 }
 
-std::size_t Utf8Scan::validPrefix(std::string_view text, bool *incomplete)
+std::size_t Utf8Scan::measureValidPrefix(std::string_view text, TextMetrics &metrics, bool *incomplete)
 {
     if (incomplete)
         *incomplete = false;
     const auto *s = reinterpret_cast<const unsigned char *>(text.data());
     const std::size_t n = text.size();
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t kNewlines = 0x0A0A0A0A0A0A0A0AULL;
+    std::int64_t continuation = 0;
+    std::int64_t fourByte = 0;
+    std::int64_t newlines = 0;
     std::size_t i = 0;
     while (i < n) {
-        // Eight ASCII bytes at a time: source code is mostly ASCII.
+        // Source code is mostly ASCII: sixteen bytes at a time where the
+        // processor has the instructions, then eight.
+        i = scanAsciiRun(s, i, n, newlines);
+        if (i == n)
+            break;
         if (i + 8 <= n) {
             std::uint64_t word;
             std::memcpy(&word, s + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
+            if ((word & kHigh) == 0) {
+                const std::uint64_t t = word ^ kNewlines;
+                newlines += scanTopBits(~(((t & kLow7) + kLow7) | t) & kHigh);
                 i += 8;
                 continue;
             }
         }
         const unsigned char c = s[i];
         if (c < 0x80) {
+            newlines += c == '\n';
             ++i;
             continue;
         }
@@ -98,23 +146,30 @@ std::size_t Utf8Scan::validPrefix(std::string_view text, bool *incomplete)
             else if (c == 0xF4)
                 hi = 0x8F;
         } else {
-            return i;
+            break;
         }
-        for (std::size_t k = 1; k < len; ++k) {
+        bool complete = true;
+        for (std::size_t k = 1; k < len && complete; ++k) {
             if (i + k >= n) {
                 if (incomplete)
                     *incomplete = true;
-                return i;
+                complete = false;
+                break;
             }
             const unsigned char d = s[i + k];
-            const unsigned char low = k == 1 ? lo : 0x80;
-            const unsigned char high = k == 1 ? hi : 0xBF;
-            if (d < low || d > high)
-                return i;
+            complete = d >= (k == 1 ? lo : 0x80) && d <= (k == 1 ? hi : 0xBF);
         }
+        if (!complete)
+            break;
+        continuation += std::int64_t(len) - 1;
+        fourByte += len == 4;
         i += len;
     }
-    return n;
+    metrics.bytes = std::int64_t(i);
+    metrics.scalars = metrics.bytes - continuation;
+    metrics.utf16 = metrics.scalars + fourByte;
+    metrics.newlines = newlines;
+    return i;
 }
 
 std::size_t Utf8Scan::byteOfScalar(std::string_view text, std::int64_t n)

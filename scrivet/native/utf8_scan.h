@@ -22,7 +22,16 @@ struct TextMetrics {
         newlines += o.newlines;
         return *this;
     }
+    TextMetrics &operator-=(const TextMetrics &o)
+    {
+        bytes -= o.bytes;
+        scalars -= o.scalars;
+        utf16 -= o.utf16;
+        newlines -= o.newlines;
+        return *this;
+    }
     friend TextMetrics operator+(TextMetrics a, const TextMetrics &b) { return a += b; }
+    friend TextMetrics operator-(TextMetrics a, const TextMetrics &b) { return a -= b; }
 };
 
 // Byte-level helpers over text already known to be valid UTF-8, plus the
@@ -34,9 +43,12 @@ public:
     static std::int64_t countScalars(std::string_view text);
 
     // Length of the longest prefix that is complete, strictly valid UTF-8
-    // (no overlong forms, no surrogates, nothing above U+10FFFF). `incomplete`
-    // tells whether the rest is merely a sequence cut short by the end.
-    static std::size_t validPrefix(std::string_view text, bool *incomplete = nullptr);
+    // (no overlong forms, no surrogates, nothing above U+10FFFF), with that
+    // prefix's counts in `metrics`: checking and counting share one pass, so
+    // a file's bytes are read once while they are still in the cache.
+    // `incomplete` tells whether the rest is merely a sequence cut short by
+    // the end.
+    static std::size_t measureValidPrefix(std::string_view text, TextMetrics &metrics, bool *incomplete = nullptr);
 
     // Byte position of the n-th scalar (the end when n reaches past it).
     static std::size_t byteOfScalar(std::string_view text, std::int64_t n);
