@@ -9,7 +9,7 @@ using namespace orvane;
 
 namespace {
 
-const QString kGrin = QStringLiteral("\U0001F600");
+const QString kFindGrin = QStringLiteral("\U0001F600");
 
 class FindControllerTest : public test::ControllerHarness {
 protected:
@@ -63,10 +63,10 @@ TEST_F(FindControllerTest, MatchesTheQueryLiterallyWithoutOverlapInScalarOffsets
         {QStringLiteral("foo Foo FOO"), QStringLiteral("Foo"), true, {4}},
         {QStringLiteral("foo Foo FOO"), QStringLiteral("Foo"), false, {0, 4, 8}},
         // Characters above U+FFFF count once.
-        {kGrin + kGrin + QStringLiteral(" a.b ") + kGrin + QStringLiteral("a.b"), QStringLiteral("a.b"), false, {3, 8}},
-        {QStringLiteral("x") + kGrin + QStringLiteral("y ") + kGrin + QStringLiteral("Y"), kGrin + QStringLiteral("y"),
+        {kFindGrin + kFindGrin + QStringLiteral(" a.b ") + kFindGrin + QStringLiteral("a.b"), QStringLiteral("a.b"), false, {3, 8}},
+        {QStringLiteral("x") + kFindGrin + QStringLiteral("y ") + kFindGrin + QStringLiteral("Y"), kFindGrin + QStringLiteral("y"),
          false, {1, 4}},
-        {QStringLiteral("x") + kGrin + QStringLiteral("y ") + kGrin + QStringLiteral("Y"), kGrin + QStringLiteral("y"),
+        {QStringLiteral("x") + kFindGrin + QStringLiteral("y ") + kFindGrin + QStringLiteral("Y"), kFindGrin + QStringLiteral("y"),
          true, {1}},
         // Non-ASCII letters fold among themselves.
         {QStringLiteral("\u00C4rger \u00E4RGER"), QStringLiteral("\u00E4rger"), false, {0, 6}},
@@ -76,7 +76,7 @@ TEST_F(FindControllerTest, MatchesTheQueryLiterallyWithoutOverlapInScalarOffsets
         {QStringLiteral("\u017F s S"), QStringLiteral("s"), false, {2, 4}},
         {QStringLiteral("k \u212A K"), QStringLiteral("\u212A"), false, {2}},
         // A lone surrogate is nothing a document can hold.
-        {QStringLiteral("a") + kGrin, kGrin.left(1), false, {}},
+        {QStringLiteral("a") + kFindGrin, kFindGrin.left(1), false, {}},
         {QStringLiteral("abc"), QStringLiteral("abcd"), false, {}},
     };
     for (const Case &c : cases) {
@@ -179,7 +179,7 @@ TEST_F(FindControllerTest, TypingWhileActiveMovesTheHighlightsNotTheSelection)
     EXPECT_EQ(controller->selection(), EditorSelection::collapsed(5));
     // A character above U+FFFF before the matches shifts them by one.
     controller->setSelectionSilently(EditorSelection::collapsed(0));
-    type(kGrin);
+    type(kFindGrin);
     EXPECT_EQ(starts(), (std::vector<qint64>{1, 4, 9}));
     EXPECT_EQ(controller->selection(), EditorSelection::collapsed(1));
     // The buffer's flush changes no text and no match.
@@ -290,7 +290,7 @@ TEST_F(FindControllerTest, RandomEditsKeepTheMatchesOfAFreshSearch)
 {
     std::mt19937 rng(7);
     const QString alphabet[] = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("\n"),
-                                QStringLiteral("\u00E9"), kGrin, QStringLiteral("ab")};
+                                QStringLiteral("\u00E9"), kFindGrin, QStringLiteral("ab")};
     auto randomText = [&](int n) {
         QString s;
         for (int i = 0; i < n; ++i)
@@ -298,7 +298,7 @@ TEST_F(FindControllerTest, RandomEditsKeepTheMatchesOfAFreshSearch)
         return s;
     };
     const QString queries[] = {QStringLiteral("ab"), QStringLiteral("aa"), QStringLiteral("a\nb"),
-                               QStringLiteral("\u00C9a"), kGrin + QStringLiteral("a")};
+                               QStringLiteral("\u00C9a"), kFindGrin + QStringLiteral("a")};
     for (int round = 0; round < 10; ++round) {
         setDocument(randomText(4000 + int(rng() % 4000)), 0);
         find->setCaseSensitive(rng() % 2 == 0);

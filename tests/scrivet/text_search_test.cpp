@@ -10,7 +10,7 @@ namespace {
 
 // The plain definition: decode, compare character by character with the
 // script engines' case-blind rule, take the leftmost match, go on after it.
-std::vector<TextMatch> naiveMatches(const QString &text, const QString &query, bool caseSensitive)
+std::vector<TextMatch> findNaiveMatches(const QString &text, const QString &query, bool caseSensitive)
 {
     auto scalars = [](const QString &s) {
         std::vector<char32_t> out;
@@ -46,7 +46,7 @@ std::vector<TextMatch> naiveMatches(const QString &text, const QString &query, b
     return out;
 }
 
-RopeTree searchTree(const QString &text) { return RopeTree::fromUtf8(text.toStdString()); }
+RopeTree findSearchTree(const QString &text) { return RopeTree::fromUtf8(text.toStdString()); }
 
 } // namespace
 
@@ -72,9 +72,9 @@ TEST(TextSearchTest, IncrementalRescanEqualsFullSearchAfterRandomEdits)
         const LiteralPattern pattern(queries[round % 7], round % 2 == 0);
         // A narrow alphabet makes long runs of matches that overlap.
         QString text = randomText(2000 + int(rng() % 9000));
-        RopeTree tree = searchTree(text);
+        RopeTree tree = findSearchTree(text);
         std::vector<TextMatch> matches = TextSearch::findAll(tree, pattern);
-        ASSERT_EQ(matches, naiveMatches(text, queries[round % 7], round % 2 == 0)) << round;
+        ASSERT_EQ(matches, findNaiveMatches(text, queries[round % 7], round % 2 == 0)) << round;
         for (int step = 0; step < 40; ++step, ++edits) {
             const qint64 len = tree.lenChars();
             const qint64 at = qint64(rng() % quint64(len + 1));
@@ -86,7 +86,7 @@ TEST(TextSearchTest, IncrementalRescanEqualsFullSearchAfterRandomEdits)
             matches = TextSearch::rescan(next, change, matches, pattern);
             tree = next;
             ASSERT_EQ(matches, TextSearch::findAll(tree, pattern)) << "round " << round << " step " << step;
-            ASSERT_EQ(matches, naiveMatches(text, queries[round % 7], round % 2 == 0));
+            ASSERT_EQ(matches, findNaiveMatches(text, queries[round % 7], round % 2 == 0));
         }
     }
     EXPECT_EQ(edits, 28 * 40);
@@ -112,7 +112,7 @@ TEST(TextSearchTest, DifferenceFindsTheChangedStretchInWholeCharacters)
         {QStringLiteral("\u00E9z"), QStringLiteral("\u00E8z"), true, 0, 1, 1},
     };
     for (const Case &c : cases) {
-        const TextDifference d = TextSearch::difference(searchTree(c.before), searchTree(c.after));
+        const TextDifference d = TextSearch::difference(findSearchTree(c.before), findSearchTree(c.after));
         EXPECT_EQ(d.changed, c.changed) << c.after.toStdString();
         if (!c.changed)
             continue;
@@ -125,7 +125,7 @@ TEST(TextSearchTest, DifferenceFindsTheChangedStretchInWholeCharacters)
     QString big;
     for (int i = 0; i < 20000; ++i)
         big += QStringLiteral("line %1 \u00E9\n").arg(i);
-    const RopeTree a = searchTree(big);
+    const RopeTree a = findSearchTree(big);
     const qint64 at = a.lineToChar(12345);
     const TextDifference d = TextSearch::difference(a, a.inserted(at, "\xF0\x9F\x98\x80!"));
     EXPECT_EQ(d.start, at);
