@@ -12,24 +12,38 @@ FindController::FindController(ScrivetController *codeController) : _codeControl
 {
     _lastText = codeController->documentSnapshot();
     _lastVersion = codeController->documentVersion();
-    _codeListenerId = codeController->addListener([this] { _onCodeControllerChanged(); });
+    // The callback holds a token, not the controller: should a removal be
+    // refused (the editor is notifying), a stale callback stays harmless.
+    _codeListenerId = codeController->addListener([token = std::weak_ptr<FindController *>(_alive)] {
+        if (const auto self = token.lock())
+            (*self)->_onCodeControllerChanged();
+    });
     _findInputListenerId = _findInputController.addListener([this] { _onFindInputChanged(); });
 }
 
-FindController::~FindController() { dispose(); }
+FindController::~FindController()
+{
+    try {
+        dispose();
+    } catch (const ScrivetError &) {
+        // Destroyed from inside one of the editor's notifications: the
+        // callback left behind finds its token gone.
+    }
+}
 
 void FindController::dispose()
 {
     if (_disposed)
         return;
     _disposed = true;
+    _alive.reset();
     _focusTimer.cancel();
-    if (_codeController)
-        _codeController->removeListener(_codeListenerId);
     _findInputController.removeListener(_findInputListenerId);
     _findInputController.dispose();
     _replaceInputController.dispose();
     _listeners.clear();
+    if (_codeController)
+        _codeController->removeListener(_codeListenerId);
 }
 
 void FindController::_notify()

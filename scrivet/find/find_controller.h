@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace orvane {
@@ -80,6 +81,7 @@ private:
     FindFieldState _replaceInputController;
     FindFocusNode _findInputFocusNode;
     EditorTimer _focusTimer;
+    std::shared_ptr<FindController *> _alive = std::make_shared<FindController *>(this);
     int _codeListenerId = 0;
     int _findInputListenerId = 0;
     FindListenerList _listeners;

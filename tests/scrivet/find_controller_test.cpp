@@ -177,8 +177,10 @@ TEST_F(FindControllerTest, TypingWhileActiveMovesTheHighlightsNotTheSelection)
     EXPECT_EQ(controller->text(), QStringLiteral("ab abxx ab"));
     EXPECT_EQ(painted(), (std::vector<std::tuple<qint64, qint64, bool>>{{0, 2, false}, {3, 5, false}, {8, 10, true}}));
     EXPECT_EQ(controller->selection(), EditorSelection::collapsed(5));
-    // A character above U+FFFF before the matches shifts them by one.
+    // A caret move changes no text: the current match stays.
     controller->setSelectionSilently(EditorSelection::collapsed(0));
+    EXPECT_EQ(find->currentMatchIndex(), 2);
+    // A character above U+FFFF before the matches shifts them by one.
     type(kFindGrin);
     EXPECT_EQ(starts(), (std::vector<qint64>{1, 4, 9}));
     EXPECT_EQ(controller->selection(), EditorSelection::collapsed(1));
@@ -266,6 +268,21 @@ TEST_F(FindControllerTest, QueryFieldSearchesAsItChangesAndActivationFocusesItAf
     find->dispose();
     clock.advance(10);
     EXPECT_EQ(focused, 1);
+}
+
+TEST_F(FindControllerTest, DestroyedDuringAnEditorNotificationItStopsListening)
+{
+    setDocument(QStringLiteral("q q"), 0);
+    find->setActive(true);
+    find->find(QStringLiteral("q"));
+    // A listener added after the find controller's drops it mid-round.
+    const int id = controller->addListener([this] { find.reset(); });
+    controller->replaceRange(0, 0, QStringLiteral("q "));
+    EXPECT_EQ(find, nullptr);
+    EXPECT_EQ(controller->searchHighlights.size(), 3);
+    controller->removeListener(id);
+    EXPECT_NO_THROW(controller->replaceRange(0, 0, QStringLiteral("q ")));
+    EXPECT_EQ(controller->searchHighlights.size(), 3);
 }
 
 TEST_F(FindControllerTest, AfterDisposeNothingFollowsTheDocumentOrTheField)
