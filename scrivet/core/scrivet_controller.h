@@ -6,11 +6,14 @@
 #include "scrivet/core/editor_value_notifier.h"
 #include "scrivet/core/fold_range.h"
 #include "scrivet/core/ime_editing_value.h"
+#include "scrivet/core/scrivet_decorations.h"
+#include "scrivet/core/search_highlight.h"
 #include "scrivet/core/text_input_connection.h"
 #include "scrivet/core/undo_redo_controller.h"
 #include "scrivet/lsp/lsp_text_edit.h"
 #include "scrivet/native/rope.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QStringList>
@@ -197,6 +200,26 @@ public:
     EditorValueNotifier<QVariantList> codeActionsNotifier;
     MultiCursorList multiCursors() const { return _multiCursors; }
 
+    // ---- decorations ----
+    // Replaces the diff review's marks (ids "git-..."); others stay.
+    void setGitDiffDecorations(const QList<AddedLineRange> &added, const QList<RemovedLineBlock> &removed);
+    void clearGitDiffDecorations();
+    void addLineDecoration(const LineDecoration &decoration);
+    void addGutterDecoration(const GutterDecoration &decoration);
+    // Copies: a list taken before a change keeps what it held.
+    QList<LineDecoration> lineDecorations() const { return _lineDecorations; }
+    QList<GutterDecoration> gutterDecorations() const { return _gutterDecorations; }
+    QList<VirtualRemovedBlock> virtualRemovedBlocks() const { return _virtualRemovedBlocks; }
+    QList<DocumentHighlight> documentHighlights() const { return _documentHighlights; }
+    QList<DocumentColor> documentColors() const { return _documentColors; }
+
+    // ---- find ----
+    // The find matches the view paints; replaced by the find controller.
+    QList<SearchHighlight> searchHighlights;
+    // The document as one tree with the in-line buffer applied, sharing every
+    // untouched node with the rope: a search reads it without building text.
+    RopeTree documentSnapshot() const;
+
 private:
     // pipeline
     bool _bufferActive() const { return _bufferLineIndex.has_value() && _bufferDirty; }
@@ -354,6 +377,14 @@ private:
 
     std::function<bool()> _altPressed;
     EditorClipboard *_clipboard = nullptr;
+
+    // decorations
+    void _removeGitDiffDecorations();
+    QList<LineDecoration> _lineDecorations;
+    QList<GutterDecoration> _gutterDecorations;
+    QList<VirtualRemovedBlock> _virtualRemovedBlocks;
+    QList<DocumentHighlight> _documentHighlights;
+    QList<DocumentColor> _documentColors;
 };
 
 } // namespace orvane
