@@ -212,6 +212,9 @@ public:
     QList<VirtualRemovedBlock> virtualRemovedBlocks() const { return _virtualRemovedBlocks; }
     QList<DocumentHighlight> documentHighlights() const { return _documentHighlights; }
     QList<DocumentColor> documentColors() const { return _documentColors; }
+    // Called before a line is revealed, so stale symbol highlights do not
+    // point at the wrong place.
+    void clearDocumentHighlights();
 
     // ---- find ----
     // The find matches the view paints; replaced by the find controller.

@@ -69,6 +69,15 @@ void ScrivetController::addGutterDecoration(const GutterDecoration &decoration)
     notifyListeners();
 }
 
+void ScrivetController::clearDocumentHighlights()
+{
+    if (_documentHighlights.isEmpty())
+        return;
+    _documentHighlights.clear();
+    documentHighlightsCleared = true;
+    notifyListeners();
+}
+
 RopeTree ScrivetController::documentSnapshot() const
 {
     RopeTree tree = _rope.handle()->snapshot();

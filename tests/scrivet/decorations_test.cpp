@@ -115,3 +115,13 @@ TEST_F(DecorationsTest, EqualityIsIdAndLines)
     h.id = QStringLiteral("other");
     EXPECT_FALSE(g == h);
 }
+
+TEST_F(DecorationsTest, ClearingAbsentDocumentHighlightsNeitherFlagsNorNotifies)
+{
+    setDocument(QStringLiteral("a\nb"), 0);
+    const int before = notifications;
+    controller->clearDocumentHighlights();
+    EXPECT_EQ(notifications, before);
+    EXPECT_FALSE(controller->documentHighlightsCleared);
+    EXPECT_TRUE(controller->documentHighlights().isEmpty());
+}
