@@ -133,6 +133,9 @@ qsizetype HighlightLexer::quotedEnd(qsizetype openPos, bool escapes) const
     for (qsizetype i = openPos + 1; i < m_n; ++i) {
         if (escapes && m_s[i] == QLatin1Char('\\'))
             ++i;
+        else if (m_s[i] == quote && m_table.shape == HighlightGrammar::Shape::Yaml && quote == QLatin1Char('\'') &&
+                 at(i + 1) == quote)
+            ++i; // YAML doubles a quote inside single quotes
         else if (m_s[i] == quote)
             return i + 1;
     }

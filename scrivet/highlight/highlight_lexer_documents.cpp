@@ -154,22 +154,32 @@ void HighlightLexer::markup()
         return found < 0 ? m_n : found + close.size();
     };
     bool inTag = false;
+    bool afterEquals = false; // an attribute's value follows
     while (m_pos < m_n) {
         const QChar c = m_s[m_pos];
         const QChar next = at(m_pos + 1);
         if (inTag) {
             if (docIsSpace(c)) {
                 put(spaceEnd(m_pos), k.plain);
-            } else if (c == QLatin1Char('>') || (c == QLatin1Char('/') && next == QLatin1Char('>'))) {
+                continue;
+            }
+            if (c == QLatin1Char('>') || (c == QLatin1Char('/') && next == QLatin1Char('>'))) {
                 put(m_pos + (c == QLatin1Char('>') ? 1 : 2), k.tag);
                 inTag = false;
             } else if (m_table.quotes.contains(c)) {
                 put(quotedEnd(m_pos, false), k.string);
+            } else if (afterEquals) {
+                qsizetype end = m_pos + 1;
+                while (end < m_n && !docIsSpace(m_s[end]) && m_s[end] != QLatin1Char('>') &&
+                       !(m_s[end] == QLatin1Char('/') && at(end + 1) == QLatin1Char('>')))
+                    ++end;
+                put(end, k.string);
             } else if (docIsNameStart(c)) {
                 put(nameEnd(m_pos), k.attr);
             } else {
                 put(m_pos + 1, k.plain);
             }
+            afterEquals = c == QLatin1Char('=');
         } else if (startsWith(m_pos, m_table.blockOpen)) {
             comment();
         } else if (startsWith(m_pos, QStringLiteral("<![CDATA["))) {
