@@ -19,13 +19,21 @@ const QString kJsBuiltIns = QStringLiteral(
     "WeakSet Symbol Error TypeError RegExp Date BigInt Reflect Proxy require module exports process parseInt "
     "parseFloat setTimeout clearTimeout setInterval clearInterval");
 
-HighlightGrammar::Table scriptTable(bool typed)
+HighlightGrammar::Table grammarTable(HighlightGrammar::Shape shape, const char *lineComment, const char *blockOpen,
+                                     const char *blockClose, const char *quotes)
 {
     HighlightGrammar::Table t;
-    t.lineComment = QStringLiteral("//");
-    t.blockOpen = QStringLiteral("/*");
-    t.blockClose = QStringLiteral("*/");
-    t.quotes = QStringLiteral("\"'`");
+    t.shape = shape;
+    t.lineComment = QString::fromLatin1(lineComment);
+    t.blockOpen = QString::fromLatin1(blockOpen);
+    t.blockClose = QString::fromLatin1(blockClose);
+    t.quotes = QString::fromLatin1(quotes);
+    return t;
+}
+
+HighlightGrammar::Table scriptTable(bool typed)
+{
+    HighlightGrammar::Table t = grammarTable(HighlightGrammar::Shape::Code, "//", "/*", "*/", "\"'`");
     t.dollarInIdentifiers = true;
     t.templateInterpolation = true;
     t.annotations = typed; // decorators
@@ -82,11 +90,7 @@ HighlightGrammar::Introduces HighlightGrammar::introduces(std::u16string_view wo
 std::shared_ptr<const HighlightGrammar> HighlightGrammar::dart()
 {
     static const auto grammar = [] {
-        Table t;
-        t.lineComment = QStringLiteral("//");
-        t.blockOpen = QStringLiteral("/*");
-        t.blockClose = QStringLiteral("*/");
-        t.quotes = QStringLiteral("\"'");
+        Table t = grammarTable(Shape::Code, "//", "/*", "*/", "\"'");
         t.dollarInIdentifiers = true;
         t.tripleQuotes = true;
         t.rawStringPrefix = true;
@@ -128,14 +132,9 @@ std::shared_ptr<const HighlightGrammar> HighlightGrammar::typescript()
 std::shared_ptr<const HighlightGrammar> HighlightGrammar::css()
 {
     static const auto grammar = [] {
-        Table t;
-        t.shape = Shape::Stylesheet;
         // "//" is a comment in SCSS and Less, which share this grammar; plain
         // CSS has it only inside url(...), which is read before comments.
-        t.lineComment = QStringLiteral("//");
-        t.blockOpen = QStringLiteral("/*");
-        t.blockClose = QStringLiteral("*/");
-        t.quotes = QStringLiteral("\"'");
+        Table t = grammarTable(Shape::Stylesheet, "//", "/*", "*/", "\"'");
         // At-rules; any other @name is a Less variable.
         t.words = {{QStringLiteral("keyword"),
                     QStringLiteral("media import keyframes font-face supports charset namespace page layer container "
@@ -147,27 +146,16 @@ std::shared_ptr<const HighlightGrammar> HighlightGrammar::css()
 
 std::shared_ptr<const HighlightGrammar> HighlightGrammar::xml()
 {
-    static const auto grammar = [] {
-        Table t;
-        t.shape = Shape::Markup;
-        t.blockOpen = QStringLiteral("<!--");
-        t.blockClose = QStringLiteral("-->");
-        t.quotes = QStringLiteral("\"'");
-        return std::make_shared<const HighlightGrammar>(QStringLiteral("xml"), std::move(t));
-    }();
+    static const auto grammar = std::make_shared<const HighlightGrammar>(
+        QStringLiteral("xml"), grammarTable(Shape::Markup, "", "<!--", "-->", "\"'"));
     return grammar;
 }
 
 std::shared_ptr<const HighlightGrammar> HighlightGrammar::json()
 {
     static const auto grammar = [] {
-        Table t;
-        t.shape = Shape::Json;
         // Settings files (tsconfig, editor settings) carry comments.
-        t.lineComment = QStringLiteral("//");
-        t.blockOpen = QStringLiteral("/*");
-        t.blockClose = QStringLiteral("*/");
-        t.quotes = QStringLiteral("\"");
+        Table t = grammarTable(Shape::Json, "//", "/*", "*/", "\"");
         t.words = {{QStringLiteral("literal"), QStringLiteral("true false null")}};
         return std::make_shared<const HighlightGrammar>(QStringLiteral("json"), std::move(t));
     }();
@@ -177,10 +165,7 @@ std::shared_ptr<const HighlightGrammar> HighlightGrammar::json()
 std::shared_ptr<const HighlightGrammar> HighlightGrammar::yaml()
 {
     static const auto grammar = [] {
-        Table t;
-        t.shape = Shape::Yaml;
-        t.lineComment = QStringLiteral("#");
-        t.quotes = QStringLiteral("\"'");
+        Table t = grammarTable(Shape::Yaml, "#", "", "", "\"'");
         t.words = {{QStringLiteral("literal"),
                     QStringLiteral("true false null yes no on off True False TRUE FALSE Null NULL Yes No YES NO On "
                                    "Off ON OFF ~ .inf .nan -.inf .Inf .NaN")}};

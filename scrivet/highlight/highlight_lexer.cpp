@@ -6,19 +6,10 @@ namespace orvane {
 
 namespace {
 
-bool lexerIsSpace(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r'); }
-bool lexerIsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 bool lexerIsHex(QChar c)
 {
-    return lexerIsDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
            (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-}
-bool lexerIsWordStart(QChar c, bool dollar)
-{
-    if (c.unicode() < 128)
-        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-               c == QLatin1Char('_') || (dollar && c == QLatin1Char('$'));
-    return c.isLetter();
 }
 
 const QString kCodeOperators = QStringLiteral("+-*/%=<>!&|^~?:");
@@ -86,14 +77,14 @@ std::u16string_view HighlightLexer::view(qsizetype start, qsizetype end) const
 
 qsizetype HighlightLexer::spaceEnd(qsizetype i) const
 {
-    while (i < m_n && lexerIsSpace(m_s[i]))
+    while (i < m_n && isSpace(m_s[i]))
         ++i;
     return i;
 }
 
 qsizetype HighlightLexer::identEnd(qsizetype i, bool dollar) const
 {
-    while (i < m_n && (lexerIsWordStart(m_s[i], dollar) || lexerIsDigit(m_s[i])))
+    while (i < m_n && (isWordStart(m_s[i], dollar) || isDigit(m_s[i])))
         ++i;
     return i;
 }
@@ -101,7 +92,7 @@ qsizetype HighlightLexer::identEnd(qsizetype i, bool dollar) const
 qsizetype HighlightLexer::numberEnd(qsizetype i) const
 {
     auto digits = [&](qsizetype j, bool hex) {
-        while (j < m_n && ((hex ? lexerIsHex(m_s[j]) : lexerIsDigit(m_s[j])) || m_s[j] == QLatin1Char('_')))
+        while (j < m_n && ((hex ? lexerIsHex(m_s[j]) : isDigit(m_s[j])) || m_s[j] == QLatin1Char('_')))
             ++j;
         return j;
     };
@@ -110,14 +101,14 @@ qsizetype HighlightLexer::numberEnd(qsizetype i) const
         i = digits(i + 2, true);
     else {
         i = digits(i, false);
-        if (at(i) == QLatin1Char('.') && lexerIsDigit(at(i + 1)))
+        if (at(i) == QLatin1Char('.') && isDigit(at(i + 1)))
             i = digits(i + 1, false);
         const QChar e = at(i);
         if (e == QLatin1Char('e') || e == QLatin1Char('E')) {
             const QChar sign = at(i + 1);
-            if (lexerIsDigit(sign))
+            if (isDigit(sign))
                 i = digits(i + 1, false);
-            else if ((sign == QLatin1Char('+') || sign == QLatin1Char('-')) && lexerIsDigit(at(i + 2)))
+            else if ((sign == QLatin1Char('+') || sign == QLatin1Char('-')) && isDigit(at(i + 2)))
                 i = digits(i + 2, false);
         }
     }
@@ -195,7 +186,7 @@ void HighlightLexer::string(qsizetype openPos, bool raw)
             put(j, k.subst);
             i = j;
         } else if (interpolates && m_table.dollarInterpolation && c == QLatin1Char('$') &&
-                   lexerIsWordStart(at(i + 1), false)) {
+                   isWordStart(at(i + 1), false)) {
             put(i, k.string);
             i = identEnd(i + 1, false);
             put(i, k.subst);
@@ -213,22 +204,22 @@ void HighlightLexer::code()
     QChar previous; // last character of the last piece that was not space
     while (m_pos < m_n) {
         const QChar c = m_s[m_pos];
-        if (lexerIsSpace(c)) {
+        if (isSpace(c)) {
             put(spaceEnd(m_pos), k.plain);
             continue;
         }
-        if (lexerIsWordStart(c, m_table.dollarInIdentifiers)) {
+        if (isWordStart(c, m_table.dollarInIdentifiers)) {
             codeWord(previous, pending);
         } else {
             pending = HighlightGrammar::Introduces::Nothing;
             if (comment()) {
             } else if (m_table.quotes.contains(c)) {
                 string(m_pos, false);
-            } else if (lexerIsDigit(c) || (c == QLatin1Char('.') && lexerIsDigit(at(m_pos + 1)))) {
+            } else if (isDigit(c) || (c == QLatin1Char('.') && isDigit(at(m_pos + 1)))) {
                 put(numberEnd(m_pos), k.number);
-            } else if (m_table.annotations && c == QLatin1Char('@') && lexerIsWordStart(at(m_pos + 1), false)) {
+            } else if (m_table.annotations && c == QLatin1Char('@') && isWordStart(at(m_pos + 1), false)) {
                 qsizetype end = identEnd(m_pos + 1, false);
-                while (at(end) == QLatin1Char('.') && lexerIsWordStart(at(end + 1), false))
+                while (at(end) == QLatin1Char('.') && isWordStart(at(end + 1), false))
                     end = identEnd(end + 1, false);
                 put(end, k.meta);
             } else if (kCodeOperators.contains(c)) {
@@ -287,15 +278,15 @@ void HighlightLexer::json()
     const LexerClassNames &k = LexerClassNames::get();
     while (m_pos < m_n) {
         const QChar c = m_s[m_pos];
-        if (lexerIsSpace(c)) {
+        if (isSpace(c)) {
             put(spaceEnd(m_pos), k.plain);
         } else if (comment()) {
         } else if (c == QLatin1Char('"')) {
             const qsizetype end = quotedEnd(m_pos, true);
             put(end, at(spaceEnd(end)) == QLatin1Char(':') ? k.attr : k.string);
-        } else if (lexerIsDigit(c) || (c == QLatin1Char('-') && lexerIsDigit(at(m_pos + 1)))) {
+        } else if (isDigit(c) || (c == QLatin1Char('-') && isDigit(at(m_pos + 1)))) {
             put(numberEnd(c == QLatin1Char('-') ? m_pos + 1 : m_pos), k.number);
-        } else if (lexerIsWordStart(c, false)) {
+        } else if (isWordStart(c, false)) {
             const qsizetype end = identEnd(m_pos, false);
             const QString *cls = m_grammar.classOf(view(m_pos, end));
             put(end, cls ? *cls : k.plain);

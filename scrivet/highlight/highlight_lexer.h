@@ -54,6 +54,20 @@ public:
 private:
     enum class StyleState { Selector, Property, Value };
 
+    static bool isSpace(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r'); }
+    static bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+    static bool isAsciiLetter(QChar c)
+    {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    }
+    // Letters, "_" and optionally "$"; letters beyond ASCII count.
+    static bool isWordStart(QChar c, bool dollar)
+    {
+        if (c.unicode() < 128)
+            return isAsciiLetter(c) || c == QLatin1Char('_') || (dollar && c == QLatin1Char('$'));
+        return c.isLetter();
+    }
+
     void code();
     void codeWord(QChar previous, HighlightGrammar::Introduces &pending);
     void stylesheet();

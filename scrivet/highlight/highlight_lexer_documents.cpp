@@ -9,11 +9,9 @@ namespace orvane {
 
 namespace {
 
-bool docIsSpace(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r'); }
-bool docIsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 bool docIsAsciiAlnum(QChar c)
 {
-    return docIsDigit(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
            (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 // Names in style sheets and markup: letters, digits, "-", "_" (and for
@@ -22,11 +20,6 @@ bool docIsNameChar(QChar c, bool markup)
 {
     return docIsAsciiAlnum(c) || c == QLatin1Char('-') || c == QLatin1Char('_') ||
            (markup && (c == QLatin1Char(':') || c == QLatin1Char('.'))) || (c.unicode() >= 128 && c.isLetter());
-}
-bool docIsNameStart(QChar c)
-{
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-           c == QLatin1Char('_') || (c.unicode() >= 128 && c.isLetter());
 }
 
 const QString kStyleOperators = QStringLiteral("*>+~&=/");
@@ -52,14 +45,18 @@ void HighlightLexer::stylesheet()
     const QStringView trimmed = line.trimmed();
     const bool declaration = !line.contains(QLatin1Char('{')) && line.contains(QLatin1Char(':')) &&
                              !trimmed.endsWith(QLatin1Char(',')) &&
-                             (docIsNameStart(at(first)) || at(first) == QLatin1Char('-') ||
+                             (isWordStart(at(first), false) || at(first) == QLatin1Char('-') ||
                               at(first) == QLatin1Char('$') || at(first) == QLatin1Char('@'));
     StyleState state = declaration ? StyleState::Property : StyleState::Selector;
+    auto putStyleSymbol = [&] {
+        const QChar c = m_s[m_pos];
+        put(m_pos + 1, kStyleOperators.contains(c) ? k.op : kStylePunctuation.contains(c) ? k.punctuation : k.plain);
+    };
     bool inBrackets = false;
     while (m_pos < m_n) {
         const QChar c = m_s[m_pos];
         const QChar next = at(m_pos + 1);
-        if (docIsSpace(c)) {
+        if (isSpace(c)) {
             put(spaceEnd(m_pos), k.plain);
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             comment();
@@ -77,19 +74,19 @@ void HighlightLexer::stylesheet()
             put(m_pos + 1, k.punctuation);
             if (state == StyleState::Value)
                 state = StyleState::Property;
-        } else if ((c == QLatin1Char('@') || c == QLatin1Char('$')) && docIsNameStart(next)) {
+        } else if ((c == QLatin1Char('@') || c == QLatin1Char('$')) && isWordStart(next, false)) {
             const qsizetype end = nameEnd(m_pos + 1);
             const QString *cls = c == QLatin1Char('@') ? m_grammar.classOf(view(m_pos + 1, end)) : nullptr;
             put(end, cls ? *cls : k.variable);
             // An at-rule's prelude reads like a value: "(max-width: 600px)".
             if (cls)
                 state = StyleState::Value;
-        } else if (c == QLatin1Char('!') && docIsNameStart(next)) {
+        } else if (c == QLatin1Char('!') && isWordStart(next, false)) {
             put(nameEnd(m_pos + 1), k.meta);
-        } else if (docIsDigit(c) || (c == QLatin1Char('.') && docIsDigit(next)) ||
-                   (c == QLatin1Char('-') && state == StyleState::Value && (docIsDigit(next) || next == QLatin1Char('.')))) {
+        } else if (isDigit(c) || (c == QLatin1Char('.') && isDigit(next)) ||
+                   (c == QLatin1Char('-') && state == StyleState::Value && (isDigit(next) || next == QLatin1Char('.')))) {
             qsizetype end = numberEnd(c == QLatin1Char('-') ? m_pos + 1 : m_pos);
-            while (end < m_n && (docIsNameStart(m_s[end]) || m_s[end] == QLatin1Char('%')))
+            while (end < m_n && (isWordStart(m_s[end], false) || m_s[end] == QLatin1Char('%')))
                 ++end;
             put(end, k.number);
         } else if (state == StyleState::Selector) {
@@ -102,21 +99,19 @@ void HighlightLexer::stylesheet()
                 if (at(end) == QLatin1Char(':'))
                     ++end;
                 put(nameEnd(end), k.meta);
-            } else if (docIsNameStart(c) || (c == QLatin1Char('-') && docIsNameStart(next))) {
+            } else if (isWordStart(c, false) || (c == QLatin1Char('-') && isWordStart(next, false))) {
                 put(nameEnd(m_pos), inBrackets ? k.attr : k.selectorTag);
             } else {
                 if (c == QLatin1Char('['))
                     inBrackets = true;
                 else if (c == QLatin1Char(']'))
                     inBrackets = false;
-                put(m_pos + 1, kStyleOperators.contains(c) ? k.op
-                                : kStylePunctuation.contains(c) ? k.punctuation
-                                                                : k.plain);
+                putStyleSymbol();
             }
         } else if (c == QLatin1Char(':')) {
             put(m_pos + 1, k.punctuation);
             state = StyleState::Value;
-        } else if (docIsNameStart(c) || c == QLatin1Char('-')) {
+        } else if (isWordStart(c, false) || c == QLatin1Char('-')) {
             const qsizetype end = nameEnd(m_pos);
             if (state == StyleState::Property) {
                 put(end, k.attribute);
@@ -134,9 +129,7 @@ void HighlightLexer::stylesheet()
         } else if (c == QLatin1Char('#') && docIsAsciiAlnum(next)) {
             put(nameEnd(m_pos + 1), k.number);
         } else {
-            put(m_pos + 1, kStyleOperators.contains(c) ? k.op
-                            : kStylePunctuation.contains(c) ? k.punctuation
-                                                            : k.plain);
+            putStyleSymbol();
         }
     }
 }
@@ -159,7 +152,7 @@ void HighlightLexer::markup()
         const QChar c = m_s[m_pos];
         const QChar next = at(m_pos + 1);
         if (inTag) {
-            if (docIsSpace(c)) {
+            if (isSpace(c)) {
                 put(spaceEnd(m_pos), k.plain);
                 continue;
             }
@@ -170,11 +163,11 @@ void HighlightLexer::markup()
                 put(quotedEnd(m_pos, false), k.string);
             } else if (afterEquals) {
                 qsizetype end = m_pos + 1;
-                while (end < m_n && !docIsSpace(m_s[end]) && m_s[end] != QLatin1Char('>') &&
+                while (end < m_n && !isSpace(m_s[end]) && m_s[end] != QLatin1Char('>') &&
                        !(m_s[end] == QLatin1Char('/') && at(end + 1) == QLatin1Char('>')))
                     ++end;
                 put(end, k.string);
-            } else if (docIsNameStart(c)) {
+            } else if (isWordStart(c, false)) {
                 put(nameEnd(m_pos), k.attr);
             } else {
                 put(m_pos + 1, k.plain);
@@ -187,7 +180,7 @@ void HighlightLexer::markup()
         } else if (c == QLatin1Char('<') && (next == QLatin1Char('?') || next == QLatin1Char('!'))) {
             put(through(QStringLiteral(">"), m_pos + 2), k.meta);
         } else if (c == QLatin1Char('<') &&
-                   (docIsNameStart(next) || (next == QLatin1Char('/') && docIsNameStart(at(m_pos + 2))))) {
+                   (isWordStart(next, false) || (next == QLatin1Char('/') && isWordStart(at(m_pos + 2), false)))) {
             put(m_pos + (next == QLatin1Char('/') ? 2 : 1), k.tag);
             put(nameEnd(m_pos), k.name);
             inTag = true;
@@ -211,19 +204,19 @@ void HighlightLexer::markup()
 void HighlightLexer::yaml()
 {
     const LexerClassNames &k = LexerClassNames::get();
-    const bool atColumnZero = m_n > 0 && !docIsSpace(m_s[0]);
+    const bool atColumnZero = m_n > 0 && !isSpace(m_s[0]);
     if (atColumnZero && m_s[0] == QLatin1Char('%')) {
         put(m_n, k.meta);
         return;
     }
     if (atColumnZero && (startsWith(0, QStringLiteral("---")) || startsWith(0, QStringLiteral("..."))) &&
-        (m_n == 3 || docIsSpace(at(3)))) {
+        (m_n == 3 || isSpace(at(3)))) {
         put(3, k.meta);
         yamlValue();
         return;
     }
     put(spaceEnd(m_pos), k.plain);
-    while (at(m_pos) == QLatin1Char('-') && (m_pos + 1 == m_n || docIsSpace(at(m_pos + 1)))) {
+    while (at(m_pos) == QLatin1Char('-') && (m_pos + 1 == m_n || isSpace(at(m_pos + 1)))) {
         put(m_pos + 1, k.bullet);
         put(spaceEnd(m_pos), k.plain);
     }
@@ -238,18 +231,18 @@ void HighlightLexer::yaml()
         colon = spaceEnd(keyEnd);
     } else if (!kYamlNotPlainKey.contains(first)) {
         for (qsizetype i = m_pos; i < m_n; ++i) {
-            if (m_s[i] == QLatin1Char('#') && docIsSpace(m_s[i - 1]))
+            if (m_s[i] == QLatin1Char('#') && isSpace(m_s[i - 1]))
                 break;
-            if (m_s[i] == QLatin1Char(':') && (i + 1 == m_n || docIsSpace(m_s[i + 1]))) {
+            if (m_s[i] == QLatin1Char(':') && (i + 1 == m_n || isSpace(m_s[i + 1]))) {
                 colon = i;
                 keyEnd = i;
-                while (docIsSpace(m_s[keyEnd - 1]))
+                while (isSpace(m_s[keyEnd - 1]))
                     --keyEnd;
                 break;
             }
         }
     }
-    if (colon >= 0 && at(colon) == QLatin1Char(':') && (colon + 1 == m_n || docIsSpace(at(colon + 1)))) {
+    if (colon >= 0 && at(colon) == QLatin1Char(':') && (colon + 1 == m_n || isSpace(at(colon + 1)))) {
         put(keyEnd, k.attr);
         put(colon, k.plain);
         put(colon + 1, k.punctuation);
@@ -265,8 +258,8 @@ void HighlightLexer::yamlValue()
     while (m_pos < m_n) {
         const QChar c = m_s[m_pos];
         const QChar next = at(m_pos + 1);
-        const bool afterSpace = m_pos == 0 || docIsSpace(m_s[m_pos - 1]);
-        if (docIsSpace(c)) {
+        const bool afterSpace = m_pos == 0 || isSpace(m_s[m_pos - 1]);
+        if (isSpace(c)) {
             put(spaceEnd(m_pos), k.plain);
             continue;
         }
@@ -275,14 +268,14 @@ void HighlightLexer::yamlValue()
         } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
             put(quotedEnd(m_pos, c == QLatin1Char('"')), k.string);
         } else if ((c == QLatin1Char('&') || c == QLatin1Char('*') || c == QLatin1Char('!')) && !next.isNull() &&
-                   !docIsSpace(next)) {
+                   !isSpace(next)) {
             qsizetype end = m_pos + 1;
-            while (end < m_n && !docIsSpace(m_s[end]) && !(flowDepth > 0 && kYamlFlow.contains(m_s[end])))
+            while (end < m_n && !isSpace(m_s[end]) && !(flowDepth > 0 && kYamlFlow.contains(m_s[end])))
                 ++end;
             put(end, c == QLatin1Char('!') ? k.type : k.variable);
         } else if (firstToken && (c == QLatin1Char('|') || c == QLatin1Char('>'))) {
             qsizetype end = m_pos + 1;
-            while (end < m_n && (m_s[end] == QLatin1Char('+') || m_s[end] == QLatin1Char('-') || docIsDigit(m_s[end])))
+            while (end < m_n && (m_s[end] == QLatin1Char('+') || m_s[end] == QLatin1Char('-') || isDigit(m_s[end])))
                 ++end;
             put(end, k.punctuation);
         } else if (kYamlFlow.contains(c)) {
@@ -291,7 +284,7 @@ void HighlightLexer::yamlValue()
             else if (c != QLatin1Char(','))
                 flowDepth = qMax(0, flowDepth - 1);
             put(m_pos + 1, k.punctuation);
-        } else if (flowDepth > 0 && c == QLatin1Char(':') && (next.isNull() || docIsSpace(next))) {
+        } else if (flowDepth > 0 && c == QLatin1Char(':') && (next.isNull() || isSpace(next))) {
             put(m_pos + 1, k.punctuation);
         } else {
             // A plain scalar runs to a comment, or in a flow collection to
@@ -299,19 +292,19 @@ void HighlightLexer::yamlValue()
             qsizetype end = m_pos + 1;
             while (end < m_n) {
                 const QChar e = m_s[end];
-                if (e == QLatin1Char('#') && docIsSpace(m_s[end - 1]))
+                if (e == QLatin1Char('#') && isSpace(m_s[end - 1]))
                     break;
                 if (flowDepth > 0 &&
-                    (kYamlFlow.contains(e) || (e == QLatin1Char(':') && (end + 1 == m_n || docIsSpace(m_s[end + 1])))))
+                    (kYamlFlow.contains(e) || (e == QLatin1Char(':') && (end + 1 == m_n || isSpace(m_s[end + 1])))))
                     break;
                 ++end;
             }
-            while (docIsSpace(m_s[end - 1]))
+            while (isSpace(m_s[end - 1]))
                 --end;
             const std::u16string_view scalar = view(m_pos, end);
             const qsizetype digitsFrom = (c == QLatin1Char('-') || c == QLatin1Char('+')) ? m_pos + 1 : m_pos;
-            const bool number = (docIsDigit(at(digitsFrom)) ||
-                                 (at(digitsFrom) == QLatin1Char('.') && docIsDigit(at(digitsFrom + 1)))) &&
+            const bool number = (isDigit(at(digitsFrom)) ||
+                                 (at(digitsFrom) == QLatin1Char('.') && isDigit(at(digitsFrom + 1)))) &&
                                 numberEnd(digitsFrom) == end;
             const QString *cls = m_grammar.classOf(scalar);
             put(end, cls ? *cls : number ? k.number : k.plain);

@@ -1,5 +1,6 @@
 #include "scrivet/highlight/highlight_engine.h"
 #include "scrivet/highlight/highlight_grammar.h"
+#include "scrivet/highlight/lexer_highlight_engine.h"
 #include "scrivet/highlight/scrivet_syntax_highlight_edit_helper.h"
 #include "scrivet/highlight/syntax_highlighter.h"
 #include "tests/fixtures/task_runner.h"
@@ -238,6 +239,26 @@ TEST_F(HighlighterTest, AFailedRunReachesEveryWaiterAfterThePendingStateIsCleare
     EXPECT_TRUE(second->error);
     EXPECT_FALSE(h->hasPendingPreHighlight());
     EXPECT_TRUE(h->grammarLineCache().isEmpty());
+}
+
+TEST_F(HighlighterTest, AHighlighterDroppedDuringAWorkerRunIsLeftAlone)
+{
+    auto h = make();
+    auto run = test::observe(h->preHighlightLines(0, 59, lines()));
+    h.reset();
+    ASSERT_TRUE(test::pumpUntil([&] { return run->done; }));
+    EXPECT_FALSE(run->error);
+}
+
+TEST_F(HighlighterTest, TheLexerEngineWithoutAGrammarShowsPlainText)
+{
+    SyntaxHighlighter h(kBase, {{QStringLiteral("keyword"), kKeyword}}, nullptr, LexerHighlightEngine::factory());
+    EXPECT_EQ(*h.getLineSpan(0, QStringLiteral("final x = 1;")),
+              (HighlightSpan{QStringLiteral("final x = 1;"), kBase, {}}));
+    SyntaxHighlighter dart(kBase, {{QStringLiteral("keyword"), kKeyword}}, HighlightGrammar::dart(),
+                           LexerHighlightEngine::factory());
+    EXPECT_EQ(dart.getLineSpan(0, QStringLiteral("final x = 1;"))->children.front(),
+              (HighlightSpan{QStringLiteral("final"), kKeyword, {}}));
 }
 
 TEST_F(HighlighterTest, TagFallsBackToSelectorTagThenName)
