@@ -18,7 +18,7 @@ namespace orvane::bench {
 namespace {
 
 constexpr int kHighlightLines = 100000;
-constexpr int kScreenLines = 60;
+constexpr int kHighlightScreenLines = 60;
 
 QStringList highlightBenchLines()
 {
@@ -90,12 +90,12 @@ void runHighlightFigures()
         const int top = run * 1000;
         firstSpans.push_back(timeOnce([&] {
                                  auto h = freshBenchHighlighter();
-                                 for (int i = top; i < top + kScreenLines; ++i)
+                                 for (int i = top; i < top + kHighlightScreenLines; ++i)
                                      h->getLineSpan(i, lines[i]);
                              }).cpuMs);
         firstParagraphs.push_back(timeOnce([&] {
                                       auto h = freshBenchHighlighter();
-                                      for (int i = top + 100; i < top + 100 + kScreenLines; ++i)
+                                      for (int i = top + 100; i < top + 100 + kHighlightScreenLines; ++i)
                                           h->buildHighlightedParagraph(i, lines[i], QTextOption(),
                                                                        QStringLiteral("Monospace"), std::nullopt, 13);
                                   }).cpuMs);
@@ -103,18 +103,18 @@ void runHighlightFigures()
                                   auto h = freshBenchHighlighter();
                                   bool done = false;
                                   QCoro::Task<void> waiter = highlightBenchAwait(
-                                      h->preHighlightLines(top + 200, top + 200 + kScreenLines - 1,
+                                      h->preHighlightLines(top + 200, top + 200 + kHighlightScreenLines - 1,
                                                            [&](qint64 i) { return lines[int(i)]; }),
                                       &done);
                                   while (!done)
                                       QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
                               }).wallMs);
     }
-    std::printf("fresh highlighter, first %d lines as spans: median %.3f ms cpu (budget 5 ms)\n", kScreenLines,
+    std::printf("fresh highlighter, first %d lines as spans: median %.3f ms cpu (budget 5 ms)\n", kHighlightScreenLines,
                 median(firstSpans));
-    std::printf("fresh highlighter, first %d lines laid out as paragraphs: median %.3f ms cpu\n", kScreenLines,
+    std::printf("fresh highlighter, first %d lines laid out as paragraphs: median %.3f ms cpu\n", kHighlightScreenLines,
                 median(firstParagraphs));
-    std::printf("fresh highlighter, %d lines pre-highlighted on the worker: median %.3f ms wall\n", kScreenLines,
+    std::printf("fresh highlighter, %d lines pre-highlighted on the worker: median %.3f ms wall\n", kHighlightScreenLines,
                 median(firstWorker));
 
     // A keystroke on a visible line, reported as the view reports it, then
@@ -122,7 +122,7 @@ void runHighlightFigures()
     QStringList doc = lines;
     auto h = freshBenchHighlighter();
     const int top = 50000;
-    for (int i = top; i < top + kScreenLines; ++i)
+    for (int i = top; i < top + kHighlightScreenLines; ++i)
         h->getLineSpan(i, doc[i]);
     std::vector<double> keystrokes, keystrokeParagraphs;
     for (int key = 0; key < 201; ++key) {
@@ -131,7 +131,7 @@ void runHighlightFigures()
             doc[line] += QLatin1Char('x');
             h->applyDocumentEdit(line, 0, 0, QStringLiteral("x"), QString());
             h->invalidateLines({line});
-            for (int i = top; i < top + kScreenLines; ++i)
+            for (int i = top; i < top + kHighlightScreenLines; ++i)
                 h->getLineSpan(i, doc[i]);
         });
         keystrokes.push_back(one.cpuMs);
@@ -139,13 +139,13 @@ void runHighlightFigures()
             doc[line] += QLatin1Char('y');
             h->applyDocumentEdit(line, 0, 0, QStringLiteral("y"), QString());
             h->invalidateLines({line});
-            for (int i = top; i < top + kScreenLines; ++i)
+            for (int i = top; i < top + kHighlightScreenLines; ++i)
                 h->buildHighlightedParagraph(i, doc[i], QTextOption(), QStringLiteral("Monospace"), std::nullopt, 13);
         });
         keystrokeParagraphs.push_back(withLayout.cpuMs);
     }
-    std::printf("keystroke then %d spans: median %.3f ms cpu (budget 1 ms)\n", kScreenLines, median(keystrokes));
-    std::printf("keystroke then %d paragraphs laid out: median %.3f ms cpu\n", kScreenLines,
+    std::printf("keystroke then %d spans: median %.3f ms cpu (budget 1 ms)\n", kHighlightScreenLines, median(keystrokes));
+    std::printf("keystroke then %d paragraphs laid out: median %.3f ms cpu\n", kHighlightScreenLines,
                 median(keystrokeParagraphs));
 }
 

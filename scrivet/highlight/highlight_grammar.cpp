@@ -6,20 +6,18 @@ namespace orvane {
 
 namespace {
 
-using GrammarWords = std::vector<std::pair<QString, QString>>;
-
-const QString kJsKeywords = QStringLiteral(
+const QString kLexerJsKeywords = QStringLiteral(
     "as async await break case catch class const continue debugger default delete do else export extends finally "
     "for from function get if import in instanceof let new of return set static switch throw try typeof var void "
     "while with yield");
-const QString kJsLiterals = QStringLiteral("true false null undefined NaN Infinity");
-const QString kJsLanguageVariables = QStringLiteral("this super arguments");
-const QString kJsBuiltIns = QStringLiteral(
+const QString kLexerJsLiterals = QStringLiteral("true false null undefined NaN Infinity");
+const QString kLexerJsLanguageVariables = QStringLiteral("this super arguments");
+const QString kLexerJsBuiltIns = QStringLiteral(
     "console window document globalThis Math JSON Object Array String Number Boolean Promise Map Set WeakMap "
     "WeakSet Symbol Error TypeError RegExp Date BigInt Reflect Proxy require module exports process parseInt "
     "parseFloat setTimeout clearTimeout setInterval clearInterval");
 
-HighlightGrammar::Table grammarTable(HighlightGrammar::Shape shape, const char *lineComment, const char *blockOpen,
+HighlightGrammar::Table lexerGrammarTable(HighlightGrammar::Shape shape, const char *lineComment, const char *blockOpen,
                                      const char *blockClose, const char *quotes)
 {
     HighlightGrammar::Table t;
@@ -31,21 +29,21 @@ HighlightGrammar::Table grammarTable(HighlightGrammar::Shape shape, const char *
     return t;
 }
 
-HighlightGrammar::Table scriptTable(bool typed)
+HighlightGrammar::Table lexerScriptTable(bool typed)
 {
-    HighlightGrammar::Table t = grammarTable(HighlightGrammar::Shape::Code, "//", "/*", "*/", "\"'`");
+    HighlightGrammar::Table t = lexerGrammarTable(HighlightGrammar::Shape::Code, "//", "/*", "*/", "\"'`");
     t.dollarInIdentifiers = true;
     t.templateInterpolation = true;
     t.annotations = typed; // decorators
     t.capitalisedTypes = typed;
-    QString keywords = kJsKeywords;
+    QString keywords = kLexerJsKeywords;
     if (typed)
         keywords += QStringLiteral(" abstract declare enum implements interface keyof namespace private protected "
                                    "public readonly type is asserts infer satisfies override unique");
     t.words = {{QStringLiteral("keyword"), keywords},
-               {QStringLiteral("literal"), kJsLiterals},
-               {QStringLiteral("variable.language"), kJsLanguageVariables},
-               {QStringLiteral("built_in"), kJsBuiltIns}};
+               {QStringLiteral("literal"), kLexerJsLiterals},
+               {QStringLiteral("variable.language"), kLexerJsLanguageVariables},
+               {QStringLiteral("built_in"), kLexerJsBuiltIns}};
     if (typed)
         t.words.push_back({QStringLiteral("type"),
                            QStringLiteral("string number boolean any unknown never object symbol bigint")});
@@ -90,7 +88,7 @@ HighlightGrammar::Introduces HighlightGrammar::introduces(std::u16string_view wo
 std::shared_ptr<const HighlightGrammar> HighlightGrammar::dart()
 {
     static const auto grammar = [] {
-        Table t = grammarTable(Shape::Code, "//", "/*", "*/", "\"'");
+        Table t = lexerGrammarTable(Shape::Code, "//", "/*", "*/", "\"'");
         t.dollarInIdentifiers = true;
         t.tripleQuotes = true;
         t.rawStringPrefix = true;
@@ -119,13 +117,13 @@ std::shared_ptr<const HighlightGrammar> HighlightGrammar::dart()
 
 std::shared_ptr<const HighlightGrammar> HighlightGrammar::javascript()
 {
-    static const auto grammar = std::make_shared<const HighlightGrammar>(QStringLiteral("javascript"), scriptTable(false));
+    static const auto grammar = std::make_shared<const HighlightGrammar>(QStringLiteral("javascript"), lexerScriptTable(false));
     return grammar;
 }
 
 std::shared_ptr<const HighlightGrammar> HighlightGrammar::typescript()
 {
-    static const auto grammar = std::make_shared<const HighlightGrammar>(QStringLiteral("typescript"), scriptTable(true));
+    static const auto grammar = std::make_shared<const HighlightGrammar>(QStringLiteral("typescript"), lexerScriptTable(true));
     return grammar;
 }
 
@@ -134,7 +132,7 @@ std::shared_ptr<const HighlightGrammar> HighlightGrammar::css()
     static const auto grammar = [] {
         // "//" is a comment in SCSS and Less, which share this grammar; plain
         // CSS has it only inside url(...), which is read before comments.
-        Table t = grammarTable(Shape::Stylesheet, "//", "/*", "*/", "\"'");
+        Table t = lexerGrammarTable(Shape::Stylesheet, "//", "/*", "*/", "\"'");
         // At-rules; any other @name is a Less variable.
         t.words = {{QStringLiteral("keyword"),
                     QStringLiteral("media import keyframes font-face supports charset namespace page layer container "
@@ -147,7 +145,7 @@ std::shared_ptr<const HighlightGrammar> HighlightGrammar::css()
 std::shared_ptr<const HighlightGrammar> HighlightGrammar::xml()
 {
     static const auto grammar = std::make_shared<const HighlightGrammar>(
-        QStringLiteral("xml"), grammarTable(Shape::Markup, "", "<!--", "-->", "\"'"));
+        QStringLiteral("xml"), lexerGrammarTable(Shape::Markup, "", "<!--", "-->", "\"'"));
     return grammar;
 }
 
@@ -155,7 +153,7 @@ std::shared_ptr<const HighlightGrammar> HighlightGrammar::json()
 {
     static const auto grammar = [] {
         // Settings files (tsconfig, editor settings) carry comments.
-        Table t = grammarTable(Shape::Json, "//", "/*", "*/", "\"");
+        Table t = lexerGrammarTable(Shape::Json, "//", "/*", "*/", "\"");
         t.words = {{QStringLiteral("literal"), QStringLiteral("true false null")}};
         return std::make_shared<const HighlightGrammar>(QStringLiteral("json"), std::move(t));
     }();
@@ -165,7 +163,7 @@ std::shared_ptr<const HighlightGrammar> HighlightGrammar::json()
 std::shared_ptr<const HighlightGrammar> HighlightGrammar::yaml()
 {
     static const auto grammar = [] {
-        Table t = grammarTable(Shape::Yaml, "#", "", "", "\"'");
+        Table t = lexerGrammarTable(Shape::Yaml, "#", "", "", "\"'");
         t.words = {{QStringLiteral("literal"),
                     QStringLiteral("true false null yes no on off True False TRUE FALSE Null NULL Yes No YES NO On "
                                    "Off ON OFF ~ .inf .nan -.inf .Inf .NaN")}};

@@ -12,9 +12,9 @@ bool lexerIsHex(QChar c)
            (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
-const QString kCodeOperators = QStringLiteral("+-*/%=<>!&|^~?:");
-const QString kCodePunctuation = QStringLiteral("(){}[];,.");
-const QString kJsonPunctuation = QStringLiteral("{}[],:");
+const QString kLexerCodeOperators = QStringLiteral("+-*/%=<>!&|^~?:");
+const QString kLexerCodePunctuation = QStringLiteral("(){}[];,.");
+const QString kLexerJsonPunctuation = QStringLiteral("{}[],:");
 
 } // namespace
 
@@ -222,9 +222,9 @@ void HighlightLexer::code()
                 while (at(end) == QLatin1Char('.') && isWordStart(at(end + 1), false))
                     end = identEnd(end + 1, false);
                 put(end, k.meta);
-            } else if (kCodeOperators.contains(c)) {
+            } else if (kLexerCodeOperators.contains(c)) {
                 put(m_pos + 1, k.op);
-            } else if (kCodePunctuation.contains(c)) {
+            } else if (kLexerCodePunctuation.contains(c)) {
                 put(m_pos + 1, k.punctuation);
             } else {
                 put(m_pos + 1, k.plain);
@@ -291,7 +291,7 @@ void HighlightLexer::json()
             const QString *cls = m_grammar.classOf(view(m_pos, end));
             put(end, cls ? *cls : k.plain);
         } else {
-            put(m_pos + 1, kJsonPunctuation.contains(c) ? k.punctuation : k.plain);
+            put(m_pos + 1, kLexerJsonPunctuation.contains(c) ? k.punctuation : k.plain);
         }
     }
 }

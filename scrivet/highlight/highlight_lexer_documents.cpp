@@ -9,23 +9,23 @@ namespace orvane {
 
 namespace {
 
-bool docIsAsciiAlnum(QChar c)
+bool lexerIsAsciiAlnum(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
            (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 // Names in style sheets and markup: letters, digits, "-", "_" (and for
 // markup ":" and "."); non-ASCII letters count.
-bool docIsNameChar(QChar c, bool markup)
+bool lexerIsNameChar(QChar c, bool markup)
 {
-    return docIsAsciiAlnum(c) || c == QLatin1Char('-') || c == QLatin1Char('_') ||
+    return lexerIsAsciiAlnum(c) || c == QLatin1Char('-') || c == QLatin1Char('_') ||
            (markup && (c == QLatin1Char(':') || c == QLatin1Char('.'))) || (c.unicode() >= 128 && c.isLetter());
 }
 
-const QString kStyleOperators = QStringLiteral("*>+~&=/");
-const QString kStylePunctuation = QStringLiteral("(),;[]");
-const QString kYamlFlow = QStringLiteral(",[]{}");
-const QString kYamlNotPlainKey = QStringLiteral("[]{}&*!|>'\"%@`#,");
+const QString kLexerStyleOperators = QStringLiteral("*>+~&=/");
+const QString kLexerStylePunctuation = QStringLiteral("(),;[]");
+const QString kLexerYamlFlow = QStringLiteral(",[]{}");
+const QString kLexerYamlNotPlainKey = QStringLiteral("[]{}&*!|>'\"%@`#,");
 
 } // namespace
 
@@ -33,7 +33,7 @@ void HighlightLexer::stylesheet()
 {
     const LexerClassNames &k = LexerClassNames::get();
     auto nameEnd = [&](qsizetype i) {
-        while (i < m_n && docIsNameChar(m_s[i], false))
+        while (i < m_n && lexerIsNameChar(m_s[i], false))
             ++i;
         return i;
     };
@@ -50,7 +50,7 @@ void HighlightLexer::stylesheet()
     StyleState state = declaration ? StyleState::Property : StyleState::Selector;
     auto putStyleSymbol = [&] {
         const QChar c = m_s[m_pos];
-        put(m_pos + 1, kStyleOperators.contains(c) ? k.op : kStylePunctuation.contains(c) ? k.punctuation : k.plain);
+        put(m_pos + 1, kLexerStyleOperators.contains(c) ? k.op : kLexerStylePunctuation.contains(c) ? k.punctuation : k.plain);
     };
     bool inBrackets = false;
     while (m_pos < m_n) {
@@ -90,9 +90,9 @@ void HighlightLexer::stylesheet()
                 ++end;
             put(end, k.number);
         } else if (state == StyleState::Selector) {
-            if (c == QLatin1Char('#') && docIsNameChar(next, false)) {
+            if (c == QLatin1Char('#') && lexerIsNameChar(next, false)) {
                 put(nameEnd(m_pos + 1), k.selectorId);
-            } else if (c == QLatin1Char('.') && docIsNameChar(next, false)) {
+            } else if (c == QLatin1Char('.') && lexerIsNameChar(next, false)) {
                 put(nameEnd(m_pos + 1), k.className);
             } else if (c == QLatin1Char(':')) {
                 qsizetype end = m_pos + 1;
@@ -126,7 +126,7 @@ void HighlightLexer::stylesheet()
             } else {
                 put(end, k.titleFunction);
             }
-        } else if (c == QLatin1Char('#') && docIsAsciiAlnum(next)) {
+        } else if (c == QLatin1Char('#') && lexerIsAsciiAlnum(next)) {
             put(nameEnd(m_pos + 1), k.number);
         } else {
             putStyleSymbol();
@@ -138,7 +138,7 @@ void HighlightLexer::markup()
 {
     const LexerClassNames &k = LexerClassNames::get();
     auto nameEnd = [&](qsizetype i) {
-        while (i < m_n && docIsNameChar(m_s[i], true))
+        while (i < m_n && lexerIsNameChar(m_s[i], true))
             ++i;
         return i;
     };
@@ -188,7 +188,7 @@ void HighlightLexer::markup()
             qsizetype end = m_pos + 1;
             if (at(end) == QLatin1Char('#'))
                 ++end;
-            while (end < m_n && end - m_pos < 34 && docIsAsciiAlnum(m_s[end]))
+            while (end < m_n && end - m_pos < 34 && lexerIsAsciiAlnum(m_s[end]))
                 ++end;
             const bool entity = end > m_pos + 1 && at(end) == QLatin1Char(';');
             put(entity ? end + 1 : m_pos + 1, entity ? k.symbol : k.plain);
@@ -229,7 +229,7 @@ void HighlightLexer::yaml()
     if (first == QLatin1Char('"') || first == QLatin1Char('\'')) {
         keyEnd = quotedEnd(m_pos, first == QLatin1Char('"'));
         colon = spaceEnd(keyEnd);
-    } else if (!kYamlNotPlainKey.contains(first)) {
+    } else if (!kLexerYamlNotPlainKey.contains(first)) {
         for (qsizetype i = m_pos; i < m_n; ++i) {
             if (m_s[i] == QLatin1Char('#') && isSpace(m_s[i - 1]))
                 break;
@@ -270,7 +270,7 @@ void HighlightLexer::yamlValue()
         } else if ((c == QLatin1Char('&') || c == QLatin1Char('*') || c == QLatin1Char('!')) && !next.isNull() &&
                    !isSpace(next)) {
             qsizetype end = m_pos + 1;
-            while (end < m_n && !isSpace(m_s[end]) && !(flowDepth > 0 && kYamlFlow.contains(m_s[end])))
+            while (end < m_n && !isSpace(m_s[end]) && !(flowDepth > 0 && kLexerYamlFlow.contains(m_s[end])))
                 ++end;
             put(end, c == QLatin1Char('!') ? k.type : k.variable);
         } else if (firstToken && (c == QLatin1Char('|') || c == QLatin1Char('>'))) {
@@ -278,7 +278,7 @@ void HighlightLexer::yamlValue()
             while (end < m_n && (m_s[end] == QLatin1Char('+') || m_s[end] == QLatin1Char('-') || isDigit(m_s[end])))
                 ++end;
             put(end, k.punctuation);
-        } else if (kYamlFlow.contains(c)) {
+        } else if (kLexerYamlFlow.contains(c)) {
             if (c == QLatin1Char('[') || c == QLatin1Char('{'))
                 ++flowDepth;
             else if (c != QLatin1Char(','))
@@ -295,7 +295,7 @@ void HighlightLexer::yamlValue()
                 if (e == QLatin1Char('#') && isSpace(m_s[end - 1]))
                     break;
                 if (flowDepth > 0 &&
-                    (kYamlFlow.contains(e) || (e == QLatin1Char(':') && (end + 1 == m_n || isSpace(m_s[end + 1])))))
+                    (kLexerYamlFlow.contains(e) || (e == QLatin1Char(':') && (end + 1 == m_n || isSpace(m_s[end + 1])))))
                     break;
                 ++end;
             }

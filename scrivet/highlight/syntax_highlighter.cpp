@@ -15,7 +15,7 @@ namespace {
 
 // Wide enough for any line a person keeps, small enough for the layout's
 // fixed-point widths.
-constexpr qreal kUnboundedLineWidth = 8.0e6;
+constexpr qreal kUnboundedParagraphWidth = 8.0e6;
 
 HighlightTheme resolveHighlightTheme(const HighlightTheme &theme)
 {
@@ -158,7 +158,7 @@ std::unique_ptr<QTextLayout> SyntaxHighlighter::buildHighlightedParagraph(qint64
     layout->beginLayout();
     qreal y = 0;
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(maxWidth.value_or(kUnboundedLineWidth));
+        line.setLineWidth(maxWidth.value_or(kUnboundedParagraphWidth));
         line.setPosition(QPointF(0, y));
         y += line.height();
     }

@@ -12,7 +12,7 @@ namespace orvane {
 namespace {
 
 // Pieces written out as "[class|text]", unclassed text as it is.
-QString goldenForm(const QString &text, const HighlightPieces &pieces)
+QString piecesGoldenForm(const QString &text, const HighlightPieces &pieces)
 {
     QString out;
     for (const HighlightPiece &piece : pieces) {
@@ -23,7 +23,7 @@ QString goldenForm(const QString &text, const HighlightPieces &pieces)
 }
 
 // The editor theme's class names: every class a grammar gives must be one.
-const QSet<QString> &themeClassNames()
+const QSet<QString> &highlightThemeClassNames()
 {
     static const QSet<QString> names = [] {
         QSet<QString> s;
@@ -38,31 +38,31 @@ const QSet<QString> &themeClassNames()
     return names;
 }
 
-struct GrammarUnderTest {
+struct LexerGrammarUnderTest {
     const char *name;
     std::shared_ptr<const HighlightGrammar> (*grammar)();
 };
 
-const GrammarUnderTest kGrammars[] = {
+const LexerGrammarUnderTest kLexerGrammarsUnderTest[] = {
     {"dart", &HighlightGrammar::dart}, {"javascript", &HighlightGrammar::javascript},
     {"typescript", &HighlightGrammar::typescript}, {"css", &HighlightGrammar::css},
     {"xml", &HighlightGrammar::xml}, {"json", &HighlightGrammar::json}, {"yaml", &HighlightGrammar::yaml},
 };
 
-HighlightPieces lexLine(const GrammarUnderTest &g, const QString &text)
+HighlightPieces lexGoldenLine(const LexerGrammarUnderTest &g, const QString &text)
 {
     LexerHighlightEngine engine;
     engine.registerLanguage(QStringLiteral("g"), g.grammar());
     return engine.highlight(QStringLiteral("g"), text);
 }
 
-void expectWellFormed(const QString &text, const HighlightPieces &pieces)
+void expectPiecesCoverLine(const QString &text, const HighlightPieces &pieces)
 {
     qsizetype at = 0;
     for (const HighlightPiece &piece : pieces) {
         ASSERT_EQ(piece.start, at) << text.toStdString();
         ASSERT_GT(piece.length, 0) << text.toStdString();
-        ASSERT_TRUE(piece.className.isEmpty() || themeClassNames().contains(piece.className))
+        ASSERT_TRUE(piece.className.isEmpty() || highlightThemeClassNames().contains(piece.className))
             << piece.className.toStdString();
         // A piece never splits a surrogate pair.
         ASSERT_FALSE(text[piece.start].isLowSurrogate()) << text.toStdString();
@@ -71,34 +71,34 @@ void expectWellFormed(const QString &text, const HighlightPieces &pieces)
     ASSERT_EQ(at, text.size()) << text.toStdString();
 }
 
-struct GoldenLine {
+struct LexerGoldenLine {
     const char *grammar;
     const char *line;
     const char *golden;
 };
 
-const GoldenLine kGoldenLines[] = {
+const LexerGoldenLine kLexerGoldenLines[] = {
 #include "tests/scrivet/grammar_golden_lines.inc"
 };
 
 TEST(GrammarGoldenTest, LinesHighlightAsRecorded)
 {
-    for (const GoldenLine &golden : kGoldenLines) {
-        const auto grammar = std::find_if(std::begin(kGrammars), std::end(kGrammars),
-                                          [&](const GrammarUnderTest &g) { return qstrcmp(g.name, golden.grammar) == 0; });
-        ASSERT_NE(grammar, std::end(kGrammars)) << golden.grammar;
+    for (const LexerGoldenLine &golden : kLexerGoldenLines) {
+        const auto grammar = std::find_if(std::begin(kLexerGrammarsUnderTest), std::end(kLexerGrammarsUnderTest),
+                                          [&](const LexerGrammarUnderTest &g) { return qstrcmp(g.name, golden.grammar) == 0; });
+        ASSERT_NE(grammar, std::end(kLexerGrammarsUnderTest)) << golden.grammar;
         const QString line = QString::fromUtf8(golden.line);
-        const HighlightPieces pieces = lexLine(*grammar, line);
-        expectWellFormed(line, pieces);
-        EXPECT_EQ(goldenForm(line, pieces).toStdString(), golden.golden) << golden.grammar << ": " << golden.line;
+        const HighlightPieces pieces = lexGoldenLine(*grammar, line);
+        expectPiecesCoverLine(line, pieces);
+        EXPECT_EQ(piecesGoldenForm(line, pieces).toStdString(), golden.golden) << golden.grammar << ": " << golden.line;
     }
 }
 
 TEST(GrammarGoldenTest, EveryGrammarHasGoldenLines)
 {
-    for (const GrammarUnderTest &g : kGrammars) {
-        const auto lines = std::count_if(std::begin(kGoldenLines), std::end(kGoldenLines),
-                                         [&](const GoldenLine &l) { return qstrcmp(l.grammar, g.name) == 0; });
+    for (const LexerGrammarUnderTest &g : kLexerGrammarsUnderTest) {
+        const auto lines = std::count_if(std::begin(kLexerGoldenLines), std::end(kLexerGoldenLines),
+                                         [&](const LexerGoldenLine &l) { return qstrcmp(l.grammar, g.name) == 0; });
         EXPECT_GE(lines, 6) << g.name;
     }
 }
@@ -109,7 +109,7 @@ TEST(GrammarGoldenTest, RandomLinesAreCoveredByPiecesOfThemeClasses)
     const QString alphabet = QStringLiteral("abcXYZ019_$@#:;,.{}[]()<>/*-+=!&|?~%'\"`\\ \t\n") +
                              QString::fromUtf8("\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");
     std::mt19937 rng(7);
-    for (const GrammarUnderTest &g : kGrammars) {
+    for (const LexerGrammarUnderTest &g : kLexerGrammarsUnderTest) {
         for (int n = 0; n < 400; ++n) {
             QString line;
             const int length = int(rng() % 60);
@@ -120,7 +120,7 @@ TEST(GrammarGoldenTest, RandomLinesAreCoveredByPiecesOfThemeClasses)
                 else if (!alphabet[at].isLowSurrogate())
                     line += alphabet[at];
             }
-            expectWellFormed(line, lexLine(g, line));
+            expectPiecesCoverLine(line, lexGoldenLine(g, line));
             if (::testing::Test::HasFatalFailure())
                 return;
         }
@@ -138,9 +138,9 @@ TEST(GrammarGoldenTest, PathologicalLinesTakeLinearTime)
                                QStringLiteral("url("), QStringLiteral("<!"), QStringLiteral("\\")};
     QElapsedTimer timer;
     timer.start();
-    for (const GrammarUnderTest &g : kGrammars) {
+    for (const LexerGrammarUnderTest &g : kLexerGrammarsUnderTest) {
         for (const QString &seed : seeds)
-            expectWellFormed(seed.repeated(repeat), lexLine(g, seed.repeated(repeat)));
+            expectPiecesCoverLine(seed.repeated(repeat), lexGoldenLine(g, seed.repeated(repeat)));
     }
     EXPECT_LT(timer.elapsed(), 20000);
 }

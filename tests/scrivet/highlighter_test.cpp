@@ -76,7 +76,7 @@ private:
     QStringList m_ids;
 };
 
-HighlightEngineFactory fakeEngines(const std::shared_ptr<FakeEngineLog> &log)
+HighlightEngineFactory fakeHighlightEngines(const std::shared_ptr<FakeEngineLog> &log)
 {
     return [log]() -> std::unique_ptr<HighlightEngine> {
         int made = 0;
@@ -90,25 +90,25 @@ HighlightEngineFactory fakeEngines(const std::shared_ptr<FakeEngineLog> &log)
     };
 }
 
-HighlightStyle colored(QRgb rgb) { return HighlightStyle{QColor::fromRgb(rgb), std::nullopt, std::nullopt}; }
+HighlightStyle hlColored(QRgb rgb) { return HighlightStyle{QColor::fromRgb(rgb), std::nullopt, std::nullopt}; }
 
-const HighlightStyle kBase = colored(0xff101010);
-const HighlightStyle kKeyword{QColor::fromRgb(0xffaa0000), int(QFont::Bold), std::nullopt};
-const HighlightStyle kComment{QColor::fromRgb(0xff00aa00), std::nullopt, true};
-const HighlightStyle kRoot = colored(0xff202020);
+const HighlightStyle kHlBase = hlColored(0xff101010);
+const HighlightStyle kHlKeyword{QColor::fromRgb(0xffaa0000), int(QFont::Bold), std::nullopt};
+const HighlightStyle kHlComment{QColor::fromRgb(0xff00aa00), std::nullopt, true};
+const HighlightStyle kHlRoot = hlColored(0xff202020);
 
-QString lineOf(qint64 i) { return QStringLiteral("keyword line") + QString::number(i); }
+QString hlLineOf(qint64 i) { return QStringLiteral("keyword line") + QString::number(i); }
 
 class HighlighterTest : public ::testing::Test {
 protected:
-    std::unique_ptr<SyntaxHighlighter> make(HighlightTheme theme = {}, std::optional<HighlightStyle> base = kBase)
+    std::unique_ptr<SyntaxHighlighter> make(HighlightTheme theme = {}, std::optional<HighlightStyle> base = kHlBase)
     {
         if (theme.isEmpty())
-            theme = {{QStringLiteral("keyword"), kKeyword}, {QStringLiteral("comment"), kComment},
-                     {QStringLiteral("root"), kRoot}};
-        return std::make_unique<SyntaxHighlighter>(base, theme, HighlightGrammar::dart(), fakeEngines(log));
+            theme = {{QStringLiteral("keyword"), kHlKeyword}, {QStringLiteral("comment"), kHlComment},
+                     {QStringLiteral("root"), kHlRoot}};
+        return std::make_unique<SyntaxHighlighter>(base, theme, HighlightGrammar::dart(), fakeHighlightEngines(log));
     }
-    static std::function<QString(qint64)> lines() { return [](qint64 i) { return lineOf(i); }; }
+    static std::function<QString(qint64)> lines() { return [](qint64 i) { return hlLineOf(i); }; }
 
     std::shared_ptr<FakeEngineLog> log = std::make_shared<FakeEngineLog>();
 };
@@ -120,17 +120,17 @@ TEST_F(HighlighterTest, LineSpansFollowPiecesThemeAndBaseStyle)
 
     const HighlightSpanPtr one = h->getLineSpan(1, QStringLiteral("keyword"));
     ASSERT_NE(one, nullptr);
-    EXPECT_EQ(*one, (HighlightSpan{QStringLiteral("keyword"), kKeyword, {}}));
+    EXPECT_EQ(*one, (HighlightSpan{QStringLiteral("keyword"), kHlKeyword, {}}));
 
     const HighlightSpanPtr many = h->getLineSpan(2, QStringLiteral("keyword x1 comment"));
     ASSERT_NE(many, nullptr);
     EXPECT_FALSE(many->text.has_value());
-    EXPECT_EQ(many->style, kBase);
-    const std::vector<HighlightSpan> expected{{QStringLiteral("keyword"), kKeyword, {}},
-                                              {QStringLiteral(" "), kBase, {}},
-                                              {QStringLiteral("x"), kBase, {}}, // a class the theme lacks
-                                              {QStringLiteral("1 "), kBase, {}},
-                                              {QStringLiteral("comment"), kComment, {}}};
+    EXPECT_EQ(many->style, kHlBase);
+    const std::vector<HighlightSpan> expected{{QStringLiteral("keyword"), kHlKeyword, {}},
+                                              {QStringLiteral(" "), kHlBase, {}},
+                                              {QStringLiteral("x"), kHlBase, {}}, // a class the theme lacks
+                                              {QStringLiteral("1 "), kHlBase, {}},
+                                              {QStringLiteral("comment"), kHlComment, {}}};
     EXPECT_EQ(many->children, expected);
     EXPECT_EQ(h->langId(), QString::number(reinterpret_cast<quintptr>(HighlightGrammar::dart().get())));
 }
@@ -138,16 +138,16 @@ TEST_F(HighlighterTest, LineSpansFollowPiecesThemeAndBaseStyle)
 TEST_F(HighlighterTest, GrammarFailuresGivePlainLinesInForegroundAndWorker)
 {
     auto h = make();
-    const HighlightSpan plainBoom{QStringLiteral("keyword boom"), kBase, {}};
+    const HighlightSpan plainBoom{QStringLiteral("keyword boom"), kHlBase, {}};
     EXPECT_EQ(*h->getLineSpan(0, QStringLiteral("keyword boom")), plainBoom);
     EXPECT_EQ(*h->getLineSpan(1, QStringLiteral("keyword gap")),
-              (HighlightSpan{QStringLiteral("keyword gap"), kBase, {}}));
+              (HighlightSpan{QStringLiteral("keyword gap"), kHlBase, {}}));
 
-    auto texts = [](qint64 i) { return i == 7 ? QStringLiteral("keyword boom") : lineOf(i); };
+    auto texts = [](qint64 i) { return i == 7 ? QStringLiteral("keyword boom") : hlLineOf(i); };
     test::runTask(h->preHighlightLines(0, 59, texts));
     ASSERT_GT(log->offMain(), 0);
     EXPECT_EQ(*h->grammarLineCache().value(7).span, plainBoom);
-    EXPECT_EQ(h->grammarLineCache().value(8).span->children.front().style, kKeyword);
+    EXPECT_EQ(h->grammarLineCache().value(8).span->children.front().style, kHlKeyword);
 }
 
 TEST_F(HighlighterTest, LongLinesArePlainOnTheUiThreadOnlyPastTheLimitInScalars)
@@ -158,11 +158,11 @@ TEST_F(HighlighterTest, LongLinesArePlainOnTheUiThreadOnlyPastTheLimitInScalars)
     ASSERT_EQ(atLimit.size(), 2049);
     const QString overLimit = QString(2049, QLatin1Char('b'));
     EXPECT_EQ(h->getLineSpan(0, atLimit)->children.size(), 2u);
-    EXPECT_EQ(*h->getLineSpan(1, overLimit), (HighlightSpan{overLimit, kBase, {}}));
+    EXPECT_EQ(*h->getLineSpan(1, overLimit), (HighlightSpan{overLimit, kHlBase, {}}));
     EXPECT_EQ(log->texts, QStringList{atLimit});
 
     // The worker has no limit.
-    auto texts = [&](qint64 i) { return i == 3 ? overLimit + QStringLiteral(" c") : lineOf(i); };
+    auto texts = [&](qint64 i) { return i == 3 ? overLimit + QStringLiteral(" c") : hlLineOf(i); };
     test::runTask(h->preHighlightLines(0, 49, texts));
     EXPECT_EQ(h->grammarLineCache().value(3).span->children.size(), 3u);
 }
@@ -186,9 +186,9 @@ TEST_F(HighlighterTest, FortyNineLinesRunInlineAndFiftyOnTheWorker)
         EXPECT_EQ(log->enginesMade, c.onWorker ? 2 : 1); // the worker builds its own
         EXPECT_FALSE(h->hasPendingPreHighlight());
         const HighlightedLine line = h->grammarLineCache().value(4);
-        EXPECT_EQ(line.text, lineOf(4));
+        EXPECT_EQ(line.text, hlLineOf(4));
         EXPECT_EQ(line.generation, h->cacheGeneration());
-        EXPECT_EQ(line.span->children.front(), (HighlightSpan{QStringLiteral("keyword"), kKeyword, {}}));
+        EXPECT_EQ(line.span->children.front(), (HighlightSpan{QStringLiteral("keyword"), kHlKeyword, {}}));
     }
 }
 
@@ -252,18 +252,18 @@ TEST_F(HighlighterTest, AHighlighterDroppedDuringAWorkerRunIsLeftAlone)
 
 TEST_F(HighlighterTest, TheLexerEngineWithoutAGrammarShowsPlainText)
 {
-    SyntaxHighlighter h(kBase, {{QStringLiteral("keyword"), kKeyword}}, nullptr, LexerHighlightEngine::factory());
+    SyntaxHighlighter h(kHlBase, {{QStringLiteral("keyword"), kHlKeyword}}, nullptr, LexerHighlightEngine::factory());
     EXPECT_EQ(*h.getLineSpan(0, QStringLiteral("final x = 1;")),
-              (HighlightSpan{QStringLiteral("final x = 1;"), kBase, {}}));
-    SyntaxHighlighter dart(kBase, {{QStringLiteral("keyword"), kKeyword}}, HighlightGrammar::dart(),
+              (HighlightSpan{QStringLiteral("final x = 1;"), kHlBase, {}}));
+    SyntaxHighlighter dart(kHlBase, {{QStringLiteral("keyword"), kHlKeyword}}, HighlightGrammar::dart(),
                            LexerHighlightEngine::factory());
     EXPECT_EQ(dart.getLineSpan(0, QStringLiteral("final x = 1;"))->children.front(),
-              (HighlightSpan{QStringLiteral("final"), kKeyword, {}}));
+              (HighlightSpan{QStringLiteral("final"), kHlKeyword, {}}));
 }
 
 TEST_F(HighlighterTest, TagFallsBackToSelectorTagThenName)
 {
-    const HighlightStyle tag = colored(0xff000001), selectorTag = colored(0xff000002), name = colored(0xff000003);
+    const HighlightStyle tag = hlColored(0xff000001), selectorTag = hlColored(0xff000002), name = hlColored(0xff000003);
     struct Case {
         HighlightTheme theme;
         std::optional<HighlightStyle> expected;
@@ -272,12 +272,12 @@ TEST_F(HighlighterTest, TagFallsBackToSelectorTagThenName)
         {{{QStringLiteral("tag"), tag}, {QStringLiteral("selector-tag"), selectorTag}}, tag},
         {{{QStringLiteral("selector-tag"), selectorTag}, {QStringLiteral("name"), name}}, selectorTag},
         {{{QStringLiteral("name"), name}}, name},
-        {{{QStringLiteral("root"), kRoot}}, kBase},
+        {{{QStringLiteral("root"), kHlRoot}}, kHlBase},
     };
     for (const Case &c : cases) {
         auto h = make(c.theme);
         EXPECT_EQ(h->getLineSpan(0, QStringLiteral("tag"))->style, c.expected);
-        EXPECT_EQ(h->resolvedTheme().contains(QStringLiteral("tag")), c.expected != kBase);
+        EXPECT_EQ(h->resolvedTheme().contains(QStringLiteral("tag")), c.expected != kHlBase);
     }
 }
 
@@ -285,7 +285,7 @@ TEST_F(HighlighterTest, InvalidationsDropTheirLines)
 {
     auto h = make();
     auto fill = [&] {
-        test::runTask(h->preHighlightLines(0, 30, [](qint64 i) { return lineOf(i % 31); }));
+        test::runTask(h->preHighlightLines(0, 30, [](qint64 i) { return hlLineOf(i % 31); }));
         for (qint64 i = 0; i <= 30; ++i)
             h->getLineSpan(i, QStringLiteral("keyword ") + QString::number(i));
     };
@@ -347,7 +347,7 @@ TEST_F(HighlighterTest, DocumentEditsDropMovedLinesOnlyForPureInsertionsAndDelet
         SCOPED_TRACE(c.name);
         auto h = make();
         test::runTask(h->preHighlightLines(0, 9, lines()));
-        h->getLineSpan(0, lineOf(0));
+        h->getLineSpan(0, hlLineOf(0));
         const qint64 generation = h->cacheGeneration();
         h->applyDocumentEdit(5, c.startOffset, c.oldEnd, c.inserted, c.removed);
         EXPECT_EQ(h->grammarLineCache().size(), c.linesLeft);
@@ -362,7 +362,7 @@ TEST_F(HighlighterTest, SpansComeFromTheFreshestCacheThatMatchesTheText)
     test::runTask(h->preHighlightLines(0, 2, lines()));
     EXPECT_EQ(log->calls(), 3);
     // The pre-highlighted line serves the paint without the engine.
-    const HighlightSpanPtr fromGrammar = h->getLineSpan(1, lineOf(1));
+    const HighlightSpanPtr fromGrammar = h->getLineSpan(1, hlLineOf(1));
     EXPECT_EQ(fromGrammar, h->grammarLineCache().value(1).span);
     EXPECT_EQ(log->calls(), 3);
     // Other text at that index is highlighted anew.
@@ -378,7 +378,7 @@ TEST_F(HighlighterTest, AnEditTokenisesOnlyTheChangedLines)
     auto h = make();
     std::vector<QString> doc;
     for (qint64 i = 0; i < 60; ++i)
-        doc.push_back(lineOf(i));
+        doc.push_back(hlLineOf(i));
     auto texts = [&doc](qint64 i) { return doc[size_t(i)]; };
     test::runTask(h->preHighlightLines(0, 59, texts));
     for (qint64 i = 0; i < 60; ++i)
@@ -427,13 +427,13 @@ TEST_F(HighlighterTest, CachesArePrunedToAWindowAroundTheViewport)
 TEST_F(HighlighterTest, RichHighlightingIsSwitchedOnOnce)
 {
     auto h = make();
-    h->getLineSpan(0, lineOf(0));
+    h->getLineSpan(0, hlLineOf(0));
     const qint64 generation = h->cacheGeneration();
     h->setAnalyzerRichHighlightingEnabled();
     EXPECT_TRUE(h->analyzerRichHighlightingEnabled());
     EXPECT_TRUE(h->lineCache().isEmpty());
     EXPECT_EQ(h->cacheGeneration(), generation + 1);
-    h->getLineSpan(0, lineOf(0));
+    h->getLineSpan(0, hlLineOf(0));
     h->setAnalyzerRichHighlightingEnabled();
     EXPECT_EQ(h->lineCache().size(), 1);
     EXPECT_EQ(h->spanCacheByTextSize(), 1);
@@ -451,10 +451,10 @@ TEST_F(HighlighterTest, ParagraphsCarryPaintStylesAtUtf16Positions)
     ASSERT_EQ(formats.size(), 2);
     EXPECT_EQ(formats[0].start, 0);
     EXPECT_EQ(formats[0].length, 3);
-    EXPECT_EQ(formats[0].format.foreground().color(), kBase.color);
+    EXPECT_EQ(formats[0].format.foreground().color(), kHlBase.color);
     EXPECT_EQ(formats[1].start, 3);
     EXPECT_EQ(formats[1].length, 7);
-    EXPECT_EQ(formats[1].format.foreground().color(), kKeyword.color);
+    EXPECT_EQ(formats[1].format.foreground().color(), kHlKeyword.color);
     EXPECT_EQ(formats[1].format.fontWeight(), int(QFont::Bold));
     EXPECT_EQ(layout->lineCount(), 1);
     EXPECT_EQ(layout->font().pixelSize(), 13);
@@ -466,7 +466,7 @@ TEST_F(HighlighterTest, ParagraphsCarryPaintStylesAtUtf16Positions)
     // An empty line lays out one space in the base style.
     auto empty = h->buildHighlightedParagraph(2, QString(), QTextOption(), QStringLiteral("Monospace"), 200.0, 13);
     EXPECT_EQ(empty->text(), QStringLiteral(" "));
-    EXPECT_EQ(empty->formats().front().format.foreground().color(), kBase.color);
+    EXPECT_EQ(empty->formats().front().format.foreground().color(), kHlBase.color);
     EXPECT_GT(empty->boundingRect().height(), 0);
 
     // A narrow width wraps the line.
@@ -485,10 +485,10 @@ TEST_F(HighlighterTest, PaintColoursFallBackToRootThenBlack)
         QColor expected;
     };
     const Case cases[] = {
-        {"root colour", {{QStringLiteral("keyword"), bold}, {QStringLiteral("root"), kRoot}}, bold, *kRoot.color},
+        {"root colour", {{QStringLiteral("keyword"), bold}, {QStringLiteral("root"), kHlRoot}}, bold, *kHlRoot.color},
         {"black", {{QStringLiteral("keyword"), bold}}, bold, QColor(Qt::black)},
-        {"no base style: root", {{QStringLiteral("keyword"), bold}, {QStringLiteral("root"), kRoot}}, std::nullopt,
-         *kRoot.color},
+        {"no base style: root", {{QStringLiteral("keyword"), bold}, {QStringLiteral("root"), kHlRoot}}, std::nullopt,
+         *kHlRoot.color},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
