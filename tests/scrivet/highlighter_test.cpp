@@ -261,6 +261,30 @@ TEST_F(HighlighterTest, TheLexerEngineWithoutAGrammarShowsPlainText)
               (HighlightSpan{QStringLiteral("final"), kHlKeyword, {}}));
 }
 
+TEST_F(HighlighterTest, WorkerSpansEqualForegroundSpans)
+{
+    const QStringList dart = {QStringLiteral("class A extends B {"),
+                              QStringLiteral("  final s = 'x $y ${z.w}'; // \U0001F600"),
+                              QString(),
+                              QStringLiteral("  @override int get n => 0x1F;"),
+                              QStringLiteral("}")};
+    const HighlightTheme theme{{QStringLiteral("keyword"), kHlKeyword}, {QStringLiteral("comment"), kHlComment},
+                               {QStringLiteral("string"), hlColored(0xff0000aa)}};
+    SyntaxHighlighter worker(kHlBase, theme, HighlightGrammar::dart(), LexerHighlightEngine::factory());
+    SyntaxHighlighter foreground(kHlBase, theme, HighlightGrammar::dart(), LexerHighlightEngine::factory());
+    auto texts = [&](qint64 i) { return dart[i % dart.size()]; };
+    test::runTask(worker.preHighlightLines(0, 59, texts));
+    ASSERT_EQ(worker.grammarLineCache().size(), 60);
+    for (qint64 i = 0; i < 60; ++i) {
+        const HighlightSpanPtr fromWorker = worker.grammarLineCache().value(i).span;
+        const HighlightSpanPtr inline_ = foreground.getLineSpan(i, texts(i));
+        ASSERT_EQ(fromWorker == nullptr, inline_ == nullptr) << i;
+        if (fromWorker) {
+            EXPECT_EQ(*fromWorker, *inline_) << i;
+        }
+    }
+}
+
 TEST_F(HighlighterTest, TagFallsBackToSelectorTagThenName)
 {
     const HighlightStyle tag = hlColored(0xff000001), selectorTag = hlColored(0xff000002), name = hlColored(0xff000003);
