@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
 
 namespace orvane {
@@ -22,6 +23,27 @@ struct FakeEngineLog {
     int failFactoryFrom = -1; // the n-th engine made (1-based) and later ones throw
     QStringList texts;
     int callsOffMainThread = 0;
+
+    // Worker threads wait here while the test holds the gate closed, so a
+    // test can act while a background run is certainly still computing.
+    std::condition_variable gateChanged;
+    bool gateOpen = true;
+
+    void setGate(bool open)
+    {
+        {
+            std::lock_guard lock(mutex);
+            gateOpen = open;
+        }
+        gateChanged.notify_all();
+    }
+    void passGateOffMainThread()
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            return;
+        std::unique_lock lock(mutex);
+        gateChanged.wait(lock, [this] { return gateOpen; });
+    }
 
     int calls()
     {
@@ -46,6 +68,7 @@ public:
 
     HighlightPieces highlight(const QString &languageId, const QString &text) const override
     {
+        m_log->passGateOffMainThread();
         {
             std::lock_guard lock(m_log->mutex);
             m_log->texts << text;
@@ -79,6 +102,7 @@ private:
 HighlightEngineFactory fakeHighlightEngines(const std::shared_ptr<FakeEngineLog> &log)
 {
     return [log]() -> std::unique_ptr<HighlightEngine> {
+        log->passGateOffMainThread();
         int made = 0;
         {
             std::lock_guard lock(log->mutex);
@@ -178,8 +202,12 @@ TEST_F(HighlighterTest, FortyNineLinesRunInlineAndFiftyOnTheWorker)
         log = std::make_shared<FakeEngineLog>();
         auto h = make();
         auto observed = test::observe(h->preHighlightLines(0, c.lastLine, lines()));
-        EXPECT_EQ(observed->done, !c.onWorker);
-        EXPECT_EQ(h->grammarLineCache().size(), c.onWorker ? 0 : c.lastLine + 1);
+        // Inline work is done before the call returns; a worker may also be
+        // done by then, so only the thread that did the work tells them apart.
+        if (!c.onWorker) {
+            EXPECT_TRUE(observed->done);
+            EXPECT_EQ(h->grammarLineCache().size(), c.lastLine + 1);
+        }
         ASSERT_TRUE(test::pumpUntil([&] { return observed->done; }));
         EXPECT_EQ(h->grammarLineCache().size(), c.lastLine + 1);
         EXPECT_EQ(log->offMain(), c.onWorker ? c.lastLine + 1 : 0);
@@ -195,8 +223,10 @@ TEST_F(HighlighterTest, FortyNineLinesRunInlineAndFiftyOnTheWorker)
 TEST_F(HighlighterTest, AnEditDuringAWorkerRunDropsItsResult)
 {
     auto h = make();
+    log->setGate(false);
     auto first = test::observe(h->preHighlightLines(0, 59, lines()));
     h->invalidateLines({3});
+    log->setGate(true);
     ASSERT_TRUE(test::pumpUntil([&] { return first->done; }));
     EXPECT_TRUE(h->grammarLineCache().isEmpty());
     EXPECT_FALSE(first->error);
@@ -210,8 +240,10 @@ TEST_F(HighlighterTest, AnEditDuringAWorkerRunDropsItsResult)
 TEST_F(HighlighterTest, ASecondCallSharesThePendingRunUntilAnEdit)
 {
     auto h = make();
+    log->setGate(false);
     auto first = test::observe(h->preHighlightLines(0, 59, lines()));
     auto second = test::observe(h->preHighlightLines(0, 59, lines()));
+    log->setGate(true);
     ASSERT_TRUE(test::pumpUntil([&] { return first->done && second->done; }));
     EXPECT_EQ(log->enginesMade, 2);
     EXPECT_EQ(log->offMain(), 60);
@@ -232,9 +264,12 @@ TEST_F(HighlighterTest, AFailedRunReachesEveryWaiterAfterThePendingStateIsCleare
 {
     auto h = make();
     log->failFactoryFrom = 2;
+    log->setGate(false);
     auto first = test::observe(h->preHighlightLines(0, 59, lines()));
     auto second = test::observe(h->preHighlightLines(0, 59, lines()));
+    log->setGate(true);
     ASSERT_TRUE(test::pumpUntil([&] { return first->done && second->done; }));
+    EXPECT_EQ(log->enginesMade, 2); // one run, shared
     EXPECT_TRUE(first->error);
     EXPECT_TRUE(second->error);
     EXPECT_FALSE(h->hasPendingPreHighlight());
@@ -244,8 +279,10 @@ TEST_F(HighlighterTest, AFailedRunReachesEveryWaiterAfterThePendingStateIsCleare
 TEST_F(HighlighterTest, AHighlighterDroppedDuringAWorkerRunIsLeftAlone)
 {
     auto h = make();
+    log->setGate(false);
     auto run = test::observe(h->preHighlightLines(0, 59, lines()));
     h.reset();
+    log->setGate(true);
     ASSERT_TRUE(test::pumpUntil([&] { return run->done; }));
     EXPECT_FALSE(run->error);
 }
