@@ -1,0 +1,21 @@
+#pragma once
+
+#include "scrivet/highlight/highlight_engine.h"
+
+#include <QHash>
+
+namespace orvane {
+
+// The editor's engine: runs a grammar's lexer table over the text.
+class LexerHighlightEngine final : public HighlightEngine {
+public:
+    void registerLanguage(const QString &id, std::shared_ptr<const HighlightGrammar> grammar) override;
+    HighlightPieces highlight(const QString &languageId, const QString &text) const override;
+
+    static HighlightEngineFactory factory();
+
+private:
+    QHash<QString, std::shared_ptr<const HighlightGrammar>> m_grammars;
+};
+
+} // namespace orvane
