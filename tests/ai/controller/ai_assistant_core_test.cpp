@@ -1,4 +1,5 @@
 #include "app/ai/activity/ai_turn_billing_intent_store.h"
+#include "app/ai/composer/ai_project_coordinator.h"
 #include "app/ai/composer/ai_prompt_queue_store.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
@@ -6,6 +7,7 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/after_frame.h"
 #include "app/core/clock.h"
+#include "app/platform/get_storage_helper.h"
 #include "tests/ai/controller/assistant_environment_fake.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/log_capture.h"
@@ -13,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -422,4 +425,65 @@ TEST(AiAssistantCoreTest, TheLatestAssistantReplyIsFoundFromTheEnd)
     transcript._messages = {message("u1", MessageRole::user), message("a1", MessageRole::assistant),
                             message("a2", MessageRole::assistant), message("u2", MessageRole::user)};
     EXPECT_EQ(t.controller->latestAssistantMessageId(), std::optional<QString>(QStringLiteral("a2")));
+}
+
+// The deferred save after a turn waits while the visible project still has
+// turn work, and then shares once; a turn of another project does not hold it.
+TEST(AiAssistantCoreTest, TheProjectCoordinatorWaitsForTheVisibleProjectsTurns)
+{
+    int shares = 0;
+    AiProjectCoordinator::install({[] { return true; }, [&shares]() -> QCoro::Task<std::optional<QString>> {
+                                       ++shares;
+                                       co_return std::nullopt;
+                                   }});
+    CoreTestController t;
+    AiAssistantCore &core = t.core();
+    t.environment->projectId = QStringLiteral("P");
+    const auto a = core._ensureTurn(coreChatA);
+    a->projectId = QStringLiteral("P");
+    a->billingSettlementPending = true;
+    const auto b = core._ensureTurn(coreChatB);
+    b->projectId = QStringLiteral("Q");
+    b->isStreaming = true;
+
+    AiProjectCoordinator &engine = core._engine();
+    EXPECT_EQ(&engine, &core._engine()) << "created once";
+    engine.saveCoordinator().queueGitStatusRefresh();
+    runTask(engine.saveCoordinator().maybeFlush());
+    EXPECT_EQ(shares, 0);
+    a->billingSettlementPending = false;
+    runTask(engine.saveCoordinator().maybeFlush());
+    EXPECT_EQ(shares, 1);
+    AiProjectCoordinator::install({});
+}
+
+// Tabs restored from local storage wait for their chats; closing every tab
+// is remembered for the open project and forgotten when a tab opens again.
+TEST(AiAssistantChatTest, TabsWaitForTheirChatsAndAllTabsClosedIsRemembered)
+{
+    QTemporaryDir dir;
+    GetStorageHelper storage;
+    runTask(storage.initAt(dir.path()));
+    auto owned = std::make_unique<FakeAiAssistantEnvironment>();
+    FakeAiAssistantEnvironment &environment = *owned;
+    ControllerAiAssistant controller(std::move(owned), AiPromptQueueStore::instance(),
+                                     AiTurnBillingIntentStore::local(), storage);
+    AiAssistantChat &chat = controller.chat();
+    environment.projectId = QStringLiteral("P");
+
+    EXPECT_FALSE(chat._hasPersistedOpenTabsPendingHydration());
+    chat._openChatTabIds = {coreChatB, coreChatA};
+    EXPECT_TRUE(chat._hasPersistedOpenTabsPendingHydration());
+    ChatSessionModel a;
+    a.uid = coreChatA;
+    chat._chats = {a};
+    EXPECT_FALSE(chat._hasPersistedOpenTabsPendingHydration());
+    ASSERT_EQ(chat.openChatTabs().size(), 1);
+    EXPECT_EQ(chat.openChatTabs().first().uid, coreChatA);
+
+    const QString key = QStringLiteral("ControllerAiAssistant._storageAllTabsClosedPrefixP");
+    chat._markAllOpenTabsClosed(true);
+    EXPECT_EQ(storage.getByKey(key), QVariant(true));
+    chat._markAllOpenTabsClosed(false);
+    EXPECT_FALSE(storage.getByKey(key).isValid());
 }
