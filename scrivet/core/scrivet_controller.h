@@ -5,6 +5,7 @@
 #include "scrivet/core/editor_selection.h"
 #include "scrivet/core/fold_range.h"
 #include "scrivet/core/ime_editing_value.h"
+#include "scrivet/core/scrivet_macos_selector_helper.h"
 #include "scrivet/core/text_input_connection.h"
 #include "scrivet/core/undo_redo_controller.h"
 #include "scrivet/native/rope.h"
@@ -151,6 +152,30 @@ public:
     void selectAll();
     void setClipboard(EditorClipboard *clipboard) { _clipboard = clipboard; }
 
+    // ---- line commands ----
+    void toggleLineComment();
+    QString lineCommentPrefix() const;
+    void duplicateLine();
+    void moveLineUp();
+    void moveLineDown();
+    static EditorSelection _duplicateLineRange(const EditorSelection &selection);
+    QString _duplicateLineInsertPrefix(const EditorSelection &range, const QString &selectedText) const;
+
+    // ---- secondary cursors ----
+    bool hasMultiCursors() const { return !_multiCursors.isEmpty(); }
+    void addMultiCursor(qint64 line, qint64 character);
+    void clearMultiCursors();
+    void moveMultiCursorsLeft(bool shift);
+    void moveMultiCursorsRight(bool shift);
+    void moveMultiCursorsUp(bool shift);
+    void moveMultiCursorsDown(bool shift);
+    void insertAtAllCursors(const QString &text);
+    void backspaceAtAllCursors();
+    void deleteAtAllCursors();
+
+    // ---- platform edit selectors ----
+    void applyMacosEditCommand(ScrivetMacosEditCommand command);
+
     // ---- change record and flags for the view ----
     std::optional<qint64> dirtyLine;
     std::optional<EditorRange> dirtyRange;
@@ -243,6 +268,18 @@ private:
     void _deleteSelectionFromRope(const EditorSelection &before, bool setsRemovedFlag);
     EditorSelection _selectionExpandedForFoldedHeader(const EditorSelection &selection) const;
     std::pair<qint64, qint64> _indentBlock(const EditorSelection &selection) const;
+
+    // secondary cursors
+    enum class CursorEdit { Insert, Backspace, Delete };
+    qint64 _multiCursorToOffset(const MultiCursorPosition &cursor) const;
+    MultiCursorPosition _multiCursorAt(qint64 offset) const;
+    void _updateMultiCursorsFromList(const MultiCursorList &list);
+    void _patchLastCompoundMultiCursors(const MultiCursorList &after, const MultiCursorList &before);
+    void _editAtAllCursors(CursorEdit kind, const QString &text);
+    void _moveMultiCursorsVertically(bool down, bool shift);
+    // The next line up or down that is not hidden by a collapsed fold.
+    qint64 _visibleLineAbove(qint64 line) const;
+    std::optional<qint64> _visibleLineBelow(qint64 line) const;
 
     // document
     Rope _rope;

@@ -1,0 +1,273 @@
+#include "tests/scrivet/controller_harness.h"
+
+#include <vector>
+
+using namespace orvane;
+
+namespace {
+
+class MultiCursorTest : public test::ControllerHarness {
+protected:
+    void SetUp() override
+    {
+        ControllerHarness::SetUp();
+        controller->setAltPressedProvider([this] { return alt; });
+    }
+    // Secondary cursors at these document offsets, in this order.
+    void addCursorsAt(const std::vector<qint64> &offsets)
+    {
+        for (qint64 offset : offsets) {
+            const qint64 line = controller->getLineAtOffset(offset);
+            controller->addMultiCursor(line, offset - controller->getLineStartOffset(line));
+        }
+    }
+    std::vector<qint64> cursorOffsets() const
+    {
+        std::vector<qint64> offsets;
+        for (const MultiCursorPosition &c : controller->multiCursors())
+            offsets.push_back(controller->getLineStartOffset(c.line) + c.character);
+        return offsets;
+    }
+    qint64 caret() { return controller->selection().extentOffset; }
+
+    bool alt = false;
+};
+
+using Offsets = std::vector<qint64>;
+
+// The astral character stands before every cursor, so a column counted in
+// UTF-16 units would land one place off.
+const QString kLine = QStringLiteral("\U0001F600bcdefghijklmnop");
+
+} // namespace
+
+TEST_F(MultiCursorTest, TypingAtThreeCursorsIsOneUndoStepThatRestoresTheCursors)
+{
+    setDocument(kLine, 10);
+    addCursorsAt({2, 5});
+    type(QStringLiteral("a"));
+    EXPECT_EQ(controller->text(), QStringLiteral("\U0001F600bacdeafghijaklmnop"));
+    EXPECT_EQ(controller->selection(), EditorSelection::collapsed(13));
+    EXPECT_EQ(cursorOffsets(), (Offsets{3, 7}));
+    ASSERT_EQ(undo.undoStack().size(), 1);
+    EXPECT_EQ(undo.undoStack().back()->kind(), EditOperation::Kind::Compound);
+
+    ASSERT_TRUE(undo.undo());
+    EXPECT_EQ(controller->text(), kLine);
+    EXPECT_EQ(caret(), 10);
+    EXPECT_EQ(cursorOffsets(), (Offsets{2, 5}));
+
+    ASSERT_TRUE(undo.redo());
+    EXPECT_EQ(controller->text(), QStringLiteral("\U0001F600bacdeafghijaklmnop"));
+    EXPECT_EQ(cursorOffsets(), (Offsets{3, 7}));
+    // The caret comes back where typing left it, not at the last edit made.
+    EXPECT_EQ(caret(), 13);
+}
+
+TEST_F(MultiCursorTest, BackspaceAndDeleteAtAllCursors)
+{
+    struct Case {
+        const char *name;
+        qint64 caret;
+        Offsets cursors;
+        bool forward;
+        QString text;
+        qint64 caretAfter;
+        Offsets cursorsAfter;
+    };
+    const Case cases[] = {
+        {"backspace, cursor at 0 dropped", 6, {0}, false, QStringLiteral("\U0001F600bcdeghijklmnop"), 5, {}},
+        {"backspace at three", 7, {3, 5}, false, QStringLiteral("\U0001F600bdfhijklmnop"), 4, {2, 3}},
+        {"delete, cursor at the end", 2, {5, 16}, true, QStringLiteral("\U0001F600bdeghijklmnop"), 2, {4, 14}},
+        {"backspace, neighbours become equal", 6, {2, 3}, false, QStringLiteral("\U0001F600deghijklmnop"), 3,
+         {1, 1}},
+    };
+    for (const Case &c : cases) {
+        setDocument(kLine, c.caret);
+        addCursorsAt(c.cursors);
+        c.forward ? controller->deleteAtAllCursors() : controller->backspaceAtAllCursors();
+        EXPECT_EQ(controller->text(), c.text) << c.name;
+        EXPECT_EQ(caret(), c.caretAfter) << c.name;
+        EXPECT_EQ(cursorOffsets(), c.cursorsAfter) << c.name;
+        EXPECT_EQ(controller->dirtyRange, EditorRange(0, controller->length())) << c.name;
+        EXPECT_FALSE(controller->lineStructureChanged) << c.name;
+        ASSERT_EQ(undo.undoStack().size(), 1) << c.name;
+        ASSERT_TRUE(undo.undo()) << c.name;
+        EXPECT_EQ(controller->text(), kLine) << c.name;
+        EXPECT_EQ(caret(), c.caret) << c.name;
+        controller->clearMultiCursors();
+    }
+}
+
+TEST_F(MultiCursorTest, PlatformBackspaceGoesToAllCursorsAndJoinsLines)
+{
+    setDocument(QStringLiteral("ab\ncd\nef"), 7);
+    addCursorsAt({3, 4});
+    controller->updateEditingValueWithDeltas({deletionBefore()});
+    EXPECT_EQ(controller->text(), QStringLiteral("abd\nf"));
+    EXPECT_EQ(caret(), 4);
+    // The cursor that stood at the start of line 1 is now on line 0.
+    EXPECT_EQ(controller->multiCursors(), (MultiCursorList{{0, 2}, {0, 2}}));
+    EXPECT_FALSE(controller->lineStructureChanged);
+}
+
+TEST_F(MultiCursorTest, ACursorOnTheCaretInsertsOnceAndIsGone)
+{
+    setDocument(QStringLiteral("abcdef"), 1);
+    addCursorsAt({4});
+    controller->setSelectionSilently(EditorSelection::collapsed(4));
+    controller->insertAtAllCursors(QStringLiteral("\U0001F600"));
+    EXPECT_EQ(controller->text(), QStringLiteral("abcd\U0001F600ef"));
+    EXPECT_EQ(caret(), 5);
+    EXPECT_TRUE(controller->multiCursors().isEmpty());
+}
+
+TEST_F(MultiCursorTest, ASelectionKeepsItsTextAndTypingGoesToItsExtent)
+{
+    setDocument(QStringLiteral("abcdef"), 0);
+    addCursorsAt({5});
+    controller->setSelectionSilently(EditorSelection(1, 3));
+    controller->insertAtAllCursors(QStringLiteral("X"));
+    EXPECT_EQ(controller->text(), QStringLiteral("abcXdeXf"));
+    EXPECT_EQ(controller->selection(), EditorSelection::collapsed(4));
+    EXPECT_EQ(cursorOffsets(), (Offsets{7}));
+}
+
+TEST_F(MultiCursorTest, ACommandEditingNothingLeavesTheHistoryAlone)
+{
+    struct Case {
+        const char *name;
+        qint64 cursor;
+        qint64 caret;
+        bool forward;
+    };
+    const Case cases[] = {{"backspace, all at 0", 0, 0, false}, {"delete, all at the end", 3, 3, true}};
+    for (const Case &c : cases) {
+        setDocument(QStringLiteral("ab"), 2);
+        type(QStringLiteral("c"));
+        ASSERT_EQ(undo.undoStack().size(), 1) << c.name;
+        const EditOperation::Ptr entry = undo.undoStack().back();
+        controller->setSelectionSilently(EditorSelection::collapsed(c.cursor == 0 ? 3 : 0));
+        addCursorsAt({c.cursor});
+        controller->setSelectionSilently(EditorSelection::collapsed(c.caret));
+        const qint64 version = controller->documentVersion();
+        c.forward ? controller->deleteAtAllCursors() : controller->backspaceAtAllCursors();
+        EXPECT_EQ(controller->text(), QStringLiteral("abc")) << c.name;
+        EXPECT_EQ(controller->documentVersion(), version) << c.name;
+        ASSERT_EQ(undo.undoStack().size(), 1) << c.name;
+        EXPECT_EQ(undo.undoStack().back(), entry) << c.name;
+        // No merge barrier either: the next letter joins the typing before.
+        controller->clearMultiCursors();
+        controller->setSelectionSilently(EditorSelection::collapsed(3));
+        type(QStringLiteral("d"));
+        ASSERT_EQ(undo.undoStack().size(), 1) << c.name;
+        EXPECT_EQ(undo.undoStack().back()->toString(), QStringLiteral("Insert(2, \"cd\")")) << c.name;
+    }
+}
+
+TEST_F(MultiCursorTest, AtAFullHistoryTheCommandStaysOneStep)
+{
+    setDocument(kLine, 10);
+    for (qsizetype i = 0; i < UndoRedoController::kMaxUndoEntries; ++i)
+        undo.recordEdit(std::make_shared<InsertOperation>(0, QStringLiteral("\n"), EditOperation::Context{}));
+    ASSERT_EQ(undo.undoStack().size(), UndoRedoController::kMaxUndoEntries);
+    addCursorsAt({2, 5});
+    controller->insertAtAllCursors(QStringLiteral("a"));
+    ASSERT_EQ(undo.undoStack().size(), UndoRedoController::kMaxUndoEntries);
+    ASSERT_EQ(undo.undoStack().back()->kind(), EditOperation::Kind::Compound);
+    const auto &newest = static_cast<const CompoundOperation &>(*undo.undoStack().back());
+    EXPECT_EQ(newest.operations().size(), 3);
+    EXPECT_EQ(newest.multiCursorsBefore(), (MultiCursorList{{0, 2}, {0, 5}}));
+    EXPECT_EQ(newest.multiCursorsAfter(), (MultiCursorList{{0, 3}, {0, 7}}));
+    ASSERT_TRUE(undo.undo());
+    EXPECT_EQ(controller->text(), kLine);
+    EXPECT_EQ(cursorOffsets(), (Offsets{2, 5}));
+}
+
+TEST_F(MultiCursorTest, ArrowKeysMoveEveryCursor)
+{
+    // Line 1 holds the astral character; line 2 is short.
+    const QString doc = QStringLiteral("abcdef\n\U0001F600hijklm\nno\npqrstu");
+    struct Case {
+        const char *name;
+        MultiCursorList cursors;
+        void (ScrivetController::*move)(bool);
+        bool shift;
+        bool alt;
+        MultiCursorList after;
+    };
+    const Case cases[] = {
+        {"left across a line start", {{1, 0}, {0, 3}}, &ScrivetController::moveMultiCursorsLeft, false, false,
+         {{0, 6}, {0, 2}}},
+        {"right past the astral character", {{1, 0}}, &ScrivetController::moveMultiCursorsRight, false, false,
+         {{1, 1}}},
+        {"shift+left clears", {{1, 2}}, &ScrivetController::moveMultiCursorsLeft, true, false, {}},
+        {"shift+right clears", {{1, 2}}, &ScrivetController::moveMultiCursorsRight, true, false, {}},
+        {"up, line 0 goes to its start", {{0, 4}, {1, 6}}, &ScrivetController::moveMultiCursorsUp, false, false,
+         {{0, 0}, {0, 6}}},
+        {"down, short line shortens, last line goes to its end", {{1, 5}, {3, 1}},
+         &ScrivetController::moveMultiCursorsDown, false, false, {{2, 2}, {3, 6}}},
+        {"shift+up without alt clears", {{2, 1}}, &ScrivetController::moveMultiCursorsUp, true, false, {}},
+        {"shift+up with alt keeps and moves", {{2, 1}}, &ScrivetController::moveMultiCursorsUp, true, true, {{1, 1}}},
+        {"shift+down with alt keeps and moves", {{2, 1}}, &ScrivetController::moveMultiCursorsDown, true, true,
+         {{3, 1}}},
+        {"cursors that meet merge", {{3, 2}, {3, 4}}, &ScrivetController::moveMultiCursorsDown, false, false,
+         {{3, 6}}},
+        {"a cursor meeting the caret goes", {{1, 0}, {3, 4}}, &ScrivetController::moveMultiCursorsDown, false,
+         false, {{3, 6}}},
+    };
+    for (const Case &c : cases) {
+        // The caret at {2, 0}.
+        setDocument(doc, 15);
+        for (const MultiCursorPosition &p : c.cursors)
+            controller->addMultiCursor(p.line, p.character);
+        alt = c.alt;
+        notifications = 0;
+        (controller.get()->*c.move)(c.shift);
+        EXPECT_EQ(controller->multiCursors(), c.after) << c.name;
+        EXPECT_EQ(notifications, 1) << c.name;
+        controller->clearMultiCursors();
+    }
+}
+
+TEST_F(MultiCursorTest, VerticalMovesSkipCollapsedFolds)
+{
+    setDocument(QStringLiteral("l0\nl1 {\nl2\nl3\n}\nl5 end"), 0);
+    controller->setFoldings({{1, FoldRange::make(1, 4, true)}});
+    controller->addMultiCursor(1, 3);
+    controller->moveMultiCursorsDown(false);
+    EXPECT_EQ(controller->multiCursors(), (MultiCursorList{{5, 3}}));
+    controller->moveMultiCursorsUp(false);
+    EXPECT_EQ(controller->multiCursors(), (MultiCursorList{{1, 3}}));
+}
+
+TEST_F(MultiCursorTest, AddingAndClearingCursors)
+{
+    setDocument(QStringLiteral("ab\ncd"), 1);
+    controller->addMultiCursor(0, 1);
+    EXPECT_TRUE(controller->multiCursors().isEmpty());
+    controller->addMultiCursor(9, 9);
+    EXPECT_EQ(controller->multiCursors(), (MultiCursorList{{1, 2}}));
+    EXPECT_TRUE(controller->multiCursorsChanged);
+    EXPECT_EQ(notifications, 1);
+    controller->addMultiCursor(1, 2);
+    EXPECT_EQ(notifications, 1);
+    controller->clearMultiCursors();
+    EXPECT_FALSE(controller->hasMultiCursors());
+    EXPECT_EQ(notifications, 2);
+    controller->clearMultiCursors();
+    EXPECT_EQ(notifications, 2);
+}
+
+TEST_F(MultiCursorTest, ReadOnlyRefusesEditsAtAllCursors)
+{
+    setDocument(QStringLiteral("abc"), 3);
+    addCursorsAt({1});
+    controller->readOnly = true;
+    controller->insertAtAllCursors(QStringLiteral("x"));
+    controller->backspaceAtAllCursors();
+    controller->deleteAtAllCursors();
+    EXPECT_EQ(controller->text(), QStringLiteral("abc"));
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_EQ(cursorOffsets(), (Offsets{1}));
+}
