@@ -276,6 +276,10 @@ private:
     void _updateMultiCursorsFromList(const MultiCursorList &list);
     void _patchLastCompoundMultiCursors(const MultiCursorList &after, const MultiCursorList &before);
     void _editAtAllCursors(CursorEdit kind, const QString &text);
+    // replaceRange without widening over collapsed folds: for edits that
+    // computed their range themselves and would delete unseen lines.
+    void _replaceRangeExactly(qint64 start, qint64 end, const QString &text);
+    bool _replaceExactly = false;
     void _moveMultiCursorsVertically(bool down, bool shift);
     // The next line up or down that is not hidden by a collapsed fold.
     qint64 _visibleLineAbove(qint64 line) const;

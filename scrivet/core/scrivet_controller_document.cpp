@@ -329,7 +329,7 @@ void ScrivetController::replaceRange(qint64 start, qint64 end, const QString &te
     qint64 len = length();
     start = std::clamp<qint64>(start, 0, len);
     end = std::clamp<qint64>(end, start, len);
-    if (const auto widened = _expandedOffsetsForCollapsedFolds(start, end)) {
+    if (const auto widened = _replaceExactly ? std::nullopt : _expandedOffsetsForCollapsedFolds(start, end)) {
         start = std::clamp<qint64>(widened->first, 0, len);
         end = std::clamp<qint64>(widened->second, start, len);
     }

@@ -48,6 +48,21 @@ QString linesToggledBlock(const QString &block, const QString &prefix)
 
 } // namespace
 
+void ScrivetController::_replaceRangeExactly(qint64 start, qint64 end, const QString &text)
+{
+    // Widening a line command's range over a collapsed fold it touches would
+    // replace the hidden lines with text that never held them.
+    const bool saved = _replaceExactly;
+    _replaceExactly = true;
+    try {
+        replaceRange(start, end, text);
+    } catch (...) {
+        _replaceExactly = saved;
+        throw;
+    }
+    _replaceExactly = saved;
+}
+
 QString ScrivetController::lineCommentPrefix() const
 {
     static const QStringList hashExtensions = {
@@ -86,7 +101,7 @@ void ScrivetController::toggleLineComment()
     // An unchanged block (blank lines only) makes no edit and no empty undo
     // step.
     if (rewritten != block)
-        replaceRange(blockStart, blockEnd, rewritten);
+        _replaceRangeExactly(blockStart, blockEnd, rewritten);
     setSelectionSilently(EditorSelection(blockStart, blockStart + ScalarText::length(rewritten)));
 }
 
@@ -141,7 +156,7 @@ void ScrivetController::moveLineUp()
     const qint64 previousLine = getLineAtOffset(blockStart - 1);
     const qint64 previousStart = getLineStartOffset(previousLine);
     const QString previous = _documentSlice(previousStart, blockStart - 1);
-    replaceRange(previousStart, blockEnd,
+    _replaceRangeExactly(previousStart, blockEnd,
                  _documentSlice(blockStart, blockEnd) + QStringLiteral("\n") + previous);
     const qint64 d = blockStart - previousStart;
     setSelectionSilently(EditorSelection(selection.baseOffset - d, selection.extentOffset - d));
@@ -160,7 +175,7 @@ void ScrivetController::moveLineDown()
     const qint64 nextLine = getLineAtOffset(blockEnd + 1);
     const qint64 nextEnd = getLineStartOffset(nextLine) + _lineLength(nextLine);
     const QString next = _documentSlice(blockEnd + 1, nextEnd);
-    replaceRange(blockStart, nextEnd, next + QStringLiteral("\n") + _documentSlice(blockStart, blockEnd));
+    _replaceRangeExactly(blockStart, nextEnd, next + QStringLiteral("\n") + _documentSlice(blockStart, blockEnd));
     const qint64 d = ScalarText::length(next) + 1;
     setSelectionSilently(EditorSelection(selection.baseOffset + d, selection.extentOffset + d));
 }
