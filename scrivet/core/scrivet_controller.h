@@ -272,6 +272,8 @@ private:
     // secondary cursors
     enum class CursorEdit { Insert, Backspace, Delete };
     qint64 _multiCursorToOffset(const MultiCursorPosition &cursor) const;
+    // The cursor clamped to the document, with its offset.
+    std::pair<qint64, MultiCursorPosition> _clampedMultiCursor(const MultiCursorPosition &cursor) const;
     MultiCursorPosition _multiCursorAt(qint64 offset) const;
     void _updateMultiCursorsFromList(const MultiCursorList &list);
     void _patchLastCompoundMultiCursors(const MultiCursorList &after, const MultiCursorList &before);

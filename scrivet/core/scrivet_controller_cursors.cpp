@@ -8,11 +8,16 @@ namespace orvane {
 
 // ---------------------------------------------------------------- positions
 
-qint64 ScrivetController::_multiCursorToOffset(const MultiCursorPosition &cursor) const
+std::pair<qint64, MultiCursorPosition> ScrivetController::_clampedMultiCursor(const MultiCursorPosition &cursor) const
 {
     const qint64 line = std::clamp<qint64>(cursor.line, 0, lineCount() - 1);
     const qint64 column = std::clamp<qint64>(cursor.character, 0, _lineLength(line));
-    return std::clamp<qint64>(getLineStartOffset(line) + column, 0, length());
+    return {std::clamp<qint64>(getLineStartOffset(line) + column, 0, length()), {line, column}};
+}
+
+qint64 ScrivetController::_multiCursorToOffset(const MultiCursorPosition &cursor) const
+{
+    return _clampedMultiCursor(cursor).first;
 }
 
 MultiCursorPosition ScrivetController::_multiCursorAt(qint64 offset) const
@@ -182,14 +187,19 @@ void ScrivetController::_editAtAllCursors(CursorEdit kind, const QString &text)
     const qint64 len = length();
     const qint64 primary = std::clamp<qint64>(before.extentOffset, 0, len);
 
-    std::vector<qint64> offsets;
-    offsets.reserve(size_t(_multiCursors.size()) + 1);
-    offsets.push_back(primary);
+    // Every position with its line and column, so that the new cursors can
+    // mostly be worked out without asking the rope again.
+    std::vector<std::pair<qint64, MultiCursorPosition>> spots;
+    spots.reserve(size_t(_multiCursors.size()) + 1);
+    spots.emplace_back(primary, _multiCursorAt(primary));
     for (const MultiCursorPosition &cursor : std::as_const(_multiCursors))
-        offsets.push_back(_multiCursorToOffset(cursor));
-    std::sort(offsets.begin(), offsets.end());
-    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-    const qint64 k = std::lower_bound(offsets.begin(), offsets.end(), primary) - offsets.begin();
+        spots.push_back(_clampedMultiCursor(cursor));
+    auto byOffset = [](const auto &a, const auto &b) { return a.first < b.first; };
+    std::stable_sort(spots.begin(), spots.end(), byOffset);
+    spots.erase(std::unique(spots.begin(), spots.end(), [](const auto &a, const auto &b) { return a.first == b.first; }),
+                spots.end());
+    const qint64 k = std::lower_bound(spots.begin(), spots.end(), std::make_pair(primary, MultiCursorPosition{}), byOffset) -
+                     spots.begin();
     const qint64 n = ScalarText::length(text);
     auto edits = [&](qint64 u) {
         switch (kind) {
@@ -201,28 +211,27 @@ void ScrivetController::_editAtAllCursors(CursorEdit kind, const QString &text)
     };
 
     // Where each position ends up; -1 drops it.
-    std::vector<qint64> moved(offsets.size());
-    qint64 removedSoFar = 0;
-    for (size_t i = 0; i < offsets.size(); ++i) {
-        const qint64 u = offsets[i];
+    std::vector<qint64> moved(spots.size());
+    qint64 editsSoFar = 0;
+    for (size_t i = 0; i < spots.size(); ++i) {
+        const qint64 u = spots[i].first;
         switch (kind) {
         case CursorEdit::Insert:
             moved[i] = u + n * qint64(i + 1);
             break;
         case CursorEdit::Backspace:
             if (u >= 1)
-                ++removedSoFar;
-            moved[i] = u >= 1 ? u - removedSoFar : (qint64(i) == k ? 0 : -1);
+                ++editsSoFar;
+            moved[i] = u >= 1 ? u - editsSoFar : (qint64(i) == k ? 0 : -1);
             break;
         case CursorEdit::Delete:
             moved[i] = u - qint64(i);
             break;
         }
     }
-    const bool anyEdit = std::any_of(offsets.begin(), offsets.end(), edits);
-    const qint64 newLength = len + (kind == CursorEdit::Insert ? n * qint64(offsets.size())
-                                                              : -qint64(std::count_if(offsets.begin(), offsets.end(), edits)));
-    const qint64 newPrimary = std::clamp<qint64>(moved[size_t(k)], 0, std::max<qint64>(newLength, 0));
+    const qint64 editCount = qint64(std::count_if(spots.begin(), spots.end(), [&](const auto &s) { return edits(s.first); }));
+    const qint64 newLength = kind == CursorEdit::Insert ? len + n * editCount : len - editCount;
+    const qint64 newPrimary = std::clamp<qint64>(moved[size_t(k)], 0, newLength);
     // Every recorded edit ends at the command's final caret, so a redo that
     // replays them leaves the caret where the command left it.
     const EditorSelection after = EditorSelection::collapsed(newPrimary);
@@ -230,11 +239,11 @@ void ScrivetController::_editAtAllCursors(CursorEdit kind, const QString &text)
     // A command that edits nothing opens no compound: even an empty one
     // would set the merge barrier of the history.
     std::optional<CompoundOperationHandle> compound;
-    if (anyEdit && _undoController && !_undoController->isDisposed())
+    if (editCount > 0 && _undoController && !_undoController->isDisposed())
         compound = _undoController->beginCompoundOperation();
-    qint64 recorded = 0;
-    for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) {
-        const qint64 u = *it;
+    bool linesChanged = text.contains(QLatin1Char('\n'));
+    for (auto it = spots.rbegin(); it != spots.rend(); ++it) {
+        const qint64 u = it->first;
         if (!edits(u))
             continue;
         switch (kind) {
@@ -243,35 +252,51 @@ void ScrivetController::_editAtAllCursors(CursorEdit kind, const QString &text)
             ++_documentVersion;
             _recordInsertion(u, text, before, after);
             break;
-        case CursorEdit::Backspace: {
-            const QString removed = _rope.substring(u - 1, u);
-            _rope.remove(u - 1, u);
-            ++_documentVersion;
-            _recordDeletion(u - 1, removed, before, after);
-            break;
-        }
+        case CursorEdit::Backspace:
         case CursorEdit::Delete: {
-            const QString removed = _rope.substring(u, u + 1);
-            _rope.remove(u, u + 1);
+            const qint64 from = kind == CursorEdit::Backspace ? u - 1 : u;
+            const QString removed = _rope.substring(from, from + 1);
+            _rope.remove(from, from + 1);
             ++_documentVersion;
-            _recordDeletion(u, removed, before, after);
+            linesChanged = linesChanged || removed == QStringLiteral("\n");
+            _recordDeletion(from, removed, before, after);
             break;
         }
         }
-        ++recorded;
     }
     if (compound)
         compound->end();
 
     _setSelection(after);
     _multiCursors.clear();
-    for (size_t i = 0; i < offsets.size(); ++i) {
+    qint64 line = -1;
+    qint64 shift = 0;
+    for (size_t i = 0; i < spots.size(); ++i) {
+        // Without a line break added or removed every position keeps its
+        // line, and its column moves by the edits on that line before it.
+        const auto &[u, at] = spots[i];
+        if (at.line != line) {
+            line = at.line;
+            shift = 0;
+        }
+        qint64 column = at.character;
+        if (kind == CursorEdit::Insert) {
+            shift += n;
+            column += shift;
+        } else if (kind == CursorEdit::Backspace) {
+            shift += u >= 1 ? 1 : 0;
+            column -= shift;
+        } else {
+            column -= shift;
+            shift += u < len ? 1 : 0;
+        }
         if (qint64(i) == k || moved[i] < 0 || moved[i] == newPrimary)
             continue;
-        _multiCursors.append(_multiCursorAt(std::min(moved[i], newLength)));
+        _multiCursors.append(linesChanged ? _multiCursorAt(std::min(moved[i], newLength))
+                                          : MultiCursorPosition{at.line, column});
     }
     multiCursorsChanged = true;
-    if (recorded > 0)
+    if (editCount > 0)
         _patchLastCompoundMultiCursors(_multiCursors, cursorsBefore);
     if (kind == CursorEdit::Delete)
         _lastEditRemovedText = true;

@@ -1,5 +1,7 @@
 #include "tests/scrivet/controller_harness.h"
 
+#include <random>
+#include <string>
 #include <vector>
 
 using namespace orvane;
@@ -270,4 +272,103 @@ TEST_F(MultiCursorTest, ReadOnlyRefusesEditsAtAllCursors)
     EXPECT_EQ(controller->text(), QStringLiteral("abc"));
     EXPECT_FALSE(undo.canUndo());
     EXPECT_EQ(cursorOffsets(), (Offsets{1}));
+}
+
+TEST_F(MultiCursorTest, RandomEditsAtManyCursorsMatchAPlainModel)
+{
+    // The model: the document as scalars, edited position by position.
+    using Scalars = std::u32string;
+    auto toScalars = [](const QString &s) {
+        Scalars out;
+        for (char32_t c : s.toStdU32String())
+            out.push_back(c);
+        return out;
+    };
+    auto position = [](const Scalars &doc, qint64 offset) {
+        MultiCursorPosition p;
+        for (qint64 i = 0; i < offset; ++i) {
+            if (doc[size_t(i)] == U'\n') {
+                ++p.line;
+                p.character = 0;
+            } else {
+                ++p.character;
+            }
+        }
+        return p;
+    };
+    std::mt19937 rng(7);
+    const char32_t alphabet[] = {U'a', U'b', U'\n', U' ', U'\U0001F600'};
+    for (int round = 0; round < 200; ++round) {
+        Scalars doc;
+        const int size = 1 + int(rng() % 40);
+        for (int i = 0; i < size; ++i)
+            doc.push_back(alphabet[rng() % 5]);
+        const QString docText = QString::fromStdU32String(doc);
+        setDocument(docText, qint64(rng() % (doc.size() + 1)));
+        std::vector<qint64> offsets;
+        for (int i = 0, count = 1 + int(rng() % 6); i < count; ++i)
+            offsets.push_back(qint64(rng() % (doc.size() + 1)));
+        addCursorsAt(offsets);
+        // Cursors only on the caret were refused; nothing acts at all then.
+        if (!controller->hasMultiCursors())
+            continue;
+        const int kind = int(rng() % 3);
+        const QString typed = rng() % 4 == 0 ? QStringLiteral("\U0001F600x") : QStringLiteral("q");
+
+        std::vector<qint64> all{caret()};
+        for (qint64 o : cursorOffsets())
+            all.push_back(o);
+        const qint64 primary = caret();
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        Scalars expected = doc;
+        const Scalars insert = toScalars(typed);
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            const size_t u = size_t(*it);
+            if (kind == 0)
+                expected.insert(u, insert);
+            else if (kind == 1 && u >= 1)
+                expected.erase(u - 1, 1);
+            else if (kind == 2 && u < doc.size())
+                expected.erase(u, 1);
+        }
+        std::vector<qint64> newOffsets;
+        qint64 newPrimary = 0;
+        qint64 removed = 0;
+        for (size_t i = 0; i < all.size(); ++i) {
+            qint64 to = all[i];
+            if (kind == 0) {
+                to += qint64(insert.size()) * qint64(i + 1);
+            } else if (kind == 1) {
+                removed += all[i] >= 1 ? 1 : 0;
+                to = all[i] >= 1 ? all[i] - removed : (all[i] == primary ? 0 : -1);
+            } else {
+                to = std::min<qint64>(all[i] - qint64(i), qint64(expected.size()));
+            }
+            if (all[i] == primary)
+                newPrimary = to;
+            else if (to >= 0)
+                newOffsets.push_back(to);
+        }
+        MultiCursorList expectedCursors;
+        for (qint64 o : newOffsets) {
+            if (o != newPrimary)
+                expectedCursors.append(position(expected, o));
+        }
+
+        if (kind == 0)
+            controller->insertAtAllCursors(typed);
+        else if (kind == 1)
+            controller->backspaceAtAllCursors();
+        else
+            controller->deleteAtAllCursors();
+        ASSERT_EQ(controller->text(), QString::fromStdU32String(expected)) << round;
+        ASSERT_EQ(caret(), newPrimary) << round;
+        ASSERT_EQ(controller->multiCursors(), expectedCursors) << round;
+        if (undo.canUndo()) {
+            ASSERT_TRUE(undo.undo());
+            ASSERT_EQ(controller->text(), docText) << round;
+        }
+        controller->clearMultiCursors();
+    }
 }
