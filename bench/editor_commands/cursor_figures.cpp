@@ -67,7 +67,8 @@ void runCursorFigures()
     controller.setUndoController(&undo);
     controller.setText(cursorDocument());
     const qint64 step = kCursorLines / kCursorCount;
-    controller.setSelectionSilently(EditorSelection::collapsed(controller.getLineStartOffset(kCursorLines / 2 + 1) + 4));
+    const qint64 caret = controller.getLineStartOffset(kCursorLines / 2 + 1) + 4;
+    controller.setSelectionSilently(EditorSelection::collapsed(caret));
     for (qint64 i = 0; i < kCursorCount; ++i)
         controller.addMultiCursor(i * step, 4);
     std::printf("document: %lld lines, %lld characters; %lld secondary cursors\n",

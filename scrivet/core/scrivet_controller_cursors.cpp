@@ -196,10 +196,10 @@ void ScrivetController::_editAtAllCursors(CursorEdit kind, const QString &text)
         spots.push_back(_clampedMultiCursor(cursor));
     auto byOffset = [](const auto &a, const auto &b) { return a.first < b.first; };
     std::stable_sort(spots.begin(), spots.end(), byOffset);
-    spots.erase(std::unique(spots.begin(), spots.end(), [](const auto &a, const auto &b) { return a.first == b.first; }),
-                spots.end());
-    const qint64 k = std::lower_bound(spots.begin(), spots.end(), std::make_pair(primary, MultiCursorPosition{}), byOffset) -
-                     spots.begin();
+    auto sameOffset = [](const auto &a, const auto &b) { return a.first == b.first; };
+    spots.erase(std::unique(spots.begin(), spots.end(), sameOffset), spots.end());
+    const auto primarySpot = std::make_pair(primary, MultiCursorPosition{});
+    const qint64 k = std::lower_bound(spots.begin(), spots.end(), primarySpot, byOffset) - spots.begin();
     const qint64 n = ScalarText::length(text);
     auto edits = [&](qint64 u) {
         switch (kind) {
@@ -229,7 +229,8 @@ void ScrivetController::_editAtAllCursors(CursorEdit kind, const QString &text)
             break;
         }
     }
-    const qint64 editCount = qint64(std::count_if(spots.begin(), spots.end(), [&](const auto &s) { return edits(s.first); }));
+    const qint64 editCount =
+        qint64(std::count_if(spots.begin(), spots.end(), [&](const auto &spot) { return edits(spot.first); }));
     const qint64 newLength = kind == CursorEdit::Insert ? len + n * editCount : len - editCount;
     const qint64 newPrimary = std::clamp<qint64>(moved[size_t(k)], 0, newLength);
     // Every recorded edit ends at the command's final caret, so a redo that
@@ -318,7 +319,8 @@ void ScrivetController::_patchLastCompoundMultiCursors(const MultiCursorList &af
         return;
     const auto &compound = static_cast<const CompoundOperation &>(*newest);
     EditOperation::Context context{compound.selectionBefore(), compound.selectionAfter(), before, after};
-    _undoController->replaceNewestUndoEntry(std::make_shared<CompoundOperation>(compound.operations(), std::move(context)));
+    _undoController->replaceNewestUndoEntry(
+        std::make_shared<CompoundOperation>(compound.operations(), std::move(context)));
 }
 
 } // namespace orvane

@@ -43,72 +43,72 @@ protected:
     SelectorClipboard clipboard;
 };
 
-using Cmd = ScrivetMacosEditCommand;
+using SelectorTestCmd = ScrivetMacosEditCommand;
 
 // a0 b1 \n2 c3 d4 U+1F600 5 e6 \n7 f8, length 9.
-const QString kDoc = QStringLiteral("ab\ncd\U0001F600e\nf");
+const QString kSelectorDoc = QStringLiteral("ab\ncd\U0001F600e\nf");
 
 } // namespace
 
 TEST_F(EditSelectorsTest, EverySelectorOfTheTableMaps)
 {
-    const std::pair<const char *, Cmd> rows[] = {
-        {"deleteBackward:", Cmd::deleteBackward},
-        {"delete:", Cmd::deleteBackward},
-        {"deleteForward:", Cmd::deleteForward},
-        {"deleteWordBackward:", Cmd::deleteWordBackward},
-        {"deleteWordForward:", Cmd::deleteWordForward},
-        {"deleteToBeginningOfLine:", Cmd::deleteToBeginningOfLine},
-        {"deleteToEndOfLine:", Cmd::deleteToEndOfLine},
-        {"copy:", Cmd::copy},
-        {"cut:", Cmd::cut},
-        {"paste:", Cmd::paste},
-        {"pasteAsPlainText:", Cmd::paste},
-        {"selectAll:", Cmd::selectAll},
-        {"undo:", Cmd::undo},
-        {"redo:", Cmd::redo},
-        {"insertTab:", Cmd::indent},
-        {"insertBacktab:", Cmd::unindent},
-        {"moveLeft:", Cmd::moveLeft},
-        {"moveBackward:", Cmd::moveLeft},
-        {"moveRight:", Cmd::moveRight},
-        {"moveForward:", Cmd::moveRight},
-        {"moveUp:", Cmd::moveUp},
-        {"moveDown:", Cmd::moveDown},
-        {"moveLeftAndModifySelection:", Cmd::extendLeft},
-        {"moveRightAndModifySelection:", Cmd::extendRight},
-        {"moveUpAndModifySelection:", Cmd::extendUp},
-        {"moveDownAndModifySelection:", Cmd::extendDown},
-        {"moveWordLeft:", Cmd::moveWordLeft},
-        {"moveWordRight:", Cmd::moveWordRight},
-        {"moveWordLeftAndModifySelection:", Cmd::extendWordLeft},
-        {"moveWordRightAndModifySelection:", Cmd::extendWordRight},
-        {"moveToLeftEndOfLine:", Cmd::moveLineStart},
-        {"moveToBeginningOfParagraph:", Cmd::moveLineStart},
-        {"moveToRightEndOfLine:", Cmd::moveLineEnd},
-        {"moveToEndOfParagraph:", Cmd::moveLineEnd},
-        {"moveToLeftEndOfLineAndModifySelection:", Cmd::extendLineStart},
-        {"moveParagraphBackwardAndModifySelection:", Cmd::extendLineStart},
-        {"moveToRightEndOfLineAndModifySelection:", Cmd::extendLineEnd},
-        {"moveParagraphForwardAndModifySelection:", Cmd::extendLineEnd},
-        {"moveToBeginningOfDocument:", Cmd::moveDocumentStart},
-        {"moveToEndOfDocument:", Cmd::moveDocumentEnd},
-        {"moveToBeginningOfDocumentAndModifySelection:", Cmd::extendDocumentStart},
-        {"moveToEndOfDocumentAndModifySelection:", Cmd::extendDocumentEnd},
-        {"cancelOperation:", Cmd::cancel},
+    const std::pair<const char *, SelectorTestCmd> rows[] = {
+        {"deleteBackward:", SelectorTestCmd::deleteBackward},
+        {"delete:", SelectorTestCmd::deleteBackward},
+        {"deleteForward:", SelectorTestCmd::deleteForward},
+        {"deleteWordBackward:", SelectorTestCmd::deleteWordBackward},
+        {"deleteWordForward:", SelectorTestCmd::deleteWordForward},
+        {"deleteToBeginningOfLine:", SelectorTestCmd::deleteToBeginningOfLine},
+        {"deleteToEndOfLine:", SelectorTestCmd::deleteToEndOfLine},
+        {"copy:", SelectorTestCmd::copy},
+        {"cut:", SelectorTestCmd::cut},
+        {"paste:", SelectorTestCmd::paste},
+        {"pasteAsPlainText:", SelectorTestCmd::paste},
+        {"selectAll:", SelectorTestCmd::selectAll},
+        {"undo:", SelectorTestCmd::undo},
+        {"redo:", SelectorTestCmd::redo},
+        {"insertTab:", SelectorTestCmd::indent},
+        {"insertBacktab:", SelectorTestCmd::unindent},
+        {"moveLeft:", SelectorTestCmd::moveLeft},
+        {"moveBackward:", SelectorTestCmd::moveLeft},
+        {"moveRight:", SelectorTestCmd::moveRight},
+        {"moveForward:", SelectorTestCmd::moveRight},
+        {"moveUp:", SelectorTestCmd::moveUp},
+        {"moveDown:", SelectorTestCmd::moveDown},
+        {"moveLeftAndModifySelection:", SelectorTestCmd::extendLeft},
+        {"moveRightAndModifySelection:", SelectorTestCmd::extendRight},
+        {"moveUpAndModifySelection:", SelectorTestCmd::extendUp},
+        {"moveDownAndModifySelection:", SelectorTestCmd::extendDown},
+        {"moveWordLeft:", SelectorTestCmd::moveWordLeft},
+        {"moveWordRight:", SelectorTestCmd::moveWordRight},
+        {"moveWordLeftAndModifySelection:", SelectorTestCmd::extendWordLeft},
+        {"moveWordRightAndModifySelection:", SelectorTestCmd::extendWordRight},
+        {"moveToLeftEndOfLine:", SelectorTestCmd::moveLineStart},
+        {"moveToBeginningOfParagraph:", SelectorTestCmd::moveLineStart},
+        {"moveToRightEndOfLine:", SelectorTestCmd::moveLineEnd},
+        {"moveToEndOfParagraph:", SelectorTestCmd::moveLineEnd},
+        {"moveToLeftEndOfLineAndModifySelection:", SelectorTestCmd::extendLineStart},
+        {"moveParagraphBackwardAndModifySelection:", SelectorTestCmd::extendLineStart},
+        {"moveToRightEndOfLineAndModifySelection:", SelectorTestCmd::extendLineEnd},
+        {"moveParagraphForwardAndModifySelection:", SelectorTestCmd::extendLineEnd},
+        {"moveToBeginningOfDocument:", SelectorTestCmd::moveDocumentStart},
+        {"moveToEndOfDocument:", SelectorTestCmd::moveDocumentEnd},
+        {"moveToBeginningOfDocumentAndModifySelection:", SelectorTestCmd::extendDocumentStart},
+        {"moveToEndOfDocumentAndModifySelection:", SelectorTestCmd::extendDocumentEnd},
+        {"cancelOperation:", SelectorTestCmd::cancel},
     };
     static_assert(std::size(rows) == 43);
-    std::set<Cmd> reached;
+    std::set<SelectorTestCmd> reached;
     for (const auto &[selector, command] : rows) {
         EXPECT_EQ(ScrivetMacosSelectorHelper::commandFor(QString::fromLatin1(selector)), command) << selector;
         reached.insert(command);
     }
     // Every command has a selector that names it.
-    EXPECT_EQ(reached.size(), size_t(Cmd::cancel) + 1);
+    EXPECT_EQ(reached.size(), size_t(SelectorTestCmd::cancel) + 1);
     for (const char *other : {"deleteBackward", "DeleteBackward:", "insertNewline:", "delete:x", ""})
         EXPECT_EQ(ScrivetMacosSelectorHelper::commandFor(QString::fromLatin1(other)), std::nullopt) << other;
-    EXPECT_EQ(toString(Cmd::deleteBackward), QStringLiteral("ScrivetMacosEditCommand.deleteBackward"));
-    EXPECT_EQ(toString(Cmd::cancel), QStringLiteral("ScrivetMacosEditCommand.cancel"));
+    EXPECT_EQ(toString(SelectorTestCmd::deleteBackward), QStringLiteral("ScrivetMacosEditCommand.deleteBackward"));
+    EXPECT_EQ(toString(SelectorTestCmd::cancel), QStringLiteral("ScrivetMacosEditCommand.cancel"));
 }
 
 TEST_F(EditSelectorsTest, SelectorsReachTheControllerWithoutAViewHandler)
@@ -129,33 +129,34 @@ TEST_F(EditSelectorsTest, SelectorsReachTheControllerWithoutAViewHandler)
          EditorSelection::collapsed(3)},
         {"deleteToBeginningOfLine:", EditorSelection::collapsed(3), QStringLiteral("abcd\U0001F600e\nf"),
          EditorSelection::collapsed(2)},
-        {"deleteToEndOfLine:", EditorSelection::collapsed(4), QStringLiteral("ab\nc\nf"), EditorSelection::collapsed(4)},
+        {"deleteToEndOfLine:", EditorSelection::collapsed(4), QStringLiteral("ab\nc\nf"),
+         EditorSelection::collapsed(4)},
         // At a line end the line break after the caret goes, not the
         // character before it; at the document end nothing goes.
         {"deleteToEndOfLine:", EditorSelection::collapsed(7), QStringLiteral("ab\ncd\U0001F600ef"),
          EditorSelection::collapsed(7)},
-        {"deleteToEndOfLine:", EditorSelection::collapsed(9), kDoc, EditorSelection::collapsed(9)},
+        {"deleteToEndOfLine:", EditorSelection::collapsed(9), kSelectorDoc, EditorSelection::collapsed(9)},
         {"insertTab:", EditorSelection(1, 4), QStringLiteral("\tab\n\tcd\U0001F600e\nf"), EditorSelection(2, 6)},
         {"insertTab:", EditorSelection::collapsed(8), QStringLiteral("ab\ncd\U0001F600e\n\tf"),
          EditorSelection::collapsed(9)},
-        {"moveLeft:", EditorSelection::collapsed(6), kDoc, EditorSelection::collapsed(5)},
-        {"moveRightAndModifySelection:", EditorSelection::collapsed(5), kDoc, EditorSelection(5, 6)},
-        {"moveUp:", EditorSelection::collapsed(4), kDoc, EditorSelection::collapsed(1)},
-        {"moveDownAndModifySelection:", EditorSelection::collapsed(1), kDoc, EditorSelection(1, 4)},
-        {"moveToLeftEndOfLine:", EditorSelection::collapsed(5), kDoc, EditorSelection::collapsed(3)},
-        {"moveParagraphForwardAndModifySelection:", EditorSelection::collapsed(4), kDoc, EditorSelection(4, 7)},
-        {"moveToBeginningOfDocument:", EditorSelection(4, 6), kDoc, EditorSelection::collapsed(0)},
-        {"moveToEndOfDocument:", EditorSelection::collapsed(5), kDoc, EditorSelection::collapsed(9)},
-        {"moveToBeginningOfDocumentAndModifySelection:", EditorSelection(4, 6), kDoc, EditorSelection(4, 0)},
-        {"moveToEndOfDocumentAndModifySelection:", EditorSelection::collapsed(5), kDoc, EditorSelection(5, 9)},
-        {"selectAll:", EditorSelection::collapsed(5), kDoc, EditorSelection(0, 9)},
+        {"moveLeft:", EditorSelection::collapsed(6), kSelectorDoc, EditorSelection::collapsed(5)},
+        {"moveRightAndModifySelection:", EditorSelection::collapsed(5), kSelectorDoc, EditorSelection(5, 6)},
+        {"moveUp:", EditorSelection::collapsed(4), kSelectorDoc, EditorSelection::collapsed(1)},
+        {"moveDownAndModifySelection:", EditorSelection::collapsed(1), kSelectorDoc, EditorSelection(1, 4)},
+        {"moveToLeftEndOfLine:", EditorSelection::collapsed(5), kSelectorDoc, EditorSelection::collapsed(3)},
+        {"moveParagraphForwardAndModifySelection:", EditorSelection::collapsed(4), kSelectorDoc, EditorSelection(4, 7)},
+        {"moveToBeginningOfDocument:", EditorSelection(4, 6), kSelectorDoc, EditorSelection::collapsed(0)},
+        {"moveToEndOfDocument:", EditorSelection::collapsed(5), kSelectorDoc, EditorSelection::collapsed(9)},
+        {"moveToBeginningOfDocumentAndModifySelection:", EditorSelection(4, 6), kSelectorDoc, EditorSelection(4, 0)},
+        {"moveToEndOfDocumentAndModifySelection:", EditorSelection::collapsed(5), kSelectorDoc, EditorSelection(5, 9)},
+        {"selectAll:", EditorSelection::collapsed(5), kSelectorDoc, EditorSelection(0, 9)},
         // Word moves are the view's; misspelt or unknown names do nothing.
-        {"moveWordLeft:", EditorSelection::collapsed(5), kDoc, EditorSelection::collapsed(5)},
-        {"deleteWordBackward:", EditorSelection::collapsed(5), kDoc, EditorSelection::collapsed(5)},
-        {"DeleteBackward:", EditorSelection::collapsed(5), kDoc, EditorSelection::collapsed(5)},
+        {"moveWordLeft:", EditorSelection::collapsed(5), kSelectorDoc, EditorSelection::collapsed(5)},
+        {"deleteWordBackward:", EditorSelection::collapsed(5), kSelectorDoc, EditorSelection::collapsed(5)},
+        {"DeleteBackward:", EditorSelection::collapsed(5), kSelectorDoc, EditorSelection::collapsed(5)},
     };
     for (const Case &c : cases) {
-        open(kDoc, c.selection);
+        open(kSelectorDoc, c.selection);
         controller->performSelector(QString::fromLatin1(c.selector));
         EXPECT_EQ(controller->text(), c.text) << c.selector;
         EXPECT_EQ(controller->selection(), c.after) << c.selector;
@@ -164,22 +165,22 @@ TEST_F(EditSelectorsTest, SelectorsReachTheControllerWithoutAViewHandler)
 
 TEST_F(EditSelectorsTest, AViewHandlerTakesTheSelectorsInstead)
 {
-    open(kDoc, EditorSelection::collapsed(4));
+    open(kSelectorDoc, EditorSelection::collapsed(4));
     QStringList received;
     controller->setSelectorHandler([&](const QString &name) { received.append(name); });
     controller->performSelector(QStringLiteral("deleteBackward:"));
     EXPECT_EQ(received, QStringList{QStringLiteral("deleteBackward:")});
-    EXPECT_EQ(controller->text(), kDoc);
+    EXPECT_EQ(controller->text(), kSelectorDoc);
 }
 
 TEST_F(EditSelectorsTest, ClipboardAndHistorySelectors)
 {
-    open(kDoc, EditorSelection(3, 6));
+    open(kSelectorDoc, EditorSelection(3, 6));
     controller->performSelector(QStringLiteral("cut:"));
     EXPECT_EQ(clipboard.text, QStringLiteral("cd\U0001F600"));
     EXPECT_EQ(controller->text(), QStringLiteral("ab\ne\nf"));
     controller->performSelector(QStringLiteral("undo:"));
-    EXPECT_EQ(controller->text(), kDoc);
+    EXPECT_EQ(controller->text(), kSelectorDoc);
     controller->performSelector(QStringLiteral("redo:"));
     EXPECT_EQ(controller->text(), QStringLiteral("ab\ne\nf"));
     controller->setSelectionSilently(EditorSelection::collapsed(0));
@@ -229,7 +230,7 @@ TEST_F(EditSelectorsTest, DuringACompositionCaretAndEditingSelectorsWait)
 
 TEST_F(EditSelectorsTest, ReadOnlyRunsOnlyCopySelectAllAndCancel)
 {
-    open(kDoc, EditorSelection(0, 2));
+    open(kSelectorDoc, EditorSelection(0, 2));
     controller->addMultiCursor(2, 1);
     clipboard.text = QStringLiteral("pasted");
     controller->readOnly = true;
@@ -237,7 +238,7 @@ TEST_F(EditSelectorsTest, ReadOnlyRunsOnlyCopySelectAllAndCancel)
                                 "moveLeft:", "moveDownAndModifySelection:", "moveToEndOfDocument:"}) {
         controller->performSelector(QString::fromLatin1(refused));
         QCoreApplication::processEvents();
-        EXPECT_EQ(controller->text(), kDoc) << refused;
+        EXPECT_EQ(controller->text(), kSelectorDoc) << refused;
         EXPECT_EQ(controller->selection(), EditorSelection(0, 2)) << refused;
     }
     controller->performSelector(QStringLiteral("copy:"));

@@ -14,8 +14,8 @@ protected:
     }
 };
 
-const QString kPyFile = QStringLiteral("/srv/app/main.py");
-const QString kDartFile = QStringLiteral("/srv/app/lib/main.dart");
+const QString kLinesPyFile = QStringLiteral("/srv/app/main.py");
+const QString kLinesDartFile = QStringLiteral("/srv/app/lib/main.dart");
 
 } // namespace
 
@@ -26,13 +26,13 @@ TEST_F(LineCommandsTest, CommentPrefixFollowsTheFileExtension)
         QString prefix;
     };
     const Case cases[] = {
-        {kPyFile, QStringLiteral("#")},
+        {kLinesPyFile, QStringLiteral("#")},
         {QStringLiteral("/srv/app/.gitignore"), QStringLiteral("#")},
         {QStringLiteral("/srv/app/deploy/.dockerignore"), QStringLiteral("#")},
         {QStringLiteral("/srv/app/ci.YML"), QStringLiteral("#")},
         {QStringLiteral("/srv/app/run.zsh"), QStringLiteral("#")},
         {QStringLiteral("/srv/app/schema.SQL"), QStringLiteral("--")},
-        {kDartFile, QStringLiteral("//")},
+        {kLinesDartFile, QStringLiteral("//")},
         {QStringLiteral("/srv/app/Makefile"), QStringLiteral("//")},
         // The dot is in a folder name, not the file's.
         {QStringLiteral("/srv/my.py/Makefile"), QStringLiteral("//")},
@@ -56,17 +56,17 @@ TEST_F(LineCommandsTest, ToggleCommentRewritesTheBlockAndSelectsIt)
         EditorSelection selectionAfter;
     };
     const Case cases[] = {
-        {"python caret line", kPyFile, QStringLiteral("x = 1"), EditorSelection::collapsed(2),
+        {"python caret line", kLinesPyFile, QStringLiteral("x = 1"), EditorSelection::collapsed(2),
          QStringLiteral("# x = 1"), EditorSelection(0, 7)},
-        {"python uncomment", kPyFile, QStringLiteral("# x = 1"), EditorSelection::collapsed(0),
+        {"python uncomment", kLinesPyFile, QStringLiteral("# x = 1"), EditorSelection::collapsed(0),
          QStringLiteral("x = 1"), EditorSelection(0, 5)},
-        {"uncomment keeps indentation, one space goes", kDartFile,
+        {"uncomment keeps indentation, one space goes", kLinesDartFile,
          QStringLiteral("  //a\n\n    // b\n  \t\n//  c"), EditorSelection(0, 24),
          QStringLiteral("  a\n\n    b\n  \t\n c"), EditorSelection(0, 17)},
-        {"mixed block gets the prefix on every non-blank line", kDartFile,
+        {"mixed block gets the prefix on every non-blank line", kLinesDartFile,
          QStringLiteral("// a\nb\n\n  \U0001F600 c"), EditorSelection(1, 12),
          QStringLiteral("// // a\n// b\n\n  // \U0001F600 c"), EditorSelection(0, 22)},
-        {"a selection ending at a line start leaves that line", kDartFile, QStringLiteral("a\nb\nc\nd"),
+        {"a selection ending at a line start leaves that line", kLinesDartFile, QStringLiteral("a\nb\nc\nd"),
          EditorSelection(2, 6), QStringLiteral("a\n// b\n// c\nd"), EditorSelection(2, 11)},
         {"only the caret's line", QStringLiteral("/srv/q.sql"), QStringLiteral("select 1;\nselect 2;"),
          EditorSelection::collapsed(12), QStringLiteral("select 1;\n-- select 2;"), EditorSelection(10, 22)},
@@ -85,7 +85,7 @@ TEST_F(LineCommandsTest, ToggleCommentRewritesTheBlockAndSelectsIt)
 TEST_F(LineCommandsTest, TogglingTwiceRestoresTheLines)
 {
     const QString text = QStringLiteral("def f():\n    return 1\n\n    # note");
-    open(kPyFile, text, EditorSelection(0, ScalarText::length(text)));
+    open(kLinesPyFile, text, EditorSelection(0, ScalarText::length(text)));
     controller->toggleLineComment();
     EXPECT_EQ(controller->text(), QStringLiteral("# def f():\n    # return 1\n\n    # # note"));
     controller->toggleLineComment();
@@ -95,7 +95,7 @@ TEST_F(LineCommandsTest, TogglingTwiceRestoresTheLines)
 TEST_F(LineCommandsTest, ABlockOfBlankLinesStaysAsItIsWithoutAnUndoStep)
 {
     const QString text = QStringLiteral("  \n\n\t");
-    open(kDartFile, text, EditorSelection::collapsed(1));
+    open(kLinesDartFile, text, EditorSelection::collapsed(1));
     controller->setSelectionSilently(EditorSelection(0, 5));
     const qint64 version = controller->documentVersion();
     controller->toggleLineComment();
@@ -124,7 +124,7 @@ TEST_F(LineCommandsTest, DuplicateLineOrSelection)
          QStringLiteral("ab\nc\nb\ncd\nef"), 8},
     };
     for (const Case &c : cases) {
-        open(kDartFile, c.text, c.selection);
+        open(kLinesDartFile, c.text, c.selection);
         controller->duplicateLine();
         EXPECT_EQ(controller->text(), c.after) << c.name;
         EXPECT_EQ(controller->selection(), EditorSelection::collapsed(c.caret)) << c.name;
@@ -153,7 +153,7 @@ TEST_F(LineCommandsTest, MoveLinesUpAndDown)
          EditorSelection(0, 2), QStringLiteral("c\na\nb\nd"), EditorSelection(2, 4)},
     };
     for (const Case &c : cases) {
-        open(kDartFile, c.text, c.selection);
+        open(kLinesDartFile, c.text, c.selection);
         c.down ? controller->moveLineDown() : controller->moveLineUp();
         EXPECT_EQ(controller->text(), c.after) << c.name;
         EXPECT_EQ(controller->selection(), c.selectionAfter) << c.name;
@@ -182,7 +182,7 @@ TEST_F(LineCommandsTest, RefusalsChangeNothing)
         {"read-only down", QStringLiteral("ab\ncd"), 1, true, &ScrivetController::moveLineDown},
     };
     for (const Case &c : cases) {
-        open(kDartFile, c.text, EditorSelection::collapsed(c.caret));
+        open(kLinesDartFile, c.text, EditorSelection::collapsed(c.caret));
         controller->readOnly = c.readOnly;
         (controller.get()->*c.command)();
         EXPECT_EQ(controller->text(), c.text) << c.name;
@@ -208,7 +208,7 @@ TEST_F(LineCommandsTest, ACollapsedFoldUnderTheCommandKeepsItsHiddenLines)
         {"move the line above down", &ScrivetController::moveLineDown, 0, QStringLiteral("if {\na\n  b\n}\nc")},
     };
     for (const Case &c : cases) {
-        open(kDartFile, text, EditorSelection::collapsed(c.caret));
+        open(kLinesDartFile, text, EditorSelection::collapsed(c.caret));
         controller->setFoldings({{1, FoldRange::make(1, 3, true)}});
         (controller.get()->*c.command)();
         EXPECT_EQ(controller->text(), c.after) << c.name;

@@ -35,33 +35,33 @@ protected:
     bool alt = false;
 };
 
-using Offsets = std::vector<qint64>;
+using CursorOffsets = std::vector<qint64>;
 
 // The astral character stands before every cursor, so a column counted in
 // UTF-16 units would land one place off.
-const QString kLine = QStringLiteral("\U0001F600bcdefghijklmnop");
+const QString kCursorTestLine = QStringLiteral("\U0001F600bcdefghijklmnop");
 
 } // namespace
 
 TEST_F(MultiCursorTest, TypingAtThreeCursorsIsOneUndoStepThatRestoresTheCursors)
 {
-    setDocument(kLine, 10);
+    setDocument(kCursorTestLine, 10);
     addCursorsAt({2, 5});
     type(QStringLiteral("a"));
     EXPECT_EQ(controller->text(), QStringLiteral("\U0001F600bacdeafghijaklmnop"));
     EXPECT_EQ(controller->selection(), EditorSelection::collapsed(13));
-    EXPECT_EQ(cursorOffsets(), (Offsets{3, 7}));
+    EXPECT_EQ(cursorOffsets(), (CursorOffsets{3, 7}));
     ASSERT_EQ(undo.undoStack().size(), 1);
     EXPECT_EQ(undo.undoStack().back()->kind(), EditOperation::Kind::Compound);
 
     ASSERT_TRUE(undo.undo());
-    EXPECT_EQ(controller->text(), kLine);
+    EXPECT_EQ(controller->text(), kCursorTestLine);
     EXPECT_EQ(caret(), 10);
-    EXPECT_EQ(cursorOffsets(), (Offsets{2, 5}));
+    EXPECT_EQ(cursorOffsets(), (CursorOffsets{2, 5}));
 
     ASSERT_TRUE(undo.redo());
     EXPECT_EQ(controller->text(), QStringLiteral("\U0001F600bacdeafghijaklmnop"));
-    EXPECT_EQ(cursorOffsets(), (Offsets{3, 7}));
+    EXPECT_EQ(cursorOffsets(), (CursorOffsets{3, 7}));
     // The caret comes back where typing left it, not at the last edit made.
     EXPECT_EQ(caret(), 13);
 }
@@ -71,11 +71,11 @@ TEST_F(MultiCursorTest, BackspaceAndDeleteAtAllCursors)
     struct Case {
         const char *name;
         qint64 caret;
-        Offsets cursors;
+        CursorOffsets cursors;
         bool forward;
         QString text;
         qint64 caretAfter;
-        Offsets cursorsAfter;
+        CursorOffsets cursorsAfter;
     };
     const Case cases[] = {
         {"backspace, cursor at 0 dropped", 6, {0}, false, QStringLiteral("\U0001F600bcdeghijklmnop"), 5, {}},
@@ -85,7 +85,7 @@ TEST_F(MultiCursorTest, BackspaceAndDeleteAtAllCursors)
          {1, 1}},
     };
     for (const Case &c : cases) {
-        setDocument(kLine, c.caret);
+        setDocument(kCursorTestLine, c.caret);
         addCursorsAt(c.cursors);
         c.forward ? controller->deleteAtAllCursors() : controller->backspaceAtAllCursors();
         EXPECT_EQ(controller->text(), c.text) << c.name;
@@ -95,7 +95,7 @@ TEST_F(MultiCursorTest, BackspaceAndDeleteAtAllCursors)
         EXPECT_FALSE(controller->lineStructureChanged) << c.name;
         ASSERT_EQ(undo.undoStack().size(), 1) << c.name;
         ASSERT_TRUE(undo.undo()) << c.name;
-        EXPECT_EQ(controller->text(), kLine) << c.name;
+        EXPECT_EQ(controller->text(), kCursorTestLine) << c.name;
         EXPECT_EQ(caret(), c.caret) << c.name;
         controller->clearMultiCursors();
     }
@@ -132,7 +132,7 @@ TEST_F(MultiCursorTest, ASelectionKeepsItsTextAndTypingGoesToItsExtent)
     controller->insertAtAllCursors(QStringLiteral("X"));
     EXPECT_EQ(controller->text(), QStringLiteral("abcXdeXf"));
     EXPECT_EQ(controller->selection(), EditorSelection::collapsed(4));
-    EXPECT_EQ(cursorOffsets(), (Offsets{7}));
+    EXPECT_EQ(cursorOffsets(), (CursorOffsets{7}));
 }
 
 TEST_F(MultiCursorTest, ACommandEditingNothingLeavesTheHistoryAlone)
@@ -169,7 +169,7 @@ TEST_F(MultiCursorTest, ACommandEditingNothingLeavesTheHistoryAlone)
 
 TEST_F(MultiCursorTest, AtAFullHistoryTheCommandStaysOneStep)
 {
-    setDocument(kLine, 10);
+    setDocument(kCursorTestLine, 10);
     for (qsizetype i = 0; i < UndoRedoController::kMaxUndoEntries; ++i)
         undo.recordEdit(std::make_shared<InsertOperation>(0, QStringLiteral("\n"), EditOperation::Context{}));
     ASSERT_EQ(undo.undoStack().size(), UndoRedoController::kMaxUndoEntries);
@@ -182,8 +182,8 @@ TEST_F(MultiCursorTest, AtAFullHistoryTheCommandStaysOneStep)
     EXPECT_EQ(newest.multiCursorsBefore(), (MultiCursorList{{0, 2}, {0, 5}}));
     EXPECT_EQ(newest.multiCursorsAfter(), (MultiCursorList{{0, 3}, {0, 7}}));
     ASSERT_TRUE(undo.undo());
-    EXPECT_EQ(controller->text(), kLine);
-    EXPECT_EQ(cursorOffsets(), (Offsets{2, 5}));
+    EXPECT_EQ(controller->text(), kCursorTestLine);
+    EXPECT_EQ(cursorOffsets(), (CursorOffsets{2, 5}));
 }
 
 TEST_F(MultiCursorTest, ArrowKeysMoveEveryCursor)
@@ -271,7 +271,7 @@ TEST_F(MultiCursorTest, ReadOnlyRefusesEditsAtAllCursors)
     controller->deleteAtAllCursors();
     EXPECT_EQ(controller->text(), QStringLiteral("abc"));
     EXPECT_FALSE(undo.canUndo());
-    EXPECT_EQ(cursorOffsets(), (Offsets{1}));
+    EXPECT_EQ(cursorOffsets(), (CursorOffsets{1}));
 }
 
 TEST_F(MultiCursorTest, RandomEditsAtManyCursorsMatchAPlainModel)
@@ -371,4 +371,39 @@ TEST_F(MultiCursorTest, RandomEditsAtManyCursorsMatchAPlainModel)
         }
         controller->clearMultiCursors();
     }
+}
+
+namespace {
+
+class RecordingInputConnection final : public TextInputConnection {
+public:
+    bool attached() const override { return true; }
+    bool isCurrent() const override { return true; }
+    void show() override {}
+    void setEditingState(const ImeEditingValue &value) override { sent.append(value); }
+    void close() override {}
+    void connectionClosedReceived() override {}
+    QList<ImeEditingValue> sent;
+};
+
+} // namespace
+
+TEST_F(MultiCursorTest, TheTextInputHearsOfABurstOfCursorEditsOnce)
+{
+    setDocument(QStringLiteral("\U0001F600ab\ncd"), 2);
+    auto connection = std::make_shared<RecordingInputConnection>();
+    controller->setInputConnection(connection);
+    controller->addMultiCursor(1, 1);
+    connection->sent.clear();
+    controller->insertAtAllCursors(QStringLiteral("x"));
+    clock.advance(30);
+    controller->insertAtAllCursors(QStringLiteral("y"));
+    controller->backspaceAtAllCursors();
+    clock.advance(49);
+    EXPECT_TRUE(connection->sent.isEmpty());
+    clock.advance(1);
+    ASSERT_EQ(connection->sent.size(), 1);
+    // The value is the edited text, with the caret in UTF-16 units.
+    EXPECT_EQ(connection->sent.front().text, QStringLiteral("\U0001F600axb\ncxd"));
+    EXPECT_EQ(connection->sent.front().selection, EditorSelection::collapsed(4));
 }
