@@ -158,8 +158,6 @@ public:
     void duplicateLine();
     void moveLineUp();
     void moveLineDown();
-    static EditorSelection _duplicateLineRange(const EditorSelection &selection);
-    QString _duplicateLineInsertPrefix(const EditorSelection &range, const QString &selectedText) const;
 
     // ---- secondary cursors ----
     bool hasMultiCursors() const { return !_multiCursors.isEmpty(); }
@@ -278,14 +276,18 @@ private:
     void _updateMultiCursorsFromList(const MultiCursorList &list);
     void _patchLastCompoundMultiCursors(const MultiCursorList &after, const MultiCursorList &before);
     void _editAtAllCursors(CursorEdit kind, const QString &text);
-    // replaceRange without widening over collapsed folds: for edits that
-    // computed their range themselves and would delete unseen lines.
-    void _replaceRangeExactly(qint64 start, qint64 end, const QString &text);
-    bool _replaceExactly = false;
     void _moveMultiCursorsVertically(bool down, bool shift);
     // The next line up or down that is not hidden by a collapsed fold.
     qint64 _visibleLineAbove(qint64 line) const;
     std::optional<qint64> _visibleLineBelow(qint64 line) const;
+
+    // lines
+    static EditorSelection _duplicateLineRange(const EditorSelection &selection);
+    QString _duplicateLineInsertPrefix(const EditorSelection &range, const QString &selectedText) const;
+    // replaceRange without widening over collapsed folds: for edits that
+    // computed their range themselves and would delete unseen lines.
+    void _replaceRangeExactly(qint64 start, qint64 end, const QString &text);
+    bool _replaceExactly = false;
 
     // document
     Rope _rope;

@@ -248,3 +248,12 @@ TEST_F(EditSelectorsTest, ReadOnlyRunsOnlyCopySelectAllAndCancel)
     controller->performSelector(QStringLiteral("selectAll:"));
     EXPECT_EQ(controller->selection(), EditorSelection(0, 9));
 }
+
+TEST_F(EditSelectorsTest, TabAndBacktabIndentAndUnindentTheSelectedLines)
+{
+    open(QStringLiteral("\tab\n\t\U0001F600d\ne"), EditorSelection(1, 6));
+    controller->performSelector(QStringLiteral("insertBacktab:"));
+    EXPECT_EQ(controller->text(), QStringLiteral("ab\n\U0001F600d\ne"));
+    controller->performSelector(QStringLiteral("insertTab:"));
+    EXPECT_EQ(controller->text(), QStringLiteral("\tab\n\t\U0001F600d\ne"));
+}
