@@ -277,6 +277,14 @@ private:
     void _patchLastCompoundMultiCursors(const MultiCursorList &after, const MultiCursorList &before);
     void _editAtAllCursors(CursorEdit kind, const QString &text);
     void _moveMultiCursorsVertically(bool down, bool shift);
+    // The offsets of the list an edit at all cursors left, while neither the
+    // document nor the list changed: the next key skips the line lookups.
+    struct MultiCursorOffsets {
+        qint64 version = -1;
+        MultiCursorList cursors;
+        std::vector<qint64> offsets;
+    };
+    MultiCursorOffsets _multiCursorOffsets;
     // The next line up or down that is not hidden by a collapsed fold.
     qint64 _visibleLineAbove(qint64 line) const;
     std::optional<qint64> _visibleLineBelow(qint64 line) const;

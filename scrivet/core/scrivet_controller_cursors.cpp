@@ -192,8 +192,14 @@ void ScrivetController::_editAtAllCursors(CursorEdit kind, const QString &text)
     std::vector<std::pair<qint64, MultiCursorPosition>> spots;
     spots.reserve(size_t(_multiCursors.size()) + 1);
     spots.emplace_back(primary, _multiCursorAt(primary));
-    for (const MultiCursorPosition &cursor : std::as_const(_multiCursors))
-        spots.push_back(_clampedMultiCursor(cursor));
+    const bool offsetsKnown =
+        _multiCursorOffsets.version == _documentVersion && _multiCursorOffsets.cursors == _multiCursors;
+    for (qsizetype i = 0; i < _multiCursors.size(); ++i) {
+        if (offsetsKnown)
+            spots.emplace_back(_multiCursorOffsets.offsets[size_t(i)], _multiCursors[i]);
+        else
+            spots.push_back(_clampedMultiCursor(_multiCursors[i]));
+    }
     auto byOffset = [](const auto &a, const auto &b) { return a.first < b.first; };
     std::stable_sort(spots.begin(), spots.end(), byOffset);
     auto sameOffset = [](const auto &a, const auto &b) { return a.first == b.first; };
@@ -270,6 +276,8 @@ void ScrivetController::_editAtAllCursors(CursorEdit kind, const QString &text)
 
     _setSelection(after);
     _multiCursors.clear();
+    std::vector<qint64> cursorOffsets;
+    cursorOffsets.reserve(spots.size());
     qint64 line = -1;
     qint64 shift = 0;
     for (size_t i = 0; i < spots.size(); ++i) {
@@ -293,9 +301,11 @@ void ScrivetController::_editAtAllCursors(CursorEdit kind, const QString &text)
         }
         if (qint64(i) == k || moved[i] < 0 || moved[i] == newPrimary)
             continue;
-        _multiCursors.append(linesChanged ? _multiCursorAt(std::min(moved[i], newLength))
-                                          : MultiCursorPosition{at.line, column});
+        const qint64 to = std::min(moved[i], newLength);
+        _multiCursors.append(linesChanged ? _multiCursorAt(to) : MultiCursorPosition{at.line, column});
+        cursorOffsets.push_back(to);
     }
+    _multiCursorOffsets = {_documentVersion, _multiCursors, std::move(cursorOffsets)};
     multiCursorsChanged = true;
     if (editCount > 0)
         _patchLastCompoundMultiCursors(_multiCursors, cursorsBefore);

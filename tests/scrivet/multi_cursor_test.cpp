@@ -312,63 +312,67 @@ TEST_F(MultiCursorTest, RandomEditsAtManyCursorsMatchAPlainModel)
         // Cursors only on the caret were refused; nothing acts at all then.
         if (!controller->hasMultiCursors())
             continue;
-        const int kind = int(rng() % 3);
-        const QString typed = rng() % 4 == 0 ? QStringLiteral("\U0001F600x") : QStringLiteral("q");
+        // A few commands in a row: the later ones start from the offsets the
+        // earlier ones left.
+        for (int step = 0; step < 3 && controller->hasMultiCursors(); ++step) {
+            const int kind = int(rng() % 3);
+            const QString typed = rng() % 4 == 0 ? QStringLiteral("\U0001F600x") : QStringLiteral("q");
 
-        std::vector<qint64> all{caret()};
-        for (qint64 o : cursorOffsets())
-            all.push_back(o);
-        const qint64 primary = caret();
-        std::sort(all.begin(), all.end());
-        all.erase(std::unique(all.begin(), all.end()), all.end());
-        Scalars expected = doc;
-        const Scalars insert = toScalars(typed);
-        for (auto it = all.rbegin(); it != all.rend(); ++it) {
-            const size_t u = size_t(*it);
-            if (kind == 0)
-                expected.insert(u, insert);
-            else if (kind == 1 && u >= 1)
-                expected.erase(u - 1, 1);
-            else if (kind == 2 && u < doc.size())
-                expected.erase(u, 1);
-        }
-        std::vector<qint64> newOffsets;
-        qint64 newPrimary = 0;
-        qint64 removed = 0;
-        for (size_t i = 0; i < all.size(); ++i) {
-            qint64 to = all[i];
-            if (kind == 0) {
-                to += qint64(insert.size()) * qint64(i + 1);
-            } else if (kind == 1) {
-                removed += all[i] >= 1 ? 1 : 0;
-                to = all[i] >= 1 ? all[i] - removed : (all[i] == primary ? 0 : -1);
-            } else {
-                to = std::min<qint64>(all[i] - qint64(i), qint64(expected.size()));
+            std::vector<qint64> all{caret()};
+            for (qint64 o : cursorOffsets())
+                all.push_back(o);
+            const qint64 primary = caret();
+            std::sort(all.begin(), all.end());
+            all.erase(std::unique(all.begin(), all.end()), all.end());
+            Scalars expected = doc;
+            const Scalars insert = toScalars(typed);
+            for (auto it = all.rbegin(); it != all.rend(); ++it) {
+                const size_t u = size_t(*it);
+                if (kind == 0)
+                    expected.insert(u, insert);
+                else if (kind == 1 && u >= 1)
+                    expected.erase(u - 1, 1);
+                else if (kind == 2 && u < doc.size())
+                    expected.erase(u, 1);
             }
-            if (all[i] == primary)
-                newPrimary = to;
-            else if (to >= 0)
-                newOffsets.push_back(to);
-        }
-        MultiCursorList expectedCursors;
-        for (qint64 o : newOffsets) {
-            if (o != newPrimary)
-                expectedCursors.append(position(expected, o));
-        }
+            std::vector<qint64> newOffsets;
+            qint64 newPrimary = 0;
+            qint64 removed = 0;
+            for (size_t i = 0; i < all.size(); ++i) {
+                qint64 to = all[i];
+                if (kind == 0) {
+                    to += qint64(insert.size()) * qint64(i + 1);
+                } else if (kind == 1) {
+                    removed += all[i] >= 1 ? 1 : 0;
+                    to = all[i] >= 1 ? all[i] - removed : (all[i] == primary ? 0 : -1);
+                } else {
+                    to = std::min<qint64>(all[i] - qint64(i), qint64(expected.size()));
+                }
+                if (all[i] == primary)
+                    newPrimary = to;
+                else if (to >= 0)
+                    newOffsets.push_back(to);
+            }
+            MultiCursorList expectedCursors;
+            for (qint64 o : newOffsets) {
+                if (o != newPrimary)
+                    expectedCursors.append(position(expected, o));
+            }
 
-        if (kind == 0)
-            controller->insertAtAllCursors(typed);
-        else if (kind == 1)
-            controller->backspaceAtAllCursors();
-        else
-            controller->deleteAtAllCursors();
-        ASSERT_EQ(controller->text(), QString::fromStdU32String(expected)) << round;
-        ASSERT_EQ(caret(), newPrimary) << round;
-        ASSERT_EQ(controller->multiCursors(), expectedCursors) << round;
-        if (undo.canUndo()) {
-            ASSERT_TRUE(undo.undo());
-            ASSERT_EQ(controller->text(), docText) << round;
+            if (kind == 0)
+                controller->insertAtAllCursors(typed);
+            else if (kind == 1)
+                controller->backspaceAtAllCursors();
+            else
+                controller->deleteAtAllCursors();
+            ASSERT_EQ(controller->text(), QString::fromStdU32String(expected)) << round << " " << step;
+            ASSERT_EQ(caret(), newPrimary) << round;
+            ASSERT_EQ(controller->multiCursors(), expectedCursors) << round;
+            doc = expected;
         }
+        while (undo.canUndo())
+            ASSERT_TRUE(undo.undo());
+        ASSERT_EQ(controller->text(), docText) << round;
         controller->clearMultiCursors();
     }
 }
