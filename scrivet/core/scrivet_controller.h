@@ -7,6 +7,7 @@
 #include "scrivet/core/fold_range.h"
 #include "scrivet/core/ime_editing_value.h"
 #include "scrivet/core/scrivet_decorations.h"
+#include "scrivet/core/scrivet_macos_selector_helper.h"
 #include "scrivet/core/search_highlight.h"
 #include "scrivet/core/text_input_connection.h"
 #include "scrivet/core/undo_redo_controller.h"
@@ -174,6 +175,28 @@ public:
     QCoro::Task<void> _runPreservingEditorViewport(std::function<QCoro::Task<void>()> action);
     bool _applyLspTextEdits(const QList<LspTextEdit> &edits);
 
+    // ---- line commands ----
+    void toggleLineComment();
+    QString lineCommentPrefix() const;
+    void duplicateLine();
+    void moveLineUp();
+    void moveLineDown();
+
+    // ---- secondary cursors ----
+    bool hasMultiCursors() const { return !_multiCursors.isEmpty(); }
+    void addMultiCursor(qint64 line, qint64 character);
+    void clearMultiCursors();
+    void moveMultiCursorsLeft(bool shift);
+    void moveMultiCursorsRight(bool shift);
+    void moveMultiCursorsUp(bool shift);
+    void moveMultiCursorsDown(bool shift);
+    void insertAtAllCursors(const QString &text);
+    void backspaceAtAllCursors();
+    void deleteAtAllCursors();
+
+    // ---- platform edit selectors ----
+    void applyMacosEditCommand(ScrivetMacosEditCommand command);
+
     // ---- change record and flags for the view ----
     std::optional<qint64> dirtyLine;
     std::optional<EditorRange> dirtyRange;
@@ -299,6 +322,36 @@ private:
     void _deleteSelectionFromRope(const EditorSelection &before, bool setsRemovedFlag);
     EditorSelection _selectionExpandedForFoldedHeader(const EditorSelection &selection) const;
     std::pair<qint64, qint64> _indentBlock(const EditorSelection &selection) const;
+
+    // secondary cursors
+    enum class CursorEdit { Insert, Backspace, Delete };
+    qint64 _multiCursorToOffset(const MultiCursorPosition &cursor) const;
+    // The cursor clamped to the document, with its offset.
+    std::pair<qint64, MultiCursorPosition> _clampedMultiCursor(const MultiCursorPosition &cursor) const;
+    MultiCursorPosition _multiCursorAt(qint64 offset) const;
+    void _updateMultiCursorsFromList(const MultiCursorList &list);
+    void _patchLastCompoundMultiCursors(const MultiCursorList &after, const MultiCursorList &before);
+    void _editAtAllCursors(CursorEdit kind, const QString &text);
+    void _moveMultiCursorsVertically(bool down, bool shift);
+    // The offsets of the list an edit at all cursors left, while neither the
+    // document nor the list changed: the next key skips the line lookups.
+    struct MultiCursorOffsets {
+        qint64 version = -1;
+        MultiCursorList cursors;
+        std::vector<qint64> offsets;
+    };
+    MultiCursorOffsets _multiCursorOffsets;
+    // The next line up or down that is not hidden by a collapsed fold.
+    qint64 _visibleLineAbove(qint64 line) const;
+    std::optional<qint64> _visibleLineBelow(qint64 line) const;
+
+    // lines
+    static EditorSelection _duplicateLineRange(const EditorSelection &selection);
+    QString _duplicateLineInsertPrefix(const EditorSelection &range, const QString &selectedText) const;
+    void _replaceRangeExactly(qint64 start, qint64 end, const QString &text)
+    {
+        _replaceRange(start, end, text, false, false);
+    }
 
     // document
     Rope _rope;

@@ -413,6 +413,10 @@ void ScrivetController::_handleInsertion(qint64 offset, QString text, EditorSele
 {
     if (_undoApplying())
         return;
+    if (!_multiCursors.isEmpty() && !text.isEmpty() && !text.contains(QLatin1Char('\n'))) {
+        insertAtAllCursors(text);
+        return;
+    }
     const EditorSelection before = _selection();
     if (offset < 0 || offset > length())
         return;
@@ -491,6 +495,10 @@ void ScrivetController::_handleDeletion(EditorRange range, const EditorSelection
 {
     if (_undoApplying())
         return;
+    if (!_multiCursors.isEmpty() && range.end - range.start == 1 && range.end == _selection().extentOffset) {
+        backspaceAtAllCursors();
+        return;
+    }
     const EditorSelection before = _selection();
     if (range.start < 0 || range.start > range.end || range.end > length())
         return;

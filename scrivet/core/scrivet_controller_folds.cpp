@@ -162,11 +162,7 @@ void ScrivetController::pressUpArrowKey(bool isShiftPressed)
     const qint64 a = getLineAtOffset(e);
     qint64 target = 0;
     if (a > 0) {
-        qint64 b = a - 1;
-        while (b > 0 && isLineInFoldedRegion(b))
-            --b;
-        if (isLineInFoldedRegion(b))
-            b = getFoldStartForLine(b).value_or(0);
+        const qint64 b = _visibleLineAbove(a);
         const qint64 column =
             std::clamp<qint64>(e - getLineStartOffset(a), 0, _lineLength(b));
         target = std::clamp<qint64>(getLineStartOffset(b) + column, 0, length());
@@ -183,23 +179,10 @@ void ScrivetController::pressDownArrowKey(bool isShiftPressed)
     const qint64 lines = lineCount();
     qint64 target = length();
     if (a < lines - 1) {
-        qint64 i = a + 1;
-        const FoldRange::Ptr header = getFoldRangeAtCurrentLine(a);
-        if (header && header->isFolded)
-            i = header->endLine + 1;
-        while (i < lines && isLineInFoldedRegion(i)) {
-            const std::optional<qint64> s = getFoldStartForLine(i);
-            if (!s) {
-                i += 1;
-                continue;
-            }
-            const FoldRange::Ptr range = getFoldRangeAtCurrentLine(*s);
-            i = std::max(i, range ? range->endLine : i) + 1;
-        }
-        if (i < lines) {
+        if (const std::optional<qint64> i = _visibleLineBelow(a)) {
             const qint64 column =
-                std::clamp<qint64>(e - getLineStartOffset(a), 0, _lineLength(i));
-            target = std::clamp<qint64>(getLineStartOffset(i) + column, 0, length());
+                std::clamp<qint64>(e - getLineStartOffset(a), 0, _lineLength(*i));
+            target = std::clamp<qint64>(getLineStartOffset(*i) + column, 0, length());
         }
     }
     _setCaretCommandSelection(target, isShiftPressed);

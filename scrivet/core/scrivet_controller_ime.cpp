@@ -518,14 +518,6 @@ EditorSelection ScrivetController::_commitCompositionAndRemapSelection(const Edi
 
 // ---------------------------------------------------------------- other platform calls
 
-void ScrivetController::performSelector(const QString &name)
-{
-    // The table of platform selectors comes with the editing selectors;
-    // until then only a handler the view installs receives them.
-    if (_selectorHandler)
-        _selectorHandler(name);
-}
-
 void ScrivetController::updateFloatingCursor(FloatingCursorState state, std::optional<QPointF> offset)
 {
     if (readOnly)
