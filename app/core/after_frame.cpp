@@ -13,6 +13,8 @@ namespace orvane {
 namespace {
 
 struct FrameCallback {
+    // The pump that may run it first; 0 for the pump that runs now.
+    qint64 notBeforePump = 0;
     bool hasContext = false;
     QPointer<const QObject> context;
     std::function<void()> fn;
@@ -23,6 +25,7 @@ struct FrameQueue {
     bool pumpPosted = false;
     bool layoutRoundDone = false;
     QPointer<QObject> pumpTarget;
+    qint64 pumpsStarted = 0;
 };
 
 FrameQueue &frameQueue()
@@ -70,12 +73,9 @@ public:
     }
 };
 
-} // namespace
-
-void AfterFrame::schedule(const QObject *context, std::function<void()> fn)
+void postFramePumpOnce()
 {
     auto &q = frameQueue();
-    q.queue.push_back(FrameCallback{context != nullptr, QPointer<const QObject>(context), std::move(fn)});
     auto *app = QCoreApplication::instance();
     if (q.pumpPosted || !app)
         return;
@@ -85,16 +85,43 @@ void AfterFrame::schedule(const QObject *context, std::function<void()> fn)
     postFramePump();
 }
 
+void enqueueFrameCallback(qint64 notBeforePump, const QObject *context, std::function<void()> fn)
+{
+    frameQueue().queue.push_back(
+        FrameCallback{notBeforePump, context != nullptr, QPointer<const QObject>(context), std::move(fn)});
+    postFramePumpOnce();
+}
+
+} // namespace
+
+void AfterFrame::schedule(const QObject *context, std::function<void()> fn)
+{
+    enqueueFrameCallback(0, context, std::move(fn));
+}
+
+void AfterFrame::scheduleNextFrame(const QObject *context, std::function<void()> fn)
+{
+    // Inside a pump that is the one after it; outside, the next one.
+    enqueueFrameCallback(frameQueue().pumpsStarted + 1, context, std::move(fn));
+}
+
 void AfterFrame::pump()
 {
     auto &q = frameQueue();
+    const qint64 current = ++q.pumpsStarted;
+    std::deque<FrameCallback> later;
     while (!q.queue.empty()) {
         FrameCallback cb = std::move(q.queue.front());
         q.queue.pop_front();
+        if (cb.notBeforePump > current) {
+            later.push_back(std::move(cb));
+            continue;
+        }
         if (cb.hasContext && !cb.context)
             continue;
         GuardedZone::guard(cb.fn, QStringLiteral("afterFrame"));
     }
+    q.queue = std::move(later);
     // Run by hand, the queue is empty while a pump may still be posted, half
     // way through its rounds: it would run the next callback before the frame
     // that callback waits for. The next callback posts a pump of its own.
@@ -102,6 +129,9 @@ void AfterFrame::pump()
         QCoreApplication::removePostedEvents(q.pumpTarget, framePumpEventType());
     q.pumpPosted = false;
     q.layoutRoundDone = false;
+    // What waits for the next frame gets a frame of its own.
+    if (!q.queue.empty())
+        postFramePumpOnce();
 }
 
 int AfterFrame::pendingCount() { return int(frameQueue().queue.size()); }

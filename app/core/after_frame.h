@@ -13,7 +13,12 @@ class AfterFrame {
 public:
     static void schedule(const QObject *context, std::function<void()> fn);
     static void schedule(std::function<void()> fn) { schedule(nullptr, std::move(fn)); }
-    // Runs everything queued so far (and what those callbacks queue), in order.
+    // "On the next frame": queued from inside a frame's callbacks it waits for
+    // the frame after, where schedule() would run it in the same pump.
+    static void scheduleNextFrame(const QObject *context, std::function<void()> fn);
+    // Runs everything queued so far, in order, with what those callbacks
+    // queue through schedule(); what they queue for the next frame waits for
+    // the next pump.
     static void pump();
     static int pendingCount();
 };

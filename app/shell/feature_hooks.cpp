@@ -36,6 +36,7 @@
 #include "app/project/project_export_helper.h"
 #include "app/platform/background_isolate_helper.h"
 #include "app/project/controller_project.h"
+#include "app/project/controller_project_git.h"
 #include "app/project/controller_project_collaboration.h"
 #include "app/project/export/web_project_scaffold.h"
 #include "app/project/project_view_hooks.h"
@@ -128,7 +129,7 @@ CursorAgentHost featureCursorAgentHost()
     host.isTurnCancelledForCloudStart = [] {
         return appContainer().read<ControllerAiAssistant>().isTurnCancelledForCloudStart();
     };
-    host.orvaneSkillEnabled = [] { return appContainer().read<ControllerAiAssistant>().orvaneSkillEnabled; };
+    host.orvaneSkillEnabled = [] { return appContainer().read<ControllerAiAssistant>().orvaneSkillEnabled(); };
     host.noteAgentBranchOpened = &AiAssistantAgentBranch::noteAgentBranchOpened;
     return host;
 }
@@ -226,12 +227,15 @@ QCoro::Task<std::optional<QString>> dashboardAppIconInRoot(QString root, QString
 DashboardHooks featureDashboardHooks()
 {
     DashboardHooks hooks;
-    fillWithStandIn(hooks.busyAgentCountForProject, QStringLiteral("DashboardHooks.busyAgentCountForProject"));
+    hooks.busyAgentCountForProject = [](const QString &projectId) {
+        return appContainer().read<ControllerAiAssistant>().busyAgentCountForProject(projectId);
+    };
     fillWithStandIn(hooks.createBillingChip, QStringLiteral("DashboardHooks.createBillingChip"));
     hooks.supportHasUnread = [] { return appContainer().read<ControllerSupport>().hasSupportUnread(); };
     hooks.feedbackHasUnread = [] { return appContainer().read<ControllerRoadmap>().hasFeedbackUnread(); };
     hooks.liveNotifiers = [] {
-        return QList<ChangeNotifier *>{&appContainer().read<ControllerProjectCollaboration>(),
+        return QList<ChangeNotifier *>{&appContainer().read<ControllerAiAssistant>(),
+                                       &appContainer().read<ControllerProjectCollaboration>(),
                                        &appContainer().read<ControllerSupport>(),
                                        &appContainer().read<ControllerRoadmap>()};
     };
@@ -411,8 +415,9 @@ void FeatureHooks::install()
              return project ? std::optional<QString>(project->name) : std::nullopt;
          },
          []() -> ChangeNotifier * { return &appContainer().read<ControllerProject>(); }});
-    AiProjectCoordinator::Hooks coordinator{&IdeCloudAutoSaveHelper::isEnabled, {}};
-    fillWithStandIn(coordinator.shareAfterAiTurn, QStringLiteral("AiProjectCoordinator.Hooks.shareAfterAiTurn"));
+    AiProjectCoordinator::Hooks coordinator{&IdeCloudAutoSaveHelper::isEnabled, [] {
+        return appContainer().read<ControllerProjectGit>().shareAfterAiTurn();
+    }};
     AiProjectCoordinator::install(std::move(coordinator));
     // The Firebase connect workflow brings the region rewrite; until then a
     // project keeps its regions as the templates wrote them.

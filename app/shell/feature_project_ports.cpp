@@ -16,13 +16,12 @@ void FeatureProjectAssistant::armOpenDefaultChatOnFirstEntry(const QString &proj
 
 bool FeatureProjectAssistant::orvaneSkillEnabled()
 {
-    return appContainer().read<ControllerAiAssistant>().orvaneSkillEnabled;
+    return appContainer().read<ControllerAiAssistant>().orvaneSkillEnabled();
 }
 
-bool FeatureProjectAssistant::hasPendingChatTurnWorkForProject(const QString &)
+bool FeatureProjectAssistant::hasPendingChatTurnWorkForProject(const QString &projectId)
 {
-    notThereYet(QStringLiteral("ProjectAssistant.hasPendingChatTurnWorkForProject"));
-    return false;
+    return appContainer().read<ControllerAiAssistant>().hasPendingChatTurnWorkForProject(projectId);
 }
 
 QCoro::Task<void> FeatureProjectAssistant::prepareForProjectSwitch(QString)

@@ -1,5 +1,7 @@
 #include "app/account/account_hooks.h"
 #include "app/account/controller_account.h"
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/app_container.h"
 #include "app/platform/project_files.h"
@@ -42,9 +44,11 @@ TEST(FeatureHooksTest, TurnServiceReadsTheOpenProjectAndTheAssistant)
 
     auto &assistant = appContainer().read<ControllerAiAssistant>();
     EXPECT_FALSE(host.isTurnCancelledForCloudStart());
-    assistant.noteSelectedTurnAborted(true);
+    assistant.chat()._selectedChatId = QStringLiteral("c1");
+    assistant.core()._markUserAbortedTurn(QStringLiteral("c1"));
     EXPECT_TRUE(host.isTurnCancelledForCloudStart());
-    assistant.noteSelectedTurnAborted(false);
+    assistant.core()._clearUserAbortedTurn(QStringLiteral("c1"));
+    EXPECT_FALSE(host.isTurnCancelledForCloudStart());
     appContainer().resetForTest();
     test::registerDefaultPorts();
 }

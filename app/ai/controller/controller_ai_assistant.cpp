@@ -1,73 +1,132 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 
-#include "app/platform/get_storage_helper.h"
+#include "app/ai/activity/ai_turn_billing_intent_store.h"
+#include "app/ai/composer/ai_prompt_queue_store.h"
+#include "app/ai/controller/ai_assistant_billing.h"
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_turn_billing_settlement.h"
 
 namespace orvane {
 
-ControllerAiAssistant::ControllerAiAssistant() = default;
-
-bool ControllerAiAssistant::anyTurnBusy() const
+ControllerAiAssistant::ControllerAiAssistant()
+    : ControllerAiAssistant(AiAssistantEnvironment::app(), AiPromptQueueStore::instance(),
+                            AiTurnBillingIntentStore::local())
 {
-    // Turn sessions come with the turn runner; until a chat runs one, none is busy.
-    return false;
 }
 
-bool ControllerAiAssistant::_hasQueuedPromptsAnywhere() const
+ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironment> environment,
+                                             AiPromptQueueStore &promptQueueStore,
+                                             AiTurnBillingIntentStore billingIntentStore)
+    : m_environment(std::move(environment)),
+      m_chat(std::make_unique<AiAssistantChat>(promptQueueStore)),
+      m_core(std::make_unique<AiAssistantCore>(*this, *m_chat, *m_environment)),
+      m_transcript(std::make_unique<AiAssistantTranscript>(*m_core, *m_chat)),
+      m_toolsSend(std::make_unique<AiAssistantToolsSend>(*m_core)),
+      m_streamDisplay(std::make_unique<AiAssistantStreamDisplay>(*m_core)),
+      m_toolsCore(std::make_unique<AiAssistantToolsCore>(*m_core)),
+      m_billing(std::make_unique<AiAssistantBilling>(*m_core)),
+      m_settlement(std::make_unique<AiTurnBillingSettlement>(*m_core, std::move(billingIntentStore))),
+      m_delivery(std::make_unique<AiAssistantDelivery>(*m_core)),
+      m_turnStop(std::make_unique<AiAssistantTurnStop>(*m_core))
 {
-    // Prompt queues come with the chat sessions; until then no chat queues prompts.
-    return false;
 }
 
-bool ControllerAiAssistant::hasPendingChatTurnWork() const
+ControllerAiAssistant::~ControllerAiAssistant() = default;
+
+void ControllerAiAssistant::dispose()
 {
-    return anyTurnBusy() || _hasQueuedPromptsAnywhere();
+    m_turnStop->_foregroundCatchUpTimer.cancel();
+    m_chat->_effectiveModeNoticeTimer.cancel();
+    m_toolsSend->_runnerWaitTicker.cancel();
+    m_core->dispose();
+    disconnect();
 }
 
-void ControllerAiAssistant::keepCloudTurnOnLocalStreamDrop()
+AiSurfaceNotifier &ControllerAiAssistant::streamSurface() { return m_core->streamSurface; }
+AiSurfaceNotifier &ControllerAiAssistant::editorSurface() { return m_core->editorSurface; }
+AiSurfaceNotifier &ControllerAiAssistant::usageChipSurface() { return m_core->usageChipSurface; }
+
+std::optional<QString> ControllerAiAssistant::composerError() const { return m_core->composerError(); }
+void ControllerAiAssistant::clearComposerError() { m_core->clearComposerError(); }
+std::optional<AiTurnCriticResult> ControllerAiAssistant::activeTurnCriticResult() const
 {
-    _keepCloudTurnOnQuit = true;
-    // Durable checkpoints are written per active turn session; with no turn
-    // sessions yet there is nothing to checkpoint.
+    return m_core->activeTurnCriticResult();
+}
+std::optional<AiTurnPlan> ControllerAiAssistant::activeTurnPlan() const { return m_core->activeTurnPlan(); }
+std::optional<QString> ControllerAiAssistant::latestAssistantMessageId() const
+{
+    return m_transcript->latestAssistantMessageId();
 }
 
-void ControllerAiAssistant::noteRunnerQueueState(const QString &reason)
+bool ControllerAiAssistant::anyTurnBusy() const { return m_core->anyTurnBusy(); }
+bool ControllerAiAssistant::hasPendingChatTurnWork() const { return m_core->hasPendingChatTurnWork(); }
+bool ControllerAiAssistant::anyAgentWorkBusy() const { return m_core->anyAgentWorkBusy(); }
+bool ControllerAiAssistant::hasPendingChatTurnWorkForProject(const QString &projectId) const
 {
-    if (reason.isEmpty())
-        return;
-    m_runnerQueueReason = reason;
-    if (reason == QLatin1String("waiting_for_node")) {
-        if (!m_runnerWaitTicker.isActive()) {
-            m_runnerWaitStartedAtMs = Clock::instance().nowMs();
-            m_runnerWaitTicker =
-                Clock::instance().periodic(1000, this, [this](const TimerHandle &) { notifyListeners(); });
-        }
-    } else {
-        m_runnerWaitTicker.cancel();
-    }
-    notifyListeners();
+    return m_core->hasPendingChatTurnWorkForProject(projectId);
 }
-
-void ControllerAiAssistant::clearRunnerWait()
+bool ControllerAiAssistant::hasPendingVisibleProjectTurnWork() const
 {
-    m_runnerWaitTicker.cancel();
-    m_runnerWaitStartedAtMs.reset();
-    m_runnerQueueReason.clear();
+    return m_core->hasPendingVisibleProjectTurnWork();
 }
+bool ControllerAiAssistant::isTurnBusy(const QString &chatId) const { return m_core->isTurnBusy(chatId); }
+int ControllerAiAssistant::busyAgentCountForProject(const QString &projectId) const
+{
+    return m_core->busyAgentCountForProject(projectId);
+}
+bool ControllerAiAssistant::isSelectedChatTurnBusy() const { return m_core->isSelectedChatTurnBusy(); }
+bool ControllerAiAssistant::isSelectedChatTurnFinishing() const { return m_core->isSelectedChatTurnFinishing(); }
+bool ControllerAiAssistant::isAnyChatStreaming() const { return m_core->isAnyChatStreaming(); }
+bool ControllerAiAssistant::isStreaming() const { return m_core->isStreaming(); }
+bool ControllerAiAssistant::isStreamingInSelectedChat() const { return m_core->isStreamingInSelectedChat(); }
+bool ControllerAiAssistant::isTurnCancelledForCloudStart() const { return m_core->isTurnCancelledForCloudStart(); }
+bool ControllerAiAssistant::isSelectedChatRestorePending() const
+{
+    return m_transcript->isSelectedChatRestorePending();
+}
+bool ControllerAiAssistant::hasPendingToolBudgetResume() const { return m_core->hasPendingToolBudgetResume(); }
+bool ControllerAiAssistant::canMutateProjectWorkspace() const { return m_core->canMutateProjectWorkspace(); }
 
+void ControllerAiAssistant::keepCloudTurnOnLocalStreamDrop() { m_turnStop->keepCloudTurnOnLocalStreamDrop(); }
+bool ControllerAiAssistant::quitKeepsCloudTurn() const { return m_turnStop->quitKeepsCloudTurn(); }
 QCoro::Task<void> ControllerAiAssistant::publishPromptQueueHandoffForExit()
 {
-    if (!_hasQueuedPromptsAnywhere())
-        co_return;
+    return m_chat->publishPromptQueueHandoffForExit();
+}
+
+void ControllerAiAssistant::noteRunnerQueueState(const QString &reason) { m_toolsSend->noteRunnerQueueState(reason); }
+void ControllerAiAssistant::clearRunnerWait() { m_toolsSend->clearRunnerWait(); }
+const QString &ControllerAiAssistant::runnerQueueReason() const { return m_toolsSend->_runnerQueueState; }
+std::optional<qint64> ControllerAiAssistant::runnerWaitStartedAtMs() const
+{
+    return m_toolsSend->_runnerWaitStartedAt;
+}
+
+void ControllerAiAssistant::onPersonalCursorApiKeyUpdated() { m_billing->onPersonalCursorApiKeyUpdated(); }
+int ControllerAiAssistant::personalKeyUpdateCount() const { return m_billing->personalKeyUpdateCount(); }
+
+bool ControllerAiAssistant::orvaneSkillEnabled() const { return m_chat->_orvaneSkillEnabled; }
+void ControllerAiAssistant::setOrvaneSkillEnabled(bool enabled) { m_chat->_orvaneSkillEnabled = enabled; }
+qsizetype ControllerAiAssistant::queuedPromptCountForChat(const QString &chatId) const
+{
+    return m_chat->queuedPromptCountForChat(chatId);
 }
 
 void ControllerAiAssistant::armOpenDefaultChatOnFirstEntry(const QString &projectId)
 {
-    const QString id = projectId.trimmed();
-    if (id.isEmpty())
-        return;
-    m_firstEntryDefaultChat.insert(id);
-    // setByKey logs its own write failures.
-    GetStorageHelper::instance().setByKey(storageFirstEntryDefaultChatPrefix + id, true);
+    m_chat->armOpenDefaultChatOnFirstEntry(projectId);
+}
+bool ControllerAiAssistant::isOpenDefaultChatArmed(const QString &projectId) const
+{
+    return m_chat->isOpenDefaultChatArmed(projectId);
 }
 
 } // namespace orvane

@@ -1,82 +1,146 @@
 #pragma once
 
+#include "app/ai/model/ai_turn_plan.h"
+#include "app/ai/model/ai_turn_records.h"
 #include "app/core/change_notifier.h"
-#include "app/core/clock.h"
 
-#include <QSet>
 #include <QString>
-
-#include <optional>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+#include <optional>
+
 namespace orvane {
 
-// The AI assistant's controller. It holds the quit rules that the shell's
-// exit paths rely on: whether cloud turns outlive a dropped local stream,
-// whether any chat still has turn work, and the exit hand-over of queued
-// prompts.
+class AiAssistantBilling;
+class AiAssistantChat;
+class AiAssistantCore;
+class AiAssistantDelivery;
+class AiAssistantEnvironment;
+class AiAssistantStreamDisplay;
+class AiAssistantToolsCore;
+class AiAssistantToolsSend;
+class AiAssistantTranscript;
+class AiAssistantTurnStop;
+class AiPromptQueueStore;
+class AiSurfaceNotifier;
+class AiTurnBillingIntentStore;
+class AiTurnBillingSettlement;
+
+// The AI assistant's controller: the state of the open project's chats and of
+// every running agent turn. The screens watch it and call its operations;
+// the work is done by its units, which share its state and meet through the
+// core (the turn sessions and the binding of a call chain to one chat).
 class ControllerAiAssistant : public ChangeNotifier {
     Q_OBJECT
 public:
+    // Reads the open project, the account and the IDE through the container.
     ControllerAiAssistant();
+    ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironment> environment, AiPromptQueueStore &promptQueueStore,
+                          AiTurnBillingIntentStore billingIntentStore);
+    ~ControllerAiAssistant() override;
 
-    // A turn is busy, a prompt queue is being processed, or prompts are
-    // queued in some chat.
+    // Stops the controller's timers and streams, forgets the turn sessions and
+    // cuts off the surfaces' listeners.
+    void dispose();
+
+    // ---- Units ------------------------------------------------------------------------
+    AiAssistantCore &core() { return *m_core; }
+    const AiAssistantCore &core() const { return *m_core; }
+    AiAssistantChat &chat() { return *m_chat; }
+    const AiAssistantChat &chat() const { return *m_chat; }
+    AiAssistantTranscript &transcript() { return *m_transcript; }
+    AiAssistantToolsSend &toolsSend() { return *m_toolsSend; }
+    AiAssistantStreamDisplay &streamDisplay() { return *m_streamDisplay; }
+    AiAssistantToolsCore &toolsCore() { return *m_toolsCore; }
+    AiAssistantBilling &billing() { return *m_billing; }
+    AiTurnBillingSettlement &settlement() { return *m_settlement; }
+    AiAssistantDelivery &delivery() { return *m_delivery; }
+    AiAssistantTurnStop &turnStop() { return *m_turnStop; }
+
+    // ---- Surfaces -------------------------------------------------------------------
+    // The live reply, the code editor and the usage chip redraw on these
+    // without every listener of the controller redrawing too.
+    AiSurfaceNotifier &streamSurface();
+    AiSurfaceNotifier &editorSurface();
+    AiSurfaceNotifier &usageChipSurface();
+
+    // ---- Turn state on screen ---------------------------------------------------------
+    std::optional<QString> composerError() const;
+    void clearComposerError();
+    std::optional<AiTurnCriticResult> activeTurnCriticResult() const;
+    std::optional<AiTurnPlan> activeTurnPlan() const;
+    std::optional<QString> latestAssistantMessageId() const;
+
+    // ---- Busy predicates -------------------------------------------------------------
+    bool anyTurnBusy() const;
+    // A turn is busy or prompts are queued in some chat.
     bool hasPendingChatTurnWork() const;
+    bool anyAgentWorkBusy() const;
+    bool hasPendingChatTurnWorkForProject(const QString &projectId) const;
+    bool hasPendingVisibleProjectTurnWork() const;
+    bool isTurnBusy(const QString &chatId) const;
+    int busyAgentCountForProject(const QString &projectId) const;
+    bool isSelectedChatTurnBusy() const;
+    bool isSelectedChatTurnFinishing() const;
+    bool isAnyChatStreaming() const;
+    bool isStreaming() const;
+    bool isStreamingInSelectedChat() const;
+    // The user aborted the selected chat's turn.
+    bool isTurnCancelledForCloudStart() const;
+    bool isSelectedChatRestorePending() const;
+    bool hasPendingToolBudgetResume() const;
+    bool canMutateProjectWorkspace() const;
 
+    // ---- Quit hand-over -----------------------------------------------------------------
     // From now on running cloud turns are neither cancelled nor marked failed
-    // when their local stream drops; every active turn session gets a durable
-    // checkpoint.
+    // when their local stream drops.
     void keepCloudTurnOnLocalStreamDrop();
-    bool quitKeepsCloudTurn() const { return _keepCloudTurnOnQuit; }
-
+    bool quitKeepsCloudTurn() const;
     // Hands the queued prompts of the open project's chats to the project
     // machine; completes at once when no chat has queued prompts.
     QCoro::Task<void> publishPromptQueueHandoffForExit();
 
-    // The runner wait of a cloud turn start: the queue reason the gateway
-    // reports, and how long the start has waited for a node (a 1-second
-    // ticker while the reason is "waiting_for_node"). An empty reason is
-    // ignored. The live reply's wait line reads these once chats exist.
+    // ---- Runner wait line ----------------------------------------------------------------
+    // The queue reason the gateway reports for a cloud turn start, and how long
+    // the start has waited for a node ("waiting_for_node").
     void noteRunnerQueueState(const QString &reason);
     void clearRunnerWait();
-    const QString &runnerQueueReason() const { return m_runnerQueueReason; }
-    std::optional<qint64> runnerWaitStartedAtMs() const { return m_runnerWaitStartedAtMs; }
+    const QString &runnerQueueReason() const;
+    std::optional<qint64> runnerWaitStartedAtMs() const;
 
-    // True when the selected chat's turn was aborted by the user. Chats set
-    // it through noteSelectedTurnAborted until their turn sessions do.
-    bool isTurnCancelledForCloudStart() const { return m_selectedTurnAborted; }
-    void noteSelectedTurnAborted(bool aborted) { m_selectedTurnAborted = aborted; }
-
+    // ---- Account --------------------------------------------------------------------------
     // The signed-in user's personal agent key changed: running turns drop
-    // their billing turn ids and run tokens (none are held yet).
-    void onPersonalCursorApiKeyUpdated() { ++m_personalKeyUpdates; }
-    int personalKeyUpdateCount() const { return m_personalKeyUpdates; }
+    // their billing turn ids and run tokens.
+    void onPersonalCursorApiKeyUpdated();
+    int personalKeyUpdateCount() const;
     // The cached user changed: per-chat skill overrides are dropped and the
-    // effective skill recomputed (chats hold none yet).
+    // effective skill recomputed.
     void reconcileSkillForAccount() { notifyListeners(); }
 
+    // ---- Skills and chats ------------------------------------------------------------------
     // Whether the built-in skill standards are on for the open project.
-    bool orvaneSkillEnabled = true;
+    bool orvaneSkillEnabled() const;
+    void setOrvaneSkillEnabled(bool enabled);
+    qsizetype queuedPromptCountForChat(const QString &chatId) const;
 
-    static inline const QString storageFirstEntryDefaultChatPrefix =
-        QStringLiteral("ControllerAiAssistant._storageFirstEntryDefaultChatPrefix");
     // A new project opens its default chat on its first entry.
     void armOpenDefaultChatOnFirstEntry(const QString &projectId);
-    bool isOpenDefaultChatArmed(const QString &projectId) const { return m_firstEntryDefaultChat.contains(projectId); }
+    bool isOpenDefaultChatArmed(const QString &projectId) const;
 
 private:
-    QSet<QString> m_firstEntryDefaultChat;
-    bool anyTurnBusy() const;
-    bool _hasQueuedPromptsAnywhere() const;
-
-    bool _keepCloudTurnOnQuit = false;
-    QString m_runnerQueueReason;
-    std::optional<qint64> m_runnerWaitStartedAtMs;
-    TimerHandle m_runnerWaitTicker;
-    bool m_selectedTurnAborted = false;
-    int m_personalKeyUpdates = 0;
+    std::unique_ptr<AiAssistantEnvironment> m_environment;
+    std::unique_ptr<AiAssistantChat> m_chat;
+    std::unique_ptr<AiAssistantCore> m_core;
+    std::unique_ptr<AiAssistantTranscript> m_transcript;
+    std::unique_ptr<AiAssistantToolsSend> m_toolsSend;
+    std::unique_ptr<AiAssistantStreamDisplay> m_streamDisplay;
+    std::unique_ptr<AiAssistantToolsCore> m_toolsCore;
+    std::unique_ptr<AiAssistantBilling> m_billing;
+    std::unique_ptr<AiTurnBillingSettlement> m_settlement;
+    std::unique_ptr<AiAssistantDelivery> m_delivery;
+    std::unique_ptr<AiAssistantTurnStop> m_turnStop;
 };
 
 } // namespace orvane

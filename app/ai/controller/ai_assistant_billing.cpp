@@ -1,0 +1,7 @@
+#include "app/ai/controller/ai_assistant_billing.h"
+
+namespace orvane {
+
+AiAssistantBilling::AiAssistantBilling(AiAssistantCore &core) : m_core(core) {}
+
+} // namespace orvane

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "app/ai/composer/ai_composer_draft_store.h"
+#include "app/ai/composer/ai_parked_project_session.h"
+#include "app/ai/composer/ai_prompt_queue_item.h"
+#include "app/ai/controller/ai_chat_selection.h"
+#include "app/ai/model/ai_agent_mode.h"
+#include "app/ai/model/ai_composer_settings.h"
+#include "app/ai/model/ai_model_effort.h"
+#include "app/ai/model/ai_skill_records.h"
+#include "app/core/clock.h"
+#include "app/core/subscription.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+#include <tsl/ordered_map.h>
+
+#include <optional>
+
+namespace orvane {
+
+class AiPromptQueueStore;
+
+// The chats of the open project: the list, the tabs and the selection, the
+// prompt queues and their hand-off to the project machine, background
+// projects, the composer settings and the project skills.
+class AiAssistantChat final : public AiChatSelection {
+public:
+    static inline const QString storageFirstEntryDefaultChatPrefix =
+        QStringLiteral("ControllerAiAssistant._storageFirstEntryDefaultChatPrefix");
+
+    explicit AiAssistantChat(AiPromptQueueStore &promptQueueStore);
+
+    // ---- What the other units read -------------------------------------------
+    std::optional<QString> selectedChatId() const override { return _selectedChatId; }
+    std::optional<QString> foregroundProjectId() const override { return _projectId; }
+    const QList<ChatSessionModel> &chats() const override { return _chats; }
+    qsizetype queuedPromptCountForChat(const QString &chatId) const override;
+    bool hasQueuedPromptsAnywhere() const override { return _hasQueuedPromptsAnywhere(); }
+    bool isDraftChat(const QString &chatId) const override { return _draftChatIds.contains(chatId); }
+    bool isPendingDeleteChat(const QString &chatId) const override;
+
+    bool _hasQueuedPromptsAnywhere() const;
+    std::optional<ChatSessionModel> selectedChat() const;
+    QString _resolvedFirebaseModelId() const;
+
+    // A new project opens its default chat on its first entry.
+    void armOpenDefaultChatOnFirstEntry(const QString &projectId);
+    bool isOpenDefaultChatArmed(const QString &projectId) const
+    {
+        return _openDefaultChatOnFirstEntryProjectIds.contains(projectId);
+    }
+
+    // Hands the queued prompts of the open project's chats to the project
+    // machine; completes at once when no chat has queued prompts.
+    QCoro::Task<void> publishPromptQueueHandoffForExit();
+
+    // ---- Chat list ------------------------------------------------------------------
+    std::optional<QString> _projectId;
+    QList<ChatSessionModel> _chats;
+    bool _chatsLoading = false;
+    std::optional<Subscription> _chatsSubscription;
+    TimerHandle _emptyChatsFallbackTimer;
+    QSet<QString> _draftChatIds;
+    QSet<QString> _pendingDeleteChatIds;
+
+    // ---- Tabs and selection -------------------------------------------------------
+    std::optional<QString> _selectedChatId;
+    QStringList _openChatTabIds;
+    QStringList _persistedOpenChatTabIds;
+    bool _allTabsClosed = false;
+    QSet<QString> _openDefaultChatOnFirstEntryProjectIds;
+    bool _suppressPromptTextSync = false;
+
+    // ---- Prompt queues ----------------------------------------------------------------
+    tsl::ordered_map<QString, QList<AiPromptQueueItem>> _promptQueues;
+    AiPromptQueueStore &_promptQueueStore;
+    std::optional<QString> _editingQueuedPromptId;
+    std::optional<QString> _editingQueuedPromptChatId;
+    std::optional<AiComposerDraft> _draftBeforeQueuedPromptEdit;
+    qint64 _promptQueueHandoffGeneration = 0;
+    QSet<QString> _handedOffPromptIds;
+
+    // ---- Background projects -----------------------------------------------------------
+    tsl::ordered_map<QString, AiParkedProjectSession> _parkedProjects;
+    bool _isLoadingProjectFiles = false;
+
+    // ---- Composer settings ---------------------------------------------------------------
+    AiAgentMode _agentMode = AiAgentMode::auto_;
+    AiAgentMode _storedAgentMode = AiAgentMode::auto_;
+    QString _selectedModelId;
+    bool _autoModel = false;
+    bool _maxMode = false;
+    bool _fastMode = false;
+    bool _thinkingEnabled = true;
+    bool _videoKeyframeVisionOptIn = false;
+    AiModelEffort _modelEffort = AiModelEffort::medium;
+    QHash<QString, AiModelComposerConfig> _modelComposerConfigs;
+    QStringList _recentModelIds;
+    bool _recentModelsCustomized = false;
+    std::optional<QString> _composerSettingsSyncedUid;
+    std::optional<QString> _composerSettingsSyncedFingerprint;
+    bool _composerSettingsWriteInFlight = false;
+    std::optional<QString> _effectiveModeNotice;
+    TimerHandle _effectiveModeNoticeTimer;
+
+    // ---- Project skills ----------------------------------------------------------------------
+    bool _orvaneSkillEnabled = true;
+    QStringList _enabledCustomSkillFolderIds;
+    QList<AiCustomSkill> _discoveredCustomSkills;
+    std::optional<QString> _effectivePrimarySkillId;
+    QStringList _effectiveAddonSkillIds;
+};
+
+} // namespace orvane

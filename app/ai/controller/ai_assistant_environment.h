@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace orvane {
+
+class AiIdePort;
+
+// What the controller reads of the areas beside it: the open project, the
+// signed-in user and the IDE. The program reads them from the controller
+// container (`app()`); tests pass their own.
+class AiAssistantEnvironment {
+public:
+    virtual ~AiAssistantEnvironment() = default;
+
+    virtual std::optional<QString> openProjectId() const = 0;
+    virtual std::optional<QString> openProjectTypeId() const = 0;
+    // Empty when nobody is signed in.
+    virtual QString signedInUserId() const = 0;
+    virtual AiIdePort &ide() const = 0;
+
+    // The open project, the account and the IDE port of the running program.
+    static std::unique_ptr<AiAssistantEnvironment> app();
+};
+
+} // namespace orvane

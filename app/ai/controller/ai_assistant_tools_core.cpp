@@ -1,0 +1,14 @@
+#include "app/ai/controller/ai_assistant_tools_core.h"
+
+#include "app/ai/controller/ai_assistant_core.h"
+
+namespace orvane {
+
+AiAssistantToolsCore::AiAssistantToolsCore(const AiAssistantCore &core) : m_core(core) {}
+
+AiAgentMode AiAssistantToolsCore::_effectiveAgentModeForTurn(const TurnScope &scope) const
+{
+    return m_core._turn(scope).effectiveAgentModeForTurn.value_or(_turnAgentMode);
+}
+
+} // namespace orvane

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/ai/controller/ai_turn_binding.h"
+#include "app/ai/markup/conversation_context_helper.h"
+#include "app/ai/model/ai_agent_mode.h"
+#include "app/ai/model/ai_context_usage_report.h"
+#include "app/ai/model/ai_cursor_usage.h"
+#include "app/core/clock.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace orvane {
+
+class AiAssistantCore;
+
+// The numbers the usage chip shows.
+struct AiUsageChipSnapshot {
+    qint64 budgetTokens = 0;
+    qint64 droppedMessageCount = 0;
+    qint64 percentFull = 0;
+    qint64 sentTokens = 0;
+};
+
+// The context of outgoing turns: its preparation, the context window and
+// usage chip, summary and compaction, the context budget and turn routing.
+class AiAssistantToolsCore {
+public:
+    explicit AiAssistantToolsCore(const AiAssistantCore &core);
+
+    // The mode the scope's turn runs in: the one resolved for it, else the
+    // mode chosen for outgoing turns.
+    AiAgentMode _effectiveAgentModeForTurn(const TurnScope &scope) const;
+
+    // ---- Context preparation ------------------------------------------------------
+    qint64 _contextConfigRevision = 0;
+
+    // ---- Context window and usage chip ----------------------------------------------
+    std::optional<ConversationContextWindow> _contextWindowCache;
+    qint64 _contextWindowCacheKey = 0;
+    std::optional<qint64> _workspaceContextEstimate;
+    qint64 _workspaceContextEstimateKey = 0;
+    std::optional<AiContextUsageReport> _usageReportCache;
+    qint64 _usageReportCacheKey = 0;
+    TimerHandle _usageChipRefreshTimer;
+    qint64 _usageChipRefreshGeneration = 0;
+    AiUsageChipSnapshot _usageChipSnapshot;
+    QHash<QString, AiUsageChipSnapshot> _usageChipSnapshotsByChatId;
+    QHash<QString, std::optional<AiContextUsageReport>> _usageReportsByChatId;
+    std::optional<AiContextUsageReport> _usageChipReport;
+
+    // ---- Summary and compaction ----------------------------------------------------------
+    TimerHandle _proactiveCompactionTimer;
+    bool _proactiveCompactionRunning = false;
+    bool _summaryInFlight = false;
+    std::optional<QString> _summaryChatId;
+
+    // ---- Context budget and usage records ---------------------------------------------------
+    QString _contextBudgetTierId;
+    qint64 _contextBudgetReconcileGeneration = 0;
+    QHash<QString, AiCursorUsage> _cursorUsageByChatId;
+    QHash<QString, QStringList> _cursorToolNamesByChatId;
+    QHash<QString, qint64> _skillPromptTokensByChatId;
+
+    // ---- Turn routing -----------------------------------------------------------------------
+    AiAgentMode _turnAgentMode = AiAgentMode::auto_;
+    QHash<QString, AiAgentMode> _agentModeByChatId;
+
+private:
+    const AiAssistantCore &m_core;
+};
+
+} // namespace orvane

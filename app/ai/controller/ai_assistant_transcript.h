@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/ai/controller/ai_turn_binding.h"
+#include "app/remote/message_model.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace orvane {
+
+class AiAssistantCore;
+class AiChatSelection;
+
+// The visible transcript of the selected chat and its restore from local
+// copies and stored documents.
+class AiAssistantTranscript {
+public:
+    AiAssistantTranscript(const AiAssistantCore &core, const AiChatSelection &chats);
+
+    // The first message of the visible transcript with the id.
+    std::optional<MessageModel> _messageById(const QString &messageId) const;
+    // The newest assistant reply of the visible transcript.
+    std::optional<QString> latestAssistantMessageId() const;
+    // The trimmed text of the user message the scope's turn answers.
+    std::optional<QString> _activeTurnUserMessageText(const TurnScope &scope) const;
+    // The bound chat's captured context messages, else the visible transcript.
+    QList<MessageModel> _agentContextMessages(const TurnScope &scope) const;
+    bool isSelectedChatRestorePending() const;
+
+    QList<MessageModel> _messages;
+    std::optional<QList<MessageModel>> _messageIndexSource;
+    std::optional<QHash<QString, qint64>> _messageIndexById;
+    QList<MessageModel> _restoredMessages;
+    QList<QVariantMap> _storeMessageDocs;
+    bool _isLoadingMessages = false;
+    QSet<QString> _storeImportInFlightChatIds;
+    QSet<QString> _deletedMessageIds;
+    QSet<QString> _firstLoadDoneChatIds;
+    qint64 _transcriptGeneration = 0;
+    bool _transcriptHydrating = false;
+    bool _transcriptRestoring = false;
+    std::optional<QString> _restoringTranscriptChatId;
+    qint64 _transcriptRevision = 0;
+
+private:
+    const AiAssistantCore &m_core;
+    const AiChatSelection &m_chats;
+};
+
+} // namespace orvane
