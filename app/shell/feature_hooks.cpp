@@ -304,6 +304,7 @@ QList<WiredSlot> wiredSlots()
         {"ProjectEditorSession", container.hasPort<ProjectEditorSession>()},
         {"ProjectDebugSession", container.hasPort<ProjectDebugSession>()},
         {"ChatFilePicker", container.hasPort<ChatFilePicker>()},
+        {"AiIdePort", container.hasPort<AiIdePort>()},
         {"AccountHooks.onPersonalCursorApiKeyUpdated", bool(account.onPersonalCursorApiKeyUpdated)},
         {"AccountHooks.reconcileSkillForAccount", bool(account.reconcileSkillForAccount)},
         {"AccountHooks.hydrateIdeSettings", bool(account.hydrateIdeSettings)},
@@ -386,6 +387,7 @@ void FeatureHooks::install()
     container.registerPort<ProjectEditorSession>(std::make_shared<FeatureProjectEditorSession>());
     container.registerPort<ProjectDebugSession>(std::make_shared<FeatureProjectDebugSession>());
     container.registerPort<ChatFilePicker>(std::make_shared<FeatureChatFilePicker>());
+    container.registerPort<AiIdePort>(std::make_shared<FeatureAiIdePort>());
     FeatureIdeSessionFeed::install();
     AccountHooks::installed() = featureAccountHooks();
     ControllerNavigator::setHooks(featureNavigatorHooks());
@@ -455,6 +457,7 @@ void FeatureHooks::clearPortsForTest()
     container.unregisterPort<ProjectEditorSession>();
     container.unregisterPort<ProjectDebugSession>();
     container.unregisterPort<ChatFilePicker>();
+    container.unregisterPort<AiIdePort>();
 }
 
 QStringList FeatureHooks::checkedSlots()

@@ -2,6 +2,8 @@
 
 #include "app/account/controller_account.h"
 #include "app/core/app_container.h"
+#include "app/ide/ide_cloud_auto_save_helper.h"
+#include "app/ide/session/controller_ide_session.h"
 #include "app/ide/session/controller_project_editor_lock.h"
 #include "app/project/controller_project.h"
 
@@ -16,7 +18,34 @@ std::optional<QString> signedInMemberId()
     return user->userProvider->uid.trimmed();
 }
 
+ControllerIdeSession &ideSession() { return appContainer().read<ControllerIdeSession>(); }
+ControllerProjectEditorLock &editorLock() { return appContainer().read<ControllerProjectEditorLock>(); }
+
 } // namespace
+
+std::optional<QString> FeatureAiIdePort::projectRoot() const { return ideSession().projectRoot(); }
+QStringList FeatureAiIdePort::openFilePaths() const { return ideSession().openFilePaths(); }
+std::optional<QString> FeatureAiIdePort::activeFilePath() const { return ideSession().activeFilePath(); }
+bool FeatureAiIdePort::localDiskIsSourceOfTruth() const { return ideSession().localDiskIsSourceOfTruth(); }
+qint64 FeatureAiIdePort::diskRevision() const { return ideSession().diskRevision(); }
+QMap<QString, QString> FeatureAiIdePort::aiDiffBaselinesSnapshot() const { return ideSession().aiDiffBaselinesSnapshot(); }
+
+bool FeatureAiIdePort::removeAiDiffBaselineAndReviewPair(const QString &path)
+{
+    return ideSession().dismissAiDiff(path);
+}
+
+void FeatureAiIdePort::suppressDiskWatchForPath(const QString &path) { ideSession().suppressDiskWatchForPath(path); }
+
+void FeatureAiIdePort::notifyLocalDiskWrite(const QString &relativePath)
+{
+    ideSession().notifyLocalDiskWrite(relativePath);
+}
+
+std::optional<QString> FeatureAiIdePort::editorLockMemberId() const { return editorLock().memberId(); }
+ProjectRole FeatureAiIdePort::editorLockRole() const { return editorLock().role(); }
+bool FeatureAiIdePort::editorLockIsSupportSession() const { return editorLock().openedAsSupport(); }
+bool FeatureAiIdePort::isCloudAutoSaveEnabled() const { return IdeCloudAutoSaveHelper::isEnabled(); }
 
 void FeatureIdeSessionFeed::syncEditorLock()
 {

@@ -1,4 +1,5 @@
 #include "app/account/controller_account.h"
+#include "app/ai/controller/ai_ide_port.h"
 #include "app/core/app_container.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/session/controller_project_editor_lock.h"
@@ -106,4 +107,36 @@ TEST_F(FeatureIdeSessionFeedTest, TheLockTakesTheUsersRoleFromTheOpenedProject)
     projects.clearProject();
     EXPECT_EQ(lock.projectId(), std::nullopt);
     EXPECT_FALSE(lock.canEditProject());
+}
+
+// The assistant's IDE port answers from the IDE session and the lock, and
+// what the assistant does through it lands in the session.
+TEST_F(FeatureIdeSessionFeedTest, TheAssistantsIdePortReadsAndWritesTheIdeSession)
+{
+    AiIdePort &port = appContainer().port<AiIdePort>();
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    session.openLocalProjectRoot(QStringLiteral("/home/u/app"));
+    session.setOpenFiles({QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart")}, QStringLiteral("lib/b.dart"));
+    session.setAiDiffBaseline(QStringLiteral("lib/a.dart"), QStringLiteral("before"));
+    EXPECT_EQ(port.projectRoot(), QStringLiteral("/home/u/app"));
+    EXPECT_EQ(port.openFilePaths(), session.openFilePaths());
+    EXPECT_EQ(port.activeFilePath(), QStringLiteral("lib/b.dart"));
+    EXPECT_TRUE(port.localDiskIsSourceOfTruth());
+    EXPECT_EQ(port.aiDiffBaselinesSnapshot(), (QMap<QString, QString>{{"lib/a.dart", "before"}}));
+
+    const qint64 revision = port.diskRevision();
+    port.notifyLocalDiskWrite(QStringLiteral("lib\\c.dart"));
+    EXPECT_EQ(port.diskRevision(), revision + 1);
+    EXPECT_TRUE(session.isOwnRecentWrite(QStringLiteral("lib/c.dart")));
+    port.suppressDiskWatchForPath(QStringLiteral("lib/d.dart"));
+    EXPECT_TRUE(session.isDiskWatchMuted(QStringLiteral("lib/d.dart")));
+    EXPECT_TRUE(port.removeAiDiffBaselineAndReviewPair(QStringLiteral("lib/a.dart")));
+    EXPECT_FALSE(port.removeAiDiffBaselineAndReviewPair(QStringLiteral("lib/a.dart")));
+    EXPECT_TRUE(session.aiDiffBaselinesSnapshot().isEmpty());
+
+    signIn(QStringLiteral("viewer"));
+    appContainer().read<ControllerProject>().setProject(teamProject(), true);
+    EXPECT_EQ(port.editorLockMemberId(), QStringLiteral("viewer"));
+    EXPECT_EQ(port.editorLockRole(), ProjectRole::view);
+    EXPECT_TRUE(port.editorLockIsSupportSession());
 }
