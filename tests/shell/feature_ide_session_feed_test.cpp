@@ -4,10 +4,12 @@
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/session/controller_project_editor_lock.h"
 #include "app/project/controller_project.h"
+#include "app/project/dashboard/dashboard_controller_hooks.h"
 #include "app/shell/feature_hooks.h"
 #include "app/shell/feature_project_ports.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/port_fakes.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,12 @@ TEST_F(FeatureIdeSessionFeedTest, TheLockTakesTheUsersRoleFromTheOpenedProject)
     EXPECT_EQ(lock.memberId(), std::nullopt);
     EXPECT_FALSE(lock.canEditProject());
 
+    signIn(QStringLiteral("owner"));
+    EXPECT_TRUE(lock.canEditProject());
+    // Leaving the workspace ends the session before the project is cleared.
+    test::runTask(DashboardControllerHooks::installed().stopEditorLockSession());
+    EXPECT_EQ(lock.projectId(), std::nullopt);
+    EXPECT_FALSE(lock.canEditProject());
     signIn(QStringLiteral("owner"));
     EXPECT_TRUE(lock.canEditProject());
     projects.clearProject();
