@@ -3,6 +3,7 @@
 #include "app/ai/composer/ai_prompt_queue_store.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/model/ai_model_catalog.h"
+#include "app/ai/sessions/ai_chat_first_entry_helper.h"
 #include "app/platform/key_value_box.h"
 #include "app/platform/get_storage_helper.h"
 
@@ -102,7 +103,7 @@ void AiAssistantChat::armOpenDefaultChatOnFirstEntry(const QString &projectId)
         return;
     _openDefaultChatOnFirstEntryProjectIds.insert(id);
     // setByKey logs its own write failures.
-    m_storage.setByKey(storageFirstEntryDefaultChatPrefix + id, true);
+    m_storage.setByKey(AiChatFirstEntryHelper::storageKey(id), true);
 }
 
 QCoro::Task<void> AiAssistantChat::publishPromptQueueHandoffForExit()

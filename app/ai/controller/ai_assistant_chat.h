@@ -33,9 +33,6 @@ class GetStorageHelper;
 // projects, the composer settings and the project skills.
 class AiAssistantChat final : public AiChatSelection {
 public:
-    static inline const QString storageFirstEntryDefaultChatPrefix =
-        QStringLiteral("ControllerAiAssistant._storageFirstEntryDefaultChatPrefix");
-
     static inline const QString storageAllTabsClosedPrefix =
         QStringLiteral("ControllerAiAssistant._storageAllTabsClosedPrefix");
 

@@ -275,7 +275,7 @@ TEST(AiAssistantCoreTest, TheWorkspaceMayBeChangedOnlyWithAnEditLock)
         t.environment->userId = c.user;
         t.environment->idePort.lockMemberId = c.member;
         t.environment->idePort.lockRole = c.role;
-        t.environment->idePort.lockSupportSession = c.support;
+        t.environment->idePort.lockSupport = c.support;
         EXPECT_EQ(t.controller->canMutateProjectWorkspace(), c.expected);
     }
 }
