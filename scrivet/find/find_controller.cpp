@@ -15,7 +15,7 @@ FindController::FindController(ScrivetController *codeController) : _codeControl
     // The callback holds a token, not the controller: should a removal be
     // refused (the editor is notifying), a stale callback stays harmless.
     _codeListenerId = codeController->addListener([token = std::weak_ptr<FindController *>(_alive)] {
-        if (const auto self = token.lock())
+        if (const auto self = token.lock(); self && *self)
             (*self)->_onCodeControllerChanged();
     });
     _findInputListenerId = _findInputController.addListener([this] { _onFindInputChanged(); });
@@ -36,7 +36,9 @@ void FindController::dispose()
     if (_disposed)
         return;
     _disposed = true;
-    _alive.reset();
+    // Calls up the stack and the editor's callback hold the cell, not this
+    // object: they see it empty.
+    *_alive = nullptr;
     _focusTimer.cancel();
     _findInputController.removeListener(_findInputListenerId);
     _findInputController.dispose();
@@ -57,8 +59,10 @@ void FindController::setCaseSensitive(bool value)
     if (value == _caseSensitive)
         return;
     _caseSensitive = value;
+    const auto alive = _aliveToken();
     find(_lastQuery, false);
-    _notify();
+    if (*alive)
+        _notify();
 }
 
 void FindController::setActive(bool value)
@@ -66,6 +70,7 @@ void FindController::setActive(bool value)
     if (value == _isActive)
         return;
     _isActive = value;
+    const auto alive = _aliveToken();
     if (value) {
         // After the current event, so the find bar is shown before it asks.
         _focusTimer.cancel();
@@ -75,7 +80,8 @@ void FindController::setActive(bool value)
     } else {
         _clearMatches();
     }
-    _notify();
+    if (*alive)
+        _notify();
 }
 
 void FindController::setReplaceMode(bool value)
@@ -105,11 +111,14 @@ void FindController::find(const QString &query, bool scrollToMatch)
 
 void FindController::_searchCurrentText(bool scrollToMatch)
 {
+    const auto alive = _aliveToken();
     _pickCurrentMatch();
-    _updateHighlights();
+    if (!_updateHighlights())
+        return;
     if (scrollToMatch)
         _scrollToCurrentMatch();
-    _notify();
+    if (*alive)
+        _notify();
 }
 
 void FindController::_pickCurrentMatch()
@@ -129,8 +138,10 @@ void FindController::next()
     if (_matches.empty())
         return;
     _currentMatchIndex = (_currentMatchIndex + 1) % int(_matches.size());
+    const auto alive = _aliveToken();
     _scrollToCurrentMatch();
-    _updateHighlights();
+    if (*alive)
+        (void)_updateHighlights();
 }
 
 void FindController::previous()
@@ -139,22 +150,29 @@ void FindController::previous()
         return;
     const int count = int(_matches.size());
     _currentMatchIndex = (_currentMatchIndex + count - 1) % count;
+    const auto alive = _aliveToken();
     _scrollToCurrentMatch();
-    _updateHighlights();
+    if (*alive)
+        (void)_updateHighlights();
 }
 
-void FindController::_updateHighlights()
+bool FindController::_updateHighlights()
 {
     if (!_codeController)
-        return;
+        return true;
     QList<SearchHighlight> highlights;
     highlights.reserve(qsizetype(_matches.size()));
     for (size_t i = 0; i < _matches.size(); ++i)
         highlights.append({_matches[i].start, _matches[i].end, int(i) == _currentMatchIndex});
     _codeController->searchHighlights = std::move(highlights);
     _codeController->searchHighlightsChanged = true;
+    // Any listener of the editor may drop this controller mid-round.
+    const auto alive = _aliveToken();
     _codeController->notifyListeners();
+    if (!*alive)
+        return false;
     _notify();
+    return *alive;
 }
 
 void FindController::_scrollToCurrentMatch()
@@ -178,7 +196,7 @@ void FindController::_clearMatches()
     _matches.clear();
     _matchesFollowText = false;
     _currentMatchIndex = -1;
-    _updateHighlights();
+    (void)_updateHighlights();
 }
 
 void FindController::_onFindInputChanged() { find(_findInputController.text()); }

@@ -55,7 +55,10 @@ private:
     void _onFindInputChanged();
     void _searchCurrentText(bool scrollToMatch);
     void _pickCurrentMatch();
-    void _updateHighlights();
+    // False when a listener dropped this controller meanwhile: the caller
+    // must return without touching a member.
+    [[nodiscard]] bool _updateHighlights();
+    std::shared_ptr<FindController *> _aliveToken() const { return _alive; }
     void _scrollToCurrentMatch();
     void _clearMatches();
     void _notify();

@@ -127,6 +127,14 @@ TEST(GrammarGoldenTest, RandomLinesAreCoveredByPiecesOfThemeClasses)
     }
 }
 
+// Address-checked builds run this loop about five times slower; the limit
+// only has to tell linear from quadratic.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 kPathologicalLimitMs = 100000;
+#else
+constexpr qint64 kPathologicalLimitMs = 20000;
+#endif
+
 TEST(GrammarGoldenTest, PathologicalLinesTakeLinearTime)
 {
     // A lexer that rescans from each position (an unclosed comment or
@@ -142,7 +150,7 @@ TEST(GrammarGoldenTest, PathologicalLinesTakeLinearTime)
         for (const QString &seed : seeds)
             expectPiecesCoverLine(seed.repeated(repeat), lexGoldenLine(g, seed.repeated(repeat)));
     }
-    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_LT(timer.elapsed(), kPathologicalLimitMs);
 }
 
 TEST(GrammarGoldenTest, UnknownLanguagesFail)
