@@ -13,7 +13,9 @@
 #include "app/ai/markup/ai_conversation_summary_helper.h"
 #include "app/ai/model/diff_baseline_helper.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/runner/ai_assistant_agent_branch.h"
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/ai/runner/ai_suggestion_confirm_helper.h"
 #include "app/core/app_container.h"
 #include "app/core/errors.h"
@@ -298,6 +300,7 @@ QList<WiredSlot> wiredSlots()
         {"ProjectAssistant", container.hasPort<ProjectAssistant>()},
         {"ProjectEditorSession", container.hasPort<ProjectEditorSession>()},
         {"ProjectDebugSession", container.hasPort<ProjectDebugSession>()},
+        {"AiTurnRunnerFactory", container.hasPort<AiTurnRunnerFactory>()},
         {"AccountHooks.onPersonalCursorApiKeyUpdated", bool(account.onPersonalCursorApiKeyUpdated)},
         {"AccountHooks.reconcileSkillForAccount", bool(account.reconcileSkillForAccount)},
         {"AccountHooks.hydrateIdeSettings", bool(account.hydrateIdeSettings)},
@@ -369,6 +372,15 @@ QList<WiredSlot> wiredSlots()
     };
 }
 
+// The assistant's agent turns run on the process-wide turn service.
+class FeatureTurnRunnerFactory final : public AiTurnRunnerFactory {
+public:
+    std::unique_ptr<AiTurnRunner> create(ControllerAiAssistant &controller) override
+    {
+        return std::make_unique<AiAssistantCursorStream>(controller, CursorAgentService::instance());
+    }
+};
+
 } // namespace
 
 void FeatureHooks::install()
@@ -379,6 +391,7 @@ void FeatureHooks::install()
     container.registerPort<ProjectAssistant>(std::make_shared<FeatureProjectAssistant>());
     container.registerPort<ProjectEditorSession>(std::make_shared<FeatureProjectEditorSession>());
     container.registerPort<ProjectDebugSession>(std::make_shared<FeatureProjectDebugSession>());
+    container.registerPort<AiTurnRunnerFactory>(std::make_shared<FeatureTurnRunnerFactory>());
     AccountHooks::installed() = featureAccountHooks();
     ControllerNavigator::setHooks(featureNavigatorHooks());
     ControllerNetwork::setSelfUpdateBusyCheck([] {
@@ -446,6 +459,7 @@ void FeatureHooks::clearPortsForTest()
     container.unregisterPort<ProjectAssistant>();
     container.unregisterPort<ProjectEditorSession>();
     container.unregisterPort<ProjectDebugSession>();
+    container.unregisterPort<AiTurnRunnerFactory>();
 }
 
 QStringList FeatureHooks::checkedSlots()
