@@ -126,3 +126,26 @@ TEST_F(AfterFrameTest, RunsInOrderAndDropsCallbacksWhoseWidgetIsGone)
     ASSERT_TRUE(pumpUntil([&] { return AfterFrame::pendingCount() == 0 && !ran.isEmpty(); }));
     EXPECT_EQ(ran, QStringList{"after dialog"});
 }
+
+// A callback queued for the next frame from inside a frame waits for the
+// frame after; one queued for after the frame runs in the same pump.
+TEST_F(AfterFrameTest, NextFrameCallbacksQueuedInsideAFrameRunOnePumpLater)
+{
+    QStringList journal;
+    AfterFrame::schedule([&journal] {
+        journal << QStringLiteral("frame 1");
+        AfterFrame::scheduleNextFrame(nullptr, [&journal] { journal << QStringLiteral("next frame"); });
+        AfterFrame::schedule([&journal] { journal << QStringLiteral("same frame"); });
+    });
+    AfterFrame::pump();
+    EXPECT_EQ(journal, (QStringList{"frame 1", "same frame"}));
+    EXPECT_EQ(AfterFrame::pendingCount(), 1);
+    AfterFrame::pump();
+    EXPECT_EQ(journal, (QStringList{"frame 1", "same frame", "next frame"}));
+
+    // Outside a frame the next frame is simply the next pump; on the event
+    // loop it comes without anyone pumping by hand.
+    AfterFrame::scheduleNextFrame(nullptr, [&journal] { journal << QStringLiteral("looped"); });
+    ASSERT_TRUE(pumpUntil([&journal] { return journal.size() == 4; }));
+    EXPECT_EQ(journal.last(), QStringLiteral("looped"));
+}

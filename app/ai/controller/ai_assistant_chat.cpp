@@ -1,14 +1,19 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 
 #include "app/ai/composer/ai_prompt_queue_store.h"
+#include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/model/ai_model_catalog.h"
+#include "app/platform/key_value_box.h"
 #include "app/platform/get_storage_helper.h"
 
 namespace orvane {
 
-AiAssistantChat::AiAssistantChat(AiPromptQueueStore &promptQueueStore)
+AiAssistantChat::AiAssistantChat(AiPromptQueueStore &promptQueueStore, const AiAssistantEnvironment &environment,
+                                 GetStorageHelper &storage)
     : _promptQueueStore(promptQueueStore),
-      _selectedModelId(AiModelCatalog::defaultModel().id)
+      _selectedModelId(AiModelCatalog::defaultModel().id),
+      m_environment(environment),
+      m_storage(storage)
 {
 }
 
@@ -51,6 +56,45 @@ QString AiAssistantChat::_resolvedFirebaseModelId() const
     return AiModelCatalog::resolveFirebaseModelId(_autoModel, _selectedModelId);
 }
 
+QList<ChatSessionModel> AiAssistantChat::openChatTabs() const
+{
+    QList<ChatSessionModel> tabs;
+    for (const QString &tabId : _openChatTabIds) {
+        for (const ChatSessionModel &chat : _chats) {
+            if (chat.uid == tabId) {
+                tabs.append(chat);
+                break;
+            }
+        }
+    }
+    return tabs;
+}
+
+bool AiAssistantChat::_hasPersistedOpenTabsPendingHydration() const
+{
+    return !_openChatTabIds.isEmpty() && openChatTabs().isEmpty();
+}
+
+void AiAssistantChat::_markAllOpenTabsClosed(bool closed)
+{
+    if (closed == _allTabsClosed)
+        return;
+    _allTabsClosed = closed;
+    _persistAllTabsClosed();
+}
+
+void AiAssistantChat::_persistAllTabsClosed()
+{
+    const std::optional<QString> projectId = m_environment.openProjectId();
+    if (!projectId || projectId->isEmpty() || !m_storage.isReady())
+        return;
+    const QString key = storageAllTabsClosedPrefix + *projectId;
+    if (_allTabsClosed)
+        m_storage.setByKey(key, true);
+    else
+        m_storage.getStorage().remove(key);
+}
+
 void AiAssistantChat::armOpenDefaultChatOnFirstEntry(const QString &projectId)
 {
     const QString id = projectId.trimmed();
@@ -58,7 +102,7 @@ void AiAssistantChat::armOpenDefaultChatOnFirstEntry(const QString &projectId)
         return;
     _openDefaultChatOnFirstEntryProjectIds.insert(id);
     // setByKey logs its own write failures.
-    GetStorageHelper::instance().setByKey(storageFirstEntryDefaultChatPrefix + id, true);
+    m_storage.setByKey(storageFirstEntryDefaultChatPrefix + id, true);
 }
 
 QCoro::Task<void> AiAssistantChat::publishPromptQueueHandoffForExit()

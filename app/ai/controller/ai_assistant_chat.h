@@ -24,7 +24,9 @@
 
 namespace orvane {
 
+class AiAssistantEnvironment;
 class AiPromptQueueStore;
+class GetStorageHelper;
 
 // The chats of the open project: the list, the tabs and the selection, the
 // prompt queues and their hand-off to the project machine, background
@@ -34,7 +36,11 @@ public:
     static inline const QString storageFirstEntryDefaultChatPrefix =
         QStringLiteral("ControllerAiAssistant._storageFirstEntryDefaultChatPrefix");
 
-    explicit AiAssistantChat(AiPromptQueueStore &promptQueueStore);
+    static inline const QString storageAllTabsClosedPrefix =
+        QStringLiteral("ControllerAiAssistant._storageAllTabsClosedPrefix");
+
+    AiAssistantChat(AiPromptQueueStore &promptQueueStore, const AiAssistantEnvironment &environment,
+                    GetStorageHelper &storage);
 
     // ---- What the other units read -------------------------------------------
     std::optional<QString> selectedChatId() const override { return _selectedChatId; }
@@ -48,6 +54,14 @@ public:
     bool _hasQueuedPromptsAnywhere() const;
     std::optional<ChatSessionModel> selectedChat() const;
     QString _resolvedFirebaseModelId() const;
+
+    // The chats of the open tabs in tab order; tabs without a chat are skipped.
+    QList<ChatSessionModel> openChatTabs() const;
+    // Tabs were restored from local storage but none of their chats is loaded yet.
+    bool _hasPersistedOpenTabsPendingHydration() const;
+    // Remembers, per open project, that the user closed every tab.
+    void _markAllOpenTabsClosed(bool closed);
+    void _persistAllTabsClosed();
 
     // A new project opens its default chat on its first entry.
     void armOpenDefaultChatOnFirstEntry(const QString &projectId);
@@ -115,6 +129,10 @@ public:
     QList<AiCustomSkill> _discoveredCustomSkills;
     std::optional<QString> _effectivePrimarySkillId;
     QStringList _effectiveAddonSkillIds;
+
+private:
+    const AiAssistantEnvironment &m_environment;
+    GetStorageHelper &m_storage;
 };
 
 } // namespace orvane

@@ -86,8 +86,7 @@ public:
             _endBinding(scope, previous);
             if (failure)
                 std::rethrow_exception(failure);
-            T result = std::move(*value);
-            co_return result;
+            co_return std::move(*value);
         }
     }
 

@@ -15,6 +15,7 @@
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/core/app_container.h"
+#include "app/platform/get_storage_helper.h"
 
 namespace orvane {
 
@@ -27,8 +28,16 @@ ControllerAiAssistant::ControllerAiAssistant()
 ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironment> environment,
                                              AiPromptQueueStore &promptQueueStore,
                                              AiTurnBillingIntentStore billingIntentStore)
+    : ControllerAiAssistant(std::move(environment), promptQueueStore, std::move(billingIntentStore),
+                            GetStorageHelper::instance())
+{
+}
+
+ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironment> environment,
+                                             AiPromptQueueStore &promptQueueStore,
+                                             AiTurnBillingIntentStore billingIntentStore, GetStorageHelper &storage)
     : m_environment(std::move(environment)),
-      m_chat(std::make_unique<AiAssistantChat>(promptQueueStore)),
+      m_chat(std::make_unique<AiAssistantChat>(promptQueueStore, *m_environment, storage)),
       m_core(std::make_unique<AiAssistantCore>(*this, *m_chat, *m_environment)),
       m_transcript(std::make_unique<AiAssistantTranscript>(*m_core, *m_chat)),
       m_toolsSend(std::make_unique<AiAssistantToolsSend>(*m_core)),

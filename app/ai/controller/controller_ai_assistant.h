@@ -28,6 +28,7 @@ class AiSurfaceNotifier;
 class AiTurnBillingIntentStore;
 class AiTurnBillingSettlement;
 class AiTurnRunner;
+class GetStorageHelper;
 
 // The AI assistant's controller: the state of the open project's chats and of
 // every running agent turn. The screens watch it and call its operations;
@@ -38,8 +39,11 @@ class ControllerAiAssistant : public ChangeNotifier {
 public:
     // Reads the open project, the account and the IDE through the container.
     ControllerAiAssistant();
+    // The local key-value store is the process-wide one.
     ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironment> environment, AiPromptQueueStore &promptQueueStore,
                           AiTurnBillingIntentStore billingIntentStore);
+    ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironment> environment, AiPromptQueueStore &promptQueueStore,
+                          AiTurnBillingIntentStore billingIntentStore, GetStorageHelper &storage);
     ~ControllerAiAssistant() override;
 
     // Stops the controller's timers and streams, forgets the turn sessions and
