@@ -2,12 +2,11 @@
 
 #include "app/core/errors.h"
 #include "app/core/log.h"
-#include "app/remote/chat_attachment_mime.h"
+#include "app/remote/chat_attachment_helper.h"
 #include "app/ui/async_action_guard.h"
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFuture>
 #include <QPointer>
 #include <QPromise>
@@ -193,18 +192,12 @@ QCoro::Task<QList<ChatPickedFile>> NativeFilePickerHelper::_pickFiles(QString ti
 
 QList<ChatPickedFile> NativeFilePickerHelper::_filesFromOutput(const QString &output)
 {
-    QList<ChatPickedFile> files;
+    QStringList paths;
     for (const QString &line : output.split(QLatin1Char('\n'))) {
-        const std::optional<QString> path = sanitizePickedPath(line);
-        if (!path)
-            continue;
-        const QFileInfo info(*path);
-        if (!info.isFile())
-            continue;
-        const QString name = info.fileName();
-        files.append(ChatPickedFile{name, *path, ChatAttachmentMime::mimeTypeFromFileName(name), info.size()});
+        if (const std::optional<QString> path = sanitizePickedPath(line))
+            paths.append(*path);
     }
-    return files;
+    return ChatAttachmentHelper::pickedFilesFromPaths(paths);
 }
 
 QCoro::Task<std::optional<QString>> NativeFilePickerHelper::pickSkillMarkdownFile()

@@ -48,7 +48,9 @@
 #include "app/remote/controller_network.h"
 #include "app/roadmap/controller_roadmap.h"
 #include "app/shell/controller_app_update.h"
+#include "app/shell/feature_ide_session_feed.h"
 #include "app/shell/feature_project_ports.h"
+#include "app/ide/session/controller_project_editor_lock.h"
 #include "app/shell/not_there_yet.h"
 #include "app/support/controller_support.h"
 #include "app/support/support_access_mode_dialog.h"
@@ -182,14 +184,17 @@ QCoro::Task<AiConversationSummaryMetaAnswer> summaryMetaGenerate(AiConversationS
 }
 
 // What the dashboard needs of the areas above it when a project goes away;
-// none of it is there yet.
+// what is not there yet stands in.
 DashboardControllerHooks featureDashboardControllerHooks()
 {
     DashboardControllerHooks hooks;
     fillWithStandIn(hooks.abortActiveTurnForWorkspaceLeave,
                     QStringLiteral("DashboardControllerHooks.abortActiveTurnForWorkspaceLeave"));
     fillWithStandIn(hooks.discardParkedProject, QStringLiteral("DashboardControllerHooks.discardParkedProject"));
-    fillWithStandIn(hooks.stopEditorLockSession, QStringLiteral("DashboardControllerHooks.stopEditorLockSession"));
+    hooks.stopEditorLockSession = []() -> QCoro::Task<void> {
+        appContainer().read<ControllerProjectEditorLock>().stopSession();
+        co_return;
+    };
     fillWithStandIn(hooks.detachForegroundKeepBackgroundTurns,
                     QStringLiteral("DashboardControllerHooks.detachForegroundKeepBackgroundTurns"));
     fillWithStandIn(hooks.resolveLinkedFirebaseProject,
@@ -301,6 +306,8 @@ QList<WiredSlot> wiredSlots()
         {"ProjectEditorSession", container.hasPort<ProjectEditorSession>()},
         {"ProjectDebugSession", container.hasPort<ProjectDebugSession>()},
         {"AiTurnRunnerFactory", container.hasPort<AiTurnRunnerFactory>()},
+        {"ChatFilePicker", container.hasPort<ChatFilePicker>()},
+        {"AiIdePort", container.hasPort<AiIdePort>()},
         {"AccountHooks.onPersonalCursorApiKeyUpdated", bool(account.onPersonalCursorApiKeyUpdated)},
         {"AccountHooks.reconcileSkillForAccount", bool(account.reconcileSkillForAccount)},
         {"AccountHooks.hydrateIdeSettings", bool(account.hydrateIdeSettings)},
@@ -392,6 +399,9 @@ void FeatureHooks::install()
     container.registerPort<ProjectEditorSession>(std::make_shared<FeatureProjectEditorSession>());
     container.registerPort<ProjectDebugSession>(std::make_shared<FeatureProjectDebugSession>());
     container.registerPort<AiTurnRunnerFactory>(std::make_shared<FeatureTurnRunnerFactory>());
+    container.registerPort<ChatFilePicker>(std::make_shared<FeatureChatFilePicker>());
+    container.registerPort<AiIdePort>(std::make_shared<FeatureAiIdePort>());
+    FeatureIdeSessionFeed::install();
     AccountHooks::installed() = featureAccountHooks();
     ControllerNavigator::setHooks(featureNavigatorHooks());
     ControllerNetwork::setSelfUpdateBusyCheck([] {
@@ -460,6 +470,8 @@ void FeatureHooks::clearPortsForTest()
     container.unregisterPort<ProjectEditorSession>();
     container.unregisterPort<ProjectDebugSession>();
     container.unregisterPort<AiTurnRunnerFactory>();
+    container.unregisterPort<ChatFilePicker>();
+    container.unregisterPort<AiIdePort>();
 }
 
 QStringList FeatureHooks::checkedSlots()

@@ -3,6 +3,8 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/app_container.h"
 #include "app/ide/controller_debug.h"
+#include "app/ide/session/controller_ide_session.h"
+#include "app/project/native_file_picker_helper.h"
 #include "app/shell/not_there_yet.h"
 
 namespace orvane {
@@ -47,14 +49,11 @@ QCoro::Task<bool> FeatureProjectAssistant::waitForSkillsOnEditorOpen(QString, QS
     co_return false;
 }
 
-void FeatureProjectEditorSession::resetEditorState()
-{
-    notThereYet(QStringLiteral("ProjectEditorSession.resetEditorState"));
-}
+void FeatureProjectEditorSession::resetEditorState() { appContainer().read<ControllerIdeSession>().resetEditorState(); }
 
-void FeatureProjectEditorSession::enableCloudWorkspaceSource(const QString &)
+void FeatureProjectEditorSession::enableCloudWorkspaceSource(const QString &root)
 {
-    notThereYet(QStringLiteral("ProjectEditorSession.enableCloudWorkspaceSource"));
+    appContainer().read<ControllerIdeSession>().enableCloudWorkspaceSource(root);
 }
 
 void FeatureProjectEditorSession::restoreOpenEditorFilesForProject(const QString &)
@@ -64,15 +63,10 @@ void FeatureProjectEditorSession::restoreOpenEditorFilesForProject(const QString
 
 std::optional<QString> FeatureProjectEditorSession::projectRoot()
 {
-    notThereYet(QStringLiteral("ProjectEditorSession.projectRoot"));
-    return std::nullopt;
+    return appContainer().read<ControllerIdeSession>().projectRoot();
 }
 
-qint64 FeatureProjectEditorSession::diskRevision()
-{
-    notThereYet(QStringLiteral("ProjectEditorSession.diskRevision"));
-    return 0;
-}
+qint64 FeatureProjectEditorSession::diskRevision() { return appContainer().read<ControllerIdeSession>().diskRevision(); }
 
 bool FeatureProjectEditorSession::hasVisibleUnsavedEdits()
 {
@@ -121,6 +115,12 @@ void FeatureProjectEditorSession::notifyProjectTreeChanged(const std::optional<Q
 void FeatureProjectEditorSession::forgetOpenEditorFiles(const QString &)
 {
     notThereYet(QStringLiteral("ProjectEditorSession.forgetOpenEditorFiles"));
+}
+
+QCoro::Task<QList<ChatPickedFile>> FeatureChatFilePicker::pickFiles(QString title)
+{
+    QCoro::Task<QList<ChatPickedFile>> picking = NativeFilePickerHelper::pickFiles(std::move(title));
+    co_return co_await std::move(picking);
 }
 
 bool FeatureProjectDebugSession::isDebugRunning() { return appContainer().read<ControllerDebug>().isRunning(); }

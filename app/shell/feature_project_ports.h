@@ -3,6 +3,7 @@
 #include "app/project/project_assistant.h"
 #include "app/project/project_debug_session.h"
 #include "app/project/project_editor_session.h"
+#include "app/remote/chat_file_picker.h"
 
 namespace orvane {
 
@@ -20,7 +21,8 @@ public:
     QCoro::Task<bool> waitForSkillsOnEditorOpen(QString projectId, QString typeId) override;
 };
 
-// The IDE's editor session is not there yet: every call stands in and says so once.
+// The IDE session holds the root and disk revision; its editing, saving and
+// tab operations are not there yet and stand in, saying so once.
 class FeatureProjectEditorSession : public ProjectEditorSession {
 public:
     void resetEditorState() override;
@@ -37,6 +39,12 @@ public:
     void reloadPathsFromDisk(const QStringList &paths) override;
     void notifyProjectTreeChanged(const std::optional<QStringList> &paths) override;
     void forgetOpenEditorFiles(const QString &projectId) override;
+};
+
+// The composer's attachments are picked with the desktop's file dialog.
+class FeatureChatFilePicker : public ChatFilePicker {
+public:
+    QCoro::Task<QList<ChatPickedFile>> pickFiles(QString title) override;
 };
 
 // The debug controller tells whether a session runs; stopping one is not there yet.

@@ -1,7 +1,7 @@
 #include "app/support/controller_support.h"
 
 #include "app/account/controller_account.h"
-#include "app/ai/composer_bar/chat_attachment_helper.h"
+#include "app/remote/chat_attachment_helper.h"
 #include "app/core/app_container.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"

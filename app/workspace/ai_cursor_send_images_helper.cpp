@@ -1,6 +1,6 @@
 #include "app/workspace/ai_cursor_send_images_helper.h"
 
-#include "app/ai/composer_bar/chat_attachment_helper.h"
+#include "app/remote/chat_attachment_helper.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/path_confinement.h"

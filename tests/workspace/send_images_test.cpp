@@ -1,4 +1,4 @@
-#include "app/ai/composer_bar/chat_attachment_helper.h"
+#include "app/remote/chat_attachment_helper.h"
 #include "app/project/project_workspace_helper.h"
 #include "app/workspace/ai_cursor_send_images_helper.h"
 #include "tests/fixtures/task_runner.h"

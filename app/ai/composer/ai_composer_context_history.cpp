@@ -77,16 +77,7 @@ AiComposerContextHistory &AiComposerContextHistory::instance()
     return history;
 }
 
-KeyValueBox *AiComposerContextHistory::_storageOrNull() const
-{
-    if (!m_storage.isReady())
-        return nullptr;
-    try {
-        return &m_storage.getStorage();
-    } catch (...) {
-        return nullptr;
-    }
-}
+KeyValueBox *AiComposerContextHistory::_storageOrNull() const { return AiComposerStoreValues::openBox(m_storage); }
 
 void AiComposerContextHistory::recordPick(const AiComposerSlashItem &item, const std::optional<QString> &projectRoot)
 {

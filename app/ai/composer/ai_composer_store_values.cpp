@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/map_readers.h"
+#include "app/platform/get_storage_helper.h"
 #include "app/platform/key_value_box.h"
 
 #include <QLocale>
@@ -50,6 +51,17 @@ std::optional<qint64> AiComposerStoreValues::roundedNumber(const QVariant &value
     if (!value.isValid() || value.isNull() || value.typeId() == QMetaType::Bool || !isNumberVariant(value))
         return std::nullopt;
     return integerFromNumber(value, IntegerFromReal::Round);
+}
+
+KeyValueBox *AiComposerStoreValues::openBox(GetStorageHelper &storage)
+{
+    if (!storage.isReady())
+        return nullptr;
+    try {
+        return &storage.getStorage();
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 void AiComposerStoreValues::writeQuietly(KeyValueBox &box, const QString &key, const QVariant &value,

@@ -7,6 +7,7 @@
 
 namespace orvane {
 
+class GetStorageHelper;
 class KeyValueBox;
 
 // Readers and writers of the composer's stored values. Stored data may have
@@ -21,6 +22,8 @@ public:
     static std::optional<QString> textForm(const QVariant &value);
     // A number rounded to a whole number; none for anything else.
     static std::optional<qint64> roundedNumber(const QVariant &value);
+    // The local box when the store is open; null before start-up bound it.
+    static KeyValueBox *openBox(GetStorageHelper &storage);
     static void writeQuietly(KeyValueBox &box, const QString &key, const QVariant &value, const char *operation);
     static void removeQuietly(KeyValueBox &box, const QString &key, const char *operation);
 };

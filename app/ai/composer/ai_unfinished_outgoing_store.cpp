@@ -11,17 +11,6 @@
 namespace orvane {
 namespace {
 
-KeyValueBox *unfinishedBoxOf(GetStorageHelper &storage)
-{
-    if (!storage.isReady())
-        return nullptr;
-    try {
-        return &storage.getStorage();
-    } catch (...) {
-        return nullptr;
-    }
-}
-
 QString unfinishedText(const QVariantMap &map, const char *key)
 {
     return AiComposerStoreValues::textForm(map.value(QLatin1String(key))).value_or(QString());
@@ -39,7 +28,7 @@ AiUnfinishedOutgoingStore &AiUnfinishedOutgoingStore::instance()
 
 void AiUnfinishedOutgoingStore::save(const AiUnfinishedOutgoing &record)
 {
-    KeyValueBox *box = unfinishedBoxOf(m_storage);
+    KeyValueBox *box = AiComposerStoreValues::openBox(m_storage);
     if (!box)
         return;
     QVariantList attachments;
@@ -61,7 +50,7 @@ void AiUnfinishedOutgoingStore::save(const AiUnfinishedOutgoing &record)
 
 std::optional<AiUnfinishedOutgoing> AiUnfinishedOutgoingStore::peek() const
 {
-    KeyValueBox *box = unfinishedBoxOf(m_storage);
+    KeyValueBox *box = AiComposerStoreValues::openBox(m_storage);
     if (!box)
         return std::nullopt;
     const QVariant stored = box->read(storageKey);
@@ -99,7 +88,7 @@ std::optional<AiUnfinishedOutgoing> AiUnfinishedOutgoingStore::peek() const
 
 void AiUnfinishedOutgoingStore::clear()
 {
-    if (KeyValueBox *box = unfinishedBoxOf(m_storage))
+    if (KeyValueBox *box = AiComposerStoreValues::openBox(m_storage))
         AiComposerStoreValues::removeQuietly(*box, storageKey, "AiUnfinishedOutgoingStore.clear");
 }
 

@@ -119,6 +119,11 @@ public:
     qint64 lastAppliedEventSeq = 0;
     bool resumeExistingRun = false;
     bool followingCloudRun = false;
+    // The visible reply is a stand-in shown while the chat re-attaches to a
+    // run the project machine is still streaming.
+    bool cloudReattachPlaceholder = false;
+    // Activity items (tool calls, tasks) announced and not yet finished.
+    QSet<QString> inProgressItemIds;
     bool agentStreamListening = false;
     TimerHandle startAttachTimer;
     std::optional<QString> inFlightAssistantMessageId;
@@ -137,6 +142,9 @@ public:
     QSet<QString> stagedAttachmentPaths;
     std::optional<QString> pendingAttachmentOverlay;
     qint64 deliveryRetryCount = 0;
+    qint64 designPolishRetryCount = 0;
+    qint64 autoPokeRetryCount = 0;
+    qint64 completionGateRetryCount = 0;
     // Nothing builds a critic verdict yet; readers find none.
     std::optional<AiTurnCriticResult> turnCriticResult;
 

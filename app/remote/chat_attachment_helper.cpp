@@ -1,8 +1,13 @@
-#include "app/ai/composer_bar/chat_attachment_helper.h"
+#include "app/remote/chat_attachment_helper.h"
 
+#include "app/core/app_container.h"
+#include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/remote/chat_attachment_mime.h"
+#include "app/remote/chat_file_picker.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace orvane {
 
@@ -35,6 +40,31 @@ std::optional<QByteArray> ChatAttachmentHelper::readLocalBytes(const QString &lo
         return std::nullopt;
     }
     return bytes;
+}
+
+QList<ChatPickedFile> ChatAttachmentHelper::pickedFilesFromPaths(const QStringList &paths)
+{
+    QList<ChatPickedFile> files;
+    for (const QString &path : paths) {
+        if (path.trimmed().isEmpty())
+            continue;
+        try {
+            const QFileInfo info(path);
+            if (!info.isFile())
+                continue;
+            const QString name = info.fileName();
+            files.append(ChatPickedFile{name, path, ChatAttachmentMime::mimeTypeFromFileName(name), info.size()});
+        } catch (...) {
+            log(QStringLiteral("ChatAttachmentHelper.pickedFilesFromPaths: ") + errorText(std::current_exception()));
+        }
+    }
+    return files;
+}
+
+QCoro::Task<QList<ChatPickedFile>> ChatAttachmentHelper::pickFiles()
+{
+    QCoro::Task<QList<ChatPickedFile>> picking = appContainer().port<ChatFilePicker>().pickFiles(pickerTitle);
+    co_return co_await std::move(picking);
 }
 
 } // namespace orvane

@@ -1,0 +1,149 @@
+#include "app/ide/session/controller_ide_session.h"
+
+namespace orvane {
+
+QString ControllerIdeSession::normalizePath(const QString &path)
+{
+    QString normalized = path.trimmed();
+    normalized.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (normalized.startsWith(QLatin1String("./")))
+        normalized.remove(0, 2);
+    while (normalized.startsWith(QLatin1Char('/')))
+        normalized.remove(0, 1);
+    return normalized;
+}
+
+void ControllerIdeSession::openLocalProjectRoot(const QString &root)
+{
+    m_projectRoot = QString(root).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    m_localDiskIsSourceOfTruth = true;
+    ++m_diskRevision;
+    notifyListeners();
+}
+
+void ControllerIdeSession::enableCloudWorkspaceSource(const QString &root)
+{
+    m_projectRoot = QString(root).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    m_localDiskIsSourceOfTruth = false;
+    ++m_diskRevision;
+    notifyListeners();
+}
+
+void ControllerIdeSession::resetEditorState()
+{
+    m_diskRevisionNotify.cancel();
+    m_projectRoot.reset();
+    m_openFilePaths.clear();
+    m_activeFilePath.reset();
+    m_localDiskIsSourceOfTruth = false;
+    m_diskRevision = 0;
+    m_aiDiffBaselines.clear();
+    m_aiDiffReviewDisplays.clear();
+    m_ownWriteUntil.clear();
+    m_suppressedUntil.clear();
+    m_watchedPaths.clear();
+    notifyListeners();
+}
+
+void ControllerIdeSession::setOpenFiles(const QStringList &paths, const std::optional<QString> &activePath)
+{
+    if (paths == m_openFilePaths && activePath == m_activeFilePath)
+        return;
+    m_openFilePaths = paths;
+    m_activeFilePath = activePath;
+    notifyListeners();
+}
+
+std::optional<QString> ControllerIdeSession::aiDiffBaselineForPath(const QString &path) const
+{
+    const auto it = m_aiDiffBaselines.constFind(normalizePath(path));
+    return it == m_aiDiffBaselines.cend() ? std::nullopt : std::optional<QString>(*it);
+}
+
+bool ControllerIdeSession::hasPendingAiDiffReview(const QString &path) const
+{
+    return m_aiDiffBaselines.contains(normalizePath(path));
+}
+
+void ControllerIdeSession::setAiDiffBaseline(const QString &path, const QString &baseline)
+{
+    const QString key = normalizePath(path);
+    if (key.isEmpty())
+        return;
+    m_aiDiffBaselines.insert(key, baseline);
+    notifyListeners();
+}
+
+std::optional<ControllerIdeSession::AiDiffReviewDisplay>
+ControllerIdeSession::aiDiffReviewDisplayForPath(const QString &path) const
+{
+    const auto it = m_aiDiffReviewDisplays.constFind(normalizePath(path));
+    return it == m_aiDiffReviewDisplays.cend() ? std::nullopt : std::optional<AiDiffReviewDisplay>(*it);
+}
+
+void ControllerIdeSession::setAiDiffReviewDisplayPair(int changedLineCount, const QString &after,
+                                                      const QString &before, const QString &path)
+{
+    const QString key = normalizePath(path);
+    if (after.isEmpty() || key.isEmpty())
+        return;
+    m_aiDiffReviewDisplays.insert(key, AiDiffReviewDisplay{changedLineCount, after, before});
+    notifyListeners();
+}
+
+void ControllerIdeSession::clearAiDiffReviewDisplayPair(const QString &path)
+{
+    if (m_aiDiffReviewDisplays.remove(normalizePath(path)) > 0)
+        notifyListeners();
+}
+
+bool ControllerIdeSession::dismissAiDiff(const QString &path)
+{
+    const QString key = normalizePath(path);
+    const bool hadPair = m_aiDiffReviewDisplays.remove(key) > 0;
+    const bool hadBaseline = m_aiDiffBaselines.remove(key) > 0;
+    if (!hadPair && !hadBaseline)
+        return false;
+    notifyListeners();
+    return true;
+}
+
+void ControllerIdeSession::suppressDiskWatchForPath(const QString &path)
+{
+    const QString key = normalizePath(path);
+    if (!key.isEmpty())
+        m_suppressedUntil.insert(key, Clock::instance().nowMs() + diskWatchSuppressMs);
+}
+
+void ControllerIdeSession::notifyLocalDiskWrite(const std::optional<QString> &relativePath)
+{
+    ++m_localWriteCount;
+    const QString key = normalizePath(relativePath.value_or(QString()));
+    if (!key.isEmpty()) {
+        m_ownWriteUntil.insert(key, Clock::instance().nowMs() + localWriteEchoMs);
+        m_watchedPaths.insert(key);
+    }
+    ++m_diskRevision;
+    scheduleDiskRevisionNotification();
+}
+
+bool ControllerIdeSession::isUntil(const QHash<QString, qint64> &until, const QString &path)
+{
+    const auto it = until.constFind(normalizePath(path));
+    return it != until.cend() && Clock::instance().nowMs() < *it;
+}
+
+bool ControllerIdeSession::isOwnRecentWrite(const QString &path) const { return isUntil(m_ownWriteUntil, path); }
+
+bool ControllerIdeSession::isDiskWatchMuted(const QString &path) const
+{
+    return isUntil(m_suppressedUntil, path) || isUntil(m_ownWriteUntil, path);
+}
+
+void ControllerIdeSession::scheduleDiskRevisionNotification()
+{
+    m_diskRevisionNotify.cancel();
+    m_diskRevisionNotify = Clock::instance().singleShot(diskRevisionNotifyDelayMs, this, [this] { notifyListeners(); });
+}
+
+} // namespace orvane

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "app/core/change_notifier.h"
+#include "app/core/clock.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace orvane {
+
+// The IDE session of the open project: its root, its open files, the
+// before-AI baselines of files the agent changed, and the disk-watch
+// bookkeeping that tells the system's own writes from the user's. The
+// editor, explorer and assistant read it; its listeners redraw on change.
+class ControllerIdeSession : public ChangeNotifier {
+    Q_OBJECT
+public:
+    // How long the watcher takes a change of a path the system just wrote
+    // as the system's own.
+    static constexpr qint64 localWriteEchoMs = 900;
+    static constexpr qint64 diskWatchSuppressMs = 5000;
+    // Many writes in a row (an agent turn) announce one disk revision.
+    static constexpr qint64 diskRevisionNotifyDelayMs = 1200;
+
+    struct AiDiffReviewDisplay {
+        int changedLineCount = 0;
+        QString after;
+        QString before;
+
+        friend bool operator==(const AiDiffReviewDisplay &, const AiDiffReviewDisplay &) = default;
+    };
+
+    ControllerIdeSession() = default;
+
+    const std::optional<QString> &projectRoot() const { return m_projectRoot; }
+    const QStringList &openFilePaths() const { return m_openFilePaths; }
+    const std::optional<QString> &activeFilePath() const { return m_activeFilePath; }
+    // A local project folder is open; false while the project lives in the
+    // cloud workspace.
+    bool localDiskIsSourceOfTruth() const { return m_localDiskIsSourceOfTruth; }
+    qint64 diskRevision() const { return m_diskRevision; }
+    qint64 localWriteCount() const { return m_localWriteCount; }
+
+    // Opening a local project folder: the disk holds the truth.
+    void openLocalProjectRoot(const QString &root);
+    // The project moved to its cloud workspace root.
+    void enableCloudWorkspaceSource(const QString &root);
+    // No project open: root, tabs, baselines and watch bookkeeping go.
+    void resetEditorState();
+    void setOpenFiles(const QStringList &paths, const std::optional<QString> &activePath);
+
+    std::optional<QString> aiDiffBaselineForPath(const QString &path) const;
+    bool hasPendingAiDiffReview(const QString &path) const;
+    QMap<QString, QString> aiDiffBaselinesSnapshot() const { return m_aiDiffBaselines; }
+    void setAiDiffBaseline(const QString &path, const QString &baseline);
+    std::optional<AiDiffReviewDisplay> aiDiffReviewDisplayForPath(const QString &path) const;
+    // An empty after-text is no review and is ignored.
+    void setAiDiffReviewDisplayPair(int changedLineCount, const QString &after, const QString &before,
+                                    const QString &path);
+    // Each notifies only when it removed something; dismissing forgets the
+    // baseline and the pair and tells whether either was there.
+    void clearAiDiffReviewDisplayPair(const QString &path);
+    bool dismissAiDiff(const QString &path);
+
+    // Watch events of the path are ignored for 5 s.
+    void suppressDiskWatchForPath(const QString &path);
+    // The system wrote the path: its watch events are its own for 900 ms,
+    // the watch covers it, and the disk revision rises (announced once the
+    // writes settle). None counts a write of the project as a whole.
+    void notifyLocalDiskWrite(const std::optional<QString> &relativePath);
+    // What the disk watcher asks before it reports a change of a path.
+    bool isDiskWatchMuted(const QString &path) const;
+    bool isOwnRecentWrite(const QString &path) const;
+    const QSet<QString> &watchedPaths() const { return m_watchedPaths; }
+
+    // Project-relative, "/" separators, without a leading "./" or "/".
+    static QString normalizePath(const QString &path);
+
+private:
+    static bool isUntil(const QHash<QString, qint64> &until, const QString &path);
+    void scheduleDiskRevisionNotification();
+
+    std::optional<QString> m_projectRoot;
+    QStringList m_openFilePaths;
+    std::optional<QString> m_activeFilePath;
+    bool m_localDiskIsSourceOfTruth = false;
+    qint64 m_diskRevision = 0;
+    qint64 m_localWriteCount = 0;
+    QMap<QString, QString> m_aiDiffBaselines;
+    QMap<QString, AiDiffReviewDisplay> m_aiDiffReviewDisplays;
+    // Path -> clock time until which its watch events are muted.
+    QHash<QString, qint64> m_ownWriteUntil;
+    QHash<QString, qint64> m_suppressedUntil;
+    QSet<QString> m_watchedPaths;
+    TimerHandle m_diskRevisionNotify;
+};
+
+} // namespace orvane

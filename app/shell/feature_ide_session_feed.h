@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/ai/controller/ai_ide_port.h"
+
+namespace orvane {
+
+// The assistant's view of the IDE: the IDE session, the open project's edit
+// lock and the cloud auto-save setting.
+class FeatureAiIdePort : public AiIdePort {
+public:
+    std::optional<QString> projectRoot() const override;
+    QStringList openFilePaths() const override;
+    std::optional<QString> activeFilePath() const override;
+    bool localDiskIsSourceOfTruth() const override;
+    qint64 diskRevision() const override;
+    QMap<QString, QString> aiDiffBaselinesSnapshot() const override;
+    bool removeAiDiffBaselineAndReviewPair(const QString &path) override;
+    void suppressDiskWatchForPath(const QString &path) override;
+    void notifyLocalDiskWrite(const QString &relativePath) override;
+    std::optional<QString> editorLockMemberId() const override;
+    ProjectRole editorLockRole() const override;
+    bool editorLockIsSupportSession() const override;
+    bool isCloudAutoSaveEnabled() const override;
+};
+
+// Keeps the editor lock on the open project and the signed-in user: a
+// project opened (or its membership changed) starts the lock's session with
+// the user's role in it; no project open stops it.
+class FeatureIdeSessionFeed {
+public:
+    static void install();
+    static void syncEditorLock();
+};
+
+} // namespace orvane

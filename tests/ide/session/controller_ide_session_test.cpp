@@ -1,0 +1,148 @@
+#include "app/ide/session/controller_ide_session.h"
+#include "app/ide/session/controller_project_editor_lock.h"
+#include "tests/fixtures/fake_clock.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+TEST(ControllerIdeSessionTest, LocalDiskWriteIsOwnFor900MsAndAnnouncesOneRevisionAfterTheWritesSettle)
+{
+    FakeClock clock;
+    ControllerIdeSession session;
+    QSignalSpy changed(&session, &ChangeNotifier::changed);
+
+    session.notifyLocalDiskWrite(QStringLiteral(".\\lib\\main.dart"));
+    EXPECT_EQ(session.diskRevision(), 1);
+    EXPECT_EQ(session.localWriteCount(), 1);
+    EXPECT_TRUE(session.watchedPaths().contains(QStringLiteral("lib/main.dart")));
+    EXPECT_TRUE(session.isOwnRecentWrite(QStringLiteral("lib/main.dart")));
+    EXPECT_TRUE(session.isDiskWatchMuted(QStringLiteral("/lib/main.dart")));
+    EXPECT_FALSE(session.isDiskWatchMuted(QStringLiteral("lib/other.dart")));
+    EXPECT_EQ(changed.count(), 0);
+
+    clock.advance(899);
+    EXPECT_TRUE(session.isOwnRecentWrite(QStringLiteral("lib/main.dart")));
+    // A second write inside the notification delay moves it on: one notice for both.
+    session.notifyLocalDiskWrite(std::nullopt);
+    EXPECT_EQ(session.diskRevision(), 2);
+    EXPECT_EQ(session.localWriteCount(), 2);
+    clock.advance(1);
+    EXPECT_FALSE(session.isOwnRecentWrite(QStringLiteral("lib/main.dart")));
+    EXPECT_FALSE(session.isDiskWatchMuted(QStringLiteral("lib/main.dart")));
+    clock.advance(ControllerIdeSession::diskRevisionNotifyDelayMs - 2);
+    EXPECT_EQ(changed.count(), 0);
+    clock.advance(1);
+    EXPECT_EQ(changed.count(), 1);
+    clock.advance(10000);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(ControllerIdeSessionTest, SuppressedPathIsMutedForFiveSeconds)
+{
+    FakeClock clock;
+    ControllerIdeSession session;
+    session.suppressDiskWatchForPath(QStringLiteral("lib\\a.dart"));
+    EXPECT_TRUE(session.isDiskWatchMuted(QStringLiteral("lib/a.dart")));
+    // Suppression is not a write of the system's own.
+    EXPECT_FALSE(session.isOwnRecentWrite(QStringLiteral("lib/a.dart")));
+    EXPECT_EQ(session.diskRevision(), 0);
+    clock.advance(4999);
+    EXPECT_TRUE(session.isDiskWatchMuted(QStringLiteral("lib/a.dart")));
+    clock.advance(1);
+    EXPECT_FALSE(session.isDiskWatchMuted(QStringLiteral("lib/a.dart")));
+}
+
+TEST(ControllerIdeSessionTest, RemovingAiDiffStateNotifiesOnlyWhenSomethingWasThere)
+{
+    FakeClock clock;
+    ControllerIdeSession session;
+    session.setAiDiffBaseline(QStringLiteral("lib\\a.dart"), QStringLiteral("before"));
+    session.setAiDiffReviewDisplayPair(3, QStringLiteral("after"), QStringLiteral("before"), QStringLiteral("lib/a.dart"));
+    session.setAiDiffReviewDisplayPair(1, QString(), QStringLiteral("x"), QStringLiteral("lib/b.dart"));
+    EXPECT_EQ(session.aiDiffBaselinesSnapshot(), (QMap<QString, QString>{{"lib/a.dart", "before"}}));
+    EXPECT_FALSE(session.aiDiffReviewDisplayForPath(QStringLiteral("lib/b.dart")));
+
+    QSignalSpy changed(&session, &ChangeNotifier::changed);
+    session.clearAiDiffReviewDisplayPair(QStringLiteral("lib/b.dart"));
+    EXPECT_FALSE(session.dismissAiDiff(QStringLiteral("lib/none.dart")));
+    EXPECT_EQ(changed.count(), 0);
+    session.clearAiDiffReviewDisplayPair(QStringLiteral("lib/a.dart"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(session.hasPendingAiDiffReview(QStringLiteral("lib/a.dart")));
+    EXPECT_TRUE(session.dismissAiDiff(QStringLiteral("./lib/a.dart")));
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_FALSE(session.hasPendingAiDiffReview(QStringLiteral("lib/a.dart")));
+    EXPECT_EQ(session.aiDiffBaselineForPath(QStringLiteral("lib/a.dart")), std::nullopt);
+}
+
+TEST(ControllerIdeSessionTest, RootSourceOfTruthAndReset)
+{
+    FakeClock clock;
+    ControllerIdeSession session;
+    session.openLocalProjectRoot(QStringLiteral("C:\\p\\app"));
+    EXPECT_EQ(session.projectRoot(), QStringLiteral("C:/p/app"));
+    EXPECT_TRUE(session.localDiskIsSourceOfTruth());
+    session.enableCloudWorkspaceSource(QStringLiteral("cloud://p1"));
+    EXPECT_EQ(session.projectRoot(), QStringLiteral("cloud://p1"));
+    EXPECT_FALSE(session.localDiskIsSourceOfTruth());
+    EXPECT_EQ(session.diskRevision(), 2);
+
+    session.setOpenFiles({QStringLiteral("lib/a.dart")}, QStringLiteral("lib/a.dart"));
+    session.setAiDiffBaseline(QStringLiteral("lib/a.dart"), QStringLiteral("x"));
+    session.notifyLocalDiskWrite(QStringLiteral("lib/a.dart"));
+    QSignalSpy changed(&session, &ChangeNotifier::changed);
+    session.resetEditorState();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(session.projectRoot(), std::nullopt);
+    EXPECT_EQ(session.diskRevision(), 0);
+    EXPECT_TRUE(session.openFilePaths().isEmpty());
+    EXPECT_EQ(session.activeFilePath(), std::nullopt);
+    EXPECT_TRUE(session.aiDiffBaselinesSnapshot().isEmpty());
+    EXPECT_TRUE(session.watchedPaths().isEmpty());
+    // The write's pending notice went with the project.
+    clock.advance(5000);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(ControllerProjectEditorLockTest, EditRightFollowsMemberRoleAndSupport)
+{
+    ProjectModel project;
+    project.uid = QStringLiteral("p1");
+    project.ownerUid = QStringLiteral("owner");
+    project.memberRoles = {{QStringLiteral("viewer"), QStringLiteral("view")},
+                           {QStringLiteral("editor"), QStringLiteral("edit")}};
+    struct Case {
+        const char *name;
+        std::optional<QString> member;
+        bool support;
+        ProjectRole role;
+        bool canEdit;
+    };
+    const Case cases[] = {
+        {"owner", QStringLiteral("owner"), false, ProjectRole::owner, true},
+        {"editor", QStringLiteral("editor"), false, ProjectRole::edit, true},
+        {"viewer", QStringLiteral("viewer"), false, ProjectRole::view, false},
+        {"viewer opened for support", QStringLiteral("viewer"), true, ProjectRole::view, true},
+        {"no member", std::nullopt, true, ProjectRole::view, false},
+        {"blank member", QStringLiteral(" "), false, ProjectRole::view, false},
+    };
+    ControllerProjectEditorLock lock;
+    EXPECT_FALSE(lock.canEditProject());
+    for (const Case &c : cases) {
+        QSignalSpy changed(&lock, &ChangeNotifier::changed);
+        lock.startSession(c.member, project, c.support);
+        EXPECT_EQ(lock.projectId(), QStringLiteral("p1")) << c.name;
+        EXPECT_EQ(lock.role(), c.role) << c.name;
+        EXPECT_EQ(lock.canEditProject(), c.canEdit) << c.name;
+        EXPECT_GE(changed.count(), 1) << c.name;
+    }
+    lock.stopSession();
+    EXPECT_EQ(lock.projectId(), std::nullopt);
+    EXPECT_EQ(lock.memberId(), std::nullopt);
+    EXPECT_EQ(lock.role(), ProjectRole::view);
+    EXPECT_FALSE(lock.canEditProject());
+}

@@ -1,0 +1,150 @@
+#include "app/account/controller_account.h"
+#include "app/ai/controller/ai_ide_port.h"
+#include "app/core/app_container.h"
+#include "app/ide/session/controller_ide_session.h"
+#include "app/ide/session/controller_project_editor_lock.h"
+#include "app/project/controller_project.h"
+#include "app/project/dashboard/dashboard_controller_hooks.h"
+#include "app/shell/feature_hooks.h"
+#include "app/shell/feature_project_ports.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/port_fakes.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+class FeatureIdeSessionFeedTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        appContainer().resetForTest();
+        FeatureHooks::install();
+    }
+    void TearDown() override
+    {
+        appContainer().resetForTest();
+        test::registerDefaultPorts();
+    }
+
+    static void signIn(const QString &uid)
+    {
+        UserModel user;
+        user.userProvider = UserProvider{};
+        user.userProvider->uid = uid;
+        appContainer().read<ControllerAccount>().setUser(user);
+    }
+
+    test::FakeClock m_clock;
+};
+
+ProjectModel teamProject()
+{
+    ProjectModel project;
+    project.uid = QStringLiteral("p1");
+    project.ownerUid = QStringLiteral("owner");
+    project.memberUids = {QStringLiteral("owner"), QStringLiteral("editor"), QStringLiteral("viewer")};
+    project.memberRoles = {{QStringLiteral("viewer"), QStringLiteral("view")}};
+    return project;
+}
+
+} // namespace
+
+// What the project area tells its editor session lands in the IDE session
+// the assistant and the editor read.
+TEST_F(FeatureIdeSessionFeedTest, TheProjectsEditorLinesReachTheIdeSession)
+{
+    ProjectEditorSession &editor = appContainer().port<ProjectEditorSession>();
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    editor.enableCloudWorkspaceSource(QStringLiteral("cloud://p1"));
+    EXPECT_EQ(session.projectRoot(), QStringLiteral("cloud://p1"));
+    EXPECT_EQ(editor.projectRoot(), QStringLiteral("cloud://p1"));
+    EXPECT_EQ(editor.diskRevision(), 1);
+    session.notifyLocalDiskWrite(QStringLiteral("lib/a.dart"));
+    EXPECT_EQ(editor.diskRevision(), 2);
+    editor.resetEditorState();
+    EXPECT_EQ(session.projectRoot(), std::nullopt);
+    EXPECT_EQ(editor.diskRevision(), 0);
+}
+
+// The lock follows the opened project and the signed-in user's role in it.
+TEST_F(FeatureIdeSessionFeedTest, TheLockTakesTheUsersRoleFromTheOpenedProject)
+{
+    ControllerProjectEditorLock &lock = appContainer().read<ControllerProjectEditorLock>();
+    ControllerProject &projects = appContainer().read<ControllerProject>();
+    EXPECT_EQ(lock.projectId(), std::nullopt);
+
+    struct Case {
+        const char *uid;
+        bool support;
+        ProjectRole role;
+        bool canEdit;
+    };
+    const Case cases[] = {
+        {"owner", false, ProjectRole::owner, true},
+        {"editor", false, ProjectRole::edit, true},
+        {"viewer", false, ProjectRole::view, false},
+        {"viewer", true, ProjectRole::view, true},
+        {"stranger", false, ProjectRole::view, false},
+    };
+    for (const Case &c : cases) {
+        signIn(QString::fromLatin1(c.uid));
+        projects.setProject(teamProject(), c.support);
+        EXPECT_EQ(lock.projectId(), QStringLiteral("p1")) << c.uid;
+        EXPECT_EQ(lock.memberId(), QString::fromLatin1(c.uid)) << c.uid;
+        EXPECT_EQ(lock.role(), c.role) << c.uid;
+        EXPECT_EQ(lock.canEditProject(), c.canEdit) << c.uid;
+    }
+
+    // Signing out keeps the project but leaves no member to edit as.
+    appContainer().read<ControllerAccount>().setUser(std::nullopt);
+    EXPECT_EQ(lock.memberId(), std::nullopt);
+    EXPECT_FALSE(lock.canEditProject());
+
+    signIn(QStringLiteral("owner"));
+    EXPECT_TRUE(lock.canEditProject());
+    // Leaving the workspace ends the session before the project is cleared.
+    test::runTask(DashboardControllerHooks::installed().stopEditorLockSession());
+    EXPECT_EQ(lock.projectId(), std::nullopt);
+    EXPECT_FALSE(lock.canEditProject());
+    signIn(QStringLiteral("owner"));
+    EXPECT_TRUE(lock.canEditProject());
+    projects.clearProject();
+    EXPECT_EQ(lock.projectId(), std::nullopt);
+    EXPECT_FALSE(lock.canEditProject());
+}
+
+// The assistant's IDE port answers from the IDE session and the lock, and
+// what the assistant does through it lands in the session.
+TEST_F(FeatureIdeSessionFeedTest, TheAssistantsIdePortReadsAndWritesTheIdeSession)
+{
+    AiIdePort &port = appContainer().port<AiIdePort>();
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    session.openLocalProjectRoot(QStringLiteral("/home/u/app"));
+    session.setOpenFiles({QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart")}, QStringLiteral("lib/b.dart"));
+    session.setAiDiffBaseline(QStringLiteral("lib/a.dart"), QStringLiteral("before"));
+    EXPECT_EQ(port.projectRoot(), QStringLiteral("/home/u/app"));
+    EXPECT_EQ(port.openFilePaths(), session.openFilePaths());
+    EXPECT_EQ(port.activeFilePath(), QStringLiteral("lib/b.dart"));
+    EXPECT_TRUE(port.localDiskIsSourceOfTruth());
+    EXPECT_EQ(port.aiDiffBaselinesSnapshot(), (QMap<QString, QString>{{"lib/a.dart", "before"}}));
+
+    const qint64 revision = port.diskRevision();
+    port.notifyLocalDiskWrite(QStringLiteral("lib\\c.dart"));
+    EXPECT_EQ(port.diskRevision(), revision + 1);
+    EXPECT_TRUE(session.isOwnRecentWrite(QStringLiteral("lib/c.dart")));
+    port.suppressDiskWatchForPath(QStringLiteral("lib/d.dart"));
+    EXPECT_TRUE(session.isDiskWatchMuted(QStringLiteral("lib/d.dart")));
+    EXPECT_TRUE(port.removeAiDiffBaselineAndReviewPair(QStringLiteral("lib/a.dart")));
+    EXPECT_FALSE(port.removeAiDiffBaselineAndReviewPair(QStringLiteral("lib/a.dart")));
+    EXPECT_TRUE(session.aiDiffBaselinesSnapshot().isEmpty());
+
+    signIn(QStringLiteral("viewer"));
+    appContainer().read<ControllerProject>().setProject(teamProject(), true);
+    EXPECT_EQ(port.editorLockMemberId(), QStringLiteral("viewer"));
+    EXPECT_EQ(port.editorLockRole(), ProjectRole::view);
+    EXPECT_TRUE(port.editorLockIsSupportSession());
+}
