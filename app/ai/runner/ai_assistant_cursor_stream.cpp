@@ -9,6 +9,7 @@
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/sessions/cloud_assistant_message_id.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/secret_redaction.h"
@@ -30,20 +31,6 @@ namespace orvane {
 namespace {
 
 constexpr qsizetype kComposerErrorMaxLength = 160;
-constexpr qsizetype kReplyIdMaxLength = 700;
-
-// The id of the reply document a run's reply is stored under, the one a
-// cloud run writes itself.
-QString cursorStreamReplyIdForRun(const QString &runId)
-{
-    static const QRegularExpression outside(QStringLiteral("[^A-Za-z0-9_-]"));
-    const QString trimmed = runId.trimmed();
-    if (trimmed.isEmpty())
-        return QString();
-    QString id = trimmed;
-    id.replace(outside, QStringLiteral("_"));
-    return (QStringLiteral("asst_") + id).left(kReplyIdMaxLength);
-}
 
 // Where a run's event stream tells the runner it is over.
 struct CursorStreamFollowState {
@@ -229,7 +216,7 @@ std::optional<QString> AiAssistantCursorStream::_applyCursorStreamEvent(const Tu
     if (!runId || runId->trimmed().isEmpty())
         runId = turn.runId;
     if (runId && !runId->trimmed().isEmpty())
-        turn.inFlightAssistantMessageId = cursorStreamReplyIdForRun(*runId);
+        turn.inFlightAssistantMessageId = CloudAssistantMessageId::forRun(*runId);
     if (event.usage)
         turn.pendingLegVertexUsage = event.usage->toVertexUsage();
 
@@ -300,7 +287,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealReply(TurnScope scope, QString p
     MessageModel reply;
     reply.uid = turn.inFlightAssistantMessageId.value_or(QString());
     if (reply.uid.isEmpty())
-        reply.uid = cursorStreamReplyIdForRun(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        reply.uid = CloudAssistantMessageId::forRun(QUuid::createUuid().toString(QUuid::WithoutBraces));
     reply.projectId = projectId;
     reply.chatId = chatId;
     reply.role = MessageRole::assistant;

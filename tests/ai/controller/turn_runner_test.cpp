@@ -193,6 +193,18 @@ TEST_F(TurnRunnerTest, WithoutAGatewayTheTurnEndsWithItsChatsComposerErrorAndNoR
     expectNoCredentialLogged();
 }
 
+TEST_F(TurnRunnerTest, WithAHostedBackEndTheRunStoresTheReplyDocumentAndTheAppOnlyKeepsItLocally)
+{
+    BackendApp::setHosted(true);
+    scriptRun(QStringLiteral("run-A1"), thinkingTextUsageDone());
+    runTurnForA();
+
+    const std::optional<QList<MessageModel>> cached = AiChatMessageSnapshotCache::instance().peek(QStringLiteral("A"));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->last().uid, kReplyId);
+    EXPECT_TRUE(replyDocuments().isEmpty());
+}
+
 TEST_F(TurnRunnerTest, ABrokenEventStreamEndsTheTurnWithAComposerErrorAndNoReply)
 {
     // The first batch arrives, then the log can no longer be read.
