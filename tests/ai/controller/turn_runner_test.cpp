@@ -193,6 +193,21 @@ TEST_F(TurnRunnerTest, WithoutAGatewayTheTurnEndsWithItsChatsComposerErrorAndNoR
     expectNoCredentialLogged();
 }
 
+TEST_F(TurnRunnerTest, WhenItsChatIsOnScreenTheReplyJoinsTheVisibleTranscriptAndTheLiveReplyRedraws)
+{
+    selectChat(assistant(), QStringLiteral("A"));
+    assistant().transcript()._messages = {userTurn};
+    scriptRun(QStringLiteral("run-A1"), thinkingTextUsageDone());
+    runTurnForA();
+
+    const QList<MessageModel> &visible = assistant().transcript()._messages;
+    ASSERT_EQ(visible.size(), 2);
+    EXPECT_EQ(visible.at(0).assistantDeliveryStatus, MessageAssistantDeliveryStatus::none);
+    EXPECT_EQ(visible.at(1).uid, kReplyId);
+    EXPECT_GE(streamRedraws, 1);
+    EXPECT_EQ(replyDocuments().size(), 1);
+}
+
 TEST_F(TurnRunnerTest, WithAHostedBackEndTheRunStoresTheReplyDocumentAndTheAppOnlyKeepsItLocally)
 {
     BackendApp::setHosted(true);
