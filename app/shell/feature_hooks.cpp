@@ -13,7 +13,9 @@
 #include "app/ai/markup/ai_conversation_summary_helper.h"
 #include "app/ai/model/diff_baseline_helper.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/runner/ai_assistant_agent_branch.h"
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/ai/runner/ai_suggestion_confirm_helper.h"
 #include "app/core/app_container.h"
 #include "app/core/errors.h"
@@ -303,6 +305,7 @@ QList<WiredSlot> wiredSlots()
         {"ProjectAssistant", container.hasPort<ProjectAssistant>()},
         {"ProjectEditorSession", container.hasPort<ProjectEditorSession>()},
         {"ProjectDebugSession", container.hasPort<ProjectDebugSession>()},
+        {"AiTurnRunnerFactory", container.hasPort<AiTurnRunnerFactory>()},
         {"ChatFilePicker", container.hasPort<ChatFilePicker>()},
         {"AiIdePort", container.hasPort<AiIdePort>()},
         {"AccountHooks.onPersonalCursorApiKeyUpdated", bool(account.onPersonalCursorApiKeyUpdated)},
@@ -376,6 +379,15 @@ QList<WiredSlot> wiredSlots()
     };
 }
 
+// The assistant's agent turns run on the process-wide turn service.
+class FeatureTurnRunnerFactory final : public AiTurnRunnerFactory {
+public:
+    std::unique_ptr<AiTurnRunner> create(ControllerAiAssistant &controller) override
+    {
+        return std::make_unique<AiAssistantCursorStream>(controller, CursorAgentService::instance());
+    }
+};
+
 } // namespace
 
 void FeatureHooks::install()
@@ -386,6 +398,7 @@ void FeatureHooks::install()
     container.registerPort<ProjectAssistant>(std::make_shared<FeatureProjectAssistant>());
     container.registerPort<ProjectEditorSession>(std::make_shared<FeatureProjectEditorSession>());
     container.registerPort<ProjectDebugSession>(std::make_shared<FeatureProjectDebugSession>());
+    container.registerPort<AiTurnRunnerFactory>(std::make_shared<FeatureTurnRunnerFactory>());
     container.registerPort<ChatFilePicker>(std::make_shared<FeatureChatFilePicker>());
     container.registerPort<AiIdePort>(std::make_shared<FeatureAiIdePort>());
     FeatureIdeSessionFeed::install();
@@ -456,6 +469,7 @@ void FeatureHooks::clearPortsForTest()
     container.unregisterPort<ProjectAssistant>();
     container.unregisterPort<ProjectEditorSession>();
     container.unregisterPort<ProjectDebugSession>();
+    container.unregisterPort<AiTurnRunnerFactory>();
     container.unregisterPort<ChatFilePicker>();
     container.unregisterPort<AiIdePort>();
 }

@@ -168,6 +168,9 @@ QString AiCursorDeliveryHelper::userMessageFor(const QString &errorText)
                                  "this chat.");
     else if (t.contains(QLatin1String("runner_asleep")))
         message = QStringLiteral("This project's machine is asleep. Tap Retry to wake it.");
+    else if (t.contains(QLatin1String("workspace_gateway_not_configured")))
+        message = QStringLiteral("No workspace gateway is configured. Set workspaceGatewayEndpoint to run the AI "
+                                 "agent.");
     else if (containsAny(t, {"workspace_gateway_unreachable", "handshakeexception"}))
         message = QStringLiteral("The workspace dropped. Tap Retry when it is back.");
     else if (isCapacityRefusal(t) && t.contains(QLatin1String("project_runner_busy")))

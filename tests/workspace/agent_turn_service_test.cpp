@@ -6,7 +6,7 @@
 #include "app/workspace/cursor_agent_client.h"
 #include "app/workspace/cursor_agent_service.h"
 #include "app/workspace/embedded_workspace_transport.h"
-#include "tests/workspace/gateway_fixture.h"
+#include "tests/fixtures/gateway_fixture.h"
 
 #include <QCoreApplication>
 

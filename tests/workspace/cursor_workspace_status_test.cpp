@@ -1,6 +1,6 @@
 #include "app/platform/get_storage_helper.h"
 #include "app/workspace/controller_cursor_workspace.h"
-#include "tests/workspace/gateway_fixture.h"
+#include "tests/fixtures/gateway_fixture.h"
 
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/embedded_workspace_transport.h"

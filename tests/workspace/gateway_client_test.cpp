@@ -3,7 +3,7 @@
 #include "app/workspace/workspace_gateway_rules.h"
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/log_capture.h"
-#include "tests/workspace/gateway_fixture.h"
+#include "tests/fixtures/gateway_fixture.h"
 
 #include <QCoreApplication>
 

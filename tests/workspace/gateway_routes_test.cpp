@@ -1,7 +1,7 @@
 #include "app/core/errors.h"
 #include "app/workspace/agent_branch_session.h"
 #include "tests/fixtures/log_capture.h"
-#include "tests/workspace/gateway_fixture.h"
+#include "tests/fixtures/gateway_fixture.h"
 
 using namespace orvane;
 using namespace orvane::test;

@@ -1,5 +1,5 @@
 #include "app/workspace/cursor_agent_service.h"
-#include "tests/workspace/gateway_fixture.h"
+#include "tests/fixtures/gateway_fixture.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>

@@ -4,7 +4,7 @@
 #include "app/workspace/embedded_workspace_transport.h"
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/log_capture.h"
-#include "tests/workspace/gateway_fixture.h"
+#include "tests/fixtures/gateway_fixture.h"
 
 using namespace orvane;
 using namespace orvane::test;

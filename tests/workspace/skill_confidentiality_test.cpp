@@ -2,7 +2,7 @@
 #include "app/workspace/cursor_agent_service.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/store_fixture.h"
-#include "tests/workspace/gateway_fixture.h"
+#include "tests/fixtures/gateway_fixture.h"
 
 #include <QJsonDocument>
 

@@ -5,7 +5,7 @@
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
-#include "tests/workspace/gateway_fixture.h"
+#include "tests/fixtures/gateway_fixture.h"
 
 #include <QDir>
 #include <QFile>

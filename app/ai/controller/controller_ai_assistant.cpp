@@ -13,6 +13,8 @@
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
+#include "app/ai/controller/ai_turn_runner.h"
+#include "app/core/app_container.h"
 #include "app/platform/get_storage_helper.h"
 
 namespace orvane {
@@ -49,6 +51,15 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
 }
 
 ControllerAiAssistant::~ControllerAiAssistant() = default;
+
+AiTurnRunner &ControllerAiAssistant::turnRunner()
+{
+    if (!m_turnRunner)
+        m_turnRunner = appContainer().port<AiTurnRunnerFactory>().create(*this);
+    return *m_turnRunner;
+}
+
+void ControllerAiAssistant::installTurnRunner(std::unique_ptr<AiTurnRunner> runner) { m_turnRunner = std::move(runner); }
 
 void ControllerAiAssistant::dispose()
 {

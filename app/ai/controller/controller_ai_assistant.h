@@ -27,6 +27,7 @@ class AiPromptQueueStore;
 class AiSurfaceNotifier;
 class AiTurnBillingIntentStore;
 class AiTurnBillingSettlement;
+class AiTurnRunner;
 class GetStorageHelper;
 
 // The AI assistant's controller: the state of the open project's chats and of
@@ -62,6 +63,12 @@ public:
     AiTurnBillingSettlement &settlement() { return *m_settlement; }
     AiAssistantDelivery &delivery() { return *m_delivery; }
     AiAssistantTurnStop &turnStop() { return *m_turnStop; }
+
+    // ---- Turn runner ------------------------------------------------------------------
+    // Runs the chats' agent turns: the installed one, else the one the runner
+    // port makes on first use.
+    AiTurnRunner &turnRunner();
+    void installTurnRunner(std::unique_ptr<AiTurnRunner> runner);
 
     // ---- Surfaces -------------------------------------------------------------------
     // The live reply, the code editor and the usage chip redraw on these
@@ -145,6 +152,8 @@ private:
     std::unique_ptr<AiTurnBillingSettlement> m_settlement;
     std::unique_ptr<AiAssistantDelivery> m_delivery;
     std::unique_ptr<AiAssistantTurnStop> m_turnStop;
+    // Last: it uses the units, so it goes first.
+    std::unique_ptr<AiTurnRunner> m_turnRunner;
 };
 
 } // namespace orvane

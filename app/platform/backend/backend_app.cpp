@@ -7,6 +7,12 @@
 namespace orvane {
 namespace {
 
+bool &backendAppHosted()
+{
+    static bool hosted = false;
+    return hosted;
+}
+
 std::shared_ptr<DocumentStore> &installedDocumentStore()
 {
     static std::shared_ptr<DocumentStore> store;
@@ -75,6 +81,11 @@ void BackendApp::reset()
 {
     installedDocumentStore().reset();
     installedBackEndStore().reset();
+    backendAppHosted() = false;
 }
+
+bool BackendApp::isHosted() { return backendAppHosted(); }
+
+void BackendApp::setHosted(bool hosted) { backendAppHosted() = hosted; }
 
 } // namespace orvane

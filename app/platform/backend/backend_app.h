@@ -50,6 +50,12 @@ public:
                                      std::shared_ptr<DocumentStore> backEnd = nullptr);
     // Forgets the app and its store (tests).
     static void reset();
+
+    // A hosted back end runs its own functions and cloud runs, which write
+    // what the embedded one leaves to the program (the assistant's reply
+    // documents). Off until a hosted store is installed; reset() clears it.
+    static bool isHosted();
+    static void setHosted(bool hosted);
 };
 
 } // namespace orvane

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/ai/controller/ai_turn_binding.h"
+#include "app/ai/model/ai_cursor_usage.h"
+#include "app/remote/message_model.h"
+#include "app/workspace/cursor_send_image.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace orvane {
+
+class AiActiveTurnSession;
+class ControllerAiAssistant;
+
+// What the controller asks of the agent turn runner: running one agent turn
+// of a chat on the workspace gateway, and the pieces of a turn's life that
+// the send, stop, retry and billing operations call. The runner sees the
+// whole controller; the controller reaches the runner only through this.
+//
+// None of the operations throws: a failure of a turn ends on its chat as a
+// composer error.
+class AiTurnRunner {
+public:
+    virtual ~AiTurnRunner() = default;
+
+    // Runs the chat's agent turn: billing start, the run on the gateway, its
+    // events, and the finish (the sealed reply, the billing flush, the user
+    // turn marked complete). Completes when the run has ended or failed.
+    // `contents` are the messages the agent gets, the prompt last.
+    virtual QCoro::Task<void> _startAgentStream(QString chatId, QList<MessageModel> contents,
+                                                QList<CursorSendImage> images, QString projectId) = 0;
+    // Empty chat id: every chat with a turn session.
+    virtual QCoro::Task<void> cancelActiveCursorRun(QString chatId) = 0;
+
+    // The run's usage goes on the chat's billing queue, once per run id
+    // (once per turn without one).
+    virtual void _enqueueCursorRunBilling(const TurnScope &scope, const std::optional<QString> &runId,
+                                          const AiCursorUsage &usage) = 0;
+    // Waits for the chat's queued debits, then settles the turn's billing.
+    virtual QCoro::Task<void> _maybeFlushStreamBilling(TurnScope scope) = 0;
+    // Forgets the pending billing state of a session (the current turn's by
+    // default).
+    virtual void _clearPendingTurnBilling(const TurnScope &scope, AiActiveTurnSession *session = nullptr) = 0;
+    // Keeps the raw error and shows its user sentence on the scope's chat.
+    virtual void _setCursorComposerError(const TurnScope &scope, const QString &errorOrCode) = 0;
+
+    // The live reply redraws at once only for the chat on screen.
+    virtual void _notifyStreamSurface(const TurnScope &scope) = 0;
+    virtual void _flushEditorSurfaceNotify(const TurnScope &scope) = 0;
+    virtual void _materializeStreamingLegText(const TurnScope &scope) = 0;
+    virtual void _invalidateStreamBaselinesCache(const TurnScope &scope) = 0;
+};
+
+// Makes the program's turn runner for its controller. The runner lives in
+// the area above the controller, which registers this port at start-up.
+class AiTurnRunnerFactory {
+public:
+    static constexpr const char *portName = "AiTurnRunnerFactory";
+
+    virtual ~AiTurnRunnerFactory() = default;
+    virtual std::unique_ptr<AiTurnRunner> create(ControllerAiAssistant &controller) = 0;
+};
+
+} // namespace orvane

@@ -1,0 +1,546 @@
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
+
+#include "app/ai/activity/ai_cursor_mode_contract.h"
+#include "app/ai/activity/ai_cursor_usage_billing_helper.h"
+#include "app/ai/controller/ai_assistant_billing.h"
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/sessions/cloud_assistant_message_id.h"
+#include "app/core/clock.h"
+#include "app/core/errors.h"
+#include "app/core/secret_redaction.h"
+#include "app/platform/backend/backend_app.h"
+#include "app/platform/cloud_workspace_helper.h"
+#include "app/remote/ai_chat_local_transcript_store.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
+#include "app/remote/message_firestore_persistence_helper.h"
+#include "app/workspace/ai_cursor_delivery_helper.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <qcoro/qcorofuture.h>
+
+namespace orvane {
+namespace {
+
+constexpr qsizetype kComposerErrorMaxLength = 160;
+
+// Where a run's event stream tells the runner it is over.
+struct CursorStreamFollowState {
+    QPromise<void> ended;
+    std::optional<QString> failure;
+    bool finished = false;
+};
+
+} // namespace
+
+AiAssistantCursorStream::AiAssistantCursorStream(ControllerAiAssistant &controller, CursorAgentService &service)
+    : m_controller(controller), m_service(service)
+{
+}
+
+AiAssistantCore &AiAssistantCursorStream::core() const { return m_controller.core(); }
+
+// ---- Running one turn --------------------------------------------------------------------
+
+QCoro::Task<void> AiAssistantCursorStream::_startAgentStream(QString chatId, QList<MessageModel> contents,
+                                                             QList<CursorSendImage> images, QString projectId)
+{
+    const QString chat = chatId.trimmed();
+    if (chat.isEmpty())
+        co_return;
+    std::function<QCoro::Task<void>(TurnScope)> body = [this, contents, images, projectId](TurnScope scope) {
+        return _runBoundTurn(std::move(scope), contents, images, projectId);
+    };
+    try {
+        QCoro::Task<void> bound = core()._runWithTurn<void>(chat, std::move(body));
+        co_await std::move(bound);
+    } catch (...) {
+        // The bound body reports on the chat; this is only the last guard.
+        AiAssistantCore::logFailure(QStringLiteral("_startAgentStream"), errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<MessageModel> contents,
+                                                         QList<CursorSendImage> images, QString projectId)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    turn.projectId = projectId;
+    turn.composerError.reset();
+    turn.composerErrorRaw.reset();
+    turn.replySealed = false;
+    turn.isActiveTurn = true;
+    core()._setIsStreaming(scope, true);
+    turn.streamStartedAt = Clock::instance().nowMs();
+    auto completer = std::make_shared<QPromise<void>>();
+    completer->start();
+    turn.agentTurnCompleter = completer;
+    core()._notifyUi();
+
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<std::optional<QString>> run = _startCursorAgentStream(scope, contents, images, projectId);
+        failure = co_await std::move(run);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+
+    AiActiveTurnSession &ending = core()._turn(scope);
+    if (failure) {
+        AiAssistantCore::logFailure(QStringLiteral("_startAgentStream"), *failure);
+        _setCursorComposerError(scope, *failure);
+    } else if (!ending.composerError) {
+        try {
+            QCoro::Task<void> seal = _sealReply(scope, projectId);
+            co_await std::move(seal);
+        } catch (...) {
+            AiAssistantCore::logFailure(QStringLiteral("_sealReply"), errorText(std::current_exception()));
+        }
+    }
+    QCoro::Task<void> flush = _maybeFlushStreamBilling(scope);
+    co_await std::move(flush);
+    if (!failure)
+        _markUserTurnComplete(scope, projectId);
+    _completeTurn(scope);
+}
+
+QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_startCursorAgentStream(TurnScope scope,
+                                                                                     QList<MessageModel> contents,
+                                                                                     QList<CursorSendImage> images,
+                                                                                     QString projectId)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    turn.pendingLegVertexUsage.reset();
+    AiCursorUsageBillingHelper::resetTurn(
+        turn.billedUsageRunIds, turn.mergedUsageRunIds, [&turn](bool v) { turn.billedUsageWithoutRunId = v; },
+        [&turn](bool v) { turn.mergedUsageWithoutRunId = v; });
+    turn.billingChain = QtFuture::makeReadyFuture();
+    turn.estimateBillableFloor = 0;
+    turn.estimateContextTokens = 0;
+    turn.usageBilledTokens = 0;
+    turn.estimateFloorSettled = false;
+    turn.usesPersonalAgentKey = false;
+
+    QCoro::Task<bool> check =
+        m_controller.billing()._ensureSufficientBalanceForCursorTurn(scope, scope.chatId, contents, projectId);
+    const bool mayRun = co_await std::move(check);
+    // The check shows its own sentence when it refuses.
+    if (!mayRun || core()._streamBillingHalted(scope))
+        co_return std::nullopt;
+    core()._turn(scope).billingSettlementPending = true;
+
+    CursorEventStream stream = m_service.sendTurn(_turnRequest(scope, contents, images, projectId));
+    QCoro::Task<std::optional<QString>> follow = _followEvents(scope, std::move(stream));
+    std::optional<QString> failure = co_await std::move(follow);
+    co_return failure;
+}
+
+CursorTurnRequest AiAssistantCursorStream::_turnRequest(const TurnScope &scope, const QList<MessageModel> &contents,
+                                                        const QList<CursorSendImage> &images,
+                                                        const QString &projectId) const
+{
+    const AiActiveTurnSession &turn = core()._turn(scope);
+    CursorTurnRequest request;
+    QStringList earlier;
+    for (qsizetype i = 0; i < contents.size(); ++i) {
+        const MessageModel &message = contents.at(i);
+        if (i + 1 == contents.size())
+            request.message = message.content;
+        else
+            earlier << toWire(message.role) + QStringLiteral(":\n") + message.content;
+    }
+    if (!earlier.isEmpty())
+        request.conversationHistory = earlier.join(QStringLiteral("\n\n"));
+    if (!images.isEmpty())
+        request.images = images;
+    request.mode = AiCursorModeContract::forEffectiveMode(turn.effectiveAgentModeForTurn.value_or(AiAgentMode::agent))
+                       .wireMode;
+    request.model = turn.modelId.value_or(m_controller.chat()._selectedModelId);
+    // The turn stays in the project it was started in.
+    request.projectRoot = turn.projectRoot.value_or(CloudWorkspaceHelper::virtualRoot(projectId));
+    request.runToken = turn.runToken;
+    request.modelParams = turn.cursorTurnModelParams;
+    request.agentId = turn.agentId;
+    request.stickyChatId = scope.chatId;
+    return request;
+}
+
+QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_followEvents(TurnScope scope, CursorEventStream stream)
+{
+    auto state = std::make_shared<CursorStreamFollowState>();
+    state->ended.start();
+    const auto finish = [state](std::optional<QString> failure) {
+        if (state->finished)
+            return;
+        state->finished = true;
+        state->failure = std::move(failure);
+        state->ended.finish();
+    };
+    Subscription subscription = stream.listen(
+        [this, scope, finish](const CursorStreamEvent &event) {
+            std::optional<QString> failure = _applyCursorStreamEvent(scope, event);
+            if (failure)
+                finish(std::move(failure));
+            else if (event.kind == CursorStreamEventKind::done)
+                finish(std::nullopt);
+        },
+        [finish](std::exception_ptr error) {
+            const QString text = errorText(error).trimmed();
+            finish(text.isEmpty() ? QStringLiteral("durable_stream_ended") : text);
+        },
+        // A log that ends without its done event was cut off: the reply may
+        // be incomplete, so the turn fails rather than sealing a part.
+        [finish] { finish(QStringLiteral("durable_stream_ended")); });
+    core()._turn(scope).agentStreamListening = true;
+    QFuture<void> ended = state->ended.future();
+    co_await ended;
+    subscription.cancel();
+    core()._turn(scope).agentStreamListening = false;
+    std::optional<QString> failure = state->failure;
+    co_return failure;
+}
+
+std::optional<QString> AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope,
+                                                                         const CursorStreamEvent &event)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    // The done event clears the run id: the billing below needs it.
+    std::optional<QString> runId = event.runId;
+    if (!runId || runId->trimmed().isEmpty())
+        runId = turn.runId;
+    if (runId && !runId->trimmed().isEmpty())
+        turn.inFlightAssistantMessageId = CloudAssistantMessageId::forRun(*runId);
+    if (event.usage)
+        turn.pendingLegVertexUsage = event.usage->toVertexUsage();
+
+    const std::optional<QString> failure = m_handler.applyEvent(event, turn);
+    m_controller.billing()._enqueueBillableWorkFloorDebit(scope);
+    if (event.balanceAfter)
+        m_controller.billing()._applyTokenBalance(*event.balanceAfter);
+
+    if (event.usage) {
+        _liveCursorUsageByChatId.insert(turn.chatId, *event.usage);
+        core()._notifyUsageChip();
+    }
+    // The run's usage is billed when the run is over, once per run id,
+    // whether it came with the done event or before it.
+    if (event.kind == CursorStreamEventKind::done && _liveCursorUsageByChatId.contains(turn.chatId)) {
+        const AiCursorUsage usage = _liveCursorUsageByChatId.take(turn.chatId);
+        const auto mergedWithoutRun = [&turn] { return turn.mergedUsageWithoutRunId; };
+        if (AiCursorUsageBillingHelper::shouldMergeRunUsage(mergedWithoutRun, runId, turn.mergedUsageRunIds,
+                                                            [&turn](bool v) { turn.mergedUsageWithoutRunId = v; }))
+            _enqueueCursorRunBilling(scope, runId, usage);
+    }
+    if (event.kind == CursorStreamEventKind::done || failure) {
+        _materializeStreamingLegText(scope);
+        turn.streamNotifyTimer.cancel();
+        turn.lastStreamUiNotifyAt = Clock::instance().nowMs();
+        _notifyStreamSurface(scope);
+        core()._notifyUi();
+    } else {
+        _scheduleStreamNotify(scope);
+    }
+    return failure;
+}
+
+void AiAssistantCursorStream::_scheduleStreamNotify(const TurnScope &scope)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    _materializeStreamingLegText(scope);
+    const qint64 now = Clock::instance().nowMs();
+    const qint64 since = now - turn.lastStreamUiNotifyAt;
+    if (since >= kStreamNotifyIntervalMs) {
+        turn.lastStreamUiNotifyAt = now;
+        _notifyStreamSurface(scope);
+        core()._notifyUi();
+        return;
+    }
+    if (turn.streamNotifyTimer.isActive())
+        return;
+    turn.streamNotifyTimer = Clock::instance().singleShot(kStreamNotifyIntervalMs - since, core().timerContext(),
+                                                          [this, scope] {
+                                                              AiActiveTurnSession &later = core()._turn(scope);
+                                                              later.lastStreamUiNotifyAt = Clock::instance().nowMs();
+                                                              _notifyStreamSurface(scope);
+                                                              core()._notifyUi();
+                                                          });
+}
+
+// ---- The end of a turn ------------------------------------------------------------------
+
+QCoro::Task<void> AiAssistantCursorStream::_sealReply(TurnScope scope, QString projectId)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    const QString chatId = scope.chatId;
+    _materializeStreamingLegText(scope);
+    const QString text = turn.currentStreamText.trimmed().isEmpty() ? turn.streamingLegText : turn.currentStreamText;
+    if (text.trimmed().isEmpty() || projectId.isEmpty() || turn.replySealed || core()._isAssistantReplySealed(chatId))
+        co_return;
+
+    MessageModel reply;
+    reply.uid = turn.inFlightAssistantMessageId.value_or(QString());
+    if (reply.uid.isEmpty())
+        reply.uid = CloudAssistantMessageId::forRun(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    reply.projectId = projectId;
+    reply.chatId = chatId;
+    reply.role = MessageRole::assistant;
+    reply.content = text;
+    reply.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
+    reply.durationMs = core()._sealedTurnDurationMs(scope);
+    reply.parentMessageId = turn.pendingTurnUserMessageId;
+
+    turn.replySealed = true;
+    core()._markAssistantReplySealed(chatId);
+    const QList<MessageModel> transcript = _upsertAssistantMessage(reply, _transcriptOfChat(chatId));
+    _storeTranscriptOfChat(chatId, transcript);
+    AiChatMessageSnapshotCache::instance().appendMessage(chatId, reply);
+    m_controller.transcript()._transcriptRevision += 1;
+    m_controller.turnStop()._visibleChatNeedsResync = true;
+
+    QCoro::Task<void> saveLocal = AiChatLocalTranscriptStore::instance().saveNow(chatId, transcript, projectId);
+    co_await std::move(saveLocal);
+
+    // A hosted back end stores the reply from the cloud run itself; the
+    // embedded one has nobody else to do it.
+    if (BackendApp::isHosted())
+        co_return;
+    const std::optional<QString> path = core()._messagesPathForChat(chatId);
+    if (!path) {
+        AiAssistantCore::logFailure(QStringLiteral("_sealReply"), QStringLiteral("no messages path for the chat"));
+        co_return;
+    }
+    QCoro::Task<MessageFirestoreSaveResult> save = MessageFirestorePersistenceHelper::saveMessage(*path, reply);
+    const MessageFirestoreSaveResult saved = co_await std::move(save);
+    if (!saved.ok)
+        AiAssistantCore::logFailure(QStringLiteral("_sealReply"), QStringLiteral("the reply document was not written"));
+}
+
+QList<MessageModel> AiAssistantCursorStream::_transcriptOfChat(const QString &chatId) const
+{
+    if (m_controller.chat().selectedChatId() == chatId)
+        return m_controller.transcript()._messages;
+    std::optional<QList<MessageModel>> cached = AiChatMessageSnapshotCache::instance().peek(chatId);
+    return cached.value_or(QList<MessageModel>());
+}
+
+void AiAssistantCursorStream::_storeTranscriptOfChat(const QString &chatId, const QList<MessageModel> &messages)
+{
+    if (m_controller.chat().selectedChatId() == chatId)
+        m_controller.transcript()._messages = messages;
+    AiChatMessageSnapshotCache::instance().put(chatId, messages);
+}
+
+void AiAssistantCursorStream::_markUserTurnComplete(const TurnScope &scope, const QString &projectId)
+{
+    const std::optional<QString> userMessageId = core()._turn(scope).pendingTurnUserMessageId;
+    if (!userMessageId || userMessageId->isEmpty())
+        return;
+    QList<MessageModel> transcript = _transcriptOfChat(scope.chatId);
+    bool changed = false;
+    for (MessageModel &message : transcript) {
+        if (message.uid == *userMessageId && message.assistantDeliveryStatus != MessageAssistantDeliveryStatus::none) {
+            message.assistantDeliveryStatus = MessageAssistantDeliveryStatus::none;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    _storeTranscriptOfChat(scope.chatId, transcript);
+    AiChatLocalTranscriptStore::instance().saveDebounced(scope.chatId, transcript, projectId);
+}
+
+void AiAssistantCursorStream::_completeTurn(const TurnScope &scope)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    turn.streamNotifyTimer.cancel();
+    turn.streamSubscription.reset();
+    turn.isStreaming = false;
+    turn.isActiveTurn = false;
+    turn.billingSettlementPending = false;
+    _liveCursorUsageByChatId.remove(scope.chatId);
+    if (turn.agentTurnCompleter) {
+        std::shared_ptr<QPromise<void>> completer = std::exchange(turn.agentTurnCompleter, nullptr);
+        completer->finish();
+    }
+    if (core()._streamingChatId(scope) == scope.chatId)
+        core()._setStreamingChatId(scope, std::nullopt);
+    _notifyStreamSurface(scope);
+    core()._notifyUi();
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_maybeFlushStreamBilling(TurnScope scope)
+{
+    QFuture<void> chain = core()._turn(scope).billingChain;
+    co_await chain;
+    AiActiveTurnSession &turn = core()._turn(scope);
+    if (turn.turnBillingFinalized)
+        co_return;
+    // Settling against the back end's reservation comes with the billed
+    // turn; what the turn owes is in its accumulator by now.
+    turn.turnBillingFinalized = true;
+    turn.billingSettlementPending = false;
+}
+
+// ---- Pieces the other operations call -------------------------------------------------
+
+QCoro::Task<void> AiAssistantCursorStream::cancelActiveCursorRun(QString chatId)
+{
+    if (m_controller.turnStop().quitKeepsCloudTurn())
+        co_return;
+    const QString chat = chatId.trimmed();
+    QStringList chats = chat.isEmpty() ? core()._sessionChatIds() : QStringList{chat};
+    for (const QString &id : chats) {
+        if (m_controller.delivery()._detachedCloudRunChatIds.contains(id))
+            continue;
+        const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(id);
+        if (!session || !session->runId || session->runId->trimmed().isEmpty())
+            continue;
+        QCoro::Task<bool> cancel = m_service.cancelRun(*session->runId, session->projectId.value_or(QString()),
+                                                       session->billingTurnId.value_or(QString()));
+        (void)co_await std::move(cancel);
+    }
+}
+
+void AiAssistantCursorStream::_enqueueCursorRunBilling(const TurnScope &scope, const std::optional<QString> &runId,
+                                                       const AiCursorUsage &usage)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    const QString chatId = scope.chatId.isEmpty() ? turn.chatId : scope.chatId;
+    turn.chainBillingDebit([this, chatId, runId, usage]() -> QCoro::Task<void> {
+        std::function<QCoro::Task<void>(TurnScope)> bill = [this, runId, usage](TurnScope bound) -> QCoro::Task<void> {
+            m_controller.billing()._billCursorVertexUsage(bound, usage, runId);
+            co_return;
+        };
+        try {
+            QCoro::Task<void> run = core()._runWithTurn<void>(chatId, std::move(bill));
+            co_await std::move(run);
+        } catch (...) {
+            AiAssistantCore::logFailure(QStringLiteral("_enqueueCursorRunBilling"),
+                                        errorText(std::current_exception()));
+        }
+    });
+}
+
+void AiAssistantCursorStream::_clearPendingTurnBilling(const TurnScope &scope, AiActiveTurnSession *session)
+{
+    AiActiveTurnSession &turn = session ? *session : core()._turn(scope);
+    turn.pendingTurnTokenPerCent.reset();
+    turn.pendingTurnInputTokenPerCent.reset();
+    turn.pendingTurnOutputTokenPerCent.reset();
+    turn.pendingTurnModelTier.reset();
+    turn.streamingLegText.clear();
+    turn.streamBillingHalted = false;
+    turn.estimateFloorSettled = false;
+    turn.usageBilledTokens = 0;
+    turn.turnBillingAccumulator.clear();
+    AiCursorUsageBillingHelper::resetTurn(
+        turn.billedUsageRunIds, turn.mergedUsageRunIds, [&turn](bool v) { turn.billedUsageWithoutRunId = v; },
+        [&turn](bool v) { turn.mergedUsageWithoutRunId = v; });
+    if (!turn.isStreaming && !turn.isActiveTurn && !turn.agentTurnCompleter)
+        turn.pendingTurnUserMessageId.reset();
+}
+
+void AiAssistantCursorStream::_setCursorComposerError(const TurnScope &scope, const QString &errorOrCode)
+{
+    const QString raw = SecretRedaction::redact(errorOrCode.trimmed());
+    core()._setComposerErrorRaw(scope, raw);
+    if (raw.toLower().contains(QLatin1String("insufficient_tokens")))
+        core()._setStreamBillingHalted(scope, true);
+    core()._setComposerError(scope, _composerErrorMessage(AiCursorDeliveryHelper::userMessageFor(raw)));
+    core()._notifyUi();
+}
+
+void AiAssistantCursorStream::_notifyStreamSurface(const TurnScope &scope)
+{
+    const std::shared_ptr<AiActiveTurnSession> bound = core()._boundTurn(scope);
+    const QString chatId = bound ? bound->chatId : core()._turn(scope).chatId;
+    if (AiTurnBinding::shouldNotifyStreamSurface(m_controller.chat().selectedChatId(), chatId))
+        core().streamSurface.notifyListeners();
+}
+
+void AiAssistantCursorStream::_flushEditorSurfaceNotify(const TurnScope &scope)
+{
+    Q_UNUSED(scope);
+    core().editorSurface.notifyListeners();
+}
+
+void AiAssistantCursorStream::_materializeStreamingLegText(const TurnScope &scope)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    if (!turn.streamingLegTextDirty)
+        return;
+    turn.materializeStreamingLegText();
+    turn.currentStreamText = turn.streamingLegText;
+}
+
+void AiAssistantCursorStream::_invalidateStreamBaselinesCache(const TurnScope &scope)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    turn.cachedStreamBaselinesForDisplay.reset();
+    turn.cachedStreamBaselinesAppliedSignature = 0;
+}
+
+// ---- Pure helpers ---------------------------------------------------------------------------
+
+QString AiAssistantCursorStream::_composerErrorMessage(const QString &error)
+{
+    static const QRegularExpression leadingError(QStringLiteral("^\\s*Error:"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    QString text = error;
+    const QRegularExpressionMatch match = leadingError.match(text);
+    if (match.hasMatch() && !text.mid(match.capturedEnd()).trimmed().isEmpty())
+        text = text.mid(match.capturedEnd());
+    text = text.simplified();
+    if (text.isEmpty())
+        return QStringLiteral("The assistant response failed. Try again.");
+    if (text.size() > kComposerErrorMaxLength)
+        return text.left(kComposerErrorMaxLength).trimmed() + QStringLiteral("…");
+    return text;
+}
+
+QList<MessageModel> AiAssistantCursorStream::_upsertAssistantMessage(const MessageModel &message,
+                                                                     const QList<MessageModel> &transcript)
+{
+    for (qsizetype i = 0; i < transcript.size(); ++i) {
+        const MessageModel &stored = transcript.at(i);
+        if (stored.uid != message.uid)
+            continue;
+        if (stored.content.size() > message.content.size())
+            return transcript;
+        QList<MessageModel> next = transcript;
+        MessageModel replaced = message;
+        replaced.createdAt = stored.createdAt;
+        next[i] = replaced;
+        return next;
+    }
+    QList<MessageModel> next = transcript;
+    next.append(message);
+    return next;
+}
+
+bool AiAssistantCursorStream::_sameMessageList(const QList<MessageModel> &a, const QList<MessageModel> &b)
+{
+    if (&a == &b || (a.constData() == b.constData() && a.size() == b.size()))
+        return true;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const MessageModel &x = a.at(i);
+        const MessageModel &y = b.at(i);
+        if (&x == &y)
+            continue;
+        if (x.uid != y.uid || x.role != y.role || x.content.size() != y.content.size() ||
+            x.overflowNextPartId != y.overflowNextPartId || x.assistantDeliveryStatus != y.assistantDeliveryStatus)
+            return false;
+    }
+    return true;
+}
+
+} // namespace orvane

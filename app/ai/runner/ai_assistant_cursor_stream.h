@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/ai/activity/ai_stream_handler.h"
+#include "app/ai/controller/ai_turn_runner.h"
+#include "app/workspace/cursor_agent_service.h"
+#include "app/workspace/cursor_event_stream.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orvane {
+
+class AiAssistantCore;
+
+// The agent turn runner: opens the billed turn, starts the run on the
+// workspace gateway, folds its events into the chat's turn session and, at
+// the end, seals the reply into the chat's transcript, settles the billing
+// and completes the turn. All of it runs bound to the chat the turn was
+// started for, whatever the user selects meanwhile.
+class AiAssistantCursorStream final : public AiTurnRunner {
+public:
+    // Live display refreshes of one chat are at most this far apart.
+    static constexpr qint64 kStreamNotifyIntervalMs = 500;
+
+    AiAssistantCursorStream(ControllerAiAssistant &controller, CursorAgentService &service);
+
+    QCoro::Task<void> _startAgentStream(QString chatId, QList<MessageModel> contents, QList<CursorSendImage> images,
+                                        QString projectId) override;
+    QCoro::Task<void> cancelActiveCursorRun(QString chatId) override;
+    void _enqueueCursorRunBilling(const TurnScope &scope, const std::optional<QString> &runId,
+                                  const AiCursorUsage &usage) override;
+    QCoro::Task<void> _maybeFlushStreamBilling(TurnScope scope) override;
+    void _clearPendingTurnBilling(const TurnScope &scope, AiActiveTurnSession *session = nullptr) override;
+    void _setCursorComposerError(const TurnScope &scope, const QString &errorOrCode) override;
+    void _notifyStreamSurface(const TurnScope &scope) override;
+    void _flushEditorSurfaceNotify(const TurnScope &scope) override;
+    void _materializeStreamingLegText(const TurnScope &scope) override;
+    void _invalidateStreamBaselinesCache(const TurnScope &scope) override;
+
+    // Resets the turn's billing, opens the billed turn and, when that
+    // allows it, runs the agent on the gateway until the run ends. The
+    // failure text of a failed run, else none.
+    QCoro::Task<std::optional<QString>> _startCursorAgentStream(TurnScope scope, QList<MessageModel> contents,
+                                                                QList<CursorSendImage> images, QString projectId);
+    // One agent event into the scope's session, then its floor debit, the
+    // balance it carries and a throttled redraw. The failure text of a
+    // failed run, else none.
+    std::optional<QString> _applyCursorStreamEvent(const TurnScope &scope, const CursorStreamEvent &event);
+
+    // Without a leading "Error:", whitespace collapsed, at most 160
+    // characters and never empty.
+    static QString _composerErrorMessage(const QString &error);
+    // The transcript with the reply added, or put in place of a shorter
+    // stored copy (keeping that copy's creation time).
+    static QList<MessageModel> _upsertAssistantMessage(const MessageModel &message,
+                                                       const QList<MessageModel> &transcript);
+    static bool _sameMessageList(const QList<MessageModel> &a, const QList<MessageModel> &b);
+
+    // The agent usage of each chat's running turn, as last reported.
+    QHash<QString, AiCursorUsage> _liveCursorUsageByChatId;
+
+private:
+    QCoro::Task<void> _runBoundTurn(TurnScope scope, QList<MessageModel> contents, QList<CursorSendImage> images,
+                                    QString projectId);
+    QCoro::Task<std::optional<QString>> _followEvents(TurnScope scope, CursorEventStream stream);
+    CursorTurnRequest _turnRequest(const TurnScope &scope, const QList<MessageModel> &contents,
+                                   const QList<CursorSendImage> &images, const QString &projectId) const;
+    QCoro::Task<void> _sealReply(TurnScope scope, QString projectId);
+    QList<MessageModel> _transcriptOfChat(const QString &chatId) const;
+    void _storeTranscriptOfChat(const QString &chatId, const QList<MessageModel> &messages);
+    void _markUserTurnComplete(const TurnScope &scope, const QString &projectId);
+    void _completeTurn(const TurnScope &scope);
+    void _scheduleStreamNotify(const TurnScope &scope);
+
+    AiAssistantCore &core() const;
+
+    ControllerAiAssistant &m_controller;
+    CursorAgentService &m_service;
+    AiStreamHandler m_handler;
+};
+
+} // namespace orvane

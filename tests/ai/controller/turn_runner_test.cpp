@@ -1,0 +1,283 @@
+#include "app/ai/controller/ai_assistant_billing.h"
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_turn_runner.h"
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/platform/app_constant.h"
+#include "app/platform/backend/backend_app.h"
+#include "app/platform/backend/query.h"
+#include "app/remote/ai_chat_local_transcript_store.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
+#include "app/remote/message_firestore_persistence_helper.h"
+#include "tests/fixtures/assistant_fixture.h"
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString kRunToken = QStringLiteral("rt-secret-7f3a9c");
+const QString kReplyText = QStringLiteral("The header now stays on top.");
+const QString kReplyId = QStringLiteral("asst_run-A1");
+
+// Chat A's turn, started through the runner while chat B is on screen.
+class TurnRunnerTest : public AssistantFixture {
+public:
+    TurnRunnerTest()
+    {
+        userTurn.uid = QStringLiteral("u1");
+        userTurn.projectId = kProjectId;
+        userTurn.chatId = QStringLiteral("A");
+        userTurn.role = MessageRole::user;
+        userTurn.content = QStringLiteral("Keep the header on top");
+        userTurn.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
+        userTurn.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
+        AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn});
+
+        AiAssistantCore &core = assistant().core();
+        const std::shared_ptr<AiActiveTurnSession> a = core._ensureTurn(QStringLiteral("A"));
+        a->pendingTurnUserMessageId = userTurn.uid;
+        a->runToken = kRunToken;
+        // Billing tokens per 100 model tokens.
+        a->pendingTurnInputTokenPerCent = 10;
+        a->pendingTurnOutputTokenPerCent = 40;
+        core._ensureTurn(QStringLiteral("B"));
+        selectChat(assistant(), QStringLiteral("B"));
+        QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, [this] { ++streamRedraws; });
+    }
+
+    void runTurnForA()
+    {
+        auto out = observe(assistant().turnRunner()._startAgentStream(QStringLiteral("A"), {userTurn}, {}, kProjectId));
+        // Waits of the poll loop pass; a request's own time limit does not.
+        drain(out, 1000);
+        ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+    }
+
+    AiActiveTurnSession &session(const QString &chatId)
+    {
+        const std::shared_ptr<AiActiveTurnSession> found = assistant().core()._turnOrNull(chatId);
+        EXPECT_TRUE(found) << chatId.toStdString();
+        return *found;
+    }
+
+    QList<QVariantMap> replyDocuments()
+    {
+        const QString path = AppConstant::projectDocumentPath(kProjectId) + QStringLiteral("/Chats/A/Messages");
+        const QuerySnapshot snapshot = runTask(store.shared()->get(Query(path)));
+        QList<QVariantMap> docs;
+        for (const DocumentSnapshot &doc : snapshot.docs) {
+            QVariantMap data = doc.data;
+            data.insert(QStringLiteral("uid"), doc.id);
+            docs << data;
+        }
+        return docs;
+    }
+
+    void expectNoCredentialLogged()
+    {
+        for (const QString &line : logs.lines()) {
+            EXPECT_FALSE(line.contains(kRunToken)) << line.toStdString();
+            EXPECT_FALSE(line.contains(QStringLiteral("tok-1"))) << line.toStdString();
+        }
+    }
+
+    MessageModel userTurn;
+    int streamRedraws = 0;
+};
+
+QList<QByteArray> thinkingTextUsageDone()
+{
+    return {
+        R"({"seq":1,"event":"message","payload":{"type":"thinking","text":"Looking at the layout"}})",
+        R"({"seq":2,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"The header now stays on top."}]}}})",
+        R"({"seq":3,"event":"message","payload":{"type":"usage","usage":{"inputTokens":1200,"outputTokens":300}}})",
+        R"({"seq":4,"event":"done","payload":{"status":"finished","runId":"run-A1","balanceAfter":987654,"usage":{"inputTokens":1200,"outputTokens":300}}})",
+    };
+}
+
+} // namespace
+
+TEST_F(TurnRunnerTest, ATurnForAnotherChatStreamsIntoItsOwnSessionAndIsStoredOnceWhereEveryReaderFindsIt)
+{
+    scriptRun(QStringLiteral("run-A1"), thinkingTextUsageDone());
+    runTurnForA();
+    ControllerAiAssistant &controller = assistant();
+
+    // The events went to A only; B, on screen, saw nothing of them.
+    AiActiveTurnSession &a = session(QStringLiteral("A"));
+    EXPECT_TRUE(a.currentStreamText.contains(kReplyText)) << a.currentStreamText.toStdString();
+    EXPECT_TRUE(a.currentStreamText.contains(QStringLiteral("Looking at the layout")));
+    EXPECT_EQ(a.composerError, std::nullopt);
+    EXPECT_FALSE(a.isBusy());
+    AiActiveTurnSession &b = session(QStringLiteral("B"));
+    EXPECT_TRUE(b.currentStreamText.isEmpty());
+    EXPECT_EQ(&controller.core()._uiTurn(), &b);
+    EXPECT_EQ(streamRedraws, 0);
+    EXPECT_TRUE(controller.transcript()._messages.isEmpty());
+    // The run's usage was counted once, and its balance kept.
+    EXPECT_EQ(a.billedUsageRunIds, QSet<QString>{QStringLiteral("run-A1")});
+    EXPECT_FALSE(a.billedUsageWithoutRunId);
+    EXPECT_EQ(a.usageBilledTokens, 1200 * 10 / 100 + 300 * 40 / 100);
+    EXPECT_EQ(controller.billing().tokenBalance(), 987654);
+    EXPECT_FALSE(controller.anyTurnBusy());
+
+    // A's transcript: the user turn, now answered, and the sealed reply.
+    const std::optional<QList<MessageModel>> cached = AiChatMessageSnapshotCache::instance().peek(QStringLiteral("A"));
+    ASSERT_TRUE(cached);
+    ASSERT_EQ(cached->size(), 2);
+    EXPECT_EQ(cached->at(0).assistantDeliveryStatus, MessageAssistantDeliveryStatus::none);
+    EXPECT_EQ(cached->at(1).uid, kReplyId);
+    EXPECT_EQ(cached->at(1).role, MessageRole::assistant);
+    EXPECT_TRUE(cached->at(1).content.contains(kReplyText));
+
+    // Its file.
+    runTask(AiChatLocalTranscriptStore::instance().flushPending());
+    const auto file = runTask(AiChatLocalTranscriptStore::instance().loadAsync(QStringLiteral("A"), kProjectId));
+    ASSERT_TRUE(file);
+    QStringList fileIds;
+    for (const MessageModel &m : file->messages)
+        fileIds << m.uid;
+    EXPECT_EQ(fileIds, QStringList({QStringLiteral("u1"), kReplyId}));
+
+    // One reply document, in the fields the readers take.
+    const QList<QVariantMap> docs = replyDocuments();
+    ASSERT_EQ(docs.size(), 1);
+    EXPECT_EQ(docs.at(0).value(QStringLiteral("uid")).toString(), kReplyId);
+
+    // After a restart over the same store and HOME: the local copy.
+    AiChatMessageSnapshotCache::instance().clear();
+    ControllerAiAssistant &again = makeController();
+    const std::optional<QString> path = again.core()._messagesPathForChat(QStringLiteral("A"));
+    ASSERT_TRUE(path);
+    const auto reread = runTask(AiChatLocalTranscriptStore::instance().loadAsync(QStringLiteral("A"), kProjectId));
+    ASSERT_TRUE(reread);
+    EXPECT_TRUE(reread->messages.last().content.contains(kReplyText));
+
+    // On another machine (another HOME): no local copy, the documents.
+    {
+        const std::unique_ptr<ScopedEnv> otherHome = useOtherHome();
+        ControllerAiAssistant &elsewhere = makeController();
+        EXPECT_FALSE(runTask(AiChatLocalTranscriptStore::instance().loadAsync(QStringLiteral("A"), kProjectId)));
+        const QString messagesPath = elsewhere.core()._messagesPathForChat(QStringLiteral("A")).value_or(QString());
+        const QList<MessageModel> stored = runTask(MessageFirestorePersistenceHelper::loadMessagesProgressive(
+            messagesPath, {}, MessageFirestorePersistenceHelper::sortPrimaryMessageDocsByCreatedAtDesc(replyDocuments())));
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored.at(0).uid, kReplyId);
+        EXPECT_EQ(stored.at(0).chatId, QStringLiteral("A"));
+        EXPECT_EQ(stored.at(0).role, MessageRole::assistant);
+        EXPECT_TRUE(stored.at(0).content.contains(kReplyText));
+    }
+
+    // The run token went to the gateway, and nowhere into the logs.
+    bool tokenSent = false;
+    for (const FakeRequest &request : server.requests())
+        tokenSent = tokenSent || request.body.contains(kRunToken.toUtf8());
+    EXPECT_TRUE(tokenSent);
+    expectNoCredentialLogged();
+}
+
+TEST_F(TurnRunnerTest, WithoutAGatewayTheTurnEndsWithItsChatsComposerErrorAndNoReplyDocument)
+{
+    unsetGateway();
+    runTurnForA();
+
+    EXPECT_EQ(session(QStringLiteral("A")).composerError,
+              QStringLiteral("No workspace gateway is configured. Set workspaceGatewayEndpoint to run the AI agent."));
+    EXPECT_FALSE(session(QStringLiteral("A")).isBusy());
+    EXPECT_EQ(session(QStringLiteral("B")).composerError, std::nullopt);
+    EXPECT_EQ(assistant().composerError(), std::nullopt);
+    EXPECT_TRUE(replyDocuments().isEmpty());
+    EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant._startAgentStream: ")));
+    expectNoCredentialLogged();
+}
+
+TEST_F(TurnRunnerTest, WhenItsChatIsOnScreenTheReplyJoinsTheVisibleTranscriptAndTheLiveReplyRedraws)
+{
+    selectChat(assistant(), QStringLiteral("A"));
+    assistant().transcript()._messages = {userTurn};
+    scriptRun(QStringLiteral("run-A1"), thinkingTextUsageDone());
+    runTurnForA();
+
+    const QList<MessageModel> &visible = assistant().transcript()._messages;
+    ASSERT_EQ(visible.size(), 2);
+    EXPECT_EQ(visible.at(0).assistantDeliveryStatus, MessageAssistantDeliveryStatus::none);
+    EXPECT_EQ(visible.at(1).uid, kReplyId);
+    EXPECT_GE(streamRedraws, 1);
+    EXPECT_EQ(replyDocuments().size(), 1);
+}
+
+TEST_F(TurnRunnerTest, WithAHostedBackEndTheRunStoresTheReplyDocumentAndTheAppOnlyKeepsItLocally)
+{
+    BackendApp::setHosted(true);
+    scriptRun(QStringLiteral("run-A1"), thinkingTextUsageDone());
+    runTurnForA();
+
+    const std::optional<QList<MessageModel>> cached = AiChatMessageSnapshotCache::instance().peek(QStringLiteral("A"));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->last().uid, kReplyId);
+    EXPECT_TRUE(replyDocuments().isEmpty());
+}
+
+TEST_F(TurnRunnerTest, ABrokenEventStreamEndsTheTurnWithAComposerErrorAndNoReply)
+{
+    // The first batch arrives, then the log can no longer be read.
+    int polls = 0;
+    server.setHandler([&polls](const FakeRequest &request) {
+        if (request.headers.value("x-orvane-workspace-path") == "/v1/turns")
+            return json(200, R"({"runId":"run-A1"})");
+        if (++polls == 1)
+            return json(200, R"({"events":[{"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"Half a"}]}}}]})");
+        return json(400, R"({"error":"run_log_unreadable"})");
+    });
+    runTurnForA();
+
+    const std::optional<QString> error = session(QStringLiteral("A")).composerError;
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->isEmpty());
+    EXPECT_GE(polls, 2);
+    EXPECT_EQ(AiChatMessageSnapshotCache::instance().peek(QStringLiteral("A"))->size(), 1);
+    EXPECT_FALSE(session(QStringLiteral("A")).isBusy());
+    EXPECT_TRUE(replyDocuments().isEmpty());
+    expectNoCredentialLogged();
+}
+
+TEST(TurnRunnerHelpersTest, ComposerErrorsAreShortCleanSentences)
+{
+    const struct {
+        QString error;
+        QString shown;
+    } cases[] = {
+        {"Error:   the   run\n failed", "the run failed"},
+        {"Error:", "Error:"},
+        {"   ", "The assistant response failed. Try again."},
+        {QString(170, QLatin1Char('x')), QString(160, QLatin1Char('x')) + QStringLiteral("…")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AiAssistantCursorStream::_composerErrorMessage(c.error), c.shown) << c.error.toStdString();
+}
+
+TEST(TurnRunnerHelpersTest, AReplyIsAddedOnceAndOnlyALongerCopyReplacesTheStoredOne)
+{
+    MessageModel stored;
+    stored.uid = QStringLiteral("asst_r");
+    stored.role = MessageRole::assistant;
+    stored.content = QStringLiteral("Partial reply");
+    stored.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(5);
+    MessageModel longer = stored;
+    longer.content = QStringLiteral("Partial reply, now complete");
+    longer.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(9);
+    MessageModel shorter = stored;
+    shorter.content = QStringLiteral("Part");
+
+    const QList<MessageModel> added = AiAssistantCursorStream::_upsertAssistantMessage(stored, {});
+    ASSERT_EQ(added.size(), 1);
+    const QList<MessageModel> replaced = AiAssistantCursorStream::_upsertAssistantMessage(longer, added);
+    ASSERT_EQ(replaced.size(), 1);
+    EXPECT_EQ(replaced.at(0).content, longer.content);
+    EXPECT_EQ(replaced.at(0).createdAt, stored.createdAt);
+    EXPECT_EQ(AiAssistantCursorStream::_upsertAssistantMessage(shorter, replaced), replaced);
+    EXPECT_TRUE(AiAssistantCursorStream::_sameMessageList(replaced, replaced));
+    EXPECT_FALSE(AiAssistantCursorStream::_sameMessageList(added, replaced));
+}
