@@ -15,6 +15,7 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/runner/ai_assistant_agent_branch.h"
 #include "app/ai/runner/ai_suggestion_confirm_helper.h"
+#include "app/billing/ai_turn_ledger_functions.h"
 #include "app/core/app_container.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
@@ -391,6 +392,7 @@ void FeatureHooks::install()
     DashboardControllerHooks::installed() = featureDashboardControllerHooks();
     DashboardHooks::installed() = featureDashboardHooks();
     ProjectEmbeddedFunctions::install();
+    AiTurnLedgerFunctions::install();
     WebProjectScaffold::installEmbeddedSeed();
     installCloudSyncViewHooks();
     IdeProjectViewHooks::install();
