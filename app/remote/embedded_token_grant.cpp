@@ -1,5 +1,7 @@
 #include "app/remote/embedded_token_grant.h"
 
+#include "app/core/errors.h"
+#include "app/core/log.h"
 #include "app/core/map_readers.h"
 #include "app/platform/app_constant.h"
 #include "app/platform/backend/backend_app.h"
@@ -51,8 +53,15 @@ QCoro::Task<bool> EmbeddedTokenGrant::ensureGranted(QString uid)
     if (uid.trimmed().isEmpty() || !BackendApp::isInitialized())
         co_return false;
     const auto body = tokenGrantBody(AppConstant::usersCollection + QLatin1Char('/') + uid.trimmed());
-    std::shared_ptr<DocumentStore> store = BackendApp::backEndStore();
-    co_return co_await store->runTransaction<bool>(body);
+    try {
+        std::shared_ptr<DocumentStore> store = BackendApp::backEndStore();
+        const bool granted = co_await store->runTransaction<bool>(body);
+        co_return granted;
+    } catch (...) {
+        // The next read of the record tries again.
+        log(QStringLiteral("EmbeddedTokenGrant.ensureGranted: ") + errorText(std::current_exception()));
+    }
+    co_return false;
 }
 
 } // namespace orvane

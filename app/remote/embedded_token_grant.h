@@ -21,7 +21,8 @@ public:
     // The record's balance as the ledger reads it (0 when unreadable).
     static qint64 balanceOf(const QVariantMap &userRecord);
     // Grants the starting balance to an existing record that lacks one, in
-    // one transaction on the back end's handle. True when it granted.
+    // one transaction on the back end's handle. True when it granted; a
+    // failure is logged and answers false.
     static QCoro::Task<bool> ensureGranted(QString uid);
     // Whether this installation's ledger is the embedded one (no endpoint for
     // the ledger functions).
