@@ -1,12 +1,15 @@
 #include "app/ai/activity/user_token_billing_helper.h"
 #include "app/platform/app_settings.h"
 #include "app/platform/auth_client.h"
+#include "app/platform/name_resolver.h"
 #include "app/remote/embedded_functions.h"
 #include "app/remote/orvane_callable_exception.h"
 
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_http_server.h"
+#include "tests/fixtures/fake_name_resolver.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -338,6 +341,52 @@ TEST_F(UserTokenBillingCallsTest, ConcurrentRecoveriesShareOneCall)
     auto third = test::observe(UserTokenBillingHelper::recoverAiTurnSessions());
     finish(third);
     EXPECT_EQ(calls, 2) << "a recovery after the last one ended starts afresh";
+}
+
+// With an endpoint set, begin calls it over HTTP instead of the embedded
+// ledger, and reads a reply whose result is not an object as a failure.
+TEST(UserTokenBillingEndpointTest, BeginCallsTheConfiguredEndpoint)
+{
+    test::InstalledFakeAuth auth;
+    auth->setUser(test::FakeAuthClient::sampleUser());
+    auto resolver = std::make_shared<test::FakeNameResolver>();
+    NameResolver::install(resolver);
+    test::FakeHttpServer server;
+    AppSettings::setOverride(QStringLiteral("functionEndpoint.beginAiTurn"),
+                             server.url(QStringLiteral("/beginAiTurn")).toString());
+    EmbeddedFunctions::registerFunction(QStringLiteral("beginAiTurn"), [](QVariantMap, QString) -> QCoro::Task<QVariantMap> {
+        ADD_FAILURE() << "the embedded ledger answered although an endpoint is set";
+        co_return QVariantMap();
+    });
+    struct Case {
+        QByteArray body;
+        bool ok;
+    };
+    const Case cases[] = {
+        {R"({"result":"not a map"})", false},
+        {R"({"result":["t-1","r"]})", false},
+        {R"({"result":{"turnId":"t-1","runToken":"r","reservedBillable":"120","balanceAfter":900}})", true},
+    };
+    for (const Case &c : cases) {
+        test::FakeResponse response;
+        response.status = 200;
+        response.body = c.body;
+        server.enqueue(response);
+        const UserTokenBillingResult result = test::runTask(UserTokenBillingHelper::beginAiTurnSession(
+            QString(), 5, false, [] { return false; }, std::nullopt, QStringLiteral("model"), std::nullopt, {},
+            QString()));
+        EXPECT_EQ(result.ok, c.ok) << c.body.toStdString();
+        if (c.ok) {
+            EXPECT_EQ(result.reservedBillable, 120);
+            EXPECT_EQ(result.balanceAfter, 900);
+        } else {
+            EXPECT_EQ(result.message, QStringLiteral("Could not start AI billing. Please try again."));
+        }
+    }
+    EXPECT_EQ(server.requestCount(), 3);
+    AppSettings::clearOverrides();
+    EmbeddedFunctions::clear();
+    NameResolver::install(nullptr);
 }
 
 } // namespace
