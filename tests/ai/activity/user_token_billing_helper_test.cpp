@@ -1,4 +1,6 @@
 #include "app/ai/activity/user_token_billing_helper.h"
+#include "app/core/app_container.h"
+#include "app/remote/controller_network.h"
 #include "app/platform/app_settings.h"
 #include "app/platform/auth_client.h"
 #include "app/platform/name_resolver.h"
@@ -11,6 +13,7 @@
 #include "tests/fixtures/fake_http_server.h"
 #include "tests/fixtures/fake_name_resolver.h"
 #include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/loopback_ports.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +344,26 @@ TEST_F(UserTokenBillingCallsTest, ConcurrentRecoveriesShareOneCall)
     auto third = test::observe(UserTokenBillingHelper::recoverAiTurnSessions());
     finish(third);
     EXPECT_EQ(calls, 2) << "a recovery after the last one ended starts afresh";
+}
+
+TEST_F(UserTokenBillingCallsTest, RecoveryWaitsWhileKnownToBeOffline)
+{
+    // A connectivity controller that has measured: every probe is refused.
+    AppSettings::setOverride(QStringLiteral("reachabilityResolverAddresses"), QStringLiteral("127.0.0.1"));
+    AppSettings::setOverride(QStringLiteral("reachabilityProbePort"), QString::number(test::closedLoopbackPort()));
+    appContainer().resetForTest();
+    ControllerNetwork &network = appContainer().read<ControllerNetwork>();
+    test::runTask(UserTokenBillingHelper::recoverAiTurnSessions());
+    EXPECT_EQ(recoverCalls.size(), 1) << "an unknown status does not hold recovery back";
+    test::runTask(network.initConnectivity());
+    ASSERT_TRUE(network.statusKnown());
+    ASSERT_FALSE(network.isConnected());
+    test::runTask(UserTokenBillingHelper::recoverAiTurnSessions());
+    test::runTask(UserTokenBillingHelper::recoverAiTurnSessions());
+    EXPECT_EQ(recoverCalls.size(), 1) << "offline: no call, and each recovery ends at once";
+    test::runTask(network.cancelStreamNetwork());
+    appContainer().resetForTest();
+    AppSettings::clearOverrides();
 }
 
 // With an endpoint set, begin calls it over HTTP instead of the embedded
