@@ -144,12 +144,17 @@ QCoro::Task<LedgerBeginOutcome> ledgerBeginAttempt(Transaction &tx, QString uid,
     co_return outcome;
 }
 
+// Bodies are built outside the coroutines: g++ 12 mishandles a lambda in a
+// coroutine that captures one of the coroutine's parameters.
+std::function<QCoro::Task<LedgerBeginOutcome>(Transaction &)> ledgerBeginBody(QString uid, QVariantMap request)
+{
+    return [uid, request](Transaction &tx) { return ledgerBeginAttempt(tx, uid, request); };
+}
+
 QCoro::Task<QVariantMap> ledgerBeginFunction(QVariantMap request, QString callerUid)
 {
     const QString uid = ledgerCaller(callerUid);
-    const std::function<QCoro::Task<LedgerBeginOutcome>(Transaction &)> body = [uid, request](Transaction &tx) {
-        return ledgerBeginAttempt(tx, uid, request);
-    };
+    const auto body = ledgerBeginBody(uid, request);
     std::shared_ptr<DocumentStore> store = BackendApp::backEndStore();
     const LedgerBeginOutcome outcome = co_await store->runTransaction<LedgerBeginOutcome>(body);
     if (outcome.refused)
@@ -256,12 +261,15 @@ QCoro::Task<LedgerReportOutcome> ledgerReportAttempt(Transaction &tx, QString ui
     co_return outcome;
 }
 
+std::function<QCoro::Task<LedgerReportOutcome>(Transaction &)> ledgerReportBody(QString uid, QVariantMap request)
+{
+    return [uid, request](Transaction &tx) { return ledgerReportAttempt(tx, uid, request); };
+}
+
 QCoro::Task<QVariantMap> ledgerReportFunction(QVariantMap request, QString callerUid)
 {
     const QString uid = ledgerCaller(callerUid);
-    const std::function<QCoro::Task<LedgerReportOutcome>(Transaction &)> body = [uid, request](Transaction &tx) {
-        return ledgerReportAttempt(tx, uid, request);
-    };
+    const auto body = ledgerReportBody(uid, request);
     std::shared_ptr<DocumentStore> store = BackendApp::backEndStore();
     const LedgerReportOutcome outcome = co_await store->runTransaction<LedgerReportOutcome>(body);
     if (outcome.notReady)
@@ -300,12 +308,15 @@ QCoro::Task<qint64> ledgerRecoverAttempt(Transaction &tx, QString uid)
     co_return qint64(holds.size());
 }
 
+std::function<QCoro::Task<qint64>(Transaction &)> ledgerRecoverBody(QString uid)
+{
+    return [uid](Transaction &tx) { return ledgerRecoverAttempt(tx, uid); };
+}
+
 QCoro::Task<QVariantMap> ledgerRecoverFunction(QVariantMap, QString callerUid)
 {
     const QString uid = ledgerCaller(callerUid);
-    const std::function<QCoro::Task<qint64>(Transaction &)> body = [uid](Transaction &tx) {
-        return ledgerRecoverAttempt(tx, uid);
-    };
+    const auto body = ledgerRecoverBody(uid);
     std::shared_ptr<DocumentStore> store = BackendApp::backEndStore();
     const qint64 closed = co_await store->runTransaction<qint64>(body);
     co_return QVariantMap{{QStringLiteral("recovered"), closed}};
