@@ -18,6 +18,7 @@
 #include "app/platform/navigator.h"
 #include "app/platform/network_time_helper.h"
 #include "app/platform/product_analytics_helper.h"
+#include "app/remote/embedded_token_grant.h"
 #include "app/remote/crud_firestore.h"
 #include "app/remote/services.h"
 #include "app/ui/orvane_modal_route.h"
@@ -572,6 +573,12 @@ QCoro::Task<void> ControllerAccount::_onUserSnapshot(QVariantMap map, QString ow
     try {
         if (map.isEmpty())
             co_return;
+        // The embedded ledger's starting balance, granted the first time a
+        // record without one is read; the grant arrives as the next snapshot.
+        if (!map.contains(QStringLiteral("tokenBalance")) && EmbeddedTokenGrant::ledgerIsEmbedded()) {
+            if (const auto authUser = AuthClient::instance().currentUser())
+                spawn(EmbeddedTokenGrant::ensureGranted(authUser->uid), QStringLiteral("EmbeddedTokenGrant.ensureGranted"));
+        }
         const std::optional<QString> documentId =
             map.value(QStringLiteral("sessionId")).isNull()
                 ? std::nullopt

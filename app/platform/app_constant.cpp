@@ -159,6 +159,14 @@ QString AppConstant::workspaceGatewayEndpoint()
     return AppSettings::value(QStringLiteral("workspaceGatewayEndpoint")).trimmed();
 }
 
+qint64 AppConstant::embeddedStartingTokenBalance()
+{
+    constexpr qint64 fallback = 1000000;
+    bool ok = false;
+    const qint64 value = AppSettings::value(QStringLiteral("embeddedStartingTokenBalance")).trimmed().toLongLong(&ok);
+    return ok && value >= 0 ? value : fallback;
+}
+
 QString AppConstant::hostedSitesDomain()
 {
     return AppSettings::value(QStringLiteral("hostedSitesDomain"), QStringLiteral("orvane.site")).trimmed();

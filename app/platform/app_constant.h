@@ -61,6 +61,10 @@ public:
     static QHash<QString, QString> backendFunctionEndpoints();
     static const QStringList &backendFunctionNames();
     static QString workspaceGatewayEndpoint();
+    // Tokens the embedded back end grants a user record that has no balance
+    // yet: the setting "embeddedStartingTokenBalance" (a whole number, 0 or
+    // more), else 1,000,000.
+    static qint64 embeddedStartingTokenBalance();
     // Domain under which published web builds are hosted, one site per
     // project ("<site>.<domain>").
     static QString hostedSitesDomain();

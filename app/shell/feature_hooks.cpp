@@ -17,6 +17,7 @@
 #include "app/ai/runner/ai_assistant_agent_branch.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/ai/runner/ai_suggestion_confirm_helper.h"
+#include "app/billing/ai_turn_ledger_functions.h"
 #include "app/core/app_container.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
@@ -418,6 +419,7 @@ void FeatureHooks::install()
     DashboardControllerHooks::installed() = featureDashboardControllerHooks();
     DashboardHooks::installed() = featureDashboardHooks();
     ProjectEmbeddedFunctions::install();
+    AiTurnLedgerFunctions::install();
     WebProjectScaffold::installEmbeddedSeed();
     installCloudSyncViewHooks();
     IdeProjectViewHooks::install();

@@ -2,6 +2,7 @@
 #include "app/core/errors.h"
 #include "app/core/http_client.h"
 #include "app/core/spawn.h"
+#include "app/platform/app_constant.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/embedded_auth_client.h"
 #include "app/platform/embedded_identity_provider.h"
@@ -155,8 +156,12 @@ TEST_F(SignInTest, EmbeddedSignInCreatesTheRecordWithoutABrowserAndKeepsStaffFie
     EXPECT_EQ(identity.value("displayName").toString(), local.displayName);
     EXPECT_EQ(identity.value("email").toString(), local.email.toLower());
     EXPECT_TRUE(identity.value("emailVerified").toBool());
-    EXPECT_FALSE(document->contains("tokenBalance"));
     EXPECT_FALSE(document->contains("userRole"));
+    // The client writes no balance: the embedded ledger grants its starting
+    // balance once the new record is read.
+    ASSERT_TRUE(test::pumpUntil([&] { return store->read("Users/" + local.uid)->contains("tokenBalance"); }));
+    EXPECT_EQ(store->read("Users/" + local.uid)->value("tokenBalance").toLongLong(),
+              AppConstant::embeddedStartingTokenBalance());
     EXPECT_EQ(appContainer().read<ControllerNavigator>().currentRoute(), "/CompleteProfileView");
     EXPECT_TRUE(loopbackPortIsFree());
     EXPECT_FALSE(EmbeddedIdentityProvider::instance().isRunning());

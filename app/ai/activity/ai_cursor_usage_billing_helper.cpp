@@ -1,6 +1,6 @@
 #include "app/ai/activity/ai_cursor_usage_billing_helper.h"
 
-#include "app/ai/model/user_token_billing_helper.h"
+#include "app/ai/activity/user_token_billing_helper.h"
 
 namespace orvane {
 namespace {

@@ -509,6 +509,11 @@ void checkBillingRecord(RuleContext &ctx, const StoreAccessRules::Change &change
         refuseWrite(change.path, QStringLiteral("billing records are the back end's; a user only deletes its own"));
 }
 
+void checkAiTurnLedgerRecord(RuleContext &, const StoreAccessRules::Change &change, const QStringList &)
+{
+    refuseWrite(change.path, QStringLiteral("AI turn records and holds are the back end's"));
+}
+
 void checkReleaseLibrary(RuleContext &ctx, const StoreAccessRules::Change &change)
 {
     if (!ctx.isAdministrator())
@@ -545,6 +550,8 @@ const std::vector<RulePathEntry> &ruleWriteTable()
     static const std::vector<RulePathEntry> rules{
         {{AppConstant::usersCollection, any}, &checkUserRecord},
         {{AppConstant::usersCollection, any, AppConstant::userErrorsSubcollection, any}, &checkUserErrorRecord},
+        {{AppConstant::usersCollection, any, QStringLiteral("AiTurns"), any}, &checkAiTurnLedgerRecord},
+        {{AppConstant::usersCollection, any, QStringLiteral("AiTurnLedger"), any}, &checkAiTurnLedgerRecord},
         {{projects, any},
          [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &segments) {
              checkProjectDocument(ctx, change, segments.at(1));

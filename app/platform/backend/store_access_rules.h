@@ -29,7 +29,8 @@ namespace orvane {
 //   "composerSettings"), plus removing the legacy flat profile keys; role, balances, ban, agent
 //   key, discount and sales figures are the back end's. The user may delete
 //   its own record. "Users/<uid>/Errors/<id>": created and deleted by that
-//   user.
+//   user. "Users/<uid>/AiTurns/<id>" and "Users/<uid>/AiTurnLedger/<id>"
+//   (billed AI turns and their holds): no client, not even that user.
 // - "Errors/<id>": created only, by anyone, naming no other user in "uid".
 // - "Projects/<id>": created only with the caller as owner, sole member and
 //   "owner"; deleted only by its owner; other writes only by members and

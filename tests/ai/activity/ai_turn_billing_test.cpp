@@ -2,7 +2,7 @@
 #include "app/ai/activity/ai_turn_billing_settlement_helper.h"
 #include "app/ai/activity/ai_turn_progressive_billing_helper.h"
 #include "app/ai/model/ai_cursor_usage.h"
-#include "app/ai/model/user_token_billing_helper.h"
+#include "app/ai/activity/user_token_billing_helper.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/task_runner.h"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+#include <QtGlobal>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace orvane {
+
+// The embedded back end's starting balance: a user record that has never
+// held a "tokenBalance" is granted the setting embeddedStartingTokenBalance,
+// once. The back end's ledger functions apply it inside their own
+// transactions; the account's balance read applies it on its own.
+class EmbeddedTokenGrant {
+public:
+    // The balance to write when `userRecord` has none yet; none otherwise.
+    static std::optional<qint64> grantFor(const QVariantMap &userRecord);
+    // The record's balance as the ledger reads it (0 when unreadable).
+    static qint64 balanceOf(const QVariantMap &userRecord);
+    // Grants the starting balance to an existing record that lacks one, in
+    // one transaction on the back end's handle. True when it granted; a
+    // failure is logged and answers false.
+    static QCoro::Task<bool> ensureGranted(QString uid);
+    // Whether this installation's ledger is the embedded one (no endpoint for
+    // the ledger functions).
+    static bool ledgerIsEmbedded();
+};
+
+} // namespace orvane
