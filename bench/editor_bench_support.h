@@ -4,6 +4,7 @@
 // a generated code-like source file, and small measuring helpers.
 
 #include "scrivet/core/editor_clock.h"
+#include "scrivet/core/scrivet_controller.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -107,6 +108,19 @@ inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// One typed key as the platform sends it: an insertion at the caret.
+inline TextEditingDelta keyInsertionDelta(ScrivetController &controller, const QString &key)
+{
+    const ImeEditingValue value = controller.currentTextEditingValue();
+    TextEditingDelta delta;
+    delta.kind = TextEditingDelta::Kind::Insertion;
+    delta.oldText = value.text;
+    delta.insertionOffset = value.selection.extentOffset;
+    delta.text = key;
+    delta.selection = EditorSelection::collapsed(value.selection.extentOffset + key.size());
+    return delta;
 }
 
 } // namespace orvane::bench

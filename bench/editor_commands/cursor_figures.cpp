@@ -34,19 +34,6 @@ QString cursorDocument()
     return text;
 }
 
-// The platform's delta for one typed character at the caret.
-TextEditingDelta cursorKeyDelta(ScrivetController &controller, const QString &key)
-{
-    const ImeEditingValue value = controller.currentTextEditingValue();
-    TextEditingDelta delta;
-    delta.kind = TextEditingDelta::Kind::Insertion;
-    delta.oldText = value.text;
-    delta.insertionOffset = value.selection.extentOffset;
-    delta.text = key;
-    delta.selection = EditorSelection::collapsed(value.selection.extentOffset + key.size());
-    return delta;
-}
-
 void printCursorFigure(const char *what, const std::vector<double> &cpu, const std::vector<double> &wall)
 {
     std::printf("%-44s median %.2f ms cpu (%.2f ms wall), worst %.2f ms cpu; budget 5 ms\n", what, median(cpu),
@@ -78,7 +65,7 @@ void runCursorFigures()
     std::vector<double> keyCpu, keyWall, backCpu, backWall, undoCpu, undoWall;
     const qint64 lengthBefore = controller.length();
     for (int round = 0; round < kCursorRounds; ++round) {
-        const TextEditingDelta key = cursorKeyDelta(controller, QStringLiteral("x"));
+        const TextEditingDelta key = keyInsertionDelta(controller, QStringLiteral("x"));
         const Timed typed = timeOnce([&] { controller.updateEditingValueWithDeltas({key}); });
         keyCpu.push_back(typed.cpuMs);
         keyWall.push_back(typed.wallMs);

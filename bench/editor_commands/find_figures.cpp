@@ -21,19 +21,6 @@ namespace orvane::bench {
 
 namespace {
 
-// One key as the platform sends it: an insertion at the caret.
-void findBenchType(ScrivetController &controller, const QString &key)
-{
-    const ImeEditingValue value = controller.currentTextEditingValue();
-    TextEditingDelta delta;
-    delta.kind = TextEditingDelta::Kind::Insertion;
-    delta.oldText = value.text;
-    delta.insertionOffset = value.selection.extentOffset;
-    delta.text = key;
-    delta.selection = EditorSelection::collapsed(value.selection.extentOffset + key.size());
-    controller.updateEditingValueWithDeltas({delta});
-}
-
 void findFigures()
 {
     const ScrivetHost::Hooks previous = ScrivetHost::hooks();
@@ -84,7 +71,7 @@ void findFigures()
         std::vector<double> keyWall;
         for (int i = 0; i < 300; ++i) {
             const QString key = typed.mid(i % typed.size(), 1);
-            const Timed t = timeOnce([&] { findBenchType(controller, key); });
+            const Timed t = timeOnce([&] { controller.updateEditingValueWithDeltas({keyInsertionDelta(controller, key)}); });
             keyCpu.push_back(t.cpuMs);
             keyWall.push_back(t.wallMs);
             clock.advance(i % 20 == 19 ? 200 : 30);

@@ -332,6 +332,7 @@ private:
     void _updateMultiCursorsFromList(const MultiCursorList &list);
     void _patchLastCompoundMultiCursors(const MultiCursorList &after, const MultiCursorList &before);
     void _editAtAllCursors(CursorEdit kind, const QString &text);
+    void _moveMultiCursorsAcross(qint64 step, bool shift);
     void _moveMultiCursorsVertically(bool down, bool shift);
     // The offsets of the list an edit at all cursors left, while neither the
     // document nor the list changed: the next key skips the line lookups.

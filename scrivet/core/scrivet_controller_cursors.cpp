@@ -99,23 +99,11 @@ void ScrivetController::_updateMultiCursorsFromList(const MultiCursorList &list)
 
 // ---------------------------------------------------------------- moves
 
-void ScrivetController::moveMultiCursorsLeft(bool shift)
-{
-    if (_multiCursors.isEmpty())
-        return;
-    if (shift) {
-        clearMultiCursors();
-        return;
-    }
-    const qint64 len = length();
-    MultiCursorList moved;
-    moved.reserve(_multiCursors.size());
-    for (const MultiCursorPosition &cursor : std::as_const(_multiCursors))
-        moved.append(_multiCursorAt(std::clamp<qint64>(_multiCursorToOffset(cursor) - 1, 0, len)));
-    _updateMultiCursorsFromList(moved);
-}
+void ScrivetController::moveMultiCursorsLeft(bool shift) { _moveMultiCursorsAcross(-1, shift); }
 
-void ScrivetController::moveMultiCursorsRight(bool shift)
+void ScrivetController::moveMultiCursorsRight(bool shift) { _moveMultiCursorsAcross(1, shift); }
+
+void ScrivetController::_moveMultiCursorsAcross(qint64 step, bool shift)
 {
     if (_multiCursors.isEmpty())
         return;
@@ -127,7 +115,7 @@ void ScrivetController::moveMultiCursorsRight(bool shift)
     MultiCursorList moved;
     moved.reserve(_multiCursors.size());
     for (const MultiCursorPosition &cursor : std::as_const(_multiCursors))
-        moved.append(_multiCursorAt(std::clamp<qint64>(_multiCursorToOffset(cursor) + 1, 0, len)));
+        moved.append(_multiCursorAt(std::clamp<qint64>(_multiCursorToOffset(cursor) + step, 0, len)));
     _updateMultiCursorsFromList(moved);
 }
 
