@@ -2,6 +2,7 @@
 
 #include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/model/ai_cursor_usage.h"
+#include "app/ai/model/ai_model_option.h"
 #include "app/remote/message_model.h"
 
 #include <QList>
@@ -13,14 +14,16 @@
 
 namespace orvane {
 
+class AiAssistantChat;
 class AiAssistantCore;
+class AiAssistantEnvironment;
 
 // Turn billing: rates and debits, the back-end calls, balance checks and the
 // billed prompt optimisation. The per-turn billing state lives in the turn
 // sessions.
 class AiAssistantBilling {
 public:
-    explicit AiAssistantBilling(AiAssistantCore &core);
+    AiAssistantBilling(AiAssistantCore &core, const AiAssistantChat &chat, const AiAssistantEnvironment &environment);
 
     // The signed-in user's personal agent key changed: running turns drop
     // their billing turn ids and run tokens.
@@ -29,6 +32,18 @@ public:
 
     // A billed prompt optimisation runs; retry, delete and resend wait for it.
     bool _isOptimizingPrompt = false;
+
+    // ---- Estimates before a send ---------------------------------------------------
+    // The sentence shown instead of sending a draft the balance does not
+    // cover; none when it may be sent. Changes nothing.
+    std::optional<QString> insufficientTokensMessage(const QString &draftText) const;
+    // Billing tokens a draft is expected to cost, with the assumed output.
+    qint64 estimateRequiredBillingTokens(const QString &draftText) const;
+    qint64 _billingInputTokenPerCent() const;
+    qint64 _billingOutputTokenPerCent() const;
+    QString _billingCostBadge() const;
+    // The personal agent key for the turn's run; none for a billed turn.
+    std::optional<QString> _cursorApiKeyForActiveTurn(const std::optional<QString> &chatId = std::nullopt) const;
 
     // ---- The billed agent turn ----------------------------------------------------
     // Bound to the chat, right before its agent run starts: true when the
@@ -49,7 +64,24 @@ public:
     std::optional<qint64> _tokenBalance;
 
 private:
+    AiModelOption _billingExecutionModel() const;
+    bool _billsFastListPrices() const;
+    qint64 _modelDiscountPercent() const;
+    qint64 _tokenBalanceForChecks() const;
+    // The catalogue model of the turn's back-end tier, else of the selected
+    // wire id, else the execution model.
+    AiModelOption _turnBillingModel(const AiActiveTurnSession &turn) const;
+    void _bindTurnBillingRates(AiActiveTurnSession &turn, const AiModelOption &model) const;
+    // True when the input, output and blended rates are all above 0.
+    bool _rebindTurnBillingRates(AiActiveTurnSession &turn, const AiModelOption &model) const;
+    qint64 _draftContextTokens(const QString &draftText) const;
+    qint64 _assumedOutputTokens(qint64 inputTokens) const;
+    // The turn failed to open: halted, with its sentence in the composer.
+    void _refuseTurn(const TurnScope &scope, const QString &message);
+
     AiAssistantCore &m_core;
+    const AiAssistantChat &m_chat;
+    const AiAssistantEnvironment &m_environment;
     int m_personalKeyUpdates = 0;
 };
 

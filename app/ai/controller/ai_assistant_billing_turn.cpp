@@ -1,7 +1,11 @@
 #include "app/ai/activity/ai_cursor_usage_billing_helper.h"
 #include "app/ai/activity/ai_turn_progressive_billing_helper.h"
+#include "app/ai/activity/user_token_billing_helper.h"
+#include "app/ai/composer/ai_unfinished_outgoing_store.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/markup/conversation_context_helper.h"
 
 namespace orvane {
 namespace {
@@ -28,17 +32,99 @@ QCoro::Task<bool> AiAssistantBilling::_ensureSufficientBalanceForCursorTurn(Turn
                                                                           QList<MessageModel> contents,
                                                                           QString projectId)
 {
-    Q_UNUSED(contents);
-    Q_UNUSED(projectId);
     if (m_core._streamBillingHalted(scope))
         co_return false;
     const std::shared_ptr<AiActiveTurnSession> session = m_core._ensureTurn(chatId);
     if (!session)
         co_return false;
-    // Reserving the turn on the back end (estimate, balance test and the
-    // durable intent) is not wired in yet: until it is, the turn runs
-    // without a floor and is billed by its reported usage only.
+    AiActiveTurnSession &turn = m_core._turn(scope);
+    if (turn.estimateBillableFloor > 0)
+        co_return true;
+
+    const std::optional<UserModel> user = m_environment.signedInUser();
+    if (user && !user->personalCursorApiKey.value_or(QString()).trimmed().isEmpty()) {
+        // The user's own key pays for the run: nothing is reserved or debited.
+        turn.usesPersonalAgentKey = true;
+        turn.estimateBillableFloor = 0;
+        turn.estimateFloorSettled = true;
+        turn.runToken.reset();
+        turn.billingTurnId.reset();
+        AiUnfinishedOutgoingStore::instance().clear();
+        co_return true;
+    }
+    turn.usesPersonalAgentKey = false;
+
+    const AiModelOption model = _turnBillingModel(turn);
+    _bindTurnBillingRates(turn, model);
+    if (!_rebindTurnBillingRates(turn, model)) {
+        _refuseTurn(scope, QStringLiteral("Billing rates are not configured for this model. Stopping."));
+        co_return false;
+    }
+
+    QString contentsText;
+    for (const MessageModel &message : std::as_const(contents)) {
+        contentsText += message.content;
+        contentsText += QLatin1Char('\n');
+    }
+    const qint64 contextTokens = ConversationContextHelper::instance().estimateTokens(contentsText);
+    const qint64 assumedOutput = _assumedOutputTokens(contextTokens);
+    const qint64 billing = UserTokenBillingHelper::billingTokensForVertexUsage(
+        contextTokens, assumedOutput, turn.pendingTurnInputTokenPerCent.value_or(0),
+        turn.pendingTurnOutputTokenPerCent.value_or(0), 0, turn.pendingTurnCacheReadTokenPerCent.value_or(0));
+    const qint64 floor = std::max<qint64>(1, UserTokenBillingHelper::applyModelDiscount(billing, _modelDiscountPercent()));
+
+    const qint64 balance = _tokenBalanceForChecks();
+    if (balance < floor) {
+        _refuseTurn(scope, QStringLiteral("Insufficient tokens to start this AI request. Need ") +
+                               ConversationContextHelper::_formatGroupedNumber(floor) + QStringLiteral(" tokens (~") +
+                               ConversationContextHelper::_formatGroupedNumber(contextTokens + assumedOutput) +
+                               QStringLiteral(" at ") + _billingCostBadge() + QStringLiteral("), but you have ") +
+                               ConversationContextHelper::_formatGroupedNumber(balance) + QStringLiteral("."));
+        co_return false;
+    }
+
+    turn.estimateBillableFloor = floor;
+    turn.estimateContextTokens = contextTokens + assumedOutput;
+    std::shared_ptr<AiActiveTurnSession> held = m_core._boundTurn(scope);
+    AiAssistantCore &core = m_core;
+    // Named before the await: temporaries inside an awaited call are not
+    // safe with every compiler this builds on.
+    std::function<bool()> isCancelled = [&core, chatId] { return core._isUserAbortedTurn(chatId); };
+    std::function<void(const QString &)> onStatus = [&core, held](const QString &status) {
+        if (held)
+            held->outgoingPrepLine = status;
+        core._notifyUi();
+    };
+    QCoro::Task<UserTokenBillingResult> begin = UserTokenBillingHelper::beginAiTurnSession(
+        chatId, floor, _billsFastListPrices(), std::move(isCancelled), turn.pendingTurnUserMessageId,
+        _billingExecutionModel().id, turn.pendingTurnModelTier, std::move(onStatus), projectId);
+    const UserTokenBillingResult result = co_await std::move(begin);
+
+    AiActiveTurnSession &after = m_core._turn(scope);
+    after.outgoingPrepLine.reset();
+    AiUnfinishedOutgoingStore::instance().clear();
+    if (!result.ok) {
+        _refuseTurn(scope, result.message.value_or(QString()).trimmed().isEmpty()
+                               ? QStringLiteral("Could not start this AI request. Check your token balance.")
+                               : result.message->trimmed());
+        co_return false;
+    }
+    after.billingTurnId = result.turnId;
+    after.runToken = result.runToken;
+    after.reservedTokens = result.reservedBillable;
+    // A hold of 0 means nothing of the floor was reserved: the floor is
+    // still debited on the first billable work.
+    if (after.reservedTokens > 0)
+        after.estimateFloorSettled = true;
+    if (result.balanceAfter)
+        _applyTokenBalance(*result.balanceAfter);
     co_return true;
+}
+
+void AiAssistantBilling::_refuseTurn(const TurnScope &scope, const QString &message)
+{
+    m_core._setStreamBillingHalted(scope, true);
+    m_core._setComposerError(scope, message);
 }
 
 void AiAssistantBilling::_applyTokenBalance(qint64 balance)

@@ -3,6 +3,7 @@
 #include "app/account/controller_account.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/core/app_container.h"
+#include "app/platform/controller_config.h"
 #include "app/project/controller_project.h"
 
 namespace orvane {
@@ -35,6 +36,13 @@ public:
     }
 
     AiIdePort &ide() const override { return appContainer().port<AiIdePort>(); }
+
+    std::optional<UserModel> signedInUser() const override { return appContainer().read<ControllerAccount>().user(); }
+
+    AiBillingSettings billingSettings() const override
+    {
+        return AiBillingSettings::fromRemoteConfig(appContainer().read<ControllerConfig>().remoteConfig());
+    }
 };
 
 } // namespace

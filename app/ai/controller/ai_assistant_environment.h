@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/account/user_model.h"
+#include "app/ai/model/ai_billing_settings.h"
+
 #include <QString>
 
 #include <memory>
@@ -21,6 +24,10 @@ public:
     // Empty when nobody is signed in.
     virtual QString signedInUserId() const = 0;
     virtual AiIdePort &ide() const = 0;
+    // The signed-in user's record as the account holds it; none when signed out.
+    virtual std::optional<UserModel> signedInUser() const = 0;
+    // The commercial settings of the remote configuration.
+    virtual AiBillingSettings billingSettings() const = 0;
 
     // The open project, the account and the IDE port of the running program.
     static std::unique_ptr<AiAssistantEnvironment> app();

@@ -43,7 +43,7 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
       m_toolsSend(std::make_unique<AiAssistantToolsSend>(*m_core)),
       m_streamDisplay(std::make_unique<AiAssistantStreamDisplay>(*m_core)),
       m_toolsCore(std::make_unique<AiAssistantToolsCore>(*m_core)),
-      m_billing(std::make_unique<AiAssistantBilling>(*m_core)),
+      m_billing(std::make_unique<AiAssistantBilling>(*m_core, *m_chat, *m_environment)),
       m_settlement(std::make_unique<AiTurnBillingSettlement>(*m_core, std::move(billingIntentStore))),
       m_delivery(std::make_unique<AiAssistantDelivery>(*m_core)),
       m_turnStop(std::make_unique<AiAssistantTurnStop>(*m_core))

@@ -205,6 +205,9 @@ public:
     std::optional<QString> billingTurnId;
     std::optional<QString> runToken;
     std::optional<QString> billingIntentId;
+    // What the turn waits for before its run starts (a billing retry), shown
+    // in place of the reply.
+    std::optional<QString> outgoingPrepLine;
     std::optional<AiTurnBillingWorkSnapshot> billingWorkSnapshot;
     bool billingReconciled = false;
     bool turnBillingFinalized = false;

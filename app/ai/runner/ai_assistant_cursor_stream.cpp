@@ -165,7 +165,10 @@ CursorTurnRequest AiAssistantCursorStream::_turnRequest(const TurnScope &scope, 
     request.model = turn.modelId.value_or(m_controller.chat()._selectedModelId);
     // The turn stays in the project it was started in.
     request.projectRoot = turn.projectRoot.value_or(CloudWorkspaceHelper::virtualRoot(projectId));
-    request.runToken = turn.runToken;
+    // A turn on the user's own key runs without a billing credential.
+    if (!turn.usesPersonalAgentKey)
+        request.runToken = turn.runToken;
+    request.apiKey = m_controller.billing()._cursorApiKeyForActiveTurn(scope.chatId);
     request.modelParams = turn.cursorTurnModelParams;
     request.agentId = turn.agentId;
     request.stickyChatId = scope.chatId;

@@ -12,11 +12,15 @@ public:
     std::optional<QString> projectTypeId;
     QString userId;
     mutable RecordingAiIdePort idePort;
+    std::optional<UserModel> user;
+    AiBillingSettings billing;
 
     std::optional<QString> openProjectId() const override { return projectId; }
     std::optional<QString> openProjectTypeId() const override { return projectTypeId; }
     QString signedInUserId() const override { return userId; }
     AiIdePort &ide() const override { return idePort; }
+    std::optional<UserModel> signedInUser() const override { return user; }
+    AiBillingSettings billingSettings() const override { return billing; }
 };
 
 } // namespace orvane::test

@@ -1,3 +1,4 @@
+#include "app/ai/activity/user_token_billing_helper.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
@@ -11,6 +12,9 @@
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/remote/message_firestore_persistence_helper.h"
 #include "tests/fixtures/assistant_fixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -38,10 +42,9 @@ public:
         AiAssistantCore &core = assistant().core();
         const std::shared_ptr<AiActiveTurnSession> a = core._ensureTurn(QStringLiteral("A"));
         a->pendingTurnUserMessageId = userTurn.uid;
+        // A credential left over from an earlier turn: the run must carry the
+        // one the ledger hands out for this turn.
         a->runToken = kRunToken;
-        // Billing tokens per 100 model tokens.
-        a->pendingTurnInputTokenPerCent = 10;
-        a->pendingTurnOutputTokenPerCent = 40;
         core._ensureTurn(QStringLiteral("B"));
         selectChat(assistant(), QStringLiteral("B"));
         QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, [this] { ++streamRedraws; });
@@ -119,7 +122,16 @@ TEST_F(TurnRunnerTest, ATurnForAnotherChatStreamsIntoItsOwnSessionAndIsStoredOnc
     // The run's usage was counted once, and its balance kept.
     EXPECT_EQ(a.billedUsageRunIds, QSet<QString>{QStringLiteral("run-A1")});
     EXPECT_FALSE(a.billedUsageWithoutRunId);
-    EXPECT_EQ(a.usageBilledTokens, 1200 * 10 / 100 + 300 * 40 / 100);
+    // At the rates bound when the turn opened, on top of the floor it holds.
+    ASSERT_GT(a.pendingTurnInputTokenPerCent.value_or(0), 0);
+    ASSERT_GT(a.pendingTurnOutputTokenPerCent.value_or(0), 0);
+    EXPECT_EQ(a.usageBilledTokens, UserTokenBillingHelper::billingTokensForVertexUsage(
+                                       1200, 300, *a.pendingTurnInputTokenPerCent, *a.pendingTurnOutputTokenPerCent));
+    EXPECT_GE(a.estimateBillableFloor, 1);
+    EXPECT_EQ(a.reservedTokens, a.estimateBillableFloor);
+    EXPECT_TRUE(a.estimateFloorSettled);
+    EXPECT_TRUE(a.billingTurnId);
+    EXPECT_EQ(ledgerTurnCount(), 1);
     EXPECT_EQ(controller.billing().tokenBalance(), 987654);
     EXPECT_FALSE(controller.anyTurnBusy());
 
@@ -170,12 +182,18 @@ TEST_F(TurnRunnerTest, ATurnForAnotherChatStreamsIntoItsOwnSessionAndIsStoredOnc
         EXPECT_TRUE(stored.at(0).content.contains(kReplyText));
     }
 
-    // The run token went to the gateway, and nowhere into the logs.
-    bool tokenSent = false;
-    for (const FakeRequest &request : server.requests())
-        tokenSent = tokenSent || request.body.contains(kRunToken.toUtf8());
-    EXPECT_TRUE(tokenSent);
+    // The ledger's run token went to the gateway, and nowhere into the logs.
+    QString sentToken;
+    for (const FakeRequest &request : server.requests()) {
+        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+        if (body.contains(QStringLiteral("runToken")))
+            sentToken = body.value(QStringLiteral("runToken")).toString();
+    }
+    EXPECT_FALSE(sentToken.isEmpty());
+    EXPECT_NE(sentToken, kRunToken);
     expectNoCredentialLogged();
+    for (const QString &line : logs.lines())
+        EXPECT_FALSE(!sentToken.isEmpty() && line.contains(sentToken)) << line.toStdString();
 }
 
 TEST_F(TurnRunnerTest, WithoutAGatewayTheTurnEndsWithItsChatsComposerErrorAndNoReplyDocument)

@@ -1,0 +1,212 @@
+#include "app/ai/controller/ai_assistant_billing.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/markup/conversation_context_helper.h"
+#include "app/platform/app_settings.h"
+#include "app/remote/embedded_functions.h"
+#include "tests/fixtures/assistant_fixture.h"
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString kPersonalKey = QStringLiteral("sk-personal-5d1e2b");
+
+QString groupedNumber(qint64 value) { return ConversationContextHelper::_formatGroupedNumber(value); }
+
+MessageModel userMessage(const QString &chatId, const QString &text)
+{
+    MessageModel message;
+    message.uid = QStringLiteral("m-") + chatId;
+    message.projectId = AssistantFixture::kProjectId;
+    message.chatId = chatId;
+    message.role = MessageRole::user;
+    message.content = text;
+    return message;
+}
+
+// A request long enough that its floor runs into thousands of tokens.
+QString longRequest()
+{
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("Add a settings screen with a dark mode switch number %1. ").arg(i);
+    return text;
+}
+
+// Opens billed turns through the billing unit, bound to their chat, against
+// the ledger answered in process.
+class BalanceCheckTest : public AssistantFixture {
+public:
+    bool openTurn(const QString &chatId, const QList<MessageModel> &contents)
+    {
+        AiAssistantCore &core = assistant().core();
+        core._ensureTurn(chatId)->pendingTurnUserMessageId = QStringLiteral("m-") + chatId;
+        AiAssistantBilling &billing = assistant().billing();
+        auto out = observe(core._runWithTurn<bool>(chatId, [&billing, chatId, contents](TurnScope scope) {
+            return billing._ensureSufficientBalanceForCursorTurn(scope, chatId, contents, kProjectId);
+        }));
+        drain(out, 1000);
+        EXPECT_FALSE(out->error) << failureOf(out).toStdString();
+        return out->value.value_or(false);
+    }
+
+    AiActiveTurnSession &session(const QString &chatId) { return *assistant().core()._ensureTurn(chatId); }
+
+    void expectNoSecretLogged(const QStringList &secrets)
+    {
+        for (const QString &line : logs.lines()) {
+            for (const QString &secret : secrets)
+                EXPECT_FALSE(!secret.isEmpty() && line.contains(secret)) << line.toStdString();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(BalanceCheckTest, AnEmptyEstimateStillOpensTheTurnWithAFloorOfOneHeldOnTheLedger)
+{
+    const qint64 before = world.user->tokenBalance;
+    ASSERT_TRUE(openTurn(QStringLiteral("A"), {}));
+
+    AiActiveTurnSession &a = session(QStringLiteral("A"));
+    EXPECT_EQ(a.estimateBillableFloor, 1);
+    EXPECT_EQ(a.estimateContextTokens, 0);
+    EXPECT_EQ(a.reservedTokens, 1);
+    EXPECT_TRUE(a.estimateFloorSettled);
+    EXPECT_FALSE(a.usesPersonalAgentKey);
+    ASSERT_TRUE(a.billingTurnId);
+    ASSERT_TRUE(a.runToken);
+    EXPECT_FALSE(a.runToken->isEmpty());
+    EXPECT_GT(a.pendingTurnInputTokenPerCent.value_or(0), 0);
+    EXPECT_TRUE(a.pendingTurnModelTier);
+    EXPECT_EQ(a.composerError, std::nullopt);
+    EXPECT_EQ(ledgerTurnCount(), 1);
+    // The hold leaves the stored balance as it was; the reply's balance is kept.
+    EXPECT_EQ(assistant().billing().tokenBalance(), ledgerBalance());
+    EXPECT_EQ(ledgerBalance(), before);
+
+    // Asked again for the same turn: already open, no second hold.
+    ASSERT_TRUE(openTurn(QStringLiteral("A"), {userMessage(QStringLiteral("A"), longRequest())}));
+    EXPECT_EQ(session(QStringLiteral("A")).estimateBillableFloor, 1);
+    EXPECT_EQ(ledgerTurnCount(), 1);
+    expectNoSecretLogged({*a.runToken});
+}
+
+TEST_F(BalanceCheckTest, ABalanceEqualToTheFloorPassesAndOneTokenLessIsRefusedWithGroupedNumbers)
+{
+    const QList<MessageModel> probe = {userMessage(QStringLiteral("probe"), longRequest())};
+    ASSERT_TRUE(openTurn(QStringLiteral("probe"), probe));
+    const qint64 floor = session(QStringLiteral("probe")).estimateBillableFloor;
+    const qint64 estimated = session(QStringLiteral("probe")).estimateContextTokens;
+    ASSERT_GE(floor, 1000);
+    const int turnsBefore = ledgerTurnCount();
+
+    world.user->tokenBalance = floor;
+    EXPECT_TRUE(openTurn(QStringLiteral("A"), {userMessage(QStringLiteral("A"), longRequest())}));
+    EXPECT_EQ(session(QStringLiteral("A")).estimateBillableFloor, floor);
+    EXPECT_EQ(ledgerTurnCount(), turnsBefore + 1);
+
+    world.user->tokenBalance = floor - 1;
+    EXPECT_FALSE(openTurn(QStringLiteral("B"), {userMessage(QStringLiteral("B"), longRequest())}));
+    AiActiveTurnSession &b = session(QStringLiteral("B"));
+    EXPECT_TRUE(b.streamBillingHalted);
+    EXPECT_EQ(b.estimateBillableFloor, 0);
+    EXPECT_FALSE(b.billingTurnId);
+    EXPECT_EQ(b.composerError, QStringLiteral("Insufficient tokens to start this AI request. Need ") +
+                                   groupedNumber(floor) + QStringLiteral(" tokens (~") + groupedNumber(estimated) +
+                                   QStringLiteral(" at ") + assistant().billing()._billingCostBadge() +
+                                   QStringLiteral("), but you have ") + groupedNumber(floor - 1) +
+                                   QStringLiteral("."));
+    EXPECT_TRUE(b.composerError->contains(QLatin1Char(' ') + groupedNumber(floor).right(3)));
+    EXPECT_EQ(ledgerTurnCount(), turnsBefore + 1);
+    // A halted turn stays refused without another estimate.
+    world.user->tokenBalance = floor * 10;
+    EXPECT_FALSE(openTurn(QStringLiteral("B"), {}));
+    EXPECT_EQ(ledgerTurnCount(), turnsBefore + 1);
+}
+
+TEST_F(BalanceCheckTest, APersonalKeyRunsTheTurnUnbilledWithoutACallAndHandsTheKeyToTheRun)
+{
+    world.user->personalCursorApiKey = QStringLiteral("  ") + kPersonalKey + QStringLiteral(" ");
+    world.user->tokenBalance = 0;
+    AiActiveTurnSession &a = session(QStringLiteral("A"));
+    a.runToken = QStringLiteral("stale-token");
+    a.billingTurnId = QStringLiteral("stale-turn");
+
+    EXPECT_TRUE(openTurn(QStringLiteral("A"), {userMessage(QStringLiteral("A"), longRequest())}));
+    EXPECT_TRUE(a.usesPersonalAgentKey);
+    EXPECT_EQ(a.estimateBillableFloor, 0);
+    EXPECT_TRUE(a.estimateFloorSettled);
+    EXPECT_FALSE(a.runToken);
+    EXPECT_FALSE(a.billingTurnId);
+    EXPECT_EQ(a.composerError, std::nullopt);
+    EXPECT_EQ(ledgerTurnCount(), 0);
+    EXPECT_EQ(assistant().billing()._cursorApiKeyForActiveTurn(QStringLiteral("A")), kPersonalKey);
+    // The draft check lets any draft through as well, whatever the balance.
+    EXPECT_EQ(assistant().billing().insufficientTokensMessage(longRequest()), std::nullopt);
+
+    // Without the key, a billed turn gets no key.
+    world.user->personalCursorApiKey.reset();
+    EXPECT_EQ(assistant().billing()._cursorApiKeyForActiveTurn(QStringLiteral("A")), std::nullopt);
+    expectNoSecretLogged({kPersonalKey});
+}
+
+TEST_F(BalanceCheckTest, AHoldOfZeroLeavesTheFloorToBeDebitedOnTheFirstBillableWork)
+{
+    // A back end that opens the turn without holding anything.
+    EmbeddedFunctions::registerFunction(QStringLiteral("beginAiTurn"), [](QVariantMap, QString) -> QCoro::Task<QVariantMap> {
+        co_return QVariantMap{{QStringLiteral("turnId"), QStringLiteral("t-zero")},
+                              {QStringLiteral("runToken"), QStringLiteral("rt-zero-91c")},
+                              {QStringLiteral("reservedBillable"), 0},
+                              {QStringLiteral("balanceAfter"), 4321}};
+    });
+    ASSERT_TRUE(openTurn(QStringLiteral("A"), {userMessage(QStringLiteral("A"), QStringLiteral("Add a login screen"))}));
+
+    AiActiveTurnSession &a = session(QStringLiteral("A"));
+    EXPECT_GE(a.estimateBillableFloor, 1);
+    EXPECT_EQ(a.reservedTokens, 0);
+    EXPECT_FALSE(a.estimateFloorSettled);
+    EXPECT_EQ(a.billingTurnId, QStringLiteral("t-zero"));
+    EXPECT_EQ(assistant().billing().tokenBalance(), 4321);
+    expectNoSecretLogged({QStringLiteral("rt-zero-91c")});
+}
+
+TEST_F(BalanceCheckTest, AFailedBeginHaltsTheTurnWithTheBackEndsSentence)
+{
+    EmbeddedFunctions::registerFunction(QStringLiteral("beginAiTurn"), [](QVariantMap, QString) -> QCoro::Task<QVariantMap> {
+        co_return QVariantMap{{QStringLiteral("turnId"), QStringLiteral("t-1")}};
+    });
+    EXPECT_FALSE(openTurn(QStringLiteral("A"), {userMessage(QStringLiteral("A"), QStringLiteral("Add a login screen"))}));
+    AiActiveTurnSession &a = session(QStringLiteral("A"));
+    EXPECT_TRUE(a.streamBillingHalted);
+    EXPECT_EQ(a.composerError, QStringLiteral("Could not start AI billing. Please try again."));
+    EXPECT_FALSE(a.billingTurnId);
+    EXPECT_FALSE(a.runToken);
+}
+
+TEST_F(BalanceCheckTest, AStartingBalanceOfZeroGivesTheDraftChecksSentenceWithoutACall)
+{
+    AppSettings::setOverride(QStringLiteral("embeddedStartingTokenBalance"), QStringLiteral("0"));
+    world.user->tokenBalance = 0;
+    const QString draft = QStringLiteral("Add a login screen");
+
+    AiAssistantBilling &billing = assistant().billing();
+    const qint64 required = billing.estimateRequiredBillingTokens(draft);
+    ASSERT_GT(required, 0);
+    const qint64 context = ConversationContextHelper::instance().estimateTokens(draft);
+    // The assumed output ratio of the default settings is 100 %: as many
+    // output tokens as input.
+    EXPECT_EQ(billing.insufficientTokensMessage(draft),
+              QStringLiteral("Insufficient tokens. This message needs ") + groupedNumber(required) +
+                  QStringLiteral(" tokens (~") + groupedNumber(context * 2) + QStringLiteral(" at ") +
+                  billing._billingCostBadge() + QStringLiteral("), but you have 0."));
+    // Asking changed nothing and called nothing.
+    EXPECT_EQ(ledgerTurnCount(), 0);
+    EXPECT_FALSE(store.read(QStringLiteral("Users/") + kUserId)->contains(QStringLiteral("tokenBalance")));
+    EXPECT_FALSE(assistant().core()._uiTurn().streamBillingHalted);
+
+    // Enough for the estimate: no sentence.
+    world.user->tokenBalance = required;
+    EXPECT_EQ(billing.insufficientTokensMessage(draft), std::nullopt);
+}
