@@ -1,6 +1,7 @@
 #include "app/ai/controller/ai_assistant_stream_display.h"
 
 #include "app/ai/activity/ai_cursor_turn_phase_helper.h"
+#include "app/ai/composer/ai_app_lifecycle_turn_helper.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_chat_selection.h"
 #include "app/ai/controller/ai_turn_binding.h"
@@ -87,7 +88,7 @@ void AiAssistantStreamDisplay::_notifyStreamUiThrottled(const QString &chatId)
         _armRefreshTimer(TurnScope{chatId, session}, kRefreshIntervalMs);
 }
 
-void AiAssistantStreamDisplay::_scheduleDeferredStreamDisplayRefresh(const TurnScope &scope, qint64 delayMs)
+std::optional<QString> AiAssistantStreamDisplay::_targetChatId(const TurnScope &scope) const
 {
     std::optional<QString> chatId = AiTurnBinding::boundChatIdFromZone(scope);
     if (!chatId)
@@ -95,6 +96,14 @@ void AiAssistantStreamDisplay::_scheduleDeferredStreamDisplayRefresh(const TurnS
     if (!chatId)
         chatId = m_chats.selectedChatId();
     if (!chatId || chatId->isEmpty())
+        return std::nullopt;
+    return chatId;
+}
+
+void AiAssistantStreamDisplay::_scheduleDeferredStreamDisplayRefresh(const TurnScope &scope, qint64 delayMs)
+{
+    const std::optional<QString> chatId = _targetChatId(scope);
+    if (!chatId)
         return;
     const std::shared_ptr<AiActiveTurnSession> session = m_core._ensureTurn(*chatId);
     if (!session->streamNotifyTimer.isActive())
@@ -119,6 +128,12 @@ void AiAssistantStreamDisplay::_refreshStreamDisplayCacheForChat(const QString &
     if (chatId.isEmpty())
         return;
     m_core._runWithTurnSync(chatId, [this](const TurnScope &scope) { _runStreamDisplayRefresh(scope); });
+}
+
+void AiAssistantStreamDisplay::_refreshStreamDisplayCache(const TurnScope &scope)
+{
+    if (const std::optional<QString> chatId = _targetChatId(scope))
+        _refreshStreamDisplayCacheForChat(*chatId);
 }
 
 void AiAssistantStreamDisplay::_runStreamDisplayRefresh(const TurnScope &scope)
@@ -240,6 +255,23 @@ void AiAssistantStreamDisplay::_clearStreamDisplayCache(const TurnScope &scope)
     turn.streamFileDiffCache = AiFileDiffCache();
     turn.cachedStreamBaselinesForDisplay.reset();
     turn.cachedStreamBaselinesAppliedSignature = 0;
+}
+
+void AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(AiActiveTurnSession &turn)
+{
+    if (!turn.isBusy())
+        return;
+    if (turn.cachedStreamingStatusLabel && !turn.cachedStreamingStatusLabel->trimmed().isEmpty())
+        return;
+    if (!turn.currentStreamText.trimmed().isEmpty())
+        return;
+    if (!AiAppLifecycleTurnHelper::isStreamChromeVisuallyEmpty(turn.streamDisplayCache))
+        return;
+    const QString working = QStringLiteral("Working…");
+    turn.cachedStreamingStatusLabel = working;
+    ParsedAiChatDisplay placeholder = ParsedAiChatDisplay::empty(true);
+    placeholder.streamingStatusLabel = working;
+    turn.streamDisplayCache = placeholder;
 }
 
 void AiAssistantStreamDisplay::_notifyStreamSurface(const QString &chatId)

@@ -43,12 +43,16 @@ public:
     void _notifyStreamUiThrottled(const QString &chatId);
     // One refresh pass for the chat, bound to it; nothing for an empty id.
     void _refreshStreamDisplayCacheForChat(const QString &chatId);
+    // The same for the bound chat, else the streaming one, else the selected.
+    void _refreshStreamDisplayCache(const TurnScope &scope);
     // Arms the scope's chat's refresh timer unless one is armed already.
     void _scheduleDeferredStreamDisplayRefresh(const TurnScope &scope, qint64 delayMs);
     // Publishes the display when its fingerprint changed.
     void _commitStreamDisplayIfChanged(const TurnScope &scope, const ParsedAiChatDisplay &display);
     // Resets the scope's turn's display; a parse still running is dropped.
     void _clearStreamDisplayCache(const TurnScope &scope);
+    // A busy turn with nothing to show gets a "Working…" placeholder.
+    static void _ensureMinimumStreamingChrome(AiActiveTurnSession &turn);
     // The earlier diffs of the file being streamed, for the next full parse.
     static AiFileDiffCache _streamFileDiffCacheForParse(const AiActiveTurnSession &turn);
     // The status line of a freshly parsed display; none when the turn no
@@ -64,6 +68,7 @@ public:
     std::function<QCoro::Task<AiStreamDisplayParseResult>(AiStreamDisplayParseRequest)> parse;
 
 private:
+    std::optional<QString> _targetChatId(const TurnScope &scope) const;
     void _runStreamDisplayRefresh(const TurnScope &scope);
     void _startFullParse(const TurnScope &scope, const std::shared_ptr<AiActiveTurnSession> &session);
     // The chat's one refresh timer; it carries the chat's scope.

@@ -57,6 +57,13 @@ public:
     qint64 startMs = 0;
 };
 
+AiActivityItemPtr streamDisplayTestFileDiff(const QString &path)
+{
+    AiFileDiffActivity diff;
+    diff.pathHint = path;
+    return AiActivityItem::ofFileDiff(diff);
+}
+
 TEST_F(StreamDisplayTest, EventsCloserThanTheIntervalShareOneTimer)
 {
     // A new session's stamps are at the epoch: the first event refreshes at
@@ -202,11 +209,42 @@ TEST_F(StreamDisplayTest, UnchangedDisplayNotifiesNobody)
     EXPECT_EQ(streamRedraws, 2);
 }
 
-AiActivityItemPtr streamDisplayTestFileDiff(const QString &path)
+TEST_F(StreamDisplayTest, UnboundRefreshFollowsTheStreamingChatAndBusyTurnsGetAPlaceholder)
 {
-    AiFileDiffActivity diff;
-    diff.pathHint = path;
-    return AiActivityItem::ofFileDiff(diff);
+    // Chat B is on screen while chat A streams: the unbound refresh serves A.
+    assistant().core()._ensureTurn(QStringLiteral("B"));
+    selectChat(assistant(), QStringLiteral("B"));
+    assistant().core()._setStreamingChatId(TurnScope::unbound(), kChat);
+    session->currentStreamText = QStringLiteral("Reading the layout.");
+    display()._refreshStreamDisplayCache(TurnScope::unbound());
+    processEvents();
+    EXPECT_EQ(fullParses, 1);
+    ASSERT_TRUE(session->streamDisplayCache);
+    EXPECT_EQ(streamRedraws, 0);
+
+    // A busy turn with a blank reply and nothing shown gets "Working…"; one
+    // that shows something keeps it.
+    AiActiveTurnSession &waiting = *assistant().core()._ensureTurn(QStringLiteral("B"));
+    waiting.isActiveTurn = true;
+    waiting.currentStreamText = QStringLiteral("  ");
+    AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(waiting);
+    ASSERT_TRUE(waiting.streamDisplayCache);
+    EXPECT_EQ(waiting.cachedStreamingStatusLabel, QStringLiteral("Working…"));
+    EXPECT_EQ(waiting.streamDisplayCache->streamingStatusLabel, QStringLiteral("Working…"));
+    EXPECT_TRUE(waiting.streamDisplayCache->isStreaming);
+    EXPECT_EQ(display().streamingStatusLabel(), QStringLiteral("Working…"));
+
+    ParsedAiChatDisplay shown = ParsedAiChatDisplay::empty(true);
+    shown.activities << streamDisplayTestFileDiff(QStringLiteral("lib/main.dart"));
+    session->streamDisplayCache = shown;
+    session->cachedStreamingStatusLabel.reset();
+    session->currentStreamText.clear();
+    AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(*session);
+    EXPECT_FALSE(session->cachedStreamingStatusLabel);
+    EXPECT_EQ(session->streamDisplayCache->activities.size(), 1);
+    AiActiveTurnSession idle(QStringLiteral("C"));
+    AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(idle);
+    EXPECT_FALSE(idle.streamDisplayCache);
 }
 
 TEST(StreamDisplayStatusLine, DerivesFromTheParsedDisplay)
