@@ -1,7 +1,351 @@
 #include "app/ai/controller/ai_assistant_stream_display.h"
 
+#include "app/ai/activity/ai_cursor_turn_phase_helper.h"
+#include "app/ai/composer/ai_app_lifecycle_turn_helper.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_chat_selection.h"
+#include "app/ai/controller/ai_turn_binding.h"
+#include "app/ai/markup/ai_command_status_label.h"
+#include "app/ai/markup/ai_stream_display_fast_path.h"
+#include "app/ai/markup/ai_stream_display_refresh_decision.h"
+#include "app/ai/model/ai_active_turn_session.h"
+#include "app/core/clock.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <memory>
+
 namespace orvane {
 
-AiAssistantStreamDisplay::AiAssistantStreamDisplay(AiAssistantCore &core) : m_core(core) {}
+namespace {
+
+// A full parse only needs to know whether a file had content before the
+// edit, so the worker gets a marker instead of the content itself.
+AiFileContents streamDisplayBaselineMarkers(const AiFileContents &baselines)
+{
+    AiFileContents markers;
+    markers.reserve(baselines.size());
+    for (const auto &[path, content] : baselines)
+        markers.append({path, content.isEmpty() ? QString() : QStringLiteral("1")});
+    return markers;
+}
+
+} // namespace
+
+AiAssistantStreamDisplay::AiAssistantStreamDisplay(AiAssistantCore &core, const AiChatSelection &chats)
+    : m_core(core), m_chats(chats), m_alive(std::make_shared<bool>(true))
+{
+}
+
+qint64 AiAssistantStreamDisplay::fullParseIntervalMs(qsizetype length)
+{
+    if (length <= 20'000)
+        return 0;
+    if (length <= 40'000)
+        return 2'000;
+    if (length <= 80'000)
+        return 3'000;
+    if (length <= 120'000)
+        return 4'500;
+    if (length <= 200'000)
+        return 6'000;
+    return 8'000;
+}
+
+qint64 AiAssistantStreamDisplay::remainingFullParseWaitMs(qsizetype length, qint64 sinceLastFullParseMs)
+{
+    const qint64 interval = fullParseIntervalMs(length);
+    if (interval == 0)
+        return 0;
+    return std::clamp(interval - sinceLastFullParseMs, qint64(0), interval);
+}
+
+bool AiAssistantStreamDisplay::_isTurnStripMetaStatusLabel(const QString &label)
+{
+    static const QRegularExpression meta(QStringLiteral("^(saved?|optimized?|complete(d)?|done|finished)\\b"));
+    const QString lower = label.trimmed().toLower();
+    return lower.isEmpty() || meta.match(lower).hasMatch();
+}
+
+// ---- Throttle and timers ------------------------------------------------------------
+
+void AiAssistantStreamDisplay::_notifyStreamUiThrottled(const QString &chatId)
+{
+    if (chatId.isEmpty())
+        return;
+    const std::shared_ptr<AiActiveTurnSession> session = m_core._ensureTurn(chatId);
+    const qint64 now = Clock::instance().nowMs();
+    if (now - session->lastStreamUiNotifyAt >= kRefreshIntervalMs) {
+        session->lastStreamUiNotifyAt = now;
+        session->streamNotifyTimer.cancel();
+        session->streamNotifyTimer = TimerHandle();
+        _refreshStreamDisplayCacheForChat(chatId);
+        return;
+    }
+    // The armed timer, throttle or deferral alike, already covers this event.
+    if (!session->streamNotifyTimer.isActive())
+        _armRefreshTimer(TurnScope{chatId, session}, kRefreshIntervalMs);
+}
+
+std::optional<QString> AiAssistantStreamDisplay::_targetChatId(const TurnScope &scope) const
+{
+    std::optional<QString> chatId = AiTurnBinding::boundChatIdFromZone(scope);
+    if (!chatId)
+        chatId = m_core._streamingChatId(scope);
+    if (!chatId)
+        chatId = m_chats.selectedChatId();
+    if (!chatId || chatId->isEmpty())
+        return std::nullopt;
+    return chatId;
+}
+
+void AiAssistantStreamDisplay::_scheduleDeferredStreamDisplayRefresh(const TurnScope &scope, qint64 delayMs)
+{
+    const std::optional<QString> chatId = _targetChatId(scope);
+    if (!chatId)
+        return;
+    const std::shared_ptr<AiActiveTurnSession> session = m_core._ensureTurn(*chatId);
+    if (!session->streamNotifyTimer.isActive())
+        _armRefreshTimer(TurnScope{*chatId, session}, delayMs);
+}
+
+void AiAssistantStreamDisplay::_armRefreshTimer(const TurnScope &scope, qint64 delayMs)
+{
+    AiActiveTurnSession &turn = *scope.session;
+    turn.streamNotifyTimer = Clock::instance().singleShot(delayMs, m_core.timerContext(), [this, scope] {
+        AiActiveTurnSession &later = m_core._turn(scope);
+        later.streamNotifyTimer = TimerHandle();
+        later.lastStreamUiNotifyAt = Clock::instance().nowMs();
+        _refreshStreamDisplayCacheForChat(scope.chatId);
+    });
+}
+
+// ---- Refresh pass ---------------------------------------------------------------------
+
+void AiAssistantStreamDisplay::_refreshStreamDisplayCacheForChat(const QString &chatId)
+{
+    if (chatId.isEmpty())
+        return;
+    m_core._runWithTurnSync(chatId, [this](const TurnScope &scope) { _runStreamDisplayRefresh(scope); });
+}
+
+void AiAssistantStreamDisplay::_refreshStreamDisplayCache(const TurnScope &scope)
+{
+    if (const std::optional<QString> chatId = _targetChatId(scope))
+        _refreshStreamDisplayCacheForChat(*chatId);
+}
+
+void AiAssistantStreamDisplay::_runStreamDisplayRefresh(const TurnScope &scope)
+{
+    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(scope.chatId);
+    if (!session)
+        return;
+    AiActiveTurnSession &turn = *session;
+    if (!turn.isStreaming) {
+        if (!turn.isBusy())
+            _clearStreamDisplayCache(scope);
+        return;
+    }
+    turn.materializeStreamingLegText();
+    const ParsedAiChatDisplay *display = turn.streamDisplayCache ? &*turn.streamDisplayCache : nullptr;
+    if (AiStreamDisplayRefreshDecision::shouldPreserveCachedDisplay(
+            display, turn.cachedStreamingStatusLabel, turn.currentStreamText, turn.cursorOrchestrationDisplayActive))
+        return;
+    const QString text = turn.currentStreamText;
+    if (display && turn.lastStreamDisplayParsedText == text)
+        return;
+    if (turn.streamDisplayParseInFlight) {
+        turn.streamDisplayRefreshQueued = true;
+        return;
+    }
+    const qint64 interval = fullParseIntervalMs(text.size());
+    const qint64 since = Clock::instance().nowMs() - turn.lastStreamDisplayFullParseAt;
+    const AiStreamDisplayRefreshKind kind = AiStreamDisplayRefreshDecision::decide(
+        text, interval, display != nullptr, turn.lastStreamDisplayParsedText, since);
+    if (kind == AiStreamDisplayRefreshKind::noop)
+        return;
+    const bool fastPath =
+        kind == AiStreamDisplayRefreshKind::liveTip || kind == AiStreamDisplayRefreshKind::deferFullParse;
+    if (fastPath && display) {
+        const ParsedAiChatDisplay next = AiStreamDisplayFastPath::applyLiveTip(*display, text);
+        turn.streamDisplayCache = next;
+        if (kind == AiStreamDisplayRefreshKind::liveTip)
+            turn.lastStreamDisplayParsedText = text;
+        else
+            _scheduleDeferredStreamDisplayRefresh(scope, std::clamp(interval - since, qint64(1), interval));
+        _commitStreamDisplayIfChanged(scope, next);
+        return;
+    }
+    _startFullParse(scope, session);
+}
+
+void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
+                                               const std::shared_ptr<AiActiveTurnSession> &session)
+{
+    AiStreamDisplayParseRequest request = AiStreamDisplayParseSequencer::streamingRequest(
+        *session, m_core._selectedProjectTypeId(), _streamFileDiffCacheForParse(*session));
+    request.existingFiles = streamDisplayBaselineMarkers(request.existingFiles);
+    request.fileBaselines = request.existingFiles;
+
+    // The hooks run after the worker finishes: the controller may be gone by
+    // then, and the chat's session may have been replaced.
+    const std::weak_ptr<bool> alive = m_alive;
+    const std::weak_ptr<AiActiveTurnSession> weakSession = session;
+    const QString chatId = scope.chatId;
+    AiStreamDisplayParseHooks hooks;
+    hooks.isInternalPhase = [this, alive] {
+        if (alive.expired())
+            return false;
+        const AiActiveTurnSession &visible = m_core._uiTurn();
+        return visible.cursorOrchestrationDisplayActive
+            || AiCursorTurnPhaseHelper::isInternalPhaseLabel(visible.cachedStreamingStatusLabel);
+    };
+    hooks.accepted = [weakSession](const ParsedAiChatDisplay &parsed) {
+        const std::shared_ptr<AiActiveTurnSession> turn = weakSession.lock();
+        if (turn && !turn->cursorOrchestrationDisplayActive)
+            turn->cachedStreamingStatusLabel = _statusLabelForDisplay(*turn, parsed);
+    };
+    hooks.publish = [this, alive, chatId](const ParsedAiChatDisplay &) {
+        if (!alive.expired())
+            _notifyStreamSurface(chatId);
+    };
+    hooks.runQueuedRefresh = [this, alive, weakSession, chatId] {
+        const std::shared_ptr<AiActiveTurnSession> turn = weakSession.lock();
+        if (alive.expired() || !turn)
+            return;
+        const qint64 wait = remainingFullParseWaitMs(turn->currentStreamText.size(),
+                                                     Clock::instance().nowMs() - turn->lastStreamDisplayFullParseAt);
+        if (wait < 1)
+            _refreshStreamDisplayCacheForChat(chatId);
+        else if (!turn->streamNotifyTimer.isActive())
+            _armRefreshTimer(TurnScope{chatId, turn}, wait);
+    };
+    hooks.parse = parse;
+    AiStreamDisplayParseSequencer::start(session, std::move(request), std::move(hooks));
+}
+
+// ---- Commit and clear -----------------------------------------------------------------
+
+void AiAssistantStreamDisplay::_commitStreamDisplayIfChanged(const TurnScope &scope,
+                                                             const ParsedAiChatDisplay &display)
+{
+    AiActiveTurnSession &turn = m_core._turn(scope);
+    const QString fingerprint = AiStreamDisplayFastPath::fingerprint(display);
+    if (AiStreamDisplayFastPath::fingerprintsEqual(turn.lastStreamDisplayFingerprint, fingerprint))
+        return;
+    turn.lastStreamDisplayFingerprint = fingerprint;
+    _notifyStreamSurface(turn.chatId);
+}
+
+void AiAssistantStreamDisplay::_clearStreamDisplayCache(const TurnScope &scope)
+{
+    AiActiveTurnSession &turn = m_core._turn(scope);
+    turn.cursorOrchestrationDisplayActive = false;
+    turn.streamNotifyTimer.cancel();
+    turn.streamNotifyTimer = TimerHandle();
+    turn.streamDisplayParseGeneration += 1;
+    turn.streamDisplayParseInFlight = false;
+    turn.streamDisplayRefreshQueued = false;
+    m_core.editorSurface.notifyListeners();
+    turn.streamDisplayCache.reset();
+    turn.cachedStreamingStatusLabel.reset();
+    turn.lastStreamDisplayParsedText.reset();
+    turn.lastStreamDisplayFingerprint.reset();
+    turn.streamFileDiffCache = AiFileDiffCache();
+    turn.cachedStreamBaselinesForDisplay.reset();
+    turn.cachedStreamBaselinesAppliedSignature = 0;
+}
+
+void AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(AiActiveTurnSession &turn)
+{
+    if (!turn.isBusy())
+        return;
+    if (turn.cachedStreamingStatusLabel && !turn.cachedStreamingStatusLabel->trimmed().isEmpty())
+        return;
+    if (!turn.currentStreamText.trimmed().isEmpty())
+        return;
+    if (!AiAppLifecycleTurnHelper::isStreamChromeVisuallyEmpty(turn.streamDisplayCache))
+        return;
+    const QString working = QStringLiteral("Working…");
+    turn.cachedStreamingStatusLabel = working;
+    ParsedAiChatDisplay placeholder = ParsedAiChatDisplay::empty(true);
+    placeholder.streamingStatusLabel = working;
+    turn.streamDisplayCache = placeholder;
+}
+
+void AiAssistantStreamDisplay::_notifyStreamSurface(const QString &chatId)
+{
+    if (AiTurnBinding::shouldNotifyStreamSurface(m_chats.selectedChatId(), chatId))
+        m_core.streamSurface.notifyListeners();
+}
+
+// ---- Parse inputs and the status line -------------------------------------------------
+
+AiFileDiffCache AiAssistantStreamDisplay::_streamFileDiffCacheForParse(const AiActiveTurnSession &turn)
+{
+    if (turn.streamFileDiffCache.isEmpty() || !turn.streamDisplayCache)
+        return {};
+    for (const AiActivityItemPtr &item : turn.streamDisplayCache->activities) {
+        if (!item || !item->fileDiff() || !item->fileDiff()->isStreaming)
+            continue;
+        // Only the entries of the file being written; the others are final.
+        const QString prefix = item->fileDiff()->pathHint + QLatin1Char(':');
+        AiFileDiffCache passed;
+        for (auto it = turn.streamFileDiffCache.cbegin(); it != turn.streamFileDiffCache.cend(); ++it) {
+            if (it.key().startsWith(prefix))
+                passed.insert(it.key(), it.value());
+        }
+        return passed;
+    }
+    return {};
+}
+
+std::optional<QString> AiAssistantStreamDisplay::_statusLabelForDisplay(const AiActiveTurnSession &turn,
+                                                                       const ParsedAiChatDisplay &display)
+{
+    if (!turn.isStreaming)
+        return std::nullopt;
+    const QString own = display.streamingStatusLabel.trimmed();
+    if (!own.isEmpty() && !_isTurnStripMetaStatusLabel(own))
+        return own;
+    for (auto it = display.activities.crbegin(); it != display.activities.crend(); ++it) {
+        const AiActivityItemPtr &item = *it;
+        if (!item)
+            continue;
+        QString candidate;
+        if (item->explore())
+            candidate = item->explore()->label;
+        else if (item->fileDiff())
+            candidate = QStringLiteral("Editing ") + item->fileDiff()->pathHint.split(QLatin1Char('/')).last();
+        else if (item->command())
+            candidate = item->command()->title;
+        else if (item->status() && item->status()->isActive && !_isTurnStripMetaStatusLabel(item->status()->label))
+            candidate = item->status()->label;
+        if (!candidate.trimmed().isEmpty())
+            return candidate;
+    }
+    for (auto it = display.statusSteps.crbegin(); it != display.statusSteps.crend(); ++it) {
+        if (it->isActive && !_isTurnStripMetaStatusLabel(it->label))
+            return it->label;
+    }
+    return display.hasThinking() ? QStringLiteral("Thinking…") : QStringLiteral("Working…");
+}
+
+// ---- The visible turn -------------------------------------------------------------------
+
+const std::optional<ParsedAiChatDisplay> &AiAssistantStreamDisplay::streamDisplay() const
+{
+    return m_core._uiTurn().streamDisplayCache;
+}
+
+std::optional<QString> AiAssistantStreamDisplay::streamingStatusLabel() const
+{
+    const std::optional<QString> resolved = AiCommandStatusLabel::resolve(m_core._uiTurn().cachedStreamingStatusLabel);
+    const std::optional<QString> header = AiCursorTurnPhaseHelper::headerPhaseLabel(resolved);
+    if (!header || header->trimmed().isEmpty())
+        return std::nullopt;
+    return header;
+}
 
 } // namespace orvane

@@ -1,17 +1,84 @@
 #pragma once
 
+#include "app/ai/markup/ai_stream_display_parse.h"
+#include "app/ai/model/parsed_ai_chat_display.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
 namespace orvane {
 
+class AiActiveTurnSession;
 class AiAssistantCore;
+class AiChatSelection;
+struct TurnScope;
 
 // The live display of streaming replies. Its state is per chat and lives in
 // the turn sessions; the unit reaches them through the core.
+//
+// A chat's live reply is redrawn at most every 500 ms. Appended prose is
+// patched onto the display on the UI loop; anything structural takes a full
+// parse on a background worker, spaced further apart as the reply grows so
+// that a long reply does not keep a worker busy re-parsing it.
 class AiAssistantStreamDisplay {
 public:
-    explicit AiAssistantStreamDisplay(AiAssistantCore &core);
+    static constexpr qint64 kRefreshIntervalMs = 500;
+
+    AiAssistantStreamDisplay(AiAssistantCore &core, const AiChatSelection &chats);
+
+    // Least time between two full parses of a reply of `length` characters.
+    static qint64 fullParseIntervalMs(qsizetype length);
+    // What is left of that time, `sinceLastFullParseMs` after the last one.
+    static qint64 remainingFullParseWaitMs(qsizetype length, qint64 sinceLastFullParseMs);
+    // The label only reports that something finished.
+    static bool _isTurnStripMetaStatusLabel(const QString &label);
+
+    // Per applied stream event: at once when the chat's last refresh is at
+    // least 500 ms old, else one timer for the rest of that time.
+    void _notifyStreamUiThrottled(const QString &chatId);
+    // One refresh pass for the chat, bound to it; nothing for an empty id.
+    void _refreshStreamDisplayCacheForChat(const QString &chatId);
+    // The same for the bound chat, else the streaming one, else the selected.
+    void _refreshStreamDisplayCache(const TurnScope &scope);
+    // Arms the scope's chat's refresh timer unless one is armed already.
+    void _scheduleDeferredStreamDisplayRefresh(const TurnScope &scope, qint64 delayMs);
+    // Publishes the display when its fingerprint changed.
+    void _commitStreamDisplayIfChanged(const TurnScope &scope, const ParsedAiChatDisplay &display);
+    // Resets the scope's turn's display; a parse still running is dropped.
+    void _clearStreamDisplayCache(const TurnScope &scope);
+    // A busy turn with nothing to show gets a "Working…" placeholder.
+    static void _ensureMinimumStreamingChrome(AiActiveTurnSession &turn);
+    // The earlier diffs of the file being streamed, for the next full parse.
+    static AiFileDiffCache _streamFileDiffCacheForParse(const AiActiveTurnSession &turn);
+    // The status line of a freshly parsed display; none when the turn no
+    // longer streams.
+    static std::optional<QString> _statusLabelForDisplay(const AiActiveTurnSession &turn,
+                                                         const ParsedAiChatDisplay &display);
+
+    // ---- The visible turn ----------------------------------------------------------
+    const std::optional<ParsedAiChatDisplay> &streamDisplay() const;
+    std::optional<QString> streamingStatusLabel() const;
+
+    // Runs the full parses; the background worker unless a test replaces it.
+    std::function<QCoro::Task<AiStreamDisplayParseResult>(AiStreamDisplayParseRequest)> parse;
 
 private:
+    std::optional<QString> _targetChatId(const TurnScope &scope) const;
+    void _runStreamDisplayRefresh(const TurnScope &scope);
+    void _startFullParse(const TurnScope &scope, const std::shared_ptr<AiActiveTurnSession> &session);
+    // The chat's one refresh timer; it carries the chat's scope.
+    void _armRefreshTimer(const TurnScope &scope, qint64 delayMs);
+    void _notifyStreamSurface(const QString &chatId);
+
     AiAssistantCore &m_core;
+    const AiChatSelection &m_chats;
+    // Parses finishing on a worker after the controller went see it expired.
+    std::shared_ptr<bool> m_alive;
 };
 
 } // namespace orvane

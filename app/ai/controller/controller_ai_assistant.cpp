@@ -41,7 +41,7 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
       m_core(std::make_unique<AiAssistantCore>(*this, *m_chat, *m_environment)),
       m_transcript(std::make_unique<AiAssistantTranscript>(*m_core, *m_chat)),
       m_toolsSend(std::make_unique<AiAssistantToolsSend>(*m_core)),
-      m_streamDisplay(std::make_unique<AiAssistantStreamDisplay>(*m_core)),
+      m_streamDisplay(std::make_unique<AiAssistantStreamDisplay>(*m_core, *m_chat)),
       m_toolsCore(std::make_unique<AiAssistantToolsCore>(*m_core)),
       m_billing(std::make_unique<AiAssistantBilling>(*m_core, *m_chat, *m_environment)),
       m_settlement(std::make_unique<AiTurnBillingSettlement>(*m_core, std::move(billingIntentStore))),

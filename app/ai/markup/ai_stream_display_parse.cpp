@@ -114,6 +114,8 @@ QCoro::Task<void> AiStreamDisplayParseSequencer::run(std::weak_ptr<AiActiveTurnS
                 session->streamDisplayCache = merged;
                 session->lastStreamDisplayParsedText = parsedText;
                 session->lastStreamDisplayFullParseAt = Clock::instance().nowMs();
+                if (hooks.accepted)
+                    hooks.accepted(result->display);
                 const QString fingerprint = AiStreamDisplayFastPath::fingerprint(merged);
                 if (!AiStreamDisplayFastPath::fingerprintsEqual(session->lastStreamDisplayFingerprint, fingerprint)) {
                     session->lastStreamDisplayFingerprint = fingerprint;

@@ -48,6 +48,9 @@ struct AiStreamDisplayParseHooks {
     std::function<bool()> isInternalPhase;
     // Applies the orchestration status steps to an accepted display.
     std::function<ParsedAiChatDisplay(const ParsedAiChatDisplay &)> applyOrchestrationSteps;
+    // Sees the raw parse of an accepted result, after the merged display is
+    // stored and before it is published.
+    std::function<void(const ParsedAiChatDisplay &)> accepted;
     // Hands a display whose fingerprint changed to the view.
     std::function<void(const ParsedAiChatDisplay &)> publish;
     // Runs a refresh that was asked for while this parse ran.

@@ -67,8 +67,10 @@ AiTurnStreamSubscription AiTurnStreamSubscription::of(Subscription subscription)
 AiActiveTurnSession::AiActiveTurnSession(QString chatId) : chatId(std::move(chatId))
 {
     const qint64 now = Clock::instance().nowMs();
-    lastStreamDisplayFullParseAt = now;
-    lastStreamUiNotifyAt = now;
+    // The live display's stamps start at the epoch: a new turn's first event
+    // is drawn at once and fully parsed.
+    lastStreamDisplayFullParseAt = 0;
+    lastStreamUiNotifyAt = 0;
     lastProcessLogPatchAt = now;
     lastThinkingTipPatchAt = now;
     lastShellOutputPatchAt = now;

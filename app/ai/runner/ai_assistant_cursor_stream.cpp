@@ -6,6 +6,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -245,35 +246,13 @@ std::optional<QString> AiAssistantCursorStream::_applyCursorStreamEvent(const Tu
         _materializeStreamingLegText(scope);
         turn.streamNotifyTimer.cancel();
         turn.lastStreamUiNotifyAt = Clock::instance().nowMs();
+        m_controller.streamDisplay()._refreshStreamDisplayCacheForChat(turn.chatId);
         _notifyStreamSurface(scope);
         core()._notifyUi();
     } else {
-        _scheduleStreamNotify(scope);
+        m_controller.streamDisplay()._notifyStreamUiThrottled(turn.chatId);
     }
     return failure;
-}
-
-void AiAssistantCursorStream::_scheduleStreamNotify(const TurnScope &scope)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    _materializeStreamingLegText(scope);
-    const qint64 now = Clock::instance().nowMs();
-    const qint64 since = now - turn.lastStreamUiNotifyAt;
-    if (since >= kStreamNotifyIntervalMs) {
-        turn.lastStreamUiNotifyAt = now;
-        _notifyStreamSurface(scope);
-        core()._notifyUi();
-        return;
-    }
-    if (turn.streamNotifyTimer.isActive())
-        return;
-    turn.streamNotifyTimer = Clock::instance().singleShot(kStreamNotifyIntervalMs - since, core().timerContext(),
-                                                          [this, scope] {
-                                                              AiActiveTurnSession &later = core()._turn(scope);
-                                                              later.lastStreamUiNotifyAt = Clock::instance().nowMs();
-                                                              _notifyStreamSurface(scope);
-                                                              core()._notifyUi();
-                                                          });
 }
 
 // ---- The end of a turn ------------------------------------------------------------------

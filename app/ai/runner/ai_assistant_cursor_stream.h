@@ -22,9 +22,6 @@ class AiAssistantCore;
 // started for, whatever the user selects meanwhile.
 class AiAssistantCursorStream final : public AiTurnRunner {
 public:
-    // Live display refreshes of one chat are at most this far apart.
-    static constexpr qint64 kStreamNotifyIntervalMs = 500;
-
     AiAssistantCursorStream(ControllerAiAssistant &controller, CursorAgentService &service);
 
     QCoro::Task<void> _startAgentStream(QString chatId, QList<MessageModel> contents, QList<CursorSendImage> images,
@@ -46,7 +43,7 @@ public:
     QCoro::Task<std::optional<QString>> _startCursorAgentStream(TurnScope scope, QList<MessageModel> contents,
                                                                 QList<CursorSendImage> images, QString projectId);
     // One agent event into the scope's session, then its floor debit, the
-    // balance it carries and a throttled redraw. The failure text of a
+    // balance it carries and a throttled refresh of the live display. The failure text of a
     // failed run, else none.
     std::optional<QString> _applyCursorStreamEvent(const TurnScope &scope, const CursorStreamEvent &event);
 
@@ -73,7 +70,6 @@ private:
     void _storeTranscriptOfChat(const QString &chatId, const QList<MessageModel> &messages);
     void _markUserTurnComplete(const TurnScope &scope, const QString &projectId);
     void _completeTurn(const TurnScope &scope);
-    void _scheduleStreamNotify(const TurnScope &scope);
 
     AiAssistantCore &core() const;
 

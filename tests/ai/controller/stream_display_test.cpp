@@ -1,0 +1,299 @@
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/model/ai_active_turn_session.h"
+#include "app/core/clock.h"
+#include "tests/fixtures/assistant_fixture.h"
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString kChat = QStringLiteral("A");
+
+// Chat A streams on screen; full parses are counted and, when `parseDelayMs`
+// is set, finish that long after they start on the fake clock.
+class StreamDisplayTest : public AssistantFixture {
+public:
+    StreamDisplayTest()
+    {
+        session = assistant().core()._ensureTurn(kChat);
+        session->isStreaming = true;
+        session->isActiveTurn = true;
+        selectChat(assistant(), kChat);
+        QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, [this] { ++streamRedraws; });
+        display().parse = [this](AiStreamDisplayParseRequest request) -> QCoro::Task<AiStreamDisplayParseResult> {
+            ++fullParses;
+            parsedTexts << request.content;
+            if (parseDelayMs > 0)
+                co_await Clock::delay(parseDelayMs);
+            co_return parseAiChatDisplayForStream(request);
+        };
+        startMs = clock.nowMs();
+    }
+
+    AiAssistantStreamDisplay &display() { return assistant().streamDisplay(); }
+
+    // One applied message event carrying the reply so far.
+    void event(const QString &text)
+    {
+        session->currentStreamText = text;
+        display()._notifyStreamUiThrottled(kChat);
+        processEvents();
+    }
+
+    void refresh(const QString &text)
+    {
+        session->currentStreamText = text;
+        display()._refreshStreamDisplayCacheForChat(kChat);
+        processEvents();
+    }
+
+    std::shared_ptr<AiActiveTurnSession> session;
+    int streamRedraws = 0;
+    int fullParses = 0;
+    QStringList parsedTexts;
+    qint64 parseDelayMs = 0;
+    qint64 startMs = 0;
+};
+
+AiActivityItemPtr streamDisplayTestFileDiff(const QString &path)
+{
+    AiFileDiffActivity diff;
+    diff.pathHint = path;
+    return AiActivityItem::ofFileDiff(diff);
+}
+
+TEST_F(StreamDisplayTest, EventsCloserThanTheIntervalShareOneTimer)
+{
+    // A new session's stamps are at the epoch: the first event refreshes at
+    // once, with a full parse since nothing is shown yet.
+    event(QStringLiteral("Looking at the header."));
+    EXPECT_EQ(fullParses, 1);
+    ASSERT_TRUE(session->streamDisplayCache);
+    EXPECT_EQ(session->lastStreamUiNotifyAt, startMs);
+    EXPECT_FALSE(session->streamNotifyTimer.isActive());
+    EXPECT_EQ(streamRedraws, 1);
+
+    clock.advance(100);
+    event(QStringLiteral("Looking at the header. It scrolls away"));
+    ASSERT_TRUE(session->streamNotifyTimer.isActive());
+    const qint64 dueIn = clock.nextDueIn();
+    clock.advance(100);
+    event(QStringLiteral("Looking at the header. It scrolls away with the page."));
+    // The second event armed the one timer, 500 ms from itself; the third
+    // added nothing.
+    EXPECT_EQ(dueIn, 500);
+    EXPECT_EQ(clock.nextDueIn(), 400);
+    EXPECT_EQ(session->lastStreamDisplayParsedText, QStringLiteral("Looking at the header."));
+
+    clock.advance(399);
+    EXPECT_EQ(session->lastStreamUiNotifyAt, startMs);
+    clock.advance(1);
+    processEvents();
+    // Appended prose goes onto the display without another parse.
+    EXPECT_EQ(session->lastStreamUiNotifyAt, startMs + 600);
+    EXPECT_FALSE(session->streamNotifyTimer.isActive());
+    EXPECT_EQ(fullParses, 1);
+    EXPECT_EQ(session->lastStreamDisplayParsedText,
+              QStringLiteral("Looking at the header. It scrolls away with the page."));
+
+    // Past the interval the next event refreshes at once again.
+    clock.advance(500);
+    event(QStringLiteral("Looking at the header. It scrolls away with the page. Pinning it."));
+    EXPECT_EQ(session->lastStreamUiNotifyAt, startMs + 1100);
+    EXPECT_FALSE(session->streamNotifyTimer.isActive());
+}
+
+TEST_F(StreamDisplayTest, FullParseIntervalGrowsWithTheReply)
+{
+    const QList<std::pair<qsizetype, qint64>> table{
+        {0, 0},           {20'000, 0},      {20'001, 2'000},  {40'000, 2'000},  {40'001, 3'000},
+        {80'000, 3'000},  {80'001, 4'500},  {120'000, 4'500}, {120'001, 6'000}, {200'000, 6'000},
+        {200'001, 8'000}, {900'000, 8'000},
+    };
+    for (const auto &[length, interval] : table)
+        EXPECT_EQ(AiAssistantStreamDisplay::fullParseIntervalMs(length), interval) << length;
+    EXPECT_EQ(AiAssistantStreamDisplay::remainingFullParseWaitMs(20'001, 600), 1'400);
+    EXPECT_EQ(AiAssistantStreamDisplay::remainingFullParseWaitMs(20'001, 5'000), 0);
+    EXPECT_EQ(AiAssistantStreamDisplay::remainingFullParseWaitMs(20'001, -50), 2'000);
+    EXPECT_EQ(AiAssistantStreamDisplay::remainingFullParseWaitMs(20'000, 0), 0);
+}
+
+TEST_F(StreamDisplayTest, LongRepliesWaitBetweenFullParses)
+{
+    // At 20,000 characters every structural change is parsed in full.
+    const QString code = QStringLiteral("\n```dart\nvoid main() {}\n```\n");
+    QString text(20'000 - code.size(), QLatin1Char('a'));
+    refresh(text);
+    EXPECT_EQ(fullParses, 1);
+    clock.advance(100);
+    text += code;
+    ASSERT_EQ(text.size(), 20'000);
+    refresh(text);
+    EXPECT_EQ(fullParses, 2);
+    EXPECT_FALSE(session->streamNotifyTimer.isActive());
+
+    // One character more and a full parse waits 2,000 ms after the last one,
+    // the display following by live tips meanwhile.
+    clock.advance(600);
+    text += QStringLiteral("\n```\nmore");
+    ASSERT_GT(text.size(), 20'000);
+    refresh(text);
+    EXPECT_EQ(fullParses, 2);
+    EXPECT_TRUE(session->streamNotifyTimer.isActive());
+    EXPECT_EQ(clock.nextDueIn(), 1'400);
+    EXPECT_EQ(session->lastStreamDisplayParsedText->size(), 20'000);
+    const qint64 parsedAt = session->lastStreamDisplayFullParseAt;
+
+    clock.advance(1'399);
+    EXPECT_EQ(fullParses, 2);
+    clock.advance(1);
+    processEvents();
+    EXPECT_EQ(fullParses, 3);
+    EXPECT_EQ(parsedTexts.last(), text);
+    EXPECT_EQ(session->lastStreamDisplayFullParseAt, parsedAt + 2'000);
+    EXPECT_EQ(session->lastStreamDisplayParsedText, text);
+}
+
+TEST_F(StreamDisplayTest, ParsesRunOnCopiesAndStaleResultsAreDropped)
+{
+    parseDelayMs = 300;
+    const QString first = QStringLiteral("Reading the layout.\n```dart\nfinal a = 1;\n```\n");
+    refresh(first);
+    EXPECT_TRUE(session->streamDisplayParseInFlight);
+    // The reply grows while the worker parses: the worker keeps its copy, and
+    // the refresh asked for meanwhile waits for it.
+    const QString second = first + QStringLiteral("```dart\nfinal b = 2;\n```\n");
+    refresh(second);
+    EXPECT_EQ(fullParses, 1);
+    EXPECT_TRUE(session->streamDisplayRefreshQueued);
+    clock.advance(300);
+    processEvents();
+    ASSERT_TRUE(session->streamDisplayCache);
+    EXPECT_EQ(session->lastStreamDisplayParsedText, first);
+    // Short replies are not spaced: the queued refresh parsed at once.
+    EXPECT_EQ(parsedTexts, (QStringList{first, second}));
+    EXPECT_TRUE(session->streamDisplayParseInFlight);
+
+    // A clear during the parse voids its result.
+    const int redrawsBefore = streamRedraws;
+    assistant().core()._runWithTurnSync(
+        kChat, [this](const TurnScope &scope) { display()._clearStreamDisplayCache(scope); });
+    clock.advance(300);
+    processEvents();
+    EXPECT_FALSE(session->streamDisplayCache);
+    EXPECT_FALSE(session->lastStreamDisplayParsedText);
+    EXPECT_FALSE(session->cachedStreamingStatusLabel);
+    EXPECT_FALSE(session->streamDisplayParseInFlight);
+    EXPECT_EQ(streamRedraws, redrawsBefore);
+}
+
+TEST_F(StreamDisplayTest, UnchangedDisplayNotifiesNobody)
+{
+    ParsedAiChatDisplay shown = ParsedAiChatDisplay::empty(true);
+    shown.streamingStatusLabel = QStringLiteral("Reading files");
+    const auto commit = [this](const QString &chatId, const ParsedAiChatDisplay &next) {
+        assistant().core()._runWithTurnSync(
+            chatId, [&](const TurnScope &scope) { display()._commitStreamDisplayIfChanged(scope, next); });
+    };
+    commit(kChat, shown);
+    commit(kChat, shown);
+    EXPECT_EQ(streamRedraws, 1);
+    shown.streamingStatusLabel = QStringLiteral("Editing files");
+    commit(kChat, shown);
+    EXPECT_EQ(streamRedraws, 2);
+    // Another chat's display changes off screen.
+    assistant().core()._ensureTurn(QStringLiteral("B"));
+    commit(QStringLiteral("B"), shown);
+    EXPECT_EQ(streamRedraws, 2);
+}
+
+TEST_F(StreamDisplayTest, UnboundRefreshFollowsTheStreamingChatAndBusyTurnsGetAPlaceholder)
+{
+    // Chat B is on screen while chat A streams: the unbound refresh serves A.
+    assistant().core()._ensureTurn(QStringLiteral("B"));
+    selectChat(assistant(), QStringLiteral("B"));
+    assistant().core()._setStreamingChatId(TurnScope::unbound(), kChat);
+    session->currentStreamText = QStringLiteral("Reading the layout.");
+    display()._refreshStreamDisplayCache(TurnScope::unbound());
+    processEvents();
+    EXPECT_EQ(fullParses, 1);
+    ASSERT_TRUE(session->streamDisplayCache);
+    EXPECT_EQ(streamRedraws, 0);
+
+    // A busy turn with a blank reply and nothing shown gets "Working…"; one
+    // that shows something keeps it.
+    AiActiveTurnSession &waiting = *assistant().core()._ensureTurn(QStringLiteral("B"));
+    waiting.isActiveTurn = true;
+    waiting.currentStreamText = QStringLiteral("  ");
+    AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(waiting);
+    ASSERT_TRUE(waiting.streamDisplayCache);
+    EXPECT_EQ(waiting.cachedStreamingStatusLabel, QStringLiteral("Working…"));
+    EXPECT_EQ(waiting.streamDisplayCache->streamingStatusLabel, QStringLiteral("Working…"));
+    EXPECT_TRUE(waiting.streamDisplayCache->isStreaming);
+    EXPECT_EQ(display().streamingStatusLabel(), QStringLiteral("Working…"));
+
+    ParsedAiChatDisplay shown = ParsedAiChatDisplay::empty(true);
+    shown.activities << streamDisplayTestFileDiff(QStringLiteral("lib/main.dart"));
+    session->streamDisplayCache = shown;
+    session->cachedStreamingStatusLabel.reset();
+    session->currentStreamText.clear();
+    AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(*session);
+    EXPECT_FALSE(session->cachedStreamingStatusLabel);
+    EXPECT_EQ(session->streamDisplayCache->activities.size(), 1);
+    AiActiveTurnSession idle(QStringLiteral("C"));
+    AiAssistantStreamDisplay::_ensureMinimumStreamingChrome(idle);
+    EXPECT_FALSE(idle.streamDisplayCache);
+}
+
+TEST(StreamDisplayStatusLine, DerivesFromTheParsedDisplay)
+{
+    struct Case {
+        const char *name;
+        QString label;
+        AiActivityItemList activities;
+        QList<AiStatusStep> steps;
+        QStringList thinking;
+        std::optional<QString> expected;
+    };
+    AiStatusStep running;
+    running.label = QStringLiteral("Run the tests");
+    running.isActive = true;
+    AiStatusStep saved;
+    saved.label = QStringLiteral("Saved");
+    saved.isActive = true;
+    AiStatusActivity finished;
+    finished.label = QStringLiteral("Finished setup");
+    finished.isActive = true;
+    AiCommandActivity command;
+    command.title = QStringLiteral("flutter test");
+    const QList<Case> cases{
+        {"meta label, last activity edits", QStringLiteral("Done"),
+         {AiActivityItem::ofCommand(command), streamDisplayTestFileDiff(QStringLiteral("lib/src/app.dart"))}, {}, {},
+         QStringLiteral("Editing app.dart")},
+        {"own label", QStringLiteral("  Planning the layout "), {}, {}, {}, QStringLiteral("Planning the layout")},
+        {"meta status activity skipped", QStringLiteral("Completed"),
+         {AiActivityItem::ofCommand(command), AiActivityItem::ofStatus(finished)}, {}, {},
+         QStringLiteral("flutter test")},
+        {"active step", QStringLiteral("saved"), {}, {running, saved}, {}, QStringLiteral("Run the tests")},
+        {"thinking", QString(), {}, {}, {QStringLiteral("why")}, QStringLiteral("Thinking…")},
+        {"nothing", QStringLiteral("Done"), {}, {}, {}, QStringLiteral("Working…")},
+        {"a word beginning with a meta word", QStringLiteral("Doneness check"), {}, {}, {},
+         QStringLiteral("Doneness check")},
+    };
+    AiActiveTurnSession turn(QStringLiteral("A"));
+    turn.isStreaming = true;
+    for (const Case &c : cases) {
+        ParsedAiChatDisplay display = ParsedAiChatDisplay::empty(true);
+        display.streamingStatusLabel = c.label;
+        display.activities = c.activities;
+        display.statusSteps = c.steps;
+        display.thinkingBlocks = c.thinking;
+        EXPECT_EQ(AiAssistantStreamDisplay::_statusLabelForDisplay(turn, display), c.expected) << c.name;
+    }
+    turn.isStreaming = false;
+    EXPECT_EQ(AiAssistantStreamDisplay::_statusLabelForDisplay(turn, ParsedAiChatDisplay::empty(true)), std::nullopt);
+}
+
+} // namespace
