@@ -1,9 +1,10 @@
 #pragma once
 
+#include "scrivet/core/editor_listener_list.h"
+
 #include <functional>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace orvane {
 
@@ -43,28 +44,14 @@ public:
     const T &operator*() const { return *m_value; }
     const T *operator->() const { return &*m_value; }
 
-    int addListener(std::function<void()> listener)
-    {
-        m_listeners.emplace_back(m_nextId, std::move(listener));
-        return m_nextId++;
-    }
-    void removeListener(int id)
-    {
-        std::erase_if(m_listeners, [id](const auto &entry) { return entry.first == id; });
-    }
+    int addListener(std::function<void()> listener) { return m_listeners.add(std::move(listener)); }
+    void removeListener(int id) { m_listeners.remove(id); }
 
 private:
-    void notify()
-    {
-        // A listener may remove itself or others while it runs.
-        const auto listeners = m_listeners;
-        for (const auto &entry : listeners)
-            entry.second();
-    }
+    void notify() { m_listeners.notify(); }
 
     std::optional<T> m_value;
-    std::vector<std::pair<int, std::function<void()>>> m_listeners;
-    int m_nextId = 1;
+    EditorListenerList m_listeners;
 };
 
 } // namespace orvane

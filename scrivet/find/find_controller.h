@@ -2,7 +2,7 @@
 
 #include "scrivet/core/editor_clock.h"
 #include "scrivet/find/find_field_state.h"
-#include "scrivet/find/find_listener_list.h"
+#include "scrivet/core/editor_listener_list.h"
 #include "scrivet/find/text_search.h"
 
 #include <QPointer>
@@ -87,7 +87,7 @@ private:
     std::shared_ptr<FindController *> _alive = std::make_shared<FindController *>(this);
     int _codeListenerId = 0;
     int _findInputListenerId = 0;
-    FindListenerList _listeners;
+    EditorListenerList _listeners;
 };
 
 } // namespace orvane

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scrivet/core/editor_selection.h"
-#include "scrivet/find/find_listener_list.h"
+#include "scrivet/core/editor_listener_list.h"
 
 #include <QString>
 
@@ -26,7 +26,7 @@ public:
 private:
     QString m_text;
     EditorSelection m_selection;
-    FindListenerList m_listeners;
+    EditorListenerList m_listeners;
     bool m_disposed = false;
 };
 

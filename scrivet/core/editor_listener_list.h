@@ -6,10 +6,10 @@
 
 namespace orvane {
 
-// Change callbacks of the find bar's state objects, called in the order they
-// were added. A callback may add or remove callbacks: the round in progress
+// Change callbacks of the editor's small state objects, called in the order
+// they were added. A callback may add or remove callbacks: the round in progress
 // calls the ones present when it began.
-class FindListenerList {
+class EditorListenerList {
 public:
     int add(std::function<void()> fn)
     {
