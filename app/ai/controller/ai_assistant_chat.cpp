@@ -112,4 +112,12 @@ QCoro::Task<void> AiAssistantChat::publishPromptQueueHandoffForExit()
         co_return;
 }
 
+bool AiAssistantChat::enqueuePrompt(const QString &, const std::optional<QString> &) { return false; }
+QCoro::Task<std::optional<QString>> AiAssistantChat::createChat(bool, std::optional<QString>)
+{
+    co_return std::nullopt;
+}
+QCoro::Task<bool> AiAssistantChat::_persistDraftChat(QString) { co_return false; }
+QCoro::Task<void> AiAssistantChat::_touchSelectedChat(std::optional<QString>) { co_return; }
+
 } // namespace orvane

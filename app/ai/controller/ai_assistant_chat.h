@@ -67,6 +67,16 @@ public:
         return _openDefaultChatOnFirstEntryProjectIds.contains(projectId);
     }
 
+    // ---- Chats and queues used by a send -------------------------------------------
+    // Queues a prompt for a busy chat (the selected one by default).
+    bool enqueuePrompt(const QString &text, const std::optional<QString> &chatId = std::nullopt);
+    // The new chat's id, or none when nothing was created.
+    QCoro::Task<std::optional<QString>> createChat(bool inheritComposer = true,
+                                                   std::optional<QString> title = std::nullopt);
+    // True when the chat is (now) a stored chat.
+    QCoro::Task<bool> _persistDraftChat(QString chatId);
+    QCoro::Task<void> _touchSelectedChat(std::optional<QString> title = std::nullopt);
+
     // Hands the queued prompts of the open project's chats to the project
     // machine; completes at once when no chat has queued prompts.
     QCoro::Task<void> publishPromptQueueHandoffForExit();

@@ -4,7 +4,10 @@
 
 namespace orvane {
 
-AiAssistantDelivery::AiAssistantDelivery(AiAssistantCore &core) : m_core(core) {}
+AiAssistantDelivery::AiAssistantDelivery(ControllerAiAssistant &controller, AiAssistantCore &core)
+    : m_controller(controller), m_core(core)
+{
+}
 
 void AiAssistantDelivery::_resetTurnFinishGuards(const QString &chatId)
 {
@@ -17,5 +20,32 @@ void AiAssistantDelivery::_resetTurnFinishGuards(const QString &chatId)
         session->turnBillingFinalized = false;
     }
 }
+
+QCoro::Task<void> AiAssistantDelivery::_setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus, QString,
+                                                                              bool)
+{
+    co_return;
+}
+
+QCoro::Task<void> AiAssistantDelivery::_markPendingUserTurnFailed(TurnScope, QString, std::optional<QString>)
+{
+    co_return;
+}
+
+QCoro::Task<void> AiAssistantDelivery::_markPendingUserTurnComplete(TurnScope, bool) { co_return; }
+
+void AiAssistantDelivery::_rememberDeliveryErrorForUserMessage(const std::optional<QString> &errorText,
+                                                               const QString &userMessageId)
+{
+    if (errorText)
+        _deliveryErrorsByUserMessageId.insert(userMessageId, *errorText);
+}
+
+void AiAssistantDelivery::_clearDeliveryErrorForUserMessage(const QString &userMessageId)
+{
+    _deliveryErrorsByUserMessageId.remove(userMessageId);
+}
+
+void AiAssistantDelivery::_completeAgentTurn(const QString &) {}
 
 } // namespace orvane

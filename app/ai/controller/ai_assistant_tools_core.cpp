@@ -4,7 +4,10 @@
 
 namespace orvane {
 
-AiAssistantToolsCore::AiAssistantToolsCore(const AiAssistantCore &core) : m_core(core) {}
+AiAssistantToolsCore::AiAssistantToolsCore(ControllerAiAssistant &controller, AiAssistantCore &core)
+    : m_controller(controller), m_core(core)
+{
+}
 
 AiAgentMode AiAssistantToolsCore::_effectiveAgentModeForTurn(const TurnScope &scope) const
 {

@@ -5,6 +5,7 @@
 #include "app/ai/model/ai_agent_mode.h"
 #include "app/ai/model/ai_context_usage_report.h"
 #include "app/ai/model/ai_cursor_usage.h"
+#include "app/ai/model/ai_turn_records.h"
 #include "app/core/clock.h"
 
 #include <QHash>
@@ -13,9 +14,12 @@
 
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 namespace orvane {
 
 class AiAssistantCore;
+class ControllerAiAssistant;
 
 // The numbers the usage chip shows.
 struct AiUsageChipSnapshot {
@@ -25,17 +29,47 @@ struct AiUsageChipSnapshot {
     qint64 sentTokens = 0;
 };
 
+// What a prompt rewrite knows of the IDE.
+struct AiIdePromptContext {
+    QString mode;
+    QStringList openFilePaths;
+    std::optional<QString> projectRoot;
+    std::optional<QString> activeFilePath;
+};
+
 // The context of outgoing turns: its preparation, the context window and
 // usage chip, summary and compaction, the context budget and turn routing.
 class AiAssistantToolsCore {
 public:
-    explicit AiAssistantToolsCore(const AiAssistantCore &core);
+    AiAssistantToolsCore(ControllerAiAssistant &controller, AiAssistantCore &core);
 
     // The mode the scope's turn runs in: the one resolved for it, else the
     // mode chosen for outgoing turns.
     AiAgentMode _effectiveAgentModeForTurn(const TurnScope &scope) const;
 
     // ---- Context preparation ------------------------------------------------------
+    // Routes, pins, compacts and looks up for the chat's outgoing turn; never
+    // fails, each step bounded in time.
+    QCoro::Task<AiContextPlan> _prepareContextForOutgoingTurn(TurnScope scope, QString chatId, QString prompt);
+    QCoro::Task<AiContextPlan> _prepareContextForOutgoingTurnBody(TurnScope scope, QString chatId, QString prompt);
+    QCoro::Task<void> _reconfigureContextAfterAssistantTurn(TurnScope scope);
+    QCoro::Task<void> _initFirebaseForComposer(TurnScope scope);
+    QString _projectRootForTurn(const QString &chatId, const std::optional<QString> &projectId = std::nullopt) const;
+    QString _agentCwdForChat(const QString &chatId, const QString &fallbackFolder) const;
+    QStringList _composerContextChipPaths() const;
+    static QString _buildContextualUserMessage(const QString &text);
+    QCoro::Task<QList<AiChatContent>> _buildContents(AiContextPlan plan, QString text);
+    AiIdePromptContext _ideContextForPrompt() const;
+    // Routing, compaction and the reference lookup of an outgoing turn.
+    QCoro::Task<void> _routeModeForTurn(TurnScope scope, QString chatId, QString prompt);
+    QCoro::Task<void> prepareContextCompactionForSend(QString chatId);
+    QCoro::Task<void> _refreshReferenceLookupForOutgoingTurn(TurnScope scope, QString chatId, QString prompt);
+    void _invalidateContextCaches();
+
+    // ---- Estimates for billing -----------------------------------------------------
+    qint64 estimateOutgoingContextTokens(const QString &prompt) const;
+    qint64 _assumedOutputContextTokens(qint64 inputTokens) const;
+
     qint64 _contextConfigRevision = 0;
 
     // ---- Context window and usage chip ----------------------------------------------
@@ -70,7 +104,8 @@ public:
     QHash<QString, AiAgentMode> _agentModeByChatId;
 
 private:
-    const AiAssistantCore &m_core;
+    ControllerAiAssistant &m_controller;
+    AiAssistantCore &m_core;
 };
 
 } // namespace orvane

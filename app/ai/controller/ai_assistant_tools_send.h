@@ -2,10 +2,14 @@
 
 #include "app/ai/composer/ai_composer_draft_store.h"
 #include "app/ai/model/ai_composer_chip.h"
+#include "app/ai/controller/ai_turn_binding.h"
+#include "app/ai/markup/ai_chat_video_read_helper.h"
 #include "app/ai/model/ai_question_prompt.h"
+#include "app/ai/model/ai_turn_records.h"
 #include "app/core/clock.h"
 #include "app/platform/file_model.h"
 #include "app/remote/chat_pending_attachment_model.h"
+#include "app/remote/message_model.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -17,9 +21,12 @@
 
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 namespace orvane {
 
 class AiAssistantCore;
+class ControllerAiAssistant;
 
 // The agent's questions of one reply and the generation they were parsed in.
 struct AiQuestionsForMessage {
@@ -27,11 +34,56 @@ struct AiQuestionsForMessage {
     qint64 token = 0;
 };
 
+// What the upload of a send's attachments gave: the attachments stored so
+// far, and the sentence for the user when one could not be read or stored.
+struct AiAttachmentUploadResult {
+    QList<MessageAttachmentModel> attachments;
+    std::optional<QString> error;
+};
+
 // Sending and launching turns, retries, agent questions, the composer, the
 // files the assistant sees and the files turns edit.
 class AiAssistantToolsSend {
 public:
-    explicit AiAssistantToolsSend(AiAssistantCore &core);
+    AiAssistantToolsSend(ControllerAiAssistant &controller, AiAssistantCore &core);
+
+    // ---- Send ------------------------------------------------------------------
+    QCoro::Task<std::optional<QString>> sendPrompt(QString prompt, bool fromPromptQueue = false);
+    QCoro::Task<std::optional<QString>> _commitUserMessageEditAndSend(QString prompt);
+    QCoro::Task<AiAttachmentUploadResult> _uploadPendingAttachments(QString chatId, QString userMessageId,
+                                                                   QList<ChatPendingAttachmentModel> pending,
+                                                                   QString projectId);
+    QString _finalizeOutgoingUserMessage(const QList<MessageAttachmentModel> &uploaded, const QString &composed) const;
+    static QString _defaultContentForAttachments(const QList<MessageAttachmentModel> &uploaded);
+    void _noteOutgoingNotOnServer(const QList<ChatPendingAttachmentModel> &pending, const QString &chatId,
+                                  const QString &projectId, const QString &prompt, bool uploading,
+                                  const QString &userMessageId);
+    void _clearOutgoingNotOnServer();
+    QList<ChatPendingAttachmentModel> pendingAttachments() const;
+    void _invalidatePendingAttachmentsView();
+    std::optional<QString> editingUserMessageId() const;
+    bool isEditingUserMessageInSelectedChat() const;
+    bool _isEditingUserMessageForChat(const QString &chatId) const;
+    bool isEditingComposerPromptInSelectedChat() const;
+    void _cancelUserMessageEdit(bool notify = true);
+    // The outgoing text of a prompt: the prompt with the composer's context
+    // chips, when asked for.
+    QString composeOutgoingUserMessage(const QString &text, bool includeChips = true) const;
+    // The same prompt still waits for its reply in the chat.
+    bool _samePromptAlreadyWaiting(const QString &chatId, const QString &text) const;
+
+    // ---- Launch -------------------------------------------------------------------
+    // Fixes the composer's model settings for the scope's turn.
+    void _bindLiveComposerConfigForTurn(const TurnScope &scope);
+    // True when the chat's composer already holds an error: the turn failed.
+    QCoro::Task<bool> _failOutgoingTurnIfComposerBlocked(TurnScope scope, QString chatId);
+    // Hands the turn to the runner and waits until the turn is over.
+    QCoro::Task<void> _launchAgentTurn(QString chatId, AiContextPlan plan, QString projectId, QString text,
+                                       QList<MessageAttachmentModel> attachments);
+    QCoro::Task<void> _runSingleAgentStream(QString chatId, AiContextPlan plan, QString projectId, QString text,
+                                            QList<MessageAttachmentModel> attachments);
+    QCoro::Task<std::optional<QByteArray>> _readAttachmentBytesForCursor(MessageAttachmentModel attachment);
+    void _publishChatVideoReadStep(const TurnScope &scope, const AiChatVideoReadStep &step);
 
     // The runner wait of a cloud turn start: the queue reason the gateway
     // reports, and how long the start has waited for a node (a 1-second
@@ -39,6 +91,7 @@ public:
     // ignored.
     void noteRunnerQueueState(const QString &reason);
     void clearRunnerWait();
+    void _patchRunnerWaitLine();
 
     // ---- Send ------------------------------------------------------------------
     std::optional<QString> _editingUserMessageId;
@@ -78,6 +131,7 @@ public:
     qint64 _composerFocusRequest = 0;
 
 private:
+    ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;
 };
 

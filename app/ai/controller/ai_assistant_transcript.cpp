@@ -56,4 +56,9 @@ bool AiAssistantTranscript::isSelectedChatRestorePending() const
            && !_firstLoadDoneChatIds.contains(*selected);
 }
 
+QCoro::Task<void> AiAssistantTranscript::_persistMessageModelToFirestore(MessageModel) { co_return; }
+void AiAssistantTranscript::_storeMessageSnapshotForChat(const QString &, bool) {}
+void AiAssistantTranscript::_storeMessageSnapshotForSelectedChat() {}
+void AiAssistantTranscript::_persistLocalTranscript(const QString &, bool, const QList<MessageModel> &) {}
+
 } // namespace orvane

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 namespace orvane {
 
 class AiAssistantCore;
@@ -31,6 +33,14 @@ public:
     // The bound chat's captured context messages, else the visible transcript.
     QList<MessageModel> _agentContextMessages(const TurnScope &scope) const;
     bool isSelectedChatRestorePending() const;
+
+    // ---- Local copies and the store --------------------------------------------
+    // Stores the message document under its chat; gives up after 20 s.
+    QCoro::Task<void> _persistMessageModelToFirestore(MessageModel message);
+    // The visible transcript into the chat's local copies (unless a restore runs).
+    void _storeMessageSnapshotForChat(const QString &chatId, bool flushDisk = false);
+    void _storeMessageSnapshotForSelectedChat();
+    void _persistLocalTranscript(const QString &chatId, bool flush, const QList<MessageModel> &messages);
 
     QList<MessageModel> _messages;
     std::optional<QList<MessageModel>> _messageIndexSource;

@@ -4,11 +4,16 @@
 
 namespace orvane {
 
-AiAssistantTurnStop::AiAssistantTurnStop(AiAssistantCore &core) : m_core(core) {}
+AiAssistantTurnStop::AiAssistantTurnStop(ControllerAiAssistant &controller, AiAssistantCore &core)
+    : m_controller(controller), m_core(core)
+{
+}
 
 void AiAssistantTurnStop::keepCloudTurnOnLocalStreamDrop()
 {
     _keepCloudTurnOnQuit = true;
 }
+
+void AiAssistantTurnStop::_abortActiveTurn(const QString &, bool, const AiAbortOptions &) {}
 
 } // namespace orvane

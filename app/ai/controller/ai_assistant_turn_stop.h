@@ -1,23 +1,44 @@
 #pragma once
 
 #include "app/core/clock.h"
+#include "app/remote/chat_pending_attachment_model.h"
+
+#include <QList>
+#include <QString>
 
 #include <optional>
 
 namespace orvane {
 
 class AiAssistantCore;
+class ControllerAiAssistant;
+
+// How one chat's turn ends.
+struct AiAbortOptions {
+    bool asUserInterrupt = true;
+    std::optional<QString> failureMessage;
+    std::optional<QString> leavingProjectId;
+    bool sealPartialStreamOnAbort = false;
+};
 
 // Stopping and aborting turns, and the turns' hand-over when the window
 // leaves the front or the app quits.
 class AiAssistantTurnStop {
 public:
-    explicit AiAssistantTurnStop(AiAssistantCore &core);
+    AiAssistantTurnStop(ControllerAiAssistant &controller, AiAssistantCore &core);
 
     // From now on running cloud turns are neither cancelled nor marked failed
     // when their local stream drops.
     void keepCloudTurnOnLocalStreamDrop();
     bool quitKeepsCloudTurn() const { return _keepCloudTurnOnQuit; }
+
+    // Ends one chat's turn at once.
+    void _abortActiveTurn(const QString &chatId, bool billWork, const AiAbortOptions &options = {});
+    // Tidies a chat whose send the user aborted before the agent started.
+    void _finalizeAbortedOutgoingPipeline(const QString &chatId);
+    // Puts an aborted send back into the composer.
+    void _restoreOutgoingDraftOnAbort(const QString &chatId, const QList<ChatPendingAttachmentModel> &attachments,
+                                      const QString &text);
 
     // Times are milliseconds since the epoch, read from the Clock.
     std::optional<qint64> _appPausedAt;
@@ -29,6 +50,7 @@ public:
     bool _keepCloudTurnOnQuit = false;
 
 private:
+    ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;
 };
 

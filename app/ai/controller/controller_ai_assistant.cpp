@@ -40,13 +40,13 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
       m_chat(std::make_unique<AiAssistantChat>(promptQueueStore, *m_environment, storage)),
       m_core(std::make_unique<AiAssistantCore>(*this, *m_chat, *m_environment)),
       m_transcript(std::make_unique<AiAssistantTranscript>(*m_core, *m_chat)),
-      m_toolsSend(std::make_unique<AiAssistantToolsSend>(*m_core)),
+      m_toolsSend(std::make_unique<AiAssistantToolsSend>(*this, *m_core)),
       m_streamDisplay(std::make_unique<AiAssistantStreamDisplay>(*m_core, *m_chat)),
-      m_toolsCore(std::make_unique<AiAssistantToolsCore>(*m_core)),
+      m_toolsCore(std::make_unique<AiAssistantToolsCore>(*this, *m_core)),
       m_billing(std::make_unique<AiAssistantBilling>(*m_core, *m_chat, *m_environment)),
       m_settlement(std::make_unique<AiTurnBillingSettlement>(*m_core, std::move(billingIntentStore))),
-      m_delivery(std::make_unique<AiAssistantDelivery>(*m_core)),
-      m_turnStop(std::make_unique<AiAssistantTurnStop>(*m_core))
+      m_delivery(std::make_unique<AiAssistantDelivery>(*this, *m_core)),
+      m_turnStop(std::make_unique<AiAssistantTurnStop>(*this, *m_core))
 {
 }
 
@@ -68,6 +68,11 @@ void ControllerAiAssistant::dispose()
     m_toolsSend->_runnerWaitTicker.cancel();
     m_core->dispose();
     disconnect();
+}
+
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::sendPrompt(QString prompt, bool fromPromptQueue)
+{
+    return m_toolsSend->sendPrompt(std::move(prompt), fromPromptQueue);
 }
 
 AiSurfaceNotifier &ControllerAiAssistant::streamSurface() { return m_core->streamSurface; }

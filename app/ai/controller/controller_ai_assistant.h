@@ -63,6 +63,13 @@ public:
     AiTurnBillingSettlement &settlement() { return *m_settlement; }
     AiAssistantDelivery &delivery() { return *m_delivery; }
     AiAssistantTurnStop &turnStop() { return *m_turnStop; }
+    const AiAssistantEnvironment &environment() const { return *m_environment; }
+
+    // ---- Send ---------------------------------------------------------------------------
+    // Stores the prompt as the selected chat's user message and runs the agent
+    // turn for it. None when the prompt was sent, queued or dropped; else the
+    // sentence to show, the prompt going back into the composer.
+    QCoro::Task<std::optional<QString>> sendPrompt(QString prompt, bool fromPromptQueue = false);
 
     // ---- Turn runner ------------------------------------------------------------------
     // Runs the chats' agent turns: the installed one, else the one the runner

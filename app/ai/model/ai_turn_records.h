@@ -64,4 +64,10 @@ struct AiChatContent {
     friend bool operator==(const AiChatContent &, const AiChatContent &) = default;
 };
 
+// What the preparation of an outgoing turn hands to its launch. The prepared
+// context lives on the turn session and the controller, so the plan is empty.
+struct AiContextPlan {
+    friend bool operator==(const AiContextPlan &, const AiContextPlan &) = default;
+};
+
 } // namespace orvane

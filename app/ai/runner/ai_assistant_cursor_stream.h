@@ -36,6 +36,14 @@ public:
     void _flushEditorSurfaceNotify(const TurnScope &scope) override;
     void _materializeStreamingLegText(const TurnScope &scope) override;
     void _invalidateStreamBaselinesCache(const TurnScope &scope) override;
+    void _patchOutgoingPrepDisplay(const TurnScope &scope, const QString &label) override;
+    void _patchStreamDisplayForTurnPhase(const TurnScope &scope, const QString &phase) override;
+    void _patchLiveProcessLogDisplay(const TurnScope &scope) override;
+    void _armStartAttachTimeout(const TurnScope &scope) override;
+    void _resetAgentToolState(const TurnScope &scope) override;
+    void _resetStreamBaselinesForTurn(const TurnScope &scope) override;
+    void _stopTurnBecauseWorkspaceDropped(const QString &chatId,
+                                          const std::optional<QString> &userMessageId = std::nullopt) override;
 
     // Resets the turn's billing, opens the billed turn and, when that
     // allows it, runs the agent on the gateway until the run ends. The
