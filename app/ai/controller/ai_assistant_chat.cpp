@@ -192,8 +192,9 @@ QCoro::Task<bool> AiAssistantChat::_persistDraftChat(QString chatId)
     std::optional<QString> written;
     QString failure = QStringLiteral("the chat document was not written");
     try {
-        written = co_await CRUDFirestore::instance().setDocument(m_controller->core()._chatsPath(),
-                                                                 chat->toMap(false), chatId);
+        QCoro::Task<std::optional<QString>> write =
+            CRUDFirestore::instance().setDocument(m_controller->core()._chatsPath(), chat->toMap(false), chatId);
+        written = co_await std::move(write);
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -213,7 +214,8 @@ QCoro::Task<void> AiAssistantChat::_touchSelectedChat(std::optional<QString> tit
     ChatSessionModelChanges changes;
     changes.title = title.value_or(chat->title);
     changes.updatedAt = PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
-    co_await _updateChatSession(chat->copyWith(changes));
+    QCoro::Task<void> update = _updateChatSession(chat->copyWith(changes));
+    co_await std::move(update);
 }
 
 QCoro::Task<void> AiAssistantChat::_updateChatSession(ChatSessionModel chat)
@@ -235,7 +237,9 @@ QCoro::Task<void> AiAssistantChat::_updateChatSession(ChatSessionModel chat)
     std::optional<QString> written;
     QString failure = QStringLiteral("the chat document was not written");
     try {
-        written = co_await CRUDFirestore::instance().setDocument(chatsPath, chat.toMap(false), chat.uid, true);
+        QCoro::Task<std::optional<QString>> write =
+            CRUDFirestore::instance().setDocument(chatsPath, chat.toMap(false), chat.uid, true);
+        written = co_await std::move(write);
     } catch (...) {
         failure = errorText(std::current_exception());
     }

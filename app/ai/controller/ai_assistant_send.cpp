@@ -28,6 +28,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <functional>
 
 namespace orvane {
 namespace {
@@ -86,12 +87,18 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::sendPrompt(QString pro
         session->resumeExistingRun = false;
 
     if (chat._editingQueuedPromptId && chat._editingQueuedPromptChatId == chatId)
-        co_return co_await _commitQueuedPromptEditAndSend(prompt);
+    {
+        QCoro::Task<std::optional<QString>> commit = _commitQueuedPromptEditAndSend(prompt);
+        co_return co_await std::move(commit);
+    }
 
     if (!fromPromptQueue) {
-        if (_isEditingUserMessageForChat(chatId))
-            co_return co_await _commitUserMessageEditAndSend(prompt);
-        const bool busy = m_core.isTurnBusy(chatId);
+        if (_isEditingUserMessageForChat(chatId)) {
+            QCoro::Task<std::optional<QString>> commit = _commitUserMessageEditAndSend(prompt);
+            co_return co_await std::move(commit);
+        }
+        const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+        const bool busy = session && session->isBusy();
         if (!busy && chat.queuedPromptCountForChat(chatId) > 0)
             co_return QStringLiteral("Wait for queued messages to send first.");
         if (busy) {
@@ -104,11 +111,15 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::sendPrompt(QString pro
         }
     }
 
-    if (chat.isDraftChat(chatId) && !co_await chat._persistDraftChat(chatId))
-        co_return QStringLiteral("Could not start conversation. Check your connection and try again.");
+    if (chat.isDraftChat(chatId)) {
+        QCoro::Task<bool> persist = chat._persistDraftChat(chatId);
+        if (!co_await std::move(persist))
+            co_return QStringLiteral("Could not start conversation. Check your connection and try again.");
+    }
 
     if (m_core._messagesPath().isEmpty()) {
-        const std::optional<QString> created = co_await chat.createChat();
+        QCoro::Task<std::optional<QString>> create = chat.createChat();
+        const std::optional<QString> created = co_await std::move(create);
         if (!created || m_core._messagesPath().isEmpty())
             co_return kSendWorkspaceNotReady;
     }
@@ -116,8 +127,11 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::sendPrompt(QString pro
     const QString target = chat._selectedChatId.value_or(QString());
     if (target.isEmpty())
         co_return kSendStartConversation;
-    co_return co_await m_core._runWithTurn<std::optional<QString>>(
-        target, [this, prompt, composed](TurnScope scope) { return _sendPromptBody(scope, prompt, composed); });
+    std::function<QCoro::Task<std::optional<QString>>(TurnScope)> body = [this, prompt, composed](TurnScope scope) {
+        return _sendPromptBody(scope, prompt, composed);
+    };
+    QCoro::Task<std::optional<QString>> bound = m_core._runWithTurn<std::optional<QString>>(target, body);
+    co_return co_await std::move(bound);
 }
 
 bool AiAssistantToolsSend::_gatewayUnreachable() const
@@ -188,7 +202,8 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
         co_return refused;
     const QString projectId = m_controller.environment().openProjectId().value_or(QString());
 
-    co_await AiAssistantCore::_yieldUiFrame();
+    QCoro::Task<void> firstYield = AiAssistantCore::_yieldUiFrame();
+    co_await std::move(firstYield);
     if (std::optional<QString> refused = m_controller.billing().insufficientTokensMessage(composed))
         co_return refused;
 
@@ -206,7 +221,9 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
         m_core._setActiveTurnChatId(scope, chatId);
         runner._patchOutgoingPrepDisplay(scope, QStringLiteral("Uploading files…"));
         m_core._notifyUi();
-        AiAttachmentUploadResult upload = co_await _uploadPendingAttachments(chatId, messageId, pending, projectId);
+        QCoro::Task<AiAttachmentUploadResult> uploading =
+            _uploadPendingAttachments(chatId, messageId, pending, projectId);
+        AiAttachmentUploadResult upload = co_await std::move(uploading);
         if (m_core._isUserAbortedTurn(chatId)) {
             _clearOutgoingNotOnServer();
             m_controller.turnStop()._restoreOutgoingDraftOnAbort(chatId, pending, trimmed);
@@ -277,11 +294,13 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
     m_core._turn(scope).turnCriticResult.reset();
     runner._patchOutgoingPrepDisplay(scope, QStringLiteral("Sending…"));
     m_core._notifyUi();
-    co_await AiAssistantCore::_yieldUiFrame();
+    QCoro::Task<void> sendingYield = AiAssistantCore::_yieldUiFrame();
+    co_await std::move(sendingYield);
 
     std::optional<QString> saveFailure;
     try {
-        co_await transcript._persistMessageModelToFirestore(message);
+        QCoro::Task<void> save = transcript._persistMessageModelToFirestore(message);
+        co_await std::move(save);
     } catch (...) {
         saveFailure = errorText(std::current_exception());
     }
@@ -310,7 +329,9 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
     std::optional<QString> title;
     if (firstPrompt && chatSession && AiChatDisplayHelper::isDefaultChatTitle(chatSession->title))
         title = AiChatDisplayHelper::chatTitleFromMessage(finalText);
-    co_await chat._touchSelectedChat(title, chatId);
+    const std::optional<QString> touchedChatId = chatId;
+    QCoro::Task<void> touch = chat._touchSelectedChat(title, touchedChatId);
+    co_await std::move(touch);
     if (m_core._isUserAbortedTurn(chatId)) {
         m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
         co_return std::nullopt;
@@ -318,23 +339,28 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
 
     if (AiComposerInputGuard::shouldShortCircuitBeforeAgent(!uploaded.isEmpty(), !_composerContextChips.isEmpty(),
                                                             _recentAssistantPlainText(scope), trimmed)) {
-        co_await _deliverInstantComposerReply(scope, chatId, projectId, _composerShortCircuitReply(scope, trimmed));
+        const QString reply = _composerShortCircuitReply(scope, trimmed);
+        QCoro::Task<void> deliver = _deliverInstantComposerReply(scope, chatId, projectId, reply);
+        co_await std::move(deliver);
         co_return std::nullopt;
     }
 
     // ---- Context and launch --------------------------------------------------------------------
-    const AiContextPlan plan = co_await m_controller.toolsCore()._prepareContextForOutgoingTurn(scope, chatId, finalText);
+    QCoro::Task<AiContextPlan> prepare = m_controller.toolsCore()._prepareContextForOutgoingTurn(scope, chatId, finalText);
+    const AiContextPlan plan = co_await std::move(prepare);
     if (m_core._isUserAbortedTurn(chatId)) {
         m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
         co_return std::nullopt;
     }
-    if (co_await _failOutgoingTurnIfComposerBlocked(scope, chatId))
+    QCoro::Task<bool> blocked = _failOutgoingTurnIfComposerBlocked(scope, chatId);
+    if (co_await std::move(blocked))
         co_return std::nullopt;
     _composerContextChips.clear();
     _composerContextChipsView.reset();
     _composerDrafts.clear(chatId);
     _bindLiveComposerConfigForTurn(scope);
-    co_await _launchAgentTurn(chatId, plan, projectId, finalText, uploaded);
+    QCoro::Task<void> launch = _launchAgentTurn(chatId, plan, projectId, finalText, uploaded);
+    co_await std::move(launch);
     if (m_core._isUserAbortedTurn(chatId))
         m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
     co_return std::nullopt;
@@ -347,14 +373,16 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_commitUserMessageEdit
     const std::optional<QString> messageId = std::exchange(_editingUserMessageId, std::nullopt);
     const std::optional<QString> chatId = std::exchange(_editingUserMessageChatId, std::nullopt);
     if (messageId && chatId && !chatId->isEmpty()) {
-        const std::optional<QString> failure = co_await deleteFailedUserMessage(*messageId);
+        QCoro::Task<std::optional<QString>> remove = deleteFailedUserMessage(*messageId);
+        const std::optional<QString> failure = co_await std::move(remove);
         if (failure) {
             _editingUserMessageId = messageId;
             _editingUserMessageChatId = chatId;
             co_return failure;
         }
     }
-    co_return co_await sendPrompt(prompt);
+    QCoro::Task<std::optional<QString>> resend = sendPrompt(prompt);
+    co_return co_await std::move(resend);
 }
 
 QCoro::Task<std::optional<QString>> AiAssistantToolsSend::deleteFailedUserMessage(QString messageId)
@@ -368,8 +396,9 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::deleteFailedUserMessag
     transcript._messages = sendWithoutMessage(transcript._messages, messageId);
     AiChatMessageSnapshotCache::instance().removeMessage(*chatId, messageId);
     m_core._notifyUi();
-    if (!co_await MessageFirestorePersistenceHelper::deleteMessageCascade(*path, messageId,
-                                                                         message->overflowNextPartId))
+    QCoro::Task<bool> cascade =
+        MessageFirestorePersistenceHelper::deleteMessageCascade(*path, messageId, message->overflowNextPartId);
+    if (!co_await std::move(cascade))
         co_return QStringLiteral("Could not delete message.");
     co_return std::nullopt;
 }
@@ -453,8 +482,9 @@ QCoro::Task<AiAttachmentUploadResult> AiAssistantToolsSend::_uploadPendingAttach
         const QString mimeType =
             attachment.mimeType.isEmpty() ? MessageAttachmentModel().mimeType : attachment.mimeType;
         _cacheAttachmentBytes(storagePath, *bytes);
-        const std::optional<QString> address =
-            co_await CRUDFirebaseStorage::instance().uploadBytes(*bytes, mimeType, storagePath);
+        QCoro::Task<std::optional<QString>> upload =
+            CRUDFirebaseStorage::instance().uploadBytes(*bytes, mimeType, storagePath);
+        const std::optional<QString> address = co_await std::move(upload);
         if (aborted())
             co_return AiAttachmentUploadResult{};
         if (!address) {
@@ -503,8 +533,19 @@ QString AiAssistantToolsSend::_finalizeOutgoingUserMessage(const QList<MessageAt
                                                            const QString &composed) const
 {
     QString text = composed.trimmed();
-    for (const MessageAttachmentModel &attachment : uploaded)
-        text = AiComposerMentionFormatter::appendAttachmentToken(attachment.fileName, text).trimmed();
+    QStringList added;
+    for (const MessageAttachmentModel &attachment : uploaded) {
+        const QString token = AiComposerMentionFormatter::atTokenFor(attachment.fileName);
+        QString next = AiComposerMentionFormatter::appendAttachmentToken(attachment.fileName, text).trimmed();
+        // The formatter replaces a trailing "@word" as a mention still being
+        // typed; the token of the file before it is no such word and stays.
+        const bool dropsEarlier =
+            std::any_of(added.cbegin(), added.cend(), [&next](const QString &earlier) { return !next.contains(earlier); });
+        if (dropsEarlier)
+            next = text.contains(token) ? text : (text + QLatin1Char(' ') + token).trimmed();
+        text = next;
+        added << token;
+    }
     if (!text.isEmpty() || uploaded.isEmpty())
         return text;
     return _defaultContentForAttachments(uploaded);
@@ -622,7 +663,8 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_commitQueuedPromptEdi
     m_core._clearUserAbortedTurn(chatId);
     m_controller.delivery()._resetTurnFinishGuards(chatId);
     m_core._notifyUi();
-    co_return co_await sendPrompt(text, true);
+    QCoro::Task<std::optional<QString>> sendNowTask = sendPrompt(text, true);
+    co_return co_await std::move(sendNowTask);
 }
 
 // ---- Instant replies ----------------------------------------------------------------------------
@@ -679,17 +721,24 @@ QCoro::Task<void> AiAssistantToolsSend::_deliverInstantComposerReply(TurnScope s
     std::optional<QString> failure;
     const std::optional<QString> path = m_core._messagesPathForChat(chatId);
     try {
-        if (!path || !(co_await MessageFirestorePersistenceHelper::saveMessage(*path, reply)).ok)
+        bool saved = false;
+        if (path) {
+            QCoro::Task<MessageFirestoreSaveResult> save = MessageFirestorePersistenceHelper::saveMessage(*path, reply);
+            saved = (co_await std::move(save)).ok;
+        }
+        if (!saved)
             failure = QStringLiteral("the reply document was not written");
     } catch (...) {
         failure = errorText(std::current_exception());
     }
     if (failure) {
         AiAssistantCore::logFailure(QStringLiteral("_deliverInstantComposerReply"), *failure);
-        co_await m_controller.delivery()._markPendingUserTurnFailed(
-            scope, QStringLiteral("Could not save the assistant reply. Check your connection."));
+        const QString sentence = QStringLiteral("Could not save the assistant reply. Check your connection.");
+        QCoro::Task<void> mark = m_controller.delivery()._markPendingUserTurnFailed(scope, sentence);
+        co_await std::move(mark);
     } else {
-        co_await m_controller.delivery()._markPendingUserTurnComplete(scope);
+        QCoro::Task<void> mark = m_controller.delivery()._markPendingUserTurnComplete(scope);
+        co_await std::move(mark);
     }
 
     m_controller.turnRunner()._resetAgentToolState(scope);

@@ -70,8 +70,9 @@ QCoro::Task<void> AiAssistantTranscript::_persistMessageModelToFirestore(Message
     if (!path || path->isEmpty())
         co_return;
     // The save goes on after the limit; its late result is dropped.
-    std::optional<MessageFirestoreSaveResult> saved =
-        co_await waitAtMost(MessageFirestorePersistenceHelper::saveMessage(*path, message), kMessageSaveLimitMs);
+    QCoro::Task<std::optional<MessageFirestoreSaveResult>> limited =
+        waitAtMost(MessageFirestorePersistenceHelper::saveMessage(*path, message), kMessageSaveLimitMs);
+    std::optional<MessageFirestoreSaveResult> saved = co_await std::move(limited);
     if (!saved)
         throw OrvaneError(OrvaneError::Kind::Timeout, QStringLiteral("Firestore message persist exceeded 20s"));
     if (!saved->ok)
