@@ -1,11 +1,21 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 
 #include "app/ai/composer/ai_prompt_queue_store.h"
+#include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/markup/ai_chat_display_helper.h"
+#include "app/core/errors.h"
+#include "app/remote/crud_firestore.h"
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/ai/sessions/ai_chat_first_entry_helper.h"
 #include "app/platform/key_value_box.h"
 #include "app/platform/get_storage_helper.h"
+
+#include <QUuid>
+
+#include <algorithm>
 
 namespace orvane {
 
@@ -112,12 +122,146 @@ QCoro::Task<void> AiAssistantChat::publishPromptQueueHandoffForExit()
         co_return;
 }
 
-bool AiAssistantChat::enqueuePrompt(const QString &, const std::optional<QString> &) { return false; }
-QCoro::Task<std::optional<QString>> AiAssistantChat::createChat(bool, std::optional<QString>)
+bool AiAssistantChat::enqueuePrompt(const QString &text, const std::optional<QString> &chatId)
 {
-    co_return std::nullopt;
+    AiAssistantToolsSend &send = m_controller->toolsSend();
+    const QString outgoing = send.composeOutgoingUserMessage(text.trimmed());
+    if (outgoing.trimmed().isEmpty() && send._pendingAttachments.isEmpty())
+        return false;
+    const QString chat = chatId ? *chatId : _selectedChatId.value_or(QString());
+    if (chat.isEmpty())
+        return false;
+    if (send._samePromptAlreadyWaiting(chat, outgoing))
+        return true;
+    const std::shared_ptr<AiActiveTurnSession> session = m_controller->core()._turnOrNull(chat);
+    if (!session || !session->isBusy())
+        return false;
+
+    send._composerContextChips.clear();
+    send._composerContextChipsView.reset();
+    const QList<ChatPendingAttachmentModel> attachments = send._pendingAttachments;
+    send._pendingAttachments.clear();
+    send._invalidatePendingAttachmentsView();
+
+    AiPromptQueueItem item;
+    item.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    item.chatId = chat;
+    item.text = outgoing;
+    item.createdAt = QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs());
+    item.attachments = attachments;
+    _promptQueues[chat].append(item);
+    m_controller->core()._notifyUi();
+    return true;
 }
-QCoro::Task<bool> AiAssistantChat::_persistDraftChat(QString) { co_return false; }
-QCoro::Task<void> AiAssistantChat::_touchSelectedChat(std::optional<QString>) { co_return; }
+
+QCoro::Task<std::optional<QString>> AiAssistantChat::createChat(bool, std::optional<QString> title)
+{
+    if (_chatsLoading || _hasPersistedOpenTabsPendingHydration())
+        co_return std::nullopt;
+    const QString chatTitle = title.value_or(AiChatDisplayHelper::defaultChatTitleForIndex(int(_chats.size()) + 1));
+    const std::optional<QString> projectId = m_environment.openProjectId();
+    if (m_controller->core()._chatsPath().isEmpty() || !projectId || projectId->isEmpty())
+        co_return std::nullopt;
+
+    ChatSessionModel chat;
+    chat.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    chat.projectId = *projectId;
+    chat.title = chatTitle;
+    chat.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
+    chat.updatedAt = chat.createdAt;
+    _draftChatIds.insert(chat.uid);
+    _chats.removeIf([&chat](const ChatSessionModel &known) { return known.uid == chat.uid; });
+    _chats.prepend(chat);
+    _selectedChatId = chat.uid;
+    if (!_openChatTabIds.contains(chat.uid))
+        _openChatTabIds.append(chat.uid);
+    _markAllOpenTabsClosed(false);
+    m_controller->core()._notifyUi();
+    co_return chat.uid;
+}
+
+QCoro::Task<bool> AiAssistantChat::_persistDraftChat(QString chatId)
+{
+    if (!_draftChatIds.contains(chatId))
+        co_return true;
+    _draftChatIds.remove(chatId);
+    const std::optional<ChatSessionModel> chat = _findChatSession(chatId);
+    if (!chat)
+        co_return false;
+
+    std::optional<QString> written;
+    QString failure = QStringLiteral("the chat document was not written");
+    try {
+        QCoro::Task<std::optional<QString>> write =
+            CRUDFirestore::instance().setDocument(m_controller->core()._chatsPath(), chat->toMap(false), chatId);
+        written = co_await std::move(write);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (written)
+        co_return true;
+    // Still a draft: the next send tries again.
+    _draftChatIds.insert(chatId);
+    AiAssistantCore::logFailure(QStringLiteral("_persistDraftChat"), failure);
+    co_return false;
+}
+
+QCoro::Task<void> AiAssistantChat::_touchSelectedChat(std::optional<QString> title, std::optional<QString> chatId)
+{
+    const std::optional<ChatSessionModel> chat = chatId ? _findChatSession(*chatId) : selectedChat();
+    if (!chat)
+        co_return;
+    ChatSessionModelChanges changes;
+    changes.title = title.value_or(chat->title);
+    changes.updatedAt = PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
+    QCoro::Task<void> update = _updateChatSession(chat->copyWith(changes));
+    co_await std::move(update);
+}
+
+QCoro::Task<void> AiAssistantChat::_updateChatSession(ChatSessionModel chat)
+{
+    const QString chatsPath = m_controller->core()._chatsPath();
+    if (chatsPath.isEmpty() || chat.uid.isEmpty())
+        co_return;
+    const auto at = std::find_if(_chats.cbegin(), _chats.cend(),
+                                 [&chat](const ChatSessionModel &known) { return known.uid == chat.uid; });
+    std::optional<ChatSessionModel> old;
+    if (at != _chats.cend()) {
+        old = *at;
+        if (old->contextTokenBudget != chat.contextTokenBudget && !(old->updatedAt < chat.updatedAt))
+            chat.contextTokenBudget = old->contextTokenBudget;
+        _chats[at - _chats.cbegin()] = chat;
+        m_controller->core()._notifyUi();
+    }
+
+    std::optional<QString> written;
+    QString failure = QStringLiteral("the chat document was not written");
+    try {
+        QCoro::Task<std::optional<QString>> write =
+            CRUDFirestore::instance().setDocument(chatsPath, chat.toMap(false), chat.uid, true);
+        written = co_await std::move(write);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (written)
+        co_return;
+    if (old) {
+        for (ChatSessionModel &known : _chats) {
+            if (known.uid == old->uid)
+                known = *old;
+        }
+        m_controller->core()._notifyUi();
+    }
+    AiAssistantCore::logFailure(QStringLiteral("_updateChatSession"), failure);
+}
+
+std::optional<ChatSessionModel> AiAssistantChat::_findChatSession(const QString &chatId) const
+{
+    for (const ChatSessionModel &chat : _chats) {
+        if (chat.uid == chatId)
+            return chat;
+    }
+    return std::nullopt;
+}
 
 } // namespace orvane

@@ -25,6 +25,7 @@
 namespace orvane {
 
 class AiAssistantEnvironment;
+class ControllerAiAssistant;
 class AiPromptQueueStore;
 class GetStorageHelper;
 
@@ -75,7 +76,20 @@ public:
                                                    std::optional<QString> title = std::nullopt);
     // True when the chat is (now) a stored chat.
     QCoro::Task<bool> _persistDraftChat(QString chatId);
-    QCoro::Task<void> _touchSelectedChat(std::optional<QString> title = std::nullopt);
+    // The chat of the call chain (`chatId`), else the selected chat, gets a
+    // new update time, and the title when one is given.
+    QCoro::Task<void> _touchSelectedChat(std::optional<QString> title = std::nullopt,
+                                         std::optional<QString> chatId = std::nullopt);
+    // Replaces the chat in the list and merges its document; put back when
+    // the write fails.
+    QCoro::Task<void> _updateChatSession(ChatSessionModel chat);
+    std::optional<ChatSessionModel> _findChatSession(const QString &chatId) const;
+
+    // The units of the send live beside this one in the controller, which
+    // hands itself over once they all exist.
+    void _bindController(ControllerAiAssistant &controller) { m_controller = &controller; }
+    // The local key-value store of the controller.
+    GetStorageHelper &storage() const { return m_storage; }
 
     // Hands the queued prompts of the open project's chats to the project
     // machine; completes at once when no chat has queued prompts.
@@ -140,6 +154,7 @@ public:
 private:
     const AiAssistantEnvironment &m_environment;
     GetStorageHelper &m_storage;
+    ControllerAiAssistant *m_controller = nullptr;
 };
 
 } // namespace orvane

@@ -301,14 +301,12 @@ QCoro::Task<std::optional<QByteArray>> AiAssistantToolsSend::_readAttachmentByte
     const QString path = attachment.storagePath.trimmed();
     if (path.isEmpty())
         co_return std::nullopt;
-    if (_attachmentBytesCache.contains(path)) {
-        std::optional<QByteArray> cached = _attachmentBytesCache.value(path);
+    if (std::optional<QByteArray> cached = _cachedAttachmentBytes(path))
         co_return cached;
-    }
     QCoro::Task<std::optional<QByteArray>> download = CRUDFirebaseStorage::instance().downloadBytes(path);
     std::optional<QByteArray> bytes = co_await std::move(download);
     if (bytes)
-        _attachmentBytesCache.insert(path, *bytes);
+        _cacheAttachmentBytes(path, *bytes);
     co_return bytes;
 }
 

@@ -1,50 +1,758 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 
+#include "app/ai/composer/ai_composer_input_guard.h"
+#include "app/ai/composer/ai_unfinished_outgoing_store.h"
+#include "app/ai/controller/ai_assistant_billing.h"
+#include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_ide_port.h"
+#include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/markup/ai_chat_display_helper.h"
+#include "app/ai/model/ai_composer_mention_formatter.h"
+#include "app/ai/model/ai_model_catalog.h"
+#include "app/core/errors.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
+#include "app/remote/chat_attachment_helper.h"
+#include "app/remote/crud_firebase_storage.h"
+#include "app/remote/message_firestore_persistence_helper.h"
+#include "app/workspace/ai_cursor_delivery_helper.h"
+#include "app/workspace/workspace_gateway_client.h"
+
+#include <QUuid>
+
+#include <algorithm>
+#include <functional>
 
 namespace orvane {
+namespace {
 
-QCoro::Task<std::optional<QString>> AiAssistantToolsSend::sendPrompt(QString, bool) { co_return std::nullopt; }
+const QString kSendStartConversation = QStringLiteral("Start a new conversation to send a message.");
+const QString kSendWorkspaceNotReady =
+    QStringLiteral("Workspace not ready — wait for the project to load, then try again.");
+const QString kSendCouldNotSave = QStringLiteral("Could not save your message. Check your connection and try again.");
+constexpr qsizetype kSendRecentReplyLimit = 320;
 
-QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_commitUserMessageEditAndSend(QString)
+PreciseDateTime sendNow() { return PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000); }
+
+QList<MessageModel> sendWithoutMessage(const QList<MessageModel> &messages, const QString &messageId)
 {
+    QList<MessageModel> kept;
+    for (const MessageModel &message : messages) {
+        if (message.uid != messageId)
+            kept.append(message);
+    }
+    return kept;
+}
+
+} // namespace
+
+// ---- Checks ----------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> AiAssistantToolsSend::sendPrompt(QString prompt, bool fromPromptQueue)
+{
+    AiAssistantChat &chat = m_controller.chat();
+    if (chat.openChatTabs().isEmpty())
+        co_return kSendStartConversation;
+
+    const QString trimmed = prompt.trimmed();
+    const QString composed = composeOutgoingUserMessage(trimmed, !fromPromptQueue);
+    if (composed.isEmpty() && _pendingAttachments.isEmpty() && _composerContextChips.isEmpty())
+        co_return QStringLiteral("Enter a message to send.");
+
+    const AiIdePort &ide = m_controller.environment().ide();
+    const std::optional<QString> lockMember = ide.editorLockMemberId();
+    const ProjectRole role = ide.editorLockRole();
+    if (!lockMember || lockMember->isEmpty()
+        || (!ide.editorLockIsSupportSession() && role != ProjectRole::edit && role != ProjectRole::owner))
+        co_return QStringLiteral("You are in view-only mode. Request edit access from the banner above.");
+
+    const QString chatId = chat._selectedChatId.value_or(QString());
+    if (chatId.isEmpty())
+        co_return kSendStartConversation;
+
+    if (_gatewayUnreachable()) {
+        m_controller.turnRunner()._stopTurnBecauseWorkspaceDropped(chatId);
+        co_return AiCursorDeliveryHelper::userMessageFor(QStringLiteral("workspace_gateway_unreachable"));
+    }
+
+    // A new prompt never resumes an earlier cloud run.
+    if (const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId))
+        session->resumeExistingRun = false;
+
+    if (chat._editingQueuedPromptId && chat._editingQueuedPromptChatId == chatId)
+    {
+        QCoro::Task<std::optional<QString>> commit = _commitQueuedPromptEditAndSend(prompt);
+        co_return co_await std::move(commit);
+    }
+
+    if (!fromPromptQueue) {
+        if (_isEditingUserMessageForChat(chatId)) {
+            QCoro::Task<std::optional<QString>> commit = _commitUserMessageEditAndSend(prompt);
+            co_return co_await std::move(commit);
+        }
+        const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+        const bool busy = session && session->isBusy();
+        if (!busy && chat.queuedPromptCountForChat(chatId) > 0)
+            co_return QStringLiteral("Wait for queued messages to send first.");
+        if (busy) {
+            if (!chat.enqueuePrompt(prompt, chatId))
+                co_return QStringLiteral("Could not queue a follow-up for this conversation.");
+            _promptText.clear();
+            _composerDrafts.clear(chatId);
+            m_core._notifyUi();
+            co_return std::nullopt;
+        }
+    }
+
+    if (chat.isDraftChat(chatId)) {
+        QCoro::Task<bool> persist = chat._persistDraftChat(chatId);
+        if (!co_await std::move(persist))
+            co_return QStringLiteral("Could not start conversation. Check your connection and try again.");
+    }
+
+    if (m_core._messagesPath().isEmpty()) {
+        QCoro::Task<std::optional<QString>> create = chat.createChat();
+        const std::optional<QString> created = co_await std::move(create);
+        if (!created || m_core._messagesPath().isEmpty())
+            co_return kSendWorkspaceNotReady;
+    }
+
+    const QString target = chat._selectedChatId.value_or(QString());
+    if (target.isEmpty())
+        co_return kSendStartConversation;
+    std::function<QCoro::Task<std::optional<QString>>(TurnScope)> body = [this, prompt, composed](TurnScope scope) {
+        return _sendPromptBody(scope, prompt, composed);
+    };
+    QCoro::Task<std::optional<QString>> bound = m_core._runWithTurn<std::optional<QString>>(target, body);
+    co_return co_await std::move(bound);
+}
+
+bool AiAssistantToolsSend::_gatewayUnreachable() const
+{
+    return (m_gateway ? *m_gateway : WorkspaceGatewayClient::instance()).isUnreachable();
+}
+
+std::optional<QString> AiAssistantToolsSend::_signedInAndModelCheck() const
+{
+    const AiAssistantEnvironment &environment = m_controller.environment();
+    const std::optional<UserModel> user = environment.signedInUser();
+    if (environment.signedInUserId().isEmpty() || !user || !user->userProvider || user->userProvider->isAnonymous
+        || user->provider == QLatin1String("guest"))
+        return QStringLiteral("Sign in to use Orvane AI.");
+
+    const AiAssistantChat &chat = m_controller.chat();
+    if (!AiModelCatalog::isChatCapableSelection(chat._autoModel, chat._maxMode, chat._selectedModelId)) {
+        const std::optional<AiModelOption> model = AiModelCatalog::findById(chat._selectedModelId);
+        const QString family = model ? AiModelFamilyX::displayLabel(model->family) : QStringLiteral("This");
+        return family
+               + QStringLiteral(" models are not supported for Orvane AI chat. Choose a text model, or enable Auto / MAX.");
+    }
+    const std::optional<QString> projectId = environment.openProjectId();
+    if (!projectId || projectId->isEmpty())
+        return QStringLiteral("No project selected — wait a moment and try again.");
+    return std::nullopt;
+}
+
+void AiAssistantToolsSend::_clearOutgoingTurnMarks(const TurnScope &scope)
+{
+    m_core._setIsStreaming(scope, false);
+    m_core._setStreamingChatId(scope, std::nullopt);
+    m_core._setActiveTurnChatId(scope, std::nullopt);
+    m_controller.streamDisplay()._clearStreamDisplayCache(scope);
+}
+
+// ---- Body, bound to the chat ------------------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnScope scope, QString prompt,
+                                                                          QString composed)
+{
+    AiAssistantChat &chat = m_controller.chat();
+    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiTurnRunner &runner = m_controller.turnRunner();
+    const QString chatId = scope.chatId;
+    const QString trimmed = prompt.trimmed();
+
+    m_core._clearUserAbortedTurn(chatId);
+    m_controller.delivery()._resetTurnFinishGuards(chatId);
+    {
+        AiActiveTurnSession &turn = m_core._turn(scope);
+        turn.captureContextMessages(transcript._messages);
+        turn.designPolishRetryCount = 0;
+        turn.autoPokeRetryCount = 0;
+        turn.completionGateRetryCount = 0;
+        turn.deliveryRetryCount = 0;
+    }
+    const std::optional<ChatSessionModel> chatSession = chat._findChatSession(chatId);
+    bool firstPrompt = true;
+    for (const MessageModel &message : transcript._agentContextMessages(scope)) {
+        if (message.role == MessageRole::user) {
+            firstPrompt = false;
+            break;
+        }
+    }
+
+    if (std::optional<QString> refused = _signedInAndModelCheck())
+        co_return refused;
+    const QString projectId = m_controller.environment().openProjectId().value_or(QString());
+
+    QCoro::Task<void> firstYield = AiAssistantCore::_yieldUiFrame();
+    co_await std::move(firstYield);
+    if (std::optional<QString> refused = m_controller.billing().insufficientTokensMessage(composed))
+        co_return refused;
+
+    // ---- Attachments -------------------------------------------------------------------------
+    const QString messageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QList<ChatPendingAttachmentModel> pending = _pendingAttachments;
+    _noteOutgoingNotOnServer(pending, chatId, projectId, trimmed, !pending.isEmpty(), messageId);
+    _pendingAttachments.clear();
+    _invalidatePendingAttachmentsView();
+
+    QList<MessageAttachmentModel> uploaded;
+    if (!pending.isEmpty()) {
+        m_core._setStreamingChatId(scope, chatId);
+        m_core._setIsStreaming(scope, true);
+        m_core._setActiveTurnChatId(scope, chatId);
+        runner._patchOutgoingPrepDisplay(scope, QStringLiteral("Uploading files…"));
+        m_core._notifyUi();
+        QCoro::Task<AiAttachmentUploadResult> uploading =
+            _uploadPendingAttachments(chatId, messageId, pending, projectId);
+        AiAttachmentUploadResult upload = co_await std::move(uploading);
+        if (m_core._isUserAbortedTurn(chatId)) {
+            _clearOutgoingNotOnServer();
+            m_controller.turnStop()._restoreOutgoingDraftOnAbort(chatId, pending, trimmed);
+            co_return std::nullopt;
+        }
+        if (upload.error) {
+            _clearOutgoingNotOnServer();
+            _pendingAttachments = pending;
+            _invalidatePendingAttachmentsView();
+            _clearOutgoingTurnMarks(scope);
+            _promptText = trimmed;
+            m_core._notifyUi();
+            co_return upload.error;
+        }
+        uploaded = upload.attachments;
+    }
+
+    m_core._turn(scope).turnHasAttachments = !uploaded.isEmpty();
+    const QString finalText = _finalizeOutgoingUserMessage(uploaded, composed);
+
+    if (_samePromptAlreadyWaiting(chatId, finalText)) {
+        // Nothing was sent: no record of an unsent prompt may outlive this,
+        // and an upload's marks would leave the chat looking busy for good.
+        _clearOutgoingNotOnServer();
+        if (!pending.isEmpty())
+            _clearOutgoingTurnMarks(scope);
+        m_core._notifyUi();
+        co_return std::nullopt;
+    }
+
+    // ---- The user message --------------------------------------------------------------------
+    MessageModel message;
+    message.uid = messageId;
+    message.projectId = projectId;
+    message.chatId = chatId;
+    message.role = MessageRole::user;
+    message.content = finalText;
+    message.createdAt = sendNow();
+    message.attachments = uploaded;
+    message.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
+    message.isOverflowPart = false;
+    if (chat.selectedChatId() == chatId) {
+        QList<MessageModel> next = transcript._messages;
+        next.append(message);
+        transcript._messages = next;
+        transcript._storeMessageSnapshotForSelectedChat();
+    } else {
+        AiChatMessageSnapshotCache::instance().appendMessage(chatId, message);
+    }
+    m_core._turn(scope).appendContextMessage(message);
+
+    _promptText.clear();
+    _composerDrafts.clear(chatId);
+
+    m_core._setStreamingChatId(scope, chatId);
+    m_core._setActiveTurnChatId(scope, chatId);
+    m_core._setIsStreaming(scope, true);
+    {
+        AiActiveTurnSession &turn = m_core._turn(scope);
+        turn.pendingTurnUserMessageId = messageId;
+        turn.pendingBaselineFlushUserMessageId.reset();
+        turn.currentStreamText.clear();
+    }
+    runner._resetAgentToolState(scope);
+    m_core._turn(scope).streamStartedAt = Clock::instance().nowMs();
+    runner._resetStreamBaselinesForTurn(scope);
+    m_controller.streamDisplay()._clearStreamDisplayCache(scope);
+    m_core._turn(scope).turnCriticResult.reset();
+    runner._patchOutgoingPrepDisplay(scope, QStringLiteral("Sending…"));
+    m_core._notifyUi();
+    QCoro::Task<void> sendingYield = AiAssistantCore::_yieldUiFrame();
+    co_await std::move(sendingYield);
+
+    std::optional<QString> saveFailure;
+    try {
+        QCoro::Task<void> save = transcript._persistMessageModelToFirestore(message);
+        co_await std::move(save);
+    } catch (...) {
+        saveFailure = errorText(std::current_exception());
+    }
+    if (saveFailure) {
+        AiAssistantCore::logFailure(QStringLiteral("sendPrompt (persist user)"), *saveFailure);
+        _clearOutgoingNotOnServer();
+        if (chat.selectedChatId() == chatId)
+            transcript._messages = sendWithoutMessage(transcript._messages, messageId);
+        // The local copies got the message too; it must not come back from them.
+        AiChatMessageSnapshotCache::instance().removeMessage(chatId, messageId);
+        AiActiveTurnSession &turn = m_core._turn(scope);
+        turn.captureContextMessages(sendWithoutMessage(transcript._agentContextMessages(scope), messageId));
+        _clearOutgoingTurnMarks(scope);
+        m_core._turn(scope).pendingTurnUserMessageId.reset();
+        _promptText = trimmed;
+        _pendingAttachments = pending;
+        _invalidatePendingAttachmentsView();
+        m_core._notifyUi();
+        co_return kSendCouldNotSave;
+    }
+    if (m_core._isUserAbortedTurn(chatId)) {
+        m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
+        co_return std::nullopt;
+    }
+
+    std::optional<QString> title;
+    if (firstPrompt && chatSession && AiChatDisplayHelper::isDefaultChatTitle(chatSession->title))
+        title = AiChatDisplayHelper::chatTitleFromMessage(finalText);
+    const std::optional<QString> touchedChatId = chatId;
+    QCoro::Task<void> touch = chat._touchSelectedChat(title, touchedChatId);
+    co_await std::move(touch);
+    if (m_core._isUserAbortedTurn(chatId)) {
+        m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
+        co_return std::nullopt;
+    }
+
+    if (AiComposerInputGuard::shouldShortCircuitBeforeAgent(!uploaded.isEmpty(), !_composerContextChips.isEmpty(),
+                                                            _recentAssistantPlainText(scope), trimmed)) {
+        const QString reply = _composerShortCircuitReply(scope, trimmed);
+        QCoro::Task<void> deliver = _deliverInstantComposerReply(scope, chatId, projectId, reply);
+        co_await std::move(deliver);
+        co_return std::nullopt;
+    }
+
+    // ---- Context and launch --------------------------------------------------------------------
+    QCoro::Task<AiContextPlan> prepare = m_controller.toolsCore()._prepareContextForOutgoingTurn(scope, chatId, finalText);
+    const AiContextPlan plan = co_await std::move(prepare);
+    if (m_core._isUserAbortedTurn(chatId)) {
+        m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
+        co_return std::nullopt;
+    }
+    QCoro::Task<bool> blocked = _failOutgoingTurnIfComposerBlocked(scope, chatId);
+    if (co_await std::move(blocked))
+        co_return std::nullopt;
+    _composerContextChips.clear();
+    _composerContextChipsView.reset();
+    _composerDrafts.clear(chatId);
+    _bindLiveComposerConfigForTurn(scope);
+    QCoro::Task<void> launch = _launchAgentTurn(chatId, plan, projectId, finalText, uploaded);
+    co_await std::move(launch);
+    if (m_core._isUserAbortedTurn(chatId))
+        m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
     co_return std::nullopt;
 }
 
-QCoro::Task<AiAttachmentUploadResult> AiAssistantToolsSend::_uploadPendingAttachments(
-    QString, QString, QList<ChatPendingAttachmentModel>, QString)
+// ---- Edits --------------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_commitUserMessageEditAndSend(QString prompt)
 {
-    co_return AiAttachmentUploadResult{};
+    const std::optional<QString> messageId = std::exchange(_editingUserMessageId, std::nullopt);
+    const std::optional<QString> chatId = std::exchange(_editingUserMessageChatId, std::nullopt);
+    if (messageId && chatId && !chatId->isEmpty()) {
+        QCoro::Task<std::optional<QString>> remove = deleteFailedUserMessage(*messageId);
+        const std::optional<QString> failure = co_await std::move(remove);
+        if (failure) {
+            _editingUserMessageId = messageId;
+            _editingUserMessageChatId = chatId;
+            co_return failure;
+        }
+    }
+    QCoro::Task<std::optional<QString>> resend = sendPrompt(prompt);
+    co_return co_await std::move(resend);
 }
 
-QString AiAssistantToolsSend::_finalizeOutgoingUserMessage(const QList<MessageAttachmentModel> &,
+QCoro::Task<std::optional<QString>> AiAssistantToolsSend::deleteFailedUserMessage(QString messageId)
+{
+    AiAssistantTranscript &transcript = m_controller.transcript();
+    const std::optional<QString> chatId = m_controller.chat().selectedChatId();
+    const std::optional<QString> path = m_core._messagesPathForChat(chatId);
+    const std::optional<MessageModel> message = transcript._messageById(messageId);
+    if (!path || !message)
+        co_return QStringLiteral("Message not found.");
+    transcript._messages = sendWithoutMessage(transcript._messages, messageId);
+    AiChatMessageSnapshotCache::instance().removeMessage(*chatId, messageId);
+    m_core._notifyUi();
+    QCoro::Task<bool> cascade =
+        MessageFirestorePersistenceHelper::deleteMessageCascade(*path, messageId, message->overflowNextPartId);
+    if (!co_await std::move(cascade))
+        co_return QStringLiteral("Could not delete message.");
+    co_return std::nullopt;
+}
+
+std::optional<QString> AiAssistantToolsSend::editingUserMessageId() const
+{
+    return isEditingUserMessageInSelectedChat() ? _editingUserMessageId : std::nullopt;
+}
+
+bool AiAssistantToolsSend::isEditingUserMessageInSelectedChat() const
+{
+    const QString selected = m_controller.chat().selectedChatId().value_or(QString());
+    return !selected.isEmpty() && _isEditingUserMessageForChat(selected);
+}
+
+bool AiAssistantToolsSend::_isEditingUserMessageForChat(const QString &chatId) const
+{
+    return _editingUserMessageChatId == chatId && _editingUserMessageId.has_value();
+}
+
+bool AiAssistantToolsSend::isEditingComposerPromptInSelectedChat() const
+{
+    const AiAssistantChat &chat = m_controller.chat();
+    const QString selected = chat.selectedChatId().value_or(QString());
+    if (selected.isEmpty())
+        return false;
+    const bool queuedEdit = chat._editingQueuedPromptChatId == selected && chat._editingQueuedPromptId.has_value();
+    return queuedEdit || _isEditingUserMessageForChat(selected);
+}
+
+void AiAssistantToolsSend::_cancelUserMessageEdit(bool notify)
+{
+    if (!_editingUserMessageId && !_editingUserMessageChatId)
+        return;
+    const std::optional<QString> chatId = std::exchange(_editingUserMessageChatId, std::nullopt);
+    _editingUserMessageId.reset();
+    // The composer of that chat goes back to empty.
+    if (chatId) {
+        _composerDrafts.clear(*chatId);
+        if (m_controller.chat().selectedChatId() == chatId) {
+            _promptText.clear();
+            _composerContextChips.clear();
+            _composerContextChipsView.reset();
+            _pendingAttachments.clear();
+            _invalidatePendingAttachmentsView();
+        }
+    }
+    if (notify)
+        m_core._notifyUi();
+}
+
+void AiAssistantToolsSend::_restoreComposerFromDraft(const QList<ChatPendingAttachmentModel> &attachments,
+                                                     const QString &text)
+{
+    _pendingAttachments = attachments;
+    _invalidatePendingAttachmentsView();
+    _promptText = text;
+    ++_composerFocusRequest;
+}
+
+// ---- Attachments ------------------------------------------------------------------------------
+
+QCoro::Task<AiAttachmentUploadResult> AiAssistantToolsSend::_uploadPendingAttachments(
+    QString chatId, QString userMessageId, QList<ChatPendingAttachmentModel> pending, QString projectId)
+{
+    AiAttachmentUploadResult result;
+    const auto aborted = [this, &chatId] { return !chatId.isEmpty() && m_core._isUserAbortedTurn(chatId); };
+    for (const ChatPendingAttachmentModel &attachment : pending) {
+        if (aborted())
+            co_return AiAttachmentUploadResult{};
+        const QString storagePath = QStringLiteral("Projects/") + projectId + QStringLiteral("/Chats/") + chatId
+                                    + QStringLiteral("/attachments/") + userMessageId + QLatin1Char('/')
+                                    + ChatAttachmentHelper::sanitizeFileName(attachment.fileName);
+        const std::optional<QByteArray> bytes = ChatAttachmentHelper::readLocalBytes(attachment.localPath);
+        if (aborted())
+            co_return AiAttachmentUploadResult{};
+        if (!bytes) {
+            result.error = QStringLiteral("Could not read ") + attachment.fileName + QLatin1Char('.');
+            co_return result;
+        }
+        const QString mimeType =
+            attachment.mimeType.isEmpty() ? MessageAttachmentModel().mimeType : attachment.mimeType;
+        _cacheAttachmentBytes(storagePath, *bytes);
+        QCoro::Task<std::optional<QString>> upload =
+            CRUDFirebaseStorage::instance().uploadBytes(*bytes, mimeType, storagePath);
+        const std::optional<QString> address = co_await std::move(upload);
+        if (aborted())
+            co_return AiAttachmentUploadResult{};
+        if (!address) {
+            result.error =
+                QStringLiteral("Could not upload ") + attachment.fileName + QStringLiteral(". Check your connection.");
+            co_return result;
+        }
+        MessageAttachmentModel stored;
+        stored.id = attachment.id;
+        stored.fileName = attachment.fileName;
+        stored.mimeType = mimeType;
+        stored.sizeBytes = attachment.sizeBytes;
+        stored.storageUrl = *address;
+        stored.storagePath = storagePath;
+        result.attachments.append(stored);
+    }
+    co_return result;
+}
+
+void AiAssistantToolsSend::_cacheAttachmentBytes(const QString &storagePath, const QByteArray &bytes)
+{
+    if (const auto known = _attachmentBytesCache.constFind(storagePath); known != _attachmentBytesCache.cend()) {
+        _attachmentBytesCacheSize -= known->size();
+        _attachmentBytesRecency.removeOne(storagePath);
+    }
+    _attachmentBytesCache.insert(storagePath, bytes);
+    _attachmentBytesRecency.append(storagePath);
+    _attachmentBytesCacheSize += bytes.size();
+    while (_attachmentBytesCacheSize > kAttachmentBytesCacheLimit && !_attachmentBytesRecency.isEmpty()) {
+        const QString oldest = _attachmentBytesRecency.takeFirst();
+        _attachmentBytesCacheSize -= _attachmentBytesCache.take(oldest).size();
+    }
+}
+
+std::optional<QByteArray> AiAssistantToolsSend::_cachedAttachmentBytes(const QString &storagePath)
+{
+    const auto known = _attachmentBytesCache.constFind(storagePath);
+    if (known == _attachmentBytesCache.cend())
+        return std::nullopt;
+    _attachmentBytesRecency.removeOne(storagePath);
+    _attachmentBytesRecency.append(storagePath);
+    return *known;
+}
+
+QString AiAssistantToolsSend::_finalizeOutgoingUserMessage(const QList<MessageAttachmentModel> &uploaded,
                                                            const QString &composed) const
 {
-    return composed.trimmed();
+    QString text = composed.trimmed();
+    QStringList added;
+    for (const MessageAttachmentModel &attachment : uploaded) {
+        const QString token = AiComposerMentionFormatter::atTokenFor(attachment.fileName);
+        QString next = AiComposerMentionFormatter::appendAttachmentToken(attachment.fileName, text).trimmed();
+        // The formatter replaces a trailing "@word" as a mention still being
+        // typed; the token of the file before it is no such word and stays.
+        const bool dropsEarlier =
+            std::any_of(added.cbegin(), added.cend(), [&next](const QString &earlier) { return !next.contains(earlier); });
+        if (dropsEarlier)
+            next = text.contains(token) ? text : (text + QLatin1Char(' ') + token).trimmed();
+        text = next;
+        added << token;
+    }
+    if (!text.isEmpty() || uploaded.isEmpty())
+        return text;
+    return _defaultContentForAttachments(uploaded);
 }
 
-QString AiAssistantToolsSend::_defaultContentForAttachments(const QList<MessageAttachmentModel> &) { return {}; }
-
-void AiAssistantToolsSend::_noteOutgoingNotOnServer(const QList<ChatPendingAttachmentModel> &, const QString &,
-                                                    const QString &, const QString &, bool, const QString &)
+QString AiAssistantToolsSend::_defaultContentForAttachments(const QList<MessageAttachmentModel> &uploaded)
 {
+    if (uploaded.isEmpty())
+        return QString();
+    if (uploaded.size() == 1)
+        return QStringLiteral("Please review the attached file: ") + uploaded.first().fileName;
+    QStringList names;
+    for (const MessageAttachmentModel &attachment : uploaded)
+        names << attachment.fileName;
+    return QStringLiteral("Please review the attached files: ") + names.join(QStringLiteral(", "));
 }
 
-void AiAssistantToolsSend::_clearOutgoingNotOnServer() {}
+void AiAssistantToolsSend::_noteOutgoingNotOnServer(const QList<ChatPendingAttachmentModel> &pending,
+                                                    const QString &chatId, const QString &projectId,
+                                                    const QString &prompt, bool uploading,
+                                                    const QString &userMessageId)
+{
+    AiUnfinishedOutgoing record;
+    record.projectId = projectId;
+    record.chatId = chatId;
+    record.userMessageId = userMessageId;
+    record.prompt = prompt;
+    record.uploading = uploading;
+    record.attachments = pending;
+    AiUnfinishedOutgoingStore(m_controller.chat().storage()).save(record);
+}
 
-QList<ChatPendingAttachmentModel> AiAssistantToolsSend::pendingAttachments() const { return _pendingAttachments; }
+void AiAssistantToolsSend::_clearOutgoingNotOnServer()
+{
+    AiUnfinishedOutgoingStore(m_controller.chat().storage()).clear();
+}
+
+QList<ChatPendingAttachmentModel> AiAssistantToolsSend::pendingAttachments() const
+{
+    if (!_pendingAttachmentsView)
+        _pendingAttachmentsView = _pendingAttachments;
+    return *_pendingAttachmentsView;
+}
 
 void AiAssistantToolsSend::_invalidatePendingAttachmentsView() { _pendingAttachmentsView.reset(); }
 
-std::optional<QString> AiAssistantToolsSend::editingUserMessageId() const { return std::nullopt; }
-bool AiAssistantToolsSend::isEditingUserMessageInSelectedChat() const { return false; }
-bool AiAssistantToolsSend::_isEditingUserMessageForChat(const QString &) const { return false; }
-bool AiAssistantToolsSend::isEditingComposerPromptInSelectedChat() const { return false; }
-void AiAssistantToolsSend::_cancelUserMessageEdit(bool) {}
+// ---- Queue --------------------------------------------------------------------------------------
 
-QString AiAssistantToolsSend::composeOutgoingUserMessage(const QString &text, bool) const { return text.trimmed(); }
+QString AiAssistantToolsSend::composeOutgoingUserMessage(const QString &text, bool includeChips) const
+{
+    const QString trimmed = text.trimmed();
+    QStringList parts;
+    if (!trimmed.isEmpty())
+        parts << trimmed;
+    if (includeChips) {
+        for (const AiComposerContextChip &chip : _composerContextChips) {
+            const QString token = chip.contextToken().trimmed();
+            if (!token.isEmpty() && !trimmed.contains(token))
+                parts << token;
+        }
+    }
+    return parts.join(QLatin1Char(' ')).trimmed();
+}
 
-bool AiAssistantToolsSend::_samePromptAlreadyWaiting(const QString &, const QString &) const { return false; }
+bool AiAssistantToolsSend::_samePromptAlreadyWaiting(const QString &chatId, const QString &text) const
+{
+    const QString wanted = text.trimmed();
+    if (chatId.isEmpty() || wanted.isEmpty())
+        return false;
+    QList<MessageModel> messages;
+    if (m_controller.chat().selectedChatId() == chatId)
+        messages = m_controller.transcript()._messages;
+    else if (const QList<MessageModel> *cached = AiChatMessageSnapshotCache::instance().view(chatId))
+        messages = *cached;
+    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
+        const MessageModel &message = messages.at(i);
+        if (!message.chatId.isEmpty() && message.chatId != chatId)
+            continue;
+        if (message.role == MessageRole::assistant && !message.content.trimmed().isEmpty())
+            return false;
+        if (message.role == MessageRole::user)
+            return message.content.trimmed() == wanted;
+    }
+    return false;
+}
+
+QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_commitQueuedPromptEditAndSend(QString prompt)
+{
+    AiAssistantChat &chat = m_controller.chat();
+    const std::optional<QString> itemId = std::exchange(chat._editingQueuedPromptId, std::nullopt);
+    const QString chatId = std::exchange(chat._editingQueuedPromptChatId, std::nullopt).value_or(QString());
+    chat._draftBeforeQueuedPromptEdit.reset();
+    if (!itemId || chatId.isEmpty())
+        co_return std::nullopt;
+    if (chat._promptQueues.find(chatId) == chat._promptQueues.end())
+        co_return QStringLiteral("Queued message not found.");
+    QList<AiPromptQueueItem> &items = chat._promptQueues[chatId];
+    const auto at = std::find_if(items.begin(), items.end(),
+                                 [&itemId](const AiPromptQueueItem &item) { return item.id == *itemId; });
+    if (at == items.end())
+        co_return QStringLiteral("Queued message not found.");
+
+    // The edited prompt leaves the queue and goes out at once, with what the
+    // composer holds now.
+    const QString text = composeOutgoingUserMessage(prompt.trimmed());
+    items.erase(at);
+    if (items.isEmpty())
+        chat._promptQueues.erase(chatId);
+    _promptText.clear();
+    _composerDrafts.clear(chatId);
+    if (text.trimmed().isEmpty() && _pendingAttachments.isEmpty()) {
+        m_core._notifyUi();
+        co_return std::nullopt;
+    }
+    m_core._clearUserAbortedTurn(chatId);
+    m_controller.delivery()._resetTurnFinishGuards(chatId);
+    m_core._notifyUi();
+    QCoro::Task<std::optional<QString>> sendNowTask = sendPrompt(text, true);
+    co_return co_await std::move(sendNowTask);
+}
+
+// ---- Instant replies ----------------------------------------------------------------------------
+
+std::optional<QString> AiAssistantToolsSend::_recentAssistantPlainText(const TurnScope &scope) const
+{
+    static const QString cutOff =
+        QStringLiteral("Looks like that message got cut off — what did you want to do next?");
+    const QList<MessageModel> messages = m_controller.transcript()._agentContextMessages(scope);
+    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
+        const MessageModel &message = messages.at(i);
+        if (message.role != MessageRole::assistant)
+            continue;
+        const QString text = message.content.trimmed();
+        if (text.isEmpty() || text.startsWith(QStringLiteral("Error:")) || text == cutOff
+            || text.contains(QStringLiteral("doesn't read as a real request")))
+            continue;
+        return text;
+    }
+    return std::nullopt;
+}
+
+QString AiAssistantToolsSend::_composerShortCircuitReply(const TurnScope &scope, const QString &prompt) const
+{
+    std::optional<QString> recent = _recentAssistantPlainText(scope);
+    if (recent && recent->size() > kSendRecentReplyLimit)
+        recent = recent->left(kSendRecentReplyLimit - 3) + QStringLiteral("…");
+    return AiComposerInputGuard::replyFor(recent, prompt);
+}
+
+QCoro::Task<void> AiAssistantToolsSend::_deliverInstantComposerReply(TurnScope scope, QString chatId,
+                                                                     QString projectId, QString replyText)
+{
+    if (m_core._isUserAbortedTurn(chatId))
+        co_return;
+    AiAssistantTranscript &transcript = m_controller.transcript();
+    MessageModel reply;
+    reply.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    reply.projectId = projectId;
+    reply.chatId = chatId;
+    reply.role = MessageRole::assistant;
+    reply.content = replyText;
+    reply.createdAt = sendNow();
+    reply.durationMs = m_core._sealedTurnDurationMs(scope);
+    AiChatMessageSnapshotCache::instance().appendMessage(chatId, reply);
+    if (m_controller.chat().selectedChatId() == chatId && !transcript._messageById(reply.uid)) {
+        QList<MessageModel> next = transcript._messages;
+        next.append(reply);
+        transcript._messages = next;
+        transcript._storeMessageSnapshotForSelectedChat();
+    }
+    m_core._turn(scope).appendContextMessage(reply);
+
+    std::optional<QString> failure;
+    const std::optional<QString> path = m_core._messagesPathForChat(chatId);
+    try {
+        bool saved = false;
+        if (path) {
+            QCoro::Task<MessageFirestoreSaveResult> save = MessageFirestorePersistenceHelper::saveMessage(*path, reply);
+            saved = (co_await std::move(save)).ok;
+        }
+        if (!saved)
+            failure = QStringLiteral("the reply document was not written");
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (failure) {
+        AiAssistantCore::logFailure(QStringLiteral("_deliverInstantComposerReply"), *failure);
+        const QString sentence = QStringLiteral("Could not save the assistant reply. Check your connection.");
+        QCoro::Task<void> mark = m_controller.delivery()._markPendingUserTurnFailed(scope, sentence);
+        co_await std::move(mark);
+    } else {
+        QCoro::Task<void> mark = m_controller.delivery()._markPendingUserTurnComplete(scope);
+        co_await std::move(mark);
+    }
+
+    m_controller.turnRunner()._resetAgentToolState(scope);
+    _clearOutgoingTurnMarks(scope);
+    AiActiveTurnSession &turn = m_core._turn(scope);
+    turn.pendingTurnUserMessageId.reset();
+    turn.currentStreamText.clear();
+    turn.streamStartedAt.reset();
+    turn.outgoingPrepLine.reset();
+    m_controller.turnRunner()._clearPendingTurnBilling(scope);
+    m_controller.delivery()._completeAgentTurn(chatId);
+    transcript._transcriptRevision += 1;
+    m_core.streamSurface.notifyListeners();
+    m_core._notifyUiForVisibleTurn(chatId);
+}
 
 } // namespace orvane

@@ -30,6 +30,7 @@ namespace orvane {
 
 class AiAssistantCore;
 class ControllerAiAssistant;
+class WorkspaceGatewayClient;
 
 // The agent's questions of one reply and the generation they were parsed in.
 struct AiQuestionsForMessage {
@@ -74,6 +75,26 @@ public:
     QString composeOutgoingUserMessage(const QString &text, bool includeChips = true) const;
     // The same prompt still waits for its reply in the chat.
     bool _samePromptAlreadyWaiting(const QString &chatId, const QString &text) const;
+    // Commits the edit of the chat's queued prompt from the composer and
+    // sends that prompt at once.
+    QCoro::Task<std::optional<QString>> _commitQueuedPromptEditAndSend(QString prompt);
+    // Deletes a sent user message that is being resent; the sentence for the
+    // user when that failed.
+    QCoro::Task<std::optional<QString>> deleteFailedUserMessage(QString messageId);
+    // Puts attachments and text back into the composer and asks for focus.
+    void _restoreComposerFromDraft(const QList<ChatPendingAttachmentModel> &attachments, const QString &text);
+
+    // ---- Instant replies ------------------------------------------------------------
+    // The newest real assistant reply the scope's turn sees, trimmed.
+    std::optional<QString> _recentAssistantPlainText(const TurnScope &scope) const;
+    QString _composerShortCircuitReply(const TurnScope &scope, const QString &prompt) const;
+    // Stores the reply as the turn's assistant message and ends the turn.
+    QCoro::Task<void> _deliverInstantComposerReply(TurnScope scope, QString chatId, QString projectId,
+                                                   QString replyText);
+
+    // The gateway whose reachability a send checks; the program's own unless
+    // another is given.
+    void useGateway(const WorkspaceGatewayClient &gateway) { m_gateway = &gateway; }
 
     // ---- Launch -------------------------------------------------------------------
     // Fixes the composer's model settings for the scope's turn.
@@ -100,6 +121,15 @@ public:
     // The line the current queue state shows; none for a state without one.
     std::optional<QString> runnerWaitLine() const;
 
+    // ---- Attachment bytes -----------------------------------------------------------
+    // Bytes of attachments uploaded or downloaded in this process, by storage
+    // path. Bounded: above the limit the least recently used go, and a dropped
+    // entry is simply downloaded again.
+    static constexpr qint64 kAttachmentBytesCacheLimit = 64LL * 1024 * 1024;
+    void _cacheAttachmentBytes(const QString &storagePath, const QByteArray &bytes);
+    // None when the path was never cached or has been dropped; counts as a use.
+    std::optional<QByteArray> _cachedAttachmentBytes(const QString &storagePath);
+
     // ---- Send ------------------------------------------------------------------
     std::optional<QString> _editingUserMessageId;
     std::optional<QString> _editingUserMessageChatId;
@@ -108,6 +138,9 @@ public:
     // writer), and what samples its videos.
     AiCursorSendImagesHelper::ProjectFileWriter _projectFileWriter;
     std::shared_ptr<AiChatVideoKeyframeHelper> _videoKeyframes = AiChatVideoKeyframeHelper::withoutVideoTools();
+    // Least recently used first.
+    QStringList _attachmentBytesRecency;
+    qint64 _attachmentBytesCacheSize = 0;
 
     // ---- Runner wait line -----------------------------------------------------
     QString _runnerQueueState;
@@ -136,7 +169,8 @@ public:
     QList<AiComposerContextChip> _composerContextChips;
     std::optional<QList<AiComposerContextChip>> _composerContextChipsView;
     QList<ChatPendingAttachmentModel> _pendingAttachments;
-    std::optional<QList<ChatPendingAttachmentModel>> _pendingAttachmentsView;
+    // A cache of the read-only view, filled by the first read after a change.
+    mutable std::optional<QList<ChatPendingAttachmentModel>> _pendingAttachmentsView;
     AiComposerDraftStore _composerDrafts;
     TimerHandle _promptDraftNotifyTimer;
     qint64 _composerFocusRequest = 0;
@@ -146,9 +180,15 @@ private:
                                      QString text, QList<MessageAttachmentModel> attachments);
     QCoro::Task<std::optional<QByteArray>> _loadLaunchAttachmentBytes(
         std::shared_ptr<QHash<QString, std::optional<QByteArray>>> memo, MessageAttachmentModel attachment);
+    QCoro::Task<std::optional<QString>> _sendPromptBody(TurnScope scope, QString prompt, QString composed);
+    std::optional<QString> _signedInAndModelCheck() const;
+    // The streaming and active marks of the scope's send go, with its display.
+    void _clearOutgoingTurnMarks(const TurnScope &scope);
+    bool _gatewayUnreachable() const;
 
     ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;
+    const WorkspaceGatewayClient *m_gateway = nullptr;
 };
 
 } // namespace orvane

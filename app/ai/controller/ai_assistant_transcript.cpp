@@ -2,6 +2,14 @@
 
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_chat_selection.h"
+#include "app/core/async.h"
+#include "app/core/errors.h"
+#include "app/core/spawn.h"
+#include "app/remote/ai_chat_first_paint_store.h"
+#include "app/remote/ai_chat_local_transcript_store.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
+#include "app/remote/ai_chat_transcript_restore_helper.h"
+#include "app/remote/message_firestore_persistence_helper.h"
 
 namespace orvane {
 
@@ -56,9 +64,91 @@ bool AiAssistantTranscript::isSelectedChatRestorePending() const
            && !_firstLoadDoneChatIds.contains(*selected);
 }
 
-QCoro::Task<void> AiAssistantTranscript::_persistMessageModelToFirestore(MessageModel) { co_return; }
-void AiAssistantTranscript::_storeMessageSnapshotForChat(const QString &, bool) {}
-void AiAssistantTranscript::_storeMessageSnapshotForSelectedChat() {}
-void AiAssistantTranscript::_persistLocalTranscript(const QString &, bool, const QList<MessageModel> &) {}
+QCoro::Task<void> AiAssistantTranscript::_persistMessageModelToFirestore(MessageModel message)
+{
+    const std::optional<QString> path = m_core._messagesPathForChat(message.chatId);
+    if (!path || path->isEmpty())
+        co_return;
+    // The save goes on after the limit; its late result is dropped.
+    QCoro::Task<std::optional<MessageFirestoreSaveResult>> limited =
+        waitAtMost(MessageFirestorePersistenceHelper::saveMessage(*path, message), kMessageSaveLimitMs);
+    std::optional<MessageFirestoreSaveResult> saved = co_await std::move(limited);
+    if (!saved)
+        throw OrvaneError(OrvaneError::Kind::Timeout, QStringLiteral("Firestore message persist exceeded 20s"));
+    if (!saved->ok)
+        throw OrvaneError(OrvaneError::Kind::State, QStringLiteral("Could not persist chat message ") + message.uid);
+
+    if (m_chats.selectedChatId() != message.chatId)
+        co_return;
+    for (qsizetype i = 0; i < _messages.size(); ++i) {
+        if (_messages.at(i).uid != message.uid)
+            continue;
+        QList<MessageModel> next = _messages;
+        next[i].overflowNextPartId = saved->overflowNextPartId;
+        _messages = next;
+        break;
+    }
+}
+
+void AiAssistantTranscript::_storeMessageSnapshotForChat(const QString &chatId, bool flushDisk)
+{
+    if (_transcriptRestoring)
+        return;
+    _persistLocalTranscript(chatId, flushDisk, _messages);
+}
+
+void AiAssistantTranscript::_storeMessageSnapshotForSelectedChat()
+{
+    const std::optional<QString> selected = m_chats.selectedChatId();
+    if (!selected)
+        return;
+    // The file write of the local store is the debounced one.
+    _storeMessageSnapshotForChat(*selected);
+}
+
+void AiAssistantTranscript::_persistLocalTranscript(const QString &chatId, bool flush,
+                                                    const QList<MessageModel> &messages)
+{
+    if (chatId.isEmpty() || messages.isEmpty() || m_chats.isPendingDeleteChat(chatId))
+        return;
+    for (const MessageModel &message : messages) {
+        if (!message.chatId.isEmpty() && message.chatId != chatId)
+            return;
+    }
+    AiChatMessageSnapshotCache &cache = AiChatMessageSnapshotCache::instance();
+    if (!AiChatTranscriptRestoreHelper::shouldReplaceLocalTranscript(cache.peek(chatId), messages))
+        return;
+    cache.put(chatId, messages);
+    AiChatFirstPaintStore::instance().saveLastUser(chatId, messages);
+
+    const QString projectId = m_chats.foregroundProjectId().value_or(QString());
+    if (projectId.isEmpty())
+        return;
+    const QMap<QString, QString> answers = _questionAnswersForMessages(messages);
+    AiChatLocalTranscriptStore &store = AiChatLocalTranscriptStore::instance();
+    if (flush)
+        spawn(store.saveNow(chatId, messages, projectId, answers), QStringLiteral("AiAssistantTranscript.saveNow"));
+    else
+        store.saveDebounced(chatId, messages, projectId, answers);
+}
+
+QMap<QString, QString> AiAssistantTranscript::_questionAnswersForMessages(const QList<MessageModel> &messages) const
+{
+    QMap<QString, QString> answers;
+    if (messages.isEmpty() || !_questionAnswers || _questionAnswers->isEmpty())
+        return answers;
+    QSet<QString> ids;
+    for (const MessageModel &message : messages) {
+        if (!message.uid.isEmpty())
+            ids.insert(message.uid);
+    }
+    for (auto it = _questionAnswers->cbegin(); it != _questionAnswers->cend(); ++it) {
+        const qsizetype colon = it.key().indexOf(QLatin1Char(':'));
+        if (colon <= 0 || !ids.contains(it.key().left(colon)) || it.value().trimmed().isEmpty())
+            continue;
+        answers.insert(it.key(), it.value());
+    }
+    return answers;
+}
 
 } // namespace orvane

@@ -4,6 +4,7 @@
 #include "app/remote/message_model.h"
 
 #include <QHash>
+#include <QMap>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -41,6 +42,12 @@ public:
     void _storeMessageSnapshotForChat(const QString &chatId, bool flushDisk = false);
     void _storeMessageSnapshotForSelectedChat();
     void _persistLocalTranscript(const QString &chatId, bool flush, const QList<MessageModel> &messages);
+    // The answers to questions asked in the given messages, as stored with them.
+    QMap<QString, QString> _questionAnswersForMessages(const QList<MessageModel> &messages) const;
+
+    static constexpr qint64 kMessageSaveLimitMs = 20000;
+    // The agent's answered questions, owned by the send unit, which sets this.
+    const QMap<QString, QString> *_questionAnswers = nullptr;
 
     QList<MessageModel> _messages;
     std::optional<QList<MessageModel>> _messageIndexSource;

@@ -1,15 +1,65 @@
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 
+#include "app/ai/controller/ai_assistant_billing.h"
+#include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/core/spawn.h"
 
 namespace orvane {
 
-void AiAssistantTurnStop::_finalizeAbortedOutgoingPipeline(const QString &) {}
-
-void AiAssistantTurnStop::_restoreOutgoingDraftOnAbort(const QString &, const QList<ChatPendingAttachmentModel> &,
-                                                       const QString &)
+void AiAssistantTurnStop::_finalizeAbortedOutgoingPipeline(const QString &chatId)
 {
+    if (chatId.isEmpty() || !m_core._isUserAbortedTurn(chatId))
+        return;
+    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    if (!session) {
+        m_core._defaultTurn->isStreaming = false;
+        m_core._defaultTurn->isActiveTurn = false;
+        m_controller.billing()._isOptimizingPrompt = false;
+        if (m_controller.chat().selectedChatId() == chatId)
+            m_core._notifyUi();
+        return;
+    }
+    m_core._runWithTurnSync(chatId, [this, &session, &chatId](const TurnScope &scope) {
+        // The cancel may take a while; nothing here waits for it.
+        if (session->streamSubscription)
+            spawn(session->cancelStreamSubscription(), QStringLiteral("AiAssistantTurnStop.cancelStreamSubscription"));
+        session->streamSubscription.reset();
+        session->isStreaming = false;
+        session->isActiveTurn = false;
+        session->streamStartedAt.reset();
+        if (const std::shared_ptr<QPromise<void>> completer = std::exchange(session->agentTurnCompleter, nullptr)) {
+            if (!completer->future().isFinished())
+                completer->finish();
+        }
+        session->cancelTimers();
+        m_controller.billing()._isOptimizingPrompt = false;
+        m_controller.streamDisplay()._clearStreamDisplayCache(scope);
+        if (!session->isBusy())
+            m_core._removeTurnSession(chatId);
+    });
+    m_core._defaultTurn->isStreaming = false;
+    m_core._defaultTurn->isActiveTurn = false;
+    m_core._notifyUi();
+}
+
+void AiAssistantTurnStop::_restoreOutgoingDraftOnAbort(const QString &chatId,
+                                                       const QList<ChatPendingAttachmentModel> &attachments,
+                                                       const QString &text)
+{
+    m_core._runWithTurnSync(chatId, [this](const TurnScope &scope) {
+        m_core._setIsStreaming(scope, false);
+        m_core._setStreamingChatId(scope, std::nullopt);
+        m_core._setActiveTurnChatId(scope, std::nullopt);
+        m_controller.streamDisplay()._clearStreamDisplayCache(scope);
+    });
+    AiAssistantToolsSend &send = m_controller.toolsSend();
+    send._promptText.clear();
+    send._restoreComposerFromDraft(attachments, text);
+    _finalizeAbortedOutgoingPipeline(chatId);
 }
 
 } // namespace orvane

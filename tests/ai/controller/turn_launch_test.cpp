@@ -237,7 +237,7 @@ TEST_F(TurnLaunchTest, AnImageWithoutAComposerProjectRootFailsTheMessageAndStart
 {
     world.ide.root = std::nullopt;
     const MessageAttachmentModel shot = launchAttachment(QStringLiteral("shot.png"), QStringLiteral("image/png"));
-    assistant().toolsSend()._attachmentBytesCache.insert(shot.storagePath, launchPngBytes());
+    assistant().toolsSend()._cacheAttachmentBytes(shot.storagePath, launchPngBytes());
     scriptRun(QStringLiteral("run-L1"), launchRunEvents());
     const auto out = launch({shot});
     ASSERT_FALSE(out->error) << failureOf(out).toStdString();
@@ -257,7 +257,7 @@ TEST_F(TurnLaunchTest, AnImageWithoutAComposerProjectRootFailsTheMessageAndStart
 TEST_F(TurnLaunchTest, AStagingErrorOfASleepingRunnerFailsTheTurnAsRunnerAsleep)
 {
     const MessageAttachmentModel shot = launchAttachment(QStringLiteral("shot.png"), QStringLiteral("image/png"));
-    assistant().toolsSend()._attachmentBytesCache.insert(shot.storagePath, launchPngBytes());
+    assistant().toolsSend()._cacheAttachmentBytes(shot.storagePath, launchPngBytes());
     assistant().toolsSend()._projectFileWriter = [](QByteArray, QString, QString path) -> QCoro::Task<bool> {
         // Vision copies may fail quietly; the media staging must not.
         if (path.contains(QLatin1String("vision_")))
@@ -277,8 +277,8 @@ TEST_F(TurnLaunchTest, AnSvgIsNeitherAVisionImageNorAReadableOne)
 {
     const MessageAttachmentModel shot = launchAttachment(QStringLiteral("shot.png"), QStringLiteral("image/png"));
     const MessageAttachmentModel logo = launchAttachment(QStringLiteral("logo.svg"), QStringLiteral("image/svg+xml"));
-    assistant().toolsSend()._attachmentBytesCache.insert(shot.storagePath, launchPngBytes());
-    assistant().toolsSend()._attachmentBytesCache.insert(logo.storagePath, QByteArray("<svg/>"));
+    assistant().toolsSend()._cacheAttachmentBytes(shot.storagePath, launchPngBytes());
+    assistant().toolsSend()._cacheAttachmentBytes(logo.storagePath, QByteArray("<svg/>"));
     QStringList written;
     assistant().toolsSend()._projectFileWriter = [&written](QByteArray, QString, QString path) -> QCoro::Task<bool> {
         written << path;

@@ -1,0 +1,447 @@
+#include "app/ai/composer/ai_unfinished_outgoing_store.h"
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/markup/ai_chat_display_helper.h"
+#include "app/core/clock.h"
+#include "app/platform/backend/backend_app.h"
+#include "app/platform/backend/embedded_document_store.h"
+#include "app/platform/backend/query.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
+#include "app/remote/crud_firebase_storage.h"
+#include "tests/fixtures/assistant_fixture.h"
+#include "tests/remote/crud_test_store.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QUuid>
+
+#include <functional>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString kSendChat = QStringLiteral("C1");
+const QString kSendChatPath = QStringLiteral("Projects/P/Chats/C1");
+const QString kSendMessagesPath = QStringLiteral("Projects/P/Chats/C1/Messages");
+
+// Chat C1 of project P, open in its tab, selected and still titled
+// "Conversation 1"; uploads go to a loopback storage server.
+class SendPipelineTest : public AssistantFixture {
+public:
+    SendPipelineTest()
+    {
+        ChatSessionModel chat;
+        chat.uid = kSendChat;
+        chat.projectId = kProjectId;
+        chat.title = QStringLiteral("Conversation 1");
+        chat.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
+        chat.updatedAt = chat.createdAt;
+        store.put(kSendChatPath, chat.toMap(false));
+        assistant().chat()._chats = {chat};
+        assistant().chat()._openChatTabIds = {kSendChat};
+        selectChat(assistant(), kSendChat);
+
+        uploads.setHandler([](const FakeRequest &) {
+            return FakeResponse{200, R"({"name":"upload","downloadTokens":"tok"})"};
+        });
+        CRUDFirebaseStorage::instance().setUploadTarget(uploads.url(QStringLiteral("")),
+                                                        QStringLiteral("gs://bucket-1/x"), auth.get());
+    }
+    ~SendPipelineTest() override { CRUDFirebaseStorage::instance().setUploadTarget(QUrl(), QString(), nullptr); }
+
+    AiAssistantToolsSend &send() { return assistant().toolsSend(); }
+
+    // Runs the send, drawing frames and passing waits of at most `maxWaitMs`.
+    std::shared_ptr<Observed<std::optional<QString>>> runSend(const QString &prompt, bool fromQueue = false,
+                                                              qint64 maxWaitMs = 1000)
+    {
+        auto out = observe(assistant().sendPrompt(prompt, fromQueue));
+        settle(out, maxWaitMs);
+        return out;
+    }
+    template<typename T>
+    void settle(const std::shared_ptr<Observed<T>> &out, qint64 maxWaitMs = 1000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!out->done && waited.elapsed() < 10000) {
+            pumpFrames();
+            const qint64 due = clock.nextDueIn();
+            if (out->done)
+                break;
+            if (due >= 0 && due <= maxWaitMs)
+                clock.advance(due);
+            else
+                QThread::msleep(1);
+        }
+        ASSERT_TRUE(out->done);
+        ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+    }
+
+    QList<QVariantMap> storedMessages()
+    {
+        QList<QVariantMap> docs;
+        for (const DocumentSnapshot &doc : runTask(store.shared()->get(Query(kSendMessagesPath))).docs)
+            docs << doc.data;
+        return docs;
+    }
+    bool unfinishedRecordStored() const { return localStorage.getByKey(AiUnfinishedOutgoingStore::storageKey).isValid(); }
+
+    ChatPendingAttachmentModel attachmentFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = files.path() + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        ChatPendingAttachmentModel attachment;
+        attachment.id = QStringLiteral("att-") + name;
+        attachment.fileName = name;
+        attachment.mimeType = QStringLiteral("text/plain");
+        attachment.sizeBytes = bytes.size();
+        attachment.localPath = path;
+        return attachment;
+    }
+
+    FakeHttpServer uploads;
+    QTemporaryDir files;
+};
+
+// ---- Checks ------------------------------------------------------------------------------------
+
+struct SendCheck {
+    const char *name;
+    std::function<void(SendPipelineTest &)> arrange;
+    QString prompt;
+    QString sentence;
+    // The sentence only has to start with this text.
+    bool prefixOnly = false;
+};
+
+void PrintTo(const SendCheck &check, std::ostream *out) { *out << check.name; }
+
+class SendChecksTest : public SendPipelineTest, public ::testing::WithParamInterface<SendCheck> {};
+
+TEST_P(SendChecksTest, EachRefusalGivesItsSentenceAndStoresNothing)
+{
+    const SendCheck &check = GetParam();
+    check.arrange(*this);
+    send()._promptText = check.prompt;
+
+    const auto out = runSend(check.prompt);
+
+    ASSERT_TRUE(out->value && *out->value) << "sent although it should be refused";
+    if (check.prefixOnly)
+        EXPECT_TRUE(out->value->value().startsWith(check.sentence)) << out->value->value().toStdString();
+    else
+        EXPECT_EQ(out->value->value(), check.sentence);
+    EXPECT_TRUE(storedMessages().isEmpty());
+    EXPECT_TRUE(assistant().transcript()._messages.isEmpty());
+    EXPECT_FALSE(unfinishedRecordStored());
+    EXPECT_EQ(send()._promptText, check.prompt) << "the composer keeps the prompt";
+    const std::shared_ptr<AiActiveTurnSession> session = assistant().core()._turnOrNull(kSendChat);
+    EXPECT_FALSE(session && session->isBusy());
+}
+
+const QString kSendPrompt = QStringLiteral("Add a login screen");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SendChecksTest,
+    ::testing::Values(
+        SendCheck{"NoOpenTab", [](SendPipelineTest &t) { t.assistant().chat()._openChatTabIds.clear(); }, kSendPrompt,
+                  QStringLiteral("Start a new conversation to send a message.")},
+        SendCheck{"Blank", [](SendPipelineTest &) {}, QStringLiteral("  \n "), QStringLiteral("Enter a message to send.")},
+        SendCheck{"ViewOnly", [](SendPipelineTest &t) { t.world.ide.lockRole = ProjectRole::view; }, kSendPrompt,
+                  QStringLiteral("You are in view-only mode. Request edit access from the banner above.")},
+        SendCheck{"NoLock", [](SendPipelineTest &t) { t.world.ide.lockMemberId.reset(); }, kSendPrompt,
+                  QStringLiteral("You are in view-only mode. Request edit access from the banner above.")},
+        SendCheck{"NoSelectedChat", [](SendPipelineTest &t) { t.selectChat(t.assistant(), std::nullopt); }, kSendPrompt,
+                  QStringLiteral("Start a new conversation to send a message.")},
+        SendCheck{"GatewayUnreachable", [](SendPipelineTest &t) { t.client.markOriginUnreachable(); }, kSendPrompt,
+                  QStringLiteral("The workspace dropped. Tap Retry when it is back.")},
+        SendCheck{"QueuedInIdleChat",
+                  [](SendPipelineTest &t) {
+                      AiPromptQueueItem item;
+                      item.id = QStringLiteral("q1");
+                      item.chatId = kSendChat;
+                      item.text = QStringLiteral("Earlier follow-up");
+                      t.assistant().chat()._promptQueues[kSendChat] = {item};
+                  },
+                  kSendPrompt, QStringLiteral("Wait for queued messages to send first.")},
+        SendCheck{"DraftNotStored",
+                  [](SendPipelineTest &t) {
+                      t.assistant().chat()._draftChatIds.insert(kSendChat);
+                      t.store.store().faults().failNext(StoreOperation::Set, kSendChatPath, StoreCode::Unavailable);
+                  },
+                  kSendPrompt, QStringLiteral("Could not start conversation. Check your connection and try again.")},
+        SendCheck{"NoProjectNoPath", [](SendPipelineTest &t) { t.world.openProjectId.reset(); }, kSendPrompt,
+                  QStringLiteral("Workspace not ready — wait for the project to load, then try again.")},
+        SendCheck{"SignedOut", [](SendPipelineTest &t) { t.world.user.reset(); }, kSendPrompt,
+                  QStringLiteral("Sign in to use Orvane AI.")},
+        SendCheck{"Guest", [](SendPipelineTest &t) { t.world.user->provider = QStringLiteral("guest"); }, kSendPrompt,
+                  QStringLiteral("Sign in to use Orvane AI.")},
+        SendCheck{"ModelNotInCatalog",
+                  [](SendPipelineTest &t) {
+                      AiAssistantChat &chat = t.assistant().chat();
+                      chat._autoModel = false;
+                      chat._maxMode = false;
+                      chat._selectedModelId = QStringLiteral("no-such-model");
+                  },
+                  kSendPrompt,
+                  QStringLiteral("This models are not supported for Orvane AI chat. Choose a text model, or enable "
+                                 "Auto / MAX.")},
+        SendCheck{"NoProjectOpen",
+                  [](SendPipelineTest &t) {
+                      // The chat's turn stays pinned to P, so its messages
+                      // still have a place; only the open project is gone.
+                      t.assistant().core()._ensureTurn(kSendChat)->projectId = AssistantFixture::kProjectId;
+                      t.world.openProjectId.reset();
+                  },
+                  kSendPrompt, QStringLiteral("No project selected — wait a moment and try again.")},
+        SendCheck{"BalanceTooLow", [](SendPipelineTest &t) { t.world.user->tokenBalance = 0; }, kSendPrompt,
+                  QStringLiteral("Insufficient tokens. This message needs "), true}),
+    [](const ::testing::TestParamInfo<SendCheck> &info) { return std::string(info.param.name); });
+
+TEST_F(SendPipelineTest, ADraftThatCannotBeStoredStaysADraft)
+{
+    assistant().chat()._draftChatIds.insert(kSendChat);
+    store.store().faults().failNext(StoreOperation::Set, kSendChatPath, StoreCode::Unavailable);
+    runSend(kSendPrompt);
+    EXPECT_TRUE(assistant().chat().isDraftChat(kSendChat));
+    EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant._persistDraftChat: ")));
+}
+
+// A prompt typed while the chat's turn runs waits in the chat's queue; a
+// prompt that comes from the queue is sent, never queued again.
+TEST_F(SendPipelineTest, ABusyChatQueuesTheComposerPromptButNotAQueuedOne)
+{
+    assistant().core()._ensureTurn(kSendChat)->isStreaming = true;
+    send()._promptText = QStringLiteral("Also add a footer");
+    send()._composerDrafts.save(kSendChat, QStringLiteral("Also add a footer"), {}, {});
+
+    const auto queued = runSend(QStringLiteral("Also add a footer"));
+    ASSERT_TRUE(queued->value);
+    EXPECT_EQ(*queued->value, std::nullopt);
+    EXPECT_EQ(assistant().queuedPromptCountForChat(kSendChat), 1);
+    EXPECT_EQ(assistant().chat()._promptQueues[kSendChat].first().text, QStringLiteral("Also add a footer"));
+    EXPECT_TRUE(send()._promptText.isEmpty());
+    EXPECT_TRUE(send()._composerDrafts.load(kSendChat).isEmpty());
+    EXPECT_TRUE(storedMessages().isEmpty());
+
+    const auto fromQueue = runSend(QStringLiteral("Then a sign-up page"), true);
+    ASSERT_TRUE(fromQueue->value);
+    EXPECT_EQ(*fromQueue->value, std::nullopt);
+    EXPECT_EQ(assistant().queuedPromptCountForChat(kSendChat), 1);
+    const QList<QVariantMap> stored = storedMessages();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().value(QStringLiteral("content")).toString(), QStringLiteral("Then a sign-up page"));
+}
+
+// ---- The stored message and the chat title -------------------------------------------------
+
+TEST_F(SendPipelineTest, TheFirstPromptStoresAPendingMessageAndRenamesADefaultTitledChatOnce)
+{
+    // The launched turn ends and leaves the table; the send's session stays here.
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kSendChat);
+    const auto first = runSend(QStringLiteral("  Add a login screen  "));
+    ASSERT_TRUE(first->value);
+    EXPECT_EQ(*first->value, std::nullopt);
+
+    const QList<QVariantMap> stored = storedMessages();
+    ASSERT_EQ(stored.size(), 1);
+    const MessageModel message = MessageModel::fromMap(stored.first(), false);
+    EXPECT_EQ(message.content, kSendPrompt);
+    EXPECT_EQ(message.role, MessageRole::user);
+    EXPECT_EQ(message.chatId, kSendChat);
+    EXPECT_EQ(message.projectId, kProjectId);
+    EXPECT_EQ(message.assistantDeliveryStatus, MessageAssistantDeliveryStatus::pending);
+    EXPECT_EQ(QUuid::fromString(message.uid).version(), QUuid::Random);
+    ASSERT_EQ(assistant().transcript()._messages.size(), 1);
+    EXPECT_EQ(assistant().transcript()._messages.first().uid, message.uid);
+    EXPECT_EQ(turn->pendingTurnUserMessageId, message.uid);
+    EXPECT_TRUE(send()._promptText.isEmpty());
+
+    const QString renamed = AiChatDisplayHelper::chatTitleFromMessage(kSendPrompt);
+    ASSERT_NE(renamed, QStringLiteral("Conversation 1"));
+    EXPECT_EQ(assistant().chat()._findChatSession(kSendChat)->title, renamed);
+    EXPECT_EQ(store.read(kSendChatPath)->value(QStringLiteral("title")).toString(), renamed);
+
+    // A later prompt only touches the chat, even when its title reads as a
+    // default one again.
+    assistant().core()._removeTurnSession(kSendChat);
+    ChatSessionModel chat = *assistant().chat()._findChatSession(kSendChat);
+    chat.title = QStringLiteral("Conversation 1");
+    assistant().chat()._chats = {chat};
+    const PreciseDateTime before = chat.updatedAt;
+    clock.advance(5000);
+    runSend(QStringLiteral("Now add a password reset link"));
+    EXPECT_EQ(storedMessages().size(), 2);
+    EXPECT_EQ(assistant().chat()._findChatSession(kSendChat)->title, QStringLiteral("Conversation 1"));
+    EXPECT_GT(assistant().chat()._findChatSession(kSendChat)->updatedAt, before);
+}
+
+TEST_F(SendPipelineTest, AFirstPromptKeepsATitleTheUserGave)
+{
+    ChatSessionModel chat = assistant().chat()._chats.first();
+    chat.title = QStringLiteral("Login work");
+    assistant().chat()._chats = {chat};
+    runSend(kSendPrompt);
+    EXPECT_EQ(storedMessages().size(), 1);
+    EXPECT_EQ(assistant().chat()._findChatSession(kSendChat)->title, QStringLiteral("Login work"));
+}
+
+TEST_F(SendPipelineTest, AttachmentsBecomeTokensAndTheDefaultTextsOnlyFillAnEmptyMessage)
+{
+    MessageAttachmentModel logo;
+    logo.fileName = QStringLiteral("logo.png");
+    MessageAttachmentModel spec;
+    spec.fileName = QStringLiteral("spec.pdf");
+    EXPECT_EQ(send()._finalizeOutgoingUserMessage({logo}, QStringLiteral("  Use this  ")),
+              QStringLiteral("Use this @logo.png"));
+    EXPECT_EQ(send()._finalizeOutgoingUserMessage({logo, spec}, QString()), QStringLiteral("@logo.png @spec.pdf"));
+    EXPECT_EQ(send()._finalizeOutgoingUserMessage({}, QStringLiteral("  plain ")), QStringLiteral("plain"));
+    EXPECT_EQ(AiAssistantToolsSend::_defaultContentForAttachments({logo}),
+              QStringLiteral("Please review the attached file: logo.png"));
+    EXPECT_EQ(AiAssistantToolsSend::_defaultContentForAttachments({logo, spec}),
+              QStringLiteral("Please review the attached files: logo.png, spec.pdf"));
+    EXPECT_EQ(AiAssistantToolsSend::_defaultContentForAttachments({}), QString());
+
+    // A blank prompt with one file sends the file's token alone, the file
+    // stored under the message.
+    send()._pendingAttachments = {attachmentFile(QStringLiteral("notes.txt"), "remember the footer")};
+    const auto out = runSend(QStringLiteral("   "));
+    ASSERT_TRUE(out->value);
+    EXPECT_EQ(*out->value, std::nullopt);
+    const QList<QVariantMap> stored = storedMessages();
+    ASSERT_EQ(stored.size(), 1);
+    const MessageModel message = MessageModel::fromMap(stored.first(), false);
+    EXPECT_EQ(message.content, QStringLiteral("@notes.txt"));
+    ASSERT_EQ(message.attachments.size(), 1);
+    EXPECT_EQ(message.attachments.first().storagePath,
+              QStringLiteral("Projects/P/Chats/C1/attachments/") + message.uid + QStringLiteral("/notes.txt"));
+    EXPECT_EQ(uploads.requests().first().body, QByteArray("remember the footer"));
+    EXPECT_TRUE(send().pendingAttachments().isEmpty());
+}
+
+// ---- Aborts and failures -------------------------------------------------------------------
+
+TEST_F(SendPipelineTest, AnAbortDuringTheSecondOfThreeUploadsPutsEverythingBackAndForgetsTheUnsentPrompt)
+{
+    const QList<ChatPendingAttachmentModel> files3 = {attachmentFile(QStringLiteral("a.txt"), "A"),
+                                                      attachmentFile(QStringLiteral("b.txt"), "B"),
+                                                      attachmentFile(QStringLiteral("c.txt"), "C")};
+    send()._pendingAttachments = files3;
+    int seen = 0;
+    uploads.setHandler([&seen](const FakeRequest &) {
+        FakeResponse reply{200, R"({"name":"upload","downloadTokens":"tok"})"};
+        reply.hold = ++seen == 2;
+        return reply;
+    });
+
+    auto out = observe(assistant().sendPrompt(kSendPrompt));
+    ASSERT_TRUE(pumpUntil([&] {
+        pumpFrames();
+        if (clock.nextDueIn() == 0)
+            clock.advance(0);
+        return uploads.requestCount() == 2;
+    }));
+    EXPECT_TRUE(unfinishedRecordStored());
+    EXPECT_TRUE(assistant().isTurnBusy(kSendChat));
+    assistant().core()._markUserAbortedTurn(kSendChat);
+    uploads.release();
+    settle(out);
+
+    ASSERT_TRUE(out->value);
+    EXPECT_EQ(*out->value, std::nullopt);
+    EXPECT_EQ(uploads.requestCount(), 2) << "no upload after the abort";
+    EXPECT_EQ(send()._promptText, kSendPrompt);
+    EXPECT_EQ(send().pendingAttachments(), files3);
+    EXPECT_FALSE(unfinishedRecordStored());
+    EXPECT_TRUE(storedMessages().isEmpty());
+    EXPECT_FALSE(assistant().isTurnBusy(kSendChat));
+}
+
+TEST_F(SendPipelineTest, AFileThatCannotBeReadGoesBackToTheComposerWithThePrompt)
+{
+    ChatPendingAttachmentModel missing = attachmentFile(QStringLiteral("gone.txt"), "x");
+    QFile::remove(missing.localPath);
+    send()._pendingAttachments = {missing};
+
+    const auto out = runSend(kSendPrompt);
+    ASSERT_TRUE(out->value);
+    EXPECT_EQ(*out->value, QStringLiteral("Could not read gone.txt."));
+    EXPECT_EQ(send()._promptText, kSendPrompt);
+    EXPECT_EQ(send().pendingAttachments(), QList<ChatPendingAttachmentModel>{missing});
+    EXPECT_FALSE(unfinishedRecordStored());
+    EXPECT_FALSE(assistant().isTurnBusy(kSendChat));
+    EXPECT_TRUE(storedMessages().isEmpty());
+}
+
+TEST_F(SendPipelineTest, ASavePastTwentySecondsGivesUpAndTakesTheMessageBack)
+{
+    // The store answers the message's commit only after 30 s.
+    auto slow = std::make_shared<ScriptedDocumentStore>(store.shared());
+    slow->commitDelayMs = 30000;
+    BackendApp::installDocumentStore(slow, store.shared());
+    const QList<ChatPendingAttachmentModel> one = {attachmentFile(QStringLiteral("a.txt"), "A")};
+    send()._pendingAttachments = one;
+
+    auto out = observe(assistant().sendPrompt(kSendPrompt));
+    settle(out, 20000);
+
+    ASSERT_TRUE(out->value);
+    EXPECT_EQ(*out->value, QStringLiteral("Could not save your message. Check your connection and try again."));
+    EXPECT_TRUE(logs.contains(QStringLiteral(
+        "ControllerAiAssistant.sendPrompt (persist user): TimeoutException: Firestore message persist exceeded 20s")))
+        << logs.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(assistant().transcript()._messages.isEmpty());
+    EXPECT_EQ(AiChatMessageSnapshotCache::instance().peek(kSendChat).value_or(QList<MessageModel>()).size(), 0);
+    EXPECT_EQ(send()._promptText, kSendPrompt);
+    EXPECT_EQ(send().pendingAttachments(), one);
+    EXPECT_FALSE(unfinishedRecordStored());
+    EXPECT_FALSE(assistant().isTurnBusy(kSendChat));
+    EXPECT_EQ(assistant().core()._turn(TurnScope::unbound()).pendingTurnUserMessageId, std::nullopt);
+}
+
+// A resend of the prompt that still waits for its answer stores and starts
+// nothing; with files it must not leave the chat looking busy, nor a record
+// of an unsent prompt behind.
+TEST_F(SendPipelineTest, ThePromptAlreadyWaitingIsDroppedWithoutLeavingTheChatBusy)
+{
+    MessageModel waiting;
+    waiting.uid = QStringLiteral("u-earlier");
+    waiting.chatId = kSendChat;
+    waiting.role = MessageRole::user;
+    waiting.content = QStringLiteral("Check this @a.txt");
+    assistant().transcript()._messages = {waiting};
+    send()._pendingAttachments = {attachmentFile(QStringLiteral("a.txt"), "A")};
+
+    const auto out = runSend(QStringLiteral("Check this"));
+    ASSERT_TRUE(out->value);
+    EXPECT_EQ(*out->value, std::nullopt);
+    EXPECT_TRUE(storedMessages().isEmpty());
+    EXPECT_EQ(assistant().transcript()._messages.size(), 1);
+    EXPECT_FALSE(unfinishedRecordStored());
+    EXPECT_FALSE(assistant().isTurnBusy(kSendChat));
+    EXPECT_FALSE(assistant().isStreaming());
+}
+
+TEST_F(SendPipelineTest, AttachmentBytesStayWithinTheirLimitDroppingTheLeastRecentlyUsed)
+{
+    const QByteArray third(AiAssistantToolsSend::kAttachmentBytesCacheLimit / 3 + 1, 'x');
+    send()._cacheAttachmentBytes(QStringLiteral("a"), third);
+    send()._cacheAttachmentBytes(QStringLiteral("b"), third);
+    ASSERT_TRUE(send()._cachedAttachmentBytes(QStringLiteral("a")));
+    send()._cacheAttachmentBytes(QStringLiteral("c"), third);
+
+    EXPECT_EQ(send()._cachedAttachmentBytes(QStringLiteral("b")), std::nullopt);
+    EXPECT_EQ(send()._cachedAttachmentBytes(QStringLiteral("a")), third);
+    EXPECT_EQ(send()._cachedAttachmentBytes(QStringLiteral("c")), third);
+    EXPECT_LE(send()._attachmentBytesCacheSize, AiAssistantToolsSend::kAttachmentBytesCacheLimit);
+}
+
+} // namespace
