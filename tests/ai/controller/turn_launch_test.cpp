@@ -509,3 +509,50 @@ TEST_F(TurnLaunchTest, RememberedErrorsAreCleanAndSupportCodesBecomeTheirSentenc
     delivery._clearDeliveryErrorForUserMessage(kLaunchUserMessageId);
     EXPECT_FALSE(delivery._deliveryErrorsByUserMessageId.contains(kLaunchUserMessageId));
 }
+
+TEST_F(TurnLaunchTest, AnAgentThatHasNotAttachedAfterItsTimeLimitEndsTheTurnAsNotStarted)
+{
+    AiTurnRunner &runner = assistant().turnRunner();
+    for (const bool attached : {true, false}) {
+        session = assistant().core()._ensureTurn(kLaunchChat);
+        session->pendingTurnUserMessageId = kLaunchUserMessageId;
+        session->isActiveTurn = true;
+        if (attached)
+            session->runId = QStringLiteral("run-1");
+        assistant().core()._runWithTurnSync(kLaunchChat,
+                                            [&runner](const TurnScope &scope) { runner._armStartAttachTimeout(scope); });
+        clock.advance(509000);
+        EXPECT_TRUE(session->isActiveTurn);
+        clock.advance(1000);
+        pumpFrames();
+        if (attached) {
+            // A turn with a run is under way: the guard leaves it alone.
+            EXPECT_TRUE(session->isActiveTurn);
+            EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::pending);
+            session->isActiveTurn = false;
+            assistant().delivery()._completeAgentTurn(kLaunchChat);
+            continue;
+        }
+        EXPECT_FALSE(assistant().anyTurnBusy());
+        EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
+        EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId),
+                  QStringLiteral("The AI assistant did not start. Try again."));
+    }
+}
+
+TEST_F(TurnLaunchTest, ADroppedWorkspaceEndsTheTurnAndAsksForARetry)
+{
+    session->isStreaming = true;
+    session->isActiveTurn = true;
+    session->streamDisplayCache = ParsedAiChatDisplay::empty(true);
+    assistant().turnRunner()._stopTurnBecauseWorkspaceDropped(kLaunchChat);
+    pumpFrames();
+
+    EXPECT_FALSE(session->isStreaming);
+    EXPECT_FALSE(session->isActiveTurn);
+    EXPECT_FALSE(session->streamDisplayCache.has_value());
+    EXPECT_EQ(session->composerErrorRaw, QStringLiteral("workspace_gateway_unreachable"));
+    EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
+    EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId),
+              QStringLiteral("The workspace dropped. Tap Retry when it is back."));
+}
