@@ -1,3 +1,4 @@
+#include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
@@ -5,6 +6,7 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/ai/model/ai_model_catalog.h"
 #include "app/core/app_container.h"
 #include "app/core/errors.h"
 #include "app/platform/product_analytics_helper.h"
@@ -555,4 +557,46 @@ TEST_F(TurnLaunchTest, ADroppedWorkspaceEndsTheTurnAndAsksForARetry)
     EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
     EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId),
               QStringLiteral("The workspace dropped. Tap Retry when it is back."));
+}
+
+TEST_F(TurnLaunchTest, TheTurnKeepsTheModelBoundAtLaunchWhenTheComposerChangesAfterwards)
+{
+    // Two chat models the ledger prices differently.
+    const AiBillingSettings settings = world.billingSettings;
+    const QList<AiModelOption> models = AiModelCatalog::chatModels();
+    std::optional<AiModelOption> first;
+    std::optional<AiModelOption> second;
+    for (const AiModelOption &model : models) {
+        if (!first)
+            first = model;
+        else if (AiModelCatalog::effectiveInputTokenPerCentForModel(settings, model, false) !=
+                 AiModelCatalog::effectiveInputTokenPerCentForModel(settings, *first, false)) {
+            second = model;
+            break;
+        }
+    }
+    ASSERT_TRUE(first && second);
+
+    AiAssistantChat &chat = assistant().chat();
+    chat._autoModel = false;
+    chat._selectedModelId = first->id;
+    session->streamBillingHalted = true;
+    session->cursorTurnModelParams = AiCursorTurnModelParams{};
+    assistant().core()._runWithTurnSync(
+        kLaunchChat, [this](const TurnScope &scope) { assistant().toolsSend()._bindLiveComposerConfigForTurn(scope); });
+    EXPECT_FALSE(session->streamBillingHalted);
+    EXPECT_FALSE(session->cursorTurnModelParams.has_value());
+    EXPECT_EQ(session->modelId, chat._resolvedFirebaseModelId());
+
+    chat._selectedModelId = second->id;
+    AiAssistantBilling &billing = assistant().billing();
+    auto out = observe(assistant().core()._runWithTurn<bool>(kLaunchChat, [&billing](TurnScope scope) {
+        return billing._ensureSufficientBalanceForCursorTurn(scope, kLaunchChat, {AiChatContent::user("Add a login screen")},
+                                                             AssistantFixture::kProjectId);
+    }));
+    drain(out, 1000);
+    ASSERT_EQ(out->value, true) << failureOf(out).toStdString();
+    EXPECT_EQ(session->pendingTurnModelTier, first->firebaseModelId);
+    EXPECT_EQ(session->pendingTurnInputTokenPerCent,
+              AiModelCatalog::effectiveInputTokenPerCentForModel(settings, *first, false));
 }
