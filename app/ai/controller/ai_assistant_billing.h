@@ -3,6 +3,7 @@
 #include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/model/ai_cursor_usage.h"
 #include "app/ai/model/ai_model_option.h"
+#include "app/ai/model/ai_turn_records.h"
 #include "app/remote/message_model.h"
 
 #include <QList>
@@ -50,7 +51,7 @@ public:
     // run may start. A halted turn never starts; a turn whose floor is set
     // was opened already.
     QCoro::Task<bool> _ensureSufficientBalanceForCursorTurn(TurnScope scope, QString chatId,
-                                                            QList<MessageModel> contents, QString projectId);
+                                                            QList<AiChatContent> contents, QString projectId);
     // The balance the back end last reported for the signed-in user.
     void _applyTokenBalance(qint64 balance);
     std::optional<qint64> tokenBalance() const { return _tokenBalance; }
@@ -78,6 +79,9 @@ private:
     qint64 _assumedOutputTokens(qint64 inputTokens) const;
     // The turn failed to open: halted, with its sentence in the composer.
     void _refuseTurn(const TurnScope &scope, const QString &message);
+
+    // The launch fixes the turn's model and rates with the same rules.
+    friend class AiAssistantToolsSend;
 
     AiAssistantCore &m_core;
     const AiAssistantChat &m_chat;

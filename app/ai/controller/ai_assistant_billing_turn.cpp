@@ -29,7 +29,7 @@ AiTurnBillingProgress billingProgressOfTurn(const AiActiveTurnSession &turn)
 } // namespace
 
 QCoro::Task<bool> AiAssistantBilling::_ensureSufficientBalanceForCursorTurn(TurnScope scope, QString chatId,
-                                                                          QList<MessageModel> contents,
+                                                                          QList<AiChatContent> contents,
                                                                           QString projectId)
 {
     if (m_core._streamBillingHalted(scope))
@@ -62,8 +62,8 @@ QCoro::Task<bool> AiAssistantBilling::_ensureSufficientBalanceForCursorTurn(Turn
     }
 
     QString contentsText;
-    for (const MessageModel &message : std::as_const(contents)) {
-        contentsText += message.content;
+    for (const AiChatContent &content : std::as_const(contents)) {
+        contentsText += content.text();
         contentsText += QLatin1Char('\n');
     }
     const qint64 contextTokens = ConversationContextHelper::instance().estimateTokens(contentsText);

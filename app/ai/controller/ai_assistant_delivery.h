@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ai/controller/ai_turn_binding.h"
+#include "app/ai/model/ai_turn_records.h"
 #include "app/remote/message_model.h"
 
 #include <QHash>
@@ -36,6 +37,11 @@ public:
     QCoro::Task<void> _markPendingUserTurnComplete(TurnScope scope, bool clearDeliveryError = true);
     void _rememberDeliveryErrorForUserMessage(const std::optional<QString> &errorText, const QString &userMessageId);
     void _clearDeliveryErrorForUserMessage(const QString &userMessageId);
+    // The error a delivery-error reply right after the message shows, cleaned.
+    std::optional<QString> _deliveryErrorTextFromChat(const QString &userMessageId) const;
+    // Without a leading "Error:", whitespace collapsed, at most 160
+    // characters and never empty.
+    static QString _composerErrorMessage(const QString &error);
 
     // ---- Turn end ----------------------------------------------------------------------
     // Completes the chat's turn waiter, clears its busy flags and, once idle,

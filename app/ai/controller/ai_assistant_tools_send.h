@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ai/composer/ai_chat_video_keyframe_helper.h"
 #include "app/ai/composer/ai_composer_draft_store.h"
 #include "app/ai/model/ai_composer_chip.h"
 #include "app/ai/controller/ai_turn_binding.h"
@@ -10,6 +11,7 @@
 #include "app/platform/file_model.h"
 #include "app/remote/chat_pending_attachment_model.h"
 #include "app/remote/message_model.h"
+#include "app/workspace/ai_cursor_send_images_helper.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -19,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -105,6 +108,8 @@ public:
                                             QList<MessageAttachmentModel> attachments);
     QCoro::Task<std::optional<QByteArray>> _readAttachmentBytesForCursor(MessageAttachmentModel attachment);
     void _publishChatVideoReadStep(const TurnScope &scope, const AiChatVideoReadStep &step);
+    // The composer error code of a failed staging of attached media.
+    static QString _attachmentStageErrorCode(const std::optional<QString> &error);
 
     // The runner wait of a cloud turn start: the queue reason the gateway
     // reports, and how long the start has waited for a node (a 1-second
@@ -113,6 +118,8 @@ public:
     void noteRunnerQueueState(const QString &reason);
     void clearRunnerWait();
     void _patchRunnerWaitLine();
+    // The line the current queue state shows; none for a state without one.
+    std::optional<QString> runnerWaitLine() const;
 
     // ---- Attachment bytes -----------------------------------------------------------
     // Bytes of attachments uploaded or downloaded in this process, by storage
@@ -130,6 +137,10 @@ public:
     // Least recently used first.
     QStringList _attachmentBytesRecency;
     qint64 _attachmentBytesCacheSize = 0;
+    // Where a launch stages attached media (none: the project area's own
+    // writer), and what samples its videos.
+    AiCursorSendImagesHelper::ProjectFileWriter _projectFileWriter;
+    std::shared_ptr<AiChatVideoKeyframeHelper> _videoKeyframes = AiChatVideoKeyframeHelper::withoutVideoTools();
 
     // ---- Runner wait line -----------------------------------------------------
     QString _runnerQueueState;
@@ -170,6 +181,10 @@ private:
     // The streaming and active marks of the scope's send go, with its display.
     void _clearOutgoingTurnMarks(const TurnScope &scope);
     bool _gatewayUnreachable() const;
+    QCoro::Task<void> _runLaunchBody(TurnScope scope, QString chatId, AiContextPlan plan, QString projectId,
+                                     QString text, QList<MessageAttachmentModel> attachments);
+    QCoro::Task<std::optional<QByteArray>> _loadLaunchAttachmentBytes(
+        std::shared_ptr<QHash<QString, std::optional<QByteArray>>> memo, MessageAttachmentModel attachment);
 
     ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;

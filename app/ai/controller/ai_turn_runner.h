@@ -2,7 +2,7 @@
 
 #include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/model/ai_cursor_usage.h"
-#include "app/remote/message_model.h"
+#include "app/ai/model/ai_turn_records.h"
 #include "app/workspace/cursor_send_image.h"
 
 #include <QList>
@@ -33,7 +33,7 @@ public:
     // events, and the finish (the sealed reply, the billing flush, the user
     // turn marked complete). Completes when the run has ended or failed.
     // `contents` are the messages the agent gets, the prompt last.
-    virtual QCoro::Task<void> _startAgentStream(QString chatId, QList<MessageModel> contents,
+    virtual QCoro::Task<void> _startAgentStream(QString chatId, QList<AiChatContent> contents,
                                                 QList<CursorSendImage> images, QString projectId) = 0;
     // Empty chat id: every chat with a turn session.
     virtual QCoro::Task<void> cancelActiveCursorRun(QString chatId) = 0;

@@ -60,6 +60,14 @@ struct AiChatContent {
     QList<AiChatTextPart> parts;
 
     static AiChatContent user(const QString &text) { return {QStringLiteral("user"), {AiChatTextPart{text}}}; }
+    // The text of all its parts, in order.
+    QString text() const
+    {
+        QString joined;
+        for (const AiChatTextPart &part : parts)
+            joined += part.text;
+        return joined;
+    }
 
     friend bool operator==(const AiChatContent &, const AiChatContent &) = default;
 };

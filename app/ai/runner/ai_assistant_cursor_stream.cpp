@@ -31,8 +31,6 @@
 namespace orvane {
 namespace {
 
-constexpr qsizetype kComposerErrorMaxLength = 160;
-
 // Where a run's event stream tells the runner it is over.
 struct CursorStreamFollowState {
     QPromise<void> ended;
@@ -51,7 +49,7 @@ AiAssistantCore &AiAssistantCursorStream::core() const { return m_controller.cor
 
 // ---- Running one turn --------------------------------------------------------------------
 
-QCoro::Task<void> AiAssistantCursorStream::_startAgentStream(QString chatId, QList<MessageModel> contents,
+QCoro::Task<void> AiAssistantCursorStream::_startAgentStream(QString chatId, QList<AiChatContent> contents,
                                                              QList<CursorSendImage> images, QString projectId)
 {
     const QString chat = chatId.trimmed();
@@ -69,7 +67,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startAgentStream(QString chatId, QLi
     }
 }
 
-QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<MessageModel> contents,
+QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<AiChatContent> contents,
                                                          QList<CursorSendImage> images, QString projectId)
 {
     AiActiveTurnSession &turn = core()._turn(scope);
@@ -80,9 +78,12 @@ QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<
     turn.isActiveTurn = true;
     core()._setIsStreaming(scope, true);
     turn.streamStartedAt = Clock::instance().nowMs();
-    auto completer = std::make_shared<QPromise<void>>();
-    completer->start();
-    turn.agentTurnCompleter = completer;
+    // The launch may have opened the turn's waiter already; it waits on that one.
+    if (!turn.agentTurnCompleter) {
+        auto completer = std::make_shared<QPromise<void>>();
+        completer->start();
+        turn.agentTurnCompleter = completer;
+    }
     core()._notifyUi();
 
     std::optional<QString> failure;
@@ -107,13 +108,16 @@ QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<
     }
     QCoro::Task<void> flush = _maybeFlushStreamBilling(scope);
     co_await std::move(flush);
-    if (!failure)
-        _markUserTurnComplete(scope, projectId);
+    // A turn its billing refused has no reply to settle the message with.
+    if (!failure && !core()._streamBillingHalted(scope)) {
+        QCoro::Task<void> complete = m_controller.delivery()._markPendingUserTurnComplete(scope);
+        co_await std::move(complete);
+    }
     _completeTurn(scope);
 }
 
 QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_startCursorAgentStream(TurnScope scope,
-                                                                                     QList<MessageModel> contents,
+                                                                                     QList<AiChatContent> contents,
                                                                                      QList<CursorSendImage> images,
                                                                                      QString projectId)
 {
@@ -143,7 +147,7 @@ QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_startCursorAgentSt
     co_return failure;
 }
 
-CursorTurnRequest AiAssistantCursorStream::_turnRequest(const TurnScope &scope, const QList<MessageModel> &contents,
+CursorTurnRequest AiAssistantCursorStream::_turnRequest(const TurnScope &scope, const QList<AiChatContent> &contents,
                                                         const QList<CursorSendImage> &images,
                                                         const QString &projectId) const
 {
@@ -151,11 +155,11 @@ CursorTurnRequest AiAssistantCursorStream::_turnRequest(const TurnScope &scope, 
     CursorTurnRequest request;
     QStringList earlier;
     for (qsizetype i = 0; i < contents.size(); ++i) {
-        const MessageModel &message = contents.at(i);
+        const AiChatContent &content = contents.at(i);
         if (i + 1 == contents.size())
-            request.message = message.content;
+            request.message = content.text();
         else
-            earlier << toWire(message.role) + QStringLiteral(":\n") + message.content;
+            earlier << content.role + QStringLiteral(":\n") + content.text();
     }
     if (!earlier.isEmpty())
         request.conversationHistory = earlier.join(QStringLiteral("\n\n"));
@@ -225,6 +229,9 @@ std::optional<QString> AiAssistantCursorStream::_applyCursorStreamEvent(const Tu
         turn.pendingLegVertexUsage = event.usage->toVertexUsage();
 
     const std::optional<QString> failure = m_handler.applyEvent(event, turn);
+    // The run attached: the start guard has done its job.
+    if (!turn.runId.value_or(QString()).trimmed().isEmpty())
+        turn.startAttachTimer.cancel();
     m_controller.billing()._enqueueBillableWorkFloorDebit(scope);
     if (event.balanceAfter)
         m_controller.billing()._applyTokenBalance(*event.balanceAfter);
@@ -319,40 +326,15 @@ void AiAssistantCursorStream::_storeTranscriptOfChat(const QString &chatId, cons
     AiChatMessageSnapshotCache::instance().put(chatId, messages);
 }
 
-void AiAssistantCursorStream::_markUserTurnComplete(const TurnScope &scope, const QString &projectId)
-{
-    const std::optional<QString> userMessageId = core()._turn(scope).pendingTurnUserMessageId;
-    if (!userMessageId || userMessageId->isEmpty())
-        return;
-    QList<MessageModel> transcript = _transcriptOfChat(scope.chatId);
-    bool changed = false;
-    for (MessageModel &message : transcript) {
-        if (message.uid == *userMessageId && message.assistantDeliveryStatus != MessageAssistantDeliveryStatus::none) {
-            message.assistantDeliveryStatus = MessageAssistantDeliveryStatus::none;
-            changed = true;
-        }
-    }
-    if (!changed)
-        return;
-    _storeTranscriptOfChat(scope.chatId, transcript);
-    AiChatLocalTranscriptStore::instance().saveDebounced(scope.chatId, transcript, projectId);
-}
-
 void AiAssistantCursorStream::_completeTurn(const TurnScope &scope)
 {
     AiActiveTurnSession &turn = core()._turn(scope);
     turn.streamNotifyTimer.cancel();
-    turn.streamSubscription.reset();
-    turn.isStreaming = false;
-    turn.isActiveTurn = false;
     turn.billingSettlementPending = false;
     _liveCursorUsageByChatId.remove(scope.chatId);
-    if (turn.agentTurnCompleter) {
-        std::shared_ptr<QPromise<void>> completer = std::exchange(turn.agentTurnCompleter, nullptr);
-        completer->finish();
-    }
     if (core()._streamingChatId(scope) == scope.chatId)
         core()._setStreamingChatId(scope, std::nullopt);
+    m_controller.delivery()._completeAgentTurn(scope.chatId);
     _notifyStreamSurface(scope);
     core()._notifyUi();
 }
@@ -473,18 +455,7 @@ void AiAssistantCursorStream::_invalidateStreamBaselinesCache(const TurnScope &s
 
 QString AiAssistantCursorStream::_composerErrorMessage(const QString &error)
 {
-    static const QRegularExpression leadingError(QStringLiteral("^\\s*Error:"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-    QString text = error;
-    const QRegularExpressionMatch match = leadingError.match(text);
-    if (match.hasMatch() && !text.mid(match.capturedEnd()).trimmed().isEmpty())
-        text = text.mid(match.capturedEnd());
-    text = text.simplified();
-    if (text.isEmpty())
-        return QStringLiteral("The assistant response failed. Try again.");
-    if (text.size() > kComposerErrorMaxLength)
-        return text.left(kComposerErrorMaxLength).trimmed() + QStringLiteral("…");
-    return text;
+    return AiAssistantDelivery::_composerErrorMessage(error);
 }
 
 QList<MessageModel> AiAssistantCursorStream::_upsertAssistantMessage(const MessageModel &message,

@@ -2,6 +2,8 @@
 
 #include "app/ai/activity/ai_stream_handler.h"
 #include "app/ai/controller/ai_turn_runner.h"
+#include "app/ai/model/parsed_ai_chat_display.h"
+#include "app/remote/message_model.h"
 #include "app/workspace/cursor_agent_service.h"
 #include "app/workspace/cursor_event_stream.h"
 
@@ -24,7 +26,7 @@ class AiAssistantCursorStream final : public AiTurnRunner {
 public:
     AiAssistantCursorStream(ControllerAiAssistant &controller, CursorAgentService &service);
 
-    QCoro::Task<void> _startAgentStream(QString chatId, QList<MessageModel> contents, QList<CursorSendImage> images,
+    QCoro::Task<void> _startAgentStream(QString chatId, QList<AiChatContent> contents, QList<CursorSendImage> images,
                                         QString projectId) override;
     QCoro::Task<void> cancelActiveCursorRun(QString chatId) override;
     void _enqueueCursorRunBilling(const TurnScope &scope, const std::optional<QString> &runId,
@@ -48,7 +50,7 @@ public:
     // Resets the turn's billing, opens the billed turn and, when that
     // allows it, runs the agent on the gateway until the run ends. The
     // failure text of a failed run, else none.
-    QCoro::Task<std::optional<QString>> _startCursorAgentStream(TurnScope scope, QList<MessageModel> contents,
+    QCoro::Task<std::optional<QString>> _startCursorAgentStream(TurnScope scope, QList<AiChatContent> contents,
                                                                 QList<CursorSendImage> images, QString projectId);
     // One agent event into the scope's session, then its floor debit, the
     // balance it carries and a throttled refresh of the live display. The failure text of a
@@ -68,16 +70,19 @@ public:
     QHash<QString, AiCursorUsage> _liveCursorUsageByChatId;
 
 private:
-    QCoro::Task<void> _runBoundTurn(TurnScope scope, QList<MessageModel> contents, QList<CursorSendImage> images,
+    QCoro::Task<void> _runBoundTurn(TurnScope scope, QList<AiChatContent> contents, QList<CursorSendImage> images,
                                     QString projectId);
     QCoro::Task<std::optional<QString>> _followEvents(TurnScope scope, CursorEventStream stream);
-    CursorTurnRequest _turnRequest(const TurnScope &scope, const QList<MessageModel> &contents,
+    CursorTurnRequest _turnRequest(const TurnScope &scope, const QList<AiChatContent> &contents,
                                    const QList<CursorSendImage> &images, const QString &projectId) const;
     QCoro::Task<void> _sealReply(TurnScope scope, QString projectId);
     QList<MessageModel> _transcriptOfChat(const QString &chatId) const;
     void _storeTranscriptOfChat(const QString &chatId, const QList<MessageModel> &messages);
-    void _markUserTurnComplete(const TurnScope &scope, const QString &projectId);
     void _completeTurn(const TurnScope &scope);
+
+    // The status steps of the live display for the turn's phase and plan.
+    QList<AiStatusStep> _orchestrationStatusSteps(const AiActiveTurnSession &turn, const AiActivityItemList &activities,
+                                                  const QList<AiStatusStep> &steps) const;
 
     AiAssistantCore &core() const;
 

@@ -43,7 +43,10 @@ public:
         AiAssistantCore &core = assistant().core();
         core._ensureTurn(chatId)->pendingTurnUserMessageId = QStringLiteral("m-") + chatId;
         AiAssistantBilling &billing = assistant().billing();
-        auto out = observe(core._runWithTurn<bool>(chatId, [&billing, chatId, contents](TurnScope scope) {
+        QList<AiChatContent> chatContents;
+        for (const MessageModel &message : contents)
+            chatContents.append(AiChatContent::user(message.content));
+        auto out = observe(core._runWithTurn<bool>(chatId, [&billing, chatId, contents = chatContents](TurnScope scope) {
             return billing._ensureSufficientBalanceForCursorTurn(scope, chatId, contents, kProjectId);
         }));
         drain(out, 1000);

@@ -41,18 +41,21 @@ public:
 
         AiAssistantCore &core = assistant().core();
         const std::shared_ptr<AiActiveTurnSession> a = core._ensureTurn(QStringLiteral("A"));
+        // A finished turn leaves the table; the test still reads what it left.
+        sessions.insert(QStringLiteral("A"), a);
         a->pendingTurnUserMessageId = userTurn.uid;
         // A credential left over from an earlier turn: the run must carry the
         // one the ledger hands out for this turn.
         a->runToken = kRunToken;
-        core._ensureTurn(QStringLiteral("B"));
+        sessions.insert(QStringLiteral("B"), core._ensureTurn(QStringLiteral("B")));
         selectChat(assistant(), QStringLiteral("B"));
         QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, [this] { ++streamRedraws; });
     }
 
     void runTurnForA()
     {
-        auto out = observe(assistant().turnRunner()._startAgentStream(QStringLiteral("A"), {userTurn}, {}, kProjectId));
+        auto out = observe(assistant().turnRunner()._startAgentStream(
+            QStringLiteral("A"), {AiChatContent::user(userTurn.content)}, {}, kProjectId));
         // Waits of the poll loop pass; a request's own time limit does not.
         drain(out, 1000);
         ASSERT_FALSE(out->error) << failureOf(out).toStdString();
@@ -60,7 +63,7 @@ public:
 
     AiActiveTurnSession &session(const QString &chatId)
     {
-        const std::shared_ptr<AiActiveTurnSession> found = assistant().core()._turnOrNull(chatId);
+        const std::shared_ptr<AiActiveTurnSession> found = sessions.value(chatId);
         EXPECT_TRUE(found) << chatId.toStdString();
         return *found;
     }
@@ -87,6 +90,7 @@ public:
     }
 
     MessageModel userTurn;
+    QHash<QString, std::shared_ptr<AiActiveTurnSession>> sessions;
     int streamRedraws = 0;
 };
 

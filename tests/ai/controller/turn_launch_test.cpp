@@ -1,0 +1,511 @@
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/core/app_container.h"
+#include "app/core/errors.h"
+#include "app/platform/product_analytics_helper.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
+#include "app/workspace/ai_cursor_delivery_helper.h"
+#include "tests/fixtures/assistant_fixture.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <stdexcept>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString kLaunchChat = QStringLiteral("A");
+const QString kLaunchUserMessageId = QStringLiteral("u1");
+
+QByteArray launchPngBytes()
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+MessageAttachmentModel launchAttachment(const QString &fileName, const QString &mimeType)
+{
+    MessageAttachmentModel attachment;
+    attachment.id = QStringLiteral("att-") + fileName;
+    attachment.fileName = fileName;
+    attachment.mimeType = mimeType;
+    attachment.storagePath = QStringLiteral("Projects/P/Chats/A/attachments/u1/") + fileName;
+    return attachment;
+}
+
+QList<QByteArray> launchRunEvents()
+{
+    return {
+        R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"Login screen added."}]}}})",
+        R"({"seq":2,"event":"done","payload":{"status":"finished","runId":"run-L1","usage":{"inputTokens":100,"outputTokens":20}}})",
+    };
+}
+
+// A runner whose start fails with an error; everything else is the real one.
+class FailingStartRunner final : public AiTurnRunner {
+public:
+    FailingStartRunner(ControllerAiAssistant &controller, CursorAgentService &service) : m_inner(controller, service) {}
+
+    QCoro::Task<void> _startAgentStream(QString, QList<AiChatContent>, QList<CursorSendImage>, QString) override
+    {
+        throw std::runtime_error("gateway_connection_reset");
+        co_return;
+    }
+    QCoro::Task<void> cancelActiveCursorRun(QString chatId) override { return m_inner.cancelActiveCursorRun(chatId); }
+    void _enqueueCursorRunBilling(const TurnScope &scope, const std::optional<QString> &runId,
+                                  const AiCursorUsage &usage) override
+    {
+        m_inner._enqueueCursorRunBilling(scope, runId, usage);
+    }
+    QCoro::Task<void> _maybeFlushStreamBilling(TurnScope scope) override { return m_inner._maybeFlushStreamBilling(scope); }
+    void _clearPendingTurnBilling(const TurnScope &scope, AiActiveTurnSession *session) override
+    {
+        m_inner._clearPendingTurnBilling(scope, session);
+    }
+    void _setCursorComposerError(const TurnScope &scope, const QString &error) override
+    {
+        m_inner._setCursorComposerError(scope, error);
+    }
+    void _notifyStreamSurface(const TurnScope &scope) override { m_inner._notifyStreamSurface(scope); }
+    void _flushEditorSurfaceNotify(const TurnScope &scope) override { m_inner._flushEditorSurfaceNotify(scope); }
+    void _materializeStreamingLegText(const TurnScope &scope) override { m_inner._materializeStreamingLegText(scope); }
+    void _invalidateStreamBaselinesCache(const TurnScope &scope) override
+    {
+        m_inner._invalidateStreamBaselinesCache(scope);
+    }
+    void _patchOutgoingPrepDisplay(const TurnScope &scope, const QString &label) override
+    {
+        m_inner._patchOutgoingPrepDisplay(scope, label);
+    }
+    void _patchStreamDisplayForTurnPhase(const TurnScope &scope, const QString &phase) override
+    {
+        m_inner._patchStreamDisplayForTurnPhase(scope, phase);
+    }
+    void _patchLiveProcessLogDisplay(const TurnScope &scope) override { m_inner._patchLiveProcessLogDisplay(scope); }
+    void _armStartAttachTimeout(const TurnScope &scope) override { m_inner._armStartAttachTimeout(scope); }
+    void _resetAgentToolState(const TurnScope &scope) override { m_inner._resetAgentToolState(scope); }
+    void _resetStreamBaselinesForTurn(const TurnScope &scope) override { m_inner._resetStreamBaselinesForTurn(scope); }
+    void _stopTurnBecauseWorkspaceDropped(const QString &chatId, const std::optional<QString> &userMessageId) override
+    {
+        m_inner._stopTurnBecauseWorkspaceDropped(chatId, userMessageId);
+    }
+
+private:
+    AiAssistantCursorStream m_inner;
+};
+
+// Chat A on screen with its stored, pending user message "u1"; the launch
+// runs for it on the fixture's gateway and ledger.
+class TurnLaunchTest : public AssistantFixture {
+public:
+    TurnLaunchTest()
+    {
+        userMessage.uid = kLaunchUserMessageId;
+        userMessage.projectId = kProjectId;
+        userMessage.chatId = kLaunchChat;
+        userMessage.role = MessageRole::user;
+        userMessage.content = QStringLiteral("Add a login screen");
+        userMessage.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
+        userMessage.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
+        ControllerAiAssistant &controller = assistant();
+        selectChat(controller, kLaunchChat);
+        controller.transcript()._messages = {userMessage};
+        AiChatMessageSnapshotCache::instance().put(kLaunchChat, {userMessage});
+        messagesPath = controller.core()._messagesPathForChat(kLaunchChat).value_or(QString());
+        QVariantMap stored = userMessage.toMap(false);
+        store.put(messagesPath + QStringLiteral("/") + kLaunchUserMessageId, stored);
+        session = controller.core()._ensureTurn(kLaunchChat);
+        session->pendingTurnUserMessageId = kLaunchUserMessageId;
+        eventsBefore = analytics().loggedEvents().size();
+    }
+
+    static ProductAnalyticsHelper &analytics() { return appContainer().read<ProductAnalyticsHelper>(); }
+
+    // The events the launch logged, by name, oldest first.
+    QList<QVariantMap> loggedSince(const QString &name) const
+    {
+        QList<QVariantMap> found;
+        const QList<ProductAnalyticsEvent> &events = analytics().loggedEvents();
+        for (qsizetype i = eventsBefore; i < events.size(); ++i) {
+            if (events.at(i).name == name)
+                found << events.at(i).params;
+        }
+        return found;
+    }
+
+    std::shared_ptr<Observed<void>> launch(const QList<MessageAttachmentModel> &attachments = {})
+    {
+        auto out = observe(assistant().toolsSend()._launchAgentTurn(kLaunchChat, AiContextPlan{}, kProjectId,
+                                                                     userMessage.content, attachments));
+        drain(out, 1000);
+        return out;
+    }
+
+    MessageAssistantDeliveryStatus visibleStatus()
+    {
+        return assistant().transcript()._messages.value(0).assistantDeliveryStatus;
+    }
+
+    QString storedStatus()
+    {
+        return store.read(messagesPath + QStringLiteral("/") + kLaunchUserMessageId)
+            .value_or(QVariantMap())
+            .value(QStringLiteral("assistantDeliveryStatus"))
+            .toString();
+    }
+
+    // The JSON body of the run's start request, when one was sent.
+    std::optional<QJsonObject> turnRequest()
+    {
+        for (const FakeRequest &request : server.requests()) {
+            if (request.headers.value("x-orvane-workspace-path") == "/v1/turns")
+                return QJsonDocument::fromJson(request.body).object();
+        }
+        return std::nullopt;
+    }
+
+    MessageModel userMessage;
+    QString messagesPath;
+    std::shared_ptr<AiActiveTurnSession> session;
+    qsizetype eventsBefore = 0;
+};
+
+} // namespace
+
+TEST(TurnLaunchStagingTest, StagingErrorTextsGiveTheirComposerCodes)
+{
+    const struct {
+        std::optional<QString> error;
+        QString code;
+    } cases[] = {
+        {QStringLiteral("RUNNER_STARTING: the machine wakes up"), QStringLiteral("runner_asleep")},
+        {QStringLiteral("workspace runner_asleep"), QStringLiteral("runner_asleep")},
+        {QStringLiteral("Quota_Exceeded for project"), QStringLiteral("quota_exceeded")},
+        {QStringLiteral("writeFile: Timeout after 30000 ms"), QStringLiteral("startturn_timeout")},
+        {QStringLiteral("Future not completed"), QStringLiteral("startturn_timeout")},
+        {QStringLiteral("disk full"), QStringLiteral("attachment_stage_failed")},
+        {std::nullopt, QStringLiteral("attachment_stage_failed")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AiAssistantToolsSend::_attachmentStageErrorCode(c.error), c.code)
+            << c.error.value_or(QStringLiteral("<none>")).toStdString();
+}
+
+TEST_F(TurnLaunchTest, ATurnRunsToItsEndAndReportsItsStartAndItsSuccess)
+{
+    scriptRun(QStringLiteral("run-L1"), launchRunEvents());
+    const auto out = launch();
+    ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+
+    const std::optional<QJsonObject> request = turnRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->value(QStringLiteral("message")).toString(), QStringLiteral("## User request\nAdd a login screen"));
+    EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::none);
+    EXPECT_EQ(storedStatus(), QString());
+    EXPECT_EQ(session->projectId, kProjectId);
+    EXPECT_EQ(session->projectRoot, QStringLiteral("cloud://") + kProjectId);
+    EXPECT_FALSE(assistant().anyTurnBusy());
+
+    const QList<QVariantMap> sent = loggedSince(QStringLiteral("ai_prompt_sent"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).value(QStringLiteral("attachment_count")).toLongLong(), 0);
+    EXPECT_EQ(sent.at(0).value(QStringLiteral("from_queue")).toBool(), false);
+    EXPECT_EQ(sent.at(0).value(QStringLiteral("model_mode")).toString(), QStringLiteral("manual"));
+    const QList<QVariantMap> finished = loggedSince(QStringLiteral("ai_run_finished"));
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.at(0).value(QStringLiteral("outcome")).toString(), QStringLiteral("success"));
+    EXPECT_TRUE(finished.at(0).value(QStringLiteral("success")).toBool());
+}
+
+TEST_F(TurnLaunchTest, AnImageWithoutAComposerProjectRootFailsTheMessageAndStartsNothing)
+{
+    world.ide.root = std::nullopt;
+    const MessageAttachmentModel shot = launchAttachment(QStringLiteral("shot.png"), QStringLiteral("image/png"));
+    assistant().toolsSend()._attachmentBytesCache.insert(shot.storagePath, launchPngBytes());
+    scriptRun(QStringLiteral("run-L1"), launchRunEvents());
+    const auto out = launch({shot});
+    ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+
+    const QString sentence = AiCursorDeliveryHelper::userMessageFor(QStringLiteral("attachment_stage_failed"));
+    EXPECT_EQ(sentence, QStringLiteral("Could not save the screenshot into the project. Tap Retry."));
+    EXPECT_EQ(session->composerErrorRaw, QStringLiteral("attachment_stage_failed"));
+    EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
+    EXPECT_EQ(storedStatus(), QStringLiteral("failed"));
+    EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId), sentence);
+    EXPECT_FALSE(turnRequest());
+    EXPECT_EQ(ledgerTurnCount(), 0);
+    EXPECT_FALSE(assistant().anyTurnBusy());
+    EXPECT_TRUE(loggedSince(QStringLiteral("ai_prompt_sent")).isEmpty());
+}
+
+TEST_F(TurnLaunchTest, AStagingErrorOfASleepingRunnerFailsTheTurnAsRunnerAsleep)
+{
+    const MessageAttachmentModel shot = launchAttachment(QStringLiteral("shot.png"), QStringLiteral("image/png"));
+    assistant().toolsSend()._attachmentBytesCache.insert(shot.storagePath, launchPngBytes());
+    assistant().toolsSend()._projectFileWriter = [](QByteArray, QString, QString path) -> QCoro::Task<bool> {
+        // Vision copies may fail quietly; the media staging must not.
+        if (path.contains(QLatin1String("vision_")))
+            co_return false;
+        throw OrvaneError(OrvaneError::Kind::Plain, QStringLiteral("workspace_http_503: RUNNER_STARTING"));
+    };
+    const auto out = launch({shot});
+    ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+
+    EXPECT_EQ(session->composerErrorRaw, QStringLiteral("runner_asleep"));
+    EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
+    EXPECT_TRUE(logs.contains(QStringLiteral("AiAssistantController: attachment stage failed: ")));
+    EXPECT_FALSE(turnRequest());
+}
+
+TEST_F(TurnLaunchTest, AnSvgIsNeitherAVisionImageNorAReadableOne)
+{
+    const MessageAttachmentModel shot = launchAttachment(QStringLiteral("shot.png"), QStringLiteral("image/png"));
+    const MessageAttachmentModel logo = launchAttachment(QStringLiteral("logo.svg"), QStringLiteral("image/svg+xml"));
+    assistant().toolsSend()._attachmentBytesCache.insert(shot.storagePath, launchPngBytes());
+    assistant().toolsSend()._attachmentBytesCache.insert(logo.storagePath, QByteArray("<svg/>"));
+    QStringList written;
+    assistant().toolsSend()._projectFileWriter = [&written](QByteArray, QString, QString path) -> QCoro::Task<bool> {
+        written << path;
+        co_return true;
+    };
+    scriptRun(QStringLiteral("run-L1"), launchRunEvents());
+    const auto out = launch({shot, logo});
+    ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+
+    // One vision image (the PNG, staged), and only the PNG among the media.
+    const std::optional<QJsonObject> request = turnRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->value(QStringLiteral("images")).toArray().size(), 1);
+    EXPECT_EQ(written.size(), 2) << written.join(QLatin1Char(' ')).toStdString();
+    for (const QString &path : written)
+        EXPECT_FALSE(path.contains(QLatin1String("logo"))) << path.toStdString();
+    EXPECT_EQ(session->stagedAttachmentPaths, QSet<QString>(written.begin(), written.end()));
+    // The overlay names the PNG as seen, and says nothing of the SVG.
+    const QString overlay = session->pendingAttachmentOverlay.value_or(QString());
+    EXPECT_TRUE(overlay.contains(QLatin1String("shot.png"))) << overlay.toStdString();
+    EXPECT_TRUE(overlay.contains(QLatin1String("vision + disk"))) << overlay.toStdString();
+    EXPECT_FALSE(overlay.contains(QLatin1String("logo.svg"))) << overlay.toStdString();
+    const QList<QVariantMap> sent = loggedSince(QStringLiteral("ai_prompt_sent"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).value(QStringLiteral("attachment_count")).toLongLong(), 2);
+}
+
+TEST_F(TurnLaunchTest, AHaltedTurnEndsWithTheBillingHaltedOutcome)
+{
+    world.user->tokenBalance = 0;
+    scriptRun(QStringLiteral("run-L1"), launchRunEvents());
+    const auto out = launch();
+    ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+
+    EXPECT_TRUE(session->composerError.value_or(QString()).startsWith(QStringLiteral("Insufficient tokens")))
+        << session->composerError.value_or(QString()).toStdString();
+    EXPECT_FALSE(turnRequest());
+    EXPECT_FALSE(session->isStreaming);
+    EXPECT_FALSE(assistant().anyTurnBusy());
+    const QList<QVariantMap> finished = loggedSince(QStringLiteral("ai_run_finished"));
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.at(0).value(QStringLiteral("outcome")).toString(), QStringLiteral("billing_halted"));
+    EXPECT_FALSE(finished.at(0).value(QStringLiteral("success")).toBool());
+}
+
+TEST_F(TurnLaunchTest, AnErrorPassingThroughTheRunIsReportedAsAbortedNotSuccess)
+{
+    assistant().installTurnRunner(std::make_unique<FailingStartRunner>(assistant(), service));
+    const auto out = launch();
+
+    ASSERT_TRUE(out->error);
+    EXPECT_TRUE(failureOf(out).contains(QStringLiteral("gateway_connection_reset"))) << failureOf(out).toStdString();
+    const QList<QVariantMap> finished = loggedSince(QStringLiteral("ai_run_finished"));
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.at(0).value(QStringLiteral("outcome")).toString(), QStringLiteral("aborted"));
+    EXPECT_FALSE(finished.at(0).value(QStringLiteral("success")).toBool());
+}
+
+TEST_F(TurnLaunchTest, OnlyAResumingLaunchKeepsTheRunItFollows)
+{
+    // The billing refuses the run, so what the launch left stays to be seen.
+    world.user->tokenBalance = 0;
+    for (const bool resume : {true, false}) {
+        session = assistant().core()._ensureTurn(kLaunchChat);
+        session->pendingTurnUserMessageId = kLaunchUserMessageId;
+        session->resumeExistingRun = resume;
+        session->runId = QStringLiteral("run-old");
+        session->inProgressItemIds = {QStringLiteral("item-1")};
+        const auto out = launch();
+        ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+        if (resume) {
+            EXPECT_EQ(session->runId, QStringLiteral("run-old"));
+            EXPECT_EQ(session->inProgressItemIds, QSet<QString>{QStringLiteral("item-1")});
+        } else {
+            EXPECT_EQ(session->runId, std::nullopt);
+            EXPECT_TRUE(session->inProgressItemIds.isEmpty());
+        }
+    }
+}
+
+TEST_F(TurnLaunchTest, AComposerErrorAtLaunchFailsTheMessageAndEndsTheTurn)
+{
+    session->composerError = QStringLiteral("  Your workspace is paused.  ");
+    session->isActiveTurn = true;
+    auto out = observe(assistant().core()._runWithTurn<bool>(kLaunchChat, [this](TurnScope scope) {
+        return assistant().toolsSend()._failOutgoingTurnIfComposerBlocked(scope, kLaunchChat);
+    }));
+    drain(out, 1000);
+    ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+    EXPECT_EQ(out->value, true);
+    EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
+    EXPECT_EQ(storedStatus(), QStringLiteral("failed"));
+    EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId),
+              QStringLiteral("Your workspace is paused."));
+    EXPECT_FALSE(assistant().anyTurnBusy());
+    EXPECT_FALSE(assistant().core()._turnOrNull(kLaunchChat));
+
+    // Without an error nothing is failed.
+    const std::shared_ptr<AiActiveTurnSession> clean = assistant().core()._ensureTurn(QStringLiteral("C"));
+    auto untouched = observe(assistant().core()._runWithTurn<bool>(QStringLiteral("C"), [this](TurnScope scope) {
+        return assistant().toolsSend()._failOutgoingTurnIfComposerBlocked(scope, QStringLiteral("C"));
+    }));
+    drain(untouched, 1000);
+    EXPECT_EQ(untouched->value, false);
+}
+
+TEST_F(TurnLaunchTest, TheRunnerWaitLineCountsDownFromTheFirstReportAndStopsWhenTheMachineBoots)
+{
+    session->isStreaming = true;
+    ControllerAiAssistant &controller = assistant();
+    const auto shownLine = [&controller] {
+        const std::optional<ParsedAiChatDisplay> &display = controller.streamDisplay().streamDisplay();
+        return display ? display->streamingStatusLabel : QString();
+    };
+    const qint64 start = clock.nowMs();
+    controller.noteRunnerQueueState(QStringLiteral("waiting_for_node"));
+    clock.advance(10000);
+    controller.noteRunnerQueueState(QStringLiteral("waiting_for_node"));
+    clock.advance(10000);
+    controller.noteRunnerQueueState(QStringLiteral("waiting_for_node"));
+    EXPECT_EQ(shownLine(), QStringLiteral("Getting this prompt ready. About 3:40 left"));
+    EXPECT_EQ(controller.runnerWaitStartedAtMs(), start);
+    EXPECT_EQ(controller.runnerQueueReason(), QStringLiteral("waiting_for_node"));
+    // The ticker redraws the line every second.
+    clock.advance(1000);
+    EXPECT_EQ(shownLine(), QStringLiteral("Getting this prompt ready. About 3:39 left"));
+
+    controller.noteRunnerQueueState(QStringLiteral("pod_booting"));
+    EXPECT_EQ(shownLine(), QStringLiteral("Opening this project…"));
+    EXPECT_EQ(controller.runnerWaitStartedAtMs(), std::nullopt);
+    EXPECT_FALSE(controller.toolsSend()._runnerWaitTicker.isActive());
+    clock.advance(5000);
+    EXPECT_EQ(shownLine(), QStringLiteral("Opening this project…"));
+
+    controller.clearRunnerWait();
+    EXPECT_TRUE(controller.runnerQueueReason().isEmpty());
+    EXPECT_EQ(controller.toolsSend().runnerWaitLine(), std::nullopt);
+    controller.noteRunnerQueueState(QString());
+    EXPECT_TRUE(controller.runnerQueueReason().isEmpty());
+}
+
+TEST_F(TurnLaunchTest, AWaitOfFourMinutesSaysTheStartTakesLongerAndBusyStatesHaveTheirLines)
+{
+    session->isStreaming = true;
+    ControllerAiAssistant &controller = assistant();
+    controller.noteRunnerQueueState(QStringLiteral("waiting_for_node"));
+    clock.advance(240000);
+    EXPECT_EQ(controller.streamDisplay().streamDisplay()->streamingStatusLabel,
+              QStringLiteral("Getting this prompt ready. Still starting — this is taking longer than usual"));
+
+    const struct {
+        QString state;
+        std::optional<QString> line;
+    } cases[] = {
+        {QStringLiteral("workspace_busy"), QStringLiteral("This project is busy. Waiting for a turn.")},
+        {QStringLiteral("project_runner_busy"), QStringLiteral("Another prompt is still running on this project.")},
+        {QStringLiteral("queued_somewhere"), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        controller.noteRunnerQueueState(c.state);
+        EXPECT_EQ(controller.toolsSend().runnerWaitLine(), c.line) << c.state.toStdString();
+    }
+    controller.clearRunnerWait();
+}
+
+TEST_F(TurnLaunchTest, DeliveryStatusReachesTheTranscriptTheCacheAndTheStoredMessage)
+{
+    AiAssistantDelivery &delivery = assistant().delivery();
+    runTask(delivery._setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus::failed, kLaunchUserMessageId));
+    EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
+    EXPECT_EQ(storedStatus(), QStringLiteral("failed"));
+    EXPECT_EQ(AiChatMessageSnapshotCache::instance().peek(kLaunchChat)->at(0).assistantDeliveryStatus,
+              MessageAssistantDeliveryStatus::failed);
+
+    // None is never written: the stored key goes.
+    runTask(delivery._setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus::none, kLaunchUserMessageId));
+    EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::none);
+    EXPECT_FALSE(store.read(messagesPath + QStringLiteral("/") + kLaunchUserMessageId)->contains(
+        QStringLiteral("assistantDeliveryStatus")));
+
+    // A turn of a chat that is not on screen: its cached transcript and its document.
+    selectChat(assistant(), QStringLiteral("B"));
+    assistant().transcript()._messages.clear();
+    auto out = observe(assistant().core()._runWithTurn<void>(kLaunchChat, [&delivery](TurnScope scope) {
+        return delivery._markPendingUserTurnFailed(scope, QStringLiteral("Error:   the run   stopped"));
+    }));
+    drain(out, 1000);
+    ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+    EXPECT_EQ(AiChatMessageSnapshotCache::instance().peek(kLaunchChat)->at(0).assistantDeliveryStatus,
+              MessageAssistantDeliveryStatus::failed);
+    EXPECT_EQ(storedStatus(), QStringLiteral("failed"));
+    EXPECT_EQ(delivery._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId), QStringLiteral("Error: the run stopped"));
+
+    auto done = observe(assistant().core()._runWithTurn<void>(kLaunchChat, [&delivery](TurnScope scope) {
+        return delivery._markPendingUserTurnComplete(scope);
+    }));
+    drain(done, 1000);
+    EXPECT_EQ(AiChatMessageSnapshotCache::instance().peek(kLaunchChat)->at(0).assistantDeliveryStatus,
+              MessageAssistantDeliveryStatus::none);
+    EXPECT_FALSE(delivery._deliveryErrorsByUserMessageId.contains(kLaunchUserMessageId));
+}
+
+TEST_F(TurnLaunchTest, RememberedErrorsAreCleanAndSupportCodesBecomeTheirSentence)
+{
+    AiAssistantDelivery &delivery = assistant().delivery();
+    const struct {
+        QString given;
+        QString remembered;
+    } cases[] = {
+        {QStringLiteral("  The run\n\n stopped  "), QStringLiteral("The run stopped")},
+        {QStringLiteral("Failure 45652 in the agent"), AiCursorDeliveryHelper::userMessageFor(QStringLiteral("Failure 45652 in the agent"))},
+        {QStringLiteral("Please contact Orvane support"), AiCursorDeliveryHelper::userMessageFor(QStringLiteral("Please contact Orvane support"))},
+    };
+    for (const auto &c : cases) {
+        delivery._rememberDeliveryErrorForUserMessage(c.given, kLaunchUserMessageId);
+        EXPECT_EQ(delivery._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId), c.remembered) << c.given.toStdString();
+        EXPECT_FALSE(delivery._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId).contains(QLatin1String("45652")));
+    }
+    // Nothing to say: the delivery-error reply of the chat speaks for it.
+    MessageModel errorReply;
+    errorReply.uid = QStringLiteral("e1");
+    errorReply.chatId = kLaunchChat;
+    errorReply.role = MessageRole::assistant;
+    errorReply.content = QStringLiteral("Error:   The model is overloaded.  ");
+    assistant().transcript()._messages = {userMessage, errorReply};
+    delivery._rememberDeliveryErrorForUserMessage(QStringLiteral("  "), kLaunchUserMessageId);
+    EXPECT_EQ(delivery._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId), QStringLiteral("The model is overloaded."));
+    delivery._clearDeliveryErrorForUserMessage(kLaunchUserMessageId);
+    EXPECT_FALSE(delivery._deliveryErrorsByUserMessageId.contains(kLaunchUserMessageId));
+}
