@@ -17,6 +17,7 @@ namespace orvane {
 class AiAssistantChat;
 class AiAssistantCore;
 class AiAssistantEnvironment;
+class AiAssistantToolsCore;
 
 // Turn billing: rates and debits, the back-end calls, balance checks and the
 // billed prompt optimisation. The per-turn billing state lives in the turn
@@ -29,6 +30,10 @@ public:
     // their billing turn ids and run tokens.
     void onPersonalCursorApiKeyUpdated() { ++m_personalKeyUpdates; }
     int personalKeyUpdateCount() const { return m_personalKeyUpdates; }
+
+    // The context unit whose estimates of an outgoing prompt the checks use;
+    // the controller hands it over once both units exist.
+    void _useContextEstimates(const AiAssistantToolsCore &estimates) { m_contextEstimates = &estimates; }
 
     // A billed prompt optimisation runs; retry, delete and resend wait for it.
     bool _isOptimizingPrompt = false;
@@ -83,6 +88,7 @@ private:
     const AiAssistantChat &m_chat;
     const AiAssistantEnvironment &m_environment;
     int m_personalKeyUpdates = 0;
+    const AiAssistantToolsCore *m_contextEstimates = nullptr;
 };
 
 } // namespace orvane

@@ -48,6 +48,7 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
       m_delivery(std::make_unique<AiAssistantDelivery>(*this, *m_core)),
       m_turnStop(std::make_unique<AiAssistantTurnStop>(*this, *m_core))
 {
+    m_billing->_useContextEstimates(*m_toolsCore);
 }
 
 ControllerAiAssistant::~ControllerAiAssistant() = default;
