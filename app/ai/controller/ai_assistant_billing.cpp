@@ -2,9 +2,9 @@
 
 #include "app/ai/activity/user_token_billing_helper.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
-#include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/billing/ai_access_helper.h"

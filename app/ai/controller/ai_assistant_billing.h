@@ -14,10 +14,10 @@
 
 namespace orvane {
 
+class AiAssistantToolsCore;
 class AiAssistantChat;
 class AiAssistantCore;
 class AiAssistantEnvironment;
-class AiAssistantToolsCore;
 
 // Turn billing: rates and debits, the back-end calls, balance checks and the
 // billed prompt optimisation. The per-turn billing state lives in the turn
@@ -84,11 +84,11 @@ private:
     // The turn failed to open: halted, with its sentence in the composer.
     void _refuseTurn(const TurnScope &scope, const QString &message);
 
+    const AiAssistantToolsCore *m_contextEstimates = nullptr;
     AiAssistantCore &m_core;
     const AiAssistantChat &m_chat;
     const AiAssistantEnvironment &m_environment;
     int m_personalKeyUpdates = 0;
-    const AiAssistantToolsCore *m_contextEstimates = nullptr;
 };
 
 } // namespace orvane
