@@ -15,6 +15,7 @@
 
 namespace orvane {
 
+class AiAssistantToolsCore;
 class AiAssistantChat;
 class AiAssistantCore;
 class AiAssistantEnvironment;
@@ -30,6 +31,10 @@ public:
     // their billing turn ids and run tokens.
     void onPersonalCursorApiKeyUpdated() { ++m_personalKeyUpdates; }
     int personalKeyUpdateCount() const { return m_personalKeyUpdates; }
+
+    // The context unit whose estimates of an outgoing prompt the checks use;
+    // the controller hands it over once both units exist.
+    void _useContextEstimates(const AiAssistantToolsCore &estimates) { m_contextEstimates = &estimates; }
 
     // A billed prompt optimisation runs; retry, delete and resend wait for it.
     bool _isOptimizingPrompt = false;
@@ -83,6 +88,7 @@ private:
     // The launch fixes the turn's model and rates with the same rules.
     friend class AiAssistantToolsSend;
 
+    const AiAssistantToolsCore *m_contextEstimates = nullptr;
     AiAssistantCore &m_core;
     const AiAssistantChat &m_chat;
     const AiAssistantEnvironment &m_environment;

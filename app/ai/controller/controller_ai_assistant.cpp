@@ -49,6 +49,7 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
       m_turnStop(std::make_unique<AiAssistantTurnStop>(*this, *m_core))
 {
     m_chat->_bindController(*this);
+    m_billing->_useContextEstimates(*m_toolsCore);
 }
 
 ControllerAiAssistant::~ControllerAiAssistant() = default;
