@@ -5,6 +5,7 @@
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/billing/ai_access_helper.h"
@@ -16,9 +17,22 @@
 namespace orvane {
 
 AiAssistantBilling::AiAssistantBilling(AiAssistantCore &core, const AiAssistantChat &chat,
-                                       const AiAssistantEnvironment &environment)
-    : m_core(core), m_chat(chat), m_environment(environment)
+                                       const AiAssistantEnvironment &environment, AiTurnBillingSettlement &settlement)
+    : m_core(core), m_chat(chat), m_environment(environment), m_settlement(settlement)
 {
+}
+
+void AiAssistantBilling::onPersonalCursorApiKeyUpdated()
+{
+    // A turn that ran on the removed key has no billing credentials to debit
+    // with, and a billed turn now running on a new key must not charge.
+    for (const auto &[chatId, session] : m_core._turnSessions) {
+        if (!session)
+            continue;
+        session->runToken.reset();
+        session->billingTurnId.reset();
+        session->usesPersonalAgentKey = false;
+    }
 }
 
 AiModelOption AiAssistantBilling::_billingExecutionModel() const
