@@ -2,11 +2,14 @@
 
 #include "app/ai/activity/user_token_billing_helper.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/billing/ai_access_helper.h"
+#include "app/core/orvane_assert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +17,22 @@
 namespace orvane {
 
 AiAssistantBilling::AiAssistantBilling(AiAssistantCore &core, const AiAssistantChat &chat,
-                                       const AiAssistantEnvironment &environment)
-    : m_core(core), m_chat(chat), m_environment(environment)
+                                       const AiAssistantEnvironment &environment, AiTurnBillingSettlement &settlement)
+    : m_core(core), m_chat(chat), m_environment(environment), m_settlement(settlement)
 {
+}
+
+void AiAssistantBilling::onPersonalCursorApiKeyUpdated()
+{
+    // A turn that ran on the removed key has no billing credentials to debit
+    // with, and a billed turn now running on a new key must not charge.
+    for (const auto &[chatId, session] : m_core._turnSessions) {
+        if (!session)
+            continue;
+        session->runToken.reset();
+        session->billingTurnId.reset();
+        session->usesPersonalAgentKey = false;
+    }
 }
 
 AiModelOption AiAssistantBilling::_billingExecutionModel() const
@@ -72,27 +88,14 @@ QString AiAssistantBilling::_billingCostBadge() const
 
 qint64 AiAssistantBilling::_assumedOutputTokens(qint64 inputTokens) const
 {
-    if (inputTokens < 1)
-        return 0;
-    const double ratio = double(m_environment.billingSettings().assumedOutputRatioPercent);
-    const double total = std::ceil(double(inputTokens) * (1.0 + ratio / 100.0));
-    if (!std::isfinite(total) || total >= 9.2e18)
-        return 0;
-    return std::max<qint64>(0, qint64(total) - inputTokens);
+    ORVANE_ASSERT_OR_RETURN(m_contextEstimates, 0);
+    return m_contextEstimates->_assumedOutputContextTokens(inputTokens);
 }
 
 qint64 AiAssistantBilling::_draftContextTokens(const QString &draftText) const
 {
-    // What the chat would send with the draft: the turn's context so far and
-    // the draft itself.
-    const ConversationContextHelper &estimator = ConversationContextHelper::instance();
-    qint64 tokens = estimator.estimateTokens(draftText);
-    const AiActiveTurnSession &turn = m_core._turn(TurnScope::unbound());
-    if (turn.agentContextMessages) {
-        for (const MessageModel &message : *turn.agentContextMessages)
-            tokens += estimator.estimateMessageTokens(message);
-    }
-    return tokens;
+    ORVANE_ASSERT_OR_RETURN(m_contextEstimates, 0);
+    return m_contextEstimates->estimateOutgoingContextTokens(draftText);
 }
 
 qint64 AiAssistantBilling::estimateRequiredBillingTokens(const QString &draftText) const

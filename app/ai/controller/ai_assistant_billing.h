@@ -15,21 +15,28 @@
 
 namespace orvane {
 
+class AiAssistantToolsCore;
 class AiAssistantChat;
 class AiAssistantCore;
 class AiAssistantEnvironment;
+class AiTurnBillingSettlement;
 
 // Turn billing: rates and debits, the back-end calls, balance checks and the
 // billed prompt optimisation. The per-turn billing state lives in the turn
 // sessions.
 class AiAssistantBilling {
 public:
-    AiAssistantBilling(AiAssistantCore &core, const AiAssistantChat &chat, const AiAssistantEnvironment &environment);
+    AiAssistantBilling(AiAssistantCore &core, const AiAssistantChat &chat, const AiAssistantEnvironment &environment,
+                       AiTurnBillingSettlement &settlement);
 
-    // The signed-in user's personal agent key changed: running turns drop
-    // their billing turn ids and run tokens.
-    void onPersonalCursorApiKeyUpdated() { ++m_personalKeyUpdates; }
-    int personalKeyUpdateCount() const { return m_personalKeyUpdates; }
+    // The signed-in user's personal agent key changed: every turn drops its
+    // billing turn id, run token and personal-key mark, so its next debit
+    // follows the new mode and the next turn opens afresh.
+    void onPersonalCursorApiKeyUpdated();
+
+    // The context unit whose estimates of an outgoing prompt the checks use;
+    // the controller hands it over once both units exist.
+    void _useContextEstimates(const AiAssistantToolsCore &estimates) { m_contextEstimates = &estimates; }
 
     // A billed prompt optimisation runs; retry, delete and resend wait for it.
     bool _isOptimizingPrompt = false;
@@ -83,10 +90,11 @@ private:
     // The launch fixes the turn's model and rates with the same rules.
     friend class AiAssistantToolsSend;
 
+    const AiAssistantToolsCore *m_contextEstimates = nullptr;
     AiAssistantCore &m_core;
     const AiAssistantChat &m_chat;
     const AiAssistantEnvironment &m_environment;
-    int m_personalKeyUpdates = 0;
+    AiTurnBillingSettlement &m_settlement;
 };
 
 } // namespace orvane

@@ -5,6 +5,7 @@
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/markup/conversation_context_helper.h"
 
 namespace orvane {
@@ -47,8 +48,7 @@ QCoro::Task<bool> AiAssistantBilling::_ensureSufficientBalanceForCursorTurn(Turn
         turn.usesPersonalAgentKey = true;
         turn.estimateBillableFloor = 0;
         turn.estimateFloorSettled = true;
-        turn.runToken.reset();
-        turn.billingTurnId.reset();
+        m_settlement._clearTurnCredentialSecrets(scope);
         AiUnfinishedOutgoingStore::instance().clear();
         co_return true;
     }
@@ -118,6 +118,7 @@ QCoro::Task<bool> AiAssistantBilling::_ensureSufficientBalanceForCursorTurn(Turn
         after.estimateFloorSettled = true;
     if (result.balanceAfter)
         _applyTokenBalance(*result.balanceAfter);
+    m_settlement._openBillingIntentForActiveTurn(scope, chatId, floor, contextTokens + assumedOutput, projectId);
     co_return true;
 }
 

@@ -1,46 +1,377 @@
 #include "app/ai/controller/ai_assistant_tools_core.h"
 
+#include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_ide_port.h"
+#include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/composer/ai_parked_project_session.h"
+#include "app/core/async.h"
+#include "app/core/errors.h"
+#include "app/core/log.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace orvane {
+namespace {
+
+constexpr qint64 kOutgoingPrepLimitMs = 45000;
+constexpr qint64 kReferenceLookupLimitMs = 12000;
+constexpr qsizetype kRelevanceMessageCount = 12;
+
+const QString kPrepStartingTurn = QStringLiteral("Starting the turn…");
+const QString kPrepScanningWorkspace = QStringLiteral("Scanning workspace…");
+const QString kPrepRoutingMode = QStringLiteral("Routing mode…");
+const QString kPrepPreparingTurn = QStringLiteral("Preparing turn…");
+
+// Only modes that act on the project pin the turn to it; Auto is routed
+// before this point, and Ask and Plan read without writing.
+bool contextPrepModePinsProject(AiAgentMode mode)
+{
+    return mode == AiAgentMode::agent || mode == AiAgentMode::debug || mode == AiAgentMode::multitask;
+}
+
+QString contextPrepTrimmed(const std::optional<QString> &text) { return text.value_or(QString()).trimmed(); }
+
+QCoro::Task<AiTurnModeRouteOutcome> contextPrepRouteWithRouter(AiAgentMode composerMode, bool hasAttachments,
+                                                               std::optional<AiAgentMode> stickyMode, QString text)
+{
+    QCoro::Task<AiTurnModeRouteOutcome> routing =
+        AiTurnModeRouter::instance().route(composerMode, hasAttachments, stickyMode, std::move(text));
+    co_return co_await std::move(routing);
+}
+
+// The scan walks project folders on disk: it runs on a worker with copies.
+QCoro::Task<AiReferenceLookupResult> contextPrepScanOnWorker(AiReferenceScanRequest request)
+{
+    QFuture<AiReferenceLookupResult> scan = QtConcurrent::run([request] {
+        return AiReferenceLookupHelper::lookup(request.chipPaths, request.editedPaths, request.projectFolders,
+                                               request.projectRoot, request.message);
+    });
+    co_return co_await scan;
+}
+
+} // namespace
+
+void AiAssistantToolsCore::_installDefaultContextWork()
+{
+    _modeRouter = &contextPrepRouteWithRouter;
+    _referenceScanner = &contextPrepScanOnWorker;
+}
+
+// ---- Preparation ----------------------------------------------------------------
 
 QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurn(TurnScope scope, QString chatId,
                                                                                 QString prompt)
 {
-    co_return co_await _prepareContextForOutgoingTurnBody(scope, chatId, prompt);
-}
-
-QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnBody(TurnScope, QString, QString)
-{
+    try {
+        QCoro::Task<AiContextPlan> body = _prepareContextForOutgoingTurnBody(scope, chatId, prompt);
+        const std::optional<AiContextPlan> finished = co_await waitAtMost(std::move(body), kOutgoingPrepLimitMs);
+        if (!finished)
+            AiAssistantCore::logFailure(QStringLiteral("_prepareContextForOutgoingTurn"), QStringLiteral("timed out"));
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("_prepareContextForOutgoingTurn"),
+                                    errorWithStack(errorText(std::current_exception())));
+        co_return AiContextPlan{};
+    }
+    if (m_core._isUserAbortedTurn(chatId))
+        m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
     co_return AiContextPlan{};
 }
 
-QCoro::Task<void> AiAssistantToolsCore::_reconfigureContextAfterAssistantTurn(TurnScope) { co_return; }
-QCoro::Task<void> AiAssistantToolsCore::_initFirebaseForComposer(TurnScope) { co_return; }
-QString AiAssistantToolsCore::_projectRootForTurn(const QString &, const std::optional<QString> &) const { return {}; }
-QString AiAssistantToolsCore::_agentCwdForChat(const QString &, const QString &fallbackFolder) const
+QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnBody(TurnScope scope, QString chatId,
+                                                                                    QString prompt)
 {
-    return fallbackFolder;
+    const OutgoingTurnMark mark = _outgoingTurnMark(scope);
+
+    QCoro::Task<void> routing = _routeModeForTurn(scope, chatId, prompt);
+    co_await std::move(routing);
+    if (_outgoingPrepStopped(scope, chatId, mark))
+        co_return AiContextPlan{};
+
+    if (contextPrepModePinsProject(_effectiveAgentModeForTurn(scope))) {
+        const QString projectId = contextPrepTrimmed(m_controller.environment().openProjectId());
+        const QString root = contextPrepTrimmed(m_core._composerProjectRoot());
+        if (!projectId.isEmpty() && !root.isEmpty()) {
+            // A chat's later turns keep the project its first turn was pinned to.
+            const std::shared_ptr<AiActiveTurnSession> session = m_core._ensureTurn(chatId);
+            if (session && contextPrepTrimmed(session->projectId).isEmpty())
+                session->projectId = projectId;
+            if (session && contextPrepTrimmed(session->projectRoot).isEmpty())
+                session->projectRoot = root;
+        }
+    }
+
+    ++_contextConfigRevision;
+    _invalidateContextCaches();
+    ConversationContextHelper::instance().bindModelId(m_controller.chat()._selectedModelId);
+    AiActiveTurnSession &turn = m_core._turn(scope);
+    turn.activeTurnPlan.reset();
+    turn.activeReferenceLookup.reset();
+
+    if (_outgoingPrepStopped(scope, chatId, mark))
+        co_return AiContextPlan{};
+    QCoro::Task<void> firebase = _initFirebaseForComposer(scope);
+    co_await std::move(firebase);
+    if (_outgoingPrepStopped(scope, chatId, mark))
+        co_return AiContextPlan{};
+
+    if (m_controller.toolsSend()._restartSamePrompt) {
+        // A restart of the same prompt was compacted and looked up already.
+        _showOutgoingPrepStatus(scope, kPrepStartingTurn);
+        m_core._notifyUi();
+    } else {
+        std::exception_ptr compactionFailure;
+        try {
+            QCoro::Task<void> compaction = prepareContextCompactionForSend(chatId);
+            co_await std::move(compaction);
+        } catch (...) {
+            compactionFailure = std::current_exception();
+        }
+        if (compactionFailure) {
+            _showOutgoingPrepStatus(scope, kPrepStartingTurn);
+            std::rethrow_exception(compactionFailure);
+        }
+        if (!_isSameOutgoingTurn(scope, mark))
+            co_return AiContextPlan{};
+        if (m_core._turn(scope).isStreaming) {
+            _showOutgoingPrepStatus(scope, kPrepStartingTurn);
+            m_core._notifyUi();
+        }
+        if (_outgoingPrepStopped(scope, chatId, mark))
+            co_return AiContextPlan{};
+        if (AiReferenceLookupHelper::shouldRunForMessage(_composerContextChipPaths(), _editedFilePathsForChat(chatId),
+                                                         _conversationTextsForRelevance(scope), prompt))
+            _showOutgoingPrepStatus(scope, kPrepScanningWorkspace);
+        QCoro::Task<void> lookup = _refreshReferenceLookupForOutgoingTurn(scope, chatId, prompt);
+        const bool lookedUp = co_await waitAtMost(std::move(lookup), kReferenceLookupLimitMs);
+        if (!lookedUp)
+            AiAssistantCore::logFailure(QStringLiteral("_refreshReferenceLookupForOutgoingTurn"),
+                                        QStringLiteral("timed out"));
+    }
+    if (_outgoingPrepStopped(scope, chatId, mark))
+        co_return AiContextPlan{};
+    m_core._notifyUi();
+    co_return AiContextPlan{};
 }
-QStringList AiAssistantToolsCore::_composerContextChipPaths() const { return {}; }
+
+QCoro::Task<void> AiAssistantToolsCore::_reconfigureContextAfterAssistantTurn(TurnScope scope)
+{
+    AiActiveTurnSession &turn = m_core._turn(scope);
+    turn.activeTurnPlan.reset();
+    turn.activeReferenceLookup.reset();
+    turn.turnCriticResult.reset();
+    ++_contextConfigRevision;
+    _invalidateContextCaches();
+    std::optional<QString> chatId = m_core._resolvedBoundChatId(scope);
+    if (!chatId || chatId->isEmpty())
+        chatId = m_controller.chat()._selectedChatId;
+    QCoro::Task<void> compaction = prepareContextCompactionForSend(chatId.value_or(QString()));
+    co_await std::move(compaction);
+    m_core._notifyUsageChip();
+    m_core._notifyUi();
+}
+
+QCoro::Task<void> AiAssistantToolsCore::_initFirebaseForComposer(TurnScope scope)
+{
+    m_core._turn(scope).firebaseModelId = m_controller.chat()._resolvedFirebaseModelId();
+    co_return;
+}
+
+// ---- Which turn a step works for ---------------------------------------------------
+
+AiAssistantToolsCore::OutgoingTurnMark AiAssistantToolsCore::_outgoingTurnMark(const TurnScope &scope) const
+{
+    const AiActiveTurnSession &turn = m_core._turn(scope);
+    return {&turn, turn.pendingTurnUserMessageId};
+}
+
+bool AiAssistantToolsCore::_isSameOutgoingTurn(const TurnScope &scope, const OutgoingTurnMark &mark) const
+{
+    const AiActiveTurnSession &turn = m_core._turn(scope);
+    return &turn == mark.session && turn.pendingTurnUserMessageId == mark.userMessageId;
+}
+
+bool AiAssistantToolsCore::_outgoingPrepStopped(const TurnScope &scope, const QString &chatId,
+                                                const OutgoingTurnMark &mark) const
+{
+    return m_core._isUserAbortedTurn(chatId) || !_isSameOutgoingTurn(scope, mark);
+}
+
+void AiAssistantToolsCore::_showOutgoingPrepStatus(const TurnScope &scope, const QString &label)
+{
+    m_controller.turnRunner()._patchOutgoingPrepDisplay(scope, label);
+}
+
+// ---- Context sources -------------------------------------------------------------------
+
+QString AiAssistantToolsCore::_projectRootForTurn(const QString &chatId, const std::optional<QString> &projectId) const
+{
+    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    std::optional<QString> explicitRoot;
+    std::optional<QString> pinnedProject = projectId;
+    if (session) {
+        explicitRoot = session->projectRoot;
+        if (!contextPrepTrimmed(session->projectId).isEmpty())
+            pinnedProject = session->projectId;
+    }
+    return AiParkedProjectSessionHelper::resolveProjectRoot(explicitRoot, m_core._composerProjectRoot(),
+                                                            pinnedProject);
+}
+
+QString AiAssistantToolsCore::_agentCwdForChat(const QString &chatId, const QString &fallbackFolder) const
+{
+    const QString root = _projectRootForTurn(chatId);
+    return root.isEmpty() ? fallbackFolder : root;
+}
+
+QStringList AiAssistantToolsCore::_composerContextChipPaths() const
+{
+    QStringList paths;
+    for (const AiComposerContextChip &chip : m_controller.toolsSend()._composerContextChips) {
+        const QString path = contextPrepTrimmed(chip.path);
+        if (!path.isEmpty())
+            paths.append(path);
+    }
+    return paths;
+}
+
 QString AiAssistantToolsCore::_buildContextualUserMessage(const QString &text)
 {
     return QStringLiteral("## User request\n") + text.trimmed();
 }
+
 QCoro::Task<QList<AiChatContent>> AiAssistantToolsCore::_buildContents(AiContextPlan, QString text)
 {
     co_return QList<AiChatContent>{AiChatContent::user(_buildContextualUserMessage(text))};
 }
-AiIdePromptContext AiAssistantToolsCore::_ideContextForPrompt() const { return {QStringLiteral("code"), {}, {}, {}}; }
-QCoro::Task<void> AiAssistantToolsCore::_routeModeForTurn(TurnScope, QString, QString) { co_return; }
-QCoro::Task<void> AiAssistantToolsCore::prepareContextCompactionForSend(QString) { co_return; }
-QCoro::Task<void> AiAssistantToolsCore::_refreshReferenceLookupForOutgoingTurn(TurnScope, QString, QString)
+
+AiIdePromptContext AiAssistantToolsCore::_ideContextForPrompt() const
 {
+    const AiIdePort &ide = m_controller.environment().ide();
+    return {QStringLiteral("code"), ide.openFilePaths(), ide.projectRoot(), ide.activeFilePath()};
+}
+
+QStringList AiAssistantToolsCore::_editedFilePathsForChat(const QString &chatId) const
+{
+    return m_controller.toolsSend()._conversationEditedPaths.value(chatId);
+}
+
+QStringList AiAssistantToolsCore::_conversationTextsForRelevance(const TurnScope &scope) const
+{
+    const QList<MessageModel> messages = m_controller.transcript()._agentContextMessages(scope);
+    QStringList texts;
+    for (qsizetype i = std::max<qsizetype>(0, messages.size() - kRelevanceMessageCount); i < messages.size(); ++i)
+        texts.append(messages.at(i).content);
+    return texts;
+}
+
+// ---- Routing, compaction and reference lookup -----------------------------------------
+
+QCoro::Task<void> AiAssistantToolsCore::_routeModeForTurn(TurnScope scope, QString chatId, QString prompt)
+{
+    const OutgoingTurnMark mark = _outgoingTurnMark(scope);
+    std::optional<AiAgentMode> sticky;
+    if (_agentModeByChatId.contains(chatId))
+        sticky = _agentModeByChatId.value(chatId);
+    const bool hasAttachments =
+        m_core._turn(scope).turnHasAttachments || !m_controller.toolsSend()._pendingAttachments.isEmpty();
+    _showOutgoingPrepStatus(scope, kPrepRoutingMode);
+    QCoro::Task<AiTurnModeRouteOutcome> routing =
+        _modeRouter(m_controller.chat()._agentMode, hasAttachments, sticky, prompt);
+    const AiTurnModeRouteOutcome outcome = co_await std::move(routing);
+    if (_outgoingPrepStopped(scope, chatId, mark))
+        co_return;
+    const AiAgentMode routed = outcome.route.effectiveMode;
+    _turnAgentMode = routed;
+    m_core._turn(scope).effectiveAgentModeForTurn = routed;
+    _agentModeByChatId.insert(chatId, routed);
+    log(QStringLiteral("AiTurnModeRouter: ") + outcome.route.toString());
+    _showOutgoingPrepStatus(scope, kPrepPreparingTurn);
+}
+
+QCoro::Task<void> AiAssistantToolsCore::prepareContextCompactionForSend(QString)
+{
+    // Nothing is excluded or summarised yet, so every send starts in sync.
     co_return;
 }
-void AiAssistantToolsCore::_invalidateContextCaches() {}
-qint64 AiAssistantToolsCore::estimateOutgoingContextTokens(const QString &) const { return 0; }
-qint64 AiAssistantToolsCore::_assumedOutputContextTokens(qint64) const { return 0; }
+
+QString AiAssistantToolsCore::_referenceLookupRoot() const
+{
+    const QString indexRoot = contextPrepTrimmed(m_controller.environment().codebaseIndexRoot());
+    if (!indexRoot.isEmpty())
+        return indexRoot;
+    return contextPrepTrimmed(m_core._composerProjectRoot());
+}
+
+QCoro::Task<void> AiAssistantToolsCore::_refreshReferenceLookupForOutgoingTurn(TurnScope scope, QString chatId,
+                                                                              QString prompt)
+{
+    const OutgoingTurnMark mark = _outgoingTurnMark(scope);
+    AiReferenceScanRequest request;
+    request.projectRoot = _referenceLookupRoot();
+    if (request.projectRoot.isEmpty())
+        co_return;
+    request.chipPaths = _composerContextChipPaths();
+    request.editedPaths = _editedFilePathsForChat(chatId);
+    if (!AiReferenceLookupHelper::shouldRunForMessage(request.chipPaths, request.editedPaths,
+                                                      _conversationTextsForRelevance(scope), prompt))
+        co_return;
+    request.projectFolders = m_controller.environment().dashboardProjectFolders();
+    request.message = prompt;
+    QCoro::Task<AiReferenceLookupResult> scan = _referenceScanner(std::move(request));
+    const AiReferenceLookupResult result = co_await std::move(scan);
+    // The preparation stops waiting after 12 s; a result that comes later
+    // still belongs to its turn, but never to the next one.
+    if (!_isSameOutgoingTurn(scope, mark))
+        co_return;
+    if (result.isEmpty())
+        m_core._turn(scope).activeReferenceLookup.reset();
+    else
+        m_core._turn(scope).activeReferenceLookup = result;
+}
+
+void AiAssistantToolsCore::_invalidateContextCaches()
+{
+    _contextWindowCache.reset();
+    _contextWindowCacheKey = 0;
+    _workspaceContextEstimate.reset();
+    _workspaceContextEstimateKey = 0;
+    // A streaming turn keeps its report; its key still follows the stream.
+    if (!m_core._turn(TurnScope::unbound()).isStreaming) {
+        _usageReportCache.reset();
+        _usageReportCacheKey = 0;
+    }
+}
+
+// ---- Estimates for billing ----------------------------------------------------------------
+
+qint64 AiAssistantToolsCore::estimateOutgoingContextTokens(const QString &prompt) const
+{
+    const qint64 sent = std::max<qint64>(0, _usageChipSnapshot.sentTokens);
+    const qint64 draft = std::max<qint64>(0, ConversationContextHelper::instance().estimateTokens(prompt));
+    return sent + draft;
+}
+
+qint64 AiAssistantToolsCore::_assumedOutputContextTokens(qint64 inputTokens) const
+{
+    if (inputTokens < 1)
+        return 0;
+    const double ratio = double(m_controller.environment().billingSettings().assumedOutputRatioPercent);
+    const double total = std::ceil(double(inputTokens) * (1.0 + ratio / 100.0));
+    // Beyond 64 bits there is no estimate to give.
+    if (!std::isfinite(total) || total >= 9.2e18)
+        return 0;
+    return std::max<qint64>(0, qint64(total) - inputTokens);
+}
 
 } // namespace orvane

@@ -4,7 +4,9 @@
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/core/app_container.h"
 #include "app/platform/controller_config.h"
+#include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
+#include "app/workspace/controller_cursor_workspace.h"
 
 namespace orvane {
 namespace {
@@ -42,6 +44,25 @@ public:
     AiBillingSettings billingSettings() const override
     {
         return AiBillingSettings::fromRemoteConfig(appContainer().read<ControllerConfig>().remoteConfig());
+    }
+
+    std::optional<QString> codebaseIndexRoot() const override
+    {
+        return appContainer().read<ControllerCursorWorkspace>().projectRoot();
+    }
+
+    AiReferenceLookupHelper::ProjectFolders dashboardProjectFolders() const override
+    {
+        AiReferenceLookupHelper::ProjectFolders folders;
+        for (const ProjectModel &project : appContainer().read<ControllerDashboard>().projectModels()) {
+            const QString name = project.name.trimmed();
+            const QString folder = project.localDiskPath.value_or(QString()).trimmed();
+            if (name.isEmpty() || folder.isEmpty())
+                continue;
+            folders.removeIf([&name](const QPair<QString, QString> &entry) { return entry.first == name; });
+            folders.append({name, folder});
+        }
+        return folders;
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/account/user_model.h"
+#include "app/ai/composer/ai_reference_lookup_helper.h"
 #include "app/ai/model/ai_billing_settings.h"
 
 #include <QString>
@@ -28,6 +29,11 @@ public:
     virtual std::optional<UserModel> signedInUser() const = 0;
     // The commercial settings of the remote configuration.
     virtual AiBillingSettings billingSettings() const = 0;
+    // The root the codebase index is attached to, or none.
+    virtual std::optional<QString> codebaseIndexRoot() const = 0;
+    // The dashboard's projects (the search results while a search is on) by
+    // name, each with its local folder; a later name replaces an earlier one.
+    virtual AiReferenceLookupHelper::ProjectFolders dashboardProjectFolders() const = 0;
 
     // The open project, the account and the IDE port of the running program.
     static std::unique_ptr<AiAssistantEnvironment> app();

@@ -7,6 +7,7 @@ namespace orvane {
 AiAssistantToolsCore::AiAssistantToolsCore(ControllerAiAssistant &controller, AiAssistantCore &core)
     : m_controller(controller), m_core(core)
 {
+    _installDefaultContextWork();
 }
 
 AiAgentMode AiAssistantToolsCore::_effectiveAgentModeForTurn(const TurnScope &scope) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ai/activity/ai_turn_mode_router.h"
+#include "app/ai/composer/ai_reference_lookup_helper.h"
 #include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/ai/model/ai_agent_mode.h"
@@ -12,12 +14,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 namespace orvane {
 
+class AiActiveTurnSession;
 class AiAssistantCore;
 class ControllerAiAssistant;
 
@@ -35,6 +39,15 @@ struct AiIdePromptContext {
     QStringList openFilePaths;
     std::optional<QString> projectRoot;
     std::optional<QString> activeFilePath;
+};
+
+// What the reference lookup of an outgoing turn scans.
+struct AiReferenceScanRequest {
+    QStringList chipPaths;
+    QStringList editedPaths;
+    AiReferenceLookupHelper::ProjectFolders projectFolders;
+    QString projectRoot;
+    QString message;
 };
 
 // The context of outgoing turns: its preparation, the context window and
@@ -65,6 +78,17 @@ public:
     QCoro::Task<void> prepareContextCompactionForSend(QString chatId);
     QCoro::Task<void> _refreshReferenceLookupForOutgoingTurn(TurnScope scope, QString chatId, QString prompt);
     void _invalidateContextCaches();
+    // The contents of the last 12 agent-context messages, oldest first.
+    QStringList _conversationTextsForRelevance(const TurnScope &scope) const;
+
+    // The mode router and the reference scan are the preparation's waits on
+    // work outside the controller; the scan reads the disk on a worker. Tests
+    // put slow ones on the fake clock in their place.
+    using ModeRouter = std::function<QCoro::Task<AiTurnModeRouteOutcome>(
+        AiAgentMode composerMode, bool hasAttachments, std::optional<AiAgentMode> stickyMode, QString text)>;
+    using ReferenceScanner = std::function<QCoro::Task<AiReferenceLookupResult>(AiReferenceScanRequest request)>;
+    ModeRouter _modeRouter;
+    ReferenceScanner _referenceScanner;
 
     // ---- Estimates for billing -----------------------------------------------------
     qint64 estimateOutgoingContextTokens(const QString &prompt) const;
@@ -104,6 +128,23 @@ public:
     QHash<QString, AiAgentMode> _agentModeByChatId;
 
 private:
+    // The turn a preparation step works for: the session and the user
+    // message it answers. A step that finishes late writes only while the
+    // same turn runs.
+    struct OutgoingTurnMark {
+        const AiActiveTurnSession *session = nullptr;
+        std::optional<QString> userMessageId;
+    };
+    OutgoingTurnMark _outgoingTurnMark(const TurnScope &scope) const;
+    bool _isSameOutgoingTurn(const TurnScope &scope, const OutgoingTurnMark &mark) const;
+    // The preparation ends here: the user aborted the chat's turn, or
+    // another turn took the session's place.
+    bool _outgoingPrepStopped(const TurnScope &scope, const QString &chatId, const OutgoingTurnMark &mark) const;
+    void _showOutgoingPrepStatus(const TurnScope &scope, const QString &label);
+    QString _referenceLookupRoot() const;
+    void _installDefaultContextWork();
+    QStringList _editedFilePathsForChat(const QString &chatId) const;
+
     ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;
 };

@@ -1,14 +1,86 @@
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/core/clock.h"
+
 #include <QFuture>
+#include <QUuid>
 
 namespace orvane {
+namespace {
 
-AiTurnBillingSettlement::AiTurnBillingSettlement(AiAssistantCore &core, AiTurnBillingIntentStore billingIntentStore)
+// Intents keep local times, as the records written before them did.
+AiTurnBillingIntent::Instant billingIntentNow()
+{
+    return {PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000), false};
+}
+
+std::optional<QString> trimmedBillingTurnId(const AiActiveTurnSession &turn)
+{
+    const QString id = turn.billingTurnId.value_or(QString()).trimmed();
+    if (id.isEmpty())
+        return std::nullopt;
+    return id;
+}
+
+} // namespace
+
+AiTurnBillingSettlement::AiTurnBillingSettlement(AiAssistantCore &core, const AiAssistantEnvironment &environment,
+                                                 AiTurnBillingIntentStore billingIntentStore)
     : _turnBillingSettlementChain(QtFuture::makeReadyFuture()),
       _billingIntentStore(std::move(billingIntentStore)),
-      m_core(core)
+      m_core(core),
+      m_environment(environment)
 {
+}
+
+void AiTurnBillingSettlement::_openBillingIntentForActiveTurn(const TurnScope &scope, const QString &chatId,
+                                                              qint64 estimatedFloor, qint64 estimatedContextTokens,
+                                                              const QString &projectId)
+{
+    AiActiveTurnSession &turn = m_core._turn(scope);
+    const QString uid = m_environment.signedInUserId();
+    if (estimatedFloor <= 0 || uid.isEmpty() || turn.pendingTurnTokenPerCent.value_or(0) <= 0)
+        return;
+    const std::optional<QString> turnId = trimmedBillingTurnId(turn);
+
+    const QString knownId = turn.billingIntentId.value_or(QString()).trimmed();
+    if (!knownId.isEmpty()) {
+        const std::optional<AiTurnBillingIntent> known = _billingIntentStore.read(knownId, uid);
+        if (known && known->status != AiTurnBillingIntentStatus::settled) {
+            AiTurnBillingIntent::Changes changes;
+            changes.estimateBillableFloor = estimatedFloor;
+            changes.estimateContextTokens = estimatedContextTokens;
+            changes.aiTurnSessionId = turnId;
+            _billingIntentStore.upsert(known->copyWith(billingIntentNow(), changes));
+            return;
+        }
+    }
+
+    AiTurnBillingIntent intent;
+    intent.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    intent.uid = uid;
+    intent.projectId = projectId;
+    intent.chatId = chatId;
+    intent.messageId = turn.pendingTurnUserMessageId;
+    intent.modelTier = turn.pendingTurnModelTier;
+    intent.aiTurnSessionId = turnId;
+    intent.estimateBillableFloor = estimatedFloor;
+    intent.estimateContextTokens = estimatedContextTokens;
+    intent.tokenPerCent = *turn.pendingTurnTokenPerCent;
+    intent.status = AiTurnBillingIntentStatus::open;
+    intent.createdAt = billingIntentNow();
+    intent.updatedAt = intent.createdAt;
+    _billingIntentStore.upsert(intent);
+    turn.billingIntentId = intent.id;
+}
+
+void AiTurnBillingSettlement::_clearTurnCredentialSecrets(const TurnScope &scope)
+{
+    AiActiveTurnSession &turn = m_core._turn(scope);
+    turn.runToken.reset();
+    turn.billingTurnId.reset();
 }
 
 } // namespace orvane

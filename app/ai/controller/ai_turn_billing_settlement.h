@@ -3,18 +3,31 @@
 #include "app/ai/activity/ai_turn_billing_intent_store.h"
 
 #include <QFuture>
+#include <QString>
 
 #include <optional>
 
 namespace orvane {
 
 class AiAssistantCore;
+class AiAssistantEnvironment;
+struct TurnScope;
 
 // Settles the billing of finished turns, one at a time for all chats, and
 // keeps the intents of unsettled turns durable across restarts.
 class AiTurnBillingSettlement {
 public:
-    AiTurnBillingSettlement(AiAssistantCore &core, AiTurnBillingIntentStore billingIntentStore);
+    AiTurnBillingSettlement(AiAssistantCore &core, const AiAssistantEnvironment &environment,
+                            AiTurnBillingIntentStore billingIntentStore);
+
+    // Records the scope's billed turn in the durable store, or brings its
+    // open intent up to the new estimate. Nothing for a floor below 1, a
+    // signed-out user or a turn without a blended rate. The run token stays
+    // in the session: the store never holds one.
+    void _openBillingIntentForActiveTurn(const TurnScope &scope, const QString &chatId, qint64 estimatedFloor,
+                                         qint64 estimatedContextTokens, const QString &projectId);
+    // The scope's turn forgets its billing turn id and run token.
+    void _clearTurnCredentialSecrets(const TurnScope &scope);
 
     // Tail of the settlements; finished when none is queued.
     QFuture<void> _turnBillingSettlementChain;
@@ -23,6 +36,7 @@ public:
 
 private:
     AiAssistantCore &m_core;
+    const AiAssistantEnvironment &m_environment;
 };
 
 } // namespace orvane

@@ -43,12 +43,14 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
       m_toolsSend(std::make_unique<AiAssistantToolsSend>(*this, *m_core)),
       m_streamDisplay(std::make_unique<AiAssistantStreamDisplay>(*m_core, *m_chat)),
       m_toolsCore(std::make_unique<AiAssistantToolsCore>(*this, *m_core)),
-      m_billing(std::make_unique<AiAssistantBilling>(*m_core, *m_chat, *m_environment)),
-      m_settlement(std::make_unique<AiTurnBillingSettlement>(*m_core, std::move(billingIntentStore))),
+      m_settlement(
+          std::make_unique<AiTurnBillingSettlement>(*m_core, *m_environment, std::move(billingIntentStore))),
+      m_billing(std::make_unique<AiAssistantBilling>(*m_core, *m_chat, *m_environment, *m_settlement)),
       m_delivery(std::make_unique<AiAssistantDelivery>(*this, *m_core)),
       m_turnStop(std::make_unique<AiAssistantTurnStop>(*this, *m_core))
 {
     m_chat->_bindController(*this);
+    m_billing->_useContextEstimates(*m_toolsCore);
 }
 
 ControllerAiAssistant::~ControllerAiAssistant() = default;
@@ -137,7 +139,6 @@ std::optional<qint64> ControllerAiAssistant::runnerWaitStartedAtMs() const
 }
 
 void ControllerAiAssistant::onPersonalCursorApiKeyUpdated() { m_billing->onPersonalCursorApiKeyUpdated(); }
-int ControllerAiAssistant::personalKeyUpdateCount() const { return m_billing->personalKeyUpdateCount(); }
 
 bool ControllerAiAssistant::orvaneSkillEnabled() const { return m_chat->_orvaneSkillEnabled; }
 void ControllerAiAssistant::setOrvaneSkillEnabled(bool enabled) { m_chat->_orvaneSkillEnabled = enabled; }

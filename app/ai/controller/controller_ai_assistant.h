@@ -132,7 +132,6 @@ public:
     // The signed-in user's personal agent key changed: running turns drop
     // their billing turn ids and run tokens.
     void onPersonalCursorApiKeyUpdated();
-    int personalKeyUpdateCount() const;
     // The cached user changed: per-chat skill overrides are dropped and the
     // effective skill recomputed.
     void reconcileSkillForAccount() { notifyListeners(); }
@@ -155,8 +154,9 @@ private:
     std::unique_ptr<AiAssistantToolsSend> m_toolsSend;
     std::unique_ptr<AiAssistantStreamDisplay> m_streamDisplay;
     std::unique_ptr<AiAssistantToolsCore> m_toolsCore;
-    std::unique_ptr<AiAssistantBilling> m_billing;
+    // Before billing, which opens the intents of the turns it bills.
     std::unique_ptr<AiTurnBillingSettlement> m_settlement;
+    std::unique_ptr<AiAssistantBilling> m_billing;
     std::unique_ptr<AiAssistantDelivery> m_delivery;
     std::unique_ptr<AiAssistantTurnStop> m_turnStop;
     // Last: it uses the units, so it goes first.

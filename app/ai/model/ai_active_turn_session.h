@@ -132,6 +132,8 @@ public:
     std::optional<QString> pendingTurnUserMessageId;
     std::optional<QString> modelId;
     std::optional<QString> modelLabel;
+    // The back-end model id of the turn.
+    std::optional<QString> firebaseModelId;
     std::optional<AiCursorTurnModelParams> cursorTurnModelParams;
     std::optional<AiAgentMode> effectiveAgentModeForTurn;
     std::optional<AiTurnPlan> activeTurnPlan;

@@ -14,6 +14,8 @@ public:
     mutable RecordingAiIdePort idePort;
     std::optional<UserModel> user;
     AiBillingSettings billing;
+    std::optional<QString> indexRoot;
+    AiReferenceLookupHelper::ProjectFolders projectFolders;
 
     std::optional<QString> openProjectId() const override { return projectId; }
     std::optional<QString> openProjectTypeId() const override { return projectTypeId; }
@@ -21,6 +23,8 @@ public:
     AiIdePort &ide() const override { return idePort; }
     std::optional<UserModel> signedInUser() const override { return user; }
     AiBillingSettings billingSettings() const override { return billing; }
+    std::optional<QString> codebaseIndexRoot() const override { return indexRoot; }
+    AiReferenceLookupHelper::ProjectFolders dashboardProjectFolders() const override { return projectFolders; }
 };
 
 } // namespace orvane::test

@@ -1,9 +1,17 @@
+#include "app/ai/activity/ai_turn_billing_intent_store.h"
+#include "app/ai/activity/user_token_billing_helper.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/platform/app_settings.h"
 #include "app/remote/embedded_functions.h"
 #include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QUuid>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -212,4 +220,124 @@ TEST_F(BalanceCheckTest, AStartingBalanceOfZeroGivesTheDraftChecksSentenceWithou
     // Enough for the estimate: no sentence.
     world.user->tokenBalance = required;
     EXPECT_EQ(billing.insufficientTokensMessage(draft), std::nullopt);
+}
+
+TEST_F(BalanceCheckTest, AnOpenedTurnIsKeptAsADurableIntentWithoutItsRunToken)
+{
+    ASSERT_TRUE(openTurn(QStringLiteral("A"), {userMessage(QStringLiteral("A"), longRequest())}));
+    AiActiveTurnSession &a = session(QStringLiteral("A"));
+    ASSERT_TRUE(a.runToken);
+    const AiTurnBillingIntentStore intents(intentStorage);
+    QList<AiTurnBillingIntent> open = intents.listOpenForUid(kUserId);
+    ASSERT_EQ(open.size(), 1);
+    const AiTurnBillingIntent intent = open.first();
+    EXPECT_EQ(a.billingIntentId, intent.id);
+    EXPECT_EQ(QUuid::fromString(intent.id).version(), QUuid::Random);
+    EXPECT_EQ(intent.uid, kUserId);
+    EXPECT_EQ(intent.projectId, kProjectId);
+    EXPECT_EQ(intent.chatId, QStringLiteral("A"));
+    EXPECT_EQ(intent.messageId, QStringLiteral("m-A"));
+    EXPECT_EQ(intent.modelTier, a.pendingTurnModelTier);
+    EXPECT_EQ(intent.aiTurnSessionId, a.billingTurnId);
+    EXPECT_EQ(intent.estimateBillableFloor, a.estimateBillableFloor);
+    EXPECT_EQ(intent.estimateContextTokens, a.estimateContextTokens);
+    EXPECT_EQ(intent.tokenPerCent, a.pendingTurnTokenPerCent.value_or(-1));
+    EXPECT_EQ(intent.alreadyBilled, 0);
+    EXPECT_FALSE(intent.hadBillableWork);
+    EXPECT_EQ(intent.status, AiTurnBillingIntentStatus::open);
+    EXPECT_EQ(intent.runToken, std::nullopt);
+
+    // The turn asked again keeps its one intent; a new estimate for the
+    // same turn updates it in place.
+    ASSERT_TRUE(openTurn(QStringLiteral("A"), {}));
+    AiTurnBillingSettlement &settlement = assistant().settlement();
+    assistant().core()._runWithTurnSync(QStringLiteral("A"), [&settlement](const TurnScope &scope) {
+        settlement._openBillingIntentForActiveTurn(scope, QStringLiteral("A"), 7, 9, kProjectId);
+    });
+    open = intents.listOpenForUid(kUserId);
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.first().id, intent.id);
+    EXPECT_EQ(open.first().estimateBillableFloor, 7);
+    EXPECT_EQ(open.first().estimateContextTokens, 9);
+    EXPECT_EQ(open.first().aiTurnSessionId, a.billingTurnId);
+
+    // Neither the box nor its files on disk hold the run token.
+    ASSERT_TRUE(runTask(intentStorage.flush()));
+    QDirIterator files(intentStorageDir.path(), QDir::Files, QDirIterator::Subdirectories);
+    int filesRead = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_FALSE(bytes.contains(a.runToken->toUtf8())) << file.fileName().toStdString();
+        filesRead += bytes.contains(intent.id.toUtf8()) ? 1 : 0;
+    }
+    EXPECT_GE(filesRead, 1) << "the intent reached the disk";
+    expectNoSecretLogged({*a.runToken});
+}
+
+TEST_F(BalanceCheckTest, NoIntentIsOpenedForAnUnbilledOrSignedOutTurn)
+{
+    const AiTurnBillingIntentStore intents(intentStorage);
+    AiTurnBillingSettlement &settlement = assistant().settlement();
+    const auto openFor = [&](const QString &chatId, qint64 floor) {
+        assistant().core()._runWithTurnSync(chatId, [&settlement, chatId, floor](const TurnScope &scope) {
+            settlement._openBillingIntentForActiveTurn(scope, chatId, floor, 10, kProjectId);
+        });
+    };
+
+    // A turn without a blended rate, and a floor below 1.
+    session(QStringLiteral("A"));
+    openFor(QStringLiteral("A"), 10);
+    session(QStringLiteral("B")).pendingTurnTokenPerCent = 50;
+    openFor(QStringLiteral("B"), 0);
+    // Nobody signed in.
+    world.signedInUserId.clear();
+    openFor(QStringLiteral("B"), 10);
+    world.signedInUserId = kUserId;
+    EXPECT_TRUE(intents.listForUid(kUserId).isEmpty());
+    EXPECT_FALSE(session(QStringLiteral("B")).billingIntentId);
+
+    // A turn on the personal key opens none either.
+    world.user->personalCursorApiKey = kPersonalKey;
+    ASSERT_TRUE(openTurn(QStringLiteral("C"), {userMessage(QStringLiteral("C"), longRequest())}));
+    EXPECT_TRUE(intents.listForUid(kUserId).isEmpty());
+
+    openFor(QStringLiteral("B"), 10);
+    EXPECT_EQ(intents.listOpenForUid(kUserId).size(), 1);
+}
+
+TEST_F(BalanceCheckTest, AChangedPersonalKeyTakesEveryTurnsBillingCredentials)
+{
+    ASSERT_TRUE(openTurn(QStringLiteral("A"), {userMessage(QStringLiteral("A"), QStringLiteral("Add a login screen"))}));
+    ASSERT_TRUE(openTurn(QStringLiteral("B"), {userMessage(QStringLiteral("B"), QStringLiteral("Add a sign-up screen"))}));
+    AiActiveTurnSession &a = session(QStringLiteral("A"));
+    AiActiveTurnSession &b = session(QStringLiteral("B"));
+    const QString tokenOfA = a.runToken.value_or(QString());
+    ASSERT_FALSE(tokenOfA.isEmpty());
+    b.usesPersonalAgentKey = true;
+
+    // The debit a turn makes with its own credentials.
+    const auto debitOf = [](const AiActiveTurnSession &turn) {
+        return runTask(UserTokenBillingHelper::debitForAiTurn(
+            turn.billingTurnId.value_or(QString()), 40, 0, 0, 300, 0, 200, 100, QStringLiteral("Orvane AI turn"),
+            std::nullopt, turn.runToken));
+    };
+    const qint64 before = ledgerBalance();
+    const UserTokenBillingResult charged = debitOf(a);
+    ASSERT_TRUE(charged.ok);
+    const qint64 afterCharge = ledgerBalance();
+    EXPECT_LT(afterCharge, before);
+
+    assistant().onPersonalCursorApiKeyUpdated();
+    for (AiActiveTurnSession *turn : {&a, &b}) {
+        EXPECT_FALSE(turn->runToken);
+        EXPECT_FALSE(turn->billingTurnId);
+        EXPECT_FALSE(turn->usesPersonalAgentKey);
+    }
+    const UserTokenBillingResult refused = debitOf(a);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, QStringLiteral("AI billing session is not ready. Retry your message."));
+    EXPECT_EQ(ledgerBalance(), afterCharge);
+    expectNoSecretLogged({tokenOfA});
 }

@@ -445,3 +445,27 @@ TEST_F(SendPipelineTest, AttachmentBytesStayWithinTheirLimitDroppingTheLeastRece
 }
 
 } // namespace
+
+namespace {
+
+// A stray keystroke never reaches the agent: the assistant answers it on
+// this machine, and the answer is stored like any reply.
+TEST_F(SendPipelineTest, AStrayKeystrokeIsAnsweredLocallyWithoutStartingATurn)
+{
+    const auto out = runSend(QStringLiteral("x"));
+    ASSERT_TRUE(out->value);
+    EXPECT_EQ(*out->value, std::nullopt);
+
+    const QList<MessageModel> &shown = assistant().transcript()._messages;
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.at(0).content, QStringLiteral("x"));
+    EXPECT_EQ(shown.at(1).role, MessageRole::assistant);
+    EXPECT_EQ(shown.at(1).content,
+              QStringLiteral("Looks like that message got cut off — what did you want to do next?"));
+    EXPECT_EQ(storedMessages().size(), 2);
+    EXPECT_EQ(server.requestCount(), 0) << "nothing went to the gateway";
+    EXPECT_EQ(ledgerTurnCount(), 0);
+    EXPECT_FALSE(assistant().isStreaming());
+}
+
+} // namespace
