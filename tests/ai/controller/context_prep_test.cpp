@@ -33,7 +33,7 @@ public:
 
     QStringList prepLines;
 
-    QCoro::Task<void> _startAgentStream(QString chatId, QList<MessageModel> contents, QList<CursorSendImage> images,
+    QCoro::Task<void> _startAgentStream(QString chatId, QList<AiChatContent> contents, QList<CursorSendImage> images,
                                         QString projectId) override
     {
         return m_inner._startAgentStream(chatId, contents, images, projectId);

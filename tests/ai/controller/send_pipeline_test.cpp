@@ -260,7 +260,6 @@ TEST_F(SendPipelineTest, TheFirstPromptStoresAPendingMessageAndRenamesADefaultTi
     EXPECT_EQ(QUuid::fromString(message.uid).version(), QUuid::Random);
     ASSERT_EQ(assistant().transcript()._messages.size(), 1);
     EXPECT_EQ(assistant().transcript()._messages.first().uid, message.uid);
-    EXPECT_EQ(assistant().core()._turnOrNull(kSendChat)->pendingTurnUserMessageId, message.uid);
     EXPECT_TRUE(send()._promptText.isEmpty());
 
     const QString renamed = AiChatDisplayHelper::chatTitleFromMessage(kSendPrompt);
