@@ -8,7 +8,6 @@
 #include "app/core/errors.h"
 #include "app/core/spawn.h"
 #include "app/platform/backend/field_value.h"
-#include "app/remote/ai_chat_local_transcript_store.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/remote/crud_firestore.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
@@ -87,15 +86,9 @@ QCoro::Task<void> AiAssistantDelivery::_setUserMessageAssistantDeliveryStatus(Me
         chatId = candidate;
         QList<MessageModel> next = *cached;
         next[index].assistantDeliveryStatus = status;
-        AiChatMessageSnapshotCache::instance().put(*candidate, next);
-        if (!transcript._transcriptRestoring || *candidate != selected) {
-            const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(candidate);
-            const QString projectId = session && session->projectId
-                                          ? *session->projectId
-                                          : m_controller.environment().openProjectId().value_or(QString());
-            if (!projectId.isEmpty())
-                AiChatLocalTranscriptStore::instance().saveDebounced(*candidate, next, projectId);
-        }
+        // A transcript being restored is stored when the restore is done.
+        if (!transcript._transcriptRestoring || *candidate != selected)
+            transcript._persistLocalTranscript(*candidate, false, next);
         break;
     }
 

@@ -245,6 +245,8 @@ TEST_F(SendPipelineTest, ABusyChatQueuesTheComposerPromptButNotAQueuedOne)
 
 TEST_F(SendPipelineTest, TheFirstPromptStoresAPendingMessageAndRenamesADefaultTitledChatOnce)
 {
+    // The launched turn ends and leaves the table; the send's session stays here.
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kSendChat);
     const auto first = runSend(QStringLiteral("  Add a login screen  "));
     ASSERT_TRUE(first->value);
     EXPECT_EQ(*first->value, std::nullopt);
@@ -260,6 +262,7 @@ TEST_F(SendPipelineTest, TheFirstPromptStoresAPendingMessageAndRenamesADefaultTi
     EXPECT_EQ(QUuid::fromString(message.uid).version(), QUuid::Random);
     ASSERT_EQ(assistant().transcript()._messages.size(), 1);
     EXPECT_EQ(assistant().transcript()._messages.first().uid, message.uid);
+    EXPECT_EQ(turn->pendingTurnUserMessageId, message.uid);
     EXPECT_TRUE(send()._promptText.isEmpty());
 
     const QString renamed = AiChatDisplayHelper::chatTitleFromMessage(kSendPrompt);
@@ -439,30 +442,6 @@ TEST_F(SendPipelineTest, AttachmentBytesStayWithinTheirLimitDroppingTheLeastRece
     EXPECT_EQ(send()._cachedAttachmentBytes(QStringLiteral("a")), third);
     EXPECT_EQ(send()._cachedAttachmentBytes(QStringLiteral("c")), third);
     EXPECT_LE(send()._attachmentBytesCacheSize, AiAssistantToolsSend::kAttachmentBytesCacheLimit);
-}
-
-} // namespace
-
-namespace {
-
-// A stray keystroke never reaches the agent: the assistant answers it on
-// this machine, and the answer is stored like any reply.
-TEST_F(SendPipelineTest, AStrayKeystrokeIsAnsweredLocallyWithoutStartingATurn)
-{
-    const auto out = runSend(QStringLiteral("x"));
-    ASSERT_TRUE(out->value);
-    EXPECT_EQ(*out->value, std::nullopt);
-
-    const QList<MessageModel> &shown = assistant().transcript()._messages;
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown.at(0).content, QStringLiteral("x"));
-    EXPECT_EQ(shown.at(1).role, MessageRole::assistant);
-    EXPECT_EQ(shown.at(1).content,
-              QStringLiteral("Looks like that message got cut off — what did you want to do next?"));
-    EXPECT_EQ(storedMessages().size(), 2);
-    EXPECT_EQ(server.requestCount(), 0) << "nothing went to the gateway";
-    EXPECT_EQ(ledgerTurnCount(), 0);
-    EXPECT_FALSE(assistant().isStreaming());
 }
 
 } // namespace

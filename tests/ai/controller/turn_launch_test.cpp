@@ -1,3 +1,4 @@
+#include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
@@ -5,6 +6,7 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/ai/model/ai_model_catalog.h"
 #include "app/core/app_container.h"
 #include "app/core/errors.h"
 #include "app/platform/product_analytics_helper.h"
@@ -237,7 +239,7 @@ TEST_F(TurnLaunchTest, AnImageWithoutAComposerProjectRootFailsTheMessageAndStart
 {
     world.ide.root = std::nullopt;
     const MessageAttachmentModel shot = launchAttachment(QStringLiteral("shot.png"), QStringLiteral("image/png"));
-    assistant().toolsSend()._attachmentBytesCache.insert(shot.storagePath, launchPngBytes());
+    assistant().toolsSend()._cacheAttachmentBytes(shot.storagePath, launchPngBytes());
     scriptRun(QStringLiteral("run-L1"), launchRunEvents());
     const auto out = launch({shot});
     ASSERT_FALSE(out->error) << failureOf(out).toStdString();
@@ -257,7 +259,7 @@ TEST_F(TurnLaunchTest, AnImageWithoutAComposerProjectRootFailsTheMessageAndStart
 TEST_F(TurnLaunchTest, AStagingErrorOfASleepingRunnerFailsTheTurnAsRunnerAsleep)
 {
     const MessageAttachmentModel shot = launchAttachment(QStringLiteral("shot.png"), QStringLiteral("image/png"));
-    assistant().toolsSend()._attachmentBytesCache.insert(shot.storagePath, launchPngBytes());
+    assistant().toolsSend()._cacheAttachmentBytes(shot.storagePath, launchPngBytes());
     assistant().toolsSend()._projectFileWriter = [](QByteArray, QString, QString path) -> QCoro::Task<bool> {
         // Vision copies may fail quietly; the media staging must not.
         if (path.contains(QLatin1String("vision_")))
@@ -277,8 +279,8 @@ TEST_F(TurnLaunchTest, AnSvgIsNeitherAVisionImageNorAReadableOne)
 {
     const MessageAttachmentModel shot = launchAttachment(QStringLiteral("shot.png"), QStringLiteral("image/png"));
     const MessageAttachmentModel logo = launchAttachment(QStringLiteral("logo.svg"), QStringLiteral("image/svg+xml"));
-    assistant().toolsSend()._attachmentBytesCache.insert(shot.storagePath, launchPngBytes());
-    assistant().toolsSend()._attachmentBytesCache.insert(logo.storagePath, QByteArray("<svg/>"));
+    assistant().toolsSend()._cacheAttachmentBytes(shot.storagePath, launchPngBytes());
+    assistant().toolsSend()._cacheAttachmentBytes(logo.storagePath, QByteArray("<svg/>"));
     QStringList written;
     assistant().toolsSend()._projectFileWriter = [&written](QByteArray, QString, QString path) -> QCoro::Task<bool> {
         written << path;
@@ -508,4 +510,93 @@ TEST_F(TurnLaunchTest, RememberedErrorsAreCleanAndSupportCodesBecomeTheirSentenc
     EXPECT_EQ(delivery._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId), QStringLiteral("The model is overloaded."));
     delivery._clearDeliveryErrorForUserMessage(kLaunchUserMessageId);
     EXPECT_FALSE(delivery._deliveryErrorsByUserMessageId.contains(kLaunchUserMessageId));
+}
+
+TEST_F(TurnLaunchTest, AnAgentThatHasNotAttachedAfterItsTimeLimitEndsTheTurnAsNotStarted)
+{
+    AiTurnRunner &runner = assistant().turnRunner();
+    for (const bool attached : {true, false}) {
+        session = assistant().core()._ensureTurn(kLaunchChat);
+        session->pendingTurnUserMessageId = kLaunchUserMessageId;
+        session->isActiveTurn = true;
+        if (attached)
+            session->runId = QStringLiteral("run-1");
+        assistant().core()._runWithTurnSync(kLaunchChat,
+                                            [&runner](const TurnScope &scope) { runner._armStartAttachTimeout(scope); });
+        clock.advance(509000);
+        EXPECT_TRUE(session->isActiveTurn);
+        clock.advance(1000);
+        pumpFrames();
+        if (attached) {
+            // A turn with a run is under way: the guard leaves it alone.
+            EXPECT_TRUE(session->isActiveTurn);
+            EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::pending);
+            session->isActiveTurn = false;
+            assistant().delivery()._completeAgentTurn(kLaunchChat);
+            continue;
+        }
+        EXPECT_FALSE(assistant().anyTurnBusy());
+        EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
+        EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId),
+                  QStringLiteral("The AI assistant did not start. Try again."));
+    }
+}
+
+TEST_F(TurnLaunchTest, ADroppedWorkspaceEndsTheTurnAndAsksForARetry)
+{
+    session->isStreaming = true;
+    session->isActiveTurn = true;
+    session->streamDisplayCache = ParsedAiChatDisplay::empty(true);
+    assistant().turnRunner()._stopTurnBecauseWorkspaceDropped(kLaunchChat);
+    pumpFrames();
+
+    EXPECT_FALSE(session->isStreaming);
+    EXPECT_FALSE(session->isActiveTurn);
+    EXPECT_FALSE(session->streamDisplayCache.has_value());
+    EXPECT_EQ(session->composerErrorRaw, QStringLiteral("workspace_gateway_unreachable"));
+    EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
+    EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId),
+              QStringLiteral("The workspace dropped. Tap Retry when it is back."));
+}
+
+TEST_F(TurnLaunchTest, TheTurnKeepsTheModelBoundAtLaunchWhenTheComposerChangesAfterwards)
+{
+    // Two chat models the ledger prices differently.
+    const AiBillingSettings settings = world.billingSettings;
+    const QList<AiModelOption> models = AiModelCatalog::chatModels();
+    std::optional<AiModelOption> first;
+    std::optional<AiModelOption> second;
+    for (const AiModelOption &model : models) {
+        if (!first)
+            first = model;
+        else if (AiModelCatalog::effectiveInputTokenPerCentForModel(settings, model, false) !=
+                 AiModelCatalog::effectiveInputTokenPerCentForModel(settings, *first, false)) {
+            second = model;
+            break;
+        }
+    }
+    ASSERT_TRUE(first && second);
+
+    AiAssistantChat &chat = assistant().chat();
+    chat._autoModel = false;
+    chat._selectedModelId = first->id;
+    session->streamBillingHalted = true;
+    session->cursorTurnModelParams = AiCursorTurnModelParams{};
+    assistant().core()._runWithTurnSync(
+        kLaunchChat, [this](const TurnScope &scope) { assistant().toolsSend()._bindLiveComposerConfigForTurn(scope); });
+    EXPECT_FALSE(session->streamBillingHalted);
+    EXPECT_FALSE(session->cursorTurnModelParams.has_value());
+    EXPECT_EQ(session->modelId, chat._resolvedFirebaseModelId());
+
+    chat._selectedModelId = second->id;
+    AiAssistantBilling &billing = assistant().billing();
+    auto out = observe(assistant().core()._runWithTurn<bool>(kLaunchChat, [&billing](TurnScope scope) {
+        return billing._ensureSufficientBalanceForCursorTurn(scope, kLaunchChat, {AiChatContent::user("Add a login screen")},
+                                                             AssistantFixture::kProjectId);
+    }));
+    drain(out, 1000);
+    ASSERT_EQ(out->value, true) << failureOf(out).toStdString();
+    EXPECT_EQ(session->pendingTurnModelTier, first->firebaseModelId);
+    EXPECT_EQ(session->pendingTurnInputTokenPerCent,
+              AiModelCatalog::effectiveInputTokenPerCentForModel(settings, *first, false));
 }
