@@ -8,6 +8,8 @@
 #include "app/project/controller_project.h"
 #include "app/workspace/controller_cursor_workspace.h"
 
+#include <algorithm>
+
 namespace orvane {
 namespace {
 
@@ -59,8 +61,13 @@ public:
             const QString folder = project.localDiskPath.value_or(QString()).trimmed();
             if (name.isEmpty() || folder.isEmpty())
                 continue;
-            folders.removeIf([&name](const QPair<QString, QString> &entry) { return entry.first == name; });
-            folders.append({name, folder});
+            // As in a map by name: a later project takes the earlier one's place.
+            const auto same = std::find_if(folders.begin(), folders.end(),
+                                           [&name](const QPair<QString, QString> &entry) { return entry.first == name; });
+            if (same != folders.end())
+                same->second = folder;
+            else
+                folders.append({name, folder});
         }
         return folders;
     }

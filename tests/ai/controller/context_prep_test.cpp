@@ -9,6 +9,9 @@
 #include "app/core/clock.h"
 #include "tests/fixtures/assistant_fixture.h"
 
+#include <QDir>
+#include <QFile>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -471,6 +474,35 @@ TEST_F(ContextPrepTest, OutgoingEstimatesForBilling)
     const qint64 alone = assistant().billing().estimateRequiredBillingTokens(QStringLiteral("Add a login screen"));
     tools()._usageChipSnapshot.sentTokens = 100000;
     EXPECT_GT(assistant().billing().estimateRequiredBillingTokens(QStringLiteral("Add a login screen")), alone);
+}
+
+TEST_F(ContextPrepTest, TheLookupScansTheDashboardsFoldersOnAWorker)
+{
+    // A cloud project: a sibling repository is found only among the
+    // dashboard's local folders.
+    QTemporaryDir folders;
+    const QString sibling = folders.path() + QStringLiteral("/dunlo");
+    ASSERT_TRUE(QDir().mkpath(sibling));
+    QFile pubspec(sibling + QStringLiteral("/pubspec.yaml"));
+    ASSERT_TRUE(pubspec.open(QIODevice::WriteOnly));
+    pubspec.write("name: dunlo\ndependencies:\n  flutter_stripe: ^10.0.0\n");
+    pubspec.close();
+    world.dashboardProjectFolders = {{QStringLiteral("Dunlo"), sibling}};
+
+    ControllerAiAssistant &other = makeController();
+    selectChat(other, kPrepChat);
+    other.core()._ensureTurn(kPrepChat)->pendingTurnUserMessageId = QStringLiteral("m1");
+    const QString prompt = QStringLiteral("add stripe checkout like dunlo");
+    auto out = observe(other.core()._runWithTurn<void>(kPrepChat, [&other, prompt](TurnScope scope) {
+        return other.toolsCore()._refreshReferenceLookupForOutgoingTurn(scope, kPrepChat, prompt);
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return out->done; }));
+    ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+    const std::optional<AiReferenceLookupResult> &found = other.core()._ensureTurn(kPrepChat)->activeReferenceLookup;
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->findings.size(), 1);
+    EXPECT_EQ(found->findings.first().dependencyHits, QStringList{QStringLiteral("flutter_stripe")});
+    EXPECT_TRUE(found->promptSection.contains(QStringLiteral("- dunlo: RESOLVED at ") + sibling));
 }
 
 } // namespace
