@@ -6,17 +6,13 @@
 
 namespace orvane {
 
-namespace {
-
-qint64 totalContentLength(const QList<MessageModel> &transcript)
+qint64 AiChatTranscriptRestoreHelper::totalContentLength(const QList<MessageModel> &transcript)
 {
     qint64 total = 0;
     for (const auto &m : transcript)
         total += m.content.size();
     return total;
 }
-
-} // namespace
 
 QList<MessageModel> AiChatTranscriptRestoreHelper::mergePreservingHistory(const QList<MessageModel> &existing,
                                                                           const QList<MessageModel> &incoming)

@@ -16,6 +16,8 @@ public:
     static constexpr int kStageContentThreshold = 12000;
     static constexpr int kStageMessageThreshold = 8;
 
+    // The summed length of the messages' texts: which of two copies holds more.
+    static qint64 totalContentLength(const QList<MessageModel> &transcript);
     // One message per uid (existing first; incoming wins with content at
     // least as long), messages without uid dropped, oldest first.
     static QList<MessageModel> mergePreservingHistory(const QList<MessageModel> &existing,

@@ -4,12 +4,18 @@
 #include "app/ai/composer/ai_app_lifecycle_turn_helper.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_chat_selection.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_turn_binding.h"
+#include "app/ai/controller/ai_turn_runner.h"
+#include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_command_status_label.h"
 #include "app/ai/markup/ai_stream_display_fast_path.h"
 #include "app/ai/markup/ai_stream_display_refresh_decision.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/core/clock.h"
+#include "app/core/spawn.h"
+#include "app/remote/ai_chat_local_transcript_store.h"
 
 #include <QRegularExpression>
 
@@ -33,8 +39,9 @@ AiFileContents streamDisplayBaselineMarkers(const AiFileContents &baselines)
 
 } // namespace
 
-AiAssistantStreamDisplay::AiAssistantStreamDisplay(AiAssistantCore &core, const AiChatSelection &chats)
-    : m_core(core), m_chats(chats), m_alive(std::make_shared<bool>(true))
+AiAssistantStreamDisplay::AiAssistantStreamDisplay(ControllerAiAssistant &controller, AiAssistantCore &core,
+                                                   const AiChatSelection &chats)
+    : m_controller(controller), m_core(core), m_chats(chats), m_alive(std::make_shared<bool>(true))
 {
 }
 
@@ -278,6 +285,120 @@ void AiAssistantStreamDisplay::_notifyStreamSurface(const QString &chatId)
 {
     if (AiTurnBinding::shouldNotifyStreamSurface(m_chats.selectedChatId(), chatId))
         m_core.streamSurface.notifyListeners();
+}
+
+// ---- The visible chat after a pause ---------------------------------------------------
+
+void AiAssistantStreamDisplay::_catchUpVisibleStreamSurface(const std::optional<QString> &chatId)
+{
+    const std::optional<QString> selected = m_chats.selectedChatId();
+    const QString chat = chatId.value_or(selected.value_or(QString()));
+    if (chat.isEmpty() || chat != selected)
+        return;
+    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chat);
+    if (session && session->isBusy()) {
+        _ensureMinimumStreamingChrome(*session);
+        AiTurnRunner &runner = m_controller.turnRunner();
+        AiAssistantCore &core = m_core;
+        m_core._runWithTurnSync(chat, [&runner, &core](const TurnScope &scope) {
+            AiActiveTurnSession &turn = core._turn(scope);
+            runner._materializeStreamingLegText(scope);
+            if (!turn.currentStreamText.trimmed().isEmpty()
+                && AiAppLifecycleTurnHelper::isStreamChromeVisuallyEmpty(turn.streamDisplayCache))
+                runner._patchLiveProcessLogDisplay(scope);
+            const QString label = turn.cachedStreamingStatusLabel.value_or(QString()).trimmed();
+            if (label.isEmpty())
+                return;
+            if (AiCursorTurnPhaseHelper::isOutgoingPrepLabel(label)) {
+                runner._patchOutgoingPrepDisplay(scope, label);
+            } else if (!AiCursorTurnPhaseHelper::isHiddenFromTurnPhaseUi(label)) {
+                runner._patchStreamDisplayForTurnPhase(scope, label);
+            } else if (!turn.streamDisplayCache) {
+                turn.cachedStreamingStatusLabel = QStringLiteral("Working…");
+            } else {
+                // A phase the row never names still shows that work goes on.
+                turn.streamDisplayCache->streamingStatusLabel = QStringLiteral("Working…");
+                turn.streamDisplayCache->isStreaming = true;
+            }
+        });
+        if (session->isStreaming && (!session->currentStreamText.isEmpty() || session->streamDisplayCache))
+            _refreshStreamDisplayCacheForChat(chat);
+    }
+    m_core.streamSurface.notifyListeners();
+}
+
+void AiAssistantStreamDisplay::_resyncVisibleChatUiAfterForeground()
+{
+    AiAssistantTranscript &transcript = m_controller.transcript();
+    AiAssistantTurnStop &turnStop = m_controller.turnStop();
+    const QString selected = m_chats.selectedChatId().value_or(QString());
+    const std::shared_ptr<AiActiveTurnSession> session = m_core._selectedTurn();
+    const bool busy = session && session->isBusy();
+    const bool empty = !selected.isEmpty() && transcript._messages.isEmpty();
+    const bool orphan = transcript._selectedChatHasOrphanUserTurn();
+    const bool restore = !busy && (orphan || turnStop._visibleChatNeedsResync);
+
+    // Qt paints only what was marked dirty, so the frame the loop would
+    // request here paints nothing new: the stops below just return.
+    const qint64 now = Clock::instance().nowMs();
+    const bool spaced = AiAppLifecycleTurnHelper::shouldRunForegroundUiResync(turnStop._lastVisibleChatResyncAt, now);
+    if (!empty && !restore && !spaced)
+        return;
+    turnStop._lastVisibleChatResyncAt = now;
+
+    if (busy && !empty && !restore && !orphan) {
+        _ensureMinimumStreamingChrome(*session);
+        m_core.streamSurface.notifyListeners();
+        return;
+    }
+    const bool repair = busy || empty || restore || orphan;
+    if (!repair && !transcript._messages.isEmpty())
+        return;
+    transcript._transcriptRevision += 1;
+    if (restore || orphan || empty) {
+        turnStop._visibleChatNeedsResync = false;
+        if (!selected.isEmpty())
+            transcript._restoreRicherTranscriptFromSnapshot(selected);
+        if (transcript._messages.isEmpty())
+            _ensureVisibleChatMessagesLoaded();
+    } else {
+        _ensureVisibleChatMessagesLoaded();
+    }
+    _catchUpVisibleStreamSurface();
+    if (repair)
+        m_core._notifyUiImmediate();
+}
+
+void AiAssistantStreamDisplay::_ensureVisibleChatMessagesLoaded()
+{
+    const QString selected = m_chats.selectedChatId().value_or(QString());
+    if (selected.isEmpty() || m_chats.isDraftChat(selected) || m_chats.isPendingDeleteChat(selected))
+        return;
+    if (!m_controller.transcript()._messages.isEmpty())
+        return;
+    const QString projectId = m_chats.foregroundProjectId().value_or(QString());
+    spawn(_loadVisibleTranscriptFromLocalCopy(selected, projectId),
+          QStringLiteral("ControllerAiAssistant._ensureVisibleChatMessagesLoaded"));
+}
+
+QCoro::Task<void> AiAssistantStreamDisplay::_loadVisibleTranscriptFromLocalCopy(QString chatId, QString projectId)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    const qint64 generation = m_controller.transcript()._transcriptGeneration;
+    QCoro::Task<std::optional<AiChatLocalTranscriptSnapshot>> load =
+        AiChatLocalTranscriptStore::instance().loadAsync(chatId, projectId);
+    const std::optional<AiChatLocalTranscriptSnapshot> snapshot = co_await std::move(load);
+    if (alive.expired() || !snapshot || snapshot->messages.isEmpty())
+        co_return;
+    AiAssistantTranscript &transcript = m_controller.transcript();
+    if (m_chats.selectedChatId() != chatId || transcript._transcriptGeneration != generation
+        || !transcript._messages.isEmpty())
+        co_return;
+    transcript._messages = snapshot->messages;
+    transcript._restoredMessages = snapshot->messages;
+    transcript._isLoadingMessages = false;
+    transcript._transcriptRevision += 1;
+    m_core._notifyUiImmediate();
 }
 
 // ---- Parse inputs and the status line -------------------------------------------------

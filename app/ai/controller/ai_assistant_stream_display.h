@@ -16,6 +16,7 @@ namespace orvane {
 class AiActiveTurnSession;
 class AiAssistantCore;
 class AiChatSelection;
+class ControllerAiAssistant;
 struct TurnScope;
 
 // The live display of streaming replies. Its state is per chat and lives in
@@ -29,7 +30,7 @@ class AiAssistantStreamDisplay {
 public:
     static constexpr qint64 kRefreshIntervalMs = 500;
 
-    AiAssistantStreamDisplay(AiAssistantCore &core, const AiChatSelection &chats);
+    AiAssistantStreamDisplay(ControllerAiAssistant &controller, AiAssistantCore &core, const AiChatSelection &chats);
 
     // Least time between two full parses of a reply of `length` characters.
     static qint64 fullParseIntervalMs(qsizetype length);
@@ -60,6 +61,17 @@ public:
     static std::optional<QString> _statusLabelForDisplay(const AiActiveTurnSession &turn,
                                                          const ParsedAiChatDisplay &display);
 
+    // ---- The visible chat after a pause -------------------------------------------
+    // Re-derives the live row of the chat on screen (the selected one when
+    // none is named); a chat that is not selected is left alone.
+    void _catchUpVisibleStreamSurface(const std::optional<QString> &chatId = std::nullopt);
+    // The window came back to the front: the visible chat's live row, and its
+    // transcript when a turn ended off screen or nothing is shown, are put
+    // right. Runs at most every 300 ms unless the transcript needs it.
+    void _resyncVisibleChatUiAfterForeground();
+    // Brings the selected chat's transcript in when nothing of it is shown.
+    void _ensureVisibleChatMessagesLoaded();
+
     // ---- The visible turn ----------------------------------------------------------
     const std::optional<ParsedAiChatDisplay> &streamDisplay() const;
     std::optional<QString> streamingStatusLabel() const;
@@ -74,7 +86,11 @@ private:
     // The chat's one refresh timer; it carries the chat's scope.
     void _armRefreshTimer(const TurnScope &scope, qint64 delayMs);
     void _notifyStreamSurface(const QString &chatId);
+    // The chat's local copy onto the screen, unless the user moved on or a
+    // transcript arrived meanwhile.
+    QCoro::Task<void> _loadVisibleTranscriptFromLocalCopy(QString chatId, QString projectId);
 
+    ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;
     const AiChatSelection &m_chats;
     // Parses finishing on a worker after the controller went see it expired.

@@ -34,6 +34,12 @@ public:
     // The bound chat's captured context messages, else the visible transcript.
     QList<MessageModel> _agentContextMessages(const TurnScope &scope) const;
     bool isSelectedChatRestorePending() const;
+    // The visible transcript ends with a user message that nothing answers
+    // while the selected chat's turn is idle.
+    bool _selectedChatHasOrphanUserTurn() const;
+    // Puts the chat's cached copy on screen when the visible transcript is
+    // empty or the copy holds more of the conversation. The callers notify.
+    void _restoreRicherTranscriptFromSnapshot(const QString &chatId);
 
     // ---- Local copies and the store --------------------------------------------
     // Stores the message document under its chat; gives up after 20 s.

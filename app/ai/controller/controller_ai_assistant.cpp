@@ -41,7 +41,7 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
       m_core(std::make_unique<AiAssistantCore>(*this, *m_chat, *m_environment)),
       m_transcript(std::make_unique<AiAssistantTranscript>(*m_core, *m_chat)),
       m_toolsSend(std::make_unique<AiAssistantToolsSend>(*this, *m_core)),
-      m_streamDisplay(std::make_unique<AiAssistantStreamDisplay>(*m_core, *m_chat)),
+      m_streamDisplay(std::make_unique<AiAssistantStreamDisplay>(*this, *m_core, *m_chat)),
       m_toolsCore(std::make_unique<AiAssistantToolsCore>(*this, *m_core)),
       m_settlement(
           std::make_unique<AiTurnBillingSettlement>(*m_core, *m_environment, std::move(billingIntentStore))),

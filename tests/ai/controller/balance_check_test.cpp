@@ -6,6 +6,7 @@
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/platform/app_settings.h"
 #include "app/remote/embedded_functions.h"
+#include "app/remote/orvane_callable_exception.h"
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -340,4 +341,44 @@ TEST_F(BalanceCheckTest, AChangedPersonalKeyTakesEveryTurnsBillingCredentials)
     EXPECT_EQ(refused.message, QStringLiteral("AI billing session is not ready. Retry your message."));
     EXPECT_EQ(ledgerBalance(), afterCharge);
     expectNoSecretLogged({tokenOfA});
+}
+
+TEST_F(BalanceCheckTest, ABusyLedgerShowsItsWaitOnThePreparationLineAndTheUsersStopEndsItWithinHalfASecond)
+{
+    QList<qint64> beginCalls;
+    EmbeddedFunctions::registerFunction(QStringLiteral("beginAiTurn"),
+                                        [this, &beginCalls](QVariantMap, QString) -> QCoro::Task<QVariantMap> {
+                                            beginCalls.append(clock.nowMs());
+                                            throw OrvaneCallableException(QStringLiteral("resource-exhausted"),
+                                                                          QString());
+                                        });
+    const QString busy = QStringLiteral("Too many AI requests. Please wait and try again.");
+    AiAssistantCore &core = assistant().core();
+    core._ensureTurn(QStringLiteral("A"))->pendingTurnUserMessageId = QStringLiteral("m-A");
+    AiAssistantBilling &billing = assistant().billing();
+    const QList<MessageModel> contents{userMessage(QStringLiteral("A"), QStringLiteral("Add a login screen"))};
+    auto out = observe(core._runWithTurn<bool>(QStringLiteral("A"), [&billing, contents](TurnScope scope) {
+        return billing._ensureSufficientBalanceForCursorTurn(scope, QStringLiteral("A"), contents, kProjectId);
+    }));
+    processEvents();
+    AiActiveTurnSession &a = session(QStringLiteral("A"));
+    ASSERT_EQ(beginCalls.size(), 1);
+    EXPECT_EQ(a.outgoingPrepLine, busy);
+
+    clock.advance(3000);
+    processEvents();
+    ASSERT_EQ(beginCalls.size(), 2);
+    EXPECT_FALSE(out->done);
+    clock.advance(1200);
+    core._markUserAbortedTurn(QStringLiteral("A"));
+    const qint64 stoppedAt = clock.nowMs();
+    drain(out, 1000);
+    ASSERT_TRUE(out->done);
+    EXPECT_LE(clock.nowMs() - stoppedAt, 500);
+    EXPECT_EQ(out->value, false);
+    EXPECT_EQ(beginCalls.size(), 2);
+    EXPECT_TRUE(a.streamBillingHalted);
+    EXPECT_EQ(a.composerError, busy);
+    EXPECT_EQ(a.outgoingPrepLine, std::nullopt);
+    EXPECT_EQ(a.billingIntentId, std::nullopt);
 }

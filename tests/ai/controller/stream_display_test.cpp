@@ -1,8 +1,13 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/core/clock.h"
+#include "app/remote/ai_chat_local_transcript_store.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/task_runner.h"
 
 using namespace orvane;
 using namespace orvane::test;
@@ -297,3 +302,157 @@ TEST(StreamDisplayStatusLine, DerivesFromTheParsedDisplay)
 }
 
 } // namespace
+
+namespace {
+
+MessageModel resyncTestMessage(const QString &id, MessageRole role, const QString &content)
+{
+    MessageModel message;
+    message.uid = id;
+    message.projectId = AssistantFixture::kProjectId;
+    message.chatId = kChat;
+    message.role = role;
+    message.content = content;
+    return message;
+}
+
+// Chat A is on screen when the window comes back to the front; redraws of
+// the live row and of the whole controller are counted.
+class ForegroundResyncTest : public AssistantFixture {
+public:
+    ForegroundResyncTest()
+    {
+        selectChat(assistant(), kChat);
+        QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, [this] { ++streamRedraws; });
+        QObject::connect(&assistant(), &ChangeNotifier::changed, [this] { ++controllerRedraws; });
+    }
+
+    void resync() { assistant().streamDisplay()._resyncVisibleChatUiAfterForeground(); }
+    AiAssistantTranscript &transcript() { return assistant().transcript(); }
+    AiAssistantTurnStop &turnStop() { return assistant().turnStop(); }
+
+    QStringList visibleIds()
+    {
+        QStringList ids;
+        for (const MessageModel &message : transcript()._messages)
+            ids << message.uid;
+        return ids;
+    }
+
+    const MessageModel ask =
+        resyncTestMessage(QStringLiteral("m1"), MessageRole::user, QStringLiteral("Add a login screen"));
+    const MessageModel reply = resyncTestMessage(QStringLiteral("asst_run_1"), MessageRole::assistant,
+                                                 QStringLiteral("Added the login screen."));
+    int streamRedraws = 0;
+    int controllerRedraws = 0;
+};
+
+} // namespace
+
+TEST_F(ForegroundResyncTest, ABusyBlankTurnGetsTheWorkingPlaceholderAndASecondResyncSoonAfterDoesNothing)
+{
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kChat);
+    turn->isStreaming = true;
+    turn->isActiveTurn = true;
+    transcript()._messages = {ask};
+    const qint64 revision = transcript()._transcriptRevision;
+
+    resync();
+    EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Working…"));
+    ASSERT_TRUE(turn->streamDisplayCache);
+    EXPECT_EQ(turn->streamDisplayCache->streamingStatusLabel, QStringLiteral("Working…"));
+    EXPECT_TRUE(turn->streamDisplayCache->isStreaming);
+    EXPECT_EQ(assistant().streamDisplay().streamingStatusLabel(), QStringLiteral("Working…"));
+    EXPECT_EQ(streamRedraws, 1);
+    EXPECT_EQ(turnStop()._lastVisibleChatResyncAt, clock.nowMs());
+    // Only the live row was touched: the transcript stays as it is.
+    EXPECT_EQ(transcript()._transcriptRevision, revision);
+    EXPECT_EQ(visibleIds(), QStringList{ask.uid});
+
+    // 100 ms later the same chat is left alone, even with its row blank again.
+    const qint64 firstAt = clock.nowMs();
+    turn->cachedStreamingStatusLabel.reset();
+    turn->streamDisplayCache.reset();
+    clock.advance(100);
+    resync();
+    processEvents();
+    EXPECT_EQ(turn->cachedStreamingStatusLabel, std::nullopt);
+    EXPECT_EQ(streamRedraws, 1);
+    EXPECT_EQ(controllerRedraws, 0);
+    EXPECT_EQ(turnStop()._lastVisibleChatResyncAt, firstAt);
+
+    // 300 ms after the first it runs again.
+    clock.advance(200);
+    resync();
+    EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Working…"));
+    EXPECT_EQ(streamRedraws, 2);
+
+    // An idle chat whose transcript ends with its reply has nothing to repair.
+    assistant().core()._removeTurnSession(kChat);
+    transcript()._messages = {ask, reply};
+    clock.advance(300);
+    resync();
+    clock.advance(100);
+    resync();
+    processEvents();
+    EXPECT_EQ(streamRedraws, 2);
+    EXPECT_EQ(controllerRedraws, 0);
+    EXPECT_EQ(transcript()._transcriptRevision, revision);
+}
+
+TEST_F(ForegroundResyncTest, AReplySealedOffScreenComesBackFromTheChatsCachedCopy)
+{
+    const MessageModel followUp =
+        resyncTestMessage(QStringLiteral("m2"), MessageRole::user, QStringLiteral("Now add a password reset"));
+    const MessageModel secondReply = resyncTestMessage(QStringLiteral("asst_run_2"), MessageRole::assistant,
+                                                       QStringLiteral("Added the reset flow."));
+    AiChatMessageSnapshotCache::instance().put(kChat, {ask, reply});
+    transcript()._messages = {ask, reply};
+    transcript()._isLoadingMessages = true;
+    turnStop()._visibleChatNeedsResync = true;
+    const qint64 revision = transcript()._transcriptRevision;
+
+    // Nothing richer in the copy: the transcript stays, but the flag is used up.
+    resync();
+    EXPECT_EQ(visibleIds(), (QStringList{ask.uid, reply.uid}));
+    EXPECT_FALSE(turnStop()._visibleChatNeedsResync);
+    EXPECT_EQ(transcript()._transcriptRevision, revision + 1);
+    EXPECT_EQ(controllerRedraws, 1) << "notified at once, not after the event";
+
+    // A turn finished off screen: its reply is in the copy only.
+    AiChatMessageSnapshotCache::instance().put(kChat, {ask, reply, followUp, secondReply});
+    transcript()._messages = {ask, reply, followUp};
+    clock.advance(100);
+    // The last message is an unanswered user turn, so the 300 ms spacing
+    // does not hold the repair back.
+    ASSERT_TRUE(transcript()._selectedChatHasOrphanUserTurn());
+    resync();
+    EXPECT_EQ(visibleIds(), (QStringList{ask.uid, reply.uid, followUp.uid, secondReply.uid}));
+    EXPECT_EQ(transcript()._restoredMessages.size(), 4);
+    EXPECT_FALSE(transcript()._isLoadingMessages);
+    EXPECT_EQ(transcript()._transcriptRevision, revision + 3);
+    EXPECT_EQ(controllerRedraws, 2);
+    EXPECT_EQ(streamRedraws, 2);
+    EXPECT_FALSE(transcript()._selectedChatHasOrphanUserTurn());
+
+    // A copy without any reply never replaces what is shown.
+    AiChatMessageSnapshotCache::instance().put(kChat, {ask, followUp, followUp, followUp});
+    transcript()._messages = {ask};
+    clock.advance(400);
+    resync();
+    EXPECT_EQ(visibleIds(), QStringList{ask.uid});
+}
+
+TEST_F(ForegroundResyncTest, AnEmptyVisibleChatIsReadBackFromItsLocalCopy)
+{
+    runTask(AiChatLocalTranscriptStore::instance().saveNow(kChat, {ask, reply}, kProjectId));
+    ASSERT_TRUE(transcript()._messages.isEmpty());
+
+    resync();
+    ASSERT_TRUE(pumpUntil([this] { return !transcript()._messages.isEmpty(); }));
+    EXPECT_EQ(visibleIds(), (QStringList{ask.uid, reply.uid}));
+    EXPECT_EQ(transcript()._restoredMessages.size(), 2);
+    EXPECT_FALSE(transcript()._isLoadingMessages);
+    // Once for the repair, once for the messages read back.
+    EXPECT_EQ(controllerRedraws, 2);
+}
