@@ -356,7 +356,7 @@ TEST_F(BalanceCheckTest, ABusyLedgerShowsItsWaitOnThePreparationLineAndTheUsersS
     AiAssistantCore &core = assistant().core();
     core._ensureTurn(QStringLiteral("A"))->pendingTurnUserMessageId = QStringLiteral("m-A");
     AiAssistantBilling &billing = assistant().billing();
-    const QList<MessageModel> contents{userMessage(QStringLiteral("A"), QStringLiteral("Add a login screen"))};
+    const QList<AiChatContent> contents{AiChatContent::user(QStringLiteral("Add a login screen"))};
     auto out = observe(core._runWithTurn<bool>(QStringLiteral("A"), [&billing, contents](TurnScope scope) {
         return billing._ensureSufficientBalanceForCursorTurn(scope, QStringLiteral("A"), contents, kProjectId);
     }));
