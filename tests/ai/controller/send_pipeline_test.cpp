@@ -13,9 +13,7 @@
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/remote/crud_test_store.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QUuid>
 
 #include <functional>
@@ -67,18 +65,7 @@ public:
     template<typename T>
     void settle(const std::shared_ptr<Observed<T>> &out, qint64 maxWaitMs = 1000)
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (!out->done && waited.elapsed() < 10000) {
-            pumpFrames();
-            const qint64 due = clock.nextDueIn();
-            if (out->done)
-                break;
-            if (due >= 0 && due <= maxWaitMs)
-                clock.advance(due);
-            else
-                QThread::msleep(1);
-        }
+        driveUntil([&out] { return out->done; }, maxWaitMs);
         ASSERT_TRUE(out->done);
         ASSERT_FALSE(out->error) << failureOf(out).toStdString();
     }
