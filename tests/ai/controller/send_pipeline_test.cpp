@@ -432,3 +432,56 @@ TEST_F(SendPipelineTest, AttachmentBytesStayWithinTheirLimitDroppingTheLeastRece
 }
 
 } // namespace
+
+namespace {
+
+// Send while the composer edits a queued prompt: the edited prompt leaves
+// the queue and goes out at once with the new text.
+TEST_F(SendPipelineTest, SendingAnEditedQueuedPromptSendsItsNewTextAndEmptiesTheQueue)
+{
+    AiAssistantChat &chat = assistant().chat();
+    AiPromptQueueItem item;
+    item.id = QStringLiteral("q1");
+    item.chatId = kSendChat;
+    item.text = QStringLiteral("Add a footr");
+    chat._promptQueues[kSendChat] = {item};
+    chat._editingQueuedPromptId = item.id;
+    chat._editingQueuedPromptChatId = kSendChat;
+
+    const auto out = runSend(QStringLiteral("Add a footer"));
+    ASSERT_TRUE(out->value);
+    EXPECT_EQ(*out->value, std::nullopt);
+    EXPECT_EQ(assistant().queuedPromptCountForChat(kSendChat), 0);
+    EXPECT_EQ(chat._editingQueuedPromptId, std::nullopt);
+    const QList<QVariantMap> stored = storedMessages();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().value(QStringLiteral("content")).toString(), QStringLiteral("Add a footer"));
+}
+
+// Resending an edited message replaces it: the old one is deleted first.
+TEST_F(SendPipelineTest, ResendingAnEditedMessageReplacesTheOldOne)
+{
+    MessageModel old;
+    old.uid = QStringLiteral("u-old");
+    old.projectId = kProjectId;
+    old.chatId = kSendChat;
+    old.role = MessageRole::user;
+    old.content = QStringLiteral("Add a logn screen");
+    store.put(kSendMessagesPath + QStringLiteral("/u-old"), old.toMap(false));
+    assistant().transcript()._messages = {old};
+    send()._editingUserMessageId = old.uid;
+    send()._editingUserMessageChatId = kSendChat;
+    EXPECT_EQ(send().editingUserMessageId(), old.uid);
+
+    const auto out = runSend(kSendPrompt);
+    ASSERT_TRUE(out->value);
+    EXPECT_EQ(*out->value, std::nullopt);
+    EXPECT_EQ(send().editingUserMessageId(), std::nullopt);
+    const QList<QVariantMap> stored = storedMessages();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().value(QStringLiteral("content")).toString(), kSendPrompt);
+    ASSERT_EQ(assistant().transcript()._messages.size(), 1);
+    EXPECT_EQ(assistant().transcript()._messages.first().content, kSendPrompt);
+}
+
+} // namespace
