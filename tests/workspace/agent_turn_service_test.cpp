@@ -315,14 +315,23 @@ TEST(ControllerAiAssistantWaitTest, TheRunnerWaitIsMeasuredOnlyWhileWaitingForAN
     ControllerAiAssistant assistant;
     int changes = 0;
     QObject::connect(&assistant, &ChangeNotifier::changed, [&] { ++changes; });
+    // Notifications are coalesced to one per event: each report and each
+    // tick of the one-second ticker is an event of its own.
     assistant.noteRunnerQueueState("");
+    QCoreApplication::processEvents();
     EXPECT_EQ(changes, 0);
     assistant.noteRunnerQueueState("waiting_for_node");
+    QCoreApplication::processEvents();
     EXPECT_EQ(assistant.runnerWaitStartedAtMs(), clock.nowMs());
-    clock.advance(3000);
+    for (int second = 0; second < 3; ++second) {
+        clock.advance(1000);
+        QCoreApplication::processEvents();
+    }
     EXPECT_EQ(changes, 4);
     assistant.noteRunnerQueueState("workspace_busy");
+    QCoreApplication::processEvents();
     clock.advance(3000);
+    QCoreApplication::processEvents();
     EXPECT_EQ(changes, 5);
     EXPECT_EQ(assistant.runnerQueueReason(), "workspace_busy");
     assistant.clearRunnerWait();

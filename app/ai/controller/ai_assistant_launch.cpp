@@ -384,7 +384,10 @@ void AiAssistantToolsSend::_patchRunnerWaitLine()
     const std::optional<QString> line = runnerWaitLine();
     if (!line)
         return;
-    m_controller.turnRunner()._patchOutgoingPrepDisplay(TurnScope::unbound(), *line);
+    // The line lives in the live reply of the turn being started; without
+    // one streaming there is nothing to draw it in.
+    if (m_core._turn(TurnScope::unbound()).isStreaming)
+        m_controller.turnRunner()._patchOutgoingPrepDisplay(TurnScope::unbound(), *line);
     m_core._notifyUi();
 }
 

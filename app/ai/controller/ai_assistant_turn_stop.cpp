@@ -4,7 +4,6 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
-#include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/spawn.h"
 
@@ -33,7 +32,9 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
         m_core._setActiveTurnChatId(scope, std::nullopt);
         m_core._setStreamingChatId(scope, std::nullopt);
         m_controller.billing()._isOptimizingPrompt = false;
-        m_controller.turnRunner()._resetAgentToolState(scope);
+        // The session's own reset: an abort also runs where no runner was
+        // ever made (a project torn down before any turn).
+        turn.resetToolState();
         turn.streamAppliedFilePaths.clear();
         turn.streamBaselineFiles = QMap<QString, QString>();
         turn.streamStartedAt.reset();

@@ -8,6 +8,7 @@
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/core/clock.h"
 #include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/forwarding_turn_runner.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,68 +28,17 @@ const QString kPrepLookupPrompt = QStringLiteral("Use the moth lights from the l
 
 // The program's runner, with the preparation lines it was asked to show
 // written down in order.
-class PrepLineRecordingRunner final : public AiTurnRunner {
+class PrepLineRecordingRunner final : public ForwardingTurnRunner {
 public:
-    PrepLineRecordingRunner(ControllerAiAssistant &controller, CursorAgentService &service)
-        : m_inner(controller, service)
-    {
-    }
+    using ForwardingTurnRunner::ForwardingTurnRunner;
 
     QStringList prepLines;
 
-    QCoro::Task<void> _startAgentStream(QString chatId, QList<AiChatContent> contents, QList<CursorSendImage> images,
-                                        QString projectId) override
-    {
-        return m_inner._startAgentStream(chatId, contents, images, projectId);
-    }
-    QCoro::Task<void> cancelActiveCursorRun(QString chatId) override { return m_inner.cancelActiveCursorRun(chatId); }
-    void _enqueueCursorRunBilling(const TurnScope &scope, const std::optional<QString> &runId,
-                                  const AiCursorUsage &usage) override
-    {
-        m_inner._enqueueCursorRunBilling(scope, runId, usage);
-    }
-    QCoro::Task<void> _maybeFlushStreamBilling(TurnScope scope) override
-    {
-        return m_inner._maybeFlushStreamBilling(scope);
-    }
-    void _clearPendingTurnBilling(const TurnScope &scope, AiActiveTurnSession *session) override
-    {
-        m_inner._clearPendingTurnBilling(scope, session);
-    }
-    void _setCursorComposerError(const TurnScope &scope, const QString &errorOrCode) override
-    {
-        m_inner._setCursorComposerError(scope, errorOrCode);
-    }
-    void _notifyStreamSurface(const TurnScope &scope) override { m_inner._notifyStreamSurface(scope); }
-    void _flushEditorSurfaceNotify(const TurnScope &scope) override { m_inner._flushEditorSurfaceNotify(scope); }
-    void _materializeStreamingLegText(const TurnScope &scope) override { m_inner._materializeStreamingLegText(scope); }
-    void _invalidateStreamBaselinesCache(const TurnScope &scope) override
-    {
-        m_inner._invalidateStreamBaselinesCache(scope);
-    }
     void _patchOutgoingPrepDisplay(const TurnScope &scope, const QString &label) override
     {
         prepLines.append(label);
-        m_inner._patchOutgoingPrepDisplay(scope, label);
+        ForwardingTurnRunner::_patchOutgoingPrepDisplay(scope, label);
     }
-    void _patchStreamDisplayForTurnPhase(const TurnScope &scope, const QString &phase) override
-    {
-        m_inner._patchStreamDisplayForTurnPhase(scope, phase);
-    }
-    void _patchLiveProcessLogDisplay(const TurnScope &scope) override { m_inner._patchLiveProcessLogDisplay(scope); }
-    void _armStartAttachTimeout(const TurnScope &scope) override { m_inner._armStartAttachTimeout(scope); }
-    void _resetAgentToolState(const TurnScope &scope) override { m_inner._resetAgentToolState(scope); }
-    void _resetStreamBaselinesForTurn(const TurnScope &scope) override
-    {
-        m_inner._resetStreamBaselinesForTurn(scope);
-    }
-    void _stopTurnBecauseWorkspaceDropped(const QString &chatId, const std::optional<QString> &userMessageId) override
-    {
-        m_inner._stopTurnBecauseWorkspaceDropped(chatId, userMessageId);
-    }
-
-private:
-    AiAssistantCursorStream m_inner;
 };
 
 AiReferenceLookupResult contextPrepTestLookupResult(const QString &repo)

@@ -13,6 +13,7 @@
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
 #include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/forwarding_turn_runner.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -60,56 +61,15 @@ QList<QByteArray> launchRunEvents()
 }
 
 // A runner whose start fails with an error; everything else is the real one.
-class FailingStartRunner final : public AiTurnRunner {
+class FailingStartRunner final : public ForwardingTurnRunner {
 public:
-    FailingStartRunner(ControllerAiAssistant &controller, CursorAgentService &service) : m_inner(controller, service) {}
+    using ForwardingTurnRunner::ForwardingTurnRunner;
 
     QCoro::Task<void> _startAgentStream(QString, QList<AiChatContent>, QList<CursorSendImage>, QString) override
     {
         throw std::runtime_error("gateway_connection_reset");
         co_return;
     }
-    QCoro::Task<void> cancelActiveCursorRun(QString chatId) override { return m_inner.cancelActiveCursorRun(chatId); }
-    void _enqueueCursorRunBilling(const TurnScope &scope, const std::optional<QString> &runId,
-                                  const AiCursorUsage &usage) override
-    {
-        m_inner._enqueueCursorRunBilling(scope, runId, usage);
-    }
-    QCoro::Task<void> _maybeFlushStreamBilling(TurnScope scope) override { return m_inner._maybeFlushStreamBilling(scope); }
-    void _clearPendingTurnBilling(const TurnScope &scope, AiActiveTurnSession *session) override
-    {
-        m_inner._clearPendingTurnBilling(scope, session);
-    }
-    void _setCursorComposerError(const TurnScope &scope, const QString &error) override
-    {
-        m_inner._setCursorComposerError(scope, error);
-    }
-    void _notifyStreamSurface(const TurnScope &scope) override { m_inner._notifyStreamSurface(scope); }
-    void _flushEditorSurfaceNotify(const TurnScope &scope) override { m_inner._flushEditorSurfaceNotify(scope); }
-    void _materializeStreamingLegText(const TurnScope &scope) override { m_inner._materializeStreamingLegText(scope); }
-    void _invalidateStreamBaselinesCache(const TurnScope &scope) override
-    {
-        m_inner._invalidateStreamBaselinesCache(scope);
-    }
-    void _patchOutgoingPrepDisplay(const TurnScope &scope, const QString &label) override
-    {
-        m_inner._patchOutgoingPrepDisplay(scope, label);
-    }
-    void _patchStreamDisplayForTurnPhase(const TurnScope &scope, const QString &phase) override
-    {
-        m_inner._patchStreamDisplayForTurnPhase(scope, phase);
-    }
-    void _patchLiveProcessLogDisplay(const TurnScope &scope) override { m_inner._patchLiveProcessLogDisplay(scope); }
-    void _armStartAttachTimeout(const TurnScope &scope) override { m_inner._armStartAttachTimeout(scope); }
-    void _resetAgentToolState(const TurnScope &scope) override { m_inner._resetAgentToolState(scope); }
-    void _resetStreamBaselinesForTurn(const TurnScope &scope) override { m_inner._resetStreamBaselinesForTurn(scope); }
-    void _stopTurnBecauseWorkspaceDropped(const QString &chatId, const std::optional<QString> &userMessageId) override
-    {
-        m_inner._stopTurnBecauseWorkspaceDropped(chatId, userMessageId);
-    }
-
-private:
-    AiAssistantCursorStream m_inner;
 };
 
 // Chat A on screen with its stored, pending user message "u1"; the launch
