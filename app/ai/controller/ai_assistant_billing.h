@@ -3,6 +3,8 @@
 #include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/model/ai_cursor_usage.h"
 #include "app/ai/model/ai_model_option.h"
+#include "app/ai/model/ai_turn_billing.h"
+#include "app/ai/model/user_token_billing_result.h"
 #include "app/ai/model/ai_turn_records.h"
 #include "app/remote/message_model.h"
 
@@ -20,6 +22,25 @@ class AiAssistantChat;
 class AiAssistantCore;
 class AiAssistantEnvironment;
 class AiTurnBillingSettlement;
+
+// One amount a turn owes, with the counts reported to the back end.
+struct AiTurnDebit {
+    qint64 billableTokens = 0;
+    TurnBillingCategory category = TurnBillingCategory::output;
+    // The chat whose reply decides whether a debit without a billing turn is
+    // late; the bound chat when none.
+    std::optional<QString> chatId;
+    qint64 contextTokens = 0;
+    QString note = QStringLiteral("Orvane AI turn");
+    qint64 cacheReadTokens = 0;
+    qint64 cacheWriteTokens = 0;
+    qint64 imagenCount = 0;
+    qint64 inputTokens = 0;
+    qint64 outputTokens = 0;
+    std::optional<QString> runId;
+    // The rate guard; the turn's blended rate when none.
+    std::optional<qint64> tokenPerCent;
+};
 
 // Turn billing: rates and debits, the back-end calls, balance checks and the
 // billed prompt optimisation. The per-turn billing state lives in the turn
@@ -68,6 +89,12 @@ public:
     // Counts one run's usage into the turn at its rates, once per run id.
     void _billCursorVertexUsage(const TurnScope &scope, const AiCursorUsage &usage,
                                 const std::optional<QString> &runId);
+
+    // Debits an amount of the scope's turn on the back end with the turn's
+    // credentials. None when there is nothing to debit or nobody is signed
+    // in; a turn on the personal key, or one finalised before, owes nothing.
+    // A failure, a stop request or a short payment halts the turn.
+    QCoro::Task<std::optional<UserTokenBillingResult>> _applyTurnDebit(TurnScope scope, AiTurnDebit debit);
 
     std::optional<qint64> _tokenBalance;
 

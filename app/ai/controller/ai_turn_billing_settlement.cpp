@@ -76,6 +76,25 @@ void AiTurnBillingSettlement::_openBillingIntentForActiveTurn(const TurnScope &s
     turn.billingIntentId = intent.id;
 }
 
+void AiTurnBillingSettlement::_syncBillingIntentAfterDebit(const TurnScope &scope)
+{
+    AiActiveTurnSession &turn = m_core._turn(scope);
+    const QString intentId = turn.billingIntentId.value_or(QString()).trimmed();
+    const QString uid = m_environment.signedInUserId();
+    if (intentId.isEmpty() || uid.isEmpty())
+        return;
+    const std::optional<AiTurnBillingIntent> intent = _billingIntentStore.read(intentId, uid);
+    if (!intent || intent->status == AiTurnBillingIntentStatus::settled)
+        return;
+    AiTurnBillingIntent::Changes changes;
+    changes.alreadyBilled = turn.turnBillingAccumulator.totalBilled();
+    changes.alreadyBilledContextTokens = turn.turnBillingAccumulator.totalContextTokens();
+    changes.hadBillableWork = true;
+    // Without a turn id the intent keeps its own; the run token is never copied.
+    changes.aiTurnSessionId = trimmedBillingTurnId(turn);
+    _billingIntentStore.upsert(intent->copyWith(billingIntentNow(), changes));
+}
+
 void AiTurnBillingSettlement::_clearTurnCredentialSecrets(const TurnScope &scope)
 {
     AiActiveTurnSession &turn = m_core._turn(scope);

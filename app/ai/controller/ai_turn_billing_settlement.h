@@ -26,6 +26,8 @@ public:
     // in the session: the store never holds one.
     void _openBillingIntentForActiveTurn(const TurnScope &scope, const QString &chatId, qint64 estimatedFloor,
                                          qint64 estimatedContextTokens, const QString &projectId);
+    // The scope's turn's intent takes the totals debited so far.
+    void _syncBillingIntentAfterDebit(const TurnScope &scope);
     // The scope's turn forgets its billing turn id and run token.
     void _clearTurnCredentialSecrets(const TurnScope &scope);
 

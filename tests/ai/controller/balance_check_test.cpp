@@ -65,6 +65,29 @@ public:
 
     AiActiveTurnSession &session(const QString &chatId) { return *assistant().core()._ensureTurn(chatId); }
 
+    // One usage debit of the chat's turn, bound to the chat: `billable`
+    // tokens for 200 input and 100 output tokens (none with `input` 0).
+    std::optional<UserTokenBillingResult> debitTurn(const QString &chatId, qint64 billable, qint64 input = 200)
+    {
+        return runDebit(chatId, billable, input, input / 2);
+    }
+    std::optional<UserTokenBillingResult> runDebit(const QString &chatId, qint64 billable, qint64 input,
+                                                   qint64 output)
+    {
+        AiTurnDebit debit;
+        debit.billableTokens = billable;
+        debit.inputTokens = input;
+        debit.outputTokens = output;
+        debit.contextTokens = input + output;
+        AiAssistantBilling &billing = assistant().billing();
+        using Outcome = std::optional<UserTokenBillingResult>;
+        auto out = observe(assistant().core()._runWithTurn<Outcome>(
+            chatId, [&billing, debit](TurnScope scope) { return billing._applyTurnDebit(scope, debit); }));
+        drain(out, 1000);
+        EXPECT_FALSE(out->error) << failureOf(out).toStdString();
+        return out->value.value_or(std::nullopt);
+    }
+
     void expectNoSecretLogged(const QStringList &secrets)
     {
         for (const QString &line : logs.lines()) {
@@ -318,17 +341,21 @@ TEST_F(BalanceCheckTest, AChangedPersonalKeyTakesEveryTurnsBillingCredentials)
     ASSERT_FALSE(tokenOfA.isEmpty());
     b.usesPersonalAgentKey = true;
 
-    // The debit a turn makes with its own credentials.
-    const auto debitOf = [](const AiActiveTurnSession &turn) {
-        return runTask(UserTokenBillingHelper::debitForAiTurn(
-            turn.billingTurnId.value_or(QString()), 40, 0, 0, 300, 0, 200, 100, QStringLiteral("Orvane AI turn"),
-            std::nullopt, turn.runToken));
-    };
+    // Before the change the turn's usage is charged and its intent follows.
     const qint64 before = ledgerBalance();
-    const UserTokenBillingResult charged = debitOf(a);
-    ASSERT_TRUE(charged.ok);
+    const std::optional<UserTokenBillingResult> charged = debitTurn(QStringLiteral("A"), 40);
+    ASSERT_TRUE(charged && charged->ok);
     const qint64 afterCharge = ledgerBalance();
     EXPECT_LT(afterCharge, before);
+    EXPECT_EQ(assistant().billing().tokenBalance(), afterCharge);
+    EXPECT_EQ(a.turnBillingAccumulator.totalBilled(), 40);
+    const std::optional<AiTurnBillingIntent> intent =
+        AiTurnBillingIntentStore(intentStorage).read(a.billingIntentId.value_or(QString()), kUserId);
+    ASSERT_TRUE(intent);
+    EXPECT_EQ(intent->alreadyBilled, 40);
+    EXPECT_EQ(intent->alreadyBilledContextTokens, 300);
+    EXPECT_TRUE(intent->hadBillableWork);
+    EXPECT_EQ(intent->aiTurnSessionId, a.billingTurnId);
 
     assistant().onPersonalCursorApiKeyUpdated();
     for (AiActiveTurnSession *turn : {&a, &b}) {
@@ -336,11 +363,67 @@ TEST_F(BalanceCheckTest, AChangedPersonalKeyTakesEveryTurnsBillingCredentials)
         EXPECT_FALSE(turn->billingTurnId);
         EXPECT_FALSE(turn->usesPersonalAgentKey);
     }
-    const UserTokenBillingResult refused = debitOf(a);
-    EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.message, QStringLiteral("AI billing session is not ready. Retry your message."));
+    // The key went: the turn's next debit has nothing to debit with.
+    const std::optional<UserTokenBillingResult> refused = debitTurn(QStringLiteral("A"), 40);
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->ok);
+    EXPECT_EQ(refused->message, QStringLiteral("AI billing session is not ready. Retry your message."));
+    EXPECT_TRUE(a.streamBillingHalted);
     EXPECT_EQ(ledgerBalance(), afterCharge);
-    expectNoSecretLogged({tokenOfA});
+
+    // A key was set: the turn's further debits succeed without a charge.
+    world.user->personalCursorApiKey = kPersonalKey;
+    assistant().onPersonalCursorApiKeyUpdated();
+    const std::optional<UserTokenBillingResult> free = debitTurn(QStringLiteral("B"), 40);
+    ASSERT_TRUE(free);
+    EXPECT_EQ(*free, UserTokenBillingResult::nothingToCharge());
+    EXPECT_EQ(b.turnBillingAccumulator.totalBilled(), 0);
+    EXPECT_FALSE(b.streamBillingHalted);
+    EXPECT_EQ(ledgerBalance(), afterCharge);
+    expectNoSecretLogged({tokenOfA, kPersonalKey});
+}
+
+TEST_F(BalanceCheckTest, ADebitWithoutABillingTurnIsRefusedUntilTheTurnIsFinalized)
+{
+    AiActiveTurnSession &a = session(QStringLiteral("A"));
+    a.pendingTurnTokenPerCent = 50;
+    // Nothing to debit: no answer at all.
+    EXPECT_EQ(debitTurn(QStringLiteral("A"), 0, 0), std::nullopt);
+
+    const std::optional<UserTokenBillingResult> early = debitTurn(QStringLiteral("A"), 40);
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->message, QStringLiteral("AI billing session is not ready. Retry your message."));
+    EXPECT_TRUE(a.streamBillingHalted);
+
+    a.streamBillingHalted = false;
+    a.turnBillingFinalized = true;
+    EXPECT_EQ(debitTurn(QStringLiteral("A"), 40), UserTokenBillingResult::nothingToCharge());
+    EXPECT_FALSE(a.streamBillingHalted);
+
+    // Without rates the turn halts before any call.
+    AiActiveTurnSession &c = session(QStringLiteral("C"));
+    c.pendingTurnTokenPerCent = 0;
+    c.billingTurnId = QStringLiteral("t-c");
+    const std::optional<UserTokenBillingResult> unrated = runDebit(QStringLiteral("C"), 40, 0, 0);
+    ASSERT_TRUE(unrated);
+    EXPECT_EQ(unrated->message, QStringLiteral("Billing rates are not configured for this model."));
+    EXPECT_TRUE(c.streamBillingHalted);
+}
+
+TEST_F(BalanceCheckTest, ADebitThatEmptiesTheBalanceHaltsTheTurn)
+{
+    ASSERT_TRUE(openTurn(QStringLiteral("A"), {userMessage(QStringLiteral("A"), QStringLiteral("Add a login screen"))}));
+    EmbeddedFunctions::registerFunction(QStringLiteral("reportAiTurnUsage"), [](QVariantMap, QString) -> QCoro::Task<QVariantMap> {
+        co_return QVariantMap{{QStringLiteral("balanceAfter"), 0}};
+    });
+    const std::optional<UserTokenBillingResult> result = debitTurn(QStringLiteral("A"), 40);
+    ASSERT_TRUE(result && result->ok);
+    EXPECT_TRUE(result->stopRun);
+    AiActiveTurnSession &a = session(QStringLiteral("A"));
+    EXPECT_TRUE(a.streamBillingHalted);
+    EXPECT_EQ(a.composerError, QStringLiteral("Insufficient tokens. Add tokens to your account to continue."));
+    EXPECT_EQ(a.turnBillingAccumulator.totalBilled(), 40);
+    EXPECT_EQ(assistant().billing().tokenBalance(), 0);
 }
 
 TEST_F(BalanceCheckTest, ABusyLedgerShowsItsWaitOnThePreparationLineAndTheUsersStopEndsItWithinHalfASecond)

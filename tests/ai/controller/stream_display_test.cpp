@@ -456,3 +456,35 @@ TEST_F(ForegroundResyncTest, AnEmptyVisibleChatIsReadBackFromItsLocalCopy)
     // Once for the repair, once for the messages read back.
     EXPECT_EQ(controllerRedraws, 2);
 }
+
+TEST_F(ForegroundResyncTest, CatchUpShowsWorkingForAPhaseTheRowNeverNames)
+{
+    const QString hidden = QStringLiteral("Status: running \u2014 indexing");
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kChat);
+    turn->isActiveTurn = true;
+    turn->cachedStreamingStatusLabel = hidden;
+    AiAssistantStreamDisplay &display = assistant().streamDisplay();
+
+    // Without a display the status line itself says that work goes on.
+    display._catchUpVisibleStreamSurface();
+    EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Working…"));
+    EXPECT_FALSE(turn->streamDisplayCache);
+    EXPECT_EQ(streamRedraws, 1);
+
+    // With one, the display does and is shown as streaming.
+    turn->cachedStreamingStatusLabel = hidden;
+    turn->streamDisplayCache = ParsedAiChatDisplay::empty(false);
+    turn->streamDisplayCache->streamingStatusLabel = hidden;
+    display._catchUpVisibleStreamSurface(kChat);
+    EXPECT_EQ(turn->cachedStreamingStatusLabel, hidden);
+    EXPECT_EQ(turn->streamDisplayCache->streamingStatusLabel, QStringLiteral("Working…"));
+    EXPECT_TRUE(turn->streamDisplayCache->isStreaming);
+    EXPECT_EQ(streamRedraws, 2);
+
+    // A chat that is not on screen is left alone.
+    const std::shared_ptr<AiActiveTurnSession> other = assistant().core()._ensureTurn(QStringLiteral("B"));
+    other->isActiveTurn = true;
+    display._catchUpVisibleStreamSurface(QStringLiteral("B"));
+    EXPECT_EQ(other->cachedStreamingStatusLabel, std::nullopt);
+    EXPECT_EQ(streamRedraws, 2);
+}
