@@ -134,13 +134,13 @@ public:
     std::optional<QString> _editingUserMessageId;
     std::optional<QString> _editingUserMessageChatId;
     QHash<QString, QByteArray> _attachmentBytesCache;
+    // Least recently used first.
+    QStringList _attachmentBytesRecency;
+    qint64 _attachmentBytesCacheSize = 0;
     // Where a launch stages attached media (none: the project area's own
     // writer), and what samples its videos.
     AiCursorSendImagesHelper::ProjectFileWriter _projectFileWriter;
     std::shared_ptr<AiChatVideoKeyframeHelper> _videoKeyframes = AiChatVideoKeyframeHelper::withoutVideoTools();
-    // Least recently used first.
-    QStringList _attachmentBytesRecency;
-    qint64 _attachmentBytesCacheSize = 0;
 
     // ---- Runner wait line -----------------------------------------------------
     QString _runnerQueueState;
@@ -176,15 +176,15 @@ public:
     qint64 _composerFocusRequest = 0;
 
 private:
-    QCoro::Task<void> _runLaunchBody(TurnScope scope, QString chatId, AiContextPlan plan, QString projectId,
-                                     QString text, QList<MessageAttachmentModel> attachments);
-    QCoro::Task<std::optional<QByteArray>> _loadLaunchAttachmentBytes(
-        std::shared_ptr<QHash<QString, std::optional<QByteArray>>> memo, MessageAttachmentModel attachment);
     QCoro::Task<std::optional<QString>> _sendPromptBody(TurnScope scope, QString prompt, QString composed);
     std::optional<QString> _signedInAndModelCheck() const;
     // The streaming and active marks of the scope's send go, with its display.
     void _clearOutgoingTurnMarks(const TurnScope &scope);
     bool _gatewayUnreachable() const;
+    QCoro::Task<void> _runLaunchBody(TurnScope scope, QString chatId, AiContextPlan plan, QString projectId,
+                                     QString text, QList<MessageAttachmentModel> attachments);
+    QCoro::Task<std::optional<QByteArray>> _loadLaunchAttachmentBytes(
+        std::shared_ptr<QHash<QString, std::optional<QByteArray>>> memo, MessageAttachmentModel attachment);
 
     ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;

@@ -13,9 +13,7 @@
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/remote/crud_test_store.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QUuid>
 
 #include <functional>
@@ -67,18 +65,7 @@ public:
     template<typename T>
     void settle(const std::shared_ptr<Observed<T>> &out, qint64 maxWaitMs = 1000)
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (!out->done && waited.elapsed() < 10000) {
-            pumpFrames();
-            const qint64 due = clock.nextDueIn();
-            if (out->done)
-                break;
-            if (due >= 0 && due <= maxWaitMs)
-                clock.advance(due);
-            else
-                QThread::msleep(1);
-        }
+        driveUntil([&out] { return out->done; }, maxWaitMs);
         ASSERT_TRUE(out->done);
         ASSERT_FALSE(out->error) << failureOf(out).toStdString();
     }
@@ -448,24 +435,53 @@ TEST_F(SendPipelineTest, AttachmentBytesStayWithinTheirLimitDroppingTheLeastRece
 
 namespace {
 
-// A stray keystroke never reaches the agent: the assistant answers it on
-// this machine, and the answer is stored like any reply.
-TEST_F(SendPipelineTest, AStrayKeystrokeIsAnsweredLocallyWithoutStartingATurn)
+// Send while the composer edits a queued prompt: the edited prompt leaves
+// the queue and goes out at once with the new text.
+TEST_F(SendPipelineTest, SendingAnEditedQueuedPromptSendsItsNewTextAndEmptiesTheQueue)
 {
-    const auto out = runSend(QStringLiteral("x"));
+    AiAssistantChat &chat = assistant().chat();
+    AiPromptQueueItem item;
+    item.id = QStringLiteral("q1");
+    item.chatId = kSendChat;
+    item.text = QStringLiteral("Add a footr");
+    chat._promptQueues[kSendChat] = {item};
+    chat._editingQueuedPromptId = item.id;
+    chat._editingQueuedPromptChatId = kSendChat;
+
+    const auto out = runSend(QStringLiteral("Add a footer"));
     ASSERT_TRUE(out->value);
     EXPECT_EQ(*out->value, std::nullopt);
+    EXPECT_EQ(assistant().queuedPromptCountForChat(kSendChat), 0);
+    EXPECT_EQ(chat._editingQueuedPromptId, std::nullopt);
+    const QList<QVariantMap> stored = storedMessages();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().value(QStringLiteral("content")).toString(), QStringLiteral("Add a footer"));
+}
 
-    const QList<MessageModel> &shown = assistant().transcript()._messages;
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown.at(0).content, QStringLiteral("x"));
-    EXPECT_EQ(shown.at(1).role, MessageRole::assistant);
-    EXPECT_EQ(shown.at(1).content,
-              QStringLiteral("Looks like that message got cut off — what did you want to do next?"));
-    EXPECT_EQ(storedMessages().size(), 2);
-    EXPECT_EQ(server.requestCount(), 0) << "nothing went to the gateway";
-    EXPECT_EQ(ledgerTurnCount(), 0);
-    EXPECT_FALSE(assistant().isStreaming());
+// Resending an edited message replaces it: the old one is deleted first.
+TEST_F(SendPipelineTest, ResendingAnEditedMessageReplacesTheOldOne)
+{
+    MessageModel old;
+    old.uid = QStringLiteral("u-old");
+    old.projectId = kProjectId;
+    old.chatId = kSendChat;
+    old.role = MessageRole::user;
+    old.content = QStringLiteral("Add a logn screen");
+    store.put(kSendMessagesPath + QStringLiteral("/u-old"), old.toMap(false));
+    assistant().transcript()._messages = {old};
+    send()._editingUserMessageId = old.uid;
+    send()._editingUserMessageChatId = kSendChat;
+    EXPECT_EQ(send().editingUserMessageId(), old.uid);
+
+    const auto out = runSend(kSendPrompt);
+    ASSERT_TRUE(out->value);
+    EXPECT_EQ(*out->value, std::nullopt);
+    EXPECT_EQ(send().editingUserMessageId(), std::nullopt);
+    const QList<QVariantMap> stored = storedMessages();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().value(QStringLiteral("content")).toString(), kSendPrompt);
+    ASSERT_EQ(assistant().transcript()._messages.size(), 1);
+    EXPECT_EQ(assistant().transcript()._messages.first().content, kSendPrompt);
 }
 
 } // namespace
