@@ -83,12 +83,14 @@ public:
     // The balance the back end last reported for the signed-in user.
     void _applyTokenBalance(qint64 balance);
     std::optional<qint64> tokenBalance() const { return _tokenBalance; }
-    // Queues the part of the turn's estimate floor not yet debited, once
-    // the turn shows billable work.
+    // Queues on the chat's billing chain the debit of the turn's estimate
+    // floor, once the turn shows billable work.
     void _enqueueBillableWorkFloorDebit(const TurnScope &scope);
-    // Counts one run's usage into the turn at its rates, once per run id.
-    void _billCursorVertexUsage(const TurnScope &scope, const AiCursorUsage &usage,
-                                const std::optional<QString> &runId);
+    // Debits the floor the back end does not hold yet; bound to the chat.
+    QCoro::Task<void> _maybeDebitEstimateFloorOnFirstWork(TurnScope scope);
+    // Charges one run's usage at the turn's rates, once per run id: in full
+    // whenever the usage so far passes what was debited (the floor included).
+    QCoro::Task<void> _billCursorVertexUsage(TurnScope scope, AiCursorUsage usage, std::optional<QString> runId);
 
     // Debits an amount of the scope's turn on the back end with the turn's
     // credentials. None when there is nothing to debit or nobody is signed
@@ -102,6 +104,8 @@ private:
     AiModelOption _billingExecutionModel() const;
     bool _billsFastListPrices() const;
     qint64 _modelDiscountPercent() const;
+    // A failed floor or usage debit halts the turn with its sentence.
+    void _haltTurnAfterFailedDebit(const TurnScope &scope, const UserTokenBillingResult &result);
     qint64 _tokenBalanceForChecks() const;
     // The catalogue model of the turn's back-end tier, else of the selected
     // wire id, else the execution model.

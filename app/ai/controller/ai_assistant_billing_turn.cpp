@@ -7,6 +7,7 @@
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/markup/conversation_context_helper.h"
+#include "app/core/errors.h"
 
 namespace orvane {
 namespace {
@@ -139,39 +140,116 @@ void AiAssistantBilling::_applyTokenBalance(qint64 balance)
 void AiAssistantBilling::_enqueueBillableWorkFloorDebit(const TurnScope &scope)
 {
     AiActiveTurnSession &turn = m_core._turn(scope);
-    const AiTurnBillingProgress progress = billingProgressOfTurn(turn);
-    if (!AiTurnProgressiveBillingHelper::sessionShowsBillableWork(progress))
+    const QString chatId = scope.chatId.isEmpty() ? turn.chatId : scope.chatId;
+    if (chatId.isEmpty())
         return;
-    const qint64 delta = AiTurnProgressiveBillingHelper::estimateFloorDebitDelta(progress);
-    if (delta <= 0)
-        return;
-    // Marked at once: the next event must not queue the same floor again.
-    turn.estimateFloorSettled = true;
-    std::shared_ptr<AiActiveTurnSession> held = m_core._boundTurn(scope);
-    turn.chainBillingDebit([held, delta, contextTokens = turn.estimateContextTokens]() -> QCoro::Task<void> {
-        if (held)
-            held->turnBillingAccumulator.record(delta, TurnBillingCategory::output, contextTokens);
-        co_return;
+    m_core._ensureTurn(chatId)->chainBillingDebit([this, chatId]() -> QCoro::Task<void> {
+        std::function<QCoro::Task<void>(TurnScope)> debit = [this](TurnScope bound) {
+            return _maybeDebitEstimateFloorOnFirstWork(bound);
+        };
+        try {
+            QCoro::Task<void> run = m_core._runWithTurn<void>(chatId, std::move(debit));
+            co_await std::move(run);
+        } catch (...) {
+            AiAssistantCore::logFailure(QStringLiteral("_enqueueBillableWorkFloorDebit"),
+                                        errorText(std::current_exception()));
+        }
     });
 }
 
-void AiAssistantBilling::_billCursorVertexUsage(const TurnScope &scope, const AiCursorUsage &usage,
-                                                const std::optional<QString> &runId)
+QCoro::Task<void> AiAssistantBilling::_maybeDebitEstimateFloorOnFirstWork(TurnScope scope)
 {
+    AiActiveTurnSession &turn = m_core._turn(scope);
+    if (m_core._streamBillingHalted(scope) || turn.estimateFloorSettled)
+        co_return;
+    // The back end holds the floor already: only usage is charged.
+    if (turn.reservedTokens >= 1) {
+        turn.estimateFloorSettled = true;
+        co_return;
+    }
+    const AiTurnBillingProgress progress = billingProgressOfTurn(turn);
+    if (!AiTurnProgressiveBillingHelper::sessionShowsBillableWork(progress))
+        co_return;
+    const qint64 delta = AiTurnProgressiveBillingHelper::estimateFloorDebitDelta(progress);
+    if (delta > 0) {
+        AiTurnDebit debit;
+        debit.billableTokens = delta;
+        debit.category = TurnBillingCategory::input;
+        debit.chatId = scope.chatId;
+        debit.contextTokens = turn.estimateContextTokens < 1 ? delta : turn.estimateContextTokens;
+        debit.note = QStringLiteral("Orvane AI turn — estimate hold");
+        QCoro::Task<std::optional<UserTokenBillingResult>> charging = _applyTurnDebit(scope, debit);
+        const std::optional<UserTokenBillingResult> result = co_await std::move(charging);
+        if (!result)
+            co_return;
+        if (!result->ok) {
+            _haltTurnAfterFailedDebit(scope, *result);
+            co_return;
+        }
+    }
+    m_core._turn(scope).estimateFloorSettled = true;
+}
+
+QCoro::Task<void> AiAssistantBilling::_billCursorVertexUsage(TurnScope scope, AiCursorUsage usage,
+                                                             std::optional<QString> runId)
+{
+    if (m_core._streamBillingHalted(scope))
+        co_return;
     AiActiveTurnSession &turn = m_core._turn(scope);
     const auto billedWithoutRun = [&turn] { return turn.billedUsageWithoutRunId; };
     if (!AiCursorUsageBillingHelper::shouldBillRunUsage(turn.billedUsageRunIds, billedWithoutRun, runId))
-        return;
-    AiCursorUsageBillingHelper::markRunUsageBilled(turn.billedUsageRunIds, runId,
-                                                   [&turn](bool billed) { turn.billedUsageWithoutRunId = billed; });
-    const qint64 billable = AiCursorUsageBillingHelper::billableTokensForUsage(
-        turn.pendingTurnCacheReadTokenPerCent.value_or(0), turn.pendingTurnCacheWriteTokenPerCent.value_or(0),
-        turn.pendingTurnInputTokenPerCent.value_or(0), turn.pendingTurnOutputTokenPerCent.value_or(0),
-        usage.toVertexUsage());
-    // Reconciling this against the floor debited up front is the
-    // settlement's work, at the end of the turn.
-    turn.turnBillingAccumulator.record(billable, TurnBillingCategory::output, usage.inputTokens + usage.outputTokens);
+        co_return;
+    const AiVertexUsage vertex = usage.toVertexUsage();
+    if (usage.inputTokens <= 0 && usage.outputTokens <= 0 && usage.cacheReadTokens <= 0
+        && usage.cacheWriteTokens <= 0)
+        co_return;
+    if (turn.pendingTurnInputTokenPerCent.value_or(0) < 1 || turn.pendingTurnOutputTokenPerCent.value_or(0) < 1)
+        co_return;
+    const qint64 billable = UserTokenBillingHelper::applyModelDiscount(
+        AiCursorUsageBillingHelper::billableTokensForUsage(
+            turn.pendingTurnCacheReadTokenPerCent.value_or(0), turn.pendingTurnCacheWriteTokenPerCent.value_or(0),
+            turn.pendingTurnInputTokenPerCent.value_or(0), turn.pendingTurnOutputTokenPerCent.value_or(0), vertex),
+        _modelDiscountPercent());
+    if (billable == 0)
+        co_return;
     turn.usageBilledTokens += billable;
+    const auto markBilled = [this, &scope, &runId] {
+        AiActiveTurnSession &now = m_core._turn(scope);
+        AiCursorUsageBillingHelper::markRunUsageBilled(now.billedUsageRunIds, runId,
+                                                       [&now](bool billed) { now.billedUsageWithoutRunId = billed; });
+    };
+    // What was debited already (the floor, for one) covers this usage.
+    if (turn.usageBilledTokens <= turn.turnBillingAccumulator.totalBilled()) {
+        markBilled();
+        co_return;
+    }
+    AiTurnDebit debit;
+    debit.billableTokens = billable;
+    debit.category = TurnBillingCategory::output;
+    debit.chatId = scope.chatId;
+    debit.contextTokens = usage.inputTokens + usage.outputTokens + usage.cacheReadTokens + usage.cacheWriteTokens;
+    debit.inputTokens = usage.inputTokens;
+    debit.outputTokens = usage.outputTokens;
+    debit.cacheReadTokens = usage.cacheReadTokens;
+    debit.cacheWriteTokens = usage.cacheWriteTokens;
+    debit.runId = runId;
+    QCoro::Task<std::optional<UserTokenBillingResult>> charging = _applyTurnDebit(scope, debit);
+    const std::optional<UserTokenBillingResult> result = co_await std::move(charging);
+    if (!result)
+        co_return;
+    if (result->ok)
+        markBilled();
+    else
+        _haltTurnAfterFailedDebit(scope, *result);
+}
+
+void AiAssistantBilling::_haltTurnAfterFailedDebit(const TurnScope &scope, const UserTokenBillingResult &result)
+{
+    m_core._setStreamBillingHalted(scope, true);
+    const QString message = result.message.value_or(QString()).trimmed();
+    m_core._setComposerError(scope, message.isEmpty()
+                                        ? QStringLiteral("Could not charge tokens for this AI request. Stopping.")
+                                        : message);
 }
 
 } // namespace orvane

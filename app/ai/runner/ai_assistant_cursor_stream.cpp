@@ -108,10 +108,15 @@ QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<
     }
     QCoro::Task<void> flush = _maybeFlushStreamBilling(scope);
     co_await std::move(flush);
-    // A turn its billing refused has no reply to settle the message with.
+    // A turn its billing refused has no reply to settle the message with:
+    // the message shows the failure, which outlives the ended turn's session.
+    const std::optional<QString> shown = core()._turn(scope).composerError;
     if (!failure && !core()._streamBillingHalted(scope)) {
         QCoro::Task<void> complete = m_controller.delivery()._markPendingUserTurnComplete(scope);
         co_await std::move(complete);
+    } else if (shown && !shown->trimmed().isEmpty()) {
+        QCoro::Task<void> failed = m_controller.delivery()._markPendingUserTurnFailed(scope, *shown);
+        co_await std::move(failed);
     }
     _completeTurn(scope);
 }
@@ -378,9 +383,8 @@ void AiAssistantCursorStream::_enqueueCursorRunBilling(const TurnScope &scope, c
     AiActiveTurnSession &turn = core()._turn(scope);
     const QString chatId = scope.chatId.isEmpty() ? turn.chatId : scope.chatId;
     turn.chainBillingDebit([this, chatId, runId, usage]() -> QCoro::Task<void> {
-        std::function<QCoro::Task<void>(TurnScope)> bill = [this, runId, usage](TurnScope bound) -> QCoro::Task<void> {
-            m_controller.billing()._billCursorVertexUsage(bound, usage, runId);
-            co_return;
+        std::function<QCoro::Task<void>(TurnScope)> bill = [this, runId, usage](TurnScope bound) {
+            return m_controller.billing()._billCursorVertexUsage(bound, usage, runId);
         };
         try {
             QCoro::Task<void> run = core()._runWithTurn<void>(chatId, std::move(bill));

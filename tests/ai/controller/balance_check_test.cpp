@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QUuid>
 
+#include <qcoro/qcorofuture.h>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -464,4 +466,79 @@ TEST_F(BalanceCheckTest, ABusyLedgerShowsItsWaitOnThePreparationLineAndTheUsersS
     EXPECT_EQ(a.composerError, busy);
     EXPECT_EQ(a.outgoingPrepLine, std::nullopt);
     EXPECT_EQ(a.billingIntentId, std::nullopt);
+}
+
+TEST_F(BalanceCheckTest, TheFloorIsDebitedOnFirstWorkAndUsageOnlyOncePastWhatWasDebited)
+{
+    // A back end that holds nothing at the start and records every report.
+    EmbeddedFunctions::registerFunction(QStringLiteral("beginAiTurn"), [](QVariantMap, QString) -> QCoro::Task<QVariantMap> {
+        co_return QVariantMap{{QStringLiteral("turnId"), QStringLiteral("t-floor")},
+                              {QStringLiteral("runToken"), QStringLiteral("rt-floor-5d2")},
+                              {QStringLiteral("reservedBillable"), 0},
+                              {QStringLiteral("balanceAfter"), 90'000}};
+    });
+    QList<QVariantMap> reports;
+    EmbeddedFunctions::registerFunction(QStringLiteral("reportAiTurnUsage"),
+                                        [&reports](QVariantMap request, QString) -> QCoro::Task<QVariantMap> {
+                                            reports.append(request);
+                                            co_return QVariantMap{{QStringLiteral("balanceAfter"),
+                                                                   qint64(90'000 - 100 * reports.size())}};
+                                        });
+    const QString chat = QStringLiteral("A");
+    ASSERT_TRUE(openTurn(chat, {userMessage(chat, QStringLiteral("Add a login screen"))}));
+    AiActiveTurnSession &a = session(chat);
+    const qint64 floor = a.estimateBillableFloor;
+    ASSERT_GE(floor, 1);
+    AiAssistantBilling &billing = assistant().billing();
+    const auto bound = [this, chat](std::function<QCoro::Task<void>(TurnScope)> body) {
+        auto out = observe(assistant().core()._runWithTurn<void>(chat, std::move(body)));
+        drain(out, 1000);
+        EXPECT_FALSE(out->error) << failureOf(out).toStdString();
+    };
+    const auto billUsage = [&](qint64 input, qint64 output, const QString &runId) {
+        AiCursorUsage usage;
+        usage.inputTokens = input;
+        usage.outputTokens = output;
+        bound([&billing, usage, runId](TurnScope scope) { return billing._billCursorVertexUsage(scope, usage, runId); });
+    };
+
+    // No billable work yet: the floor waits.
+    bound([&billing](TurnScope scope) { return billing._maybeDebitEstimateFloorOnFirstWork(scope); });
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_FALSE(a.estimateFloorSettled);
+
+    // The first tool call is billable work: the floor is debited once, queued
+    // on the chat's billing chain.
+    a.sawToolCall = true;
+    assistant().core()._runWithTurnSync(chat, [&billing](const TurnScope &scope) {
+        billing._enqueueBillableWorkFloorDebit(scope);
+    });
+    bound([&a](TurnScope) -> QCoro::Task<void> {
+        QFuture<void> chain = a.billingChain;
+        co_await chain;
+    });
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports.at(0).value(QStringLiteral("note")), QStringLiteral("Orvane AI turn — estimate hold"));
+    EXPECT_TRUE(a.estimateFloorSettled);
+    EXPECT_EQ(a.turnBillingAccumulator.totalBilled(), floor);
+    EXPECT_EQ(billing.tokenBalance(), 89'900);
+
+    // A usage the floor covers is counted, not debited; one past it is
+    // debited in full, and the same run is never billed twice.
+    billUsage(1, 1, QStringLiteral("run-1"));
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_TRUE(a.billedUsageRunIds.contains(QStringLiteral("run-1")));
+    const qint64 accruedBefore = a.usageBilledTokens;
+    ASSERT_LE(accruedBefore, floor);
+    billUsage(40'000, 10'000, QStringLiteral("run-2"));
+    ASSERT_EQ(reports.size(), 2);
+    const qint64 secondUsage = a.usageBilledTokens - accruedBefore;
+    EXPECT_GT(a.usageBilledTokens, floor);
+    EXPECT_EQ(reports.at(1).value(QStringLiteral("inputTokens")).toLongLong(), 40'000);
+    EXPECT_EQ(reports.at(1).value(QStringLiteral("runId")), QStringLiteral("run-2"));
+    EXPECT_EQ(a.turnBillingAccumulator.totalBilled(), floor + secondUsage);
+    billUsage(40'000, 10'000, QStringLiteral("run-2"));
+    EXPECT_EQ(reports.size(), 2);
+    EXPECT_EQ(billing.tokenBalance(), 89'800);
+    expectNoSecretLogged({QStringLiteral("rt-floor-5d2")});
 }

@@ -1,6 +1,7 @@
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
@@ -107,6 +108,8 @@ TEST_F(SendFlowTest, TheFirstPromptIsStoredBilledRunAndReadBackByANewController)
     scriptRun(QStringLiteral("run-F1"), flowRunEvents());
     const QString chatId = newChat();
     ASSERT_EQ(assistant().chat()._findChatSession(chatId)->title, QStringLiteral("Conversation 1"));
+    // The ended turn leaves the table; its session keeps what it ended with.
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chatId);
 
     EXPECT_EQ(send(kFlowPrompt), std::nullopt);
 
@@ -124,9 +127,21 @@ TEST_F(SendFlowTest, TheFirstPromptIsStoredBilledRunAndReadBackByANewController)
     EXPECT_EQ(store.read(QStringLiteral("Projects/P/Chats/") + chatId)->value(QStringLiteral("title")).toString(),
               title);
 
-    // One billed turn, the run saw the task message, the status line showed.
+    // One billed turn: its floor held by the ledger, so never debited; the
+    // usage debited once, and the account's balance is the ledger's.
     EXPECT_EQ(ledgerTurnCount(), 1);
+    const QString turns = QStringLiteral("Users/") + kUserId + QStringLiteral("/AiTurns");
+    const QVariantMap ledgerTurn = runTask(store.shared()->get(Query(turns))).docs.value(0).data;
+    EXPECT_GE(ledgerTurn.value(QStringLiteral("reservedBillable")).toLongLong(), 1);
+    EXPECT_EQ(turn->reservedTokens, ledgerTurn.value(QStringLiteral("reservedBillable")).toLongLong());
+    EXPECT_TRUE(turn->estimateFloorSettled);
+    const qint64 charged = ledgerTurn.value(QStringLiteral("charged")).toLongLong();
+    EXPECT_GT(charged, 0);
+    EXPECT_EQ(charged, turn->usageBilledTokens);
+    EXPECT_EQ(turn->turnBillingAccumulator.totalBilled(), charged);
+    EXPECT_EQ(ledgerBalance(), 1'000'000 - charged);
     EXPECT_EQ(assistant().billing().tokenBalance(), ledgerBalance());
+    EXPECT_EQ(user.assistantDeliveryStatus, MessageAssistantDeliveryStatus::none);
     QStringList named;
     for (const ProductAnalyticsEvent &event : events())
         named << event.name;
@@ -177,4 +192,8 @@ TEST_F(SendFlowTest, WithoutAGatewayTheRunStartEndsTheTurnWithTheChatsComposerEr
     ASSERT_EQ(docs.size(), 1);
     EXPECT_EQ(docs.at(0).value(QStringLiteral("content")).toString(), kFlowPrompt);
     EXPECT_FALSE(assistant().anyTurnBusy());
+    // The ended turn's session is gone; the message carries the failure.
+    EXPECT_EQ(docs.at(0).value(QStringLiteral("assistantDeliveryStatus")).toString(), QStringLiteral("failed"));
+    EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(docs.at(0).value(QStringLiteral("uid")).toString()),
+              *turn->composerError);
 }

@@ -11,6 +11,7 @@
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/remote/crud_firebase_storage.h"
 #include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/forwarding_turn_runner.h"
 #include "tests/remote/crud_test_store.h"
 
 #include <QFile>
@@ -29,6 +30,34 @@ const QString kSendMessagesPath = QStringLiteral("Projects/P/Chats/C1/Messages")
 
 // Chat C1 of project P, open in its tab, selected and still titled
 // "Conversation 1"; uploads go to a loopback storage server.
+// The program's runner, noting the user message's stored delivery status
+// when the turn reaches it: the run's own end changes it afterwards.
+class StatusAtRunStartRunner final : public ForwardingTurnRunner {
+public:
+    StatusAtRunStartRunner(ControllerAiAssistant &controller, CursorAgentService &service, DocumentStore &store)
+        : ForwardingTurnRunner(controller, service), m_store(store)
+    {
+    }
+
+    QCoro::Task<void> _startAgentStream(QString chatId, QList<AiChatContent> contents, QList<CursorSendImage> images,
+                                        QString projectId) override
+    {
+        const QString path = QStringLiteral("Projects/") + projectId + QStringLiteral("/Chats/") + chatId
+                             + QStringLiteral("/Messages");
+        QCoro::Task<QuerySnapshot> reading = m_store.get(Query(path));
+        const QuerySnapshot stored = co_await std::move(reading);
+        for (const DocumentSnapshot &doc : stored.docs)
+            statuses << doc.data.value(QStringLiteral("assistantDeliveryStatus")).toString();
+        QCoro::Task<void> run = ForwardingTurnRunner::_startAgentStream(chatId, contents, images, projectId);
+        co_await std::move(run);
+    }
+
+    QStringList statuses;
+
+private:
+    DocumentStore &m_store;
+};
+
 class SendPipelineTest : public AssistantFixture {
 public:
     SendPipelineTest()
@@ -232,6 +261,9 @@ TEST_F(SendPipelineTest, ABusyChatQueuesTheComposerPromptButNotAQueuedOne)
 
 TEST_F(SendPipelineTest, TheFirstPromptStoresAPendingMessageAndRenamesADefaultTitledChatOnce)
 {
+    auto runner = std::make_unique<StatusAtRunStartRunner>(assistant(), service, *store.shared());
+    StatusAtRunStartRunner &watching = *runner;
+    assistant().installTurnRunner(std::move(runner));
     // The launched turn ends and leaves the table; the send's session stays here.
     const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kSendChat);
     const auto first = runSend(QStringLiteral("  Add a login screen  "));
@@ -245,7 +277,10 @@ TEST_F(SendPipelineTest, TheFirstPromptStoresAPendingMessageAndRenamesADefaultTi
     EXPECT_EQ(message.role, MessageRole::user);
     EXPECT_EQ(message.chatId, kSendChat);
     EXPECT_EQ(message.projectId, kProjectId);
-    EXPECT_EQ(message.assistantDeliveryStatus, MessageAssistantDeliveryStatus::pending);
+    // Pending when the run starts; this run has no gateway answer, so it
+    // ends with the message failed.
+    EXPECT_EQ(watching.statuses, QStringList{QStringLiteral("pending")});
+    EXPECT_EQ(message.assistantDeliveryStatus, MessageAssistantDeliveryStatus::failed);
     EXPECT_EQ(QUuid::fromString(message.uid).version(), QUuid::Random);
     ASSERT_EQ(assistant().transcript()._messages.size(), 1);
     EXPECT_EQ(assistant().transcript()._messages.first().uid, message.uid);

@@ -136,7 +136,11 @@ TEST_F(TurnRunnerTest, ATurnForAnotherChatStreamsIntoItsOwnSessionAndIsStoredOnc
     EXPECT_TRUE(a.estimateFloorSettled);
     EXPECT_TRUE(a.billingTurnId);
     EXPECT_EQ(ledgerTurnCount(), 1);
-    EXPECT_EQ(controller.billing().tokenBalance(), 987654);
+    // The usage was charged once on the ledger, whose balance the account
+    // then follows rather than the figure the stream reported before it.
+    EXPECT_EQ(a.turnBillingAccumulator.totalBilled(), a.usageBilledTokens);
+    EXPECT_EQ(ledgerBalance(), 1'000'000 - a.usageBilledTokens);
+    EXPECT_EQ(controller.billing().tokenBalance(), ledgerBalance());
     EXPECT_FALSE(controller.anyTurnBusy());
 
     // A's transcript: the user turn, now answered, and the sealed reply.
