@@ -82,7 +82,7 @@ void AiAssistantToolsSend::_bindLiveComposerConfigForTurn(const TurnScope &scope
     turn.pendingTurnModelTier = model.firebaseModelId;
     m_core._setStreamBillingHalted(scope, false);
     turn.cursorTurnModelParams.reset();
-    turn.modelId = m_controller.chat()._resolvedFirebaseModelId();
+    turn.firebaseModelId = m_controller.chat()._resolvedFirebaseModelId();
 }
 
 QCoro::Task<bool> AiAssistantToolsSend::_failOutgoingTurnIfComposerBlocked(TurnScope scope, QString chatId)

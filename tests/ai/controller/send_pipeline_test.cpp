@@ -427,6 +427,11 @@ TEST_F(SendPipelineTest, ASavePastTwentySecondsGivesUpAndTakesTheMessageBack)
     EXPECT_FALSE(unfinishedRecordStored());
     EXPECT_FALSE(assistant().isTurnBusy(kSendChat));
     EXPECT_EQ(assistant().core()._turn(TurnScope::unbound()).pendingTurnUserMessageId, std::nullopt);
+
+    // The commit the send gave up on lands later; the transcript stays as
+    // the failed send left it.
+    driveUntil([this] { return clock.nextDueIn() < 0; }, 15000);
+    EXPECT_TRUE(assistant().transcript()._messages.isEmpty());
 }
 
 // A resend of the prompt that still waits for its answer stores and starts

@@ -546,7 +546,7 @@ TEST_F(TurnLaunchTest, TheTurnKeepsTheModelBoundAtLaunchWhenTheComposerChangesAf
         kLaunchChat, [this](const TurnScope &scope) { assistant().toolsSend()._bindLiveComposerConfigForTurn(scope); });
     EXPECT_FALSE(session->streamBillingHalted);
     EXPECT_FALSE(session->cursorTurnModelParams.has_value());
-    EXPECT_EQ(session->modelId, chat._resolvedFirebaseModelId());
+    EXPECT_EQ(session->firebaseModelId, chat._resolvedFirebaseModelId());
 
     chat._selectedModelId = second->id;
     AiAssistantBilling &billing = assistant().billing();
