@@ -94,7 +94,9 @@ QCoro::Task<void> AiAssistantDelivery::_setUserMessageAssistantDeliveryStatus(Me
 
     const std::optional<QString> path =
         chatId ? m_core._messagesPathForChat(chatId) : m_core._turnMessagesPath(unbound);
-    if (!path)
+    // A view-only member keeps the status on the local copies only: the
+    // chat's documents are shared and theirs to read, not to change.
+    if (!path || !m_core.canMutateProjectWorkspace())
         co_return;
     QVariantMap fields;
     // The record writer leaves the key out for none; the stored one goes too.

@@ -42,6 +42,40 @@ public:
     // Without a leading "Error:", whitespace collapsed, at most 160
     // characters and never empty.
     static QString _composerErrorMessage(const QString &error);
+    // Brings the statuses of the visible transcript in line with its replies.
+    void _reconcileAssistantDeliveryStatuses();
+
+    // ---- Readers the panel asks for every message of every frame ----------------------
+    bool isAssistantResponseFailed(const QString &userMessageId) const;
+    bool canRetryAssistantResponse(const QString &userMessageId) const;
+    bool canResumeAssistantResponse(const QString &userMessageId) const;
+    // Gates both delete and edit.
+    bool canDeleteUserMessage(const QString &userMessageId) const;
+    bool offersContinueForUserMessage(const QString &userMessageId) const;
+    bool hasLaterUserTurn(const QString &userMessageId) const;
+    bool hasAssistantReplyAfterUserMessage(const QString &userMessageId) const;
+    std::optional<QString> assistantDeliveryErrorForUserMessage(const QString &userMessageId) const;
+    AiUserMessageDeliveryUi userMessageDeliveryUi(const QString &userMessageId) const;
+    bool isLatestAssistantAfterUser(const QString &assistantMessageId) const;
+    bool isFoldedThinkingContinuation(const QString &assistantMessageId) const;
+    bool isHiddenDeliveryErrorAssistantMessage(const QString &assistantMessageId) const;
+    bool isSupersededAssistantDuringActiveTurn(const QString &assistantMessageId) const;
+    bool shouldShowCompletedAssistantActions(const QString &assistantMessageId) const;
+    std::optional<QString> userMessageIdPrecedingAssistant(const QString &assistantMessageId) const;
+    QString foldedThinkingSuffix(const QString &assistantMessageId) const;
+
+    bool _hasValidAssistantResponseAfter(qsizetype index) const;
+    bool _assistantTurnFinished(qsizetype index) const;
+    bool _isOrphanUserTurn(qsizetype index) const;
+    // The first assistant message after the index reads as a delivery error.
+    bool _hasDeliveryErrorAssistantAfter(qsizetype index) const;
+    std::optional<QString> _latestAssistantMessageIdAfterUser(const QString &userMessageId) const;
+    bool _openCloudRunHidesDeliveryFailure(const QString &userMessageId) const;
+    std::optional<QString> _latestCloudReattachUserMessageId(const QString &chatId) const;
+    bool _hideDeliveryFailureForOpenCloudRun(const QString &chatId) const;
+    bool _cloudRunStartedForChat(const QString &chatId) const;
+    std::optional<QString> _activeTurnUserMessageId() const;
+    bool _appliesProjectArtifacts() const;
 
     // ---- Turn end ----------------------------------------------------------------------
     // Completes the chat's turn waiter, clears its busy flags and, once idle,
@@ -67,6 +101,26 @@ public:
     QSet<QString> _feedbackPrefetchedMessageIds;
 
 private:
+    // What the readers derive from one transcript, rebuilt when the
+    // transcript list or its revision changes.
+    struct ReaderIndex {
+        const MessageModel *data = nullptr;
+        qsizetype size = -1;
+        qint64 revision = -1;
+        // Per index: a valid reply anywhere later; the first assistant
+        // message later (-1 none); the last valid reply in the own range
+        // (-1 none); the next user message later (-1 none).
+        QList<bool> validAfter;
+        QList<qsizetype> firstAssistantAfter;
+        QList<qsizetype> lastValidInRange;
+        QList<qsizetype> nextUserAfter;
+    };
+    const ReaderIndex &_readerIndex() const;
+    qsizetype _indexOfMessageUid(const QString &messageId) const;
+    bool _isActivePendingTurn(qsizetype index, const std::optional<QString> &runningUserMessageId) const;
+    bool _firstAssistantAfterIsDeliveryError(qsizetype index) const;
+    mutable ReaderIndex m_readerIndex;
+
     ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;
 };
