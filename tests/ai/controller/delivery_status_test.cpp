@@ -1,5 +1,6 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/platform/get_storage_helper.h"
@@ -326,6 +327,33 @@ TEST_F(DeliveryStatusTest, PanelPredicatesReadTheTranscriptAroundEachMessage)
     EXPECT_TRUE(delivery().offersContinueForUserMessage("u1"));
     delivery()._cloudRunDeadChatIds.insert(kDeliveryChat);
     EXPECT_FALSE(delivery().offersContinueForUserMessage("u1"));
+}
+
+TEST_F(DeliveryStatusTest, CloudRunStartAndArtifactModesFollowTheSessionFirst)
+{
+    EXPECT_FALSE(delivery()._cloudRunStartedForChat(kDeliveryChat));
+    EXPECT_FALSE(delivery()._cloudRunStartedForChat(QString()));
+    std::shared_ptr<AiActiveTurnSession> session = assistant().core()._ensureTurn(kDeliveryChat);
+    session->runId = QStringLiteral("  ");
+    EXPECT_FALSE(delivery()._cloudRunStartedForChat(kDeliveryChat));
+    session->runId = QStringLiteral("run-7");
+    EXPECT_TRUE(delivery()._cloudRunStartedForChat(kDeliveryChat));
+    session->runId.reset();
+    AiCursorDurableCheckpointHelper::instance().save(kDeliveryChat, QStringLiteral("run-8"), kProjectId, 1);
+    EXPECT_TRUE(delivery()._cloudRunStartedForChat(kDeliveryChat));
+
+    const struct {
+        std::optional<AiAgentMode> turnMode;
+        AiAgentMode composerMode;
+        bool applies;
+    } modes[] = {{std::nullopt, AiAgentMode::ask, false},      {std::nullopt, AiAgentMode::agent, true},
+                 {std::nullopt, AiAgentMode::multitask, true}, {AiAgentMode::plan, AiAgentMode::agent, false},
+                 {AiAgentMode::debug, AiAgentMode::ask, true}};
+    for (const auto &mode : modes) {
+        session->effectiveAgentModeForTurn = mode.turnMode;
+        assistant().toolsCore()._turnAgentMode = mode.composerMode;
+        EXPECT_EQ(delivery()._appliesProjectArtifacts(), mode.applies);
+    }
 }
 
 TEST_F(DeliveryStatusTest, ReadersFollowTranscriptChangesWithoutARevisionBump)
