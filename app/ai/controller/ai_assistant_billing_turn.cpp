@@ -141,7 +141,9 @@ void AiAssistantBilling::_enqueueBillableWorkFloorDebit(const TurnScope &scope)
 {
     AiActiveTurnSession &turn = m_core._turn(scope);
     const QString chatId = scope.chatId.isEmpty() ? turn.chatId : scope.chatId;
-    if (chatId.isEmpty())
+    // Every stream event asks; once the floor is settled or the turn halted
+    // there is nothing to queue (the queued check looks again when it runs).
+    if (chatId.isEmpty() || turn.estimateFloorSettled || m_core._streamBillingHalted(scope))
         return;
     m_core._ensureTurn(chatId)->chainBillingDebit([this, chatId]() -> QCoro::Task<void> {
         std::function<QCoro::Task<void>(TurnScope)> debit = [this](TurnScope bound) {

@@ -320,16 +320,16 @@ TEST_F(SendPipelineTest, AttachmentsBecomeTokensAndTheDefaultTextsOnlyFillAnEmpt
 {
     MessageAttachmentModel logo;
     logo.fileName = QStringLiteral("logo.png");
-    MessageAttachmentModel spec;
-    spec.fileName = QStringLiteral("spec.pdf");
+    MessageAttachmentModel brief;
+    brief.fileName = QStringLiteral("brief.pdf");
     EXPECT_EQ(send()._finalizeOutgoingUserMessage({logo}, QStringLiteral("  Use this  ")),
               QStringLiteral("Use this @logo.png"));
-    EXPECT_EQ(send()._finalizeOutgoingUserMessage({logo, spec}, QString()), QStringLiteral("@logo.png @spec.pdf"));
+    EXPECT_EQ(send()._finalizeOutgoingUserMessage({logo, brief}, QString()), QStringLiteral("@logo.png @brief.pdf"));
     EXPECT_EQ(send()._finalizeOutgoingUserMessage({}, QStringLiteral("  plain ")), QStringLiteral("plain"));
     EXPECT_EQ(AiAssistantToolsSend::_defaultContentForAttachments({logo}),
               QStringLiteral("Please review the attached file: logo.png"));
-    EXPECT_EQ(AiAssistantToolsSend::_defaultContentForAttachments({logo, spec}),
-              QStringLiteral("Please review the attached files: logo.png, spec.pdf"));
+    EXPECT_EQ(AiAssistantToolsSend::_defaultContentForAttachments({logo, brief}),
+              QStringLiteral("Please review the attached files: logo.png, brief.pdf"));
     EXPECT_EQ(AiAssistantToolsSend::_defaultContentForAttachments({}), QString());
 
     // A blank prompt with one file sends the file's token alone, the file
