@@ -189,8 +189,9 @@ QCoro::Task<AiConversationSummaryMetaAnswer> summaryMetaGenerate(AiConversationS
 DashboardControllerHooks featureDashboardControllerHooks()
 {
     DashboardControllerHooks hooks;
-    fillWithStandIn(hooks.abortActiveTurnForWorkspaceLeave,
-                    QStringLiteral("DashboardControllerHooks.abortActiveTurnForWorkspaceLeave"));
+    hooks.abortActiveTurnForWorkspaceLeave = [](QString projectId) -> QCoro::Task<void> {
+        return appContainer().read<ControllerAiAssistant>().abortActiveTurnForWorkspaceLeave(std::move(projectId));
+    };
     fillWithStandIn(hooks.discardParkedProject, QStringLiteral("DashboardControllerHooks.discardParkedProject"));
     hooks.stopEditorLockSession = []() -> QCoro::Task<void> {
         appContainer().read<ControllerProjectEditorLock>().stopSession();

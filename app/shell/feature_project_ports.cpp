@@ -24,10 +24,9 @@ bool FeatureProjectAssistant::hasPendingChatTurnWorkForProject(const QString &pr
     return appContainer().read<ControllerAiAssistant>().hasPendingChatTurnWorkForProject(projectId);
 }
 
-QCoro::Task<void> FeatureProjectAssistant::prepareForProjectSwitch(QString)
+QCoro::Task<void> FeatureProjectAssistant::prepareForProjectSwitch(QString previousProjectId)
 {
-    notThereYet(QStringLiteral("ProjectAssistant.prepareForProjectSwitch"));
-    co_return;
+    return appContainer().read<ControllerAiAssistant>().prepareForProjectSwitch(std::move(previousProjectId));
 }
 
 void FeatureProjectAssistant::syncSkillsForProject()
@@ -35,12 +34,11 @@ void FeatureProjectAssistant::syncSkillsForProject()
     notThereYet(QStringLiteral("ProjectAssistant.syncSkillsForProject"));
 }
 
-void FeatureProjectAssistant::loadForProject() { notThereYet(QStringLiteral("ProjectAssistant.loadForProject")); }
+void FeatureProjectAssistant::loadForProject() { appContainer().read<ControllerAiAssistant>().loadForProject(); }
 
-QCoro::Task<void> FeatureProjectAssistant::stopTurnsForMachineChange(QString)
+QCoro::Task<void> FeatureProjectAssistant::stopTurnsForMachineChange(QString projectId)
 {
-    notThereYet(QStringLiteral("ProjectAssistant.stopTurnsForMachineChange"));
-    co_return;
+    return appContainer().read<ControllerAiAssistant>().stopTurnsForMachineChange(std::move(projectId));
 }
 
 QCoro::Task<bool> FeatureProjectAssistant::waitForSkillsOnEditorOpen(QString, QString)

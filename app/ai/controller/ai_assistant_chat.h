@@ -10,6 +10,8 @@
 #include "app/ai/model/ai_skill_records.h"
 #include "app/core/clock.h"
 #include "app/core/subscription.h"
+#include "app/platform/precise_date_time.h"
+#include "app/remote/message_model.h"
 
 #include <QHash>
 #include <QList>
@@ -67,6 +69,30 @@ public:
     {
         return _openDefaultChatOnFirstEntryProjectIds.contains(projectId);
     }
+
+    // ---- Binding the open project's chats -------------------------------------------
+    // Binds the project the project controller has open; keeps the chats when
+    // it is already bound. Never waits.
+    void loadForProject();
+    // The chat state belongs to the open project and is loaded.
+    void ensureSessionForOpenProject();
+    bool isChatsLoading() const;
+    // The chat whose turn is busy: the selected one first.
+    std::optional<QString> activeChatSessionId() const;
+    std::optional<ChatSessionModel> _chatSessionById(const std::optional<QString> &chatId) const;
+    // A chat's last-message time moves forward only (a transcript's own time
+    // may also move it back to what the messages say).
+    void _rememberLastMessageAt(const PreciseDateTime &at, const QString &chatId, bool fromTranscript = false);
+    void _syncLastMessageAtFromMessages(const QString &chatId, const QList<MessageModel> &messages);
+    // Drops the prompt queue of the busy chat when it lost its tab and is idle.
+    void _reconcileActiveTurnOwnership();
+    // Leaves the selected chat without selecting another.
+    void _detachActiveChat();
+
+    // ---- Tabs and selection ----------------------------------------------------------
+    void selectChat(const QString &chatId);
+    void closeChatTab(const QString &chatId);
+    void reorderOpenChatTabs(int from, int to);
 
     // ---- Chats and queues used by a send -------------------------------------------
     // Queues a prompt for a busy chat (the selected one by default).

@@ -18,6 +18,14 @@ namespace orvane {
 
 class AiAssistantCore;
 class AiChatSelection;
+class ControllerAiAssistant;
+
+// How a chat can be painted the moment it is selected.
+enum class AiChatSessionPaintKind {
+    memory,       // the message snapshot cache holds its transcript
+    emptyDraft,   // a local draft without a cached transcript
+    needsRestore, // anything else
+};
 
 // The visible transcript of the selected chat and its restore from local
 // copies and stored documents.
@@ -40,6 +48,25 @@ public:
     // Puts the chat's cached copy on screen when the visible transcript is
     // empty or the copy holds more of the conversation. The callers notify.
     void _restoreRicherTranscriptFromSnapshot(const QString &chatId);
+
+    // ---- Hydrating a selected chat ----------------------------------------------
+    void _bindController(ControllerAiAssistant &controller) { m_controller = &controller; }
+    void _beginTranscriptHydrate();
+    void _endTranscriptHydrate();
+    // Restores the chat from memory or starts reading its local file.
+    void _restoreMessageSnapshotForChat(const QString &chatId, bool chromeFirst = false);
+    // The rest of a chat selection, after the next frame.
+    void _scheduleTranscriptHydrateAfterChrome(const QString &chatId, AiChatSessionPaintKind kind);
+    // Brings the selected chat's transcript in from wherever it is.
+    void _loadMessagesForSelectedChat();
+    bool _visibleTranscriptMatchesSelectedChat() const;
+    void _resetMessagePagination(bool clearMessageModels = true);
+    // The visible transcript into the snapshot cache only (the chat being left).
+    void _stashVisibleTranscriptInMemory(const QString &chatId);
+    // A debounced file write of the chat's snapshot-cache copy.
+    void _debouncePersistCachedTranscript(const QString &chatId);
+    // None on success, else the sentence to show.
+    QCoro::Task<std::optional<QString>> deleteSingleChatMessage(QString messageId);
 
     // ---- Local copies and the store --------------------------------------------
     // Stores the message document under its chat; gives up after 20 s.
@@ -73,6 +100,7 @@ public:
 private:
     const AiAssistantCore &m_core;
     const AiChatSelection &m_chats;
+    ControllerAiAssistant *m_controller = nullptr;
 };
 
 } // namespace orvane

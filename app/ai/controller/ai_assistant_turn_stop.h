@@ -4,6 +4,8 @@
 #include "app/remote/chat_pending_attachment_model.h"
 
 #include <QList>
+
+#include <qcoro/qcorotask.h>
 #include <QString>
 
 #include <optional>
@@ -34,6 +36,21 @@ public:
 
     // Ends one chat's turn at once.
     void _abortActiveTurn(const QString &chatId, bool billWork, const AiAbortOptions &options = {});
+    // The panel's stop button: stops the running turns, keeping what streamed.
+    void stopStreaming();
+    // A user interrupt of one chat, the cloud run included.
+    QCoro::Task<void> _abortChatTurnForUserInterrupt(QString chatId);
+    void _abortChatTurnAfterFailure(const QString &chatId, const QString &failureMessage, bool billWork,
+                                    bool sealPartialStream);
+    // Ends the turns of the project being left (every chat without an id) and
+    // waits for their settlements.
+    QCoro::Task<void> abortActiveTurnForWorkspaceLeave(std::optional<QString> leavingProjectId);
+    QCoro::Task<void> stopTurnsForMachineChange(QString projectId);
+    // Stores the open billing intents of the project being left.
+    QCoro::Task<void> prepareForProjectSwitch(QString projectId);
+    // Stops all stream work when the controller goes away.
+    void cancelStream();
+
     // Tidies a chat whose send the user aborted before the agent started.
     void _finalizeAbortedOutgoingPipeline(const QString &chatId);
     // Puts an aborted send back into the composer.

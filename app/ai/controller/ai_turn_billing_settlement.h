@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ai/activity/ai_turn_billing_intent_store.h"
+#include "app/ai/model/ai_turn_billing.h"
 
 #include <QFuture>
 #include <QString>
@@ -10,7 +11,9 @@
 namespace orvane {
 
 class AiAssistantCore;
+class AiActiveTurnSession;
 class AiAssistantEnvironment;
+class ControllerAiAssistant;
 struct TurnScope;
 
 // Settles the billing of finished turns, one at a time for all chats, and
@@ -31,6 +34,20 @@ public:
     // The scope's turn forgets its billing turn id and run token.
     void _clearTurnCredentialSecrets(const TurnScope &scope);
 
+    void _bindController(ControllerAiAssistant &controller) { m_controller = &controller; }
+    // The session's billable work at this moment.
+    AiTurnBillingWorkSnapshot _captureTurnBillingWorkSnapshot(const AiActiveTurnSession &session) const;
+    // Writes the snapshot into the session's intent and marks it settling.
+    void _persistBillingWorkSnapshotToIntent(const AiTurnBillingWorkSnapshot &snapshot,
+                                             const AiActiveTurnSession &session);
+    // Queues the chat's settlement behind the others; gives its completion.
+    QFuture<void> _scheduleTurnBillingSettlement(const QString &chatId,
+                                                 const std::optional<AiTurnBillingWorkSnapshot> &snapshot);
+    // Brings the intents of the project's busy turns up to date.
+    void _persistOpenTurnBillingIntentsBeforeReload(const QString &projectId);
+    // Starts a recovery of open intents unless one is in flight.
+    void _scheduleOpenBillingIntentRecovery();
+
     // Tail of the settlements; finished when none is queued.
     QFuture<void> _turnBillingSettlementChain;
     std::optional<QFuture<void>> _openBillingIntentRecovery;
@@ -39,6 +56,7 @@ public:
 private:
     AiAssistantCore &m_core;
     const AiAssistantEnvironment &m_environment;
+    ControllerAiAssistant *m_controller = nullptr;
 };
 
 } // namespace orvane

@@ -50,6 +50,8 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
       m_turnStop(std::make_unique<AiAssistantTurnStop>(*this, *m_core))
 {
     m_chat->_bindController(*this);
+    m_transcript->_bindController(*this);
+    m_settlement->_bindController(*this);
     m_billing->_useContextEstimates(*m_toolsCore);
 }
 
@@ -154,6 +156,38 @@ void ControllerAiAssistant::armOpenDefaultChatOnFirstEntry(const QString &projec
 bool ControllerAiAssistant::isOpenDefaultChatArmed(const QString &projectId) const
 {
     return m_chat->isOpenDefaultChatArmed(projectId);
+}
+
+void ControllerAiAssistant::loadForProject() { m_chat->loadForProject(); }
+
+void ControllerAiAssistant::ensureSessionForOpenProject() { m_chat->ensureSessionForOpenProject(); }
+
+void ControllerAiAssistant::selectChat(const QString &chatId) { m_chat->selectChat(chatId); }
+
+void ControllerAiAssistant::closeChatTab(const QString &chatId) { m_chat->closeChatTab(chatId); }
+
+void ControllerAiAssistant::reorderOpenChatTabs(int from, int to) { m_chat->reorderOpenChatTabs(from, to); }
+
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::deleteSingleChatMessage(QString messageId)
+{
+    return m_transcript->deleteSingleChatMessage(std::move(messageId));
+}
+
+void ControllerAiAssistant::stopStreaming() { m_turnStop->stopStreaming(); }
+
+QCoro::Task<void> ControllerAiAssistant::abortActiveTurnForWorkspaceLeave(std::optional<QString> leavingProjectId)
+{
+    return m_turnStop->abortActiveTurnForWorkspaceLeave(std::move(leavingProjectId));
+}
+
+QCoro::Task<void> ControllerAiAssistant::stopTurnsForMachineChange(QString projectId)
+{
+    return m_turnStop->stopTurnsForMachineChange(std::move(projectId));
+}
+
+QCoro::Task<void> ControllerAiAssistant::prepareForProjectSwitch(QString previousProjectId)
+{
+    return m_turnStop->prepareForProjectSwitch(std::move(previousProjectId));
 }
 
 } // namespace orvane

@@ -65,6 +65,24 @@ public:
     AiAssistantTurnStop &turnStop() { return *m_turnStop; }
     const AiAssistantEnvironment &environment() const { return *m_environment; }
 
+    // ---- Chats and tabs -----------------------------------------------------------------
+    // Binds the chats of the project the project controller has open.
+    void loadForProject();
+    void ensureSessionForOpenProject();
+    void selectChat(const QString &chatId);
+    void closeChatTab(const QString &chatId);
+    void reorderOpenChatTabs(int from, int to);
+    // None on success, else the sentence to show.
+    QCoro::Task<std::optional<QString>> deleteSingleChatMessage(QString messageId);
+
+    // ---- Stopping turns -------------------------------------------------------------------
+    // The panel's stop button.
+    void stopStreaming();
+    // Ends the turns of the project being left and waits for their billing.
+    QCoro::Task<void> abortActiveTurnForWorkspaceLeave(std::optional<QString> leavingProjectId);
+    QCoro::Task<void> stopTurnsForMachineChange(QString projectId);
+    QCoro::Task<void> prepareForProjectSwitch(QString previousProjectId);
+
     // ---- Send ---------------------------------------------------------------------------
     // Stores the prompt as the selected chat's user message and runs the agent
     // turn for it. None when the prompt was sent, queued or dropped; else the
