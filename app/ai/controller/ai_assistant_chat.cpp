@@ -21,7 +21,8 @@ namespace orvane {
 
 AiAssistantChat::AiAssistantChat(AiPromptQueueStore &promptQueueStore, const AiAssistantEnvironment &environment,
                                  GetStorageHelper &storage)
-    : _promptQueueStore(promptQueueStore),
+    : _draftSessionStore(storage),
+      _promptQueueStore(promptQueueStore),
       _selectedModelId(AiModelCatalog::defaultModel().id),
       m_environment(environment),
       m_storage(storage)
@@ -97,13 +98,26 @@ void AiAssistantChat::_markAllOpenTabsClosed(bool closed)
 void AiAssistantChat::_persistAllTabsClosed()
 {
     const std::optional<QString> projectId = m_environment.openProjectId();
-    if (!projectId || projectId->isEmpty() || !m_storage.isReady())
+    if (!projectId || projectId->isEmpty())
         return;
-    const QString key = storageAllTabsClosedPrefix + *projectId;
-    if (_allTabsClosed)
-        m_storage.setByKey(key, true);
-    else
-        m_storage.getStorage().remove(key);
+    _queueStorageWrite(storageAllTabsClosedPrefix + *projectId,
+                       _allTabsClosed ? std::optional<QVariant>(true) : std::nullopt);
+}
+
+void AiAssistantChat::_queueStorageWrite(const QString &key, const std::optional<QVariant> &value) const
+{
+    GetStorageHelper &storage = m_storage;
+    QMetaObject::invokeMethod(
+        m_controller->core().timerContext(),
+        [&storage, key, value] {
+            if (!storage.isReady())
+                return;
+            if (value)
+                storage.setByKey(key, *value);
+            else
+                storage.getStorage().remove(key);
+        },
+        Qt::QueuedConnection);
 }
 
 void AiAssistantChat::armOpenDefaultChatOnFirstEntry(const QString &projectId)
@@ -154,30 +168,13 @@ bool AiAssistantChat::enqueuePrompt(const QString &text, const std::optional<QSt
     return true;
 }
 
-QCoro::Task<std::optional<QString>> AiAssistantChat::createChat(bool, std::optional<QString> title)
+QCoro::Task<std::optional<QString>> AiAssistantChat::createChat(bool inheritComposer, std::optional<QString> title)
 {
     if (_chatsLoading || _hasPersistedOpenTabsPendingHydration())
         co_return std::nullopt;
     const QString chatTitle = title.value_or(AiChatDisplayHelper::defaultChatTitleForIndex(int(_chats.size()) + 1));
-    const std::optional<QString> projectId = m_environment.openProjectId();
-    if (m_controller->core()._chatsPath().isEmpty() || !projectId || projectId->isEmpty())
-        co_return std::nullopt;
-
-    ChatSessionModel chat;
-    chat.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    chat.projectId = *projectId;
-    chat.title = chatTitle;
-    chat.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
-    chat.updatedAt = chat.createdAt;
-    _draftChatIds.insert(chat.uid);
-    _chats.removeIf([&chat](const ChatSessionModel &known) { return known.uid == chat.uid; });
-    _chats.prepend(chat);
-    _selectedChatId = chat.uid;
-    if (!_openChatTabIds.contains(chat.uid))
-        _openChatTabIds.append(chat.uid);
-    _markAllOpenTabsClosed(false);
-    m_controller->core()._notifyUi();
-    co_return chat.uid;
+    const std::optional<QString> created = _createLocalDraftChat(chatTitle, inheritComposer);
+    co_return created;
 }
 
 QCoro::Task<bool> AiAssistantChat::_persistDraftChat(QString chatId)
@@ -188,6 +185,7 @@ QCoro::Task<bool> AiAssistantChat::_persistDraftChat(QString chatId)
     const std::optional<ChatSessionModel> chat = _findChatSession(chatId);
     if (!chat)
         co_return false;
+    const std::optional<QString> draftsProjectId = _projectId;
 
     std::optional<QString> written;
     QString failure = QStringLiteral("the chat document was not written");
@@ -198,10 +196,19 @@ QCoro::Task<bool> AiAssistantChat::_persistDraftChat(QString chatId)
     } catch (...) {
         failure = errorText(std::current_exception());
     }
-    if (written)
+    // Another project may have taken the foreground meanwhile: its drafts
+    // are not this chat's.
+    const bool sameForeground = _projectId == draftsProjectId;
+    if (written) {
+        if (sameForeground)
+            _persistOpenDraftSessions();
         co_return true;
+    }
     // Still a draft: the next send tries again.
-    _draftChatIds.insert(chatId);
+    if (sameForeground) {
+        _draftChatIds.insert(chatId);
+        _persistOpenDraftSessions();
+    }
     AiAssistantCore::logFailure(QStringLiteral("_persistDraftChat"), failure);
     co_return false;
 }

@@ -3,11 +3,14 @@
 #include "app/ai/composer/ai_composer_draft_store.h"
 #include "app/ai/composer/ai_parked_project_session.h"
 #include "app/ai/composer/ai_prompt_queue_item.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_chat_selection.h"
+#include "app/ai/controller/ai_chat_tab_strip_entry.h"
 #include "app/ai/model/ai_agent_mode.h"
 #include "app/ai/model/ai_composer_settings.h"
 #include "app/ai/model/ai_model_effort.h"
 #include "app/ai/model/ai_skill_records.h"
+#include "app/ai/sessions/ai_chat_draft_session_store.h"
 #include "app/core/clock.h"
 #include "app/core/subscription.h"
 #include "app/platform/precise_date_time.h"
@@ -18,11 +21,14 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <qcoro/qcorotask.h>
 #include <tsl/ordered_map.h>
 
+#include <cstddef>
 #include <optional>
+#include <utility>
 
 namespace orvane {
 
@@ -38,6 +44,12 @@ class AiAssistantChat final : public AiChatSelection {
 public:
     static inline const QString storageAllTabsClosedPrefix =
         QStringLiteral("ControllerAiAssistant._storageAllTabsClosedPrefix");
+    static inline const QString storageOpenChatTabsPrefix =
+        QStringLiteral("ControllerAiAssistant._storageOpenChatTabsPrefix");
+    static inline const QString storageSelectedChatPrefix =
+        QStringLiteral("ControllerAiAssistant._storageSelectedChatPrefix");
+    static constexpr int kChatListLimit = 50;
+    static constexpr qint64 kEmptyChatsFallbackMs = 2000;
 
     AiAssistantChat(AiPromptQueueStore &promptQueueStore, const AiAssistantEnvironment &environment,
                     GetStorageHelper &storage);
@@ -121,6 +133,74 @@ public:
     // machine; completes at once when no chat has queued prompts.
     QCoro::Task<void> publishPromptQueueHandoffForExit();
 
+    // ---- Loading the chat list -------------------------------------------------------
+    void _loadChats();
+    void _subscribeChatsWithoutOrder();
+    // Merges one snapshot of the chat documents; never yields.
+    void _onChatsStreamDocs(const QList<QVariantMap> &docs, bool isFromCache);
+    void _markChatsLoaded();
+    void _syncOpenChatTabs();
+    void _reconcileActiveChat();
+    void _promoteDraftsPromotedOnServer(const QList<ChatSessionModel> &serverChats);
+    // The server holds no chats: only drafts stay.
+    void _clearStaleOpenChatTabsForEmptyServer(bool persist = true);
+    void _scheduleEmptyChatsCacheFallback();
+    void _cancelEmptyChatsCacheFallback();
+    ChatSessionModel _preserveNewerLocalLastMessageAt(const ChatSessionModel &chat) const;
+    std::optional<PreciseDateTime> _lastKnownMessageAt(const QString &chatId) const;
+    void _maybeOpenDefaultChatOnFirstEntry();
+    bool _isOpenDefaultChatOnFirstEntryPending(const QString &projectId) const;
+    void _consumeOpenDefaultChatOnFirstEntry(const QString &projectId);
+    // A chat open as a tab that the limited listing left out is read by id;
+    // its tab goes only when the store confirms the document is gone.
+    void _checkChatMissingFromListing(const QString &chatId);
+    QCoro::Task<void> _verifyChatMissingFromListing(QString chatsPath, QString chatId, qint64 generation);
+    void _applyEmptyChatsSnapshot(bool isFromCache);
+    void _applyChatsSnapshot(const QList<QVariantMap> &docs);
+    void _resetComposerAgentMode();
+
+    // ---- Foreground project ------------------------------------------------------------
+    void _bindFreshForegroundForProject(const QString &projectId);
+    void _parkForegroundIfNeeded(const std::optional<QString> &projectId);
+    // False when nothing is parked for the project: a fresh state is bound.
+    bool _restoreParkedForeground(const QString &projectId);
+    void _restoreStickyAgentIdsFromCheckpoints(const QString &projectId);
+
+    // ---- Tabs and selection (more) ------------------------------------------------
+    bool hasOpenConversation() const { return !openChatTabs().isEmpty(); }
+    bool isSelectedChatDraft() const;
+    // Queued prompts or a running turn; a pending settlement alone is not busy.
+    bool isChatSessionBusy(const QString &chatId) const;
+    bool showChatSessionDone(const QString &chatId) const;
+    QList<AiChatTabStripEntry> chatTabStripEntries() const;
+    std::pair<std::size_t, std::optional<QString>> chatTabStripWatchKey() const;
+    std::size_t agentConversationListWatchKey() const;
+    // Stored chats, pinned first, then by last activity.
+    QList<ChatSessionModel> chatHistorySessions() const;
+    AiChatSessionPaintKind _paintKindForChat(const QString &chatId) const;
+    // Returns whether a tab was added.
+    bool _openChatTab(const QString &chatId);
+    void _persistOpenChatTabIds();
+    void _persistSelectedChatId();
+    void _selectChatAfterClosingSelectedTab(const QString &chatId);
+    QStringList _readPersistedOpenChatTabIds() const;
+    std::optional<QString> _readPersistedSelectedChatId() const;
+    bool _readPersistedAllTabsClosed() const;
+    // The composer reports its text; ignored while a chat switch is painted.
+    void setPromptText(const QString &text, bool notify = true);
+    void _clearLiveComposerDraft();
+
+    // ---- Draft chats ----------------------------------------------------------------
+    // The new draft's id; none without an open project. Selects it.
+    std::optional<QString> _createLocalDraftChat(const QString &title, bool inheritComposer = true);
+    void _persistOpenDraftSessions();
+    void _restorePersistedDraftSessions(const QString &projectId);
+    void _discardEmptyDraft(const QString &chatId);
+
+    // A local-store write run right after the current event, with the key
+    // and value fixed now; none removes the key.
+    void _queueStorageWrite(const QString &key, const std::optional<QVariant> &value) const;
+
     // ---- Chat list ------------------------------------------------------------------
     std::optional<QString> _projectId;
     QList<ChatSessionModel> _chats;
@@ -129,6 +209,13 @@ public:
     TimerHandle _emptyChatsFallbackTimer;
     QSet<QString> _draftChatIds;
     QSet<QString> _pendingDeleteChatIds;
+    AiChatDraftSessionStore _draftSessionStore;
+    // The live query is the limited, ordered one.
+    bool _chatsSubscriptionLimited = false;
+    // Open chats outside the limited listing whose document is being read.
+    QSet<QString> _chatIdsBeingVerified;
+    // Bumped with every subscription: a late read of a chat belongs to one.
+    qint64 _chatsSubscriptionGeneration = 0;
 
     // ---- Tabs and selection -------------------------------------------------------
     std::optional<QString> _selectedChatId;
@@ -137,6 +224,8 @@ public:
     bool _allTabsClosed = false;
     QSet<QString> _openDefaultChatOnFirstEntryProjectIds;
     bool _suppressPromptTextSync = false;
+    // Only the frame of the latest switch clears the suppression.
+    qint64 _promptTextSyncGeneration = 0;
 
     // ---- Prompt queues ----------------------------------------------------------------
     tsl::ordered_map<QString, QList<AiPromptQueueItem>> _promptQueues;

@@ -70,6 +70,8 @@ void ControllerAiAssistant::dispose()
 {
     m_turnStop->_foregroundCatchUpTimer.cancel();
     m_chat->_effectiveModeNoticeTimer.cancel();
+    m_chat->_cancelEmptyChatsCacheFallback();
+    m_chat->_chatsSubscription.reset();
     m_toolsSend->_runnerWaitTicker.cancel();
     m_core->dispose();
     disconnect();

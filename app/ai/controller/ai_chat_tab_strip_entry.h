@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace orvane {
+
+// One tab of the chat strip as the panel draws it.
+struct AiChatTabStripEntry {
+    QString id;
+    bool isBusy = false;
+    // No tab is isolated yet; the strip reads the flag all the same.
+    bool isIsolated = false;
+    bool showDone = false;
+    QString title;
+
+    friend bool operator==(const AiChatTabStripEntry &, const AiChatTabStripEntry &) = default;
+};
+
+} // namespace orvane
