@@ -140,7 +140,8 @@ public:
     void _onChatsStreamDocs(const QList<QVariantMap> &docs, bool isFromCache);
     void _markChatsLoaded();
     void _syncOpenChatTabs();
-    void _reconcileActiveChat();
+    // `persistTabs` false: the tab list in storage stays as it was.
+    void _reconcileActiveChat(bool persistTabs = true);
     void _promoteDraftsPromotedOnServer(const QList<ChatSessionModel> &serverChats);
     // The server holds no chats: only drafts stay.
     void _clearStaleOpenChatTabsForEmptyServer(bool persist = true);

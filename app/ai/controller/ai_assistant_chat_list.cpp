@@ -263,8 +263,9 @@ void AiAssistantChat::_scheduleEmptyChatsCacheFallback()
             _emptyChatsFallbackTimer = TimerHandle();
             if (!_chatsLoading || _projectId != boundProjectId)
                 return;
+            // Offline start: the stored tabs wait for the server's answer.
             _clearStaleOpenChatTabsForEmptyServer(false);
-            _reconcileActiveChat();
+            _reconcileActiveChat(false);
             _markChatsLoaded();
             m_controller->core()._notifyUi();
         });
@@ -493,7 +494,7 @@ void AiAssistantChat::_reconcileActiveTurnOwnership()
     _promptQueues.erase(*active);
 }
 
-void AiAssistantChat::_reconcileActiveChat()
+void AiAssistantChat::_reconcileActiveChat(bool persistTabs)
 {
     AiAssistantTranscript &transcript = m_controller->transcript();
     if (_openChatTabIds.isEmpty()) {
@@ -513,7 +514,8 @@ void AiAssistantChat::_reconcileActiveChat()
         return;
     }
     _markAllOpenTabsClosed(false);
-    _persistOpenChatTabIds();
+    if (persistTabs)
+        _persistOpenChatTabIds();
     bool selectionChanged = false;
     if (!_selectedChatId || !_openChatTabIds.contains(*_selectedChatId) || !known(*_selectedChatId)) {
         // Composer drafts per chat are not kept yet, so there is nothing to

@@ -170,6 +170,8 @@ void ControllerAiAssistant::closeChatTab(const QString &chatId) { m_chat->closeC
 
 void ControllerAiAssistant::reorderOpenChatTabs(int from, int to) { m_chat->reorderOpenChatTabs(from, to); }
 
+void ControllerAiAssistant::setPromptText(const QString &text, bool notify) { m_chat->setPromptText(text, notify); }
+
 QCoro::Task<std::optional<QString>> ControllerAiAssistant::deleteSingleChatMessage(QString messageId)
 {
     return m_transcript->deleteSingleChatMessage(std::move(messageId));

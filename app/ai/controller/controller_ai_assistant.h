@@ -72,6 +72,8 @@ public:
     void selectChat(const QString &chatId);
     void closeChatTab(const QString &chatId);
     void reorderOpenChatTabs(int from, int to);
+    // The composer's text; ignored while a chat switch is painted.
+    void setPromptText(const QString &text, bool notify = true);
     // None on success, else the sentence to show.
     QCoro::Task<std::optional<QString>> deleteSingleChatMessage(QString messageId);
 

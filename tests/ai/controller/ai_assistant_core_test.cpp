@@ -482,8 +482,12 @@ TEST(AiAssistantChatTest, TabsWaitForTheirChatsAndAllTabsClosedIsRemembered)
     EXPECT_EQ(chat.openChatTabs().first().uid, coreChatA);
 
     const QString key = QStringLiteral("ControllerAiAssistant._storageAllTabsClosedPrefixP");
+    // The write runs right after the current event.
     chat._markAllOpenTabsClosed(true);
+    EXPECT_FALSE(storage.getByKey(key).isValid());
+    QCoreApplication::processEvents();
     EXPECT_EQ(storage.getByKey(key), QVariant(true));
     chat._markAllOpenTabsClosed(false);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(storage.getByKey(key).isValid());
 }

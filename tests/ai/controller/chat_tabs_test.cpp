@@ -1,0 +1,163 @@
+#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "tests/ai/controller/chat_sessions_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString kTabsKeyP = QStringLiteral("ControllerAiAssistant._storageOpenChatTabsPrefixP");
+const QString kSelectedKeyP = QStringLiteral("ControllerAiAssistant._storageSelectedChatPrefixP");
+const QString kAllClosedKeyP = QStringLiteral("ControllerAiAssistant._storageAllTabsClosedPrefixP");
+
+// Chats A, B and C of P are stored, the controller is bound to P and has
+// opened them as tabs in that order, C selected.
+class ChatTabsTest : public ChatSessionsFixture {
+public:
+    void openThreeTabs()
+    {
+        putChat(QStringLiteral("A"), 3000);
+        putChat(QStringLiteral("B"), 2000);
+        putChat(QStringLiteral("C"), 1000);
+        bindFresh(assistant());
+        for (const char *id : {"A", "B", "C"})
+            assistant().selectChat(QString::fromLatin1(id));
+        pumpFrames();
+    }
+};
+
+TEST_F(ChatTabsTest, TabsSelectionAndAllClosedAreStoredUnderEachProjectsOwnKeys)
+{
+    openThreeTabs();
+    EXPECT_EQ(stored(kTabsKeyP).toStringList(), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(stored(kSelectedKeyP).toString(), QStringLiteral("C"));
+    EXPECT_FALSE(stored(kAllClosedKeyP).isValid());
+
+    // Project Q keeps its own tabs beside P's.
+    const QString q = QStringLiteral("Q");
+    putChat(QStringLiteral("q1"), 1000, std::nullopt, q);
+    world.openProjectId = q;
+    bindFresh(assistant());
+    EXPECT_TRUE(chats()._openChatTabIds.isEmpty());
+    assistant().selectChat(QStringLiteral("q1"));
+    pumpFrames();
+    EXPECT_EQ(stored(QStringLiteral("ControllerAiAssistant._storageOpenChatTabsPrefixQ")).toStringList(),
+              QStringList{"q1"});
+    EXPECT_EQ(stored(QStringLiteral("ControllerAiAssistant._storageSelectedChatPrefixQ")).toString(),
+              QStringLiteral("q1"));
+    EXPECT_EQ(stored(kTabsKeyP).toStringList(), (QStringList{"A", "B", "C"}));
+
+    // Back in P, a new controller restores P's tabs and selection.
+    world.openProjectId = kProjectId;
+    ControllerAiAssistant &reopened = makeController();
+    bindFresh(reopened);
+    EXPECT_EQ(reopened.chat()._openChatTabIds, (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(reopened.chat()._selectedChatId, QStringLiteral("C"));
+    EXPECT_EQ(ids(reopened.chat().openChatTabs()), (QStringList{"A", "B", "C"}));
+
+    for (const char *id : {"A", "B", "C"})
+        reopened.closeChatTab(QString::fromLatin1(id));
+    pumpFrames(2);
+    EXPECT_TRUE(stored(kAllClosedKeyP).toBool());
+    EXPECT_FALSE(stored(kSelectedKeyP).isValid());
+    EXPECT_FALSE(stored(QStringLiteral("ControllerAiAssistant._storageAllTabsClosedPrefixQ")).isValid());
+}
+
+TEST_F(ChatTabsTest, StoredTabsAndSelectionThatDoNotFitAreIgnored)
+{
+    struct Case {
+        const char *name;
+        QVariant tabs;
+        QVariant selected;
+        QStringList expectedTabs;
+        std::optional<QString> expectedSelected;
+    };
+    const Case cases[] = {
+        {"tabs that are not a list", QStringLiteral("A"), QStringLiteral("A"), {}, std::nullopt},
+        {"blank, repeated and non-text entries",
+         QVariantList{QStringLiteral("A"), QString(), 5, QStringLiteral("A"), QStringLiteral("B")},
+         QStringLiteral("B"),
+         {"A", "B"},
+         QStringLiteral("B")},
+        {"a selection that is no tab", QVariantList{QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("C"),
+         {"A", "B"}, QStringLiteral("A")},
+    };
+    putChat(QStringLiteral("A"), 3000);
+    putChat(QStringLiteral("B"), 2000);
+    putChat(QStringLiteral("C"), 1000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        localStorage.setByKey(kTabsKeyP, c.tabs);
+        localStorage.setByKey(kSelectedKeyP, c.selected);
+        ControllerAiAssistant &controller = makeController();
+        bindFresh(controller);
+        EXPECT_EQ(controller.chat()._openChatTabIds, c.expectedTabs);
+        EXPECT_EQ(controller.chat()._selectedChatId, c.expectedSelected);
+    }
+}
+
+TEST_F(ChatTabsTest, ReorderWithEqualOrOutOfRangeIndicesWritesNothing)
+{
+    openThreeTabs();
+    AiAssistantChat &chat = chats();
+    // A stand-in value shows whether anything was written.
+    localStorage.setByKey(kTabsKeyP, QVariantList{QStringLiteral("sentinel")});
+    const std::pair<int, int> refused[] = {{0, 0}, {2, 2}, {0, 3}, {3, 0}, {-1, 1}, {1, -1}};
+    for (const auto &[from, to] : refused) {
+        SCOPED_TRACE(testing::Message() << from << " -> " << to);
+        assistant().reorderOpenChatTabs(from, to);
+        pumpFrames();
+        EXPECT_EQ(chat._openChatTabIds, (QStringList{"A", "B", "C"}));
+        EXPECT_EQ(stored(kTabsKeyP).toStringList(), QStringList{"sentinel"});
+    }
+    assistant().reorderOpenChatTabs(0, 2);
+    pumpFrames();
+    EXPECT_EQ(chat._openChatTabIds, (QStringList{"B", "C", "A"}));
+    EXPECT_EQ(stored(kTabsKeyP).toStringList(), (QStringList{"B", "C", "A"}));
+}
+
+TEST_F(ChatTabsTest, ComposerTextReportedDuringTheFrameOfAChatSwitchIsIgnored)
+{
+    openThreeTabs();
+    const QString &prompt = assistant().toolsSend()._promptText;
+    assistant().setPromptText(QStringLiteral("for C"));
+    EXPECT_EQ(prompt, QStringLiteral("for C"));
+
+    assistant().selectChat(QStringLiteral("A"));
+    assistant().selectChat(QStringLiteral("B"));
+    assistant().setPromptText(QStringLiteral("late keystroke of C"));
+    EXPECT_EQ(prompt, QStringLiteral("for C"));
+
+    pumpFrames();
+    assistant().setPromptText(QStringLiteral("for B"));
+    EXPECT_EQ(prompt, QStringLiteral("for B"));
+}
+
+TEST_F(ChatTabsTest, ClosingTheSelectedTabSelectsTheTabTakingItsPlaceAfterAFrame)
+{
+    openThreeTabs();
+    AiAssistantChat &chat = chats();
+    assistant().selectChat(QStringLiteral("B"));
+    pumpFrames();
+
+    assistant().closeChatTab(QStringLiteral("B"));
+    EXPECT_EQ(chat._openChatTabIds, (QStringList{"A", "C"}));
+    pumpFrames();
+    EXPECT_EQ(chat._selectedChatId, QStringLiteral("C"));
+
+    assistant().closeChatTab(QStringLiteral("C"));
+    pumpFrames();
+    EXPECT_EQ(chat._selectedChatId, QStringLiteral("A"));
+
+    assistant().closeChatTab(QStringLiteral("A"));
+    pumpFrames();
+    EXPECT_TRUE(chat._openChatTabIds.isEmpty());
+    EXPECT_EQ(chat._selectedChatId, std::nullopt);
+    EXPECT_TRUE(chat._allTabsClosed);
+    EXPECT_FALSE(chat.hasOpenConversation());
+    EXPECT_EQ(ids(chat.chatHistorySessions()), (QStringList{"A", "B", "C"}));
+}
+
+} // namespace
