@@ -1,4 +1,6 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "tests/ai/controller/chat_sessions_fixture.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +160,46 @@ TEST_F(ChatTabsTest, ClosingTheSelectedTabSelectsTheTabTakingItsPlaceAfterAFrame
     EXPECT_TRUE(chat._allTabsClosed);
     EXPECT_FALSE(chat.hasOpenConversation());
     EXPECT_EQ(ids(chat.chatHistorySessions()), (QStringList{"A", "B", "C"}));
+}
+
+TEST_F(ChatTabsTest, SelectingAChatOpensItsTabAtTheEndAndPaintsWhatIsKnownOfIt)
+{
+    openThreeTabs();
+    AiAssistantChat &chat = chats();
+    MessageModel cached;
+    cached.uid = QStringLiteral("m1");
+    cached.chatId = QStringLiteral("A");
+    cached.content = QStringLiteral("hello");
+    AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {cached});
+    const std::optional<QString> draft = chat._createLocalDraftChat(QStringLiteral("Conversation 4"));
+    ASSERT_TRUE(draft);
+    assistant().closeChatTab(QStringLiteral("B"));
+    pumpFrames();
+
+    struct Case {
+        QString id;
+        AiChatSessionPaintKind kind;
+    };
+    const Case cases[] = {{QStringLiteral("A"), AiChatSessionPaintKind::memory},
+                          {*draft, AiChatSessionPaintKind::emptyDraft},
+                          {QStringLiteral("B"), AiChatSessionPaintKind::needsRestore}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        EXPECT_EQ(chat._paintKindForChat(c.id), c.kind);
+        const qint64 generation = assistant().transcript()._transcriptGeneration;
+        assistant().selectChat(c.id);
+        EXPECT_EQ(chat._selectedChatId, c.id);
+        EXPECT_EQ(assistant().transcript()._transcriptGeneration, generation + 1);
+        pumpFrames();
+    }
+    EXPECT_EQ(chat._openChatTabIds, (QStringList{"A", "C", *draft, "B"}));
+    EXPECT_EQ(stored(kSelectedKeyP).toString(), QStringLiteral("B"));
+
+    // A chat being deleted is neither opened nor selected.
+    chat._pendingDeleteChatIds.insert(QStringLiteral("Z"));
+    assistant().selectChat(QStringLiteral("Z"));
+    EXPECT_EQ(chat._selectedChatId, QStringLiteral("B"));
+    EXPECT_FALSE(chat._openChatTabIds.contains(QStringLiteral("Z")));
 }
 
 } // namespace
