@@ -113,19 +113,25 @@ void AiAssistantTranscript::_storeMessageSnapshotForSelectedChat()
     _storeMessageSnapshotForChat(*selected);
 }
 
+bool AiAssistantTranscript::_mayReplaceLocalTranscript(const QString &chatId, const QList<MessageModel> &messages) const
+{
+    if (chatId.isEmpty() || messages.isEmpty() || m_chats.isPendingDeleteChat(chatId))
+        return false;
+    // A list that holds another chat's message is never that chat's copy.
+    for (const MessageModel &message : messages) {
+        if (!message.chatId.isEmpty() && message.chatId != chatId)
+            return false;
+    }
+    return AiChatTranscriptRestoreHelper::shouldReplaceLocalTranscript(
+        AiChatMessageSnapshotCache::instance().peek(chatId), messages);
+}
+
 void AiAssistantTranscript::_persistLocalTranscript(const QString &chatId, bool flush,
                                                     const QList<MessageModel> &messages)
 {
-    if (chatId.isEmpty() || messages.isEmpty() || m_chats.isPendingDeleteChat(chatId))
+    if (!_mayReplaceLocalTranscript(chatId, messages))
         return;
-    for (const MessageModel &message : messages) {
-        if (!message.chatId.isEmpty() && message.chatId != chatId)
-            return;
-    }
-    AiChatMessageSnapshotCache &cache = AiChatMessageSnapshotCache::instance();
-    if (!AiChatTranscriptRestoreHelper::shouldReplaceLocalTranscript(cache.peek(chatId), messages))
-        return;
-    cache.put(chatId, messages);
+    AiChatMessageSnapshotCache::instance().put(chatId, messages);
     _firstPaintStore().saveLastUser(chatId, messages);
 
     const QString projectId = m_chats.foregroundProjectId().value_or(QString());
@@ -203,6 +209,21 @@ qsizetype AiAssistantTranscript::_indexOfMessageUid(const QString &messageId)
 
 // ---- Question answers -------------------------------------------------------------------
 
+namespace {
+
+// The answer under the bare question id as well, unless one is there.
+void transcriptRememberBareAnswer(QMap<QString, QString> &streaming, const QString &key, const QString &answer)
+{
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return;
+    const QString bare = key.mid(colon + 1);
+    if (!streaming.contains(bare))
+        streaming.insert(bare, answer);
+}
+
+} // namespace
+
 void AiAssistantTranscript::_mergeQuestionAnswers(const QMap<QString, QString> &answers)
 {
     if (!m_controller)
@@ -213,12 +234,7 @@ void AiAssistantTranscript::_mergeQuestionAnswers(const QMap<QString, QString> &
             continue;
         if (!send._questionAnswers.contains(it.key()))
             send._questionAnswers.insert(it.key(), it.value());
-        const qsizetype colon = it.key().indexOf(QLatin1Char(':'));
-        if (colon <= 0)
-            continue;
-        const QString bare = it.key().mid(colon + 1);
-        if (!send._streamingQuestionAnswers.contains(bare))
-            send._streamingQuestionAnswers.insert(bare, it.value());
+        transcriptRememberBareAnswer(send._streamingQuestionAnswers, it.key(), it.value());
     }
 }
 
@@ -233,14 +249,8 @@ void AiAssistantTranscript::_rehydrateQuestionAnswersFromMessages()
             fromHistory.insert(it.key(), it.value());
     }
     send._questionAnswers = fromHistory;
-    for (auto it = send._questionAnswers.cbegin(); it != send._questionAnswers.cend(); ++it) {
-        const qsizetype colon = it.key().indexOf(QLatin1Char(':'));
-        if (colon <= 0)
-            continue;
-        const QString bare = it.key().mid(colon + 1);
-        if (!send._streamingQuestionAnswers.contains(bare))
-            send._streamingQuestionAnswers.insert(bare, it.value());
-    }
+    for (auto it = send._questionAnswers.cbegin(); it != send._questionAnswers.cend(); ++it)
+        transcriptRememberBareAnswer(send._streamingQuestionAnswers, it.key(), it.value());
 }
 
 // ---- Display parses -------------------------------------------------------------------

@@ -135,6 +135,9 @@ private:
     // The generation and the selection a deferred step started with still hold.
     bool _stillCurrent(qint64 generation, const QString &chatId) const;
     bool _isSelected(const QString &chatId) const;
+    // Not pending deletion, only the chat's own messages, and at least as
+    // much as the cached copy holds.
+    bool _mayReplaceLocalTranscript(const QString &chatId, const QList<MessageModel> &messages) const;
     AiAssistantCore &_core() const;
     AiChatFirstPaintStore _firstPaintStore() const;
     QCoro::Task<void> _rebuildMessageModelsFromFirestoreImpl(QList<QVariantMap> docs);

@@ -17,6 +17,7 @@
 #include "app/remote/crud_firestore.h"
 
 #include <exception>
+#include <utility>
 
 namespace orvane {
 namespace {
@@ -56,16 +57,9 @@ void AiAssistantTranscript::_endTranscriptHydrate()
 
 void AiAssistantTranscript::_stashVisibleTranscriptInMemory(const QString &chatId)
 {
-    if (chatId.isEmpty() || _messages.isEmpty() || _transcriptRestoring || m_chats.isPendingDeleteChat(chatId))
+    if (_transcriptRestoring || !_mayReplaceLocalTranscript(chatId, _messages))
         return;
-    for (const MessageModel &message : _messages) {
-        if (!message.chatId.isEmpty() && message.chatId != chatId)
-            return;
-    }
-    AiChatMessageSnapshotCache &cache = AiChatMessageSnapshotCache::instance();
-    if (!AiChatTranscriptRestoreHelper::shouldReplaceLocalTranscript(cache.peek(chatId), _messages))
-        return;
-    cache.put(chatId, _messages);
+    AiChatMessageSnapshotCache::instance().put(chatId, _messages);
 }
 
 void AiAssistantTranscript::_debouncePersistCachedTranscript(const QString &chatId)
@@ -361,7 +355,7 @@ bool AiAssistantTranscript::_visibleTranscriptMatchesSelectedChat() const
         return true;
     if (selected.isEmpty())
         return false;
-    for (const MessageModel &message : _messages) {
+    for (const MessageModel &message : std::as_const(_messages)) {
         const QString chatId = message.chatId.trimmed();
         if (!chatId.isEmpty())
             return chatId == selected;

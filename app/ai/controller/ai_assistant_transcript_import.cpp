@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace orvane {
 namespace {
@@ -245,9 +246,9 @@ void AiAssistantTranscript::_publishMergedChatMessages(const std::optional<QStri
 
     // The list just rebuilt goes in first, so on equal length the stored copy stays.
     tsl::ordered_map<QString, MessageModel> byId;
-    for (const MessageModel &message : _restoredMessages)
+    for (const MessageModel &message : std::as_const(_restoredMessages))
         _putRicherMessage(byId, message);
-    for (const MessageModel &message : _messages) {
+    for (const MessageModel &message : std::as_const(_messages)) {
         if (!_deletedMessageIds.contains(message.uid))
             _putRicherMessage(byId, message);
     }
@@ -346,7 +347,7 @@ QCoro::Task<std::optional<QString>> AiAssistantTranscript::deleteSingleChatMessa
     _messages = remaining;
     AiChatMessageSnapshotCache::instance().removeMessage(chatId, messageId);
     QList<MessageModel> restored;
-    for (const MessageModel &kept : _restoredMessages) {
+    for (const MessageModel &kept : std::as_const(_restoredMessages)) {
         if (kept.uid != messageId)
             restored.append(kept);
     }
