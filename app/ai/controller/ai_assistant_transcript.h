@@ -65,8 +65,10 @@ public:
     void _resetMessagePagination(bool clearMessageModels = true);
     // The visible transcript into the snapshot cache only (the chat being left).
     void _stashVisibleTranscriptInMemory(const QString &chatId);
-    // A debounced file write of the chat's snapshot-cache copy.
-    void _debouncePersistCachedTranscript(const QString &chatId);
+    // A debounced file write of the chat's snapshot-cache copy, under the
+    // project given (captured when the write was queued), else the open one.
+    void _debouncePersistCachedTranscript(const QString &chatId,
+                                          const std::optional<QString> &projectIdWhenQueued = std::nullopt);
     // None on success, else the sentence to show.
     QCoro::Task<std::optional<QString>> deleteSingleChatMessage(QString messageId);
     // Reads the chat's local transcript file and puts it on screen while the

@@ -62,10 +62,11 @@ void AiAssistantTranscript::_stashVisibleTranscriptInMemory(const QString &chatI
     AiChatMessageSnapshotCache::instance().put(chatId, _messages);
 }
 
-void AiAssistantTranscript::_debouncePersistCachedTranscript(const QString &chatId)
+void AiAssistantTranscript::_debouncePersistCachedTranscript(const QString &chatId,
+                                                             const std::optional<QString> &projectIdWhenQueued)
 {
     const QList<MessageModel> *cached = AiChatMessageSnapshotCache::instance().view(chatId);
-    const QString projectId = m_chats.foregroundProjectId().value_or(QString());
+    const QString projectId = projectIdWhenQueued.value_or(m_chats.foregroundProjectId().value_or(QString()));
     if (!cached || cached->isEmpty() || projectId.isEmpty())
         return;
     const QList<MessageModel> messages = *cached;
@@ -150,10 +151,19 @@ QCoro::Task<void> AiAssistantTranscript::_hydrateLocalTranscriptAsync(QString ch
     } catch (...) {
         failure = std::current_exception();
     }
-    if (_restoringTranscriptChatId == chatId)
+    const bool wasReading = _restoringTranscriptChatId == chatId;
+    if (wasReading)
         _restoringTranscriptChatId.reset();
     if (!applied && _stillCurrent(generation, chatId))
         AiMessageDisplayCache::instance().setHydrateMode(false);
+    // The chat was left and entered again while its file was read: the new
+    // selection found this read running and waited for it, so it reads again
+    // for the selection that holds now instead of loading for ever.
+    if (wasReading && !failure && _transcriptGeneration != generation && _isSelected(chatId)
+        && !AiChatMessageSnapshotCache::instance().contains(chatId)) {
+        _restoreMessageSnapshotForChat(chatId);
+        _core()._notifyUi();
+    }
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -219,6 +219,42 @@ TEST_F(TranscriptHydrateTest, ARestoreThatFinishesAfterASwitchLeavesTheNewChatAl
     EXPECT_FALSE(transcript()._transcriptRestoring);
 }
 
+TEST_F(TranscriptHydrateTest, AChatEnteredAgainDuringItsFileReadIsStillRestored)
+{
+    const QString chatId = hydrateChatId("again");
+    const QString other = hydrateChatId("between");
+    writeTranscriptFile(chatId, hydrateConversation(chatId, 3));
+    switchTo(chatId);
+    transcript()._beginTranscriptHydrate();
+    transcript()._restoreMessageSnapshotForChat(chatId, true);
+
+    // Away and back before the read is done: the second selection finds the
+    // read running and leaves it be.
+    switchTo(other);
+    switchTo(chatId);
+    transcript()._beginTranscriptHydrate();
+    transcript()._restoreMessageSnapshotForChat(chatId, true);
+    transcript()._scheduleTranscriptHydrateAfterChrome(chatId, AiChatSessionPaintKind::needsRestore);
+
+    ASSERT_TRUE(driveUntil([this] { return transcript()._messages.size() == 3 && restoreSettled(); }, 1000))
+        << "shown: " << hydrateIds(transcript()._messages).join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(transcript()._isLoadingMessages);
+}
+
+TEST_F(TranscriptHydrateTest, ACachedTranscriptIsWrittenUnderTheProjectItWasQueuedFor)
+{
+    const QString chatId = hydrateChatId("queued");
+    AiChatMessageSnapshotCache::instance().put(chatId, hydrateConversation(chatId, 2));
+    // The write was queued in P; Q is open when it runs.
+    assistant().chat()._projectId = QStringLiteral("Q");
+    transcript()._debouncePersistCachedTranscript(chatId, kProjectId);
+    runTask(AiChatLocalTranscriptStore::instance().flushPending());
+
+    EXPECT_TRUE(AiChatLocalTranscriptStore::instance().exists(chatId, kProjectId));
+    EXPECT_FALSE(AiChatLocalTranscriptStore::instance().exists(chatId, QStringLiteral("Q")));
+    assistant().chat()._projectId = kProjectId;
+}
+
 struct SnapshotWriteRow {
     const char *name;
     QList<MessageModel> cached;
