@@ -1,7 +1,13 @@
 #include "app/ai/controller/ai_assistant_transcript.h"
 
+#include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_chat_selection.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/markup/ai_chat_display_helper.h"
+#include "app/ai/markup/ai_message_display_cache.h"
+#include "app/ai/markup/ai_protected_paths_helper.h"
 #include "app/core/async.h"
 #include "app/core/errors.h"
 #include "app/core/spawn.h"
@@ -9,6 +15,7 @@
 #include "app/remote/ai_chat_local_transcript_store.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/remote/ai_chat_transcript_restore_helper.h"
+#include "app/platform/get_storage_helper.h"
 #include "app/remote/message_firestore_persistence_helper.h"
 
 namespace orvane {
@@ -78,16 +85,16 @@ QCoro::Task<void> AiAssistantTranscript::_persistMessageModelToFirestore(Message
     if (!saved->ok)
         throw OrvaneError(OrvaneError::Kind::State, QStringLiteral("Could not persist chat message ") + message.uid);
 
-    if (m_chats.selectedChatId() != message.chatId)
+    if (m_controller)
+        m_controller->chat()._rememberLastMessageAt(message.createdAt, message.chatId);
+    if (!_isSelected(message.chatId))
         co_return;
-    for (qsizetype i = 0; i < _messages.size(); ++i) {
-        if (_messages.at(i).uid != message.uid)
-            continue;
-        QList<MessageModel> next = _messages;
-        next[i].overflowNextPartId = saved->overflowNextPartId;
-        _messages = next;
-        break;
-    }
+    const qsizetype index = _indexOfMessageUid(message.uid);
+    if (index < 0)
+        co_return;
+    QList<MessageModel> next = _messages;
+    next[index].overflowNextPartId = saved->overflowNextPartId;
+    _messages = next;
 }
 
 void AiAssistantTranscript::_storeMessageSnapshotForChat(const QString &chatId, bool flushDisk)
@@ -106,20 +113,26 @@ void AiAssistantTranscript::_storeMessageSnapshotForSelectedChat()
     _storeMessageSnapshotForChat(*selected);
 }
 
+bool AiAssistantTranscript::_mayReplaceLocalTranscript(const QString &chatId, const QList<MessageModel> &messages) const
+{
+    if (chatId.isEmpty() || messages.isEmpty() || m_chats.isPendingDeleteChat(chatId))
+        return false;
+    // A list that holds another chat's message is never that chat's copy.
+    for (const MessageModel &message : messages) {
+        if (!message.chatId.isEmpty() && message.chatId != chatId)
+            return false;
+    }
+    return AiChatTranscriptRestoreHelper::shouldReplaceLocalTranscript(
+        AiChatMessageSnapshotCache::instance().peek(chatId), messages);
+}
+
 void AiAssistantTranscript::_persistLocalTranscript(const QString &chatId, bool flush,
                                                     const QList<MessageModel> &messages)
 {
-    if (chatId.isEmpty() || messages.isEmpty() || m_chats.isPendingDeleteChat(chatId))
+    if (!_mayReplaceLocalTranscript(chatId, messages))
         return;
-    for (const MessageModel &message : messages) {
-        if (!message.chatId.isEmpty() && message.chatId != chatId)
-            return;
-    }
-    AiChatMessageSnapshotCache &cache = AiChatMessageSnapshotCache::instance();
-    if (!AiChatTranscriptRestoreHelper::shouldReplaceLocalTranscript(cache.peek(chatId), messages))
-        return;
-    cache.put(chatId, messages);
-    AiChatFirstPaintStore::instance().saveLastUser(chatId, messages);
+    AiChatMessageSnapshotCache::instance().put(chatId, messages);
+    _firstPaintStore().saveLastUser(chatId, messages);
 
     const QString projectId = m_chats.foregroundProjectId().value_or(QString());
     if (projectId.isEmpty())
@@ -150,5 +163,115 @@ QMap<QString, QString> AiAssistantTranscript::_questionAnswersForMessages(const 
     }
     return answers;
 }
+
+// ---- Shared pieces -----------------------------------------------------------------
+
+bool AiAssistantTranscript::_isSelected(const QString &chatId) const
+{
+    const std::optional<QString> selected = m_chats.selectedChatId();
+    return selected && *selected == chatId;
+}
+
+bool AiAssistantTranscript::_stillCurrent(qint64 generation, const QString &chatId) const
+{
+    return _transcriptGeneration == generation && _isSelected(chatId);
+}
+
+AiAssistantCore &AiAssistantTranscript::_core() const { return m_controller->core(); }
+
+AiChatFirstPaintStore AiAssistantTranscript::_firstPaintStore() const
+{
+    // The controller's own key-value store, so that a second controller over
+    // another store never reads this one's entries.
+    return AiChatFirstPaintStore(m_controller ? m_controller->chat().storage() : GetStorageHelper::instance());
+}
+
+qsizetype AiAssistantTranscript::_indexOfMessageUid(const QString &messageId)
+{
+    if (messageId.isEmpty())
+        return -1;
+    // Every change replaces the list, and the index keeps the indexed list
+    // alive, so the buffer tells whether the index is stale.
+    if (!_messageIndexSource || !_messageIndexById || _messageIndexSource->constData() != _messages.constData()
+        || _messageIndexSource->size() != _messages.size()) {
+        QHash<QString, qint64> byId;
+        byId.reserve(_messages.size());
+        for (qsizetype i = 0; i < _messages.size(); ++i) {
+            if (!byId.contains(_messages.at(i).uid))
+                byId.insert(_messages.at(i).uid, i);
+        }
+        _messageIndexSource = _messages;
+        _messageIndexById = std::move(byId);
+    }
+    const auto it = _messageIndexById->constFind(messageId);
+    return it == _messageIndexById->cend() ? -1 : qsizetype(it.value());
+}
+
+// ---- Question answers -------------------------------------------------------------------
+
+namespace {
+
+// The answer under the bare question id as well, unless one is there.
+void transcriptRememberBareAnswer(QMap<QString, QString> &streaming, const QString &key, const QString &answer)
+{
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return;
+    const QString bare = key.mid(colon + 1);
+    if (!streaming.contains(bare))
+        streaming.insert(bare, answer);
+}
+
+} // namespace
+
+void AiAssistantTranscript::_mergeQuestionAnswers(const QMap<QString, QString> &answers)
+{
+    if (!m_controller)
+        return;
+    AiAssistantToolsSend &send = m_controller->toolsSend();
+    for (auto it = answers.cbegin(); it != answers.cend(); ++it) {
+        if (it.key().isEmpty() || it.value().isEmpty())
+            continue;
+        if (!send._questionAnswers.contains(it.key()))
+            send._questionAnswers.insert(it.key(), it.value());
+        transcriptRememberBareAnswer(send._streamingQuestionAnswers, it.key(), it.value());
+    }
+}
+
+void AiAssistantTranscript::_rehydrateQuestionAnswersFromMessages()
+{
+    if (!m_controller || _messages.isEmpty() || _transcriptRestoring)
+        return;
+    AiAssistantToolsSend &send = m_controller->toolsSend();
+    QMap<QString, QString> fromHistory = AiChatDisplayHelper::questionAnswersFromHistory(_messages);
+    for (auto it = send._questionAnswers.cbegin(); it != send._questionAnswers.cend(); ++it) {
+        if (!fromHistory.contains(it.key()))
+            fromHistory.insert(it.key(), it.value());
+    }
+    send._questionAnswers = fromHistory;
+    for (auto it = send._questionAnswers.cbegin(); it != send._questionAnswers.cend(); ++it)
+        transcriptRememberBareAnswer(send._streamingQuestionAnswers, it.key(), it.value());
+}
+
+// ---- Display parses -------------------------------------------------------------------
+
+void AiAssistantTranscript::_prefetchRecentAssistantDisplayParses(const std::optional<QList<MessageModel>> &messages)
+{
+    const QList<MessageModel> &list = messages ? *messages : _messages;
+    const std::optional<QString> projectTypeId = m_core._selectedProjectTypeId();
+    int asked = 0;
+    for (qsizetype i = list.size() - 1; i >= 0 && asked < 2; --i) {
+        const MessageModel &message = list.at(i);
+        if (message.role != MessageRole::assistant || message.content.trimmed().isEmpty())
+            continue;
+        QList<QPair<QString, QString>> baselines;
+        for (auto it = message.fileBaselines.cbegin(); it != message.fileBaselines.cend(); ++it)
+            baselines.append({it.key(), it.value()});
+        AiMessageDisplayCache::instance().prefetch({}, AiProtectedPathsHelper::filterFileMap(baselines), message.uid,
+                                                   projectTypeId, message.content);
+        ++asked;
+    }
+}
+
 
 } // namespace orvane

@@ -13,10 +13,12 @@
 #include <optional>
 
 #include <qcoro/qcorotask.h>
+#include <tsl/ordered_map.h>
 
 namespace orvane {
 
 class AiAssistantCore;
+class AiChatFirstPaintStore;
 class AiChatSelection;
 class ControllerAiAssistant;
 
@@ -63,10 +65,44 @@ public:
     void _resetMessagePagination(bool clearMessageModels = true);
     // The visible transcript into the snapshot cache only (the chat being left).
     void _stashVisibleTranscriptInMemory(const QString &chatId);
-    // A debounced file write of the chat's snapshot-cache copy.
-    void _debouncePersistCachedTranscript(const QString &chatId);
+    // A debounced file write of the chat's snapshot-cache copy, under the
+    // project given (captured when the write was queued), else the open one.
+    void _debouncePersistCachedTranscript(const QString &chatId,
+                                          const std::optional<QString> &projectIdWhenQueued = std::nullopt);
     // None on success, else the sentence to show.
     QCoro::Task<std::optional<QString>> deleteSingleChatMessage(QString messageId);
+    // Reads the chat's local transcript file and puts it on screen while the
+    // generation and the selection still hold.
+    QCoro::Task<void> _hydrateLocalTranscriptAsync(QString chatId, bool chromeFirst, qint64 generation);
+    // Large transcripts are painted over three frames.
+    void _applyRestoredTranscript(const QString &chatId, bool chromeFirst,
+                                  const std::optional<QList<MessageModel>> &restored, bool skipUltraLight = false);
+    bool _hasCompleteLocalTranscript(const QString &chatId) const;
+    // Position of the message in the visible transcript, or -1; the index is
+    // rebuilt only when the list object changed.
+    qsizetype _indexOfMessageUid(const QString &messageId);
+
+    // ---- Import from the store and merge --------------------------------------------
+    QCoro::Task<void> _importMessagesFromFirestoreOnce(QString chatId, QString messagesPath);
+    // The chat's primary message documents, newest first.
+    QCoro::Task<QList<QVariantMap>> _fetchAllPrimaryMessageDocsDesc(QString messagesPath,
+                                                                    bool includeCreatedAtOrder = true);
+    QCoro::Task<void> _rebuildMessageModelsFromFirestore(QList<QVariantMap> docs);
+    void _publishMergedChatMessages(const std::optional<QString> &chatId, qint64 generation,
+                                    const QList<QVariantMap> &primaryDocs, bool runHeavySideEffects);
+    // Keeps the copy with the longer content; on equal length the one already held.
+    static void _putRicherMessage(tsl::ordered_map<QString, MessageModel> &byId, const MessageModel &message);
+    QCoro::Task<void> _runHydrateHeavySideEffects();
+    // Same object, or the same ids, roles, content lengths, overflow links and
+    // delivery statuses position by position.
+    static bool _sameMessageList(const QList<MessageModel> &a, const QList<MessageModel> &b);
+
+    // ---- Question answers and display parses ------------------------------------------
+    void _mergeQuestionAnswers(const QMap<QString, QString> &answers);
+    // The answers read back from the transcript win over those in memory.
+    void _rehydrateQuestionAnswersFromMessages();
+    // Parses of the 2 newest assistant replies (of `_messages` by default).
+    void _prefetchRecentAssistantDisplayParses(const std::optional<QList<MessageModel>> &messages = std::nullopt);
 
     // ---- Local copies and the store --------------------------------------------
     // Stores the message document under its chat; gives up after 20 s.
@@ -98,6 +134,22 @@ public:
     qint64 _transcriptRevision = 0;
 
 private:
+    // The generation and the selection a deferred step started with still hold.
+    bool _stillCurrent(qint64 generation, const QString &chatId) const;
+    bool _isSelected(const QString &chatId) const;
+    // Not pending deletion, only the chat's own messages, and at least as
+    // much as the cached copy holds.
+    bool _mayReplaceLocalTranscript(const QString &chatId, const QList<MessageModel> &messages) const;
+    AiAssistantCore &_core() const;
+    AiChatFirstPaintStore _firstPaintStore() const;
+    QCoro::Task<void> _rebuildMessageModelsFromFirestoreImpl(QList<QVariantMap> docs);
+    // Drops records without id, puts the rest oldest first and publishes them.
+    void _applyNewestFirst(const QList<MessageModel> &newestFirst, const std::optional<QString> &chatId,
+                           qint64 generation, const QList<QVariantMap> &primaryDocs, bool runHeavySideEffects);
+    void _applyStagedTranscriptStep(const QString &chatId, qint64 generation, const QList<MessageModel> &transcript,
+                                    int step);
+    void _continueHydrateAfterChrome(const QString &chatId, AiChatSessionPaintKind kind);
+
     const AiAssistantCore &m_core;
     const AiChatSelection &m_chats;
     ControllerAiAssistant *m_controller = nullptr;

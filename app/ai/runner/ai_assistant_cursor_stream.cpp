@@ -484,20 +484,7 @@ QList<MessageModel> AiAssistantCursorStream::_upsertAssistantMessage(const Messa
 
 bool AiAssistantCursorStream::_sameMessageList(const QList<MessageModel> &a, const QList<MessageModel> &b)
 {
-    if (&a == &b || (a.constData() == b.constData() && a.size() == b.size()))
-        return true;
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const MessageModel &x = a.at(i);
-        const MessageModel &y = b.at(i);
-        if (&x == &y)
-            continue;
-        if (x.uid != y.uid || x.role != y.role || x.content.size() != y.content.size() ||
-            x.overflowNextPartId != y.overflowNextPartId || x.assistantDeliveryStatus != y.assistantDeliveryStatus)
-            return false;
-    }
-    return true;
+    return AiAssistantTranscript::_sameMessageList(a, b);
 }
 
 } // namespace orvane
