@@ -235,6 +235,8 @@ struct StopDeliveryRow {
     MessageAssistantDeliveryStatus expected;
     QString storedStatus;
     QString remembered;
+    // A view-only member changes the local copies only.
+    bool viewOnly;
 };
 
 TEST_F(TurnStopTest, TheUserMessageEndsAsTheWayItsTurnEndedSays)
@@ -242,21 +244,24 @@ TEST_F(TurnStopTest, TheUserMessageEndsAsTheWayItsTurnEndedSays)
     const QString noTokens = QStringLiteral("Insufficient tokens. Add tokens to your account to continue.");
     const QList<StopDeliveryRow> rows{
         {"interrupt after a valid reply", true, true, false, std::nullopt, std::nullopt, kStopNone, QString(),
-         kStopped},
+         kStopped, false},
         {"interrupt without a reply", false, true, false, std::nullopt, std::nullopt, kStopFailed,
-         QStringLiteral("failed"), kStopped},
+         QStringLiteral("failed"), kStopped, false},
         {"stop that seals, after a reply", true, true, true, std::nullopt, std::nullopt, kStopFailed,
-         QStringLiteral("failed"), kStopped},
+         QStringLiteral("failed"), kStopped, false},
         {"billing failure after a reply", true, false, false, noTokens, std::nullopt, kStopFailed,
-         QStringLiteral("failed"), noTokens},
+         QStringLiteral("failed"), noTokens, false},
         {"failure shows the turn's error", false, false, false, QStringLiteral("  "),
          QStringLiteral("The workspace dropped. Tap Retry when it is back."), kStopFailed, QStringLiteral("failed"),
-         QStringLiteral("The workspace dropped. Tap Retry when it is back.")},
+         QStringLiteral("The workspace dropped. Tap Retry when it is back."), false},
+        {"view-only stop", false, true, true, std::nullopt, std::nullopt, kStopFailed, QStringLiteral("pending"),
+         kStopped, true},
     };
     for (const StopDeliveryRow &row : rows) {
         SCOPED_TRACE(row.name);
         assistant().delivery()._deliveryErrorsByUserMessageId.clear();
         assistant().core()._userAbortedTurnChatIds.clear();
+        world.ide.lockRole = row.viewOnly ? ProjectRole::view : ProjectRole::owner;
         QList<MessageModel> messages{stopMessage(kStopUser, MessageRole::user, QStringLiteral("Fix the header"))};
         if (row.withReply)
             messages << stopMessage(QStringLiteral("r1"), MessageRole::assistant, QStringLiteral("The header is fixed."));
