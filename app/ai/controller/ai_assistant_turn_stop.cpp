@@ -3,11 +3,34 @@
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_turn_billing_settlement.h"
+#include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/spawn.h"
+#include "app/workspace/ai_cursor_delivery_helper.h"
 
 namespace orvane {
+namespace {
+
+// What the session shows of work the provider already did.
+AiCursorTurnFailureHelper::TurnFacts turnStopFacts(const AiActiveTurnSession &session)
+{
+    AiCursorTurnFailureHelper::TurnFacts facts;
+    facts.runId = session.runId.value_or(QString());
+    facts.sawToolCall = session.sawToolCall;
+    facts.sawThinking = session.sawThinking;
+    facts.outputTokens = session.pendingLegVertexUsage ? session.pendingLegVertexUsage->outputTokens : 0;
+    facts.billedRunIds = int(session.billedUsageRunIds.size());
+    facts.billedWithoutRunId = session.billedUsageWithoutRunId;
+    facts.workingShellCommands = int(session.shellCommandCount);
+    facts.billedTokens = session.turnBillingAccumulator.totalBilled();
+    return facts;
+}
+
+} // namespace
 
 AiAssistantTurnStop::AiAssistantTurnStop(ControllerAiAssistant &controller, AiAssistantCore &core)
     : m_controller(controller), m_core(core)
@@ -21,39 +44,115 @@ void AiAssistantTurnStop::keepCloudTurnOnLocalStreamDrop()
 
 void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork, const AiAbortOptions &options)
 {
-    Q_UNUSED(billWork);
     if (quitKeepsCloudTurn() || chatId.isEmpty())
         return;
+    // Without a session of its own the chat has no run, stream or billing
+    // to end: the runner is not asked about it.
+    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
     m_core._runWithTurnSync(chatId, [&](const TurnScope &scope) {
         AiActiveTurnSession &turn = m_core._turn(scope);
-        const std::optional<QString> userMessageId = turn.pendingTurnUserMessageId;
+        AiTurnRunner *runner = session ? &m_controller.turnRunner() : nullptr;
+        AiTurnBillingSettlement &settlement = m_controller.settlement();
+        // Read before the billing is cleared, which can forget the message.
+        const QString userMessageId = turn.pendingTurnUserMessageId.value_or(QString());
+
+        QString projectId = options.leavingProjectId.value_or(QString()).trimmed();
+        if (projectId.isEmpty())
+            projectId = m_controller.environment().openProjectId().value_or(QString()).trimmed();
+        const bool settleBilling = billWork && !projectId.isEmpty();
+
+        // The work is captured once: a second abort settles what the first saw.
+        std::optional<AiTurnBillingWorkSnapshot> captured;
+        if (settleBilling && session) {
+            if (session->billingSettlementPending) {
+                captured = session->billingWorkSnapshot;
+            } else {
+                session->billingSettlementPending = true;
+                session->billingWorkSnapshot = settlement._captureTurnBillingWorkSnapshot(*session);
+                captured = session->billingWorkSnapshot;
+            }
+        }
+        if (options.asUserInterrupt)
+            m_core._markUserAbortedTurn(chatId);
+
+        if (runner)
+            runner->_materializeStreamingLegText(scope);
+        const QString streamText = turn.currentStreamText.trimmed().isEmpty() ? turn.streamingLegText
+                                                                              : turn.currentStreamText;
+        const bool startedRun = session && AiCursorTurnFailureHelper::startedProviderRun(turnStopFacts(*session));
+        const bool seal = options.sealPartialStreamOnAbort
+                          || AiCursorTurnFailureHelper::shouldSealInFlightStream(startedRun, streamText);
+        if (runner && seal && !projectId.isEmpty())
+            runner->_sealInFlightStreamForUserInterrupt(chatId, turn.streamDisplayCache, projectId, streamText);
+
+        if (runner && options.asUserInterrupt)
+            spawn(runner->cancelActiveCursorRun(chatId), QStringLiteral("_abortActiveTurn"));
+        // A turn with billing to settle keeps its events until the
+        // settlement has taken the last of them.
+        if (!settleBilling) {
+            if (turn.streamSubscription)
+                spawn(turn.cancelStreamSubscription(), QStringLiteral("_abortActiveTurn"));
+            turn.streamSubscription.reset();
+        }
 
         m_core._setIsStreaming(scope, false);
         m_core._setActiveTurnChatId(scope, std::nullopt);
         m_core._setStreamingChatId(scope, std::nullopt);
         m_controller.billing()._isOptimizingPrompt = false;
-        // The session's own reset: an abort also runs where no runner was
-        // ever made (a project torn down before any turn).
-        turn.resetToolState();
+        if (runner)
+            runner->_resetAgentToolState(scope);
         turn.streamAppliedFilePaths.clear();
         turn.streamBaselineFiles = QMap<QString, QString>();
         turn.streamStartedAt.reset();
         m_controller.streamDisplay()._clearStreamDisplayCache(scope);
 
-        // A failure the user did not cause stays on the message.
-        if (!options.asUserInterrupt && userMessageId && !userMessageId->isEmpty()) {
-            QString error = options.failureMessage.value_or(QString()).trimmed();
-            if (error.isEmpty())
-                error = turn.composerError.value_or(QString()).trimmed();
-            if (error.isEmpty())
-                error = QStringLiteral("Stopped.");
-            QCoro::Task<void> failed = m_controller.delivery()._markPendingUserTurnFailed(scope, error, userMessageId);
-            spawn(std::move(failed), QStringLiteral("_abortActiveTurn"));
+        if (settleBilling) {
+            if (captured && session)
+                settlement._persistBillingWorkSnapshotToIntent(*captured, *session);
+            const std::optional<AiTurnBillingWorkSnapshot> snapshot =
+                captured ? captured : (session ? session->billingWorkSnapshot : std::nullopt);
+            (void)settlement._scheduleTurnBillingSettlement(chatId, snapshot);
+        } else {
+            if (runner)
+                runner->_clearPendingTurnBilling(scope, &turn);
+            turn.billingSettlementPending = false;
+            turn.billingWorkSnapshot.reset();
         }
+
+        if (!userMessageId.isEmpty())
+            _settleUserMessageOfAbortedTurn(scope, userMessageId, options);
 
         m_controller.delivery()._completeAgentTurn(chatId);
     });
     m_core._notifyUi();
+}
+
+void AiAssistantTurnStop::_settleUserMessageOfAbortedTurn(const TurnScope &scope, const QString &userMessageId,
+                                                          const AiAbortOptions &options)
+{
+    QString error = options.failureMessage.value_or(QString()).trimmed();
+    if (error.isEmpty())
+        error = m_core._turn(scope).composerError.value_or(QString()).trimmed();
+    if (error.isEmpty())
+        error = QStringLiteral("Stopped.");
+    AiAssistantDelivery &delivery = m_controller.delivery();
+    // A user who stopped a turn that had already answered keeps the answer,
+    // and the reason stays on hand for the message.
+    bool answered = false;
+    if (options.asUserInterrupt && !options.sealPartialStreamOnAbort) {
+        const QList<MessageModel> &messages = m_controller.transcript()._messages;
+        for (qsizetype i = 0; i < messages.size() && !answered; ++i) {
+            if (messages.at(i).uid == userMessageId)
+                answered = delivery._hasValidAssistantResponseAfter(i);
+        }
+    }
+    if (answered) {
+        delivery._rememberDeliveryErrorForUserMessage(error, userMessageId);
+        spawn(delivery._setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus::none, userMessageId),
+              QStringLiteral("_abortActiveTurn"));
+        return;
+    }
+    spawn(delivery._markPendingUserTurnFailed(scope, error, userMessageId), QStringLiteral("_abortActiveTurn"));
 }
 
 } // namespace orvane

@@ -4,6 +4,7 @@
 #include "app/remote/chat_pending_attachment_model.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 #include <QString>
@@ -13,6 +14,7 @@
 namespace orvane {
 
 class AiAssistantCore;
+struct TurnScope;
 class ControllerAiAssistant;
 
 // How one chat's turn ends.
@@ -67,6 +69,18 @@ public:
     bool _keepCloudTurnOnQuit = false;
 
 private:
+    // The delivery status the aborted turn leaves on its user message.
+    void _settleUserMessageOfAbortedTurn(const TurnScope &scope, const QString &userMessageId,
+                                         const AiAbortOptions &options);
+    // Stops the selected chat's turn and every busy one. No streamed file
+    // write is ever unsafe to keep, so nothing is reverted.
+    QCoro::Task<void> _stopStreamingRevertingUnsafeWrites();
+    // The chats whose turns belong to the project.
+    QStringList _turnChatIdsOfProject(const QString &projectId) const;
+    // Memory only: the stored queues and the machine's mirror stay as they are.
+    void _dropQueuedPrompts(const QString &chatId);
+    void _clearAllPromptQueues();
+
     ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;
 };

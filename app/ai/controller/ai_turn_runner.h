@@ -3,6 +3,7 @@
 #include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/model/ai_cursor_usage.h"
 #include "app/ai/model/ai_turn_records.h"
+#include "app/ai/model/parsed_ai_chat_display.h"
 #include "app/workspace/cursor_send_image.h"
 
 #include <QList>
@@ -68,6 +69,15 @@ public:
     // The workspace went away: the chat's turn ends and its user message fails.
     virtual void _stopTurnBecauseWorkspaceDropped(const QString &chatId,
                                                   const std::optional<QString> &userMessageId = std::nullopt) = 0;
+
+    // ---- Interrupted turns ------------------------------------------------------------
+    // Keeps what a stopped turn streamed as the chat's finished reply, on
+    // this machine and, once, in the chat's documents. False when there is
+    // nothing to keep: no text or project, a delivery error, or a reply the
+    // turn already sealed.
+    virtual bool _sealInFlightStreamForUserInterrupt(const QString &chatId,
+                                                     const std::optional<ParsedAiChatDisplay> &display,
+                                                     const QString &projectId, const QString &streamText) = 0;
 };
 
 // Makes the program's turn runner for its controller. The runner lives in

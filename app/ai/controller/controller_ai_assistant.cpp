@@ -68,6 +68,7 @@ void ControllerAiAssistant::installTurnRunner(std::unique_ptr<AiTurnRunner> runn
 
 void ControllerAiAssistant::dispose()
 {
+    m_turnStop->cancelStream();
     m_turnStop->_foregroundCatchUpTimer.cancel();
     m_chat->_effectiveModeNoticeTimer.cancel();
     m_chat->_cancelEmptyChatsCacheFallback();

@@ -361,18 +361,25 @@ QCoro::Task<void> AiAssistantCursorStream::_maybeFlushStreamBilling(TurnScope sc
 
 QCoro::Task<void> AiAssistantCursorStream::cancelActiveCursorRun(QString chatId)
 {
-    if (m_controller.turnStop().quitKeepsCloudTurn())
-        co_return;
     const QString chat = chatId.trimmed();
-    QStringList chats = chat.isEmpty() ? core()._sessionChatIds() : QStringList{chat};
+    const QStringList chats = chat.isEmpty() ? core()._sessionChatIds() : QStringList{chat};
     for (const QString &id : chats) {
+        // Quitting may begin while an earlier chat's cancel is on its way.
+        if (m_controller.turnStop().quitKeepsCloudTurn())
+            co_return;
+        // A run left running on the project machine is the machine's to end.
         if (m_controller.delivery()._detachedCloudRunChatIds.contains(id))
             continue;
         const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(id);
-        if (!session || !session->runId || session->runId->trimmed().isEmpty())
+        if (!session)
             continue;
-        QCoro::Task<bool> cancel = m_service.cancelRun(*session->runId, session->projectId.value_or(QString()),
-                                                       session->billingTurnId.value_or(QString()));
+        // Copied: the session may be gone when the cancel answers. Before
+        // the run attached, its billed turn names it to the gateway.
+        const QString runId = session->runId.value_or(QString()).trimmed();
+        const QString turnId = session->billingTurnId.value_or(QString()).trimmed();
+        if (runId.isEmpty() && turnId.isEmpty())
+            continue;
+        QCoro::Task<bool> cancel = m_service.cancelRun(runId, session->projectId.value_or(QString()), turnId);
         (void)co_await std::move(cancel);
     }
 }

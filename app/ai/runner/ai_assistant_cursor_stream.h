@@ -46,6 +46,8 @@ public:
     void _resetStreamBaselinesForTurn(const TurnScope &scope) override;
     void _stopTurnBecauseWorkspaceDropped(const QString &chatId,
                                           const std::optional<QString> &userMessageId = std::nullopt) override;
+    bool _sealInFlightStreamForUserInterrupt(const QString &chatId, const std::optional<ParsedAiChatDisplay> &display,
+                                             const QString &projectId, const QString &streamText) override;
 
     // Resets the turn's billing, opens the billed turn and, when that
     // allows it, runs the agent on the gateway until the run ends. The
@@ -79,6 +81,8 @@ private:
     QList<MessageModel> _transcriptOfChat(const QString &chatId) const;
     void _storeTranscriptOfChat(const QString &chatId, const QList<MessageModel> &messages);
     void _completeTurn(const TurnScope &scope);
+    // Stores a sealed reply's document; a failure is logged, never raised.
+    QCoro::Task<void> _persistSealedReply(MessageModel reply);
 
     // The status steps of the live display for the turn's phase and plan.
     QList<AiStatusStep> _orchestrationStatusSteps(const AiActiveTurnSession &turn, const AiActivityItemList &activities,

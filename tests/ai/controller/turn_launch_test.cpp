@@ -119,6 +119,20 @@ public:
         return out;
     }
 
+    // An ended turn: nothing streams, holds the active turn or waits for
+    // its agent. Its billing may still be settling, on the settlement's
+    // own schedule.
+    bool noTurnRunning()
+    {
+        AiAssistantCore &core = assistant().core();
+        for (const QString &chatId : core._sessionChatIds()) {
+            const std::shared_ptr<AiActiveTurnSession> turn = core._turnOrNull(chatId);
+            if (turn && (turn->isStreaming || turn->isActiveTurn || turn->agentTurnCompleter))
+                return false;
+        }
+        return !core._defaultTurn->isStreaming && !core._defaultTurn->isActiveTurn;
+    }
+
     MessageAssistantDeliveryStatus visibleStatus()
     {
         return assistant().transcript()._messages.value(0).assistantDeliveryStatus;
@@ -212,7 +226,7 @@ TEST_F(TurnLaunchTest, AnImageWithoutAComposerProjectRootFailsTheMessageAndStart
     EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId), sentence);
     EXPECT_FALSE(turnRequest());
     EXPECT_EQ(ledgerTurnCount(), 0);
-    EXPECT_FALSE(assistant().anyTurnBusy());
+    EXPECT_TRUE(noTurnRunning());
     EXPECT_TRUE(loggedSince(QStringLiteral("ai_prompt_sent")).isEmpty());
 }
 
@@ -335,8 +349,7 @@ TEST_F(TurnLaunchTest, AComposerErrorAtLaunchFailsTheMessageAndEndsTheTurn)
     EXPECT_EQ(storedStatus(), QStringLiteral("failed"));
     EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId),
               QStringLiteral("Your workspace is paused."));
-    EXPECT_FALSE(assistant().anyTurnBusy());
-    EXPECT_FALSE(assistant().core()._turnOrNull(kLaunchChat));
+    EXPECT_TRUE(noTurnRunning());
 
     // Without an error nothing is failed.
     const std::shared_ptr<AiActiveTurnSession> clean = assistant().core()._ensureTurn(QStringLiteral("C"));
@@ -495,7 +508,7 @@ TEST_F(TurnLaunchTest, AnAgentThatHasNotAttachedAfterItsTimeLimitEndsTheTurnAsNo
             assistant().delivery()._completeAgentTurn(kLaunchChat);
             continue;
         }
-        EXPECT_FALSE(assistant().anyTurnBusy());
+        EXPECT_TRUE(noTurnRunning());
         EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::failed);
         EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(kLaunchUserMessageId),
                   QStringLiteral("The AI assistant did not start. Try again."));

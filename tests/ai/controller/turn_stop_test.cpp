@@ -1,0 +1,477 @@
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_turn_billing_settlement.h"
+#include "app/ai/controller/ai_turn_runner.h"
+#include "app/ai/model/ai_active_turn_session.h"
+#include "app/platform/backend/query.h"
+#include "app/remote/ai_chat_local_transcript_store.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
+#include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <QPromise>
+
+#include <atomic>
+#include <memory>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString kStopChat = QStringLiteral("A");
+const QString kStopUser = QStringLiteral("u1");
+const QString kStopRunId = QStringLiteral("run-S1");
+const QString kStopPartial = QStringLiteral("Moving the header into a sticky bar");
+const QString kStopped = QStringLiteral("Stopped.");
+constexpr auto kStopNone = MessageAssistantDeliveryStatus::none;
+constexpr auto kStopPending = MessageAssistantDeliveryStatus::pending;
+constexpr auto kStopFailed = MessageAssistantDeliveryStatus::failed;
+
+MessageModel stopMessage(const QString &id, MessageRole role, const QString &content)
+{
+    MessageModel message;
+    message.uid = id;
+    message.projectId = AssistantFixture::kProjectId;
+    message.chatId = kStopChat;
+    message.role = role;
+    message.content = content;
+    message.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
+    if (role == MessageRole::user)
+        message.assistantDeliveryStatus = kStopPending;
+    return message;
+}
+
+AiPromptQueueItem stopQueued(const QString &chatId)
+{
+    AiPromptQueueItem item;
+    item.id = QStringLiteral("q-") + chatId;
+    item.chatId = chatId;
+    item.text = QStringLiteral("And the footer");
+    return item;
+}
+
+// Chat A of project P on screen, its user message stored, and turns made
+// busy by hand where a test needs no agent run.
+class TurnStopTest : public AssistantFixture {
+public:
+    TurnStopTest()
+    {
+        useAppStorage();
+        selectChat(assistant(), kStopChat);
+        messagesPath = assistant().core()._messagesPathForChat(kStopChat).value_or(QString());
+    }
+
+    void load(const QList<MessageModel> &messages)
+    {
+        AiAssistantTranscript &transcript = assistant().transcript();
+        transcript._messages = messages;
+        transcript._transcriptRevision += 1;
+        AiChatMessageSnapshotCache::instance().put(kStopChat, messages);
+        for (const MessageModel &message : messages)
+            store.put(messagesPath + QStringLiteral("/") + message.uid, message.toMap(false));
+    }
+
+    // A streaming turn whose agent run is outstanding, with a subscription
+    // that counts its cancels.
+    std::shared_ptr<AiActiveTurnSession> busyTurn(const QString &chatId, const QString &projectId = kProjectId)
+    {
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chatId);
+        turn->projectId = projectId;
+        turn->isStreaming = true;
+        turn->isActiveTurn = true;
+        auto waiter = std::make_shared<QPromise<void>>();
+        waiter->start();
+        turn->agentTurnCompleter = waiter;
+        std::shared_ptr<int> cancels = subscriptionCancels[chatId] = std::make_shared<int>(0);
+        turn->streamSubscription = AiTurnStreamSubscription::of(Subscription([cancels] { ++*cancels; }));
+        return turn;
+    }
+
+    int cancelsOf(const QString &chatId) const { return *subscriptionCancels.value(chatId); }
+
+    MessageAssistantDeliveryStatus visibleStatus(const QString &id)
+    {
+        const std::optional<MessageModel> message = assistant().transcript()._messageById(id);
+        return message ? message->assistantDeliveryStatus : kStopNone;
+    }
+
+    QString storedStatus(const QString &id)
+    {
+        return store.read(messagesPath + QStringLiteral("/") + id)
+            .value_or(QVariantMap())
+            .value(QStringLiteral("assistantDeliveryStatus"))
+            .toString();
+    }
+
+    QStringList storedReplyIds()
+    {
+        QStringList ids;
+        for (const DocumentSnapshot &doc : runTask(store.shared()->get(Query(messagesPath))).docs) {
+            if (doc.data.value(QStringLiteral("role")).toString() == QStringLiteral("assistant"))
+                ids << doc.id;
+        }
+        return ids;
+    }
+
+    std::optional<QString> rememberedError(const QString &userMessageId)
+    {
+        const QHash<QString, QString> &errors = assistant().delivery()._deliveryErrorsByUserMessageId;
+        if (!errors.contains(userMessageId))
+            return std::nullopt;
+        return errors.value(userMessageId);
+    }
+
+    int gatewayCalls(const QByteArray &method, const QByteArray &path) const
+    {
+        int count = 0;
+        for (const FakeRequest &request : server.requests()) {
+            if (request.headers.value("x-orvane-workspace-method") == method &&
+                request.headers.value("x-orvane-workspace-path") == path)
+                ++count;
+        }
+        return count;
+    }
+
+    QString messagesPath;
+    QHash<QString, std::shared_ptr<int>> subscriptionCancels;
+};
+
+} // namespace
+
+TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndFailsItsMessageStopped)
+{
+    load({stopMessage(kStopUser, MessageRole::user, QStringLiteral("Keep the header on top"))});
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kStopChat);
+    turn->pendingTurnUserMessageId = kStopUser;
+
+    // The run streams a part of its reply, then keeps running until the
+    // gateway is asked to cancel it.
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    const QByteArray firstPoll =
+        R"({"events":[{"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":")" +
+        kStopPartial.toUtf8() + R"("}]}}}]})";
+    server.setHandler([cancelled, firstPoll](const FakeRequest &request) {
+        const QByteArray method = request.headers.value("x-orvane-workspace-method");
+        const QByteArray path = request.headers.value("x-orvane-workspace-path");
+        if (method == "POST" && path == "/v1/turns")
+            return json(200, R"({"runId":"run-S1"})");
+        if (method == "POST" && path.endsWith("/cancel")) {
+            *cancelled = true;
+            return json(200, "{}");
+        }
+        if (method == "GET" && path.startsWith("/v1/runs/run-S1/events?after=0&"))
+            return json(200, firstPoll);
+        if (method == "GET" && path.startsWith("/v1/runs/run-S1/events?"))
+            return json(200, *cancelled ? R"({"events":[],"status":"cancelled"})" : R"({"events":[]})");
+        return json(404, R"({"error":"not_found"})");
+    });
+    auto run = observe(assistant().turnRunner()._startAgentStream(
+        kStopChat, {AiChatContent::user(QStringLiteral("Keep the header on top"))}, {}, kProjectId));
+    ASSERT_TRUE(driveUntil(
+        [&] {
+            return turn->streamingLegBuffer.contains(kStopPartial) || turn->streamingLegText.contains(kStopPartial) ||
+                   turn->currentStreamText.contains(kStopPartial);
+        },
+        1000));
+    ASSERT_FALSE(run->done);
+
+    assistant().stopStreaming();
+
+    // At once: the partial reply is the chat's finished reply, and the
+    // message failed with the stop's own text.
+    const QList<MessageModel> &visible = assistant().transcript()._messages;
+    ASSERT_EQ(visible.size(), 2);
+    const QString replyId = visible.at(1).uid;
+    EXPECT_TRUE(replyId.startsWith(QStringLiteral("asst_"))) << replyId.toStdString();
+    EXPECT_EQ(visible.at(1).role, MessageRole::assistant);
+    EXPECT_TRUE(visible.at(1).content.contains(kStopPartial));
+    EXPECT_EQ(visible.at(1).parentMessageId, kStopUser);
+    EXPECT_EQ(visibleStatus(kStopUser), kStopFailed);
+    EXPECT_EQ(rememberedError(kStopUser), kStopped);
+    EXPECT_EQ(assistant().delivery().userMessageDeliveryUi(kStopUser).errorText, kStopped);
+    EXPECT_TRUE(assistant().core()._isUserAbortedTurn(kStopChat));
+    EXPECT_FALSE(turn->isStreaming);
+    EXPECT_FALSE(turn->isActiveTurn);
+    EXPECT_TRUE(assistant().delivery()._feedbackSuppressedMessageIds.contains(replyId));
+    const std::optional<QList<MessageModel>> cached = AiChatMessageSnapshotCache::instance().peek(kStopChat);
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->size(), 2);
+
+    // Stored: one reply document, the failed status, and the local file.
+    settleWrites();
+    EXPECT_EQ(storedReplyIds(), QStringList{replyId});
+    EXPECT_EQ(storedStatus(kStopUser), QStringLiteral("failed"));
+    runTask(AiChatLocalTranscriptStore::instance().flushPending());
+    const auto file = runTask(AiChatLocalTranscriptStore::instance().loadAsync(kStopChat, kProjectId));
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->messages.size(), 2);
+    EXPECT_TRUE(file->messages.at(1).content.contains(kStopPartial));
+
+    // The cloud run was asked to stop; when it ends, it adds no reply of its own.
+    ASSERT_TRUE(driveUntil([&] { return run->done; }, 1000));
+    int cancelCalls = 0;
+    for (const FakeRequest &request : server.requests())
+        cancelCalls += request.headers.value("x-orvane-workspace-path").endsWith("/cancel") ? 1 : 0;
+    EXPECT_EQ(cancelCalls, 1);
+    settleWrites();
+    EXPECT_EQ(storedReplyIds(), QStringList{replyId});
+    QStringList visibleIds;
+    for (const MessageModel &message : assistant().transcript()._messages)
+        visibleIds << message.uid;
+    EXPECT_EQ(visibleIds, QStringList({kStopUser, replyId}));
+}
+
+struct StopDeliveryRow {
+    const char *name;
+    bool withReply;
+    bool userInterrupt;
+    bool seal;
+    std::optional<QString> failureMessage;
+    std::optional<QString> composerError;
+    MessageAssistantDeliveryStatus expected;
+    QString storedStatus;
+    QString remembered;
+    // A view-only member changes the local copies only.
+    bool viewOnly;
+};
+
+TEST_F(TurnStopTest, TheUserMessageEndsAsTheWayItsTurnEndedSays)
+{
+    const QString noTokens = QStringLiteral("Insufficient tokens. Add tokens to your account to continue.");
+    const QList<StopDeliveryRow> rows{
+        {"interrupt after a valid reply", true, true, false, std::nullopt, std::nullopt, kStopNone, QString(),
+         kStopped, false},
+        {"interrupt without a reply", false, true, false, std::nullopt, std::nullopt, kStopFailed,
+         QStringLiteral("failed"), kStopped, false},
+        {"stop that seals, after a reply", true, true, true, std::nullopt, std::nullopt, kStopFailed,
+         QStringLiteral("failed"), kStopped, false},
+        {"billing failure after a reply", true, false, false, noTokens, std::nullopt, kStopFailed,
+         QStringLiteral("failed"), noTokens, false},
+        {"failure shows the turn's error", false, false, false, QStringLiteral("  "),
+         QStringLiteral("The workspace dropped. Tap Retry when it is back."), kStopFailed, QStringLiteral("failed"),
+         QStringLiteral("The workspace dropped. Tap Retry when it is back."), false},
+        {"view-only stop", false, true, true, std::nullopt, std::nullopt, kStopFailed, QStringLiteral("pending"),
+         kStopped, true},
+    };
+    for (const StopDeliveryRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        assistant().delivery()._deliveryErrorsByUserMessageId.clear();
+        assistant().core()._userAbortedTurnChatIds.clear();
+        world.ide.lockRole = row.viewOnly ? ProjectRole::view : ProjectRole::owner;
+        QList<MessageModel> messages{stopMessage(kStopUser, MessageRole::user, QStringLiteral("Fix the header"))};
+        if (row.withReply)
+            messages << stopMessage(QStringLiteral("r1"), MessageRole::assistant, QStringLiteral("The header is fixed."));
+        load(messages);
+        const std::shared_ptr<AiActiveTurnSession> turn = busyTurn(kStopChat);
+        turn->pendingTurnUserMessageId = kStopUser;
+        turn->composerError = row.composerError;
+
+        if (row.userInterrupt) {
+            AiAbortOptions options;
+            options.sealPartialStreamOnAbort = row.seal;
+            assistant().turnStop()._abortActiveTurn(kStopChat, true, options);
+        } else {
+            assistant().turnStop()._abortChatTurnAfterFailure(kStopChat, row.failureMessage.value_or(QString()), true,
+                                                              row.seal);
+        }
+        settleWrites();
+
+        EXPECT_EQ(visibleStatus(kStopUser), row.expected);
+        EXPECT_EQ(storedStatus(kStopUser), row.storedStatus);
+        EXPECT_EQ(rememberedError(kStopUser), row.remembered);
+        EXPECT_EQ(assistant().core()._isUserAbortedTurn(kStopChat), row.userInterrupt);
+        // Nothing streamed: the transcript is what it was.
+        EXPECT_EQ(assistant().transcript()._messages.size(), messages.size());
+        EXPECT_FALSE(turn->isStreaming);
+        EXPECT_FALSE(turn->isActiveTurn);
+        EXPECT_TRUE(turn->agentTurnCompleter == nullptr);
+        // The settlement ends the session; here nothing settles it.
+        turn->billingSettlementPending = false;
+        assistant().core()._removeTurnSession(kStopChat);
+    }
+}
+
+TEST_F(TurnStopTest, AbortWithBillableWorkSettlesWhatItSawOnceAndWithoutAProjectForgetsThePendingBilling)
+{
+    load({stopMessage(kStopUser, MessageRole::user, QStringLiteral("Fix the header"))});
+    const auto billable = [this](const QString &chatId) {
+        const std::shared_ptr<AiActiveTurnSession> turn = busyTurn(chatId);
+        turn->pendingTurnUserMessageId = kStopUser;
+        turn->pendingTurnTokenPerCent = 40;
+        turn->pendingTurnInputTokenPerCent = 30;
+        turn->pendingTurnOutputTokenPerCent = 90;
+        turn->usageBilledTokens = 300;
+        turn->estimateBillableFloor = 1000;
+        turn->billedUsageRunIds = {QStringLiteral("run-B1")};
+        return turn;
+    };
+
+    // With the project: the work is captured for the settlement, and the
+    // events stay subscribed until the settlement has taken the last one.
+    const std::shared_ptr<AiActiveTurnSession> turn = billable(kStopChat);
+    assistant().turnStop()._abortActiveTurn(kStopChat, true);
+    settleWrites();
+    EXPECT_TRUE(turn->billingSettlementPending);
+    ASSERT_TRUE(turn->billingWorkSnapshot);
+    EXPECT_EQ(cancelsOf(kStopChat), 0);
+    EXPECT_TRUE(turn->streamSubscription.has_value());
+    EXPECT_EQ(turn->pendingTurnTokenPerCent, 40);
+    EXPECT_EQ(turn->usageBilledTokens, 300);
+    EXPECT_EQ(assistant().core()._turnOrNull(kStopChat), turn);
+    EXPECT_FALSE(turn->isStreaming);
+    EXPECT_TRUE(turn->agentTurnCompleter == nullptr);
+
+    // A second abort before the settlement ran settles what the first saw.
+    AiTurnBillingWorkSnapshot seen = *turn->billingWorkSnapshot;
+    seen.estimateBillableFloor = 777;
+    turn->billingWorkSnapshot = seen;
+    turn->estimateBillableFloor = 5000;
+    assistant().turnStop()._abortActiveTurn(kStopChat, true);
+    ASSERT_TRUE(turn->billingWorkSnapshot);
+    EXPECT_EQ(turn->billingWorkSnapshot->estimateBillableFloor, 777);
+    turn->billingSettlementPending = false;
+    assistant().core()._removeTurnSession(kStopChat);
+
+    // Without a project (and none being left) nothing can settle: the
+    // pending billing goes, the events are let go and the session ends.
+    // The message still shows that its turn stopped.
+    world.openProjectId.reset();
+    const std::shared_ptr<AiActiveTurnSession> orphan = billable(kStopChat);
+    orphan->agentTurnCompleter.reset();
+    assistant().transcript()._messages = {stopMessage(kStopUser, MessageRole::user, QStringLiteral("Fix the header"))};
+    assistant().turnStop()._abortActiveTurn(kStopChat, true);
+    settleWrites();
+    EXPECT_FALSE(orphan->billingSettlementPending);
+    EXPECT_FALSE(orphan->billingWorkSnapshot);
+    EXPECT_EQ(orphan->pendingTurnTokenPerCent, std::nullopt);
+    EXPECT_EQ(orphan->pendingTurnOutputTokenPerCent, std::nullopt);
+    EXPECT_EQ(orphan->usageBilledTokens, 0);
+    EXPECT_TRUE(orphan->billedUsageRunIds.isEmpty());
+    EXPECT_EQ(orphan->pendingTurnUserMessageId, std::nullopt);
+    EXPECT_FALSE(orphan->streamSubscription.has_value());
+    EXPECT_EQ(cancelsOf(kStopChat), 1);
+    EXPECT_EQ(assistant().core()._turnOrNull(kStopChat), nullptr);
+    EXPECT_EQ(visibleStatus(kStopUser), kStopFailed);
+    EXPECT_EQ(rememberedError(kStopUser), kStopped);
+}
+
+TEST_F(TurnStopTest, LeavingAProjectEndsItsTurnsDropsItsQueuesAndWaitsForTheSettlements)
+{
+    const std::shared_ptr<AiActiveTurnSession> a = busyTurn(QStringLiteral("A"));
+    const std::shared_ptr<AiActiveTurnSession> b = busyTurn(QStringLiteral("B"), QStringLiteral("Q"));
+    AiAssistantChat &chat = assistant().chat();
+    for (const QString &id : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+        chat._promptQueues[id] = {stopQueued(id)};
+
+    // A settlement of an earlier turn is still running.
+    QPromise<void> earlier;
+    earlier.start();
+    assistant().settlement()._turnBillingSettlementChain = earlier.future();
+
+    auto leaving = observe(assistant().abortActiveTurnForWorkspaceLeave(QStringLiteral(" P ")));
+    pumpFrames(3);
+    EXPECT_FALSE(leaving->done);
+    EXPECT_FALSE(a->isStreaming);
+    EXPECT_TRUE(a->billingSettlementPending);
+    EXPECT_TRUE(assistant().core()._isUserAbortedTurn(QStringLiteral("A")));
+    EXPECT_TRUE(b->isStreaming);
+    EXPECT_FALSE(assistant().core()._isUserAbortedTurn(QStringLiteral("B")));
+    EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("A")), 0);
+    EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("B")), 1);
+    EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("C")), 1);
+
+    earlier.finish();
+    ASSERT_TRUE(pumpUntil([&] { return leaving->done; }));
+    EXPECT_FALSE(leaving->error);
+
+    // Leaving without naming a project ends every turn and every queue.
+    auto all = observe(assistant().abortActiveTurnForWorkspaceLeave(std::nullopt));
+    ASSERT_TRUE(pumpUntil([&] { return all->done; }));
+    EXPECT_FALSE(b->isStreaming);
+    EXPECT_TRUE(assistant().core()._isUserAbortedTurn(QStringLiteral("B")));
+    EXPECT_TRUE(chat._promptQueues.empty());
+}
+
+TEST_F(TurnStopTest, AMachineChangeDropsTheProjectsQueuesAndInterruptsItsBusyTurns)
+{
+    std::atomic<int> cancels{0};
+    server.setHandler([&cancels](const FakeRequest &request) {
+        if (request.headers.value("x-orvane-workspace-method") == "POST" &&
+            request.headers.value("x-orvane-workspace-path").endsWith("/cancel")) {
+            ++cancels;
+            return json(200, "{}");
+        }
+        return json(404, R"({"error":"not_found"})");
+    });
+    const std::shared_ptr<AiActiveTurnSession> a = busyTurn(QStringLiteral("A"));
+    a->runId = QStringLiteral("run-M1");
+    a->resumeExistingRun = true;
+    // B of the same project is idle: only its queue goes.
+    const std::shared_ptr<AiActiveTurnSession> b = assistant().core()._ensureTurn(QStringLiteral("B"));
+    b->projectId = kProjectId;
+    const std::shared_ptr<AiActiveTurnSession> c = busyTurn(QStringLiteral("C"), QStringLiteral("Q"));
+    c->runId = QStringLiteral("run-Q1");
+    AiAssistantChat &chat = assistant().chat();
+    for (const QString &id : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
+        chat._promptQueues[id] = {stopQueued(id)};
+
+    auto change = observe(assistant().stopTurnsForMachineChange(QStringLiteral(" P ")));
+    ASSERT_TRUE(driveUntil([&] { return change->done; }, 1000));
+    EXPECT_FALSE(change->error);
+
+    EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("A")), 0);
+    EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("B")), 0);
+    EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("C")), 1);
+    // A is interrupted, its cloud run cancelled and its events let go.
+    EXPECT_TRUE(assistant().core()._isUserAbortedTurn(QStringLiteral("A")));
+    EXPECT_FALSE(a->isStreaming);
+    EXPECT_FALSE(a->resumeExistingRun);
+    EXPECT_FALSE(a->streamSubscription.has_value());
+    EXPECT_EQ(cancelsOf(QStringLiteral("A")), 1);
+    EXPECT_GE(gatewayCalls("POST", "/v1/runs/run-M1/cancel"), 1);
+    EXPECT_EQ(gatewayCalls("POST", "/v1/runs/run-Q1/cancel"), 0);
+    EXPECT_FALSE(assistant().core()._isUserAbortedTurn(QStringLiteral("B")));
+    // The other project's turn goes on.
+    EXPECT_TRUE(c->isStreaming);
+    EXPECT_FALSE(assistant().core()._isUserAbortedTurn(QStringLiteral("C")));
+    EXPECT_EQ(cancelsOf(QStringLiteral("C")), 0);
+}
+
+TEST_F(TurnStopTest, StopWithoutARunningTurnMarksTheChatAndQuittingLeavesCloudTurnsAlone)
+{
+    assistant().stopStreaming();
+    EXPECT_TRUE(assistant().core()._isUserAbortedTurn(kStopChat));
+    EXPECT_EQ(assistant().core()._turnOrNull(kStopChat), nullptr);
+
+    // From the quit request on, a stop neither ends nor cancels a turn.
+    assistant().core()._userAbortedTurnChatIds.clear();
+    const std::shared_ptr<AiActiveTurnSession> turn = busyTurn(kStopChat);
+    turn->runId = kStopRunId;
+    assistant().keepCloudTurnOnLocalStreamDrop();
+    assistant().stopStreaming();
+    auto cancel = observe(assistant().turnRunner().cancelActiveCursorRun(kStopChat));
+    ASSERT_TRUE(pumpUntil([&] { return cancel->done; }));
+    EXPECT_TRUE(turn->isStreaming);
+    EXPECT_FALSE(assistant().core()._isUserAbortedTurn(kStopChat));
+    EXPECT_EQ(cancelsOf(kStopChat), 0);
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(TurnStopTest, DisposingTheControllerLetsGoOfEveryTurnsEvents)
+{
+    busyTurn(QStringLiteral("A"));
+    busyTurn(QStringLiteral("B"), QStringLiteral("Q"));
+    int chatListCancels = 0;
+    assistant().chat()._chatsSubscription = Subscription([&chatListCancels] { ++chatListCancels; });
+
+    assistant().dispose();
+    settleWrites();
+    EXPECT_EQ(cancelsOf(QStringLiteral("A")), 1);
+    EXPECT_EQ(cancelsOf(QStringLiteral("B")), 1);
+    EXPECT_EQ(chatListCancels, 1);
+    EXPECT_FALSE(assistant().chat()._chatsSubscription.has_value());
+}
