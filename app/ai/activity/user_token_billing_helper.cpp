@@ -250,7 +250,9 @@ QCoro::Task<bool> UserTokenBillingHelper::recoverBody()
 
 QCoro::Task<bool> UserTokenBillingHelper::recoverAiTurnSessions()
 {
-    co_return co_await billingRecovery().run([] { return recoverBody(); });
+    QCoro::Task<bool> recovering = billingRecovery().run([] { return recoverBody(); });
+    const bool answered = co_await std::move(recovering);
+    co_return answered;
 }
 
 QCoro::Task<UserTokenBillingResult> UserTokenBillingHelper::debitForAiTurn(
