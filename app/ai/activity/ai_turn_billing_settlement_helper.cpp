@@ -20,7 +20,9 @@ QCoro::Task<UserTokenBillingResult> AiTurnBillingSettlementHelper::debitWithRetr
     for (int attempt = 1; attempt <= maxDebitAttempts; ++attempt) {
         QCoro::Task<UserTokenBillingResult> call = debit();
         result = co_await std::move(call);
-        if (result.ok || settlementFailureIsFinal(result) || attempt == maxDebitAttempts)
+        // A debit that reached the back end may have been charged: sending it
+        // again could charge twice.
+        if (result.ok || !result.retryable || settlementFailureIsFinal(result) || attempt == maxDebitAttempts)
             break;
         const qint64 waitMs = attempt == 1 ? 250 : 500;
         co_await Clock::delay(waitMs);

@@ -6,6 +6,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/map_readers.h"
+#include "app/platform/app_constant.h"
 #include "app/remote/callable_failure.h"
 #include "app/remote/controller_network.h"
 #include "app/remote/orvane_callable_exception.h"
@@ -55,9 +56,9 @@ QString billingFailureLine(const QString &code, const QString &message)
     return message.isEmpty() ? code : code + QLatin1Char(' ') + message;
 }
 
-SharedOperation<void> &billingRecovery()
+SharedOperation<bool> &billingRecovery()
 {
-    static SharedOperation<void> recovery;
+    static SharedOperation<bool> recovery;
     return recovery;
 }
 
@@ -66,6 +67,26 @@ UserTokenBillingResult billingRetryableFailure(const QString &message, bool retr
     UserTokenBillingResult result = UserTokenBillingResult::failure(message);
     result.retryable = retryable;
     return result;
+}
+
+// A debit may be sent again only when the back end cannot have seen it:
+// the host was not found, refused the connection, or the secure connection
+// failed. After a time-out or a dropped reply it may have charged.
+bool billingRequestNeverLeft(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const OrvaneError &e) {
+        if (e.kind() == OrvaneError::Kind::Handshake)
+            return true;
+        if (e.kind() != OrvaneError::Kind::Socket)
+            return false;
+        const QString message = e.message();
+        return message.startsWith(QLatin1String("Failed host lookup")) ||
+               message.startsWith(QLatin1String("Connection refused"));
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace
@@ -209,13 +230,14 @@ QCoro::Task<UserTokenBillingResult> UserTokenBillingHelper::beginAiTurnSession(
     }
 }
 
-QCoro::Task<void> UserTokenBillingHelper::recoverBody()
+QCoro::Task<bool> UserTokenBillingHelper::recoverBody()
 {
     ControllerNetwork &network = appContainer().read<ControllerNetwork>();
     if (network.statusKnown() && !network.isConnected())
-        co_return;
+        co_return false;
     try {
-        co_await Services::instance().recoverAiTurns();
+        const std::optional<QVariantMap> reply = co_await Services::instance().recoverAiTurns();
+        co_return reply.has_value();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         // Transient failures are expected while the connection comes and
@@ -223,11 +245,14 @@ QCoro::Task<void> UserTokenBillingHelper::recoverBody()
         if (!CallableFailure::isTransient(error))
             log(QStringLiteral("UserTokenBillingHelper.recoverAiTurnSessions: ") + CallableFailure::summary(error));
     }
+    co_return false;
 }
 
-QCoro::Task<void> UserTokenBillingHelper::recoverAiTurnSessions()
+QCoro::Task<bool> UserTokenBillingHelper::recoverAiTurnSessions()
 {
-    co_await billingRecovery().run([] { return recoverBody(); });
+    QCoro::Task<bool> recovering = billingRecovery().run([] { return recoverBody(); });
+    const bool answered = co_await std::move(recovering);
+    co_return answered;
 }
 
 QCoro::Task<UserTokenBillingResult> UserTokenBillingHelper::debitForAiTurn(
@@ -242,6 +267,17 @@ QCoro::Task<UserTokenBillingResult> UserTokenBillingHelper::debitForAiTurn(
     const QString token = runToken.value_or(QString()).trimmed();
     if (id.isEmpty() || token.isEmpty())
         co_return UserTokenBillingResult::failure(kSessionNotReady);
+    // Offline, the client sends nothing and answers none, as it does for a
+    // reply that is no object. Only the first may be sent again, so the
+    // hosted road asks first.
+    const bool hosted = !AppConstant::backendFunctionEndpoint(QStringLiteral("reportAiTurnUsage")).trimmed().isEmpty();
+    if (hosted) {
+        const bool online = co_await Services::instance().checkInternetConnection();
+        if (!online) {
+            log(QStringLiteral("UserTokenBillingHelper._debitViaCloudFunction: offline"));
+            co_return billingRetryableFailure(kChargeFailed, true);
+        }
+    }
     std::optional<QVariantMap> reply;
     try {
         reply = co_await Services::instance().reportAiTurnUsage(id, contextTokens, token, inputTokens, outputTokens,
@@ -256,8 +292,9 @@ QCoro::Task<UserTokenBillingResult> UserTokenBillingHelper::debitForAiTurn(
                                       : e.message());
         co_return UserTokenBillingResult::failure(kChargeFailed);
     } catch (...) {
-        log(QStringLiteral("UserTokenBillingHelper._debitViaCloudFunction: ") + errorText(std::current_exception()));
-        co_return UserTokenBillingResult::failure(kChargeFailed);
+        const std::exception_ptr error = std::current_exception();
+        log(QStringLiteral("UserTokenBillingHelper._debitViaCloudFunction: ") + errorText(error));
+        co_return billingRetryableFailure(kChargeFailed, billingRequestNeverLeft(error));
     }
     if (!reply)
         co_return UserTokenBillingResult::failure(kChargeFailed);

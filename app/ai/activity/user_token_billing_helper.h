@@ -26,8 +26,11 @@ public:
         std::optional<QString> userMessageId, QString modelId, std::optional<QString> modelTier,
         std::function<void(const QString &)> onStatus, QString projectId);
     // Single flight; skipped while the connectivity controller knows it is
-    // not connected.
-    static QCoro::Task<void> recoverAiTurnSessions();
+    // not connected. True when the back end answered, so it settled the
+    // user's open turns; every failure is swallowed.
+    static QCoro::Task<bool> recoverAiTurnSessions();
+    // A failure is retryable only when the request never reached the back
+    // end (offline, host not found, refused, TLS failed).
     static QCoro::Task<UserTokenBillingResult> debitForAiTurn(QString turnId, qint64 billableTokens,
                                                               qint64 cacheReadTokens, qint64 cacheWriteTokens,
                                                               qint64 contextTokens, qint64 imagenCount,
@@ -54,7 +57,7 @@ private:
                                                             QString messageId);
     // True when the whole pause passed without a cancel.
     static QCoro::Task<bool> waitPause(qint64 pauseMs, std::function<bool()> isCancelled);
-    static QCoro::Task<void> recoverBody();
+    static QCoro::Task<bool> recoverBody();
 };
 
 } // namespace orvane

@@ -22,6 +22,7 @@ class AiAssistantChat;
 class AiAssistantCore;
 class AiAssistantEnvironment;
 class AiTurnBillingSettlement;
+class ControllerAiAssistant;
 
 // One amount a turn owes, with the counts reported to the back end.
 struct AiTurnDebit {
@@ -58,6 +59,8 @@ public:
     // The context unit whose estimates of an outgoing prompt the checks use;
     // the controller hands it over once both units exist.
     void _useContextEstimates(const AiAssistantToolsCore &estimates) { m_contextEstimates = &estimates; }
+    // A halted turn is aborted through the controller's stop unit.
+    void _bindController(ControllerAiAssistant &controller) { m_controller = &controller; }
 
     // A billed prompt optimisation runs; retry, delete and resend wait for it.
     bool _isOptimizingPrompt = false;
@@ -105,7 +108,12 @@ private:
     bool _billsFastListPrices() const;
     qint64 _modelDiscountPercent() const;
     // A failed floor or usage debit halts the turn with its sentence.
-    void _haltTurnAfterFailedDebit(const TurnScope &scope, const UserTokenBillingResult &result);
+    void _haltTurnAfterFailedDebit(const TurnScope &scope, const std::optional<QString> &chatId,
+                                   const UserTokenBillingResult &result);
+    // Ends the halted turn of the chat (else the selected one) with its
+    // composer error, its billing settled and what streamed sealed when the
+    // run had started.
+    void _abortTurnAfterBillingHalt(const TurnScope &scope, const std::optional<QString> &chatId);
     qint64 _tokenBalanceForChecks() const;
     // The catalogue model of the turn's back-end tier, else of the selected
     // wire id, else the execution model.
@@ -122,6 +130,7 @@ private:
     friend class AiAssistantToolsSend;
 
     const AiAssistantToolsCore *m_contextEstimates = nullptr;
+    ControllerAiAssistant *m_controller = nullptr;
     AiAssistantCore &m_core;
     const AiAssistantChat &m_chat;
     const AiAssistantEnvironment &m_environment;

@@ -1,9 +1,13 @@
 #include "app/ai/activity/ai_turn_billing_settlement_helper.h"
 #include "app/ai/activity/user_token_billing_helper.h"
 #include "app/ai/controller/ai_assistant_billing.h"
+#include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/workspace/ai_cursor_delivery_helper.h"
 
 namespace orvane {
 namespace {
@@ -75,8 +79,29 @@ QCoro::Task<std::optional<UserTokenBillingResult>> AiAssistantBilling::_applyTur
     if (result.stopRun || result.shortPaid) {
         m_core._setStreamBillingHalted(scope, true);
         m_core._setComposerError(scope, QStringLiteral("Insufficient tokens. Add tokens to your account to continue."));
+        _abortTurnAfterBillingHalt(scope, debit.chatId);
     }
     co_return result;
+}
+
+void AiAssistantBilling::_abortTurnAfterBillingHalt(const TurnScope &scope, const std::optional<QString> &chatId)
+{
+    const QString chat = chatId ? *chatId : m_chat.selectedChatId().value_or(QString());
+    if (chat.isEmpty() || !m_controller)
+        return;
+    const AiActiveTurnSession &turn = m_core._turn(scope);
+    AiCursorTurnFailureHelper::TurnFacts facts;
+    facts.runId = turn.runId.value_or(QString());
+    facts.sawToolCall = turn.sawToolCall;
+    facts.sawThinking = turn.sawThinking;
+    facts.outputTokens = turn.pendingLegVertexUsage ? turn.pendingLegVertexUsage->outputTokens : 0;
+    facts.billedRunIds = int(turn.billedUsageRunIds.size());
+    facts.billedWithoutRunId = turn.billedUsageWithoutRunId;
+    facts.workingShellCommands = int(turn.shellCommandCount);
+    facts.billedTokens = turn.turnBillingAccumulator.totalBilled();
+    const bool seal = AiCursorTurnFailureHelper::shouldSealInFlightStream(
+        AiCursorTurnFailureHelper::startedProviderRun(facts), turn.currentStreamText);
+    m_controller->turnStop()._abortChatTurnAfterFailure(chat, turn.composerError.value_or(QString()), true, seal);
 }
 
 } // namespace orvane

@@ -10,25 +10,6 @@
 #include "app/core/errors.h"
 
 namespace orvane {
-namespace {
-
-AiTurnBillingProgress billingProgressOfTurn(const AiActiveTurnSession &turn)
-{
-    AiTurnBillingProgress progress;
-    progress.estimateBillableFloor = turn.estimateBillableFloor;
-    progress.floorDebited = turn.estimateFloorSettled;
-    progress.debitedTokens = turn.turnBillingAccumulator.totalBilled();
-    progress.streamedTokenCount = turn.tokenDeltaTotal;
-    progress.sawToolCall = turn.sawToolCall;
-    progress.mergedRunUsage = !turn.mergedUsageRunIds.isEmpty() || turn.mergedUsageWithoutRunId;
-    progress.replyText = turn.streamingLegText;
-    progress.legBuffer = turn.streamingLegBuffer;
-    progress.wroteFiles = !turn.streamAppliedFilePaths.isEmpty();
-    progress.shellCommandCount = turn.shellCommandCount;
-    return progress;
-}
-
-} // namespace
 
 QCoro::Task<bool> AiAssistantBilling::_ensureSufficientBalanceForCursorTurn(TurnScope scope, QString chatId,
                                                                           QList<AiChatContent> contents,
@@ -169,7 +150,7 @@ QCoro::Task<void> AiAssistantBilling::_maybeDebitEstimateFloorOnFirstWork(TurnSc
         turn.estimateFloorSettled = true;
         co_return;
     }
-    const AiTurnBillingProgress progress = billingProgressOfTurn(turn);
+    const AiTurnBillingProgress progress = AiTurnBillingSettlement::_billingProgressOfTurn(turn);
     if (!AiTurnProgressiveBillingHelper::sessionShowsBillableWork(progress))
         co_return;
     const qint64 delta = AiTurnProgressiveBillingHelper::estimateFloorDebitDelta(progress);
@@ -185,7 +166,7 @@ QCoro::Task<void> AiAssistantBilling::_maybeDebitEstimateFloorOnFirstWork(TurnSc
         if (!result)
             co_return;
         if (!result->ok) {
-            _haltTurnAfterFailedDebit(scope, *result);
+            _haltTurnAfterFailedDebit(scope, scope.chatId, *result);
             co_return;
         }
     }
@@ -242,16 +223,18 @@ QCoro::Task<void> AiAssistantBilling::_billCursorVertexUsage(TurnScope scope, Ai
     if (result->ok)
         markBilled();
     else
-        _haltTurnAfterFailedDebit(scope, *result);
+        _haltTurnAfterFailedDebit(scope, scope.chatId, *result);
 }
 
-void AiAssistantBilling::_haltTurnAfterFailedDebit(const TurnScope &scope, const UserTokenBillingResult &result)
+void AiAssistantBilling::_haltTurnAfterFailedDebit(const TurnScope &scope, const std::optional<QString> &chatId,
+                                                   const UserTokenBillingResult &result)
 {
     m_core._setStreamBillingHalted(scope, true);
     const QString message = result.message.value_or(QString()).trimmed();
     m_core._setComposerError(scope, message.isEmpty()
                                         ? QStringLiteral("Could not charge tokens for this AI request. Stopping.")
                                         : message);
+    _abortTurnAfterBillingHalt(scope, chatId);
 }
 
 } // namespace orvane

@@ -44,6 +44,7 @@ void AiAssistantDelivery::_resetTurnFinishGuards(const QString &chatId)
     if (const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId)) {
         session->replySealed = false;
         session->turnBillingFinalized = false;
+        session->billingSettled = false;
     }
 }
 

@@ -8,23 +8,20 @@
 #include <QUuid>
 
 namespace orvane {
-namespace {
 
 // Intents keep local times, as the records written before them did.
-AiTurnBillingIntent::Instant billingIntentNow()
+AiTurnBillingIntent::Instant AiTurnBillingSettlement::_intentNow()
 {
     return {PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000), false};
 }
 
-std::optional<QString> trimmedBillingTurnId(const AiActiveTurnSession &turn)
+std::optional<QString> AiTurnBillingSettlement::_trimmedBillingTurnId(const AiActiveTurnSession &turn)
 {
     const QString id = turn.billingTurnId.value_or(QString()).trimmed();
     if (id.isEmpty())
         return std::nullopt;
     return id;
 }
-
-} // namespace
 
 AiTurnBillingSettlement::AiTurnBillingSettlement(AiAssistantCore &core, const AiAssistantEnvironment &environment,
                                                  AiTurnBillingIntentStore billingIntentStore)
@@ -43,7 +40,7 @@ void AiTurnBillingSettlement::_openBillingIntentForActiveTurn(const TurnScope &s
     const QString uid = m_environment.signedInUserId();
     if (estimatedFloor <= 0 || uid.isEmpty() || turn.pendingTurnTokenPerCent.value_or(0) <= 0)
         return;
-    const std::optional<QString> turnId = trimmedBillingTurnId(turn);
+    const std::optional<QString> turnId = _trimmedBillingTurnId(turn);
 
     const QString knownId = turn.billingIntentId.value_or(QString()).trimmed();
     if (!knownId.isEmpty()) {
@@ -53,7 +50,7 @@ void AiTurnBillingSettlement::_openBillingIntentForActiveTurn(const TurnScope &s
             changes.estimateBillableFloor = estimatedFloor;
             changes.estimateContextTokens = estimatedContextTokens;
             changes.aiTurnSessionId = turnId;
-            _billingIntentStore.upsert(known->copyWith(billingIntentNow(), changes));
+            _billingIntentStore.upsert(known->copyWith(_intentNow(), changes));
             return;
         }
     }
@@ -70,7 +67,7 @@ void AiTurnBillingSettlement::_openBillingIntentForActiveTurn(const TurnScope &s
     intent.estimateContextTokens = estimatedContextTokens;
     intent.tokenPerCent = *turn.pendingTurnTokenPerCent;
     intent.status = AiTurnBillingIntentStatus::open;
-    intent.createdAt = billingIntentNow();
+    intent.createdAt = _intentNow();
     intent.updatedAt = intent.createdAt;
     _billingIntentStore.upsert(intent);
     turn.billingIntentId = intent.id;
@@ -91,8 +88,8 @@ void AiTurnBillingSettlement::_syncBillingIntentAfterDebit(const TurnScope &scop
     changes.alreadyBilledContextTokens = turn.turnBillingAccumulator.totalContextTokens();
     changes.hadBillableWork = true;
     // Without a turn id the intent keeps its own; the run token is never copied.
-    changes.aiTurnSessionId = trimmedBillingTurnId(turn);
-    _billingIntentStore.upsert(intent->copyWith(billingIntentNow(), changes));
+    changes.aiTurnSessionId = _trimmedBillingTurnId(turn);
+    _billingIntentStore.upsert(intent->copyWith(_intentNow(), changes));
 }
 
 void AiTurnBillingSettlement::_clearTurnCredentialSecrets(const TurnScope &scope)

@@ -1,11 +1,18 @@
 #pragma once
 
 #include "app/ai/activity/ai_turn_billing_intent_store.h"
+#include "app/ai/activity/ai_turn_progressive_billing_helper.h"
+#include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/model/ai_turn_billing.h"
+#include "app/ai/model/user_token_billing_result.h"
 
 #include <QFuture>
+#include <QPromise>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
+#include <memory>
 #include <optional>
 
 namespace orvane {
@@ -14,7 +21,6 @@ class AiAssistantCore;
 class AiActiveTurnSession;
 class AiAssistantEnvironment;
 class ControllerAiAssistant;
-struct TurnScope;
 
 // Settles the billing of finished turns, one at a time for all chats, and
 // keeps the intents of unsettled turns durable across restarts.
@@ -35,18 +41,45 @@ public:
     void _clearTurnCredentialSecrets(const TurnScope &scope);
 
     void _bindController(ControllerAiAssistant &controller) { m_controller = &controller; }
+    // What the floor rules read of the session.
+    static AiTurnBillingProgress _billingProgressOfTurn(const AiActiveTurnSession &session);
     // The session's billable work at this moment.
     AiTurnBillingWorkSnapshot _captureTurnBillingWorkSnapshot(const AiActiveTurnSession &session) const;
-    // Writes the snapshot into the session's intent and marks it settling.
+    // Writes the snapshot into the session's intent and marks it settling;
+    // totals only grow.
     void _persistBillingWorkSnapshotToIntent(const AiTurnBillingWorkSnapshot &snapshot,
                                              const AiActiveTurnSession &session);
-    // Queues the chat's settlement behind the others; gives its completion.
+
+    // The scope's turn is settled and forgets its credentials, once. A turn
+    // never opened on the back end is left alone; one that lost its run token
+    // before it settled is halted and left to the settlement or recovery.
+    QCoro::Task<void> _finalizeTurnBillingSettlement(TurnScope scope);
+    // The back end settles from what was debited: nothing to send here.
+    QCoro::Task<void> _applyBillingReconcile(QString chatId, AiTurnBillingWorkSnapshot snapshot);
+
+    // Queues the chat's settlement behind the others (all chats, one at a
+    // time, in order); gives its own completion, which carries its error.
     QFuture<void> _scheduleTurnBillingSettlement(const QString &chatId,
                                                  const std::optional<AiTurnBillingWorkSnapshot> &snapshot);
-    // Brings the intents of the project's busy turns up to date.
+    // After the chat's queued debits and a pause of 2 s: records the
+    // snapshot in the intent, finalizes, drops the settled intent, then
+    // forgets the turn's pending billing and an idle session.
+    QCoro::Task<void> _runTurnBillingSettlement(QString chatId, std::optional<AiTurnBillingWorkSnapshot> snapshot);
+    // Removes an intent the settlement could not close; none when its turn
+    // has no credentials left (the back end's recovery settles that one).
+    QCoro::Task<std::optional<UserTokenBillingResult>> _settleDurableBillingIntent(AiTurnBillingIntent intent);
+    std::optional<QString> _resolveBillingIntentTurnId(const AiTurnBillingIntent &intent) const;
+    std::optional<QString> _resolveBillingIntentRunToken(const AiTurnBillingIntent &intent) const;
+
+    // Brings the intents of the busy turns up to date before the chats are
+    // reloaded: a busy turn with billable work and no intent gets one.
     void _persistOpenTurnBillingIntentsBeforeReload(const QString &projectId);
-    // Starts a recovery of open intents unless one is in flight.
+    // Starts a recovery of open intents unless one is in flight; it runs
+    // after the settlements queued before it.
     void _scheduleOpenBillingIntentRecovery();
+    // The back end settles every open turn of the user; only once it
+    // answered are the local intents dropped.
+    QCoro::Task<void> recoverOpenBillingIntents();
 
     // Tail of the settlements; finished when none is queued.
     QFuture<void> _turnBillingSettlementChain;
@@ -54,9 +87,19 @@ public:
     AiTurnBillingIntentStore _billingIntentStore;
 
 private:
+    static AiTurnBillingIntent::Instant _intentNow();
+    static std::optional<QString> _trimmedBillingTurnId(const AiActiveTurnSession &turn);
+    QCoro::Task<void> _runQueuedSettlement(QFuture<void> previous, QString chatId,
+                                           std::optional<AiTurnBillingWorkSnapshot> snapshot,
+                                           std::shared_ptr<QPromise<void>> own, std::shared_ptr<QPromise<void>> tail);
+    QCoro::Task<void> _settleBoundTurn(QString chatId, std::optional<AiTurnBillingWorkSnapshot> snapshot);
+    void _forgetSettledTurn(const QString &chatId);
+    QCoro::Task<void> _runOpenBillingIntentRecovery(std::shared_ptr<QPromise<void>> done, quint64 generation);
+
     AiAssistantCore &m_core;
     const AiAssistantEnvironment &m_environment;
     ControllerAiAssistant *m_controller = nullptr;
+    quint64 m_recoveryGeneration = 0;
 };
 
 } // namespace orvane

@@ -1,25 +1,403 @@
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 
+#include "app/ai/activity/user_token_billing_helper.h"
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_turn_runner.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/core/clock.h"
+#include "app/core/errors.h"
+#include "app/core/spawn.h"
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace orvane {
+namespace {
 
-AiTurnBillingWorkSnapshot AiTurnBillingSettlement::_captureTurnBillingWorkSnapshot(const AiActiveTurnSession &) const
+constexpr qint64 kSettlementPauseMs = 2000;
+
+QString settlementTrimmed(const std::optional<QString> &text) { return text.value_or(QString()).trimmed(); }
+
+bool settlementIntentIsOpen(const std::optional<AiTurnBillingIntent> &intent)
 {
-    return {};
+    return intent && intent->status != AiTurnBillingIntentStatus::settled;
 }
 
-void AiTurnBillingSettlement::_persistBillingWorkSnapshotToIntent(const AiTurnBillingWorkSnapshot &,
-                                                                  const AiActiveTurnSession &)
+bool settlementSessionIdle(const AiActiveTurnSession &session)
 {
+    return !session.isStreaming && !session.isActiveTurn && !session.agentTurnCompleter;
 }
+
+// Resumes on the next turn of the event loop. The hop stays in the frame: a
+// context gone before the hop ran leaves the caller suspended for good
+// instead of resuming it into a controller that no longer exists.
+QCoro::Task<void> settlementNextLoopTurn(QObject *context)
+{
+    auto hop = std::make_shared<QPromise<void>>();
+    hop->start();
+    QFuture<void> reached = hop->future();
+    QMetaObject::invokeMethod(context, [hop] { hop->finish(); }, Qt::QueuedConnection);
+    co_await reached;
+}
+
+} // namespace
+
+AiTurnBillingProgress AiTurnBillingSettlement::_billingProgressOfTurn(const AiActiveTurnSession &turn)
+{
+    AiTurnBillingProgress progress;
+    progress.estimateBillableFloor = turn.estimateBillableFloor;
+    progress.floorDebited = turn.estimateFloorSettled;
+    progress.debitedTokens = turn.turnBillingAccumulator.totalBilled();
+    progress.streamedTokenCount = turn.tokenDeltaTotal;
+    progress.sawToolCall = turn.sawToolCall;
+    progress.mergedRunUsage = !turn.mergedUsageRunIds.isEmpty() || turn.mergedUsageWithoutRunId;
+    progress.replyText = turn.streamingLegText;
+    progress.legBuffer = turn.streamingLegBuffer;
+    progress.wroteFiles = !turn.streamAppliedFilePaths.isEmpty();
+    progress.shellCommandCount = turn.shellCommandCount;
+    return progress;
+}
+
+AiTurnBillingWorkSnapshot AiTurnBillingSettlement::_captureTurnBillingWorkSnapshot(
+    const AiActiveTurnSession &session) const
+{
+    AiTurnBillingWorkSnapshot snapshot;
+    snapshot.estimateBillableFloor = session.estimateBillableFloor;
+    snapshot.estimateContextTokens = session.estimateContextTokens;
+    snapshot.alreadyBilled = session.turnBillingAccumulator.totalBilled();
+    snapshot.hadBillableWork = AiTurnProgressiveBillingHelper::sessionShowsBillableWork(_billingProgressOfTurn(session));
+    return snapshot;
+}
+
+void AiTurnBillingSettlement::_persistBillingWorkSnapshotToIntent(const AiTurnBillingWorkSnapshot &snapshot,
+                                                                  const AiActiveTurnSession &session)
+{
+    const QString intentId = settlementTrimmed(session.billingIntentId);
+    const QString uid = m_environment.signedInUserId();
+    if (intentId.isEmpty() || uid.isEmpty())
+        return;
+    const std::optional<AiTurnBillingIntent> intent = _billingIntentStore.read(intentId, uid);
+    if (!settlementIntentIsOpen(intent))
+        return;
+    AiTurnBillingIntent::Changes changes;
+    changes.alreadyBilled = std::max(intent->alreadyBilled, snapshot.alreadyBilled);
+    changes.alreadyBilledContextTokens =
+        std::max(intent->alreadyBilledContextTokens, session.turnBillingAccumulator.totalContextTokens());
+    changes.hadBillableWork = intent->hadBillableWork || snapshot.hadBillableWork;
+    changes.aiTurnSessionId = _trimmedBillingTurnId(session);
+    if (snapshot.estimateBillableFloor >= 1)
+        changes.estimateBillableFloor = snapshot.estimateBillableFloor;
+    if (snapshot.estimateContextTokens >= 1)
+        changes.estimateContextTokens = snapshot.estimateContextTokens;
+    changes.status = AiTurnBillingIntentStatus::settling;
+    _billingIntentStore.upsert(intent->copyWith(_intentNow(), changes));
+}
+
+// ---- Finishing a turn's billing ---------------------------------------------------------
+
+QCoro::Task<void> AiTurnBillingSettlement::_finalizeTurnBillingSettlement(TurnScope scope)
+{
+    AiActiveTurnSession &turn = m_core._turn(scope);
+    turn.pendingLegVertexUsage.reset();
+    if (turn.turnBillingFinalized)
+        co_return;
+    if (!turn.usesPersonalAgentKey) {
+        const std::optional<QString> turnId = _trimmedBillingTurnId(turn);
+        if (!turnId)
+            co_return;
+        if (settlementTrimmed(turn.runToken).isEmpty()) {
+            if (turn.billingSettled) {
+                turn.turnBillingFinalized = true;
+                co_return;
+            }
+            m_core._setStreamBillingHalted(scope, true);
+            AiAssistantCore::logFailure(QStringLiteral("_finalizeTurnBillingSettlement"),
+                                        QStringLiteral("missing run token for ") + *turnId);
+            co_return;
+        }
+    }
+    turn.billingSettled = true;
+    turn.turnBillingFinalized = true;
+    _clearTurnCredentialSecrets(scope);
+}
+
+QCoro::Task<void> AiTurnBillingSettlement::_applyBillingReconcile(QString chatId, AiTurnBillingWorkSnapshot snapshot)
+{
+    Q_UNUSED(chatId);
+    Q_UNUSED(snapshot);
+    co_return;
+}
+
+// ---- Settlements, one at a time for all chats ---------------------------------------
 
 QFuture<void> AiTurnBillingSettlement::_scheduleTurnBillingSettlement(
-    const QString &, const std::optional<AiTurnBillingWorkSnapshot> &)
+    const QString &chatId, const std::optional<AiTurnBillingWorkSnapshot> &snapshot)
 {
-    return _turnBillingSettlementChain;
+    auto own = std::make_shared<QPromise<void>>();
+    own->start();
+    auto tail = std::make_shared<QPromise<void>>();
+    tail->start();
+    QFuture<void> previous = std::exchange(_turnBillingSettlementChain, tail->future());
+    QFuture<void> completion = own->future();
+    spawn(_runQueuedSettlement(std::move(previous), chatId, snapshot, std::move(own), std::move(tail)),
+          QStringLiteral("AiTurnBillingSettlement._scheduleTurnBillingSettlement"));
+    return completion;
 }
 
-void AiTurnBillingSettlement::_persistOpenTurnBillingIntentsBeforeReload(const QString &) {}
+QCoro::Task<void> AiTurnBillingSettlement::_runQueuedSettlement(QFuture<void> previous, QString chatId,
+                                                                std::optional<AiTurnBillingWorkSnapshot> snapshot,
+                                                                std::shared_ptr<QPromise<void>> own,
+                                                                std::shared_ptr<QPromise<void>> tail)
+{
+    // Never within the caller's own step: an abort schedules this while it
+    // still holds the chat's session.
+    QCoro::Task<void> hop = settlementNextLoopTurn(m_core.timerContext());
+    co_await std::move(hop);
+    try {
+        co_await previous;
+    } catch (...) {
+        // An earlier settlement's error is its own.
+    }
+    try {
+        QCoro::Task<void> settling = _runTurnBillingSettlement(chatId, snapshot);
+        co_await std::move(settling);
+    } catch (...) {
+        own->setException(std::current_exception());
+    }
+    own->finish();
+    tail->finish();
+}
 
-void AiTurnBillingSettlement::_scheduleOpenBillingIntentRecovery() {}
+QCoro::Task<void> AiTurnBillingSettlement::_runTurnBillingSettlement(QString chatId,
+                                                                     std::optional<AiTurnBillingWorkSnapshot> snapshot)
+{
+    try {
+        QCoro::Task<void> settling = _settleBoundTurn(chatId, snapshot);
+        co_await std::move(settling);
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("_runTurnBillingSettlement"), errorText(std::current_exception()));
+    }
+    // Whatever happened above, the session and the chat must not stay busy.
+    _forgetSettledTurn(chatId);
+    if (m_controller && m_controller->chat().selectedChatId() == chatId) {
+        m_controller->transcript()._transcriptRevision += 1;
+        m_core._notifyUi();
+    }
+}
+
+QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
+                                                            std::optional<AiTurnBillingWorkSnapshot> snapshot)
+{
+    if (const std::shared_ptr<AiActiveTurnSession> waiting = m_core._turnOrNull(chatId)) {
+        QFuture<void> queued = waiting->billingChain;
+        co_await queued;
+        co_await Clock::delay(kSettlementPauseMs);
+        // A debit queued during the pause lands before the turn settles.
+        QFuture<void> queuedSince = waiting->billingChain;
+        co_await queuedSince;
+        QCoro::Task<void> cancelling = waiting->cancelStreamSubscription();
+        co_await std::move(cancelling);
+    }
+
+    const QString uid = m_environment.signedInUserId();
+    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    const QString intentId = session ? settlementTrimmed(session->billingIntentId) : QString();
+    const auto snapshotOf = [this, &snapshot](const AiActiveTurnSession &turn) {
+        if (snapshot)
+            return *snapshot;
+        if (turn.billingWorkSnapshot)
+            return *turn.billingWorkSnapshot;
+        return _captureTurnBillingWorkSnapshot(turn);
+    };
+
+    if (!uid.isEmpty() && !intentId.isEmpty()) {
+        const std::optional<AiTurnBillingIntent> intent = _billingIntentStore.read(intentId, uid);
+        if (!settlementIntentIsOpen(intent))
+            co_return;
+        const AiTurnBillingWorkSnapshot settled = snapshotOf(*session);
+        std::function<QCoro::Task<void>(TurnScope)> finalize = [this, settled](TurnScope scope) {
+            _persistBillingWorkSnapshotToIntent(settled, m_core._turn(scope));
+            return _finalizeTurnBillingSettlement(scope);
+        };
+        QCoro::Task<void> bound = m_core._runWithTurn<void>(chatId, std::move(finalize));
+        co_await std::move(bound);
+
+        const std::shared_ptr<AiActiveTurnSession> after = m_core._turnOrNull(chatId);
+        if (after && after->billingSettled) {
+            _billingIntentStore.remove(intentId, uid);
+            co_return;
+        }
+        const std::optional<AiTurnBillingIntent> left = _billingIntentStore.read(intentId, uid);
+        if (left) {
+            QCoro::Task<std::optional<UserTokenBillingResult>> durable = _settleDurableBillingIntent(*left);
+            co_await std::move(durable);
+        }
+        co_return;
+    }
+
+    if (!session)
+        co_return;
+    // Signed out, or a turn never recorded: only the session is settled.
+    std::function<QCoro::Task<void>(TurnScope)> finalize = [this, snapshotOf, chatId](TurnScope scope) -> QCoro::Task<void> {
+        AiActiveTurnSession &turn = m_core._turn(scope);
+        const AiTurnBillingWorkSnapshot taken = snapshotOf(turn);
+        turn.billingWorkSnapshot = taken;
+        QCoro::Task<void> reconcile = _applyBillingReconcile(chatId, taken);
+        co_await std::move(reconcile);
+        QCoro::Task<void> finalizing = _finalizeTurnBillingSettlement(scope);
+        co_await std::move(finalizing);
+    };
+    QCoro::Task<void> bound = m_core._runWithTurn<void>(chatId, std::move(finalize));
+    co_await std::move(bound);
+}
+
+void AiTurnBillingSettlement::_forgetSettledTurn(const QString &chatId)
+{
+    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    if (!session)
+        return;
+    if (m_controller) {
+        AiTurnRunner &runner = m_controller->turnRunner();
+        m_core._runWithTurnSync(chatId, [&runner, &session](const TurnScope &scope) {
+            runner._clearPendingTurnBilling(scope, session.get());
+        });
+    }
+    session->billingSettlementPending = false;
+    session->billingWorkSnapshot.reset();
+    session->billingIntentId.reset();
+    if (!settlementSessionIdle(*session))
+        return;
+    session->cancelTimers();
+    spawn(session->cancelStreamSubscription(), QStringLiteral("AiTurnBillingSettlement._runTurnBillingSettlement"));
+    m_core._removeTurnSession(chatId);
+}
+
+// ---- Intents left open ------------------------------------------------------------------
+
+std::optional<QString> AiTurnBillingSettlement::_resolveBillingIntentTurnId(const AiTurnBillingIntent &intent) const
+{
+    const QString own = settlementTrimmed(intent.aiTurnSessionId);
+    if (!own.isEmpty())
+        return own;
+    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(intent.chatId);
+    if (!session)
+        return std::nullopt;
+    return _trimmedBillingTurnId(*session);
+}
+
+std::optional<QString> AiTurnBillingSettlement::_resolveBillingIntentRunToken(const AiTurnBillingIntent &intent) const
+{
+    const QString own = settlementTrimmed(intent.runToken);
+    if (!own.isEmpty())
+        return own;
+    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(intent.chatId);
+    const QString held = session ? settlementTrimmed(session->runToken) : QString();
+    if (held.isEmpty())
+        return std::nullopt;
+    return held;
+}
+
+QCoro::Task<std::optional<UserTokenBillingResult>> AiTurnBillingSettlement::_settleDurableBillingIntent(
+    AiTurnBillingIntent intent)
+{
+    const bool known = _resolveBillingIntentTurnId(intent) && _resolveBillingIntentRunToken(intent);
+    _billingIntentStore.remove(intent.id, intent.uid);
+    // With its credentials the back end holds the turn and settles it from
+    // what was debited.
+    if (known)
+        co_return UserTokenBillingResult::nothingToCharge();
+    AiAssistantCore::logFailure(QStringLiteral("_settleDurableBillingIntent"),
+                                QStringLiteral("dropping intent ") + intent.id +
+                                    QStringLiteral(" without billing credentials (server recover will settle the "
+                                                   "reserved floor)"));
+    co_return std::nullopt;
+}
+
+void AiTurnBillingSettlement::_persistOpenTurnBillingIntentsBeforeReload(const QString &projectId)
+{
+    if (projectId.isEmpty())
+        return;
+    // Opening an intent binds the chat; the table is walked on a copy.
+    std::vector<std::pair<QString, std::shared_ptr<AiActiveTurnSession>>> sessions;
+    for (const auto &[chatId, session] : m_core._turnSessions)
+        sessions.emplace_back(chatId, session);
+    for (const auto &[chatId, session] : sessions) {
+        if (!session)
+            continue;
+        const bool idle = settlementSessionIdle(*session) && !session->billingSettlementPending;
+        const bool hasIntent = !settlementTrimmed(session->billingIntentId).isEmpty();
+        if (idle && !hasIntent)
+            continue;
+        const AiTurnBillingWorkSnapshot snapshot = _captureTurnBillingWorkSnapshot(*session);
+        session->billingWorkSnapshot = snapshot;
+        if (!hasIntent) {
+            if (snapshot.estimateBillableFloor < 1 && !snapshot.hadBillableWork)
+                continue;
+            const qint64 floor =
+                snapshot.estimateBillableFloor < 1 ? snapshot.alreadyBilled : snapshot.estimateBillableFloor;
+            const qint64 context =
+                snapshot.estimateContextTokens < 1 ? snapshot.alreadyBilled : snapshot.estimateContextTokens;
+            m_core._runWithTurnSync(chatId, [&](const TurnScope &scope) {
+                _openBillingIntentForActiveTurn(scope, chatId, floor, context, projectId);
+            });
+        }
+        _persistBillingWorkSnapshotToIntent(snapshot, *session);
+    }
+}
+
+void AiTurnBillingSettlement::_scheduleOpenBillingIntentRecovery()
+{
+    if (_openBillingIntentRecovery)
+        return;
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    _openBillingIntentRecovery = done->future();
+    const quint64 generation = ++m_recoveryGeneration;
+    spawn(_runOpenBillingIntentRecovery(std::move(done), generation),
+          QStringLiteral("AiTurnBillingSettlement._scheduleOpenBillingIntentRecovery"));
+}
+
+QCoro::Task<void> AiTurnBillingSettlement::_runOpenBillingIntentRecovery(std::shared_ptr<QPromise<void>> done,
+                                                                         quint64 generation)
+{
+    QCoro::Task<void> hop = settlementNextLoopTurn(m_core.timerContext());
+    co_await std::move(hop);
+    QFuture<void> settlements = _turnBillingSettlementChain;
+    try {
+        co_await settlements;
+    } catch (...) {
+        // A failed settlement does not hold the recovery back.
+    }
+    try {
+        QCoro::Task<void> recovering = recoverOpenBillingIntents();
+        co_await std::move(recovering);
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("recoverOpenBillingIntents"), errorText(std::current_exception()));
+    }
+    done->finish();
+    if (m_recoveryGeneration == generation)
+        _openBillingIntentRecovery.reset();
+}
+
+QCoro::Task<void> AiTurnBillingSettlement::recoverOpenBillingIntents()
+{
+    QCoro::Task<bool> recovering = UserTokenBillingHelper::recoverAiTurnSessions();
+    const bool answered = co_await std::move(recovering);
+    // Offline or failed, the back end may not have settled anything: the
+    // intents stay for the next recovery.
+    if (!answered)
+        co_return;
+    const QString uid = m_environment.signedInUserId();
+    if (uid.isEmpty())
+        co_return;
+    for (const AiTurnBillingIntent &intent : _billingIntentStore.listOpenForUid(uid))
+        _billingIntentStore.remove(intent.id, uid);
+}
 
 } // namespace orvane

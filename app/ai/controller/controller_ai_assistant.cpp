@@ -53,6 +53,7 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
     m_transcript->_bindController(*this);
     m_settlement->_bindController(*this);
     m_billing->_useContextEstimates(*m_toolsCore);
+    m_billing->_bindController(*this);
 }
 
 ControllerAiAssistant::~ControllerAiAssistant() = default;

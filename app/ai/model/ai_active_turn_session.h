@@ -212,6 +212,8 @@ public:
     std::optional<QString> outgoingPrepLine;
     std::optional<AiTurnBillingWorkSnapshot> billingWorkSnapshot;
     bool billingReconciled = false;
+    // Settled: the turn's billing is closed against the back end's turn.
+    bool billingSettled = false;
     bool turnBillingFinalized = false;
 
     // --- Operations ----------------------------------------------------

@@ -9,6 +9,8 @@ namespace orvane {
 // The outcome of one begin or debit call of token billing.
 struct UserTokenBillingResult {
     bool ok = false;
+    // A failed begin may be tried again after a pause; a failed debit may be
+    // sent again because it never reached the back end.
     bool retryable = false;
     std::optional<qint64> balanceAfter;
     // The user-facing failure text; absent on success.

@@ -9,6 +9,7 @@
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
 #include "app/core/clock.h"
@@ -348,13 +349,14 @@ QCoro::Task<void> AiAssistantCursorStream::_maybeFlushStreamBilling(TurnScope sc
 {
     QFuture<void> chain = core()._turn(scope).billingChain;
     co_await chain;
-    AiActiveTurnSession &turn = core()._turn(scope);
-    if (turn.turnBillingFinalized)
-        co_return;
-    // Settling against the back end's reservation comes with the billed
-    // turn; what the turn owes is in its accumulator by now.
-    turn.turnBillingFinalized = true;
-    turn.billingSettlementPending = false;
+    AiTurnBillingSettlement &settlement = m_controller.settlement();
+    const AiTurnBillingWorkSnapshot snapshot = settlement._captureTurnBillingWorkSnapshot(core()._turn(scope));
+    if (!core()._streamBillingHalted(scope)) {
+        QCoro::Task<void> reconcile = settlement._applyBillingReconcile(scope.chatId, snapshot);
+        co_await std::move(reconcile);
+    }
+    QCoro::Task<void> finalize = settlement._finalizeTurnBillingSettlement(scope);
+    co_await std::move(finalize);
 }
 
 // ---- Pieces the other operations call -------------------------------------------------

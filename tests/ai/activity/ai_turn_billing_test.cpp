@@ -165,17 +165,34 @@ TEST_F(DebitRetryTest, FinalFailuresAreTriedOnce)
     for (const QString &message : {QStringLiteral("Insufficient tokens for this turn"), QStringLiteral("Please Sign in"),
                                   QStringLiteral("Billing is not configured on this installation.")}) {
         m_callTimes.clear();
+        // Even one that never left: no retry mends these.
+        UserTokenBillingResult final = UserTokenBillingResult::failure(message);
+        final.retryable = true;
         auto out = observe(AiTurnBillingSettlementHelper::debitWithRetry(
-            script({UserTokenBillingResult::failure(message), UserTokenBillingResult::nothingToCharge()})));
+            script({final, UserTokenBillingResult::nothingToCharge()})));
         ASSERT_TRUE(out->done);
         EXPECT_EQ(out->value->message, message);
         EXPECT_EQ(m_callTimes, QList<qint64>({0}));
     }
 }
 
-TEST_F(DebitRetryTest, NetworkFailuresAreTriedThreeTimes)
+TEST_F(DebitRetryTest, AFailureThatMayHaveReachedTheBackEndIsNeverSentAgain)
 {
-    const auto network = UserTokenBillingResult::failure("Could not charge tokens. Please try again.");
+    // A time-out, a dropped reply or the back end's own error: it may have
+    // charged already.
+    const auto answered = UserTokenBillingResult::failure("Could not charge tokens. Please try again.");
+    auto out = observe(AiTurnBillingSettlementHelper::debitWithRetry(
+        script({answered, UserTokenBillingResult::nothingToCharge()})));
+    m_clock.advance(1000);
+    ASSERT_TRUE(out->done);
+    EXPECT_EQ(*out->value, answered);
+    EXPECT_EQ(m_callTimes, QList<qint64>({0}));
+}
+
+TEST_F(DebitRetryTest, FailuresBeforeSendingAreTriedThreeTimes)
+{
+    auto network = UserTokenBillingResult::failure("Could not charge tokens. Please try again.");
+    network.retryable = true;
     auto out = observe(AiTurnBillingSettlementHelper::debitWithRetry(script({network, network, network})));
     EXPECT_FALSE(out->done);
     m_clock.advance(249);

@@ -339,6 +339,9 @@ TEST_F(UserTokenBillingCallsTest, ConcurrentRecoveriesShareOneCall)
     finish(second);
     EXPECT_FALSE(first->error);
     EXPECT_FALSE(second->error);
+    // Both hear that the back end settled nothing.
+    EXPECT_EQ(first->value, false);
+    EXPECT_EQ(second->value, false);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(logs.contains(QStringLiteral("UserTokenBillingHelper.recoverAiTurnSessions: internal boom")));
     auto third = test::observe(UserTokenBillingHelper::recoverAiTurnSessions());
@@ -353,13 +356,14 @@ TEST_F(UserTokenBillingCallsTest, RecoveryWaitsWhileKnownToBeOffline)
     AppSettings::setOverride(QStringLiteral("reachabilityProbePort"), QString::number(test::closedLoopbackPort()));
     appContainer().resetForTest();
     ControllerNetwork &network = appContainer().read<ControllerNetwork>();
-    test::runTask(UserTokenBillingHelper::recoverAiTurnSessions());
+    EXPECT_TRUE(test::runTask(UserTokenBillingHelper::recoverAiTurnSessions()))
+        << "the back end answered: its open turns are settled";
     EXPECT_EQ(recoverCalls.size(), 1) << "an unknown status does not hold recovery back";
     test::runTask(network.initConnectivity());
     ASSERT_TRUE(network.statusKnown());
     ASSERT_FALSE(network.isConnected());
-    test::runTask(UserTokenBillingHelper::recoverAiTurnSessions());
-    test::runTask(UserTokenBillingHelper::recoverAiTurnSessions());
+    EXPECT_FALSE(test::runTask(UserTokenBillingHelper::recoverAiTurnSessions()));
+    EXPECT_FALSE(test::runTask(UserTokenBillingHelper::recoverAiTurnSessions()));
     EXPECT_EQ(recoverCalls.size(), 1) << "offline: no call, and each recovery ends at once";
     test::runTask(network.cancelStreamNetwork());
     appContainer().resetForTest();

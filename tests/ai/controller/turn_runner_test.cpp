@@ -134,7 +134,11 @@ TEST_F(TurnRunnerTest, ATurnForAnotherChatStreamsIntoItsOwnSessionAndIsStoredOnc
     EXPECT_GE(a.estimateBillableFloor, 1);
     EXPECT_EQ(a.reservedTokens, a.estimateBillableFloor);
     EXPECT_TRUE(a.estimateFloorSettled);
-    EXPECT_TRUE(a.billingTurnId);
+    // Finished, the turn's billing is settled and its credentials dropped.
+    EXPECT_TRUE(a.billingSettled);
+    EXPECT_TRUE(a.turnBillingFinalized);
+    EXPECT_FALSE(a.billingTurnId);
+    EXPECT_FALSE(a.runToken);
     EXPECT_EQ(ledgerTurnCount(), 1);
     // The usage was charged once on the ledger, whose balance the account
     // then follows rather than the figure the stream reported before it.

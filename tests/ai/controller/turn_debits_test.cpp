@@ -1,0 +1,477 @@
+#include "app/ai/activity/ai_turn_billing_intent_store.h"
+#include "app/ai/controller/ai_assistant_billing.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_turn_billing_settlement.h"
+#include "app/platform/app_settings.h"
+#include "app/platform/name_resolver.h"
+#include "app/remote/embedded_functions.h"
+#include "app/remote/orvane_callable_exception.h"
+#include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/fake_name_resolver.h"
+#include "tests/fixtures/loopback_ports.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <qcoro/qcorofuture.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString kInsufficient = QStringLiteral("Insufficient tokens. Add tokens to your account to continue.");
+const QString kChargeFailed = QStringLiteral("Could not charge tokens. Please try again.");
+
+// Billed turns opened by a scripted begin, with rates of one billing token
+// per model token so that usage amounts read as billing tokens; the debits
+// reach the back-end function the test registers.
+class TurnDebitsTest : public AssistantFixture {
+public:
+    TurnDebitsTest()
+    {
+        EmbeddedFunctions::registerFunction(QStringLiteral("beginAiTurn"),
+                                            [this](QVariantMap request, QString) -> QCoro::Task<QVariantMap> {
+                                                const QString chat = request.value(QStringLiteral("chatId")).toString();
+                                                co_return QVariantMap{
+                                                    {QStringLiteral("turnId"), QStringLiteral("t-") + chat},
+                                                    {QStringLiteral("runToken"), QStringLiteral("rt-secret-") + chat},
+                                                    {QStringLiteral("reservedBillable"), reserved},
+                                                    {QStringLiteral("balanceAfter"), 50'000}};
+                                            });
+        answerReports([](const QVariantMap &) { return QVariantMap{{QStringLiteral("balanceAfter"), 40'000}}; });
+    }
+
+    void answerReports(std::function<QVariantMap(const QVariantMap &)> answer)
+    {
+        EmbeddedFunctions::registerFunction(QStringLiteral("reportAiTurnUsage"),
+                                            [this, answer](QVariantMap request, QString) -> QCoro::Task<QVariantMap> {
+                                                reports.append(request);
+                                                co_return answer(request);
+                                            });
+    }
+
+    // Opens the chat's billed turn with a floor of 1,000 and flat rates.
+    AiActiveTurnSession &openTurn(const QString &chatId)
+    {
+        EXPECT_TRUE(openBilledTurn(chatId));
+        std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chatId);
+        turn->estimateBillableFloor = 1000;
+        for (std::optional<qint64> *rate : {&turn->pendingTurnTokenPerCent, &turn->pendingTurnInputTokenPerCent,
+                                            &turn->pendingTurnOutputTokenPerCent})
+            *rate = 100;
+        turns.insert(chatId, turn);
+        return *turn;
+    }
+
+    // Waits of up to a second pass on the clock; a request's own time limit
+    // does not, so a loopback reply is waited for in real time.
+    void bound(const QString &chatId, std::function<QCoro::Task<void>(TurnScope)> body)
+    {
+        auto out = observe(assistant().core()._runWithTurn<void>(chatId, std::move(body)));
+        drain(out, 1000);
+        EXPECT_FALSE(out->error) << failureOf(out).toStdString();
+    }
+
+    // Usage worth `input` + `output` billing tokens, as the runner bills it.
+    std::shared_ptr<Observed<void>> startUsage(const QString &chatId, qint64 input, qint64 output, const QString &runId)
+    {
+        AiCursorUsage usage;
+        usage.inputTokens = input;
+        usage.outputTokens = output;
+        AiAssistantBilling &billing = assistant().billing();
+        return observe(assistant().core()._runWithTurn<void>(
+            chatId, [&billing, usage, runId](TurnScope scope) { return billing._billCursorVertexUsage(scope, usage, runId); }));
+    }
+    void billUsage(const QString &chatId, qint64 input, qint64 output, const QString &runId)
+    {
+        auto out = startUsage(chatId, input, output, runId);
+        drain(out, 1000);
+        EXPECT_FALSE(out->error) << failureOf(out).toStdString();
+    }
+
+    // The floor check a stream event queues, run to its end.
+    void checkFloor(const QString &chatId)
+    {
+        AiAssistantBilling &billing = assistant().billing();
+        assistant().core()._runWithTurnSync(chatId, [&billing](const TurnScope &scope) {
+            billing._enqueueBillableWorkFloorDebit(scope);
+        });
+        std::shared_ptr<AiActiveTurnSession> turn = turns.value(chatId);
+        bound(chatId, [turn](TurnScope) -> QCoro::Task<void> {
+            QFuture<void> chain = turn->billingChain;
+            co_await chain;
+        });
+    }
+
+    std::optional<AiTurnBillingIntent> intentOf(const AiActiveTurnSession &turn)
+    {
+        return AiTurnBillingIntentStore(intentStorage).read(turn.billingIntentId.value_or(QString()), kUserId);
+    }
+
+    QStringList reportNotes() const
+    {
+        QStringList notes;
+        for (const QVariantMap &report : reports)
+            notes << report.value(QStringLiteral("note")).toString();
+        return notes;
+    }
+
+    qint64 reserved = 1000;
+    QList<QVariantMap> reports;
+    QHash<QString, std::shared_ptr<AiActiveTurnSession>> turns;
+};
+
+} // namespace
+
+TEST_F(TurnDebitsTest, UsageIsDebitedInFullOncePastWhatTheFloorAndEarlierDebitsCover)
+{
+    struct Case {
+        const char *name;
+        qint64 reserved;
+        QStringList notes;
+        qint64 billed;
+    };
+    const Case cases[] = {
+        // The back end holds the floor: no floor debit; 300 and 900 each pass
+        // what was debited before them.
+        {"reserved", 1000, {QStringLiteral("Orvane AI turn · run-1"), QStringLiteral("Orvane AI turn · run-2")}, 1200},
+        // Nothing held: the floor on the first work, then 300 is covered (accrued
+        // 300 of 1,000) and 900 is not (accrued 1,200): billed 1,900.
+        {"unreserved",
+         0,
+         {QStringLiteral("Orvane AI turn — estimate hold"), QStringLiteral("Orvane AI turn · run-2")},
+         1900},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        reserved = c.reserved;
+        const QString chat = QString::fromLatin1(c.name);
+        AiActiveTurnSession &turn = openTurn(chat);
+        EXPECT_EQ(turn.estimateFloorSettled, c.reserved > 0);
+
+        turn.sawToolCall = true;
+        checkFloor(chat);
+        billUsage(chat, 200, 100, QStringLiteral("run-1"));
+        billUsage(chat, 600, 300, QStringLiteral("run-2"));
+        // The same run reported again is not billed again.
+        billUsage(chat, 600, 300, QStringLiteral("run-2"));
+        checkFloor(chat);
+
+        EXPECT_EQ(reportNotes(), c.notes);
+        EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), c.billed);
+        EXPECT_EQ(turn.usageBilledTokens, 1200);
+        EXPECT_EQ(turn.billedUsageRunIds, QSet<QString>({QStringLiteral("run-1"), QStringLiteral("run-2")}));
+        EXPECT_FALSE(turn.streamBillingHalted);
+        EXPECT_EQ(reports.last().value(QStringLiteral("inputTokens")).toLongLong(), 600);
+        EXPECT_EQ(reports.last().value(QStringLiteral("outputTokens")).toLongLong(), 300);
+        EXPECT_EQ(reports.last().value(QStringLiteral("runId")).toString(), QStringLiteral("run-2"));
+        EXPECT_EQ(reports.last().value(QStringLiteral("turnId")).toString(), QStringLiteral("t-") + chat);
+        const std::optional<AiTurnBillingIntent> intent = intentOf(turn);
+        ASSERT_TRUE(intent);
+        EXPECT_EQ(intent->alreadyBilled, c.billed);
+        EXPECT_TRUE(intent->hadBillableWork);
+        EXPECT_EQ(assistant().billing().tokenBalance(), 40'000);
+    }
+}
+
+TEST_F(TurnDebitsTest, ADebitThatAsksTheRunToStopHaltsTheTurnAndKeepsWhatWasCharged)
+{
+    struct Case {
+        const char *name;
+        QVariantMap reply;
+        qint64 balance;
+    };
+    const Case cases[] = {
+        {"stopRun", {{QStringLiteral("stopRun"), true}, {QStringLiteral("balanceAfter"), 700}}, 700},
+        {"shortPaid", {{QStringLiteral("shortPaid"), true}, {QStringLiteral("balanceAfter"), 650}}, 650},
+        {"emptied", {{QStringLiteral("balanceAfter"), 0}}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        const QString chat = QString::fromLatin1(c.name);
+        AiActiveTurnSession &turn = openTurn(chat);
+        const QVariantMap reply = c.reply;
+        answerReports([reply](const QVariantMap &) { return reply; });
+
+        billUsage(chat, 200, 100, QStringLiteral("run-1"));
+        EXPECT_EQ(reports.size(), 1);
+        EXPECT_TRUE(turn.streamBillingHalted);
+        EXPECT_EQ(turn.composerError, kInsufficient);
+        // The charge went through: it is counted, and the intent carries it.
+        EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), 300);
+        EXPECT_TRUE(turn.billedUsageRunIds.contains(QStringLiteral("run-1")));
+        EXPECT_EQ(assistant().billing().tokenBalance(), c.balance);
+        const std::optional<AiTurnBillingIntent> intent = intentOf(turn);
+        ASSERT_TRUE(intent);
+        EXPECT_EQ(intent->alreadyBilled, 300);
+        EXPECT_EQ(intent->alreadyBilledContextTokens, 300);
+
+        // Halted: later usage and floor checks of the turn charge nothing.
+        billUsage(chat, 600, 300, QStringLiteral("run-2"));
+        turn.sawToolCall = true;
+        checkFloor(chat);
+        EXPECT_EQ(reports.size(), 1);
+        EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), 300);
+    }
+}
+
+TEST_F(TurnDebitsTest, AFailedDebitHaltsTheTurnWithTheBackEndsSentenceOrTheStoppingOne)
+{
+    struct Case {
+        const char *name;
+        std::function<QVariantMap()> answer;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"refused",
+         []() -> QVariantMap {
+             throw OrvaneCallableException(QStringLiteral("failed-precondition"), QStringLiteral("Balance is locked."));
+         },
+         QStringLiteral("Balance is locked.")},
+        {"failed", []() -> QVariantMap { throw OrvaneCallableException(QStringLiteral("internal"), QString()); },
+         kChargeFailed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chat = QString::fromLatin1(c.name);
+        AiActiveTurnSession &turn = openTurn(chat);
+        const std::function<QVariantMap()> answer = c.answer;
+        answerReports([answer](const QVariantMap &) { return answer(); });
+        reports.clear();
+        billUsage(chat, 200, 100, QStringLiteral("run-1"));
+        // Sent once: the back end answered, so it may have charged.
+        EXPECT_EQ(reports.size(), 1);
+        EXPECT_TRUE(turn.streamBillingHalted);
+        EXPECT_EQ(turn.composerError, c.shown);
+        EXPECT_TRUE(turn.billedUsageRunIds.isEmpty());
+        EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), 0);
+    }
+}
+
+TEST_F(TurnDebitsTest, DebitsThatOweNothingMakeNoCallAndDoNotHalt)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TurnDebitsTest &, const QString &)> setUp;
+    };
+    const Case cases[] = {
+        {"account key",
+         [](TurnDebitsTest &t, const QString &) { t.world.user->personalCursorApiKey = QStringLiteral("sk-own-77"); }},
+        {"turn on key", [](TurnDebitsTest &t, const QString &chat) { t.turns.value(chat)->usesPersonalAgentKey = true; }},
+        {"finalized",
+         [](TurnDebitsTest &t, const QString &chat) {
+             AiTurnBillingSettlement &settlement = t.assistant().settlement();
+             t.bound(chat, [&settlement](TurnScope scope) { return settlement._finalizeTurnBillingSettlement(scope); });
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chat = QString::fromLatin1(c.name);
+        AiActiveTurnSession &turn = openTurn(chat);
+        turn.sawToolCall = true;
+        reserved = 0;
+        turn.estimateFloorSettled = false;
+        c.setUp(*this, chat);
+        reports.clear();
+
+        billUsage(chat, 200, 100, QStringLiteral("run-1"));
+        EXPECT_TRUE(reports.isEmpty());
+        EXPECT_FALSE(turn.streamBillingHalted);
+        EXPECT_EQ(turn.composerError, std::nullopt);
+        EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), 0);
+        // The usage counts as billed: it is not charged later either.
+        EXPECT_TRUE(turn.billedUsageRunIds.contains(QStringLiteral("run-1")));
+        world.user->personalCursorApiKey.reset();
+        reserved = 1000;
+    }
+}
+
+TEST_F(TurnDebitsTest, TheModelDiscountComesLastAndNeverTakesAChargeBelowOne)
+{
+    struct Case {
+        int discount;
+        qint64 input;
+        qint64 output;
+        qint64 charged;
+    };
+    // 90 % of 5 is 1; 95 % is taken as 90 %; half of 5 rounds up to 3.
+    const Case cases[] = {{90, 3, 2, 1}, {95, 600, 400, 100}, {50, 3, 2, 3}, {0, 3, 2, 5}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.discount);
+        world.user->aiModelDiscountPercent = c.discount;
+        const QString chat = QStringLiteral("d") + QString::number(c.discount);
+        AiActiveTurnSession &turn = openTurn(chat);
+        reports.clear();
+        billUsage(chat, c.input, c.output, QStringLiteral("run-1"));
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), c.charged);
+        EXPECT_EQ(turn.usageBilledTokens, c.charged);
+        // The back end gets the raw counts, not the client's figure.
+        EXPECT_EQ(reports.first().value(QStringLiteral("inputTokens")).toLongLong(), c.input);
+        EXPECT_FALSE(reports.first().contains(QStringLiteral("billableTokens")));
+    }
+}
+
+TEST_F(TurnDebitsTest, FinalizingSettlesATurnOnceAndOnlyWithItsCredentials)
+{
+    AiTurnBillingSettlement &settlement = assistant().settlement();
+    const auto finalize = [this, &settlement](const QString &chat) {
+        bound(chat, [&settlement](TurnScope scope) { return settlement._finalizeTurnBillingSettlement(scope); });
+    };
+
+    AiActiveTurnSession &opened = openTurn(QStringLiteral("opened"));
+    opened.pendingLegVertexUsage = AiVertexUsage{};
+    finalize(QStringLiteral("opened"));
+    EXPECT_TRUE(opened.billingSettled);
+    EXPECT_TRUE(opened.turnBillingFinalized);
+    EXPECT_FALSE(opened.runToken);
+    EXPECT_FALSE(opened.billingTurnId);
+    EXPECT_FALSE(opened.pendingLegVertexUsage);
+    EXPECT_FALSE(opened.streamBillingHalted);
+    // Nothing is charged after it, and nothing halts.
+    billUsage(QStringLiteral("opened"), 200, 100, QStringLiteral("late-run"));
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_FALSE(opened.streamBillingHalted);
+    finalize(QStringLiteral("opened"));
+    EXPECT_TRUE(opened.turnBillingFinalized);
+
+    // A turn whose begin never answered has nothing to finalize.
+    AiActiveTurnSession &unopened = *assistant().core()._ensureTurn(QStringLiteral("unopened"));
+    finalize(QStringLiteral("unopened"));
+    EXPECT_FALSE(unopened.turnBillingFinalized);
+    EXPECT_FALSE(unopened.billingSettled);
+
+    // A turn on the user's own key settles without any credential.
+    AiActiveTurnSession &own = *assistant().core()._ensureTurn(QStringLiteral("own"));
+    own.usesPersonalAgentKey = true;
+    finalize(QStringLiteral("own"));
+    EXPECT_TRUE(own.billingSettled);
+    EXPECT_TRUE(own.turnBillingFinalized);
+
+    // Its run token lost before it settled: halted, and left for the
+    // settlement or the recovery.
+    AiActiveTurnSession &lost = openTurn(QStringLiteral("lost"));
+    lost.runToken.reset();
+    finalize(QStringLiteral("lost"));
+    EXPECT_TRUE(lost.streamBillingHalted);
+    EXPECT_FALSE(lost.turnBillingFinalized);
+    EXPECT_TRUE(logs.contains(
+        QStringLiteral("ControllerAiAssistant._finalizeTurnBillingSettlement: missing run token for t-lost")));
+    lost.billingSettled = true;
+    finalize(QStringLiteral("lost"));
+    EXPECT_TRUE(lost.turnBillingFinalized);
+    for (const QString &line : logs.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("rt-secret-"))) << line.toStdString();
+}
+
+// The hosted road: the debit goes to a loopback functions endpoint.
+class HostedTurnDebitsTest : public TurnDebitsTest {
+public:
+    HostedTurnDebitsTest()
+    {
+        NameResolver::install(resolver);
+        setEndpoint(functions.url(QStringLiteral("/reportAiTurnUsage")).toString());
+    }
+    ~HostedTurnDebitsTest() override
+    {
+        functions.release();
+        NameResolver::install(nullptr);
+    }
+
+    static void setEndpoint(const QString &endpoint)
+    {
+        AppSettings::setOverride(QStringLiteral("functionEndpoint.reportAiTurnUsage"), endpoint);
+    }
+
+    int logLinesWith(const QString &text) const
+    {
+        int count = 0;
+        for (const QString &line : logs.lines())
+            count += line.startsWith(QStringLiteral("UserTokenBillingHelper._debitViaCloudFunction: ")) &&
+                     line.contains(text);
+        return count;
+    }
+
+    std::shared_ptr<FakeNameResolver> resolver = std::make_shared<FakeNameResolver>();
+    FakeHttpServer functions;
+};
+
+TEST_F(HostedTurnDebitsTest, ADebitIsSentAgainOnlyWhenItNeverReachedTheBackEnd)
+{
+    struct Case {
+        const char *name;
+        std::function<void(HostedTurnDebitsTest &)> setUp;
+        int requests;
+        QString logged;
+        int attempts;
+        bool timesOut = false;
+    };
+    const Case cases[] = {
+        // The reply is dropped after the back end took the request: it may have
+        // charged, so the debit is not sent again.
+        {"dropped",
+         [](HostedTurnDebitsTest &t) {
+             FakeResponse dropped;
+             dropped.dropConnection = true;
+             t.functions.enqueue(dropped);
+         },
+         1, QStringLiteral("Connection closed"), 1},
+        {"timed out",
+         [](HostedTurnDebitsTest &t) {
+             FakeResponse held;
+             held.hold = true;
+             t.functions.enqueue(held);
+         },
+         1, QStringLiteral("TimeoutException"), 1, true},
+        // Nothing left the machine: tried three times.
+        {"refused",
+         [](HostedTurnDebitsTest &) {
+             setEndpoint(QStringLiteral("http://127.0.0.1:%1/reportAiTurnUsage").arg(closedLoopbackPort()));
+         },
+         0, QStringLiteral("Connection refused"), 3},
+        {"offline", [](HostedTurnDebitsTest &t) { t.resolver->setOnline(false); }, 0, QStringLiteral("offline"), 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chat = QString::fromLatin1(c.name);
+        AiActiveTurnSession &turn = openTurn(chat);
+        const int before = functions.requestCount();
+        logs.clear();
+        c.setUp(*this);
+
+        auto out = startUsage(chat, 200, 100, QStringLiteral("run-1"));
+        if (c.timesOut) {
+            // Once the back end holds the request, its time limit passes.
+            ASSERT_TRUE(pumpUntil([&] { return functions.requestCount() > before; }));
+            drain(out, 60'000);
+        } else {
+            drain(out, 1000);
+        }
+        // Time for any further try to have been made.
+        clock.advance(5000);
+        processEvents();
+        EXPECT_EQ(functions.requestCount() - before, c.requests);
+        EXPECT_EQ(logLinesWith(c.logged), c.attempts);
+        EXPECT_TRUE(turn.streamBillingHalted);
+        EXPECT_EQ(turn.composerError, kChargeFailed);
+        EXPECT_TRUE(turn.billedUsageRunIds.isEmpty());
+        EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), 0);
+
+        resolver->setOnline(true);
+        setEndpoint(functions.url(QStringLiteral("/reportAiTurnUsage")).toString());
+    }
+
+    // Answered: charged once, with the back end's balance.
+    FakeResponse charged;
+    charged.body = R"({"result":{"balanceAfter":4321}})";
+    functions.enqueue(charged);
+    AiActiveTurnSession &turn = openTurn(QStringLiteral("answered"));
+    const int before = functions.requestCount();
+    billUsage(QStringLiteral("answered"), 200, 100, QStringLiteral("run-1"));
+    EXPECT_EQ(functions.requestCount() - before, 1);
+    EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), 300);
+    EXPECT_EQ(assistant().billing().tokenBalance(), 4321);
+    for (const QString &line : logs.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("rt-secret-"))) << line.toStdString();
+}
