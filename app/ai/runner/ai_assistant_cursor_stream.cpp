@@ -112,7 +112,10 @@ QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<
     // A turn its billing refused has no reply to settle the message with:
     // the message shows the failure, which outlives the ended turn's session.
     const std::optional<QString> shown = core()._turn(scope).composerError;
-    if (!failure && !core()._streamBillingHalted(scope)) {
+    if (core()._isUserAbortedTurn(scope.chatId)) {
+        // The stop already settled the message (failed with its sentence, or
+        // answered); the run ending later must not write over that.
+    } else if (!failure && !core()._streamBillingHalted(scope)) {
         QCoro::Task<void> complete = m_controller.delivery()._markPendingUserTurnComplete(scope);
         co_await std::move(complete);
     } else if (shown && !shown->trimmed().isEmpty()) {

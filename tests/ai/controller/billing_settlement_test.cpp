@@ -48,21 +48,13 @@ public:
 
     // What an abort with billable work does: the snapshot, once, into the
     // intent, and the settlement queued.
+    // The abort captures the turn's work, marks its intent settling and
+    // queues its one settlement, the tail of the chain.
     QFuture<void> abortAndSchedule(const QString &chatId)
     {
         AiTurnBillingSettlement &settlement = assistant().settlement();
-        std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
-        // Pending, the session outlives the end of its turn until it settles.
-        if (turn)
-            turn->billingSettlementPending = true;
         assistant().turnStop()._abortActiveTurn(chatId, true);
-        std::optional<AiTurnBillingWorkSnapshot> snapshot;
-        if (turn) {
-            snapshot = settlement._captureTurnBillingWorkSnapshot(*turn);
-            turn->billingWorkSnapshot = snapshot;
-            settlement._persistBillingWorkSnapshotToIntent(*snapshot, *turn);
-        }
-        return settlement._scheduleTurnBillingSettlement(chatId, snapshot);
+        return settlement._turnBillingSettlementChain;
     }
 
     // Runs the clock until `done`, passing the settlement's pause and the
@@ -113,8 +105,11 @@ TEST_F(BillingSettlementTest, AStopDuringAnInFlightDebitLetsItLandOnceThenSettle
     processEvents();
     ASSERT_EQ(reports, 1);
 
+    // The panel's stop button.
     const qint64 stoppedAt = clock.nowMs();
-    QFuture<void> settled = abortAndSchedule(chat);
+    selectChat(assistant(), chat);
+    assistant().stopStreaming();
+    QFuture<void> settled = assistant().settlement()._turnBillingSettlementChain;
     EXPECT_FALSE(turn->isStreaming);
     const std::optional<AiTurnBillingIntent> marked = intentOf(*turn);
     ASSERT_TRUE(marked);

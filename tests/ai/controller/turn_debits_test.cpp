@@ -448,12 +448,13 @@ TEST_F(HostedTurnDebitsTest, ADebitIsSentAgainOnlyWhenItNeverReachedTheBackEnd)
         } else {
             drain(out, 1000);
         }
+        // Halted at once; the settlement the halt schedules later clears it.
+        EXPECT_TRUE(turn.streamBillingHalted);
         // Time for any further try to have been made.
         clock.advance(5000);
         processEvents();
         EXPECT_EQ(functions.requestCount() - before, c.requests);
         EXPECT_EQ(logLinesWith(c.logged), c.attempts);
-        EXPECT_TRUE(turn.streamBillingHalted);
         EXPECT_EQ(turn.composerError, kChargeFailed);
         EXPECT_TRUE(turn.billedUsageRunIds.isEmpty());
         EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), 0);

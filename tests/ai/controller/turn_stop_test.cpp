@@ -223,6 +223,10 @@ TEST_F(TurnStopTest, StopSealsTheStreamedReplyOnceAndFailsItsMessageStopped)
     for (const MessageModel &message : assistant().transcript()._messages)
         visibleIds << message.uid;
     EXPECT_EQ(visibleIds, QStringList({kStopUser, replyId}));
+    // Nor does the run's end settle the message over the stop.
+    EXPECT_EQ(visibleStatus(kStopUser), kStopFailed);
+    EXPECT_EQ(storedStatus(kStopUser), QStringLiteral("failed"));
+    EXPECT_EQ(rememberedError(kStopUser), kStopped);
 }
 
 struct StopDeliveryRow {
@@ -384,13 +388,18 @@ TEST_F(TurnStopTest, LeavingAProjectEndsItsTurnsDropsItsQueuesAndWaitsForTheSett
     EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("B")), 1);
     EXPECT_EQ(chat.queuedPromptCountForChat(QStringLiteral("C")), 1);
 
+    // Then A's own settlement runs, after its pause on the clock; leaving
+    // ends only once it has.
     earlier.finish();
-    ASSERT_TRUE(pumpUntil([&] { return leaving->done; }));
+    pumpFrames(3);
+    EXPECT_FALSE(leaving->done);
+    ASSERT_TRUE(driveUntil([&] { return leaving->done; }, 5000));
     EXPECT_FALSE(leaving->error);
+    EXPECT_FALSE(a->billingSettlementPending);
 
     // Leaving without naming a project ends every turn and every queue.
     auto all = observe(assistant().abortActiveTurnForWorkspaceLeave(std::nullopt));
-    ASSERT_TRUE(pumpUntil([&] { return all->done; }));
+    ASSERT_TRUE(driveUntil([&] { return all->done; }, 5000));
     EXPECT_FALSE(b->isStreaming);
     EXPECT_TRUE(assistant().core()._isUserAbortedTurn(QStringLiteral("B")));
     EXPECT_TRUE(chat._promptQueues.empty());
