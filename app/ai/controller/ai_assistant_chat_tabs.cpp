@@ -108,9 +108,13 @@ void AiAssistantChat::selectChat(const QString &chatId)
     _persistSelectedChatId();
     core._notifyUiImmediate();
     if (!previous.isEmpty()) {
+        // The write goes to the project open now, even if another opens first.
+        const std::optional<QString> project = _projectId;
         QMetaObject::invokeMethod(
             context,
-            [this, previous] { m_controller->transcript()._debouncePersistCachedTranscript(previous); },
+            [this, previous, project] {
+                m_controller->transcript()._debouncePersistCachedTranscript(previous, project);
+            },
             Qt::QueuedConnection);
     }
     transcript._scheduleTranscriptHydrateAfterChrome(chatId, kind);

@@ -132,6 +132,10 @@ public:
     bool _transcriptRestoring = false;
     std::optional<QString> _restoringTranscriptChatId;
     qint64 _transcriptRevision = 0;
+    // A load asked for a merge with the store while the chat's file was still
+    // being restored; it runs when the restore has painted the file.
+    std::optional<QString> _mergeAfterRestoreChatId;
+    void _runMergeDeferredByRestore(const QString &chatId);
 
 private:
     // The generation and the selection a deferred step started with still hold.

@@ -215,6 +215,7 @@ void AiAssistantTranscript::_applyRestoredTranscript(const QString &chatId, bool
         _prefetchRecentAssistantDisplayParses(transcript);
         m_controller->chat()._syncLastMessageAtFromMessages(chatId, transcript);
         _endTranscriptHydrate();
+        _runMergeDeferredByRestore(chatId);
     });
 }
 
@@ -249,6 +250,19 @@ void AiAssistantTranscript::_applyStagedTranscriptStep(const QString &chatId, qi
     m_controller->chat()._syncLastMessageAtFromMessages(chatId, transcript);
     _endTranscriptHydrate();
     core._notifyUi();
+    _runMergeDeferredByRestore(chatId);
+}
+
+void AiAssistantTranscript::_runMergeDeferredByRestore(const QString &chatId)
+{
+    if (_mergeAfterRestoreChatId != chatId)
+        return;
+    _mergeAfterRestoreChatId.reset();
+    const std::optional<QString> path = m_core._activeMessagesPath();
+    if (!_isSelected(chatId) || !path || path->isEmpty() || m_chats.isPendingDeleteChat(chatId))
+        return;
+    spawn(_importMessagesFromFirestoreOnce(chatId, *path),
+          QStringLiteral("ControllerAiAssistant._importMessagesFromFirestoreOnce"));
 }
 
 // ---- Continuing a selection -----------------------------------------------------------------
@@ -333,8 +347,15 @@ void AiAssistantTranscript::_loadMessagesForSelectedChat()
     }
     if (!_messages.isEmpty() && _visibleTranscriptMatchesSelectedChat()) {
         _isLoadingMessages = false;
-        if (!_transcriptRestoring)
-            _endTranscriptHydrate();
+        if (_transcriptRestoring) {
+            // The screen shows only the first-paint message or a stage of
+            // the file: merging now would lay the whole stored list out in
+            // one frame, and the file's apply would then paint over what the
+            // store added. The merge runs once the file is on screen.
+            _mergeAfterRestoreChatId = chatId;
+            return;
+        }
+        _endTranscriptHydrate();
         spawn(_importMessagesFromFirestoreOnce(chatId, *path),
               QStringLiteral("ControllerAiAssistant._importMessagesFromFirestoreOnce"));
         return;
