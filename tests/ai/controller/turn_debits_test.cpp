@@ -191,6 +191,7 @@ TEST_F(TurnDebitsTest, ADebitThatAsksTheRunToStopHaltsTheTurnAndKeepsWhatWasChar
         reports.clear();
         const QString chat = QString::fromLatin1(c.name);
         AiActiveTurnSession &turn = openTurn(chat);
+        turn.isActiveTurn = true;
         const QVariantMap reply = c.reply;
         answerReports([reply](const QVariantMap &) { return reply; });
 
@@ -198,6 +199,11 @@ TEST_F(TurnDebitsTest, ADebitThatAsksTheRunToStopHaltsTheTurnAndKeepsWhatWasChar
         EXPECT_EQ(reports.size(), 1);
         EXPECT_TRUE(turn.streamBillingHalted);
         EXPECT_EQ(turn.composerError, kInsufficient);
+        // The halt ended the turn as a failure, its work kept for the settlement.
+        EXPECT_FALSE(turn.isActiveTurn);
+        EXPECT_TRUE(turn.billingSettlementPending);
+        EXPECT_TRUE(turn.billingWorkSnapshot.has_value());
+        EXPECT_FALSE(assistant().core()._isUserAbortedTurn(chat));
         // The charge went through: it is counted, and the intent carries it.
         EXPECT_EQ(turn.turnBillingAccumulator.totalBilled(), 300);
         EXPECT_TRUE(turn.billedUsageRunIds.contains(QStringLiteral("run-1")));
