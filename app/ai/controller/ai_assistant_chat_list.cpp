@@ -367,7 +367,9 @@ void AiAssistantChat::_applyChatsSnapshot(const QList<QVariantMap> &docs)
     // The limited listing leaves out all but the 50 latest chats: an open
     // chat beyond them keeps its place and tab until a read by id decides.
     if (_chatsSubscriptionLimited) {
-        for (const QString &tabId : std::as_const(_openChatTabIds)) {
+        // A copy: the check by id may close a tab while this walks them.
+        const QStringList tabs = _openChatTabIds;
+        for (const QString &tabId : tabs) {
             if (_findChatSession(tabId) || _draftChatIds.contains(tabId) ||
                 AiChatDeletedSessionHelper::isPendingDeleted(tabId, _pendingDeleteChatIds))
                 continue;

@@ -53,7 +53,10 @@ public:
     QFuture<void> abortAndSchedule(const QString &chatId)
     {
         AiTurnBillingSettlement &settlement = assistant().settlement();
-        assistant().turnStop()._abortActiveTurn(chatId, true);
+        // Ended as a failure, as a halted debit ends it: no cloud cancel.
+        AiAbortOptions failure;
+        failure.asUserInterrupt = false;
+        assistant().turnStop()._abortActiveTurn(chatId, true, failure);
         return settlement._turnBillingSettlementChain;
     }
 

@@ -232,10 +232,7 @@ TEST_F(ChatRestoreFlowTest, ASentChatComesBackInANewControllerAndOnASecondDevice
     third.dispose();
     forgetMemory();
     const std::unique_ptr<ScopedEnv> otherHome = useOtherHome();
-    QTemporaryDir otherStorageFolder;
-    GetStorageHelper otherStorage;
-    runTask(otherStorage.initAt(otherStorageFolder.path()));
-    ControllerAiAssistant &device = makeController(otherStorage);
+    ControllerAiAssistant &device = makeController(otherDeviceStorage());
     bind(device);
     paintUntil(device, [&] { return !device.chat().isChatsLoading(); });
     EXPECT_TRUE(device.transcript()._messages.isEmpty());
@@ -243,5 +240,4 @@ TEST_F(ChatRestoreFlowTest, ASentChatComesBackInANewControllerAndOnASecondDevice
     paintUntil(device, [&] { return restored(device) && device.transcript()._messages.size() == all.size(); });
     EXPECT_EQ(restoreIds(device.transcript()._messages), all);
     EXPECT_EQ(device.transcript()._messageById(replyId)->content, sent.at(1).content);
-    runTask(otherStorage.flush());
 }
