@@ -160,6 +160,26 @@ std::optional<QString> AiAssistantToolsSend::_signedInAndModelCheck() const
     return std::nullopt;
 }
 
+void AiAssistantToolsSend::_beginOutgoingTurn(const TurnScope &scope, const QString &userMessageId)
+{
+    AiTurnRunner &runner = m_controller.turnRunner();
+    m_core._setStreamingChatId(scope, scope.chatId);
+    m_core._setActiveTurnChatId(scope, scope.chatId);
+    m_core._setIsStreaming(scope, true);
+    {
+        AiActiveTurnSession &turn = m_core._turn(scope);
+        turn.pendingTurnUserMessageId = userMessageId;
+        turn.pendingBaselineFlushUserMessageId.reset();
+        turn.currentStreamText.clear();
+    }
+    runner._resetAgentToolState(scope);
+    m_core._turn(scope).streamStartedAt = Clock::instance().nowMs();
+    runner._resetStreamBaselinesForTurn(scope);
+    m_controller.streamDisplay()._clearStreamDisplayCache(scope);
+    m_core._turn(scope).turnCriticResult.reset();
+    runner._patchOutgoingPrepDisplay(scope, QStringLiteral("Sending…"));
+}
+
 void AiAssistantToolsSend::_clearOutgoingTurnMarks(const TurnScope &scope)
 {
     m_core._setIsStreaming(scope, false);
@@ -278,21 +298,7 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
     _promptText.clear();
     _composerDrafts.clear(chatId);
 
-    m_core._setStreamingChatId(scope, chatId);
-    m_core._setActiveTurnChatId(scope, chatId);
-    m_core._setIsStreaming(scope, true);
-    {
-        AiActiveTurnSession &turn = m_core._turn(scope);
-        turn.pendingTurnUserMessageId = messageId;
-        turn.pendingBaselineFlushUserMessageId.reset();
-        turn.currentStreamText.clear();
-    }
-    runner._resetAgentToolState(scope);
-    m_core._turn(scope).streamStartedAt = Clock::instance().nowMs();
-    runner._resetStreamBaselinesForTurn(scope);
-    m_controller.streamDisplay()._clearStreamDisplayCache(scope);
-    m_core._turn(scope).turnCriticResult.reset();
-    runner._patchOutgoingPrepDisplay(scope, QStringLiteral("Sending…"));
+    _beginOutgoingTurn(scope, messageId);
     m_core._notifyUi();
     QCoro::Task<void> sendingYield = AiAssistantCore::_yieldUiFrame();
     co_await std::move(sendingYield);
@@ -383,24 +389,6 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_commitUserMessageEdit
     }
     QCoro::Task<std::optional<QString>> resend = sendPrompt(prompt);
     co_return co_await std::move(resend);
-}
-
-QCoro::Task<std::optional<QString>> AiAssistantToolsSend::deleteFailedUserMessage(QString messageId)
-{
-    AiAssistantTranscript &transcript = m_controller.transcript();
-    const std::optional<QString> chatId = m_controller.chat().selectedChatId();
-    const std::optional<QString> path = m_core._messagesPathForChat(chatId);
-    const std::optional<MessageModel> message = transcript._messageById(messageId);
-    if (!path || !message)
-        co_return QStringLiteral("Message not found.");
-    transcript._messages = sendWithoutMessage(transcript._messages, messageId);
-    AiChatMessageSnapshotCache::instance().removeMessage(*chatId, messageId);
-    m_core._notifyUi();
-    QCoro::Task<bool> cascade =
-        MessageFirestorePersistenceHelper::deleteMessageCascade(*path, messageId, message->overflowNextPartId);
-    if (!co_await std::move(cascade))
-        co_return QStringLiteral("Could not delete message.");
-    co_return std::nullopt;
 }
 
 std::optional<QString> AiAssistantToolsSend::editingUserMessageId() const

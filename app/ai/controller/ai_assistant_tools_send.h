@@ -31,6 +31,7 @@ namespace orvane {
 class AiAssistantCore;
 class ControllerAiAssistant;
 class WorkspaceGatewayClient;
+struct AiUnfinishedOutgoing;
 
 // The agent's questions of one reply and the generation they were parsed in.
 struct AiQuestionsForMessage {
@@ -78,11 +79,30 @@ public:
     // Commits the edit of the chat's queued prompt from the composer and
     // sends that prompt at once.
     QCoro::Task<std::optional<QString>> _commitQueuedPromptEditAndSend(QString prompt);
-    // Deletes a sent user message that is being resent; the sentence for the
-    // user when that failed.
+    // Deletes a failed user turn: its replies, then the message. None on
+    // success, else the sentence to show; a resend removes the old turn so.
     QCoro::Task<std::optional<QString>> deleteFailedUserMessage(QString messageId);
     // Puts attachments and text back into the composer and asks for focus.
     void _restoreComposerFromDraft(const QList<ChatPendingAttachmentModel> &attachments, const QString &text);
+
+    // ---- Retry, resend and delete of failed turns -------------------------------------
+    // None on success, else the sentence to show. `restartSamePrompt` sends
+    // the prompt again without the retry gate; `keepAssistantWork` keeps the
+    // replies the message already has.
+    QCoro::Task<std::optional<QString>> retryAssistantResponse(QString userMessageId, bool keepAssistantWork = false,
+                                                               bool restartSamePrompt = false);
+    // A prompt the app stopped while sending: retried when its message was
+    // stored, else put back into the composer. The record is cleared only
+    // once one of them happened.
+    QCoro::Task<void> retryUnfinishedOutgoing(AiUnfinishedOutgoing record);
+    QCoro::Task<std::optional<QString>> resendEditedUserMessage(QString text, QString userMessageId);
+    QCoro::Task<void> _removePriorAssistantMessagesForRetry(QString userMessageId);
+    // Stored attachments as composer attachments, in order; those whose bytes
+    // cannot be had are left out. A download failure is thrown.
+    QCoro::Task<QList<ChatPendingAttachmentModel>> _pendingAttachmentsFromMessageAttachments(
+        QList<MessageAttachmentModel> attachments);
+    QCoro::Task<std::optional<ChatPendingAttachmentModel>> _pendingAttachmentFromMessageAttachment(
+        MessageAttachmentModel attachment);
 
     // ---- Instant replies ------------------------------------------------------------
     // The newest real assistant reply the scope's turn sees, trimmed.
@@ -176,8 +196,15 @@ public:
     qint64 _composerFocusRequest = 0;
 
 private:
+    QCoro::Task<void> _retryBody(TurnScope scope, QString userMessageId, bool keepAssistantWork,
+                                 bool restartSamePrompt, bool interruptedTurn);
+    // Waits (bounded) until the selected chat's transcript is loaded.
+    QCoro::Task<void> _waitForSelectedTranscriptLoad();
     QCoro::Task<std::optional<QString>> _sendPromptBody(TurnScope scope, QString prompt, QString composed);
     std::optional<QString> _signedInAndModelCheck() const;
+    // The scope's chat streams the turn of the user message from a clean
+    // display: tool state, baselines, critic result and start time reset.
+    void _beginOutgoingTurn(const TurnScope &scope, const QString &userMessageId);
     // The streaming and active marks of the scope's send go, with its display.
     void _clearOutgoingTurnMarks(const TurnScope &scope);
     bool _gatewayUnreachable() const;

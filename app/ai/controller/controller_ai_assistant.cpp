@@ -2,6 +2,7 @@
 
 #include "app/ai/activity/ai_turn_billing_intent_store.h"
 #include "app/ai/composer/ai_prompt_queue_store.h"
+#include "app/ai/composer/ai_unfinished_outgoing_store.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
@@ -82,6 +83,28 @@ void ControllerAiAssistant::dispose()
 QCoro::Task<std::optional<QString>> ControllerAiAssistant::sendPrompt(QString prompt, bool fromPromptQueue)
 {
     return m_toolsSend->sendPrompt(std::move(prompt), fromPromptQueue);
+}
+
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::retryAssistantResponse(QString userMessageId,
+                                                                                  bool keepAssistantWork,
+                                                                                  bool restartSamePrompt)
+{
+    return m_toolsSend->retryAssistantResponse(std::move(userMessageId), keepAssistantWork, restartSamePrompt);
+}
+
+QCoro::Task<void> ControllerAiAssistant::retryUnfinishedOutgoing(AiUnfinishedOutgoing record)
+{
+    return m_toolsSend->retryUnfinishedOutgoing(std::move(record));
+}
+
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::resendEditedUserMessage(QString text, QString userMessageId)
+{
+    return m_toolsSend->resendEditedUserMessage(std::move(text), std::move(userMessageId));
+}
+
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::deleteFailedUserMessage(QString userMessageId)
+{
+    return m_toolsSend->deleteFailedUserMessage(std::move(userMessageId));
 }
 
 AiSurfaceNotifier &ControllerAiAssistant::streamSurface() { return m_core->streamSurface; }

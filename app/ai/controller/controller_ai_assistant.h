@@ -29,6 +29,7 @@ class AiTurnBillingIntentStore;
 class AiTurnBillingSettlement;
 class AiTurnRunner;
 class GetStorageHelper;
+struct AiUnfinishedOutgoing;
 
 // The AI assistant's controller: the state of the open project's chats and of
 // every running agent turn. The screens watch it and call its operations;
@@ -90,6 +91,14 @@ public:
     // turn for it. None when the prompt was sent, queued or dropped; else the
     // sentence to show, the prompt going back into the composer.
     QCoro::Task<std::optional<QString>> sendPrompt(QString prompt, bool fromPromptQueue = false);
+
+    // ---- Failed turns ---------------------------------------------------------------------
+    // None on success, else the sentence to show.
+    QCoro::Task<std::optional<QString>> retryAssistantResponse(QString userMessageId, bool keepAssistantWork = false,
+                                                               bool restartSamePrompt = false);
+    QCoro::Task<void> retryUnfinishedOutgoing(AiUnfinishedOutgoing record);
+    QCoro::Task<std::optional<QString>> resendEditedUserMessage(QString text, QString userMessageId);
+    QCoro::Task<std::optional<QString>> deleteFailedUserMessage(QString userMessageId);
 
     // ---- Turn runner ------------------------------------------------------------------
     // Runs the chats' agent turns: the installed one, else the one the runner
