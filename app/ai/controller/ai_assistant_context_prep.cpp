@@ -351,6 +351,9 @@ void AiAssistantToolsCore::_invalidateContextCaches()
         _usageReportCache.reset();
         _usageReportCacheKey = 0;
     }
+    // A hydrating transcript refreshes the chip once it is painted.
+    if (!m_controller.transcript()._transcriptHydrating)
+        _scheduleUsageChipRefresh(false);
 }
 
 // ---- Estimates for billing ----------------------------------------------------------------
