@@ -177,6 +177,7 @@ QCoro::Task<void> AiAssistantToolsCore::_reconfigureContextAfterAssistantTurn(Tu
         chatId = m_controller.chat()._selectedChatId;
     QCoro::Task<void> compaction = prepareContextCompactionForSend(chatId.value_or(QString()));
     co_await std::move(compaction);
+    _refreshUsageChipSnapshot();
     m_core._notifyUsageChip();
     m_core._notifyUi();
 }

@@ -210,3 +210,31 @@ TEST_F(UsageChipTest, AChatLeftAndShownAgainGetsItsChipBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UsageChipTest, DroppedCachesRefreshTheChipOnlyOnceTheTranscriptIsPainted)
+{
+    showChatWithMessages();
+    settleBackgroundWork();
+    AiAssistantTranscript &transcript = assistant().transcript();
+
+    transcript._beginTranscriptHydrate();
+    tools()._invalidateContextCaches();
+    EXPECT_FALSE(tools()._usageChipRefreshTimer.isActive());
+
+    tools()._usageChipSnapshot = AiUsageChipSnapshot{};
+    chipRedraws = 0;
+    transcript._endTranscriptHydrate();
+    EXPECT_TRUE(tools()._usageChipRefreshTimer.isActive());
+    clock.advance(350);
+    clock.advance(0);
+    pumpFrames();
+    EXPECT_EQ(chipRedraws, 1);
+    EXPECT_GT(tools()._usageChipSnapshot.sentTokens, 0);
+    EXPECT_EQ(tools().estimateOutgoingContextTokens(QStringLiteral("Add a login screen")),
+              tools()._usageChipSnapshot.sentTokens +
+                  ConversationContextHelper::instance().estimateTokens(QStringLiteral("Add a login screen")));
+}
+
+} // namespace
