@@ -98,12 +98,14 @@ void AiAssistantChat::selectChat(const QString &chatId)
         transcript._resetMessagePagination();
         transcript._isLoadingMessages = false;
         transcript._transcriptRestoring = false;
+        _clearUsageChipIfViewingEmptyChat();
         break;
     case AiChatSessionPaintKind::needsRestore:
         transcript._resetMessagePagination();
         transcript._isLoadingMessages = true;
         transcript._transcriptRestoring = false;
         transcript._restoreMessageSnapshotForChat(chatId, true);
+        _clearUsageChipIfViewingEmptyChat();
         break;
     }
 
