@@ -100,6 +100,10 @@ public:
     void _reconcileActiveTurnOwnership();
     // Leaves the selected chat without selecting another.
     void _detachActiveChat();
+    // The usage chip of a chat being left is kept for its return.
+    void _stashUsageChipForChat(const QString &chatId);
+    void _restoreUsageChipForChat(const QString &chatId);
+    void _clearUsageChipIfViewingEmptyChat();
 
     // ---- Tabs and selection ----------------------------------------------------------
     void selectChat(const QString &chatId);

@@ -549,6 +549,7 @@ void AiAssistantChat::_detachActiveChat()
     _clearLiveComposerDraft();
     _persistSelectedChatId();
     m_controller->toolsCore()._invalidateContextCaches();
+    _clearUsageChipIfViewingEmptyChat();
 }
 
 void AiAssistantChat::_clearStaleOpenChatTabsForEmptyServer(bool persist)

@@ -68,6 +68,7 @@ void AiAssistantChat::selectChat(const QString &chatId)
             send._cancelUserMessageEdit(false);
         }
         transcript._stashVisibleTranscriptInMemory(previous);
+        _stashUsageChipForChat(previous);
     }
 
     _suppressPromptTextSync = true;
@@ -91,17 +92,20 @@ void AiAssistantChat::selectChat(const QString &chatId)
         transcript._isLoadingMessages = false;
         transcript._transcriptRestoring = false;
         transcript._restoreMessageSnapshotForChat(chatId, true);
+        _restoreUsageChipForChat(chatId);
         break;
     case AiChatSessionPaintKind::emptyDraft:
         transcript._resetMessagePagination();
         transcript._isLoadingMessages = false;
         transcript._transcriptRestoring = false;
+        _clearUsageChipIfViewingEmptyChat();
         break;
     case AiChatSessionPaintKind::needsRestore:
         transcript._resetMessagePagination();
         transcript._isLoadingMessages = true;
         transcript._transcriptRestoring = false;
         transcript._restoreMessageSnapshotForChat(chatId, true);
+        _clearUsageChipIfViewingEmptyChat();
         break;
     }
 

@@ -177,6 +177,7 @@ QCoro::Task<void> AiAssistantToolsCore::_reconfigureContextAfterAssistantTurn(Tu
         chatId = m_controller.chat()._selectedChatId;
     QCoro::Task<void> compaction = prepareContextCompactionForSend(chatId.value_or(QString()));
     co_await std::move(compaction);
+    _refreshUsageChipSnapshot();
     m_core._notifyUsageChip();
     m_core._notifyUi();
 }
@@ -351,6 +352,9 @@ void AiAssistantToolsCore::_invalidateContextCaches()
         _usageReportCache.reset();
         _usageReportCacheKey = 0;
     }
+    // A hydrating transcript refreshes the chip once it is painted.
+    if (!m_controller.transcript()._transcriptHydrating)
+        _scheduleUsageChipRefresh(false);
 }
 
 // ---- Estimates for billing ----------------------------------------------------------------

@@ -9,8 +9,10 @@
 #include "app/ai/model/ai_cursor_usage.h"
 #include "app/ai/model/ai_turn_records.h"
 #include "app/core/clock.h"
+#include "app/remote/chat_session_model.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -110,11 +112,36 @@ public:
     QHash<QString, std::optional<AiContextUsageReport>> _usageReportsByChatId;
     std::optional<AiContextUsageReport> _usageChipReport;
 
+    ConversationContextWindow contextWindow();
+    AiContextUsageReport buildContextUsageReport(bool fullDiscovery = false);
+    // Of the chat given, else the agent-context chat.
+    qint64 _conversationSummaryContextTokens(const std::optional<ChatSessionModel> &chat = std::nullopt) const;
+    // The draft's tokens plus the workspace's fixed overhead.
+    qint64 _estimateWorkspaceContextTokens(const std::optional<QString> &chatId, const QString &text);
+    AiAgentMode _usagePreviewEffectiveMode() const;
+    std::optional<QString> _contextUsageChatId() const;
+    void _scheduleUsageChipRefresh(bool fullDiscovery = false);
+    QCoro::Task<void> _refreshUsageChipSnapshotAsync(bool fullDiscovery);
+    void _refreshUsageChipSnapshot(bool fullDiscovery = false);
+    void _applyIdleUsageChip();
+    bool _shouldZeroUsageChipForUi() const;
+    void ensureUsageChipFresh();
+    AiContextUsageReport usagePanelFallbackReport();
+    // The selection's budget, and the excluded ids that would otherwise be
+    // sent; the chip reads both.
+    qint64 contextTokenBudget() const;
+    QSet<QString> _manualContextExclusions(const std::optional<ChatSessionModel> &chat,
+                                           const QList<MessageModel> &messages);
+    // The skills the context is estimated with.
+    QStringList effectiveSkillIds() const;
+    QStringList _skillIdsForProjectContext() const;
+
     // ---- Summary and compaction ----------------------------------------------------------
     TimerHandle _proactiveCompactionTimer;
     bool _proactiveCompactionRunning = false;
     bool _summaryInFlight = false;
     std::optional<QString> _summaryChatId;
+    void _maybeScheduleProactiveContextCompaction();
 
     // ---- Context budget and usage records ---------------------------------------------------
     QString _contextBudgetTierId;

@@ -47,10 +47,9 @@ void AiAssistantTranscript::_endTranscriptHydrate()
     if (!_transcriptHydrating)
         return;
     _transcriptHydrating = false;
-    // The usage chip recomputes on its own surface once its refresh is built;
-    // until then it redraws from what it holds.
+    // Dropped caches scheduled no chip refresh while the transcript filled in.
     if (m_controller)
-        m_controller->core()._notifyUsageChip();
+        m_controller->toolsCore()._scheduleUsageChipRefresh(false);
 }
 
 // ---- Writing the visible transcript to memory -----------------------------------------------

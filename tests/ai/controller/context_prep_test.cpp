@@ -304,7 +304,10 @@ TEST_F(ContextPrepTest, AfterAReplyTheTurnsContextIsClearedAndTheChipRedraws)
     session().activeReferenceLookup = contextPrepTestLookupResult(QStringLiteral("lantern_moths"));
     session().turnCriticResult = AiTurnCriticResult{};
     int chipRedraws = 0;
-    QObject::connect(&assistant().usageChipSurface(), &ChangeNotifier::changed, [&chipRedraws] { ++chipRedraws; });
+    // The listener ends with the test: the chip's debounced refresh may fire later.
+    QObject listener;
+    QObject::connect(&assistant().usageChipSurface(), &ChangeNotifier::changed, &listener,
+                     [&chipRedraws] { ++chipRedraws; });
     const qint64 revision = tools()._contextConfigRevision;
 
     auto out = observe(core()._runWithTurn<void>(
