@@ -27,6 +27,16 @@ qsizetype promptQueueIndexOf(const QList<AiPromptQueueItem> &items, const QStrin
     return -1;
 }
 
+// -1 without a chat, a list or the item.
+qsizetype promptQueueIndexIn(const tsl::ordered_map<QString, QList<AiPromptQueueItem>> &queues,
+                             const std::optional<QString> &chatId, const QString &itemId)
+{
+    if (!chatId || chatId->isEmpty())
+        return -1;
+    const auto it = queues.find(*chatId);
+    return it == queues.end() ? -1 : promptQueueIndexOf(it->second, itemId);
+}
+
 bool promptQueueItemIsBlank(const AiPromptQueueItem &item)
 {
     return item.text.trimmed().isEmpty() && item.attachments.isEmpty();
@@ -192,15 +202,10 @@ void AiAssistantChat::_removeQueuedPromptItem(const AiPromptQueueItem &item)
 
 void AiAssistantChat::removeQueuedPrompt(const QString &itemId)
 {
-    if (!_selectedChatId || _selectedChatId->isEmpty())
-        return;
-    const QString chatId = *_selectedChatId;
-    const auto it = _promptQueues.find(chatId);
-    if (it == _promptQueues.end())
-        return;
-    const qsizetype index = promptQueueIndexOf(it->second, itemId);
+    const qsizetype index = promptQueueIndexIn(_promptQueues, _selectedChatId, itemId);
     if (index < 0)
         return;
+    const QString chatId = *_selectedChatId;
     if (_editingQueuedPromptId == itemId)
         _cancelQueuedPromptEdit(false);
     QList<AiPromptQueueItem> &items = _promptQueues[chatId];
@@ -237,16 +242,11 @@ void AiAssistantChat::clearPromptQueue()
 
 void AiAssistantChat::restoreQueuedPromptToComposer(const QString &itemId)
 {
-    if (!_selectedChatId || _selectedChatId->isEmpty())
-        return;
-    const QString chatId = *_selectedChatId;
-    const auto it = _promptQueues.find(chatId);
-    if (it == _promptQueues.end())
-        return;
-    const qsizetype index = promptQueueIndexOf(it->second, itemId);
+    const qsizetype index = promptQueueIndexIn(_promptQueues, _selectedChatId, itemId);
     if (index < 0)
         return;
-    const AiPromptQueueItem item = it->second.at(index);
+    const QString chatId = *_selectedChatId;
+    const AiPromptQueueItem item = _promptQueues[chatId].at(index);
     if (promptQueueItemIsBlank(item)) {
         removeQueuedPrompt(itemId);
         return;
@@ -313,8 +313,7 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::_commitQueuedPromptEditFrom
     _editingQueuedPromptChatId.reset();
     _draftBeforeQueuedPromptEdit.reset();
 
-    const auto it = _promptQueues.find(chatId);
-    const qsizetype index = it == _promptQueues.end() ? -1 : promptQueueIndexOf(it->second, itemId);
+    const qsizetype index = promptQueueIndexIn(_promptQueues, chatId, itemId);
     if (index < 0)
         co_return std::nullopt;
     QList<AiPromptQueueItem> &items = _promptQueues[chatId];
@@ -348,11 +347,10 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::sendQueuedPromptNow(QString
             co_return refused;
     }
 
-    const auto found = _promptQueues.find(chatId);
-    const qsizetype index = found == _promptQueues.end() ? -1 : promptQueueIndexOf(found->second, itemId);
+    const qsizetype index = promptQueueIndexIn(_promptQueues, chatId, itemId);
     if (index < 0)
         co_return kQueuedPromptNotFound;
-    if (promptQueueItemIsBlank(found->second.at(index))) {
+    if (promptQueueItemIsBlank(_promptQueues[chatId].at(index))) {
         removeQueuedPrompt(itemId);
         co_return std::nullopt;
     }
@@ -368,11 +366,10 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::sendQueuedPromptNow(QString
     m_controller->delivery()._resetTurnFinishGuards(chatId);
 
     // Another send-now of the same item, or a removal, may have run meanwhile.
-    const auto current = _promptQueues.find(chatId);
-    const qsizetype at = current == _promptQueues.end() ? -1 : promptQueueIndexOf(current->second, itemId);
+    const qsizetype at = promptQueueIndexIn(_promptQueues, chatId, itemId);
     if (at < 0)
         co_return kQueuedPromptNotFound;
-    const AiPromptQueueItem item = current->second.at(at);
+    const AiPromptQueueItem item = _promptQueues[chatId].at(at);
     _removeQueuedPromptItem(item);
     send._pendingAttachments = item.attachments;
     send._invalidatePendingAttachmentsView();
