@@ -350,6 +350,16 @@ TEST_F(PromptQueueTest, EditingAQueuedPromptInTheComposer)
     EXPECT_EQ(*sent->value, kQueueNotFound);
     EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Then a header")});
     EXPECT_TRUE(storedMessageTexts().isEmpty());
+
+    // Send pressed while the composer edits the last one sends it at once
+    // and the stored copy follows.
+    chat().restoreQueuedPromptToComposer(chat()._promptQueues[kQueueChat].first().id);
+    const auto edited = observe(assistant().sendPrompt(QStringLiteral("Then a blue header")));
+    settleTask(edited);
+    EXPECT_EQ(*edited->value, std::nullopt);
+    EXPECT_TRUE(queuedTexts().isEmpty());
+    EXPECT_TRUE(storedTexts(QStringLiteral("P")).isEmpty());
+    EXPECT_EQ(storedMessageTexts(), QStringList{QStringLiteral("Then a blue header")});
 }
 
 // ---- Stored queues and projects -----------------------------------------------------------------------
