@@ -164,6 +164,9 @@ bool AiAssistantChat::enqueuePrompt(const QString &text, const std::optional<QSt
     item.createdAt = QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs());
     item.attachments = attachments;
     _promptQueues[chat].append(item);
+    // The chat's own turn names the project the prompt runs in.
+    _promptQueueProjectIds.insert(chat, _promptQueueProjectOf(chat));
+    _markPromptQueuesChanged();
     m_controller->core()._notifyUi();
     return true;
 }

@@ -137,6 +137,43 @@ public:
     // machine; completes at once when no chat has queued prompts.
     QCoro::Task<void> publishPromptQueueHandoffForExit();
 
+    // ---- Prompt queue -------------------------------------------------------------------
+    // Sends one queued prompt of the selected chat at once; none on success,
+    // else the sentence for the user.
+    QCoro::Task<std::optional<QString>> sendQueuedPromptNow(QString itemId);
+    void removeQueuedPrompt(const QString &itemId);
+    void reorderQueuedPrompt(int oldIndex, int newIndex);
+    // The prompt stays queued while the composer edits it.
+    void restoreQueuedPromptToComposer(const QString &itemId);
+    void clearPromptQueue();
+    void cancelComposerPromptEdit();
+    QList<AiPromptQueueItem> promptQueue() const;
+    qsizetype queuedPromptCount() const;
+    bool isSelectedChatQueuePending() const;
+    bool canQueueInSelectedChat() const;
+    std::optional<QString> editingQueuedPromptId() const;
+    bool isEditingQueuedPromptInSelectedChat() const;
+    bool _isEditingQueuedPromptForChat(const QString &chatId) const;
+    bool _isComposerPromptEditForChat(const QString &chatId) const;
+    // Does not notify.
+    void _removeQueuedPromptItem(const AiPromptQueueItem &item);
+    // Writes every project's queues under its own key, then mirrors the open
+    // project's to its machine.
+    void _markPromptQueuesChanged(bool syncMachine = true);
+    // Lists already in memory win over the stored ones.
+    void _restorePersistedPromptQueues(const QString &projectId);
+    // Only a closed tab of the open project drops its queue; queues of other
+    // projects wait for their project.
+    void _prunePromptQueuesForClosedTabs();
+    // The pre-edit composer comes back.
+    void _cancelQueuedPromptEdit(bool notify = true);
+    QCoro::Task<std::optional<QString>> _commitQueuedPromptEditFromComposer(QString text);
+    // The project whose key holds the chat's queue.
+    QString _promptQueueProjectOf(const QString &chatId) const;
+    // Mirrors the queues to the project machine (`exitHandoff`: with the
+    // credentials to start them alone). Not built yet: it completes at once.
+    QCoro::Task<void> _publishPromptQueueHandoff(bool exitHandoff);
+
     // ---- Loading the chat list -------------------------------------------------------
     void _loadChats();
     void _subscribeChatsWithoutOrder();
@@ -240,6 +277,9 @@ public:
     std::optional<AiComposerDraft> _draftBeforeQueuedPromptEdit;
     qint64 _promptQueueHandoffGeneration = 0;
     QSet<QString> _handedOffPromptIds;
+    // The project each queued chat was queued under; kept until that
+    // project's key no longer holds the chat.
+    QHash<QString, QString> _promptQueueProjectIds;
 
     // ---- Background projects -----------------------------------------------------------
     tsl::ordered_map<QString, AiParkedProjectSession> _parkedProjects;

@@ -471,17 +471,12 @@ ChatSessionModel AiAssistantChat::_preserveNewerLocalLastMessageAt(const ChatSes
 
 void AiAssistantChat::_syncOpenChatTabs()
 {
-    const QStringList before = _openChatTabIds;
     _openChatTabIds.removeIf([this](const QString &tabId) {
         const bool listed = _findChatSession(tabId) || _chatIdsBeingVerified.contains(tabId);
         return !listed || AiChatDeletedSessionHelper::isPendingDeleted(tabId, _pendingDeleteChatIds);
     });
     ListReorderHelper::dedupePreservingOrderInPlace(_openChatTabIds);
-    // Pruning the closed tabs' queues further belongs to the prompt queue.
-    for (const QString &closed : before) {
-        if (!_openChatTabIds.contains(closed))
-            _promptQueues.erase(closed);
-    }
+    _prunePromptQueuesForClosedTabs();
     _persistOpenChatTabIds();
 }
 
@@ -493,7 +488,8 @@ void AiAssistantChat::_reconcileActiveTurnOwnership()
     const std::shared_ptr<AiActiveTurnSession> session = m_controller->core()._turnOrNull(*active);
     if (session && session->isBusy())
         return;
-    _promptQueues.erase(*active);
+    if (_promptQueues.erase(*active) > 0)
+        _markPromptQueuesChanged();
 }
 
 void AiAssistantChat::_reconcileActiveChat(bool persistTabs)

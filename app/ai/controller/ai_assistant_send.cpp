@@ -642,6 +642,7 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_commitQueuedPromptEdi
     items.erase(at);
     if (items.isEmpty())
         chat._promptQueues.erase(chatId);
+    chat._markPromptQueuesChanged();
     _promptText.clear();
     _composerDrafts.clear(chatId);
     if (text.trimmed().isEmpty() && _pendingAttachments.isEmpty()) {

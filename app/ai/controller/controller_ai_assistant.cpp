@@ -219,4 +219,55 @@ QCoro::Task<void> ControllerAiAssistant::prepareForProjectSwitch(QString previou
     return m_turnStop->prepareForProjectSwitch(std::move(previousProjectId));
 }
 
+// ---- Prompt queue ---------------------------------------------------------------------------------
+
+bool ControllerAiAssistant::enqueuePrompt(const QString &text, const std::optional<QString> &chatId)
+{
+    return m_chat->enqueuePrompt(text, chatId);
+}
+
+QString ControllerAiAssistant::composeOutgoingUserMessage(const QString &text, bool includeChips) const
+{
+    return m_toolsSend->composeOutgoingUserMessage(text, includeChips);
+}
+
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::sendQueuedPromptNow(QString itemId)
+{
+    return m_chat->sendQueuedPromptNow(std::move(itemId));
+}
+
+void ControllerAiAssistant::removeQueuedPrompt(const QString &itemId) { m_chat->removeQueuedPrompt(itemId); }
+
+void ControllerAiAssistant::reorderQueuedPrompt(int oldIndex, int newIndex)
+{
+    m_chat->reorderQueuedPrompt(oldIndex, newIndex);
+}
+
+void ControllerAiAssistant::restoreQueuedPromptToComposer(const QString &itemId)
+{
+    m_chat->restoreQueuedPromptToComposer(itemId);
+}
+
+void ControllerAiAssistant::clearPromptQueue() { m_chat->clearPromptQueue(); }
+
+void ControllerAiAssistant::cancelComposerPromptEdit() { m_chat->cancelComposerPromptEdit(); }
+
+QList<AiPromptQueueItem> ControllerAiAssistant::promptQueue() const { return m_chat->promptQueue(); }
+
+qsizetype ControllerAiAssistant::queuedPromptCount() const { return m_chat->queuedPromptCount(); }
+
+bool ControllerAiAssistant::isSelectedChatQueuePending() const { return m_chat->isSelectedChatQueuePending(); }
+
+bool ControllerAiAssistant::canQueueInSelectedChat() const { return m_chat->canQueueInSelectedChat(); }
+
+std::optional<QString> ControllerAiAssistant::editingQueuedPromptId() const
+{
+    return m_chat->editingQueuedPromptId();
+}
+
+bool ControllerAiAssistant::isEditingQueuedPromptInSelectedChat() const
+{
+    return m_chat->isEditingQueuedPromptInSelectedChat();
+}
+
 } // namespace orvane

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/ai/composer/ai_prompt_queue_item.h"
 #include "app/ai/model/ai_turn_plan.h"
 #include "app/ai/model/ai_turn_records.h"
 #include "app/core/change_notifier.h"
 
+#include <QList>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -170,6 +172,24 @@ public:
     bool orvaneSkillEnabled() const;
     void setOrvaneSkillEnabled(bool enabled);
     qsizetype queuedPromptCountForChat(const QString &chatId) const;
+
+    // ---- Prompt queue -------------------------------------------------------------------------
+    // Queues a prompt for a busy chat (the selected one by default).
+    bool enqueuePrompt(const QString &text, const std::optional<QString> &chatId = std::nullopt);
+    QString composeOutgoingUserMessage(const QString &text, bool includeChips = true) const;
+    // None on success, else the sentence for the user.
+    QCoro::Task<std::optional<QString>> sendQueuedPromptNow(QString itemId);
+    void removeQueuedPrompt(const QString &itemId);
+    void reorderQueuedPrompt(int oldIndex, int newIndex);
+    void restoreQueuedPromptToComposer(const QString &itemId);
+    void clearPromptQueue();
+    void cancelComposerPromptEdit();
+    QList<AiPromptQueueItem> promptQueue() const;
+    qsizetype queuedPromptCount() const;
+    bool isSelectedChatQueuePending() const;
+    bool canQueueInSelectedChat() const;
+    std::optional<QString> editingQueuedPromptId() const;
+    bool isEditingQueuedPromptInSelectedChat() const;
 
     // A new project opens its default chat on its first entry.
     void armOpenDefaultChatOnFirstEntry(const QString &projectId);

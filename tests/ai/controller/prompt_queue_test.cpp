@@ -1,0 +1,410 @@
+#include "app/ai/composer/ai_prompt_queue_store.h"
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/platform/backend/query.h"
+#include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/forwarding_turn_runner.h"
+
+#include <functional>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString kQueueChat = QStringLiteral("C1");
+const QString kQueueOtherChat = QStringLiteral("C2");
+const QString kQueueMessagesPath = QStringLiteral("Projects/P/Chats/C1/Messages");
+const QString kQueueNotFound = QStringLiteral("Queued message not found.");
+
+ChatSessionModel queueTestChat(const QString &id)
+{
+    ChatSessionModel chat;
+    chat.uid = id;
+    chat.projectId = AssistantFixture::kProjectId;
+    chat.title = QStringLiteral("Conversation ") + id;
+    chat.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
+    chat.updatedAt = chat.createdAt;
+    return chat;
+}
+
+MessageModel queueTestMessage(MessageRole role, const QString &content)
+{
+    MessageModel message;
+    message.uid = QStringLiteral("m-") + content.left(8);
+    message.chatId = kQueueChat;
+    message.role = role;
+    message.content = content;
+    return message;
+}
+
+// The program's runner, counting the chats whose cloud run an interrupt
+// cancels.
+class CancelCountingRunner final : public ForwardingTurnRunner {
+public:
+    using ForwardingTurnRunner::ForwardingTurnRunner;
+    QCoro::Task<void> cancelActiveCursorRun(QString chatId) override
+    {
+        cancelled << chatId;
+        return ForwardingTurnRunner::cancelActiveCursorRun(chatId);
+    }
+    QStringList cancelled;
+};
+
+// Chats C1 and C2 of project P, both open in tabs, C1 selected; the
+// controller's queue store is the process-wide one over a private folder,
+// emptied for P and Q.
+class PromptQueueTest : public AssistantFixture {
+public:
+    PromptQueueTest()
+    {
+        useAppStorage();
+        for (const QString &project : {QStringLiteral("P"), QStringLiteral("Q")})
+            AiPromptQueueStore::instance().save(project, {});
+        world.openProjectId = kProjectId;
+        for (const QString &id : {kQueueChat, kQueueOtherChat})
+            store.put(QStringLiteral("Projects/P/Chats/") + id, queueTestChat(id).toMap(false));
+        chat()._projectId = kProjectId;
+        chat()._chats = {queueTestChat(kQueueChat), queueTestChat(kQueueOtherChat)};
+        chat()._openChatTabIds = {kQueueChat, kQueueOtherChat};
+        selectChat(assistant(), kQueueChat);
+    }
+
+    AiAssistantChat &chat() { return assistant().chat(); }
+    AiAssistantToolsSend &send() { return assistant().toolsSend(); }
+    std::shared_ptr<AiActiveTurnSession> turn(const QString &chatId = kQueueChat)
+    {
+        return assistant().core()._ensureTurn(chatId);
+    }
+
+    AiPromptQueueItem queued(const QString &text, const QString &chatId = kQueueChat)
+    {
+        const std::shared_ptr<AiActiveTurnSession> session = turn(chatId);
+        const bool wasStreaming = std::exchange(session->isStreaming, true);
+        send()._promptText = text;
+        EXPECT_TRUE(chat().enqueuePrompt(text, chatId));
+        session->isStreaming = wasStreaming;
+        return chat()._promptQueues[chatId].last();
+    }
+
+    QStringList queuedTexts(const QString &chatId = kQueueChat)
+    {
+        QStringList texts;
+        const auto it = chat()._promptQueues.find(chatId);
+        if (it != chat()._promptQueues.end()) {
+            for (const AiPromptQueueItem &item : it->second)
+                texts << item.text;
+        }
+        return texts;
+    }
+
+    static QStringList storedTexts(const QString &project, const QString &chatId = kQueueChat)
+    {
+        QStringList texts;
+        for (const AiPromptQueueItem &item : AiPromptQueueStore::instance().load(project).value(chatId))
+            texts << item.text;
+        return texts;
+    }
+
+    QStringList storedMessageTexts()
+    {
+        QStringList texts;
+        for (const DocumentSnapshot &doc : runTask(store.shared()->get(Query(kQueueMessagesPath))).docs)
+            texts << doc.data.value(QStringLiteral("content")).toString();
+        return texts;
+    }
+
+    template<typename T>
+    void settleTask(const std::shared_ptr<Observed<T>> &out)
+    {
+        driveUntil([&out] { return out->done; }, 1000);
+        ASSERT_TRUE(out->done);
+        ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+    }
+};
+
+// ---- Queuing ---------------------------------------------------------------------------------
+
+struct EnqueueCase {
+    const char *name;
+    std::function<void(PromptQueueTest &)> arrange;
+    QString text;
+    bool queuedAnswer;
+    QStringList queueAfter;
+};
+
+void PrintTo(const EnqueueCase &check, std::ostream *out) { *out << check.name; }
+
+class PromptEnqueueTest : public PromptQueueTest, public ::testing::WithParamInterface<EnqueueCase> {};
+
+TEST_P(PromptEnqueueTest, QueuesOnlyNewPromptsForABusyChat)
+{
+    const EnqueueCase &check = GetParam();
+    check.arrange(*this);
+    EXPECT_EQ(chat().enqueuePrompt(check.text), check.queuedAnswer);
+    EXPECT_EQ(queuedTexts(), check.queueAfter);
+    EXPECT_EQ(storedTexts(QStringLiteral("P")), check.queueAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PromptEnqueueTest,
+    ::testing::Values(
+        EnqueueCase{"NewestUnansweredPromptAgain",
+                    [](PromptQueueTest &t) {
+                        t.turn()->isStreaming = true;
+                        t.assistant().transcript()._messages = {
+                            queueTestMessage(MessageRole::user, QStringLiteral("Add a login screen")),
+                            queueTestMessage(MessageRole::assistant, QStringLiteral("  ")),
+                        };
+                    },
+                    QStringLiteral("  Add a login screen "), true, {}},
+        EnqueueCase{"SamePromptAfterItsAnswer",
+                    [](PromptQueueTest &t) {
+                        t.turn()->isStreaming = true;
+                        t.assistant().transcript()._messages = {
+                            queueTestMessage(MessageRole::user, QStringLiteral("Add a login screen")),
+                            queueTestMessage(MessageRole::assistant, QStringLiteral("Done.")),
+                        };
+                    },
+                    QStringLiteral("Add a login screen"), true, {QStringLiteral("Add a login screen")}},
+        EnqueueCase{"IdleChat", [](PromptQueueTest &) {}, QStringLiteral("Also add a footer"), false, {}},
+        EnqueueCase{"OnlyASettlementPending",
+                    [](PromptQueueTest &t) { t.turn()->billingSettlementPending = true; },
+                    QStringLiteral("Also add a footer"), true, {QStringLiteral("Also add a footer")}},
+        EnqueueCase{"BlankText", [](PromptQueueTest &t) { t.turn()->isStreaming = true; }, QStringLiteral("   "),
+                    false, {}}),
+    [](const ::testing::TestParamInfo<EnqueueCase> &info) { return std::string(info.param.name); });
+
+// The composer's attachments and chips go with the queued prompt; a prompt
+// of attachments only is queued with an empty text.
+TEST_F(PromptQueueTest, EnqueueTakesTheComposersAttachmentsAndChips)
+{
+    turn()->isStreaming = true;
+    ChatPendingAttachmentModel shot;
+    shot.id = QStringLiteral("att-1");
+    shot.fileName = QStringLiteral("shot.png");
+    send()._pendingAttachments = {shot};
+
+    EXPECT_TRUE(chat().enqueuePrompt(QString()));
+    ASSERT_EQ(chat()._promptQueues[kQueueChat].size(), 1);
+    const AiPromptQueueItem item = chat()._promptQueues[kQueueChat].first();
+    EXPECT_TRUE(item.text.isEmpty());
+    EXPECT_EQ(item.attachments.size(), 1);
+    EXPECT_EQ(item.chatId, kQueueChat);
+    EXPECT_FALSE(item.id.isEmpty());
+    EXPECT_TRUE(send()._pendingAttachments.isEmpty());
+    EXPECT_EQ(assistant().promptQueue().size(), 1);
+    EXPECT_TRUE(assistant().isSelectedChatQueuePending());
+    EXPECT_TRUE(assistant().canQueueInSelectedChat());
+}
+
+// ---- Send now -------------------------------------------------------------------------------------
+
+// Whether the chat's turn is running when "send now" is pressed.
+class PromptSendNowTest : public PromptQueueTest, public ::testing::WithParamInterface<bool> {};
+
+// Two presses of "send now" in one event send the prompt once, whether the
+// turn running in the chat has to be stopped first or not.
+TEST_P(PromptSendNowTest, TwiceInOneEventSendsOnce)
+{
+    const AiPromptQueueItem item = queued(QStringLiteral("Also add a footer"));
+    turn()->isStreaming = GetParam();
+
+    const auto first = observe(chat().sendQueuedPromptNow(item.id));
+    const auto second = observe(chat().sendQueuedPromptNow(item.id));
+    settleTask(first);
+    settleTask(second);
+    settleWrites();
+
+    EXPECT_EQ(*first->value, std::nullopt);
+    EXPECT_EQ(*second->value, kQueueNotFound);
+    EXPECT_EQ(storedMessageTexts(), QStringList{QStringLiteral("Also add a footer")});
+    EXPECT_TRUE(queuedTexts().isEmpty());
+    EXPECT_TRUE(storedTexts(QStringLiteral("P")).isEmpty());
+}
+
+// A turn that only waits for its billing settlement is not interrupted: no
+// cloud run is cancelled; a running turn's is.
+TEST_P(PromptSendNowTest, InterruptsOnlyARunningTurn)
+{
+    const bool streaming = GetParam();
+    const AiPromptQueueItem item = queued(QStringLiteral("Also add a footer"));
+    turn()->billingSettlementPending = !streaming;
+    turn()->isStreaming = streaming;
+    auto runner = std::make_unique<CancelCountingRunner>(assistant(), service);
+    CancelCountingRunner &counting = *runner;
+    assistant().installTurnRunner(std::move(runner));
+
+    const auto sent = observe(chat().sendQueuedPromptNow(item.id));
+    settleTask(sent);
+    settleWrites();
+
+    EXPECT_EQ(*sent->value, std::nullopt);
+    EXPECT_EQ(storedMessageTexts(), QStringList{QStringLiteral("Also add a footer")});
+    EXPECT_EQ(counting.cancelled.contains(kQueueChat), streaming);
+    if (!streaming) {
+        EXPECT_TRUE(counting.cancelled.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RunningOrNot, PromptSendNowTest, ::testing::Bool());
+
+// A send the pipeline refuses has already taken the prompt out of the
+// queue: the composer gets its text and attachments back.
+TEST_F(PromptQueueTest, ARefusedSendNowPutsThePromptInTheComposer)
+{
+    ChatPendingAttachmentModel shot;
+    shot.id = QStringLiteral("att-1");
+    shot.fileName = QStringLiteral("shot.png");
+    send()._pendingAttachments = {shot};
+    const AiPromptQueueItem item = queued(QStringLiteral("Also add a footer"));
+    send()._promptText.clear();
+    world.ide.lockRole = ProjectRole::view;
+
+    const auto sent = observe(chat().sendQueuedPromptNow(item.id));
+    settleTask(sent);
+
+    EXPECT_EQ(*sent->value, QStringLiteral("You are in view-only mode. Request edit access from the banner above."));
+    EXPECT_TRUE(queuedTexts().isEmpty());
+    EXPECT_EQ(send()._promptText, QStringLiteral("Also add a footer"));
+    EXPECT_EQ(send()._pendingAttachments.size(), 1);
+    EXPECT_TRUE(storedMessageTexts().isEmpty());
+}
+
+TEST_F(PromptQueueTest, SendNowAnswersWithoutAChatOrAnItem)
+{
+    const AiPromptQueueItem item = queued(QStringLiteral("Also add a footer"));
+    const auto missing = observe(chat().sendQueuedPromptNow(QStringLiteral("no-such-item")));
+    settleTask(missing);
+    EXPECT_EQ(*missing->value, kQueueNotFound);
+
+    selectChat(assistant(), std::nullopt);
+    const auto noChat = observe(chat().sendQueuedPromptNow(item.id));
+    settleTask(noChat);
+    EXPECT_EQ(*noChat->value, QStringLiteral("Start a conversation to send a message."));
+    EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Also add a footer")});
+}
+
+// ---- Editing the queue -----------------------------------------------------------------------------
+
+TEST_F(PromptQueueTest, RemovingReorderingAndClearingFollowTheStoredCopy)
+{
+    const AiPromptQueueItem a = queued(QStringLiteral("A"));
+    const AiPromptQueueItem b = queued(QStringLiteral("B"));
+    queued(QStringLiteral("C"));
+
+    // Equal indexes and an index at the list's length change nothing.
+    for (const auto &[from, to] : QList<std::pair<int, int>>{{1, 1}, {0, 3}, {-1, 0}}) {
+        AiPromptQueueStore::instance().save(QStringLiteral("P"), {});
+        chat().reorderQueuedPrompt(from, to);
+        EXPECT_EQ(queuedTexts(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+        EXPECT_TRUE(storedTexts(QStringLiteral("P")).isEmpty()) << from << " -> " << to;
+    }
+    chat().reorderQueuedPrompt(0, 2);
+    EXPECT_EQ(queuedTexts(), (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}));
+    EXPECT_EQ(storedTexts(QStringLiteral("P")), queuedTexts());
+
+    chat().removeQueuedPrompt(b.id);
+    chat().removeQueuedPrompt(a.id);
+    EXPECT_EQ(storedTexts(QStringLiteral("P")), QStringList{QStringLiteral("C")});
+    chat().removeQueuedPrompt(chat()._promptQueues[kQueueChat].first().id);
+    EXPECT_TRUE(chat()._promptQueues.find(kQueueChat) == chat()._promptQueues.end());
+    EXPECT_FALSE(AiPromptQueueStore::instance().load(QStringLiteral("P")).contains(kQueueChat));
+
+    queued(QStringLiteral("D"));
+    chat().clearPromptQueue();
+    EXPECT_EQ(assistant().queuedPromptCount(), 0);
+    EXPECT_TRUE(storedTexts(QStringLiteral("P")).isEmpty());
+}
+
+// Editing a queued prompt borrows the composer: a commit replaces the item
+// in place, a cancel gives the composer back what it held before.
+TEST_F(PromptQueueTest, EditingAQueuedPromptInTheComposer)
+{
+    const AiPromptQueueItem a = queued(QStringLiteral("Add a footer"));
+    queued(QStringLiteral("Then a header"));
+    send()._promptText = QStringLiteral("half-written");
+
+    chat().restoreQueuedPromptToComposer(a.id);
+    EXPECT_EQ(assistant().editingQueuedPromptId(), a.id);
+    EXPECT_EQ(send()._promptText, QStringLiteral("Add a footer"));
+    chat().cancelComposerPromptEdit();
+    EXPECT_EQ(assistant().editingQueuedPromptId(), std::nullopt);
+    EXPECT_EQ(send()._promptText, QStringLiteral("half-written"));
+
+    chat().restoreQueuedPromptToComposer(a.id);
+    const auto committed = observe(chat()._commitQueuedPromptEditFromComposer(QStringLiteral("Add a dark footer")));
+    settleTask(committed);
+    EXPECT_EQ(queuedTexts(), (QStringList{QStringLiteral("Add a dark footer"), QStringLiteral("Then a header")}));
+    EXPECT_EQ(chat()._promptQueues[kQueueChat].first().id, a.id);
+    EXPECT_EQ(storedTexts(QStringLiteral("P")), queuedTexts());
+
+    // Sending now the item under edit with an emptied composer drops it.
+    chat().restoreQueuedPromptToComposer(a.id);
+    send()._promptText.clear();
+    const auto sent = observe(chat().sendQueuedPromptNow(a.id));
+    settleTask(sent);
+    EXPECT_EQ(*sent->value, kQueueNotFound);
+    EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Then a header")});
+    EXPECT_TRUE(storedMessageTexts().isEmpty());
+
+    // Send pressed while the composer edits the last one sends it at once
+    // and the stored copy follows.
+    chat().restoreQueuedPromptToComposer(chat()._promptQueues[kQueueChat].first().id);
+    const auto edited = observe(assistant().sendPrompt(QStringLiteral("Then a blue header")));
+    settleTask(edited);
+    EXPECT_EQ(*edited->value, std::nullopt);
+    EXPECT_TRUE(queuedTexts().isEmpty());
+    EXPECT_TRUE(storedTexts(QStringLiteral("P")).isEmpty());
+    EXPECT_EQ(storedMessageTexts(), QStringList{QStringLiteral("Then a blue header")});
+}
+
+// ---- Stored queues and projects -----------------------------------------------------------------------
+
+// A chat queued under its own turn's project is stored under that project's
+// key only; a closed tab of the open project loses its queue, a chat of
+// another project keeps it.
+TEST_F(PromptQueueTest, QueuesAreStoredAndPrunedPerProject)
+{
+    turn(kQueueOtherChat)->projectId = QStringLiteral("Q");
+    queued(QStringLiteral("For P"));
+    queued(QStringLiteral("For Q"), kQueueOtherChat);
+    EXPECT_EQ(storedTexts(QStringLiteral("P")), QStringList{QStringLiteral("For P")});
+    EXPECT_EQ(storedTexts(QStringLiteral("Q"), kQueueOtherChat), QStringList{QStringLiteral("For Q")});
+    EXPECT_FALSE(AiPromptQueueStore::instance().load(QStringLiteral("P")).contains(kQueueOtherChat));
+
+    // Chat C2 leaves P's list and tabs (another project's chat).
+    chat()._chats = {queueTestChat(kQueueChat)};
+    chat()._openChatTabIds = {kQueueChat};
+    chat()._prunePromptQueuesForClosedTabs();
+    EXPECT_EQ(queuedTexts(kQueueOtherChat), QStringList{QStringLiteral("For Q")});
+    EXPECT_EQ(storedTexts(QStringLiteral("Q"), kQueueOtherChat), QStringList{QStringLiteral("For Q")});
+
+    chat()._openChatTabIds = {};
+    chat()._prunePromptQueuesForClosedTabs();
+    EXPECT_TRUE(queuedTexts().isEmpty());
+    EXPECT_TRUE(storedTexts(QStringLiteral("P")).isEmpty());
+    EXPECT_EQ(storedTexts(QStringLiteral("Q"), kQueueOtherChat), QStringList{QStringLiteral("For Q")});
+}
+
+TEST_F(PromptQueueTest, RestoringStoredQueuesKeepsTheListsInMemory)
+{
+    queued(QStringLiteral("Stored C1"));
+    queued(QStringLiteral("Stored C2"), kQueueOtherChat);
+    chat()._promptQueues.erase(kQueueOtherChat);
+    chat()._promptQueues[kQueueChat].first().text = QStringLiteral("Newer in memory");
+
+    chat()._restorePersistedPromptQueues(kProjectId);
+    EXPECT_EQ(queuedTexts(), QStringList{QStringLiteral("Newer in memory")});
+    EXPECT_EQ(queuedTexts(kQueueOtherChat), QStringList{QStringLiteral("Stored C2")});
+
+    ControllerAiAssistant &restarted = makeController();
+    restarted.chat()._restorePersistedPromptQueues(kProjectId);
+    EXPECT_EQ(restarted.queuedPromptCountForChat(kQueueChat), 1);
+    EXPECT_EQ(restarted.queuedPromptCountForChat(kQueueOtherChat), 1);
+}
+
+} // namespace
