@@ -270,4 +270,18 @@ bool ControllerAiAssistant::isEditingQueuedPromptInSelectedChat() const
     return m_chat->isEditingQueuedPromptInSelectedChat();
 }
 
+ConversationContextWindow ControllerAiAssistant::contextWindow() { return m_toolsCore->contextWindow(); }
+
+AiContextUsageReport ControllerAiAssistant::buildContextUsageReport(bool fullDiscovery)
+{
+    return m_toolsCore->buildContextUsageReport(fullDiscovery);
+}
+
+void ControllerAiAssistant::ensureUsageChipFresh() { m_toolsCore->ensureUsageChipFresh(); }
+
+AiContextUsageReport ControllerAiAssistant::usagePanelFallbackReport()
+{
+    return m_toolsCore->usagePanelFallbackReport();
+}
+
 } // namespace orvane

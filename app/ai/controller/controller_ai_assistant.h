@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/ai/composer/ai_prompt_queue_item.h"
+#include "app/ai/markup/conversation_context_helper.h"
+#include "app/ai/model/ai_context_usage_report.h"
 #include "app/ai/model/ai_turn_plan.h"
 #include "app/ai/model/ai_turn_records.h"
 #include "app/core/change_notifier.h"
@@ -114,6 +116,14 @@ public:
     AiSurfaceNotifier &streamSurface();
     AiSurfaceNotifier &editorSurface();
     AiSurfaceNotifier &usageChipSurface();
+
+    // ---- Context window and usage ------------------------------------------------------
+    // The messages that fit the context budget next to the agent's fixed parts.
+    ConversationContextWindow contextWindow();
+    AiContextUsageReport buildContextUsageReport(bool fullDiscovery = false);
+    // The context-usage panel opens: the chip is brought up to date now.
+    void ensureUsageChipFresh();
+    AiContextUsageReport usagePanelFallbackReport();
 
     // ---- Turn state on screen ---------------------------------------------------------
     std::optional<QString> composerError() const;
