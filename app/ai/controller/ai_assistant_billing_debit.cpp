@@ -90,17 +90,8 @@ void AiAssistantBilling::_abortTurnAfterBillingHalt(const TurnScope &scope, cons
     if (chat.isEmpty() || !m_controller)
         return;
     const AiActiveTurnSession &turn = m_core._turn(scope);
-    AiCursorTurnFailureHelper::TurnFacts facts;
-    facts.runId = turn.runId.value_or(QString());
-    facts.sawToolCall = turn.sawToolCall;
-    facts.sawThinking = turn.sawThinking;
-    facts.outputTokens = turn.pendingLegVertexUsage ? turn.pendingLegVertexUsage->outputTokens : 0;
-    facts.billedRunIds = int(turn.billedUsageRunIds.size());
-    facts.billedWithoutRunId = turn.billedUsageWithoutRunId;
-    facts.workingShellCommands = int(turn.shellCommandCount);
-    facts.billedTokens = turn.turnBillingAccumulator.totalBilled();
-    const bool seal = AiCursorTurnFailureHelper::shouldSealInFlightStream(
-        AiCursorTurnFailureHelper::startedProviderRun(facts), turn.currentStreamText);
+    const bool seal = AiCursorTurnFailureHelper::shouldSealInFlightStream(AiAssistantTurnStop::startedProviderRun(turn),
+                                                                          turn.currentStreamText);
     m_controller->turnStop()._abortChatTurnAfterFailure(chat, turn.composerError.value_or(QString()), true, seal);
 }
 

@@ -27,6 +27,7 @@
 #include <tsl/ordered_map.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -36,6 +37,8 @@ class AiAssistantEnvironment;
 class ControllerAiAssistant;
 class AiPromptQueueStore;
 class GetStorageHelper;
+class StoreError;
+struct DocumentsQueryOptions;
 
 // The chats of the open project: the list, the tabs and the selection, the
 // prompt queues and their hand-off to the project machine, background
@@ -177,6 +180,9 @@ public:
     // ---- Loading the chat list -------------------------------------------------------
     void _loadChats();
     void _subscribeChatsWithoutOrder();
+    // One live subscription to the chat documents; the earlier one goes.
+    void _subscribeChats(const DocumentsQueryOptions &options, bool limited,
+                         std::function<void(const StoreError &)> onError);
     // Merges one snapshot of the chat documents; never yields.
     void _onChatsStreamDocs(const QList<QVariantMap> &docs, bool isFromCache);
     void _markChatsLoaded();

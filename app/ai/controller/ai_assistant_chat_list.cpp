@@ -206,27 +206,26 @@ std::optional<ChatSessionModel> AiAssistantChat::_chatSessionById(const std::opt
 
 void AiAssistantChat::_loadChats()
 {
-    const QString chatsPath = m_controller->core()._chatsPath();
-    if (chatsPath.isEmpty())
-        return;
-    _chatsSubscription.reset();
-    _chatIdsBeingVerified.clear();
-    _chatsSubscriptionGeneration += 1;
-    _chatsSubscriptionLimited = true;
     DocumentsQueryOptions options;
     options.orderByField = QStringLiteral("updatedAt");
     options.isDescending = true;
     options.limit = kChatListLimit;
-    _chatsSubscription = CRUDFirestore::instance().streamDocumentSnapshots(
-        chatsPath, options,
-        [this](const FirestoreSnapshotEvent &event) { _onChatsStreamDocs(event.docs, event.isFromCache); },
-        [this](const StoreError &error) {
-            AiAssistantCore::logFailure(QStringLiteral("_loadChats"), errorText(error));
-            _subscribeChatsWithoutOrder();
-        });
+    _subscribeChats(options, true, [this](const StoreError &error) {
+        AiAssistantCore::logFailure(QStringLiteral("_loadChats"), errorText(error));
+        _subscribeChatsWithoutOrder();
+    });
 }
 
 void AiAssistantChat::_subscribeChatsWithoutOrder()
+{
+    _subscribeChats(DocumentsQueryOptions{}, false, [this](const StoreError &error) {
+        AiAssistantCore::logFailure(QStringLiteral("_subscribeChatsWithoutOrder"), errorText(error));
+        _markChatsLoaded();
+    });
+}
+
+void AiAssistantChat::_subscribeChats(const DocumentsQueryOptions &options, bool limited,
+                                      std::function<void(const StoreError &)> onError)
 {
     const QString chatsPath = m_controller->core()._chatsPath();
     if (chatsPath.isEmpty())
@@ -234,14 +233,11 @@ void AiAssistantChat::_subscribeChatsWithoutOrder()
     _chatsSubscription.reset();
     _chatIdsBeingVerified.clear();
     _chatsSubscriptionGeneration += 1;
-    _chatsSubscriptionLimited = false;
+    _chatsSubscriptionLimited = limited;
     _chatsSubscription = CRUDFirestore::instance().streamDocumentSnapshots(
-        chatsPath, DocumentsQueryOptions{},
+        chatsPath, options,
         [this](const FirestoreSnapshotEvent &event) { _onChatsStreamDocs(event.docs, event.isFromCache); },
-        [this](const StoreError &error) {
-            AiAssistantCore::logFailure(QStringLiteral("_subscribeChatsWithoutOrder"), errorText(error));
-            _markChatsLoaded();
-        });
+        std::move(onError));
 }
 
 void AiAssistantChat::_markChatsLoaded()

@@ -32,6 +32,11 @@ AiCursorTurnFailureHelper::TurnFacts turnStopFacts(const AiActiveTurnSession &se
 
 } // namespace
 
+bool AiAssistantTurnStop::startedProviderRun(const AiActiveTurnSession &session)
+{
+    return AiCursorTurnFailureHelper::startedProviderRun(turnStopFacts(session));
+}
+
 AiAssistantTurnStop::AiAssistantTurnStop(ControllerAiAssistant &controller, AiAssistantCore &core)
     : m_controller(controller), m_core(core)
 {
@@ -79,7 +84,7 @@ void AiAssistantTurnStop::_abortActiveTurn(const QString &chatId, bool billWork,
             runner->_materializeStreamingLegText(scope);
         const QString streamText = turn.currentStreamText.trimmed().isEmpty() ? turn.streamingLegText
                                                                               : turn.currentStreamText;
-        const bool startedRun = session && AiCursorTurnFailureHelper::startedProviderRun(turnStopFacts(*session));
+        const bool startedRun = session && startedProviderRun(*session);
         const bool seal = options.sealPartialStreamOnAbort
                           || AiCursorTurnFailureHelper::shouldSealInFlightStream(startedRun, streamText);
         if (runner && seal && !projectId.isEmpty())

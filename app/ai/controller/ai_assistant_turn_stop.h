@@ -13,6 +13,7 @@
 
 namespace orvane {
 
+class AiActiveTurnSession;
 class AiAssistantCore;
 struct TurnScope;
 class ControllerAiAssistant;
@@ -40,6 +41,8 @@ public:
     void _abortActiveTurn(const QString &chatId, bool billWork, const AiAbortOptions &options = {});
     // The panel's stop button: stops the running turns, keeping what streamed.
     void stopStreaming();
+    // The session shows work the provider already did for its run.
+    static bool startedProviderRun(const AiActiveTurnSession &session);
     // A user interrupt of one chat, the cloud run included.
     QCoro::Task<void> _abortChatTurnForUserInterrupt(QString chatId);
     void _abortChatTurnAfterFailure(const QString &chatId, const QString &failureMessage, bool billWork,
