@@ -130,12 +130,6 @@ void AiAssistantChat::armOpenDefaultChatOnFirstEntry(const QString &projectId)
     m_storage.setByKey(AiChatFirstEntryHelper::storageKey(id), true);
 }
 
-QCoro::Task<void> AiAssistantChat::publishPromptQueueHandoffForExit()
-{
-    if (!_hasQueuedPromptsAnywhere())
-        co_return;
-}
-
 bool AiAssistantChat::enqueuePrompt(const QString &text, const std::optional<QString> &chatId)
 {
     AiAssistantToolsSend &send = m_controller->toolsSend();

@@ -174,8 +174,16 @@ public:
     // The project whose key holds the chat's queue.
     QString _promptQueueProjectOf(const QString &chatId) const;
     // Mirrors the queues to the project machine (`exitHandoff`: with the
-    // credentials to start them alone). Not built yet: it completes at once.
+    // credentials to start them alone). Never throws.
     QCoro::Task<void> _publishPromptQueueHandoff(bool exitHandoff);
+    QCoro::Task<bool> _promptQueueMachineIsAwake(QString projectId);
+    QCoro::Task<void> _dropPromptsTheMachineAlreadyStarted(QString projectId);
+    // The machine starts queued prompts itself; the client follows the run
+    // it reports for the chat.
+    QCoro::Task<void> _processNextQueuedPrompt(std::optional<QString> preferredChatId = std::nullopt);
+    QCoro::Task<void> _continuePromptQueueAfterFinishedTurn(QString chatId);
+    QCoro::Task<void> _followServerOwnedTurn(QString chatId);
+    QCoro::Task<void> _resumeQueuedPromptsAfterEdit(QString chatId);
 
     // ---- Loading the chat list -------------------------------------------------------
     void _loadChats();

@@ -300,12 +300,6 @@ QCoro::Task<void> AiAssistantToolsCore::_routeModeForTurn(TurnScope scope, QStri
     _showOutgoingPrepStatus(scope, kPrepPreparingTurn);
 }
 
-QCoro::Task<void> AiAssistantToolsCore::prepareContextCompactionForSend(QString)
-{
-    // Nothing is excluded or summarised yet, so every send starts in sync.
-    co_return;
-}
-
 QString AiAssistantToolsCore::_referenceLookupRoot() const
 {
     const QString indexRoot = contextPrepTrimmed(m_controller.environment().codebaseIndexRoot());

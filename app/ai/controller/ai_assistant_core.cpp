@@ -14,6 +14,8 @@
 #include "app/core/secret_redaction.h"
 #include "app/platform/app_constant.h"
 #include "app/remote/message_firestore_overflow_helper.h"
+#include "app/workspace/cursor_agent_service.h"
+#include "app/workspace/workspace_gateway_client.h"
 
 #include <QMetaObject>
 
@@ -54,6 +56,22 @@ AiAssistantCore::AiAssistantCore(ChangeNotifier &listeners, const AiChatSelectio
       m_environment(environment),
       m_alive(std::make_shared<bool>(true))
 {
+}
+
+void AiAssistantCore::useWorkspace(WorkspaceGatewayClient &gateway, CursorAgentService &service)
+{
+    m_gateway = &gateway;
+    m_agentService = &service;
+}
+
+WorkspaceGatewayClient &AiAssistantCore::gateway() const
+{
+    return m_gateway ? *m_gateway : WorkspaceGatewayClient::instance();
+}
+
+CursorAgentService &AiAssistantCore::agentService() const
+{
+    return m_agentService ? *m_agentService : CursorAgentService::instance();
 }
 
 AiAssistantCore::~AiAssistantCore() { *m_alive = false; }

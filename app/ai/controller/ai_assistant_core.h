@@ -24,6 +24,8 @@ class AiAssistantEnvironment;
 class AiChatSelection;
 class AiProjectCoordinator;
 class ChangeNotifier;
+class CursorAgentService;
+class WorkspaceGatewayClient;
 
 // The assistant's per-chat turn state and the binding of a call chain to one
 // chat: which session a turn-state access reaches, the coalesced
@@ -204,6 +206,14 @@ public:
     // the operation, ": " and the error, credentials masked.
     static void logFailure(const QString &operation, const QString &error);
 
+    // ---- Workspace --------------------------------------------------------------------
+    // The gateway and agent service the controller's own calls (reachability,
+    // the machine's queue, run probes) go through: the program's unless
+    // others are given.
+    void useWorkspace(WorkspaceGatewayClient &gateway, CursorAgentService &service);
+    WorkspaceGatewayClient &gateway() const;
+    CursorAgentService &agentService() const;
+
     // ---- Fields ------------------------------------------------------------------------
     Sessions _turnSessions;
     std::optional<QString> _boundChatId;
@@ -225,6 +235,8 @@ private:
     ChangeNotifier &m_listeners;
     const AiChatSelection &m_chats;
     const AiAssistantEnvironment &m_environment;
+    WorkspaceGatewayClient *m_gateway = nullptr;
+    CursorAgentService *m_agentService = nullptr;
     // Queued notifications check it: the controller may be disposed first.
     std::shared_ptr<bool> m_alive;
 };

@@ -17,6 +17,18 @@ namespace orvane {
 class AiAssistantCore;
 class ControllerAiAssistant;
 
+// What the project machine said of a chat's active run: `found` (its
+// checkpoint is saved), `none` (no run), `unknown` (it could not be asked).
+enum class AiMachineRunLookup { found, none, unknown };
+
+enum class AiContinueTurnKind { blocked, followRun, restartSamePrompt };
+
+struct AiContinueTurnDecision {
+    AiContinueTurnKind kind = AiContinueTurnKind::blocked;
+    // The sentence shown for a blocked Continue.
+    QString message;
+};
+
 // Whether each user turn reached a reply, the resume and adoption of cloud
 // runs, and the feedback and plan bodies of replies.
 class AiAssistantDelivery {
@@ -85,6 +97,21 @@ public:
     QHash<QString, QString> _deliveryErrorsByUserMessageId;
 
     // ---- Resume and cloud runs ---------------------------------------------------------
+    QCoro::Task<void> _tryAutoResumeDurableCheckpoint(QString chatId);
+    void _reconcileStaleDurableCheckpoint(const QString &chatId);
+    // The panel's "Continue"; none, else the sentence to show.
+    QCoro::Task<std::optional<QString>> continueInterruptedCloudRun(QString userMessageId);
+    QCoro::Task<AiMachineRunLookup> _adoptMachineActiveRun(QString chatId);
+    QCoro::Task<bool> _adoptFinishedCloudAssistantReply(QString chatId, bool runAlreadyFinished = false);
+    QCoro::Task<void> _acceptCloudRunAlreadyDelivered(QString chatId, QString userMessageId);
+    QCoro::Task<void> _keepUnfinishedAssistantWorkAndError(QString chatId, std::optional<QString> error,
+                                                           QString userMessageId);
+    void _markCloudRunConfirmedDead(const QString &chatId);
+    void _releaseCloudReattachPlaceholder(const QString &chatId);
+    void _setDurableResumeEligible(const QString &chatId, bool eligible);
+    bool _isDurableResumeEligible(const QString &chatId) const;
+    QCoro::Task<void> _refreshDurableResumeEligibility(QString chatId);
+    void _dropQueuedCopyOfUserMessage(const QString &chatId, const QString &text);
     QHash<QString, QString> _stickyAgentIdsByChatId;
     QSet<QString> _autoResumeRunningChatIds;
     QSet<QString> _autoResumeRequeuedChatIds;

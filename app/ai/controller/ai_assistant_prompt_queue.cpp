@@ -145,12 +145,6 @@ void AiAssistantChat::_markPromptQueuesChanged(bool syncMachine)
         spawn(_publishPromptQueueHandoff(false), QStringLiteral("ControllerAiAssistant._publishPromptQueueHandoff"));
 }
 
-QCoro::Task<void> AiAssistantChat::_publishPromptQueueHandoff(bool exitHandoff)
-{
-    Q_UNUSED(exitHandoff);
-    co_return;
-}
-
 void AiAssistantChat::_restorePersistedPromptQueues(const QString &projectId)
 {
     const QString project = projectId.trimmed();

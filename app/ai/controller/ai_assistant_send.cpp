@@ -136,7 +136,7 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::sendPrompt(QString pro
 
 bool AiAssistantToolsSend::_gatewayUnreachable() const
 {
-    return (m_gateway ? *m_gateway : WorkspaceGatewayClient::instance()).isUnreachable();
+    return m_core.gateway().isUnreachable();
 }
 
 std::optional<QString> AiAssistantToolsSend::_signedInAndModelCheck() const

@@ -5,6 +5,7 @@
 #include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/ai/model/ai_agent_mode.h"
+#include "app/ai/model/ai_context_working_memory.h"
 #include "app/ai/model/ai_context_usage_report.h"
 #include "app/ai/model/ai_cursor_usage.h"
 #include "app/ai/model/ai_turn_records.h"
@@ -41,6 +42,14 @@ struct AiIdePromptContext {
     QStringList openFilePaths;
     std::optional<QString> projectRoot;
     std::optional<QString> activeFilePath;
+};
+
+// One earlier turn of the chat as the agent's task message quotes it.
+struct AiConversationTurn {
+    QString content;
+    // "User" or "Assistant".
+    QString role;
+    friend bool operator==(const AiConversationTurn &, const AiConversationTurn &) = default;
 };
 
 // What the reference lookup of an outgoing turn scans.
@@ -142,6 +151,23 @@ public:
     bool _summaryInFlight = false;
     std::optional<QString> _summaryChatId;
     void _maybeScheduleProactiveContextCompaction();
+    QCoro::Task<void> _runProactiveContextCompaction(QString chatId);
+    QCoro::Task<void> _ensureConversationSummary(QString chatId);
+    QCoro::Task<void> _ensureConversationSummaryForChat(ChatSessionModel chat);
+    static QList<MessageModel> _messagesToFoldForSummary(const QList<MessageModel> &outsideWindow,
+                                                        const QString &throughMessageId);
+    QCoro::Task<void> _persistConversationSummary(ChatSessionModel chat, QList<MessageModel> folded, QString summary,
+                                                  QString throughMessageId);
+    QCoro::Task<void> _clearConversationSummaryIfPresent(QString chatId);
+
+    // ---- Agent prompt sections ------------------------------------------------------------
+    QList<AiConversationTurn> _conversationTurnsFromContextWindow(const TurnScope &scope,
+                                                                  std::optional<int> maxMessages = std::nullopt);
+    std::optional<QString> _conversationSummaryForAgentPrompt(const TurnScope &scope) const;
+    std::optional<QString> _conversationHistoryPathForAgentPrompt(const TurnScope &scope) const;
+    AiContextWorkingMemory _workingMemoryForChat(const TurnScope &scope,
+                                                 const std::optional<ChatSessionModel> &chat = std::nullopt) const;
+    std::optional<QString> _workingMemoryForAgentPrompt(const TurnScope &scope) const;
 
     // ---- Context budget and usage records ---------------------------------------------------
     QString _contextBudgetTierId;
@@ -149,6 +175,26 @@ public:
     QHash<QString, AiCursorUsage> _cursorUsageByChatId;
     QHash<QString, QStringList> _cursorToolNamesByChatId;
     QHash<QString, qint64> _skillPromptTokensByChatId;
+    qint64 _accountStoredContextBudget() const;
+    QList<qint64> contextBudgetPresets() const;
+    bool canConfigureContextBudget() const;
+    std::optional<QString> selectedContextBudgetTierId() const;
+    qint64 _defaultContextBudgetForCurrentModel() const;
+    void setContextBudgetTier(const QString &tierId);
+    QCoro::Task<void> setContextTokenBudget(qint64 tokens);
+    QCoro::Task<void> _reconcileContextBudgetAfterModelChange();
+    QCoro::Task<void> _stampSelectedChatContextBudget(qint64 tokens);
+    void _hydrateContextUsageFromChat(const ChatSessionModel &chat);
+    void _maybeMigrateContextBudgetTierFromChat(const ChatSessionModel &chat);
+    ChatSessionModel _preserveNewerLocalContextBudget(const ChatSessionModel &incoming) const;
+    QCoro::Task<void> syncContextExclusionsToWindow(std::optional<QString> chatId = std::nullopt);
+    QCoro::Task<void> toggleMessageInContext(QString messageId);
+    QCoro::Task<void> clearContextExclusions();
+    bool isMessageExcludedFromContext(const QString &messageId) const;
+    // True: the agent may start.
+    QCoro::Task<bool> finalizeContextBudgetForCursorSend(QString chatId);
+    QCoro::Task<void> _persistContextUsageForChat(QString chatId);
+    void _calibrateContextEstimateFromCursorUsage(const AiCursorUsage &usage);
 
     // ---- Turn routing -----------------------------------------------------------------------
     AiAgentMode _turnAgentMode = AiAgentMode::auto_;

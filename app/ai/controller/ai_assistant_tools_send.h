@@ -30,7 +30,6 @@ namespace orvane {
 
 class AiAssistantCore;
 class ControllerAiAssistant;
-class WorkspaceGatewayClient;
 struct AiUnfinishedOutgoing;
 
 // The agent's questions of one reply and the generation they were parsed in.
@@ -111,10 +110,6 @@ public:
     // Stores the reply as the turn's assistant message and ends the turn.
     QCoro::Task<void> _deliverInstantComposerReply(TurnScope scope, QString chatId, QString projectId,
                                                    QString replyText);
-
-    // The gateway whose reachability a send checks; the program's own unless
-    // another is given.
-    void useGateway(const WorkspaceGatewayClient &gateway) { m_gateway = &gateway; }
 
     // ---- Launch -------------------------------------------------------------------
     // Fixes the composer's model settings for the scope's turn.
@@ -215,7 +210,6 @@ private:
 
     ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;
-    const WorkspaceGatewayClient *m_gateway = nullptr;
 };
 
 } // namespace orvane

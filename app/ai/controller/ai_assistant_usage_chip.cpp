@@ -338,10 +338,6 @@ void AiAssistantToolsCore::_refreshUsageChipSnapshot(bool fullDiscovery)
     _maybeScheduleProactiveContextCompaction();
 }
 
-void AiAssistantToolsCore::_maybeScheduleProactiveContextCompaction()
-{
-    // Compaction ahead of the limit comes with the conversation summary.
-}
 
 void AiAssistantToolsCore::_scheduleUsageChipRefresh(bool fullDiscovery)
 {

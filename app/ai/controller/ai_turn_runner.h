@@ -71,6 +71,11 @@ public:
                                                   const std::optional<QString> &userMessageId = std::nullopt) = 0;
 
     // ---- Interrupted turns ------------------------------------------------------------
+    // Follows the chat's cloud run again from its durable checkpoint, inside
+    // the chat's binding, until the run ends. False when there was nothing
+    // to follow (no checkpoint for that run, or the follow could not start).
+    virtual QCoro::Task<bool> _followLiveCloudRun(QString chatId, QString projectId, QString runId,
+                                                  std::optional<QString> userMessageId) = 0;
     // Keeps what a stopped turn streamed as the chat's finished reply, on
     // this machine and, once, in the chat's documents. False when there is
     // nothing to keep: no text or project, a delivery error, or a reply the

@@ -107,6 +107,11 @@ QCoro::Task<std::optional<QString>> ControllerAiAssistant::deleteFailedUserMessa
     return m_toolsSend->deleteFailedUserMessage(std::move(userMessageId));
 }
 
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::continueInterruptedCloudRun(QString userMessageId)
+{
+    return m_delivery->continueInterruptedCloudRun(std::move(userMessageId));
+}
+
 AiSurfaceNotifier &ControllerAiAssistant::streamSurface() { return m_core->streamSurface; }
 AiSurfaceNotifier &ControllerAiAssistant::editorSurface() { return m_core->editorSurface; }
 AiSurfaceNotifier &ControllerAiAssistant::usageChipSurface() { return m_core->usageChipSurface; }
@@ -282,6 +287,36 @@ void ControllerAiAssistant::ensureUsageChipFresh() { m_toolsCore->ensureUsageChi
 AiContextUsageReport ControllerAiAssistant::usagePanelFallbackReport()
 {
     return m_toolsCore->usagePanelFallbackReport();
+}
+
+qint64 ControllerAiAssistant::contextTokenBudget() const { return m_toolsCore->contextTokenBudget(); }
+
+QList<qint64> ControllerAiAssistant::contextBudgetPresets() const { return m_toolsCore->contextBudgetPresets(); }
+
+bool ControllerAiAssistant::canConfigureContextBudget() const { return m_toolsCore->canConfigureContextBudget(); }
+
+std::optional<QString> ControllerAiAssistant::selectedContextBudgetTierId() const
+{
+    return m_toolsCore->selectedContextBudgetTierId();
+}
+
+void ControllerAiAssistant::setContextBudgetTier(const QString &tierId) { m_toolsCore->setContextBudgetTier(tierId); }
+
+QCoro::Task<void> ControllerAiAssistant::setContextTokenBudget(qint64 tokens)
+{
+    return m_toolsCore->setContextTokenBudget(tokens);
+}
+
+QCoro::Task<void> ControllerAiAssistant::toggleMessageInContext(QString messageId)
+{
+    return m_toolsCore->toggleMessageInContext(std::move(messageId));
+}
+
+QCoro::Task<void> ControllerAiAssistant::clearContextExclusions() { return m_toolsCore->clearContextExclusions(); }
+
+bool ControllerAiAssistant::isMessageExcludedFromContext(const QString &messageId) const
+{
+    return m_toolsCore->isMessageExcludedFromContext(messageId);
 }
 
 } // namespace orvane

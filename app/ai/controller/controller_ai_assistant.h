@@ -103,6 +103,8 @@ public:
     QCoro::Task<void> retryUnfinishedOutgoing(AiUnfinishedOutgoing record);
     QCoro::Task<std::optional<QString>> resendEditedUserMessage(QString text, QString userMessageId);
     QCoro::Task<std::optional<QString>> deleteFailedUserMessage(QString userMessageId);
+    // The panel's "Continue" on an interrupted reply.
+    QCoro::Task<std::optional<QString>> continueInterruptedCloudRun(QString userMessageId);
 
     // ---- Turn runner ------------------------------------------------------------------
     // Runs the chats' agent turns: the installed one, else the one the runner
@@ -124,6 +126,17 @@ public:
     // The context-usage panel opens: the chip is brought up to date now.
     void ensureUsageChipFresh();
     AiContextUsageReport usagePanelFallbackReport();
+
+    // ---- Context budget and exclusions ----------------------------------------------------
+    qint64 contextTokenBudget() const;
+    QList<qint64> contextBudgetPresets() const;
+    bool canConfigureContextBudget() const;
+    std::optional<QString> selectedContextBudgetTierId() const;
+    void setContextBudgetTier(const QString &tierId);
+    QCoro::Task<void> setContextTokenBudget(qint64 tokens);
+    QCoro::Task<void> toggleMessageInContext(QString messageId);
+    QCoro::Task<void> clearContextExclusions();
+    bool isMessageExcludedFromContext(const QString &messageId) const;
 
     // ---- Turn state on screen ---------------------------------------------------------
     std::optional<QString> composerError() const;

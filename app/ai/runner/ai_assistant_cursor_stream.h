@@ -48,6 +48,8 @@ public:
                                           const std::optional<QString> &userMessageId = std::nullopt) override;
     bool _sealInFlightStreamForUserInterrupt(const QString &chatId, const std::optional<ParsedAiChatDisplay> &display,
                                              const QString &projectId, const QString &streamText) override;
+    QCoro::Task<bool> _followLiveCloudRun(QString chatId, QString projectId, QString runId,
+                                          std::optional<QString> userMessageId) override;
 
     // Resets the turn's billing, opens the billed turn and, when that
     // allows it, runs the agent on the gateway until the run ends. The
