@@ -89,6 +89,11 @@ std::optional<AiCursorDurableCheckpoint> AiCursorDurableCheckpointHelper::load(c
     GetStorageHelper *store = storage();
     if (id.isEmpty() || !store)
         return std::nullopt;
+    // A save held back by the write interval is the newest resume point: a
+    // replay asked for within a second of the runner's save must not read
+    // the older stored one.
+    if (const auto it = m_pending.constFind(id); it != m_pending.constEnd() && it->pending)
+        return it->pending;
     const QVariant stored = store->getByKey(keyPrefix + id);
     if (stored.typeId() != QMetaType::QVariantMap)
         return std::nullopt;

@@ -79,6 +79,34 @@ TEST_F(DurableCheckpointTest, SavesAreThrottledToOneWriteASecondPerRun)
     EXPECT_FALSE(stored("").isValid());
 }
 
+// A save the write interval holds back is still what `load` gives: a replay
+// from the start asked for right after the runner's save is not lost.
+TEST_F(DurableCheckpointTest, LoadGivesTheSaveTheWriteIntervalStillHolds)
+{
+    checkpoints.save("c1", "r1", "p1", 7, "a1");
+    clock.advance(300);
+    checkpoints.save("c1", "r1", "p1", 0, "a1");
+    EXPECT_EQ(storedSeq("c1"), 7);
+    ASSERT_TRUE(checkpoints.load(" c1 "));
+    EXPECT_EQ(checkpoints.load("c1")->afterSeq, 0);
+    EXPECT_EQ(checkpoints.load("c1")->agentId, std::optional<QString>("a1"));
+    EXPECT_EQ(checkpoints.load("c1")->updatedAtMs, clock.nowMs());
+    // The write itself keeps its timing and form.
+    clock.advance(699);
+    EXPECT_EQ(storedSeq("c1"), 7);
+    clock.advance(1);
+    EXPECT_EQ(storedSeq("c1"), 0);
+    EXPECT_EQ(checkpoints.load("c1")->afterSeq, 0);
+
+    // A clear drops the held save along with the stored one.
+    checkpoints.save("c1", "r1", "p1", 3, "a1");
+    EXPECT_EQ(checkpoints.load("c1")->afterSeq, 3);
+    checkpoints.clear("c1", AiCursorCheckpointClearReason::terminalSuccess);
+    EXPECT_EQ(checkpoints.load("c1"), std::nullopt);
+    clock.advance(5000);
+    EXPECT_FALSE(stored("c1").isValid());
+}
+
 TEST_F(DurableCheckpointTest, ClearCancelsAPendingWriteAndReportsOnlyWhatItRemoved)
 {
     LogCapture logs;

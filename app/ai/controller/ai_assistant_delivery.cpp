@@ -129,8 +129,11 @@ QCoro::Task<void> AiAssistantDelivery::_markPendingUserTurnFailed(TurnScope scop
     QCoro::Task<void> failed = _setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus::failed, id);
     co_await std::move(failed);
     // A failed turn is not resumable until its run is shown to be.
-    if (const std::optional<QString> selected = m_controller.chat().selectedChatId(); selected && !selected->isEmpty())
-        _durableResumeEligibleByChatId.insert(*selected, false);
+    if (const std::optional<QString> selected = m_controller.chat().selectedChatId(); selected && !selected->isEmpty()) {
+        _setDurableResumeEligible(*selected, false);
+        spawn(_refreshDurableResumeEligibility(*selected),
+              QStringLiteral("ControllerAiAssistant._refreshDurableResumeEligibility"));
+    }
 }
 
 QCoro::Task<void> AiAssistantDelivery::_markPendingUserTurnComplete(TurnScope scope, bool clearDeliveryError)
@@ -214,6 +217,9 @@ void AiAssistantDelivery::_completeAgentTurn(const QString &chatId)
 {
     if (chatId.isEmpty())
         return;
+    AiAssistantChat &chat = m_controller.chat();
+    if (const std::optional<PreciseDateTime> lastAt = chat._lastKnownMessageAt(chatId))
+        chat._rememberLastMessageAt(*lastAt, chatId);
     const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
     if (!session)
         return;

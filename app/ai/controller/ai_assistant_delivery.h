@@ -3,6 +3,7 @@
 #include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/model/ai_turn_records.h"
 #include "app/remote/message_model.h"
+#include "app/workspace/ai_cursor_durable_checkpoint.h"
 
 #include <QHash>
 #include <QSet>
@@ -143,6 +144,16 @@ private:
         QList<qsizetype> nextUserAfter;
     };
     const ReaderIndex &_readerIndex() const;
+    // What "Continue" on the user message of the chat does; the first
+    // blocking rule that holds gives its sentence.
+    AiContinueTurnDecision _decideContinueTurn(const QString &chatId, const QString &userMessageId) const;
+    // Steps of the automatic resume once the chat has a checkpoint: the
+    // probe, then the follow, replay or settlement it calls for.
+    QCoro::Task<void> _resumeFromCheckpoint(QString chatId, AiCursorDurableCheckpoint checkpoint);
+    // The chat's turn no longer streams or shows "Resuming…".
+    void _clearResumeTurnFlags(const QString &chatId);
+    // The visible transcript's user message has a reply that finished.
+    bool _isUserTurnDelivered(const std::optional<QString> &userMessageId) const;
     qsizetype _indexOfMessageUid(const QString &messageId) const;
     bool _isActivePendingTurn(qsizetype index, const std::optional<QString> &runningUserMessageId) const;
     bool _firstAssistantAfterIsDeliveryError(qsizetype index) const;

@@ -96,6 +96,10 @@ public:
     // Same object, or the same ids, roles, content lengths, overflow links and
     // delivery statuses position by position.
     static bool _sameMessageList(const QList<MessageModel> &a, const QList<MessageModel> &b);
+    // The transcript with the reply added, or put in place of a shorter
+    // stored copy (keeping that copy's creation time).
+    static QList<MessageModel> _upsertAssistantMessage(const MessageModel &message,
+                                                       const QList<MessageModel> &transcript);
 
     // ---- Question answers and display parses ------------------------------------------
     void _mergeQuestionAnswers(const QMap<QString, QString> &answers);

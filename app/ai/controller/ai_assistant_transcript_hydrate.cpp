@@ -2,6 +2,7 @@
 
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_chat_selection.h"
@@ -284,6 +285,9 @@ void AiAssistantTranscript::_continueHydrateAfterChrome(const QString &chatId, A
         return;
     case AiChatSessionPaintKind::memory:
         streamDisplay._catchUpVisibleStreamSurface(chatId);
+        m_controller->delivery()._reconcileStaleDurableCheckpoint(chatId);
+        spawn(m_controller->delivery()._adoptFinishedCloudAssistantReply(chatId),
+              QStringLiteral("ControllerAiAssistant._adoptFinishedCloudAssistantReply"));
         _endTranscriptHydrate();
         return;
     case AiChatSessionPaintKind::needsRestore:
@@ -306,6 +310,7 @@ void AiAssistantTranscript::_continueHydrateAfterChrome(const QString &chatId, A
             return;
         _loadMessagesForSelectedChat();
         m_controller->streamDisplay()._catchUpVisibleStreamSurface(chatId);
+        m_controller->delivery()._reconcileStaleDurableCheckpoint(chatId);
     };
     if (delayMs == 0)
         load();

@@ -230,6 +230,26 @@ bool AiAssistantTranscript::_sameMessageList(const QList<MessageModel> &a, const
     return true;
 }
 
+QList<MessageModel> AiAssistantTranscript::_upsertAssistantMessage(const MessageModel &message,
+                                                                  const QList<MessageModel> &transcript)
+{
+    for (qsizetype i = 0; i < transcript.size(); ++i) {
+        const MessageModel &stored = transcript.at(i);
+        if (stored.uid != message.uid)
+            continue;
+        if (stored.content.size() > message.content.size())
+            return transcript;
+        QList<MessageModel> next = transcript;
+        MessageModel replaced = message;
+        replaced.createdAt = stored.createdAt;
+        next[i] = replaced;
+        return next;
+    }
+    QList<MessageModel> next = transcript;
+    next.append(message);
+    return next;
+}
+
 void AiAssistantTranscript::_publishMergedChatMessages(const std::optional<QString> &chatId, qint64 generation,
                                                        const QList<QVariantMap> &primaryDocs,
                                                        bool runHeavySideEffects)
@@ -299,6 +319,8 @@ QCoro::Task<void> AiAssistantTranscript::_runHydrateHeavySideEffects()
         if (current()) {
             _rehydrateQuestionAnswersFromMessages();
             m_controller->delivery()._reconcileAssistantDeliveryStatuses();
+            if (!chatId.isEmpty())
+                m_controller->delivery()._reconcileStaleDurableCheckpoint(chatId);
             QCoro::Task<void> secondFrame = AiAssistantCore::_yieldUiFrame();
             co_await std::move(secondFrame);
             if (current()) {

@@ -95,9 +95,17 @@ QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<
         failure = errorText(std::current_exception());
     }
 
+    if (failure)
+        AiAssistantCore::logFailure(QStringLiteral("_startAgentStream"), *failure);
+    QCoro::Task<void> end = _endRunOfTurn(scope, projectId, failure);
+    co_await std::move(end);
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_endRunOfTurn(TurnScope scope, QString projectId,
+                                                         std::optional<QString> failure)
+{
     AiActiveTurnSession &ending = core()._turn(scope);
     if (failure) {
-        AiAssistantCore::logFailure(QStringLiteral("_startAgentStream"), *failure);
         _setCursorComposerError(scope, *failure);
     } else if (!ending.composerError) {
         try {
@@ -477,21 +485,7 @@ QString AiAssistantCursorStream::_composerErrorMessage(const QString &error)
 QList<MessageModel> AiAssistantCursorStream::_upsertAssistantMessage(const MessageModel &message,
                                                                      const QList<MessageModel> &transcript)
 {
-    for (qsizetype i = 0; i < transcript.size(); ++i) {
-        const MessageModel &stored = transcript.at(i);
-        if (stored.uid != message.uid)
-            continue;
-        if (stored.content.size() > message.content.size())
-            return transcript;
-        QList<MessageModel> next = transcript;
-        MessageModel replaced = message;
-        replaced.createdAt = stored.createdAt;
-        next[i] = replaced;
-        return next;
-    }
-    QList<MessageModel> next = transcript;
-    next.append(message);
-    return next;
+    return AiAssistantTranscript::_upsertAssistantMessage(message, transcript);
 }
 
 bool AiAssistantCursorStream::_sameMessageList(const QList<MessageModel> &a, const QList<MessageModel> &b)

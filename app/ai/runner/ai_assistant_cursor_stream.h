@@ -77,6 +77,13 @@ private:
     QCoro::Task<void> _runBoundTurn(TurnScope scope, QList<AiChatContent> contents, QList<CursorSendImage> images,
                                     QString projectId);
     QCoro::Task<std::optional<QString>> _followEvents(TurnScope scope, CursorEventStream stream);
+    // The end of a run, whether the turn started it or followed it: the
+    // sealed reply (or the failure on the chat), the billing flush, the user
+    // turn settled and the turn completed.
+    QCoro::Task<void> _endRunOfTurn(TurnScope scope, QString projectId, std::optional<QString> failure);
+    // The follow of a run from the chat's checkpoint, bound to the chat.
+    QCoro::Task<bool> _followBoundRun(TurnScope scope, QString projectId, QString runId,
+                                      std::optional<QString> userMessageId);
     CursorTurnRequest _turnRequest(const TurnScope &scope, const QList<AiChatContent> &contents,
                                    const QList<CursorSendImage> &images, const QString &projectId) const;
     QCoro::Task<void> _sealReply(TurnScope scope, QString projectId);

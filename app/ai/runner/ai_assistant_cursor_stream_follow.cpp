@@ -1,15 +1,133 @@
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/core/clock.h"
+#include "app/core/errors.h"
+#include "app/core/log.h"
+#include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
+
+#include <QPromise>
+
 namespace orvane {
+namespace {
+
+const QString &followResumingLabel()
+{
+    static const QString label = QStringLiteral("Resuming…");
+    return label;
+}
+
+} // namespace
 
 QCoro::Task<bool> AiAssistantCursorStream::_followLiveCloudRun(QString chatId, QString projectId, QString runId,
                                                                std::optional<QString> userMessageId)
 {
-    Q_UNUSED(chatId);
-    Q_UNUSED(projectId);
-    Q_UNUSED(runId);
-    Q_UNUSED(userMessageId);
+    const QString chat = chatId.trimmed();
+    const QString run = runId.trimmed();
+    if (chat.isEmpty() || run.isEmpty())
+        co_return false;
+    std::function<QCoro::Task<bool>(TurnScope)> body = [this, projectId, run, userMessageId](TurnScope scope) {
+        return _followBoundRun(std::move(scope), projectId, run, userMessageId);
+    };
+    try {
+        QCoro::Task<bool> bound = core()._runWithTurn<bool>(chat, std::move(body));
+        const bool attached = co_await std::move(bound);
+        co_return attached;
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("_followLiveCloudRun"),
+                                    errorWithStack(errorText(std::current_exception())));
+    }
+    // The follow ends its turn itself once it started; this is the last guard.
+    if (const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chat))
+        session->followingCloudRun = false;
     co_return false;
+}
+
+QCoro::Task<bool> AiAssistantCursorStream::_followBoundRun(TurnScope scope, QString projectId, QString runId,
+                                                           std::optional<QString> userMessageId)
+{
+    const QString chatId = scope.chatId;
+    AiCursorDurableCheckpointHelper &checkpoints = AiCursorDurableCheckpointHelper::instance();
+    const std::optional<AiCursorDurableCheckpoint> checkpoint = checkpoints.load(chatId);
+    // Only the chat's own resume point says where the run's log is to be
+    // read from; without it nothing is followed and the turn is untouched.
+    if (!checkpoint || checkpoint->runId != runId)
+        co_return false;
+    QString project = projectId.trimmed();
+    if (project.isEmpty())
+        project = m_controller.chat()._projectId.value_or(QString()).trimmed();
+    if (project.isEmpty())
+        project = checkpoint->projectId;
+
+    AiAssistantDelivery &delivery = m_controller.delivery();
+    delivery._resetTurnFinishGuards(chatId);
+    AiActiveTurnSession &turn = core()._turn(scope);
+    turn.cloudReattachPlaceholder = false;
+    turn.followingCloudRun = true;
+    turn.resumeExistingRun = true;
+    turn.runId = runId;
+    turn.isActiveTurn = true;
+    core()._setIsStreaming(scope, true);
+    if (userMessageId && !userMessageId->isEmpty())
+        turn.pendingTurnUserMessageId = userMessageId;
+    if (!turn.projectId || turn.projectId->isEmpty())
+        turn.projectId = project;
+    if (checkpoint->agentId && !turn.agentId)
+        turn.agentId = checkpoint->agentId;
+    turn.composerError.reset();
+    turn.composerErrorRaw.reset();
+    turn.streamStartedAt = Clock::instance().nowMs();
+    // A replay from the run's start rebuilds the reply from the first event;
+    // a later resume point adds to what the chat already shows.
+    turn.lastAppliedEventSeq = checkpoint->afterSeq;
+    if (checkpoint->afterSeq == 0) {
+        turn.streamingLegBuffer.clear();
+        turn.streamingLegText.clear();
+        turn.streamingLegTextDirty = false;
+        turn.currentStreamText.clear();
+    }
+    if (!turn.agentTurnCompleter) {
+        auto completer = std::make_shared<QPromise<void>>();
+        completer->start();
+        turn.agentTurnCompleter = completer;
+    }
+    core()._clearUserAbortedTurn(chatId);
+    delivery._cloudRunDeadChatIds.remove(chatId);
+    const QString messageId = userMessageId.value_or(QString());
+    delivery._clearDeliveryErrorForUserMessage(messageId);
+    _patchStreamDisplayForTurnPhase(scope, followResumingLabel());
+    core()._notifyUi();
+    QCoro::Task<void> pending =
+        delivery._setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus::pending, messageId);
+    co_await std::move(pending);
+
+    std::optional<QString> failure;
+    try {
+        CursorEventStream stream = m_service.fetchRunEventsSince(checkpoint->afterSeq, runId, project);
+        QCoro::Task<std::optional<QString>> follow = _followEvents(scope, std::move(stream));
+        failure = co_await std::move(follow);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+
+    AiActiveTurnSession &ended = core()._turn(scope);
+    if (failure) {
+        AiAssistantCore::logFailure(QStringLiteral("_followLiveCloudRun"), errorWithStack(*failure));
+        // The run may go on without this stream: the next resume starts
+        // after the last event applied here.
+        checkpoints.save(chatId, runId, project, ended.lastAppliedEventSeq, ended.agentId.value_or(QString()));
+    } else {
+        checkpoints.clear(chatId, AiCursorCheckpointClearReason::terminalSuccess);
+    }
+    ended.followingCloudRun = false;
+    QCoro::Task<void> end = _endRunOfTurn(scope, project, failure);
+    co_await std::move(end);
+    QCoro::Task<void> next = m_controller.chat()._continuePromptQueueAfterFinishedTurn(chatId);
+    co_await std::move(next);
+    co_return true;
 }
 
 } // namespace orvane
