@@ -357,6 +357,42 @@ TEST_F(CloudResumeTest, AReplayReadsTheWholeRunSoTheReplyHoldsEveryPart)
     EXPECT_EQ(visibleStatus(QStringLiteral("u1")), kResumeNone);
 }
 
+// The user opens another chat while the probe is out: the followed run's
+// reply and status land on the resumed chat only.
+TEST_F(CloudResumeTest, AResumeWhoseChatIsLeftMeanwhileLandsOnItsOwnChat)
+{
+    loadOpenTurn();
+    setRun(QStringLiteral("r1"), {{1, resumeTextEvent(1, kPartOne)}, {2, resumeDoneEvent(2, QStringLiteral("r1"))}});
+    setProbe(200, R"({"status":"running"})", true);
+    checkpoints().save(kResumeChat, QStringLiteral("r1"), kProjectId, 0);
+    auto resume = observe(delivery()._tryAutoResumeDurableCheckpoint(kResumeChat));
+    ASSERT_TRUE(pumpUntil([this] { return requests("GET", QStringLiteral("/v1/runs/r1")) == 1; }));
+
+    MessageModel other = resumeMessage(QStringLiteral("d1"), MessageRole::user, QStringLiteral("Other chat"), 3);
+    other.chatId = QStringLiteral("D");
+    selectChat(assistant(), QStringLiteral("D"));
+    assistant().transcript()._messages = {other};
+    assistant().transcript()._transcriptRevision += 1;
+    setProbe(200, R"({"status":"running"})");
+    server.release();
+    ASSERT_TRUE(driveUntil([&resume] { return resume->done; }, 1000));
+    settleWrites();
+
+    EXPECT_EQ(pollsFrom(QStringLiteral("r1")), QList<qint64>{0});
+    ASSERT_EQ(assistant().transcript()._messages.size(), 1);
+    EXPECT_EQ(assistant().transcript()._messages.first().uid, QStringLiteral("d1"));
+    const QList<MessageModel> own = AiChatMessageSnapshotCache::instance().peek(kResumeChat).value_or(QList<MessageModel>());
+    QStringList ownIds;
+    for (const MessageModel &message : own)
+        ownIds << message.uid;
+    EXPECT_EQ(ownIds, (QStringList{"u1", "asst_r1"}));
+    EXPECT_EQ(own.first().assistantDeliveryStatus, kResumeNone);
+    EXPECT_TRUE(stored(QStringLiteral("asst_r1")));
+    EXPECT_FALSE(store.read(messagesPath + QStringLiteral("/u1"))
+                     .value_or(QVariantMap())
+                     .contains(QStringLiteral("assistantDeliveryStatus")));
+}
+
 // A view-only member leaves the run to members who may change the chat.
 TEST_F(CloudResumeTest, AViewOnlyMemberResumesNothing)
 {
