@@ -393,6 +393,67 @@ TEST_F(CloudResumeTest, AResumeWhoseChatIsLeftMeanwhileLandsOnItsOwnChat)
                      .contains(QStringLiteral("assistantDeliveryStatus")));
 }
 
+// A chat whose turn looks busy is resumed only when its stream is known to
+// be gone: detached, or a start that never got a stream.
+struct BusyTurnRow {
+    const char *name;
+    bool detached;
+    QString label;
+    bool withSubscription;
+    bool following;
+    bool resumed;
+};
+
+class BusyTurnResumeTest : public CloudResumeTest, public ::testing::WithParamInterface<BusyTurnRow> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BusyTurnResumeTest,
+    ::testing::Values(BusyTurnRow{"RunningTurnIsLeftAlone", false, QStringLiteral("Thinking…"), true, false, false},
+                      BusyTurnRow{"FollowedRunIsLeftAlone", true, QStringLiteral("Resuming…"), false, true, false},
+                      BusyTurnRow{"DetachedTurnIsResumed", true, QStringLiteral("Thinking…"), true, false, true},
+                      BusyTurnRow{"StartWithoutAStreamIsResumed", false, QStringLiteral("Starting workspace…"), false,
+                                  false, true},
+                      BusyTurnRow{"StartWithAStreamIsLeftAlone", false, QStringLiteral("Starting workspace…"), true,
+                                  false, false}),
+    [](const ::testing::TestParamInfo<BusyTurnRow> &info) { return std::string(info.param.name); });
+
+TEST_P(BusyTurnResumeTest, ResumesOnlyATurnWhoseStreamIsGone)
+{
+    const BusyTurnRow &row = GetParam();
+    loadOpenTurn();
+    setRun(QStringLiteral("r1"), {{1, resumeTextEvent(1, kPartOne)}, {2, resumeDoneEvent(2, QStringLiteral("r1"))}});
+    checkpoints().save(kResumeChat, QStringLiteral("r1"), kProjectId, 0);
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kResumeChat);
+    turn->isStreaming = true;
+    turn->isActiveTurn = true;
+    turn->followingCloudRun = row.following;
+    turn->cachedStreamingStatusLabel = row.label;
+    auto cancelled = std::make_shared<bool>(false);
+    if (row.withSubscription)
+        turn->streamSubscription = AiTurnStreamSubscription{[cancelled]() -> QCoro::Task<void> {
+            *cancelled = true;
+            co_return;
+        }};
+    if (row.detached)
+        delivery()._detachedCloudRunChatIds.insert(kResumeChat);
+
+    autoResume();
+    settleWrites();
+
+    EXPECT_EQ(requests("GET", QStringLiteral("/v1/runs/r1")) > 0, row.resumed);
+    EXPECT_EQ(pollsFrom(QStringLiteral("r1")), row.resumed ? QList<qint64>{0} : QList<qint64>{});
+    EXPECT_EQ(*cancelled, row.resumed && row.withSubscription);
+    EXPECT_EQ(delivery()._detachedCloudRunChatIds.contains(kResumeChat), row.detached && !row.resumed);
+    EXPECT_EQ(visibleStatus(QStringLiteral("u1")), row.resumed ? kResumeNone : kResumePending);
+    if (!row.resumed) {
+        // Left as it was: the turn's own run ends it.
+        turn->streamSubscription.reset();
+        turn->isStreaming = false;
+        turn->isActiveTurn = false;
+        turn->followingCloudRun = false;
+    }
+}
+
 // A view-only member leaves the run to members who may change the chat.
 TEST_F(CloudResumeTest, AViewOnlyMemberResumesNothing)
 {
