@@ -8,6 +8,7 @@
 #include "app/ai/markup/ai_message_display_cache.h"
 #include "app/core/clock.h"
 #include "app/platform/app_constant.h"
+#include "app/platform/backend/query.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "tests/fixtures/assistant_fixture.h"
 
@@ -379,4 +380,33 @@ TEST_F(AssistantTurnRoutingTest, RoutingMakesTheModeStickyAndAnnouncesOnlyARealS
         pumpFrames();
         EXPECT_EQ(chats()._effectiveModeNotice, std::nullopt);
     }
+}
+
+TEST_F(AssistantTurnRoutingTest, AStrayKeystrokeIsAnsweredInTheChatWithoutARunOrBilling)
+{
+    ChatSessionModel chat = chats()._findChatSession(kRouteChat).value();
+    store.put(AppConstant::projectDocumentPath(kProjectId) + QStringLiteral("/") + AppConstant::chatsSubcollection
+                  + QStringLiteral("/") + kRouteChat,
+              chat.toMap(false));
+    chats()._openChatTabIds = {kRouteChat};
+    transcript() = {routeTestMessage(QStringLiteral("m0"), MessageRole::user, QStringLiteral("Make it blue")),
+                    routeTestMessage(QStringLiteral("m1"), MessageRole::assistant, QStringLiteral("It is blue now."))};
+
+    auto out = observe(assistant().sendPrompt(QStringLiteral("k")));
+    ASSERT_TRUE(driveUntil([&out] { return out->done; }, 1000));
+    ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+    EXPECT_EQ(out->value, std::optional<std::optional<QString>>(std::optional<QString>()));
+    settleWrites();
+
+    ASSERT_EQ(transcript().size(), 4);
+    EXPECT_EQ(transcript().at(2).content, QStringLiteral("k"));
+    EXPECT_EQ(transcript().at(3).content, kRouteCutOff);
+    EXPECT_EQ(transcript().at(3).role, MessageRole::assistant);
+    const QList<DocumentSnapshot> stored = runTask(store.shared()->get(Query(routeTestMessagesPath(kRouteChat)))).docs;
+    ASSERT_EQ(stored.size(), 2);
+    for (const DocumentSnapshot &doc : stored)
+        EXPECT_NE(doc.data.value(QStringLiteral("assistantDeliveryStatus")).toString(), QStringLiteral("pending"));
+    EXPECT_EQ(ledgerTurnCount(), 0);
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_FALSE(assistant().isTurnBusy(kRouteChat));
 }
