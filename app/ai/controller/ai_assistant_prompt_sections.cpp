@@ -11,7 +11,7 @@
 namespace orvane {
 namespace {
 
-const QString kHistoryWorkspacePath = QStringLiteral(".orvane/chat-history.md");
+const QString kPromptSectionHistoryPath = QStringLiteral(".orvane/chat-history.md");
 
 } // namespace
 
@@ -74,7 +74,7 @@ std::optional<QString> AiAssistantToolsCore::_conversationHistoryPathForAgentPro
                                     errorText(std::current_exception()));
         return std::nullopt;
     }
-    return kHistoryWorkspacePath;
+    return kPromptSectionHistoryPath;
 }
 
 AiContextWorkingMemory AiAssistantToolsCore::_workingMemoryForChat(const TurnScope &scope,
