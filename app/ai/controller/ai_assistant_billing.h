@@ -93,7 +93,11 @@ public:
     QCoro::Task<void> _maybeDebitEstimateFloorOnFirstWork(TurnScope scope);
     // Charges one run's usage at the turn's rates, once per run id: in full
     // whenever the usage so far passes what was debited (the floor included).
-    QCoro::Task<void> _billCursorVertexUsage(TurnScope scope, AiCursorUsage usage, std::optional<QString> runId);
+    // Work beside the agent run (a conversation summary) comes as meta work
+    // under its own note.
+    QCoro::Task<void> _billCursorVertexUsage(TurnScope scope, AiCursorUsage usage, std::optional<QString> runId,
+                                             TurnBillingCategory category = TurnBillingCategory::output,
+                                             QString note = QStringLiteral("Orvane AI turn"));
 
     // Debits an amount of the scope's turn on the back end with the turn's
     // credentials. None when there is nothing to debit or nobody is signed

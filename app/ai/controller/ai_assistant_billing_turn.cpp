@@ -174,7 +174,8 @@ QCoro::Task<void> AiAssistantBilling::_maybeDebitEstimateFloorOnFirstWork(TurnSc
 }
 
 QCoro::Task<void> AiAssistantBilling::_billCursorVertexUsage(TurnScope scope, AiCursorUsage usage,
-                                                             std::optional<QString> runId)
+                                                             std::optional<QString> runId,
+                                                             TurnBillingCategory category, QString note)
 {
     if (m_core._streamBillingHalted(scope))
         co_return;
@@ -208,7 +209,8 @@ QCoro::Task<void> AiAssistantBilling::_billCursorVertexUsage(TurnScope scope, Ai
     }
     AiTurnDebit debit;
     debit.billableTokens = billable;
-    debit.category = TurnBillingCategory::output;
+    debit.category = category;
+    debit.note = note;
     debit.chatId = scope.chatId;
     debit.contextTokens = usage.inputTokens + usage.outputTokens + usage.cacheReadTokens + usage.cacheWriteTokens;
     debit.inputTokens = usage.inputTokens;

@@ -317,6 +317,9 @@ public:
     bool _composerSettingsWriteInFlight = false;
     std::optional<QString> _effectiveModeNotice;
     TimerHandle _effectiveModeNoticeTimer;
+    // Shows for 3 s which mode a turn was routed to (or that the agent
+    // suggests Plan mode). Does not notify; the callers do.
+    void _showEffectiveModeNotice(bool autoModeOn, AiAgentMode previous, AiAgentMode next, bool suggestOnly = false);
 
     // ---- Project skills ----------------------------------------------------------------------
     bool _orvaneSkillEnabled = true;

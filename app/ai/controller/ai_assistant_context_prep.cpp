@@ -293,9 +293,14 @@ QCoro::Task<void> AiAssistantToolsCore::_routeModeForTurn(TurnScope scope, QStri
     if (_outgoingPrepStopped(scope, chatId, mark))
         co_return;
     const AiAgentMode routed = outcome.route.effectiveMode;
+    const AiAgentMode previous = _turnAgentMode;
     _turnAgentMode = routed;
     m_core._turn(scope).effectiveAgentModeForTurn = routed;
     _agentModeByChatId.insert(chatId, routed);
+    if (routed != previous && routed != AiAgentMode::auto_) {
+        AiAssistantChat &chat = m_controller.chat();
+        chat._showEffectiveModeNotice(chat._agentMode == AiAgentMode::auto_, previous, routed);
+    }
     log(QStringLiteral("AiTurnModeRouter: ") + outcome.route.toString());
     _showOutgoingPrepStatus(scope, kPrepPreparingTurn);
 }

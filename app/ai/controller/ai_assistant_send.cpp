@@ -15,9 +15,12 @@
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
+#include "app/ai/markup/ai_chat_history_slim_helper.h"
+#include "app/ai/markup/ai_message_display_cache.h"
 #include "app/ai/model/ai_composer_mention_formatter.h"
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/core/errors.h"
+#include "app/core/log.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/remote/chat_attachment_helper.h"
 #include "app/remote/crud_firebase_storage.h"
@@ -668,8 +671,12 @@ std::optional<QString> AiAssistantToolsSend::_recentAssistantPlainText(const Tur
         if (message.role != MessageRole::assistant)
             continue;
         const QString text = message.content.trimmed();
-        if (text.isEmpty() || text.startsWith(QStringLiteral("Error:")) || text == cutOff
-            || text.contains(QStringLiteral("doesn't read as a real request")))
+        if (text.isEmpty() || text.startsWith(QStringLiteral("Error:"))
+            || AiDeliveryErrorHelper::looksLikeGatewayErrorPayload(text)
+            || AiDeliveryErrorHelper::looksLikeBareHttpErrorPhrase(text))
+            continue;
+        // An earlier instant reply is no reply to remind the user of.
+        if (text == cutOff || text.contains(QStringLiteral("doesn't read as a real request")))
             continue;
         return text;
     }
@@ -679,6 +686,8 @@ std::optional<QString> AiAssistantToolsSend::_recentAssistantPlainText(const Tur
 QString AiAssistantToolsSend::_composerShortCircuitReply(const TurnScope &scope, const QString &prompt) const
 {
     std::optional<QString> recent = _recentAssistantPlainText(scope);
+    if (recent && recent->trimmed().isEmpty())
+        recent.reset();
     if (recent && recent->size() > kSendRecentReplyLimit)
         recent = recent->left(kSendRecentReplyLimit - 3) + QStringLiteral("…");
     return AiComposerInputGuard::replyFor(recent, prompt);
@@ -695,53 +704,86 @@ QCoro::Task<void> AiAssistantToolsSend::_deliverInstantComposerReply(TurnScope s
     reply.projectId = projectId;
     reply.chatId = chatId;
     reply.role = MessageRole::assistant;
-    reply.content = replyText;
+    reply.content =
+        AiChatHistorySlimHelper::slimForHistory(AiChatDisplayHelper::collapseRepeatedHarnessProse(replyText));
     reply.createdAt = sendNow();
+    reply.assistantDeliveryStatus = MessageAssistantDeliveryStatus::none;
     reply.durationMs = m_core._sealedTurnDurationMs(scope);
+    reply.isOverflowPart = false;
+    {
+        // Parsed once here, so the reply renders without another parse.
+        AiChatDisplayHelper::ParseOptions options;
+        options.isStreaming = false;
+        options.includeDeliveryFallback = false;
+        AiMessageDisplayCache::instance().seed(AiChatDisplayHelper::parse(reply.content, options), reply.uid,
+                                               reply.content);
+    }
     AiChatMessageSnapshotCache::instance().appendMessage(chatId, reply);
     if (m_controller.chat().selectedChatId() == chatId && !transcript._messageById(reply.uid)) {
         QList<MessageModel> next = transcript._messages;
         next.append(reply);
         transcript._messages = next;
         transcript._storeMessageSnapshotForSelectedChat();
+        m_controller.toolsCore()._invalidateContextCaches();
     }
     m_core._turn(scope).appendContextMessage(reply);
 
     std::optional<QString> failure;
-    const std::optional<QString> path = m_core._messagesPathForChat(chatId);
     try {
+        const std::optional<QString> path = m_core._messagesPathForChat(chatId);
         bool saved = false;
         if (path) {
             QCoro::Task<MessageFirestoreSaveResult> save = MessageFirestorePersistenceHelper::saveMessage(*path, reply);
             saved = (co_await std::move(save)).ok;
         }
         if (!saved)
-            failure = QStringLiteral("the reply document was not written");
+            throw OrvaneError(QStringLiteral("the reply document was not written"));
+        m_controller.chat()._rememberLastMessageAt(reply.createdAt, chatId);
+        QCoro::Task<void> mark = m_controller.delivery()._markPendingUserTurnComplete(scope);
+        co_await std::move(mark);
     } catch (...) {
         failure = errorText(std::current_exception());
     }
+    // The turn ends whatever the save gave; a failing failure path is passed
+    // on once it has.
+    std::exception_ptr failedMarking;
     if (failure) {
-        AiAssistantCore::logFailure(QStringLiteral("_deliverInstantComposerReply"), *failure);
-        const QString sentence = QStringLiteral("Could not save the assistant reply. Check your connection.");
-        QCoro::Task<void> mark = m_controller.delivery()._markPendingUserTurnFailed(scope, sentence);
-        co_await std::move(mark);
-    } else {
-        QCoro::Task<void> mark = m_controller.delivery()._markPendingUserTurnComplete(scope);
-        co_await std::move(mark);
+        AiAssistantCore::logFailure(QStringLiteral("_deliverInstantComposerReply"), errorWithStack(*failure));
+        try {
+            const QString sentence = QStringLiteral("Could not save the assistant reply. Check your connection.");
+            QCoro::Task<void> mark = m_controller.delivery()._markPendingUserTurnFailed(scope, sentence);
+            co_await std::move(mark);
+        } catch (...) {
+            failedMarking = std::current_exception();
+        }
     }
 
-    m_controller.turnRunner()._resetAgentToolState(scope);
-    _clearOutgoingTurnMarks(scope);
-    AiActiveTurnSession &turn = m_core._turn(scope);
-    turn.pendingTurnUserMessageId.reset();
-    turn.currentStreamText.clear();
-    turn.streamStartedAt.reset();
-    turn.outgoingPrepLine.reset();
-    m_controller.turnRunner()._clearPendingTurnBilling(scope);
+    AiTurnRunner &runner = m_controller.turnRunner();
+    m_core._runWithTurnSync(chatId, [this, &runner](const TurnScope &bound) {
+        runner._resetAgentToolState(bound);
+        _clearOutgoingTurnMarks(bound);
+        AiActiveTurnSession &turn = m_core._turn(bound);
+        turn.pendingTurnUserMessageId.reset();
+        turn.currentStreamText.clear();
+        turn.streamStartedAt.reset();
+        turn.outgoingPrepLine.reset();
+        runner._clearPendingTurnBilling(bound);
+        turn.cachedStreamingStatusLabel.reset();
+    });
     m_controller.delivery()._completeAgentTurn(chatId);
     transcript._transcriptRevision += 1;
     m_core.streamSurface.notifyListeners();
     m_core._notifyUiForVisibleTurn(chatId);
+
+    try {
+        QCoro::Task<void> next = m_controller.chat()._processNextQueuedPrompt(chatId);
+        co_await std::move(next);
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("_processNextQueuedPrompt"),
+                                    errorWithStack(errorText(std::current_exception())));
+    }
+    if (failedMarking)
+        std::rethrow_exception(failedMarking);
 }
 
 } // namespace orvane

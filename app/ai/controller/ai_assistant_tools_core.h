@@ -27,6 +27,8 @@ namespace orvane {
 class AiActiveTurnSession;
 class AiAssistantCore;
 class ControllerAiAssistant;
+struct AiMetaCallCredentials;
+struct AiVertexUsage;
 
 // The numbers the usage chip shows.
 struct AiUsageChipSnapshot {
@@ -148,6 +150,11 @@ public:
     // ---- Summary and compaction ----------------------------------------------------------
     TimerHandle _proactiveCompactionTimer;
     bool _proactiveCompactionRunning = false;
+    // The context window (by its cache key) a proactive compaction left
+    // behind. A window that stays near its limit after compaction is
+    // compacted again only once something in it changed: the same inputs
+    // would fold and exclude nothing new.
+    std::optional<qint64> _proactiveCompactionSettledKey;
     bool _summaryInFlight = false;
     std::optional<QString> _summaryChatId;
     void _maybeScheduleProactiveContextCompaction();
@@ -159,6 +166,10 @@ public:
     QCoro::Task<void> _persistConversationSummary(ChatSessionModel chat, QList<MessageModel> folded, QString summary,
                                                   QString throughMessageId);
     QCoro::Task<void> _clearConversationSummaryIfPresent(QString chatId);
+    // Chats whose summary is being produced. The one slot above names the
+    // latest; a second run for a chat whose first is still going would fold,
+    // bill and append the same turns again.
+    QSet<QString> _summaryChatIdsInFlight;
 
     // ---- Agent prompt sections ------------------------------------------------------------
     QList<AiConversationTurn> _conversationTurnsFromContextWindow(const TurnScope &scope,
@@ -217,6 +228,14 @@ private:
     QString _referenceLookupRoot() const;
     void _installDefaultContextWork();
     QStringList _editedFilePathsForChat(const QString &chatId) const;
+    // The messages a chat's summary folds from: the chat's captured turn
+    // context while it is the context chat, else the visible transcript when
+    // it is the selected chat; none when its messages are not at hand.
+    std::optional<QList<MessageModel>> _compactionMessagesForChat(const ChatSessionModel &chat) const;
+    // The ids of those messages that the chat's context window holds.
+    QSet<QString> _compactionWindowIds(const ChatSessionModel &chat, const QList<MessageModel> &messages);
+    AiMetaCallCredentials _summaryCredentialsForChat(const QString &chatId) const;
+    QCoro::Task<void> _billConversationSummaryUsage(QString chatId, AiVertexUsage usage);
 
     ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;

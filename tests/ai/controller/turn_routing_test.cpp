@@ -1,0 +1,412 @@
+#include "app/ai/composer/ai_context_history_file_helper.h"
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/markup/ai_message_display_cache.h"
+#include "app/core/clock.h"
+#include "app/platform/app_constant.h"
+#include "app/platform/backend/query.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
+#include "tests/fixtures/assistant_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString kRouteChat = QStringLiteral("A");
+const QString kRouteOtherChat = QStringLiteral("B");
+const QString kRouteCutOff = QStringLiteral("Looks like that message got cut off — what did you want to do next?");
+const QString kRouteSaveFailed = QStringLiteral("Could not save the assistant reply. Check your connection.");
+
+MessageModel routeTestMessage(const QString &id, MessageRole role, const QString &text,
+                             const QString &chatId = kRouteChat)
+{
+    return AssistantFixture::chatMessage(id, role, text, chatId);
+}
+
+QString routeTestMessagesPath(const QString &chatId)
+{
+    return AppConstant::projectDocumentPath(AssistantFixture::kProjectId) + QStringLiteral("/")
+           + AppConstant::chatsSubcollection + QStringLiteral("/") + chatId + QStringLiteral("/")
+           + AppConstant::chatMessagesSubcollection;
+}
+
+QCoro::Task<AiTurnModeRouteOutcome> routeTestOutcome(AiAgentMode mode)
+{
+    co_return AiTurnModeRouteOutcome{AiTurnModeRouteResult::pinned(mode), std::nullopt};
+}
+
+// Chat A of project P selected, with its record in the chat list.
+class AssistantTurnRoutingTest : public AssistantFixture {
+public:
+    AssistantTurnRoutingTest()
+    {
+        for (const QString &id : {kRouteChat, kRouteOtherChat}) {
+            ChatSessionModel chat;
+            chat.uid = id;
+            chat.projectId = kProjectId;
+            chat.title = QStringLiteral("Chat ") + id;
+            chats()._chats.append(chat);
+        }
+        selectChat(assistant(), kRouteChat);
+    }
+
+    AiAssistantToolsCore &tools() { return assistant().toolsCore(); }
+    AiAssistantToolsSend &send() { return assistant().toolsSend(); }
+    AiAssistantChat &chats() { return assistant().chat(); }
+    AiAssistantCore &core() { return assistant().core(); }
+    QList<MessageModel> &transcript() { return assistant().transcript()._messages; }
+
+    void setChat(const ChatSessionModel &chat)
+    {
+        for (ChatSessionModel &known : chats()._chats) {
+            if (known.uid == chat.uid)
+                known = chat;
+        }
+    }
+
+    // Chat A's turn for its user message "a1", streaming for 1.5 s.
+    std::shared_ptr<AiActiveTurnSession> beginTurnOfChatA()
+    {
+        std::shared_ptr<AiActiveTurnSession> turn = core()._ensureTurn(kRouteChat);
+        turn->isStreaming = true;
+        turn->isActiveTurn = true;
+        turn->pendingTurnUserMessageId = QStringLiteral("a1");
+        turn->streamStartedAt = clock.nowMs();
+        turn->cachedStreamingStatusLabel = QStringLiteral("Preparing turn…");
+        turn->captureContextMessages(QList<MessageModel>{
+            routeTestMessage(QStringLiteral("a0"), MessageRole::assistant, QStringLiteral("Hello."))});
+        clock.advance(1500);
+        return turn;
+    }
+
+    void deliverInstantReplyForChatA(const QString &text)
+    {
+        AiAssistantToolsSend &tools = send();
+        auto out = observe(core()._runWithTurn<void>(kRouteChat, [&tools, text](TurnScope scope) {
+            return tools._deliverInstantComposerReply(scope, kRouteChat, kProjectId, text);
+        }));
+        drain(out, 1000);
+        EXPECT_FALSE(out->error) << failureOf(out).toStdString();
+        settleWrites();
+    }
+};
+
+} // namespace
+
+TEST_F(AssistantTurnRoutingTest, ARecentReplyOf320CharactersIsRepeatedWholeAndOneOf321IsCut)
+{
+    struct Case {
+        qsizetype length;
+        QString shown;
+    };
+    const Case cases[] = {
+        {320, QString(319, QLatin1Char('a')) + QLatin1Char('Z')},
+        {321, QString(317, QLatin1Char('a')) + QStringLiteral("…")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.length);
+        transcript() = {routeTestMessage(QStringLiteral("m0"), MessageRole::user, QStringLiteral("Make it blue")),
+                        routeTestMessage(QStringLiteral("m1"), MessageRole::assistant,
+                                         QString(c.length - 1, QLatin1Char('a')) + QLatin1Char('Z'))};
+        const QString reply = send()._composerShortCircuitReply(TurnScope::unbound(), QStringLiteral("qwzx"));
+        EXPECT_EQ(reply, QStringLiteral("`qwzx` doesn't read as a real request — likely a stray keystroke or a "
+                                        "message that didn't finish.\n\n")
+                             + c.shown + QStringLiteral("\n\nWhat do you want next?"));
+    }
+    // Two characters at most are a message cut off, whatever came before.
+    EXPECT_EQ(send()._composerShortCircuitReply(TurnScope::unbound(), QStringLiteral("k")), kRouteCutOff);
+}
+
+TEST_F(AssistantTurnRoutingTest, TheRecentReplySkipsErrorsAndEarlierInstantReplies)
+{
+    const QString real = QStringLiteral("The header is blue now.");
+    const QString newest[] = {
+        QString(),
+        QStringLiteral("   "),
+        QStringLiteral("Error: the run failed"),
+        QStringLiteral(R"({"error":{"code":"gateway_error","message":"upstream"}})"),
+        QStringLiteral("Service Unavailable"),
+        kRouteCutOff,
+        QStringLiteral("`qwzx` doesn't read as a real request — likely a stray keystroke.\n\nWhat do you want next?"),
+    };
+    for (const QString &text : newest) {
+        SCOPED_TRACE(text.toStdString());
+        transcript() = {routeTestMessage(QStringLiteral("m0"), MessageRole::assistant, QStringLiteral("  ") + real),
+                        routeTestMessage(QStringLiteral("m1"), MessageRole::assistant, text),
+                        routeTestMessage(QStringLiteral("m2"), MessageRole::user, QStringLiteral("qwzx"))};
+        EXPECT_EQ(send()._recentAssistantPlainText(TurnScope::unbound()), real);
+    }
+    transcript() = {routeTestMessage(QStringLiteral("m0"), MessageRole::user, QStringLiteral("hi")),
+                    routeTestMessage(QStringLiteral("m1"), MessageRole::assistant, kRouteCutOff)};
+    EXPECT_EQ(send()._recentAssistantPlainText(TurnScope::unbound()), std::nullopt);
+}
+
+TEST_F(AssistantTurnRoutingTest, AnInstantReplyForAnotherChatIsCachedAndSavedWhileTheShownTranscriptStays)
+{
+    std::shared_ptr<AiActiveTurnSession> turn = beginTurnOfChatA();
+    selectChat(assistant(), kRouteOtherChat);
+    transcript() = {routeTestMessage(QStringLiteral("b0"), MessageRole::user, QStringLiteral("Unrelated"),
+                                     kRouteOtherChat)};
+    MessageModel prompt = routeTestMessage(QStringLiteral("a1"), MessageRole::user, QStringLiteral("k"));
+    prompt.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
+    store.put(routeTestMessagesPath(kRouteChat) + QStringLiteral("/a1"), prompt.toMap(false));
+    AiChatMessageSnapshotCache::instance().put(kRouteChat, {prompt});
+    const qint64 revision = assistant().transcript()._transcriptRevision;
+
+    deliverInstantReplyForChatA(kRouteCutOff);
+
+    ASSERT_TRUE(turn->agentContextMessages);
+    const MessageModel reply = turn->agentContextMessages->last();
+    EXPECT_EQ(reply.role, MessageRole::assistant);
+    EXPECT_EQ(reply.chatId, kRouteChat);
+    EXPECT_EQ(reply.content, kRouteCutOff);
+    EXPECT_EQ(reply.durationMs, 1500);
+    // Shown chat B is left as it was.
+    ASSERT_EQ(transcript().size(), 1);
+    EXPECT_EQ(transcript().first().uid, QStringLiteral("b0"));
+    // Cached for A's next paint, parsed once, and saved under A.
+    const std::optional<QList<MessageModel>> cached = AiChatMessageSnapshotCache::instance().peek(kRouteChat);
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->last().uid, reply.uid);
+    EXPECT_TRUE(AiMessageDisplayCache::instance().hasEntry(reply.uid));
+    const std::optional<QVariantMap> stored = store.read(routeTestMessagesPath(kRouteChat) + QLatin1Char('/') + reply.uid);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->value(QStringLiteral("content")).toString(), kRouteCutOff);
+    EXPECT_EQ(stored->value(QStringLiteral("role")).toString(), QStringLiteral("assistant"));
+    // The turn is over, and nothing was billed.
+    EXPECT_FALSE(turn->isStreaming);
+    EXPECT_FALSE(turn->isActiveTurn);
+    EXPECT_EQ(turn->pendingTurnUserMessageId, std::nullopt);
+    EXPECT_EQ(turn->streamStartedAt, std::nullopt);
+    EXPECT_EQ(turn->cachedStreamingStatusLabel, std::nullopt);
+    EXPECT_EQ(assistant().transcript()._transcriptRevision, revision + 1);
+    EXPECT_EQ(ledgerTurnCount(), 0);
+    EXPECT_EQ(turn->turnBillingAccumulator.totalBilled(), 0);
+    EXPECT_FALSE(logs.contains(QStringLiteral("ControllerAiAssistant._deliverInstantComposerReply")));
+}
+
+TEST_F(AssistantTurnRoutingTest, AnInstantReplyThatCannotBeSavedStaysShownMarksThePromptFailedAndEndsTheTurn)
+{
+    std::shared_ptr<AiActiveTurnSession> turn = beginTurnOfChatA();
+    transcript() = {routeTestMessage(QStringLiteral("a1"), MessageRole::user, QStringLiteral("k"))};
+    // Without an open project there is no collection to save the reply in.
+    world.openProjectId.reset();
+    tools()._contextWindowCache = ConversationContextWindow{};
+
+    deliverInstantReplyForChatA(kRouteCutOff);
+
+    ASSERT_EQ(transcript().size(), 2);
+    EXPECT_EQ(transcript().last().content, kRouteCutOff);
+    // The shown transcript changed: its context window is computed afresh.
+    EXPECT_FALSE(tools()._contextWindowCache);
+    EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._deliverInstantComposerReply: ")), 1);
+    EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(QStringLiteral("a1")), kRouteSaveFailed);
+    EXPECT_FALSE(turn->isStreaming);
+    EXPECT_FALSE(turn->isActiveTurn);
+    EXPECT_EQ(turn->pendingTurnUserMessageId, std::nullopt);
+}
+
+TEST_F(AssistantTurnRoutingTest, AbortedTurnsGetNoInstantReply)
+{
+    std::shared_ptr<AiActiveTurnSession> turn = beginTurnOfChatA();
+    transcript() = {routeTestMessage(QStringLiteral("a1"), MessageRole::user, QStringLiteral("k"))};
+    core()._markUserAbortedTurn(kRouteChat);
+
+    deliverInstantReplyForChatA(kRouteCutOff);
+
+    EXPECT_EQ(transcript().size(), 1);
+    EXPECT_EQ(turn->agentContextMessages->size(), 1);
+    EXPECT_TRUE(turn->isStreaming);
+}
+
+TEST_F(AssistantTurnRoutingTest, RelevanceReadsTheLastTwelveContextMessages)
+{
+    for (const int count : {0, 12, 13}) {
+        SCOPED_TRACE(count);
+        QList<MessageModel> messages;
+        QStringList expected;
+        for (int i = 0; i < count; ++i) {
+            messages.append(routeTestMessage(QStringLiteral("m%1").arg(i), i % 2 ? MessageRole::assistant
+                                                                                : MessageRole::user,
+                                             QStringLiteral("text %1").arg(i)));
+            if (i >= count - 12)
+                expected.append(QStringLiteral("text %1").arg(i));
+        }
+        transcript() = messages;
+        EXPECT_EQ(tools()._conversationTextsForRelevance(TurnScope::unbound()), expected);
+    }
+}
+
+TEST_F(AssistantTurnRoutingTest, ConversationTurnsLeaveOutTheRunningPromptOtherChatsAndBlanks)
+{
+    transcript() = {
+        routeTestMessage(QStringLiteral("m0"), MessageRole::user, QStringLiteral("Add a login screen")),
+        routeTestMessage(QStringLiteral("m1"), MessageRole::assistant, QStringLiteral("Added lib/login.dart.")),
+        routeTestMessage(QStringLiteral("x0"), MessageRole::user, QStringLiteral("Elsewhere"), kRouteOtherChat),
+        routeTestMessage(QStringLiteral("m2"), MessageRole::assistant, QStringLiteral("   ")),
+        routeTestMessage(QStringLiteral("m3"), MessageRole::user, QStringLiteral("Now a logout button")),
+    };
+    core()._ensureTurn(kRouteChat)->pendingTurnUserMessageId = QStringLiteral("m3");
+    struct Case {
+        std::optional<int> maxMessages;
+        QList<AiConversationTurn> turns;
+    };
+    const AiConversationTurn user{QStringLiteral("Add a login screen"), QStringLiteral("User")};
+    const AiConversationTurn assistantTurn{QStringLiteral("Added lib/login.dart."), QStringLiteral("Assistant")};
+    const Case cases[] = {
+        {std::nullopt, {user, assistantTurn}},
+        {4, {assistantTurn}},
+        {2, {}},
+        {0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.maxMessages.value_or(-1));
+        EXPECT_EQ(tools()._conversationTurnsFromContextWindow(TurnScope::unbound(), c.maxMessages), c.turns);
+    }
+}
+
+TEST_F(AssistantTurnRoutingTest, TheSummaryAndItsHistoryPathNeedASummaryAndAHistoryToUpload)
+{
+    struct Case {
+        const char *name;
+        QString summary;
+        bool historyFile;
+        std::optional<QString> summarySection;
+        std::optional<QString> path;
+    };
+    const Case cases[] = {
+        {"neither", QString(), false, std::nullopt, std::nullopt},
+        {"summary without history", QStringLiteral(" Login done. "), false, QStringLiteral("Login done."),
+         std::nullopt},
+        {"summary and history", QStringLiteral("Login done."), true, QStringLiteral("Login done."),
+         QStringLiteral(".orvane/chat-history.md")},
+        {"history without summary", QString(), true, std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(AiContextHistoryFileHelper::instance().historyPathForChat(kRouteChat));
+        if (c.historyFile) {
+            runTask(AiContextHistoryFileHelper::instance().appendFoldedTurns(
+                kRouteChat, {routeTestMessage(QStringLiteral("m0"), MessageRole::user, QStringLiteral("Add login"))}));
+        }
+        ChatSessionModel chat = chats()._findChatSession(kRouteChat).value();
+        chat.conversationSummary = c.summary;
+        setChat(chat);
+        EXPECT_EQ(tools()._conversationSummaryForAgentPrompt(TurnScope::unbound()), c.summarySection);
+        EXPECT_EQ(tools()._conversationHistoryPathForAgentPrompt(TurnScope::unbound()), c.path);
+    }
+    selectChat(assistant(), std::nullopt);
+    EXPECT_EQ(tools()._conversationSummaryForAgentPrompt(TurnScope::unbound()), std::nullopt);
+    EXPECT_EQ(tools()._conversationHistoryPathForAgentPrompt(TurnScope::unbound()), std::nullopt);
+}
+
+TEST_F(AssistantTurnRoutingTest, TheWorkingMemoryIsTheChatsStoredOne)
+{
+    ChatSessionModel chat = chats()._findChatSession(kRouteChat).value();
+    EXPECT_EQ(tools()._workingMemoryForChat(TurnScope::unbound()), AiContextWorkingMemory{});
+    EXPECT_EQ(tools()._workingMemoryForAgentPrompt(TurnScope::unbound()), std::nullopt);
+
+    AiContextWorkingMemory memory;
+    memory.activeGoal = QStringLiteral("Ship the login screen");
+    memory.editedPaths = {QStringLiteral("lib/login.dart")};
+    chat.contextWorkingMemory = memory.toMap();
+    setChat(chat);
+
+    EXPECT_EQ(tools()._workingMemoryForChat(TurnScope::unbound()), memory);
+    const std::optional<QString> section = tools()._workingMemoryForAgentPrompt(TurnScope::unbound());
+    ASSERT_TRUE(section);
+    EXPECT_TRUE(section->startsWith(QStringLiteral("## Working memory (this Orvane chat — binding)")))
+        << section->toStdString();
+    EXPECT_TRUE(section->contains(QStringLiteral("Ship the login screen")));
+    // Another chat given by the caller is read instead.
+    const ChatSessionModel other = chats()._findChatSession(kRouteOtherChat).value();
+    EXPECT_EQ(tools()._workingMemoryForChat(TurnScope::unbound(), other), AiContextWorkingMemory{});
+    // Without any chat the memory is empty.
+    selectChat(assistant(), std::nullopt);
+    EXPECT_EQ(tools()._workingMemoryForChat(TurnScope::unbound()), AiContextWorkingMemory{});
+}
+
+TEST_F(AssistantTurnRoutingTest, RoutingMakesTheModeStickyAndAnnouncesOnlyARealSwitch)
+{
+    struct Case {
+        const char *name;
+        AiAgentMode composer;
+        AiAgentMode previous;
+        AiAgentMode routed;
+        std::optional<QString> notice;
+    };
+    const Case cases[] = {
+        {"auto to ask", AiAgentMode::auto_, AiAgentMode::plan, AiAgentMode::ask, QStringLiteral("Auto → Ask")},
+        {"auto stays plan", AiAgentMode::auto_, AiAgentMode::plan, AiAgentMode::plan, std::nullopt},
+        {"pinned agent", AiAgentMode::agent, AiAgentMode::ask, AiAgentMode::agent,
+         QStringLiteral("Switched to Agent Mode")},
+        {"routed auto", AiAgentMode::auto_, AiAgentMode::ask, AiAgentMode::auto_, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<AiAgentMode> sticky;
+        tools()._modeRouter = [&sticky, routed = c.routed](AiAgentMode, bool, std::optional<AiAgentMode> chatMode,
+                                                           QString) {
+            sticky = chatMode;
+            return routeTestOutcome(routed);
+        };
+        chats()._agentMode = c.composer;
+        chats()._effectiveModeNotice.reset();
+        tools()._turnAgentMode = c.previous;
+        tools()._agentModeByChatId.insert(kRouteChat, c.previous);
+        core()._ensureTurn(kRouteChat)->pendingTurnUserMessageId = QStringLiteral("a1");
+
+        AiAssistantToolsCore &routing = tools();
+        auto out = observe(core()._runWithTurn<void>(kRouteChat, [&routing](TurnScope scope) {
+            return routing._routeModeForTurn(scope, kRouteChat, QStringLiteral("What does the header do?"));
+        }));
+        drain(out, 100);
+
+        EXPECT_EQ(sticky, c.previous);
+        EXPECT_EQ(tools()._agentModeByChatId.value(kRouteChat), c.routed);
+        EXPECT_EQ(tools()._turnAgentMode, c.routed);
+        EXPECT_EQ(core()._ensureTurn(kRouteChat)->effectiveAgentModeForTurn, c.routed);
+        EXPECT_EQ(chats()._effectiveModeNotice, c.notice);
+        // The notice goes after three seconds.
+        clock.advance(3000);
+        pumpFrames();
+        EXPECT_EQ(chats()._effectiveModeNotice, std::nullopt);
+    }
+}
+
+TEST_F(AssistantTurnRoutingTest, AStrayKeystrokeIsAnsweredInTheChatWithoutARunOrBilling)
+{
+    ChatSessionModel chat = chats()._findChatSession(kRouteChat).value();
+    store.put(AppConstant::projectDocumentPath(kProjectId) + QStringLiteral("/") + AppConstant::chatsSubcollection
+                  + QStringLiteral("/") + kRouteChat,
+              chat.toMap(false));
+    chats()._openChatTabIds = {kRouteChat};
+    transcript() = {routeTestMessage(QStringLiteral("m0"), MessageRole::user, QStringLiteral("Make it blue")),
+                    routeTestMessage(QStringLiteral("m1"), MessageRole::assistant, QStringLiteral("It is blue now."))};
+
+    auto out = observe(assistant().sendPrompt(QStringLiteral("k")));
+    ASSERT_TRUE(driveUntil([&out] { return out->done; }, 1000));
+    ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+    EXPECT_EQ(out->value, std::optional<std::optional<QString>>(std::optional<QString>()));
+    settleWrites();
+
+    ASSERT_EQ(transcript().size(), 4);
+    EXPECT_EQ(transcript().at(2).content, QStringLiteral("k"));
+    EXPECT_EQ(transcript().at(3).content, kRouteCutOff);
+    EXPECT_EQ(transcript().at(3).role, MessageRole::assistant);
+    const QList<DocumentSnapshot> stored = runTask(store.shared()->get(Query(routeTestMessagesPath(kRouteChat)))).docs;
+    ASSERT_EQ(stored.size(), 2);
+    for (const DocumentSnapshot &doc : stored)
+        EXPECT_NE(doc.data.value(QStringLiteral("assistantDeliveryStatus")).toString(), QStringLiteral("pending"));
+    EXPECT_EQ(ledgerTurnCount(), 0);
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_FALSE(assistant().isTurnBusy(kRouteChat));
+}
