@@ -1,5 +1,4 @@
 #include "app/ai/activity/ai_cursor_context_estimator.h"
-#include "app/ai/activity/ai_cursor_mode_contract.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
@@ -7,7 +6,6 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_turn_runner.h"
-#include "app/ai/markup/conversation_context_helper.h"
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/core/after_frame.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
