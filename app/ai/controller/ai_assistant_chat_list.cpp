@@ -336,11 +336,7 @@ void AiAssistantChat::_applyChatsSnapshot(const QList<QVariantMap> &docs)
     for (const ChatSessionModel &server : listed) {
         if (AiChatDeletedSessionHelper::isPendingDeleted(server.uid, _pendingDeleteChatIds))
             continue;
-        ChatSessionModel chat = server;
-        if (const std::optional<ChatSessionModel> local = _findChatSession(chat.uid)) {
-            if (local->contextTokenBudget != chat.contextTokenBudget && !(local->updatedAt < chat.updatedAt))
-                chat.contextTokenBudget = local->contextTokenBudget;
-        }
+        const ChatSessionModel chat = m_controller->toolsCore()._preserveNewerLocalContextBudget(server);
         result.append(_preserveNewerLocalLastMessageAt(chat));
         _chatIdsBeingVerified.remove(chat.uid);
     }
@@ -354,7 +350,8 @@ void AiAssistantChat::_applyChatsSnapshot(const QList<QVariantMap> &docs)
     }
     next.append(result);
     _chats = next;
-    // _hydrateContextUsageFromChat stays with the usage records.
+    for (const ChatSessionModel &chat : result)
+        m_controller->toolsCore()._hydrateContextUsageFromChat(chat);
 
     if (_openChatTabIds.isEmpty() && !_allTabsClosed)
         _openChatTabIds =

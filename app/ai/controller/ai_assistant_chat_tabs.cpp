@@ -2,6 +2,7 @@
 
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -75,6 +76,8 @@ void AiAssistantChat::selectChat(const QString &chatId)
     const qint64 switchGeneration = ++_promptTextSyncGeneration;
     const AiChatSessionPaintKind kind = _paintKindForChat(chatId);
     _selectedChatId = chatId;
+    if (const std::optional<ChatSessionModel> chat = _findChatSession(chatId))
+        m_controller->toolsCore()._hydrateContextUsageFromChat(*chat);
     transcript._transcriptGeneration += 1;
 
     if (kind == AiChatSessionPaintKind::needsRestore) {

@@ -26,6 +26,7 @@ namespace orvane {
 
 class AiActiveTurnSession;
 class AiAssistantCore;
+class AiTokenCalibration;
 class ControllerAiAssistant;
 struct AiMetaCallCredentials;
 struct AiVertexUsage;
@@ -141,8 +142,10 @@ public:
     // The selection's budget, and the excluded ids that would otherwise be
     // sent; the chip reads both.
     qint64 contextTokenBudget() const;
-    QSet<QString> _manualContextExclusions(const std::optional<ChatSessionModel> &chat,
-                                           const QList<MessageModel> &messages);
+    // Of the chat given, else the agent-context chat; over the messages
+    // given, else the agent-context messages.
+    QSet<QString> _manualContextExclusions(const std::optional<ChatSessionModel> &chat = std::nullopt,
+                                           const std::optional<QList<MessageModel>> &messages = std::nullopt);
     // The skills the context is estimated with.
     QStringList effectiveSkillIds() const;
     QStringList _skillIdsForProjectContext() const;
@@ -206,6 +209,12 @@ public:
     QCoro::Task<bool> finalizeContextBudgetForCursorSend(QString chatId);
     QCoro::Task<void> _persistContextUsageForChat(QString chatId);
     void _calibrateContextEstimateFromCursorUsage(const AiCursorUsage &usage);
+    // What the agent reported for the chat's run (its usage, its tools) is
+    // kept for the estimates, calibrates them and is stored on the chat.
+    void _recordAgentContextReport(const QString &chatId, const std::optional<AiCursorUsage> &usage,
+                                   const QStringList &toolNames);
+    // Where calibration samples go; none: the process-wide calibration.
+    AiTokenCalibration *_tokenCalibration = nullptr;
 
     // ---- Turn routing -----------------------------------------------------------------------
     AiAgentMode _turnAgentMode = AiAgentMode::auto_;
@@ -236,6 +245,11 @@ private:
     QSet<QString> _compactionWindowIds(const ChatSessionModel &chat, const QList<MessageModel> &messages);
     AiMetaCallCredentials _summaryCredentialsForChat(const QString &chatId) const;
     QCoro::Task<void> _billConversationSummaryUsage(QString chatId, AiVertexUsage usage);
+    // Context fields of a chat are saved through the chat list; a draft
+    // keeps them locally until it is stored.
+    QCoro::Task<void> _saveChatContextFields(ChatSessionModel chat);
+    AiContextUsageReport _contextUsageReportForChat(const QString &chatId);
+    void _setContextBudgetComposerError(const QString &chatId, const QString &error);
 
     ControllerAiAssistant &m_controller;
     AiAssistantCore &m_core;

@@ -8,7 +8,6 @@
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_active_turn_session.h"
-#include "app/ai/model/ai_model_catalog.h"
 #include "app/core/spawn.h"
 
 #include <QJsonDocument>
@@ -78,30 +77,6 @@ std::optional<QString> usageChipNonEmpty(const std::optional<QString> &id)
 } // namespace
 
 // ---- Inputs ------------------------------------------------------------------------------
-
-qint64 AiAssistantToolsCore::contextTokenBudget() const
-{
-    const AiAssistantChat &chat = m_controller.chat();
-    qint64 requested = 0;
-    if (!_contextBudgetTierId.trimmed().isEmpty())
-        requested = AiModelCatalog::contextBudgetForTierId(chat._autoModel, chat._selectedModelId,
-                                                           _contextBudgetTierId)
-                        .value_or(0);
-    return AiModelCatalog::effectiveContextBudget(chat._autoModel, chat._maxMode, chat._selectedModelId, requested);
-}
-
-QSet<QString> AiAssistantToolsCore::_manualContextExclusions(const std::optional<ChatSessionModel> &chat,
-                                                              const QList<MessageModel> &messages)
-{
-    if (!chat || chat->excludedFromContextMessageIds.isEmpty())
-        return {};
-    const QString &prompt = m_controller.toolsSend()._promptText;
-    const QSet<QString> excluded(chat->excludedFromContextMessageIds.cbegin(),
-                                 chat->excludedFromContextMessageIds.cend());
-    const qint64 overhead = _estimateWorkspaceContextTokens(chat->uid, prompt);
-    return ConversationContextHelper::instance().manualExclusions(_conversationSummaryContextTokens(chat), messages,
-                                                                  prompt, excluded, contextTokenBudget(), overhead);
-}
 
 QStringList AiAssistantToolsCore::effectiveSkillIds() const
 {

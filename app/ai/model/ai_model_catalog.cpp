@@ -111,12 +111,24 @@ const QHash<QString, QString> &modelAliases()
 
 constexpr double pickerOutputRatioPercent = 100;
 
+std::optional<QList<AiModelOption>> &catalogForTest()
+{
+    static std::optional<QList<AiModelOption>> models;
+    return models;
+}
+
 } // namespace
 
 const QList<AiModelOption> &AiModelCatalog::models()
 {
     static const QList<AiModelOption> catalog = buildCatalog();
-    return catalog;
+    const std::optional<QList<AiModelOption>> &replaced = catalogForTest();
+    return replaced ? *replaced : catalog;
+}
+
+void AiModelCatalog::setModelsForTest(std::optional<QList<AiModelOption>> models)
+{
+    catalogForTest() = std::move(models);
 }
 
 QList<AiModelOption> AiModelCatalog::chatModels()

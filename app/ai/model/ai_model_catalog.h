@@ -22,6 +22,8 @@ class AiModelCatalog {
 public:
     // ---- Catalogue and lookups ----------------------------------------------
     static const QList<AiModelOption> &models();
+    // Tests put a catalogue of their own in place; none brings the fixed one back.
+    static void setModelsForTest(std::optional<QList<AiModelOption>> models);
     static QList<AiModelOption> chatModels();
 
     // The successor of a retired or provider-specific id; other ids unchanged.

@@ -7,6 +7,8 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
@@ -106,7 +108,10 @@ QCoro::Task<void> AiAssistantCursorStream::_endRunOfTurn(TurnScope scope, QStrin
 {
     AiActiveTurnSession &ending = core()._turn(scope);
     if (failure) {
-        _setCursorComposerError(scope, *failure);
+        // The budget check's sentence is already the composer error; mapped
+        // again it would become a generic one.
+        if (ending.composerError != failure)
+            _setCursorComposerError(scope, *failure);
     } else if (!ending.composerError) {
         try {
             QCoro::Task<void> seal = _sealReply(scope, projectId);
@@ -149,6 +154,15 @@ QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_startCursorAgentSt
     turn.usageBilledTokens = 0;
     turn.estimateFloorSettled = false;
     turn.usesPersonalAgentKey = false;
+
+    // A new prompt is checked against the budget before any token is held;
+    // a restart of the same prompt was checked when it first went out.
+    if (!m_controller.toolsSend()._restartSamePrompt) {
+        QCoro::Task<bool> fits = m_controller.toolsCore().finalizeContextBudgetForCursorSend(scope.chatId);
+        const bool budgetAllows = co_await std::move(fits);
+        if (!budgetAllows)
+            co_return core()._turn(scope).composerError.value_or(QString());
+    }
 
     QCoro::Task<bool> check =
         m_controller.billing()._ensureSufficientBalanceForCursorTurn(scope, scope.chatId, contents, projectId);
@@ -253,6 +267,7 @@ std::optional<QString> AiAssistantCursorStream::_applyCursorStreamEvent(const Tu
     if (event.balanceAfter)
         m_controller.billing()._applyTokenBalance(*event.balanceAfter);
 
+    m_controller.toolsCore()._recordAgentContextReport(turn.chatId, event.usage, event.tools);
     if (event.usage) {
         _liveCursorUsageByChatId.insert(turn.chatId, *event.usage);
         core()._notifyUsageChip();
