@@ -260,6 +260,10 @@ QCoro::Task<void> AiAssistantToolsCore::syncContextExclusionsToWindow(std::optio
 {
     // What the current event changes is seen first.
     co_await Clock::delay(0);
+    // A view-only member's window is shown, never written back: neither the
+    // exclusions nor the summary the sync would clear.
+    if (!m_core.canMutateProjectWorkspace())
+        co_return;
     AiAssistantChat &chats = m_controller.chat();
     const TurnScope unbound = TurnScope::unbound();
     const std::optional<QString> boundId = m_core._resolvedBoundChatId(unbound);
@@ -298,7 +302,7 @@ QCoro::Task<void> AiAssistantToolsCore::syncContextExclusionsToWindow(std::optio
         if (!inWindow.contains(message.uid))
             excluded.append(message.uid);
     }
-    if (m_core.canMutateProjectWorkspace() && contextExclusionsDiffer(excluded, chat->excludedFromContextMessageIds)) {
+    if (contextExclusionsDiffer(excluded, chat->excludedFromContextMessageIds)) {
         ChatSessionModelChanges changes;
         changes.excludedFromContextMessageIds = excluded;
         changes.updatedAt = contextBudgetNow();
