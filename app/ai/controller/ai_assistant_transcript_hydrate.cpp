@@ -280,10 +280,11 @@ void AiAssistantTranscript::_continueHydrateAfterChrome(const QString &chatId, A
     AiAssistantStreamDisplay &streamDisplay = m_controller->streamDisplay();
     switch (kind) {
     case AiChatSessionPaintKind::emptyDraft:
-        // The chat's queued prompts start from the queue's own unit.
+        m_controller->chat()._startNextQueuedPrompt();
         return;
     case AiChatSessionPaintKind::memory:
         streamDisplay._catchUpVisibleStreamSurface(chatId);
+        m_controller->chat()._startNextQueuedPrompt();
         _endTranscriptHydrate();
         return;
     case AiChatSessionPaintKind::needsRestore:
@@ -306,6 +307,7 @@ void AiAssistantTranscript::_continueHydrateAfterChrome(const QString &chatId, A
             return;
         _loadMessagesForSelectedChat();
         m_controller->streamDisplay()._catchUpVisibleStreamSurface(chatId);
+        m_controller->chat()._startNextQueuedPrompt();
     };
     if (delayMs == 0)
         load();

@@ -123,6 +123,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<
         co_await std::move(failed);
     }
     _completeTurn(scope);
+    m_controller.chat()._startNextQueuedPrompt(scope.chatId);
 }
 
 QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_startCursorAgentStream(TurnScope scope,
