@@ -300,7 +300,7 @@ TEST_F(PromptQueueHandoffTest, WithoutAnOpenProjectNothingIsSentAndTheGeneration
     world.openProjectId.reset();
 
     publish(false);
-    settle(chat().publishPromptQueueHandoffForExit());
+    settle(assistant().publishPromptQueueHandoffForExit());
 
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_EQ(chat()._promptQueueHandoffGeneration, 0);
@@ -309,7 +309,7 @@ TEST_F(PromptQueueHandoffTest, WithoutAnOpenProjectNothingIsSentAndTheGeneration
 
 TEST_F(PromptQueueHandoffTest, EmptyQueuesPublishNoChatsAndHandNothingOver)
 {
-    settle(chat().publishPromptQueueHandoffForExit());
+    settle(assistant().publishPromptQueueHandoffForExit());
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_EQ(chat()._promptQueueHandoffGeneration, 0);
 
@@ -360,7 +360,7 @@ TEST_F(PromptQueueHandoffTest, WithoutAGatewayAnExitHandOffFailsLoggedAndKeepsTh
     queue({handoffItem(QStringLiteral("q1"), QStringLiteral("Add a footer"))});
     unsetGateway();
 
-    settle(chat().publishPromptQueueHandoffForExit());
+    settle(assistant().publishPromptQueueHandoffForExit());
 
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant._publishPromptQueueHandoff: ")));
     EXPECT_TRUE(logs.contains(QStringLiteral("workspace_gateway_not_configured")));
@@ -516,7 +516,7 @@ TEST_F(PromptQueueHandoffTest, AfterARestartPromptsTheMachineStartedAreNeitherOf
                handoffItem(QStringLiteral("P2"), QStringLiteral("Then the header"))},
               &before);
         before.chat()._markPromptQueuesChanged(false);
-        settle(before.chat().publishPromptQueueHandoffForExit());
+        settle(before.publishPromptQueueHandoffForExit());
         ASSERT_EQ(publishedBodies().last()["handoff"], true);
         // Queued after the hand-off went out: the machine never got it.
         queue({handoffItem(QStringLiteral("P3"), QStringLiteral("And a menu"))}, &before);
