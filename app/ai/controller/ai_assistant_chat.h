@@ -58,7 +58,6 @@ public:
 
     AiAssistantChat(AiPromptQueueStore &promptQueueStore, const AiAssistantEnvironment &environment,
                     GetStorageHelper &storage);
-    ~AiAssistantChat() override;
 
     // ---- What the other units read -------------------------------------------
     std::optional<QString> selectedChatId() const override { return _selectedChatId; }
@@ -353,7 +352,7 @@ private:
     nlohmann::ordered_json _promptQueueHandoffChats(const QString &projectId, bool exitHandoff) const;
     QCoro::Task<void> _sendPromptQueueHandoff(QString projectId, bool exitHandoff, qint64 generation);
 
-    // Spawned work started by this unit checks it after each wait.
+    // Expires with the unit: its spawned work checks it after each wait.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     const AiAssistantEnvironment &m_environment;
     GetStorageHelper &m_storage;

@@ -70,8 +70,6 @@ Json handoffQueueItemsJson(const QList<AiPromptQueueItem> &items)
 
 } // namespace
 
-AiAssistantChat::~AiAssistantChat() { *m_alive = false; }
-
 QString AiAssistantChat::_promptQueueOpenProjectId() const
 {
     const QString bound = _projectId.value_or(QString()).trimmed();
@@ -89,7 +87,7 @@ QCoro::Task<void> AiAssistantChat::publishPromptQueueHandoffForExit()
     co_await std::move(publishing);
     // The process may end right after: what the machine now holds must be
     // on disk by then.
-    if (alive.expired() || !*alive.lock())
+    if (alive.expired())
         co_return;
     QCoro::Task<bool> flushing = _promptQueueStore.flush();
     co_await std::move(flushing);
@@ -103,8 +101,7 @@ QCoro::Task<void> AiAssistantChat::_publishPromptQueueHandoff(bool exitHandoff)
     const qint64 generation = ++_promptQueueHandoffGeneration;
     const std::weak_ptr<bool> alive = m_alive;
     const auto stillWanted = [this, alive, generation] {
-        const std::shared_ptr<bool> living = alive.lock();
-        return living && *living && generation == _promptQueueHandoffGeneration;
+        return !alive.expired() && generation == _promptQueueHandoffGeneration;
     };
     try {
         if (!exitHandoff) {
@@ -149,8 +146,7 @@ QCoro::Task<void> AiAssistantChat::_sendPromptQueueHandoff(QString projectId, bo
             failure = errorWithStack(errorText(std::current_exception()));
         }
     }
-    const std::shared_ptr<bool> living = alive.lock();
-    if (!living || !*living)
+    if (alive.expired())
         co_return;
     if (!failure.isEmpty()) {
         // What the machine held before stays what it holds.
@@ -249,8 +245,7 @@ QCoro::Task<void> AiAssistantChat::_dropPromptsTheMachineAlreadyStarted(QString 
                                     errorWithStack(errorText(std::current_exception())));
         co_return;
     }
-    const std::shared_ptr<bool> living = alive.lock();
-    if (!living || !*living)
+    if (alive.expired())
         co_return;
 
     // The runs the machine started are what the chat follows or resumes.
@@ -318,8 +313,7 @@ QCoro::Task<bool> AiAssistantChat::_promptStartedByMachine(QString chatId, QStri
         if (!handoffErrorIsSleepingMachine(error))
             AiAssistantCore::logFailure(QStringLiteral("_dropPromptsTheMachineAlreadyStarted"), error);
     }
-    const std::shared_ptr<bool> living = alive.lock();
-    if (!reply || !living || !*living || !_handedOffPromptIds.value(project).contains(itemId))
+    if (!reply || alive.expired() || !_handedOffPromptIds.value(project).contains(itemId))
         co_return false;
     const std::optional<QSet<QString>> pending = handoffPendingIdsOf(*reply);
     const bool started = pending && !pending->contains(itemId);
@@ -374,8 +368,7 @@ QCoro::Task<void> AiAssistantChat::_followServerOwnedTurn(QString chatId)
     const std::weak_ptr<bool> alive = m_alive;
     QCoro::Task<AiMachineRunLookup> asking = m_controller->delivery()._adoptMachineActiveRun(chatId);
     const AiMachineRunLookup lookup = co_await std::move(asking);
-    const std::shared_ptr<bool> living = alive.lock();
-    if (!living || !*living || lookup != AiMachineRunLookup::found)
+    if (alive.expired() || lookup != AiMachineRunLookup::found)
         co_return;
 
     const std::optional<AiCursorDurableCheckpoint> checkpoint =
