@@ -344,7 +344,8 @@ public:
     QStringList _effectiveAddonSkillIds;
 
 private:
-    // The machine's ids of the project are known in memory (restored).
+    // After a publish the machine accepted: what it holds, kept in memory
+    // and on disk.
     void _recordPromptsTheMachineHolds(const QString &projectId, qint64 generation, const QSet<QString> &ids);
     // Asks the machine (briefly) when it held the queued prompt; true when
     // it has started it, which also takes it out of the queue.
