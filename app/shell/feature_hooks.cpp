@@ -104,14 +104,16 @@ ControllerNavigator::Hooks featureNavigatorHooks()
 // handed over.
 QCoro::Task<void> handOverToProjectMachine()
 {
-    // Local and quick, and lost for good if the process ends first: the
-    // debounced transcripts and the key-value boxes go to disk before the
-    // hand-over, inside the same 2 s budget.
-    co_await AiChatLocalTranscriptStore::instance().flushPending();
-    (void)co_await GetStorageHelper::instance().flush();
     auto &assistant = appContainer().read<ControllerAiAssistant>();
     assistant.keepCloudTurnOnLocalStreamDrop();
-    co_await assistant.publishPromptQueueHandoffForExit();
+    // The hand-off waits on the network while the debounced transcripts and
+    // the key-value boxes go to disk (local, and lost for good if the process
+    // ends first): both share the same 2 s budget instead of one after the
+    // other.
+    QCoro::Task<void> handingOff = assistant.publishPromptQueueHandoffForExit();
+    co_await AiChatLocalTranscriptStore::instance().flushPending();
+    (void)co_await GetStorageHelper::instance().flush();
+    co_await std::move(handingOff);
 }
 
 // The turn service reads the open project and tells the assistant about

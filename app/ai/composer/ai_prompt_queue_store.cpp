@@ -121,7 +121,14 @@ std::optional<AiPromptQueueStore::Backend> AiPromptQueueStore::backend() const
     }
 }
 
-void AiPromptQueueStore::save(const QString &scope, const Queues &queues)
+QVariant AiPromptQueueStore::readScoped(const QString &prefix, const QString &scope) const
+{
+    const QString project = scope.trimmed();
+    const std::optional<Backend> store = project.isEmpty() ? std::nullopt : backend();
+    return store ? store->read(prefix + project) : QVariant();
+}
+
+void AiPromptQueueStore::writeScoped(const QString &prefix, const QString &scope, const QVariant &value)
 {
     const QString project = scope.trimmed();
     if (project.isEmpty())
@@ -129,6 +136,14 @@ void AiPromptQueueStore::save(const QString &scope, const Queues &queues)
     std::optional<Backend> store = backend();
     if (!store)
         return;
+    if (value.isValid())
+        store->write(prefix + project, value);
+    else
+        store->remove(prefix + project);
+}
+
+void AiPromptQueueStore::save(const QString &scope, const Queues &queues)
+{
     QVariantMap value;
     for (auto it = queues.cbegin(); it != queues.cend(); ++it) {
         const QString chatId = it.key().trimmed();
@@ -142,22 +157,13 @@ void AiPromptQueueStore::save(const QString &scope, const Queues &queues)
         if (!items.isEmpty())
             value.insert(chatId, items);
     }
-    if (value.isEmpty())
-        store->remove(keyPrefix + project);
-    else
-        store->write(keyPrefix + project, value);
+    writeScoped(keyPrefix, scope, value.isEmpty() ? QVariant() : QVariant(value));
 }
 
 AiPromptQueueStore::Queues AiPromptQueueStore::load(const QString &scope) const
 {
     Queues queues;
-    const QString project = scope.trimmed();
-    if (project.isEmpty())
-        return queues;
-    const std::optional<Backend> store = backend();
-    if (!store)
-        return queues;
-    const QVariant stored = store->read(keyPrefix + project);
+    const QVariant stored = readScoped(keyPrefix, scope);
     if (!AiComposerStoreValues::isMap(stored))
         return queues;
     const QVariantMap map = stored.toMap();
@@ -176,6 +182,40 @@ AiPromptQueueStore::Queues AiPromptQueueStore::load(const QString &scope) const
             queues.insert(chatId, items);
     }
     return queues;
+}
+
+void AiPromptQueueStore::saveMachineHeldIds(const QString &scope, const QSet<QString> &ids)
+{
+    QStringList sorted;
+    for (const QString &id : ids) {
+        if (!id.trimmed().isEmpty())
+            sorted << id.trimmed();
+    }
+    sorted.sort();
+    writeScoped(machineHeldIdsKeyPrefix, scope, sorted.isEmpty() ? QVariant() : QVariant(sorted));
+}
+
+QSet<QString> AiPromptQueueStore::loadMachineHeldIds(const QString &scope) const
+{
+    QSet<QString> ids;
+    const QVariant stored = readScoped(machineHeldIdsKeyPrefix, scope);
+    if (!AiComposerStoreValues::isList(stored))
+        return ids;
+    for (const QVariant &element : stored.toList()) {
+        const QString id = AiComposerStoreValues::textForm(element).value_or(QString()).trimmed();
+        if (!id.isEmpty())
+            ids.insert(id);
+    }
+    return ids;
+}
+
+QCoro::Task<bool> AiPromptQueueStore::flush()
+{
+    if (!m_storage.isReady())
+        co_return true;
+    QCoro::Task<bool> flushing = m_storage.flush();
+    const bool flushed = co_await std::move(flushing);
+    co_return flushed;
 }
 
 } // namespace orvane

@@ -23,11 +23,13 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <nlohmann/json_fwd.hpp>
 #include <qcoro/qcorotask.h>
 #include <tsl/ordered_map.h>
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -168,8 +170,9 @@ public:
     // Only a closed tab of the open project drops its queue; queues of other
     // projects wait for their project.
     void _prunePromptQueuesForClosedTabs();
-    // The pre-edit composer comes back.
-    void _cancelQueuedPromptEdit(bool notify = true);
+    // The pre-edit composer comes back; `resumeQueue`: the chat then follows
+    // what its machine started meanwhile.
+    void _cancelQueuedPromptEdit(bool notify = true, bool resumeQueue = true);
     QCoro::Task<std::optional<QString>> _commitQueuedPromptEditFromComposer(QString text);
     // The project whose key holds the chat's queue.
     QString _promptQueueProjectOf(const QString &chatId) const;
@@ -178,12 +181,22 @@ public:
     QCoro::Task<void> _publishPromptQueueHandoff(bool exitHandoff);
     QCoro::Task<bool> _promptQueueMachineIsAwake(QString projectId);
     QCoro::Task<void> _dropPromptsTheMachineAlreadyStarted(QString projectId);
+    // Removes the queued prompts the project's machine held and no longer
+    // lists as pending in its queue state `reply` (read by any caller); a
+    // reply of the wrong shape removes nothing. Saves and notifies on a
+    // change, which it reports.
+    bool _dropPromptsStartedPerMachineState(const QString &projectId, const nlohmann::ordered_json &reply);
+    // The project the queues of the open project are published for.
+    QString _promptQueueOpenProjectId() const;
     // The machine starts queued prompts itself; the client follows the run
     // it reports for the chat.
     QCoro::Task<void> _processNextQueuedPrompt(std::optional<QString> preferredChatId = std::nullopt);
     QCoro::Task<void> _continuePromptQueueAfterFinishedTurn(QString chatId);
     QCoro::Task<void> _followServerOwnedTurn(QString chatId);
     QCoro::Task<void> _resumeQueuedPromptsAfterEdit(QString chatId);
+    // The same, started without waiting.
+    void _startNextQueuedPrompt(const std::optional<QString> &preferredChatId = std::nullopt);
+    void _startResumeQueuedPromptsAfterEdit(const QString &chatId);
 
     // ---- Loading the chat list -------------------------------------------------------
     void _loadChats();
@@ -290,7 +303,12 @@ public:
     std::optional<QString> _editingQueuedPromptChatId;
     std::optional<AiComposerDraft> _draftBeforeQueuedPromptEdit;
     qint64 _promptQueueHandoffGeneration = 0;
-    QSet<QString> _handedOffPromptIds;
+    // Per project, the queued-prompt ids its machine holds from the last
+    // publish (ordinary or exit) it accepted; stored beside the queues.
+    QHash<QString, QSet<QString>> _handedOffPromptIds;
+    // Per project, the generation of that publish, so that an older send
+    // finishing late does not replace what a newer one recorded.
+    QHash<QString, qint64> _handedOffPromptGeneration;
     // The project each queued chat was queued under; kept until that
     // project's key no longer holds the chat.
     QHash<QString, QString> _promptQueueProjectIds;
@@ -329,6 +347,17 @@ public:
     QStringList _effectiveAddonSkillIds;
 
 private:
+    // After a publish the machine accepted: what it holds, kept in memory
+    // and on disk.
+    void _recordPromptsTheMachineHolds(const QString &projectId, qint64 generation, const QSet<QString> &ids);
+    // Asks the machine (briefly) when it held the queued prompt; true when
+    // it has started it, which also takes it out of the queue.
+    QCoro::Task<bool> _promptStartedByMachine(QString chatId, QString itemId);
+    nlohmann::ordered_json _promptQueueHandoffChats(const QString &projectId, bool exitHandoff) const;
+    QCoro::Task<void> _sendPromptQueueHandoff(QString projectId, bool exitHandoff, qint64 generation);
+
+    // Expires with the unit: its spawned work checks it after each wait.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     const AiAssistantEnvironment &m_environment;
     GetStorageHelper &m_storage;
     ControllerAiAssistant *m_controller = nullptr;

@@ -148,6 +148,7 @@ void AiAssistantChat::_bindFreshForegroundForProject(const QString &projectId)
     _selectedChatId =
         AiChatOpenTabsRestoreHelper::selectedIdForOpenTabs(_openChatTabIds, _readPersistedSelectedChatId());
     _resetComposerAgentMode();
+    _restorePersistedPromptQueues(projectId);
 
     _chatsLoading = true;
     const bool storedChatSelected =

@@ -362,6 +362,9 @@ QCoro::Task<AiMachineRunLookup> AiAssistantDelivery::_adoptMachineActiveRun(QStr
         AiAssistantCore::logFailure(QStringLiteral("_adoptMachineActiveRun"), QStringLiteral("gateway timed out"));
         co_return AiMachineRunLookup::unknown;
     }
+    // Prompts the machine started since it was handed them leave the queue
+    // now, before a publish or a send-now could offer them again.
+    m_controller.chat()._dropPromptsStartedPerMachineState(project, *reply);
     // Replies of another shape say nothing of a run.
     const Json &chats = jsonMember(*reply, "chats");
     const std::string key = chat.toStdString();

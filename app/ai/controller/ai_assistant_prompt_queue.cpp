@@ -150,6 +150,13 @@ void AiAssistantChat::_restorePersistedPromptQueues(const QString &projectId)
     const QString project = projectId.trimmed();
     if (project.isEmpty())
         return;
+    // What the machine held comes back with the queues, so that a prompt it
+    // started while the app was closed is neither offered nor published again.
+    if (!_handedOffPromptIds.contains(project)) {
+        const QSet<QString> held = _promptQueueStore.loadMachineHeldIds(project);
+        if (!held.isEmpty())
+            _handedOffPromptIds.insert(project, held);
+    }
     const AiPromptQueueStore::Queues stored = _promptQueueStore.load(project);
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
         if (_promptQueues.find(it.key()) != _promptQueues.end())
@@ -200,14 +207,17 @@ void AiAssistantChat::removeQueuedPrompt(const QString &itemId)
     if (index < 0)
         return;
     const QString chatId = *_selectedChatId;
-    if (_editingQueuedPromptId == itemId)
-        _cancelQueuedPromptEdit(false);
+    const bool wasEdited = _editingQueuedPromptId == itemId;
+    if (wasEdited)
+        _cancelQueuedPromptEdit(false, false);
     QList<AiPromptQueueItem> &items = _promptQueues[chatId];
     items.removeAt(index);
     if (items.isEmpty())
         _promptQueues.erase(chatId);
     _markPromptQueuesChanged();
     m_controller->core()._notifyUi();
+    if (wasEdited)
+        _startResumeQueuedPromptsAfterEdit(chatId);
 }
 
 void AiAssistantChat::reorderQueuedPrompt(int oldIndex, int newIndex)
@@ -228,7 +238,7 @@ void AiAssistantChat::clearPromptQueue()
         return;
     const QString chatId = *_selectedChatId;
     if (_isEditingQueuedPromptForChat(chatId))
-        _cancelQueuedPromptEdit(false);
+        _cancelQueuedPromptEdit(false, false);
     if (_promptQueues.erase(chatId) > 0)
         _markPromptQueuesChanged();
     m_controller->core()._notifyUi();
@@ -254,7 +264,7 @@ void AiAssistantChat::restoreQueuedPromptToComposer(const QString &itemId)
     if (send._isEditingUserMessageForChat(chatId))
         send._cancelUserMessageEdit(false);
     if (_isEditingQueuedPromptForChat(chatId))
-        _cancelQueuedPromptEdit(false);
+        _cancelQueuedPromptEdit(false, false);
 
     _draftBeforeQueuedPromptEdit = AiComposerDraft{send._promptText, send._composerContextChips,
                                                    send._pendingAttachments};
@@ -266,7 +276,7 @@ void AiAssistantChat::restoreQueuedPromptToComposer(const QString &itemId)
     m_controller->core()._notifyUi();
 }
 
-void AiAssistantChat::_cancelQueuedPromptEdit(bool notify)
+void AiAssistantChat::_cancelQueuedPromptEdit(bool notify, bool resumeQueue)
 {
     if (!_editingQueuedPromptId)
         return;
@@ -283,13 +293,15 @@ void AiAssistantChat::_cancelQueuedPromptEdit(bool notify)
     }
     if (notify)
         m_controller->core()._notifyUi();
+    if (resumeQueue && !chatId.isEmpty())
+        _startResumeQueuedPromptsAfterEdit(chatId);
 }
 
 void AiAssistantChat::cancelComposerPromptEdit()
 {
     AiAssistantToolsSend &send = m_controller->toolsSend();
     if (_editingQueuedPromptId)
-        _cancelQueuedPromptEdit(true);
+        _cancelQueuedPromptEdit(true, true);
     else if (send._editingUserMessageId)
         send._cancelUserMessageEdit(true);
 }
@@ -322,6 +334,8 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::_commitQueuedPromptEditFrom
     send._composerDrafts.clear(chatId);
     _markPromptQueuesChanged();
     m_controller->core()._notifyUi();
+    // The edit has ended: a run the machine started meanwhile is followed.
+    _startResumeQueuedPromptsAfterEdit(chatId);
     co_return std::nullopt;
 }
 
@@ -346,6 +360,14 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::sendQueuedPromptNow(QString
         co_return kQueuedPromptNotFound;
     if (promptQueueItemIsBlank(_promptQueues[chatId].at(index))) {
         removeQueuedPrompt(itemId);
+        co_return std::nullopt;
+    }
+    // The machine may have started this prompt already (also while the app
+    // was closed): then it is not sent a second time, the chat follows it.
+    QCoro::Task<bool> askingMachine = _promptStartedByMachine(chatId, itemId);
+    const bool startedByMachine = co_await std::move(askingMachine);
+    if (startedByMachine) {
+        _startNextQueuedPrompt(chatId);
         co_return std::nullopt;
     }
 

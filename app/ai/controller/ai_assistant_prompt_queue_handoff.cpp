@@ -1,6 +1,80 @@
+#include "app/ai/activity/ai_cursor_mode_contract.h"
+#include "app/ai/composer/ai_prompt_queue_store.h"
+#include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_turn_runner.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/model/ai_active_turn_session.h"
+#include "app/core/async.h"
+#include "app/core/errors.h"
+#include "app/core/log.h"
+#include "app/core/ordered_json.h"
+#include "app/core/spawn.h"
+#include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
+#include "app/workspace/workspace_gateway_client.h"
 
 namespace orvane {
+
+namespace {
+
+// A send-now waits this long for the machine's queue state before it goes
+// ahead without it.
+constexpr qint64 kHandoffSendNowMachineReadLimitMs = 3000;
+
+bool handoffErrorIsSleepingMachine(const QString &error)
+{
+    return error.contains(QLatin1String("runner_asleep")) || error.contains(QLatin1String("workspace_http_404"));
+}
+
+// The ids the machine lists as not started yet; none when the reply has the
+// wrong shape, which then counts as no answer at all.
+std::optional<QSet<QString>> handoffPendingIdsOf(const Json &reply)
+{
+    const Json &chats = jsonMember(reply, "chats");
+    if (!chats.is_object())
+        return std::nullopt;
+    QSet<QString> pending;
+    for (const auto &entry : chats.items()) {
+        if (!entry.value().is_object())
+            return std::nullopt;
+        const Json &ids = jsonMember(entry.value(), "pendingIds");
+        if (ids.is_null())
+            continue;
+        if (!ids.is_array())
+            return std::nullopt;
+        for (const Json &id : ids) {
+            const QString text = jsonValueText(id);
+            if (!text.isEmpty())
+                pending.insert(text);
+        }
+    }
+    return pending;
+}
+
+Json handoffQueueItemsJson(const QList<AiPromptQueueItem> &items)
+{
+    Json array = Json::array();
+    for (const AiPromptQueueItem &item : items) {
+        Json entry = Json::object();
+        entry["id"] = item.id.toStdString();
+        entry["text"] = item.text.toStdString();
+        entry["needsApp"] = !item.attachments.isEmpty();
+        array.push_back(std::move(entry));
+    }
+    return array;
+}
+
+} // namespace
+
+QString AiAssistantChat::_promptQueueOpenProjectId() const
+{
+    const QString bound = _projectId.value_or(QString()).trimmed();
+    return bound.isEmpty() ? m_environment.openProjectId().value_or(QString()).trimmed() : bound;
+}
 
 // ---- Publishing to the project machine ------------------------------------------------------
 
@@ -8,50 +82,317 @@ QCoro::Task<void> AiAssistantChat::publishPromptQueueHandoffForExit()
 {
     if (!_hasQueuedPromptsAnywhere())
         co_return;
+    const std::weak_ptr<bool> alive = m_alive;
+    QCoro::Task<void> publishing = _publishPromptQueueHandoff(true);
+    co_await std::move(publishing);
+    // The process may end right after: what the machine now holds must be
+    // on disk by then.
+    if (alive.expired())
+        co_return;
+    QCoro::Task<bool> flushing = _promptQueueStore.flush();
+    co_await std::move(flushing);
 }
 
 QCoro::Task<void> AiAssistantChat::_publishPromptQueueHandoff(bool exitHandoff)
 {
-    Q_UNUSED(exitHandoff);
-    co_return;
+    const QString project = _promptQueueOpenProjectId();
+    if (project.isEmpty())
+        co_return;
+    const qint64 generation = ++_promptQueueHandoffGeneration;
+    const std::weak_ptr<bool> alive = m_alive;
+    const auto stillWanted = [this, alive, generation] {
+        return !alive.expired() && generation == _promptQueueHandoffGeneration;
+    };
+    try {
+        if (!exitHandoff) {
+            QCoro::Task<bool> asking = _promptQueueMachineIsAwake(project);
+            const bool awake = co_await std::move(asking);
+            if (!awake || !stillWanted())
+                co_return;
+            QCoro::Task<void> dropping = _dropPromptsTheMachineAlreadyStarted(project);
+            co_await std::move(dropping);
+            if (!stillWanted())
+                co_return;
+        }
+        QCoro::Task<void> sending = _sendPromptQueueHandoff(project, exitHandoff, generation);
+        co_await std::move(sending);
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("_publishPromptQueueHandoff"),
+                                    errorWithStack(errorText(std::current_exception())));
+    }
+}
+
+QCoro::Task<void> AiAssistantChat::_sendPromptQueueHandoff(QString projectId, bool exitHandoff, qint64 generation)
+{
+    const Json chats = _promptQueueHandoffChats(projectId, exitHandoff);
+    QSet<QString> sentIds;
+    for (const auto &entry : chats.items()) {
+        for (const Json &item : jsonMember(entry.value(), "items"))
+            sentIds.insert(jsonText(item, "id"));
+    }
+    WorkspaceGatewayClient &gateway = m_controller->core().gateway();
+    const std::weak_ptr<bool> alive = m_alive;
+    QString failure;
+    // The exit hand-off is the machine's last word from this process: one
+    // more try before giving up.
+    const int attempts = exitHandoff ? 2 : 1;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        try {
+            QCoro::Task<void> sync = gateway.syncPromptQueue(projectId, exitHandoff, generation, chats);
+            co_await std::move(sync);
+            failure.clear();
+            break;
+        } catch (...) {
+            failure = errorWithStack(errorText(std::current_exception()));
+        }
+    }
+    if (alive.expired())
+        co_return;
+    if (!failure.isEmpty()) {
+        // What the machine held before stays what it holds.
+        AiAssistantCore::logFailure(QStringLiteral("_publishPromptQueueHandoff"), failure);
+        co_return;
+    }
+    _recordPromptsTheMachineHolds(projectId, generation, sentIds);
+}
+
+Json AiAssistantChat::_promptQueueHandoffChats(const QString &projectId, bool exitHandoff) const
+{
+    AiAssistantCore &core = m_controller->core();
+    const AiAgentMode mode = m_controller->toolsCore()._effectiveAgentModeForTurn(TurnScope::unbound());
+    const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(mode);
+    const std::optional<QString> apiKey = m_controller->billing()._cursorApiKeyForActiveTurn();
+
+    Json chats = Json::object();
+    for (const auto &[chatId, items] : _promptQueues) {
+        if (_promptQueueProjectOf(chatId) != projectId)
+            continue;
+        const std::shared_ptr<AiActiveTurnSession> session = core._turnOrNull(chatId);
+        Json templ = Json::object();
+        templ["model"] = _resolvedFirebaseModelId().toStdString();
+        templ["mode"] = contract.wireMode.toStdString();
+        const QString agentId = session ? session->agentId.value_or(QString()).trimmed() : QString();
+        if (!agentId.isEmpty())
+            templ["agentId"] = agentId.toStdString();
+        if (session && session->cursorTurnModelParams) {
+            Json params = Json::array();
+            for (const QMap<QString, QString> &param : session->cursorTurnModelParams->toSdkParams()) {
+                Json one = Json::object();
+                one["id"] = param.value(QStringLiteral("id")).toStdString();
+                one["value"] = param.value(QStringLiteral("value")).toStdString();
+                params.push_back(std::move(one));
+            }
+            if (!params.empty())
+                templ["modelParams"] = std::move(params);
+        }
+        templ["projectTypeId"] = m_environment.openProjectTypeId().value_or(QString()).toStdString();
+        templ["orvaneTools"] = true;
+        templ["autoReview"] = contract.autoReview;
+        templ["orvaneSkillEnabled"] = _orvaneSkillEnabled;
+        templ["estimateBillableFloor"] = session ? std::max<qint64>(1, session->estimateBillableFloor) : qint64(1);
+        if (apiKey)
+            templ["apiKey"] = apiKey->toStdString();
+        const QString runToken = session ? session->runToken.value_or(QString()).trimmed() : QString();
+        // A machine that starts prompts alone needs the turn's credential,
+        // and only then; the user's own key makes it unnecessary.
+        if (exitHandoff && !apiKey && !runToken.isEmpty())
+            templ["runToken"] = runToken.toStdString();
+
+        Json entry = Json::object();
+        entry["items"] = handoffQueueItemsJson(items);
+        entry["template"] = std::move(templ);
+        chats[chatId.toStdString()] = std::move(entry);
+    }
+    return chats;
+}
+
+void AiAssistantChat::_recordPromptsTheMachineHolds(const QString &projectId, qint64 generation,
+                                                    const QSet<QString> &ids)
+{
+    // A send that finishes after a newer one does not speak for the machine.
+    if (_handedOffPromptGeneration.value(projectId, 0) > generation)
+        return;
+    _handedOffPromptGeneration.insert(projectId, generation);
+    _handedOffPromptIds.insert(projectId, ids);
+    _promptQueueStore.saveMachineHeldIds(projectId, ids);
 }
 
 QCoro::Task<bool> AiAssistantChat::_promptQueueMachineIsAwake(QString projectId)
 {
-    Q_UNUSED(projectId);
+    try {
+        QCoro::Task<Json> reading = m_controller->core().gateway().fetchPromptQueue(projectId);
+        co_await std::move(reading);
+        co_return true;
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        if (!handoffErrorIsSleepingMachine(error))
+            AiAssistantCore::logFailure(QStringLiteral("_promptQueueMachineIsAwake"), error);
+    }
     co_return false;
 }
 
 QCoro::Task<void> AiAssistantChat::_dropPromptsTheMachineAlreadyStarted(QString projectId)
 {
-    Q_UNUSED(projectId);
-    co_return;
+    if (_handedOffPromptIds.value(projectId).isEmpty())
+        co_return;
+    const std::weak_ptr<bool> alive = m_alive;
+    Json reply;
+    try {
+        QCoro::Task<Json> reading = m_controller->core().gateway().fetchPromptQueue(projectId);
+        reply = co_await std::move(reading);
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("_dropPromptsTheMachineAlreadyStarted"),
+                                    errorWithStack(errorText(std::current_exception())));
+        co_return;
+    }
+    if (alive.expired())
+        co_return;
+
+    // The runs the machine started are what the chat follows or resumes.
+    const Json &chats = jsonMember(reply, "chats");
+    if (chats.is_object()) {
+        for (const auto &entry : chats.items()) {
+            if (!entry.value().is_object())
+                continue;
+            const QString runId = jsonText(entry.value(), "activeRunId").trimmed();
+            if (runId.isEmpty())
+                continue;
+            AiCursorDurableCheckpointHelper::instance().save(QString::fromStdString(entry.key()), runId, projectId, 0,
+                                                              jsonText(entry.value(), "agentId"));
+        }
+    }
+    _dropPromptsStartedPerMachineState(projectId, reply);
+}
+
+bool AiAssistantChat::_dropPromptsStartedPerMachineState(const QString &projectId, const Json &reply)
+{
+    const QString project = projectId.trimmed();
+    const auto held = _handedOffPromptIds.find(project);
+    if (project.isEmpty() || held == _handedOffPromptIds.end() || held->isEmpty())
+        return false;
+    const std::optional<QSet<QString>> pending = handoffPendingIdsOf(reply);
+    if (!pending)
+        return false;
+    QSet<QString> started = *held;
+    started.subtract(*pending);
+    if (started.isEmpty())
+        return false;
+
+    bool changed = false;
+    for (auto &[chatId, items] : _promptQueues) {
+        if (_promptQueueProjectOf(chatId) != project)
+            continue;
+        QList<AiPromptQueueItem> &list = _promptQueues[chatId];
+        // An emptied list stays: the next publish tells the machine the
+        // chat has nothing left.
+        if (list.removeIf([&started](const AiPromptQueueItem &item) { return started.contains(item.id); }) > 0)
+            changed = true;
+    }
+    held->subtract(started);
+    _promptQueueStore.saveMachineHeldIds(project, *held);
+    if (changed) {
+        _markPromptQueuesChanged(false);
+        m_controller->core()._notifyUi();
+    }
+    return changed;
+}
+
+QCoro::Task<bool> AiAssistantChat::_promptStartedByMachine(QString chatId, QString itemId)
+{
+    const QString project = _promptQueueProjectOf(chatId);
+    if (project.isEmpty() || !_handedOffPromptIds.value(project).contains(itemId))
+        co_return false;
+    const std::weak_ptr<bool> alive = m_alive;
+    std::optional<Json> reply;
+    try {
+        QCoro::Task<Json> reading = m_controller->core().gateway().fetchPromptQueue(project);
+        QCoro::Task<std::optional<Json>> bounded = waitAtMost(std::move(reading), kHandoffSendNowMachineReadLimitMs);
+        reply = co_await std::move(bounded);
+    } catch (...) {
+        const QString error = errorText(std::current_exception());
+        if (!handoffErrorIsSleepingMachine(error))
+            AiAssistantCore::logFailure(QStringLiteral("_dropPromptsTheMachineAlreadyStarted"), error);
+    }
+    if (!reply || alive.expired() || !_handedOffPromptIds.value(project).contains(itemId))
+        co_return false;
+    const std::optional<QSet<QString>> pending = handoffPendingIdsOf(*reply);
+    const bool started = pending && !pending->contains(itemId);
+    _dropPromptsStartedPerMachineState(project, *reply);
+    co_return started;
 }
 
 // ---- Runs the machine starts -------------------------------------------------------------------
 
 QCoro::Task<void> AiAssistantChat::_processNextQueuedPrompt(std::optional<QString> preferredChatId)
 {
-    Q_UNUSED(preferredChatId);
+    QString chatId = preferredChatId.value_or(QString());
+    if (chatId.isEmpty())
+        chatId = _selectedChatId.value_or(QString());
+    if (!chatId.isEmpty())
+        spawn(_followServerOwnedTurn(chatId), QStringLiteral("ControllerAiAssistant._followServerOwnedTurn"));
     co_return;
+}
+
+void AiAssistantChat::_startNextQueuedPrompt(const std::optional<QString> &preferredChatId)
+{
+    spawn(_processNextQueuedPrompt(preferredChatId), QStringLiteral("ControllerAiAssistant._processNextQueuedPrompt"));
+}
+
+void AiAssistantChat::_startResumeQueuedPromptsAfterEdit(const QString &chatId)
+{
+    spawn(_resumeQueuedPromptsAfterEdit(chatId), QStringLiteral("ControllerAiAssistant._resumeQueuedPromptsAfterEdit"));
 }
 
 QCoro::Task<void> AiAssistantChat::_continuePromptQueueAfterFinishedTurn(QString chatId)
 {
-    Q_UNUSED(chatId);
-    co_return;
+    if (chatId.isEmpty())
+        co_return;
+    try {
+        QCoro::Task<void> next = _processNextQueuedPrompt(chatId);
+        co_await std::move(next);
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("_continuePromptQueueAfterFinishedTurn"),
+                                    errorWithStack(errorText(std::current_exception())));
+    }
 }
 
 QCoro::Task<void> AiAssistantChat::_followServerOwnedTurn(QString chatId)
 {
-    Q_UNUSED(chatId);
-    co_return;
+    AiAssistantCore &core = m_controller->core();
+    const auto busy = [&core, chatId] {
+        const std::shared_ptr<AiActiveTurnSession> session = core._turnOrNull(chatId);
+        return session && session->isBusy();
+    };
+    if (busy())
+        co_return;
+    const std::weak_ptr<bool> alive = m_alive;
+    QCoro::Task<AiMachineRunLookup> asking = m_controller->delivery()._adoptMachineActiveRun(chatId);
+    const AiMachineRunLookup lookup = co_await std::move(asking);
+    if (alive.expired() || lookup != AiMachineRunLookup::found)
+        co_return;
+
+    const std::optional<AiCursorDurableCheckpoint> checkpoint =
+        AiCursorDurableCheckpointHelper::instance().load(chatId);
+    const QString runId = checkpoint ? checkpoint->runId.trimmed() : QString();
+    const QString projectId = checkpoint ? checkpoint->projectId.trimmed() : QString();
+    const QString userMessageId =
+        m_controller->delivery()._latestCloudReattachUserMessageId(chatId).value_or(QString());
+    if (runId.isEmpty() || projectId.isEmpty() || userMessageId.isEmpty() || busy())
+        co_return;
+    QCoro::Task<bool> following =
+        m_controller->turnRunner()._followLiveCloudRun(chatId, projectId, runId, userMessageId);
+    co_await std::move(following);
 }
 
 QCoro::Task<void> AiAssistantChat::_resumeQueuedPromptsAfterEdit(QString chatId)
 {
-    Q_UNUSED(chatId);
-    co_return;
+    AiAssistantCore &core = m_controller->core();
+    if (chatId.isEmpty() || core._isUserAbortedTurn(chatId) || _isComposerPromptEditForChat(chatId))
+        co_return;
+    if (const std::shared_ptr<AiActiveTurnSession> session = core._turnOrNull(chatId); session && session->isBusy())
+        co_return;
+    QCoro::Task<void> next = _processNextQueuedPrompt(chatId);
+    co_await std::move(next);
 }
 
 } // namespace orvane

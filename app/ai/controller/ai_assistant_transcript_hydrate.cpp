@@ -281,13 +281,14 @@ void AiAssistantTranscript::_continueHydrateAfterChrome(const QString &chatId, A
     AiAssistantStreamDisplay &streamDisplay = m_controller->streamDisplay();
     switch (kind) {
     case AiChatSessionPaintKind::emptyDraft:
-        // The chat's queued prompts start from the queue's own unit.
+        m_controller->chat()._startNextQueuedPrompt();
         return;
     case AiChatSessionPaintKind::memory:
         streamDisplay._catchUpVisibleStreamSurface(chatId);
         m_controller->delivery()._reconcileStaleDurableCheckpoint(chatId);
         spawn(m_controller->delivery()._adoptFinishedCloudAssistantReply(chatId),
               QStringLiteral("ControllerAiAssistant._adoptFinishedCloudAssistantReply"));
+        m_controller->chat()._startNextQueuedPrompt();
         _endTranscriptHydrate();
         return;
     case AiChatSessionPaintKind::needsRestore:
@@ -311,6 +312,7 @@ void AiAssistantTranscript::_continueHydrateAfterChrome(const QString &chatId, A
         _loadMessagesForSelectedChat();
         m_controller->streamDisplay()._catchUpVisibleStreamSurface(chatId);
         m_controller->delivery()._reconcileStaleDurableCheckpoint(chatId);
+        m_controller->chat()._startNextQueuedPrompt();
     };
     if (delayMs == 0)
         load();

@@ -189,6 +189,8 @@ QCoro::Task<void> AiTurnBillingSettlement::_runTurnBillingSettlement(QString cha
         m_controller->transcript()._transcriptRevision += 1;
         m_core._notifyUi();
     }
+    if (m_controller)
+        m_controller->chat()._startNextQueuedPrompt(chatId);
 }
 
 QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,

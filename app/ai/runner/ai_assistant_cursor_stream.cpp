@@ -101,6 +101,8 @@ QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<
         AiAssistantCore::logFailure(QStringLiteral("_startAgentStream"), *failure);
     QCoro::Task<void> end = _endRunOfTurn(scope, projectId, failure);
     co_await std::move(end);
+    // The machine starts the next queued prompt itself; the chat follows it.
+    m_controller.chat()._startNextQueuedPrompt(scope.chatId);
 }
 
 QCoro::Task<void> AiAssistantCursorStream::_endRunOfTurn(TurnScope scope, QString projectId,

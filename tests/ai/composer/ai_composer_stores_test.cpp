@@ -112,6 +112,37 @@ TEST_F(AiComposerStoresTest, PromptQueueLoadSkipsWrongShapesPieceByPiece)
     EXPECT_TRUE(m_queues.load(QStringLiteral("p1")).isEmpty());
 }
 
+// What a project's machine holds sits beside that project's queues: ids
+// only, one key per project, and a damaged value reads as nothing held.
+TEST_F(AiComposerStoresTest, MachineHeldIdsArePerProjectAndDamagedValuesHoldNothing)
+{
+    const QString heldKey = QStringLiteral("ai_prompt_queue_machine_ids_v1_p1");
+    m_queues.saveMachineHeldIds(QStringLiteral(" p1 "), {QStringLiteral(" i2 "), QStringLiteral("i1"), QStringLiteral(" ")});
+    m_queues.saveMachineHeldIds(QStringLiteral("p2"), {QStringLiteral("j1")});
+    EXPECT_EQ(box().read(heldKey).toStringList(), (QStringList{"i1", "i2"}));
+    EXPECT_EQ(m_queues.loadMachineHeldIds(QStringLiteral("p1")), (QSet<QString>{"i1", "i2"}));
+    EXPECT_EQ(m_queues.loadMachineHeldIds(QStringLiteral("p2")), QSet<QString>{"j1"});
+    EXPECT_TRUE(m_queues.load(QStringLiteral("p1")).isEmpty());
+
+    const struct {
+        const char *name;
+        QVariant stored;
+        QSet<QString> held;
+    } cases[] = {
+        {"not a list", QVariantMap{{"i1", true}}, {}},
+        {"blank and non-text entries", QVariantList{" ", QVariantMap{}, 7, " i3 "}, {"7", "i3"}},
+    };
+    for (const auto &check : cases) {
+        SCOPED_TRACE(check.name);
+        box().write(heldKey, check.stored);
+        EXPECT_EQ(m_queues.loadMachineHeldIds(QStringLiteral("p1")), check.held);
+    }
+
+    m_queues.saveMachineHeldIds(QStringLiteral("p1"), {});
+    EXPECT_FALSE(box().hasData(heldKey));
+    EXPECT_EQ(m_queues.loadMachineHeldIds(QStringLiteral("p2")), QSet<QString>{"j1"});
+}
+
 TEST_F(AiComposerStoresTest, UnfinishedOutgoingRecord)
 {
     EXPECT_EQ(m_unfinished.peek(), std::nullopt);
