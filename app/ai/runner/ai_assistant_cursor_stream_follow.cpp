@@ -56,6 +56,11 @@ QCoro::Task<bool> AiAssistantCursorStream::_followBoundRun(TurnScope scope, QStr
     // read from; without it nothing is followed and the turn is untouched.
     if (!checkpoint || checkpoint->runId != runId)
         co_return false;
+    AiActiveTurnSession &following = core()._turn(scope);
+    // The machine's queue and the chat's checkpoint can both ask for the run
+    // after a restart; the follow already reading it is the one.
+    if (following.followingCloudRun && following.runId == runId)
+        co_return true;
     QString project = projectId.trimmed();
     if (project.isEmpty())
         project = m_controller.chat()._projectId.value_or(QString()).trimmed();

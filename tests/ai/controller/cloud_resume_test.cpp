@@ -67,6 +67,7 @@ struct ResumeGatewayScript {
     int queueStatus = 200;
     QByteArray queueBody = R"({"chats":{}})";
     bool holdQueue = false;
+    bool holdEvents = false;
     // The run log of each run: (seq, event JSON).
     QHash<QString, QList<QPair<int, QByteArray>>> runs;
     // The run a new turn start answers with.
@@ -136,7 +137,8 @@ public:
                     continue;
                 events += (events.size() > 1 ? "," : "") + event;
             }
-            return json(200, R"({"events":)" + events + "]}");
+            const FakeResponse reply = json(200, R"({"events":)" + events + "]}");
+            return script.holdEvents ? held(reply) : reply;
         }
         if (method == "GET") {
             const FakeResponse reply = json(script.probeStatus, script.probeBody);
@@ -522,6 +524,56 @@ TEST_F(CloudResumeTest, ACheckpointedRunIsFollowedOnceWhenHydrationAndCatchUpBot
     EXPECT_EQ(replies, 1);
     EXPECT_TRUE(stored(QStringLiteral("asst_r1")));
     EXPECT_FALSE(checkpoints().load(kResumeChat).has_value());
+}
+
+// After a restart the machine may also report the run it is running for the
+// chat: the checkpoint's resume and the queue's follow of that run are two
+// askers of one run, and the run is still read once.
+TEST_F(CloudResumeTest, ARunTheMachineAlsoReportsIsFollowedOnceAfterARestart)
+{
+    ControllerAiAssistant &restarted = makeController();
+    selectChat(restarted, kResumeChat);
+    restarted.chat()._chats = assistant().chat()._chats;
+    restarted.chat()._openChatTabIds = {kResumeChat};
+    const QList<MessageModel> open{
+        resumeMessage(QStringLiteral("u1"), MessageRole::user, kResumePrompt, 1, kResumePending)};
+    restarted.transcript()._messages = open;
+    store.put(messagesPath + QStringLiteral("/u1"), open.first().toMap(false));
+    setRun(QStringLiteral("r1"), {{1, resumeTextEvent(1, kPartOne)}, {2, resumeDoneEvent(2, QStringLiteral("r1"))}});
+    setQueue(200, R"({"chats":{"C":{"pendingIds":[],"activeRunId":"r1"}}})");
+    setProbe(200, R"({"status":"running"})", true);
+    {
+        std::lock_guard<std::mutex> lock(script.mutex);
+        script.holdEvents = true;
+    }
+    checkpoints().save(kResumeChat, QStringLiteral("r1"), kProjectId, 0);
+
+    // The resume waits for its probe while the queue's follow starts reading
+    // the run; real time only, so that no limit of the fake clock runs out.
+    auto catchUp = observe(restarted.delivery()._tryAutoResumeDurableCheckpoint(kResumeChat));
+    ASSERT_TRUE(pumpUntil([this] { return requests("GET", QStringLiteral("/v1/runs/r1")) >= 1; }));
+    restarted.chat()._startNextQueuedPrompt(kResumeChat);
+    ASSERT_TRUE(pumpUntil([this] { return requests("GET", QStringLiteral("/v1/runs/r1/events")) >= 1; }));
+    {
+        std::lock_guard<std::mutex> lock(script.mutex);
+        script.holdProbe = false;
+        script.holdEvents = false;
+    }
+    server.release();
+    ASSERT_TRUE(driveUntil([&] { return catchUp->done && stored(QStringLiteral("asst_r1")); }, 2000));
+    ASSERT_TRUE(driveUntil(
+        [&] {
+            const std::shared_ptr<AiActiveTurnSession> turn = restarted.core()._turnOrNull(kResumeChat);
+            return restarted.delivery()._autoResumeRunningChatIds.isEmpty() && !(turn && turn->isBusy());
+        },
+        2000));
+    settleWrites();
+
+    EXPECT_EQ(pollsFrom(QStringLiteral("r1")), QList<qint64>{0});
+    qsizetype replies = 0;
+    for (const MessageModel &message : restarted.transcript()._messages)
+        replies += message.role == MessageRole::assistant ? 1 : 0;
+    EXPECT_EQ(replies, 1);
 }
 
 // ---- Asking the project machine --------------------------------------------------------------------
