@@ -13,6 +13,7 @@
 #include "app/workspace/http_workspace_gateway_transport.h"
 #include "app/workspace/workspace_gateway_rules.h"
 
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -166,6 +167,8 @@ QCoro::Task<Json> WorkspaceGatewayClient::_sendOnce(QString method, QString path
                                                     std::optional<Json> jsonBody, std::optional<qint64> timeoutMs,
                                                     std::shared_ptr<CancelSignal> cancel)
 {
+    ++m_requestsInFlight;
+    const auto answered = qScopeGuard([this] { --m_requestsInFlight; });
     std::optional<QString> token = co_await m_sessions.tokenFor(projectId);
     if (!token || token->isEmpty())
         throw OrvaneError(OrvaneError::Kind::State, QStringLiteral("workspace_session_missing"));

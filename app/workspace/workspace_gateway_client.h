@@ -79,6 +79,9 @@ public:
                                 std::optional<qint64> timeoutMs = {}, std::shared_ptr<CancelSignal> cancel = {});
 
     bool isUnreachable() const;
+    // Calls begun and not yet answered; the owner of a short-lived client
+    // waits for none before it lets the client go.
+    int requestsInFlight() const { return m_requestsInFlight; }
     void markOriginUnreachable();
     void noteAppForeground(bool foreground);
 
@@ -163,6 +166,7 @@ private:
     std::unique_ptr<HttpWorkspaceGatewayTransport> m_http;
     std::unique_ptr<EmbeddedWorkspaceTransport> m_embedded;
     std::optional<qint64> m_unreachableUntilMs;
+    int m_requestsInFlight = 0;
     std::optional<qint64> m_lastBackgroundAtMs;
     std::optional<qint64> m_lastForegroundAtMs;
     std::shared_ptr<std::map<quint64, Listener>> m_listeners = std::make_shared<std::map<quint64, Listener>>();

@@ -193,6 +193,10 @@ public:
     QCoro::Task<void> _processNextQueuedPrompt(std::optional<QString> preferredChatId = std::nullopt);
     QCoro::Task<void> _continuePromptQueueAfterFinishedTurn(QString chatId);
     QCoro::Task<void> _followServerOwnedTurn(QString chatId);
+    // Publishes and machine reads still on their way; whoever owns the
+    // gateway waits for them before it goes. Shared: a call may end after
+    // the controller.
+    std::shared_ptr<int> _machineCallsInFlight = std::make_shared<int>(0);
     QCoro::Task<void> _resumeQueuedPromptsAfterEdit(QString chatId);
     // The same, started without waiting.
     void _startNextQueuedPrompt(const std::optional<QString> &preferredChatId = std::nullopt);

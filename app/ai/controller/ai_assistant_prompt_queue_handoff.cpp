@@ -21,6 +21,19 @@ namespace orvane {
 
 namespace {
 
+// Counts a call to the machine for as long as its coroutine lives.
+class MachineCallMark {
+public:
+    explicit MachineCallMark(std::shared_ptr<int> count) : m_count(std::move(count)) { ++*m_count; }
+    ~MachineCallMark() { --*m_count; }
+    MachineCallMark(const MachineCallMark &) = delete;
+    MachineCallMark &operator=(const MachineCallMark &) = delete;
+
+private:
+    std::shared_ptr<int> m_count;
+};
+
+
 // A send-now waits this long for the machine's queue state before it goes
 // ahead without it.
 constexpr qint64 kHandoffSendNowMachineReadLimitMs = 3000;
@@ -95,6 +108,7 @@ QCoro::Task<void> AiAssistantChat::publishPromptQueueHandoffForExit()
 
 QCoro::Task<void> AiAssistantChat::_publishPromptQueueHandoff(bool exitHandoff)
 {
+    const MachineCallMark mark(_machineCallsInFlight);
     const QString project = _promptQueueOpenProjectId();
     if (project.isEmpty())
         co_return;
@@ -358,6 +372,7 @@ QCoro::Task<void> AiAssistantChat::_continuePromptQueueAfterFinishedTurn(QString
 
 QCoro::Task<void> AiAssistantChat::_followServerOwnedTurn(QString chatId)
 {
+    const MachineCallMark mark(_machineCallsInFlight);
     AiAssistantCore &core = m_controller->core();
     const auto busy = [&core, chatId] {
         const std::shared_ptr<AiActiveTurnSession> session = core._turnOrNull(chatId);

@@ -407,6 +407,8 @@ TEST_F(AssistantTurnRoutingTest, AStrayKeystrokeIsAnsweredInTheChatWithoutARunOr
     for (const DocumentSnapshot &doc : stored)
         EXPECT_NE(doc.data.value(QStringLiteral("assistantDeliveryStatus")).toString(), QStringLiteral("pending"));
     EXPECT_EQ(ledgerTurnCount(), 0);
-    EXPECT_EQ(server.requestCount(), 0);
+    // The queue may ask the machine for a run it started; nothing else goes out.
+    for (const FakeRequest &request : server.requests())
+        EXPECT_EQ(request.headers.value("x-orvane-workspace-path"), QByteArray("/v1/prompt-queue"));
     EXPECT_FALSE(assistant().isTurnBusy(kRouteChat));
 }
