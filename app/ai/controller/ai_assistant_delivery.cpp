@@ -165,6 +165,7 @@ void AiAssistantDelivery::_rememberDeliveryErrorForUserMessage(const std::option
     if (text.toLower().contains(QLatin1String("contact orvane support")) || supportCode.match(text).hasMatch())
         text = AiCursorDeliveryHelper::userMessageFor(text);
     _deliveryErrorsByUserMessageId.insert(userMessageId, text);
+    _suppressResponseFeedbackAfterUserMessage(userMessageId);
 }
 
 void AiAssistantDelivery::_clearDeliveryErrorForUserMessage(const QString &userMessageId)

@@ -2,6 +2,7 @@
 
 #include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/model/ai_turn_records.h"
+#include "app/remote/ai_response_feedback_helper.h"
 #include "app/remote/message_model.h"
 #include "app/workspace/ai_cursor_durable_checkpoint.h"
 
@@ -122,6 +123,26 @@ public:
     QSet<QString> _detachedCloudRunChatIds;
 
     // ---- Plans and feedback --------------------------------------------------------------
+    // The rating row under a reply: offered only under the chat's latest
+    // finished reply, to the active editor, once per reply.
+    bool shouldShowResponseFeedback(const QString &messageId) const;
+    // Looks up whether the reply was rated before (on any client).
+    QCoro::Task<void> prefetchResponseFeedbackStatus(QString messageId);
+    // None when stored, else the sentence to show.
+    QCoro::Task<std::optional<QString>> submitResponseFeedback(QString messageId, std::optional<QString> comment,
+                                                               AiResponseFeedbackRating rating);
+    void _lockResponseFeedback(const QString &messageId);
+    std::optional<QString> _userMessageIdBeforeAssistant(const QString &messageId) const;
+    bool _assistantTurnLooksIncompleteForFeedback(const MessageModel &message) const;
+    // The user message's delivery failed: the replies after it are not rated.
+    void _suppressResponseFeedbackAfterUserMessage(const QString &userMessageId);
+
+    bool canBuildPlanForMessage(const QString &messageId) const;
+    std::optional<QString> planBodyForMessage(const QString &messageId) const;
+    std::optional<QString> lastPlanBodyForSelectedChat() const;
+    void updatePlanBodyForMessage(const QString &newBody, const QString &messageId);
+    void togglePlanChecklistItem(qsizetype lineIndex, const QString &messageId);
+
     QHash<QString, QString> _planBodiesByChatId;
     QHash<QString, QString> _planMessageIdsByChatId;
     QSet<QString> _feedbackLockedMessageIds;

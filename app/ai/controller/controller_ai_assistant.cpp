@@ -112,6 +112,48 @@ QCoro::Task<std::optional<QString>> ControllerAiAssistant::continueInterruptedCl
     return m_delivery->continueInterruptedCloudRun(std::move(userMessageId));
 }
 
+bool ControllerAiAssistant::shouldShowResponseFeedback(const QString &messageId) const
+{
+    return m_delivery->shouldShowResponseFeedback(messageId);
+}
+
+QCoro::Task<void> ControllerAiAssistant::prefetchResponseFeedbackStatus(QString messageId)
+{
+    return m_delivery->prefetchResponseFeedbackStatus(std::move(messageId));
+}
+
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::submitResponseFeedback(QString messageId,
+                                                                                 std::optional<QString> comment,
+                                                                                 AiResponseFeedbackRating rating)
+{
+    return m_delivery->submitResponseFeedback(std::move(messageId), std::move(comment), rating);
+}
+
+bool ControllerAiAssistant::canBuildPlanForMessage(const QString &messageId) const
+{
+    return m_delivery->canBuildPlanForMessage(messageId);
+}
+
+std::optional<QString> ControllerAiAssistant::planBodyForMessage(const QString &messageId) const
+{
+    return m_delivery->planBodyForMessage(messageId);
+}
+
+std::optional<QString> ControllerAiAssistant::lastPlanBodyForSelectedChat() const
+{
+    return m_delivery->lastPlanBodyForSelectedChat();
+}
+
+void ControllerAiAssistant::updatePlanBodyForMessage(const QString &newBody, const QString &messageId)
+{
+    m_delivery->updatePlanBodyForMessage(newBody, messageId);
+}
+
+void ControllerAiAssistant::togglePlanChecklistItem(qsizetype lineIndex, const QString &messageId)
+{
+    m_delivery->togglePlanChecklistItem(lineIndex, messageId);
+}
+
 AiSurfaceNotifier &ControllerAiAssistant::streamSurface() { return m_core->streamSurface; }
 AiSurfaceNotifier &ControllerAiAssistant::editorSurface() { return m_core->editorSurface; }
 AiSurfaceNotifier &ControllerAiAssistant::usageChipSurface() { return m_core->usageChipSurface; }

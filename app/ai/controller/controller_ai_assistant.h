@@ -6,6 +6,7 @@
 #include "app/ai/model/ai_turn_plan.h"
 #include "app/ai/model/ai_turn_records.h"
 #include "app/core/change_notifier.h"
+#include "app/remote/ai_response_feedback_helper.h"
 
 #include <QList>
 #include <QString>
@@ -213,6 +214,18 @@ public:
     bool canQueueInSelectedChat() const;
     std::optional<QString> editingQueuedPromptId() const;
     bool isEditingQueuedPromptInSelectedChat() const;
+
+    // ---- Response feedback and plans ------------------------------------------------------
+    bool shouldShowResponseFeedback(const QString &messageId) const;
+    QCoro::Task<void> prefetchResponseFeedbackStatus(QString messageId);
+    // None when stored, else the sentence to show.
+    QCoro::Task<std::optional<QString>> submitResponseFeedback(QString messageId, std::optional<QString> comment,
+                                                               AiResponseFeedbackRating rating);
+    bool canBuildPlanForMessage(const QString &messageId) const;
+    std::optional<QString> planBodyForMessage(const QString &messageId) const;
+    std::optional<QString> lastPlanBodyForSelectedChat() const;
+    void updatePlanBodyForMessage(const QString &newBody, const QString &messageId);
+    void togglePlanChecklistItem(qsizetype lineIndex, const QString &messageId);
 
     // A new project opens its default chat on its first entry.
     void armOpenDefaultChatOnFirstEntry(const QString &projectId);
