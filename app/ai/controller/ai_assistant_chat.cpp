@@ -220,6 +220,8 @@ QCoro::Task<void> AiAssistantChat::_touchSelectedChat(std::optional<QString> tit
     changes.updatedAt = PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
     QCoro::Task<void> update = _updateChatSession(chat->copyWith(changes));
     co_await std::move(update);
+    if (const std::optional<PreciseDateTime> last = _lastKnownMessageAt(chat->uid))
+        _rememberLastMessageAt(*last, chat->uid, true);
 }
 
 QCoro::Task<void> AiAssistantChat::_updateChatSession(ChatSessionModel chat)

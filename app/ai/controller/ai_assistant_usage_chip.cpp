@@ -3,6 +3,7 @@
 #include "app/ai/activity/ai_turn_cost_fast_path.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
