@@ -161,6 +161,11 @@ public:
     // A new chat's record: empty context fields, the current budget, now.
     ChatSessionModel _newChatRecord(const QString &chatId, const QString &projectId, const QString &title) const;
     bool _mayChangeChats() const;
+    // None when the chat document was written (`merge`: merged into it),
+    // else why not.
+    QCoro::Task<std::optional<QString>> _writeChatDocument(QString chatsPath, ChatSessionModel chat, bool merge);
+    // A copy of the chat with `changes` and a new update time replaces it.
+    QCoro::Task<void> _changeChat(QString chatId, ChatSessionModelChanges changes);
 
     // The units of the send live beside this one in the controller, which
     // hands itself over once they all exist.

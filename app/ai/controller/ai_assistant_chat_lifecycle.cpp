@@ -56,6 +56,30 @@ ChatSessionModel AiAssistantChat::_newChatRecord(const QString &chatId, const QS
     return chat;
 }
 
+QCoro::Task<std::optional<QString>> AiAssistantChat::_writeChatDocument(QString chatsPath, ChatSessionModel chat,
+                                                                       bool merge)
+{
+    try {
+        QCoro::Task<std::optional<QString>> write =
+            CRUDFirestore::instance().setDocument(chatsPath, chat.toMap(false), chat.uid, merge);
+        if (co_await std::move(write))
+            co_return std::nullopt;
+    } catch (...) {
+        co_return errorText(std::current_exception());
+    }
+    co_return QStringLiteral("the chat document was not written");
+}
+
+QCoro::Task<void> AiAssistantChat::_changeChat(QString chatId, ChatSessionModelChanges changes)
+{
+    const std::optional<ChatSessionModel> chat = _findChatSession(chatId);
+    if (!chat || !_mayChangeChats())
+        co_return;
+    changes.updatedAt = chatLifecycleNow();
+    QCoro::Task<void> update = _updateChatSession(chat->copyWith(changes));
+    co_await std::move(update);
+}
+
 bool AiAssistantChat::_mayChangeChats() const
 {
     // A view-only member sees the chats but does not change them.
@@ -69,17 +93,9 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::_createChatDocument(QString
     if (chatsPath.isEmpty() || !projectId || projectId->isEmpty())
         co_return std::nullopt;
     const ChatSessionModel chat = _newChatRecord(chatLifecycleNewId(), *projectId, title);
-    std::optional<QString> written;
-    QString failure = QStringLiteral("the chat document was not written");
-    try {
-        QCoro::Task<std::optional<QString>> write =
-            CRUDFirestore::instance().setDocument(chatsPath, chat.toMap(false), chat.uid);
-        written = co_await std::move(write);
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
-    if (!written) {
-        AiAssistantCore::logFailure(QStringLiteral("_createChatDocument"), failure);
+    QCoro::Task<std::optional<QString>> write = _writeChatDocument(chatsPath, chat, false);
+    if (const std::optional<QString> failure = co_await std::move(write)) {
+        AiAssistantCore::logFailure(QStringLiteral("_createChatDocument"), *failure);
         co_return std::nullopt;
     }
     co_return chat.uid;
@@ -316,40 +332,34 @@ QCoro::Task<void> AiAssistantChat::_stopChatSessionWork(QString chatId)
 QCoro::Task<void> AiAssistantChat::renameChat(QString chatId, QString title)
 {
     const QString trimmed = title.trimmed();
-    if (trimmed.isEmpty() || m_controller->core()._chatsPath().isEmpty() || !_mayChangeChats())
-        co_return;
-    const std::optional<ChatSessionModel> chat = _findChatSession(chatId);
-    if (!chat)
+    if (trimmed.isEmpty() || m_controller->core()._chatsPath().isEmpty())
         co_return;
     ChatSessionModelChanges changes;
     changes.title = trimmed;
-    changes.updatedAt = chatLifecycleNow();
-    QCoro::Task<void> update = _updateChatSession(chat->copyWith(changes));
-    co_await std::move(update);
+    QCoro::Task<void> change = _changeChat(chatId, changes);
+    co_await std::move(change);
 }
 
 QCoro::Task<void> AiAssistantChat::toggleChatFavorite(QString chatId)
 {
     const std::optional<ChatSessionModel> chat = _findChatSession(chatId);
-    if (!chat || !_mayChangeChats())
+    if (!chat)
         co_return;
     ChatSessionModelChanges changes;
     changes.isFavorite = !chat->isFavorite;
-    changes.updatedAt = chatLifecycleNow();
-    QCoro::Task<void> update = _updateChatSession(chat->copyWith(changes));
-    co_await std::move(update);
+    QCoro::Task<void> change = _changeChat(chatId, changes);
+    co_await std::move(change);
 }
 
 QCoro::Task<void> AiAssistantChat::toggleChatPinned(QString chatId)
 {
     const std::optional<ChatSessionModel> chat = _findChatSession(chatId);
-    if (!chat || !_mayChangeChats())
+    if (!chat)
         co_return;
     ChatSessionModelChanges changes;
     changes.isPinned = !chat->isPinned;
-    changes.updatedAt = chatLifecycleNow();
-    QCoro::Task<void> update = _updateChatSession(chat->copyWith(changes));
-    co_await std::move(update);
+    QCoro::Task<void> change = _changeChat(chatId, changes);
+    co_await std::move(change);
 }
 
 QCoro::Task<void> AiAssistantChat::_persistChatSession(ChatSessionModel chat)
@@ -357,17 +367,9 @@ QCoro::Task<void> AiAssistantChat::_persistChatSession(ChatSessionModel chat)
     const QString chatsPath = m_controller->core()._chatsPath();
     if (chatsPath.isEmpty() || chat.uid.isEmpty() || isPendingDeleteChat(chat.uid))
         co_return;
-    std::optional<QString> written;
-    QString failure = QStringLiteral("the chat document was not written");
-    try {
-        QCoro::Task<std::optional<QString>> write =
-            CRUDFirestore::instance().setDocument(chatsPath, chat.toMap(false), chat.uid, true);
-        written = co_await std::move(write);
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
-    if (!written)
-        AiAssistantCore::logFailure(QStringLiteral("_persistChatSession"), failure);
+    QCoro::Task<std::optional<QString>> write = _writeChatDocument(chatsPath, chat, true);
+    if (const std::optional<QString> failure = co_await std::move(write))
+        AiAssistantCore::logFailure(QStringLiteral("_persistChatSession"), *failure);
 }
 
 } // namespace orvane
