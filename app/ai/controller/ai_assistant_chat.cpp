@@ -184,15 +184,9 @@ QCoro::Task<bool> AiAssistantChat::_persistDraftChat(QString chatId)
         co_return false;
     const std::optional<QString> draftsProjectId = _projectId;
 
-    std::optional<QString> written;
-    QString failure = QStringLiteral("the chat document was not written");
-    try {
-        QCoro::Task<std::optional<QString>> write =
-            CRUDFirestore::instance().setDocument(m_controller->core()._chatsPath(), chat->toMap(false), chatId);
-        written = co_await std::move(write);
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
+    QCoro::Task<std::optional<QString>> write = _writeChatDocument(m_controller->core()._chatsPath(), *chat, false);
+    const std::optional<QString> failure = co_await std::move(write);
+    const bool written = !failure;
     // Another project may have taken the foreground meanwhile: its drafts
     // are not this chat's.
     const bool sameForeground = _projectId == draftsProjectId;
@@ -206,7 +200,7 @@ QCoro::Task<bool> AiAssistantChat::_persistDraftChat(QString chatId)
         _draftChatIds.insert(chatId);
         _persistOpenDraftSessions();
     }
-    AiAssistantCore::logFailure(QStringLiteral("_persistDraftChat"), failure);
+    AiAssistantCore::logFailure(QStringLiteral("_persistDraftChat"), *failure);
     co_return false;
 }
 
@@ -220,6 +214,8 @@ QCoro::Task<void> AiAssistantChat::_touchSelectedChat(std::optional<QString> tit
     changes.updatedAt = PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
     QCoro::Task<void> update = _updateChatSession(chat->copyWith(changes));
     co_await std::move(update);
+    if (const std::optional<PreciseDateTime> last = _lastKnownMessageAt(chat->uid))
+        _rememberLastMessageAt(*last, chat->uid, true);
 }
 
 QCoro::Task<void> AiAssistantChat::_updateChatSession(ChatSessionModel chat)
@@ -238,16 +234,9 @@ QCoro::Task<void> AiAssistantChat::_updateChatSession(ChatSessionModel chat)
         m_controller->core()._notifyUi();
     }
 
-    std::optional<QString> written;
-    QString failure = QStringLiteral("the chat document was not written");
-    try {
-        QCoro::Task<std::optional<QString>> write =
-            CRUDFirestore::instance().setDocument(chatsPath, chat.toMap(false), chat.uid, true);
-        written = co_await std::move(write);
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
-    if (written)
+    QCoro::Task<std::optional<QString>> write = _writeChatDocument(chatsPath, chat, true);
+    const std::optional<QString> failure = co_await std::move(write);
+    if (!failure)
         co_return;
     if (old) {
         for (ChatSessionModel &known : _chats) {
@@ -256,7 +245,7 @@ QCoro::Task<void> AiAssistantChat::_updateChatSession(ChatSessionModel chat)
         }
         m_controller->core()._notifyUi();
     }
-    AiAssistantCore::logFailure(QStringLiteral("_updateChatSession"), failure);
+    AiAssistantCore::logFailure(QStringLiteral("_updateChatSession"), *failure);
 }
 
 std::optional<ChatSessionModel> AiAssistantChat::_findChatSession(const QString &chatId) const

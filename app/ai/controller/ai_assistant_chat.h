@@ -42,6 +42,14 @@ class GetStorageHelper;
 class StoreError;
 struct DocumentsQueryOptions;
 
+// What a chat deletion puts back when its cloud half fails.
+struct AiChatDeleteRollback {
+    QList<ChatSessionModel> chats;
+    std::optional<QString> selectedChatId;
+    QStringList openChatTabIds;
+    QSet<QString> draftChatIds;
+};
+
 // The chats of the open project: the list, the tabs and the selection, the
 // prompt queues and their hand-off to the project machine, background
 // projects, the composer settings and the project skills.
@@ -131,6 +139,33 @@ public:
     // the write fails.
     QCoro::Task<void> _updateChatSession(ChatSessionModel chat);
     std::optional<ChatSessionModel> _findChatSession(const QString &chatId) const;
+    // Merges the chat's document only; a chat being deleted is not written.
+    QCoro::Task<void> _persistChatSession(ChatSessionModel chat);
+
+    // ---- Creating, forking, deleting and renaming chats --------------------
+    // A new chat document for the open project, not added to the list (the
+    // live listing brings it); none when it was not written.
+    QCoro::Task<std::optional<QString>> _createChatDocument(QString title);
+    // Under the progress dialog; the new chat's id, or none.
+    QCoro::Task<std::optional<QString>> forkChatFromMessage(QString messageId);
+    QCoro::Task<std::optional<QString>> _forkChatFromMessage(QString messageId);
+    // Returns once the chat is gone locally; its documents go in the
+    // background and it comes back when they could not be deleted.
+    QCoro::Task<void> deleteChat(QString chatId);
+    QCoro::Task<void> _deleteChatCloudData(QString chatId, QString messagesPath, AiChatDeleteRollback rollback);
+    // The chat's queue, its running turn and its cloud run stop.
+    QCoro::Task<void> _stopChatSessionWork(QString chatId);
+    QCoro::Task<void> renameChat(QString chatId, QString title);
+    QCoro::Task<void> toggleChatFavorite(QString chatId);
+    QCoro::Task<void> toggleChatPinned(QString chatId);
+    // A new chat's record: empty context fields, the current budget, now.
+    ChatSessionModel _newChatRecord(const QString &chatId, const QString &projectId, const QString &title) const;
+    bool _mayChangeChats() const;
+    // None when the chat document was written (`merge`: merged into it),
+    // else why not.
+    QCoro::Task<std::optional<QString>> _writeChatDocument(QString chatsPath, ChatSessionModel chat, bool merge);
+    // A copy of the chat with `changes` and a new update time replaces it.
+    QCoro::Task<void> _changeChat(QString chatId, ChatSessionModelChanges changes);
 
     // The units of the send live beside this one in the controller, which
     // hands itself over once they all exist.

@@ -16,12 +16,8 @@ std::optional<QString> AiAssistantChat::_createLocalDraftChat(const QString &tit
     if (m_controller->core()._chatsPath().isEmpty() || !projectId || projectId->isEmpty())
         return std::nullopt;
 
-    ChatSessionModel chat;
-    chat.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    chat.projectId = *projectId;
-    chat.title = title;
-    chat.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
-    chat.updatedAt = chat.createdAt;
+    const ChatSessionModel chat =
+        _newChatRecord(QUuid::createUuid().toString(QUuid::WithoutBraces), *projectId, title);
     _draftChatIds.insert(chat.uid);
     _chats.removeIf([&chat](const ChatSessionModel &known) { return known.uid == chat.uid; });
     _chats.prepend(chat);

@@ -240,6 +240,34 @@ void ControllerAiAssistant::selectChat(const QString &chatId) { m_chat->selectCh
 
 void ControllerAiAssistant::closeChatTab(const QString &chatId) { m_chat->closeChatTab(chatId); }
 
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::createChat(bool inheritComposer,
+                                                                      std::optional<QString> title)
+{
+    return m_chat->createChat(inheritComposer, std::move(title));
+}
+
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::forkChatFromMessage(QString messageId)
+{
+    return m_chat->forkChatFromMessage(std::move(messageId));
+}
+
+QCoro::Task<void> ControllerAiAssistant::deleteChat(QString chatId) { return m_chat->deleteChat(std::move(chatId)); }
+
+QCoro::Task<void> ControllerAiAssistant::renameChat(QString chatId, QString title)
+{
+    return m_chat->renameChat(std::move(chatId), std::move(title));
+}
+
+QCoro::Task<void> ControllerAiAssistant::toggleChatFavorite(QString chatId)
+{
+    return m_chat->toggleChatFavorite(std::move(chatId));
+}
+
+QCoro::Task<void> ControllerAiAssistant::toggleChatPinned(QString chatId)
+{
+    return m_chat->toggleChatPinned(std::move(chatId));
+}
+
 void ControllerAiAssistant::reorderOpenChatTabs(int from, int to) { m_chat->reorderOpenChatTabs(from, to); }
 
 void ControllerAiAssistant::setPromptText(const QString &text, bool notify) { m_chat->setPromptText(text, notify); }

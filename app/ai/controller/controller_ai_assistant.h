@@ -78,6 +78,14 @@ public:
     void selectChat(const QString &chatId);
     void closeChatTab(const QString &chatId);
     void reorderOpenChatTabs(int from, int to);
+    // The new chat's id, or none while the chats are still loading.
+    QCoro::Task<std::optional<QString>> createChat(bool inheritComposer = true,
+                                                   std::optional<QString> title = std::nullopt);
+    QCoro::Task<std::optional<QString>> forkChatFromMessage(QString messageId);
+    QCoro::Task<void> deleteChat(QString chatId);
+    QCoro::Task<void> renameChat(QString chatId, QString title);
+    QCoro::Task<void> toggleChatFavorite(QString chatId);
+    QCoro::Task<void> toggleChatPinned(QString chatId);
     // The composer's text; ignored while a chat switch is painted.
     void setPromptText(const QString &text, bool notify = true);
     // None on success, else the sentence to show.
