@@ -101,7 +101,7 @@ QCoro::Task<void> AiAssistantToolsCore::_ensureConversationSummary(QString chatI
     const std::optional<ChatSessionModel> chat = id ? chats._findChatSession(*id) : chats.selectedChat();
     if (!chat)
         co_return;
-    if (_summaryChatIdsInFlight.contains(chat->uid) || (_summaryInFlight && _summaryChatId == chat->uid))
+    if (_summaryChatIdsInFlight.contains(chat->uid))
         co_return;
     _summaryInFlight = true;
     _summaryChatId = chat->uid;

@@ -146,6 +146,7 @@ public:
     {
         tools()._summaryInFlight = true;
         tools()._summaryChatId = kBudgetChat;
+        tools()._summaryChatIdsInFlight.insert(kBudgetChat);
     }
 
     void showMessages(int count, int wordsEach)
