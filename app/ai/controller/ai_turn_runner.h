@@ -70,6 +70,11 @@ public:
     virtual void _stopTurnBecauseWorkspaceDropped(const QString &chatId,
                                                   const std::optional<QString> &userMessageId = std::nullopt) = 0;
 
+    // ---- Agent branches ---------------------------------------------------------------
+    // Throws the chat's agent branch away on the project machine (a deleted
+    // chat's work is not merged). Failures are logged, never raised.
+    virtual QCoro::Task<void> _discardAgentBranch(QString chatId, QString projectId) = 0;
+
     // ---- Interrupted turns ------------------------------------------------------------
     // Follows the chat's cloud run again from its durable checkpoint, inside
     // the chat's binding, until the run ends. False when there was nothing

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace orvane {
@@ -25,6 +26,7 @@ class AiAssistantCore;
 class AiAssistantCursorStream final : public AiTurnRunner {
 public:
     AiAssistantCursorStream(ControllerAiAssistant &controller, CursorAgentService &service);
+    ~AiAssistantCursorStream() override { *m_alive = false; }
 
     QCoro::Task<void> _startAgentStream(QString chatId, QList<AiChatContent> contents, QList<CursorSendImage> images,
                                         QString projectId) override;
@@ -50,6 +52,7 @@ public:
                                              const QString &projectId, const QString &streamText) override;
     QCoro::Task<bool> _followLiveCloudRun(QString chatId, QString projectId, QString runId,
                                           std::optional<QString> userMessageId) override;
+    QCoro::Task<void> _discardAgentBranch(QString chatId, QString projectId) override;
 
     // Resets the turn's billing, opens the billed turn and, when that
     // allows it, runs the agent on the gateway until the run ends. The
@@ -101,6 +104,9 @@ private:
 
     ControllerAiAssistant &m_controller;
     CursorAgentService &m_service;
+    // Calls left running (a branch discard) check it: the controller and
+    // its runner may be gone when the gateway answers.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     AiStreamHandler m_handler;
 };
 
