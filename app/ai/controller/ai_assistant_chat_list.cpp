@@ -517,6 +517,7 @@ void AiAssistantChat::_reconcileActiveChat(bool persistTabs)
         selectionChanged = true;
     }
     const QString selected = *_selectedChatId;
+    _applyAgentModeForChat(selected);
     const bool settled = _draftChatIds.contains(selected) ||
                          (!transcript._messages.isEmpty() && transcript._visibleTranscriptMatchesSelectedChat()) ||
                          transcript._restoringTranscriptChatId == selected ||

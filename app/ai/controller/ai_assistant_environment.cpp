@@ -43,6 +43,12 @@ public:
 
     std::optional<UserModel> signedInUser() const override { return appContainer().read<ControllerAccount>().user(); }
 
+    void rememberComposerSettings(const AiComposerSettings &settings) const override
+    {
+        if (UserModel *user = appContainer().read<ControllerAccount>().mutableUser())
+            user->composerSettings = settings;
+    }
+
     AiBillingSettings billingSettings() const override
     {
         return AiBillingSettings::fromRemoteConfig(appContainer().read<ControllerConfig>().remoteConfig());

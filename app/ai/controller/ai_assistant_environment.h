@@ -27,6 +27,10 @@ public:
     virtual AiIdePort &ide() const = 0;
     // The signed-in user's record as the account holds it; none when signed out.
     virtual std::optional<UserModel> signedInUser() const = 0;
+    // The account's cached record of the signed-in user takes the composer
+    // settings just written to its document, so that the echo of that write
+    // is recognised as this machine's own. Nothing when signed out.
+    virtual void rememberComposerSettings(const AiComposerSettings &settings) const = 0;
     // The commercial settings of the remote configuration.
     virtual AiBillingSettings billingSettings() const = 0;
     // The root the codebase index is attached to, or none.

@@ -12,7 +12,7 @@ public:
     std::optional<QString> projectTypeId;
     QString userId;
     mutable RecordingAiIdePort idePort;
-    std::optional<UserModel> user;
+    mutable std::optional<UserModel> user;
     AiBillingSettings billing;
     std::optional<QString> indexRoot;
     AiReferenceLookupHelper::ProjectFolders projectFolders;
@@ -22,6 +22,11 @@ public:
     QString signedInUserId() const override { return userId; }
     AiIdePort &ide() const override { return idePort; }
     std::optional<UserModel> signedInUser() const override { return user; }
+    void rememberComposerSettings(const AiComposerSettings &settings) const override
+    {
+        if (user)
+            user->composerSettings = settings;
+    }
     AiBillingSettings billingSettings() const override { return billing; }
     std::optional<QString> codebaseIndexRoot() const override { return indexRoot; }
     AiReferenceLookupHelper::ProjectFolders dashboardProjectFolders() const override { return projectFolders; }
