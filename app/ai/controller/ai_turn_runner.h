@@ -7,6 +7,7 @@
 #include "app/workspace/cursor_send_image.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -69,6 +70,14 @@ public:
     // The workspace went away: the chat's turn ends and its user message fails.
     virtual void _stopTurnBecauseWorkspaceDropped(const QString &chatId,
                                                   const std::optional<QString> &userMessageId = std::nullopt) = 0;
+
+    // ---- Files the turn edits ------------------------------------------------------------
+    // Pulls changed cloud files into the cloud file cache and the
+    // assistant's overlay. While the scope's turn streams and without
+    // `flush` they wait in the deferred set (the file open in the editor
+    // excepted, at most once a second); `flush` pulls them with every
+    // deferred path and empties the set.
+    virtual QCoro::Task<void> _pullCloudEditIntoWorkspace(TurnScope scope, QStringList paths, bool flush) = 0;
 
     // ---- Interrupted turns ------------------------------------------------------------
     // Follows the chat's cloud run again from its durable checkpoint, inside
