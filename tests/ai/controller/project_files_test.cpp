@@ -2,6 +2,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/sessions/ai_conversation_edited_files_store.h"
+#include "app/ide/session/controller_ide_session.h"
 #include "app/platform/key_value_box.h"
 #include "app/project/project_disk_read_cache.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
@@ -305,6 +306,57 @@ TEST_F(ProjectFilesTest, OpeningAFileWhoseCloudEditWasDeferredPullsEveryDeferred
     EXPECT_FALSE(routes.reads.contains(QStringLiteral("lib/c.dart")));
 }
 
+TEST_F(ProjectFilesTest, TheIdeSessionPullsBeforeOpeningAndReportsSavesToTheAssistant)
+{
+    FakeCloudFileRoutes routes;
+    routes.putText(QStringLiteral("lib/a.dart"), QStringLiteral("cloud a"));
+    ControllerIdeSession session;
+    // Not wired yet: the session says so and opens the file as it is.
+    runTask(session.prepareFileForEditor(QStringLiteral("lib/a.dart")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("ControllerIdeSession.prepareFileForEditor: no assistant wired")));
+
+    session.setAssistant([this]() -> ControllerAiAssistant & { return assistant(); });
+    files()._cloudPullPaths = {QStringLiteral("lib/a.dart")};
+    runTask(session.prepareFileForEditor(QStringLiteral("lib/a.dart")));
+    EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("cloud a"));
+
+    selectChat(assistant(), kFilesChat);
+    AiActiveTurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
+    turn.isStreaming = true;
+    turn.isActiveTurn = true;
+    session.noteFileSavedToDisk(QStringLiteral("lib/saved.dart"));
+    EXPECT_EQ(files().editedFilePathsForChat(kFilesChat), QStringList{QStringLiteral("lib/saved.dart")});
+    turn.isStreaming = false;
+    turn.isActiveTurn = false;
+}
+
+TEST_F(ProjectFilesTest, TheDiffCardOfAFileIsTheRichestKnownWithoutParsing)
+{
+    selectChat(assistant(), kFilesChat);
+    EXPECT_EQ(assistant().fileDiffActivityForWorkspacePath(QStringLiteral("lib/a.dart")), std::nullopt);
+
+    AiFileDiffActivity thin;
+    thin.pathHint = QStringLiteral("lib/a.dart");
+    thin.additions = 1;
+    AiFileDiffActivity rich = thin;
+    rich.additions = 4;
+    rich.deletions = 2;
+    AiFileDiffActivity other;
+    other.pathHint = QStringLiteral("lib/b.dart");
+    other.additions = 9;
+    AiActiveTurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
+    turn.streamFileDiffCache.insert(QStringLiteral("k1"), AiActivityItem::ofFileDiff(thin));
+    turn.streamFileDiffCache.insert(QStringLiteral("k2"), AiActivityItem::ofFileDiff(rich));
+    turn.streamFileDiffCache.insert(QStringLiteral("k3"), AiActivityItem::ofFileDiff(other));
+
+    const std::optional<AiFileDiffActivity> found =
+        assistant().fileDiffActivityForWorkspacePath(QStringLiteral("/lib\\a.dart"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->additions, 4);
+    EXPECT_EQ(found->deletions, 2);
+    EXPECT_EQ(assistant().fileDiffActivityForWorkspacePath(QStringLiteral("lib/none.dart")), std::nullopt);
+}
+
 // ---- Disk file models ------------------------------------------------------------------------------
 
 TEST_F(ProjectFilesTest, AReloadReadsALocalProjectKeepsDifferingAgentTextAndSkipsAnUnchangedListing)
@@ -365,6 +417,21 @@ TEST_F(ProjectFilesTest, BindingAProjectLoadsItsFilesAndClearsTheLoadingMark)
     ASSERT_TRUE(driveUntil([this] { return !assistant().chat()._isLoadingProjectFiles; }, 10));
     ASSERT_EQ(files()._files.size(), 1);
     EXPECT_EQ(files()._files.at(0).projectId, QStringLiteral("P2"));
+}
+
+TEST_F(ProjectFilesTest, TheFileListIsBackFilledOncePerChat)
+{
+    openLocalProject({{QStringLiteral("lib/a.dart"), QStringLiteral("a")}});
+    selectChat(assistant(), kFilesChat);
+    runTask(files()._maybeBackfillArtifactsFromHistory());
+    ASSERT_TRUE(pumpUntil([this] { return !files()._files.isEmpty(); }));
+
+    // A second call for the same chat does nothing, even with no files.
+    files()._files = {};
+    runTask(files()._maybeBackfillArtifactsFromHistory());
+    pumpFrames(3);
+    EXPECT_TRUE(files()._files.isEmpty());
+    EXPECT_TRUE(files()._artifactBackfillChatIds.contains(kFilesChat));
 }
 
 // ---- The main road of an edit ----------------------------------------------------------------------
