@@ -6,6 +6,7 @@
 #include "app/platform/controller_config.h"
 #include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
+#include "app/project/controller_project_git.h"
 #include "app/workspace/controller_cursor_workspace.h"
 
 #include <algorithm>
@@ -77,6 +78,8 @@ public:
         }
         return folders;
     }
+
+    void noteProjectLocalEdits() const override { appContainer().read<ControllerProjectGit>().noteLocalEdits(); }
 };
 
 } // namespace

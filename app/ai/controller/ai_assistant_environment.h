@@ -38,6 +38,9 @@ public:
     // The dashboard's projects (the search results while a search is on) by
     // name, each with its local folder; a later name replaces an earlier one.
     virtual AiReferenceLookupHelper::ProjectFolders dashboardProjectFolders() const = 0;
+    // Version history learns that the open project has edits not yet saved
+    // as a version.
+    virtual void noteProjectLocalEdits() const = 0;
 
     // The open project, the account and the IDE port of the running program.
     static std::unique_ptr<AiAssistantEnvironment> app();

@@ -420,4 +420,40 @@ QString ControllerAiAssistant::modelDisplayLabel() const { return m_chat->modelD
 std::optional<QString> ControllerAiAssistant::effectiveModeNotice() const { return m_chat->_effectiveModeNotice; }
 void ControllerAiAssistant::hydrateComposerSettingsFromAccount() { m_chat->hydrateComposerSettingsFromAccount(); }
 
+// ---- Project files and the files turns edit ---------------------------------------------
+
+QList<FileModel> ControllerAiAssistant::effectiveFileModels() const { return m_toolsSend->effectiveFileModels(); }
+
+QString ControllerAiAssistant::contentForPath(const QString &path) const { return m_toolsSend->contentForPath(path); }
+
+bool ControllerAiAssistant::hasSessionContentForPath(const QString &path) const
+{
+    return m_toolsSend->hasSessionContentForPath(path);
+}
+
+QStringList ControllerAiAssistant::editedFilePathsForChat(const QString &chatId)
+{
+    return m_toolsSend->editedFilePathsForChat(chatId);
+}
+
+void ControllerAiAssistant::noteDiskEditDuringActiveTurn(const QString &path)
+{
+    m_toolsSend->noteDiskEditDuringActiveTurn(path);
+}
+
+QCoro::Task<void> ControllerAiAssistant::pullChangedCloudPath(QString path)
+{
+    return m_toolsSend->pullChangedCloudPath(std::move(path));
+}
+
+std::optional<AiFileDiffActivity> ControllerAiAssistant::fileDiffActivityForWorkspacePath(const QString &path) const
+{
+    return m_toolsSend->fileDiffActivityForWorkspacePath(path);
+}
+
+QCoro::Task<void> ControllerAiAssistant::reloadDiskFileModels(bool notify)
+{
+    return m_toolsSend->reloadDiskFileModels(notify);
+}
+
 } // namespace orvane

@@ -5,14 +5,17 @@
 #include "app/ai/model/ai_agent_mode.h"
 #include "app/ai/model/ai_context_budget_tier.h"
 #include "app/ai/model/ai_model_effort.h"
+#include "app/ai/model/ai_activity_item.h"
 #include "app/ai/model/ai_context_usage_report.h"
 #include "app/ai/model/ai_turn_plan.h"
 #include "app/ai/model/ai_turn_records.h"
 #include "app/core/change_notifier.h"
+#include "app/platform/file_model.h"
 #include "app/remote/ai_response_feedback_helper.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -237,6 +240,22 @@ public:
     std::optional<QString> lastPlanBodyForSelectedChat() const;
     void updatePlanBodyForMessage(const QString &newBody, const QString &messageId);
     void togglePlanChecklistItem(qsizetype lineIndex, const QString &messageId);
+
+    // ---- Project files and the files turns edit ----------------------------------------
+    // The project's files as the assistant sees them, the agent's unsaved
+    // texts applied.
+    QList<FileModel> effectiveFileModels() const;
+    QString contentForPath(const QString &path) const;
+    bool hasSessionContentForPath(const QString &path) const;
+    // Project-relative paths the chat's turns edited, oldest first.
+    QStringList editedFilePathsForChat(const QString &chatId);
+    // The IDE saved the file to disk.
+    void noteDiskEditDuringActiveTurn(const QString &path);
+    // The IDE is about to open the file in an editor.
+    QCoro::Task<void> pullChangedCloudPath(QString path);
+    std::optional<AiFileDiffActivity> fileDiffActivityForWorkspacePath(const QString &path) const;
+    // Reads a local project's files from disk again.
+    QCoro::Task<void> reloadDiskFileModels(bool notify = true);
 
     // A new project opens its default chat on its first entry.
     void armOpenDefaultChatOnFirstEntry(const QString &projectId);

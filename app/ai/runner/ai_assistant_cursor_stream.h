@@ -9,6 +9,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 
 #include <memory>
@@ -53,6 +55,7 @@ public:
     QCoro::Task<bool> _followLiveCloudRun(QString chatId, QString projectId, QString runId,
                                           std::optional<QString> userMessageId) override;
     QCoro::Task<void> _discardAgentBranch(QString chatId, QString projectId) override;
+    QCoro::Task<void> _pullCloudEditIntoWorkspace(TurnScope scope, QStringList paths, bool flush) override;
 
     // Resets the turn's billing, opens the billed turn and, when that
     // allows it, runs the agent on the gateway until the run ends. The
@@ -99,6 +102,14 @@ private:
     // The status steps of the live display for the turn's phase and plan.
     QList<AiStatusStep> _orchestrationStatusSteps(const AiActiveTurnSession &turn, const AiActivityItemList &activities,
                                                   const QList<AiStatusStep> &steps) const;
+
+    // The files an event applied count as edited in the chat; on a cloud
+    // project their new text is pulled (deferred while the turn streams).
+    void _noteAppliedEdits(const TurnScope &scope, const QSet<QString> &appliedBefore);
+    // At the end of a run every edited cloud path is pulled.
+    QCoro::Task<void> _flushEditedCloudPaths(TurnScope scope);
+    // The cloud project the scope's turn works in, or none for a local one.
+    std::optional<QString> _cloudProjectIdOfTurn(const TurnScope &scope) const;
 
     AiAssistantCore &core() const;
 

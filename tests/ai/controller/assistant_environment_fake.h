@@ -16,6 +16,7 @@ public:
     AiBillingSettings billing;
     std::optional<QString> indexRoot;
     AiReferenceLookupHelper::ProjectFolders projectFolders;
+    mutable int localEditNotes = 0;
 
     std::optional<QString> openProjectId() const override { return projectId; }
     std::optional<QString> openProjectTypeId() const override { return projectTypeId; }
@@ -30,6 +31,7 @@ public:
     AiBillingSettings billingSettings() const override { return billing; }
     std::optional<QString> codebaseIndexRoot() const override { return indexRoot; }
     AiReferenceLookupHelper::ProjectFolders dashboardProjectFolders() const override { return projectFolders; }
+    void noteProjectLocalEdits() const override { ++localEditNotes; }
 };
 
 } // namespace orvane::test
