@@ -132,14 +132,8 @@ void AiAssistantChat::ensureSessionForOpenProject()
 
 void AiAssistantChat::_bindFreshForegroundForProject(const QString &projectId)
 {
-    AiAssistantToolsSend &send = m_controller->toolsSend();
     AiAssistantTranscript &transcript = m_controller->transcript();
-    send._fileContentOverlay.clear();
-    send._files = {};
-    transcript._resetMessagePagination();
-    _chats = {};
-    _draftChatIds.clear();
-    _pendingDeleteChatIds.clear();
+    _clearForegroundChatsAndFiles();
 
     _openChatTabIds = _readPersistedOpenChatTabIds();
     _persistedOpenChatTabIds = _openChatTabIds;
@@ -150,6 +144,7 @@ void AiAssistantChat::_bindFreshForegroundForProject(const QString &projectId)
     _resetComposerAgentMode();
     _restorePersistedPromptQueues(projectId);
 
+    _isLoadingProjectFiles = true;
     _chatsLoading = true;
     const bool storedChatSelected =
         _selectedChatId && !_selectedChatId->trimmed().isEmpty() && !_draftChatIds.contains(*_selectedChatId);
@@ -162,14 +157,6 @@ void AiAssistantChat::_bindFreshForegroundForProject(const QString &projectId)
         _markChatsLoaded();
     }
 }
-
-// Least forms until background projects are built: nothing is parked, so
-// every switch binds a fresh state.
-void AiAssistantChat::_parkForegroundIfNeeded(const std::optional<QString> &) {}
-
-bool AiAssistantChat::_restoreParkedForeground(const QString &) { return false; }
-
-void AiAssistantChat::_restoreStickyAgentIdsFromCheckpoints(const QString &) {}
 
 void AiAssistantChat::_resetComposerAgentMode()
 {

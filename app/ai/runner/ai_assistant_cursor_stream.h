@@ -50,6 +50,7 @@ public:
                                              const QString &projectId, const QString &streamText) override;
     QCoro::Task<bool> _followLiveCloudRun(QString chatId, QString projectId, QString runId,
                                           std::optional<QString> userMessageId) override;
+    void _pinLiveStreamIntoTranscript() override;
 
     // Resets the turn's billing, opens the billed turn and, when that
     // allows it, runs the agent on the gateway until the run ends. The
