@@ -582,3 +582,40 @@ TEST(BackgroundProjectsHooksTest, TheDashboardDetachesAndDiscardsThroughTheInsta
     appContainer().resetForTest();
     registerDefaultPorts();
 }
+
+TEST_F(BackgroundProjectsTest, AFreshlyBoundProjectWaitsForTheSelectedChatsMessagesUnlessItIsALocalDraft)
+{
+    struct Case {
+        const char *name;
+        bool draft;
+        bool messagesLoading;
+    };
+    for (const Case &c : {Case{"stored chat", false, true}, Case{"local draft", true, false}}) {
+        SCOPED_TRACE(c.name);
+        world.openProjectId = kProjectId;
+        assistant().loadForProject();
+        QString selected = QStringLiteral("A1");
+        if (c.draft) {
+            selected = chat()._createLocalDraftChat(QStringLiteral("Draft")).value_or(QString());
+            ASSERT_FALSE(selected.isEmpty());
+        } else {
+            chat()._openChatTabIds = {selected};
+            chat()._selectedChatId = selected;
+            chat()._persistOpenChatTabIds();
+            chat()._persistSelectedChatId();
+        }
+        settleWrites();
+        // Nothing kept in memory: the project is bound from what was stored.
+        assistant().detachForegroundKeepBackgroundTurns();
+        assistant().discardParkedProject(kProjectId);
+        assistant().loadForProject();
+        EXPECT_EQ(chat()._selectedChatId, selected);
+        EXPECT_TRUE(chat()._openChatTabIds.contains(selected));
+        EXPECT_EQ(chat()._draftChatIds.contains(selected), c.draft);
+        EXPECT_EQ(assistant().transcript()._isLoadingMessages, c.messagesLoading);
+        EXPECT_TRUE(chat()._isLoadingProjectFiles);
+        settleWrites();
+        assistant().detachForegroundKeepBackgroundTurns();
+        assistant().discardParkedProject(kProjectId);
+    }
+}
