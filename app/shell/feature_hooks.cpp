@@ -194,13 +194,17 @@ DashboardControllerHooks featureDashboardControllerHooks()
     hooks.abortActiveTurnForWorkspaceLeave = [](QString projectId) -> QCoro::Task<void> {
         return appContainer().read<ControllerAiAssistant>().abortActiveTurnForWorkspaceLeave(std::move(projectId));
     };
-    fillWithStandIn(hooks.discardParkedProject, QStringLiteral("DashboardControllerHooks.discardParkedProject"));
+    hooks.discardParkedProject = [](QString projectId) {
+        appContainer().read<ControllerAiAssistant>().discardParkedProject(projectId);
+    };
     hooks.stopEditorLockSession = []() -> QCoro::Task<void> {
         appContainer().read<ControllerProjectEditorLock>().stopSession();
         co_return;
     };
-    fillWithStandIn(hooks.detachForegroundKeepBackgroundTurns,
-                    QStringLiteral("DashboardControllerHooks.detachForegroundKeepBackgroundTurns"));
+    hooks.detachForegroundKeepBackgroundTurns = []() -> QCoro::Task<void> {
+        appContainer().read<ControllerAiAssistant>().detachForegroundKeepBackgroundTurns();
+        co_return;
+    };
     fillWithStandIn(hooks.resolveLinkedFirebaseProject,
                     QStringLiteral("DashboardControllerHooks.resolveLinkedFirebaseProject"));
     // A cloud project that was not deleted must not read as deleted.

@@ -27,9 +27,9 @@ struct AiParkedProjectSession {
     bool allTabsClosed = false;
     QSet<QString> draftChats;
     QList<MessageModel> messages;
-    // The transcript's two pages: older and newer messages.
-    QList<MessageModel> olderPagedMessages;
-    QList<MessageModel> newerPagedMessages;
+    // What the transcript was restored or rebuilt from: the messages and
+    // the chat's raw message documents.
+    QList<MessageModel> restoredMessages;
     QList<QVariantMap> messageMaps;
     QList<FileModel> files;
     QMap<QString, QString> fileOverlay;

@@ -274,6 +274,13 @@ public:
     // False when nothing is parked for the project: a fresh state is bound.
     bool _restoreParkedForeground(const QString &projectId);
     void _restoreStickyAgentIdsFromCheckpoints(const QString &projectId);
+    // Parks the open project's foreground and clears it; turn sessions,
+    // prompt queues and question answers stay as they are.
+    void detachForegroundKeepBackgroundTurns();
+    // Trimmed id; empty does nothing.
+    void discardParkedProject(const QString &projectId);
+    // Empties the chat list, drafts, files and transcript of the foreground.
+    void _clearForegroundChatsAndFiles();
 
     // ---- Tabs and selection (more) ------------------------------------------------
     bool hasOpenConversation() const { return !openChatTabs().isEmpty(); }

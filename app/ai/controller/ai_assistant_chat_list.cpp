@@ -132,13 +132,8 @@ void AiAssistantChat::ensureSessionForOpenProject()
 
 void AiAssistantChat::_bindFreshForegroundForProject(const QString &projectId)
 {
-    AiAssistantToolsSend &send = m_controller->toolsSend();
     AiAssistantTranscript &transcript = m_controller->transcript();
-    send._resetProjectFiles();
-    transcript._resetMessagePagination();
-    _chats = {};
-    _draftChatIds.clear();
-    _pendingDeleteChatIds.clear();
+    _clearForegroundChatsAndFiles();
 
     _openChatTabIds = _readPersistedOpenChatTabIds();
     _persistedOpenChatTabIds = _openChatTabIds;
@@ -157,20 +152,12 @@ void AiAssistantChat::_bindFreshForegroundForProject(const QString &projectId)
     _maybeOpenDefaultChatOnFirstEntry();
     m_controller->core()._notifyUi();
     _loadChats();
-    send._loadFiles();
+    m_controller->toolsSend()._loadFiles();
     if (m_controller->core()._chatsPath().isEmpty()) {
         _isLoadingProjectFiles = false;
         _markChatsLoaded();
     }
 }
-
-// Least forms until background projects are built: nothing is parked, so
-// every switch binds a fresh state.
-void AiAssistantChat::_parkForegroundIfNeeded(const std::optional<QString> &) {}
-
-bool AiAssistantChat::_restoreParkedForeground(const QString &) { return false; }
-
-void AiAssistantChat::_restoreStickyAgentIdsFromCheckpoints(const QString &) {}
 
 void AiAssistantChat::_resetComposerAgentMode()
 {

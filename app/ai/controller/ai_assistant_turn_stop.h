@@ -35,7 +35,33 @@ public:
     // From now on running cloud turns are neither cancelled nor marked failed
     // when their local stream drops.
     void keepCloudTurnOnLocalStreamDrop();
-    bool quitKeepsCloudTurn() const { return _keepCloudTurnOnQuit; }
+    // From a quit request on, and while the window is not in front.
+    bool quitKeepsCloudTurn() const { return _keepCloudTurnOnQuit || _appNotInFront; }
+
+    // ---- Window and app lifecycle -------------------------------------------------------
+    static constexpr qint64 kForegroundCatchUpDelayMs = 900;
+    static constexpr qint64 kCloudRunCatchUpSpacingMs = 2000;
+    static constexpr qint64 kInFlightPromptWaitMs = 25000;
+    static constexpr qint64 kInFlightPromptPollMs = 200;
+    // Paused or hidden: the live reply is pinned into the transcript once
+    // per stay in the background.
+    void onAppLifecyclePaused();
+    void noteAppNotInFront();
+    void onAppLifecycleResumed();
+    // Catches up without marking the window as in front.
+    void onWindowFocusGained();
+    // The user cancelled the close; a window still in the background keeps
+    // cloud turns all the same.
+    void releaseQuitKeepsCloudTurn();
+    // Before a close: gives the prompt being sent up to 25 s to reach the
+    // project machine. Never throws.
+    QCoro::Task<void> letInFlightTextPromptReachTheProjectComputer();
+    // One catch-up 900 ms after the last call.
+    void _scheduleForegroundCatchUp();
+    void _catchUpCloudRunAfterForeground();
+    // The deferred version save after agent turns, once no turn work of the
+    // visible project is pending; a running share's error is passed on.
+    QCoro::Task<void> _maybeFlushDeferredAssistantCloudSave();
 
     // Ends one chat's turn at once.
     void _abortActiveTurn(const QString &chatId, bool billWork, const AiAbortOptions &options = {});
@@ -72,6 +98,7 @@ public:
     bool _keepCloudTurnOnQuit = false;
 
 private:
+    void _runForegroundCatchUp();
     // The delivery status the aborted turn leaves on its user message.
     void _settleUserMessageOfAbortedTurn(const TurnScope &scope, const QString &userMessageId,
                                          const AiAbortOptions &options);

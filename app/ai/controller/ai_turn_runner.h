@@ -97,6 +97,13 @@ public:
     virtual bool _sealInFlightStreamForUserInterrupt(const QString &chatId,
                                                      const std::optional<ParsedAiChatDisplay> &display,
                                                      const QString &projectId, const QString &streamText) = 0;
+
+    // ---- The app leaving the front ------------------------------------------------------
+    // Writes the live reply of the selected chat's busy turn (else of the
+    // streaming chat's) into its transcript and local copy, so that what
+    // streamed so far survives the process being ended in the background.
+    // The turn goes on; a later pin or the seal replaces the same message.
+    virtual void _pinLiveStreamIntoTranscript() = 0;
 };
 
 // Makes the program's turn runner for its controller. The runner lives in

@@ -206,6 +206,22 @@ QCoro::Task<void> ControllerAiAssistant::publishPromptQueueHandoffForExit()
 {
     return m_chat->publishPromptQueueHandoffForExit();
 }
+void ControllerAiAssistant::releaseQuitKeepsCloudTurn() { m_turnStop->releaseQuitKeepsCloudTurn(); }
+QCoro::Task<void> ControllerAiAssistant::letInFlightTextPromptReachTheProjectComputer()
+{
+    return m_turnStop->letInFlightTextPromptReachTheProjectComputer();
+}
+
+void ControllerAiAssistant::onAppLifecyclePaused() { m_turnStop->onAppLifecyclePaused(); }
+void ControllerAiAssistant::noteAppNotInFront() { m_turnStop->noteAppNotInFront(); }
+void ControllerAiAssistant::onAppLifecycleResumed() { m_turnStop->onAppLifecycleResumed(); }
+void ControllerAiAssistant::onWindowFocusGained() { m_turnStop->onWindowFocusGained(); }
+
+void ControllerAiAssistant::detachForegroundKeepBackgroundTurns() { m_chat->detachForegroundKeepBackgroundTurns(); }
+void ControllerAiAssistant::discardParkedProject(const QString &projectId)
+{
+    m_chat->discardParkedProject(projectId);
+}
 
 void ControllerAiAssistant::noteRunnerQueueState(const QString &reason) { m_toolsSend->noteRunnerQueueState(reason); }
 void ControllerAiAssistant::clearRunnerWait() { m_toolsSend->clearRunnerWait(); }

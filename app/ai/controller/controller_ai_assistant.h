@@ -188,6 +188,32 @@ public:
     // Hands the queued prompts of the open project's chats to the project
     // machine; completes at once when no chat has queued prompts.
     QCoro::Task<void> publishPromptQueueHandoffForExit();
+    // The close was cancelled; a window still in the background keeps cloud
+    // turns all the same.
+    void releaseQuitKeepsCloudTurn();
+    // Before the workspace closes: waits up to 25 s for the prompt being sent
+    // to start its run on the project machine; at once when there is none or
+    // it is still uploading. Never throws.
+    QCoro::Task<void> letInFlightTextPromptReachTheProjectComputer();
+
+    // ---- Window and app lifecycle (called by the editor view) ----------------------------
+    // Paused or hidden (after the view saved its files): pins the live reply once.
+    void onAppLifecyclePaused();
+    // Inactive, paused or hidden.
+    void noteAppNotInFront();
+    // Back in front (the view calls it 900 ms after the last resume):
+    // catches the visible chat up 900 ms later.
+    void onAppLifecycleResumed();
+    // Window activation: the same catch-up, the window still counting as
+    // not in front until resumed.
+    void onWindowFocusGained();
+
+    // ---- Background projects ----------------------------------------------------------------
+    // Leaves the open project's chats while their turns and queues go on;
+    // its foreground comes back when the project is loaded again.
+    void detachForegroundKeepBackgroundTurns();
+    // Forgets what was kept of a project that is going away.
+    void discardParkedProject(const QString &projectId);
 
     // ---- Runner wait line ----------------------------------------------------------------
     // The queue reason the gateway reports for a cloud turn start, and how long

@@ -56,6 +56,7 @@ public:
                                           std::optional<QString> userMessageId) override;
     QCoro::Task<void> _discardAgentBranch(QString chatId, QString projectId) override;
     QCoro::Task<void> _pullCloudEditIntoWorkspace(TurnScope scope, QStringList paths, bool flush) override;
+    void _pinLiveStreamIntoTranscript() override;
 
     // Resets the turn's billing, opens the billed turn and, when that
     // allows it, runs the agent on the gateway until the run ends. The

@@ -1,0 +1,621 @@
+#include "app/ai/composer/ai_project_coordinator.h"
+#include "app/ai/composer/ai_unfinished_outgoing_store.h"
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/model/ai_active_turn_session.h"
+#include "app/core/app_container.h"
+#include "app/platform/app_constant.h"
+#include "app/project/controller_project.h"
+#include "app/project/dashboard/dashboard_controller_hooks.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
+#include "app/shell/feature_hooks.h"
+#include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
+#include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/forwarding_turn_runner.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <QUrlQuery>
+
+#include <mutex>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString kLifeChat = QStringLiteral("C");
+const QString kLifeRun = QStringLiteral("run-L1");
+
+MessageModel lifecycleMessage(const QString &id, MessageRole role, const QString &text,
+                              const QString &chatId = kLifeChat)
+{
+    MessageModel message = AssistantFixture::chatMessage(id, role, text, chatId);
+    message.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
+    return message;
+}
+
+// The program's runner, counting the pins of the live reply.
+class PinCountingRunner final : public ForwardingTurnRunner {
+public:
+    using ForwardingTurnRunner::ForwardingTurnRunner;
+    void _pinLiveStreamIntoTranscript() override
+    {
+        ++pins;
+        ForwardingTurnRunner::_pinLiveStreamIntoTranscript();
+    }
+    int pins = 0;
+};
+
+// Chat C of project P on screen with an answered first turn; the local
+// stores are private, the gateway answers nothing it is not told to.
+class AppLifecycleTest : public AssistantFixture {
+public:
+    AppLifecycleTest()
+    {
+        useAppStorage();
+        auto runner = std::make_unique<PinCountingRunner>(assistant(), service);
+        pins = runner.get();
+        assistant().installTurnRunner(std::move(runner));
+        assistant().chat()._openChatTabIds = {kLifeChat};
+        selectChat(assistant(), kLifeChat);
+        assistant().transcript()._messages = {
+            lifecycleMessage(QStringLiteral("u1"), MessageRole::user, QStringLiteral("Add a footer")),
+            lifecycleMessage(QStringLiteral("a1"), MessageRole::assistant, QStringLiteral("Done."))};
+    }
+    ~AppLifecycleTest() override
+    {
+        settleBackgroundWork();
+        AiCursorDurableCheckpointHelper::instance().clear(kLifeChat, AiCursorCheckpointClearReason::terminalSuccess);
+        AiUnfinishedOutgoingStore(assistant().chat().storage()).clear();
+    }
+
+    AiAssistantTurnStop &turnStop() { return assistant().turnStop(); }
+
+    std::shared_ptr<AiActiveTurnSession> streamingTurn(const QString &text)
+    {
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kLifeChat);
+        turn->projectId = kProjectId;
+        turn->isStreaming = true;
+        turn->isActiveTurn = true;
+        turn->pendingTurnUserMessageId = QStringLiteral("u2");
+        turn->currentStreamText = text;
+        return turn;
+    }
+
+    PinCountingRunner *pins = nullptr;
+};
+
+} // namespace
+
+TEST_F(AppLifecycleTest, TwoPausesPinTheLiveReplyOnceAndEachStayInTheBackgroundPinsAgain)
+{
+    streamingTurn(QStringLiteral("Moving the footer"));
+    assistant().noteAppNotInFront();
+    EXPECT_EQ(pins->pins, 0);
+    assistant().onAppLifecyclePaused();
+    assistant().onAppLifecyclePaused();
+    EXPECT_EQ(pins->pins, 1);
+    // The live reply is in the transcript and its local copy, once.
+    const QList<MessageModel> &shown = assistant().transcript()._messages;
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown.last().role, MessageRole::assistant);
+    EXPECT_EQ(shown.last().content, QStringLiteral("Moving the footer"));
+    EXPECT_EQ(shown.last().parentMessageId, QStringLiteral("u2"));
+    EXPECT_EQ(AiChatMessageSnapshotCache::instance().peek(kLifeChat).value_or(QList<MessageModel>()).size(), 3);
+
+    // Back in front and away again: the reply grew and replaces the pinned one.
+    assistant().onAppLifecycleResumed();
+    assistant().core()._turnOrNull(kLifeChat)->currentStreamText = QStringLiteral("Moving the footer down");
+    assistant().onAppLifecyclePaused();
+    EXPECT_EQ(pins->pins, 2);
+    ASSERT_EQ(assistant().transcript()._messages.size(), 3);
+    EXPECT_EQ(assistant().transcript()._messages.last().content, QStringLiteral("Moving the footer down"));
+}
+
+TEST_F(AppLifecycleTest, CloudTurnsAreKeptFromAQuitRequestAndWhileTheWindowIsNotInFront)
+{
+    struct Case {
+        const char *events;
+        bool keeps;
+    };
+    // i: inactive, p: paused, r: resumed, f: focus gained, q: quit requested,
+    // c: close cancelled.
+    const Case cases[] = {
+        {"", false},  {"i", true},  {"ir", false}, {"pr", false}, {"if", true},
+        {"q", true},  {"qc", false}, {"qr", true},  {"iqc", true}, {"qcq", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.events);
+        AiAssistantTurnStop &stop = turnStop();
+        stop._appNotInFront = false;
+        stop._appPausedAt.reset();
+        stop._keepCloudTurnOnQuit = false;
+        for (const char event : std::string(c.events)) {
+            switch (event) {
+            case 'i': assistant().noteAppNotInFront(); break;
+            case 'p': assistant().onAppLifecyclePaused(); break;
+            case 'r': assistant().onAppLifecycleResumed(); break;
+            case 'f': assistant().onWindowFocusGained(); break;
+            case 'q': assistant().keepCloudTurnOnLocalStreamDrop(); break;
+            case 'c': assistant().releaseQuitKeepsCloudTurn(); break;
+            }
+        }
+        EXPECT_EQ(assistant().quitKeepsCloudTurn(), c.keeps);
+        // What the flag is for: a turn ended meanwhile is left running.
+        const std::shared_ptr<AiActiveTurnSession> turn = streamingTurn(QString());
+        stop._abortActiveTurn(kLifeChat, false, AiAbortOptions{false, std::nullopt, std::nullopt, false});
+        EXPECT_EQ(turn->isStreaming, c.keeps);
+        turn->isStreaming = false;
+        turn->isActiveTurn = false;
+    }
+}
+
+TEST_F(AppLifecycleTest, FocusWhileNotInFrontCatchesNothingUpAndResumingCatchesUpOnce900MsAfterTheLastCall)
+{
+    // An empty transcript and a queued prompt: a catch-up would repair the
+    // one and publish the other to the project machine.
+    assistant().transcript()._messages.clear();
+    AiPromptQueueItem queued;
+    queued.id = QStringLiteral("q1");
+    queued.chatId = kLifeChat;
+    queued.text = QStringLiteral("And the header");
+    assistant().chat()._promptQueues[kLifeChat] = {queued};
+
+    assistant().noteAppNotInFront();
+    assistant().onWindowFocusGained();
+    clock.advance(AiAssistantTurnStop::kForegroundCatchUpDelayMs);
+    pumpFrames();
+    EXPECT_FALSE(turnStop()._foregroundCatchUpTimer.isActive());
+    EXPECT_EQ(turnStop()._lastVisibleChatResyncAt, std::nullopt);
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_TRUE(assistant().quitKeepsCloudTurn());
+
+    // Each call starts the wait again.
+    assistant().onAppLifecycleResumed();
+    clock.advance(500);
+    assistant().onWindowFocusGained();
+    clock.advance(899);
+    EXPECT_EQ(turnStop()._lastVisibleChatResyncAt, std::nullopt);
+    clock.advance(1);
+    EXPECT_EQ(turnStop()._lastVisibleChatResyncAt, clock.nowMs());
+    ASSERT_TRUE(pumpUntil([&] { return server.requestCount() > 0; }));
+    assistant().chat()._promptQueues.clear();
+}
+
+TEST_F(AppLifecycleTest, CatchUpsLessThanTwoSecondsApartResumeTheCheckpointOnce)
+{
+    struct Case {
+        qint64 gapMs;
+        int resumes;
+    };
+    for (const Case &c : {Case{1900, 1}, Case{2000, 2}}) {
+        SCOPED_TRACE(c.gapMs);
+        logs.clear();
+        turnStop()._lastCloudRunCatchUpAt.reset();
+        AiCursorDurableCheckpointHelper::instance().save(kLifeChat, kLifeRun, kProjectId, 3, QString());
+        // A start that never got its stream, its billing still open: busy
+        // across the resumes, which may pick it up. The gateway knows no
+        // such run, so each resume keeps the partial work and says so.
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kLifeChat);
+        turn->billingSettlementPending = true;
+        turn->cachedStreamingStatusLabel = QStringLiteral("Starting workspace…");
+
+        const auto catchUp = [&] {
+            assistant().onWindowFocusGained();
+            clock.advance(AiAssistantTurnStop::kForegroundCatchUpDelayMs);
+            pumpUntil([&] { return assistant().delivery()._autoResumeRunningChatIds.isEmpty(); });
+        };
+        catchUp();
+        ASSERT_EQ(logs.count(QStringLiteral("AiCursorResume: outcome=keep_partial")), 1);
+        clock.advance(c.gapMs - AiAssistantTurnStop::kForegroundCatchUpDelayMs);
+        catchUp();
+        EXPECT_EQ(logs.count(QStringLiteral("AiCursorResume:")), c.resumes);
+        turn->billingSettlementPending = false;
+    }
+}
+
+TEST_F(AppLifecycleTest, TheQuitWaitPollsUntilTheRunStartsTheRecordGoesOrTwentyFiveSecondsPass)
+{
+    struct Case {
+        const char *name;
+        bool uploading;
+        // When the run id shows up (-1: never), in the session or in a
+        // checkpoint; when the record goes away.
+        qint64 sessionRunAtMs;
+        qint64 checkpointRunAtMs;
+        qint64 recordGoneAtMs;
+        qint64 endsAtMs;
+        bool recordKept;
+    };
+    const Case cases[] = {
+        {"uploading", true, -1, -1, -1, 0, true},
+        {"run id in the session", false, 1100, -1, -1, 1200, false},
+        {"run id in a checkpoint", false, -1, 700, -1, 800, false},
+        {"record gone, nothing busy", false, -1, -1, 500, 600, false},
+        {"nothing happens", false, -1, -1, -1, AiAssistantTurnStop::kInFlightPromptWaitMs, true},
+    };
+    AiUnfinishedOutgoingStore records(assistant().chat().storage());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AiUnfinishedOutgoing record;
+        record.projectId = kProjectId;
+        record.chatId = kLifeChat;
+        record.userMessageId = QStringLiteral("u2");
+        record.prompt = QStringLiteral("And the header");
+        record.uploading = c.uploading;
+        records.save(record);
+        const qint64 start = clock.nowMs();
+        const auto at = [&](qint64 ms, std::function<void()> fn) {
+            if (ms >= 0)
+                clock.singleShot(ms, std::move(fn));
+        };
+        at(c.sessionRunAtMs, [&] { assistant().core()._ensureTurn(kLifeChat)->runId = kLifeRun; });
+        at(c.checkpointRunAtMs,
+           [] { AiCursorDurableCheckpointHelper::instance().save(kLifeChat, kLifeRun, kProjectId, 0, QString()); });
+        at(c.recordGoneAtMs, [&records] { records.clear(); });
+
+        auto waiting = observe(assistant().letInFlightTextPromptReachTheProjectComputer());
+        while (!waiting->done && clock.nowMs() - start < 30000)
+            clock.advance(100);
+        ASSERT_TRUE(waiting->done);
+        EXPECT_EQ(clock.nowMs() - start, c.endsAtMs);
+        EXPECT_EQ(records.peek().has_value(), c.recordKept);
+
+        records.clear();
+        AiCursorDurableCheckpointHelper::instance().clear(kLifeChat, AiCursorCheckpointClearReason::terminalSuccess);
+        if (const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(kLifeChat))
+            turn->runId.reset();
+    }
+}
+
+TEST_F(AppLifecycleTest, TheDeferredCloudSaveWaitsForTheVisibleProjectsTurnWork)
+{
+    int shares = 0;
+    AiProjectCoordinator::Hooks saved = AiProjectCoordinator::installedHooks();
+    AiProjectCoordinator::install({[] { return true; }, [&shares]() -> QCoro::Task<std::optional<QString>> {
+                                       ++shares;
+                                       co_return QStringLiteral("nothing to share");
+                                   }});
+    assistant().core()._engineInstance.reset();
+    AiSaveCoordinator &save = assistant().core()._engine().saveCoordinator();
+    save.queueGitStatusRefresh();
+    const std::shared_ptr<AiActiveTurnSession> turn = streamingTurn(QStringLiteral("…"));
+    runTask(turnStop()._maybeFlushDeferredAssistantCloudSave());
+    EXPECT_EQ(shares, 0);
+    EXPECT_TRUE(save.isQueued());
+
+    turn->isStreaming = false;
+    turn->isActiveTurn = false;
+    runTask(turnStop()._maybeFlushDeferredAssistantCloudSave());
+    EXPECT_EQ(shares, 1);
+    EXPECT_FALSE(save.isQueued());
+    EXPECT_EQ(logs.count(QStringLiteral("AiSaveCoordinator.shareAfterAiTurn: nothing to share")), 1);
+    AiProjectCoordinator::install(saved);
+}
+
+namespace {
+
+const QString kOtherProject = QStringLiteral("Q");
+const QString kParkedRun = QStringLiteral("run-A");
+
+ChatSessionModel parkedChat(const QString &id, const QString &projectId)
+{
+    ChatSessionModel chat;
+    chat.uid = id;
+    chat.projectId = projectId;
+    chat.title = QStringLiteral("Conversation ") + id;
+    chat.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
+    chat.updatedAt = chat.createdAt;
+    return chat;
+}
+
+QByteArray parkedTextEvent(int seq, const QString &text)
+{
+    return R"({"seq":)" + QByteArray::number(seq) +
+           R"(,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":")" +
+           text.toUtf8() + R"("}]}}})";
+}
+
+QStringList parkedIds(const QList<MessageModel> &messages)
+{
+    QStringList ids;
+    for (const MessageModel &message : messages)
+        ids << message.uid;
+    return ids;
+}
+
+// What the panel shows right after a project was loaded.
+struct ForegroundSeen {
+    QString projectId;
+    QStringList tabs;
+    std::optional<QString> selected;
+    QStringList messageIds;
+    bool chatsLoading = false;
+    bool messagesLoading = false;
+};
+
+// The project controller's assistant port, pointed at the fixture's
+// controller, which reads the project controller's open project; it notes
+// what the foreground looks like the moment each load returns.
+class SwitchingProjectAssistant final : public FakeProjectAssistant {
+public:
+    SwitchingProjectAssistant(ControllerAiAssistant &assistant, AssistantWorld &world, ControllerProject &projects)
+        : m_assistant(assistant), m_world(world), m_projects(projects)
+    {
+    }
+    QCoro::Task<void> prepareForProjectSwitch(QString previousProjectId) override
+    {
+        return m_assistant.prepareForProjectSwitch(std::move(previousProjectId));
+    }
+    void loadForProject() override
+    {
+        const std::optional<ProjectModel> &open = m_projects.project();
+        m_world.openProjectId = open ? std::optional<QString>(open->uid) : std::nullopt;
+        m_assistant.loadForProject();
+        const AiAssistantChat &chat = m_assistant.chat();
+        seen.append({chat._projectId.value_or(QString()), chat._openChatTabIds, chat._selectedChatId,
+                     parkedIds(m_assistant.transcript()._messages), chat._chatsLoading,
+                     m_assistant.transcript()._isLoadingMessages});
+    }
+    QList<ForegroundSeen> seen;
+
+private:
+    ControllerAiAssistant &m_assistant;
+    AssistantWorld &m_world;
+    ControllerProject &m_projects;
+};
+
+// Projects P and Q of the user, P open with chats A1 and A2 in tabs and A1's
+// transcript on screen; the gateway runs A1's turn from a script that grows
+// while the test goes on.
+class BackgroundProjectsTest : public AssistantFixture {
+public:
+    BackgroundProjectsTest()
+    {
+        useAppStorage();
+        QVariantMap other = *store.read(AppConstant::projectDocumentPath(kProjectId));
+        other.insert(QStringLiteral("uid"), kOtherProject);
+        store.put(AppConstant::projectDocumentPath(kOtherProject), other);
+        for (const QString &id : {QStringLiteral("A1"), QStringLiteral("A2")})
+            store.put(QStringLiteral("Projects/P/Chats/") + id, parkedChat(id, kProjectId).toMap(false));
+        store.put(QStringLiteral("Projects/Q/Chats/B1"), parkedChat(QStringLiteral("B1"), kOtherProject).toMap(false));
+        userTurn = lifecycleMessage(QStringLiteral("u1"), MessageRole::user, QStringLiteral("Keep the footer"),
+                                    QStringLiteral("A1"));
+        store.put(QStringLiteral("Projects/P/Chats/A1/Messages/u1"), userTurn.toMap(false));
+        AiChatMessageSnapshotCache::instance().put(QStringLiteral("A1"), {userTurn});
+        server.setHandler([this](const FakeRequest &request) { return answer(request); });
+    }
+    ~BackgroundProjectsTest() override
+    {
+        settleBackgroundWork();
+        server.setHandler([](const FakeRequest &) { return json(404, R"({"error":"not_found"})"); });
+    }
+
+    AiAssistantChat &chat() { return assistant().chat(); }
+
+    FakeResponse answer(const FakeRequest &request)
+    {
+        const QByteArray method = request.headers.value("x-orvane-workspace-method");
+        const QString path = QString::fromUtf8(request.headers.value("x-orvane-workspace-path"));
+        std::lock_guard<std::mutex> lock(mutex);
+        if (method == "POST" && path == QLatin1String("/v1/turns"))
+            return json(200, R"({"runId":")" + kParkedRun.toUtf8() + R"("})");
+        const QString eventsPrefix = QStringLiteral("/v1/runs/") + kParkedRun + QStringLiteral("/events?");
+        if (method == "GET" && path.startsWith(eventsPrefix)) {
+            const qint64 after = QUrlQuery(path.mid(eventsPrefix.size())).queryItemValue("after").toLongLong();
+            QByteArray body = "[";
+            for (const auto &[seq, event] : events) {
+                if (seq > after)
+                    body += (body.size() > 1 ? "," : "") + event;
+            }
+            return json(200, R"({"events":)" + body + "]}");
+        }
+        return json(404, R"({"error":"not_found"})");
+    }
+    void addEvent(int seq, const QByteArray &event)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.append({seq, event});
+    }
+
+    MessageModel userTurn;
+    std::mutex mutex;
+    QList<QPair<int, QByteArray>> events;
+};
+
+} // namespace
+
+TEST_F(BackgroundProjectsTest, LeavingForAnotherProjectAndBackRestoresTabsAndTranscriptWhileTheTurnStreamedOn)
+{
+    ControllerProject projects;
+    ScopedPort<ProjectAssistant, SwitchingProjectAssistant> port(
+        std::make_shared<SwitchingProjectAssistant>(assistant(), world, projects));
+    ProjectModel p;
+    p.uid = kProjectId;
+    ProjectModel q;
+    q.uid = kOtherProject;
+
+    auto opening = observe(projects.selectProject(false, p));
+    ASSERT_TRUE(driveUntil([&] { return opening->done && !chat()._chatsLoading; }, 1000));
+    chat()._openChatTabIds = {QStringLiteral("A1"), QStringLiteral("A2")};
+    selectChat(assistant(), QStringLiteral("A1"));
+    assistant().transcript()._messages = {userTurn};
+
+    const std::shared_ptr<AiActiveTurnSession> a1 = assistant().core()._ensureTurn(QStringLiteral("A1"));
+    a1->pendingTurnUserMessageId = userTurn.uid;
+    addEvent(1, parkedTextEvent(1, QStringLiteral("First part.")));
+    auto turn = observe(assistant().turnRunner()._startAgentStream(
+        QStringLiteral("A1"), {AiChatContent::user(userTurn.content)}, {}, kProjectId));
+    ASSERT_TRUE(driveUntil([&] { return a1->currentStreamText.contains(QStringLiteral("First part.")); }, 1000));
+
+    auto leaving = observe(projects.selectProject(false, q));
+    ASSERT_TRUE(driveUntil([&] { return leaving->done; }, 1000));
+    ASSERT_EQ(port->seen.size(), 2);
+    EXPECT_EQ(port->seen.at(1).projectId, kOtherProject);
+    EXPECT_TRUE(port->seen.at(1).chatsLoading);
+    EXPECT_TRUE(port->seen.at(1).messageIds.isEmpty());
+    EXPECT_NE(chat()._parkedProjects.find(kProjectId), chat()._parkedProjects.end());
+
+    // Q in front, P's turn goes on.
+    addEvent(2, parkedTextEvent(2, QStringLiteral("Second part.")));
+    ASSERT_TRUE(driveUntil([&] { return a1->currentStreamText.contains(QStringLiteral("Second part.")); }, 1000));
+    EXPECT_TRUE(a1->isStreaming);
+    EXPECT_FALSE(turn->done);
+
+    auto returning = observe(projects.selectProject(false, p));
+    ASSERT_TRUE(driveUntil([&] { return returning->done; }, 1000));
+    ASSERT_EQ(port->seen.size(), 3);
+    const ForegroundSeen &back = port->seen.at(2);
+    EXPECT_EQ(back.projectId, kProjectId);
+    EXPECT_EQ(back.tabs, (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+    EXPECT_EQ(back.selected, QStringLiteral("A1"));
+    EXPECT_EQ(back.messageIds, QStringList{userTurn.uid});
+    EXPECT_FALSE(back.chatsLoading);
+    EXPECT_FALSE(back.messagesLoading);
+    EXPECT_EQ(chat()._parkedProjects.find(kProjectId), chat()._parkedProjects.end());
+    EXPECT_NE(chat()._parkedProjects.find(kOtherProject), chat()._parkedProjects.end());
+    EXPECT_EQ(assistant().core()._turnOrNull(QStringLiteral("A1")), a1);
+    EXPECT_TRUE(a1->isStreaming);
+
+    addEvent(3, R"({"seq":3,"event":"done","payload":{"status":"finished","runId":"run-A"}})");
+    ASSERT_TRUE(driveUntil([&] { return turn->done; }, 1000));
+    projects.clearProject();
+}
+
+TEST_F(BackgroundProjectsTest, DetachingParksTheOpenProjectOnlyAndADiscardedProjectStartsAfresh)
+{
+    chat()._openChatTabIds = {QStringLiteral("A1")};
+    selectChat(assistant(), QStringLiteral("A1"));
+    assistant().transcript()._messages = {userTurn};
+    const std::shared_ptr<AiActiveTurnSession> a1 = assistant().core()._ensureTurn(QStringLiteral("A1"));
+    a1->isStreaming = true;
+    AiPromptQueueItem queued;
+    queued.id = QStringLiteral("q1");
+    queued.chatId = QStringLiteral("A1");
+    queued.text = QStringLiteral("And the header");
+    chat()._promptQueues[QStringLiteral("A1")] = {queued};
+    const qint64 generation = assistant().transcript()._transcriptGeneration;
+
+    struct Case {
+        const char *name;
+        std::optional<QString> openBefore;
+        qsizetype parkedAfter;
+    };
+    const Case cases[] = {{"with P open", kProjectId, 1}, {"with nothing open", std::nullopt, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(chat()._projectId, c.openBefore);
+        assistant().detachForegroundKeepBackgroundTurns();
+        EXPECT_EQ(chat()._parkedProjects.size(), c.parkedAfter);
+        EXPECT_EQ(chat()._projectId, std::nullopt);
+        EXPECT_TRUE(chat()._openChatTabIds.isEmpty());
+        EXPECT_EQ(chat()._selectedChatId, std::nullopt);
+        EXPECT_TRUE(assistant().transcript()._messages.isEmpty());
+        EXPECT_TRUE(chat()._chatsLoading);
+        EXPECT_FALSE(assistant().transcript()._isLoadingMessages);
+    }
+    EXPECT_EQ(assistant().transcript()._transcriptGeneration, generation + 2);
+    // The turn and the queue are not the foreground's.
+    EXPECT_TRUE(a1->isStreaming);
+    EXPECT_EQ(chat().queuedPromptCountForChat(QStringLiteral("A1")), 1);
+    const AiParkedProjectSession &parked = chat()._parkedProjects.at(kProjectId);
+    EXPECT_EQ(parked.openChatTabs, QStringList{QStringLiteral("A1")});
+    EXPECT_EQ(parkedIds(parked.messages), QStringList{userTurn.uid});
+
+    assistant().discardParkedProject(QStringLiteral("  "));
+    EXPECT_EQ(chat()._parkedProjects.size(), 1);
+    assistant().discardParkedProject(QStringLiteral(" P "));
+    EXPECT_TRUE(chat()._parkedProjects.empty());
+    assistant().loadForProject();
+    EXPECT_EQ(chat()._projectId, kProjectId);
+    EXPECT_TRUE(assistant().transcript()._messages.isEmpty());
+    EXPECT_TRUE(chat()._chatsLoading);
+    chat()._promptQueues.clear();
+    a1->isStreaming = false;
+}
+
+TEST_F(BackgroundProjectsTest, StickyAgentIdsComeFromTheProjectsFreshCheckpointsWithoutReplacingOnesKept)
+{
+    AiCursorDurableCheckpointHelper &checkpoints = AiCursorDurableCheckpointHelper::instance();
+    const QStringList chats{QStringLiteral("S-old"), QStringLiteral("S-new"), QStringLiteral("S-kept"),
+                            QStringLiteral("S-other"), QStringLiteral("S-blank")};
+    checkpoints.save(QStringLiteral("S-old"), QStringLiteral("r0"), kProjectId, 1, QStringLiteral("ag-old"));
+    clock.advance(6 * 3600 * 1000 + 1000);
+    checkpoints.save(QStringLiteral("S-new"), QStringLiteral("r1"), kProjectId, 1, QStringLiteral(" ag-new "));
+    checkpoints.save(QStringLiteral("S-kept"), QStringLiteral("r2"), kProjectId, 1, QStringLiteral("ag-2"));
+    checkpoints.save(QStringLiteral("S-other"), QStringLiteral("r3"), kOtherProject, 1, QStringLiteral("ag-3"));
+    checkpoints.save(QStringLiteral("S-blank"), QStringLiteral("r4"), kProjectId, 1, QString());
+    QHash<QString, QString> &sticky = assistant().delivery()._stickyAgentIdsByChatId;
+    sticky.insert(QStringLiteral("S-kept"), QStringLiteral("ag-chosen"));
+
+    assistant().loadForProject();
+    const QHash<QString, QString> expected{{QStringLiteral("S-new"), QStringLiteral("ag-new")},
+                                           {QStringLiteral("S-kept"), QStringLiteral("ag-chosen")}};
+    EXPECT_EQ(sticky, expected);
+    for (const QString &id : chats)
+        checkpoints.clear(id, AiCursorCheckpointClearReason::terminalSuccess);
+}
+
+// The dashboard's teardown of a project being deleted reaches the program's
+// assistant through the hooks the start-up installs.
+TEST(BackgroundProjectsHooksTest, TheDashboardDetachesAndDiscardsThroughTheInstalledHooks)
+{
+    StoreFixture store;
+    appContainer().resetForTest();
+    FeatureHooks::install();
+    auto &assistant = appContainer().read<ControllerAiAssistant>();
+    assistant.chat()._projectId = QStringLiteral("P");
+    assistant.chat()._openChatTabIds = {QStringLiteral("A1")};
+
+    DashboardControllerHooks &hooks = DashboardControllerHooks::installed();
+    runTask(hooks.detachForegroundKeepBackgroundTurns());
+    EXPECT_EQ(assistant.chat()._projectId, std::nullopt);
+    ASSERT_EQ(assistant.chat()._parkedProjects.size(), 1);
+    EXPECT_EQ(assistant.chat()._parkedProjects.at(QStringLiteral("P")).openChatTabs, QStringList{QStringLiteral("A1")});
+    hooks.discardParkedProject(QStringLiteral("P"));
+    EXPECT_TRUE(assistant.chat()._parkedProjects.empty());
+
+    appContainer().resetForTest();
+    registerDefaultPorts();
+}
+
+TEST_F(BackgroundProjectsTest, AFreshlyBoundProjectWaitsForTheSelectedChatsMessagesUnlessItIsALocalDraft)
+{
+    struct Case {
+        const char *name;
+        bool draft;
+        bool messagesLoading;
+    };
+    for (const Case &c : {Case{"stored chat", false, true}, Case{"local draft", true, false}}) {
+        SCOPED_TRACE(c.name);
+        world.openProjectId = kProjectId;
+        assistant().loadForProject();
+        QString selected = QStringLiteral("A1");
+        if (c.draft) {
+            selected = chat()._createLocalDraftChat(QStringLiteral("Draft")).value_or(QString());
+            ASSERT_FALSE(selected.isEmpty());
+        } else {
+            chat()._openChatTabIds = {selected};
+            chat()._selectedChatId = selected;
+            chat()._persistOpenChatTabIds();
+            chat()._persistSelectedChatId();
+        }
+        settleWrites();
+        // Nothing kept in memory: the project is bound from what was stored.
+        assistant().detachForegroundKeepBackgroundTurns();
+        assistant().discardParkedProject(kProjectId);
+        assistant().loadForProject();
+        EXPECT_EQ(chat()._selectedChatId, selected);
+        EXPECT_TRUE(chat()._openChatTabIds.contains(selected));
+        EXPECT_EQ(chat()._draftChatIds.contains(selected), c.draft);
+        EXPECT_EQ(assistant().transcript()._isLoadingMessages, c.messagesLoading);
+        EXPECT_TRUE(chat()._isLoadingProjectFiles);
+        settleWrites();
+        assistant().detachForegroundKeepBackgroundTurns();
+        assistant().discardParkedProject(kProjectId);
+    }
+}
