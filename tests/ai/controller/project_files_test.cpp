@@ -399,6 +399,7 @@ TEST_F(ProjectFilesTest, AReloadEndingAfterAProjectSwitchChangesNothing)
         files()._resetProjectFiles();
         auto out = observe(assistant().reloadDiskFileModels());
         // The reading runs on a worker; meanwhile the project changes.
+        ASSERT_FALSE(out->done);
         if (c.switchAway)
             world.openProjectId = QStringLiteral("Q");
         files()._resetProjectFiles();
