@@ -265,6 +265,20 @@ TEST_F(ProjectFilesTest, AgentPathsLeavingTheProjectOrNamingAFolderAreRefusedAnd
     EXPECT_TRUE(world.ide.localWrites.isEmpty());
 }
 
+TEST_F(ProjectFilesTest, ALinkTheTurnCreatedIsDeletedAsALinkNeverWhatItPointsTo)
+{
+    openLocalProject({});
+    const QString outsideFile = outside.filePath(QStringLiteral("target.dart"));
+    writeProjectText(outsideFile, QStringLiteral("outside"));
+    QDir().mkpath(project.filePath(QStringLiteral("lib")));
+    ASSERT_TRUE(QFile::link(outsideFile, project.filePath(QStringLiteral("lib/link.dart"))));
+    turnThatApplied({}, {QStringLiteral("lib/link.dart")});
+
+    EXPECT_EQ(revert({QStringLiteral("lib/link.dart")}), QStringList{QStringLiteral("lib/link.dart")});
+    EXPECT_FALSE(QFileInfo(project.filePath(QStringLiteral("lib/link.dart"))).isSymLink());
+    EXPECT_EQ(readProjectText(outsideFile), QStringLiteral("outside"));
+}
+
 TEST_F(ProjectFilesTest, ATurnsFileIsWrittenIntoTheLocalProjectOnly)
 {
     runTask(files()._persistParsedFileToDisk({QStringLiteral("lib/a.dart"), QStringLiteral("dart"), QStringLiteral("cloud")}));
@@ -399,6 +413,7 @@ TEST_F(ProjectFilesTest, AReloadEndingAfterAProjectSwitchChangesNothing)
         files()._resetProjectFiles();
         auto out = observe(assistant().reloadDiskFileModels());
         // The reading runs on a worker; meanwhile the project changes.
+        ASSERT_FALSE(out->done);
         if (c.switchAway)
             world.openProjectId = QStringLiteral("Q");
         files()._resetProjectFiles();
