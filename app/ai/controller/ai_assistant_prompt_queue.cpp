@@ -266,8 +266,7 @@ void AiAssistantChat::restoreQueuedPromptToComposer(const QString &itemId)
     if (_isEditingQueuedPromptForChat(chatId))
         _cancelQueuedPromptEdit(false, false);
 
-    _draftBeforeQueuedPromptEdit = AiComposerDraft{send._promptText, send._composerContextChips,
-                                                   send._pendingAttachments};
+    _draftBeforeQueuedPromptEdit = send._snapshotLiveComposerDraft();
     _editingQueuedPromptId = itemId;
     _editingQueuedPromptChatId = chatId;
     send._composerContextChips.clear();
@@ -284,13 +283,8 @@ void AiAssistantChat::_cancelQueuedPromptEdit(bool notify, bool resumeQueue)
     const std::optional<AiComposerDraft> draft = std::exchange(_draftBeforeQueuedPromptEdit, std::nullopt);
     _editingQueuedPromptId.reset();
     _editingQueuedPromptChatId.reset();
-    if (!chatId.isEmpty()) {
-        AiAssistantToolsSend &send = m_controller->toolsSend();
-        const AiComposerDraft returned = draft.value_or(AiComposerDraft());
-        send._composerContextChips = returned.contextChips;
-        send._composerContextChipsView.reset();
-        send._restoreComposerFromDraft(returned.pendingAttachments, returned.text);
-    }
+    if (!chatId.isEmpty())
+        m_controller->toolsSend()._applyReturnedComposerDraft(chatId, draft);
     if (notify)
         m_controller->core()._notifyUi();
     if (resumeQueue && !chatId.isEmpty())
