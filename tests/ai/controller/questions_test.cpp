@@ -243,3 +243,64 @@ TEST_F(QuestionsTest, ParsedQuestionsAreCachedPerContentAndTheCacheEmptiesAtSixt
     EXPECT_TRUE(send()._questionsForAssistantMessage(QStringLiteral("nowhere")).isEmpty());
     EXPECT_FALSE(send()._assistantMessageHasUnansweredQuestions(QStringLiteral("nowhere")));
 }
+
+namespace {
+
+const QByteArray kAskArgs = R"({"id":"q1","prompt":"Which colour?","options":[{"id":"red","label":"Red"}]})";
+
+// A run whose agent calls the ask tool: still open, then completed.
+QList<QByteArray> askingRunEvents()
+{
+    return {
+        R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"One question first."}]}}})",
+        R"({"seq":2,"event":"message","payload":{"type":"tool_call","name":"orvane_ask","status":"running","call_id":"c1","args":)"
+            + kAskArgs + "}}",
+        R"({"seq":3,"event":"message","payload":{"type":"tool_call","name":"orvane_ask","status":"running","call_id":"c1","args":)"
+            + kAskArgs + "}}",
+        R"({"seq":4,"event":"message","payload":{"type":"tool_call","name":"orvane_ask","status":"completed","call_id":"c1","args":)"
+            + kAskArgs + "}}",
+        R"({"seq":5,"event":"done","payload":{"status":"finished","runId":"run-Q1"}})",
+    };
+}
+
+class AskToolRunTest : public AssistantFixture {};
+
+} // namespace
+
+// The panel's road: a new chat's prompt runs on the loopback gateway, and the
+// user answers the question while the reply still streams.
+TEST_F(AskToolRunTest, TheAskToolsQuestionStreamsOnceAndItsLiveAnswerStaysWithTheSealedReply)
+{
+    scriptRun(QStringLiteral("run-Q1"), askingRunEvents());
+    const std::optional<QString> chatId = runTask(assistant().chat().createChat());
+    ASSERT_TRUE(chatId);
+    AiAssistantToolsSend &tools = assistant().toolsSend();
+    bool answered = false;
+    QObject context;
+    const std::shared_ptr<AiActiveTurnSession> live = assistant().core()._ensureTurn(*chatId);
+    QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, &context, [&] {
+        // The card shows once the live reply holds the question block.
+        if (answered || !live->currentStreamText.contains(QStringLiteral("```orvane-question")))
+            return;
+        // What the question card stores for the live reply.
+        tools._questionAnswers.insert(QStringLiteral("streaming:q1"), QStringLiteral("Red"));
+        answered = true;
+    });
+
+    auto out = observe(assistant().sendPrompt(QStringLiteral("Paint the header")));
+    driveUntil([&out] { return out->done; }, 15000);
+    ASSERT_TRUE(out->done);
+    EXPECT_EQ(out->value.value_or(QStringLiteral("<failed>")), std::nullopt);
+    EXPECT_TRUE(answered);
+
+    std::optional<MessageModel> reply;
+    for (const MessageModel &message : assistant().transcript()._messages) {
+        if (message.role == MessageRole::assistant)
+            reply = message;
+    }
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->content.count(QStringLiteral("```orvane-question")), 1) << reply->content.toStdString();
+    EXPECT_EQ(assistant().questionAnswerFor(reply->uid, QStringLiteral("q1")), QStringLiteral("Red"));
+    EXPECT_EQ(assistant().questionAnswerFor(QStringLiteral("streaming"), QStringLiteral("q1")), std::nullopt);
+    EXPECT_FALSE(tools._assistantMessageHasUnansweredQuestions(reply->uid));
+}
