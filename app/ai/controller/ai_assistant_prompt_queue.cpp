@@ -257,8 +257,7 @@ void AiAssistantChat::restoreQueuedPromptToComposer(const QString &itemId)
     }
     AiAssistantToolsSend &send = m_controller->toolsSend();
     if (_isEditingQueuedPromptForChat(chatId) && _editingQueuedPromptId == itemId) {
-        ++send._composerFocusRequest;
-        m_controller->core()._notifyUi();
+        send._requestComposerFocus();
         return;
     }
     if (send._isEditingUserMessageForChat(chatId))
@@ -391,8 +390,8 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::sendQueuedPromptNow(QString
         // nothing the user wrote is lost.
         const QString typed = send._promptText.trimmed();
         send._promptText = typed.isEmpty() ? item.text : item.text + QStringLiteral("\n\n") + typed;
-        ++send._composerFocusRequest;
-        core._notifyUi();
+        send._persistLiveComposerDraftToSelectedChat();
+        send._requestComposerFocus();
     }
     co_return refused;
 }
