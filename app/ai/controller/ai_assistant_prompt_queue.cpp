@@ -380,8 +380,7 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::sendQueuedPromptNow(QString
         co_return kQueuedPromptNotFound;
     const AiPromptQueueItem item = _promptQueues[chatId].at(at);
     _removeQueuedPromptItem(item);
-    send._pendingAttachments = item.attachments;
-    send._invalidatePendingAttachmentsView();
+    send._setComposerPendingAttachments(item.attachments);
     core._notifyUi();
     QCoro::Task<std::optional<QString>> sending = send.sendPrompt(item.text, true);
     const std::optional<QString> refused = co_await std::move(sending);
