@@ -10,7 +10,7 @@
 
 namespace orvane {
 
-std::optional<QString> AiAssistantChat::_createLocalDraftChat(const QString &title, bool)
+std::optional<QString> AiAssistantChat::_createLocalDraftChat(const QString &title, bool inheritComposer)
 {
     const std::optional<QString> projectId = m_environment.openProjectId();
     if (m_controller->core()._chatsPath().isEmpty() || !projectId || projectId->isEmpty())
@@ -22,8 +22,8 @@ std::optional<QString> AiAssistantChat::_createLocalDraftChat(const QString &tit
     _chats.removeIf([&chat](const ChatSessionModel &known) { return known.uid == chat.uid; });
     _chats.prepend(chat);
     _persistOpenDraftSessions();
-    // The composer's unsent text stays where it is until composer drafts
-    // are kept per chat.
+    if (inheritComposer)
+        m_controller->toolsSend()._carryLiveComposerDraftToChat(chat.uid);
     selectChat(chat.uid);
     return chat.uid;
 }

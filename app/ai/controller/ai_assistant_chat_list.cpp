@@ -498,9 +498,10 @@ void AiAssistantChat::_reconcileActiveChat(bool persistTabs)
         _persistOpenChatTabIds();
     bool selectionChanged = false;
     if (!_selectedChatId || !_openChatTabIds.contains(*_selectedChatId) || !known(*_selectedChatId)) {
-        // Composer drafts per chat are not kept yet, so there is nothing to
-        // stash for the old selection or apply for the new one.
+        AiAssistantToolsSend &send = m_controller->toolsSend();
+        send._stashComposerDraftForChat(_selectedChatId.value_or(QString()));
         _selectedChatId = _openChatTabIds.first();
+        send._applyComposerDraftForChat(*_selectedChatId);
         _persistSelectedChatId();
         selectionChanged = true;
     }

@@ -68,6 +68,7 @@ void AiAssistantChat::selectChat(const QString &chatId)
         } else if (send._isEditingUserMessageForChat(previous)) {
             send._cancelUserMessageEdit(false);
         }
+        send._stashComposerDraftForChat(previous);
         transcript._stashVisibleTranscriptInMemory(previous);
         _stashUsageChipForChat(previous);
     }
@@ -79,6 +80,7 @@ void AiAssistantChat::selectChat(const QString &chatId)
     if (const std::optional<ChatSessionModel> chat = _findChatSession(chatId))
         m_controller->toolsCore()._hydrateContextUsageFromChat(*chat);
     _applyAgentModeForChat(chatId);
+    m_controller->toolsSend()._applyComposerDraftForChat(chatId);
     transcript._transcriptGeneration += 1;
 
     if (kind == AiChatSessionPaintKind::needsRestore) {
@@ -284,30 +286,10 @@ QList<ChatSessionModel> AiAssistantChat::chatHistorySessions() const
 
 void AiAssistantChat::setPromptText(const QString &text, bool notify)
 {
-    // The composer still shows the chat being left until the frame is drawn.
-    if (_suppressPromptTextSync)
-        return;
-    AiAssistantToolsSend &send = m_controller->toolsSend();
-    const QString compacted = AiComposerMentionFormatter::compactMentionText(text);
-    if (compacted == send._promptText)
-        return;
-    send._promptText = compacted;
-    if (notify) {
-        send._promptDraftNotifyTimer.cancel();
-        send._promptDraftNotifyTimer = TimerHandle();
-        m_controller->core()._notifyUiImmediate();
-    }
+    m_controller->toolsSend().setPromptText(text, notify);
 }
 
-void AiAssistantChat::_clearLiveComposerDraft()
-{
-    AiAssistantToolsSend &send = m_controller->toolsSend();
-    send._promptText.clear();
-    send._composerContextChips.clear();
-    send._composerContextChipsView.reset();
-    send._pendingAttachments.clear();
-    send._invalidatePendingAttachmentsView();
-}
+void AiAssistantChat::_clearLiveComposerDraft() { m_controller->toolsSend()._clearLiveComposerDraft(); }
 
 // ---- Stored tabs and selection ------------------------------------------------------------
 

@@ -7,7 +7,6 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
-#include "app/ai/markup/ai_ask_bridge_helper.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/markup/ai_message_display_cache.h"
 #include "app/ai/markup/ai_plan_canvas_helper.h"
@@ -22,7 +21,6 @@ namespace orvane {
 namespace {
 
 const QString kFeedbackAlreadySubmitted = QStringLiteral("Feedback was already submitted for this response.");
-const QString kFeedbackStreamingMessageId = QStringLiteral("streaming");
 
 bool feedbackUserIsSignedIn(const AiAssistantEnvironment &environment)
 {
@@ -36,23 +34,6 @@ std::optional<QString> feedbackNonBlank(const std::optional<QString> &text)
     if (!text || text->trimmed().isEmpty())
         return std::nullopt;
     return text->trimmed();
-}
-
-// The reply still waits for answers to the agent's questions: a rating
-// now would rate a half-finished exchange. An answer given on the live
-// reply counts for the stored one.
-bool feedbackReplyHasUnansweredQuestions(const MessageModel &message, const QMap<QString, QString> &answers)
-{
-    const std::optional<ParsedAiChatDisplay> cached =
-        AiMessageDisplayCache::instance().peek(message.uid, message.content);
-    const QList<AiQuestionPrompt> questions =
-        AiChatDisplayHelper::questionsForUi(message.content, cached ? &*cached : nullptr);
-    for (const AiQuestionPrompt &question : questions) {
-        if (!answers.contains(AiAskBridgeHelper::answerKey(message.uid, question.id))
-            && !answers.contains(AiAskBridgeHelper::answerKey(kFeedbackStreamingMessageId, question.id)))
-            return true;
-    }
-    return false;
 }
 
 // A full parse, on a worker with its own copies.
@@ -87,7 +68,8 @@ bool AiAssistantDelivery::shouldShowResponseFeedback(const QString &messageId) c
     const std::optional<MessageModel> message = m_controller.transcript()._messageById(messageId);
     if (!message)
         return false;
-    if (feedbackReplyHasUnansweredQuestions(*message, m_controller.toolsSend()._questionAnswers))
+    // A rating now would rate a half-finished exchange.
+    if (m_controller.toolsSend()._assistantMessageHasUnansweredQuestions(messageId))
         return false;
     if (const std::optional<QString> userMessageId = _userMessageIdBeforeAssistant(messageId);
         userMessageId && _deliveryErrorsByUserMessageId.contains(*userMessageId))

@@ -257,8 +257,7 @@ void AiAssistantChat::restoreQueuedPromptToComposer(const QString &itemId)
     }
     AiAssistantToolsSend &send = m_controller->toolsSend();
     if (_isEditingQueuedPromptForChat(chatId) && _editingQueuedPromptId == itemId) {
-        ++send._composerFocusRequest;
-        m_controller->core()._notifyUi();
+        send._requestComposerFocus();
         return;
     }
     if (send._isEditingUserMessageForChat(chatId))
@@ -266,8 +265,7 @@ void AiAssistantChat::restoreQueuedPromptToComposer(const QString &itemId)
     if (_isEditingQueuedPromptForChat(chatId))
         _cancelQueuedPromptEdit(false, false);
 
-    _draftBeforeQueuedPromptEdit = AiComposerDraft{send._promptText, send._composerContextChips,
-                                                   send._pendingAttachments};
+    _draftBeforeQueuedPromptEdit = send._snapshotLiveComposerDraft();
     _editingQueuedPromptId = itemId;
     _editingQueuedPromptChatId = chatId;
     send._composerContextChips.clear();
@@ -284,13 +282,8 @@ void AiAssistantChat::_cancelQueuedPromptEdit(bool notify, bool resumeQueue)
     const std::optional<AiComposerDraft> draft = std::exchange(_draftBeforeQueuedPromptEdit, std::nullopt);
     _editingQueuedPromptId.reset();
     _editingQueuedPromptChatId.reset();
-    if (!chatId.isEmpty()) {
-        AiAssistantToolsSend &send = m_controller->toolsSend();
-        const AiComposerDraft returned = draft.value_or(AiComposerDraft());
-        send._composerContextChips = returned.contextChips;
-        send._composerContextChipsView.reset();
-        send._restoreComposerFromDraft(returned.pendingAttachments, returned.text);
-    }
+    if (!chatId.isEmpty())
+        m_controller->toolsSend()._applyReturnedComposerDraft(chatId, draft);
     if (notify)
         m_controller->core()._notifyUi();
     if (resumeQueue && !chatId.isEmpty())
@@ -387,8 +380,7 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::sendQueuedPromptNow(QString
         co_return kQueuedPromptNotFound;
     const AiPromptQueueItem item = _promptQueues[chatId].at(at);
     _removeQueuedPromptItem(item);
-    send._pendingAttachments = item.attachments;
-    send._invalidatePendingAttachmentsView();
+    send._setComposerPendingAttachments(item.attachments);
     core._notifyUi();
     QCoro::Task<std::optional<QString>> sending = send.sendPrompt(item.text, true);
     const std::optional<QString> refused = co_await std::move(sending);
@@ -397,8 +389,8 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::sendQueuedPromptNow(QString
         // nothing the user wrote is lost.
         const QString typed = send._promptText.trimmed();
         send._promptText = typed.isEmpty() ? item.text : item.text + QStringLiteral("\n\n") + typed;
-        ++send._composerFocusRequest;
-        core._notifyUi();
+        send._persistLiveComposerDraftToSelectedChat();
+        send._requestComposerFocus();
     }
     co_return refused;
 }

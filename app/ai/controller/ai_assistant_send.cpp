@@ -180,6 +180,10 @@ void AiAssistantToolsSend::_beginOutgoingTurn(const TurnScope &scope, const QStr
     runner._resetStreamBaselinesForTurn(scope);
     m_controller.streamDisplay()._clearStreamDisplayCache(scope);
     m_core._turn(scope).turnCriticResult.reset();
+    // A new live reply on screen: answers of the last one must not answer
+    // its questions.
+    if (m_controller.chat().selectedChatId() == scope.chatId)
+        _clearStreamingQuestionAnswers();
     runner._patchOutgoingPrepDisplay(scope, QStringLiteral("Sending…"));
 }
 
@@ -427,27 +431,10 @@ void AiAssistantToolsSend::_cancelUserMessageEdit(bool notify)
     const std::optional<QString> chatId = std::exchange(_editingUserMessageChatId, std::nullopt);
     _editingUserMessageId.reset();
     // The composer of that chat goes back to empty.
-    if (chatId) {
-        _composerDrafts.clear(*chatId);
-        if (m_controller.chat().selectedChatId() == chatId) {
-            _promptText.clear();
-            _composerContextChips.clear();
-            _composerContextChipsView.reset();
-            _pendingAttachments.clear();
-            _invalidatePendingAttachmentsView();
-        }
-    }
+    if (chatId)
+        _applyReturnedComposerDraft(*chatId, std::nullopt);
     if (notify)
         m_core._notifyUi();
-}
-
-void AiAssistantToolsSend::_restoreComposerFromDraft(const QList<ChatPendingAttachmentModel> &attachments,
-                                                     const QString &text)
-{
-    _pendingAttachments = attachments;
-    _invalidatePendingAttachmentsView();
-    _promptText = text;
-    ++_composerFocusRequest;
 }
 
 // ---- Attachments ------------------------------------------------------------------------------

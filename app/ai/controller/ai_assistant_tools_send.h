@@ -8,6 +8,8 @@
 #include "app/ai/model/ai_activity_item.h"
 #include "app/ai/model/ai_question_prompt.h"
 #include "app/ai/model/ai_turn_records.h"
+#include "app/project/files/project_explorer_target.h"
+#include "app/remote/chat_picked_file.h"
 #include "app/core/clock.h"
 #include "app/platform/file_model.h"
 #include "app/remote/chat_pending_attachment_model.h"
@@ -136,6 +138,59 @@ public:
     void _patchRunnerWaitLine();
     // The line the current queue state shows; none for a state without one.
     std::optional<QString> runnerWaitLine() const;
+
+    // ---- Agent questions -----------------------------------------------------------
+    // The id under which the live reply of the visible turn is shown.
+    static inline const QString kStreamingMessageId = QStringLiteral("streaming");
+    // Stores the answer once per question; when the message has no open
+    // question left, sends every answer as one prompt. None on success, else
+    // the sentence to show (the answers are withdrawn when the send failed).
+    QCoro::Task<std::optional<QString>> submitQuestionAnswer(QString messageId, std::optional<QString> typedText,
+                                                             AiQuestionPrompt question,
+                                                             QStringList selectedOptionIds);
+    std::optional<QString> questionAnswerFor(const QString &messageId, const QString &questionId) const;
+    QList<AiQuestionPrompt> _questionsForAssistantMessage(const QString &messageId);
+    bool _assistantMessageHasUnansweredQuestions(const QString &messageId);
+    // The live reply became the stored message: its answers follow it.
+    void _rebindStreamingQuestionAnswers(const QString &messageId);
+    // Writes the ask tool's question into the live reply, once per question.
+    void _injectOrvaneAskFence(const AiQuestionPrompt &question, const TurnScope &scope = TurnScope::unbound());
+    // Answers given on a live reply belong to that reply only.
+    void _clearStreamingQuestionAnswers();
+    static constexpr qsizetype kQuestionsCacheLimit = 64;
+
+    // ---- Composer ---------------------------------------------------------------------
+    void setPromptText(const QString &text, bool notify = true);
+    QList<AiComposerContextChip> composerContextChips();
+    void removeComposerContextChip(const QString &chipId);
+    void removePendingAttachment(const QString &attachmentId);
+    // Replaces the trigger text [start, end) of a menu pick.
+    void applyComposerSlashSelection(const AiComposerSlashItem &item, int start, int end);
+    void addExplorerTargetToPrompt(ProjectExplorerTargetKind kind, const QString &path);
+    // None on success, else the sentence to show.
+    QCoro::Task<std::optional<QString>> attachDroppedPaths(QStringList paths);
+    QCoro::Task<std::optional<QString>> attachPickedFiles(QList<ChatPickedFile> files);
+    // The same within a limit of attachments per message (none below 1 or
+    // above 2,147,483,646).
+    std::optional<QString> _attachPickedFilesWithin(const QList<ChatPickedFile> &files, qint64 limit);
+    QCoro::Task<std::optional<QString>> pickAndAttachFiles();
+    void repairStashedComposerPrompt(const QString &chatId, const QString &text);
+    void _persistLiveComposerDraftToSelectedChat();
+    void _stashComposerDraftForChat(const QString &chatId);
+    void _applyComposerDraftForChat(const QString &chatId);
+    void _applyReturnedComposerDraft(const QString &chatId, const std::optional<AiComposerDraft> &draft);
+    void _setComposerPendingAttachments(const QList<ChatPendingAttachmentModel> &attachments);
+    void _clearLiveComposerDraft();
+    void _clearComposerDraftForChat(const QString &chatId);
+    void _carryLiveComposerDraftToChat(const QString &chatId);
+    AiComposerDraft _snapshotLiveComposerDraft() const;
+    void _requestComposerFocus();
+    // Does not notify: the callers do, once for all their chips.
+    void _addComposerContextChip(const AiComposerContextChip &chip);
+    void _schedulePromptDraftNotify();
+    // Files above this are not attached: they are read whole into memory.
+    static constexpr qint64 kMaxAttachmentBytes = 10LL * 1024 * 1024;
+    static constexpr int kPromptDraftNotifyDelayMs = 700;
 
     // ---- Attachment bytes -----------------------------------------------------------
     // Bytes of attachments uploaded or downloaded in this process, by storage

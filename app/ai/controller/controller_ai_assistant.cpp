@@ -287,7 +287,7 @@ QCoro::Task<void> ControllerAiAssistant::toggleChatPinned(QString chatId)
 
 void ControllerAiAssistant::reorderOpenChatTabs(int from, int to) { m_chat->reorderOpenChatTabs(from, to); }
 
-void ControllerAiAssistant::setPromptText(const QString &text, bool notify) { m_chat->setPromptText(text, notify); }
+void ControllerAiAssistant::setPromptText(const QString &text, bool notify) { m_toolsSend->setPromptText(text, notify); }
 
 QCoro::Task<std::optional<QString>> ControllerAiAssistant::deleteSingleChatMessage(QString messageId)
 {
@@ -470,6 +470,70 @@ std::optional<AiFileDiffActivity> ControllerAiAssistant::fileDiffActivityForWork
 QCoro::Task<void> ControllerAiAssistant::reloadDiskFileModels(bool notify)
 {
     return m_toolsSend->reloadDiskFileModels(notify);
+}
+
+// ---- Agent questions ---------------------------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::submitQuestionAnswer(QString messageId,
+                                                                                std::optional<QString> typedText,
+                                                                                AiQuestionPrompt question,
+                                                                                QStringList selectedOptionIds)
+{
+    return m_toolsSend->submitQuestionAnswer(std::move(messageId), std::move(typedText), std::move(question),
+                                             std::move(selectedOptionIds));
+}
+
+std::optional<QString> ControllerAiAssistant::questionAnswerFor(const QString &messageId,
+                                                                const QString &questionId) const
+{
+    return m_toolsSend->questionAnswerFor(messageId, questionId);
+}
+
+// ---- Composer contents -------------------------------------------------------------------------
+
+QList<AiComposerContextChip> ControllerAiAssistant::composerContextChips()
+{
+    return m_toolsSend->composerContextChips();
+}
+
+void ControllerAiAssistant::removeComposerContextChip(const QString &chipId)
+{
+    m_toolsSend->removeComposerContextChip(chipId);
+}
+
+void ControllerAiAssistant::removePendingAttachment(const QString &attachmentId)
+{
+    m_toolsSend->removePendingAttachment(attachmentId);
+}
+
+void ControllerAiAssistant::applyComposerSlashSelection(const AiComposerSlashItem &item, int start, int end)
+{
+    m_toolsSend->applyComposerSlashSelection(item, start, end);
+}
+
+void ControllerAiAssistant::addExplorerTargetToPrompt(ProjectExplorerTargetKind kind, const QString &path)
+{
+    m_toolsSend->addExplorerTargetToPrompt(kind, path);
+}
+
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::attachDroppedPaths(QStringList paths)
+{
+    return m_toolsSend->attachDroppedPaths(std::move(paths));
+}
+
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::attachPickedFiles(QList<ChatPickedFile> files)
+{
+    return m_toolsSend->attachPickedFiles(std::move(files));
+}
+
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::pickAndAttachFiles()
+{
+    return m_toolsSend->pickAndAttachFiles();
+}
+
+void ControllerAiAssistant::repairStashedComposerPrompt(const QString &chatId, const QString &text)
+{
+    m_toolsSend->repairStashedComposerPrompt(chatId, text);
 }
 
 } // namespace orvane

@@ -6,11 +6,15 @@
 #include "app/ai/model/ai_context_budget_tier.h"
 #include "app/ai/model/ai_model_effort.h"
 #include "app/ai/model/ai_activity_item.h"
+#include "app/ai/model/ai_composer_chip.h"
 #include "app/ai/model/ai_context_usage_report.h"
+#include "app/ai/model/ai_question_prompt.h"
 #include "app/ai/model/ai_turn_plan.h"
 #include "app/ai/model/ai_turn_records.h"
 #include "app/core/change_notifier.h"
 #include "app/platform/file_model.h"
+#include "app/project/files/project_explorer_target.h"
+#include "app/remote/chat_picked_file.h"
 #include "app/remote/ai_response_feedback_helper.h"
 
 #include <QList>
@@ -254,6 +258,25 @@ public:
     bool canQueueInSelectedChat() const;
     std::optional<QString> editingQueuedPromptId() const;
     bool isEditingQueuedPromptInSelectedChat() const;
+
+    // ---- Agent questions ----------------------------------------------------------------
+    // None when stored (and, with the last answer, sent), else the sentence to show.
+    QCoro::Task<std::optional<QString>> submitQuestionAnswer(QString messageId, std::optional<QString> typedText,
+                                                             AiQuestionPrompt question,
+                                                             QStringList selectedOptionIds);
+    std::optional<QString> questionAnswerFor(const QString &messageId, const QString &questionId) const;
+
+    // ---- Composer contents ------------------------------------------------------------------
+    QList<AiComposerContextChip> composerContextChips();
+    void removeComposerContextChip(const QString &chipId);
+    void removePendingAttachment(const QString &attachmentId);
+    void applyComposerSlashSelection(const AiComposerSlashItem &item, int start, int end);
+    void addExplorerTargetToPrompt(ProjectExplorerTargetKind kind, const QString &path);
+    // None on success, else the sentence to show.
+    QCoro::Task<std::optional<QString>> attachDroppedPaths(QStringList paths);
+    QCoro::Task<std::optional<QString>> attachPickedFiles(QList<ChatPickedFile> files);
+    QCoro::Task<std::optional<QString>> pickAndAttachFiles();
+    void repairStashedComposerPrompt(const QString &chatId, const QString &text);
 
     // ---- Response feedback and plans ------------------------------------------------------
     bool shouldShowResponseFeedback(const QString &messageId) const;

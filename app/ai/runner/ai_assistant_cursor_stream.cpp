@@ -13,6 +13,7 @@
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/markup/ai_ask_bridge_helper.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
@@ -271,6 +272,7 @@ std::optional<QString> AiAssistantCursorStream::_applyCursorStreamEvent(const Tu
     const std::optional<QString> failure = m_handler.applyEvent(event, turn);
     if (turn.streamAppliedFilePaths != appliedBefore)
         _noteAppliedEdits(scope, appliedBefore);
+    _injectAskToolQuestion(scope, event);
     // The run attached: the start guard has done its job.
     if (!turn.runId.value_or(QString()).trimmed().isEmpty())
         turn.startAttachTimer.cancel();
@@ -305,6 +307,34 @@ std::optional<QString> AiAssistantCursorStream::_applyCursorStreamEvent(const Tu
     return failure;
 }
 
+// ---- Agent questions ------------------------------------------------------------------
+
+void AiAssistantCursorStream::_injectAskToolQuestion(const TurnScope &scope, const CursorStreamEvent &event)
+{
+    if (event.messageType.value_or(QString()) != QLatin1String("tool_call") || !event.toolName
+        || !AiAskBridgeHelper::isAskTool(*event.toolName))
+        return;
+    static const QStringList finished = {QStringLiteral("completed"), QStringLiteral("complete"),
+                                         QStringLiteral("success"),   QStringLiteral("error"),
+                                         QStringLiteral("cancelled"), QStringLiteral("failed")};
+    if (finished.contains(event.toolStatus.value_or(QString()).trimmed().toLower()))
+        return;
+    if (core()._isUserAbortedTurn(scope.chatId))
+        return;
+    const std::optional<AiQuestionPrompt> question = AiAskBridgeHelper::promptFromJson(event.toolArgs.value_or(Json()));
+    if (!question)
+        return;
+    m_controller.toolsSend()._injectOrvaneAskFence(*question, scope);
+    core()._notifyUi();
+}
+
+void AiAssistantCursorStream::_rebindLiveAnswersOnSeal(const QString &chatId, const QString &messageId)
+{
+    // Answers on the live reply are those of the chat on screen.
+    if (m_controller.chat().selectedChatId() == chatId)
+        m_controller.toolsSend()._rebindStreamingQuestionAnswers(messageId);
+}
+
 // ---- The end of a turn ------------------------------------------------------------------
 
 QCoro::Task<void> AiAssistantCursorStream::_sealReply(TurnScope scope, QString projectId)
@@ -333,6 +363,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealReply(TurnScope scope, QString p
     const QList<MessageModel> transcript = _upsertAssistantMessage(reply, _transcriptOfChat(chatId));
     _storeTranscriptOfChat(chatId, transcript);
     AiChatMessageSnapshotCache::instance().appendMessage(chatId, reply);
+    _rebindLiveAnswersOnSeal(chatId, reply.uid);
     m_controller.transcript()._transcriptRevision += 1;
     m_controller.turnStop()._visibleChatNeedsResync = true;
 

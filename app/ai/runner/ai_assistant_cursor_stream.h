@@ -99,6 +99,10 @@ private:
     void _completeTurn(const TurnScope &scope);
     // Stores a sealed reply's document; a failure is logged, never raised.
     QCoro::Task<void> _persistSealedReply(MessageModel reply);
+    // An ask-tool call still open puts its question into the live reply.
+    void _injectAskToolQuestion(const TurnScope &scope, const CursorStreamEvent &event);
+    // Answers given on the live reply follow it into the stored message.
+    void _rebindLiveAnswersOnSeal(const QString &chatId, const QString &messageId);
 
     // The status steps of the live display for the turn's phase and plan.
     QList<AiStatusStep> _orchestrationStatusSteps(const AiActiveTurnSession &turn, const AiActivityItemList &activities,

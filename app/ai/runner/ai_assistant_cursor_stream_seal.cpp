@@ -62,6 +62,7 @@ bool AiAssistantCursorStream::_sealInFlightStreamForUserInterrupt(const QString 
     // What the user watched stream stays on screen without a new parse.
     if (display)
         AiMessageDisplayCache::instance().seed(*display, reply.uid, reply.content);
+    _rebindLiveAnswersOnSeal(chatId, reply.uid);
     spawn(AiChatLocalTranscriptStore::instance().saveNow(chatId, transcript, project),
           QStringLiteral("_sealInFlightStreamForUserInterrupt"));
 

@@ -129,8 +129,11 @@ TEST_F(ChatTabsTest, ComposerTextReportedDuringTheFrameOfAChatSwitchIsIgnored)
 
     assistant().selectChat(QStringLiteral("A"));
     assistant().selectChat(QStringLiteral("B"));
+    // B's own (empty) draft is shown; C keeps what was typed for it.
     assistant().setPromptText(QStringLiteral("late keystroke of C"));
-    EXPECT_EQ(prompt, QStringLiteral("for C"));
+    EXPECT_EQ(prompt, QString());
+    EXPECT_EQ(assistant().toolsSend()._composerDrafts.load(QStringLiteral("C")).text, QStringLiteral("for C"));
+    EXPECT_TRUE(assistant().toolsSend()._composerDrafts.load(QStringLiteral("B")).isEmpty());
 
     pumpFrames();
     assistant().setPromptText(QStringLiteral("for B"));

@@ -408,11 +408,16 @@ TEST_F(ProjectFilesTest, AReloadEndingAfterAProjectSwitchChangesNothing)
     };
     for (const Case &c : {Case{"to another project", true}, Case{"away and back", false}}) {
         SCOPED_TRACE(c.name);
-        ProjectDiskReadCache::reset();
-        openLocalProject({{QStringLiteral("lib/a.dart"), QStringLiteral("a")}});
-        files()._resetProjectFiles();
-        auto out = observe(assistant().reloadDiskFileModels());
-        // The reading runs on a worker; meanwhile the project changes.
+        // The reading runs on a worker; meanwhile the project changes. A
+        // worker that wins the race hands its result over at once, so the
+        // reload is started again until it is still reading.
+        std::shared_ptr<Observed<void>> out;
+        for (int attempt = 0; attempt < 50 && (!out || out->done); ++attempt) {
+            ProjectDiskReadCache::reset();
+            openLocalProject({{QStringLiteral("lib/a.dart"), QStringLiteral("a")}});
+            files()._resetProjectFiles();
+            out = observe(assistant().reloadDiskFileModels());
+        }
         ASSERT_FALSE(out->done);
         if (c.switchAway)
             world.openProjectId = QStringLiteral("Q");

@@ -1,0 +1,214 @@
+#include "app/ai/controller/ai_assistant_tools_send.h"
+
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_turn_runner.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/markup/ai_ask_bridge_helper.h"
+#include "app/ai/markup/ai_chat_display_helper.h"
+#include "app/ai/markup/ai_message_display_cache.h"
+#include "app/core/spawn.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace orvane {
+
+namespace {
+
+const QString kChooseAnAnswer = QStringLiteral("Choose an option or type your own answer.");
+
+// Same text, same token; a changed reply is parsed again.
+qint64 questionsContentToken(const QString &content)
+{
+    return qint64(qHashMulti(0, content, content.size()));
+}
+
+QString questionsStreamingPrefix()
+{
+    return AiAssistantToolsSend::kStreamingMessageId + QLatin1Char(':');
+}
+
+} // namespace
+
+// ---- Which questions a reply asks --------------------------------------------------------------
+
+QList<AiQuestionPrompt> AiAssistantToolsSend::_questionsForAssistantMessage(const QString &messageId)
+{
+    if (messageId == kStreamingMessageId) {
+        const TurnScope scope = TurnScope::unbound();
+        m_controller.turnRunner()._materializeStreamingLegText(scope);
+        const AiActiveTurnSession &turn = m_core._turn(scope);
+        return AiChatDisplayHelper::questionsForUi(turn.currentStreamText,
+                                                   turn.streamDisplayCache ? &*turn.streamDisplayCache : nullptr);
+    }
+    const std::optional<MessageModel> message = m_controller.transcript()._messageById(messageId);
+    if (!message || message->role != MessageRole::assistant)
+        return {};
+    const qint64 token = questionsContentToken(message->content);
+    const auto cached = _questionsByMessageId.constFind(messageId);
+    if (cached != _questionsByMessageId.cend() && cached->token == token)
+        return cached->questions;
+    const std::optional<ParsedAiChatDisplay> display =
+        AiMessageDisplayCache::instance().peek(message->uid, message->content);
+    const QList<AiQuestionPrompt> questions =
+        AiChatDisplayHelper::questionsForUi(message->content, display ? &*display : nullptr);
+    if (_questionsByMessageId.size() >= kQuestionsCacheLimit)
+        _questionsByMessageId.clear();
+    _questionsByMessageId.insert(messageId, AiQuestionsForMessage{questions, token});
+    return questions;
+}
+
+bool AiAssistantToolsSend::_assistantMessageHasUnansweredQuestions(const QString &messageId)
+{
+    const QList<AiQuestionPrompt> questions = _questionsForAssistantMessage(messageId);
+    const bool stored = messageId != kStreamingMessageId;
+    for (const AiQuestionPrompt &question : questions) {
+        if (_questionAnswers.contains(AiAskBridgeHelper::answerKey(messageId, question.id)))
+            continue;
+        if (stored && _questionAnswers.contains(AiAskBridgeHelper::answerKey(kStreamingMessageId, question.id)))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+std::optional<QString> AiAssistantToolsSend::questionAnswerFor(const QString &messageId,
+                                                              const QString &questionId) const
+{
+    const auto own = _questionAnswers.constFind(AiAskBridgeHelper::answerKey(messageId, questionId));
+    if (own != _questionAnswers.cend())
+        return *own;
+    if (messageId != kStreamingMessageId) {
+        const auto live = _questionAnswers.constFind(AiAskBridgeHelper::answerKey(kStreamingMessageId, questionId));
+        if (live != _questionAnswers.cend())
+            return *live;
+    }
+    return std::nullopt;
+}
+
+// ---- Answering -----------------------------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> AiAssistantToolsSend::submitQuestionAnswer(QString messageId,
+                                                                               std::optional<QString> typedText,
+                                                                               AiQuestionPrompt question,
+                                                                               QStringList selectedOptionIds)
+{
+    const QString key = AiAskBridgeHelper::answerKey(messageId, question.id);
+    // An answer is given once; a second click while the first sends is ignored.
+    if (_questionAnswers.contains(key))
+        co_return std::nullopt;
+
+    QStringList labels;
+    for (const QString &optionId : selectedOptionIds) {
+        for (const AiQuestionOption &option : question.options) {
+            if (option.id == optionId)
+                labels.append(option.label);
+        }
+    }
+    const QString typed = typedText.value_or(QString()).trimmed();
+    const QString answer = typed.isEmpty() ? labels.join(QStringLiteral(", ")) : typed;
+    if (answer.isEmpty())
+        co_return kChooseAnAnswer;
+
+    AiAssistantTranscript &transcript = m_controller.transcript();
+    const auto storeSnapshot = [this, &transcript] {
+        if (const std::optional<QString> chatId = m_controller.chat().selectedChatId(); chatId && !chatId->isEmpty())
+            transcript._storeMessageSnapshotForChat(*chatId, true);
+    };
+    _questionAnswers.insert(key, answer);
+    _streamingQuestionAnswers.insert(question.id, answer);
+    storeSnapshot();
+    m_core._notifyUi();
+
+    if (_assistantMessageHasUnansweredQuestions(messageId))
+        co_return std::nullopt;
+
+    const QList<AiQuestionPrompt> questions = _questionsForAssistantMessage(messageId);
+    QHash<QString, QString> answers;
+    for (const AiQuestionPrompt &asked : questions) {
+        const std::optional<QString> given = questionAnswerFor(messageId, asked.id);
+        if (given && !given->trimmed().isEmpty())
+            answers.insert(asked.id, *given);
+    }
+    const QString prompt = AiAskBridgeHelper::combinedUserAnswerPrompt(answers, questions);
+    if (prompt.trimmed().isEmpty())
+        co_return kChooseAnAnswer;
+
+    QCoro::Task<std::optional<QString>> sending = sendPrompt(prompt);
+    const std::optional<QString> refused = co_await std::move(sending);
+    if (refused) {
+        // The agent never got these answers: the user answers again.
+        for (const AiQuestionPrompt &asked : questions) {
+            _questionAnswers.remove(AiAskBridgeHelper::answerKey(messageId, asked.id));
+            _streamingQuestionAnswers.remove(asked.id);
+        }
+        // The stored copy must not bring the withdrawn answers back on the
+        // next restore.
+        storeSnapshot();
+        m_core._notifyUi();
+        co_return refused;
+    }
+    const TurnScope scope = TurnScope::unbound();
+    if (!m_core._isAgentTurnActive(scope) && !m_core._isStreaming(scope))
+        spawn(m_controller.chat()._processNextQueuedPrompt(), QStringLiteral("submitQuestionAnswer"));
+    co_return std::nullopt;
+}
+
+// ---- The live reply --------------------------------------------------------------------------
+
+void AiAssistantToolsSend::_rebindStreamingQuestionAnswers(const QString &messageId)
+{
+    if (messageId.trimmed().isEmpty())
+        return;
+    // Only what this reply asked and was answered on it while it streamed.
+    // The answers kept by bare question id cannot tell which reply they
+    // answered (a stored reply's "q1" lands there too), so they never move.
+    QSet<QString> asked;
+    for (const AiQuestionPrompt &question : _questionsForAssistantMessage(messageId))
+        asked.insert(question.id);
+
+    const QString prefix = questionsStreamingPrefix();
+    const QMap<QString, QString> current = _questionAnswers;
+    for (auto it = current.cbegin(); it != current.cend(); ++it) {
+        if (!it.key().startsWith(prefix))
+            continue;
+        const QString questionId = it.key().mid(prefix.size());
+        const QString key = AiAskBridgeHelper::answerKey(messageId, questionId);
+        if (asked.contains(questionId) && !_questionAnswers.contains(key))
+            _questionAnswers.insert(key, it.value());
+    }
+    _clearStreamingQuestionAnswers();
+}
+
+void AiAssistantToolsSend::_clearStreamingQuestionAnswers()
+{
+    const QString prefix = questionsStreamingPrefix();
+    for (auto it = _questionAnswers.begin(); it != _questionAnswers.end();)
+        it = it.key().startsWith(prefix) ? _questionAnswers.erase(it) : std::next(it);
+    _streamingQuestionAnswers.clear();
+}
+
+void AiAssistantToolsSend::_injectOrvaneAskFence(const AiQuestionPrompt &question, const TurnScope &scope)
+{
+    const QString fence = AiAskBridgeHelper::fence(question);
+    AiTurnRunner &runner = m_controller.turnRunner();
+    runner._materializeStreamingLegText(scope);
+    AiActiveTurnSession &turn = m_core._turn(scope);
+    if (AiAskBridgeHelper::streamAlreadyHasQuestion(question.id, turn.currentStreamText))
+        return;
+    turn.appendStreamingChunk(QStringLiteral("\n\n") + fence + QLatin1Char('\n'));
+    runner._materializeStreamingLegText(scope);
+
+    std::optional<QString> chatId = m_core._streamingChatId(scope);
+    if (!chatId || chatId->isEmpty())
+        chatId = m_core._activeTurnChatId(scope);
+    if (!chatId || chatId->isEmpty())
+        chatId = m_controller.chat().selectedChatId();
+    if (chatId && !chatId->isEmpty())
+        m_controller.streamDisplay()._refreshStreamDisplayCacheForChat(*chatId);
+}
+
+} // namespace orvane
