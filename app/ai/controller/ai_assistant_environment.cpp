@@ -3,9 +3,11 @@
 #include "app/account/controller_account.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/core/app_container.h"
+#include "app/core/spawn.h"
 #include "app/platform/controller_config.h"
 #include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
+#include "app/project/controller_project_git.h"
 #include "app/workspace/controller_cursor_workspace.h"
 
 #include <algorithm>
@@ -70,6 +72,25 @@ public:
                 folders.append({name, folder});
         }
         return folders;
+    }
+
+    void markOpenProjectSkillChanged() const override
+    {
+        const std::optional<QString> projectId = openProjectId();
+        if (!projectId || projectId->isEmpty())
+            return;
+        spawn(appContainer().read<ControllerProject>().markSkillChanged(*projectId),
+              QStringLiteral("ControllerProject.markSkillChanged"));
+    }
+
+    void noteProjectLocalEdits() const override
+    {
+        // The version history only learns earlier that there is something
+        // to save; a failure there must not undo the skill change.
+        try {
+            appContainer().read<ControllerProjectGit>().noteLocalEdits();
+        } catch (...) {
+        }
     }
 };
 

@@ -25,6 +25,11 @@ public:
     AiBillingSettings billingSettings() const override { return billing; }
     std::optional<QString> codebaseIndexRoot() const override { return indexRoot; }
     AiReferenceLookupHelper::ProjectFolders dashboardProjectFolders() const override { return projectFolders; }
+    void markOpenProjectSkillChanged() const override { ++skillChangedMarks; }
+    void noteProjectLocalEdits() const override { ++localEditNotes; }
+
+    mutable int skillChangedMarks = 0;
+    mutable int localEditNotes = 0;
 };
 
 } // namespace orvane::test
