@@ -1,6 +1,7 @@
 #include "app/ai/composer/ai_custom_skill_helper.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/model/ai_skill_catalog.h"
 #include "app/core/file_jobs.h"
 #include "app/platform/get_storage_helper.h"
@@ -181,6 +182,9 @@ TEST_F(ProjectSkillsTest, ImportAddsTheSkillUnderTheProjectAndRemovalTakesItAway
                                     "---\nname: Brand voice\n---\nSpeak warmly.\n"));
     ASSERT_TRUE(writeSkillsTestFile(downloads.path() + QStringLiteral("/tone/examples.md"), "Hello there.\n"));
 
+    // Enabled before it exists: the import does not add it a second time.
+    runTask(assistant().setCustomSkillEnabled(true, QStringLiteral("brand-voice")));
+
     EXPECT_EQ(runTask(assistant().importCustomSkill(downloads.path() + QStringLiteral("/tone"))), std::nullopt);
 
     const QString folder = QStringLiteral("brand-voice");
@@ -324,6 +328,7 @@ TEST_F(ProjectSkillsTest, TurningTheStandardsOffMarksTheProjectOnceAndOnAgainKee
     runTask(assistant().setOrvaneSkillEnabled(false));
     EXPECT_FALSE(assistant().orvaneSkillEnabled());
     EXPECT_TRUE(assistant().effectiveSkillIds().isEmpty());
+    EXPECT_TRUE(assistant().toolsCore()._skillIdsForProjectContext().isEmpty());
     EXPECT_EQ(world.skillChangedMarks, 1);
     EXPECT_TRUE(world.openProjectSkillChanged);
 
@@ -337,6 +342,11 @@ TEST_F(ProjectSkillsTest, TurningTheStandardsOffMarksTheProjectOnceAndOnAgainKee
     runTask(assistant().setCustomSkillEnabled(true, QStringLiteral("brand")));
     EXPECT_EQ(enabledFolders(), QStringList{QStringLiteral("brand")});
     EXPECT_EQ(assistant().effectiveAddonSkillIds().count(QStringLiteral("user:brand")), 1);
+    // The usage report counts the enabled skills that exist.
+    runTask(assistant().setCustomSkillEnabled(true, QStringLiteral("gone")));
+    EXPECT_EQ(assistant().toolsCore()._skillIdsForProjectContext(),
+              skillsStandardIds(QStringLiteral("web_basic")) + QStringList{QStringLiteral("user:brand")});
+    runTask(assistant().setCustomSkillEnabled(false, QStringLiteral("gone")));
     runTask(assistant().setCustomSkillEnabled(false, QStringLiteral("brand")));
     EXPECT_TRUE(enabledFolders().isEmpty());
     EXPECT_FALSE(assistant().effectiveSkillIds().contains(QStringLiteral("user:brand")));
