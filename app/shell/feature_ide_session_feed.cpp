@@ -1,6 +1,7 @@
 #include "app/shell/feature_ide_session_feed.h"
 
 #include "app/account/controller_account.h"
+#include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/app_container.h"
 #include "app/ide/ide_cloud_auto_save_helper.h"
 #include "app/ide/session/controller_ide_session.h"
@@ -69,6 +70,7 @@ void FeatureIdeSessionFeed::syncEditorLock()
 
 void FeatureIdeSessionFeed::install()
 {
+    ideSession().setAssistant([]() -> ControllerAiAssistant & { return appContainer().read<ControllerAiAssistant>(); });
     ControllerProjectEditorLock &lock = appContainer().read<ControllerProjectEditorLock>();
     // The lock is the context: installing again replaces nothing it owns,
     // so the old connections go first.

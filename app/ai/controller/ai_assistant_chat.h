@@ -9,6 +9,7 @@
 #include "app/ai/controller/ai_chat_tab_strip_entry.h"
 #include "app/ai/model/ai_agent_mode.h"
 #include "app/ai/model/ai_composer_settings.h"
+#include "app/ai/model/ai_context_budget_tier.h"
 #include "app/ai/model/ai_model_effort.h"
 #include "app/ai/model/ai_skill_records.h"
 #include "app/ai/sessions/ai_chat_draft_session_store.h"
@@ -388,6 +389,55 @@ public:
     // Shows for 3 s which mode a turn was routed to (or that the agent
     // suggests Plan mode). Does not notify; the callers do.
     void _showEffectiveModeNotice(bool autoModeOn, AiAgentMode previous, AiAgentMode next, bool suggestOnly = false);
+
+    // What the composer bar and its model menu set. Each change is written
+    // locally and to the user's account at once.
+    void setAgentMode(AiAgentMode mode);
+    void setSelectedModelId(const QString &modelId);
+    void setAutoModel(bool enabled);
+    void setMaxMode(bool enabled);
+    // These three do nothing when the selected model does not offer them.
+    void setFastMode(bool enabled);
+    void setThinkingEnabled(bool enabled);
+    void setModelEffort(AiModelEffort effort);
+    // Held in memory only.
+    void setVideoKeyframeVisionOptIn(bool enabled);
+
+    // What a turn uses: MAX mode may force thinking and the highest effort.
+    bool thinkingEnabled() const;
+    AiModelEffort modelEffort() const;
+    // What the composer offers for the selection; nothing under MAX.
+    AiModelSettingsCapabilities modelSettingsCapabilities() const;
+    bool supportsEffort() const;
+    bool supportsThinkingToggle() const;
+    bool supportsFast() const;
+    QString modelDisplayLabel() const;
+    bool _maxModeForcesThinking() const;
+    bool _maxModeForcesEffort() const;
+
+    // Read once when the controller is made.
+    void _loadComposerSettings();
+    // The signed-in user's record was reconciled: its settings replace the
+    // local ones unless they are what this machine last wrote or applied;
+    // an account without settings gets this machine's.
+    void hydrateComposerSettingsFromAccount();
+    void _applyComposerSettings(const AiComposerSettings &settings);
+    void _persistComposerSettings();
+    void _writeComposerSettingsLocal();
+    QCoro::Task<void> _persistComposerSettingsToFirestore();
+    // Remembers the active selection's model choices first.
+    AiComposerSettings _currentComposerSettings();
+    static QString _composerFingerprint(const AiComposerSettings &settings);
+    // "auto" under automatic choice, else the normalised model id.
+    QString _composerModelConfigKey() const;
+    void _stashActiveModelConfig();
+    void _applyStoredModelConfigForActiveSelection();
+    void _clampModelSpecificSettingsToCapabilities();
+    // Entries with a blank key or a value that is no map are left out.
+    static QHash<QString, AiModelComposerConfig> _readStoredModelConfigs(const QVariant &raw);
+    void _recordRecentModel(const QString &modelId);
+    // On Auto, the chat's routed mode becomes the mode of its next turn.
+    void _applyAgentModeForChat(const QString &chatId);
 
     // ---- Project skills ----------------------------------------------------------------------
     bool _orvaneSkillEnabled = true;

@@ -182,6 +182,8 @@ QCoro::Task<void> AiAssistantChat::deleteChat(QString chatId)
     AiAssistantTranscript &transcript = m_controller->transcript();
     AiAssistantToolsSend &send = m_controller->toolsSend();
     _pendingDeleteChatIds.insert(id);
+    if (_projectId && !_projectId->isEmpty())
+        spawn(m_controller->turnRunner()._discardAgentBranch(id, *_projectId), QStringLiteral("deleteChat"));
 
     AiChatMessageSnapshotCache::instance().remove(id);
     AiChatFirstPaintStore(m_storage).remove(id);

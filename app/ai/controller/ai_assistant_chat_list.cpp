@@ -134,8 +134,7 @@ void AiAssistantChat::_bindFreshForegroundForProject(const QString &projectId)
 {
     AiAssistantToolsSend &send = m_controller->toolsSend();
     AiAssistantTranscript &transcript = m_controller->transcript();
-    send._fileContentOverlay.clear();
-    send._files = {};
+    send._resetProjectFiles();
     transcript._resetMessagePagination();
     _chats = {};
     _draftChatIds.clear();
@@ -151,12 +150,14 @@ void AiAssistantChat::_bindFreshForegroundForProject(const QString &projectId)
     _restorePersistedPromptQueues(projectId);
 
     _chatsLoading = true;
+    _isLoadingProjectFiles = true;
     const bool storedChatSelected =
         _selectedChatId && !_selectedChatId->trimmed().isEmpty() && !_draftChatIds.contains(*_selectedChatId);
     transcript._isLoadingMessages = storedChatSelected;
     _maybeOpenDefaultChatOnFirstEntry();
     m_controller->core()._notifyUi();
     _loadChats();
+    send._loadFiles();
     if (m_controller->core()._chatsPath().isEmpty()) {
         _isLoadingProjectFiles = false;
         _markChatsLoaded();
@@ -517,6 +518,7 @@ void AiAssistantChat::_reconcileActiveChat(bool persistTabs)
         selectionChanged = true;
     }
     const QString selected = *_selectedChatId;
+    _applyAgentModeForChat(selected);
     const bool settled = _draftChatIds.contains(selected) ||
                          (!transcript._messages.isEmpty() && transcript._visibleTranscriptMatchesSelectedChat()) ||
                          transcript._restoringTranscriptChatId == selected ||

@@ -78,6 +78,7 @@ void AiAssistantChat::selectChat(const QString &chatId)
     _selectedChatId = chatId;
     if (const std::optional<ChatSessionModel> chat = _findChatSession(chatId))
         m_controller->toolsCore()._hydrateContextUsageFromChat(*chat);
+    _applyAgentModeForChat(chatId);
     transcript._transcriptGeneration += 1;
 
     if (kind == AiChatSessionPaintKind::needsRestore) {

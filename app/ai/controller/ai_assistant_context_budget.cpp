@@ -23,18 +23,12 @@ PreciseDateTime contextBudgetNow()
     return PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
 }
 
-// The chosen tier goes with the model's remembered composer choices, keyed
-// like the stored settings: "auto" or the normalised model id.
-void contextBudgetRememberTier(AiAssistantChat &chat, const QString &tierId)
+// The chosen tier goes with the model's remembered composer choices and is
+// saved with the composer settings.
+void contextBudgetRememberTier(AiAssistantChat &chat)
 {
-    const QString key =
-        chat._autoModel ? QStringLiteral("auto") : AiModelCatalog::normalizeSelectedModelId(chat._selectedModelId);
-    AiModelComposerConfig config;
-    config.fastMode = chat._fastMode;
-    config.thinkingEnabled = chat._thinkingEnabled;
-    config.effortId = AiModelEffortX::id(chat._modelEffort);
-    config.contextBudgetTierId = tierId;
-    chat._modelComposerConfigs.insert(key, config);
+    chat._stashActiveModelConfig();
+    chat._persistComposerSettings();
 }
 
 // The stored list changed when the lengths differ or an id is new to it;
@@ -108,7 +102,7 @@ void AiAssistantToolsCore::setContextBudgetTier(const QString &tierId)
         return;
     }
     _contextBudgetTierId = tierId;
-    contextBudgetRememberTier(chat, tierId);
+    contextBudgetRememberTier(chat);
     m_core._notifyUiImmediate();
     const qint64 tierBudget = *budget;
     afterFrame(m_core.timerContext(), [this, tierId, tierBudget] {
@@ -133,7 +127,7 @@ QCoro::Task<void> AiAssistantToolsCore::setContextTokenBudget(qint64 tokens)
         AiModelCatalog::contextBudgetTierIdFor(chat._autoModel, budget, chat._selectedModelId);
     if (tier && *tier != _contextBudgetTierId) {
         _contextBudgetTierId = *tier;
-        contextBudgetRememberTier(chat, *tier);
+        contextBudgetRememberTier(chat);
     }
 
     _usageReportCache.reset();
@@ -223,7 +217,7 @@ void AiAssistantToolsCore::_maybeMigrateContextBudgetTierFromChat(const ChatSess
     if (!tier)
         return;
     _contextBudgetTierId = *tier;
-    contextBudgetRememberTier(chats, *tier);
+    contextBudgetRememberTier(chats);
     _invalidateContextCaches();
 }
 

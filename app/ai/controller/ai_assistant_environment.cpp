@@ -45,6 +45,12 @@ public:
 
     std::optional<UserModel> signedInUser() const override { return appContainer().read<ControllerAccount>().user(); }
 
+    void rememberComposerSettings(const AiComposerSettings &settings) const override
+    {
+        if (UserModel *user = appContainer().read<ControllerAccount>().mutableUser())
+            user->composerSettings = settings;
+    }
+
     AiBillingSettings billingSettings() const override
     {
         return AiBillingSettings::fromRemoteConfig(appContainer().read<ControllerConfig>().remoteConfig());
@@ -83,15 +89,7 @@ public:
               QStringLiteral("ControllerProject.markSkillChanged"));
     }
 
-    void noteProjectLocalEdits() const override
-    {
-        // The version history only learns earlier that there is something
-        // to save; a failure there must not undo the skill change.
-        try {
-            appContainer().read<ControllerProjectGit>().noteLocalEdits();
-        } catch (...) {
-        }
-    }
+    void noteProjectLocalEdits() const override { appContainer().read<ControllerProjectGit>().noteLocalEdits(); }
 };
 
 } // namespace

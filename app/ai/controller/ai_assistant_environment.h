@@ -27,6 +27,10 @@ public:
     virtual AiIdePort &ide() const = 0;
     // The signed-in user's record as the account holds it; none when signed out.
     virtual std::optional<UserModel> signedInUser() const = 0;
+    // The account's cached record of the signed-in user takes the composer
+    // settings just written to its document, so that the echo of that write
+    // is recognised as this machine's own. Nothing when signed out.
+    virtual void rememberComposerSettings(const AiComposerSettings &settings) const = 0;
     // The commercial settings of the remote configuration.
     virtual AiBillingSettings billingSettings() const = 0;
     // The root the codebase index is attached to, or none.
@@ -34,13 +38,14 @@ public:
     // The dashboard's projects (the search results while a search is on) by
     // name, each with its local folder; a later name replaces an earlier one.
     virtual AiReferenceLookupHelper::ProjectFolders dashboardProjectFolders() const = 0;
+    // Version history learns that the open project has edits not yet saved
+    // as a version.
+    virtual void noteProjectLocalEdits() const = 0;
 
     // The open project is marked as having changed skills, locally and in
     // the store; nothing when it already is or no project is open. Never
     // waits.
     virtual void markOpenProjectSkillChanged() const = 0;
-    // The open project's version history learns of local edits. Never fails.
-    virtual void noteProjectLocalEdits() const = 0;
 
     // The open project, the account and the IDE port of the running program.
     static std::unique_ptr<AiAssistantEnvironment> app();

@@ -15,7 +15,6 @@
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/billing/ai_access_helper.h"
 #include "app/core/errors.h"
-#include "app/project/project_disk_read_cache.h"
 #include "app/workspace/cursor_agent_service.h"
 #include "app/workspace/cursor_meta_generate_service.h"
 
@@ -47,28 +46,6 @@ std::optional<QString> optimizeNonEmpty(const std::optional<QString> &text)
     if (trimmed.isEmpty())
         return std::nullopt;
     return trimmed;
-}
-
-// The project's known paths: the disk listing of the root, else the paths of
-// the assistant's file records.
-QCoro::Task<QStringList> optimizeProjectPaths(QString root, qint64 revision, QStringList recordPaths)
-{
-    if (!root.trimmed().isEmpty()) {
-        QCoro::Task<QStringList> listing = ProjectDiskReadCache::diskPaths(revision, root);
-        const QStringList listed = co_await std::move(listing);
-        if (!listed.isEmpty())
-            co_return listed;
-    }
-    co_return recordPaths;
-}
-
-// The same for the IDE's root and the assistant's files, copied now.
-QCoro::Task<QStringList> optimizeProjectPathsOf(const AiIdePort &ide, const QList<FileModel> &files)
-{
-    QStringList recordPaths;
-    for (const FileModel &file : files)
-        recordPaths.append(file.path);
-    return optimizeProjectPaths(ide.projectRoot().value_or(QString()), ide.diskRevision(), recordPaths);
 }
 
 } // namespace
@@ -107,7 +84,7 @@ bool AiAssistantChat::_promptOptimizationHasCredentials() const
 
 QCoro::Task<PromptOptimizationRequest> AiAssistantChat::_composePromptOptimizationRequest(QString draft)
 {
-    QCoro::Task<QStringList> listing = optimizeProjectPathsOf(m_environment.ide(), m_controller->toolsSend()._files);
+    QCoro::Task<QStringList> listing = m_controller->toolsSend()._projectFilePaths();
     const QStringList projectPaths = co_await std::move(listing);
     const AiIdePromptContext context = m_controller->toolsCore()._ideContextForPrompt();
     co_return PromptRegenerationHelper::instance().composeRequest(_agentMode, canOpenSkillMenu(), draft,
@@ -178,7 +155,7 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::regeneratePromptWithAi()
             if (!outcome && !cleaned)
                 outcome = kOptimizeFailed;
             if (cleaned) {
-                QCoro::Task<QStringList> listing = optimizeProjectPathsOf(m_environment.ide(), composer._files);
+                QCoro::Task<QStringList> listing = composer._projectFilePaths();
                 const QStringList projectPaths = co_await std::move(listing);
                 if (alive.expired())
                     co_return std::nullopt;

@@ -333,6 +333,10 @@ QCoro::Task<void> AiAssistantChat::setOrvaneSkillEnabled(bool enabled)
     refreshEffectiveSkill();
 }
 
-void AiAssistantChat::reconcileSkillForAccount() { refreshEffectiveSkill(true); }
+void AiAssistantChat::reconcileSkillForAccount()
+{
+    refreshEffectiveSkill(true);
+    hydrateComposerSettingsFromAccount();
+}
 
 } // namespace orvane

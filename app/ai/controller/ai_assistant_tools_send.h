@@ -5,6 +5,7 @@
 #include "app/ai/model/ai_composer_chip.h"
 #include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/markup/ai_chat_video_read_helper.h"
+#include "app/ai/model/ai_activity_item.h"
 #include "app/ai/model/ai_question_prompt.h"
 #include "app/ai/model/ai_turn_records.h"
 #include "app/core/clock.h"
@@ -145,6 +146,57 @@ public:
     // None when the path was never cached or has been dropped; counts as a use.
     std::optional<QByteArray> _cachedAttachmentBytes(const QString &storagePath);
 
+    // ---- Files the chats' turns edited -----------------------------------------------
+    // Project-relative, oldest first; empty for an empty id.
+    QStringList editedFilePathsForChat(const QString &chatId);
+    void _recordConversationEditedFile(const QString &chatId, const QString &path);
+    // The IDE saved the file to disk: while the selected chat's turn is busy
+    // the path counts as edited in that chat.
+    void noteDiskEditDuringActiveTurn(const QString &path);
+    void _hydrateConversationEditedFiles(const QString &chatId);
+    static QStringList _filterLeakedEditedPaths(const QStringList &paths);
+    QStringList _dedupeConversationEditedPaths(const QStringList &paths) const;
+    static bool _samePathList(const QStringList &a, const QStringList &b);
+    // The chat is deleted: its list goes from memory and the store.
+    void _clearConversationEditedFiles(const QString &chatId);
+    // The richest diff card known for the file, without parsing anything.
+    std::optional<AiFileDiffActivity> fileDiffActivityForWorkspacePath(const QString &path) const;
+
+    // ---- Project files the assistant sees -------------------------------------------
+    // `_files` with the agent's unsaved texts applied; the list itself when
+    // there are none.
+    QList<FileModel> effectiveFileModels() const;
+    QString contentForPath(const QString &path) const;
+    bool hasSessionContentForPath(const QString &path) const;
+    std::optional<FileModel> _findFileByPath(const QString &path) const;
+    // Never lists the disk: a listing the disk read cache already holds, else
+    // the file records.
+    QStringList _projectFilePathsSync() const;
+    QCoro::Task<QStringList> _projectFilePaths();
+    QList<ParsedAiFile> _streamAppliedFilesForCloudFlush(const TurnScope &scope) const;
+    QCoro::Task<void> _persistParsedFileToDisk(ParsedAiFile file);
+    // Undoes the turn's writes of these paths; the paths whose undo reached
+    // the disk (or only memory, where memory is the whole truth).
+    QCoro::Task<QStringList> _revertStreamingFilePaths(TurnScope scope, QStringList paths);
+    void _restoreInMemoryFileToBaseline(const QString &baseline, const QString &path);
+    void deleteFileLocal(const QString &path);
+    // The IDE is about to open the file: a cloud edit deferred while a turn
+    // streamed is pulled now, with every other deferred one.
+    QCoro::Task<void> pullChangedCloudPath(QString path);
+    QCoro::Task<void> _maybeBackfillArtifactsFromHistory();
+    // The path as the agent may touch it on disk: project-relative, "/"
+    // separators, no absolute or drive form, "..", external-editor prefix
+    // or NUL. None (and one log line) otherwise.
+    static std::optional<QString> _agentWritablePath(const QString &operation, const QString &path);
+
+    // ---- Disk file models ------------------------------------------------------------------
+    QCoro::Task<void> reloadDiskFileModels(bool notify = true);
+    void _loadFiles();
+    QCoro::Task<void> _loadFilesAsync();
+    // A project is bound afresh: its file state starts empty, and reloads
+    // begun for the one before drop their results.
+    void _resetProjectFiles();
+
     // ---- Send ------------------------------------------------------------------
     std::optional<QString> _editingUserMessageId;
     std::optional<QString> _editingUserMessageChatId;
@@ -170,6 +222,9 @@ public:
     QSet<QString> _artifactBackfillChatIds;
     QSet<QString> _cloudPullPaths;
     std::optional<qint64> _lastCloudPullAt;
+    // Rises with every fresh project binding; a reload that began under an
+    // older value belongs to a project no longer shown.
+    qint64 _fileModelsGeneration = 0;
 
     // ---- Retry --------------------------------------------------------------------
     bool _restartSamePrompt = false;

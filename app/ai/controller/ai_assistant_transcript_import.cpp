@@ -180,8 +180,11 @@ QCoro::Task<void> AiAssistantTranscript::_rebuildMessageModelsFromFirestoreImpl(
         if (_transcriptGeneration != generation)
             co_return;
     }
-    if (m_chats.selectedChatId() == chatId)
+    if (m_chats.selectedChatId() == chatId) {
         _applyNewestFirst(newestFirst, chatId, generation, primary, true);
+        spawn(m_controller->toolsSend()._maybeBackfillArtifactsFromHistory(),
+              QStringLiteral("ControllerAiAssistant._maybeBackfillArtifactsFromHistory"));
+    }
 }
 
 void AiAssistantTranscript::_applyNewestFirst(const QList<MessageModel> &newestFirst,

@@ -7,6 +7,7 @@
 #include "app/workspace/cursor_send_image.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -69,6 +70,19 @@ public:
     // The workspace went away: the chat's turn ends and its user message fails.
     virtual void _stopTurnBecauseWorkspaceDropped(const QString &chatId,
                                                   const std::optional<QString> &userMessageId = std::nullopt) = 0;
+
+    // ---- Agent branches ---------------------------------------------------------------
+    // Throws the chat's agent branch away on the project machine (a deleted
+    // chat's work is not merged). Failures are logged, never raised.
+    virtual QCoro::Task<void> _discardAgentBranch(QString chatId, QString projectId) = 0;
+
+    // ---- Files the turn edits ------------------------------------------------------------
+    // Pulls changed cloud files into the cloud file cache and the
+    // assistant's overlay. While the scope's turn streams and without
+    // `flush` they wait in the deferred set (the file open in the editor
+    // excepted, at most once a second); `flush` pulls them with every
+    // deferred path and empties the set.
+    virtual QCoro::Task<void> _pullCloudEditIntoWorkspace(TurnScope scope, QStringList paths, bool flush) = 0;
 
     // ---- Interrupted turns ------------------------------------------------------------
     // Follows the chat's cloud run again from its durable checkpoint, inside

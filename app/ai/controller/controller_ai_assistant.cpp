@@ -55,6 +55,7 @@ ControllerAiAssistant::ControllerAiAssistant(std::unique_ptr<AiAssistantEnvironm
     m_settlement->_bindController(*this);
     m_billing->_useContextEstimates(*m_toolsCore);
     m_billing->_bindController(*this);
+    m_chat->_loadComposerSettings();
 }
 
 ControllerAiAssistant::~ControllerAiAssistant() = default;
@@ -433,6 +434,72 @@ QCoro::Task<void> ControllerAiAssistant::clearContextExclusions() { return m_too
 bool ControllerAiAssistant::isMessageExcludedFromContext(const QString &messageId) const
 {
     return m_toolsCore->isMessageExcludedFromContext(messageId);
+}
+
+// ---- Composer settings --------------------------------------------------------------------------
+
+void ControllerAiAssistant::setAgentMode(AiAgentMode mode) { m_chat->setAgentMode(mode); }
+void ControllerAiAssistant::setSelectedModelId(const QString &modelId) { m_chat->setSelectedModelId(modelId); }
+void ControllerAiAssistant::setAutoModel(bool enabled) { m_chat->setAutoModel(enabled); }
+void ControllerAiAssistant::setMaxMode(bool enabled) { m_chat->setMaxMode(enabled); }
+void ControllerAiAssistant::setFastMode(bool enabled) { m_chat->setFastMode(enabled); }
+void ControllerAiAssistant::setThinkingEnabled(bool enabled) { m_chat->setThinkingEnabled(enabled); }
+void ControllerAiAssistant::setModelEffort(AiModelEffort effort) { m_chat->setModelEffort(effort); }
+void ControllerAiAssistant::setVideoKeyframeVisionOptIn(bool enabled) { m_chat->setVideoKeyframeVisionOptIn(enabled); }
+AiAgentMode ControllerAiAssistant::agentMode() const { return m_chat->_agentMode; }
+QString ControllerAiAssistant::selectedModelId() const { return m_chat->_selectedModelId; }
+bool ControllerAiAssistant::autoModel() const { return m_chat->_autoModel; }
+bool ControllerAiAssistant::maxMode() const { return m_chat->_maxMode; }
+bool ControllerAiAssistant::fastMode() const { return m_chat->_fastMode; }
+bool ControllerAiAssistant::thinkingEnabled() const { return m_chat->thinkingEnabled(); }
+AiModelEffort ControllerAiAssistant::modelEffort() const { return m_chat->modelEffort(); }
+bool ControllerAiAssistant::videoKeyframeVisionOptIn() const { return m_chat->_videoKeyframeVisionOptIn; }
+QStringList ControllerAiAssistant::recentModelIds() const { return m_chat->_recentModelIds; }
+AiModelSettingsCapabilities ControllerAiAssistant::modelSettingsCapabilities() const
+{
+    return m_chat->modelSettingsCapabilities();
+}
+bool ControllerAiAssistant::supportsEffort() const { return m_chat->supportsEffort(); }
+bool ControllerAiAssistant::supportsThinkingToggle() const { return m_chat->supportsThinkingToggle(); }
+bool ControllerAiAssistant::supportsFast() const { return m_chat->supportsFast(); }
+QString ControllerAiAssistant::modelDisplayLabel() const { return m_chat->modelDisplayLabel(); }
+std::optional<QString> ControllerAiAssistant::effectiveModeNotice() const { return m_chat->_effectiveModeNotice; }
+void ControllerAiAssistant::hydrateComposerSettingsFromAccount() { m_chat->hydrateComposerSettingsFromAccount(); }
+
+// ---- Project files and the files turns edit ---------------------------------------------
+
+QList<FileModel> ControllerAiAssistant::effectiveFileModels() const { return m_toolsSend->effectiveFileModels(); }
+
+QString ControllerAiAssistant::contentForPath(const QString &path) const { return m_toolsSend->contentForPath(path); }
+
+bool ControllerAiAssistant::hasSessionContentForPath(const QString &path) const
+{
+    return m_toolsSend->hasSessionContentForPath(path);
+}
+
+QStringList ControllerAiAssistant::editedFilePathsForChat(const QString &chatId)
+{
+    return m_toolsSend->editedFilePathsForChat(chatId);
+}
+
+void ControllerAiAssistant::noteDiskEditDuringActiveTurn(const QString &path)
+{
+    m_toolsSend->noteDiskEditDuringActiveTurn(path);
+}
+
+QCoro::Task<void> ControllerAiAssistant::pullChangedCloudPath(QString path)
+{
+    return m_toolsSend->pullChangedCloudPath(std::move(path));
+}
+
+std::optional<AiFileDiffActivity> ControllerAiAssistant::fileDiffActivityForWorkspacePath(const QString &path) const
+{
+    return m_toolsSend->fileDiffActivityForWorkspacePath(path);
+}
+
+QCoro::Task<void> ControllerAiAssistant::reloadDiskFileModels(bool notify)
+{
+    return m_toolsSend->reloadDiskFileModels(notify);
 }
 
 } // namespace orvane

@@ -2,11 +2,16 @@
 
 #include "app/ai/composer/ai_prompt_queue_item.h"
 #include "app/ai/markup/conversation_context_helper.h"
+#include "app/ai/model/ai_agent_mode.h"
+#include "app/ai/model/ai_context_budget_tier.h"
+#include "app/ai/model/ai_model_effort.h"
+#include "app/ai/model/ai_activity_item.h"
 #include "app/ai/model/ai_context_usage_report.h"
 #include "app/ai/model/ai_skill_records.h"
 #include "app/ai/model/ai_turn_plan.h"
 #include "app/ai/model/ai_turn_records.h"
 #include "app/core/change_notifier.h"
+#include "app/platform/file_model.h"
 #include "app/remote/ai_response_feedback_helper.h"
 
 #include <QList>
@@ -263,9 +268,57 @@ public:
     void updatePlanBodyForMessage(const QString &newBody, const QString &messageId);
     void togglePlanChecklistItem(qsizetype lineIndex, const QString &messageId);
 
+    // ---- Project files and the files turns edit ----------------------------------------
+    // The project's files as the assistant sees them, the agent's unsaved
+    // texts applied.
+    QList<FileModel> effectiveFileModels() const;
+    QString contentForPath(const QString &path) const;
+    bool hasSessionContentForPath(const QString &path) const;
+    // Project-relative paths the chat's turns edited, oldest first.
+    QStringList editedFilePathsForChat(const QString &chatId);
+    // The IDE saved the file to disk.
+    void noteDiskEditDuringActiveTurn(const QString &path);
+    // The IDE is about to open the file in an editor.
+    QCoro::Task<void> pullChangedCloudPath(QString path);
+    std::optional<AiFileDiffActivity> fileDiffActivityForWorkspacePath(const QString &path) const;
+    // Reads a local project's files from disk again.
+    QCoro::Task<void> reloadDiskFileModels(bool notify = true);
+
     // A new project opens its default chat on its first entry.
     void armOpenDefaultChatOnFirstEntry(const QString &projectId);
     bool isOpenDefaultChatArmed(const QString &projectId) const;
+
+    // ---- Composer settings ------------------------------------------------------------------
+    // Each change is saved on this machine and in the user's account.
+    void setAgentMode(AiAgentMode mode);
+    void setSelectedModelId(const QString &modelId);
+    void setAutoModel(bool enabled);
+    void setMaxMode(bool enabled);
+    // Nothing when the selected model does not offer the setting.
+    void setFastMode(bool enabled);
+    void setThinkingEnabled(bool enabled);
+    void setModelEffort(AiModelEffort effort);
+    void setVideoKeyframeVisionOptIn(bool enabled);
+    AiAgentMode agentMode() const;
+    QString selectedModelId() const;
+    bool autoModel() const;
+    bool maxMode() const;
+    bool fastMode() const;
+    // What a turn uses: MAX mode may force thinking and the highest effort.
+    bool thinkingEnabled() const;
+    AiModelEffort modelEffort() const;
+    bool videoKeyframeVisionOptIn() const;
+    // Newest first, at most five.
+    QStringList recentModelIds() const;
+    AiModelSettingsCapabilities modelSettingsCapabilities() const;
+    bool supportsEffort() const;
+    bool supportsThinkingToggle() const;
+    bool supportsFast() const;
+    QString modelDisplayLabel() const;
+    // Which mode a turn was routed to, shown for a few seconds.
+    std::optional<QString> effectiveModeNotice() const;
+    // The signed-in user's record was reconciled with the account.
+    void hydrateComposerSettingsFromAccount();
 
 private:
     std::unique_ptr<AiAssistantEnvironment> m_environment;

@@ -108,6 +108,12 @@ QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<
 QCoro::Task<void> AiAssistantCursorStream::_endRunOfTurn(TurnScope scope, QString projectId,
                                                          std::optional<QString> failure)
 {
+    try {
+        QCoro::Task<void> pulled = _flushEditedCloudPaths(scope);
+        co_await std::move(pulled);
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("_pullCloudEditIntoWorkspace"), errorText(std::current_exception()));
+    }
     AiActiveTurnSession &ending = core()._turn(scope);
     if (failure) {
         // The budget check's sentence is already the composer error; mapped
@@ -261,7 +267,10 @@ std::optional<QString> AiAssistantCursorStream::_applyCursorStreamEvent(const Tu
     if (event.usage)
         turn.pendingLegVertexUsage = event.usage->toVertexUsage();
 
+    const QSet<QString> appliedBefore = turn.streamAppliedFilePaths;
     const std::optional<QString> failure = m_handler.applyEvent(event, turn);
+    if (turn.streamAppliedFilePaths != appliedBefore)
+        _noteAppliedEdits(scope, appliedBefore);
     // The run attached: the start guard has done its job.
     if (!turn.runId.value_or(QString()).trimmed().isEmpty())
         turn.startAttachTimer.cancel();

@@ -9,8 +9,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace orvane {
@@ -25,6 +28,7 @@ class AiAssistantCore;
 class AiAssistantCursorStream final : public AiTurnRunner {
 public:
     AiAssistantCursorStream(ControllerAiAssistant &controller, CursorAgentService &service);
+    ~AiAssistantCursorStream() override { *m_alive = false; }
 
     QCoro::Task<void> _startAgentStream(QString chatId, QList<AiChatContent> contents, QList<CursorSendImage> images,
                                         QString projectId) override;
@@ -50,6 +54,8 @@ public:
                                              const QString &projectId, const QString &streamText) override;
     QCoro::Task<bool> _followLiveCloudRun(QString chatId, QString projectId, QString runId,
                                           std::optional<QString> userMessageId) override;
+    QCoro::Task<void> _discardAgentBranch(QString chatId, QString projectId) override;
+    QCoro::Task<void> _pullCloudEditIntoWorkspace(TurnScope scope, QStringList paths, bool flush) override;
 
     // Resets the turn's billing, opens the billed turn and, when that
     // allows it, runs the agent on the gateway until the run ends. The
@@ -97,10 +103,21 @@ private:
     QList<AiStatusStep> _orchestrationStatusSteps(const AiActiveTurnSession &turn, const AiActivityItemList &activities,
                                                   const QList<AiStatusStep> &steps) const;
 
+    // The files an event applied count as edited in the chat; on a cloud
+    // project their new text is pulled (deferred while the turn streams).
+    void _noteAppliedEdits(const TurnScope &scope, const QSet<QString> &appliedBefore);
+    // At the end of a run every edited cloud path is pulled.
+    QCoro::Task<void> _flushEditedCloudPaths(TurnScope scope);
+    // The cloud project the scope's turn works in, or none for a local one.
+    std::optional<QString> _cloudProjectIdOfTurn(const TurnScope &scope) const;
+
     AiAssistantCore &core() const;
 
     ControllerAiAssistant &m_controller;
     CursorAgentService &m_service;
+    // Calls left running (a branch discard) check it: the controller and
+    // its runner may be gone when the gateway answers.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     AiStreamHandler m_handler;
 };
 

@@ -1,5 +1,9 @@
 #include "app/ide/session/controller_ide_session.h"
 
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/core/errors.h"
+#include "app/core/log.h"
+
 namespace orvane {
 
 QString ControllerIdeSession::normalizePath(const QString &path)
@@ -144,6 +148,38 @@ void ControllerIdeSession::scheduleDiskRevisionNotification()
 {
     m_diskRevisionNotify.cancel();
     m_diskRevisionNotify = Clock::instance().singleShot(diskRevisionNotifyDelayMs, this, [this] { notifyListeners(); });
+}
+
+void ControllerIdeSession::setAssistant(std::function<ControllerAiAssistant &()> assistant)
+{
+    m_assistant = std::move(assistant);
+}
+
+QCoro::Task<void> ControllerIdeSession::prepareFileForEditor(QString path)
+{
+    if (!m_assistant) {
+        log(QStringLiteral("ControllerIdeSession.prepareFileForEditor: no assistant wired"));
+        co_return;
+    }
+    try {
+        QCoro::Task<void> pull = m_assistant().pullChangedCloudPath(path);
+        co_await std::move(pull);
+    } catch (...) {
+        log(QStringLiteral("ControllerIdeSession.prepareFileForEditor: ") + errorText(std::current_exception()));
+    }
+}
+
+void ControllerIdeSession::noteFileSavedToDisk(const QString &path)
+{
+    if (!m_assistant) {
+        log(QStringLiteral("ControllerIdeSession.noteFileSavedToDisk: no assistant wired"));
+        return;
+    }
+    try {
+        m_assistant().noteDiskEditDuringActiveTurn(path);
+    } catch (...) {
+        log(QStringLiteral("ControllerIdeSession.noteFileSavedToDisk: ") + errorText(std::current_exception()));
+    }
 }
 
 } // namespace orvane

@@ -9,9 +9,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 namespace orvane {
+
+class ControllerAiAssistant;
 
 // The IDE session of the open project: its root, its open files, the
 // before-AI baselines of files the agent changed, and the disk-watch
@@ -81,6 +86,17 @@ public:
     // Project-relative, "/" separators, without a leading "./" or "/".
     static QString normalizePath(const QString &path);
 
+    // The assistant the session tells of files it opens and saves; read
+    // when first needed, so that wiring does not build it early.
+    void setAssistant(std::function<ControllerAiAssistant &()> assistant);
+    // Before the editor opens the file: a cloud edit the assistant held back
+    // while its turn streamed is pulled first. Its failures are not the
+    // editor's: they are logged and the file opens as it is.
+    QCoro::Task<void> prepareFileForEditor(QString path);
+    // The editor saved the file to disk: a running turn of the selected
+    // chat counts it as edited. Failures are logged, never raised.
+    void noteFileSavedToDisk(const QString &path);
+
 private:
     static bool isUntil(const QHash<QString, qint64> &until, const QString &path);
     void scheduleDiskRevisionNotification();
@@ -98,6 +114,7 @@ private:
     QHash<QString, qint64> m_suppressedUntil;
     QSet<QString> m_watchedPaths;
     TimerHandle m_diskRevisionNotify;
+    std::function<ControllerAiAssistant &()> m_assistant;
 };
 
 } // namespace orvane

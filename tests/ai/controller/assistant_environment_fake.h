@@ -12,24 +12,29 @@ public:
     std::optional<QString> projectTypeId;
     QString userId;
     mutable RecordingAiIdePort idePort;
-    std::optional<UserModel> user;
+    mutable std::optional<UserModel> user;
     AiBillingSettings billing;
     std::optional<QString> indexRoot;
     AiReferenceLookupHelper::ProjectFolders projectFolders;
+    mutable int localEditNotes = 0;
 
     std::optional<QString> openProjectId() const override { return projectId; }
     std::optional<QString> openProjectTypeId() const override { return projectTypeId; }
     QString signedInUserId() const override { return userId; }
     AiIdePort &ide() const override { return idePort; }
     std::optional<UserModel> signedInUser() const override { return user; }
+    void rememberComposerSettings(const AiComposerSettings &settings) const override
+    {
+        if (user)
+            user->composerSettings = settings;
+    }
     AiBillingSettings billingSettings() const override { return billing; }
     std::optional<QString> codebaseIndexRoot() const override { return indexRoot; }
     AiReferenceLookupHelper::ProjectFolders dashboardProjectFolders() const override { return projectFolders; }
-    void markOpenProjectSkillChanged() const override { ++skillChangedMarks; }
     void noteProjectLocalEdits() const override { ++localEditNotes; }
+    void markOpenProjectSkillChanged() const override { ++skillChangedMarks; }
 
     mutable int skillChangedMarks = 0;
-    mutable int localEditNotes = 0;
 };
 
 } // namespace orvane::test

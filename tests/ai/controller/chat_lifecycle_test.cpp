@@ -6,12 +6,14 @@
 #include "app/platform/backend/query.h"
 #include "app/platform/backend/store_fault_hook.h"
 #include "app/remote/message_model.h"
+#include "app/workspace/agent_branch_session.h"
 #include "tests/ai/controller/chat_sessions_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <functional>
 
 using namespace orvane;
@@ -222,6 +224,40 @@ TEST_F(ChatLifecycleTest, DeletingARunningChatStopsItsTurnAndQueueBeforeItsDocum
     EXPECT_FALSE(chat.isChatSessionBusy(b));
     EXPECT_TRUE(chatStored(b)) << "the failed deletion brought the chat back";
     EXPECT_TRUE(chat._findChatSession(b));
+}
+
+TEST_F(ChatLifecycleTest, DeletingAChatThrowsItsAgentBranchAwayAndAGatewayFailureDoesNotStopTheDelete)
+{
+    openTwoChats();
+    const QString a = QStringLiteral("A");
+    const QString b = QStringLiteral("B");
+    AgentBranchSession::markOpen(a, kProjectId);
+    AgentBranchSession::markOpen(b, kProjectId);
+    std::mutex guard;
+    QList<QByteArray> discardBodies;
+    server.setHandler([&](const FakeRequest &request) {
+        if (request.headers.value("x-orvane-workspace-path") != "/v1/agent-branch/discard")
+            return json(404, R"({"error":"not_found"})");
+        const std::lock_guard lock(guard);
+        discardBodies.append(request.body);
+        // A reply without a status counts as discarded; B's discard fails.
+        return request.body.contains(R"("chatId":"A")") ? json(200, "{}") : json(500, R"({"error":"boom"})");
+    });
+
+    runTask(assistant().deleteChat(a));
+    ASSERT_TRUE(driveUntil([&] { return !chatStored(a) && !AgentBranchSession::isTracked(a, kProjectId); }, 1000));
+    EXPECT_FALSE(logs.contains(QStringLiteral("_discardAgentBranch")));
+
+    runTask(assistant().deleteChat(b));
+    ASSERT_TRUE(driveUntil(
+        [&] { return !chatStored(b) && logs.contains(QStringLiteral("ControllerAiAssistant._discardAgentBranch: ")); },
+        1000));
+    settle();
+    EXPECT_TRUE(AgentBranchSession::isTracked(b, kProjectId)) << "a failed discard records nothing";
+    EXPECT_FALSE(chats()._findChatSession(b));
+    const std::lock_guard lock(guard);
+    ASSERT_EQ(discardBodies.size(), 2);
+    EXPECT_TRUE(discardBodies.at(1).contains(R"("chatId":"B")"));
 }
 
 TEST_F(ChatLifecycleTest, RenamePinAndFavouriteWriteTheChatAndAFailedWriteLeavesTheListAsItWas)

@@ -1,0 +1,461 @@
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/sessions/ai_conversation_edited_files_store.h"
+#include "app/ide/session/controller_ide_session.h"
+#include "app/platform/key_value_box.h"
+#include "app/project/project_disk_read_cache.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
+
+#include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/fake_cloud_file_routes.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString kFilesChat = QStringLiteral("c1");
+
+QString readProjectText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<missing>");
+    return QString::fromUtf8(file.readAll());
+}
+
+void writeProjectText(const QString &path, const QString &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+FileModel projectFileRecord(const QString &path, const QString &content)
+{
+    FileModel file;
+    file.uid = FileModel::uidForPath(path);
+    file.projectId = AssistantFixture::kProjectId;
+    file.path = path;
+    file.content = content;
+    file.language = QStringLiteral("dart");
+    return file;
+}
+
+class ProjectFilesTest : public AssistantFixture {
+public:
+    ProjectFilesTest()
+    {
+        QObject::connect(&assistant(), &ChangeNotifier::changed, [this] { ++notifications; });
+        ProjectDiskReadCache::reset();
+    }
+    ~ProjectFilesTest() override { ProjectDiskReadCache::reset(); }
+
+    AiAssistantToolsSend &files() { return assistant().toolsSend(); }
+
+    // A local project folder that holds the truth, with these files.
+    void openLocalProject(const QList<std::pair<QString, QString>> &onDisk)
+    {
+        for (const auto &[path, text] : onDisk)
+            writeProjectText(project.filePath(path), text);
+        world.ide.root = project.path();
+        world.ide.localDisk = true;
+        ++world.ide.revision;
+    }
+
+    // The turn of the chat applied these paths, before-edit texts given.
+    AiActiveTurnSession &turnThatApplied(const QMap<QString, QString> &baselines, const QStringList &applied)
+    {
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kFilesChat);
+        turn->streamBaselineFiles = baselines;
+        for (const QString &path : applied)
+            turn->streamAppliedFilePaths.insert(path);
+        return *turn;
+    }
+
+    QStringList revert(const QStringList &paths)
+    {
+        AiAssistantToolsSend &send = files();
+        auto out = observe(assistant().core()._runWithTurn<QStringList>(
+            kFilesChat, [&send, paths](TurnScope scope) { return send._revertStreamingFilePaths(scope, paths); }));
+        EXPECT_TRUE(pumpUntil([&out] { return out->done; }));
+        EXPECT_FALSE(out->error) << failureOf(out).toStdString();
+        return out->value.value_or(QStringList{QStringLiteral("<not finished>")});
+    }
+
+    QStringList storedEditedPaths(const QString &chatId)
+    {
+        return AiConversationEditedFilesStore(localStorage).load(chatId);
+    }
+
+    QTemporaryDir project;
+    QTemporaryDir outside;
+    int notifications = 0;
+};
+
+// ---- Edited files of a chat ------------------------------------------------------------------
+
+TEST_F(ProjectFilesTest, RecordedPathsAreKeptOnceProjectRelativeAndInternalPathsNever)
+{
+    struct Case {
+        const char *name;
+        QStringList recorded;
+        QStringList expected;
+        int notificationsExpected;
+    };
+    const QList<Case> cases{
+        {"backslash then leading slash", {QStringLiteral("lib\\main.dart"), QStringLiteral("/lib/main.dart")},
+         {QStringLiteral("lib/main.dart")}, 1},
+        {"build output", {QStringLiteral("build/web/main.dart.js")}, {}, 0},
+        {"own metadata", {QStringLiteral(".orvane/chat-history.md")}, {}, 0},
+        {"two files in order", {QStringLiteral("lib/b.dart"), QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart")},
+         {QStringLiteral("lib/b.dart"), QStringLiteral("lib/a.dart")}, 2},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chatId = QStringLiteral("chat-") + QString::number(++round);
+        notifications = 0;
+        const int notesBefore = world.localEditNotes;
+        for (const QString &path : c.recorded) {
+            files()._recordConversationEditedFile(chatId, path);
+            pumpFrames();
+        }
+        EXPECT_EQ(files().editedFilePathsForChat(chatId), c.expected);
+        EXPECT_EQ(storedEditedPaths(chatId), c.expected);
+        EXPECT_EQ(notifications, c.notificationsExpected);
+        // Version history hears of every kept edit, repeated or not.
+        EXPECT_EQ(world.localEditNotes - notesBefore, c.expected.isEmpty() ? 0 : c.recorded.size());
+    }
+}
+
+TEST_F(ProjectFilesTest, AStoredListIsCleanedOnReadAndForgottenWithItsChat)
+{
+    KeyValueBox *box = &localStorage.getStorage();
+    box->write(AiConversationEditedFilesStore::keyPrefix + kFilesChat,
+               QVariantList{QStringLiteral("lib/a.dart"), QStringLiteral("build/out.js"),
+                            QStringLiteral("/lib/a.dart"), QStringLiteral("lib/b.dart")});
+    const QStringList cleaned{QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart")};
+    EXPECT_EQ(files().editedFilePathsForChat(kFilesChat), cleaned);
+    EXPECT_EQ(storedEditedPaths(kFilesChat), cleaned);
+
+    // A stored value of the wrong shape reads as no edits.
+    box->write(AiConversationEditedFilesStore::keyPrefix + QStringLiteral("odd"), QStringLiteral("lib/a.dart"));
+    EXPECT_EQ(files().editedFilePathsForChat(QStringLiteral("odd")), QStringList{});
+
+    files()._clearConversationEditedFiles(kFilesChat);
+    EXPECT_FALSE(box->hasData(AiConversationEditedFilesStore::keyPrefix + kFilesChat));
+    EXPECT_EQ(files().editedFilePathsForChat(kFilesChat), QStringList{});
+}
+
+TEST_F(ProjectFilesTest, ADiskSaveDuringATurnCountsUnlessItIsAStagedAttachmentTheTurnDidNotApply)
+{
+    selectChat(assistant(), kFilesChat);
+    const QString staged = QStringLiteral("assets/chat/photo.png");
+    const QString source = QStringLiteral("lib/main.dart");
+    // No busy turn: nothing is recorded.
+    assistant().noteDiskEditDuringActiveTurn(source);
+    EXPECT_EQ(files().editedFilePathsForChat(kFilesChat), QStringList{});
+
+    AiActiveTurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
+    turn.isStreaming = true;
+    turn.isActiveTurn = true;
+    ASSERT_TRUE(turn.isBusy());
+    turn.stagedAttachmentPaths.insert(staged);
+    assistant().noteDiskEditDuringActiveTurn(staged);
+    assistant().noteDiskEditDuringActiveTurn(source);
+    EXPECT_EQ(files().editedFilePathsForChat(kFilesChat), QStringList{source});
+
+    turn.streamAppliedFilePaths.insert(staged);
+    assistant().noteDiskEditDuringActiveTurn(staged);
+    EXPECT_EQ(files().editedFilePathsForChat(kFilesChat), (QStringList{source, staged}));
+    turn.isStreaming = false;
+    turn.isActiveTurn = false;
+}
+
+// ---- Lookups --------------------------------------------------------------------------------------
+
+TEST_F(ProjectFilesTest, TheOverlayWinsOverTheFileRecord)
+{
+    files()._files = {projectFileRecord(QStringLiteral("lib/a.dart"), QStringLiteral("disk a")),
+                      projectFileRecord(QStringLiteral("lib/b.dart"), QStringLiteral("disk b"))};
+    EXPECT_EQ(files().effectiveFileModels().size(), 2);
+    files()._fileContentOverlay.insert(QStringLiteral("lib/b.dart"), QStringLiteral("agent b"));
+    const QList<FileModel> effective = assistant().effectiveFileModels();
+    ASSERT_EQ(effective.size(), 2);
+    EXPECT_EQ(effective.at(0).content, QStringLiteral("disk a"));
+    EXPECT_EQ(effective.at(1).content, QStringLiteral("agent b"));
+    EXPECT_EQ(effective.at(1).uid, QStringLiteral("lib__b.dart"));
+    EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/b.dart")), QStringLiteral("agent b"));
+    EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("disk a"));
+    EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/none.dart")), QString());
+    // The stored list itself is left as it was.
+    EXPECT_EQ(files()._files.at(1).content, QStringLiteral("disk b"));
+}
+
+// ---- Writes and reverts of the agent -----------------------------------------------------------
+
+TEST_F(ProjectFilesTest, ARevertRestoresBaselinesDeletesCreatedFilesAndReportsOnlyWhatReachedTheDisk)
+{
+    openLocalProject({{QStringLiteral("lib/a.dart"), QStringLiteral("agent a")},
+                      {QStringLiteral("lib/new.dart"), QStringLiteral("created")},
+                      {QStringLiteral("notes.txt"), QStringLiteral("plain file")},
+                      {QStringLiteral("lib/untouched.dart"), QStringLiteral("keep")}});
+    files()._files = {projectFileRecord(QStringLiteral("lib/a.dart"), QStringLiteral("agent a")),
+                      projectFileRecord(QStringLiteral("lib/new.dart"), QStringLiteral("created"))};
+    turnThatApplied({{QStringLiteral("lib/a.dart"), QStringLiteral("before a")},
+                     {QStringLiteral("notes.txt/x.dart"), QStringLiteral("cannot land")}},
+                    {QStringLiteral("lib/a.dart"), QStringLiteral("lib/new.dart"), QStringLiteral("notes.txt/x.dart")});
+
+    const QStringList reverted = revert({QStringLiteral("lib/a.dart"), QStringLiteral("lib/new.dart"),
+                                         QStringLiteral("notes.txt/x.dart"), QStringLiteral("lib/untouched.dart")});
+
+    // The write under a plain file fails: it is not reported.
+    EXPECT_EQ(reverted, (QStringList{QStringLiteral("lib/a.dart"), QStringLiteral("lib/new.dart")}));
+    EXPECT_EQ(readProjectText(project.filePath(QStringLiteral("lib/a.dart"))), QStringLiteral("before a"));
+    EXPECT_FALSE(QFileInfo::exists(project.filePath(QStringLiteral("lib/new.dart"))));
+    EXPECT_EQ(readProjectText(project.filePath(QStringLiteral("lib/untouched.dart"))), QStringLiteral("keep"));
+    ASSERT_EQ(files()._files.size(), 1);
+    EXPECT_EQ(files()._files.at(0).content, QStringLiteral("before a"));
+    EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant: reverted unsafe edit write(s): lib/a.dart, lib/new.dart")));
+}
+
+TEST_F(ProjectFilesTest, AgentPathsLeavingTheProjectOrNamingAFolderAreRefusedAndTouchNothing)
+{
+    openLocalProject({{QStringLiteral("lib/keep/inner.dart"), QStringLiteral("inner")}});
+    const QString outsideFile = outside.filePath(QStringLiteral("secret.txt"));
+    writeProjectText(outsideFile, QStringLiteral("outside"));
+    ASSERT_TRUE(QFile::link(outsideFile, project.filePath(QStringLiteral("lib/out.dart"))));
+
+    struct Case {
+        const char *name;
+        QString path;
+        QString baseline;
+    };
+    const QList<Case> cases{
+        {"parent segments", QStringLiteral("../secret.txt"), QString()},
+        {"absolute", QStringLiteral("/etc/hostname"), QStringLiteral("x")},
+        {"through a link out", QStringLiteral("lib/out.dart"), QStringLiteral("overwrite")},
+        {"a folder", QStringLiteral("lib/keep"), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        logs.clear();
+        files()._fileContentOverlay.insert(c.path, QStringLiteral("agent text"));
+        turnThatApplied({{c.path, c.baseline}}, {c.path});
+        EXPECT_EQ(revert({c.path}), QStringList{});
+        EXPECT_EQ(logs.count(QStringLiteral("refused path outside the project: ") + c.path), 1);
+        EXPECT_EQ(files()._fileContentOverlay.value(c.path), QStringLiteral("agent text"));
+
+        runTask(files()._persistParsedFileToDisk({c.path, QStringLiteral("dart"), QStringLiteral("written")}));
+        EXPECT_EQ(logs.count(QStringLiteral("refused path outside the project: ") + c.path), 2);
+    }
+    EXPECT_EQ(readProjectText(outsideFile), QStringLiteral("outside"));
+    EXPECT_EQ(readProjectText(project.filePath(QStringLiteral("lib/keep/inner.dart"))), QStringLiteral("inner"));
+    EXPECT_TRUE(world.ide.localWrites.isEmpty());
+}
+
+TEST_F(ProjectFilesTest, ATurnsFileIsWrittenIntoTheLocalProjectOnly)
+{
+    runTask(files()._persistParsedFileToDisk({QStringLiteral("lib/a.dart"), QStringLiteral("dart"), QStringLiteral("cloud")}));
+    EXPECT_TRUE(world.ide.localWrites.isEmpty());
+
+    openLocalProject({});
+    runTask(files()._persistParsedFileToDisk({QStringLiteral("lib/a.dart"), QStringLiteral("dart"), QStringLiteral("v1")}));
+    EXPECT_EQ(readProjectText(project.filePath(QStringLiteral("lib/a.dart"))), QStringLiteral("v1"));
+    EXPECT_EQ(world.ide.suppressedPaths, QStringList{QStringLiteral("lib/a.dart")});
+    EXPECT_EQ(world.ide.localWrites, QStringList{QStringLiteral("lib/a.dart")});
+}
+
+TEST_F(ProjectFilesTest, ACloudProjectsRevertChangesMemoryOnlyAndStillReportsThePath)
+{
+    files()._files = {projectFileRecord(QStringLiteral("lib/a.dart"), QStringLiteral("agent a"))};
+    turnThatApplied({{QStringLiteral("lib/a.dart"), QStringLiteral("before a")}}, {QStringLiteral("lib/a.dart")});
+    EXPECT_EQ(revert({QStringLiteral("lib/a.dart")}), QStringList{QStringLiteral("lib/a.dart")});
+    EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("before a"));
+    EXPECT_TRUE(world.ide.localWrites.isEmpty());
+}
+
+// ---- Cloud edits ------------------------------------------------------------------------------------
+
+TEST_F(ProjectFilesTest, OpeningAFileWhoseCloudEditWasDeferredPullsEveryDeferredPath)
+{
+    FakeCloudFileRoutes routes;
+    routes.putText(QStringLiteral("lib/a.dart"), QStringLiteral("cloud a"));
+    routes.putText(QStringLiteral("lib/b.dart"), QStringLiteral("cloud b"));
+    routes.putText(QStringLiteral("lib/c.dart"), QStringLiteral("cloud c"));
+    files()._cloudPullPaths = {QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart")};
+
+    runTask(assistant().pullChangedCloudPath(QStringLiteral("lib/c.dart")));
+    EXPECT_TRUE(routes.reads.isEmpty());
+
+    runTask(assistant().pullChangedCloudPath(QStringLiteral("cloud://P/lib/a.dart")));
+    EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("cloud a"));
+    EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/b.dart")), QStringLiteral("cloud b"));
+    EXPECT_TRUE(files()._cloudPullPaths.isEmpty());
+    EXPECT_FALSE(routes.reads.contains(QStringLiteral("lib/c.dart")));
+}
+
+TEST_F(ProjectFilesTest, TheIdeSessionPullsBeforeOpeningAndReportsSavesToTheAssistant)
+{
+    FakeCloudFileRoutes routes;
+    routes.putText(QStringLiteral("lib/a.dart"), QStringLiteral("cloud a"));
+    ControllerIdeSession session;
+    // Not wired yet: the session says so and opens the file as it is.
+    runTask(session.prepareFileForEditor(QStringLiteral("lib/a.dart")));
+    EXPECT_TRUE(logs.contains(QStringLiteral("ControllerIdeSession.prepareFileForEditor: no assistant wired")));
+
+    session.setAssistant([this]() -> ControllerAiAssistant & { return assistant(); });
+    files()._cloudPullPaths = {QStringLiteral("lib/a.dart")};
+    runTask(session.prepareFileForEditor(QStringLiteral("lib/a.dart")));
+    EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("cloud a"));
+
+    selectChat(assistant(), kFilesChat);
+    AiActiveTurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
+    turn.isStreaming = true;
+    turn.isActiveTurn = true;
+    session.noteFileSavedToDisk(QStringLiteral("lib/saved.dart"));
+    EXPECT_EQ(files().editedFilePathsForChat(kFilesChat), QStringList{QStringLiteral("lib/saved.dart")});
+    turn.isStreaming = false;
+    turn.isActiveTurn = false;
+}
+
+TEST_F(ProjectFilesTest, TheDiffCardOfAFileIsTheRichestKnownWithoutParsing)
+{
+    selectChat(assistant(), kFilesChat);
+    EXPECT_EQ(assistant().fileDiffActivityForWorkspacePath(QStringLiteral("lib/a.dart")), std::nullopt);
+
+    AiFileDiffActivity thin;
+    thin.pathHint = QStringLiteral("lib/a.dart");
+    thin.additions = 1;
+    AiFileDiffActivity rich = thin;
+    rich.additions = 4;
+    rich.deletions = 2;
+    AiFileDiffActivity other;
+    other.pathHint = QStringLiteral("lib/b.dart");
+    other.additions = 9;
+    AiActiveTurnSession &turn = *assistant().core()._ensureTurn(kFilesChat);
+    turn.streamFileDiffCache.insert(QStringLiteral("k1"), AiActivityItem::ofFileDiff(thin));
+    turn.streamFileDiffCache.insert(QStringLiteral("k2"), AiActivityItem::ofFileDiff(rich));
+    turn.streamFileDiffCache.insert(QStringLiteral("k3"), AiActivityItem::ofFileDiff(other));
+
+    const std::optional<AiFileDiffActivity> found =
+        assistant().fileDiffActivityForWorkspacePath(QStringLiteral("/lib\\a.dart"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->additions, 4);
+    EXPECT_EQ(found->deletions, 2);
+    EXPECT_EQ(assistant().fileDiffActivityForWorkspacePath(QStringLiteral("lib/none.dart")), std::nullopt);
+}
+
+// ---- Disk file models ------------------------------------------------------------------------------
+
+TEST_F(ProjectFilesTest, AReloadReadsALocalProjectKeepsDifferingAgentTextAndSkipsAnUnchangedListing)
+{
+    // A project in the cloud workspace: nothing is read.
+    files()._files = {projectFileRecord(QStringLiteral("lib/kept.dart"), QStringLiteral("kept"))};
+    runTask(assistant().reloadDiskFileModels());
+    ASSERT_EQ(files()._files.size(), 1);
+
+    openLocalProject({{QStringLiteral("lib/a.dart"), QStringLiteral("same")},
+                      {QStringLiteral("lib/b.dart"), QStringLiteral("disk b")}});
+    files()._fileContentOverlay = {{QStringLiteral("lib/a.dart"), QStringLiteral("same")},
+                                   {QStringLiteral("lib/b.dart"), QStringLiteral("agent b")}};
+    notifications = 0;
+    runTask(assistant().reloadDiskFileModels());
+    pumpFrames();
+    QStringList paths;
+    for (const FileModel &file : files()._files)
+        paths << file.path;
+    EXPECT_EQ(paths, (QStringList{QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart")}));
+    EXPECT_EQ(files()._fileContentOverlay.keys(), QStringList{QStringLiteral("lib/b.dart")});
+    EXPECT_EQ(notifications, 1);
+
+    // The same catalogue again: nothing changes, nobody is told.
+    runTask(assistant().reloadDiskFileModels());
+    pumpFrames();
+    EXPECT_EQ(notifications, 1);
+}
+
+TEST_F(ProjectFilesTest, AReloadEndingAfterAProjectSwitchChangesNothing)
+{
+    struct Case {
+        const char *name;
+        bool switchAway;
+    };
+    for (const Case &c : {Case{"to another project", true}, Case{"away and back", false}}) {
+        SCOPED_TRACE(c.name);
+        ProjectDiskReadCache::reset();
+        openLocalProject({{QStringLiteral("lib/a.dart"), QStringLiteral("a")}});
+        files()._resetProjectFiles();
+        auto out = observe(assistant().reloadDiskFileModels());
+        // The reading runs on a worker; meanwhile the project changes.
+        if (c.switchAway)
+            world.openProjectId = QStringLiteral("Q");
+        files()._resetProjectFiles();
+        ASSERT_TRUE(pumpUntil([&out] { return out->done; }));
+        EXPECT_TRUE(files()._files.isEmpty());
+        world.openProjectId = kProjectId;
+    }
+}
+
+TEST_F(ProjectFilesTest, BindingAProjectLoadsItsFilesAndClearsTheLoadingMark)
+{
+    openLocalProject({{QStringLiteral("lib/a.dart"), QStringLiteral("a")}});
+    world.openProjectId = QStringLiteral("P2");
+    assistant().loadForProject();
+    EXPECT_TRUE(assistant().chat()._isLoadingProjectFiles);
+    ASSERT_TRUE(driveUntil([this] { return !assistant().chat()._isLoadingProjectFiles; }, 10));
+    ASSERT_EQ(files()._files.size(), 1);
+    EXPECT_EQ(files()._files.at(0).projectId, QStringLiteral("P2"));
+}
+
+TEST_F(ProjectFilesTest, TheFileListIsBackFilledOncePerChat)
+{
+    openLocalProject({{QStringLiteral("lib/a.dart"), QStringLiteral("a")}});
+    selectChat(assistant(), kFilesChat);
+    runTask(files()._maybeBackfillArtifactsFromHistory());
+    ASSERT_TRUE(pumpUntil([this] { return !files()._files.isEmpty(); }));
+
+    // A second call for the same chat does nothing, even with no files.
+    files()._files = {};
+    runTask(files()._maybeBackfillArtifactsFromHistory());
+    pumpFrames(3);
+    EXPECT_TRUE(files()._files.isEmpty());
+    EXPECT_TRUE(files()._artifactBackfillChatIds.contains(kFilesChat));
+}
+
+// ---- The main road of an edit ----------------------------------------------------------------------
+
+TEST_F(ProjectFilesTest, AnEditOfACloudRunIsRecordedAndItsNewTextPulled)
+{
+    FakeCloudFileRoutes routes;
+    routes.putText(QStringLiteral("lib/a.dart"), QStringLiteral("void main() => runApp(const App());"));
+    scriptRun(QStringLiteral("run-E1"),
+              {R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"Editing."}]}}})",
+               R"({"seq":2,"event":"message","payload":{"type":"tool_call","name":"edit","status":"completed","call_id":"e1","args":{"path":"lib/a.dart","oldText":"void main() {}","newText":"void main() => runApp(const App());"}}})",
+               R"({"seq":3,"event":"done","payload":{"status":"finished","runId":"run-E1","usage":{"inputTokens":100,"outputTokens":20}}})"});
+    const std::optional<QString> chatId = runTask(assistant().chat().createChat());
+    ASSERT_TRUE(chatId);
+    assistant().setPromptText(QStringLiteral("Wire the app"));
+    auto out = observe(assistant().sendPrompt(QStringLiteral("Wire the app")));
+    ASSERT_TRUE(driveUntil([&out] { return out->done; }, 15000));
+    EXPECT_EQ(out->value.value_or(QStringLiteral("<error>")), std::nullopt);
+
+    EXPECT_EQ(assistant().editedFilePathsForChat(*chatId), QStringList{QStringLiteral("lib/a.dart")});
+    EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")),
+              QStringLiteral("void main() => runApp(const App());"));
+    EXPECT_TRUE(routes.reads.contains(QStringLiteral("lib/a.dart")));
+    EXPECT_TRUE(files()._cloudPullPaths.isEmpty());
+}
+
+} // namespace
