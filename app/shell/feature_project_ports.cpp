@@ -31,7 +31,7 @@ QCoro::Task<void> FeatureProjectAssistant::prepareForProjectSwitch(QString previ
 
 void FeatureProjectAssistant::syncSkillsForProject()
 {
-    notThereYet(QStringLiteral("ProjectAssistant.syncSkillsForProject"));
+    appContainer().read<ControllerAiAssistant>().syncSkillsForProject();
 }
 
 void FeatureProjectAssistant::loadForProject() { appContainer().read<ControllerAiAssistant>().loadForProject(); }

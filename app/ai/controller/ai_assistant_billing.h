@@ -7,6 +7,7 @@
 #include "app/ai/model/ai_turn_records.h"
 #include "app/ai/model/user_token_billing_result.h"
 #include "app/remote/message_model.h"
+#include "app/workspace/cursor_send_image.h"
 
 #include <QList>
 #include <QString>
@@ -41,6 +42,20 @@ struct AiTurnDebit {
     std::optional<QString> runId;
     // The rate guard; the turn's blended rate when none.
     std::optional<qint64> tokenPerCent;
+};
+
+// A billed side call of the agent: the text it gave, and the sentence of a
+// charge that failed.
+struct AiMetaGenerationResult {
+    std::optional<QString> billingError;
+    std::optional<QString> text;
+};
+
+// A billed prompt rewrite: the answer (empty when none came), and the
+// sentence of a charge that failed.
+struct AiBilledPromptResponse {
+    std::optional<QString> billingError;
+    QString response;
 };
 
 // Turn billing: rates and debits, the back-end calls, balance checks and the
@@ -107,6 +122,20 @@ public:
 
     std::optional<qint64> _tokenBalance;
 
+    // ---- Billed prompt optimisation ---------------------------------------------------
+    // Rates are the list rates of the execution model, without fast prices.
+    qint64 estimatePromptOptimizationBillingTokens(const QString &systemText, const QString &userText) const;
+    std::optional<QString> insufficientTokensMessageForPromptOptimization(const QString &systemText,
+                                                                          const QString &userText) const;
+    QString promptOptimizationChargeSummary(const QString &systemText, const QString &userText) const;
+    QString promptOptimizationCostBadge() const;
+    QCoro::Task<AiBilledPromptResponse> _billedPromptOptimizationCall(QString userText, QString systemText);
+    // One short agent call outside the chat's run, charged as meta work of
+    // the scope's turn (the selected chat's when unbound) under `note`.
+    QCoro::Task<AiMetaGenerationResult> _cursorMetaGenerateBilled(
+        TurnScope scope, QString note, QString instruction, QString content,
+        std::optional<QList<CursorSendImage>> images = std::nullopt);
+
 private:
     AiModelOption _billingExecutionModel() const;
     bool _billsFastListPrices() const;
@@ -129,6 +158,19 @@ private:
     qint64 _assumedOutputTokens(qint64 inputTokens) const;
     // The turn failed to open: halted, with its sentence in the composer.
     void _refuseTurn(const TurnScope &scope, const QString &message);
+    // A rewrite's figures: list rates without fast prices, the model tokens
+    // of its texts with the assumed output, and the discounted charge.
+    struct PromptOptimizationEstimate {
+        qint64 inputRate = 0;
+        qint64 outputRate = 0;
+        qint64 inputTokens = 0;
+        qint64 assumedOutputTokens = 0;
+        qint64 billingTokens = 0;
+    };
+    PromptOptimizationEstimate _promptOptimizationEstimate(const QString &systemText, const QString &userText) const;
+    // Bills a side call's usage as meta work of the bound chat's turn; the
+    // sentence when that halted the turn.
+    QCoro::Task<std::optional<QString>> _billMetaGenerationUsage(TurnScope scope, AiCursorUsage usage, QString note);
 
     // The launch fixes the turn's model and rates with the same rules.
     friend class AiAssistantToolsSend;

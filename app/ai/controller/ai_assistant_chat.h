@@ -3,6 +3,7 @@
 #include "app/ai/composer/ai_composer_draft_store.h"
 #include "app/ai/composer/ai_parked_project_session.h"
 #include "app/ai/composer/ai_prompt_queue_item.h"
+#include "app/ai/composer/prompt_regeneration_helper.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_chat_selection.h"
 #include "app/ai/controller/ai_chat_tab_strip_entry.h"
@@ -42,6 +43,16 @@ class AiPromptQueueStore;
 class GetStorageHelper;
 class StoreError;
 struct DocumentsQueryOptions;
+
+// What the panel shows before a prompt rewrite: the sentence that stops it
+// (`error`), else the charge the confirmation names (`warningMessage`); both
+// none when nothing is to be done.
+struct AiPromptOptimizationPreflight {
+    std::optional<QString> error;
+    std::optional<QString> warningMessage;
+
+    friend bool operator==(const AiPromptOptimizationPreflight &, const AiPromptOptimizationPreflight &) = default;
+};
 
 // What a chat deletion puts back when its cloud half fails.
 struct AiChatDeleteRollback {
@@ -441,6 +452,58 @@ public:
     QList<AiCustomSkill> _discoveredCustomSkills;
     std::optional<QString> _effectivePrimarySkillId;
     QStringList _effectiveAddonSkillIds;
+    // Bumped by every discovery and project switch: a discovery that ends
+    // after a newer one started, or for another root, is dropped.
+    qint64 _skillDiscoveryGeneration = 0;
+
+    // The project's built-in standards, then its enabled custom skills that
+    // were found on disk. Changes only here.
+    void refreshEffectiveSkill(bool notify = true);
+    // The project controller selected a project (or none).
+    void syncSkillsForProject();
+    void loadProjectSkillSettings(const QString &projectId);
+    // Starts a rediscovery; never waits and never fails.
+    void refreshDiscoveredCustomSkills(bool notify);
+    // The same, awaited: the discovered list is current when it completes.
+    QCoro::Task<void> _rediscoverCustomSkills(bool notify);
+    // None on success, else the sentence to show.
+    QCoro::Task<std::optional<QString>> importCustomSkill(QString sourcePath);
+    QCoro::Task<std::optional<QString>> removeCustomSkill(QString folderName);
+    QCoro::Task<void> setCustomSkillEnabled(bool enabled, QString folderName);
+    QCoro::Task<void> setOrvaneSkillEnabled(bool enabled);
+    // The account's user changed: the effective skills are recomputed.
+    void reconcileSkillForAccount();
+    void _maybeMarkProjectSkillChanged();
+    void _persistProjectSkillSettings();
+    // Standards on, nothing enabled and nothing discovered.
+    void _resetProjectSkills();
+    // Why a skill folder may not change now (`withoutFolder` when there is
+    // no project folder); none when it may.
+    std::optional<QString> _skillFolderChangeRefusal(const QString &root, const QString &withoutFolder) const;
+    // The IDE and the version history learn of the skill file's change.
+    void _noteSkillFileWritten(const QString &folderName);
+
+    QStringList effectiveAddonSkillIds() const { return _effectiveAddonSkillIds; }
+    QSet<QString> enabledCustomSkillFolderIds() const;
+    QList<AiCustomSkill> discoveredCustomSkills() const { return _discoveredCustomSkills; }
+    // The skill menu needs an open project.
+    bool canOpenSkillMenu() const;
+    QString skillDisplayLabel() const;
+
+    // ---- Prompt optimisation -------------------------------------------------------
+    // Checks the draft and, when it may be rewritten, gives what the
+    // confirmation shows (`warningMessage`); else the sentence (`error`).
+    QCoro::Task<AiPromptOptimizationPreflight> preflightPromptOptimization(QString draftText);
+    // Rewrites the composer's draft into a better prompt for the mode; none
+    // when applied or when nothing was done, else the sentence to show.
+    QCoro::Task<std::optional<QString>> regeneratePromptWithAi();
+    QCoro::Task<PromptOptimizationRequest> _composePromptOptimizationRequest(QString draft);
+    // The checks a preflight and a rewrite share, in order: true to go on;
+    // else `stop` holds the sentence, or none when nothing is to be done.
+    bool _promptOptimizationMayRun(const QString &draft, std::optional<QString> &stop) const;
+    // Something to run the rewrite on: the user's own agent key, or the
+    // current turn's run token.
+    bool _promptOptimizationHasCredentials() const;
 
 private:
     // After a publish the machine accepted: what it holds, kept in memory

@@ -47,18 +47,6 @@ bool compactionSameMessageIds(const QList<MessageModel> &a, const QList<MessageM
     return true;
 }
 
-// The meta call reports its usage in the billed form, where cached input is
-// no longer counted as input; the run's billing takes the agent's form.
-AiCursorUsage compactionAgentFormOf(const AiVertexUsage &usage)
-{
-    AiCursorUsage agent;
-    agent.inputTokens = usage.cacheReadTokens > 0 ? usage.inputTokens + usage.cacheReadTokens : usage.inputTokens;
-    agent.outputTokens = usage.outputTokens;
-    agent.cacheReadTokens = usage.cacheReadTokens;
-    agent.cacheWriteTokens = usage.cacheWriteTokens;
-    return agent;
-}
-
 // The operation's own lines: "ControllerAiAssistant.prepareContextCompactionForSend sync: " and so on.
 QCoro::Task<void> compactionStepWithin(QCoro::Task<void> step, qint64 limitMs, QString label)
 {
@@ -233,7 +221,9 @@ QCoro::Task<void> AiAssistantToolsCore::_billConversationSummaryUsage(QString ch
     if (!m_core._turnOrNull(chatId))
         co_return;
     AiAssistantBilling &billing = m_controller.billing();
-    const AiCursorUsage agentUsage = compactionAgentFormOf(usage);
+    // The meta call reports its usage in the billed form; the run's billing
+    // takes the agent's form.
+    const AiCursorUsage agentUsage = AiCursorUsage::fromVertexUsage(usage);
     QCoro::Task<void> billed = m_core._runWithTurn<void>(chatId, [&billing, agentUsage](TurnScope scope) {
         return billing._billCursorVertexUsage(scope, agentUsage, std::nullopt, TurnBillingCategory::meta,
                                               kSummaryBillingNote);

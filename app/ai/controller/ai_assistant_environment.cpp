@@ -3,6 +3,7 @@
 #include "app/account/controller_account.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/core/app_container.h"
+#include "app/core/spawn.h"
 #include "app/platform/controller_config.h"
 #include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
@@ -77,6 +78,15 @@ public:
                 folders.append({name, folder});
         }
         return folders;
+    }
+
+    void markOpenProjectSkillChanged() const override
+    {
+        const std::optional<QString> projectId = openProjectId();
+        if (!projectId || projectId->isEmpty())
+            return;
+        spawn(appContainer().read<ControllerProject>().markSkillChanged(*projectId),
+              QStringLiteral("ControllerProject.markSkillChanged"));
     }
 
     void noteProjectLocalEdits() const override { appContainer().read<ControllerProjectGit>().noteLocalEdits(); }

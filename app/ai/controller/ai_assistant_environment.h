@@ -42,6 +42,11 @@ public:
     // as a version.
     virtual void noteProjectLocalEdits() const = 0;
 
+    // The open project is marked as having changed skills, locally and in
+    // the store; nothing when it already is or no project is open. Never
+    // waits.
+    virtual void markOpenProjectSkillChanged() const = 0;
+
     // The open project, the account and the IDE port of the running program.
     static std::unique_ptr<AiAssistantEnvironment> app();
 };

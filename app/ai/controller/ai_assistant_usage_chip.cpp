@@ -1,6 +1,7 @@
 #include "app/ai/activity/ai_cursor_context_estimator.h"
 #include "app/ai/activity/ai_cursor_mode_contract.h"
 #include "app/ai/activity/ai_turn_cost_fast_path.h"
+#include "app/ai/composer/ai_custom_skill_helper.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
@@ -9,11 +10,13 @@
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/model/ai_skill_catalog.h"
 #include "app/core/spawn.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -92,7 +95,26 @@ QStringList AiAssistantToolsCore::effectiveSkillIds() const
     return ids;
 }
 
-QStringList AiAssistantToolsCore::_skillIdsForProjectContext() const { return effectiveSkillIds(); }
+QStringList AiAssistantToolsCore::_skillIdsForProjectContext() const
+{
+    const AiAssistantChat &chat = m_controller.chat();
+    if (!chat._orvaneSkillEnabled || !chat.canOpenSkillMenu())
+        return {};
+    const QString typeId = m_controller.environment().openProjectTypeId().value_or(QString());
+    QStringList ids;
+    const QString primary = AiSkillCatalog::primarySkillIdForProject(typeId);
+    if (!primary.isEmpty())
+        ids.append(primary);
+    ids += AiSkillCatalog::defaultAddonSkillIdsForProject(typeId);
+    for (const QString &folder : chat._enabledCustomSkillFolderIds) {
+        const QString id = AiCustomSkillHelper::toSkillId(folder);
+        const bool discovered = std::any_of(chat._discoveredCustomSkills.cbegin(), chat._discoveredCustomSkills.cend(),
+                                            [&id](const AiCustomSkill &skill) { return skill.id == id; });
+        if (discovered)
+            ids.append(id);
+    }
+    return ids;
+}
 
 std::optional<QString> AiAssistantToolsCore::_contextUsageChatId() const
 {

@@ -234,7 +234,53 @@ std::optional<qint64> ControllerAiAssistant::runnerWaitStartedAtMs() const
 void ControllerAiAssistant::onPersonalCursorApiKeyUpdated() { m_billing->onPersonalCursorApiKeyUpdated(); }
 
 bool ControllerAiAssistant::orvaneSkillEnabled() const { return m_chat->_orvaneSkillEnabled; }
-void ControllerAiAssistant::setOrvaneSkillEnabled(bool enabled) { m_chat->_orvaneSkillEnabled = enabled; }
+
+QCoro::Task<void> ControllerAiAssistant::setOrvaneSkillEnabled(bool enabled)
+{
+    return m_chat->setOrvaneSkillEnabled(enabled);
+}
+
+void ControllerAiAssistant::reconcileSkillForAccount() { m_chat->reconcileSkillForAccount(); }
+void ControllerAiAssistant::syncSkillsForProject() { m_chat->syncSkillsForProject(); }
+void ControllerAiAssistant::refreshEffectiveSkill(bool notify) { m_chat->refreshEffectiveSkill(notify); }
+void ControllerAiAssistant::refreshDiscoveredCustomSkills(bool notify) { m_chat->refreshDiscoveredCustomSkills(notify); }
+
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::importCustomSkill(QString sourcePath)
+{
+    return m_chat->importCustomSkill(std::move(sourcePath));
+}
+
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::removeCustomSkill(QString folderName)
+{
+    return m_chat->removeCustomSkill(std::move(folderName));
+}
+
+QCoro::Task<void> ControllerAiAssistant::setCustomSkillEnabled(bool enabled, QString folderName)
+{
+    return m_chat->setCustomSkillEnabled(enabled, std::move(folderName));
+}
+
+QList<AiCustomSkill> ControllerAiAssistant::discoveredCustomSkills() const { return m_chat->discoveredCustomSkills(); }
+QSet<QString> ControllerAiAssistant::enabledCustomSkillFolderIds() const
+{
+    return m_chat->enabledCustomSkillFolderIds();
+}
+QStringList ControllerAiAssistant::effectiveSkillIds() const { return m_toolsCore->effectiveSkillIds(); }
+QStringList ControllerAiAssistant::effectiveAddonSkillIds() const { return m_chat->effectiveAddonSkillIds(); }
+bool ControllerAiAssistant::canOpenSkillMenu() const { return m_chat->canOpenSkillMenu(); }
+QString ControllerAiAssistant::skillDisplayLabel() const { return m_chat->skillDisplayLabel(); }
+
+QCoro::Task<AiPromptOptimizationPreflight> ControllerAiAssistant::preflightPromptOptimization(QString draftText)
+{
+    return m_chat->preflightPromptOptimization(std::move(draftText));
+}
+
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::regeneratePromptWithAi()
+{
+    return m_chat->regeneratePromptWithAi();
+}
+
+QString ControllerAiAssistant::promptOptimizationCostBadge() const { return m_billing->promptOptimizationCostBadge(); }
 qsizetype ControllerAiAssistant::queuedPromptCountForChat(const QString &chatId) const
 {
     return m_chat->queuedPromptCountForChat(chatId);

@@ -9,6 +9,7 @@
 #include "app/ai/model/ai_composer_chip.h"
 #include "app/ai/model/ai_context_usage_report.h"
 #include "app/ai/model/ai_question_prompt.h"
+#include "app/ai/model/ai_skill_records.h"
 #include "app/ai/model/ai_turn_plan.h"
 #include "app/ai/model/ai_turn_records.h"
 #include "app/core/change_notifier.h"
@@ -18,6 +19,7 @@
 #include "app/remote/ai_response_feedback_helper.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +45,7 @@ class AiSurfaceNotifier;
 class AiTurnBillingIntentStore;
 class AiTurnBillingSettlement;
 class AiTurnRunner;
+struct AiPromptOptimizationPreflight;
 class GetStorageHelper;
 struct AiUnfinishedOutgoing;
 
@@ -231,14 +234,38 @@ public:
     // The signed-in user's personal agent key changed: running turns drop
     // their billing turn ids and run tokens.
     void onPersonalCursorApiKeyUpdated();
-    // The cached user changed: per-chat skill overrides are dropped and the
-    // effective skill recomputed.
-    void reconcileSkillForAccount() { notifyListeners(); }
+    // The cached user changed: the effective skills are recomputed.
+    void reconcileSkillForAccount();
 
     // ---- Skills and chats ------------------------------------------------------------------
     // Whether the built-in skill standards are on for the open project.
     bool orvaneSkillEnabled() const;
-    void setOrvaneSkillEnabled(bool enabled);
+    // A view-only member changes nothing.
+    QCoro::Task<void> setOrvaneSkillEnabled(bool enabled);
+    // The project controller selected a project (or none): its stored skill
+    // settings are loaded and its custom skills discovered.
+    void syncSkillsForProject();
+    void refreshEffectiveSkill(bool notify = true);
+    void refreshDiscoveredCustomSkills(bool notify);
+    // None on success, else the sentence to show.
+    QCoro::Task<std::optional<QString>> importCustomSkill(QString sourcePath);
+    QCoro::Task<std::optional<QString>> removeCustomSkill(QString folderName);
+    QCoro::Task<void> setCustomSkillEnabled(bool enabled, QString folderName);
+    QList<AiCustomSkill> discoveredCustomSkills() const;
+    QSet<QString> enabledCustomSkillFolderIds() const;
+    QStringList effectiveSkillIds() const;
+    QStringList effectiveAddonSkillIds() const;
+    bool canOpenSkillMenu() const;
+    QString skillDisplayLabel() const;
+
+    // ---- Prompt optimisation ---------------------------------------------------------------
+    // Before the confirmation: the sentence that stops the rewrite, else the
+    // charge to confirm.
+    QCoro::Task<AiPromptOptimizationPreflight> preflightPromptOptimization(QString draftText);
+    // None when the composer's draft was rewritten or nothing was done, else
+    // the sentence to show; the draft is unchanged then.
+    QCoro::Task<std::optional<QString>> regeneratePromptWithAi();
+    QString promptOptimizationCostBadge() const;
     qsizetype queuedPromptCountForChat(const QString &chatId) const;
 
     // ---- Prompt queue -------------------------------------------------------------------------

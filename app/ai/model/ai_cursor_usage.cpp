@@ -75,4 +75,14 @@ AiVertexUsage AiCursorUsage::toVertexUsage() const
     return {input, output, cacheReadTokens, cacheWriteTokens};
 }
 
+AiCursorUsage AiCursorUsage::fromVertexUsage(const AiVertexUsage &usage)
+{
+    AiCursorUsage agent;
+    agent.inputTokens = usage.cacheReadTokens > 0 ? usage.inputTokens + usage.cacheReadTokens : usage.inputTokens;
+    agent.outputTokens = usage.outputTokens;
+    agent.cacheReadTokens = usage.cacheReadTokens;
+    agent.cacheWriteTokens = usage.cacheWriteTokens;
+    return agent;
+}
+
 } // namespace orvane

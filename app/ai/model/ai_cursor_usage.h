@@ -25,6 +25,9 @@ struct AiCursorUsage {
     // The billed form: cached input is not billed as input again, and
     // reasoning the agent counted apart from the output is billed as output.
     AiVertexUsage toVertexUsage() const;
+    // The agent's form of a billed usage, which `toVertexUsage` gives back:
+    // cached input counts as input again.
+    static AiCursorUsage fromVertexUsage(const AiVertexUsage &usage);
 
     friend bool operator==(const AiCursorUsage &, const AiCursorUsage &) = default;
 };

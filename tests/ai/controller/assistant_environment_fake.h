@@ -32,6 +32,9 @@ public:
     std::optional<QString> codebaseIndexRoot() const override { return indexRoot; }
     AiReferenceLookupHelper::ProjectFolders dashboardProjectFolders() const override { return projectFolders; }
     void noteProjectLocalEdits() const override { ++localEditNotes; }
+    void markOpenProjectSkillChanged() const override { ++skillChangedMarks; }
+
+    mutable int skillChangedMarks = 0;
 };
 
 } // namespace orvane::test
