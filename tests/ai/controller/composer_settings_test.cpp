@@ -239,6 +239,30 @@ TEST_F(ComposerSettingsTest, SwitchingToAnotherModelAndBackRestoresTheFirstModel
     }
 }
 
+TEST_F(ComposerSettingsTest, AutomaticChoiceKeepsItsOwnChoicesAndAQuickToggleBackMeasuresOnce)
+{
+    ControllerAiAssistant &controller = assistant();
+    AiAssistantToolsCore &tools = controller.toolsCore();
+    controller.setSelectedModelId(kSettingsGrok);
+    controller.setModelEffort(AiModelEffort::high);
+    controller.setAutoModel(true);
+    EXPECT_EQ(controller.modelDisplayLabel(), QStringLiteral("Auto"));
+    controller.setModelEffort(AiModelEffort::low);
+    EXPECT_EQ(chatOf(controller)._modelComposerConfigs.value(QStringLiteral("auto")).effortId, QStringLiteral("low"));
+    pumpFrames();
+
+    // Off and on again within one event: only the follow-up of the last
+    // choice measures the context again.
+    const qint64 revision = tools._contextConfigRevision;
+    controller.setAutoModel(false);
+    EXPECT_EQ(controller.modelEffort(), AiModelEffort::high);
+    controller.setAutoModel(true);
+    EXPECT_EQ(controller.modelEffort(), AiModelEffort::low);
+    pumpFrames();
+    EXPECT_EQ(tools._contextConfigRevision, revision + 1);
+    EXPECT_EQ(stored(QStringLiteral("ai_auto_model")), QVariant(true));
+}
+
 TEST_F(ComposerSettingsTest, ChosenModelsLeadTheRecentListAndASixthPushesTheOldestOut)
 {
     ControllerAiAssistant &controller = assistant();
