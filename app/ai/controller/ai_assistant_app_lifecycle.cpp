@@ -5,11 +5,15 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_active_turn_session.h"
+#include "app/core/async.h"
 #include "app/core/errors.h"
 #include "app/core/spawn.h"
 
@@ -115,6 +119,18 @@ QCoro::Task<void> AiAssistantTurnStop::_maybeFlushDeferredAssistantCloudSave()
 {
     QCoro::Task<void> flushing = m_core._engine().saveCoordinator().maybeFlush();
     co_await std::move(flushing);
+}
+
+QCoro::Task<void> AiAssistantTurnStop::_finalizeAssistantTurnCloudSave(TurnScope scope)
+{
+    AiAssistantToolsSend &send = m_controller.toolsSend();
+    std::vector<QCoro::Task<void>> writes;
+    for (ParsedAiFile &file : send._streamAppliedFilesForCloudFlush(scope))
+        writes.push_back(send._persistParsedFileToDisk(std::move(file)));
+    if (!writes.empty())
+        co_await whenAll(std::move(writes));
+    if (m_controller.environment().ide().isCloudAutoSaveEnabled())
+        m_core._engine().saveCoordinator().queueGitStatusRefresh();
 }
 
 } // namespace orvane

@@ -203,7 +203,8 @@ QCoro::Task<void> AiAssistantChat::deleteChat(QString chatId)
     _chats.removeIf([&id](const ChatSessionModel &chat) { return chat.uid == id; });
     _draftChatIds.remove(id);
     _persistOpenDraftSessions();
-    send._composerDrafts.clear(id);
+    send._clearConversationEditedFiles(id);
+    send._clearComposerDraftForChat(id);
     _openChatTabIds.removeAll(id);
     _persistOpenChatTabIds();
 
@@ -328,6 +329,10 @@ QCoro::Task<void> AiAssistantChat::_stopChatSessionWork(QString chatId)
                 core._boundChatId.reset();
         }
     }
+    QCoro::Task<void> save = m_controller->turnStop()._maybeFlushDeferredAssistantCloudSave();
+    co_await std::move(save);
+    if (!*alive)
+        co_return;
     core._notifyUi();
 }
 

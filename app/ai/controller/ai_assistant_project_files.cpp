@@ -387,6 +387,7 @@ QCoro::Task<void> AiAssistantToolsSend::reloadDiskFileModels(bool notify)
             ++it;
     }
     m_controller.toolsCore()._invalidateContextCaches();
+    m_controller.chat().refreshEffectiveSkill(false);
     if (notify)
         m_core._notifyUi();
 }

@@ -239,9 +239,14 @@ void AiAssistantChat::clearPromptQueue()
     const QString chatId = *_selectedChatId;
     if (_isEditingQueuedPromptForChat(chatId))
         _cancelQueuedPromptEdit(false, false);
-    if (_promptQueues.erase(chatId) > 0)
-        _markPromptQueuesChanged();
+    if (_promptQueues.erase(chatId) == 0) {
+        m_controller->core()._notifyUi();
+        return;
+    }
+    _markPromptQueuesChanged();
     m_controller->core()._notifyUi();
+    // A version save held back for the queued turns may run now.
+    spawn(m_controller->turnStop()._maybeFlushDeferredAssistantCloudSave(), QStringLiteral("clearPromptQueue"));
 }
 
 void AiAssistantChat::restoreQueuedPromptToComposer(const QString &itemId)

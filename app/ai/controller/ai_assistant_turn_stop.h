@@ -62,6 +62,10 @@ public:
     // The deferred version save after agent turns, once no turn work of the
     // visible project is pending; a running share's error is passed on.
     QCoro::Task<void> _maybeFlushDeferredAssistantCloudSave();
+    // At a turn's end: the files its stream applied are written into the
+    // local project (all at once), and with cloud auto-save on the version
+    // save is queued for the next flush.
+    QCoro::Task<void> _finalizeAssistantTurnCloudSave(TurnScope scope);
 
     // Ends one chat's turn at once.
     void _abortActiveTurn(const QString &chatId, bool billWork, const AiAbortOptions &options = {});

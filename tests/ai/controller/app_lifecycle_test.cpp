@@ -1,4 +1,5 @@
 #include "app/ai/composer/ai_project_coordinator.h"
+#include "app/ai/composer/ai_prompt_queue_item.h"
 #include "app/ai/composer/ai_unfinished_outgoing_store.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
@@ -18,6 +19,9 @@
 #include "tests/fixtures/forwarding_turn_runner.h"
 #include "tests/fixtures/task_runner.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <mutex>
@@ -294,6 +298,74 @@ TEST_F(AppLifecycleTest, TheDeferredCloudSaveWaitsForTheVisibleProjectsTurnWork)
     EXPECT_EQ(shares, 1);
     EXPECT_FALSE(save.isQueued());
     EXPECT_EQ(logs.count(QStringLiteral("AiSaveCoordinator.shareAfterAiTurn: nothing to share")), 1);
+    AiProjectCoordinator::install(saved);
+}
+
+TEST_F(AppLifecycleTest, ATurnsEndWritesItsAppliedFilesLocallyAndQueuesTheVersionSaveOnlyWithAutoSave)
+{
+    for (const bool autoSave : {true, false}) {
+        SCOPED_TRACE(autoSave ? "auto-save on" : "auto-save off");
+        QTemporaryDir project;
+        world.ide.root = project.path();
+        world.ide.localDisk = true;
+        world.ide.cloudAutoSave = autoSave;
+        assistant().core()._engineInstance.reset();
+        AiAssistantToolsSend &send = assistant().toolsSend();
+        FileModel applied;
+        applied.uid = FileModel::uidForPath(QStringLiteral("lib/a.dart"));
+        applied.projectId = kProjectId;
+        applied.path = QStringLiteral("lib/a.dart");
+        applied.content = QStringLiteral("void main() {}\n");
+        FileModel untouched = applied;
+        untouched.uid = FileModel::uidForPath(QStringLiteral("lib/b.dart"));
+        untouched.path = QStringLiteral("lib/b.dart");
+        send._files = {applied, untouched};
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(kLifeChat);
+        turn->streamAppliedFilePaths = {QStringLiteral("lib/a.dart"), QStringLiteral("lib/gone.dart")};
+
+        AiAssistantTurnStop &stop = turnStop();
+        runTask(assistant().core()._runWithTurn<void>(
+            kLifeChat, [&stop](TurnScope scope) { return stop._finalizeAssistantTurnCloudSave(scope); }));
+
+        QFile written(project.filePath(QStringLiteral("lib/a.dart")));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(written.readAll()), applied.content);
+        EXPECT_FALSE(QFileInfo::exists(project.filePath(QStringLiteral("lib/b.dart"))))
+            << "only what the turn applied is written";
+        EXPECT_FALSE(QFileInfo::exists(project.filePath(QStringLiteral("lib/gone.dart"))));
+        EXPECT_EQ(assistant().core()._engine().saveCoordinator().isQueued(), autoSave);
+        turn->streamAppliedFilePaths.clear();
+        world.ide.localDisk = false;
+        world.ide.root.reset();
+    }
+}
+
+TEST_F(AppLifecycleTest, ClearingAQueueRunsTheVersionSaveTheQueuedTurnsHeldBack)
+{
+    int shares = 0;
+    AiProjectCoordinator::Hooks saved = AiProjectCoordinator::installedHooks();
+    AiProjectCoordinator::install({[] { return true; }, [&shares]() -> QCoro::Task<std::optional<QString>> {
+                                       ++shares;
+                                       co_return std::nullopt;
+                                   }});
+    assistant().core()._engineInstance.reset();
+    AiSaveCoordinator &save = assistant().core()._engine().saveCoordinator();
+    save.queueGitStatusRefresh();
+
+    // Nothing queued: nothing to clear, nothing saved.
+    assistant().chat().clearPromptQueue();
+    pumpFrames();
+    EXPECT_EQ(shares, 0);
+
+    AiPromptQueueItem queued;
+    queued.id = QStringLiteral("q1");
+    queued.chatId = kLifeChat;
+    queued.text = QStringLiteral("then a header");
+    assistant().chat()._promptQueues[kLifeChat].append(queued);
+    assistant().chat().clearPromptQueue();
+    ASSERT_TRUE(pumpUntil([&shares] { return shares == 1; }));
+    EXPECT_FALSE(save.isQueued());
+    EXPECT_EQ(assistant().chat().queuedPromptCountForChat(kLifeChat), 0);
     AiProjectCoordinator::install(saved);
 }
 

@@ -172,9 +172,16 @@ TEST_F(ChatLifecycleTest, DeletingTheSelectedChatSelectsTheNextTabAndRemovesItsD
     EXPECT_EQ(chat._openChatTabIds, QStringList{"B"});
     EXPECT_EQ(chat._selectedChatId, QStringLiteral("B"));
 
+    // B's edited files and unsent draft go with it.
+    AiAssistantToolsSend &send = assistant().toolsSend();
+    send._recordConversationEditedFile(QStringLiteral("B"), QStringLiteral("lib/b.dart"));
+    send._composerDrafts.save(QStringLiteral("B"), QStringLiteral("half a thought"), {}, {});
+    ASSERT_EQ(send.editedFilePathsForChat(QStringLiteral("B")), QStringList{"lib/b.dart"});
     runTask(assistant().deleteChat(QStringLiteral("B")));
     settle();
     driveUntil([&] { return !chatStored(QStringLiteral("B")); }, 1000);
+    EXPECT_TRUE(send.editedFilePathsForChat(QStringLiteral("B")).isEmpty());
+    EXPECT_TRUE(send._composerDrafts.load(QStringLiteral("B")).isEmpty());
     EXPECT_TRUE(chat._openChatTabIds.isEmpty());
     EXPECT_TRUE(chat._allTabsClosed) << "the last chat went";
 }
