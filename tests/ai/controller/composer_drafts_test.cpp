@@ -64,8 +64,9 @@ public:
             assistant().selectChat(QString::fromLatin1(id));
         pumpFrames();
         world.ide.root = project.path();
-        QObject::connect(&assistant(), &ChangeNotifier::changed, [this] { ++redraws; });
-        QObject::connect(&assistant().usageChipSurface(), &ChangeNotifier::changed, [this] { ++chipRedraws; });
+        QObject::connect(&assistant(), &ChangeNotifier::changed, &redrawListener, [this] { ++redraws; });
+        QObject::connect(&assistant().usageChipSurface(), &ChangeNotifier::changed, &redrawListener,
+                         [this] { ++chipRedraws; });
     }
 
     AiAssistantToolsSend &send() { return assistant().toolsSend(); }
@@ -88,6 +89,8 @@ public:
     QTemporaryDir elsewhere;
     int redraws = 0;
     int chipRedraws = 0;
+    // Ends the counting before the fixture's own teardown notifies.
+    QObject redrawListener;
 };
 
 } // namespace

@@ -56,7 +56,7 @@ class ProjectFilesTest : public AssistantFixture {
 public:
     ProjectFilesTest()
     {
-        QObject::connect(&assistant(), &ChangeNotifier::changed, [this] { ++notifications; });
+        QObject::connect(&assistant(), &ChangeNotifier::changed, &notifyListener, [this] { ++notifications; });
         ProjectDiskReadCache::reset();
     }
     ~ProjectFilesTest() override { ProjectDiskReadCache::reset(); }
@@ -101,6 +101,8 @@ public:
     QTemporaryDir project;
     QTemporaryDir outside;
     int notifications = 0;
+    // Ends the counting before the fixture's own teardown notifies.
+    QObject notifyListener;
 };
 
 // ---- Edited files of a chat ------------------------------------------------------------------

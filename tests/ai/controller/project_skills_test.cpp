@@ -358,7 +358,8 @@ TEST_F(ProjectSkillsTest, AnUnchangedRefreshDoesNotNotify)
     openProject();
     pumpFrames();
     int notified = 0;
-    QObject::connect(&assistant(), &ChangeNotifier::changed, [&notified] { ++notified; });
+    QObject listener;
+    QObject::connect(&assistant(), &ChangeNotifier::changed, &listener, [&notified] { ++notified; });
 
     chats().refreshEffectiveSkill(true);
     assistant().reconcileSkillForAccount();
