@@ -1,6 +1,7 @@
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 
 #include "app/ai/activity/ai_cursor_mode_contract.h"
+#include "app/ai/activity/ai_cursor_verify_orchestrator.h"
 #include "app/ai/activity/ai_cursor_usage_billing_helper.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
@@ -153,6 +154,12 @@ QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_startCursorAgentSt
                                                                                      QString projectId)
 {
     AiActiveTurnSession &turn = core()._turn(scope);
+    // Nothing to ask: the turn fails before any token is held.
+    if (_extractLatestUserPrompt(contents).isEmpty()) {
+        const QString blank = QStringLiteral("Enter a message to send.");
+        core()._setComposerError(scope, blank);
+        co_return blank;
+    }
     turn.pendingLegVertexUsage.reset();
     AiCursorUsageBillingHelper::resetTurn(
         turn.billedUsageRunIds, turn.mergedUsageRunIds, [&turn](bool v) { turn.billedUsageWithoutRunId = v; },
@@ -180,6 +187,8 @@ QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_startCursorAgentSt
     if (!mayRun || core()._streamBillingHalted(scope))
         co_return std::nullopt;
     core()._turn(scope).billingSettlementPending = true;
+    if (_answerWithClarificationQuestion(scope))
+        co_return std::nullopt;
 
     CursorEventStream stream = m_service.sendTurn(_turnRequest(scope, contents, images, projectId));
     QCoro::Task<std::optional<QString>> follow = _followEvents(scope, std::move(stream));
@@ -193,13 +202,19 @@ CursorTurnRequest AiAssistantCursorStream::_turnRequest(const TurnScope &scope, 
 {
     const AiActiveTurnSession &turn = core()._turn(scope);
     CursorTurnRequest request;
+    // The agent gets what the user asked; context composed ahead of the
+    // request reaches it through the history and the run's own sections.
+    const QString prompt = _extractLatestUserPrompt(contents);
+    const QString body = _extractUserRequestBody(prompt);
+    request.message = AiCursorVerifyOrchestrator::buildUserTaskMessage(
+        static_cast<int>(m_controller.contextTokenBudget()), body.isEmpty() ? prompt : body);
     QStringList earlier;
-    for (qsizetype i = 0; i < contents.size(); ++i) {
+    qsizetype promptIndex = contents.size() - 1;
+    while (promptIndex > 0 && contents.at(promptIndex).text().trimmed().isEmpty())
+        --promptIndex;
+    for (qsizetype i = 0; i < promptIndex; ++i) {
         const AiChatContent &content = contents.at(i);
-        if (i + 1 == contents.size())
-            request.message = content.text();
-        else
-            earlier << content.role + QStringLiteral(":\n") + content.text();
+        earlier << content.role + QStringLiteral(":\n") + content.text();
     }
     if (!earlier.isEmpty())
         request.conversationHistory = earlier.join(QStringLiteral("\n\n"));

@@ -68,6 +68,17 @@ public:
     // failed run, else none.
     std::optional<QString> _applyCursorStreamEvent(const TurnScope &scope, const CursorStreamEvent &event);
 
+    // The newest content that says something; empty when none does.
+    static QString _extractLatestUserPrompt(const QList<AiChatContent> &contents);
+    // What the user asked, without the context composed ahead of it.
+    static QString _extractUserRequestBody(const QString &prompt);
+    // Tokens the private skill context of a turn takes: long contexts are
+    // priced by length, the estimator would be too slow on them.
+    static qint64 _skillPromptTokensForContext(const QString &skillContext);
+    // An ambiguous reference is answered by its question alone: the leg
+    // holds it as the reply and no run starts. False when nothing was asked.
+    bool _answerWithClarificationQuestion(const TurnScope &scope);
+
     // Without a leading "Error:", whitespace collapsed, at most 160
     // characters and never empty.
     static QString _composerErrorMessage(const QString &error);

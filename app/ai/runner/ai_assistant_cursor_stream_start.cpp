@@ -1,0 +1,63 @@
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
+
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/markup/conversation_context_helper.h"
+
+#include <cmath>
+
+namespace orvane {
+namespace {
+
+const QString &startUserRequestHeading()
+{
+    static const QString heading = QStringLiteral("## User request");
+    return heading;
+}
+
+// Past this length the skill context is priced by its size alone.
+constexpr qsizetype kStartSkillContextEstimatorLimit = 4000;
+constexpr double kStartSkillContextCharsPerToken = 3.5;
+
+} // namespace
+
+QString AiAssistantCursorStream::_extractLatestUserPrompt(const QList<AiChatContent> &contents)
+{
+    // An attachment-only or emptied last entry leaves the prompt with the
+    // entry before it.
+    for (qsizetype i = contents.size() - 1; i >= 0; --i) {
+        const QString text = contents.at(i).text().trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
+}
+
+QString AiAssistantCursorStream::_extractUserRequestBody(const QString &prompt)
+{
+    const qsizetype at = prompt.indexOf(startUserRequestHeading());
+    if (at < 0)
+        return prompt.trimmed();
+    return prompt.mid(at + startUserRequestHeading().size()).trimmed();
+}
+
+qint64 AiAssistantCursorStream::_skillPromptTokensForContext(const QString &skillContext)
+{
+    if (skillContext.size() > kStartSkillContextEstimatorLimit)
+        return std::llround(static_cast<double>(skillContext.size()) / kStartSkillContextCharsPerToken);
+    return ConversationContextHelper::instance().estimateTokens(skillContext);
+}
+
+bool AiAssistantCursorStream::_answerWithClarificationQuestion(const TurnScope &scope)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    if (!turn.activeReferenceLookup || !turn.activeReferenceLookup->needsClarification)
+        return false;
+    const QString question = turn.activeReferenceLookup->clarificationPrompt.value_or(QString()).trimmed();
+    if (question.isEmpty())
+        return false;
+    turn.appendStreamingChunk(question);
+    _materializeStreamingLegText(scope);
+    return true;
+}
+
+} // namespace orvane

@@ -1,0 +1,212 @@
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_turn_runner.h"
+#include "app/ai/markup/conversation_context_helper.h"
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
+#include "tests/fixtures/assistant_fixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+QList<QByteArray> startTestTextDone(const QString &runId)
+{
+    return {
+        R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"Done."}]}}})",
+        QByteArray(R"({"seq":2,"event":"done","payload":{"status":"finished","runId":")") + runId.toUtf8() + "\"}}",
+    };
+}
+
+// Chat A's turn, started through the runner while chat B is on screen.
+class TurnStartTest : public AssistantFixture {
+public:
+    TurnStartTest()
+    {
+        turnA = prepareChat(QStringLiteral("A"));
+        assistant().core()._ensureTurn(QStringLiteral("B"));
+        selectChat(assistant(), QStringLiteral("B"));
+    }
+
+    // The chat's transcript holds its user turn, which waits for a reply.
+    std::shared_ptr<AiActiveTurnSession> prepareChat(const QString &chatId)
+    {
+        MessageModel user = chatMessage(QStringLiteral("u-") + chatId, MessageRole::user,
+                                        QStringLiteral("Fix the header"), chatId);
+        user.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
+        AiChatMessageSnapshotCache::instance().put(chatId, {user});
+        std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chatId);
+        turn->pendingTurnUserMessageId = user.uid;
+        return turn;
+    }
+
+    void startTurn(const QList<AiChatContent> &contents, const QString &chatId = QStringLiteral("A"))
+    {
+        auto out = observe(assistant().turnRunner()._startAgentStream(chatId, contents, {}, kProjectId));
+        driveUntil([&out] { return out->done; }, 1000);
+        ASSERT_TRUE(out->done);
+        ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+    }
+
+    // Messages of the run starts the gateway received.
+    QStringList runStartMessages() const
+    {
+        QStringList messages;
+        for (const FakeRequest &request : server.requests()) {
+            if (request.headers.value("x-orvane-workspace-path") == "/v1/turns")
+                messages << QJsonDocument::fromJson(request.body).object().value(QStringLiteral("message")).toString();
+        }
+        return messages;
+    }
+
+    static QList<MessageModel> transcriptOf(const QString &chatId)
+    {
+        return AiChatMessageSnapshotCache::instance().peek(chatId).value_or(QList<MessageModel>());
+    }
+
+    std::shared_ptr<AiActiveTurnSession> turnA;
+};
+
+} // namespace
+
+TEST(TurnStartHelpersTest, ThePromptIsTheNewestContentThatSaysSomethingAndTheRequestFollowsItsHeading)
+{
+    const struct {
+        const char *name;
+        QList<AiChatContent> contents;
+        QString prompt;
+        QString request;
+    } cases[] = {
+        {"NewestWins", {AiChatContent::user("older"), AiChatContent::user(" newer ")}, "newer", "newer"},
+        {"BlankNewestFallsBack", {AiChatContent::user("older"), AiChatContent::user(" \n\t ")}, "older", "older"},
+        {"PartsJoinedWithoutSeparator",
+         {AiChatContent{QStringLiteral("user"), {AiChatTextPart{" Fix"}, AiChatTextPart{"It "}}}},
+         "FixIt",
+         "FixIt"},
+        {"NothingSaid", {AiChatContent::user(" "), AiChatContent{QStringLiteral("user"), {}}}, "", ""},
+        {"NoContents", {}, "", ""},
+        {"OnlyWhatFollowsTheHeading",
+         {AiChatContent::user("## Context\nnotes\n\n## User request\n  Fix the header \n")},
+         "## Context\nnotes\n\n## User request\n  Fix the header",
+         "Fix the header"},
+        {"FirstHeadingCounts",
+         {AiChatContent::user("## User request\nquote: ## User request done")},
+         "## User request\nquote: ## User request done",
+         "quote: ## User request done"},
+        {"EmptyAfterHeading", {AiChatContent::user("notes\n## User request   ")}, "notes\n## User request", ""},
+    };
+    for (const auto &c : cases) {
+        const QString prompt = AiAssistantCursorStream::_extractLatestUserPrompt(c.contents);
+        EXPECT_EQ(prompt, c.prompt) << c.name;
+        EXPECT_EQ(AiAssistantCursorStream::_extractUserRequestBody(prompt), c.request) << c.name;
+    }
+}
+
+TEST(TurnStartHelpersTest, ALongSkillContextIsPricedByLengthAndAShortOneByTheEstimator)
+{
+    const QString words = QStringLiteral("skill ").repeated(700);
+    const QString atLimit = words.left(4000);
+    ASSERT_EQ(atLimit.size(), 4000);
+    const qint64 estimated = ConversationContextHelper::instance().estimateTokens(atLimit);
+    // The estimator's count differs from the length rule here, so the table
+    // tells which of the two priced the text.
+    ASSERT_NE(estimated, 1143);
+    const struct {
+        QString text;
+        qint64 tokens;
+    } cases[] = {
+        {atLimit, estimated},
+        {words.left(4000) + QStringLiteral("s"), 1143},
+        {QString(7000, QLatin1Char('x')), 2000},
+        {QString(), ConversationContextHelper::instance().estimateTokens(QString())},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AiAssistantCursorStream::_skillPromptTokensForContext(c.text), c.tokens) << c.text.size();
+}
+
+TEST(TurnStartHelpersTest, ComposerErrorsKeepTheirPointWithinOneShortLine)
+{
+    const QString long161 = QString(150, QLatin1Char('a')) + QStringLiteral(" bbbbbbbbbb");
+    ASSERT_EQ(long161.size(), 161);
+    const struct {
+        QString error;
+        QString shown;
+    } cases[] = {
+        {"", "The assistant response failed. Try again."},
+        {" \n\t ", "The assistant response failed. Try again."},
+        {"  Error: \t \n ", "Error:"},
+        {"Error:  Workspace\n\n  is   busy ", "Workspace is busy"},
+        {QString(160, QLatin1Char('y')), QString(160, QLatin1Char('y'))},
+        {long161, long161.left(160) + QStringLiteral("…")},
+        // A cut that lands after a blank does not leave it before the mark.
+        {QString(159, QLatin1Char('c')) + QStringLiteral(" dd"), QString(159, QLatin1Char('c')) + QStringLiteral("…")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AiAssistantCursorStream::_composerErrorMessage(c.error), c.shown) << c.error.toStdString();
+}
+
+TEST_F(TurnStartTest, ContentsThatSayNothingFailTheTurnBeforeAnythingIsBilledOrStarted)
+{
+    scriptRun(QStringLiteral("run-blank"), startTestTextDone(QStringLiteral("run-blank")));
+    startTurn({AiChatContent::user(QStringLiteral("  \n ")), AiChatContent{QStringLiteral("user"), {}}});
+
+    EXPECT_EQ(turnA->composerError, QStringLiteral("Enter a message to send."));
+    EXPECT_TRUE(runStartMessages().isEmpty());
+    EXPECT_EQ(ledgerTurnCount(), 0);
+    EXPECT_FALSE(turnA->isBusy());
+    const QList<MessageModel> transcript = transcriptOf(QStringLiteral("A"));
+    ASSERT_EQ(transcript.size(), 1);
+    EXPECT_EQ(transcript.front().assistantDeliveryStatus, MessageAssistantDeliveryStatus::failed);
+}
+
+TEST_F(TurnStartTest, TheRunAsksForTheNewestRequestWithoutTheContextComposedAheadOfIt)
+{
+    scriptRun(QStringLiteral("run-A1"), startTestTextDone(QStringLiteral("run-A1")));
+    startTurn({AiChatContent::user(QStringLiteral("an earlier ask")),
+               AiChatContent::user(QStringLiteral("## Working memory\nheader.cpp\n\n## User request\n Fix the header ")),
+               AiChatContent::user(QStringLiteral("   "))});
+
+    EXPECT_EQ(runStartMessages(), QStringList{QStringLiteral("## User request\nFix the header")});
+    EXPECT_EQ(turnA->composerError, std::nullopt);
+    const QList<MessageModel> transcript = transcriptOf(QStringLiteral("A"));
+    ASSERT_EQ(transcript.size(), 2);
+    EXPECT_EQ(transcript.back().uid, QStringLiteral("asst_run-A1"));
+}
+
+TEST_F(TurnStartTest, AClarificationQuestionIsTheReplyAndNoRunStarts)
+{
+    const struct {
+        const char *name;
+        bool needsClarification;
+        std::optional<QString> question;
+        bool asks;
+    } cases[] = {
+        {"Asked", true, QStringLiteral("  Which header do you mean, the site or the app one?  "), true},
+        {"BlankQuestion", true, QStringLiteral(" \n "), false},
+        {"NotAmbiguous", false, QStringLiteral("Which header?"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chatId = QString::fromLatin1(c.name);
+        const std::shared_ptr<AiActiveTurnSession> turn = prepareChat(chatId);
+        AiReferenceLookupResult lookup;
+        lookup.mentions.append(AiReferenceMention{});
+        lookup.needsClarification = c.needsClarification;
+        lookup.clarificationPrompt = c.question;
+        turn->activeReferenceLookup = lookup;
+        const QString runId = QStringLiteral("run-") + chatId;
+        scriptRun(runId, startTestTextDone(runId));
+        const qsizetype startsBefore = runStartMessages().size();
+        startTurn({AiChatContent::user(QStringLiteral("Fix the header"))}, chatId);
+
+        const QList<MessageModel> transcript = transcriptOf(chatId);
+        ASSERT_EQ(transcript.size(), 2);
+        EXPECT_EQ(runStartMessages().size() == startsBefore, c.asks);
+        EXPECT_EQ(transcript.back().content, c.asks ? c.question->trimmed() : QStringLiteral("Done."));
+        EXPECT_EQ(turn->composerError, std::nullopt);
+        EXPECT_FALSE(turn->isBusy());
+    }
+}
