@@ -170,6 +170,8 @@ QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_startCursorAgentSt
     turn.usageBilledTokens = 0;
     turn.estimateFloorSettled = false;
     turn.usesPersonalAgentKey = false;
+    turn.cursorOrchestrationDisplayActive = true;
+    _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant\u2026"));
 
     // A new prompt is checked against the budget before any token is held;
     // a restart of the same prompt was checked when it first went out.
@@ -180,6 +182,7 @@ QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_startCursorAgentSt
             co_return core()._turn(scope).composerError.value_or(QString());
     }
 
+    _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting the turn\u2026"));
     QCoro::Task<bool> check =
         m_controller.billing()._ensureSufficientBalanceForCursorTurn(scope, scope.chatId, contents, projectId);
     const bool mayRun = co_await std::move(check);
@@ -189,6 +192,9 @@ QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_startCursorAgentSt
     core()._turn(scope).billingSettlementPending = true;
     if (_answerWithClarificationQuestion(scope))
         co_return std::nullopt;
+    _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Getting ready\u2026"));
+    core()._notifyUi();
+    _patchStreamDisplayForTurnPhase(scope, _runStartPhaseForTurn(core()._turn(scope)));
 
     CursorEventStream stream = m_service.sendTurn(_turnRequest(scope, contents, images, projectId));
     QCoro::Task<std::optional<QString>> follow = _followEvents(scope, std::move(stream));

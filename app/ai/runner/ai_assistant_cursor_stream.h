@@ -79,6 +79,10 @@ public:
     // holds it as the reply and no run starts. False when nothing was asked.
     bool _answerWithClarificationQuestion(const TurnScope &scope);
 
+    // The phase shown while the run starts: a question is being thought
+    // about, anything else is being worked on.
+    static QString _runStartPhaseForTurn(const AiActiveTurnSession &turn);
+
     // Without a leading "Error:", whitespace collapsed, at most 160
     // characters and never empty.
     static QString _composerErrorMessage(const QString &error);

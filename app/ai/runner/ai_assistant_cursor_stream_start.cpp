@@ -47,6 +47,14 @@ qint64 AiAssistantCursorStream::_skillPromptTokensForContext(const QString &skil
     return ConversationContextHelper::instance().estimateTokens(skillContext);
 }
 
+QString AiAssistantCursorStream::_runStartPhaseForTurn(const AiActiveTurnSession &turn)
+{
+    const bool question = turn.activeTurnPlan && turn.activeTurnPlan->intent == AiTurnIntent::question;
+    if (question || turn.effectiveAgentModeForTurn.value_or(AiAgentMode::agent) == AiAgentMode::ask)
+        return QStringLiteral("Thinking\u2026");
+    return QStringLiteral("Executing\u2026");
+}
+
 bool AiAssistantCursorStream::_answerWithClarificationQuestion(const TurnScope &scope)
 {
     AiActiveTurnSession &turn = core()._turn(scope);

@@ -210,3 +210,47 @@ TEST_F(TurnStartTest, AClarificationQuestionIsTheReplyAndNoRunStarts)
         EXPECT_FALSE(turn->isBusy());
     }
 }
+
+TEST_F(TurnStartTest, TheLiveRowWalksThroughTheStartPhasesInOrderAndAQuestionIsThoughtAbout)
+{
+    const QString ready = QStringLiteral("Getting ready…");
+    const QStringList watched{QStringLiteral("Starting AI assistant…"), QStringLiteral("Starting the turn…"), ready,
+                              QStringLiteral("Executing…"), QStringLiteral("Thinking…")};
+    const struct {
+        const char *name;
+        AiAgentMode mode;
+        std::optional<AiTurnIntent> intent;
+        QString runPhase;
+    } cases[] = {
+        {"Agent", AiAgentMode::agent, std::nullopt, QStringLiteral("Executing…")},
+        {"Ask", AiAgentMode::ask, std::nullopt, QStringLiteral("Thinking…")},
+        {"AgentAskingAQuestion", AiAgentMode::agent, AiTurnIntent::question, QStringLiteral("Thinking…")},
+        {"PlanForABugfix", AiAgentMode::plan, AiTurnIntent::bugfix, QStringLiteral("Executing…")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chatId = QStringLiteral("phase-") + QString::fromLatin1(c.name);
+        const std::shared_ptr<AiActiveTurnSession> turn = prepareChat(chatId);
+        turn->effectiveAgentModeForTurn = c.mode;
+        if (c.intent) {
+            AiTurnPlan plan;
+            plan.intent = *c.intent;
+            turn->activeTurnPlan = plan;
+        }
+        selectChat(assistant(), chatId);
+        QStringList seen;
+        const QMetaObject::Connection watch =
+            QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, [&seen, &watched, turn] {
+                const QString label = turn->cachedStreamingStatusLabel.value_or(QString());
+                if (watched.contains(label) && !seen.contains(label))
+                    seen << label;
+            });
+        const QString runId = QStringLiteral("run-") + chatId;
+        scriptRun(runId, startTestTextDone(runId));
+        startTurn({AiChatContent::user(QStringLiteral("Why does the header jump?"))}, chatId);
+        QObject::disconnect(watch);
+
+        EXPECT_EQ(seen, (QStringList{watched.at(0), watched.at(1), ready, c.runPhase}));
+        EXPECT_TRUE(turn->cursorOrchestrationDisplayActive);
+    }
+}
