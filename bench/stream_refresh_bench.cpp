@@ -1,5 +1,6 @@
 // The streaming refresh of a 1 MB reply, as the assistant controller drives
-// it: 2,000-character chunks appended to the turn session, the refresh
+// it: 2,000-character chunks appended to the turn session, the turn runner's
+// materialisation of the whole leg on every chunk, the refresh
 // decision on each, the cheap updates (live tip, process-log patch) on the
 // UI loop, full parses on a worker merged back with the seal merge, and the
 // display fingerprint. Prints the longest step that ran on the UI loop
@@ -85,11 +86,8 @@ int main(int argc, char **argv)
         now += kTickMs;
         const QString chunk = reply.mid(at, kChunk);
         timed("appendStreamingChunk", [&] { session.appendStreamingChunk(chunk); });
-        timed("materialize (runner)", [&] {
-            // The turn runner copies buffers above the session's own limit.
-            session.currentStreamText = session.streamingLegBuffer;
-            session.streamingLegTextDirty = false;
-        });
+        // The turn runner's own step, which has no size limit.
+        timed("materialize (runner)", [&] { session.materializeWholeStreamingLegText(); });
         const QString &text = session.currentStreamText;
         AiStreamDisplayRefreshKind kind = AiStreamDisplayRefreshKind::noop;
         timed("decide", [&] {
@@ -104,7 +102,7 @@ int main(int argc, char **argv)
         case AiStreamDisplayRefreshKind::deferFullParse:
             timed("applyLiveTip", [&] {
                 session.streamDisplayCache = AiStreamDisplayFastPath::applyLiveTip(*session.streamDisplayCache, text);
-                session.lastStreamDisplayParsedText = text;
+                session.noteStreamDisplayParsed(text);
             });
             break;
         case AiStreamDisplayRefreshKind::processLogPatch:
@@ -113,7 +111,7 @@ int main(int argc, char **argv)
                 session.streamDisplayCache = AiStreamDisplayFastPath::mergeProcessLogUpdate(
                     *session.streamDisplayCache, text, {}, {}, std::nullopt, &cache);
                 session.streamFileDiffCache = std::move(cache);
-                session.lastStreamDisplayParsedText = text;
+                session.noteStreamDisplayParsed(text);
             });
             break;
         case AiStreamDisplayRefreshKind::fullParse: {

@@ -178,7 +178,7 @@ void AiAssistantStreamDisplay::_runStreamDisplayRefresh(const TurnScope &scope)
         const ParsedAiChatDisplay next = AiStreamDisplayFastPath::applyLiveTip(*display, text);
         turn.streamDisplayCache = next;
         if (kind == AiStreamDisplayRefreshKind::liveTip)
-            turn.lastStreamDisplayParsedText = text;
+            turn.noteStreamDisplayParsed(text);
         else
             _scheduleDeferredStreamDisplayRefresh(scope, std::clamp(interval - since, qint64(1), interval));
         _commitStreamDisplayIfChanged(scope, next);

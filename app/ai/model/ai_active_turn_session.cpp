@@ -51,6 +51,19 @@ QCoro::Task<void> runBillingLink(QFuture<void> previous, std::function<QCoro::Ta
     done->finish();
 }
 
+// Brings a text that held an earlier state of the reply up to the reply.
+// While the reply only grew, the text takes the new tail in place, so
+// neither it nor the reply gets copied whole; a reply rewritten since (a
+// card folded in, a cleared leg) is taken whole, which is rare.
+void followLegBuffer(QString &text, const QString &buffer)
+{
+    const qsizetype have = text.size();
+    if (have <= buffer.size() && QStringView(buffer).first(have) == QStringView(text))
+        text.append(QStringView(buffer).sliced(have));
+    else
+        text = buffer;
+}
+
 } // namespace
 
 AiTurnStreamSubscription AiTurnStreamSubscription::of(Subscription subscription)
@@ -119,9 +132,23 @@ void AiActiveTurnSession::materializeStreamingLegText()
 {
     if (!streamingLegTextDirty || streamingLegBuffer.size() > kMaterializeLimit)
         return;
-    streamingLegText = streamingLegBuffer;
-    currentStreamText = streamingLegText;
+    materializeWholeStreamingLegText();
+}
+
+void AiActiveTurnSession::materializeWholeStreamingLegText()
+{
+    if (!streamingLegTextDirty)
+        return;
+    followLegBuffer(streamingLegText, streamingLegBuffer);
+    followLegBuffer(currentStreamText, streamingLegBuffer);
     streamingLegTextDirty = false;
+}
+
+void AiActiveTurnSession::noteStreamDisplayParsed(const QString &text)
+{
+    if (!lastStreamDisplayParsedText)
+        lastStreamDisplayParsedText.emplace();
+    followLegBuffer(*lastStreamDisplayParsedText, text);
 }
 
 void AiActiveTurnSession::pushLiveThinking(const QString &text)

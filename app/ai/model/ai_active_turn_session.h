@@ -49,8 +49,8 @@ struct AiTurnStreamSubscription {
 // loop: no locks.
 class AiActiveTurnSession {
 public:
-    // Buffers up to this size are materialised here; the turn runner copies
-    // larger ones itself, on its own schedule.
+    // Buffers up to this size are materialised on every refresh; the turn
+    // runner brings larger ones up on its own schedule.
     static constexpr qsizetype kMaterializeLimit = 24576;
     static constexpr qsizetype kMarkerScanTailLength = 48;
     static constexpr qsizetype kLiveThinkingLimit = 4000;
@@ -223,6 +223,11 @@ public:
     // completes, looking only at the chunk and the kept tail.
     void appendStreamingChunk(const QString &chunk);
     void materializeStreamingLegText();
+    // The runner's form, whatever the size. The texts follow the buffer by
+    // taking its new tail, so a tick copies neither them nor the buffer.
+    void materializeWholeStreamingLegText();
+    // What the live display was last built from, kept up the same way.
+    void noteStreamDisplayParsed(const QString &text);
 
     void pushLiveThinking(const QString &text);
     void clearLiveThinking() { liveThinkingText.clear(); }

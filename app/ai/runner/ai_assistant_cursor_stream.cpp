@@ -539,11 +539,7 @@ void AiAssistantCursorStream::_flushEditorSurfaceNotify(const TurnScope &scope)
 
 void AiAssistantCursorStream::_materializeStreamingLegText(const TurnScope &scope)
 {
-    AiActiveTurnSession &turn = core()._turn(scope);
-    if (!turn.streamingLegTextDirty)
-        return;
-    turn.materializeStreamingLegText();
-    turn.currentStreamText = turn.streamingLegText;
+    core()._turn(scope).materializeWholeStreamingLegText();
 }
 
 void AiAssistantCursorStream::_invalidateStreamBaselinesCache(const TurnScope &scope)

@@ -311,3 +311,30 @@ TEST(TurnRunnerHelpersTest, AReplyIsAddedOnceAndOnlyALongerCopyReplacesTheStored
     EXPECT_TRUE(AiAssistantCursorStream::_sameMessageList(replaced, replaced));
     EXPECT_FALSE(AiAssistantCursorStream::_sameMessageList(added, replaced));
 }
+
+// The session's own materialisation stops at 24576 characters; the runner's
+// must not, or a long reply would be sealed cut off at that point.
+TEST_F(TurnRunnerTest, AReplyLongerThanTheSessionsLimitIsSealedWhole)
+{
+    const QString part = QString(20'000, QLatin1Char('a'));
+    const QString ending = QStringLiteral("The footer now stays at the bottom.");
+    const auto assistantText = [](int seq, const QString &text) {
+        return QStringLiteral(R"({"seq":%1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"%2"}]}}})")
+            .arg(seq)
+            .arg(text)
+            .toUtf8();
+    };
+    scriptRun(QStringLiteral("run-A1"),
+              {assistantText(1, part), assistantText(2, part), assistantText(3, ending),
+               R"({"seq":4,"event":"done","payload":{"status":"finished","runId":"run-A1"}})"});
+    runTurnForA();
+
+    const AiActiveTurnSession &a = session(QStringLiteral("A"));
+    EXPECT_GT(a.currentStreamText.size(), AiActiveTurnSession::kMaterializeLimit);
+    EXPECT_TRUE(a.currentStreamText.endsWith(ending)) << a.currentStreamText.right(80).toStdString();
+    const std::optional<QList<MessageModel>> cached = AiChatMessageSnapshotCache::instance().peek(QStringLiteral("A"));
+    ASSERT_TRUE(cached);
+    ASSERT_EQ(cached->size(), 2);
+    EXPECT_TRUE(cached->at(1).content.contains(part + part)) << cached->at(1).content.size();
+    EXPECT_TRUE(cached->at(1).content.contains(ending)) << cached->at(1).content.right(80).toStdString();
+}
