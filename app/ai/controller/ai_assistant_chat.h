@@ -438,6 +438,8 @@ public:
     // "auto" under automatic choice, else the normalised model id.
     QString _composerModelConfigKey() const;
     void _stashActiveModelConfig();
+    // A fast, thinking or effort choice: kept for the model, stored, shown.
+    void _commitModelSpecificChoice();
     void _applyStoredModelConfigForActiveSelection();
     void _clampModelSpecificSettingsToCapabilities();
     // Entries with a blank key or a value that is no map are left out.

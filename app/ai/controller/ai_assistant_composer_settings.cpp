@@ -314,9 +314,7 @@ void AiAssistantChat::setFastMode(bool enabled)
     if (!supportsFast() || _fastMode == enabled)
         return;
     _fastMode = enabled;
-    _stashActiveModelConfig();
-    _persistComposerSettings();
-    m_controller->core()._notifyUiImmediate();
+    _commitModelSpecificChoice();
 }
 
 void AiAssistantChat::setThinkingEnabled(bool enabled)
@@ -324,9 +322,7 @@ void AiAssistantChat::setThinkingEnabled(bool enabled)
     if (!supportsThinkingToggle() || _thinkingEnabled == enabled)
         return;
     _thinkingEnabled = enabled;
-    _stashActiveModelConfig();
-    _persistComposerSettings();
-    m_controller->core()._notifyUiImmediate();
+    _commitModelSpecificChoice();
 }
 
 void AiAssistantChat::setModelEffort(AiModelEffort effort)
@@ -334,6 +330,11 @@ void AiAssistantChat::setModelEffort(AiModelEffort effort)
     if (!supportsEffort() || _modelEffort == effort)
         return;
     _modelEffort = effort;
+    _commitModelSpecificChoice();
+}
+
+void AiAssistantChat::_commitModelSpecificChoice()
+{
     _stashActiveModelConfig();
     _persistComposerSettings();
     m_controller->core()._notifyUiImmediate();

@@ -215,9 +215,7 @@ CursorTurnRequest AiAssistantCursorStream::_turnRequest(const TurnScope &scope, 
     request.message = AiCursorVerifyOrchestrator::buildUserTaskMessage(
         static_cast<int>(m_controller.contextTokenBudget()), body.isEmpty() ? prompt : body);
     QStringList earlier;
-    qsizetype promptIndex = contents.size() - 1;
-    while (promptIndex > 0 && contents.at(promptIndex).text().trimmed().isEmpty())
-        --promptIndex;
+    const qsizetype promptIndex = _latestUserPromptIndex(contents);
     for (qsizetype i = 0; i < promptIndex; ++i) {
         const AiChatContent &content = contents.at(i);
         earlier << content.role + QStringLiteral(":\n") + content.text();

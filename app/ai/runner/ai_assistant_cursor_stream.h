@@ -70,6 +70,8 @@ public:
 
     // The newest content that says something; empty when none does.
     static QString _extractLatestUserPrompt(const QList<AiChatContent> &contents);
+    // Where that content stands; -1 when none does.
+    static qsizetype _latestUserPromptIndex(const QList<AiChatContent> &contents);
     // What the user asked, without the context composed ahead of it.
     static QString _extractUserRequestBody(const QString &prompt);
     // Tokens the private skill context of a turn takes: long contexts are

@@ -20,16 +20,21 @@ constexpr double kStartSkillContextCharsPerToken = 3.5;
 
 } // namespace
 
-QString AiAssistantCursorStream::_extractLatestUserPrompt(const QList<AiChatContent> &contents)
+qsizetype AiAssistantCursorStream::_latestUserPromptIndex(const QList<AiChatContent> &contents)
 {
     // An attachment-only or emptied last entry leaves the prompt with the
     // entry before it.
     for (qsizetype i = contents.size() - 1; i >= 0; --i) {
-        const QString text = contents.at(i).text().trimmed();
-        if (!text.isEmpty())
-            return text;
+        if (!contents.at(i).text().trimmed().isEmpty())
+            return i;
     }
-    return QString();
+    return -1;
+}
+
+QString AiAssistantCursorStream::_extractLatestUserPrompt(const QList<AiChatContent> &contents)
+{
+    const qsizetype at = _latestUserPromptIndex(contents);
+    return at < 0 ? QString() : contents.at(at).text().trimmed();
 }
 
 QString AiAssistantCursorStream::_extractUserRequestBody(const QString &prompt)
