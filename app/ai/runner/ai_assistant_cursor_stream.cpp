@@ -91,19 +91,35 @@ QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<
     }
     core()._notifyUi();
 
-    std::optional<QString> failure;
     try {
-        QCoro::Task<std::optional<QString>> run = _startCursorAgentStream(scope, contents, images, projectId);
-        failure = co_await std::move(run);
+        QCoro::Task<void> run = _startCursorAgentStream(scope, contents, images, projectId);
+        co_await std::move(run);
     } catch (...) {
-        failure = errorText(std::current_exception());
+        // The start reports its own failures; this is only the last guard.
+        AiAssistantCore::logFailure(QStringLiteral("_startCursorAgentStream"), errorText(std::current_exception()));
     }
+}
 
-    if (failure)
-        AiAssistantCore::logFailure(QStringLiteral("_startAgentStream"), *failure);
-    QCoro::Task<void> end = _endRunOfTurn(scope, projectId, failure);
+QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, QString projectId, QString text,
+                                                              bool markTurnSucceeded)
+{
+    Q_UNUSED(text);
+    Q_UNUSED(markTurnSucceeded);
+    QCoro::Task<void> end = _endRunOfTurn(scope, projectId, std::nullopt);
     co_await std::move(end);
     // The machine starts the next queued prompt itself; the chat follows it.
+    m_controller.chat()._startNextQueuedPrompt(scope.chatId);
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnScope scope, QString text,
+                                                                         QString projectId)
+{
+    AiAssistantCore::logFailure(QStringLiteral("_startAgentStream"), text);
+    std::optional<QString> failure;
+    if (!text.trimmed().isEmpty())
+        failure = text;
+    QCoro::Task<void> end = _endRunOfTurn(scope, projectId, failure);
+    co_await std::move(end);
     m_controller.chat()._startNextQueuedPrompt(scope.chatId);
 }
 
@@ -148,17 +164,17 @@ QCoro::Task<void> AiAssistantCursorStream::_endRunOfTurn(TurnScope scope, QStrin
     _completeTurn(scope);
 }
 
-QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_startCursorAgentStream(TurnScope scope,
-                                                                                     QList<AiChatContent> contents,
-                                                                                     QList<CursorSendImage> images,
-                                                                                     QString projectId)
+QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope scope, QList<AiChatContent> contents,
+                                                                   QList<CursorSendImage> images, QString projectId)
 {
     AiActiveTurnSession &turn = core()._turn(scope);
     // Nothing to ask: the turn fails before any token is held.
     if (_extractLatestUserPrompt(contents).isEmpty()) {
         const QString blank = QStringLiteral("Enter a message to send.");
         core()._setComposerError(scope, blank);
-        co_return blank;
+        QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, blank, projectId);
+        co_await std::move(failed);
+        co_return;
     }
     turn.pendingLegVertexUsage.reset();
     AiCursorUsageBillingHelper::resetTurn(
@@ -178,8 +194,12 @@ QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_startCursorAgentSt
     if (!m_controller.toolsSend()._restartSamePrompt) {
         QCoro::Task<bool> fits = m_controller.toolsCore().finalizeContextBudgetForCursorSend(scope.chatId);
         const bool budgetAllows = co_await std::move(fits);
-        if (!budgetAllows)
-            co_return core()._turn(scope).composerError.value_or(QString());
+        if (!budgetAllows) {
+            QCoro::Task<void> failed =
+                _finishCursorTurnAfterFailure(scope, core()._turn(scope).composerError.value_or(QString()), projectId);
+            co_await std::move(failed);
+            co_return;
+        }
     }
 
     _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting the turn\u2026"));
@@ -187,56 +207,75 @@ QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_startCursorAgentSt
         m_controller.billing()._ensureSufficientBalanceForCursorTurn(scope, scope.chatId, contents, projectId);
     const bool mayRun = co_await std::move(check);
     // The check shows its own sentence when it refuses.
-    if (!mayRun || core()._streamBillingHalted(scope))
-        co_return std::nullopt;
+    if (!mayRun || core()._streamBillingHalted(scope)) {
+        QCoro::Task<void> failed =
+            _finishCursorTurnAfterFailure(scope, core()._turn(scope).composerError.value_or(QString()), projectId);
+        co_await std::move(failed);
+        co_return;
+    }
     core()._turn(scope).billingSettlementPending = true;
-    if (_answerWithClarificationQuestion(scope))
-        co_return std::nullopt;
+    if (_answerWithClarificationQuestion(scope)) {
+        QCoro::Task<void> finished = _finishAgentStream(scope, projectId, core()._turn(scope).streamingLegText);
+        co_await std::move(finished);
+        co_return;
+    }
     _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Getting ready\u2026"));
     core()._notifyUi();
     _patchStreamDisplayForTurnPhase(scope, _runStartPhaseForTurn(core()._turn(scope)));
 
-    CursorEventStream stream = m_service.sendTurn(_turnRequest(scope, contents, images, projectId));
-    QCoro::Task<std::optional<QString>> follow = _followEvents(scope, std::move(stream));
-    std::optional<QString> failure = co_await std::move(follow);
-    co_return failure;
-}
-
-CursorTurnRequest AiAssistantCursorStream::_turnRequest(const TurnScope &scope, const QList<AiChatContent> &contents,
-                                                        const QList<CursorSendImage> &images,
-                                                        const QString &projectId) const
-{
-    const AiActiveTurnSession &turn = core()._turn(scope);
-    CursorTurnRequest request;
-    // The agent gets what the user asked; context composed ahead of the
-    // request reaches it through the history and the run's own sections.
+    const AiActiveTurnSession &starting = core()._turn(scope);
     const QString prompt = _extractLatestUserPrompt(contents);
     const QString body = _extractUserRequestBody(prompt);
-    request.message = AiCursorVerifyOrchestrator::buildUserTaskMessage(
+    const QString taskMessage = AiCursorVerifyOrchestrator::buildUserTaskMessage(
         static_cast<int>(m_controller.contextTokenBudget()), body.isEmpty() ? prompt : body);
-    QStringList earlier;
-    const qsizetype promptIndex = _latestUserPromptIndex(contents);
-    for (qsizetype i = 0; i < promptIndex; ++i) {
-        const AiChatContent &content = contents.at(i);
-        earlier << content.role + QStringLiteral(":\n") + content.text();
+    const QString modelId = starting.modelId.value_or(m_controller.chat()._selectedModelId);
+    // The turn stays in the project it was started in.
+    const QString workingDirectory = starting.projectRoot.value_or(CloudWorkspaceHelper::virtualRoot(projectId));
+    QCoro::Task<void> run = _runCursorAgentSend(scope, true, taskMessage, modelId, projectId, workingDirectory,
+                                                starting.cursorTurnModelParams, images);
+    co_await std::move(run);
+
+    const AiActiveTurnSession &ran = core()._turn(scope);
+    const QString failure = ran.composerError.value_or(QString());
+    if (!failure.trimmed().isEmpty()) {
+        QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, failure, projectId);
+        co_await std::move(failed);
+        co_return;
     }
-    if (!earlier.isEmpty())
-        request.conversationHistory = earlier.join(QStringLiteral("\n\n"));
-    if (!images.isEmpty())
-        request.images = images;
+    _materializeStreamingLegText(scope);
+    QCoro::Task<void> finished = _finishAgentStream(scope, projectId, core()._turn(scope).currentStreamText);
+    co_await std::move(finished);
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, bool newSend, QString taskMessage,
+                                                               QString modelId, QString projectId,
+                                                               QString workingDirectory,
+                                                               std::optional<AiCursorTurnModelParams> turnModelParams,
+                                                               QList<CursorSendImage> images)
+{
+    Q_UNUSED(newSend);
+    const AiActiveTurnSession &turn = core()._turn(scope);
+    CursorTurnRequest request;
+    request.message = taskMessage;
     request.mode = AiCursorModeContract::forEffectiveMode(turn.effectiveAgentModeForTurn.value_or(AiAgentMode::agent))
                        .wireMode;
-    request.model = turn.modelId.value_or(m_controller.chat()._selectedModelId);
-    // The turn stays in the project it was started in.
-    request.projectRoot = turn.projectRoot.value_or(CloudWorkspaceHelper::virtualRoot(projectId));
+    request.model = modelId;
+    request.projectRoot = workingDirectory;
+    if (newSend && !images.isEmpty())
+        request.images = images;
     // A turn on the user's own key runs without a billing credential.
     if (!turn.usesPersonalAgentKey)
         request.runToken = turn.runToken;
     request.apiKey = m_controller.billing()._cursorApiKeyForActiveTurn(scope.chatId);
-    request.modelParams = turn.cursorTurnModelParams;
+    request.modelParams = turnModelParams;
     request.agentId = turn.agentId;
     request.stickyChatId = scope.chatId;
-    return request;
+    Q_UNUSED(projectId);
+    CursorEventStream stream = m_service.sendTurn(std::move(request));
+    QCoro::Task<std::optional<QString>> follow = _followEvents(scope, std::move(stream));
+    const std::optional<QString> failure = co_await std::move(follow);
+    if (failure)
+        _setCursorComposerError(scope, *failure);
 }
 
 QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_followEvents(TurnScope scope, CursorEventStream stream)

@@ -59,10 +59,34 @@ public:
     void _pinLiveStreamIntoTranscript() override;
 
     // Resets the turn's billing, opens the billed turn and, when that
-    // allows it, runs the agent on the gateway until the run ends. The
-    // failure text of a failed run, else none.
-    QCoro::Task<std::optional<QString>> _startCursorAgentStream(TurnScope scope, QList<AiChatContent> contents,
+    // allows it, runs the agent on the gateway until the run ends, then
+    // finishes the turn with its reply or its failure.
+    QCoro::Task<void> _startCursorAgentStream(TurnScope scope, QList<AiChatContent> contents,
                                                                 QList<CursorSendImage> images, QString projectId);
+    // One leg of the scope's run: starts it (`newSend`) or resumes its
+    // events, applies them paced to the drawn frames and ends done, failed
+    // (the composer error says why) or detached. The prompt's vision images
+    // go with a new run.
+    QCoro::Task<void> _runCursorAgentSend(TurnScope scope, bool newSend, QString taskMessage, QString modelId,
+                                          QString projectId, QString workingDirectory,
+                                          std::optional<AiCursorTurnModelParams> turnModelParams,
+                                          QList<CursorSendImage> images = {});
+    // Seals `text` as the turn's reply, settles the user message and the
+    // billing, completes the turn and starts the chat's next queued prompt.
+    // A second finish of the same turn does nothing.
+    QCoro::Task<void> _finishAgentStream(TurnScope scope, QString projectId, QString text,
+                                         bool markTurnSucceeded = true);
+    // Ends the scope's turn as failed with `text` on the composer.
+    QCoro::Task<void> _finishCursorTurnAfterFailure(TurnScope scope, QString text, QString projectId);
+
+    // ---- Live display ------------------------------------------------------------------
+    void _appendStreamingLegChunk(const TurnScope &scope, const QString &text);
+    void _resetStreamingLegBuffer(const TurnScope &scope);
+    // Throttled patches of the live reply, per chat (each re-binds its chat).
+    void _scheduleThinkingTipPatch(const QString &chatId);
+    void _scheduleLiveProcessLogPatch(const QString &chatId);
+    void _flushLiveProcessLogPatch(const QString &chatId);
+
     // One agent event into the scope's session, then its floor debit, the
     // balance it carries and a throttled refresh of the live display. The failure text of a
     // failed run, else none.
@@ -108,8 +132,6 @@ private:
     // The follow of a run from the chat's checkpoint, bound to the chat.
     QCoro::Task<bool> _followBoundRun(TurnScope scope, QString projectId, QString runId,
                                       std::optional<QString> userMessageId);
-    CursorTurnRequest _turnRequest(const TurnScope &scope, const QList<AiChatContent> &contents,
-                                   const QList<CursorSendImage> &images, const QString &projectId) const;
     QCoro::Task<void> _sealReply(TurnScope scope, QString projectId);
     QList<MessageModel> _transcriptOfChat(const QString &chatId) const;
     void _storeTranscriptOfChat(const QString &chatId, const QList<MessageModel> &messages);
