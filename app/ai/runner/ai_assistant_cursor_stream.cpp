@@ -34,16 +34,6 @@
 #include <qcoro/qcorofuture.h>
 
 namespace orvane {
-namespace {
-
-// Where a run's event stream tells the runner it is over.
-struct CursorStreamFollowState {
-    QPromise<void> ended;
-    std::optional<QString> failure;
-    bool finished = false;
-};
-
-} // namespace
 
 AiAssistantCursorStream::AiAssistantCursorStream(ControllerAiAssistant &controller, CursorAgentService &service)
     : m_controller(controller), m_service(service)
@@ -188,6 +178,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     turn.usesPersonalAgentKey = false;
     turn.cursorOrchestrationDisplayActive = true;
     _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant\u2026"));
+    _armStartAttachTimeout(scope);
 
     // A new prompt is checked against the budget before any token is held;
     // a restart of the same prompt was checked when it first went out.
@@ -245,124 +236,6 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     _materializeStreamingLegText(scope);
     QCoro::Task<void> finished = _finishAgentStream(scope, projectId, core()._turn(scope).currentStreamText);
     co_await std::move(finished);
-}
-
-QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, bool newSend, QString taskMessage,
-                                                               QString modelId, QString projectId,
-                                                               QString workingDirectory,
-                                                               std::optional<AiCursorTurnModelParams> turnModelParams,
-                                                               QList<CursorSendImage> images)
-{
-    Q_UNUSED(newSend);
-    const AiActiveTurnSession &turn = core()._turn(scope);
-    CursorTurnRequest request;
-    request.message = taskMessage;
-    request.mode = AiCursorModeContract::forEffectiveMode(turn.effectiveAgentModeForTurn.value_or(AiAgentMode::agent))
-                       .wireMode;
-    request.model = modelId;
-    request.projectRoot = workingDirectory;
-    if (newSend && !images.isEmpty())
-        request.images = images;
-    // A turn on the user's own key runs without a billing credential.
-    if (!turn.usesPersonalAgentKey)
-        request.runToken = turn.runToken;
-    request.apiKey = m_controller.billing()._cursorApiKeyForActiveTurn(scope.chatId);
-    request.modelParams = turnModelParams;
-    request.agentId = turn.agentId;
-    request.stickyChatId = scope.chatId;
-    Q_UNUSED(projectId);
-    CursorEventStream stream = m_service.sendTurn(std::move(request));
-    QCoro::Task<std::optional<QString>> follow = _followEvents(scope, std::move(stream));
-    const std::optional<QString> failure = co_await std::move(follow);
-    if (failure)
-        _setCursorComposerError(scope, *failure);
-}
-
-QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_followEvents(TurnScope scope, CursorEventStream stream)
-{
-    auto state = std::make_shared<CursorStreamFollowState>();
-    state->ended.start();
-    const auto finish = [state](std::optional<QString> failure) {
-        if (state->finished)
-            return;
-        state->finished = true;
-        state->failure = std::move(failure);
-        state->ended.finish();
-    };
-    Subscription subscription = stream.listen(
-        [this, scope, finish](const CursorStreamEvent &event) {
-            std::optional<QString> failure = _applyCursorStreamEvent(scope, event);
-            if (failure)
-                finish(std::move(failure));
-            else if (event.kind == CursorStreamEventKind::done)
-                finish(std::nullopt);
-        },
-        [finish](std::exception_ptr error) {
-            const QString text = errorText(error).trimmed();
-            finish(text.isEmpty() ? QStringLiteral("durable_stream_ended") : text);
-        },
-        // A log that ends without its done event was cut off: the reply may
-        // be incomplete, so the turn fails rather than sealing a part.
-        [finish] { finish(QStringLiteral("durable_stream_ended")); });
-    core()._turn(scope).agentStreamListening = true;
-    QFuture<void> ended = state->ended.future();
-    co_await ended;
-    subscription.cancel();
-    core()._turn(scope).agentStreamListening = false;
-    std::optional<QString> failure = state->failure;
-    co_return failure;
-}
-
-std::optional<QString> AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope,
-                                                                         const CursorStreamEvent &event)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    // The done event clears the run id: the billing below needs it.
-    std::optional<QString> runId = event.runId;
-    if (!runId || runId->trimmed().isEmpty())
-        runId = turn.runId;
-    if (runId && !runId->trimmed().isEmpty())
-        turn.inFlightAssistantMessageId = CloudAssistantMessageId::forRun(*runId);
-    if (event.usage)
-        turn.pendingLegVertexUsage = event.usage->toVertexUsage();
-
-    const QSet<QString> appliedBefore = turn.streamAppliedFilePaths;
-    const std::optional<QString> failure = m_handler.applyEvent(event, turn);
-    if (turn.streamAppliedFilePaths != appliedBefore)
-        _noteAppliedEdits(scope, appliedBefore);
-    _injectAskToolQuestion(scope, event);
-    // The run attached: the start guard has done its job.
-    if (!turn.runId.value_or(QString()).trimmed().isEmpty())
-        turn.startAttachTimer.cancel();
-    m_controller.billing()._enqueueBillableWorkFloorDebit(scope);
-    if (event.balanceAfter)
-        m_controller.billing()._applyTokenBalance(*event.balanceAfter);
-
-    m_controller.toolsCore()._recordAgentContextReport(turn.chatId, event.usage, event.tools);
-    if (event.usage) {
-        _liveCursorUsageByChatId.insert(turn.chatId, *event.usage);
-        core()._notifyUsageChip();
-    }
-    // The run's usage is billed when the run is over, once per run id,
-    // whether it came with the done event or before it.
-    if (event.kind == CursorStreamEventKind::done && _liveCursorUsageByChatId.contains(turn.chatId)) {
-        const AiCursorUsage usage = _liveCursorUsageByChatId.take(turn.chatId);
-        const auto mergedWithoutRun = [&turn] { return turn.mergedUsageWithoutRunId; };
-        if (AiCursorUsageBillingHelper::shouldMergeRunUsage(mergedWithoutRun, runId, turn.mergedUsageRunIds,
-                                                            [&turn](bool v) { turn.mergedUsageWithoutRunId = v; }))
-            _enqueueCursorRunBilling(scope, runId, usage);
-    }
-    if (event.kind == CursorStreamEventKind::done || failure) {
-        _materializeStreamingLegText(scope);
-        turn.streamNotifyTimer.cancel();
-        turn.lastStreamUiNotifyAt = Clock::instance().nowMs();
-        m_controller.streamDisplay()._refreshStreamDisplayCacheForChat(turn.chatId);
-        _notifyStreamSurface(scope);
-        core()._notifyUi();
-    } else {
-        m_controller.streamDisplay()._notifyStreamUiThrottled(turn.chatId);
-    }
-    return failure;
 }
 
 // ---- Agent questions ------------------------------------------------------------------

@@ -19,6 +19,7 @@
 namespace orvane {
 
 class AiAssistantCore;
+class AiCursorRunLeg;
 
 // The agent turn runner: opens the billed turn, starts the run on the
 // workspace gateway, folds its events into the chat's turn session and, at
@@ -87,10 +88,27 @@ public:
     void _scheduleLiveProcessLogPatch(const QString &chatId);
     void _flushLiveProcessLogPatch(const QString &chatId);
 
-    // One agent event into the scope's session, then its floor debit, the
-    // balance it carries and a throttled refresh of the live display. The failure text of a
-    // failed run, else none.
-    std::optional<QString> _applyCursorStreamEvent(const TurnScope &scope, const CursorStreamEvent &event);
+    // One agent event into the scope's session: the reply and its id, the
+    // run's resume point, usage and balance, tool and edit notes and the
+    // live display. A failed run's text goes to the composer.
+    void _applyCursorStreamEvent(const TurnScope &scope, const CursorStreamEvent &event, const QString &projectId);
+    // A done event that still reports a failed, cancelled or expired run.
+    static bool _cursorRunFailed(const CursorStreamEvent &event);
+    // The chat's resume point: its run and the last event applied. Nothing
+    // without a run id.
+    void _persistDurableCheckpoint(const QString &chatId, const QString &projectId,
+                                   const AiActiveTurnSession &session);
+    // A transport error says nothing new once a reply landed, unless the
+    // agent process itself died.
+    bool _shouldSurfaceLandedTransportComposerError(const TurnScope &scope, const QString &raw) const;
+
+    // Chats whose next run must start afresh instead of resuming.
+    QSet<QString> _freshSendChatIds;
+    // The agent each chat's runs went to, for the next run start.
+    QHash<QString, QString> _agentIdByChat;
+    // Chats following a run they re-attached to: their leg only reads the
+    // run's events from the chat's resume point and never starts a run.
+    QSet<QString> _catchingUpChatIds;
 
     // The newest content that says something; empty when none does.
     static QString _extractLatestUserPrompt(const QList<AiChatContent> &contents);
@@ -124,7 +142,17 @@ public:
 private:
     QCoro::Task<void> _runBoundTurn(TurnScope scope, QList<AiChatContent> contents, QList<CursorSendImage> images,
                                     QString projectId);
-    QCoro::Task<std::optional<QString>> _followEvents(TurnScope scope, CursorEventStream stream);
+    // ---- One leg of a run: what its stream's handlers and timers do ---------------------
+    QCoro::Task<void> _onCursorLegStreamError(TurnScope scope, std::shared_ptr<AiCursorRunLeg> leg,
+                                              QString projectId, QString error, bool deadTransport);
+    QCoro::Task<bool> _confirmCursorLegIdle(TurnScope scope, std::weak_ptr<AiCursorRunLeg> leg, QString projectId);
+    void _showCursorLegStillWorking(const TurnScope &scope, const AiCursorRunLeg &leg);
+    // The leg's end: the chat detached or its resume point cleared, and the
+    // turn's queued debits awaited.
+    QCoro::Task<void> _finishCursorLeg(TurnScope scope, std::shared_ptr<AiCursorRunLeg> leg, QString projectId);
+    // The scope's session is still the chat's: a turn that ended and went
+    // has nothing left to change.
+    bool _legSessionLive(const TurnScope &scope) const;
     // The end of a run, whether the turn started it or followed it: the
     // sealed reply (or the failure on the chat), the billing flush, the user
     // turn settled and the turn completed.

@@ -7,6 +7,7 @@
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
 
 #include <QPromise>
@@ -110,23 +111,31 @@ QCoro::Task<bool> AiAssistantCursorStream::_followBoundRun(TurnScope scope, QStr
     co_await std::move(pending);
 
     std::optional<QString> failure;
+    // The leg reads the run's log from the chat's resume point; a follow
+    // never starts a run of its own.
+    _catchingUpChatIds.insert(chatId);
+    turn.resumeExistingRun = true;
     try {
-        CursorEventStream stream = m_service.fetchRunEventsSince(checkpoint->afterSeq, runId, project);
-        QCoro::Task<std::optional<QString>> follow = _followEvents(scope, std::move(stream));
-        failure = co_await std::move(follow);
+        const AiActiveTurnSession &reading = core()._turn(scope);
+        const QString modelId = reading.modelId.value_or(m_controller.chat()._selectedModelId);
+        const QString root = reading.projectRoot.value_or(CloudWorkspaceHelper::virtualRoot(project));
+        QCoro::Task<void> leg = _runCursorAgentSend(scope, false, QStringLiteral("Continue."), modelId, project, root,
+                                                    std::nullopt);
+        co_await std::move(leg);
     } catch (...) {
         failure = errorText(std::current_exception());
     }
+    _catchingUpChatIds.remove(chatId);
 
     AiActiveTurnSession &ended = core()._turn(scope);
-    if (failure) {
+    // A log that ends without its done event was cut off: the reply may be
+    // incomplete, and the run may go on from the resume point the leg kept.
+    if (!failure && delivery._detachedCloudRunChatIds.contains(chatId))
+        failure = QStringLiteral("durable_stream_ended");
+    if (!failure && !ended.composerErrorRaw.value_or(QString()).trimmed().isEmpty())
+        failure = ended.composerErrorRaw;
+    if (failure)
         AiAssistantCore::logFailure(QStringLiteral("_followLiveCloudRun"), errorWithStack(*failure));
-        // The run may go on without this stream: the next resume starts
-        // after the last event applied here.
-        checkpoints.save(chatId, runId, project, ended.lastAppliedEventSeq, ended.agentId.value_or(QString()));
-    } else {
-        checkpoints.clear(chatId, AiCursorCheckpointClearReason::terminalSuccess);
-    }
     ended.followingCloudRun = false;
     QCoro::Task<void> end = _endRunOfTurn(scope, project, failure);
     co_await std::move(end);

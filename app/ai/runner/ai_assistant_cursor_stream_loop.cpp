@@ -1,0 +1,616 @@
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
+
+#include "app/ai/activity/ai_cursor_mode_contract.h"
+#include "app/ai/activity/ai_cursor_usage_billing_helper.h"
+#include "app/ai/composer/ai_context_history_file_helper.h"
+#include "app/ai/controller/ai_assistant_billing.h"
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/markup/ai_cursor_edit_paths_helper.h"
+#include "app/ai/runner/ai_cursor_run_leg.h"
+#include "app/ai/sessions/cloud_assistant_message_id.h"
+#include "app/core/clock.h"
+#include "app/core/errors.h"
+#include "app/core/log.h"
+#include "app/core/spawn.h"
+#include "app/workspace/ai_cursor_delivery_helper.h"
+#include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
+#include "app/workspace/cursor_agent_client.h"
+#include "app/workspace/workspace_gateway_client.h"
+
+#include <QFuture>
+
+#include <qcoro/qcorofuture.h>
+
+namespace orvane {
+namespace {
+
+constexpr qint64 kLoopRunProbeTimeoutMs = 8000;
+
+const QString &loopStillWorkingLabel()
+{
+    static const QString label = QStringLiteral("Still working\u2026");
+    return label;
+}
+
+// The task message names this file when the chat's history goes with the run.
+const QString &loopChatHistoryFileName()
+{
+    static const QString name = QStringLiteral(".orvane/chat-history.md");
+    return name;
+}
+
+bool loopHasUsage(const std::optional<AiCursorUsage> &usage)
+{
+    return usage
+        && (usage->inputTokens >= 1 || usage->outputTokens >= 1 || usage->cacheReadTokens >= 1
+            || usage->cacheWriteTokens >= 1);
+}
+
+bool loopProbeFoundFinished(const AiCursorRunProbe &probe)
+{
+    return probe.finished || probe.lifecycle == AiCursorRunLifecycle::finished;
+}
+
+QString loopTrimmed(const std::optional<QString> &text) { return text.value_or(QString()).trimmed(); }
+
+// The sub-agents' model parameters go in the form of the run start's list.
+Json loopSdkParams(const std::optional<AiCursorTurnModelParams> &params)
+{
+    Json list = Json::array();
+    if (!params)
+        return list;
+    for (const auto &param : params->toSdkParams())
+        list.push_back(Json{{"id", param.value(QStringLiteral("id")).toStdString()},
+                            {"value", param.value(QStringLiteral("value")).toStdString()}});
+    return list;
+}
+
+} // namespace
+
+// ---- One leg of a run ----------------------------------------------------------------------
+
+QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, bool newSend, QString taskMessage,
+                                                               QString modelId, QString projectId,
+                                                               QString workingDirectory,
+                                                               std::optional<AiCursorTurnModelParams> turnModelParams,
+                                                               QList<CursorSendImage> images)
+{
+    const QString chatId = scope.chatId;
+    const std::shared_ptr<bool> alive = m_alive;
+    if (core().gateway().isUnreachable()) {
+        _stopTurnBecauseWorkspaceDropped(chatId);
+        co_return;
+    }
+    // A new run is never started on a balance that cannot pay for it; a
+    // turn on the user's own key owes nothing.
+    if (newSend) {
+        const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
+        if (!session || !session->usesPersonalAgentKey) {
+            const std::optional<UserModel> user = m_controller.environment().signedInUser();
+            if (!user || user->tokenBalance < 1) {
+                core()._setStreamBillingHalted(scope, true);
+                _setCursorComposerError(scope, QStringLiteral("insufficient_tokens"));
+                core()._notifyUi();
+                co_return;
+            }
+        }
+    }
+
+    const bool catchingUp = _catchingUpChatIds.contains(chatId);
+    _patchStreamDisplayForTurnPhase(
+        scope, catchingUp ? QStringLiteral("Catching up\u2026") : QStringLiteral("Starting workspace\u2026"));
+    AiActiveTurnSession &turn = core()._turn(scope);
+    if (!newSend && !catchingUp)
+        _resetStreamingLegBuffer(scope);
+    AiCursorUsageBillingHelper::resetLeg([&turn](bool v) { turn.billedUsageWithoutRunId = v; },
+                                         [&turn](bool v) { turn.mergedUsageWithoutRunId = v; });
+
+    const bool resume = turn.resumeExistingRun;
+    AiCursorDurableCheckpointHelper &checkpoints = AiCursorDurableCheckpointHelper::instance();
+    QString runId;
+    qint64 afterSeq = 0;
+    if (resume) {
+        if (const std::optional<AiCursorDurableCheckpoint> checkpoint = checkpoints.load(chatId)) {
+            runId = checkpoint->runId.trimmed();
+            afterSeq = checkpoint->afterSeq;
+        }
+    } else {
+        checkpoints.clear(chatId, AiCursorCheckpointClearReason::newOutgoingSend);
+    }
+    bool forcedFresh = _freshSendChatIds.remove(chatId) && !resume;
+    if (forcedFresh) {
+        runId.clear();
+        afterSeq = 0;
+    }
+
+    if (!runId.isEmpty() && !catchingUp) {
+        QCoro::Task<AiCursorRunProbe> probing = m_service.probeRunLifecycle(runId, kLoopRunProbeTimeoutMs, projectId);
+        const AiCursorRunProbe probe = co_await std::move(probing);
+        if (!*alive)
+            co_return;
+        if (loopProbeFoundFinished(probe)) {
+            checkpoints.clear(chatId, AiCursorCheckpointClearReason::terminalFinished);
+            runId.clear();
+            afterSeq = 0;
+        } else if (probe.lifecycle == AiCursorRunLifecycle::recoverable) {
+            log(QStringLiteral("ControllerAiAssistant: recoverable dead run ") + runId
+                + QStringLiteral(" \u2014 forcing fresh send"));
+            checkpoints.clear(chatId, AiCursorCheckpointClearReason::deadRunFreshSend);
+            _freshSendChatIds.insert(chatId);
+            forcedFresh = true;
+            runId.clear();
+            afterSeq = 0;
+        } else {
+            _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Resuming\u2026"));
+        }
+    }
+    AiActiveTurnSession &sending = core()._turn(scope);
+    sending.resumeExistingRun = false;
+    const bool resumeStream = !runId.isEmpty() && !forcedFresh;
+    if (catchingUp && !resumeStream) {
+        sending.agentStreamListening = false;
+        co_return;
+    }
+
+    std::optional<CursorEventStream> source;
+    if (resumeStream) {
+        source = m_service.fetchRunEventsSince(afterSeq, runId, projectId);
+    } else {
+        const AiCursorModeContract contract =
+            AiCursorModeContract::forEffectiveMode(sending.effectiveAgentModeForTurn.value_or(AiAgentMode::agent));
+        CursorTurnRequest request;
+        request.apiKey = m_controller.billing()._cursorApiKeyForActiveTurn(chatId);
+        if (newSend && !images.isEmpty())
+            request.images = images;
+        request.orvaneTools = true;
+        request.message = taskMessage;
+        request.mode = contract.wireMode;
+        request.model = modelId;
+        request.projectRoot = workingDirectory;
+        // A run on the user's own key carries no billing credential.
+        if (!sending.usesPersonalAgentKey && !request.apiKey)
+            request.runToken = sending.runToken;
+        request.modelParams = turnModelParams;
+        request.agentId = sending.agentId;
+        if (loopTrimmed(request.agentId).isEmpty() && _agentIdByChat.contains(chatId))
+            request.agentId = _agentIdByChat.value(chatId);
+        if (contract.sendsSubagents)
+            request.agents = AiCursorModeContract::cursorSubagentDefinitions(loopSdkParams(turnModelParams));
+        request.autoReview = contract.autoReview;
+        request.stickyChatId = chatId;
+        request.idempotencyKey = forcedFresh
+            ? std::optional<QString>(CursorAgentClient::idempotencyKeyForRetry(sending.pendingTurnUserMessageId))
+            : CursorAgentClient::idempotencyKeyForUserMessage(sending.pendingTurnUserMessageId);
+        if (taskMessage.contains(loopChatHistoryFileName()))
+            request.conversationHistory = AiContextHistoryFileHelper::instance().readHistoryForUpload(chatId);
+        source = m_service.sendTurn(std::move(request));
+    }
+
+    sending.agentStreamListening = true;
+    auto leg = std::make_shared<AiCursorRunLeg>(
+        core().timerContext(), [this, alive, scope, projectId](AiCursorRunLeg &owner, const CursorStreamEvent &event) {
+            if (!*alive || !_legSessionLive(scope))
+                return;
+            core()._runWithTurnSync(scope.chatId, [&](const TurnScope &bound) {
+                _applyCursorStreamEvent(bound, event, projectId);
+            });
+            if (event.kind != CursorStreamEventKind::error && event.kind != CursorStreamEventKind::done)
+                return;
+            if (event.kind == CursorStreamEventKind::error || _cursorRunFailed(event)) {
+                owner.failed = true;
+            } else {
+                owner.done = true;
+                scope.session->activeToolCallIds.clear();
+            }
+            owner.stopTimers();
+            owner.cancelSubscription();
+            owner.complete();
+        });
+    const std::weak_ptr<AiCursorRunLeg> weakLeg = leg;
+
+    leg->watchdog = std::make_unique<AiCursorStreamIdleWatchdog>(
+        AiCursorRunLeg::kIdleLimitMs, AiCursorRunLeg::kIdleWarnFraction,
+        [weakLeg] {
+            const std::shared_ptr<AiCursorRunLeg> idle = weakLeg.lock();
+            // Quiet for good: the run may go on in the cloud, the leg ends
+            // detached.
+            if (!idle || idle->isCompleted())
+                return;
+            idle->stopTimers();
+            idle->complete();
+        },
+        [this, alive, scope, weakLeg, projectId]() -> QCoro::Task<bool> {
+            if (!*alive)
+                return []() -> QCoro::Task<bool> { co_return true; }();
+            return _confirmCursorLegIdle(scope, weakLeg, projectId);
+        },
+        [this, alive, scope, weakLeg] {
+            const std::shared_ptr<AiCursorRunLeg> quiet = weakLeg.lock();
+            if (*alive && quiet)
+                _showCursorLegStillWorking(scope, *quiet);
+        },
+        // A tool still running is work under way, however quiet.
+        [scope] { return !scope.session->activeToolCallIds.isEmpty(); });
+    leg->hardCap = Clock::instance().singleShot(AiCursorRunLeg::kHardCapMs, core().timerContext(), [weakLeg] {
+        const std::shared_ptr<AiCursorRunLeg> capped = weakLeg.lock();
+        if (!capped || capped->isCompleted())
+            return;
+        capped->stopTimers();
+        capped->complete();
+    });
+    // Armed before listening: a stream that has its events at hand delivers
+    // them, and may end the leg, while it is being listened to.
+    leg->watchdog->noteEvent();
+    leg->attach(*source);
+
+    // The handlers hold the leg while events may come; the leg lets go of
+    // the stream when it ends or is cancelled.
+    leg->subscription = source->listen(
+        [alive, leg](const CursorStreamEvent &event) {
+            if (!*alive)
+                return;
+            if (AiCursorStreamIdleWatchdog::eventCountsAsProgress(event) && leg->watchdog)
+                leg->watchdog->noteEvent();
+            leg->offer(event);
+        },
+        [this, alive, scope, leg, projectId](std::exception_ptr error) {
+            if (!*alive) {
+                leg->releaseStream();
+                return;
+            }
+            const bool dead = AiCursorStreamIdleWatchdog::confirmErrorIsDeadTransport(error);
+            spawn(_onCursorLegStreamError(scope, leg, projectId, errorText(error), dead),
+                  QStringLiteral("ControllerAiAssistant._runCursorAgentSend"));
+        },
+        [alive, leg] {
+            leg->flushThinking();
+            leg->stopTimers();
+            leg->releaseStream();
+            if (*alive)
+                leg->closeStream();
+        });
+    source.reset();
+    // A turn's stop cancels the stream through its session. Nothing can
+    // arrive after that, so the leg ends then and there instead of waiting
+    // for its watchdog.
+    core()._turn(scope).streamSubscription = AiTurnStreamSubscription{[weakLeg]() -> QCoro::Task<void> {
+        if (const std::shared_ptr<AiCursorRunLeg> cancelled = weakLeg.lock()) {
+            cancelled->stopTimers();
+            cancelled->cancelSubscription();
+            cancelled->complete();
+        }
+        co_return;
+    }};
+
+    std::exception_ptr failure;
+    try {
+        QFuture<void> ended = leg->completion();
+        co_await ended;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive)
+        co_return;
+    QCoro::Task<void> finishing = _finishCursorLeg(scope, leg, projectId);
+    co_await std::move(finishing);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+bool AiAssistantCursorStream::_legSessionLive(const TurnScope &scope) const
+{
+    return scope.session && core()._turnOrNull(scope.chatId) == scope.session;
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_finishCursorLeg(TurnScope scope, std::shared_ptr<AiCursorRunLeg> leg,
+                                                            QString projectId)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const QString chatId = scope.chatId;
+    leg->flushThinking();
+    leg->stopTimers();
+    AiAssistantDelivery &delivery = m_controller.delivery();
+    const bool aborted = core()._isUserAbortedTurn(chatId);
+    if (!aborted) {
+        if (!leg->done && !leg->failed) {
+            delivery._detachedCloudRunChatIds.insert(chatId);
+            if (const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId))
+                _persistDurableCheckpoint(chatId, projectId, *session);
+        } else if (leg->done && !leg->failed) {
+            delivery._detachedCloudRunChatIds.remove(chatId);
+            AiCursorDurableCheckpointHelper::instance().clear(chatId, AiCursorCheckpointClearReason::terminalSuccess);
+        }
+    }
+    if (m_controller.turnStop().quitKeepsCloudTurn() || delivery._detachedCloudRunChatIds.contains(chatId))
+        co_return;
+    AiActiveTurnSession &turn = core()._turn(scope);
+    if (aborted) {
+        if (turn.billingSettlementPending) {
+            QFuture<void> queued = turn.billingChain;
+            co_await queued;
+        }
+        co_return;
+    }
+    QFuture<void> queued = turn.billingChain;
+    co_await queued;
+    if (!*alive)
+        co_return;
+    AiActiveTurnSession &settled = core()._turn(scope);
+    if (leg->failed && loopTrimmed(settled.composerError).isEmpty()) {
+        if (!settled.composerErrorRaw)
+            core()._setComposerErrorRaw(scope, QStringLiteral("agent_stream_idle_timed_out"));
+        const QString raw = settled.composerErrorRaw.value_or(QString());
+        if (_shouldSurfaceLandedTransportComposerError(scope, raw))
+            core()._setComposerError(scope, _composerErrorMessage(AiCursorDeliveryHelper::userMessageFor(raw)));
+    }
+    log(QStringLiteral("ControllerAiAssistant._runCursorAgentSend: done error=")
+        + QLatin1String(settled.composerErrorRaw ? "true" : "false") + QStringLiteral(" textLen=")
+        + QString::number(settled.streamingLegBuffer.size()));
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_onCursorLegStreamError(TurnScope scope, std::shared_ptr<AiCursorRunLeg> leg,
+                                                                   QString projectId, QString error,
+                                                                   bool deadTransport)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    leg->flushThinking();
+    leg->applyAllQueued();
+    // A leg already ended by its own done or error event is not judged
+    // again by the failure of the stream that carried it.
+    if (leg->isCompleted() || !_legSessionLive(scope)) {
+        leg->stopTimers();
+        leg->releaseStream();
+        co_return;
+    }
+    if (m_controller.turnStop().quitKeepsCloudTurn()) {
+        leg->stopTimers();
+    } else {
+        AiAssistantCore::logFailure(QStringLiteral("_runCursorAgentSend"), errorWithStack(error));
+        if (deadTransport) {
+            leg->failed = true;
+            _setCursorComposerError(scope, error);
+            leg->stopTimers();
+            leg->cancelSubscription();
+        } else if (CursorAgentClient::isTransientTransportFailure(error)) {
+            const QString runId = loopTrimmed(core()._turn(scope).runId);
+            bool known = false;
+            if (!runId.isEmpty()) {
+                QCoro::Task<AiCursorRunProbe> probing =
+                    m_service.probeRunLifecycle(runId, kLoopRunProbeTimeoutMs, projectId);
+                const AiCursorRunProbe probe = co_await std::move(probing);
+                if (!*alive || !_legSessionLive(scope))
+                    co_return;
+                if (loopProbeFoundFinished(probe)) {
+                    known = true;
+                } else if (probe.lifecycle != AiCursorRunLifecycle::unknown) {
+                    core()._turn(scope).resumeExistingRun = true;
+                    known = true;
+                }
+            }
+            if (!known) {
+                AiActiveTurnSession &turn = core()._turn(scope);
+                // Without a run to go back to, only text already shown is
+                // worth resuming for.
+                if (turn.streamingLegBuffer.trimmed().isEmpty()) {
+                    leg->failed = true;
+                    _setCursorComposerError(scope, error);
+                } else {
+                    turn.resumeExistingRun = true;
+                }
+            }
+        } else {
+            leg->failed = true;
+            _setCursorComposerError(scope, error);
+        }
+    }
+    leg->stopTimers();
+    leg->cancelSubscription();
+    leg->complete();
+}
+
+QCoro::Task<bool> AiAssistantCursorStream::_confirmCursorLegIdle(TurnScope scope, std::weak_ptr<AiCursorRunLeg> weakLeg,
+                                                                 QString projectId)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    if (m_controller.turnStop().quitKeepsCloudTurn())
+        co_return false;
+    {
+        const std::shared_ptr<AiCursorRunLeg> leg = weakLeg.lock();
+        if (!leg || leg->isCompleted() || !_legSessionLive(scope))
+            co_return true;
+    }
+    QCoro::Task<void> ping = m_service.pingWorkspace();
+    co_await std::move(ping);
+    if (!*alive)
+        co_return true;
+    std::shared_ptr<AiCursorRunLeg> leg = weakLeg.lock();
+    if (!leg || leg->isCompleted() || !_legSessionLive(scope))
+        co_return true;
+    const QString runId = loopTrimmed(scope.session->runId);
+    if (runId.isEmpty()) {
+        ++leg->idleMisses;
+        log(QStringLiteral("ControllerAiAssistant: idle confirm ") + QString::number(leg->idleMisses)
+            + QStringLiteral(" with no run id"));
+        co_return leg->idleMisses > 1;
+    }
+    leg.reset();
+    QCoro::Task<AiCursorRunProbe> probing = m_service.probeRunLifecycle(runId, kLoopRunProbeTimeoutMs, projectId);
+    const AiCursorRunProbe probe = co_await std::move(probing);
+    if (!*alive)
+        co_return true;
+    leg = weakLeg.lock();
+    if (!leg || leg->isCompleted() || !_legSessionLive(scope))
+        co_return true;
+    if (loopProbeFoundFinished(probe)) {
+        leg->done = true;
+        if (!loopTrimmed(scope.session->composerError).isEmpty())
+            leg->failed = true;
+        log(QStringLiteral("ControllerAiAssistant: idle probe found finished run ") + runId);
+        leg->stopTimers();
+        leg->cancelSubscription();
+        leg->complete();
+        co_return false;
+    }
+    switch (probe.lifecycle) {
+    case AiCursorRunLifecycle::running:
+        leg->idleMisses = 0;
+        log(QStringLiteral("ControllerAiAssistant: idle deferred — sidecar run ") + runId
+            + QStringLiteral(" still live"));
+        _showCursorLegStillWorking(scope, *leg);
+        co_return false;
+    case AiCursorRunLifecycle::unknown:
+        ++leg->idleMisses;
+        log(QStringLiteral("ControllerAiAssistant: idle confirm ") + QString::number(leg->idleMisses)
+            + QStringLiteral(" lifecycle=unknown run=") + runId);
+        co_return probe.unfinishedLog || leg->idleMisses > 1;
+    case AiCursorRunLifecycle::recoverable:
+    case AiCursorRunLifecycle::finished:
+        break;
+    }
+    co_return true;
+}
+
+void AiAssistantCursorStream::_showCursorLegStillWorking(const TurnScope &scope, const AiCursorRunLeg &leg)
+{
+    if (leg.isCompleted() || !_legSessionLive(scope))
+        return;
+    core()._runWithTurnSync(scope.chatId, [this](const TurnScope &bound) {
+        if (core()._turn(bound).isBusy())
+            _patchStreamDisplayForTurnPhase(bound, loopStillWorkingLabel());
+    });
+}
+
+// ---- Applying one event ----------------------------------------------------------------------
+
+void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, const CursorStreamEvent &event,
+                                                      const QString &projectId)
+{
+    const QString chatId = scope.chatId;
+    AiActiveTurnSession &turn = core()._turn(scope);
+    if (core()._isUserAbortedTurn(chatId) && !turn.billingSettlementPending)
+        return;
+    // A chat deleted from its project's list takes nothing more. The list
+    // of another project, or one still loading, says nothing about it.
+    const AiAssistantChat &chats = m_controller.chat();
+    if (!chats.isChatsLoading() && !chats.chats().isEmpty() && chats._projectId && turn.projectId
+        && *chats._projectId == *turn.projectId && !chats._chatSessionById(chatId))
+        return;
+    if (core()._isAssistantReplySealed(chatId) && !core()._turnOrNull(chatId))
+        return;
+
+    // The done event clears the run id: the reply id and the billing below
+    // need it.
+    std::optional<QString> runId = event.runId;
+    if (loopTrimmed(runId).isEmpty())
+        runId = turn.runId;
+    if (loopHasUsage(event.usage))
+        turn.pendingLegVertexUsage = event.usage->toVertexUsage();
+
+    const QSet<QString> appliedBefore = turn.streamAppliedFilePaths;
+    const std::optional<QString> failure = m_handler.applyEvent(event, turn);
+    if (!loopTrimmed(runId).isEmpty())
+        turn.inFlightAssistantMessageId = CloudAssistantMessageId::forRun(*runId);
+    // The run attached: the start guard has done its job.
+    if (!loopTrimmed(turn.runId).isEmpty()) {
+        turn.startAttachTimer.cancel();
+        turn.startAttachTimer = TimerHandle();
+    }
+    if (failure)
+        _setCursorComposerError(scope, *failure);
+    _persistDurableCheckpoint(chatId, projectId, turn);
+    m_controller.billing()._enqueueBillableWorkFloorDebit(scope);
+    const QString agentId = loopTrimmed(turn.agentId);
+    if (!agentId.isEmpty())
+        _agentIdByChat.insert(chatId, agentId);
+
+    // The balance the run reports predates the debit of its own usage, which
+    // may settle at once below: the ledger's answer must be the last word.
+    if (event.balanceAfter)
+        m_controller.billing()._applyTokenBalance(*event.balanceAfter);
+    const QString type = event.kind == CursorStreamEventKind::message ? event.messageType.value_or(QString()) : QString();
+    if (loopHasUsage(event.usage)) {
+        _liveCursorUsageByChatId.insert(chatId, *event.usage);
+        core()._notifyUsageChip();
+    } else if (type == QLatin1String("token_delta")) {
+        m_controller.toolsCore()._scheduleUsageChipRefresh();
+    }
+    m_controller.toolsCore()._recordAgentContextReport(chatId, event.usage, event.tools);
+    // The run's usage is billed when the run is over, once per run id,
+    // whether it came with the done event or before it.
+    if (event.kind == CursorStreamEventKind::done && _liveCursorUsageByChatId.contains(chatId)) {
+        const AiCursorUsage usage = _liveCursorUsageByChatId.take(chatId);
+        const auto mergedWithoutRun = [&turn] { return turn.mergedUsageWithoutRunId; };
+        if (AiCursorUsageBillingHelper::shouldMergeRunUsage(mergedWithoutRun, runId, turn.mergedUsageRunIds,
+                                                            [&turn](bool v) { turn.mergedUsageWithoutRunId = v; }))
+            _enqueueCursorRunBilling(scope, runId, usage);
+    }
+
+    if (turn.streamAppliedFilePaths != appliedBefore)
+        _noteAppliedEdits(scope, appliedBefore);
+    _injectAskToolQuestion(scope, event);
+
+    if (type == QLatin1String("thinking") || type == QLatin1String("assistant")) {
+        _scheduleThinkingTipPatch(chatId);
+    } else if (type == QLatin1String("tool_call")) {
+        // A finished edit is shown at once: its diff card is what the user
+        // waits for.
+        if (AiCursorEditPathsHelper::isFileEditTool(event.toolName)
+            && AiCursorEditPathsHelper::shouldRecordToolStatus(event.toolStatus))
+            _flushLiveProcessLogPatch(chatId);
+        else
+            _scheduleLiveProcessLogPatch(chatId);
+    }
+
+    if (event.kind == CursorStreamEventKind::done || failure) {
+        _flushLiveProcessLogPatch(chatId);
+        _materializeStreamingLegText(scope);
+        AiActiveTurnSession &ended = core()._turn(scope);
+        ended.streamNotifyTimer.cancel();
+        ended.lastStreamUiNotifyAt = Clock::instance().nowMs();
+        m_controller.streamDisplay()._refreshStreamDisplayCacheForChat(chatId);
+        _notifyStreamSurface(scope);
+        core()._notifyUi();
+    } else if (event.kind == CursorStreamEventKind::message) {
+        m_controller.streamDisplay()._notifyStreamUiThrottled(chatId);
+    }
+}
+
+bool AiAssistantCursorStream::_cursorRunFailed(const CursorStreamEvent &event)
+{
+    const QString status = loopTrimmed(event.runStatus).toLower();
+    if (status == QLatin1String("error") || status == QLatin1String("cancelled") || status == QLatin1String("expired"))
+        return true;
+    return !loopTrimmed(event.errorCode).isEmpty() || !loopTrimmed(event.errorMessage).isEmpty();
+}
+
+void AiAssistantCursorStream::_persistDurableCheckpoint(const QString &chatId, const QString &projectId,
+                                                        const AiActiveTurnSession &session)
+{
+    const QString runId = loopTrimmed(session.runId);
+    if (runId.isEmpty())
+        return;
+    QString agentId = loopTrimmed(session.agentId);
+    if (agentId.isEmpty())
+        agentId = _agentIdByChat.value(chatId);
+    AiCursorDurableCheckpointHelper::instance().save(chatId, runId, projectId, session.lastAppliedEventSeq, agentId);
+}
+
+bool AiAssistantCursorStream::_shouldSurfaceLandedTransportComposerError(const TurnScope &scope,
+                                                                         const QString &raw) const
+{
+    const AiActiveTurnSession &turn = core()._turn(scope);
+    const bool sealed = core()._isAssistantReplySealed(scope.chatId);
+    const bool summaryShown =
+        turn.streamDisplayCache && !turn.streamDisplayCache->summaryText.trimmed().isEmpty();
+    const bool landed = sealed || summaryShown || !turn.streamingLegBuffer.trimmed().isEmpty();
+    return AiCursorDeliveryHelper::shouldSurfaceTransportComposerError(raw, landed);
+}
+
+} // namespace orvane

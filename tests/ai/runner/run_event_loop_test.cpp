@@ -1,0 +1,592 @@
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/ai/runner/ai_cursor_run_leg.h"
+#include "app/core/after_frame.h"
+#include "app/platform/cloud_workspace_helper.h"
+#include "app/platform/get_storage_helper.h"
+#include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
+#include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/fake_workspace_gateway.h"
+
+#include <QObject>
+
+#include <deque>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString kStillWorking = QStringLiteral("Still working\u2026");
+constexpr qint64 kQuietPollMs = 20000;
+
+CursorStreamEvent loopThinking(qint64 seq, const QString &text, qint64 durationMs = 0)
+{
+    CursorStreamEvent event = CursorStreamEvent::make(CursorStreamEventKind::message);
+    event.messageType = QStringLiteral("thinking");
+    event.text = text;
+    event.seq = seq;
+    if (durationMs > 0)
+        event.thinkingDurationMs = durationMs;
+    event.runId = QStringLiteral("run-1");
+    return event;
+}
+
+CursorStreamEvent loopText(qint64 seq, const QString &text)
+{
+    CursorStreamEvent event = CursorStreamEvent::make(CursorStreamEventKind::message);
+    event.messageType = QStringLiteral("assistant");
+    event.text = text;
+    event.seq = seq;
+    return event;
+}
+
+// A leg over a stream the test feeds by hand, recording what it applies.
+class RunLegTest : public ::testing::Test {
+public:
+    RunLegTest()
+    {
+        stream.emplace([this](std::shared_ptr<CursorEventSink> given) -> QCoro::Task<void> {
+            sink = std::move(given);
+            co_return;
+        });
+        leg = std::make_shared<AiCursorRunLeg>(&context, [this](AiCursorRunLeg &, const CursorStreamEvent &event) {
+            if (throwOnSeq && event.seq == throwOnSeq)
+                throw std::runtime_error(thrownText.toStdString());
+            applied.append(event);
+        });
+        leg->attach(*stream);
+        subscription = stream->listen([this](const CursorStreamEvent &event) { leg->offer(event); }, {},
+                                      [this] { leg->closeStream(); });
+    }
+    ~RunLegTest() override { subscription.cancel(); }
+
+    // One drawn frame; what it applied.
+    qsizetype frame()
+    {
+        const qsizetype before = applied.size();
+        AfterFrame::pump();
+        return applied.size() - before;
+    }
+
+    FakeClock clock;
+    LogCapture logs;
+    QObject context;
+    std::optional<CursorEventStream> stream;
+    std::shared_ptr<CursorEventSink> sink;
+    std::shared_ptr<AiCursorRunLeg> leg;
+    Subscription subscription;
+    QList<CursorStreamEvent> applied;
+    qint64 throwOnSeq = 0;
+    QString thrownText;
+};
+
+} // namespace
+
+TEST_F(RunLegTest, ThinkingDeltasWithinTheWindowReachTheTurnAsOneMessage)
+{
+    // Eleven deltas, 7 ms apart: all inside the 80 ms window the first opened.
+    for (int i = 1; i <= 11; ++i) {
+        sink->emitEvent(loopThinking(i, QStringLiteral("  step %1 ").arg(i), i == 4 ? 900 : 10 * i));
+        if (i < 11)
+            clock.advance(7);
+    }
+    EXPECT_EQ(frame(), 0);
+    clock.advance(80 - 70 - 1);
+    frame();
+    EXPECT_TRUE(applied.isEmpty());
+    clock.advance(1);
+    // The clock lets the frame that follows run; draw one in case it did not.
+    frame();
+    ASSERT_EQ(applied.size(), 1);
+    const CursorStreamEvent &merged = applied.front();
+    EXPECT_EQ(merged.messageType, QStringLiteral("thinking"));
+    QStringList steps;
+    for (int i = 1; i <= 11; ++i)
+        steps << QStringLiteral("step %1").arg(i);
+    EXPECT_EQ(merged.text, steps.join(QLatin1Char(' ')));
+    EXPECT_EQ(merged.seq, 11);
+    EXPECT_EQ(merged.thinkingDurationMs, 900);
+    EXPECT_EQ(merged.runId, QStringLiteral("run-1"));
+}
+
+TEST(RunLegMergeTest, AMergedThoughtKeepsTheNewestNumberAndTheLongestDuration)
+{
+    CursorStreamEvent unnumbered = loopThinking(0, QStringLiteral("b"));
+    unnumbered.seq.reset();
+    const struct {
+        const char *name;
+        QList<CursorStreamEvent> batch;
+        std::optional<QString> text;
+        std::optional<qint64> seq;
+        std::optional<qint64> durationMs;
+    } cases[] = {
+        {"OutOfOrder", {loopThinking(7, "a", 30), loopThinking(5, " b ", 20)}, QStringLiteral("a b"), 7, 30},
+        {"NoDuration", {loopThinking(3, "a"), loopThinking(4, "b")}, QStringLiteral("a b"), 4, std::nullopt},
+        {"UnnumberedKeepTheLastOnesNumber", {loopThinking(0, "a"), unnumbered}, QStringLiteral("a b"),
+         std::nullopt, std::nullopt},
+        {"BlankTextsAreDropped", {loopThinking(1, " "), loopThinking(2, "x")}, QStringLiteral("x"), 2, std::nullopt},
+        {"NothingSaid", {loopThinking(1, " \n")}, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const std::optional<CursorStreamEvent> merged = AiCursorRunLeg::mergeThinking(c.batch);
+        ASSERT_EQ(merged.has_value(), c.text.has_value()) << c.name;
+        if (!merged)
+            continue;
+        EXPECT_EQ(merged->text, c.text) << c.name;
+        EXPECT_EQ(merged->seq, c.seq) << c.name;
+        EXPECT_EQ(merged->thinkingDurationMs, c.durationMs) << c.name;
+    }
+}
+
+TEST_F(RunLegTest, AnEventThatMustStayApartFlushesTheWaitingThoughtsFirst)
+{
+    CursorStreamEvent withUsage = loopThinking(3, QStringLiteral("counted"));
+    withUsage.usage = AiCursorUsage{10, 2, 0, 0, 0};
+    CursorStreamEvent withBalance = loopThinking(3, QStringLiteral("paid"));
+    withBalance.balanceAfter = 900;
+    const struct {
+        const char *name;
+        CursorStreamEvent apart;
+    } cases[] = {
+        {"Usage", withUsage},
+        {"Balance", withBalance},
+        {"Text", loopText(3, QStringLiteral("Done."))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        applied.clear();
+        sink->emitEvent(loopThinking(1, QStringLiteral("one")));
+        sink->emitEvent(loopThinking(2, QStringLiteral("two")));
+        sink->emitEvent(c.apart);
+        // No window had to pass: the two thoughts went ahead of it at once.
+        EXPECT_EQ(frame(), 2);
+        ASSERT_EQ(applied.size(), 2);
+        EXPECT_EQ(applied.at(0).text, QStringLiteral("one two"));
+        EXPECT_EQ(applied.at(0).seq, 2);
+        EXPECT_EQ(applied.at(1).text, c.apart.text);
+        EXPECT_EQ(applied.at(1).seq, 3);
+    }
+}
+
+TEST_F(RunLegTest, ABacklogPausesTheStreamAndEachFrameAppliesAtMostThreeEvents)
+{
+    for (int i = 1; i <= 50; ++i)
+        sink->emitEvent(loopText(i, QStringLiteral("c%1 ").arg(i)));
+    sink->end();
+    // The 41st event paused the producer; the rest wait on its side.
+    EXPECT_EQ(leg->queuedCount(), 41);
+    EXPECT_TRUE(leg->isPaused());
+    for (int f = 1; f <= 9; ++f)
+        ASSERT_EQ(frame(), 3) << f;
+    EXPECT_EQ(leg->queuedCount(), 14);
+    EXPECT_TRUE(leg->isPaused());
+    // The frame that leaves 11 lets the producer go on.
+    ASSERT_EQ(frame(), 3);
+    EXPECT_FALSE(leg->isPaused());
+    EXPECT_EQ(leg->queuedCount(), 20);
+    EXPECT_TRUE(leg->isStreamClosed());
+    EXPECT_FALSE(leg->isCompleted());
+    while (!leg->isCompleted()) {
+        const qsizetype drawn = frame();
+        ASSERT_GE(drawn, 1);
+        ASSERT_LE(drawn, 3);
+    }
+    ASSERT_EQ(applied.size(), 50);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(applied.at(i).seq, i + 1);
+    // Completing again changes nothing.
+    leg->complete();
+    EXPECT_TRUE(leg->completion().isFinished());
+}
+
+TEST_F(RunLegTest, AnEventThatFailsToApplyIsLoggedAndTheDrainGoesOn)
+{
+    throwOnSeq = 2;
+    thrownText = QStringLiteral("bad chunk runToken=rt-secret-7f3a9c");
+    for (int i = 1; i <= 3; ++i)
+        sink->emitEvent(loopText(i, QStringLiteral("c%1").arg(i)));
+    EXPECT_EQ(frame(), 2);
+    ASSERT_EQ(applied.size(), 2);
+    EXPECT_EQ(applied.at(1).seq, 3);
+    EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._runCursorAgentSend chunk: bad chunk runToken=")), 1);
+    for (const QString &line : logs.lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("rt-secret-7f3a9c"))) << line.toStdString();
+}
+
+namespace {
+
+Json loopEvent(qint64 seq, const char *name, Json payload)
+{
+    Json event = Json::object();
+    event["seq"] = seq;
+    event["event"] = name;
+    event["payload"] = std::move(payload);
+    return event;
+}
+
+Json loopRunEvent(qint64 seq, const QString &runId)
+{
+    Json payload = Json::object();
+    payload["runId"] = runId.toStdString();
+    return loopEvent(seq, "run", payload);
+}
+
+Json loopTextEvent(qint64 seq, const QString &text)
+{
+    Json part = Json::object();
+    part["type"] = "text";
+    part["text"] = text.toStdString();
+    Json message = Json::object();
+    message["content"] = Json::array({part});
+    Json payload = Json::object();
+    payload["type"] = "assistant";
+    payload["message"] = message;
+    return loopEvent(seq, "message", payload);
+}
+
+Json loopDoneEvent(qint64 seq, const QString &runId, const QString &status)
+{
+    Json payload = Json::object();
+    payload["status"] = status.toStdString();
+    payload["runId"] = runId.toStdString();
+    return loopEvent(seq, "done", payload);
+}
+
+Json loopErrorEvent(qint64 seq, const QString &message)
+{
+    Json payload = Json::object();
+    payload["message"] = message.toStdString();
+    return loopEvent(seq, "error", payload);
+}
+
+// A run's heartbeat: it keeps the log alive without being progress.
+Json loopHeartbeat(qint64 seq)
+{
+    Json payload = Json::object();
+    payload["type"] = "status";
+    payload["status"] = "running";
+    return loopEvent(seq, "message", payload);
+}
+
+// A runner of its own on a gateway answered in process, so that a run can
+// stay quiet for hours of the fake clock: a quiet poll waits 20 s and then
+// answers with a heartbeat or nothing.
+class RunEventLoopTest : public AssistantFixture {
+public:
+    RunEventLoopTest()
+    {
+        useAppStorage();
+        runner = std::make_unique<AiAssistantCursorStream>(assistant(), loopService);
+        runTurn = assistant().core()._ensureTurn(QStringLiteral("A"));
+        prepare(runTurn);
+        scriptRunRoutes(QStringLiteral("run-1"));
+    }
+    ~RunEventLoopTest() override
+    {
+        // Legs that ended detached still read their runs: stop them, and let
+        // the polls held on the clock answer.
+        for (const std::shared_ptr<AiActiveTurnSession> &session : started)
+            observe(session->cancelStreamSubscription());
+        batches.clear();
+        clock.advance(kQuietPollMs + 1000);
+        pumpFrames(3);
+        runner.reset();
+    }
+
+    static void prepare(const std::shared_ptr<AiActiveTurnSession> &session)
+    {
+        session->pendingTurnUserMessageId = QStringLiteral("u-") + session->chatId;
+        session->projectId = kProjectId;
+        session->isActiveTurn = true;
+        session->isStreaming = true;
+    }
+
+    void scriptRunRoutes(const QString &runId)
+    {
+        gateway.script(QStringLiteral("GET"), QStringLiteral("/v1/runs/") + runId + QStringLiteral("/events"),
+                       [this, runId](WorkspaceTransportRequest) { return poll(runId); });
+        Json probe = Json::object();
+        probe["status"] = "running";
+        gateway.respond(QStringLiteral("GET"), QStringLiteral("/v1/runs/") + runId, 200, probe);
+    }
+
+    void startWith(const QString &runId)
+    {
+        startReplies.append(runId);
+        gateway.script(QStringLiteral("POST"), QStringLiteral("/v1/turns"), [this](WorkspaceTransportRequest request) {
+            startBodies.append(request.body.value_or(QByteArray()));
+            Json reply = Json::object();
+            reply["runId"] = startReplies.isEmpty() ? "run-1" : startReplies.takeFirst().toStdString();
+            return fakeAnswer(FakeWorkspaceGateway::reply(200, reply));
+        });
+    }
+
+    // A chat with a busy turn whose next run start is answered with its own
+    // run, "run-" + chat id.
+    QString prepareRun(const QString &chatId)
+    {
+        const QString runId = QStringLiteral("run-") + chatId;
+        prepare(assistant().core()._ensureTurn(chatId));
+        scriptRunRoutes(runId);
+        startWith(runId);
+        return runId;
+    }
+
+    static QCoro::Task<WorkspaceTransportReply> fakeAnswer(WorkspaceTransportReply reply) { co_return reply; }
+
+    QCoro::Task<WorkspaceTransportReply> poll(QString runId)
+    {
+        std::deque<Json> &queued = batches[runId];
+        if (!queued.empty()) {
+            Json events = queued.front();
+            queued.pop_front();
+            Json reply = Json::object();
+            reply["events"] = events;
+            co_return FakeWorkspaceGateway::reply(200, reply);
+        }
+        co_await Clock::delay(kQuietPollMs);
+        Json reply = Json::object();
+        reply["events"] = Json::array();
+        if (heartbeats)
+            reply["events"].push_back(loopHeartbeat(++nextSeq));
+        co_return FakeWorkspaceGateway::reply(200, reply);
+    }
+
+    std::shared_ptr<Observed<void>> startLeg(const QString &chatId = QStringLiteral("A"), bool newSend = true)
+    {
+        started.append(assistant().core()._ensureTurn(chatId));
+        std::function<QCoro::Task<void>(TurnScope)> body = [this, newSend](TurnScope scope) {
+            return runner->_runCursorAgentSend(std::move(scope), newSend, QStringLiteral("Fix the header"),
+                                               QStringLiteral("model-x"), kProjectId,
+                                               CloudWorkspaceHelper::virtualRoot(kProjectId), std::nullopt);
+        };
+        return observe(assistant().core()._runWithTurn<void>(chatId, std::move(body)));
+    }
+
+    bool driveTo(qint64 elapsedMs)
+    {
+        return driveUntil([&] { return clock.nowMs() - startedAt >= elapsedMs; }, kQuietPollMs + 1000);
+    }
+
+    bool isDetached(const QString &chatId)
+    {
+        return assistant().delivery()._detachedCloudRunChatIds.contains(chatId);
+    }
+
+    FakeWorkspaceGateway gateway;
+    CursorAgentService loopService{gateway.client};
+    std::unique_ptr<AiAssistantCursorStream> runner;
+    std::shared_ptr<AiActiveTurnSession> runTurn;
+    QList<std::shared_ptr<AiActiveTurnSession>> started;
+    QHash<QString, std::deque<Json>> batches;
+    QStringList startReplies;
+    QList<QByteArray> startBodies;
+    bool heartbeats = true;
+    qint64 nextSeq = 100;
+    const qint64 startedAt = clock.nowMs();
+};
+
+} // namespace
+
+TEST_F(RunEventLoopTest, AQuietRunShowsStillWorkingAfter288SecondsUnlessAToolIsRunning)
+{
+    startWith(QStringLiteral("run-1"));
+    for (const bool toolRunning : {false, true}) {
+        SCOPED_TRACE(toolRunning ? "ToolRunning" : "Quiet");
+        const QString chatId = toolRunning ? QStringLiteral("T") : QStringLiteral("A");
+        const QString runId = toolRunning ? prepareRun(chatId) : QStringLiteral("run-1");
+        batches[runId].push_back(Json::array({loopRunEvent(1, runId)}));
+        const qint64 from = clock.nowMs();
+        auto out = startLeg(chatId);
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
+        ASSERT_TRUE(driveUntil([&] { return turn->runId == runId; }, 1000));
+        if (toolRunning)
+            turn->activeToolCallIds.insert(QStringLiteral("call-1"));
+
+        // Polls pass 20 s at a time; the last steps are taken by hand.
+        ASSERT_TRUE(driveUntil([&] { return clock.nowMs() - from >= 270000; }, kQuietPollMs + 1000));
+        clock.advance(from + 287999 - clock.nowMs());
+        pumpFrames();
+        EXPECT_NE(turn->cachedStreamingStatusLabel, kStillWorking);
+        clock.advance(1);
+        pumpFrames();
+        EXPECT_EQ(turn->cachedStreamingStatusLabel == kStillWorking, !toolRunning);
+
+        batches[runId].push_back(Json::array({loopDoneEvent(nextSeq + 50, runId, QStringLiteral("completed"))}));
+        ASSERT_TRUE(driveUntil([&] { return out->done; }, kQuietPollMs + 1000));
+        EXPECT_FALSE(isDetached(chatId));
+    }
+}
+
+TEST_F(RunEventLoopTest, WithoutARunIdTheFirstIdleConfirmationWaitsAndTheSecondEndsTheLegDetached)
+{
+    startWith(QStringLiteral("run-1"));
+    auto out = startLeg();
+    ASSERT_TRUE(driveTo(480000 + 1000));
+    EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant: idle confirm 1 with no run id")), 1);
+    EXPECT_FALSE(out->done);
+    ASSERT_TRUE(driveUntil([&] { return out->done; }, kQuietPollMs + 1000));
+    const qint64 endedAfter = clock.nowMs() - startedAt;
+    EXPECT_GE(endedAfter, 960000);
+    EXPECT_LT(endedAfter, 960000 + kQuietPollMs);
+    EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant: idle confirm 2 with no run id")), 1);
+    EXPECT_TRUE(isDetached(QStringLiteral("A")));
+    // Nothing to resume without a run.
+    EXPECT_FALSE(AiCursorDurableCheckpointHelper::instance().load(QStringLiteral("A")));
+    EXPECT_FALSE(logs.contains(QStringLiteral("ControllerAiAssistant._runCursorAgentSend: done error=")));
+}
+
+TEST_F(RunEventLoopTest, ALegThatEndsWithoutItsDoneEventIsDetachedWithItsResumePoint)
+{
+    const struct {
+        const char *name;
+        bool heartbeats;
+        qint64 endsAfterMs;
+    } cases[] = {
+        // The log stays alive, the agent says nothing: the hard cap ends it.
+        {"HardCap", true, 5400000},
+        // The log itself ends, without a done event.
+        {"StreamClosedWithoutDone", false, 960000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chatId = QString::fromLatin1(c.name);
+        const QString runId = prepareRun(chatId);
+        heartbeats = c.heartbeats;
+        batches[runId].push_back(
+            Json::array({loopRunEvent(1, runId), loopTextEvent(2, QStringLiteral("Half of the header"))}));
+        const qint64 from = clock.nowMs();
+        logs.clear();
+        auto out = startLeg(chatId);
+        ASSERT_TRUE(driveUntil([&] { return out->done; }, kQuietPollMs + 1000));
+        const qint64 endedAfter = clock.nowMs() - from;
+        EXPECT_GE(endedAfter, c.endsAfterMs);
+        EXPECT_LT(endedAfter, c.endsAfterMs + kQuietPollMs + 1000);
+
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
+        ASSERT_TRUE(turn);
+        EXPECT_TRUE(isDetached(chatId));
+        EXPECT_EQ(turn->composerError, std::nullopt);
+        const std::optional<AiCursorDurableCheckpoint> checkpoint =
+            AiCursorDurableCheckpointHelper::instance().load(chatId);
+        ASSERT_TRUE(checkpoint);
+        EXPECT_EQ(checkpoint->runId, runId);
+        EXPECT_EQ(checkpoint->projectId, kProjectId);
+        EXPECT_EQ(checkpoint->afterSeq, turn->lastAppliedEventSeq);
+        EXPECT_GE(checkpoint->afterSeq, 2);
+        EXPECT_TRUE(GetStorageHelper::instance().getByKey(QStringLiteral("ai_cursor_durable_cp_v1_") + chatId).isValid());
+        // A live run is not given up on at the idle limit.
+        EXPECT_GE(logs.count(QStringLiteral("ControllerAiAssistant: idle deferred \u2014 sidecar run ") + runId
+                             + QStringLiteral(" still live")),
+                  1);
+        EXPECT_FALSE(logs.contains(QStringLiteral("ControllerAiAssistant._runCursorAgentSend: done error=")));
+    }
+}
+
+TEST_F(RunEventLoopTest, ADoneEventEndsTheLegOnceAsDoneOrAsFailedByItsStatus)
+{
+    const struct {
+        const char *name;
+        QString status;
+        bool failed;
+    } cases[] = {
+        {"Completed", QStringLiteral("completed"), false},
+        {"Cancelled", QStringLiteral("cancelled"), true},
+        {"Expired", QStringLiteral(" Expired "), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chatId = QString::fromLatin1(c.name);
+        const QString runId = prepareRun(chatId);
+        batches[runId].push_back(Json::array({loopRunEvent(1, runId), loopTextEvent(2, QStringLiteral("Done.")),
+                                              loopDoneEvent(3, runId, c.status)}));
+        logs.clear();
+        auto out = startLeg(chatId);
+        ASSERT_TRUE(driveUntil([&] { return out->done; }, 1000));
+        ASSERT_FALSE(out->error);
+
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
+        ASSERT_TRUE(turn);
+        EXPECT_FALSE(isDetached(chatId));
+        EXPECT_EQ(turn->lastAppliedEventSeq, 3);
+        EXPECT_EQ(turn->composerErrorRaw.has_value(), c.failed);
+        EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._runCursorAgentSend: done error=")), 1);
+        EXPECT_EQ(logs.count(QStringLiteral("AiCursorCheckpoint: clear chat=") + chatId
+                             + QStringLiteral(" reason=terminalSuccess")),
+                  c.failed ? 0 : 1);
+        if (!c.failed) {
+            EXPECT_FALSE(AiCursorDurableCheckpointHelper::instance().load(chatId));
+        }
+    }
+}
+
+TEST_F(RunEventLoopTest, EventsReachTheTurnAtMostThreeADrawnFrameInTheirOrder)
+{
+    startWith(QStringLiteral("run-1"));
+    Json burst = Json::array({loopRunEvent(1, QStringLiteral("run-1"))});
+    for (int i = 2; i <= 50; ++i)
+        burst.push_back(loopTextEvent(i, QStringLiteral("c%1 ").arg(i)));
+    burst.push_back(loopDoneEvent(51, QStringLiteral("run-1"), QStringLiteral("completed")));
+    batches[QStringLiteral("run-1")].push_back(burst);
+    auto out = startLeg();
+    ASSERT_TRUE(driveUntil([&] { return runTurn->lastAppliedEventSeq > 0; }, 1000));
+    // From here on only frames drawn by hand apply events.
+    qint64 seen = runTurn->lastAppliedEventSeq;
+    while (seen < 51) {
+        AfterFrame::pump();
+        const qint64 now = runTurn->lastAppliedEventSeq;
+        ASSERT_GE(now - seen, 1);
+        ASSERT_LE(now - seen, 3);
+        if (51 - seen >= 3) {
+            EXPECT_EQ(now - seen, 3);
+        }
+        seen = now;
+    }
+    ASSERT_TRUE(driveUntil([&] { return out->done; }, 1000));
+    QString expected;
+    for (int i = 2; i <= 50; ++i)
+        expected += QStringLiteral("c%1 ").arg(i);
+    EXPECT_TRUE(runTurn->streamingLegBuffer.contains(expected.trimmed()));
+}
+
+TEST_F(RunEventLoopTest, TheRunsCredentialsGoWithItsStartButIntoNoLogLineOrComposerText)
+{
+    const QString runToken = QStringLiteral("rt-secret-7f3a9c");
+    const QString agentKey = QStringLiteral("ak-secret-91b2e4");
+    const struct {
+        const char *name;
+        bool personalKey;
+    } cases[] = {{"BilledRun", false}, {"PersonalKey", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chatId = QString::fromLatin1(c.name);
+        const QString runId = prepareRun(chatId);
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chatId);
+        turn->runToken = runToken;
+        world.user->personalCursorApiKey = c.personalKey ? std::optional<QString>(agentKey) : std::nullopt;
+        // The agent's failure echoes both credentials.
+        batches[runId].push_back(Json::array(
+            {loopRunEvent(1, runId),
+             loopErrorEvent(2, QStringLiteral("agent refused: runToken=") + runToken + QStringLiteral(" apiKey=")
+                                   + agentKey)}));
+        startBodies.clear();
+        auto out = startLeg(chatId);
+        ASSERT_TRUE(driveUntil([&] { return out->done; }, 1000));
+
+        ASSERT_EQ(startBodies.size(), 1);
+        EXPECT_EQ(startBodies.front().contains(runToken.toUtf8()), !c.personalKey);
+        EXPECT_EQ(startBodies.front().contains(agentKey.toUtf8()), c.personalKey);
+        ASSERT_TRUE(turn->composerErrorRaw);
+        for (const QString &text : {turn->composerErrorRaw.value_or(QString()), turn->composerError.value_or(QString())}) {
+            EXPECT_FALSE(text.contains(runToken)) << text.toStdString();
+            EXPECT_FALSE(text.contains(agentKey)) << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant._runCursorAgentSend: done error=true")));
+    for (const QString &line : logs.lines()) {
+        EXPECT_FALSE(line.contains(runToken)) << line.toStdString();
+        EXPECT_FALSE(line.contains(agentKey)) << line.toStdString();
+    }
+}
