@@ -5,6 +5,7 @@
 #include "app/core/after_frame.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/platform/get_storage_helper.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/fake_workspace_gateway.h"
@@ -589,4 +590,43 @@ TEST_F(RunEventLoopTest, TheRunsCredentialsGoWithItsStartButIntoNoLogLineOrCompo
         EXPECT_FALSE(line.contains(runToken)) << line.toStdString();
         EXPECT_FALSE(line.contains(agentKey)) << line.toStdString();
     }
+}
+
+TEST_F(RunEventLoopTest, ARunThatNeverAttachesWithin510SecondsEndsTheTurnAsNotStartedAndIsCancelled)
+{
+    // The gateway takes the start, but the run's log never names the run.
+    MessageModel user = chatMessage(QStringLiteral("u-A"), MessageRole::user, QStringLiteral("Fix the header"),
+                                    QStringLiteral("A"));
+    user.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
+    AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {user});
+    runTurn->isActiveTurn = false;
+    runTurn->isStreaming = false;
+    int cancels = 0;
+    gateway.script(QStringLiteral("POST"), QStringLiteral("/v1/turns"), [this, &cancels](WorkspaceTransportRequest) {
+        // The billed turn is open by now: its cancel route is the one to ask.
+        const QString turnId = runTurn->billingTurnId.value_or(QString());
+        gateway.script(QStringLiteral("POST"), QStringLiteral("/v1/turns/") + turnId + QStringLiteral("/cancel"),
+                       [&cancels](WorkspaceTransportRequest) {
+                           ++cancels;
+                           return fakeAnswer(FakeWorkspaceGateway::reply(200, Json::object()));
+                       });
+        Json reply = Json::object();
+        reply["runId"] = "run-1";
+        return fakeAnswer(FakeWorkspaceGateway::reply(200, reply));
+    });
+    started.append(runTurn);
+    auto out = observe(runner->_startAgentStream(QStringLiteral("A"), {AiChatContent::user(user.content)}, {},
+                                                 kProjectId));
+    // Polls pass 20 s at a time; the last steps are taken by hand.
+    ASSERT_TRUE(driveTo(480000));
+    clock.advance(startedAt + 509999 - clock.nowMs());
+    pumpFrames();
+    EXPECT_FALSE(runTurn->billingTurnId.value_or(QString()).isEmpty());
+    EXPECT_EQ(cancels, 0);
+    EXPECT_TRUE(runTurn->isActiveTurn);
+    clock.advance(1);
+    ASSERT_TRUE(driveUntil([&] { return cancels > 0; }, 0));
+    EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(QStringLiteral("u-A")),
+              QStringLiteral("The AI assistant did not start. Try again."));
+    EXPECT_FALSE(runTurn->isActiveTurn);
 }
