@@ -191,6 +191,9 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
         if (taskMessage.contains(loopChatHistoryFileName()))
             request.conversationHistory = AiContextHistoryFileHelper::instance().readHistoryForUpload(chatId);
         source = m_service.sendTurn(std::move(request));
+        // A new run numbers its events from the start: the last number of
+        // an earlier run of the turn would drop them as already applied.
+        sending.lastAppliedEventSeq = 0;
     }
 
     sending.agentStreamListening = true;

@@ -347,6 +347,11 @@ public:
             reply["events"] = events;
             co_return FakeWorkspaceGateway::reply(200, reply);
         }
+        if (failures.contains(runId)) {
+            Json reply = Json::object();
+            reply["error"] = failures.value(runId).toStdString();
+            co_return FakeWorkspaceGateway::reply(400, reply);
+        }
         co_await Clock::delay(kQuietPollMs);
         Json reply = Json::object();
         reply["events"] = Json::array();
@@ -382,6 +387,8 @@ public:
     std::shared_ptr<AiActiveTurnSession> runTurn;
     QList<std::shared_ptr<AiActiveTurnSession>> started;
     QHash<QString, std::deque<Json>> batches;
+    // Once its batches are read, the run's log fails with this error.
+    QHash<QString, QString> failures;
     QStringList startReplies;
     QList<QByteArray> startBodies;
     bool heartbeats = true;
@@ -629,4 +636,110 @@ TEST_F(RunEventLoopTest, ARunThatNeverAttachesWithin510SecondsEndsTheTurnAsNotSt
     EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(QStringLiteral("u-A")),
               QStringLiteral("The AI assistant did not start. Try again."));
     EXPECT_FALSE(runTurn->isActiveTurn);
+}
+
+TEST_F(RunEventLoopTest, AFailingStreamIsClassifiedAsFailedOrAsARunToResume)
+{
+    const struct {
+        const char *name;
+        QString error;
+        bool runEvent;
+        bool text;
+        QString probeStatus;
+        bool failed;
+        bool resume;
+    } cases[] = {
+        {"DeadTransport", QStringLiteral("tls alert on the gateway"), true, true, QStringLiteral("running"), true, false},
+        {"TransientLiveRun", QStringLiteral("sidecar exited"), true, true, QStringLiteral("running"), false, true},
+        {"TransientFinishedRun", QStringLiteral("sidecar exited"), true, true, QStringLiteral("finished"), false, false},
+        {"TransientNoRunNoText", QStringLiteral("sidecar exited"), false, false, QStringLiteral("running"), true, false},
+        {"TransientNoRunWithText", QStringLiteral("sidecar exited"), false, true, QStringLiteral("running"), false, true},
+        {"OtherError", QStringLiteral("run_log_unreadable"), true, true, QStringLiteral("running"), true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chatId = QString::fromLatin1(c.name);
+        const QString runId = prepareRun(chatId);
+        Json probe = Json::object();
+        probe["status"] = c.probeStatus.toStdString();
+        gateway.respond(QStringLiteral("GET"), QStringLiteral("/v1/runs/") + runId, 200, probe);
+        Json first = Json::array();
+        if (c.runEvent)
+            first.push_back(loopRunEvent(1, runId));
+        if (c.text)
+            first.push_back(loopTextEvent(2, QStringLiteral("Half of the header")));
+        if (!first.empty())
+            batches[runId].push_back(first);
+        failures.insert(runId, c.error);
+        logs.clear();
+        auto out = startLeg(chatId);
+        ASSERT_TRUE(driveUntil([&] { return out->done; }, 1000));
+
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
+        ASSERT_TRUE(turn);
+        EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._runCursorAgentSend: Bad state: workspace_http_400:")),
+                  1);
+        EXPECT_EQ(turn->composerErrorRaw.has_value(), c.failed);
+        if (c.failed) {
+            EXPECT_TRUE(turn->composerErrorRaw.value_or(QString()).contains(c.error));
+        }
+        EXPECT_EQ(turn->resumeExistingRun, c.resume);
+        // Neither failed nor done: the run may go on without this stream.
+        EXPECT_EQ(isDetached(chatId), !c.failed);
+    }
+}
+
+TEST_F(RunEventLoopTest, AResumeProbesTheRunFirstAndStartsAFreshOneWhenItCannotGoOn)
+{
+    const struct {
+        const char *name;
+        QString probeStatus;
+        bool resumed;
+        bool retryKey;
+    } cases[] = {
+        {"Running", QStringLiteral("running"), true, false},
+        {"Recoverable", QStringLiteral("recoverable"), false, true},
+        {"Finished", QStringLiteral("finished"), false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chatId = QString::fromLatin1(c.name);
+        const QString freshRun = prepareRun(chatId);
+        const QString oldRun = QStringLiteral("old-") + chatId;
+        scriptRunRoutes(oldRun);
+        Json probe = Json::object();
+        probe["status"] = c.probeStatus.toStdString();
+        gateway.respond(QStringLiteral("GET"), QStringLiteral("/v1/runs/") + oldRun, 200, probe);
+        AiCursorDurableCheckpointHelper::instance().save(chatId, oldRun, kProjectId, 5);
+        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(chatId);
+        turn->resumeExistingRun = true;
+        turn->lastAppliedEventSeq = 5;
+        batches[oldRun].push_back(Json::array({loopTextEvent(6, QStringLiteral("more")),
+                                               loopDoneEvent(7, oldRun, QStringLiteral("completed"))}));
+        batches[freshRun].push_back(
+            Json::array({loopRunEvent(1, freshRun), loopDoneEvent(2, freshRun, QStringLiteral("completed"))}));
+        startBodies.clear();
+        logs.clear();
+        auto out = startLeg(chatId, false);
+        ASSERT_TRUE(driveUntil([&] { return out->done; }, 1000));
+
+        EXPECT_FALSE(turn->resumeExistingRun);
+        EXPECT_EQ(startBodies.isEmpty(), c.resumed);
+        EXPECT_EQ(turn->lastAppliedEventSeq, c.resumed ? 7 : 2);
+        EXPECT_EQ(runner->_freshSendChatIds.contains(chatId), c.retryKey);
+        EXPECT_EQ(logs.contains(QStringLiteral("ControllerAiAssistant: recoverable dead run ") + oldRun
+                                + QStringLiteral(" \u2014 forcing fresh send")),
+                  c.retryKey);
+        if (!c.resumed) {
+            ASSERT_EQ(startBodies.size(), 1);
+            const QString key = QString::fromStdString(
+                Json::parse(startBodies.front().toStdString()).value("idempotencyKey", std::string()));
+            const QString plain = QStringLiteral("orvane-msg-u-") + chatId;
+            if (c.retryKey) {
+                EXPECT_TRUE(key.startsWith(plain + QStringLiteral("-r"))) << key.toStdString();
+            } else {
+                EXPECT_EQ(key, plain);
+            }
+        }
+    }
 }
