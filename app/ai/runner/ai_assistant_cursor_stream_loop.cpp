@@ -133,7 +133,8 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
     if (!runId.isEmpty() && !catchingUp) {
         QCoro::Task<AiCursorRunProbe> probing = m_service.probeRunLifecycle(runId, kLoopRunProbeTimeoutMs, projectId);
         const AiCursorRunProbe probe = co_await std::move(probing);
-        if (!*alive)
+        // A turn that ended meanwhile starts nothing.
+        if (!*alive || !_legSessionLive(scope))
             co_return;
         if (loopProbeFoundFinished(probe)) {
             checkpoints.clear(chatId, AiCursorCheckpointClearReason::terminalFinished);
@@ -282,9 +283,11 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
     source.reset();
     // A turn's stop cancels the stream through its session. Nothing can
     // arrive after that, so the leg ends then and there instead of waiting
-    // for its watchdog.
+    // for its watchdog; the turn, not the run, ended it.
     core()._turn(scope).streamSubscription = AiTurnStreamSubscription{[weakLeg]() -> QCoro::Task<void> {
         if (const std::shared_ptr<AiCursorRunLeg> cancelled = weakLeg.lock()) {
+            if (!cancelled->isCompleted())
+                cancelled->endedByTurn = true;
             cancelled->stopTimers();
             cancelled->cancelSubscription();
             cancelled->complete();
@@ -321,7 +324,9 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorLeg(TurnScope scope, std
     leg->stopTimers();
     AiAssistantDelivery &delivery = m_controller.delivery();
     const bool aborted = core()._isUserAbortedTurn(chatId);
-    if (!aborted) {
+    // Detaching is for a run that may go on: not for a leg its turn ended,
+    // nor for a turn whose session has gone.
+    if (!aborted && !leg->endedByTurn && _legSessionLive(scope)) {
         if (!leg->done && !leg->failed) {
             delivery._detachedCloudRunChatIds.insert(chatId);
             if (const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId))

@@ -85,6 +85,8 @@ public:
     // How the leg ended: neither flag means it ended detached.
     bool done = false;
     bool failed = false;
+    // The turn cancelled the stream before the run ended the leg.
+    bool endedByTurn = false;
     // Idle confirmations in a row that found no proof of life.
     int idleMisses = 0;
     std::unique_ptr<AiCursorStreamIdleWatchdog> watchdog;

@@ -452,11 +452,13 @@ TEST_F(RunEventLoopTest, ALegThatEndsWithoutItsDoneEventIsDetachedWithItsResumeP
         const char *name;
         bool heartbeats;
         qint64 endsAfterMs;
+        // The cap is a timer; the log's end waits for its poll to come back.
+        qint64 slackMs;
     } cases[] = {
         // The log stays alive, the agent says nothing: the hard cap ends it.
-        {"HardCap", true, 5400000},
+        {"HardCap", true, 5400000, 1000},
         // The log itself ends, without a done event.
-        {"StreamClosedWithoutDone", false, 960000},
+        {"StreamClosedWithoutDone", false, 960000, 3 * kQuietPollMs},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -471,7 +473,7 @@ TEST_F(RunEventLoopTest, ALegThatEndsWithoutItsDoneEventIsDetachedWithItsResumeP
         ASSERT_TRUE(driveUntil([&] { return out->done; }, kQuietPollMs + 1000));
         const qint64 endedAfter = clock.nowMs() - from;
         EXPECT_GE(endedAfter, c.endsAfterMs);
-        EXPECT_LT(endedAfter, c.endsAfterMs + kQuietPollMs + 1000);
+        EXPECT_LT(endedAfter, c.endsAfterMs + c.slackMs);
 
         const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
         ASSERT_TRUE(turn);
@@ -490,6 +492,8 @@ TEST_F(RunEventLoopTest, ALegThatEndsWithoutItsDoneEventIsDetachedWithItsResumeP
                              + QStringLiteral(" still live")),
                   1);
         EXPECT_FALSE(logs.contains(QStringLiteral("ControllerAiAssistant._runCursorAgentSend: done error=")));
+        // A detached leg still reads its run; the next case runs alone.
+        observe(turn->cancelStreamSubscription());
     }
 }
 
