@@ -186,7 +186,23 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     turn.usageBilledTokens = 0;
     turn.estimateFloorSettled = false;
     turn.usesPersonalAgentKey = false;
-    turn.cursorOrchestrationDisplayActive = true;
+
+    // A gateway that cannot run the agent fails the turn before any token
+    // is held.
+    std::optional<QString> unhealthy;
+    try {
+        QCoro::Task<void> ping = m_service.pingWorkspace();
+        co_await std::move(ping);
+    } catch (...) {
+        unhealthy = errorText(std::current_exception());
+    }
+    if (unhealthy) {
+        _setCursorComposerError(scope, *unhealthy);
+        QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, *unhealthy, projectId);
+        co_await std::move(failed);
+        co_return;
+    }
+    core()._turn(scope).cursorOrchestrationDisplayActive = true;
     _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant\u2026"));
 
     // A new prompt is checked against the budget before any token is held;
