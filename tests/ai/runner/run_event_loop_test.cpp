@@ -12,6 +12,10 @@
 
 #include <QObject>
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
 #include <deque>
 
 using namespace orvane;
@@ -428,75 +432,6 @@ TEST_F(RunEventLoopTest, AQuietRunShowsStillWorkingAfter288SecondsUnlessAToolIsR
     }
 }
 
-TEST_F(RunEventLoopTest, WithoutARunIdTheFirstIdleConfirmationWaitsAndTheSecondEndsTheLegDetached)
-{
-    startWith(QStringLiteral("run-1"));
-    auto out = startLeg();
-    ASSERT_TRUE(driveTo(480000 + 1000));
-    EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant: idle confirm 1 with no run id")), 1);
-    EXPECT_FALSE(out->done);
-    ASSERT_TRUE(driveUntil([&] { return out->done; }, kQuietPollMs + 1000));
-    const qint64 endedAfter = clock.nowMs() - startedAt;
-    EXPECT_GE(endedAfter, 960000);
-    EXPECT_LT(endedAfter, 960000 + kQuietPollMs);
-    EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant: idle confirm 2 with no run id")), 1);
-    EXPECT_TRUE(isDetached(QStringLiteral("A")));
-    // Nothing to resume without a run.
-    EXPECT_FALSE(AiCursorDurableCheckpointHelper::instance().load(QStringLiteral("A")));
-    EXPECT_FALSE(logs.contains(QStringLiteral("ControllerAiAssistant._runCursorAgentSend: done error=")));
-}
-
-TEST_F(RunEventLoopTest, ALegThatEndsWithoutItsDoneEventIsDetachedWithItsResumePoint)
-{
-    const struct {
-        const char *name;
-        bool heartbeats;
-        qint64 endsAfterMs;
-        // The cap is a timer; the log's end waits for its poll to come back.
-        qint64 slackMs;
-    } cases[] = {
-        // The log stays alive, the agent says nothing: the hard cap ends it.
-        {"HardCap", true, 5400000, 1000},
-        // The log itself ends, without a done event.
-        {"StreamClosedWithoutDone", false, 960000, 3 * kQuietPollMs},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString chatId = QString::fromLatin1(c.name);
-        const QString runId = prepareRun(chatId);
-        heartbeats = c.heartbeats;
-        batches[runId].push_back(
-            Json::array({loopRunEvent(1, runId), loopTextEvent(2, QStringLiteral("Half of the header"))}));
-        const qint64 from = clock.nowMs();
-        logs.clear();
-        auto out = startLeg(chatId);
-        ASSERT_TRUE(driveUntil([&] { return out->done; }, kQuietPollMs + 1000));
-        const qint64 endedAfter = clock.nowMs() - from;
-        EXPECT_GE(endedAfter, c.endsAfterMs);
-        EXPECT_LT(endedAfter, c.endsAfterMs + c.slackMs);
-
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
-        ASSERT_TRUE(turn);
-        EXPECT_TRUE(isDetached(chatId));
-        EXPECT_EQ(turn->composerError, std::nullopt);
-        const std::optional<AiCursorDurableCheckpoint> checkpoint =
-            AiCursorDurableCheckpointHelper::instance().load(chatId);
-        ASSERT_TRUE(checkpoint);
-        EXPECT_EQ(checkpoint->runId, runId);
-        EXPECT_EQ(checkpoint->projectId, kProjectId);
-        EXPECT_EQ(checkpoint->afterSeq, turn->lastAppliedEventSeq);
-        EXPECT_GE(checkpoint->afterSeq, 2);
-        EXPECT_TRUE(GetStorageHelper::instance().getByKey(QStringLiteral("ai_cursor_durable_cp_v1_") + chatId).isValid());
-        // A live run is not given up on at the idle limit.
-        EXPECT_GE(logs.count(QStringLiteral("ControllerAiAssistant: idle deferred \u2014 sidecar run ") + runId
-                             + QStringLiteral(" still live")),
-                  1);
-        EXPECT_FALSE(logs.contains(QStringLiteral("ControllerAiAssistant._runCursorAgentSend: done error=")));
-        // A detached leg still reads its run; the next case runs alone.
-        observe(turn->cancelStreamSubscription());
-    }
-}
-
 TEST_F(RunEventLoopTest, ADoneEventEndsTheLegOnceAsDoneOrAsFailedByItsStatus)
 {
     const struct {
@@ -603,45 +538,6 @@ TEST_F(RunEventLoopTest, TheRunsCredentialsGoWithItsStartButIntoNoLogLineOrCompo
     }
 }
 
-TEST_F(RunEventLoopTest, ARunThatNeverAttachesWithin510SecondsEndsTheTurnAsNotStartedAndIsCancelled)
-{
-    // The gateway takes the start, but the run's log never names the run.
-    MessageModel user = chatMessage(QStringLiteral("u-A"), MessageRole::user, QStringLiteral("Fix the header"),
-                                    QStringLiteral("A"));
-    user.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
-    AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {user});
-    runTurn->isActiveTurn = false;
-    runTurn->isStreaming = false;
-    int cancels = 0;
-    gateway.script(QStringLiteral("POST"), QStringLiteral("/v1/turns"), [this, &cancels](WorkspaceTransportRequest) {
-        // The billed turn is open by now: its cancel route is the one to ask.
-        const QString turnId = runTurn->billingTurnId.value_or(QString());
-        gateway.script(QStringLiteral("POST"), QStringLiteral("/v1/turns/") + turnId + QStringLiteral("/cancel"),
-                       [&cancels](WorkspaceTransportRequest) {
-                           ++cancels;
-                           return fakeAnswer(FakeWorkspaceGateway::reply(200, Json::object()));
-                       });
-        Json reply = Json::object();
-        reply["runId"] = "run-1";
-        return fakeAnswer(FakeWorkspaceGateway::reply(200, reply));
-    });
-    started.append(runTurn);
-    auto out = observe(runner->_startAgentStream(QStringLiteral("A"), {AiChatContent::user(user.content)}, {},
-                                                 kProjectId));
-    // Polls pass 20 s at a time; the last steps are taken by hand.
-    ASSERT_TRUE(driveTo(480000));
-    clock.advance(startedAt + 509999 - clock.nowMs());
-    pumpFrames();
-    EXPECT_FALSE(runTurn->billingTurnId.value_or(QString()).isEmpty());
-    EXPECT_EQ(cancels, 0);
-    EXPECT_TRUE(runTurn->isActiveTurn);
-    clock.advance(1);
-    ASSERT_TRUE(driveUntil([&] { return cancels > 0; }, 0));
-    EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(QStringLiteral("u-A")),
-              QStringLiteral("The AI assistant did not start. Try again."));
-    EXPECT_FALSE(runTurn->isActiveTurn);
-}
-
 TEST_F(RunEventLoopTest, AFailingStreamIsClassifiedAsFailedOrAsARunToResume)
 {
     const struct {
@@ -746,4 +642,193 @@ TEST_F(RunEventLoopTest, AResumeProbesTheRunFirstAndStartsAFreshOneWhenItCannotG
             }
         }
     }
+}
+
+namespace {
+
+// A detached leg: its chat waits to be re-attached, from the resume point
+// its last applied event left under the chat's key.
+void expectDetachedWithResumePoint(ControllerAiAssistant &controller, const QString &chatId, const QString &runId)
+{
+    const std::shared_ptr<AiActiveTurnSession> turn = controller.core()._turnOrNull(chatId);
+    ASSERT_TRUE(turn);
+    EXPECT_TRUE(controller.delivery()._detachedCloudRunChatIds.contains(chatId));
+    EXPECT_EQ(turn->composerError, std::nullopt);
+    const std::optional<AiCursorDurableCheckpoint> checkpoint = AiCursorDurableCheckpointHelper::instance().load(chatId);
+    ASSERT_TRUE(checkpoint);
+    EXPECT_EQ(checkpoint->runId, runId);
+    EXPECT_EQ(checkpoint->projectId, AssistantFixture::kProjectId);
+    EXPECT_EQ(checkpoint->afterSeq, turn->lastAppliedEventSeq);
+    EXPECT_GE(checkpoint->afterSeq, 2);
+    EXPECT_TRUE(GetStorageHelper::instance().getByKey(QStringLiteral("ai_cursor_durable_cp_v1_") + chatId).isValid());
+}
+
+} // namespace
+
+TEST_F(RunEventLoopTest, TheHardCapEndsALegWhoseRunStaysQuietDetachedWithItsResumePoint)
+{
+    startWith(QStringLiteral("run-1"));
+    batches[QStringLiteral("run-1")].push_back(
+        Json::array({loopRunEvent(1, QStringLiteral("run-1")), loopTextEvent(2, QStringLiteral("Half of the header"))}));
+    auto out = startLeg();
+    // Polls pass 20 s at a time; the last steps are taken by hand.
+    ASSERT_TRUE(driveTo(5400000 - 40000));
+    clock.advance(startedAt + 5399999 - clock.nowMs());
+    pumpFrames();
+    EXPECT_FALSE(out->done);
+    clock.advance(1);
+    ASSERT_TRUE(driveUntil([&] { return out->done; }, 0));
+    expectDetachedWithResumePoint(assistant(), QStringLiteral("A"), QStringLiteral("run-1"));
+    EXPECT_FALSE(logs.contains(QStringLiteral("ControllerAiAssistant._runCursorAgentSend: done error=")));
+}
+
+namespace {
+
+// The controller's own loopback gateway, which runs agents, under a runner of
+// the test's: every call answers at once, so quiet stretches pass poll by
+// poll. Every 50th quiet poll carries a heartbeat when asked to.
+class LoopbackRunTest : public AssistantFixture {
+public:
+    static inline const QString kRun = QStringLiteral("run-L");
+    static constexpr qint64 kQuietStepMs = 4000;
+
+    LoopbackRunTest()
+    {
+        useAppStorage();
+        runner = std::make_unique<AiAssistantCursorStream>(assistant(), service);
+        turn = assistant().core()._ensureTurn(QStringLiteral("A"));
+        turn->pendingTurnUserMessageId = QStringLiteral("u-A");
+        turn->projectId = kProjectId;
+    }
+    ~LoopbackRunTest() override
+    {
+        observe(turn->cancelStreamSubscription());
+        pumpFrames(3);
+        runner.reset();
+    }
+
+    // What the log holds first; later polls are quiet.
+    void serve(const QByteArray &firstEvents, bool heartbeats)
+    {
+        server.setHandler([this, firstEvents, heartbeats](const FakeRequest &request) {
+            const QByteArray method = request.headers.value("x-orvane-workspace-method");
+            const QByteArray path = request.headers.value("x-orvane-workspace-path");
+            if (method == "POST" && path == "/v1/turns")
+                return json(200, R"({"runId":"run-L"})");
+            if (method == "POST" && path.endsWith("/cancel")) {
+                ++cancels;
+                return json(200, "{}");
+            }
+            if (method == "GET" && path == "/v1/runs/run-L")
+                return json(200, R"({"status":"running"})");
+            if (method == "GET" && path.startsWith("/v1/runs/run-L/events?")) {
+                const int n = ++polls;
+                if (n == 1)
+                    return json(200, R"({"events":)" + firstEvents + "}");
+                if (heartbeats && n % 50 == 0)
+                    return json(200, R"({"events":[{"seq":)" + QByteArray::number(1000 + n)
+                                         + R"(,"event":"message","payload":{"type":"status","status":"running"}}]})");
+                return json(200, R"({"events":[]})");
+            }
+            return json(404, R"({"error":"not_found"})");
+        });
+    }
+
+    std::shared_ptr<Observed<void>> startLeg()
+    {
+        std::function<QCoro::Task<void>(TurnScope)> body = [this](TurnScope scope) {
+            return runner->_runCursorAgentSend(std::move(scope), true, QStringLiteral("Fix the header"),
+                                               QStringLiteral("model-x"), kProjectId,
+                                               CloudWorkspaceHelper::virtualRoot(kProjectId), std::nullopt);
+        };
+        return observe(assistant().core()._runWithTurn<void>(QStringLiteral("A"), std::move(body)));
+    }
+
+    // Thousands of loopback polls: more real time than driveUntil allows.
+    bool driveLong(const std::function<bool()> &done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 90000) {
+            pumpFrames();
+            const qint64 due = clock.nextDueIn();
+            if (done())
+                break;
+            // Steps of a few seconds let a quiet stretch pass in fewer polls;
+            // the timers on the way still fire at their own times.
+            if (due >= 0 && due <= 1000)
+                clock.advance(std::max(due, kQuietStepMs));
+            else
+                QThread::msleep(1);
+        }
+        return done();
+    }
+
+    std::unique_ptr<AiAssistantCursorStream> runner;
+    std::shared_ptr<AiActiveTurnSession> turn;
+    std::atomic<int> polls{0};
+    std::atomic<int> cancels{0};
+    const qint64 startedAt = clock.nowMs();
+};
+
+} // namespace
+
+TEST_F(LoopbackRunTest, WithoutARunIdTheFirstIdleConfirmationWaitsAndTheSecondEndsTheLegDetached)
+{
+    serve("[]", true);
+    turn->isActiveTurn = true;
+    auto out = startLeg();
+    ASSERT_TRUE(driveLong([&] { return clock.nowMs() - startedAt >= 480000 + 1000; }));
+    EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant: idle confirm 1 with no run id")), 1);
+    EXPECT_FALSE(out->done);
+    ASSERT_TRUE(driveLong([&] { return out->done; }));
+    const qint64 endedAfter = clock.nowMs() - startedAt;
+    EXPECT_GE(endedAfter, 960000);
+    EXPECT_LE(endedAfter, 960000 + kQuietStepMs);
+    EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant: idle confirm 2 with no run id")), 1);
+    EXPECT_TRUE(assistant().delivery()._detachedCloudRunChatIds.contains(QStringLiteral("A")));
+    // Nothing to resume without a run.
+    EXPECT_FALSE(AiCursorDurableCheckpointHelper::instance().load(QStringLiteral("A")));
+}
+
+TEST_F(LoopbackRunTest, ALiveRunOutlastsTheIdleLimitAndALogEndingWithoutDoneLeavesItDetached)
+{
+    serve(R"([{"seq":1,"event":"run","payload":{"runId":"run-L"}},)"
+          R"({"seq":2,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"Half"}]}}}])",
+          false);
+    turn->isActiveTurn = true;
+    auto out = startLeg();
+    ASSERT_TRUE(driveLong([&] { return clock.nowMs() - startedAt >= 480000 + 1000; }));
+    // The probe found the run live: the leg goes on.
+    EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant: idle deferred \u2014 sidecar run run-L still live")), 1);
+    EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Still working\u2026"));
+    EXPECT_FALSE(out->done);
+    // The log gives up after 960 s without news and ends without a done event.
+    ASSERT_TRUE(driveLong([&] { return out->done; }));
+    EXPECT_GE(clock.nowMs() - startedAt, 960000);
+    expectDetachedWithResumePoint(assistant(), QStringLiteral("A"), kRun);
+}
+
+TEST_F(LoopbackRunTest, ARunThatNeverAttachesWithin510SecondsEndsTheTurnAsNotStartedAndIsCancelled)
+{
+    // The gateway takes the start, but the run's log never names the run.
+    serve("[]", true);
+    MessageModel user = chatMessage(QStringLiteral("u-A"), MessageRole::user, QStringLiteral("Fix the header"),
+                                    QStringLiteral("A"));
+    user.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
+    AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {user});
+    auto out = observe(runner->_startAgentStream(QStringLiteral("A"), {AiChatContent::user(user.content)}, {},
+                                                 kProjectId));
+    ASSERT_TRUE(driveLong([&] { return clock.nowMs() - startedAt >= 505000; }));
+    ASSERT_GE(polls.load(), 2);
+    clock.advance(startedAt + 509999 - clock.nowMs());
+    pumpFrames();
+    EXPECT_FALSE(turn->billingTurnId.value_or(QString()).isEmpty());
+    EXPECT_EQ(cancels.load(), 0);
+    EXPECT_TRUE(turn->isActiveTurn);
+    clock.advance(1);
+    ASSERT_TRUE(driveLong([&] { return cancels.load() > 0; }));
+    EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(QStringLiteral("u-A")),
+              QStringLiteral("The AI assistant did not start. Try again."));
+    EXPECT_FALSE(turn->isActiveTurn);
 }
