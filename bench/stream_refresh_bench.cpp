@@ -130,7 +130,7 @@ int main(int argc, char **argv)
                 session.streamFileDiffCache = result.fileDiffCache;
                 session.streamDisplayCache =
                     AiStreamActivitySealHelper::mergeDisplay(result.display, session.streamDisplayCache);
-                session.lastStreamDisplayParsedText = request.content;
+                session.noteStreamDisplayParsed(request.content);
             });
             lastFullParseAt = now;
             break;

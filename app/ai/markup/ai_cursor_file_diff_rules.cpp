@@ -210,7 +210,10 @@ qint64 AiCursorFileDiffHelper::cardRichness(const AiFileDiffActivity &card)
         score += 50;
     if (card.isNewFile && (card.additions > 0 || card.deletions > 0))
         score += 5;
-    const auto nonBlank = [](const std::optional<QString> &text) { return text && !text->trimmed().isEmpty(); };
+    // No trimmed copy of a whole file's text just to see it is not blank.
+    const auto nonBlank = [](const std::optional<QString> &text) {
+        return text && std::any_of(text->cbegin(), text->cend(), [](QChar c) { return !c.isSpace(); });
+    };
     if (nonBlank(card.newContent) || nonBlank(card.oldContent))
         score += 20;
     return score;
@@ -405,13 +408,17 @@ AiChatTimeline AiCursorFileDiffHelper::dedupeTimelineFileDiffs(const AiChatTimel
 {
     AiActivityItemList collected;
     QList<std::pair<qsizetype, qsizetype>> positions;
+    qsizetype fileDiffItems = 0;
     for (qsizetype g = 0; g < timeline.size(); ++g) {
         const auto *group = timeline.at(g) ? timeline.at(g)->as<AiChatTimelineActivities>() : nullptr;
         if (!group)
             continue;
         for (qsizetype i = 0; i < group->items.size(); ++i) {
             const auto &item = group->items.at(i);
-            if (isFileDiffItem(item) && isSyncedFileDiff(item)) {
+            if (!isFileDiffItem(item))
+                continue;
+            ++fileDiffItems;
+            if (isSyncedFileDiff(item)) {
                 collected.append(item);
                 positions.append({g, i});
             }
@@ -419,8 +426,13 @@ AiChatTimeline AiCursorFileDiffHelper::dedupeTimelineFileDiffs(const AiChatTimel
     }
     if (collected.size() < 2)
         return withoutEmptyFileDiffsInTimeline(timeline);
+    const QSet<qsizetype> keep = fileDiffDedupeKeepIndexes(collected, projectRoot);
+    // Nothing to drop (the usual case once a reply's changes were deduped):
+    // rebuilding every group of a long timeline would only copy it.
+    if (keep.size() == collected.size() && collected.size() == fileDiffItems)
+        return withoutEmptyFileDiffsInTimeline(timeline);
     QSet<std::pair<qsizetype, qsizetype>> keptPositions;
-    for (const qsizetype c : fileDiffDedupeKeepIndexes(collected, projectRoot))
+    for (const qsizetype c : keep)
         keptPositions.insert(positions.at(c));
     AiChatTimeline rebuilt;
     for (qsizetype g = 0; g < timeline.size(); ++g) {

@@ -112,7 +112,9 @@ QCoro::Task<void> AiStreamDisplayParseSequencer::run(std::weak_ptr<AiActiveTurnS
                 if (hooks.applyOrchestrationSteps)
                     merged = hooks.applyOrchestrationSteps(merged);
                 session->streamDisplayCache = merged;
-                session->lastStreamDisplayParsedText = parsedText;
+                // Followed, not shared: sharing the reply's buffer would make
+                // the next tick copy the whole reply to append to it.
+                session->noteStreamDisplayParsed(parsedText);
                 session->lastStreamDisplayFullParseAt = Clock::instance().nowMs();
                 if (hooks.accepted)
                     hooks.accepted(result->display);
