@@ -290,3 +290,36 @@ TEST_F(LiveDisplayTest, TheBilledOneOffCallSendsItsPromptsAndRaisesWhatFailed)
     ASSERT_TRUE(failed->error);
     EXPECT_EQ(failureOf(failed), QStringLiteral("Project folder is not ready on disk."));
 }
+
+// A full parse is taken in on the UI loop while the reply keeps growing: the
+// session keeps the text it was built from without holding on to the
+// reply's own copy, so the next tick appends in place instead of copying a
+// reply that may be a megabyte long.
+TEST(LiveDisplayParseTest, AnAcceptedParseLeavesTheReplyGrowingInPlace)
+{
+    FakeClock clock;
+    AiActiveTurnSession turn(kChat);
+    turn.isStreaming = true;
+    turn.streamingLegText.reserve(1 << 16);
+    turn.appendStreamingChunk(QStringLiteral("Reading the layout.\n```orvane-thinking\nThe header is crowded."));
+    turn.materializeWholeStreamingLegText();
+    const QChar *replyAt = turn.currentStreamText.constData();
+    {
+        const AiStreamDisplayParseRequest request =
+            AiStreamDisplayParseSequencer::streamingRequest(turn, std::nullopt, turn.streamFileDiffCache);
+        const AiStreamDisplayParseResult result = parseAiChatDisplayForStream(request);
+        const ParsedAiChatDisplay stored = AiStreamDisplayParseSequencer::accept(turn, result, request.content);
+        ASSERT_TRUE(turn.streamDisplayCache);
+        EXPECT_EQ(AiStreamDisplayFastPath::fingerprint(*turn.streamDisplayCache),
+                  AiStreamDisplayFastPath::fingerprint(stored));
+        EXPECT_EQ(turn.streamDisplayCache->openThinking, QStringLiteral("The header is crowded."));
+    }
+    EXPECT_EQ(turn.lastStreamDisplayParsedText, turn.currentStreamText);
+
+    turn.appendStreamingChunk(QStringLiteral(" Moving the menu."));
+    turn.materializeWholeStreamingLegText();
+    EXPECT_EQ(turn.currentStreamText.constData(), replyAt);
+    EXPECT_EQ(turn.streamingLegText.constData(), replyAt);
+    EXPECT_TRUE(turn.currentStreamText.endsWith(QStringLiteral("crowded. Moving the menu.")));
+    EXPECT_TRUE(turn.currentStreamText.startsWith(*turn.lastStreamDisplayParsedText));
+}
