@@ -5,7 +5,6 @@
 // UI loop, full parses on a worker merged back with the seal merge, and the
 // display fingerprint. Prints the longest step that ran on the UI loop
 // against half a frame (8 ms). Run a Release build; CI does not run it.
-#include "app/ai/markup/ai_stream_activity_seal_helper.h"
 #include "app/ai/markup/ai_stream_display_fast_path.h"
 #include "app/ai/markup/ai_stream_display_parse.h"
 #include "app/ai/markup/ai_stream_display_refresh_decision.h"
@@ -126,12 +125,7 @@ int main(int argc, char **argv)
             future.waitForFinished();
             workerMs += worker.nsecsElapsed() / 1e6;
             const AiStreamDisplayParseResult result = future.result();
-            timed("mergeDisplay", [&] {
-                session.streamFileDiffCache = result.fileDiffCache;
-                session.streamDisplayCache =
-                    AiStreamActivitySealHelper::mergeDisplay(result.display, session.streamDisplayCache);
-                session.lastStreamDisplayParsedText = request.content;
-            });
+            timed("mergeDisplay", [&] { AiStreamDisplayParseSequencer::accept(session, result, request.content); });
             lastFullParseAt = now;
             break;
         }

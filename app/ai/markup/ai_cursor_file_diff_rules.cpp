@@ -34,6 +34,9 @@ bool isUsableBaselineText(const std::optional<QString> &text)
 // Backslashes made "/" and every run of slashes collapsed to one.
 QString collapsedSlashes(const QString &path)
 {
+    // Most paths have nothing to change: they are handed back, not rebuilt.
+    if (!path.contains(QLatin1Char('\\')) && !path.contains(QLatin1String("//")))
+        return path;
     QString out;
     out.reserve(path.size());
     for (const QChar c : path) {
@@ -210,7 +213,10 @@ qint64 AiCursorFileDiffHelper::cardRichness(const AiFileDiffActivity &card)
         score += 50;
     if (card.isNewFile && (card.additions > 0 || card.deletions > 0))
         score += 5;
-    const auto nonBlank = [](const std::optional<QString> &text) { return text && !text->trimmed().isEmpty(); };
+    // No trimmed copy of a whole file's text just to see it is not blank.
+    const auto nonBlank = [](const std::optional<QString> &text) {
+        return text && std::any_of(text->cbegin(), text->cend(), [](QChar c) { return !c.isSpace(); });
+    };
     if (nonBlank(card.newContent) || nonBlank(card.oldContent))
         score += 20;
     return score;
@@ -282,7 +288,10 @@ QString AiCursorFileDiffHelper::resolveWorkspaceRelativePath(const QString &path
         if (p.startsWith(root + QLatin1Char('/')))
             return p.mid(root.size() + 1);
     }
-    if (AiPathDisplayHelper::looksLikeAbsolutePath(p)) {
+    // Only a path starting with a slash or a drive ("C:") can be absolute;
+    // the pattern is asked about those alone.
+    const bool mayBeAbsolute = p.startsWith(QLatin1Char('/')) || (p.size() > 1 && p.at(1) == QLatin1Char(':'));
+    if (mayBeAbsolute && AiPathDisplayHelper::looksLikeAbsolutePath(p)) {
         for (const AiTextPattern *pattern : {&managedProjects, &documentsExport}) {
             if (const auto m = pattern->match(p); m.hasMatch()) {
                 const QString rest = m.captured(1).trimmed();
@@ -338,38 +347,42 @@ QSet<qsizetype> AiCursorFileDiffHelper::fileDiffDedupeKeepIndexes(const AiActivi
     std::iota(groups.parent.begin(), groups.parent.end(), 0);
     // Grouping by suffix is transitive, which no single key per path can
     // express, so pairs are compared; but two paths of one file always share
-    // their last segment, so only pairs within a segment's bucket can match.
+    // their last segment, so only pairs within a segment's run can match.
     // That keeps a reply with hundreds of file changes from comparing every
-    // pair on each streaming refresh.
-    QHash<QString, QList<qsizetype>> bySegment;
+    // pair on each streaming refresh. The runs come from sorting views of the
+    // segments: this runs on the UI loop for every full parse of a reply.
+    QList<std::pair<QStringView, qsizetype>> bySegment;
+    bySegment.reserve(candidates.size());
     for (qsizetype c = 0; c < candidates.size(); ++c) {
         const QString &path = paths.at(c);
-        bySegment[path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)].append(c);
+        bySegment.append({QStringView(path).sliced(path.lastIndexOf(QLatin1Char('/')) + 1), c});
     }
-    for (const QList<qsizetype> &bucket : std::as_const(bySegment)) {
-        for (qsizetype a = 0; a < bucket.size(); ++a) {
-            for (qsizetype b = a + 1; b < bucket.size(); ++b) {
-                if (pathsReferToSameFile(paths.at(bucket.at(a)), paths.at(bucket.at(b))))
-                    groups.unite(bucket.at(a), bucket.at(b));
+    std::sort(bySegment.begin(), bySegment.end());
+    for (qsizetype start = 0; start < bySegment.size();) {
+        qsizetype end = start + 1;
+        while (end < bySegment.size() && bySegment.at(end).first == bySegment.at(start).first)
+            ++end;
+        for (qsizetype a = start; a < end; ++a) {
+            for (qsizetype b = a + 1; b < end; ++b) {
+                if (pathsReferToSameFile(paths.at(bySegment.at(a).second), paths.at(bySegment.at(b).second)))
+                    groups.unite(bySegment.at(a).second, bySegment.at(b).second);
             }
         }
+        start = end;
     }
-    QHash<qsizetype, qsizetype> keptOfGroup;
+    // The kept card of each group, by the group's root.
+    QList<qsizetype> keptOfGroup(candidates.size(), -1);
     for (qsizetype c = 0; c < candidates.size(); ++c) {
-        const qsizetype root = groups.find(c);
-        const auto it = keptOfGroup.find(root);
-        if (it == keptOfGroup.end()) {
-            keptOfGroup.insert(root, c);
-            continue;
-        }
-        const qsizetype kept = *it;
-        if (richness.at(c) > richness.at(kept)
+        qsizetype &kept = keptOfGroup[groups.find(c)];
+        if (kept < 0
+            || richness.at(c) > richness.at(kept)
             || (richness.at(c) == richness.at(kept) && paths.at(c).size() > paths.at(kept).size()))
-            *it = c;
+            kept = c;
     }
     QSet<qsizetype> keep;
     for (const qsizetype c : std::as_const(keptOfGroup)) {
-        if (!isEmptyDiffStub(*items.at(candidates.at(c))->fileDiff()))
+        // An empty stub, told from the richness already at hand.
+        if (c >= 0 && (items.at(candidates.at(c))->fileDiff()->isStreaming || richness.at(c) > 0))
             keep.insert(candidates.at(c));
     }
     return keep;
@@ -405,13 +418,17 @@ AiChatTimeline AiCursorFileDiffHelper::dedupeTimelineFileDiffs(const AiChatTimel
 {
     AiActivityItemList collected;
     QList<std::pair<qsizetype, qsizetype>> positions;
+    qsizetype fileDiffItems = 0;
     for (qsizetype g = 0; g < timeline.size(); ++g) {
         const auto *group = timeline.at(g) ? timeline.at(g)->as<AiChatTimelineActivities>() : nullptr;
         if (!group)
             continue;
         for (qsizetype i = 0; i < group->items.size(); ++i) {
             const auto &item = group->items.at(i);
-            if (isFileDiffItem(item) && isSyncedFileDiff(item)) {
+            if (!isFileDiffItem(item))
+                continue;
+            ++fileDiffItems;
+            if (isSyncedFileDiff(item)) {
                 collected.append(item);
                 positions.append({g, i});
             }
@@ -419,8 +436,13 @@ AiChatTimeline AiCursorFileDiffHelper::dedupeTimelineFileDiffs(const AiChatTimel
     }
     if (collected.size() < 2)
         return withoutEmptyFileDiffsInTimeline(timeline);
+    const QSet<qsizetype> keep = fileDiffDedupeKeepIndexes(collected, projectRoot);
+    // Nothing to drop (the usual case once a reply's changes were deduped):
+    // rebuilding every group of a long timeline would only copy it.
+    if (keep.size() == collected.size() && collected.size() == fileDiffItems)
+        return withoutEmptyFileDiffsInTimeline(timeline);
     QSet<std::pair<qsizetype, qsizetype>> keptPositions;
-    for (const qsizetype c : fileDiffDedupeKeepIndexes(collected, projectRoot))
+    for (const qsizetype c : keep)
         keptPositions.insert(positions.at(c));
     AiChatTimeline rebuilt;
     for (qsizetype g = 0; g < timeline.size(); ++g) {

@@ -47,12 +47,24 @@ bool AiStreamActivitySealHelper::_shouldReplaceSealedFileDiff(const AiFileDiffAc
 AiActivityItemList AiStreamActivitySealHelper::mergeActivities(const AiActivityItemList &next,
                                                                const AiActivityItemList &previous)
 {
+    return mergeActivitiesNoting(next, previous, nullptr);
+}
+
+AiActivityItemList AiStreamActivitySealHelper::mergeActivitiesNoting(const AiActivityItemList &next,
+                                                                     const AiActivityItemList &previous,
+                                                                     bool *onlySyncedFileDiffs)
+{
+    if (onlySyncedFileDiffs)
+        *onlySyncedFileDiffs = false;
     if (previous.isEmpty())
         return next;
     if (next.isEmpty())
         return previous;
 
+    // A long reply holds thousands of activities and this runs on every
+    // full parse of it, on the UI loop: only what is looked up is indexed.
     QHash<QString, AiActivityItemPtr> settled;
+    settled.reserve(previous.size());
     for (const AiActivityItemPtr &item : previous) {
         if (!isLiveActivity(*item))
             settled.insert(item->sealId(), item);
@@ -60,11 +72,19 @@ AiActivityItemList AiStreamActivitySealHelper::mergeActivities(const AiActivityI
 
     AiActivityItemList merged;
     merged.reserve(next.size() + previous.size());
-    QSet<QString> seen;
+    // Only a file diff's seal id names a file, so only file diffs can match
+    // the previous file diffs checked at the end.
+    QSet<QString> seenFileDiffs;
     for (const AiActivityItemPtr &item : next) {
+        const bool live = isLiveActivity(*item);
+        if (live && !item->fileDiff()) {
+            merged.append(item);
+            continue;
+        }
         const QString sealId = item->sealId();
-        seen.insert(sealId);
-        if (isLiveActivity(*item)) {
+        if (item->fileDiff())
+            seenFileDiffs.insert(sealId);
+        if (live) {
             merged.append(item);
             continue;
         }
@@ -82,9 +102,11 @@ AiActivityItemList AiStreamActivitySealHelper::mergeActivities(const AiActivityI
     }
     // A file change a newer parse lost stays visible.
     for (const AiActivityItemPtr &item : previous) {
-        if (item->fileDiff() && !seen.contains(item->sealId()))
+        if (item->fileDiff() && !seenFileDiffs.contains(item->sealId()))
             merged.append(item);
     }
+    if (onlySyncedFileDiffs)
+        *onlySyncedFileDiffs = true;
     return AiCursorFileDiffHelper::dedupeFileDiffActivityItems(merged);
 }
 
@@ -118,7 +140,8 @@ ParsedAiChatDisplay AiStreamActivitySealHelper::mergeDisplay(const ParsedAiChatD
     if (!previous || !next.isStreaming)
         return next;
     ParsedAiChatDisplay merged = next;
-    merged.activities = mergeActivities(next.activities, previous->activities);
+    bool onlySyncedFileDiffs = false;
+    merged.activities = mergeActivitiesNoting(next.activities, previous->activities, &onlySyncedFileDiffs);
     // Equal thinking texts share the previous storage.
     for (qsizetype i = 0; i < merged.thinkingBlocks.size() && i < previous->thinkingBlocks.size(); ++i) {
         if (merged.thinkingBlocks.at(i) == previous->thinkingBlocks.at(i))
@@ -126,7 +149,20 @@ ParsedAiChatDisplay AiStreamActivitySealHelper::mergeDisplay(const ParsedAiChatD
     }
     merged.timeline = AiCursorFileDiffHelper::dedupeTimelineFileDiffs(
         _mergeTimelinePreservingActivities(merged.activities, next.timeline, previous->timeline));
-    qint64 unique = AiCursorFileDiffHelper::uniqueUserVisibleFileDiffCount(merged.activities);
+    qint64 unique = 0;
+    if (onlySyncedFileDiffs) {
+        // The merge dropped every change outside the synced files already;
+        // asking again for each would cost as much as the count.
+        AiActivityItemList fileDiffs;
+        for (const AiActivityItemPtr &item : merged.activities) {
+            if (item->kind() == AiActivityKind::fileDiff && item->fileDiff())
+                fileDiffs.append(item);
+        }
+        if (!fileDiffs.isEmpty())
+            unique = AiCursorFileDiffHelper::fileDiffDedupeKeepIndexes(fileDiffs, std::nullopt).size();
+    } else {
+        unique = AiCursorFileDiffHelper::uniqueUserVisibleFileDiffCount(merged.activities);
+    }
     if (unique < 1)
         unique = next.uniqueFileDiffCount >= 1 ? next.uniqueFileDiffCount : previous->uniqueFileDiffCount;
     merged.uniqueFileDiffCount = unique;

@@ -19,6 +19,11 @@ public:
     // A file diff still streaming or a command still running: not settled.
     static bool isLiveActivity(const AiActivityItem &item);
 
+    // The same, telling whether it dropped the changes outside the synced
+    // files (it leaves a list alone when the other one is empty).
+    static AiActivityItemList mergeActivitiesNoting(const AiActivityItemList &next, const AiActivityItemList &previous,
+                                                    bool *onlySyncedFileDiffs);
+
     static bool _shouldReplaceSealedFileDiff(const AiFileDiffActivity &candidate, const AiFileDiffActivity &sealed);
     static AiChatTimeline _mergeTimelinePreservingActivities(const AiActivityItemList &merged,
                                                              const AiChatTimeline &next,

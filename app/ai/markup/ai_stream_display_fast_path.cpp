@@ -39,10 +39,15 @@ const AiTextPattern &streamOpenThinkingFence()
     return pattern;
 }
 
-const AiTextPattern &streamOpenerAtEnd()
+// A thinking fence opened by the very last words of the text. Looks at the
+// end only: this runs on every tick of a reply that may be a megabyte long.
+bool endsWithThinkingOpener(const QString &text)
 {
-    static const AiTextPattern pattern(QStringLiteral("```(?:orvane-thinking|thinking)\\s*$"));
-    return pattern;
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    const QStringView kept = QStringView(text).first(end);
+    return kept.endsWith(QLatin1String("```orvane-thinking")) || kept.endsWith(QLatin1String("```thinking"));
 }
 
 template <typename T>
@@ -75,15 +80,28 @@ struct StreamVisibilityParts {
         }
         b = fingerprintNumber(liveCommentary.value_or(commentarySum));
 
+        // Runs on every tick over every activity of the reply: the parts
+        // are appended in place, without a temporary string per piece.
+        f.reserve(display.activities.size() * kFingerprintSizeUnit);
         for (const AiActivityItemPtr &item : display.activities) {
             const QString sealId = item->sealId();
-            if (const auto &explore = item->explore())
-                c += sealId + QLatin1Char(':') + explore->label + QLatin1Char('|');
+            if (const auto &explore = item->explore()) {
+                c += sealId;
+                c += QLatin1Char(':');
+                c += explore->label;
+                c += QLatin1Char('|');
+            }
             if (AiStreamActivitySealHelper::isLiveActivity(*item)) {
                 const qint64 size = item->command() ? item->command()->outputLines.size() / kCommandOutputBucket : 0;
-                e += sealId + QLatin1Char(':') + fingerprintNumber(size) + QLatin1Char('|');
+                e += sealId;
+                e += QLatin1Char(':');
+                e += fingerprintNumber(size);
+                e += QLatin1Char('|');
             } else {
-                f += sealId + QLatin1Char('@') + fingerprintNumber(aiIdentityToken(item)) + QLatin1Char('|');
+                f += sealId;
+                f += QLatin1Char('@');
+                f += fingerprintNumber(aiIdentityToken(item));
+                f += QLatin1Char('|');
             }
         }
 
@@ -124,7 +142,12 @@ bool AiStreamDisplayFastPath::isLiveProcessLogDelta(const QString &delta)
 std::pair<QString, bool> AiStreamDisplayFastPath::openThinkingOf(const QString &text)
 {
     const qsizetype tagged = text.lastIndexOf(QLatin1String("```orvane-thinking"));
-    const qsizetype plain = text.lastIndexOf(QLatin1String("```thinking"));
+    // Only a plain opener after the last tagged one can be the open one, so
+    // the search stops there instead of running through the whole reply.
+    const qsizetype from = std::max<qsizetype>(tagged, 0);
+    qsizetype plain = QStringView(text).sliced(from).lastIndexOf(QLatin1String("```thinking"));
+    if (plain >= 0)
+        plain += from;
     const qsizetype opener = std::max(tagged, plain);
     if (opener >= 0) {
         const QRegularExpressionMatch fence = streamOpenThinkingFence().match(text.mid(opener));
@@ -136,7 +159,7 @@ std::pair<QString, bool> AiStreamDisplayFastPath::openThinkingOf(const QString &
             return {AiChatDisplayHelper::_sanitizeThinkingProse(kept), true};
         }
     }
-    if (streamOpenerAtEnd().isMatch(withoutTrailingSpace(text)))
+    if (endsWithThinkingOpener(text))
         return {QString(), true};
     return {QString(), false};
 }

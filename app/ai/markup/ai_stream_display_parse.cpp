@@ -11,6 +11,10 @@
 #include "app/core/spawn.h"
 #include "app/platform/background_isolate_helper.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
+
 namespace orvane {
 
 AiStreamDisplayParseResult parseAiChatDisplayForStream(const AiStreamDisplayParseRequest &request)
@@ -78,6 +82,28 @@ void AiStreamDisplayParseSequencer::start(const std::shared_ptr<AiActiveTurnSess
           QStringLiteral("ControllerAiAssistant._runStreamDisplayRefresh"));
 }
 
+ParsedAiChatDisplay AiStreamDisplayParseSequencer::accept(
+    AiActiveTurnSession &session, const AiStreamDisplayParseResult &result, const QString &parsedText,
+    const std::function<ParsedAiChatDisplay(const ParsedAiChatDisplay &)> &applyOrchestrationSteps)
+{
+    AiFileDiffCache replacedCache = std::exchange(session.streamFileDiffCache, result.fileDiffCache);
+    ParsedAiChatDisplay merged = AiStreamActivitySealHelper::mergeDisplay(result.display, session.streamDisplayCache);
+    if (applyOrchestrationSteps)
+        merged = applyOrchestrationSteps(merged);
+    std::optional<ParsedAiChatDisplay> replaced = std::exchange(session.streamDisplayCache, merged);
+    // Followed, not shared: sharing the reply's buffer would make the next
+    // tick copy the whole reply to append to it.
+    session.noteStreamDisplayParsed(parsedText);
+    // The display a long reply replaces holds thousands of items, and
+    // letting go of them takes milliseconds: a worker does it. Nothing in it
+    // is written once built, and its counts are atomic.
+    auto dropped = std::make_shared<std::pair<std::optional<ParsedAiChatDisplay>, AiFileDiffCache>>(
+        std::move(replaced), std::move(replacedCache));
+    const QFuture<void> letGo = QtConcurrent::run([dropped = std::move(dropped)]() mutable { dropped.reset(); });
+    Q_UNUSED(letGo);
+    return merged;
+}
+
 QCoro::Task<void> AiStreamDisplayParseSequencer::run(std::weak_ptr<AiActiveTurnSession> weakSession,
                                                      AiStreamDisplayParseRequest request,
                                                      AiStreamDisplayParseHooks hooks, qint64 generation)
@@ -106,13 +132,7 @@ QCoro::Task<void> AiStreamDisplayParseSequencer::run(std::weak_ptr<AiActiveTurnS
             const bool stale = !session->isStreaming || session->streamDisplayParseGeneration != generation
                 || (internal && !session->cursorOrchestrationDisplayActive);
             if (!stale) {
-                session->streamFileDiffCache = result->fileDiffCache;
-                ParsedAiChatDisplay merged =
-                    AiStreamActivitySealHelper::mergeDisplay(result->display, session->streamDisplayCache);
-                if (hooks.applyOrchestrationSteps)
-                    merged = hooks.applyOrchestrationSteps(merged);
-                session->streamDisplayCache = merged;
-                session->lastStreamDisplayParsedText = parsedText;
+                const ParsedAiChatDisplay merged = accept(*session, *result, parsedText, hooks.applyOrchestrationSteps);
                 session->lastStreamDisplayFullParseAt = Clock::instance().nowMs();
                 if (hooks.accepted)
                     hooks.accepted(result->display);

@@ -74,6 +74,14 @@ public:
                                                         const std::optional<QString> &projectTypeId,
                                                         const AiFileDiffCache &passedCache);
 
+    // Takes a fresh parse of `parsedText` into the session: its file-diff
+    // cache, its display merged with the live one (then `applyOrchestrationSteps`
+    // when given) and the text it was built from. The replaced display is
+    // let go of on a worker. Returns the stored display.
+    static ParsedAiChatDisplay accept(
+        AiActiveTurnSession &session, const AiStreamDisplayParseResult &result, const QString &parsedText,
+        const std::function<ParsedAiChatDisplay(const ParsedAiChatDisplay &)> &applyOrchestrationSteps = {});
+
 private:
     static QCoro::Task<void> run(std::weak_ptr<AiActiveTurnSession> weakSession, AiStreamDisplayParseRequest request,
                                  AiStreamDisplayParseHooks hooks, qint64 generation);

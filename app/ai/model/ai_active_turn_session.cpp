@@ -4,6 +4,7 @@
 #include "app/core/spawn.h"
 
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -58,10 +59,18 @@ QCoro::Task<void> runBillingLink(QFuture<void> previous, std::function<QCoro::Ta
 void followLegBuffer(QString &text, const QString &buffer)
 {
     const qsizetype have = text.size();
-    if (have <= buffer.size() && QStringView(buffer).first(have) == QStringView(text))
-        text.append(QStringView(buffer).sliced(have));
-    else
+    if (have > buffer.size() || QStringView(buffer).first(have) != QStringView(text)) {
         text = buffer;
+        return;
+    }
+    if (have == buffer.size())
+        return;
+    // When the text must move (a reader still holds it, or it is full), it
+    // moves once, with room for as much again: taking the exact size would
+    // move it again on the next tick.
+    if (!text.isDetached() || text.capacity() < buffer.size())
+        text.reserve(std::max(buffer.size() * 2, text.capacity()));
+    text.append(QStringView(buffer).sliced(have));
 }
 
 } // namespace
@@ -139,8 +148,12 @@ void AiActiveTurnSession::materializeWholeStreamingLegText()
 {
     if (!streamingLegTextDirty)
         return;
+    // Both texts are the whole leg, so they share one copy of it. The shared
+    // copy is let go of first: held twice, the new tail could not be
+    // appended in place.
+    currentStreamText = QString();
     followLegBuffer(streamingLegText, streamingLegBuffer);
-    followLegBuffer(currentStreamText, streamingLegBuffer);
+    currentStreamText = streamingLegText;
     streamingLegTextDirty = false;
 }
 

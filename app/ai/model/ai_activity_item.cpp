@@ -1,5 +1,7 @@
 #include "app/ai/model/ai_activity_item.h"
 
+#include <algorithm>
+
 namespace orvane {
 
 AiExploreActivity AiExploreActivity::withDuration(qint64 ms) const
@@ -38,6 +40,7 @@ AiActivityItemPtr AiActivityItem::ofExplore(AiExploreActivity explore)
     auto item = std::make_shared<AiActivityItem>();
     item->_explore = std::move(explore);
     item->_kind = AiActivityKind::explore;
+    item->_sealId = item->buildSealId();
     return item;
 }
 
@@ -46,6 +49,7 @@ AiActivityItemPtr AiActivityItem::ofFileDiff(AiFileDiffActivity fileDiff)
     auto item = std::make_shared<AiActivityItem>();
     item->_fileDiff = std::move(fileDiff);
     item->_kind = AiActivityKind::fileDiff;
+    item->_sealId = item->buildSealId();
     return item;
 }
 
@@ -54,6 +58,7 @@ AiActivityItemPtr AiActivityItem::ofCommand(AiCommandActivity command)
     auto item = std::make_shared<AiActivityItem>();
     item->_command = std::move(command);
     item->_kind = AiActivityKind::command;
+    item->_sealId = item->buildSealId();
     return item;
 }
 
@@ -62,10 +67,11 @@ AiActivityItemPtr AiActivityItem::ofStatus(AiStatusActivity status)
     auto item = std::make_shared<AiActivityItem>();
     item->_status = std::move(status);
     item->_kind = AiActivityKind::status;
+    item->_sealId = item->buildSealId();
     return item;
 }
 
-QString AiActivityItem::sealId() const
+QString AiActivityItem::buildSealId() const
 {
     const auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
     switch (_kind) {
@@ -75,7 +81,10 @@ QString AiActivityItem::sealId() const
     }
     case AiActivityKind::fileDiff: {
         const auto &d = *_fileDiff;
-        const bool hasNew = d.newContent && !d.newContent->trimmed().isEmpty();
+        // Asked on every refresh of a live reply: a trimmed copy of a whole
+        // file's text for a yes or no would cost more than the rest.
+        const bool hasNew = d.newContent
+            && std::any_of(d.newContent->cbegin(), d.newContent->cend(), [](QChar c) { return !c.isSpace(); });
         return QStringLiteral("file:") + d.pathHint + QLatin1Char(':')
             + flag(d.additions > 0 || d.deletions > 0) + flag(!d.previewLines.isEmpty()) + flag(hasNew);
     }

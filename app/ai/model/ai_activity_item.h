@@ -111,16 +111,21 @@ public:
     AiActivityKind kind() const { return _kind; }
 
     // Recognises the same activity across successive parses of a streaming message.
-    QString sealId() const;
+    // Built with the item: the live display asks for it on every refresh of
+    // every activity of a reply, on the UI loop.
+    QString sealId() const { return _sealId; }
 
     friend bool operator==(const AiActivityItem &, const AiActivityItem &) = default;
 
 private:
+    QString buildSealId() const;
+
     std::optional<AiExploreActivity> _explore;
     std::optional<AiFileDiffActivity> _fileDiff;
     std::optional<AiCommandActivity> _command;
     std::optional<AiStatusActivity> _status;
     AiActivityKind _kind = AiActivityKind::explore;
+    QString _sealId;
 };
 
 using AiActivityItemPtr = std::shared_ptr<const AiActivityItem>;

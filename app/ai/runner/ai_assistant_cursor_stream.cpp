@@ -506,20 +506,6 @@ void AiAssistantCursorStream::_setCursorComposerError(const TurnScope &scope, co
     core()._notifyUi();
 }
 
-void AiAssistantCursorStream::_notifyStreamSurface(const TurnScope &scope)
-{
-    const std::shared_ptr<AiActiveTurnSession> bound = core()._boundTurn(scope);
-    const QString chatId = bound ? bound->chatId : core()._turn(scope).chatId;
-    if (AiTurnBinding::shouldNotifyStreamSurface(m_controller.chat().selectedChatId(), chatId))
-        core().streamSurface.notifyListeners();
-}
-
-void AiAssistantCursorStream::_flushEditorSurfaceNotify(const TurnScope &scope)
-{
-    Q_UNUSED(scope);
-    core().editorSurface.notifyListeners();
-}
-
 void AiAssistantCursorStream::_materializeStreamingLegText(const TurnScope &scope)
 {
     core()._turn(scope).materializeWholeStreamingLegText();

@@ -83,10 +83,30 @@ public:
     // ---- Live display ------------------------------------------------------------------
     void _appendStreamingLegChunk(const TurnScope &scope, const QString &text);
     void _resetStreamingLegBuffer(const TurnScope &scope);
-    // Throttled patches of the live reply, per chat (each re-binds its chat).
+    // Throttled patches of the live reply, per chat, each bound to its chat
+    // whatever is selected: the open thought at most every 280 ms, the
+    // process log at most every 500 ms; updates between share one timer.
     void _scheduleThinkingTipPatch(const QString &chatId);
+    // Gives way to a process-log patch while the display lacks blocks the
+    // stream already announced.
+    void _applyThinkingTipPatch(const QString &chatId);
     void _scheduleLiveProcessLogPatch(const QString &chatId);
+    // The process-log patch now, dropping a pending one.
     void _flushLiveProcessLogPatch(const QString &chatId);
+    // The phase label's status steps, the given ones when there are some.
+    QList<AiStatusStep> _statusStepsForStreamDisplay(const AiActiveTurnSession &turn,
+                                                     const QList<AiStatusStep> &steps) const;
+    // The display with the orchestration steps of the turn, when it shows them.
+    ParsedAiChatDisplay _applyOrchestrationStatusSteps(const AiActiveTurnSession &turn,
+                                                       const ParsedAiChatDisplay &display) const;
+    // Whether the full refresh keeps the placeholder over a still blank reply.
+    bool _shouldPreservePlaceholderStreamDisplay(const TurnScope &scope) const;
+    // Tokens of the contents, each content's parts joined and ended by a line break.
+    static qint64 _estimateContentsTokens(const QList<AiChatContent> &contents);
+    // A billed one-off model call on the scope's turn; its answer, empty when
+    // none came. A charge that failed is raised, as are the call's errors.
+    QCoro::Task<QString> _billedMetaAiCall(TurnScope scope, QString label, QString userPrompt, QString systemPrompt,
+                                           QList<CursorSendImage> images = {});
 
     // One agent event into the scope's session: the reply and its id, the
     // run's resume point, usage and balance, tool and edit notes and the

@@ -1,10 +1,70 @@
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 
+#include "app/ai/activity/ai_cursor_turn_phase_helper.h"
+#include "app/ai/controller/ai_assistant_billing.h"
+#include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/markup/ai_stream_activity_seal_helper.h"
+#include "app/ai/markup/ai_stream_display_fast_path.h"
+#include "app/ai/markup/ai_stream_display_refresh_decision.h"
+#include "app/ai/markup/conversation_context_helper.h"
+#include "app/core/clock.h"
+#include "app/core/errors.h"
+
+#include <algorithm>
 
 namespace orvane {
+namespace {
+
+constexpr qint64 kThinkingTipIntervalMs = 280;
+constexpr qint64 kProcessLogIntervalMs = 500;
+// The full parse of a reply this long is the refresh's job; the quick
+// process-log patch would cost more than it saves.
+constexpr qsizetype kProcessLogFullRefreshLength = 24576;
+
+// Which files the parse may draw diffs for: a marker, never the contents.
+AiFileContents baselineMarkers(const QMap<QString, QString> &baselines)
+{
+    AiFileContents markers;
+    markers.reserve(baselines.size());
+    for (auto it = baselines.begin(); it != baselines.end(); ++it)
+        markers.append({it.key(), it.value().isEmpty() ? QString() : QStringLiteral("\u0001")});
+    return markers;
+}
+
+// What is left of `intervalMs` after `elapsedMs`, never less than 1 ms nor
+// more than the interval (a clock set back waits the whole interval).
+qint64 throttleWaitMs(qint64 intervalMs, qint64 elapsedMs)
+{
+    return std::clamp(intervalMs - elapsedMs, qint64(1), intervalMs);
+}
+
+// A throttle's one-shot timer for the chat's session. It may outlive the
+// runner (replaced) and the session (the turn ended, or the chat started a
+// new one): either way the display it would patch is no longer shown, so it
+// does nothing.
+TimerHandle armPatchTimer(AiAssistantCore &core, const std::shared_ptr<bool> &runnerAlive, const QString &chatId,
+                          const std::shared_ptr<AiActiveTurnSession> &session, qint64 delayMs,
+                          std::function<void(AiActiveTurnSession &)> patch)
+{
+    const std::weak_ptr<bool> alive = runnerAlive;
+    const std::weak_ptr<AiActiveTurnSession> armedFor = session;
+    return Clock::instance().singleShot(
+        delayMs, core.timerContext(), [&core, alive, armedFor, chatId, patch = std::move(patch)] {
+            const std::shared_ptr<AiActiveTurnSession> held = armedFor.lock();
+            if (alive.expired() || !held || core._turnOrNull(chatId) != held)
+                return;
+            patch(*held);
+        });
+}
+
+} // namespace
+
+// ---- Leg buffer ---------------------------------------------------------------------------
 
 void AiAssistantCursorStream::_appendStreamingLegChunk(const TurnScope &scope, const QString &text)
 {
@@ -19,19 +79,242 @@ void AiAssistantCursorStream::_resetStreamingLegBuffer(const TurnScope &scope)
     turn.streamingLegTextDirty = false;
 }
 
+// ---- Throttled patches ------------------------------------------------------------------
+
 void AiAssistantCursorStream::_scheduleThinkingTipPatch(const QString &chatId)
 {
-    m_controller.streamDisplay()._notifyStreamUiThrottled(chatId);
+    const std::shared_ptr<AiActiveTurnSession> session = core()._ensureTurn(chatId);
+    if (!session)
+        return;
+    const auto patchNow = [this, chatId](AiActiveTurnSession &turn) {
+        turn.thinkingTipPatchTimer.cancel();
+        turn.thinkingTipPatchTimer = TimerHandle();
+        turn.lastThinkingTipPatchAt = Clock::instance().nowMs();
+        _applyThinkingTipPatch(chatId);
+    };
+    const qint64 elapsed = Clock::instance().nowMs() - session->lastThinkingTipPatchAt;
+    if (elapsed >= kThinkingTipIntervalMs) {
+        patchNow(*session);
+        return;
+    }
+    // The pending timer covers this update too.
+    if (session->thinkingTipPatchTimer.isActive())
+        return;
+    session->thinkingTipPatchTimer = armPatchTimer(core(), m_alive, chatId, session,
+                                                   throttleWaitMs(kThinkingTipIntervalMs, elapsed), patchNow);
+}
+
+void AiAssistantCursorStream::_applyThinkingTipPatch(const QString &chatId)
+{
+    if (chatId.isEmpty())
+        return;
+    bool needsMerge = false;
+    core()._runWithTurnSync(chatId, [this, &needsMerge](const TurnScope &scope) {
+        AiActiveTurnSession &turn = core()._turn(scope);
+        // A turn that stopped streaming keeps the display its end left.
+        if (!turn.isStreaming)
+            return;
+        needsMerge = turn.streamMarkersNeedMerge(turn.streamDisplayCache ? &*turn.streamDisplayCache : nullptr);
+        if (needsMerge || !turn.thinkingFenceOpen)
+            return;
+        const QString tip = QStringLiteral("\n```orvane-thinking\n") + turn.liveThinkingText;
+        const ParsedAiChatDisplay next = AiStreamDisplayFastPath::applyLiveTip(
+            turn.streamDisplayCache ? *turn.streamDisplayCache : ParsedAiChatDisplay::empty(true), tip);
+        turn.streamDisplayCache = next;
+        m_controller.streamDisplay()._commitStreamDisplayIfChanged(scope, next);
+    });
+    // The tip cannot draw the blocks the stream announced; the process log can.
+    if (needsMerge)
+        _scheduleLiveProcessLogPatch(chatId);
 }
 
 void AiAssistantCursorStream::_scheduleLiveProcessLogPatch(const QString &chatId)
 {
-    m_controller.streamDisplay()._notifyStreamUiThrottled(chatId);
+    const std::shared_ptr<AiActiveTurnSession> session = core()._ensureTurn(chatId);
+    if (!session)
+        return;
+    const qint64 elapsed = Clock::instance().nowMs() - session->lastProcessLogPatchAt;
+    if (elapsed >= kProcessLogIntervalMs) {
+        _flushLiveProcessLogPatch(chatId);
+        return;
+    }
+    if (session->processLogPatchTimer.isActive())
+        return;
+    session->processLogPatchTimer =
+        armPatchTimer(core(), m_alive, chatId, session, throttleWaitMs(kProcessLogIntervalMs, elapsed),
+                      [this, chatId](AiActiveTurnSession &) { _flushLiveProcessLogPatch(chatId); });
 }
 
 void AiAssistantCursorStream::_flushLiveProcessLogPatch(const QString &chatId)
 {
+    const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
+    if (!session)
+        return;
+    session->processLogPatchTimer.cancel();
+    session->processLogPatchTimer = TimerHandle();
+    session->lastProcessLogPatchAt = Clock::instance().nowMs();
     core()._runWithTurnSync(chatId, [this](const TurnScope &scope) { _patchLiveProcessLogDisplay(scope); });
+}
+
+// ---- Process log, phase and preparation -----------------------------------------------
+
+void AiAssistantCursorStream::_patchLiveProcessLogDisplay(const TurnScope &scope)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    if (!turn.isStreaming)
+        return;
+    _materializeStreamingLegText(scope);
+    const QString &text = turn.currentStreamText;
+    if (text.trimmed().isEmpty())
+        return;
+    if (text.size() >= kProcessLogFullRefreshLength) {
+        m_controller.streamDisplay()._refreshStreamDisplayCache(scope);
+        return;
+    }
+    const AiFileContents baselines = baselineMarkers(turn.streamBaselineFiles);
+    AiFileDiffCache diffCache = turn.streamFileDiffCache;
+    const std::optional<ParsedAiChatDisplay> &live = turn.streamDisplayCache;
+    ParsedAiChatDisplay next = AiStreamDisplayFastPath::mergeProcessLogUpdate(
+        live ? *live : ParsedAiChatDisplay::empty(true), text, baselines, baselines,
+        core()._selectedProjectTypeId(), &diffCache);
+    turn.streamFileDiffCache = std::move(diffCache);
+    // Nothing already shown disappears because this parse missed it.
+    if (live)
+        next = AiStreamActivitySealHelper::mergeDisplay(next, live);
+    next = _applyOrchestrationStatusSteps(turn, next);
+    turn.streamDisplayCache = next;
+    m_controller.streamDisplay()._commitStreamDisplayIfChanged(scope, next);
+    m_controller.toolsCore()._scheduleUsageChipRefresh(false);
+}
+
+void AiAssistantCursorStream::_patchStreamDisplayForTurnPhase(const TurnScope &scope, const QString &phase)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    turn.cachedStreamingStatusLabel = phase;
+    const ParsedAiChatDisplay previous = turn.streamDisplayCache.value_or(ParsedAiChatDisplay::empty(true));
+    const QList<AiStatusStep> steps = _orchestrationStatusSteps(turn, previous.activities, previous.statusSteps);
+    if (steps.isEmpty() && !turn.activeTurnPlan && !turn.cursorOrchestrationDisplayActive) {
+        _notifyStreamSurface(scope);
+        return;
+    }
+    ParsedAiChatDisplay next = previous;
+    next.statusSteps = steps;
+    next.streamingStatusLabel = phase;
+    next.isStreaming = true;
+    turn.streamDisplayCache = next;
+    _notifyStreamSurface(scope);
+}
+
+QList<AiStatusStep> AiAssistantCursorStream::_statusStepsForStreamDisplay(const AiActiveTurnSession &turn,
+                                                                         const QList<AiStatusStep> &steps) const
+{
+    if (!steps.isEmpty())
+        return steps;
+    const AiTurnPlan *plan = turn.activeTurnPlan ? &*turn.activeTurnPlan : nullptr;
+    return AiCursorTurnPhaseHelper::buildStatusSteps(turn.cachedStreamingStatusLabel.value_or(QString()), plan);
+}
+
+QList<AiStatusStep> AiAssistantCursorStream::_orchestrationStatusSteps(const AiActiveTurnSession &turn,
+                                                                      const AiActivityItemList &activities,
+                                                                      const QList<AiStatusStep> &steps) const
+{
+    if (!turn.cursorOrchestrationDisplayActive)
+        return _statusStepsForStreamDisplay(turn, steps);
+    const AiTurnPlan *plan = turn.activeTurnPlan ? &*turn.activeTurnPlan : nullptr;
+    return AiCursorTurnPhaseHelper::mergeOrchestrationStatusSteps(
+        activities, turn.isStreaming, steps, turn.cachedStreamingStatusLabel.value_or(QString()), plan);
+}
+
+ParsedAiChatDisplay AiAssistantCursorStream::_applyOrchestrationStatusSteps(const AiActiveTurnSession &turn,
+                                                                           const ParsedAiChatDisplay &display) const
+{
+    if (!turn.cursorOrchestrationDisplayActive)
+        return display;
+    const QList<AiStatusStep> steps = _orchestrationStatusSteps(turn, display.activities, display.statusSteps);
+    if (steps.isEmpty())
+        return display;
+    ParsedAiChatDisplay next = display;
+    next.statusSteps = steps;
+    if (turn.cachedStreamingStatusLabel && !turn.cachedStreamingStatusLabel->isEmpty())
+        next.streamingStatusLabel = *turn.cachedStreamingStatusLabel;
+    return next;
+}
+
+void AiAssistantCursorStream::_patchOutgoingPrepDisplay(const TurnScope &scope, const QString &label)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    const QString line = label.trimmed();
+    if (!turn.isStreaming || line.isEmpty())
+        return;
+    turn.cachedStreamingStatusLabel = line;
+    const ParsedAiChatDisplay previous = turn.streamDisplayCache.value_or(ParsedAiChatDisplay::empty(true));
+    ParsedAiChatDisplay next;
+    next.thinkingBlocks = previous.thinkingBlocks;
+    next.openThinking = previous.openThinking;
+    next.isThinkingOpen = previous.isThinkingOpen;
+    next.statusSteps = previous.statusSteps;
+    next.timeline = previous.timeline;
+    next.mermaidDiagrams = previous.mermaidDiagrams;
+    next.streamingStatusLabel = line;
+    next.activities = AiCursorTurnPhaseHelper::mergePrepActivities(previous.activities, line);
+    next.isStreaming = true;
+    turn.streamDisplayCache = next;
+    _notifyStreamSurface(scope);
+}
+
+bool AiAssistantCursorStream::_shouldPreservePlaceholderStreamDisplay(const TurnScope &scope) const
+{
+    const AiActiveTurnSession &turn = core()._turn(scope);
+    return AiStreamDisplayRefreshDecision::shouldPreserveCachedDisplay(
+        turn.streamDisplayCache ? &*turn.streamDisplayCache : nullptr, turn.cachedStreamingStatusLabel,
+        turn.currentStreamText, turn.cursorOrchestrationDisplayActive);
+}
+
+// ---- Surfaces and tool state ------------------------------------------------------------
+
+void AiAssistantCursorStream::_notifyStreamSurface(const TurnScope &scope)
+{
+    const std::shared_ptr<AiActiveTurnSession> bound = core()._boundTurn(scope);
+    const QString chatId = bound ? bound->chatId : core()._turn(scope).chatId;
+    if (AiTurnBinding::shouldNotifyStreamSurface(m_controller.chat().selectedChatId(), chatId))
+        core().streamSurface.notifyListeners();
+}
+
+void AiAssistantCursorStream::_flushEditorSurfaceNotify(const TurnScope &scope)
+{
+    // Sessions keep no pending editor notification of their own: the notify
+    // is all there is to flush.
+    Q_UNUSED(scope);
+    core().editorSurface.notifyListeners();
+}
+
+void AiAssistantCursorStream::_resetAgentToolState(const TurnScope &scope) { core()._turn(scope).resetToolState(); }
+
+// ---- Token estimate and billed one-off call ---------------------------------------------
+
+qint64 AiAssistantCursorStream::_estimateContentsTokens(const QList<AiChatContent> &contents)
+{
+    QString text;
+    for (const AiChatContent &content : contents) {
+        text += content.text();
+        text += QLatin1Char('\n');
+    }
+    return ConversationContextHelper::instance().estimateTokens(text);
+}
+
+QCoro::Task<QString> AiAssistantCursorStream::_billedMetaAiCall(TurnScope scope, QString label, QString userPrompt,
+                                                                QString systemPrompt, QList<CursorSendImage> images)
+{
+    std::optional<QList<CursorSendImage>> sent;
+    if (!images.isEmpty())
+        sent = std::move(images);
+    QCoro::Task<AiMetaGenerationResult> generating =
+        m_controller.billing()._cursorMetaGenerateBilled(scope, label, systemPrompt, userPrompt, std::move(sent));
+    const AiMetaGenerationResult result = co_await std::move(generating);
+    // An answer whose charge failed is not handed out as if it were paid.
+    if (result.billingError)
+        throw OrvaneError(*result.billingError);
+    co_return result.text.value_or(QString());
 }
 
 } // namespace orvane

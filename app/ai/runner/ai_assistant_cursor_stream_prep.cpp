@@ -1,6 +1,5 @@
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 
-#include "app/ai/activity/ai_cursor_turn_phase_helper.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
@@ -8,8 +7,6 @@
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_protected_paths_helper.h"
-#include "app/ai/markup/ai_stream_activity_seal_helper.h"
-#include "app/ai/markup/ai_stream_display_fast_path.h"
 #include "app/core/errors.h"
 #include "app/core/spawn.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
@@ -17,113 +14,13 @@
 namespace orvane {
 namespace {
 
-// The full parse of a reply this long is the refresh's job; the quick
-// process-log patch would cost more than it saves.
-constexpr qsizetype kPrepProcessLogFullRefreshLength = 24576;
-
 const QString &prepWorkspaceDroppedMessage()
 {
     static const QString text = QStringLiteral("The workspace dropped. Tap Retry when it is back.");
     return text;
 }
 
-// Which files the parse may draw diffs for: a marker, never the contents.
-AiFileContents prepBaselineMarkers(const QMap<QString, QString> &baselines)
-{
-    AiFileContents markers;
-    for (auto it = baselines.begin(); it != baselines.end(); ++it)
-        markers.append({it.key(), it.value().isEmpty() ? QString() : QStringLiteral("\u0001")});
-    return markers;
-}
-
 } // namespace
-
-QList<AiStatusStep> AiAssistantCursorStream::_orchestrationStatusSteps(const AiActiveTurnSession &turn,
-                                                                      const AiActivityItemList &activities,
-                                                                      const QList<AiStatusStep> &steps) const
-{
-    const QString label = turn.cachedStreamingStatusLabel.value_or(QString());
-    const AiTurnPlan *plan = turn.activeTurnPlan ? &*turn.activeTurnPlan : nullptr;
-    if (!turn.cursorOrchestrationDisplayActive) {
-        if (!steps.isEmpty())
-            return steps;
-        return AiCursorTurnPhaseHelper::buildStatusSteps(label, plan);
-    }
-    return AiCursorTurnPhaseHelper::mergeOrchestrationStatusSteps(activities, turn.isStreaming, steps, label, plan);
-}
-
-void AiAssistantCursorStream::_patchOutgoingPrepDisplay(const TurnScope &scope, const QString &label)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    const QString line = label.trimmed();
-    if (!turn.isStreaming || line.isEmpty())
-        return;
-    turn.cachedStreamingStatusLabel = line;
-    const ParsedAiChatDisplay previous = turn.streamDisplayCache.value_or(ParsedAiChatDisplay::empty(true));
-    ParsedAiChatDisplay next;
-    next.thinkingBlocks = previous.thinkingBlocks;
-    next.openThinking = previous.openThinking;
-    next.isThinkingOpen = previous.isThinkingOpen;
-    next.statusSteps = previous.statusSteps;
-    next.timeline = previous.timeline;
-    next.mermaidDiagrams = previous.mermaidDiagrams;
-    next.streamingStatusLabel = line;
-    next.activities = AiCursorTurnPhaseHelper::mergePrepActivities(previous.activities, line);
-    next.isStreaming = true;
-    turn.streamDisplayCache = next;
-    _notifyStreamSurface(scope);
-}
-
-void AiAssistantCursorStream::_patchStreamDisplayForTurnPhase(const TurnScope &scope, const QString &phase)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    turn.cachedStreamingStatusLabel = phase;
-    const ParsedAiChatDisplay previous = turn.streamDisplayCache.value_or(ParsedAiChatDisplay::empty(true));
-    const QList<AiStatusStep> steps = _orchestrationStatusSteps(turn, previous.activities, previous.statusSteps);
-    if (steps.isEmpty() && !turn.activeTurnPlan && !turn.cursorOrchestrationDisplayActive) {
-        _notifyStreamSurface(scope);
-        return;
-    }
-    ParsedAiChatDisplay next = previous;
-    next.statusSteps = steps;
-    next.streamingStatusLabel = phase;
-    next.isStreaming = true;
-    turn.streamDisplayCache = next;
-    _notifyStreamSurface(scope);
-}
-
-void AiAssistantCursorStream::_patchLiveProcessLogDisplay(const TurnScope &scope)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    if (!turn.isStreaming)
-        return;
-    _materializeStreamingLegText(scope);
-    const QString text = turn.currentStreamText;
-    if (text.trimmed().isEmpty())
-        return;
-    if (text.size() >= kPrepProcessLogFullRefreshLength) {
-        m_controller.streamDisplay()._refreshStreamDisplayCache(scope);
-        return;
-    }
-    const AiFileContents baselines = prepBaselineMarkers(turn.streamBaselineFiles);
-    AiFileDiffCache diffCache = turn.streamFileDiffCache;
-    const std::optional<ParsedAiChatDisplay> live = turn.streamDisplayCache;
-    ParsedAiChatDisplay next = AiStreamDisplayFastPath::mergeProcessLogUpdate(
-        live.value_or(ParsedAiChatDisplay::empty(true)), text, baselines, baselines, core()._selectedProjectTypeId(),
-        &diffCache);
-    turn.streamFileDiffCache = diffCache;
-    if (live)
-        next = AiStreamActivitySealHelper::mergeDisplay(next, live);
-    const QList<AiStatusStep> steps = _orchestrationStatusSteps(turn, next.activities, next.statusSteps);
-    if (turn.cursorOrchestrationDisplayActive && !steps.isEmpty()) {
-        next.statusSteps = steps;
-        if (turn.cachedStreamingStatusLabel && !turn.cachedStreamingStatusLabel->isEmpty())
-            next.streamingStatusLabel = *turn.cachedStreamingStatusLabel;
-    }
-    turn.streamDisplayCache = next;
-    m_controller.streamDisplay()._commitStreamDisplayIfChanged(scope, next);
-    core()._notifyUsageChip();
-}
 
 void AiAssistantCursorStream::_armStartAttachTimeout(const TurnScope &scope)
 {
@@ -147,8 +44,6 @@ void AiAssistantCursorStream::_armStartAttachTimeout(const TurnScope &scope)
             spawn(cancelActiveCursorRun(chatId), QStringLiteral("cancelActiveCursorRun"));
         });
 }
-
-void AiAssistantCursorStream::_resetAgentToolState(const TurnScope &scope) { core()._turn(scope).resetToolState(); }
 
 void AiAssistantCursorStream::_resetStreamBaselinesForTurn(const TurnScope &scope)
 {
