@@ -128,7 +128,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_followBoundRun(TurnScope scope, QStr
         checkpoints.clear(chatId, AiCursorCheckpointClearReason::terminalSuccess);
     }
     ended.followingCloudRun = false;
-    QCoro::Task<void> end = _endRunOfTurn(scope, project, failure);
+    QCoro::Task<void> end = _endFollowedRun(scope, project, failure);
     co_await std::move(end);
     QCoro::Task<void> next = m_controller.chat()._continuePromptQueueAfterFinishedTurn(chatId);
     co_await std::move(next);

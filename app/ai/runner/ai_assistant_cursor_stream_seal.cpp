@@ -6,6 +6,7 @@
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/markup/ai_chat_history_slim_helper.h"
 #include "app/ai/markup/ai_message_display_cache.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
@@ -25,56 +26,47 @@ bool AiAssistantCursorStream::_sealInFlightStreamForUserInterrupt(const QString 
                                                                   const QString &projectId, const QString &streamText)
 {
     const QString project = projectId.trimmed();
-    if (chatId.isEmpty() || project.isEmpty() || streamText.trimmed().isEmpty())
-        return false;
-    if (AiDeliveryErrorHelper::isDeliveryErrorText(streamText.trimmed()) || core()._isAssistantReplySealed(chatId))
+    if (chatId.isEmpty() || project.isEmpty() || streamText.trimmed().isEmpty()
+        || AiDeliveryErrorHelper::isDeliveryErrorText(streamText.trimmed()))
         return false;
 
-    const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
-    MessageModel reply;
-    if (session)
-        reply.uid = session->inFlightAssistantMessageId.value_or(QString());
-    if (reply.uid.isEmpty())
-        reply.uid = CloudAssistantMessageId::forRun(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    reply.projectId = project;
-    reply.chatId = chatId;
-    reply.role = MessageRole::assistant;
-    reply.content = AiChatHistorySlimHelper::slimForHistory(streamText);
-    reply.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
-    if (session) {
-        reply.durationMs = core()._sealedTurnDurationMs(TurnScope{chatId, session});
-        reply.parentMessageId = session->pendingTurnUserMessageId;
-    }
-
+    std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
+    // A chat without a turn session still gets its reply; nothing is added
+    // to the session table for it.
+    if (!session)
+        session = std::make_shared<AiActiveTurnSession>(chatId);
+    const QString id = _replyIdForTurn(*session);
+    const QString content = _storedReplyText(chatId, id, streamText);
+    if (content.trimmed().isEmpty() || core()._isAssistantReplySealed(chatId) || session->replySealed)
+        return false;
     // From here on the run's own finish finds the reply sealed and writes
     // nothing of its own.
     core()._markAssistantReplySealed(chatId);
-    const QList<MessageModel> transcript = _upsertAssistantMessage(reply, _transcriptOfChat(chatId));
-    _storeTranscriptOfChat(chatId, transcript);
-    // A copy already stored under the id may be longer than what streamed:
-    // that one is the reply, here and in the document.
-    for (const MessageModel &message : transcript) {
-        if (message.uid == reply.uid) {
-            reply = message;
-            break;
-        }
-    }
+
+    // An interrupted reply never asks for a rating.
+    m_controller.delivery()._feedbackSuppressedMessageIds.insert(id);
+    _bindLastPlanMessageId(chatId, id);
+
+    // What streamed before a stop is no turn's file state to diff against.
+    MessageModel reply = _sealedReplyMessage(TurnScope{chatId, session}, id, project, content);
+    reply.fileBaselines.clear();
+
     // What the user watched stream stays on screen without a new parse.
-    if (display)
-        AiMessageDisplayCache::instance().seed(*display, reply.uid, reply.content);
-    _rebindLiveAnswersOnSeal(chatId, reply.uid);
-    spawn(AiChatLocalTranscriptStore::instance().saveNow(chatId, transcript, project),
-          QStringLiteral("_sealInFlightStreamForUserInterrupt"));
+    ParsedAiChatDisplay shown;
+    if (display) {
+        shown = _finishedRowDisplayFromLiveStream(id, *display, {}, content);
+    } else {
+        AiChatDisplayHelper::ParseOptions options;
+        options.includeDeliveryFallback = false;
+        options.projectTypeId = core()._selectedProjectTypeId();
+        shown = AiChatDisplayHelper::parse(content, options);
+    }
+    AiMessageDisplayCache::instance().seed(shown, id, content);
 
-    m_controller.transcript()._transcriptRevision += 1;
-    m_controller.turnStop()._visibleChatNeedsResync = true;
-    m_controller.delivery()._feedbackSuppressedMessageIds.insert(reply.uid);
-
-    // A hosted back end stores the reply from the cloud run itself; the
-    // embedded one has nobody else to do it.
-    if (!BackendApp::isHosted())
-        spawn(_persistSealedReply(reply), QStringLiteral("_sealInFlightStreamForUserInterrupt"));
-    core()._notifyUi();
+    session->appendContextMessage(reply);
+    _placeSealedReply(reply, chatId);
+    _rebindLiveAnswersOnSeal(chatId, id);
+    spawn(_persistSealedReply(reply), QStringLiteral("_sealInFlightStreamForUserInterrupt"));
     return true;
 }
 
@@ -118,17 +110,6 @@ void AiAssistantCursorStream::_pinLiveStreamIntoTranscript()
           QStringLiteral("_pinLiveStreamIntoTranscript"));
     m_controller.transcript()._transcriptRevision += 1;
     c._notifyUi();
-}
-
-QCoro::Task<void> AiAssistantCursorStream::_persistSealedReply(MessageModel reply)
-{
-    try {
-        QCoro::Task<void> save = m_controller.transcript()._persistMessageModelToFirestore(std::move(reply));
-        co_await std::move(save);
-    } catch (...) {
-        AiAssistantCore::logFailure(QStringLiteral("_sealInFlightStreamForUserInterrupt"),
-                                    errorText(std::current_exception()));
-    }
 }
 
 } // namespace orvane
