@@ -10,6 +10,7 @@
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/controller_cursor_workspace.h"
 #include "app/workspace/cursor_stream_parser.h"
+#include "app/workspace/embedded_workspace_transport.h"
 #include "app/workspace/workspace_gateway_client.h"
 #include "app/workspace/workspace_gateway_rules.h"
 
@@ -355,7 +356,12 @@ CursorEventStream CursorAgentService::fetchRunEventsSince(qint64 afterSeq, QStri
     });
 }
 
-QCoro::Task<void> CursorAgentService::pingWorkspace() { co_return; }
+QCoro::Task<void> CursorAgentService::pingWorkspace()
+{
+    if (!m_client.runsAgents())
+        throw OrvaneError(EmbeddedWorkspaceTransport::notConfiguredCode);
+    co_return;
+}
 
 OrvaneCursorSkillContext CursorAgentService::prepareTurn(const QString &workingFolder, const QString &projectTypeId,
                                                          const AiSkillTurnSignals &skillSignals,

@@ -81,6 +81,8 @@ public:
     QCoro::Task<AiCursorRunProbe> probeRunLifecycle(QString runId, qint64 timeoutMs = 8000,
                                                     QString projectId = QString());
     CursorEventStream fetchRunEventsSince(qint64 afterSeq, QString runId, QString projectId = QString());
+    // Throws "workspace_gateway_not_configured" when no gateway can run the
+    // agent; otherwise answers at once.
     QCoro::Task<void> pingWorkspace();
 
     // Preparation steps forwarded to the skill and turn-rule areas.

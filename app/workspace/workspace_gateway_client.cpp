@@ -46,6 +46,8 @@ WorkspaceGatewayTransport &WorkspaceGatewayClient::transport()
     return *m_http;
 }
 
+bool WorkspaceGatewayClient::runsAgents() const { return !m_base().trimmed().isEmpty(); }
+
 bool WorkspaceGatewayClient::isUnreachable() const
 {
     return m_unreachableUntilMs && Clock::instance().nowMs() < *m_unreachableUntilMs;

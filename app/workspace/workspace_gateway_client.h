@@ -69,6 +69,9 @@ public:
 
     CloudWorkspaceSessionHelper &sessions() { return m_sessions; }
     EmbeddedWorkspaceTransport &embeddedWorkspace() { return *m_embedded; }
+    // False while no gateway address is set: the embedded workspace serves
+    // files but runs no agent.
+    bool runsAgents() const;
 
     // The retrying send every route uses; the reply's JSON object. Once
     // `cancel` fires, the call in flight is closed and nothing is retried.

@@ -14,6 +14,8 @@
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_ask_bridge_helper.h"
+#include "app/ai/model/ai_model_catalog.h"
+#include "app/ai/model/ai_skill_records.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
@@ -69,6 +71,25 @@ QCoro::Task<void> AiAssistantCursorStream::_startAgentStream(QString chatId, QLi
 QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope scope, QList<AiChatContent> contents,
                                                                    QList<CursorSendImage> images, QString projectId)
 {
+    // Billing refused the turn already, or the user stopped it before it got here.
+    if (core()._streamBillingHalted(scope)) {
+        QCoro::Task<void> failed =
+            _finishCursorTurnAfterFailure(scope, core()._turn(scope).composerError.value_or(QString()), projectId);
+        co_await std::move(failed);
+        co_return;
+    }
+    if (core()._isUserAbortedTurn(scope.chatId)) {
+        m_controller.turnStop()._finalizeAbortedOutgoingPipeline(scope.chatId);
+        co_return;
+    }
+    const QString projectRoot = m_controller.toolsCore()._projectRootForTurn(scope.chatId, projectId);
+    if (projectRoot.trimmed().isEmpty()) {
+        const QString notReady = QStringLiteral("Project folder is not ready on disk. Export or open the project, then retry.");
+        core()._setComposerError(scope, notReady);
+        QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, notReady, projectId);
+        co_await std::move(failed);
+        co_return;
+    }
     AiActiveTurnSession &turn = core()._turn(scope);
     // Nothing to ask: the turn fails before any token is held.
     if (_extractLatestUserPrompt(contents).isEmpty()) {
@@ -78,6 +99,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         co_await std::move(failed);
         co_return;
     }
+    _resetStreamingLegBuffer(scope);
     turn.pendingLegVertexUsage.reset();
     AiCursorUsageBillingHelper::resetTurn(
         turn.billedUsageRunIds, turn.mergedUsageRunIds, [&turn](bool v) { turn.billedUsageWithoutRunId = v; },
@@ -88,7 +110,44 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     turn.usageBilledTokens = 0;
     turn.estimateFloorSettled = false;
     turn.usesPersonalAgentKey = false;
-    turn.cursorOrchestrationDisplayActive = true;
+    if (!turn.projectId || turn.projectId->isEmpty())
+        turn.projectId = projectId;
+    if (!turn.projectRoot || turn.projectRoot->isEmpty())
+        turn.projectRoot = projectRoot;
+    if (!turn.resumeExistingRun) {
+        turn.runId.reset();
+        turn.activeToolCallIds.clear();
+    }
+
+    // A gateway that cannot run the agent fails the turn before any token
+    // is held.
+    std::optional<QString> unhealthy;
+    try {
+        QCoro::Task<void> ping = m_service.pingWorkspace();
+        co_await std::move(ping);
+    } catch (...) {
+        unhealthy = errorText(std::current_exception());
+    }
+    if (unhealthy) {
+        _setCursorComposerError(scope, *unhealthy);
+        QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, *unhealthy, projectId);
+        co_await std::move(failed);
+        co_return;
+    }
+    // A subscription an earlier leg left behind must not feed this turn.
+    QCoro::Task<void> cancelled = core()._turn(scope).cancelStreamSubscription();
+    co_await std::move(cancelled);
+    {
+        AiActiveTurnSession &fresh = core()._turn(scope);
+        fresh.streamSubscription.reset();
+        fresh.lastTouches.clear();
+        const QString resolvedModel = m_controller.chat()._resolvedFirebaseModelId();
+        fresh.modelId = resolvedModel;
+        const std::optional<AiModelOption> option = AiModelCatalog::findById(resolvedModel);
+        fresh.modelLabel = option ? option->label : resolvedModel;
+        fresh.cursorTurnModelParams.reset();
+        fresh.cursorOrchestrationDisplayActive = true;
+    }
     _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Starting AI assistant\u2026"));
 
     // A new prompt is checked against the budget before any token is held;
@@ -123,6 +182,22 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     }
     _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Getting ready\u2026"));
     core()._notifyUi();
+    // The turn's working folder: the chat's own project, else the one it was started in.
+    const QString workingDirectory = m_controller.toolsCore()._agentCwdForChat(scope.chatId, projectRoot);
+    m_controller.toolsSend()._restartSamePrompt = false;
+    // The private skill context goes with the run; what it costs counts
+    // against the chat's context.
+    m_controller.chat().refreshEffectiveSkill(false);
+    const OrvaneCursorSkillContext skillContext = m_service.prepareTurn(
+        workingDirectory, core()._selectedProjectTypeId().value_or(QString()),
+        AiSkillTurnSignals::forMode(QString()), QStringList());
+    m_controller.toolsCore()._skillPromptTokensByChatId.insert(scope.chatId,
+                                                              _skillPromptTokensForContext(skillContext.text));
+    QCoro::Task<void> usage = m_controller.toolsCore()._persistContextUsageForChat(scope.chatId);
+    co_await std::move(usage);
+    m_service.attachWorkspaceToUi(projectRoot);
+    if (core()._isUserAbortedTurn(scope.chatId))
+        co_return;
     _patchStreamDisplayForTurnPhase(scope, _runStartPhaseForTurn(core()._turn(scope)));
 
     const AiActiveTurnSession &starting = core()._turn(scope);
@@ -130,9 +205,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     const QString body = _extractUserRequestBody(prompt);
     const QString taskMessage = AiCursorVerifyOrchestrator::buildUserTaskMessage(
         static_cast<int>(m_controller.contextTokenBudget()), body.isEmpty() ? prompt : body);
-    const QString modelId = starting.modelId.value_or(m_controller.chat()._selectedModelId);
-    // The turn stays in the project it was started in.
-    const QString workingDirectory = starting.projectRoot.value_or(CloudWorkspaceHelper::virtualRoot(projectId));
+    const QString modelId = starting.modelId.value_or(m_controller.chat()._resolvedFirebaseModelId());
     QCoro::Task<void> run = _runCursorAgentSend(scope, true, taskMessage, modelId, projectId, workingDirectory,
                                                 starting.cursorTurnModelParams, images);
     co_await std::move(run);
