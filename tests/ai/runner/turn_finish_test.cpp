@@ -79,6 +79,17 @@ public:
         settleWrites();
     }
 
+    // Runs chat A's turn through the runner on the loopback gateway.
+    void runTurnForA()
+    {
+        auto out = observe(assistant().turnRunner()._startAgentStream(
+            QStringLiteral("A"), {AiChatContent::user(userTurn.content)}, {}, kProjectId));
+        drain(out, 1000);
+        ASSERT_TRUE(out->done);
+        ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+        settleWrites();
+    }
+
     static QString messagesPath()
     {
         return AppConstant::projectDocumentPath(kProjectId) + QStringLiteral("/Chats/A/Messages");
@@ -368,4 +379,45 @@ TEST_F(TurnFinishTest, AStopsSealAndThenTheRunsEndWriteOneDocument)
     EXPECT_EQ(cachedMessage(kReplyId)->content, partial);
     // A stopped reply offers no rating.
     EXPECT_TRUE(assistant().delivery()._feedbackSuppressedMessageIds.contains(kReplyId));
+}
+
+TEST_F(TurnFinishTest, ARunWithoutAnyReplyFailsItsTurnAsAnEmptyReply)
+{
+    scriptRun(QStringLiteral("run-E1"), {R"({"seq":1,"event":"done","payload":{"status":"finished","runId":"run-E1"}})"});
+    runTurnForA();
+
+    EXPECT_EQ(turn->composerErrorRaw, QStringLiteral("empty response"));
+    EXPECT_EQ(turn->composerError, QStringLiteral("The assistant returned an empty reply. Tap Retry."));
+    EXPECT_TRUE(messageDocuments().isEmpty());
+    const QList<MessageModel> cached = cachedTranscriptOfA();
+    ASSERT_EQ(cached.size(), 1);
+    EXPECT_EQ(cached.at(0).assistantDeliveryStatus, MessageAssistantDeliveryStatus::failed);
+    EXPECT_TRUE(assistant().chat()._isPromptQueueDrainBlocked(QStringLiteral("A")));
+    EXPECT_FALSE(assistant().core().isTurnBusy(QStringLiteral("A")));
+}
+
+// The local stream let go of a run the cloud goes on with: this machine's
+// part of the turn ends, nothing is sealed or failed, and the user message
+// waits for the cloud's reply.
+TEST_F(TurnFinishTest, ARunLeftToTheCloudEndsItsTurnWithoutReplyOrFailure)
+{
+    scriptRun(QStringLiteral("run-D1"),
+              {R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"Working on it."}]}}})",
+               R"({"seq":2,"event":"done","payload":{"status":"finished","runId":"run-D1"}})"});
+    QObject context;
+    QObject::connect(&assistant(), &ChangeNotifier::changed, &context, [this] {
+        if (!turn->streamingLegBuffer.isEmpty())
+            assistant().delivery()._detachedCloudRunChatIds.insert(QStringLiteral("A"));
+    });
+    runTurnForA();
+
+    ASSERT_TRUE(assistant().delivery()._detachedCloudRunChatIds.contains(QStringLiteral("A")));
+    EXPECT_TRUE(messageDocuments().isEmpty());
+    const QList<MessageModel> cached = cachedTranscriptOfA();
+    ASSERT_EQ(cached.size(), 1);
+    EXPECT_EQ(cached.at(0).assistantDeliveryStatus, MessageAssistantDeliveryStatus::pending);
+    EXPECT_EQ(turn->composerError, std::nullopt);
+    EXPECT_FALSE(assistant().core()._isAssistantReplySealed(QStringLiteral("A")));
+    EXPECT_FALSE(assistant().chat()._isPromptQueueDrainBlocked(QStringLiteral("A")));
+    EXPECT_FALSE(assistant().core().isTurnBusy(QStringLiteral("A")));
 }
