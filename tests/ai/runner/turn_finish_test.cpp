@@ -421,3 +421,33 @@ TEST_F(TurnFinishTest, ARunLeftToTheCloudEndsItsTurnWithoutReplyOrFailure)
     EXPECT_FALSE(assistant().chat()._isPromptQueueDrainBlocked(QStringLiteral("A")));
     EXPECT_FALSE(assistant().core().isTurnBusy(QStringLiteral("A")));
 }
+
+TEST_F(TurnFinishTest, TheFinishShowsItsPhaseOnTheLiveRow)
+{
+    const struct {
+        const char *name;
+        bool orchestration;
+        QString phase;
+    } cases[] = {
+        {"orchestration steps", true, QStringLiteral("LLM critic review\u2026")},
+        {"plain reply", false, QStringLiteral("Finishing\u2026")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        showChatA();
+        AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn});
+        prepareTurn();
+        turn->cursorOrchestrationDisplayActive = c.orchestration;
+        QStringList seen;
+        QObject context;
+        QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, &context, [this, &seen] {
+            const QString label = turn->cachedStreamingStatusLabel.value_or(QString());
+            if (!label.isEmpty() && !seen.contains(label))
+                seen << label;
+        });
+        finish(QStringLiteral("The login screen is in place."));
+        EXPECT_EQ(seen, QStringList{c.phase});
+        // Once finished the row shows no phase any more.
+        EXPECT_FALSE(turn->cachedStreamingStatusLabel);
+    }
+}
