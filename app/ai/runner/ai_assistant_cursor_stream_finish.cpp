@@ -28,6 +28,7 @@
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/core/secret_redaction.h"
 #include "app/core/spawn.h"
 #include "app/platform/backend/backend_app.h"
 #include "app/remote/ai_chat_local_transcript_store.h"
@@ -838,7 +839,7 @@ void AiAssistantCursorStream::_schedulePassiveHealthCheck(const QString &chatId)
                     + (outcome.result.success ? QStringLiteral("true") : QStringLiteral("false")));
             } catch (...) {
                 log(QStringLiteral("passiveHealth runId=") + run + QStringLiteral(" error=")
-                    + errorText(std::current_exception()));
+                    + SecretRedaction::redact(errorText(std::current_exception())));
             }
         }(root, runId),
         QStringLiteral("_schedulePassiveHealthCheck"));
@@ -905,6 +906,9 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
     if (halted)
         core()._setStreamBillingHalted(scope, true);
     core()._markAssistantReplySealed(chatId);
+    // A run that never started has no use for the turn's credentials.
+    if (!started)
+        m_controller.settlement()._clearTurnCredentialSecrets(scope);
     _completeTurn(scope);
 }
 
