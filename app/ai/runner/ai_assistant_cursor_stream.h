@@ -154,6 +154,8 @@ private:
     // The follow of a run from the chat's checkpoint, bound to the chat.
     QCoro::Task<bool> _followBoundRun(TurnScope scope, QString projectId, QString runId,
                                       std::optional<QString> userMessageId);
+    // The parse's form of a path-to-text map.
+    static QList<std::pair<QString, QString>> _fileContentsOf(const QMap<QString, QString> &files);
     QList<MessageModel> _transcriptOfChat(const QString &chatId) const;
     void _storeTranscriptOfChat(const QString &chatId, const QList<MessageModel> &messages);
     void _completeTurn(const TurnScope &scope);
