@@ -159,7 +159,8 @@ private:
     QList<MessageModel> _transcriptOfChat(const QString &chatId) const;
     void _storeTranscriptOfChat(const QString &chatId, const QList<MessageModel> &messages);
     void _completeTurn(const TurnScope &scope);
-    // The finish's steps that the closing ones must follow in every case.
+    // The part of the finish an error may cut short; the closing steps
+    // follow it in every case.
     QCoro::Task<void> _sealFinishedReply(TurnScope scope, QString projectId, QString text, bool markTurnSucceeded,
                                          bool &mayDrainQueue);
     // The sealed reply of the scope's turn, stored under `id`.
