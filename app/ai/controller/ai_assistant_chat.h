@@ -247,6 +247,15 @@ public:
     QCoro::Task<void> _resumeQueuedPromptsAfterEdit(QString chatId);
     // The same, started without waiting.
     void _startNextQueuedPrompt(const std::optional<QString> &preferredChatId = std::nullopt);
+    // A chat whose turn failed keeps its queued prompts until the user acts:
+    // its finish does not go on to the next one.
+    void _blockPromptQueueDrain(const QString &chatId) { _promptQueueDrainBlockedChatIds.insert(chatId); }
+    void _unblockPromptQueueDrain(const QString &chatId) { _promptQueueDrainBlockedChatIds.remove(chatId); }
+    bool _isPromptQueueDrainBlocked(const QString &chatId) const
+    {
+        return _promptQueueDrainBlockedChatIds.contains(chatId);
+    }
+    QSet<QString> _promptQueueDrainBlockedChatIds;
     void _startResumeQueuedPromptsAfterEdit(const QString &chatId);
 
     // ---- Loading the chat list -------------------------------------------------------

@@ -12,7 +12,6 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
-#include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_ask_bridge_helper.h"
 #include "app/ai/model/ai_model_catalog.h"
@@ -21,17 +20,12 @@
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/secret_redaction.h"
-#include "app/platform/backend/backend_app.h"
 #include "app/platform/cloud_workspace_helper.h"
-#include "app/remote/ai_chat_local_transcript_store.h"
-#include "app/remote/ai_chat_message_snapshot_cache.h"
-#include "app/remote/message_firestore_persistence_helper.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
 
 #include <QFuture>
 #include <QPromise>
 #include <QRegularExpression>
-#include <QUuid>
 
 #include <qcoro/qcorofuture.h>
 
@@ -62,98 +56,6 @@ QCoro::Task<void> AiAssistantCursorStream::_startAgentStream(QString chatId, QLi
         // The bound body reports on the chat; this is only the last guard.
         AiAssistantCore::logFailure(QStringLiteral("_startAgentStream"), errorText(std::current_exception()));
     }
-}
-
-QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<AiChatContent> contents,
-                                                         QList<CursorSendImage> images, QString projectId)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    turn.projectId = projectId;
-    turn.composerError.reset();
-    turn.composerErrorRaw.reset();
-    turn.replySealed = false;
-    turn.isActiveTurn = true;
-    core()._setIsStreaming(scope, true);
-    turn.streamStartedAt = Clock::instance().nowMs();
-    // The launch may have opened the turn's waiter already; it waits on that one.
-    if (!turn.agentTurnCompleter) {
-        auto completer = std::make_shared<QPromise<void>>();
-        completer->start();
-        turn.agentTurnCompleter = completer;
-    }
-    core()._notifyUi();
-
-    try {
-        QCoro::Task<void> run = _startCursorAgentStream(scope, contents, images, projectId);
-        co_await std::move(run);
-    } catch (...) {
-        // The start reports its own failures; this is only the last guard.
-        AiAssistantCore::logFailure(QStringLiteral("_startCursorAgentStream"), errorText(std::current_exception()));
-    }
-}
-
-QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, QString projectId, QString text,
-                                                              bool markTurnSucceeded)
-{
-    Q_UNUSED(text);
-    Q_UNUSED(markTurnSucceeded);
-    QCoro::Task<void> end = _endRunOfTurn(scope, projectId, std::nullopt);
-    co_await std::move(end);
-    // The machine starts the next queued prompt itself; the chat follows it.
-    m_controller.chat()._startNextQueuedPrompt(scope.chatId);
-}
-
-QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnScope scope, QString text,
-                                                                         QString projectId)
-{
-    AiAssistantCore::logFailure(QStringLiteral("_startAgentStream"), text);
-    std::optional<QString> failure;
-    if (!text.trimmed().isEmpty())
-        failure = text;
-    QCoro::Task<void> end = _endRunOfTurn(scope, projectId, failure);
-    co_await std::move(end);
-    m_controller.chat()._startNextQueuedPrompt(scope.chatId);
-}
-
-QCoro::Task<void> AiAssistantCursorStream::_endRunOfTurn(TurnScope scope, QString projectId,
-                                                         std::optional<QString> failure)
-{
-    try {
-        QCoro::Task<void> pulled = _flushEditedCloudPaths(scope);
-        co_await std::move(pulled);
-    } catch (...) {
-        AiAssistantCore::logFailure(QStringLiteral("_pullCloudEditIntoWorkspace"), errorText(std::current_exception()));
-    }
-    AiActiveTurnSession &ending = core()._turn(scope);
-    if (failure) {
-        // The budget check's sentence is already the composer error; mapped
-        // again it would become a generic one.
-        if (ending.composerError != failure)
-            _setCursorComposerError(scope, *failure);
-    } else if (!ending.composerError) {
-        try {
-            QCoro::Task<void> seal = _sealReply(scope, projectId);
-            co_await std::move(seal);
-        } catch (...) {
-            AiAssistantCore::logFailure(QStringLiteral("_sealReply"), errorText(std::current_exception()));
-        }
-    }
-    QCoro::Task<void> flush = _maybeFlushStreamBilling(scope);
-    co_await std::move(flush);
-    // A turn its billing refused has no reply to settle the message with:
-    // the message shows the failure, which outlives the ended turn's session.
-    const std::optional<QString> shown = core()._turn(scope).composerError;
-    if (core()._isUserAbortedTurn(scope.chatId)) {
-        // The stop already settled the message (failed with its sentence, or
-        // answered); the run ending later must not write over that.
-    } else if (!failure && !core()._streamBillingHalted(scope)) {
-        QCoro::Task<void> complete = m_controller.delivery()._markPendingUserTurnComplete(scope);
-        co_await std::move(complete);
-    } else if (shown && !shown->trimmed().isEmpty()) {
-        QCoro::Task<void> failed = m_controller.delivery()._markPendingUserTurnFailed(scope, *shown);
-        co_await std::move(failed);
-    }
-    _completeTurn(scope);
 }
 
 QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope scope, QList<AiChatContent> contents,
@@ -298,17 +200,8 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     QCoro::Task<void> run = _runCursorAgentSend(scope, true, taskMessage, modelId, projectId, workingDirectory,
                                                 starting.cursorTurnModelParams, images);
     co_await std::move(run);
-
-    const AiActiveTurnSession &ran = core()._turn(scope);
-    const QString failure = ran.composerError.value_or(QString());
-    if (!failure.trimmed().isEmpty()) {
-        QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, failure, projectId);
-        co_await std::move(failed);
-        co_return;
-    }
-    _materializeStreamingLegText(scope);
-    QCoro::Task<void> finished = _finishAgentStream(scope, projectId, core()._turn(scope).currentStreamText);
-    co_await std::move(finished);
+    QCoro::Task<void> ended = _endStartedTurn(scope, projectId);
+    co_await std::move(ended);
 }
 
 // ---- Agent questions ------------------------------------------------------------------
@@ -337,98 +230,6 @@ void AiAssistantCursorStream::_rebindLiveAnswersOnSeal(const QString &chatId, co
     // Answers on the live reply are those of the chat on screen.
     if (m_controller.chat().selectedChatId() == chatId)
         m_controller.toolsSend()._rebindStreamingQuestionAnswers(messageId);
-}
-
-// ---- The end of a turn ------------------------------------------------------------------
-
-QCoro::Task<void> AiAssistantCursorStream::_sealReply(TurnScope scope, QString projectId)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    const QString chatId = scope.chatId;
-    _materializeStreamingLegText(scope);
-    const QString text = turn.currentStreamText.trimmed().isEmpty() ? turn.streamingLegText : turn.currentStreamText;
-    if (text.trimmed().isEmpty() || projectId.isEmpty() || turn.replySealed || core()._isAssistantReplySealed(chatId))
-        co_return;
-
-    MessageModel reply;
-    reply.uid = turn.inFlightAssistantMessageId.value_or(QString());
-    if (reply.uid.isEmpty())
-        reply.uid = CloudAssistantMessageId::forRun(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    reply.projectId = projectId;
-    reply.chatId = chatId;
-    reply.role = MessageRole::assistant;
-    reply.content = text;
-    reply.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
-    reply.durationMs = core()._sealedTurnDurationMs(scope);
-    reply.parentMessageId = turn.pendingTurnUserMessageId;
-
-    turn.replySealed = true;
-    core()._markAssistantReplySealed(chatId);
-    const QList<MessageModel> transcript = _upsertAssistantMessage(reply, _transcriptOfChat(chatId));
-    _storeTranscriptOfChat(chatId, transcript);
-    AiChatMessageSnapshotCache::instance().appendMessage(chatId, reply);
-    _rebindLiveAnswersOnSeal(chatId, reply.uid);
-    m_controller.transcript()._transcriptRevision += 1;
-    m_controller.turnStop()._visibleChatNeedsResync = true;
-
-    QCoro::Task<void> saveLocal = AiChatLocalTranscriptStore::instance().saveNow(chatId, transcript, projectId);
-    co_await std::move(saveLocal);
-
-    // A hosted back end stores the reply from the cloud run itself; the
-    // embedded one has nobody else to do it.
-    if (BackendApp::isHosted())
-        co_return;
-    const std::optional<QString> path = core()._messagesPathForChat(chatId);
-    if (!path) {
-        AiAssistantCore::logFailure(QStringLiteral("_sealReply"), QStringLiteral("no messages path for the chat"));
-        co_return;
-    }
-    QCoro::Task<MessageFirestoreSaveResult> save = MessageFirestorePersistenceHelper::saveMessage(*path, reply);
-    const MessageFirestoreSaveResult saved = co_await std::move(save);
-    if (!saved.ok)
-        AiAssistantCore::logFailure(QStringLiteral("_sealReply"), QStringLiteral("the reply document was not written"));
-}
-
-QList<MessageModel> AiAssistantCursorStream::_transcriptOfChat(const QString &chatId) const
-{
-    if (m_controller.chat().selectedChatId() == chatId)
-        return m_controller.transcript()._messages;
-    std::optional<QList<MessageModel>> cached = AiChatMessageSnapshotCache::instance().peek(chatId);
-    return cached.value_or(QList<MessageModel>());
-}
-
-void AiAssistantCursorStream::_storeTranscriptOfChat(const QString &chatId, const QList<MessageModel> &messages)
-{
-    if (m_controller.chat().selectedChatId() == chatId)
-        m_controller.transcript()._messages = messages;
-    AiChatMessageSnapshotCache::instance().put(chatId, messages);
-}
-
-void AiAssistantCursorStream::_completeTurn(const TurnScope &scope)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    turn.streamNotifyTimer.cancel();
-    turn.billingSettlementPending = false;
-    _liveCursorUsageByChatId.remove(scope.chatId);
-    if (core()._streamingChatId(scope) == scope.chatId)
-        core()._setStreamingChatId(scope, std::nullopt);
-    m_controller.delivery()._completeAgentTurn(scope.chatId);
-    _notifyStreamSurface(scope);
-    core()._notifyUi();
-}
-
-QCoro::Task<void> AiAssistantCursorStream::_maybeFlushStreamBilling(TurnScope scope)
-{
-    QFuture<void> chain = core()._turn(scope).billingChain;
-    co_await chain;
-    AiTurnBillingSettlement &settlement = m_controller.settlement();
-    const AiTurnBillingWorkSnapshot snapshot = settlement._captureTurnBillingWorkSnapshot(core()._turn(scope));
-    if (!core()._streamBillingHalted(scope)) {
-        QCoro::Task<void> reconcile = settlement._applyBillingReconcile(scope.chatId, snapshot);
-        co_await std::move(reconcile);
-    }
-    QCoro::Task<void> finalize = settlement._finalizeTurnBillingSettlement(scope);
-    co_await std::move(finalize);
 }
 
 // ---- Pieces the other operations call -------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "app/ai/activity/ai_stream_handler.h"
 #include "app/ai/controller/ai_turn_runner.h"
+#include "app/ai/model/ai_context_working_memory.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
 #include "app/remote/message_model.h"
 #include "app/workspace/cursor_agent_service.h"
@@ -9,6 +10,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QStringList>
 #include <QString>
@@ -72,13 +74,37 @@ public:
                                           QString projectId, QString workingDirectory,
                                           std::optional<AiCursorTurnModelParams> turnModelParams,
                                           QList<CursorSendImage> images = {});
+    // ---- Finish ------------------------------------------------------------------------
     // Seals `text` as the turn's reply, settles the user message and the
     // billing, completes the turn and starts the chat's next queued prompt.
-    // A second finish of the same turn does nothing.
+    // A second finish of the same turn does nothing. The closing steps run
+    // whatever failed before them; an error the finish could not map onto
+    // the chat is thrown after them.
     QCoro::Task<void> _finishAgentStream(TurnScope scope, QString projectId, QString text,
                                          bool markTurnSucceeded = true);
-    // Ends the scope's turn as failed with `text` on the composer.
+    // Ends the scope's turn as failed with `text` on the composer: the user
+    // message fails, the queue waits, the work done is billed.
     QCoro::Task<void> _finishCursorTurnAfterFailure(TurnScope scope, QString text, QString projectId);
+    // The reply with the run's closing summary; what that adds is appended
+    // to the leg as well.
+    QString _responseWithModelClose(const TurnScope &scope, const std::optional<QString> &closeText,
+                                    const QString &reply);
+    QString _foldCursorCloseIntoLeg(const TurnScope &scope);
+    // The live display as a finished reply shows it: thinking closed, file
+    // changes counted and de-duplicated, nothing streaming.
+    static ParsedAiChatDisplay _sealedDisplayFromLiveStream(const ParsedAiChatDisplay &display);
+    // The sealed live display, completed from the stored text when the
+    // live one has no summary of its own.
+    ParsedAiChatDisplay _finishedRowDisplayFromLiveStream(const QString &messageId, const ParsedAiChatDisplay &display,
+                                                          const QMap<QString, QString> &baselines,
+                                                          const QString &content) const;
+    // A chat not on screen keeps the reply in its cached transcript.
+    void _persistFinishedTurnSnapshot(const MessageModel &message, const QString &chatId);
+    void _recordTurnOutcome(const QString &chatId);
+    QCoro::Task<void> _recordProjectMemoryAfterTurn(TurnScope scope, QString text, QList<AiContextLastTouch> touches);
+    QCoro::Task<void> _flushActiveLegBilling(TurnScope scope);
+    QCoro::Task<void> _flushStreamUsageDelta(TurnScope scope);
+    void _schedulePassiveHealthCheck(const QString &chatId);
 
     // ---- Live display ------------------------------------------------------------------
     void _appendStreamingLegChunk(const TurnScope &scope, const QString &text);
@@ -173,19 +199,48 @@ private:
     // The scope's session is still the chat's: a turn that ended and went
     // has nothing left to change.
     bool _legSessionLive(const TurnScope &scope) const;
-    // The end of a run, whether the turn started it or followed it: the
-    // sealed reply (or the failure on the chat), the billing flush, the user
-    // turn settled and the turn completed.
-    QCoro::Task<void> _endRunOfTurn(TurnScope scope, QString projectId, std::optional<QString> failure);
     // The follow of a run from the chat's checkpoint, bound to the chat.
     QCoro::Task<bool> _followBoundRun(TurnScope scope, QString projectId, QString runId,
                                       std::optional<QString> userMessageId);
-    QCoro::Task<void> _sealReply(TurnScope scope, QString projectId);
+    // The parse's form of a path-to-text map.
+    static QList<std::pair<QString, QString>> _fileContentsOf(const QMap<QString, QString> &files);
     QList<MessageModel> _transcriptOfChat(const QString &chatId) const;
     void _storeTranscriptOfChat(const QString &chatId, const QList<MessageModel> &messages);
     void _completeTurn(const TurnScope &scope);
-    // Stores a sealed reply's document; a failure is logged, never raised.
+    // The part of the finish an error may cut short; the closing steps
+    // follow it in every case.
+    QCoro::Task<void> _sealFinishedReply(TurnScope scope, QString projectId, QString text, bool markTurnSucceeded,
+                                         bool &mayDrainQueue);
+    // The sealed reply of the scope's turn, stored under `id`.
+    MessageModel _sealedReplyMessage(const TurnScope &scope, const QString &id, const QString &projectId,
+                                     const QString &content) const;
+    // The reply's id: the one bound to the run, else a new one.
+    QString _replyIdForTurn(const AiActiveTurnSession &turn) const;
+    // What is stored for `text` under `id`: tidied for history, or a longer
+    // copy the chat already holds, with what the new text adds.
+    QString _storedReplyText(const QString &chatId, const QString &id, const QString &text) const;
+    // A sealed reply joins its chat: the visible transcript when on screen,
+    // else the cached one, and the local copy.
+    void _placeSealedReply(const MessageModel &reply, const QString &chatId);
+    // The chat's stored plan belongs to its first reply after it was made.
+    void _bindLastPlanMessageId(const QString &chatId, const QString &messageId);
+    // With the embedded back end the app writes the reply's document itself,
+    // once: nobody else can. Throws when the store refuses it.
+    QCoro::Task<void> _writeReplyDocument(MessageModel reply);
+    // The same, started without waiting; a failure is logged.
     QCoro::Task<void> _persistSealedReply(MessageModel reply);
+    // The turn's stream dropped while its run may go on in the cloud: the
+    // turn ends here without a reply and keeps its checkpoint.
+    QCoro::Task<void> _reattachDetachedCloudRunIfStillOpen(TurnScope scope, QString projectId);
+    // True when a transport failure of the leg ended the turn here.
+    QCoro::Task<bool> _abortTurnOnCursorStreamTransportFailure(TurnScope scope, QString projectId);
+    bool _cursorPipelineShouldStop(const TurnScope &scope) const;
+    // Whether the turn's mode may write project files.
+    bool _appliesProjectArtifacts(const TurnScope &scope) const;
+    // The start after its run: the reply, a failure or a detached run.
+    QCoro::Task<void> _endStartedTurn(TurnScope scope, QString projectId);
+    // A followed run's end: its reply finishes the turn, its failure fails it.
+    QCoro::Task<void> _endFollowedRun(TurnScope scope, QString projectId, std::optional<QString> failure);
     // An ask-tool call still open puts its question into the live reply.
     void _injectAskToolQuestion(const TurnScope &scope, const CursorStreamEvent &event);
     // Answers given on the live reply follow it into the stored message.

@@ -137,10 +137,9 @@ QCoro::Task<bool> AiAssistantCursorStream::_followBoundRun(TurnScope scope, QStr
     if (failure)
         AiAssistantCore::logFailure(QStringLiteral("_followLiveCloudRun"), errorWithStack(*failure));
     ended.followingCloudRun = false;
-    QCoro::Task<void> end = _endRunOfTurn(scope, project, failure);
+    // A sealed reply starts the chat's next queued prompt from the finish.
+    QCoro::Task<void> end = _endFollowedRun(scope, project, failure);
     co_await std::move(end);
-    QCoro::Task<void> next = m_controller.chat()._continuePromptQueueAfterFinishedTurn(chatId);
-    co_await std::move(next);
     co_return true;
 }
 

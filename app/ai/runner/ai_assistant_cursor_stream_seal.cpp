@@ -4,9 +4,13 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/markup/ai_chat_history_slim_helper.h"
+#include "app/ai/markup/ai_chat_timeline_helper.h"
+#include "app/ai/markup/ai_cursor_file_diff_helper.h"
 #include "app/ai/markup/ai_message_display_cache.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
 #include "app/core/clock.h"
@@ -14,6 +18,8 @@
 #include "app/core/spawn.h"
 #include "app/platform/backend/backend_app.h"
 #include "app/remote/ai_chat_local_transcript_store.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
+#include "app/workspace/ai_assistant_delivery_helper.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
 
 #include <QUuid>
@@ -25,56 +31,47 @@ bool AiAssistantCursorStream::_sealInFlightStreamForUserInterrupt(const QString 
                                                                   const QString &projectId, const QString &streamText)
 {
     const QString project = projectId.trimmed();
-    if (chatId.isEmpty() || project.isEmpty() || streamText.trimmed().isEmpty())
-        return false;
-    if (AiDeliveryErrorHelper::isDeliveryErrorText(streamText.trimmed()) || core()._isAssistantReplySealed(chatId))
+    if (chatId.isEmpty() || project.isEmpty() || streamText.trimmed().isEmpty()
+        || AiDeliveryErrorHelper::isDeliveryErrorText(streamText.trimmed()))
         return false;
 
-    const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
-    MessageModel reply;
-    if (session)
-        reply.uid = session->inFlightAssistantMessageId.value_or(QString());
-    if (reply.uid.isEmpty())
-        reply.uid = CloudAssistantMessageId::forRun(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    reply.projectId = project;
-    reply.chatId = chatId;
-    reply.role = MessageRole::assistant;
-    reply.content = AiChatHistorySlimHelper::slimForHistory(streamText);
-    reply.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
-    if (session) {
-        reply.durationMs = core()._sealedTurnDurationMs(TurnScope{chatId, session});
-        reply.parentMessageId = session->pendingTurnUserMessageId;
-    }
-
+    std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
+    // A chat without a turn session still gets its reply; nothing is added
+    // to the session table for it.
+    if (!session)
+        session = std::make_shared<AiActiveTurnSession>(chatId);
+    const QString id = _replyIdForTurn(*session);
+    const QString content = _storedReplyText(chatId, id, streamText);
+    if (content.trimmed().isEmpty() || core()._isAssistantReplySealed(chatId) || session->replySealed)
+        return false;
     // From here on the run's own finish finds the reply sealed and writes
     // nothing of its own.
     core()._markAssistantReplySealed(chatId);
-    const QList<MessageModel> transcript = _upsertAssistantMessage(reply, _transcriptOfChat(chatId));
-    _storeTranscriptOfChat(chatId, transcript);
-    // A copy already stored under the id may be longer than what streamed:
-    // that one is the reply, here and in the document.
-    for (const MessageModel &message : transcript) {
-        if (message.uid == reply.uid) {
-            reply = message;
-            break;
-        }
-    }
+
+    // An interrupted reply never asks for a rating.
+    m_controller.delivery()._feedbackSuppressedMessageIds.insert(id);
+    _bindLastPlanMessageId(chatId, id);
+
+    // What streamed before a stop is no turn's file state to diff against.
+    MessageModel reply = _sealedReplyMessage(TurnScope{chatId, session}, id, project, content);
+    reply.fileBaselines.clear();
+
     // What the user watched stream stays on screen without a new parse.
-    if (display)
-        AiMessageDisplayCache::instance().seed(*display, reply.uid, reply.content);
-    _rebindLiveAnswersOnSeal(chatId, reply.uid);
-    spawn(AiChatLocalTranscriptStore::instance().saveNow(chatId, transcript, project),
-          QStringLiteral("_sealInFlightStreamForUserInterrupt"));
+    ParsedAiChatDisplay shown;
+    if (display) {
+        shown = _finishedRowDisplayFromLiveStream(id, *display, {}, content);
+    } else {
+        AiChatDisplayHelper::ParseOptions options;
+        options.includeDeliveryFallback = false;
+        options.projectTypeId = core()._selectedProjectTypeId();
+        shown = AiChatDisplayHelper::parse(content, options);
+    }
+    AiMessageDisplayCache::instance().seed(shown, id, content);
 
-    m_controller.transcript()._transcriptRevision += 1;
-    m_controller.turnStop()._visibleChatNeedsResync = true;
-    m_controller.delivery()._feedbackSuppressedMessageIds.insert(reply.uid);
-
-    // A hosted back end stores the reply from the cloud run itself; the
-    // embedded one has nobody else to do it.
-    if (!BackendApp::isHosted())
-        spawn(_persistSealedReply(reply), QStringLiteral("_sealInFlightStreamForUserInterrupt"));
-    core()._notifyUi();
+    session->appendContextMessage(reply);
+    _placeSealedReply(reply, chatId);
+    _rebindLiveAnswersOnSeal(chatId, id);
+    spawn(_persistSealedReply(reply), QStringLiteral("_sealInFlightStreamForUserInterrupt"));
     return true;
 }
 
@@ -120,15 +117,213 @@ void AiAssistantCursorStream::_pinLiveStreamIntoTranscript()
     c._notifyUi();
 }
 
+// ---- The sealed reply, shared by the finish and a stop's seal ------------------------------------
+
+MessageModel AiAssistantCursorStream::_sealedReplyMessage(const TurnScope &scope, const QString &id,
+                                                          const QString &projectId, const QString &content) const
+{
+    std::optional<MessageModel> existing;
+    for (const MessageModel &message : _transcriptOfChat(scope.chatId)) {
+        if (message.uid == id)
+            existing = message;
+    }
+    MessageModel reply;
+    reply.uid = id;
+    reply.projectId = projectId;
+    reply.chatId = scope.chatId;
+    reply.role = MessageRole::assistant;
+    reply.content = content;
+    // A copy stored before keeps its place in time and its baselines.
+    reply.createdAt = existing ? existing->createdAt : PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
+    if (existing)
+        reply.fileBaselines = existing->fileBaselines;
+    reply.durationMs = core()._sealedTurnDurationMs(scope);
+    reply.parentMessageId = core()._turn(scope).pendingTurnUserMessageId;
+    return reply;
+}
+
+QString AiAssistantCursorStream::_replyIdForTurn(const AiActiveTurnSession &turn) const
+{
+    QString id = turn.inFlightAssistantMessageId.value_or(QString()).trimmed();
+    if (id.isEmpty() && turn.runId && !turn.runId->trimmed().isEmpty())
+        id = CloudAssistantMessageId::forRun(*turn.runId);
+    // Kept in the reply form readers know, also without a run.
+    if (id.isEmpty())
+        id = CloudAssistantMessageId::forRun(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return id;
+}
+
+QString AiAssistantCursorStream::_storedReplyText(const QString &chatId, const QString &id, const QString &text) const
+{
+    const QString content =
+        AiChatHistorySlimHelper::slimForHistory(AiChatDisplayHelper::collapseRepeatedHarnessProse(text));
+    for (const MessageModel &message : _transcriptOfChat(chatId)) {
+        if (message.uid != id || message.role != MessageRole::assistant)
+            continue;
+        if (AiDeliveryErrorHelper::isDeliveryErrorText(message.content) || message.content.size() <= content.size())
+            break;
+        // A longer copy is already the reply; what the new text adds follows it.
+        const QString added = content.trimmed();
+        if (added.isEmpty() || message.content.contains(added))
+            return message.content;
+        return message.content + QStringLiteral("\n\n") + added;
+    }
+    return content;
+}
+
+void AiAssistantCursorStream::_placeSealedReply(const MessageModel &reply, const QString &chatId)
+{
+    AiChatMessageSnapshotCache::instance().appendMessage(chatId, reply);
+    AiAssistantTranscript &transcript = m_controller.transcript();
+    QList<MessageModel> stored;
+    if (m_controller.chat().selectedChatId() == chatId) {
+        QList<MessageModel> next = transcript._messages;
+        bool replaced = false;
+        for (MessageModel &message : next) {
+            if (message.uid == reply.uid) {
+                message = reply;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            next.append(reply);
+        transcript._messages = next;
+        transcript._storeMessageSnapshotForSelectedChat();
+        m_controller.toolsCore()._invalidateContextCaches();
+        transcript._transcriptRevision += 1;
+        stored = next;
+    } else {
+        _persistFinishedTurnSnapshot(reply, chatId);
+        stored = AiChatMessageSnapshotCache::instance().peek(chatId).value_or(QList<MessageModel>{reply});
+    }
+    bool visibleHoldsReply = false;
+    for (const MessageModel &message : transcript._messages)
+        visibleHoldsReply = visibleHoldsReply || message.uid == reply.uid;
+    if (m_controller.chat().selectedChatId() != chatId || !visibleHoldsReply)
+        m_controller.turnStop()._visibleChatNeedsResync = true;
+    // The chat's file lets a restart paint it before the store answers.
+    if (m_controller.chat().selectedChatId() != chatId)
+        spawn(AiChatLocalTranscriptStore::instance().saveNow(chatId, stored, reply.projectId),
+              QStringLiteral("_finishAgentStream"));
+}
+
+void AiAssistantCursorStream::_persistFinishedTurnSnapshot(const MessageModel &message, const QString &chatId)
+{
+    AiChatMessageSnapshotCache &cache = AiChatMessageSnapshotCache::instance();
+    if (cache.view(chatId)) {
+        cache.appendMessage(chatId, message);
+        return;
+    }
+    QList<MessageModel> transcript;
+    if (const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
+        session && session->agentContextMessages)
+        transcript = *session->agentContextMessages;
+    for (const MessageModel &known : std::as_const(transcript)) {
+        if (known.uid == message.uid)
+            return;
+    }
+    transcript.append(message);
+    cache.put(chatId, transcript);
+}
+
+void AiAssistantCursorStream::_bindLastPlanMessageId(const QString &chatId, const QString &messageId)
+{
+    AiAssistantDelivery &delivery = m_controller.delivery();
+    if (delivery._planBodiesByChatId.contains(chatId) && !delivery._planMessageIdsByChatId.contains(chatId))
+        delivery._planMessageIdsByChatId.insert(chatId, messageId);
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_writeReplyDocument(MessageModel reply)
+{
+    // A hosted back end stores the reply from the cloud run itself.
+    if (BackendApp::isHosted())
+        co_return;
+    QCoro::Task<void> save = m_controller.transcript()._persistMessageModelToFirestore(std::move(reply));
+    co_await std::move(save);
+}
+
 QCoro::Task<void> AiAssistantCursorStream::_persistSealedReply(MessageModel reply)
 {
     try {
-        QCoro::Task<void> save = m_controller.transcript()._persistMessageModelToFirestore(std::move(reply));
+        QCoro::Task<void> save = _writeReplyDocument(std::move(reply));
         co_await std::move(save);
     } catch (...) {
         AiAssistantCore::logFailure(QStringLiteral("_sealInFlightStreamForUserInterrupt"),
                                     errorText(std::current_exception()));
     }
+}
+
+ParsedAiChatDisplay AiAssistantCursorStream::_sealedDisplayFromLiveStream(const ParsedAiChatDisplay &display)
+{
+    ParsedAiChatDisplay sealed = display;
+    if (!display.openThinking.trimmed().isEmpty())
+        sealed.thinkingBlocks.append(display.openThinking);
+    sealed.openThinking.clear();
+    sealed.isThinkingOpen = false;
+
+    AiActivityItemList activities;
+    activities.reserve(display.activities.size());
+    for (const AiActivityItemPtr &item : display.activities) {
+        if (item && item->fileDiff())
+            activities.append(AiActivityItem::ofFileDiff(AiCursorFileDiffHelper::ensureDiffCounts(*item->fileDiff())));
+        else
+            activities.append(item);
+    }
+    sealed.activities = AiCursorFileDiffHelper::dedupeFileDiffActivityItems(activities);
+    sealed.timeline =
+        AiCursorFileDiffHelper::dedupeTimelineFileDiffs(AiChatTimelineHelper::sealLiveItems(display.timeline));
+
+    bool hasFileDiff = false;
+    for (const AiActivityItemPtr &item : std::as_const(sealed.activities))
+        hasFileDiff = hasFileDiff || (item && item->fileDiff());
+    sealed.hasFileDiffActivity = hasFileDiff;
+    sealed.uniqueFileDiffCount = AiCursorFileDiffHelper::uniqueUserVisibleFileDiffCount(sealed.activities);
+    sealed.streamingStatusLabel.clear();
+    sealed.isStreaming = false;
+    return sealed;
+}
+
+ParsedAiChatDisplay AiAssistantCursorStream::_finishedRowDisplayFromLiveStream(const QString &messageId,
+                                                                               const ParsedAiChatDisplay &display,
+                                                                               const QMap<QString, QString> &baselines,
+                                                                               const QString &content) const
+{
+    Q_UNUSED(messageId);
+    const ParsedAiChatDisplay sealed = _sealedDisplayFromLiveStream(display);
+    if (!AiAssistantDeliveryHelper::visibleSummary(sealed).isEmpty())
+        return sealed;
+    AiChatDisplayHelper::ParseOptions options;
+    options.isStreaming = false;
+    options.includeDeliveryFallback = false;
+    options.projectTypeId = core()._selectedProjectTypeId();
+    options.existingFiles = _fileContentsOf(baselines);
+    options.fileBaselines = options.existingFiles;
+    const ParsedAiChatDisplay history = AiChatDisplayHelper::parse(content, options);
+    return AiMessageDisplayCache::mergeHistoryParseIntoSealed(history, sealed);
+}
+
+QList<std::pair<QString, QString>> AiAssistantCursorStream::_fileContentsOf(const QMap<QString, QString> &files)
+{
+    AiFileContents contents;
+    contents.reserve(files.size());
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        contents.append({it.key(), it.value()});
+    return contents;
+}
+
+QList<MessageModel> AiAssistantCursorStream::_transcriptOfChat(const QString &chatId) const
+{
+    if (m_controller.chat().selectedChatId() == chatId)
+        return m_controller.transcript()._messages;
+    std::optional<QList<MessageModel>> cached = AiChatMessageSnapshotCache::instance().peek(chatId);
+    return cached.value_or(QList<MessageModel>());
+}
+
+void AiAssistantCursorStream::_storeTranscriptOfChat(const QString &chatId, const QList<MessageModel> &messages)
+{
+    if (m_controller.chat().selectedChatId() == chatId)
+        m_controller.transcript()._messages = messages;
+    AiChatMessageSnapshotCache::instance().put(chatId, messages);
 }
 
 } // namespace orvane

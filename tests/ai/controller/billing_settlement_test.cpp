@@ -364,13 +364,15 @@ TEST_F(BillingSettlementTest, ARecoveryAfterAFinishedTurnLeavesTheBalanceAtWhatW
     drain(run, 1000);
     ASSERT_FALSE(run->error) << failureOf(run).toStdString();
 
-    const qint64 billed = turn->turnBillingAccumulator.totalBilled();
+    // The finish forgets the turn's pending billing; the ledger keeps what
+    // was debited.
+    const qint64 billed = startBalance - ledgerBalance();
     ASSERT_GT(billed, 0);
+    EXPECT_EQ(turn->turnBillingAccumulator.totalBilled(), 0);
     EXPECT_EQ(turn->composerError, std::nullopt);
     EXPECT_TRUE(turn->billingSettled);
     EXPECT_TRUE(turn->turnBillingFinalized);
     EXPECT_FALSE(turn->runToken);
-    EXPECT_EQ(ledgerBalance(), startBalance - billed);
     // The finished turn's intent stays open with its totals until a recovery.
     const QList<AiTurnBillingIntent> open = openIntents();
     ASSERT_EQ(open.size(), 1);

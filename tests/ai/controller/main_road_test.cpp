@@ -215,7 +215,6 @@ TEST_F(MainRoadTest, APromptRunsBilledEditsAFileQueuesTheNextAndFollowsTheMachin
     const QVariantMap ledgerTurn = runTask(store.shared()->get(Query(turns))).docs.value(0).data;
     const qint64 charged = ledgerTurn.value(QStringLiteral("charged")).toLongLong();
     EXPECT_GT(charged, 0);
-    EXPECT_EQ(turn->usageBilledTokens, charged);
     EXPECT_EQ(ledgerBalance(), 1'000'000 - charged);
 
     // The machine started the queued prompt itself: the chat follows its

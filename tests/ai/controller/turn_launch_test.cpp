@@ -261,6 +261,16 @@ TEST_F(TurnLaunchTest, AnSvgIsNeitherAVisionImageNorAReadableOne)
         co_return true;
     };
     scriptRun(QStringLiteral("run-L1"), launchRunEvents());
+    // What the turn carries while it runs; its finish resets the turn's tools.
+    QSet<QString> staged;
+    QString overlay;
+    QObject context;
+    QObject::connect(&assistant(), &ChangeNotifier::changed, &context, [this, &staged, &overlay] {
+        if (!session->stagedAttachmentPaths.isEmpty())
+            staged = session->stagedAttachmentPaths;
+        if (session->pendingAttachmentOverlay)
+            overlay = *session->pendingAttachmentOverlay;
+    });
     const auto out = launch({shot, logo});
     ASSERT_FALSE(out->error) << failureOf(out).toStdString();
 
@@ -271,9 +281,9 @@ TEST_F(TurnLaunchTest, AnSvgIsNeitherAVisionImageNorAReadableOne)
     EXPECT_EQ(written.size(), 2) << written.join(QLatin1Char(' ')).toStdString();
     for (const QString &path : written)
         EXPECT_FALSE(path.contains(QLatin1String("logo"))) << path.toStdString();
-    EXPECT_EQ(session->stagedAttachmentPaths, QSet<QString>(written.begin(), written.end()));
+    EXPECT_EQ(staged, QSet<QString>(written.begin(), written.end()));
+    EXPECT_TRUE(session->stagedAttachmentPaths.isEmpty());
     // The overlay names the PNG as seen, and says nothing of the SVG.
-    const QString overlay = session->pendingAttachmentOverlay.value_or(QString());
     EXPECT_TRUE(overlay.contains(QLatin1String("shot.png"))) << overlay.toStdString();
     EXPECT_TRUE(overlay.contains(QLatin1String("vision + disk"))) << overlay.toStdString();
     EXPECT_FALSE(overlay.contains(QLatin1String("logo.svg"))) << overlay.toStdString();

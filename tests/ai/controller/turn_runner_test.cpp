@@ -4,6 +4,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_turn_runner.h"
+#include "app/ai/model/ai_model_catalog.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/platform/app_constant.h"
 #include "app/platform/backend/backend_app.h"
@@ -112,10 +113,10 @@ TEST_F(TurnRunnerTest, ATurnForAnotherChatStreamsIntoItsOwnSessionAndIsStoredOnc
     runTurnForA();
     ControllerAiAssistant &controller = assistant();
 
-    // The events went to A only; B, on screen, saw nothing of them.
+    // The events went to A only; B, on screen, saw nothing of them. The
+    // finished turn keeps no live reply: it is the sealed message now.
     AiActiveTurnSession &a = session(QStringLiteral("A"));
-    EXPECT_TRUE(a.currentStreamText.contains(kReplyText)) << a.currentStreamText.toStdString();
-    EXPECT_TRUE(a.currentStreamText.contains(QStringLiteral("Looking at the layout")));
+    EXPECT_TRUE(a.currentStreamText.isEmpty()) << a.currentStreamText.toStdString();
     EXPECT_EQ(a.composerError, std::nullopt);
     EXPECT_FALSE(a.isBusy());
     AiActiveTurnSession &b = session(QStringLiteral("B"));
@@ -123,17 +124,21 @@ TEST_F(TurnRunnerTest, ATurnForAnotherChatStreamsIntoItsOwnSessionAndIsStoredOnc
     EXPECT_EQ(&controller.core()._uiTurn(), &b);
     EXPECT_EQ(streamRedraws, 0);
     EXPECT_TRUE(controller.transcript()._messages.isEmpty());
-    // The run's usage was counted once, and its balance kept.
-    EXPECT_EQ(a.billedUsageRunIds, QSet<QString>{QStringLiteral("run-A1")});
-    EXPECT_FALSE(a.billedUsageWithoutRunId);
-    // At the rates bound when the turn opened, on top of the floor it holds.
-    ASSERT_GT(a.pendingTurnInputTokenPerCent.value_or(0), 0);
-    ASSERT_GT(a.pendingTurnOutputTokenPerCent.value_or(0), 0);
-    EXPECT_EQ(a.usageBilledTokens, UserTokenBillingHelper::billingTokensForVertexUsage(
-                                       1200, 300, *a.pendingTurnInputTokenPerCent, *a.pendingTurnOutputTokenPerCent));
+    // The run's usage was charged once, at the catalogue's rates of the
+    // turn's model, on top of the floor it held. The finish then forgot the
+    // turn's pending billing: what counts is the ledger.
+    const AiModelOption model =
+        AiModelCatalog::findByFirebaseModelId(controller.chat()._resolvedFirebaseModelId())
+            .value_or(AiModelCatalog::resolveModel(controller.chat()._autoModel, controller.chat()._selectedModelId));
+    const AiBillingSettings settings = world.billingSettings;
+    const qint64 usageTokens = UserTokenBillingHelper::billingTokensForVertexUsage(
+        1200, 300, AiModelCatalog::effectiveInputTokenPerCentForModel(settings, model, false),
+        AiModelCatalog::effectiveOutputTokenPerCentForModel(settings, model, false));
+    ASSERT_GT(usageTokens, 0);
     EXPECT_GE(a.estimateBillableFloor, 1);
     EXPECT_EQ(a.reservedTokens, a.estimateBillableFloor);
-    EXPECT_TRUE(a.estimateFloorSettled);
+    EXPECT_FALSE(a.pendingTurnInputTokenPerCent);
+    EXPECT_TRUE(a.billedUsageRunIds.isEmpty());
     // Finished, the turn's billing is settled and its credentials dropped.
     EXPECT_TRUE(a.billingSettled);
     EXPECT_TRUE(a.turnBillingFinalized);
@@ -142,8 +147,7 @@ TEST_F(TurnRunnerTest, ATurnForAnotherChatStreamsIntoItsOwnSessionAndIsStoredOnc
     EXPECT_EQ(ledgerTurnCount(), 1);
     // The usage was charged once on the ledger, whose balance the account
     // then follows rather than the figure the stream reported before it.
-    EXPECT_EQ(a.turnBillingAccumulator.totalBilled(), a.usageBilledTokens);
-    EXPECT_EQ(ledgerBalance(), 1'000'000 - a.usageBilledTokens);
+    EXPECT_EQ(ledgerBalance(), 1'000'000 - usageTokens);
     EXPECT_EQ(controller.billing().tokenBalance(), ledgerBalance());
     EXPECT_FALSE(controller.anyTurnBusy());
 
@@ -155,6 +159,7 @@ TEST_F(TurnRunnerTest, ATurnForAnotherChatStreamsIntoItsOwnSessionAndIsStoredOnc
     EXPECT_EQ(cached->at(1).uid, kReplyId);
     EXPECT_EQ(cached->at(1).role, MessageRole::assistant);
     EXPECT_TRUE(cached->at(1).content.contains(kReplyText));
+    EXPECT_TRUE(cached->at(1).content.contains(QStringLiteral("Looking at the layout")));
 
     // Its file.
     runTask(AiChatLocalTranscriptStore::instance().flushPending());
@@ -329,12 +334,10 @@ TEST_F(TurnRunnerTest, AReplyLongerThanTheSessionsLimitIsSealedWhole)
                R"({"seq":4,"event":"done","payload":{"status":"finished","runId":"run-A1"}})"});
     runTurnForA();
 
-    const AiActiveTurnSession &a = session(QStringLiteral("A"));
-    EXPECT_GT(a.currentStreamText.size(), AiActiveTurnSession::kMaterializeLimit);
-    EXPECT_TRUE(a.currentStreamText.endsWith(ending)) << a.currentStreamText.right(80).toStdString();
     const std::optional<QList<MessageModel>> cached = AiChatMessageSnapshotCache::instance().peek(QStringLiteral("A"));
     ASSERT_TRUE(cached);
     ASSERT_EQ(cached->size(), 2);
+    EXPECT_GT(cached->at(1).content.size(), AiActiveTurnSession::kMaterializeLimit);
     EXPECT_TRUE(cached->at(1).content.contains(part + part)) << cached->at(1).content.size();
     EXPECT_TRUE(cached->at(1).content.contains(ending)) << cached->at(1).content.right(80).toStdString();
 }

@@ -1,0 +1,727 @@
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
+
+#include "app/ai/activity/ai_cursor_harness_policy.h"
+#include "app/ai/activity/ai_cursor_mode_contract.h"
+#include "app/ai/composer/ai_analyzer_helper.h"
+#include "app/ai/composer/ai_context_working_memory_helper.h"
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_ide_port.h"
+#include "app/ai/controller/ai_turn_billing_settlement.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/markup/ai_chat_display_helper.h"
+#include "app/ai/markup/ai_chat_recap_sanitize_helper.h"
+#include "app/ai/markup/ai_cursor_what_changed_helper.h"
+#include "app/ai/markup/ai_message_display_cache.h"
+#include "app/ai/markup/ai_reliability_notice_helper.h"
+#include "app/ai/model/ai_turn_outcome.h"
+#include "app/core/clock.h"
+#include "app/core/errors.h"
+#include "app/core/log.h"
+#include "app/core/secret_redaction.h"
+#include "app/core/spawn.h"
+#include "app/workspace/ai_cursor_delivery_helper.h"
+
+#include <QFuture>
+#include <QPromise>
+
+#include <qcoro/qcorofuture.h>
+
+namespace orvane {
+namespace {
+
+const QString &finishCriticReviewLabel()
+{
+    static const QString label = QStringLiteral("LLM critic review\u2026");
+    return label;
+}
+
+const QString &finishFinishingLabel()
+{
+    static const QString label = QStringLiteral("Finishing\u2026");
+    return label;
+}
+
+const QString &finishRecoveryError()
+{
+    static const QString text =
+        QStringLiteral("Could not finish the assistant response. Check your connection and try again.");
+    return text;
+}
+
+PreciseDateTime finishNow()
+{
+    return PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
+}
+
+bool finishIsDesignHeavy(const std::optional<AiTurnPlan> &plan)
+{
+    if (!plan)
+        return false;
+    return plan->designBriefRequired || plan->intent == AiTurnIntent::newFeature
+           || plan->intent == AiTurnIntent::scaffold || plan->intent == AiTurnIntent::uiPolish;
+}
+
+} // namespace
+
+// ---- Binding a started turn --------------------------------------------------------------
+
+QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<AiChatContent> contents,
+                                                         QList<CursorSendImage> images, QString projectId)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    turn.projectId = projectId;
+    turn.composerError.reset();
+    turn.composerErrorRaw.reset();
+    turn.replySealed = false;
+    core()._sealedReplyChatIds.remove(scope.chatId);
+    turn.isActiveTurn = true;
+    core()._setIsStreaming(scope, true);
+    turn.streamStartedAt = Clock::instance().nowMs();
+    // The launch may have opened the turn's waiter already; it waits on that one.
+    if (!turn.agentTurnCompleter) {
+        auto completer = std::make_shared<QPromise<void>>();
+        completer->start();
+        turn.agentTurnCompleter = completer;
+    }
+    core()._notifyUi();
+
+    try {
+        QCoro::Task<void> run = _startCursorAgentStream(scope, contents, images, projectId);
+        co_await std::move(run);
+    } catch (...) {
+        // The start reports its own failures; this is only the last guard.
+        AiAssistantCore::logFailure(QStringLiteral("_startCursorAgentStream"), errorText(std::current_exception()));
+    }
+}
+
+// ---- The start after its run ---------------------------------------------------------------
+
+QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QString projectId)
+{
+    std::optional<QString> thrown;
+    try {
+        const QString chatId = scope.chatId;
+        AiAssistantTurnStop &stop = m_controller.turnStop();
+        if (stop.quitKeepsCloudTurn() || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId)) {
+            QCoro::Task<void> detached = _reattachDetachedCloudRunIfStillOpen(scope, projectId);
+            co_await std::move(detached);
+            co_return;
+        }
+        if (core()._isUserAbortedTurn(chatId))
+            co_return;
+
+        const auto fail = [this, scope, projectId](QString text) {
+            return _finishCursorTurnAfterFailure(scope, std::move(text), projectId);
+        };
+        const QString raw = core()._composerErrorRaw(scope).value_or(QString()).trimmed();
+        if (!raw.isEmpty() && AiCursorDeliveryHelper::isBlockingProviderError(raw)) {
+            QCoro::Task<void> failed = fail(raw);
+            co_await std::move(failed);
+            co_return;
+        }
+        QCoro::Task<bool> transport = _abortTurnOnCursorStreamTransportFailure(scope, projectId);
+        const bool handled = co_await std::move(transport);
+        if (handled)
+            co_return;
+
+        _materializeStreamingLegText(scope);
+        {
+            AiActiveTurnSession &ran = core()._turn(scope);
+            const QString composerError = ran.composerError.value_or(QString());
+            const bool editedPaths = !m_controller.editedFilePathsForChat(chatId).isEmpty();
+            if (AiCursorHarnessPolicy::shouldFailCursorSendAfterError(!composerError.trimmed().isEmpty(), editedPaths,
+                                                                      !ran.lastTouches.isEmpty(), ran.sawToolCall,
+                                                                      ran.streamingLegText)) {
+                QCoro::Task<void> failed = fail(composerError);
+                co_await std::move(failed);
+                co_return;
+            }
+        }
+        if (core()._isUserAbortedTurn(chatId))
+            co_return;
+        _foldCursorCloseIntoLeg(scope);
+        if (_cursorPipelineShouldStop(scope))
+            co_return;
+
+        const bool hadError = !core()._composerError(scope).value_or(QString()).trimmed().isEmpty();
+        QCoro::Task<void> billed = _maybeFlushStreamBilling(scope);
+        co_await std::move(billed);
+        // The turn's own project gets the files its run changed, also when
+        // another project is open by now.
+        try {
+            QCoro::Task<void> pulled = _flushEditedCloudPaths(scope);
+            co_await std::move(pulled);
+        } catch (...) {
+            AiAssistantCore::logFailure(QStringLiteral("_pullCloudEditIntoWorkspace"),
+                                        errorText(std::current_exception()));
+        }
+        if (_cursorPipelineShouldStop(scope))
+            co_return;
+
+        _materializeStreamingLegText(scope);
+        AiActiveTurnSession &turn = core()._turn(scope);
+        QString reply = _responseWithModelClose(scope, turn.runSummaryText, turn.streamingLegText.trimmed());
+        if (reply.isEmpty() && turn.streamDisplayCache) {
+            const QString summary = turn.streamDisplayCache->summaryText.trimmed();
+            if (!summary.isEmpty() && !AiCursorWhatChangedHelper::isSyntheticFallback(summary)) {
+                _appendStreamingLegChunk(scope, QStringLiteral("\n\n") + summary + QStringLiteral("\n"));
+                _materializeStreamingLegText(scope);
+                reply = summary;
+            }
+        }
+        if (reply.isEmpty())
+            reply = core()._composerError(scope).value_or(QString()).trimmed();
+        if (reply.isEmpty()) {
+            _setCursorComposerError(scope, QStringLiteral("empty response"));
+            QCoro::Task<void> failed = fail(core()._composerError(scope).value_or(QString()));
+            co_await std::move(failed);
+            co_return;
+        }
+
+        AiChatDisplayHelper::ParseOptions options;
+        options.includeDeliveryFallback = false;
+        const QString parsedSummary = AiChatDisplayHelper::parse(reply, options).summaryText.trimmed();
+        const bool weakSummary = AiCursorWhatChangedHelper::isSyntheticFallback(parsedSummary)
+                                 || AiChatRecapSanitizeHelper::looksTruncated(parsedSummary);
+        const AiActiveTurnSession &judged = core()._turn(scope);
+        const bool changedProject = judged.sawToolCall || !m_controller.editedFilePathsForChat(chatId).isEmpty()
+                                    || !judged.lastTouches.isEmpty();
+        const bool designHeavy = finishIsDesignHeavy(judged.activeTurnPlan);
+        const bool designBriefRequired = judged.activeTurnPlan && judged.activeTurnPlan->designBriefRequired;
+        const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(
+            judged.effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode));
+        // No critic leg runs: where one would, the reply is what the leg holds.
+        const auto takeLegAsReply = [this, scope, &reply] {
+            _materializeStreamingLegText(scope);
+            const QString leg = core()._turn(scope).streamingLegText.trimmed();
+            if (!leg.isEmpty())
+                reply = leg;
+        };
+        if (!hadError && contract.runsCriticLeg && designHeavy) {
+            if (core()._isUserAbortedTurn(chatId))
+                co_return;
+            takeLegAsReply();
+        }
+        if (_cursorPipelineShouldStop(scope))
+            co_return;
+        if (!hadError
+            && AiCursorHarnessPolicy::shouldSoftEarlyExit(designBriefRequired, true,
+                                                          AiCursorHarnessPolicy::hasDesignBrief(reply), changedProject,
+                                                          false, AiCursorHarnessPolicy::hasUserFacingSummary(reply),
+                                                          weakSummary, true)) {
+            QCoro::Task<void> finished = _finishAgentStream(scope, projectId, reply, true);
+            co_await std::move(finished);
+            co_return;
+        }
+        if (!hadError && contract.runsCriticLeg && !designHeavy) {
+            if (core()._isUserAbortedTurn(chatId))
+                co_return;
+            takeLegAsReply();
+        }
+        if (_cursorPipelineShouldStop(scope))
+            co_return;
+        if (hadError) {
+            // The reply stands on its own; the error it outlived is not shown.
+            core()._setComposerError(scope, std::nullopt);
+            core()._setComposerErrorRaw(scope, std::nullopt);
+        }
+        QCoro::Task<void> finished = _finishAgentStream(scope, projectId, reply, !hadError);
+        co_await std::move(finished);
+    } catch (...) {
+        thrown = errorText(std::current_exception());
+    }
+    if (!thrown)
+        co_return;
+    AiAssistantCore::logFailure(QStringLiteral("_startCursorAgentStream"), errorWithStack(*thrown));
+    QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, *thrown, projectId);
+    co_await std::move(failed);
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_endFollowedRun(TurnScope scope, QString projectId,
+                                                           std::optional<QString> failure)
+{
+    if (failure) {
+        QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, *failure, projectId);
+        co_await std::move(failed);
+        co_return;
+    }
+    try {
+        QCoro::Task<void> pulled = _flushEditedCloudPaths(scope);
+        co_await std::move(pulled);
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("_pullCloudEditIntoWorkspace"), errorText(std::current_exception()));
+    }
+    const QString reply = _foldCursorCloseIntoLeg(scope).trimmed();
+    if (reply.isEmpty()) {
+        _setCursorComposerError(scope, QStringLiteral("empty response"));
+        QCoro::Task<void> failed =
+            _finishCursorTurnAfterFailure(scope, core()._composerError(scope).value_or(QString()), projectId);
+        co_await std::move(failed);
+        co_return;
+    }
+    QCoro::Task<void> finished = _finishAgentStream(scope, projectId, reply, true);
+    co_await std::move(finished);
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_reattachDetachedCloudRunIfStillOpen(TurnScope scope, QString projectId)
+{
+    Q_UNUSED(projectId);
+    // The run goes on in the cloud and its resume reads the chat's
+    // checkpoint: nothing is sealed or failed here, the user message stays
+    // pending and only this machine's part of the turn ends.
+    AiActiveTurnSession &turn = core()._turn(scope);
+    turn.startAttachTimer.cancel();
+    core()._setIsStreaming(scope, false);
+    if (core()._activeTurnChatId(scope) == scope.chatId)
+        core()._setActiveTurnChatId(scope, std::nullopt);
+    _completeTurn(scope);
+    co_return;
+}
+
+QCoro::Task<bool> AiAssistantCursorStream::_abortTurnOnCursorStreamTransportFailure(TurnScope scope, QString projectId)
+{
+    if (m_controller.turnStop().quitKeepsCloudTurn()
+        || m_controller.delivery()._detachedCloudRunChatIds.contains(scope.chatId)) {
+        QCoro::Task<void> detached = _reattachDetachedCloudRunIfStillOpen(scope, projectId);
+        co_await std::move(detached);
+        co_return true;
+    }
+    const QString raw = core()._composerErrorRaw(scope).value_or(QString()).trimmed();
+    if (raw.isEmpty()
+        || !(AiCursorDeliveryHelper::isAgentProcessDeath(raw) || AiCursorDeliveryHelper::isStreamLegTransportFailure(raw)))
+        co_return false;
+    QString shown = core()._composerError(scope).value_or(QString()).trimmed();
+    if (shown.isEmpty())
+        shown = raw;
+    QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, shown, projectId);
+    co_await std::move(failed);
+    co_return true;
+}
+
+bool AiAssistantCursorStream::_cursorPipelineShouldStop(const TurnScope &scope) const
+{
+    return m_controller.turnStop().quitKeepsCloudTurn() || core()._isUserAbortedTurn(scope.chatId)
+           || core()._isAssistantReplySealed(scope.chatId) || core()._streamBillingHalted(scope);
+}
+
+bool AiAssistantCursorStream::_appliesProjectArtifacts(const TurnScope &scope) const
+{
+    const AiAgentMode mode =
+        core()._turn(scope).effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode);
+    return mode == AiAgentMode::agent || mode == AiAgentMode::debug || mode == AiAgentMode::multitask;
+}
+
+// ---- The run's close text ------------------------------------------------------------------
+
+QString AiAssistantCursorStream::_responseWithModelClose(const TurnScope &scope,
+                                                         const std::optional<QString> &closeText, const QString &reply)
+{
+    const QString trimmed = reply.trimmed();
+    AiChatDisplayHelper::ParseOptions options;
+    options.includeDeliveryFallback = false;
+    const QString summary = AiChatDisplayHelper::parse(trimmed, options).summaryText.trimmed();
+    const bool summaryPresent = !summary.isEmpty() && !AiCursorWhatChangedHelper::isSyntheticFallback(summary);
+    const QString result = AiCursorWhatChangedHelper::responseWithModelClose(closeText, summaryPresent, trimmed);
+    if (result.isEmpty() || result == trimmed)
+        return result;
+    QString part = result.startsWith(trimmed) ? result.mid(trimmed.size()) : result;
+    if (part.trimmed().isEmpty())
+        return result;
+    if (trimmed.isEmpty())
+        part = part.trimmed();
+    _appendStreamingLegChunk(scope, part);
+    _materializeStreamingLegText(scope);
+    return result;
+}
+
+QString AiAssistantCursorStream::_foldCursorCloseIntoLeg(const TurnScope &scope)
+{
+    if (!core()._turnOrNull(scope.chatId) && !core()._boundTurn(scope))
+        return QString();
+    _materializeStreamingLegText(scope);
+    const AiActiveTurnSession &turn = core()._turn(scope);
+    return _responseWithModelClose(scope, turn.runSummaryText, turn.streamingLegText.trimmed());
+}
+
+// ---- Finishing a turn ------------------------------------------------------------------------
+
+QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, QString projectId, QString text,
+                                                              bool markTurnSucceeded)
+{
+    const QString chatId = scope.chatId;
+    AiAssistantDelivery &delivery = m_controller.delivery();
+    // A chat whose run went on in the cloud, or that the user stopped, is
+    // ended elsewhere; a chat being deleted is not written to any more.
+    if (m_controller.turnStop().quitKeepsCloudTurn() || delivery._detachedCloudRunChatIds.contains(chatId)
+        || core()._isUserAbortedTurn(chatId) || m_controller.chat().isPendingDeleteChat(chatId)
+        || core()._isAssistantReplySealed(chatId) || core()._turn(scope).replySealed)
+        co_return;
+    core()._markAssistantReplySealed(chatId);
+    core()._turn(scope).replySealed = true;
+
+    bool mayDrainQueue = false;
+    bool failed = false;
+    std::exception_ptr escaped;
+    try {
+        QCoro::Task<void> sealed = _sealFinishedReply(scope, projectId, text, markTurnSucceeded, mayDrainQueue);
+        co_await std::move(sealed);
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("_finishAgentStream"),
+                                    errorWithStack(errorText(std::current_exception())));
+        failed = true;
+    }
+    if (failed) {
+        try {
+            // Only the chat's own transcript can show that the reply landed.
+            const std::optional<QString> userMessageId = core()._turn(scope).pendingTurnUserMessageId;
+            const bool onScreen = m_controller.chat().selectedChatId() == chatId;
+            const qsizetype at = userMessageId && onScreen
+                                     ? m_controller.transcript()._indexOfMessageUid(*userMessageId)
+                                     : qsizetype(-1);
+            if (at >= 0 && delivery._hasValidAssistantResponseAfter(at)) {
+                QCoro::Task<void> complete = delivery._markPendingUserTurnComplete(scope);
+                co_await std::move(complete);
+                m_controller.chat()._unblockPromptQueueDrain(chatId);
+                mayDrainQueue = true;
+            } else {
+                if (core()._composerError(scope).value_or(QString()).trimmed().isEmpty())
+                    core()._setComposerError(scope, finishRecoveryError());
+                m_controller.chat()._blockPromptQueueDrain(chatId);
+                QCoro::Task<void> marked = delivery._markPendingUserTurnFailed(
+                    scope, core()._composerError(scope).value_or(finishRecoveryError()));
+                co_await std::move(marked);
+            }
+        } catch (...) {
+            escaped = std::current_exception();
+        }
+    }
+
+    // What follows runs whatever happened above: the chat must not stay busy.
+    _recordTurnOutcome(chatId);
+    _schedulePassiveHealthCheck(chatId);
+    {
+        AiActiveTurnSession &turn = core()._turn(scope);
+        _resetAgentToolState(scope);
+        turn.streamAppliedFilePaths.clear();
+        turn.streamBaselineFiles = QMap<QString, QString>();
+        core()._setIsStreaming(scope, false);
+        turn.currentStreamText = QString();
+        turn.streamStartedAt.reset();
+        _clearPendingTurnBilling(scope);
+        turn.cachedStreamingStatusLabel.reset();
+    }
+    try {
+        QCoro::Task<void> reconfigure = m_controller.toolsCore()._reconfigureContextAfterAssistantTurn(scope);
+        co_await std::move(reconfigure);
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("_finishAgentStream reconfigure"),
+                                    errorWithStack(errorText(std::current_exception())));
+    }
+    AiAssistantTranscript &transcript = m_controller.transcript();
+    transcript._transcriptRevision += 1;
+    if (m_controller.chat().selectedChatId() == chatId) {
+        transcript._restoreRicherTranscriptFromSnapshot(chatId);
+        if (transcript._messages.isEmpty() || transcript._selectedChatHasOrphanUserTurn())
+            m_controller.turnStop()._visibleChatNeedsResync = true;
+    } else {
+        m_controller.turnStop()._visibleChatNeedsResync = true;
+    }
+    _notifyStreamSurface(scope);
+    core()._notifyUiForVisibleTurn(chatId);
+
+    _completeTurn(scope);
+    if (_appliesProjectArtifacts(scope) && m_controller.environment().ide().isCloudAutoSaveEnabled()) {
+        try {
+            QCoro::Task<void> deferred = m_controller.turnStop()._maybeFlushDeferredAssistantCloudSave();
+            co_await std::move(deferred);
+        } catch (...) {
+            AiAssistantCore::logFailure(QStringLiteral("_maybeFlushDeferredAssistantCloudSave"),
+                                        errorWithStack(errorText(std::current_exception())));
+        }
+    }
+    if (mayDrainQueue) {
+        try {
+            QCoro::Task<void> next = m_controller.chat()._processNextQueuedPrompt(chatId);
+            co_await std::move(next);
+        } catch (...) {
+            AiAssistantCore::logFailure(QStringLiteral("_processNextQueuedPrompt"),
+                                        errorWithStack(errorText(std::current_exception())));
+        }
+    }
+    if (escaped)
+        std::rethrow_exception(escaped);
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, QString projectId, QString text,
+                                                              bool markTurnSucceeded, bool &mayDrainQueue)
+{
+    const QString chatId = scope.chatId;
+    AiAssistantDelivery &delivery = m_controller.delivery();
+    AiAssistantChat &chat = m_controller.chat();
+
+    // The display the user watched, before the finishing phase is drawn into it.
+    const std::optional<ParsedAiChatDisplay> liveDisplay = core()._turn(scope).streamDisplayCache;
+    const QString liveSummary = liveDisplay ? liveDisplay->summaryText.trimmed() : QString();
+    // The recap is recognised also with the dirty-finish notice after it,
+    // which then stays with the summary that replaces it.
+    const bool dirty = text.contains(AiReliabilityNoticeHelper::notice);
+    QString recap = text;
+    recap.remove(AiReliabilityNoticeHelper::notice);
+    if (AiCursorWhatChangedHelper::isSyntheticFallback(recap.trimmed()) && !liveSummary.isEmpty()
+        && !AiCursorWhatChangedHelper::isSyntheticFallback(liveSummary)) {
+        text = liveSummary;
+        if (dirty && !text.contains(AiReliabilityNoticeHelper::notice))
+            text = AiReliabilityNoticeHelper::appendDirtyFinishNotice(text);
+    }
+
+    if (core()._turn(scope).cursorOrchestrationDisplayActive) {
+        _patchStreamDisplayForTurnPhase(scope, finishCriticReviewLabel());
+    } else {
+        core()._turn(scope).cachedStreamingStatusLabel = finishFinishingLabel();
+        _patchStreamDisplayForTurnPhase(scope, finishFinishingLabel());
+    }
+    core()._notifyUi();
+
+    if (AiDeliveryErrorHelper::isDeliveryErrorText(text)) {
+        const QString shown = _composerErrorMessage(text);
+        core()._setComposerError(scope, shown);
+        chat._blockPromptQueueDrain(chatId);
+        QCoro::Task<void> failed = delivery._markPendingUserTurnFailed(scope, shown);
+        co_await std::move(failed);
+        QCoro::Task<void> billed = _flushActiveLegBilling(scope);
+        co_await std::move(billed);
+        co_return;
+    }
+
+    const QMap<QString, QString> baselines = core()._turn(scope).streamAppliedFilePaths.isEmpty()
+                                                 ? QMap<QString, QString>()
+                                                 : core()._turn(scope).streamBaselineFiles;
+    const QString id = _replyIdForTurn(core()._turn(scope));
+    const QString content = _storedReplyText(chatId, id, text);
+
+    if (!markTurnSucceeded)
+        delivery._feedbackSuppressedMessageIds.insert(id);
+    _bindLastPlanMessageId(chatId, id);
+
+    MessageModel reply = _sealedReplyMessage(scope, id, projectId, content);
+    if (!baselines.isEmpty())
+        reply.fileBaselines = baselines;
+    const std::optional<ParsedAiChatDisplay> shownDisplay =
+        liveDisplay ? liveDisplay : core()._turn(scope).streamDisplayCache;
+    if (shownDisplay) {
+        AiMessageDisplayCache::instance().seed(_finishedRowDisplayFromLiveStream(id, *shownDisplay, baselines, content),
+                                               id, content, _fileContentsOf(baselines));
+    }
+
+    chat._rememberLastMessageAt(reply.createdAt, chatId);
+    _placeSealedReply(reply, chatId);
+    // The answers follow the questions of the placed reply.
+    _rebindLiveAnswersOnSeal(chatId, id);
+    if (chat.selectedChatId() == chatId) {
+        _notifyStreamSurface(scope);
+        core()._notifyUiImmediate();
+    }
+    // The store may refuse the document: that is a failure of the finish,
+    // which the recovery maps onto the user message.
+    QCoro::Task<void> written = _writeReplyDocument(reply);
+    co_await std::move(written);
+
+    if (_appliesProjectArtifacts(scope)) {
+        const bool autoSave = m_controller.environment().ide().isCloudAutoSaveEnabled();
+        const bool applied = !core()._turn(scope).streamAppliedFilePaths.isEmpty();
+        const bool edited = !m_controller.editedFilePathsForChat(chatId).isEmpty();
+        if (applied || edited || (autoSave && markTurnSucceeded)) {
+            QCoro::Task<void> saved = m_controller.turnStop()._finalizeAssistantTurnCloudSave(scope);
+            co_await std::move(saved);
+        }
+    }
+
+    QCoro::Task<void> complete = delivery._markPendingUserTurnComplete(scope);
+    co_await std::move(complete);
+    if (markTurnSucceeded) {
+        chat._unblockPromptQueueDrain(chatId);
+        mayDrainQueue = true;
+    } else {
+        chat._blockPromptQueueDrain(chatId);
+    }
+    QCoro::Task<void> billed = _flushActiveLegBilling(scope);
+    co_await std::move(billed);
+
+    if (_appliesProjectArtifacts(scope)) {
+        QCoro::Task<void> remembered = _recordProjectMemoryAfterTurn(scope, text, core()._turn(scope).lastTouches);
+        co_await std::move(remembered);
+    }
+}
+
+// ---- Outcome, memory and health ---------------------------------------------------------------
+
+void AiAssistantCursorStream::_recordTurnOutcome(const QString &chatId)
+{
+    const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
+    std::optional<ChatSessionModel> record = m_controller.chat()._findChatSession(chatId);
+    if (!session || !record)
+        return;
+    AiTurnOutcome outcome;
+    outcome.runId = session->runId.value_or(QString()).trimmed();
+    outcome.toolsUsed = !session->invokedToolCallIds.isEmpty() ? session->invokedToolCallIds.size()
+                                                               : session->invokedToolNames.size();
+    outcome.skillUsed = session->invokedToolNames.contains(QStringLiteral("orvane_skill"));
+    outcome.verifyUsed = session->invokedToolNames.contains(QStringLiteral("orvane_verify"));
+    outcome.verifySucceeded = session->verifySucceeded;
+    const QMap<QString, QString> ideBaselines = m_controller.environment().ide().aiDiffBaselinesSnapshot();
+    outcome.filesChanged = AiTurnOutcome::filesChangedFromWorkspace(
+        [&ideBaselines](const QString &path) -> std::optional<QString> {
+            if (!ideBaselines.contains(path))
+                return std::nullopt;
+            return ideBaselines.value(path);
+        },
+        [this](const QString &path) { return m_controller.contentForPath(path); },
+        m_controller.editedFilePathsForChat(chatId), [](const QString &) { return false; });
+    record->lastTurnOutcome = outcome;
+    for (ChatSessionModel &known : m_controller.chat()._chats) {
+        if (known.uid == chatId)
+            known.lastTurnOutcome = outcome;
+    }
+    spawn(m_controller.chat()._persistChatSession(*record), QStringLiteral("ControllerAiAssistant._persistChatSession"));
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_recordProjectMemoryAfterTurn(TurnScope scope, QString text,
+                                                                         QList<AiContextLastTouch> touches)
+{
+    AiAssistantChat &chat = m_controller.chat();
+    std::optional<ChatSessionModel> record = chat._findChatSession(scope.chatId);
+    if (!record)
+        co_return;
+    QString userText;
+    if (const std::optional<QString> userMessageId = core()._turn(scope).pendingTurnUserMessageId) {
+        if (const std::optional<MessageModel> message = m_controller.transcript()._messageById(*userMessageId))
+            userText = message->content;
+    }
+    AiContextWorkingMemoryHelper &memory = AiContextWorkingMemoryHelper::instance();
+    AiAssistantToolsCore &tools = m_controller.toolsCore();
+    const AiContextWorkingMemory updated = memory.updateFromTurn(
+        memory.summarizeAssistantForMemory(text), m_controller.toolsSend().composerContextChips(),
+        m_controller.editedFilePathsForChat(scope.chatId), tools._workingMemoryForChat(scope, record),
+        m_controller.environment().ide().activeFilePath(), core()._turn(scope).activeTurnPlan, touches, userText);
+    if (updated.isEmpty())
+        co_return;
+    record->contextWorkingMemory = updated.toMap();
+    record->updatedAt = finishNow();
+    QCoro::Task<void> stored = chat._updateChatSession(*record);
+    co_await std::move(stored);
+    tools._invalidateContextCaches();
+}
+
+void AiAssistantCursorStream::_schedulePassiveHealthCheck(const QString &chatId)
+{
+    const QString root = m_controller.environment().ide().projectRoot().value_or(QString()).trimmed();
+    if (root.isEmpty())
+        return;
+    const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
+    const QString runId = session ? session->runId.value_or(QString()) : QString();
+    spawn(
+        [](QString projectRoot, QString run) -> QCoro::Task<void> {
+            try {
+                QCoro::Task<AiAnalyzeToolOutcome> check =
+                    AiAnalyzerHelper::instance().runAnalyzeToolDetailed(projectRoot);
+                const AiAnalyzeToolOutcome outcome = co_await std::move(check);
+                log(QStringLiteral("passiveHealth runId=") + run + QStringLiteral(" success=")
+                    + (outcome.result.success ? QStringLiteral("true") : QStringLiteral("false")));
+            } catch (...) {
+                log(QStringLiteral("passiveHealth runId=") + run + QStringLiteral(" error=")
+                    + SecretRedaction::redact(errorText(std::current_exception())));
+            }
+        }(root, runId),
+        QStringLiteral("_schedulePassiveHealthCheck"));
+}
+
+// ---- Billing flush ---------------------------------------------------------------------------
+
+QCoro::Task<void> AiAssistantCursorStream::_flushActiveLegBilling(TurnScope scope)
+{
+    QCoro::Task<void> flush = _maybeFlushStreamBilling(scope);
+    co_await std::move(flush);
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_maybeFlushStreamBilling(TurnScope scope)
+{
+    // One usage report of a chat at a time: the queued debits go first.
+    QFuture<void> chain = core()._turn(scope).billingChain;
+    co_await chain;
+    QCoro::Task<void> delta = _flushStreamUsageDelta(scope);
+    co_await std::move(delta);
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_flushStreamUsageDelta(TurnScope scope)
+{
+    AiTurnBillingSettlement &settlement = m_controller.settlement();
+    const AiTurnBillingWorkSnapshot snapshot = settlement._captureTurnBillingWorkSnapshot(core()._turn(scope));
+    if (!core()._streamBillingHalted(scope)) {
+        QCoro::Task<void> reconcile = settlement._applyBillingReconcile(scope.chatId, snapshot);
+        co_await std::move(reconcile);
+    }
+    QCoro::Task<void> finalize = settlement._finalizeTurnBillingSettlement(scope);
+    co_await std::move(finalize);
+}
+
+// ---- Failing a turn ----------------------------------------------------------------------------
+
+QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnScope scope, QString text,
+                                                                         QString projectId)
+{
+    Q_UNUSED(projectId);
+    const QString chatId = scope.chatId;
+    if (m_controller.turnStop().quitKeepsCloudTurn()
+        || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId) || core()._isUserAbortedTurn(chatId))
+        co_return;
+    AiAssistantCore::logFailure(QStringLiteral("_startAgentStream"), text);
+    // A check that already put its sentence on the composer keeps it.
+    if (core()._composerError(scope).value_or(QString()).trimmed().isEmpty())
+        _setCursorComposerError(scope, text);
+    const bool started = AiAssistantTurnStop::startedProviderRun(core()._turn(scope));
+    _materializeStreamingLegText(scope);
+    const QString streamed = core()._turn(scope).currentStreamText.trimmed();
+    const bool seal = started && !streamed.isEmpty() && !AiDeliveryErrorHelper::isDeliveryErrorText(streamed);
+    // Also a turn that never ran settles: its reservation is released.
+    QCoro::Task<void> billed = _maybeFlushStreamBilling(scope);
+    co_await std::move(billed);
+    m_controller.chat()._blockPromptQueueDrain(chatId);
+    const QString shown = core()._composerError(scope).value_or(text);
+    core()._turn(scope).startAttachTimer.cancel();
+    // The settled bill leaves nothing for the abort to settle again. The
+    // launch tells a turn its billing halted by the flag once the start
+    // returns, so the abort's clearing of the bill must not take it.
+    const bool halted = core()._streamBillingHalted(scope);
+    m_controller.turnStop()._abortChatTurnAfterFailure(chatId, shown, false, seal);
+    if (halted)
+        core()._setStreamBillingHalted(scope, true);
+    core()._markAssistantReplySealed(chatId);
+    // A run that never started has no use for the turn's credentials.
+    if (!started)
+        m_controller.settlement()._clearTurnCredentialSecrets(scope);
+    _completeTurn(scope);
+}
+
+// ---- Turn end ------------------------------------------------------------------------------------
+
+void AiAssistantCursorStream::_completeTurn(const TurnScope &scope)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    turn.streamNotifyTimer.cancel();
+    turn.billingSettlementPending = false;
+    _liveCursorUsageByChatId.remove(scope.chatId);
+    if (core()._streamingChatId(scope) == scope.chatId)
+        core()._setStreamingChatId(scope, std::nullopt);
+    m_controller.delivery()._completeAgentTurn(scope.chatId);
+    _notifyStreamSurface(scope);
+    core()._notifyUi();
+}
+
+} // namespace orvane

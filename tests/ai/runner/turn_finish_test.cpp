@@ -1,0 +1,455 @@
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_turn_runner.h"
+#include "app/ai/markup/ai_reliability_notice_helper.h"
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/platform/app_constant.h"
+#include "app/platform/backend/embedded_document_store.h"
+#include "app/platform/backend/query.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
+#include "app/remote/message_firestore_persistence_helper.h"
+#include "tests/fixtures/assistant_fixture.h"
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString kReplyId = QStringLiteral("asst_run-F1");
+const QString kRecap = QStringLiteral("I updated the project. Open Play to try it, or tell me what you want changed.");
+const QString kLiveSummary = QStringLiteral("Added a login screen with email sign-in.");
+
+// Chat A's turn has streamed and is about to be finished; its user message
+// "u1" waits for the reply. Chat B is on screen unless a test selects A.
+class TurnFinishTest : public AssistantFixture {
+public:
+    TurnFinishTest()
+    {
+        userTurn = chatMessage(QStringLiteral("u1"), MessageRole::user, QStringLiteral("Add a login screen"),
+                               QStringLiteral("A"));
+        userTurn.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
+        AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn});
+        assistant().core()._ensureTurn(QStringLiteral("B"));
+        selectChat(assistant(), QStringLiteral("B"));
+        prepareTurn();
+    }
+
+    // A streaming turn of chat A, as the run leaves it before its finish.
+    void prepareTurn()
+    {
+        assistant().delivery()._resetTurnFinishGuards(QStringLiteral("A"));
+        turn = assistant().core()._ensureTurn(QStringLiteral("A"));
+        turn->projectId = kProjectId;
+        turn->pendingTurnUserMessageId = userTurn.uid;
+        turn->inFlightAssistantMessageId = kReplyId;
+        turn->isActiveTurn = true;
+        turn->isStreaming = true;
+        turn->streamStartedAt = Clock::instance().nowMs();
+        turn->currentStreamText = QStringLiteral("streamed so far");
+        turn->cachedStreamingStatusLabel = QStringLiteral("Executing\u2026");
+        auto completer = std::make_shared<QPromise<void>>();
+        completer->start();
+        turn->agentTurnCompleter = completer;
+    }
+
+    void showChatA()
+    {
+        selectChat(assistant(), QStringLiteral("A"));
+        assistant().transcript()._messages = {userTurn};
+    }
+
+    AiAssistantCursorStream &runner()
+    {
+        return dynamic_cast<AiAssistantCursorStream &>(assistant().turnRunner());
+    }
+
+    // Runs the runner's finish bound to chat A, as the run's end does.
+    void finish(const QString &text, bool markTurnSucceeded = true)
+    {
+        std::function<QCoro::Task<void>(TurnScope)> body = [this, text, markTurnSucceeded](TurnScope scope) {
+            return runner()._finishAgentStream(std::move(scope), kProjectId, text, markTurnSucceeded);
+        };
+        auto out = observe(assistant().core()._runWithTurn<void>(QStringLiteral("A"), std::move(body)));
+        drain(out, 1000);
+        ASSERT_TRUE(out->done);
+        ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+        settleWrites();
+    }
+
+    // Runs chat A's turn through the runner on the loopback gateway.
+    void runTurnForA()
+    {
+        auto out = observe(assistant().turnRunner()._startAgentStream(
+            QStringLiteral("A"), {AiChatContent::user(userTurn.content)}, {}, kProjectId));
+        drain(out, 1000);
+        ASSERT_TRUE(out->done);
+        ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+        settleWrites();
+    }
+
+    static QString messagesPath()
+    {
+        return AppConstant::projectDocumentPath(kProjectId) + QStringLiteral("/Chats/A/Messages");
+    }
+
+    QList<QVariantMap> messageDocuments()
+    {
+        const QuerySnapshot snapshot = runTask(store.shared()->get(Query(messagesPath())));
+        QList<QVariantMap> docs;
+        for (const DocumentSnapshot &doc : snapshot.docs) {
+            QVariantMap data = doc.data;
+            data.insert(QStringLiteral("uid"), doc.id);
+            docs << data;
+        }
+        return docs;
+    }
+
+    static QList<MessageModel> cachedTranscriptOfA()
+    {
+        return AiChatMessageSnapshotCache::instance().peek(QStringLiteral("A")).value_or(QList<MessageModel>());
+    }
+
+    static std::optional<MessageModel> cachedMessage(const QString &id)
+    {
+        for (const MessageModel &message : cachedTranscriptOfA()) {
+            if (message.uid == id)
+                return message;
+        }
+        return std::nullopt;
+    }
+
+    // What the finish leaves of the turn in every case: nothing streams,
+    // the live reply is gone and the turn is over.
+    void expectTurnEnded()
+    {
+        EXPECT_FALSE(turn->isStreaming);
+        EXPECT_FALSE(turn->isBusy());
+        EXPECT_TRUE(turn->currentStreamText.isEmpty());
+        EXPECT_FALSE(turn->streamStartedAt);
+        EXPECT_FALSE(turn->cachedStreamingStatusLabel);
+        EXPECT_FALSE(turn->agentTurnCompleter);
+        EXPECT_FALSE(assistant().core().isTurnBusy(QStringLiteral("A")));
+    }
+
+    MessageModel userTurn;
+    std::shared_ptr<AiActiveTurnSession> turn;
+};
+
+} // namespace
+
+TEST_F(TurnFinishTest, TheReplyIsStoredOnceAndASecondFinishOfTheTurnWritesNothing)
+{
+    finish(QStringLiteral("The login screen is in place."));
+    finish(QStringLiteral("Another text for the same turn, longer than the first."));
+
+    const QList<QVariantMap> docs = messageDocuments();
+    ASSERT_EQ(docs.size(), 1);
+    EXPECT_EQ(docs.at(0).value(QStringLiteral("uid")).toString(), kReplyId);
+    EXPECT_EQ(docs.at(0).value(QStringLiteral("content")).toString(), QStringLiteral("The login screen is in place."));
+    const QList<MessageModel> cached = cachedTranscriptOfA();
+    ASSERT_EQ(cached.size(), 2);
+    EXPECT_EQ(cached.at(0).assistantDeliveryStatus, MessageAssistantDeliveryStatus::none);
+    EXPECT_EQ(cached.at(1).uid, kReplyId);
+    EXPECT_EQ(cached.at(1).content, QStringLiteral("The login screen is in place."));
+    EXPECT_EQ(cached.at(1).parentMessageId, userTurn.uid);
+    EXPECT_FALSE(assistant().chat()._isPromptQueueDrainBlocked(QStringLiteral("A")));
+    EXPECT_FALSE(assistant().delivery()._feedbackSuppressedMessageIds.contains(kReplyId));
+    expectTurnEnded();
+}
+
+TEST_F(TurnFinishTest, AReplyThatDidNotSucceedIsStoredWithoutFeedbackAndKeepsTheQueueWaiting)
+{
+    finish(QStringLiteral("Part of the change is done."), false);
+
+    ASSERT_EQ(messageDocuments().size(), 1);
+    EXPECT_TRUE(assistant().delivery()._feedbackSuppressedMessageIds.contains(kReplyId));
+    EXPECT_TRUE(assistant().chat()._isPromptQueueDrainBlocked(QStringLiteral("A")));
+    expectTurnEnded();
+}
+
+TEST_F(TurnFinishTest, AnErrorReplyWritesNoMessageFailsTheUserMessageAndBlocksTheQueue)
+{
+    finish(QStringLiteral("Error:   The workspace\n stopped answering"));
+
+    EXPECT_TRUE(messageDocuments().isEmpty());
+    const QList<MessageModel> cached = cachedTranscriptOfA();
+    ASSERT_EQ(cached.size(), 1);
+    EXPECT_EQ(cached.at(0).assistantDeliveryStatus, MessageAssistantDeliveryStatus::failed);
+    EXPECT_EQ(turn->composerError, QStringLiteral("The workspace stopped answering"));
+    EXPECT_EQ(assistant().delivery()._deliveryErrorsByUserMessageId.value(userTurn.uid),
+              QStringLiteral("The workspace stopped answering"));
+    EXPECT_TRUE(assistant().chat()._isPromptQueueDrainBlocked(QStringLiteral("A")));
+    expectTurnEnded();
+}
+
+TEST_F(TurnFinishTest, TheSyntheticRecapGivesWayToTheLiveSummaryKeepingTheDirtyFinishNotice)
+{
+    const QString notice = AiReliabilityNoticeHelper::notice;
+    const struct {
+        const char *name;
+        QString text;
+        QString liveSummary;
+        QString stored;
+    } cases[] = {
+        {"recap", kRecap, kLiveSummary, kLiveSummary},
+        {"recap with notice", kRecap + QStringLiteral("\n\n") + notice, kLiveSummary,
+         kLiveSummary + QStringLiteral("\n\n") + notice},
+        {"a real reply stays", QStringLiteral("Done: the form checks the e-mail."), kLiveSummary,
+         QStringLiteral("Done: the form checks the e-mail.")},
+        {"a recap as summary changes nothing", kRecap, kRecap, kRecap},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn});
+        prepareTurn();
+        ParsedAiChatDisplay live;
+        live.summaryText = c.liveSummary;
+        turn->streamDisplayCache = live;
+        finish(c.text);
+        const std::optional<MessageModel> reply = cachedMessage(kReplyId);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->content, c.stored);
+    }
+}
+
+TEST_F(TurnFinishTest, ALongerStoredReplyWinsAndANewTextItLacksFollowsAfterABlankLine)
+{
+    const QString stored = QStringLiteral("The login screen is in place, with e-mail and password fields.");
+    const struct {
+        const char *name;
+        QString text;
+        QString content;
+    } cases[] = {
+        {"new text appended", QStringLiteral("Tests pass."), stored + QStringLiteral("\n\nTests pass.")},
+        {"new text already there", QStringLiteral("password fields."), stored},
+        {"a longer new text replaces it", stored + QStringLiteral(" Tests pass too."),
+         stored + QStringLiteral(" Tests pass too.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        showChatA();
+        MessageModel earlier = chatMessage(kReplyId, MessageRole::assistant, stored, QStringLiteral("A"));
+        earlier.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
+        assistant().transcript()._messages = {userTurn, earlier};
+        AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn, earlier});
+        prepareTurn();
+        finish(c.text);
+        const QList<MessageModel> &visible = assistant().transcript()._messages;
+        ASSERT_EQ(visible.size(), 2);
+        EXPECT_EQ(visible.at(1).uid, kReplyId);
+        EXPECT_EQ(visible.at(1).content, c.content) << visible.at(1).content.toStdString();
+        // The reply keeps the time it first appeared at.
+        EXPECT_EQ(visible.at(1).createdAt, earlier.createdAt);
+        EXPECT_EQ(visible.at(0).assistantDeliveryStatus, MessageAssistantDeliveryStatus::none);
+    }
+}
+
+TEST_F(TurnFinishTest, AChatNotOnScreenGetsOnlyItsCachedTranscript)
+{
+    const MessageModel shownMessage =
+        chatMessage(QStringLiteral("b1"), MessageRole::user, QStringLiteral("Hello B"), QStringLiteral("B"));
+    assistant().transcript()._messages = {shownMessage};
+    assistant().turnStop()._visibleChatNeedsResync = false;
+
+    finish(QStringLiteral("The login screen is in place."));
+
+    EXPECT_EQ(assistant().transcript()._messages, QList<MessageModel>{shownMessage});
+    ASSERT_TRUE(cachedMessage(kReplyId));
+    EXPECT_EQ(cachedMessage(kReplyId)->content, QStringLiteral("The login screen is in place."));
+    EXPECT_TRUE(assistant().turnStop()._visibleChatNeedsResync);
+    EXPECT_EQ(messageDocuments().size(), 1);
+}
+
+// The reply's document cannot be written: the finish maps the failure onto
+// the user message and still closes the turn.
+TEST_F(TurnFinishTest, AFailingStepStillEndsTheTurn)
+{
+    const struct {
+        const char *name;
+        bool onScreen;
+        MessageAssistantDeliveryStatus status;
+        bool queueBlocked;
+    } cases[] = {
+        // The reply is on screen after the message: the turn counts as answered.
+        {"on screen", true, MessageAssistantDeliveryStatus::none, false},
+        {"not on screen", false, MessageAssistantDeliveryStatus::failed, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn});
+        if (c.onScreen)
+            showChatA();
+        else
+            selectChat(assistant(), QStringLiteral("B"));
+        if (!c.onScreen)
+            assistant().transcript()._messages = {};
+        prepareTurn();
+        logs.clear();
+        store.store().faults().failNext(StoreOperation::Set, messagesPath(), StoreCode::Unavailable, 10);
+
+        finish(QStringLiteral("The login screen is in place."));
+        store.store().faults().clear();
+
+        EXPECT_TRUE(logs.contains(QStringLiteral("ControllerAiAssistant._finishAgentStream: ")));
+        EXPECT_TRUE(messageDocuments().isEmpty());
+        const QList<MessageModel> transcript =
+            c.onScreen ? assistant().transcript()._messages : cachedTranscriptOfA();
+        ASSERT_FALSE(transcript.isEmpty());
+        EXPECT_EQ(transcript.at(0).assistantDeliveryStatus, c.status);
+        EXPECT_EQ(assistant().chat()._isPromptQueueDrainBlocked(QStringLiteral("A")), c.queueBlocked);
+        if (c.queueBlocked) {
+            EXPECT_EQ(turn->composerError, QStringLiteral("Could not finish the assistant response. Check your "
+                                                          "connection and try again."));
+        }
+        expectTurnEnded();
+    }
+}
+
+TEST(TurnFinishHelpersTest, ComposerTextsAreShortAndNeverEmpty)
+{
+    const struct {
+        QString error;
+        QString shown;
+    } cases[] = {
+        {"", "The assistant response failed. Try again."},
+        {" \n\t ", "The assistant response failed. Try again."},
+        {"Error:   ", "Error:"},
+        {QString(161, QLatin1Char('y')), QString(160, QLatin1Char('y')) + QStringLiteral("\u2026")},
+        {QString(160, QLatin1Char('y')), QString(160, QLatin1Char('y'))},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AiAssistantCursorStream::_composerErrorMessage(c.error), c.shown) << c.error.toStdString();
+}
+
+// History keeps a reply of up to 200,000 characters whole: at three bytes a
+// character about 600 KB, which one document still holds. With the
+// baselines of the file the turn changed the reply outgrows its document and
+// goes over overflow parts, which another machine reads back whole.
+TEST_F(TurnFinishTest, A600KbReplyIsWrittenOverOverflowPartsAndReadBackWhole)
+{
+    const QString reply = QStringLiteral("Start of the report. ") + QString(199'960, QChar(0x754C))
+                          + QStringLiteral(" End of the report.");
+    ASSERT_LE(reply.size(), 200'000);
+    ASSERT_GT(reply.toUtf8().size(), 599'900);
+    const QString path = QStringLiteral("lib/screens/login.dart");
+    const QString before = QString(400'000, QLatin1Char('b'));
+    turn->streamAppliedFilePaths = {path};
+    turn->streamBaselineFiles = {{path, before}};
+    finish(reply);
+
+    const QList<QVariantMap> docs = messageDocuments();
+    EXPECT_GE(docs.size(), 2);
+    QList<QVariantMap> primaries;
+    for (const QVariantMap &doc : docs) {
+        if (!doc.value(QStringLiteral("isOverflowPart")).toBool())
+            primaries << doc;
+    }
+    ASSERT_EQ(primaries.size(), 1);
+    EXPECT_FALSE(primaries.at(0).value(QStringLiteral("overflowNextPartId")).toString().isEmpty());
+
+    // Another machine reads the whole reply from the documents.
+    const std::unique_ptr<ScopedEnv> otherHome = useOtherHome();
+    ControllerAiAssistant &elsewhere = makeController();
+    const QString messages = elsewhere.core()._messagesPathForChat(QStringLiteral("A")).value_or(QString());
+    ASSERT_EQ(messages, messagesPath());
+    const QList<MessageModel> stored = runTask(MessageFirestorePersistenceHelper::loadMessagesProgressive(
+        messages, {}, MessageFirestorePersistenceHelper::sortPrimaryMessageDocsByCreatedAtDesc(primaries)));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.at(0).uid, kReplyId);
+    EXPECT_EQ(stored.at(0).content, reply);
+    EXPECT_EQ(stored.at(0).fileBaselines.value(path), before);
+}
+
+TEST_F(TurnFinishTest, AStopsSealAndThenTheRunsEndWriteOneDocument)
+{
+    const QString partial = QStringLiteral("Half of the login screen is built.");
+    ASSERT_TRUE(runner()._sealInFlightStreamForUserInterrupt(QStringLiteral("A"), std::nullopt, kProjectId, partial));
+    settleWrites();
+    EXPECT_FALSE(runner()._sealInFlightStreamForUserInterrupt(QStringLiteral("A"), std::nullopt, kProjectId, partial));
+    finish(partial + QStringLiteral(" The rest came after the stop."));
+
+    const QList<QVariantMap> docs = messageDocuments();
+    ASSERT_EQ(docs.size(), 1);
+    EXPECT_EQ(docs.at(0).value(QStringLiteral("uid")).toString(), kReplyId);
+    EXPECT_EQ(docs.at(0).value(QStringLiteral("content")).toString(), partial);
+    ASSERT_TRUE(cachedMessage(kReplyId));
+    EXPECT_EQ(cachedMessage(kReplyId)->content, partial);
+    // A stopped reply offers no rating.
+    EXPECT_TRUE(assistant().delivery()._feedbackSuppressedMessageIds.contains(kReplyId));
+}
+
+TEST_F(TurnFinishTest, ARunWithoutAnyReplyFailsItsTurnAsAnEmptyReply)
+{
+    scriptRun(QStringLiteral("run-E1"), {R"({"seq":1,"event":"done","payload":{"status":"finished","runId":"run-E1"}})"});
+    runTurnForA();
+
+    EXPECT_EQ(turn->composerErrorRaw, QStringLiteral("empty response"));
+    EXPECT_EQ(turn->composerError, QStringLiteral("The assistant returned an empty reply. Tap Retry."));
+    EXPECT_TRUE(messageDocuments().isEmpty());
+    const QList<MessageModel> cached = cachedTranscriptOfA();
+    ASSERT_EQ(cached.size(), 1);
+    EXPECT_EQ(cached.at(0).assistantDeliveryStatus, MessageAssistantDeliveryStatus::failed);
+    EXPECT_TRUE(assistant().chat()._isPromptQueueDrainBlocked(QStringLiteral("A")));
+    EXPECT_FALSE(assistant().core().isTurnBusy(QStringLiteral("A")));
+}
+
+// The local stream let go of a run the cloud goes on with: this machine's
+// part of the turn ends, nothing is sealed or failed, and the user message
+// waits for the cloud's reply.
+TEST_F(TurnFinishTest, ARunLeftToTheCloudEndsItsTurnWithoutReplyOrFailure)
+{
+    scriptRun(QStringLiteral("run-D1"),
+              {R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"Working on it."}]}}})",
+               R"({"seq":2,"event":"done","payload":{"status":"finished","runId":"run-D1"}})"});
+    // The app is quitting while the run streams: the project machine keeps it.
+    QObject context;
+    QObject::connect(&assistant(), &ChangeNotifier::changed, &context, [this] {
+        if (!turn->streamingLegBuffer.isEmpty())
+            assistant().turnStop()._keepCloudTurnOnQuit = true;
+    });
+    runTurnForA();
+    ASSERT_TRUE(assistant().turnStop()._keepCloudTurnOnQuit);
+    assistant().turnStop()._keepCloudTurnOnQuit = false;
+
+    EXPECT_TRUE(messageDocuments().isEmpty());
+    const QList<MessageModel> cached = cachedTranscriptOfA();
+    ASSERT_EQ(cached.size(), 1);
+    EXPECT_EQ(cached.at(0).assistantDeliveryStatus, MessageAssistantDeliveryStatus::pending);
+    EXPECT_EQ(turn->composerError, std::nullopt);
+    EXPECT_FALSE(assistant().core()._isAssistantReplySealed(QStringLiteral("A")));
+    EXPECT_FALSE(assistant().chat()._isPromptQueueDrainBlocked(QStringLiteral("A")));
+    EXPECT_FALSE(assistant().core().isTurnBusy(QStringLiteral("A")));
+}
+
+TEST_F(TurnFinishTest, TheFinishShowsItsPhaseOnTheLiveRow)
+{
+    const struct {
+        const char *name;
+        bool orchestration;
+        QString phase;
+    } cases[] = {
+        {"orchestration steps", true, QStringLiteral("LLM critic review\u2026")},
+        {"plain reply", false, QStringLiteral("Finishing\u2026")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        showChatA();
+        AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn});
+        prepareTurn();
+        turn->cursorOrchestrationDisplayActive = c.orchestration;
+        QStringList seen;
+        QObject context;
+        QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, &context, [this, &seen] {
+            const QString label = turn->cachedStreamingStatusLabel.value_or(QString());
+            if (!label.isEmpty() && !seen.contains(label))
+                seen << label;
+        });
+        finish(QStringLiteral("The login screen is in place."));
+        EXPECT_EQ(seen, QStringList{c.phase});
+        // Once finished the row shows no phase any more.
+        EXPECT_FALSE(turn->cachedStreamingStatusLabel);
+    }
+}

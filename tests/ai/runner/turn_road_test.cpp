@@ -1,0 +1,337 @@
+// A prompt sent through the facade, run on the loopback gateway against the
+// embedded back end: what the user sees while it runs, and what is stored
+// once it has ended.
+
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/model/ai_active_turn_session.h"
+#include "app/platform/backend/query.h"
+#include "app/remote/message_firestore_persistence_helper.h"
+#include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
+#include "tests/fixtures/assistant_fixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <mutex>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString kTurnRoadPrompt = QStringLiteral("Add a login screen");
+const QString kTurnRoadQueued = QStringLiteral("Then a logout button");
+// A run id the gateway may hand out: the reply's document id must still be
+// a plain one.
+const QByteArray kTurnRoadRunId = "run/R 7";
+const QString kTurnRoadReplyId = QStringLiteral("asst_run_R_7");
+
+// About 600 KB of UTF-8, in fewer characters than a stored reply keeps
+// whole (longer ones are stored as a sample with their recap).
+QString turnRoadLongReply()
+{
+    QString reply = QStringLiteral("The login screen is in place.\n\n");
+    const QString line = QStringLiteral("\u767b\u5f55\u8868\u5355\u4f1a\u5148\u68c0\u67e5\u90ae\u7bb1\u5730\u5740\u3002");
+    while (reply.size() + line.size() <= 199'000)
+        reply += line;
+    return reply;
+}
+
+QByteArray turnRoadJsonText(const QString &text)
+{
+    const QByteArray quoted = QJsonDocument(QJsonObject{{QStringLiteral("t"), text}}).toJson(QJsonDocument::Compact);
+    // {"t":"..."} -> "..."
+    return quoted.mid(5, quoted.size() - 6);
+}
+
+QByteArray turnRoadEvents(const QString &reply)
+{
+    const QList<QByteArray> events = {
+        R"({"seq":1,"event":"agent","payload":{"agentId":"agent-R"}})",
+        R"({"seq":2,"event":"run","payload":{"runId":")" + kTurnRoadRunId + R"("}})",
+        R"({"seq":3,"event":"message","payload":{"type":"thinking","text":"Reading the screens"}})",
+        R"({"seq":4,"event":"message","payload":{"type":"tool_call","name":"read","status":"completed","call_id":"c1","args":{"path":"lib/main.dart"}}})",
+        R"({"seq":5,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":)" +
+            turnRoadJsonText(reply) + R"(}]}}})",
+        R"({"seq":6,"event":"done","payload":{"status":"finished","runId":")" + kTurnRoadRunId +
+            R"(","durationMs":61234,"usage":{"inputTokens":1200,"outputTokens":300}}})",
+    };
+    QByteArray out = R"({"events":[)";
+    for (qsizetype i = 0; i < events.size(); ++i)
+        out += (i ? "," : "") + events.at(i);
+    return out + "]}";
+}
+
+// The project machine: the run's log is held until the test lets it go;
+// the prompt queue it is handed is kept.
+struct TurnRoadMachine {
+    std::mutex mutex;
+    QByteArray events;
+    QList<QByteArray> publishedQueues;
+    int turnStarts = 0;
+    // Once the first run's log went out, the machine runs the queued prompt.
+    bool firstRunServed = false;
+    QString chatId;
+};
+
+class TurnRoadTest : public AssistantFixture {
+public:
+    TurnRoadTest()
+    {
+        useAppStorage();
+        m_machine->events = turnRoadEvents(turnRoadLongReply());
+        server.setHandler([machine = m_machine](const FakeRequest &request) { return answer(*machine, request); });
+    }
+    ~TurnRoadTest() override
+    {
+        server.release();
+        settleBackgroundWork();
+        server.setHandler([](const FakeRequest &) { return json(404, R"({"error":"not_found"})"); });
+    }
+
+    static FakeResponse answer(TurnRoadMachine &machine, const FakeRequest &request)
+    {
+        const QByteArray method = request.headers.value("x-orvane-workspace-method");
+        const QByteArray path = request.headers.value("x-orvane-workspace-path");
+        std::lock_guard<std::mutex> lock(machine.mutex);
+        if (method == "POST" && path == "/v1/turns") {
+            ++machine.turnStarts;
+            return json(200, R"({"runId":")" + kTurnRoadRunId + R"("})");
+        }
+        if (method == "GET" && path.contains("/events?")) {
+            if (!path.contains("after=0"))
+                return json(200, R"({"events":[]})");
+            if (path.startsWith("/v1/runs/run-Q/"))
+                return json(
+                    200,
+                    R"({"events":[{"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"The logout button is next to the title."}]}}},)"
+                    R"({"seq":2,"event":"done","payload":{"status":"finished","runId":"run-Q"}}]})");
+            machine.firstRunServed = true;
+            FakeResponse reply = json(200, machine.events);
+            reply.hold = true;
+            return reply;
+        }
+        if (method == "GET" && path == "/v1/runs/run-Q")
+            return json(200, R"({"status":"running"})");
+        if (path == "/v1/prompt-queue") {
+            if (method == "POST") {
+                machine.publishedQueues.append(request.body);
+                return json(200, "{}");
+            }
+            if (!machine.firstRunServed || machine.chatId.isEmpty())
+                return json(200, R"({"chats":{}})");
+            return json(200, R"({"chats":{")" + machine.chatId.toUtf8() + R"(":{"pendingIds":[],"activeRunId":"run-Q"}}})");
+        }
+        return json(404, R"({"error":"not_found"})");
+    }
+
+    QList<QVariantMap> storedDocuments(const QString &chatId)
+    {
+        const QString path = QStringLiteral("Projects/P/Chats/") + chatId + QStringLiteral("/Messages");
+        QList<QVariantMap> out;
+        for (const DocumentSnapshot &doc : runTask(store.shared()->get(Query(path))).docs) {
+            QVariantMap data = doc.data;
+            data.insert(QStringLiteral("uid"), doc.id);
+            out << data;
+        }
+        return out;
+    }
+    QList<QByteArray> publishedQueues()
+    {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        return m_machine->publishedQueues;
+    }
+    int eventPolls() const
+    {
+        int count = 0;
+        for (const FakeRequest &request : server.requests())
+            count += request.headers.value("x-orvane-workspace-path").contains("/events?") ? 1 : 0;
+        return count;
+    }
+    void setMachineChat(const QString &chatId)
+    {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        m_machine->chatId = chatId;
+    }
+    int turnStarts()
+    {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        return m_machine->turnStarts;
+    }
+
+private:
+    std::shared_ptr<TurnRoadMachine> m_machine = std::make_shared<TurnRoadMachine>();
+};
+
+// The phases in the order they were shown, each once per showing.
+void turnRoadNotePhase(QStringList &phases, const std::optional<QString> &label)
+{
+    if (label && !label->isEmpty() && (phases.isEmpty() || phases.last() != *label))
+        phases << *label;
+}
+
+} // namespace
+
+TEST_F(TurnRoadTest, APromptRunsToOneStoredReplyThatEveryMachineReadsBack)
+{
+    const std::optional<QString> created = runTask(assistant().chat().createChat());
+    ASSERT_TRUE(created);
+    const QString chatId = *created;
+    setMachineChat(chatId);
+    QStringList phases;
+    QObject listener;
+    const auto watch = [&] {
+        if (const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId))
+            turnRoadNotePhase(phases, turn->cachedStreamingStatusLabel);
+    };
+    QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, &listener, watch);
+    QObject::connect(&assistant(), &ChangeNotifier::changed, &listener, watch);
+
+    assistant().setPromptText(kTurnRoadPrompt);
+    auto first = observe(assistant().sendPrompt(kTurnRoadPrompt));
+    ASSERT_TRUE(driveUntil([this] { return turnStarts() == 1 && eventPolls() >= 1; }, 1000));
+    // The turn's tokens are held by the ledger before the run starts.
+    EXPECT_EQ(ledgerTurnCount(), 1);
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
+    ASSERT_TRUE(turn);
+    EXPECT_GT(turn->reservedTokens, 0);
+
+    // A second prompt waits in the chat's queue while the first runs.
+    assistant().setPromptText(kTurnRoadQueued);
+    auto second = observe(assistant().sendPrompt(kTurnRoadQueued));
+    ASSERT_TRUE(driveUntil([&second] { return second->done; }, 1000));
+    EXPECT_EQ(assistant().chat().queuedPromptCountForChat(chatId), 1);
+    // The machine writes the queued prompt's message when it starts it.
+    MessageModel machineTurn = chatMessage(QStringLiteral("u-machine"), MessageRole::user, kTurnRoadQueued, chatId);
+    machineTurn.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(
+        assistant().transcript()._messages.last().createdAt.microsecondsSinceEpoch() + 60'000'000);
+    machineTurn.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
+    assistant().transcript()._messages.append(machineTurn);
+
+    server.release();
+    ASSERT_TRUE(driveUntil([&first] { return first->done; }, 1000));
+    ASSERT_FALSE(first->error) << failureOf(first).toStdString();
+    const auto replyShown = [&](const QString &text) {
+        for (const MessageModel &message : assistant().transcript()._messages) {
+            if (message.role == MessageRole::assistant && message.content.contains(text))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(driveUntil([&] { return replyShown(QStringLiteral("The login screen is in place.")); }, 1000));
+    const QStringList phasesOfFirstTurn = phases;
+
+    const QStringList expected = {
+        QStringLiteral("Starting AI assistant\u2026"), QStringLiteral("Starting the turn\u2026"),
+        QStringLiteral("Getting ready\u2026"),         QStringLiteral("Executing\u2026"),
+        QStringLiteral("Starting workspace\u2026"),    QStringLiteral("Finished in 61.2s"),
+        QStringLiteral("LLM critic review\u2026"),
+    };
+    qsizetype at = 0;
+    for (const QString &phase : phasesOfFirstTurn) {
+        if (at < expected.size() && phase == expected.at(at))
+            ++at;
+    }
+    EXPECT_EQ(at, expected.size()) << phasesOfFirstTurn.join(QStringLiteral(" | ")).toStdString();
+
+    // One reply, named by the run, whole.
+    settleWrites();
+    QList<MessageModel> replies;
+    for (const MessageModel &message : assistant().transcript()._messages) {
+        if (message.role == MessageRole::assistant && message.uid.startsWith(QStringLiteral("asst_run_R")))
+            replies << message;
+    }
+    ASSERT_EQ(replies.size(), 1);
+    EXPECT_EQ(replies.at(0).uid, kTurnRoadReplyId);
+    EXPECT_TRUE(replies.at(0).content.contains(turnRoadLongReply().trimmed()));
+
+    // The user's message is answered; the run's resume point is gone.
+    MessageModel user;
+    for (const MessageModel &message : assistant().transcript()._messages) {
+        if (message.role == MessageRole::user && message.content == kTurnRoadPrompt)
+            user = message;
+    }
+    ASSERT_FALSE(user.uid.isEmpty());
+    EXPECT_EQ(user.assistantDeliveryStatus, MessageAssistantDeliveryStatus::none);
+    EXPECT_TRUE(assistant().delivery().hasAssistantReplyAfterUserMessage(user.uid));
+    EXPECT_FALSE(assistant().delivery().isAssistantResponseFailed(user.uid));
+    EXPECT_FALSE(AiCursorDurableCheckpointHelper::instance().load(chatId));
+    EXPECT_TRUE(logs.contains(QStringLiteral("reason=terminalSuccess")));
+
+    // The queued prompt was handed to the machine, which started it once
+    // the turn was over: the chat follows that run to its reply.
+    ASSERT_FALSE(publishedQueues().isEmpty());
+    EXPECT_TRUE(publishedQueues().first().contains(kTurnRoadQueued.toUtf8()));
+    ASSERT_TRUE(driveUntil([&] { return replyShown(QStringLiteral("The logout button is next to the title.")); }, 1000));
+    EXPECT_EQ(turnStarts(), 1);
+
+    // The reply's one document, read back by a new
+    // controller here and by one under another HOME.
+    const QList<QVariantMap> docs = storedDocuments(chatId);
+    qsizetype primaries = 0;
+    qsizetype parts = 0;
+    for (const QVariantMap &doc : docs) {
+        const QString id = doc.value(QStringLiteral("uid")).toString();
+        primaries += id == kTurnRoadReplyId ? 1 : 0;
+        parts += id.startsWith(kTurnRoadReplyId + QStringLiteral("_ov")) ? 1 : 0;
+    }
+    EXPECT_EQ(primaries, 1);
+    // Under the document budget: one document holds it whole.
+    EXPECT_EQ(parts, 0);
+    const auto readBack = [&](ControllerAiAssistant &controller) {
+        const QString path = controller.core()._messagesPathForChat(chatId).value_or(QString());
+        const QList<MessageModel> stored = runTask(MessageFirestorePersistenceHelper::loadMessagesProgressive(
+            path, {}, MessageFirestorePersistenceHelper::sortPrimaryMessageDocsByCreatedAtDesc(docs)));
+        for (const MessageModel &message : stored) {
+            if (message.uid == kTurnRoadReplyId)
+                return message.content;
+        }
+        return QString();
+    };
+    EXPECT_EQ(readBack(makeController()), replies.at(0).content);
+    {
+        const std::unique_ptr<ScopedEnv> otherHome = useOtherHome();
+        EXPECT_EQ(readBack(makeController(otherDeviceStorage())), replies.at(0).content);
+    }
+
+    // Neither the run's credential nor the agent key reached a log line.
+    QString runToken;
+    for (const FakeRequest &request : server.requests()) {
+        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+        if (body.contains(QStringLiteral("runToken")))
+            runToken = body.value(QStringLiteral("runToken")).toString();
+    }
+    ASSERT_FALSE(runToken.isEmpty());
+    for (const QString &line : logs.lines())
+        EXPECT_FALSE(line.contains(runToken)) << line.toStdString();
+}
+
+TEST_F(TurnRoadTest, WithoutAGatewayTheMessageIsKeptAndNothingIsBilled)
+{
+    unsetGateway();
+    const std::optional<QString> created = runTask(assistant().chat().createChat());
+    ASSERT_TRUE(created);
+    const qint64 balance = ledgerBalance();
+
+    assistant().setPromptText(kTurnRoadPrompt);
+    auto sent = observe(assistant().sendPrompt(kTurnRoadPrompt));
+    ASSERT_TRUE(driveUntil([&sent] { return sent->done; }, 5000));
+    ASSERT_TRUE(driveUntil([&] { return !assistant().anyTurnBusy(); }, 2000));
+
+    // The chat keeps the message and shows why it was not answered.
+    std::optional<MessageModel> kept;
+    for (const MessageModel &message : assistant().transcript()._messages) {
+        if (message.role == MessageRole::user && message.content == kTurnRoadPrompt)
+            kept = message;
+    }
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(assistant().delivery().isAssistantResponseFailed(kept->uid));
+    EXPECT_EQ(assistant().delivery().assistantDeliveryErrorForUserMessage(kept->uid),
+              QStringLiteral("No workspace gateway is configured. Set workspaceGatewayEndpoint to run the AI agent."));
+    settleWrites();
+    EXPECT_EQ(ledgerBalance(), balance);
+    EXPECT_EQ(ledgerTurnCount(), 0);
+}
