@@ -288,6 +288,10 @@ TEST(TurnRunnerHelpersTest, ComposerErrorsAreShortCleanSentences)
         {"Error:", "Error:"},
         {"   ", "The assistant response failed. Try again."},
         {QString(170, QLatin1Char('x')), QString(160, QLatin1Char('x')) + QStringLiteral("…")},
+        {"", "The assistant response failed. Try again."},
+        {"Error:   ", "Error:"},
+        {QString(161, QLatin1Char('y')), QString(160, QLatin1Char('y')) + QStringLiteral("…")},
+        {QString(160, QLatin1Char('y')), QString(160, QLatin1Char('y'))},
     };
     for (const auto &c : cases)
         EXPECT_EQ(AiAssistantCursorStream::_composerErrorMessage(c.error), c.shown) << c.error.toStdString();

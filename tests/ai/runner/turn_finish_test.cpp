@@ -308,22 +308,6 @@ TEST_F(TurnFinishTest, AFailingStepStillEndsTheTurn)
     }
 }
 
-TEST(TurnFinishHelpersTest, ComposerTextsAreShortAndNeverEmpty)
-{
-    const struct {
-        QString error;
-        QString shown;
-    } cases[] = {
-        {"", "The assistant response failed. Try again."},
-        {" \n\t ", "The assistant response failed. Try again."},
-        {"Error:   ", "Error:"},
-        {QString(161, QLatin1Char('y')), QString(160, QLatin1Char('y')) + QStringLiteral("\u2026")},
-        {QString(160, QLatin1Char('y')), QString(160, QLatin1Char('y'))},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(AiAssistantCursorStream::_composerErrorMessage(c.error), c.shown) << c.error.toStdString();
-}
-
 // History keeps a reply of up to 200,000 characters whole: at three bytes a
 // character about 600 KB, which one document still holds. With the
 // baselines of the file the turn changed the reply outgrows its document and
