@@ -303,6 +303,8 @@ void retryRunningTurnStartsFresh(RetryTurnTest &t, bool keep)
     t.scriptRun(QStringLiteral("run-new"), retryRunEvents(QStringLiteral("run-new")));
 
     EXPECT_EQ(t.retry(QStringLiteral("u1"), keep), std::nullopt);
+    // The new run's events are applied a few per frame.
+    EXPECT_TRUE(t.driveUntil([&t] { return !t.busy(); }, 1000));
     AssistantFixture::settleWrites();
 
     EXPECT_EQ(t.turnStarts(), 1);
