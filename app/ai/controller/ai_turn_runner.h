@@ -7,6 +7,7 @@
 #include "app/workspace/cursor_send_image.h"
 
 #include <QList>
+#include <QMap>
 #include <QStringList>
 #include <QString>
 
@@ -104,6 +105,34 @@ public:
     // streamed so far survives the process being ended in the background.
     // The turn goes on; a later pin or the seal replaces the same message.
     virtual void _pinLiveStreamIntoTranscript() = 0;
+
+    // ---- Checkpoints of a streaming reply ---------------------------------------------------
+    // The live display of the scope's chat (else the streaming one, else the
+    // selected one) changed: its reply goes into the chat's transcript within
+    // 4 s, and never more often.
+    virtual void _scheduleInFlightTranscriptCheckpoint(const TurnScope &scope) = 0;
+    // On quit: the live reply of every chat with a turn written at once. A
+    // failing chat is logged and the others go on; the caller gives up after
+    // 800 ms.
+    virtual QCoro::Task<void> flushInFlightTranscriptsForExit() = 0;
+
+    // ---- File baselines ----------------------------------------------------------------------
+    // The live parse's map of the paths the text names: "\u0001" when a
+    // before text exists, "" when none does. No file text is carried.
+    virtual QMap<QString, QString> _lightweightStreamBaselinesForParse(const TurnScope &scope,
+                                                                       const QString &text) = 0;
+    // A stored reply's baselines for the message display cache: the user
+    // baselines before it merged with its own, protected paths left out.
+    virtual QMap<QString, QString> fileBaselinesForDisplayCache(const QString &messageId,
+                                                                const QMap<QString, QString> &baselines) = 0;
+    // The before texts for drawing a stored reply, and the files it may name
+    // as existing.
+    virtual QMap<QString, QString> fileBaselinesForResponse(const QString &messageId, const QString &text,
+                                                            const QMap<QString, QString> &stored) = 0;
+    virtual QMap<QString, QString> existingFilesForResponse(const QString &messageId, const QString &text,
+                                                            const QMap<QString, QString> &stored) = 0;
+    // Every baseline of the visible transcript; later real ones win.
+    virtual QMap<QString, QString> _storedChatFileBaselines() const = 0;
 };
 
 // Makes the program's turn runner for its controller. The runner lives in

@@ -60,6 +60,16 @@ public:
     QCoro::Task<void> _discardAgentBranch(QString chatId, QString projectId) override;
     QCoro::Task<void> _pullCloudEditIntoWorkspace(TurnScope scope, QStringList paths, bool flush) override;
     void _pinLiveStreamIntoTranscript() override;
+    void _scheduleInFlightTranscriptCheckpoint(const TurnScope &scope) override;
+    QCoro::Task<void> flushInFlightTranscriptsForExit() override;
+    QMap<QString, QString> _lightweightStreamBaselinesForParse(const TurnScope &scope, const QString &text) override;
+    QMap<QString, QString> fileBaselinesForDisplayCache(const QString &messageId,
+                                                        const QMap<QString, QString> &baselines) override;
+    QMap<QString, QString> fileBaselinesForResponse(const QString &messageId, const QString &text,
+                                                    const QMap<QString, QString> &stored) override;
+    QMap<QString, QString> existingFilesForResponse(const QString &messageId, const QString &text,
+                                                    const QMap<QString, QString> &stored) override;
+    QMap<QString, QString> _storedChatFileBaselines() const override;
 
     // Resets the turn's billing, opens the billed turn and, when that
     // allows it, runs the agent on the gateway until the run ends, then
