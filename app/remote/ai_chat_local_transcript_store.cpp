@@ -432,6 +432,35 @@ QCoro::Task<void> AiChatLocalTranscriptStore::removeMessagesStep(QString chatId,
     co_await writeTranscript(std::move(request));
 }
 
+QCoro::Task<void> AiChatLocalTranscriptStore::retargetMessage(QString chatId, QString oldId, QString newId,
+                                                              QString projectId)
+{
+    if (chatId.isEmpty() || projectId.isEmpty() || oldId.isEmpty() || newId.isEmpty() || oldId == newId)
+        co_return;
+    // A save waiting for its debounce would bring the old id back.
+    if (auto pending = m_debounce.find(chatId); pending != m_debounce.end())
+        AiChatTranscriptRestoreHelper::retargetMessageId(pending->messages, oldId, newId);
+    QFuture<void> done = enqueue(cacheKey(chatId, projectId), [this, chatId, oldId, newId, projectId]() {
+        return retargetMessageStep(chatId, oldId, newId, projectId);
+    });
+    co_await done;
+}
+
+QCoro::Task<void> AiChatLocalTranscriptStore::retargetMessageStep(QString chatId, QString oldId, QString newId,
+                                                                  QString projectId)
+{
+    const auto stored = co_await loadAsync(chatId, projectId);
+    if (!stored)
+        co_return;
+    QList<MessageModel> messages = stored->messages;
+    if (!AiChatTranscriptRestoreHelper::retargetMessageId(messages, oldId, newId))
+        co_return;
+    const QString key = cacheKey(chatId, projectId);
+    WriteRequest request{chatId,  projectId, messages, stored->questionAnswers, false, m_chatEpochs.value(key),
+                         m_projectEpochs.value(projectId)};
+    co_await writeTranscript(std::move(request));
+}
+
 void AiChatLocalTranscriptStore::markRemoved(const QString &chatId, const QString &projectId)
 {
     const QString key = cacheKey(chatId, projectId);

@@ -56,6 +56,10 @@ public:
     QCoro::Task<std::optional<Snapshot>> loadAsync(QString chatId, QString projectId);
     bool exists(const QString &chatId, const QString &projectId);
     QCoro::Task<void> removeMessages(QString chatId, QSet<QString> messageIds, QString projectId);
+    // Moves a message of the chat's copy, and of a save still waiting, to a
+    // new id, so that the merge by id does not keep both. Nothing moves where
+    // the new id is already there.
+    QCoro::Task<void> retargetMessage(QString chatId, QString oldId, QString newId, QString projectId);
     void remove(const QString &chatId, const QString &projectId);
     void removeProject(const QString &projectId);
 
@@ -96,6 +100,7 @@ private:
     QCoro::Task<void> runChainSteps(QString key);
     QCoro::Task<void> writeTranscript(WriteRequest request);
     QCoro::Task<void> removeMessagesStep(QString chatId, QSet<QString> messageIds, QString projectId);
+    QCoro::Task<void> retargetMessageStep(QString chatId, QString oldId, QString newId, QString projectId);
     void cancelDebounce(const QString &chatId);
     void markRemoved(const QString &chatId, const QString &projectId);
     void deleteChatFiles(const QString &chatId, const QString &projectId);

@@ -129,4 +129,27 @@ QList<MessageModel> AiChatTranscriptRestoreHelper::resolve(const QString &chatId
     return {};
 }
 
+bool AiChatTranscriptRestoreHelper::retargetMessageId(QList<MessageModel> &transcript, const QString &oldId,
+                                                      const QString &newId)
+{
+    if (oldId.isEmpty() || newId.isEmpty() || oldId == newId)
+        return false;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < transcript.size(); ++i) {
+        const QString &uid = transcript.at(i).uid;
+        if (uid == newId)
+            return false;
+        if (uid == oldId && at < 0)
+            at = i;
+    }
+    if (at < 0)
+        return false;
+    MessageModel moved = transcript.at(at);
+    moved.uid = newId;
+    moved.overflowNextPartId.reset();
+    moved.isOverflowPart = false;
+    transcript[at] = moved;
+    return true;
+}
+
 } // namespace orvane

@@ -28,6 +28,11 @@ public:
     static QList<MessageModel> ultraLightFirstPaint(const QList<MessageModel> &transcript);
     // Gives the very list passed in when nothing collapsed.
     static QList<MessageModel> collapseAdjacentDuplicateUserTurns(const QList<MessageModel> &transcript);
+    // A reply kept under a stand-in id moves to the id it is known by: a copy
+    // under the new id, without overflow link. False, and nothing changed,
+    // when either id is empty, they are equal, the old id is missing or the
+    // new one is already there.
+    static bool retargetMessageId(QList<MessageModel> &transcript, const QString &oldId, const QString &newId);
     static bool shouldStageFirstPaint(const QList<MessageModel> &transcript);
     static QList<MessageModel> resolve(const QString &chatId, const QList<MessageModel> &onScreen,
                                        const QList<MessageModel> &fresh);

@@ -21,6 +21,7 @@
 #include "app/platform/local_store_errors.h"
 #include "app/platform/orvane_desktop_chrome.h"
 #include "app/platform/qt_window_manager.h"
+#include "app/remote/ai_chat_local_transcript_store.h"
 #include "app/remote/crud_firestore.h"
 #include "app/remote/services.h"
 #include "app/shell/app_auto_update_helper.h"
@@ -107,6 +108,11 @@ QCoro::Task<void> startLaunchCore()
 // Save failures are the boxes' own to log and report.
 QCoro::Task<void> finishPendingWrites()
 {
+    // The streaming replies go first: their forced checkpoints write the
+    // local transcripts, which the flush below completes.
+    QCoro::Task<void> checkpoints = FeatureHooks::flushAssistantTranscriptsForExit();
+    co_await std::move(checkpoints);
+    co_await AiChatLocalTranscriptStore::instance().flushPending();
     (void)co_await GetStorageHelper::instance().flush();
 }
 

@@ -19,6 +19,7 @@
 #include "app/ai/runner/ai_suggestion_confirm_helper.h"
 #include "app/billing/ai_turn_ledger_functions.h"
 #include "app/core/app_container.h"
+#include "app/core/async.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
@@ -106,6 +107,10 @@ QCoro::Task<void> handOverToProjectMachine()
 {
     auto &assistant = appContainer().read<ControllerAiAssistant>();
     assistant.keepCloudTurnOnLocalStreamDrop();
+    // The replies first: the hand-off and the transcript flush below write
+    // what they leave.
+    QCoro::Task<void> checkpoints = FeatureHooks::flushAssistantTranscriptsForExit();
+    co_await std::move(checkpoints);
     // The hand-off waits on the network while the debounced transcripts and
     // the key-value boxes go to disk (local, and lost for good if the process
     // ends first): both share the same 2 s budget instead of one after the
@@ -397,6 +402,20 @@ public:
 };
 
 } // namespace
+
+QCoro::Task<void> FeatureHooks::flushAssistantTranscriptsForExit()
+{
+    if (!appContainer().contains<ControllerAiAssistant>())
+        co_return;
+    try {
+        QCoro::Task<void> flushing = appContainer().read<ControllerAiAssistant>().turnRunner()
+                                         .flushInFlightTranscriptsForExit();
+        // Late writes are dropped: the quit goes on.
+        (void)co_await waitAtMost(std::move(flushing), AiTurnRunner::kExitTranscriptFlushLimitMs);
+    } catch (...) {
+        log(QStringLiteral("FeatureHooks.flushAssistantTranscriptsForExit: ") + errorText(std::current_exception()));
+    }
+}
 
 void FeatureHooks::install()
 {

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
 namespace orvane {
 
 // The lower layers reach the feature folders only through the ports and slots
@@ -14,6 +16,11 @@ namespace orvane {
 class FeatureHooks {
 public:
     static void install();
+
+    // On quit: the live replies of the assistant's streaming chats go into
+    // their transcripts, for at most 800 ms. Nothing when the assistant
+    // never started.
+    static QCoro::Task<void> flushAssistantTranscriptsForExit();
 
     // The names of the ports and slots install() fills that are empty now;
     // the wiring test expects none.

@@ -243,6 +243,7 @@ void AiAssistantStreamDisplay::_commitStreamDisplayIfChanged(const TurnScope &sc
         return;
     turn.lastStreamDisplayFingerprint = fingerprint;
     _notifyStreamSurface(turn.chatId);
+    m_controller.turnRunner()._scheduleInFlightTranscriptCheckpoint(scope);
 }
 
 void AiAssistantStreamDisplay::_clearStreamDisplayCache(const TurnScope &scope)

@@ -30,6 +30,9 @@ class ControllerAiAssistant;
 // composer error.
 class AiTurnRunner {
 public:
+    // How long a quit waits for the exit flush of the streaming replies.
+    static constexpr qint64 kExitTranscriptFlushLimitMs = 800;
+
     virtual ~AiTurnRunner() = default;
 
     // Runs the chat's agent turn: billing start, the run on the gateway, its

@@ -116,6 +116,22 @@ public:
     QCoro::Task<void> _flushStreamUsageDelta(TurnScope scope);
     void _schedulePassiveHealthCheck(const QString &chatId);
 
+    // ---- Checkpoints of the streaming reply and its identity ---------------------------
+    // The chat's live reply into its visible transcript, cached transcript and
+    // local file, never the document store. Unforced it writes only from 40
+    // characters and after a change of 400 since the last checkpoint; forced
+    // it drops the pending timer and writes the file at once.
+    QCoro::Task<void> _flushInFlightTranscriptCheckpoint(QString chatId, bool force = false);
+    QCoro::Task<void> _rememberInFlightAssistantMessage(MessageModel message, QString chatId, bool saveNow);
+    // The session's reply takes the id of its run (`runId` when given: a
+    // done event has already cleared the session's); a reply kept under an
+    // earlier id moves to it.
+    void _bindCloudAssistantDocId(AiActiveTurnSession &session, const std::optional<QString> &runId = std::nullopt);
+    // Moves the chat's reply in the visible transcript, the cached one and
+    // the local file, so that no copy under the old id comes back.
+    void _retargetAssistantMessageId(const QString &chatId, const QString &oldId, const QString &newId,
+                                     const QString &projectId);
+
     // ---- Live display ------------------------------------------------------------------
     void _appendStreamingLegChunk(const TurnScope &scope, const QString &text);
     void _resetStreamingLegBuffer(const TurnScope &scope);
@@ -226,6 +242,9 @@ private:
                                      const QString &content) const;
     // The reply's id: the one bound to the run, else a new one.
     QString _replyIdForTurn(const AiActiveTurnSession &turn) const;
+    // The id a checkpoint or a pin keeps the reply under: the run's, else a
+    // random one the run's replaces later.
+    QString _bindInFlightReplyId(AiActiveTurnSession &session);
     // What is stored for `text` under `id`: tidied for history, or a longer
     // copy the chat already holds, with what the new text adds.
     QString _storedReplyText(const QString &chatId, const QString &id, const QString &text) const;

@@ -81,6 +81,12 @@ QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<
     turn.composerErrorRaw.reset();
     turn.replySealed = false;
     core()._sealedReplyChatIds.remove(scope.chatId);
+    // A new turn's reply starts without an id; one that follows its run on
+    // keeps the reply it has.
+    if (!turn.resumeExistingRun) {
+        turn.inFlightAssistantMessageId.reset();
+        turn.lastCheckpointTextLength = 0;
+    }
     turn.isActiveTurn = true;
     core()._setIsStreaming(scope, true);
     turn.streamStartedAt = Clock::instance().nowMs();
@@ -503,6 +509,7 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     const QMap<QString, QString> baselines = core()._turn(scope).streamAppliedFilePaths.isEmpty()
                                                  ? QMap<QString, QString>()
                                                  : core()._turn(scope).streamBaselineFiles;
+    _bindCloudAssistantDocId(core()._turn(scope));
     const QString id = _replyIdForTurn(core()._turn(scope));
     const QString content = _storedReplyText(chatId, id, text);
 

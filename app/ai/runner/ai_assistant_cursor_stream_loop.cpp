@@ -523,8 +523,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
 
     const QSet<QString> appliedBefore = turn.streamAppliedFilePaths;
     const std::optional<QString> failure = m_handler.applyEvent(event, turn);
-    if (!loopTrimmed(runId).isEmpty())
-        turn.inFlightAssistantMessageId = CloudAssistantMessageId::forRun(*runId);
+    _bindCloudAssistantDocId(turn, runId);
     // The run attached: the start guard has done its job.
     if (!loopTrimmed(turn.runId).isEmpty()) {
         turn.startAttachTimer.cancel();

@@ -40,6 +40,7 @@ bool AiAssistantCursorStream::_sealInFlightStreamForUserInterrupt(const QString 
     // to the session table for it.
     if (!session)
         session = std::make_shared<AiActiveTurnSession>(chatId);
+    _bindCloudAssistantDocId(*session);
     const QString id = _replyIdForTurn(*session);
     const QString content = _storedReplyText(chatId, id, streamText);
     if (content.trimmed().isEmpty() || core()._isAssistantReplySealed(chatId) || session->replySealed)
@@ -73,48 +74,6 @@ bool AiAssistantCursorStream::_sealInFlightStreamForUserInterrupt(const QString 
     _rebindLiveAnswersOnSeal(chatId, id);
     spawn(_persistSealedReply(reply), QStringLiteral("_sealInFlightStreamForUserInterrupt"));
     return true;
-}
-
-void AiAssistantCursorStream::_pinLiveStreamIntoTranscript()
-{
-    AiAssistantCore &c = core();
-    QString chatId = m_controller.chat().selectedChatId().value_or(QString());
-    std::shared_ptr<AiActiveTurnSession> session = c._turnOrNull(chatId);
-    if (!session || !session->isBusy()) {
-        chatId = c._streamingChatId(TurnScope::unbound()).value_or(QString());
-        session = c._turnOrNull(chatId);
-    }
-    if (!session || !session->isBusy())
-        return;
-    const TurnScope scope{chatId, session};
-    _materializeStreamingLegText(scope);
-    const QString text = session->currentStreamText;
-    QString project = session->projectId.value_or(QString()).trimmed();
-    if (project.isEmpty())
-        project = m_controller.chat()._projectId.value_or(QString()).trimmed();
-    if (text.trimmed().isEmpty() || project.isEmpty())
-        return;
-
-    // One id for the turn's reply, so that a later pin and the seal replace
-    // this message instead of adding another.
-    if (!session->inFlightAssistantMessageId || session->inFlightAssistantMessageId->isEmpty())
-        session->inFlightAssistantMessageId =
-            CloudAssistantMessageId::forRun(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    MessageModel reply;
-    reply.uid = *session->inFlightAssistantMessageId;
-    reply.projectId = project;
-    reply.chatId = chatId;
-    reply.role = MessageRole::assistant;
-    reply.content = AiChatHistorySlimHelper::slimForHistory(text);
-    reply.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
-    reply.parentMessageId = session->pendingTurnUserMessageId;
-
-    const QList<MessageModel> transcript = _upsertAssistantMessage(reply, _transcriptOfChat(chatId));
-    _storeTranscriptOfChat(chatId, transcript);
-    spawn(AiChatLocalTranscriptStore::instance().saveNow(chatId, transcript, project),
-          QStringLiteral("_pinLiveStreamIntoTranscript"));
-    m_controller.transcript()._transcriptRevision += 1;
-    c._notifyUi();
 }
 
 // ---- The sealed reply, shared by the finish and a stop's seal ------------------------------------
