@@ -59,6 +59,10 @@ AiChatMessageList::AiChatMessageList(ControllerAiAssistant &assistant, OrvaneSmo
     viewport()->installEventFilter(this);
     // While locked it lies over the rows, so that none of them takes hover
     // as content slides under a still pointer.
+    // Rows stand at their content offsets inside this one widget; a scroll
+    // moves it alone instead of every row.
+    m_content = new QWidget(viewport());
+    m_content->setObjectName(QStringLiteral("transcript-rows"));
     m_hoverShield = new QWidget(viewport());
     m_hoverShield->setObjectName(QStringLiteral("hover-lock"));
     m_hoverShield->hide();
@@ -266,7 +270,7 @@ AiChatMessageList::BuiltRow AiChatMessageList::buildRow(int index)
     // pushed through the scrollbar sync.
     if (row.kind != RowKind::Streaming)
         onExtentChanged = [this] { _syncScrollbarMetrics(); };
-    auto *reporter = new AiChatListExtentReporter(row.key, m_cache, std::move(onExtentChanged), viewport());
+    auto *reporter = new AiChatListExtentReporter(row.key, m_cache, std::move(onExtentChanged), m_content);
     reporter->setObjectName(row.key);
     QVBoxLayout *column = reporter->column();
     BuiltRow built;
@@ -412,12 +416,12 @@ void AiChatMessageList::layoutPass()
 
     // The first row in view stays where it is on screen when rows above it
     // turn out taller or shorter than estimated. Rows still stand where the
-    // previous pass put them, at the previous offset.
+    // previous pass put them.
     std::optional<std::pair<QString, int>> anchor;
     if (!followEnd) {
         int anchorIndex = n;
         for (auto it = m_built.cbegin(); it != m_built.cend(); ++it) {
-            const int contentTop = it->reporter->y() + m_lastScroll;
+            const int contentTop = it->reporter->y();
             const bool inView = contentTop + it->reporter->height() > bar->value()
                                 && contentTop < bar->value() + viewportHeight;
             if (it->index < anchorIndex && it->index < n && inView) {
@@ -508,13 +512,15 @@ void AiChatMessageList::layoutPass()
     int lastBuilt = -1;
     for (BuiltRow &built : m_built) {
         const int i = built.index;
-        built.reporter->setGeometry(0, tops[size_t(i)] - scroll, width, heights[size_t(i)]);
+        const QRect place(0, tops[size_t(i)], width, heights[size_t(i)]);
+        if (built.reporter->geometry() != place)
+            built.reporter->setGeometry(place);
         if (built.reporter->isHidden())
             built.reporter->show();
         lastBuilt = std::max(lastBuilt, i);
     }
+    const int rowsEnd = n > 0 ? tops[size_t(n - 1)] + heights[size_t(n - 1)] : 0;
     m_tops = std::move(tops);
-    m_lastScroll = scroll;
     for (BuiltRow &built : m_built)
         built.reporter->report(m_scrollable->position());
 
@@ -526,6 +532,9 @@ void AiChatMessageList::layoutPass()
     bar->setPageStep(std::max(1, viewportHeight));
     bar->setRange(0, maximum);
     const int wanted = followEnd ? maximum : std::clamp(scroll, 0, maximum);
+    const QRect contentPlace(0, -scroll, width, std::max({rowsEnd, viewportHeight, int(std::ceil(m_contentHeight))}));
+    if (m_content->geometry() != contentPlace)
+        m_content->setGeometry(contentPlace);
     if (bar->value() != wanted)
         bar->setValue(wanted);
     if (m_hoverShield->isVisible())

@@ -159,6 +159,7 @@ private:
 
     OrvaneScrollable *m_scrollable = nullptr;
     SafeScrollbar *m_safeScrollbar = nullptr;
+    QWidget *m_content = nullptr;
     QWidget *m_hoverShield = nullptr;
 
     std::optional<Inputs> m_inputs;
@@ -173,7 +174,6 @@ private:
     QHash<QString, BuiltRow> m_built;
     std::vector<int> m_tops;
     double m_contentHeight = 0;
-    int m_lastScroll = 0;
 
     bool m_layoutScheduled = false;
     bool m_inLayout = false;
