@@ -217,22 +217,29 @@ int main(int argc, char **argv)
     const QString reply = markupbench::generateMixedReply(kReplyUnits);
     const qsizetype delta = (reply.size() + kDeltas - 1) / kDeltas;
     FrameFigures streaming;
+    // The controller's part of a frame (the delta and the live display) and
+    // the list's part (events, frame callbacks, paint), apart.
+    double worstControllerMs = 0;
+    double worstListMs = 0;
     int liveRowWidgets = 0;
     for (qsizetype at = 0; at < reply.size(); at += delta) {
         const QString chunk = reply.mid(at, delta);
-        const bench::Timed frame = bench::timeOnce([&] {
+        const bench::Timed controllerPart = bench::timeOnce([&] {
             turn->appendStreamingChunk(chunk);
             turn->materializeWholeStreamingLegText();
             assistant.streamDisplay()._refreshStreamDisplayCacheForChat(kBenchChat);
-            drawFrame(app, list);
         });
-        streaming.ms.push_back(frame.cpuMs);
+        const bench::Timed listPart = bench::timeOnce([&] { drawFrame(app, list); });
+        worstControllerMs = std::max(worstControllerMs, controllerPart.cpuMs);
+        worstListMs = std::max(worstListMs, listPart.cpuMs);
+        streaming.ms.push_back(controllerPart.cpuMs + listPart.cpuMs);
         noteRows(list, streaming);
         if (const QWidget *live = list.rowWidget(AiChatMessageList::kStreamingRowKey))
             liveRowWidgets = std::max(liveRowWidgets, int(live->findChildren<QWidget *>().size()) + 1);
     }
     streaming.print("stream 1 MB / 5,000");
     std::printf("live row widgets (most): %d\n", liveRowWidgets);
+    std::printf("longest controller part %.3f ms, longest list part %.3f ms\n", worstControllerMs, worstListMs);
 
     const double worst = std::max({first.max(), second.max(), streaming.max()});
     const int beyond = first.beyondExtent + second.beyondExtent + streaming.beyondExtent;
