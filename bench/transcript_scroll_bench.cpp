@@ -1,0 +1,254 @@
+// The assistant panel's transcript list under load: 1,000 messages (short
+// prompts and mixed replies) scrolled from the top to the end twice, then a
+// 1 MB reply streamed into the live row in 5,000 deltas, each delta applied
+// as the turn runner applies it and followed by one drawn frame. Prints the
+// UI-thread frame times (max, p99), the rows that have widgets, any widget
+// found beyond the cache extent, and the widgets of the list after each
+// pass. Budgets (Release): no frame over 16 ms, no widget beyond the cache
+// extent, no growth on the second pass. CI does not run it.
+#include "app/ai/activity/ai_turn_billing_intent_store.h"
+#include "app/ai/composer/ai_prompt_queue_store.h"
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_ide_port.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/panel/ai_chat_message_list.h"
+#include "app/core/after_frame.h"
+#include "app/platform/get_storage_helper.h"
+#include "app/ui/orvane_scroll_controller.h"
+#include "bench/bench_timing.h"
+#include "bench/markup_reply_generator.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace orvane;
+
+namespace {
+
+constexpr int kMessages = 1000;
+constexpr int kScrollStep = 120;
+constexpr qsizetype kReplyUnits = 1 << 20;
+constexpr int kDeltas = 5000;
+constexpr double kFrameBudgetMs = 16.0;
+const QString kBenchChat = QStringLiteral("bench-chat");
+const QString kBenchProject = QStringLiteral("bench-project");
+
+class BenchIde final : public AiIdePort {
+public:
+    std::optional<QString> projectRoot() const override { return std::nullopt; }
+    QStringList openFilePaths() const override { return {}; }
+    std::optional<QString> activeFilePath() const override { return std::nullopt; }
+    bool localDiskIsSourceOfTruth() const override { return false; }
+    qint64 diskRevision() const override { return 0; }
+    QMap<QString, QString> aiDiffBaselinesSnapshot() const override { return {}; }
+    bool removeAiDiffBaselineAndReviewPair(const QString &) override { return false; }
+    void suppressDiskWatchForPath(const QString &) override {}
+    void notifyLocalDiskWrite(const QString &) override {}
+    std::optional<QString> editorLockMemberId() const override { return QStringLiteral("bench-user"); }
+    ProjectRole editorLockRole() const override { return ProjectRole::owner; }
+    bool editorLockIsSupportSession() const override { return false; }
+    bool isCloudAutoSaveEnabled() const override { return false; }
+};
+
+class BenchEnvironment final : public AiAssistantEnvironment {
+public:
+    std::optional<QString> openProjectId() const override { return kBenchProject; }
+    std::optional<QString> openProjectTypeId() const override { return QStringLiteral("web_basic"); }
+    QString signedInUserId() const override { return QStringLiteral("bench-user"); }
+    AiIdePort &ide() const override { return m_ide; }
+    std::optional<UserModel> signedInUser() const override { return std::nullopt; }
+    void rememberComposerSettings(const AiComposerSettings &) const override {}
+    AiBillingSettings billingSettings() const override { return {}; }
+    std::optional<QString> codebaseIndexRoot() const override { return std::nullopt; }
+    AiReferenceLookupHelper::ProjectFolders dashboardProjectFolders() const override { return {}; }
+    void noteProjectLocalEdits() const override {}
+    void markOpenProjectSkillChanged() const override {}
+
+private:
+    mutable BenchIde m_ide;
+};
+
+struct FrameFigures {
+    std::vector<double> ms;
+    int mostRowsBuilt = 0;
+    int beyondExtent = 0;
+
+    void print(const char *name) const
+    {
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        const double max = sorted.empty() ? 0 : sorted.back();
+        const double p99 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.99))];
+        double sum = 0;
+        for (double v : sorted)
+            sum += v;
+        std::printf("%-22s frames %5zu  mean %7.3f ms  p99 %7.3f ms  max %7.3f ms  rows built <= %d  beyond extent %d\n",
+                    name, sorted.size(), sorted.empty() ? 0 : sum / double(sorted.size()), p99, max, mostRowsBuilt,
+                    beyondExtent);
+    }
+    double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+// One drawn frame: what the event loop and the frame callbacks do, then the paint.
+void drawFrame(QApplication &app, AiChatMessageList &list)
+{
+    AfterFrame::pump();
+    app.processEvents();
+    list.viewport()->repaint();
+}
+
+void noteRows(const AiChatMessageList &list, FrameFigures &figures)
+{
+    const QStringList built = list.builtRowKeys();
+    figures.mostRowsBuilt = std::max(figures.mostRowsBuilt, int(built.size()));
+    const int scroll = list.verticalScrollBar()->value();
+    const int viewport = list.viewport()->height();
+    for (const QString &key : built) {
+        const QWidget *row = list.rowWidget(key);
+        const std::optional<int> top = list.rowTop(key);
+        if (!row || !top)
+            continue;
+        if (*top + row->height() < scroll - list.cacheExtent() || *top > scroll + viewport + list.cacheExtent())
+            ++figures.beyondExtent;
+    }
+}
+
+int listWidgets(QApplication &app, const AiChatMessageList &list)
+{
+    app.sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return int(list.findChildren<QWidget *>().size());
+}
+
+FrameFigures scrollEndToEnd(QApplication &app, AiChatMessageList &list)
+{
+    FrameFigures figures;
+    QScrollBar *bar = list.verticalScrollBar();
+    bar->setValue(0);
+    drawFrame(app, list);
+    // The end moves out as trailing rows are measured; the pass is over when
+    // a step no longer moves the view.
+    int stillFrames = 0;
+    while (stillFrames < 3) {
+        const int before = bar->value();
+        const bench::Timed frame = bench::timeOnce([&] {
+            bar->setValue(std::min(bar->maximum(), before + kScrollStep));
+            drawFrame(app, list);
+        });
+        figures.ms.push_back(frame.cpuMs);
+        noteRows(list, figures);
+        stillFrames = bar->value() == before ? stillFrames + 1 : 0;
+    }
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    QApplication app(argc, argv);
+
+    GetStorageHelper storage;
+    QCoro::waitFor(storage.initAt(home.path() + QStringLiteral("/storage")));
+    AiPromptQueueStore queueStore(storage);
+    ControllerAiAssistant assistant(std::make_unique<BenchEnvironment>(), queueStore,
+                                    AiTurnBillingIntentStore(storage), storage);
+    assistant.chat()._projectId = kBenchProject;
+    assistant.chat()._selectedChatId = kBenchChat;
+
+    QRandomGenerator random(43);
+    QList<MessageModel> messages;
+    qsizetype transcriptUnits = 0;
+    for (int i = 0; i < kMessages; ++i) {
+        MessageModel message;
+        message.uid = QStringLiteral("m%1").arg(i);
+        message.chatId = kBenchChat;
+        message.projectId = kBenchProject;
+        message.role = i % 2 == 0 ? MessageRole::user : MessageRole::assistant;
+        message.content = i % 2 == 0 ? QStringLiteral("Prompt %1: make the list scroll smoothly.").arg(i)
+                                     : markupbench::generateMixedReply(500 + random.bounded(7500));
+        transcriptUnits += message.content.size();
+        messages << message;
+    }
+    std::printf("transcript: %d messages, %lld UTF-16 units\n", kMessages, static_cast<long long>(transcriptUnits));
+
+    OrvaneSmoothScrollController scrollController;
+    AiChatMessageList list(assistant, &scrollController, AiChatMessageListCallbacks{});
+    list.resize(480, 900);
+    list.show();
+    assistant.transcript()._messages = messages;
+    ++assistant.transcript()._transcriptRevision;
+    list.setMessageCount(kMessages);
+    assistant.notifyListeners();
+    drawFrame(app, list);
+
+    const FrameFigures first = scrollEndToEnd(app, list);
+    const int widgetsAfterFirst = listWidgets(app, list);
+    const FrameFigures second = scrollEndToEnd(app, list);
+    const int widgetsAfterSecond = listWidgets(app, list);
+    first.print("scroll, first pass");
+    second.print("scroll, second pass");
+    std::printf("list widgets after each pass: %d, %d\n", widgetsAfterFirst, widgetsAfterSecond);
+
+    // The live row at the end of the transcript, fed as the runner feeds it.
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant.core()._ensureTurn(kBenchChat);
+    turn->isStreaming = true;
+    turn->isActiveTurn = true;
+    assistant.notifyListeners();
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+    drawFrame(app, list);
+    const QString reply = markupbench::generateMixedReply(kReplyUnits);
+    const qsizetype delta = (reply.size() + kDeltas - 1) / kDeltas;
+    FrameFigures streaming;
+    // The controller's part of a frame (the delta and the live display) and
+    // the list's part (events, frame callbacks, paint), apart.
+    double worstControllerMs = 0;
+    double worstListMs = 0;
+    int liveRowWidgets = 0;
+    for (qsizetype at = 0; at < reply.size(); at += delta) {
+        const QString chunk = reply.mid(at, delta);
+        const bench::Timed controllerPart = bench::timeOnce([&] {
+            turn->appendStreamingChunk(chunk);
+            turn->materializeWholeStreamingLegText();
+            assistant.streamDisplay()._refreshStreamDisplayCacheForChat(kBenchChat);
+        });
+        const bench::Timed listPart = bench::timeOnce([&] { drawFrame(app, list); });
+        worstControllerMs = std::max(worstControllerMs, controllerPart.cpuMs);
+        worstListMs = std::max(worstListMs, listPart.cpuMs);
+        streaming.ms.push_back(controllerPart.cpuMs + listPart.cpuMs);
+        noteRows(list, streaming);
+        if (const QWidget *live = list.rowWidget(AiChatMessageList::kStreamingRowKey))
+            liveRowWidgets = std::max(liveRowWidgets, int(live->findChildren<QWidget *>().size()) + 1);
+    }
+    streaming.print("stream 1 MB / 5,000");
+    std::printf("live row widgets (most): %d\n", liveRowWidgets);
+    std::printf("longest controller part %.3f ms, longest list part %.3f ms\n", worstControllerMs, worstListMs);
+
+    const double worst = std::max({first.max(), second.max(), streaming.max()});
+    const int beyond = first.beyondExtent + second.beyondExtent + streaming.beyondExtent;
+    const bool grew = widgetsAfterSecond > widgetsAfterFirst;
+    const bool ok = worst <= kFrameBudgetMs && beyond == 0 && !grew;
+    std::printf("longest frame %.3f ms (budget %.0f ms), widgets beyond the extent %d, growth on the second pass %s: %s\n",
+                worst, kFrameBudgetMs, beyond, grew ? "yes" : "no", ok ? "within budget" : "OVER BUDGET");
+    turn->isStreaming = false;
+    turn->isActiveTurn = false;
+    assistant.dispose();
+    return ok ? 0 : 1;
+}
