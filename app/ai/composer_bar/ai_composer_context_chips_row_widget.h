@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/ai/model/ai_composer_chip.h"
+#include "app/remote/chat_pending_attachment_model.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+namespace orvane {
+
+class AiComposerChipPillWidget;
+
+// The pills at the top of the composer's input box: the context chips, then
+// the pending attachments, each removable, wrapping onto further lines. With
+// nothing to show it takes no space.
+class AiComposerContextChipsRowWidget : public QWidget {
+    Q_OBJECT
+public:
+    AiComposerContextChipsRowWidget(std::function<void(const QString &chipId)> onRemoveChip,
+                                    std::function<void(const QString &attachmentId)> onRemoveAttachment,
+                                    QWidget *parent = nullptr);
+
+    void setItems(const QList<AiComposerContextChip> &chips, const QList<ChatPendingAttachmentModel> &attachments);
+    const QList<AiComposerChipPillWidget *> &pills() const { return m_pills; }
+
+    // The chip pill's hover text: the path (or label), shortened when absolute.
+    static QString chipTooltip(const AiComposerContextChip &chip);
+    static QString attachmentIcon(const QString &mimeType);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Places the pills in `width` and answers the height they need.
+    int placePills(int width, bool apply) const;
+
+    std::function<void(const QString &)> m_onRemoveChip;
+    std::function<void(const QString &)> m_onRemoveAttachment;
+    QList<AiComposerContextChip> m_chips;
+    QList<ChatPendingAttachmentModel> m_attachments;
+    QList<AiComposerChipPillWidget *> m_pills;
+};
+
+} // namespace orvane
