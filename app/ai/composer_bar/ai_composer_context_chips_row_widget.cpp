@@ -30,7 +30,7 @@ AiComposerContextChipsRowWidget::AiComposerContextChipsRowWidget(
 
 QString AiComposerContextChipsRowWidget::chipTooltip(const AiComposerContextChip &chip)
 {
-    const QString raw = chip.path.value_or(chip.label);
+    const QString raw = chip.path && !chip.path->isEmpty() ? *chip.path : chip.label;
     return AiPathDisplayHelper::looksLikeAbsolutePath(raw) ? AiPathDisplayHelper::forChat(raw) : raw;
 }
 

@@ -346,6 +346,8 @@ public:
         assistant().toolsSend()._promptText = text;
         EXPECT_TRUE(assistant().chat().enqueuePrompt(text, kComposerQueueChat));
         session->isStreaming = wasStreaming;
+        // The controller tells its views on the next turn of the event loop.
+        pumpFrames();
     }
 };
 
@@ -383,11 +385,13 @@ TEST_F(PromptQueueViewTest, ShowsTheSelectedChatsQueueAndHidesWhenEmpty)
     auto *remove = view->rowFor(firstId)->findChild<OrvaneInkWell *>(QStringLiteral("Remove"));
     ASSERT_NE(remove, nullptr);
     Q_EMIT remove->tapped();
+    pumpFrames();
     ASSERT_EQ(view->shownQueue().size(), 1);
     EXPECT_EQ(view->shownQueue()[0].text, QStringLiteral("Then a settings page"));
     EXPECT_EQ(view->headerLabel()->text(), QStringLiteral("1 queued"));
 
     QTest::mouseClick(view->clearButton(), Qt::LeftButton);
+    pumpFrames();
     EXPECT_TRUE(view->shownQueue().isEmpty());
     EXPECT_TRUE(assistant().promptQueue().isEmpty());
     EXPECT_FALSE(view->isVisibleTo(&window));
@@ -401,8 +405,10 @@ TEST_F(PromptQueueViewTest, TheEditedPromptIsMarked)
     showComposerWindow(&window);
     queue(QStringLiteral("First"));
     queue(QStringLiteral("Second"));
+    ASSERT_EQ(view->shownQueue().size(), 2);
     const QString secondId = view->shownQueue()[1].id;
     assistant().chat().restoreQueuedPromptToComposer(secondId);
+    pumpFrames();
     ASSERT_EQ(assistant().editingQueuedPromptId(), std::optional<QString>(secondId));
     EXPECT_NE(view->rowFor(secondId)->findChild<QLabel *>(QStringLiteral("queue-row-editing")), nullptr);
     EXPECT_EQ(view->rowFor(view->shownQueue()[0].id)->findChild<QLabel *>(QStringLiteral("queue-row-editing")), nullptr);
