@@ -34,6 +34,23 @@ QString AiComposerContextChipsRowWidget::chipTooltip(const AiComposerContextChip
     return AiPathDisplayHelper::looksLikeAbsolutePath(raw) ? AiPathDisplayHelper::forChat(raw) : raw;
 }
 
+AiComposerChipPillOptions AiComposerContextChipsRowWidget::attachmentPill(QWidget *context,
+                                                                          const ChatPendingAttachmentModel &attachment)
+{
+    AiComposerChipPillOptions options{attachmentIcon(attachment.mimeType), attachment.fileName, attachment.fileName,
+                                      AiComposerChipPillWidget::attachmentColors(), {}, {}};
+    const ChatAttachmentPreviewSource source{attachment.fileName, attachment.mimeType, attachment.localPath, {}};
+    if (source.canPreview()) {
+        QPointer<QWidget> owner(context);
+        options.onTap = [owner, source] {
+            if (owner)
+                spawn(ChatAttachmentImageViewerWidget::show(owner, source),
+                      QStringLiteral("ChatAttachmentImageViewerWidget.show"));
+        };
+    }
+    return options;
+}
+
 QString AiComposerContextChipsRowWidget::attachmentIcon(const QString &mimeType)
 {
     if (ChatAttachmentMime::isImageMime(mimeType))
@@ -64,21 +81,11 @@ void AiComposerContextChipsRowWidget::setItems(const QList<AiComposerContextChip
     }
     for (const ChatPendingAttachmentModel &attachment : attachments) {
         const QString id = attachment.id;
-        AiComposerChipPillOptions options{attachmentIcon(attachment.mimeType), attachment.fileName,
-                                          attachment.fileName, AiComposerChipPillWidget::attachmentColors(), {}, {}};
+        AiComposerChipPillOptions options = attachmentPill(this, attachment);
         options.onRemove = [this, id] {
             if (m_onRemoveAttachment)
                 m_onRemoveAttachment(id);
         };
-        const ChatAttachmentPreviewSource source{attachment.fileName, attachment.mimeType, attachment.localPath, {}};
-        if (source.canPreview()) {
-            QPointer<QWidget> self(this);
-            options.onTap = [self, source] {
-                if (self)
-                    spawn(ChatAttachmentImageViewerWidget::show(self, source),
-                          QStringLiteral("ChatAttachmentImageViewerWidget.show"));
-            };
-        }
         m_pills << new AiComposerChipPillWidget(std::move(options), this);
     }
     for (AiComposerChipPillWidget *pill : m_pills)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ai/composer_bar/ai_composer_chip_pill_widget.h"
 #include "app/ai/model/ai_composer_chip.h"
 #include "app/remote/chat_pending_attachment_model.h"
 
@@ -9,8 +10,6 @@
 #include <functional>
 
 namespace orvane {
-
-class AiComposerChipPillWidget;
 
 // The pills at the top of the composer's input box: the context chips, then
 // the pending attachments, each removable, wrapping onto further lines. With
@@ -27,6 +26,9 @@ public:
 
     // The chip pill's hover text: the path (or label), shortened when absolute.
     static QString chipTooltip(const AiComposerContextChip &chip);
+    // An attachment's pill: icon by type, its name, the attachment colours and,
+    // when it can be previewed, a tap that opens the viewer over `context`.
+    static AiComposerChipPillOptions attachmentPill(QWidget *context, const ChatPendingAttachmentModel &attachment);
     static QString attachmentIcon(const QString &mimeType);
 
     bool hasHeightForWidth() const override { return true; }

@@ -2,7 +2,6 @@
 
 #include "app/ai/composer_bar/ai_composer_chip_pill_widget.h"
 #include "app/ai/composer_bar/ai_composer_context_chips_row_widget.h"
-#include "app/ai/composer_bar/chat_attachment_image_viewer_widget.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/spawn.h"
@@ -271,21 +270,9 @@ QWidget *AiPromptQueueWidget::buildRow(const AiPromptQueueItem &item, int positi
     if (!item.attachments.isEmpty()) {
         auto *chips = new QHBoxLayout;
         chips->setSpacing(6);
-        for (const ChatPendingAttachmentModel &attachment : item.attachments) {
-            AiComposerChipPillOptions options{AiComposerContextChipsRowWidget::attachmentIcon(attachment.mimeType),
-                                              attachment.fileName, attachment.fileName,
-                                              AiComposerChipPillWidget::attachmentColors(), {}, {}};
-            const ChatAttachmentPreviewSource source{attachment.fileName, attachment.mimeType, attachment.localPath, {}};
-            if (source.canPreview()) {
-                QPointer<QWidget> self(this);
-                options.onTap = [self, source] {
-                    if (self)
-                        spawn(ChatAttachmentImageViewerWidget::show(self, source),
-                              QStringLiteral("ChatAttachmentImageViewerWidget.show"));
-                };
-            }
-            chips->addWidget(new AiComposerChipPillWidget(std::move(options), row));
-        }
+        for (const ChatPendingAttachmentModel &attachment : item.attachments)
+            chips->addWidget(
+                new AiComposerChipPillWidget(AiComposerContextChipsRowWidget::attachmentPill(this, attachment), row));
         chips->addStretch(1);
         content->addLayout(chips);
     }
