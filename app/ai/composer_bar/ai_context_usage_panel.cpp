@@ -42,7 +42,7 @@ private:
     bool m_round;
 };
 
-QLabel *usageLabel(const QString &text, QRgb color, bool bold = false)
+QLabel *contextUsageLabel(const QString &text, QRgb color, bool bold = false)
 {
     auto *label = new QLabel;
     label->setTextFormat(Qt::PlainText);
@@ -56,9 +56,9 @@ QLabel *usageLabel(const QString &text, QRgb color, bool bold = false)
     return label;
 }
 
-QLabel *usageNote(const QString &text, QRgb color)
+QLabel *contextUsageNote(const QString &text, QRgb color)
 {
-    QLabel *label = usageLabel(text, color);
+    QLabel *label = contextUsageLabel(text, color);
     label->setWordWrap(true);
     return label;
 }
@@ -154,7 +154,7 @@ QWidget *AiContextUsagePanel::buildContent()
     column->setSpacing(8);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(usageLabel(QStringLiteral("Context Usage"), OrvaneColors::text, true), 1);
+    header->addWidget(contextUsageLabel(QStringLiteral("Context Usage"), OrvaneColors::text, true), 1);
     auto *close = new DialogCloseButton([this] {
         if (m_inputs.onClose)
             m_inputs.onClose();
@@ -164,10 +164,10 @@ QWidget *AiContextUsagePanel::buildContent()
     column->addLayout(header);
 
     auto *figures = new QHBoxLayout;
-    m_percent = usageLabel(percentText(report), report.isNearLimit() ? OrvaneColors::amber : OrvaneColors::text, true);
+    m_percent = contextUsageLabel(percentText(report), report.isNearLimit() ? OrvaneColors::amber : OrvaneColors::text, true);
     figures->addWidget(m_percent);
     figures->addStretch(1);
-    m_tokens = usageLabel(tokensText(report), OrvaneColors::mutedText);
+    m_tokens = contextUsageLabel(tokensText(report), OrvaneColors::mutedText);
     figures->addWidget(m_tokens);
     column->addLayout(figures);
 
@@ -186,29 +186,29 @@ QWidget *AiContextUsagePanel::buildContent()
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(new UsageSwatch(segment.color, QSize(12, 6), false));
-        row->addWidget(usageLabel(segment.label, empty ? OrvaneColors::mutedText : OrvaneColors::text), 1);
-        row->addWidget(usageLabel(usageCompactTokens(segment.tokens), empty ? OrvaneColors::mutedText : OrvaneColors::text));
+        row->addWidget(contextUsageLabel(segment.label, empty ? OrvaneColors::mutedText : OrvaneColors::text), 1);
+        row->addWidget(contextUsageLabel(usageCompactTokens(segment.tokens), empty ? OrvaneColors::mutedText : OrvaneColors::text));
         rows->addLayout(row);
     }
     const QList<AiContextSegment> lastRun = report.lastRunSegments();
     if (!lastRun.isEmpty()) {
         rows->addWidget(usageDivider());
-        rows->addWidget(usageLabel(QStringLiteral("Last run"), OrvaneColors::mutedText, true));
+        rows->addWidget(contextUsageLabel(QStringLiteral("Last run"), OrvaneColors::mutedText, true));
         for (const AiContextSegment &segment : lastRun) {
             auto *line = new QHBoxLayout;
             line->setSpacing(8);
             QColor dot = segment.color;
             dot.setAlphaF(0.9f);
             line->addWidget(new UsageSwatch(dot, QSize(8, 8), true));
-            line->addWidget(usageLabel(segment.label, OrvaneColors::text), 1);
-            line->addWidget(usageLabel(usageCompactTokens(segment.tokens), OrvaneColors::text, true));
+            line->addWidget(contextUsageLabel(segment.label, OrvaneColors::text), 1);
+            line->addWidget(contextUsageLabel(usageCompactTokens(segment.tokens), OrvaneColors::text, true));
             rows->addLayout(line);
         }
     }
     const QStringList texts = notes(report);
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const bool warning = report.isNearLimit() && i == 1;
-        QLabel *note = usageNote(texts[i], warning ? OrvaneColors::amber : OrvaneColors::mutedText);
+        QLabel *note = contextUsageNote(texts[i], warning ? OrvaneColors::amber : OrvaneColors::mutedText);
         note->setObjectName(QStringLiteral("context-usage-note"));
         rows->addWidget(note);
     }
