@@ -89,10 +89,9 @@ void CodebaseIndexChip::mouseReleaseEvent(QMouseEvent *event)
 void CodebaseIndexChip::_openPanel()
 {
     // The index panel is a later piece of work; until then a tap says so once.
-    static bool said = false;
-    if (said)
+    if (s_panelStandInReported)
         return;
-    said = true;
+    s_panelStandInReported = true;
     log(QStringLiteral("CodebaseIndexPanel is not there yet"));
 }
 

@@ -22,6 +22,9 @@ public:
     QString percentText() const;
     QString tooltipText() const;
 
+    // Whether a tap has already said, in this process, that the panel is missing.
+    static bool panelStandInReported() { return s_panelStandInReported; }
+
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -36,6 +39,7 @@ private:
     void refresh();
 
     ControllerCursorWorkspace &m_workspace;
+    static inline bool s_panelStandInReported = false;
 };
 
 } // namespace orvane

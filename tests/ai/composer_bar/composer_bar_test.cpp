@@ -592,7 +592,10 @@ TEST(ComposerBarTest, CodebaseIndexChipColoursByPhaseAndSaysItsPanelIsNotThereYe
     EXPECT_EQ(chip.percentText(), QString::number(workspace.percentComplete()) + QLatin1Char('%'));
     EXPECT_TRUE(chip.tooltipText().startsWith(QStringLiteral("Codebase index — ")));
     EXPECT_TRUE(chip.tooltipText().endsWith(QStringLiteral("\nCloud workspace")));
+    // The process says it once, whichever tap comes first.
+    const bool reportedBefore = CodebaseIndexChip::panelStandInReported();
     QTest::mouseClick(&chip, Qt::LeftButton);
     QTest::mouseClick(&chip, Qt::LeftButton);
-    EXPECT_EQ(logs.count(QStringLiteral("CodebaseIndexPanel is not there yet")), 1);
+    EXPECT_EQ(logs.count(QStringLiteral("CodebaseIndexPanel is not there yet")), reportedBefore ? 0 : 1);
+    EXPECT_TRUE(CodebaseIndexChip::panelStandInReported());
 }
