@@ -1,12 +1,297 @@
 #include "app/ai/composer_bar/ai_prompt_queue_widget.h"
 
+#include "app/ai/composer_bar/ai_composer_chip_pill_widget.h"
+#include "app/ai/composer_bar/ai_composer_context_chips_row_widget.h"
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/core/spawn.h"
+#include "app/ui/orvane_button.h"
+#include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_icons.h"
+#include "app/ui/orvane_ink_well.h"
+#include "app/ui/orvane_plain_tooltip.h"
+#include "app/ui/orvane_scaffold_messenger.h"
+#include "app/ui/theme_helper.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
 namespace orvane {
+namespace {
+
+constexpr QRgb kQueueBoxColor = 0xFF242736;
+
+// The header flips the list open and closed when clicked anywhere.
+class QueueHeader final : public QWidget {
+public:
+    explicit QueueHeader(std::function<void()> onClick) : m_onClick(std::move(onClick))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_onClick();
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+// One queued prompt; its actions show while the pointer is over it.
+class QueueRow final : public QWidget {
+public:
+    QueueRow(bool editing, QWidget *actions) : m_editing(editing), m_actions(actions)
+    {
+        setAttribute(Qt::WA_Hover);
+        m_actions->hide();
+    }
+
+protected:
+    void enterEvent(QEnterEvent *event) override
+    {
+        m_hovered = true;
+        m_actions->show();
+        m_actions->raise();
+        update();
+        QWidget::enterEvent(event);
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        m_hovered = false;
+        m_actions->hide();
+        update();
+        QWidget::leaveEvent(event);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const QSize hint = m_actions->sizeHint();
+        m_actions->setGeometry(width() - hint.width() - 4, 4, hint.width(), hint.height());
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor border = withAlphaColor(OrvaneColors::text, m_hovered ? 0.22 : 0.08);
+        if (m_editing)
+            border = withAlphaColor(OrvaneColors::accent, 0.65);
+        p.setPen(QPen(border, 1.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    }
+
+private:
+    bool m_editing;
+    QWidget *m_actions;
+    bool m_hovered = false;
+};
+
+OrvaneInkWell *queueActionButton(const QString &tooltip, const QString &icon, const QColor &color, QWidget *parent)
+{
+    auto *glyph = new QLabel;
+    glyph->setPixmap(OrvaneIcons::pixmap(icon, 14, color));
+    glyph->setContentsMargins(4, 4, 4, 4);
+    auto *button = new OrvaneInkWell(glyph, parent);
+    button->setBorderRadius(4);
+    button->setObjectName(tooltip);
+    setOrvanePlainToolTip(button, tooltip);
+    return button;
+}
+
+} // namespace
 
 AiPromptQueueWidget::AiPromptQueueWidget(ControllerAiAssistant &assistant, QWidget *parent)
     : QWidget(parent), m_assistant(assistant)
 {
+    setObjectName(QStringLiteral("AiPromptQueue"));
+    setStyleSheet(QStringLiteral("#AiPromptQueue { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                      .arg(QColor::fromRgba(kQueueBoxColor).name(), withAlphaColor(OrvaneColors::text, 0.08).name(QColor::HexArgb)));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 6, 8, 8);
+    column->setSpacing(6);
+
+    m_header = new QueueHeader([this] { setExpanded(!m_expanded); });
+    auto *header = new QHBoxLayout(m_header);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(6);
+    auto *queueIcon = new QLabel(m_header);
+    queueIcon->setPixmap(OrvaneIcons::pixmap(QStringLiteral("queue"), 14, QColor::fromRgba(OrvaneColors::accent)));
+    header->addWidget(queueIcon);
+    m_chevron = new QLabel(m_header);
+    header->addWidget(m_chevron);
+    m_headerLabel = new QLabel(m_header);
+    m_headerLabel->setTextFormat(Qt::PlainText);
+    QFont headerFont = m_headerLabel->font();
+    headerFont.setWeight(QFont::DemiBold);
+    m_headerLabel->setFont(headerFont);
+    header->addWidget(m_headerLabel);
+    header->addStretch(1);
+    m_clear = new OrvaneButton(QStringLiteral("Clear all"),
+                               ThemeHelper::orvaneToolbarChipButtonStyle(QMarginsF(8, 2, 8, 2),
+                                                                         QColor::fromRgba(OrvaneColors::accent)),
+                               m_header);
+    setOrvanePlainToolTip(m_clear, QStringLiteral("Clear queue"));
+    connect(m_clear, &QAbstractButton::clicked, this, [this] { m_assistant.chat().clearPromptQueue(); });
+    header->addWidget(m_clear);
+    column->addWidget(m_header);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_rowsHost = new QWidget;
+    m_rowsHost->setAutoFillBackground(false);
+    m_rowsLayout = new QVBoxLayout(m_rowsHost);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(6);
+    m_scroll->setWidget(m_rowsHost);
+    column->addWidget(m_scroll);
+
+    connect(&m_assistant, &ChangeNotifier::changed, this, &AiPromptQueueWidget::onAssistantChanged);
+    m_queue = m_assistant.promptQueue();
+    m_editingId = m_assistant.editingQueuedPromptId();
+    rebuildRows();
 }
 
 AiPromptQueueWidget::~AiPromptQueueWidget() = default;
+
+void AiPromptQueueWidget::setExpanded(bool expanded)
+{
+    m_expanded = expanded;
+    rebuildRows();
+}
+
+QWidget *AiPromptQueueWidget::rowFor(const QString &promptId) const
+{
+    return m_rowsHost->findChild<QWidget *>(QStringLiteral("queue-row-") + promptId);
+}
+
+void AiPromptQueueWidget::onAssistantChanged()
+{
+    QList<AiPromptQueueItem> queue = m_assistant.promptQueue();
+    std::optional<QString> editing = m_assistant.editingQueuedPromptId();
+    if (queue == m_queue && editing == m_editingId)
+        return;
+    m_queue = std::move(queue);
+    m_editingId = std::move(editing);
+    rebuildRows();
+}
+
+void AiPromptQueueWidget::rebuildRows()
+{
+    ++m_rebuilds;
+    setVisible(!m_queue.isEmpty());
+    m_headerLabel->setText(QString::number(m_queue.size()) + QStringLiteral(" queued"));
+    m_chevron->setPixmap(OrvaneIcons::pixmap(m_expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"),
+                                             16, QColor::fromRgba(OrvaneColors::mutedText)));
+    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_scroll->setVisible(m_expanded && !m_queue.isEmpty());
+    if (!m_expanded)
+        return;
+    for (int i = 0; i < m_queue.size(); ++i)
+        m_rowsLayout->addWidget(buildRow(m_queue[i], i));
+    m_rowsHost->adjustSize();
+    m_scroll->setFixedHeight(std::min(maxRowsHeight, m_rowsHost->sizeHint().height()));
+}
+
+QWidget *AiPromptQueueWidget::buildRow(const AiPromptQueueItem &item, int position)
+{
+    const bool editing = m_editingId == item.id;
+    auto *actions = new QWidget;
+    actions->setObjectName(QStringLiteral("queue-row-actions"));
+    actions->setAttribute(Qt::WA_StyledBackground);
+    actions->setStyleSheet(QStringLiteral("#queue-row-actions { background: #E6181A24; border-radius: 6px; }"));
+    auto *actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(2, 2, 2, 2);
+    actionRow->setSpacing(2);
+    auto *row = new QueueRow(editing, actions);
+    row->setObjectName(QStringLiteral("queue-row-") + item.id);
+    actions->setParent(row);
+    const QString id = item.id;
+    auto *sendNow = queueActionButton(QStringLiteral("Send now — stop current response and send this"),
+                                      QStringLiteral("near_me"), QColor::fromRgba(OrvaneColors::accent), actions);
+    connect(sendNow, &OrvaneInkWell::tapped, this, [this, id] { this->sendNow(id); });
+    auto *edit = queueActionButton(QStringLiteral("Edit in composer"), QStringLiteral("edit"),
+                                   QColor::fromRgba(OrvaneColors::mutedText), actions);
+    connect(edit, &OrvaneInkWell::tapped, this, [this, id] { m_assistant.chat().restoreQueuedPromptToComposer(id); });
+    auto *remove = queueActionButton(QStringLiteral("Remove"), QStringLiteral("delete_outline"),
+                                     QColor::fromRgba(OrvaneColors::mutedText), actions);
+    connect(remove, &OrvaneInkWell::tapped, this, [this, id] { m_assistant.chat().removeQueuedPrompt(id); });
+    actionRow->addWidget(sendNow);
+    actionRow->addWidget(edit);
+    actionRow->addWidget(remove);
+
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(6, 6, 8, 6);
+    line->setSpacing(6);
+    auto *handle = new QLabel(row);
+    handle->setPixmap(OrvaneIcons::pixmap(QStringLiteral("drag_indicator"), 18, QColor::fromRgba(OrvaneColors::faintText)));
+    line->addWidget(handle, 0, Qt::AlignTop);
+    auto *badge = new QLabel(QString::number(position + 1), row);
+    badge->setFixedSize(20, 20);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 4px; font-weight: bold;")
+                             .arg(withAlphaColor(OrvaneColors::accent, 0.2).name(QColor::HexArgb),
+                                  QColor::fromRgba(OrvaneColors::accent).name()));
+    line->addWidget(badge, 0, Qt::AlignTop);
+
+    auto *content = new QVBoxLayout;
+    content->setSpacing(6);
+    if (editing) {
+        auto *label = new QLabel(QStringLiteral("Editing in composer"), row);
+        label->setObjectName(QStringLiteral("queue-row-editing"));
+        label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(QColor::fromRgba(OrvaneColors::accent).name()));
+        content->addWidget(label);
+    }
+    if (!item.text.trimmed().isEmpty()) {
+        auto *text = new QLabel(row);
+        text->setObjectName(QStringLiteral("queue-row-text"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        // At most four lines; the rest of a long prompt is left out.
+        text->setText(item.text.section(QLatin1Char('\n'), 0, 3));
+        text->setMaximumHeight(text->fontMetrics().lineSpacing() * 4 + 2);
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(OrvaneColors::text).name()));
+        content->addWidget(text);
+    }
+    if (!item.attachments.isEmpty()) {
+        auto *chips = new QHBoxLayout;
+        chips->setSpacing(6);
+        for (const ChatPendingAttachmentModel &attachment : item.attachments)
+            chips->addWidget(
+                new AiComposerChipPillWidget(AiComposerContextChipsRowWidget::attachmentPill(this, attachment), row));
+        chips->addStretch(1);
+        content->addLayout(chips);
+    }
+    line->addLayout(content, 1);
+    return row;
+}
+
+void AiPromptQueueWidget::sendNow(const QString &promptId)
+{
+    QPointer<AiPromptQueueWidget> self(this);
+    spawn([](QPointer<AiPromptQueueWidget> self, ControllerAiAssistant *assistant, QString promptId) -> QCoro::Task<void> {
+        QCoro::Task<std::optional<QString>> sending = assistant->chat().sendQueuedPromptNow(promptId);
+        const std::optional<QString> message = co_await std::move(sending);
+        if (!self || !message)
+            co_return;
+        if (OrvaneScaffoldMessenger *messenger = OrvaneScaffoldMessenger::of(self))
+            messenger->showSnackBar(SnackBarRequest{.content = *message});
+    }(self, &m_assistant, promptId),
+          QStringLiteral("AiPromptQueueWidget.sendNow"));
+}
 
 } // namespace orvane

@@ -1,0 +1,601 @@
+#include "app/ai/composer/ai_composer_mention_text_editing_controller.h"
+#include "app/ai/composer/ai_prompt_queue_store.h"
+#include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
+#include "app/ai/composer_bar/ai_composer_chip_pill_widget.h"
+#include "app/ai/composer_bar/ai_composer_context_chips_row_widget.h"
+#include "app/ai/composer_bar/ai_composer_mention_rich_text.h"
+#include "app/ai/composer_bar/ai_context_segmented_bar.h"
+#include "app/ai/composer_bar/ai_context_usage_panel.h"
+#include "app/ai/composer_bar/ai_prompt_optimization_confirm_dialog.h"
+#include "app/ai/composer_bar/ai_prompt_queue_widget.h"
+#include "app/ai/composer_bar/codebase_index_chip.h"
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/platform/get_storage_helper.h"
+#include "app/ui/dialog_close_button.h"
+#include "app/ui/orvane_button.h"
+#include "app/ui/orvane_confirm_dialog.h"
+#include "app/ui/orvane_ink_well.h"
+#include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_modal_routes.h"
+#include "app/ui/orvane_text_field.h"
+#include "app/workspace/controller_cursor_workspace.h"
+#include "tests/ai/qstring_printer.h"
+#include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+void showComposerWindow(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    (void)QTest::qWaitForWindowExposed(window);
+}
+
+// The bar in a window, with every callback counted.
+struct BarWindow {
+    QWidget window;
+    AiComposerMentionTextEditingController controller;
+    AiAssistantComposerBarWidget *bar = nullptr;
+    int sends = 0, optimizes = 0, attaches = 0, stops = 0, cancels = 0;
+    QList<QStringList> drops;
+    QStringList removedAttachments, removedChips, changedTexts;
+
+    BarWindow()
+    {
+        AiComposerBarCallbacks callbacks;
+        callbacks.send = [this] { ++sends; };
+        callbacks.optimize = [this] { ++optimizes; };
+        callbacks.attach = [this] { ++attaches; };
+        callbacks.drop = [this](const QStringList &paths) { drops << paths; };
+        callbacks.removeAttachment = [this](const QString &id) { removedAttachments << id; };
+        callbacks.removeChip = [this](const QString &id) { removedChips << id; };
+        callbacks.stop = [this] { ++stops; };
+        callbacks.textChanged = [this](const QString &text) { changedTexts << text; };
+        callbacks.cancelEdit = [this] { ++cancels; };
+        bar = new AiAssistantComposerBarWidget(&controller, nullptr, std::move(callbacks), &window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(bar);
+        window.resize(520, 260);
+        showComposerWindow(&window);
+        bar->textField()->editor()->setFocus();
+    }
+
+    QWidget *editor() const { return bar->textField()->editor(); }
+    bool shown(QWidget *w) const { return w->isVisibleTo(&window); }
+};
+
+AiComposerContextChip composerChip(const QString &id, const QString &label, const QString &path)
+{
+    AiComposerContextChip chip;
+    chip.id = id;
+    chip.label = label;
+    chip.path = path;
+    return chip;
+}
+
+ChatPendingAttachmentModel composerAttachment(const QString &id, const QString &name, const QString &mime)
+{
+    ChatPendingAttachmentModel attachment;
+    attachment.id = id;
+    attachment.fileName = name;
+    attachment.mimeType = mime;
+    return attachment;
+}
+
+} // namespace
+
+TEST(ComposerBarTest, SendButtonFollowsTheQueueAndEditRules)
+{
+    struct Case {
+        const char *name;
+        AiComposerBarState state;
+        bool hasContent;
+        AiComposerSendButtonLook look;
+    };
+    const auto state = [](bool canQueue, bool queuePending, bool editing, bool optimizing, qsizetype queued) {
+        AiComposerBarState s;
+        s.canQueue = canQueue;
+        s.queuePending = queuePending;
+        s.editing = editing;
+        s.optimizing = optimizing;
+        s.queuedPromptCount = queued;
+        return s;
+    };
+    const Case cases[] = {
+        {"idle with text", state(false, false, false, false, 0), true, {true, false, "Send"}},
+        {"idle empty", state(false, false, false, false, 0), false, {false, false, "Send"}},
+        {"queued prompts still sending", state(false, true, false, false, 0), true,
+         {false, false, "Queued messages are sending"}},
+        {"busy turn queues", state(true, false, false, false, 0), true, {true, true, "Queue message"}},
+        {"busy turn with waiting prompts", state(true, true, false, false, 2), true,
+         {true, true, "Queue message (2 waiting)"}},
+        {"busy turn, empty field", state(true, false, false, false, 0), false, {false, true, "Queue message"}},
+        {"editing while queueing", state(true, false, true, false, 1), true, {true, false, "Send edited message now"}},
+        {"editing while queued prompts send", state(false, true, true, false, 0), true,
+         {true, false, "Send edited message now"}},
+        {"rewrite running", state(false, false, false, true, 0), true, {false, false, "Send"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AiAssistantComposerBarWidget::sendButtonLook(c.state, c.hasContent), c.look) << c.name;
+}
+
+TEST(ComposerBarTest, StopShowsWhileBusyAndSendWaitsForContent)
+{
+    BarWindow w;
+    EXPECT_FALSE(w.shown(w.bar->stopButton()));
+    EXPECT_FALSE(w.bar->sendButton()->isEnabled());
+
+    AiComposerBarState busy;
+    busy.busy = true;
+    busy.canQueue = true;
+    w.bar->setState(busy);
+    EXPECT_TRUE(w.shown(w.bar->stopButton()));
+    EXPECT_FALSE(w.bar->sendButton()->isEnabled());
+    EXPECT_FALSE(w.bar->optimizeButton()->isEnabled());
+    QTest::mouseClick(w.bar->stopButton(), Qt::LeftButton);
+    EXPECT_EQ(w.stops, 1);
+
+    // Typing while the turn runs makes the send button queue the prompt.
+    QTest::keyClicks(w.editor(), QStringLiteral("next"));
+    EXPECT_EQ(w.controller.text(), QStringLiteral("next"));
+    EXPECT_TRUE(w.bar->sendButton()->isEnabled());
+    EXPECT_EQ(w.bar->sendButton()->iconName(), QStringLiteral("queue"));
+    EXPECT_EQ(w.changedTexts.last(), QStringLiteral("next"));
+
+    w.bar->setState(AiComposerBarState{});
+    EXPECT_FALSE(w.shown(w.bar->stopButton()));
+    EXPECT_TRUE(w.bar->sendButton()->isEnabled());
+    EXPECT_EQ(w.bar->sendButton()->iconName(), QStringLiteral("arrow_upward"));
+    EXPECT_TRUE(w.bar->optimizeButton()->isEnabled());
+    QTest::mouseClick(w.bar->sendButton(), Qt::LeftButton);
+    EXPECT_EQ(w.sends, 1);
+    QTest::mouseClick(w.bar->optimizeButton(), Qt::LeftButton);
+    EXPECT_EQ(w.optimizes, 1);
+}
+
+TEST(ComposerBarTest, EnterSendsShiftEnterBreaksTheLineEscapeCancelsAnEdit)
+{
+    BarWindow w;
+    QTest::keyClicks(w.editor(), QStringLiteral("hi"));
+    QTest::keyClick(w.editor(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(w.sends, 0);
+    EXPECT_EQ(w.controller.text(), QStringLiteral("hi\n"));
+
+    QTest::keyClick(w.editor(), Qt::Key_Return);
+    EXPECT_EQ(w.sends, 1);
+    EXPECT_EQ(w.controller.text(), QStringLiteral("hi\n"));
+
+    // Escape does nothing unless an earlier prompt is being edited.
+    QTest::keyClick(w.editor(), Qt::Key_Escape);
+    EXPECT_EQ(w.cancels, 0);
+    AiComposerBarState editing;
+    editing.editing = true;
+    w.bar->setState(editing);
+    EXPECT_TRUE(w.shown(w.bar->cancelEditButton()));
+    EXPECT_TRUE(AiAssistantComposerBarWidget::hintFor(editing, false).startsWith(QStringLiteral("Edit message…")));
+    QTest::keyClick(w.editor(), Qt::Key_Escape);
+    EXPECT_EQ(w.cancels, 1);
+    QTest::mouseClick(w.bar->cancelEditButton(), Qt::LeftButton);
+    EXPECT_EQ(w.cancels, 2);
+}
+
+TEST(ComposerBarTest, AttachAndDroppedFilesReachTheirCallbacks)
+{
+    BarWindow w;
+    QTest::mouseClick(w.bar->attachButton(), Qt::LeftButton);
+    EXPECT_EQ(w.attaches, 1);
+
+    const auto dropOn = [&](const QList<QUrl> &urls) {
+        QMimeData mime;
+        mime.setUrls(urls);
+        const QPoint at = w.bar->inputBox()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.bar->inputBox(), &enter);
+        EXPECT_TRUE(w.bar->isDragOver());
+        EXPECT_EQ(w.bar->textField()->decoration().hintText.value_or(QString()),
+                  QStringLiteral("Drop files or folders to add context…"));
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.bar->inputBox(), &drop);
+        EXPECT_FALSE(w.bar->isDragOver());
+    };
+    dropOn({QUrl::fromLocalFile(QStringLiteral("/tmp/shot.png")), QUrl(QStringLiteral("https://example.com/x")),
+            QUrl::fromLocalFile(QStringLiteral("/tmp/notes"))});
+    ASSERT_EQ(w.drops.size(), 1);
+    EXPECT_EQ(w.drops[0], (QStringList{QStringLiteral("/tmp/shot.png"), QStringLiteral("/tmp/notes")}));
+
+    // Items without a local path only end the drag.
+    dropOn({QUrl(QStringLiteral("https://example.com/y"))});
+    EXPECT_EQ(w.drops.size(), 1);
+}
+
+TEST(ComposerBarTest, PillsRemoveTheirChipOrAttachment)
+{
+    BarWindow w;
+    EXPECT_FALSE(w.shown(w.bar->chipsRow()));
+    EXPECT_EQ(w.bar->chipsRow()->heightForWidth(400), 0);
+
+    AiComposerBarState state;
+    state.contextChips = {composerChip(QStringLiteral("c1"), QStringLiteral("main.dart"), QStringLiteral("lib/main.dart"))};
+    state.pendingAttachments = {composerAttachment(QStringLiteral("a1"), QStringLiteral("notes.txt"),
+                                                   QStringLiteral("text/plain"))};
+    w.bar->setState(state);
+    // Chips or attachments alone are content to send.
+    EXPECT_TRUE(w.bar->sendButton()->isEnabled());
+    const QList<AiComposerChipPillWidget *> pills = w.bar->chipsRow()->pills();
+    ASSERT_EQ(pills.size(), 2);
+    EXPECT_TRUE(w.shown(w.bar->chipsRow()));
+    EXPECT_GT(w.bar->chipsRow()->heightForWidth(400), 0);
+    EXPECT_EQ(pills[1]->label(), QStringLiteral("notes.txt"));
+    // A text file has no preview.
+    EXPECT_EQ(pills[1]->tapArea(), nullptr);
+
+    QTest::mouseClick(pills[0]->removeButton(), Qt::LeftButton);
+    QTest::mouseClick(pills[1]->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(w.removedChips, QStringList{QStringLiteral("c1")});
+    EXPECT_EQ(w.removedAttachments, QStringList{QStringLiteral("a1")});
+
+    w.bar->setState(AiComposerBarState{});
+    EXPECT_FALSE(w.shown(w.bar->chipsRow()));
+}
+
+TEST(ComposerBarTest, ChipPillCutsALongLabelAndNamesPathsShortly)
+{
+    QWidget window;
+    const QString longName = QString(80, QLatin1Char('x')) + QStringLiteral(".png");
+    auto *pill = new AiComposerChipPillWidget(
+        {QStringLiteral("image"), longName, longName, AiComposerChipPillWidget::attachmentColors(), [] {}, {}}, &window);
+    auto *layout = new QHBoxLayout(&window);
+    layout->addWidget(pill);
+    layout->addStretch(1);
+    window.resize(600, 60);
+    showComposerWindow(&window);
+    EXPECT_LE(pill->width(), AiComposerChipPillWidget::maxPillWidth);
+    EXPECT_TRUE(pill->shownLabel().endsWith(QChar(0x2026))) << pill->shownLabel().toStdString();
+
+    EXPECT_EQ(AiComposerContextChipsRowWidget::chipTooltip(composerChip("c", "Home", QString())), QStringLiteral("Home"));
+    AiComposerContextChip noPath = composerChip("c", "Home", QString());
+    noPath.path.reset();
+    EXPECT_EQ(AiComposerContextChipsRowWidget::chipTooltip(noPath), QStringLiteral("Home"));
+    EXPECT_EQ(AiComposerContextChipsRowWidget::attachmentIcon(QStringLiteral("image/svg+xml")), QStringLiteral("attach_file"));
+    EXPECT_EQ(AiComposerContextChipsRowWidget::attachmentIcon(QStringLiteral("video/mp4")), QStringLiteral("videocam"));
+}
+
+TEST(ComposerBarTest, MentionRichTextHighlightsMentionsAndKeepsTheRestPlain)
+{
+    const QString text = QStringLiteral("Look at @lib/main.dart and <b>bold</b>");
+    AiComposerMentionRichText shown(text, TextStyleSpec{}, {});
+    const StyledTextSpans spans = shown.spans();
+    QString joined;
+    int pills = 0;
+    for (const StyledTextSpan &span : spans) {
+        joined += span.text;
+        if (span.style.background) {
+            ++pills;
+            EXPECT_EQ(span.text, QStringLiteral("@lib/main.dart"));
+            EXPECT_FALSE(span.hasTap());
+        }
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(pills, 1);
+    EXPECT_EQ(shown.text(), text);
+
+    MessageAttachmentModel doc;
+    doc.fileName = QStringLiteral("shot.png");
+    doc.mimeType = QStringLiteral("text/plain");
+    MessageAttachmentModel image = doc;
+    image.mimeType = QStringLiteral("image/png");
+    image.storageUrl = QStringLiteral("https://files.example/shot.png");
+    EXPECT_FALSE(AiComposerMentionRichText::attachmentLookup({}).has_value());
+    const auto lookup = AiComposerMentionRichText::attachmentLookup({doc, image});
+    ASSERT_TRUE(lookup.has_value());
+    const std::optional<ChatAttachmentPreviewSource> source = (*lookup)(QStringLiteral("shot.png"));
+    ASSERT_TRUE(source.has_value());
+    EXPECT_EQ(source->mimeType, QStringLiteral("image/png"));
+    EXPECT_EQ(source->storageUrl, image.storageUrl);
+    EXPECT_FALSE((*lookup)(QStringLiteral("other.png")).has_value());
+}
+
+// ---- Queue view ------------------------------------------------------------------
+
+namespace {
+
+const QString kComposerQueueChat = QStringLiteral("C1");
+
+// Chat C1 of project P open and selected; the queue store emptied for P.
+class PromptQueueViewTest : public AssistantFixture {
+public:
+    PromptQueueViewTest()
+    {
+        useAppStorage();
+        AiPromptQueueStore::instance().save(kProjectId, {});
+        world.openProjectId = kProjectId;
+        ChatSessionModel chat;
+        chat.uid = kComposerQueueChat;
+        chat.projectId = kProjectId;
+        chat.title = QStringLiteral("Conversation");
+        store.put(QStringLiteral("Projects/P/Chats/") + kComposerQueueChat, chat.toMap(false));
+        assistant().chat()._projectId = kProjectId;
+        assistant().chat()._chats = {chat};
+        assistant().chat()._openChatTabIds = {kComposerQueueChat};
+        selectChat(assistant(), kComposerQueueChat);
+    }
+
+    void queue(const QString &text)
+    {
+        const std::shared_ptr<AiActiveTurnSession> session = assistant().core()._ensureTurn(kComposerQueueChat);
+        const bool wasStreaming = std::exchange(session->isStreaming, true);
+        assistant().toolsSend()._promptText = text;
+        EXPECT_TRUE(assistant().chat().enqueuePrompt(text, kComposerQueueChat));
+        session->isStreaming = wasStreaming;
+        // The controller tells its views on the next turn of the event loop.
+        pumpFrames();
+    }
+};
+
+} // namespace
+
+TEST_F(PromptQueueViewTest, ShowsTheSelectedChatsQueueAndHidesWhenEmpty)
+{
+    QWidget window;
+    auto *view = new AiPromptQueueWidget(assistant(), &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(view);
+    window.resize(480, 400);
+    showComposerWindow(&window);
+    EXPECT_FALSE(view->isVisibleTo(&window));
+
+    queue(QStringLiteral("Add a login screen"));
+    queue(QStringLiteral("Then a settings page"));
+    ASSERT_EQ(view->shownQueue().size(), 2);
+    EXPECT_TRUE(view->isVisibleTo(&window));
+    EXPECT_EQ(view->headerLabel()->text(), QStringLiteral("2 queued"));
+    const QString firstId = view->shownQueue()[0].id;
+    ASSERT_NE(view->rowFor(firstId), nullptr);
+
+    // A change elsewhere in the controller does not rebuild the rows.
+    const int rebuilds = view->rebuildCount();
+    assistant().notifyListeners();
+    EXPECT_EQ(view->rebuildCount(), rebuilds);
+
+    view->setExpanded(false);
+    EXPECT_EQ(view->rowFor(firstId), nullptr);
+    EXPECT_TRUE(view->clearButton()->isVisibleTo(&window));
+    view->setExpanded(true);
+
+    // The row's own "Remove" takes its prompt out of the chat's queue.
+    auto *remove = view->rowFor(firstId)->findChild<OrvaneInkWell *>(QStringLiteral("Remove"));
+    ASSERT_NE(remove, nullptr);
+    Q_EMIT remove->tapped();
+    pumpFrames();
+    ASSERT_EQ(view->shownQueue().size(), 1);
+    EXPECT_EQ(view->shownQueue()[0].text, QStringLiteral("Then a settings page"));
+    EXPECT_EQ(view->headerLabel()->text(), QStringLiteral("1 queued"));
+
+    QTest::mouseClick(view->clearButton(), Qt::LeftButton);
+    pumpFrames();
+    EXPECT_TRUE(view->shownQueue().isEmpty());
+    EXPECT_TRUE(assistant().promptQueue().isEmpty());
+    EXPECT_FALSE(view->isVisibleTo(&window));
+}
+
+TEST_F(PromptQueueViewTest, TheEditedPromptIsMarked)
+{
+    QWidget window;
+    auto *view = new AiPromptQueueWidget(assistant(), &window);
+    (new QVBoxLayout(&window))->addWidget(view);
+    showComposerWindow(&window);
+    queue(QStringLiteral("First"));
+    queue(QStringLiteral("Second"));
+    ASSERT_EQ(view->shownQueue().size(), 2);
+    const QString secondId = view->shownQueue()[1].id;
+    assistant().chat().restoreQueuedPromptToComposer(secondId);
+    pumpFrames();
+    ASSERT_EQ(assistant().editingQueuedPromptId(), std::optional<QString>(secondId));
+    EXPECT_NE(view->rowFor(secondId)->findChild<QLabel *>(QStringLiteral("queue-row-editing")), nullptr);
+    EXPECT_EQ(view->rowFor(view->shownQueue()[0].id)->findChild<QLabel *>(QStringLiteral("queue-row-editing")), nullptr);
+}
+
+// ---- Optimisation confirmation ------------------------------------------------------
+
+TEST(ComposerBarTest, OptimizeConfirmationAnswersByItsButtonsAndRemembersTheOptOut)
+{
+    QTemporaryDir folder;
+    GetStorageHelper storage;
+    runTask(storage.initAt(folder.path()));
+    enum class Way { Optimize, CloseButton, Escape, Barrier };
+    struct Case {
+        Way way;
+        bool tick;
+        bool answer;
+        bool stored;
+    };
+    const Case cases[] = {{Way::CloseButton, true, false, false},
+                          {Way::Escape, true, false, false},
+                          {Way::Barrier, false, false, false},
+                          {Way::Optimize, false, true, false},
+                          {Way::Optimize, true, true, true}};
+    for (const Case &c : cases) {
+        QWidget window;
+        window.resize(800, 600);
+        showComposerWindow(&window);
+        auto answer = observe(showAiPromptOptimizationConfirmDialog(&window, QStringLiteral("This uses about 120 tokens."), storage));
+        OrvaneModalRoute *route = OrvaneModalRoutes::instance().topFor(&window);
+        ASSERT_NE(route, nullptr) << int(c.way);
+        auto *dialog = route->findChild<OrvaneConfirmDialog *>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Optimize prompt?"));
+        EXPECT_EQ(dialog->cancelButton(), nullptr);
+        EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Optimize"));
+        auto *skip = route->findChild<QCheckBox *>(QStringLiteral("AiPromptOptimizationSkip"));
+        ASSERT_NE(skip, nullptr);
+        EXPECT_EQ(skip->text(), QStringLiteral("Don't show again"));
+        if (c.tick)
+            skip->setChecked(true);
+        switch (c.way) {
+        case Way::Optimize:
+            QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+            break;
+        case Way::CloseButton:
+            QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+            break;
+        case Way::Escape:
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : route, Qt::Key_Escape);
+            break;
+        case Way::Barrier:
+            QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, 5));
+            break;
+        }
+        ASSERT_TRUE(pumpUntil([&] { return answer->done; }, 3000)) << int(c.way);
+        EXPECT_EQ(*answer->value, c.answer) << int(c.way);
+        EXPECT_EQ(AiPromptOptimizationConfirmDialog::skipConfirmation(storage), c.stored) << int(c.way);
+    }
+    // Once opted out, the next request is confirmed without a dialog.
+    QWidget window;
+    showComposerWindow(&window);
+    auto answer = observe(showAiPromptOptimizationConfirmDialog(&window, QStringLiteral("Again"), storage));
+    ASSERT_TRUE(pumpUntil([&] { return answer->done; }, 3000));
+    EXPECT_TRUE(*answer->value);
+    EXPECT_EQ(OrvaneModalRoutes::instance().topFor(&window), nullptr);
+}
+
+// ---- Context usage ----------------------------------------------------------------------
+
+namespace {
+
+AiContextUsageReport usageReport(qint64 system, qint64 conversation, qint64 subagents, qint64 window,
+                                 qint64 dropped = 0)
+{
+    std::array<qint64, 9> tokens{};
+    tokens[0] = system;
+    tokens[5] = subagents;
+    tokens[7] = conversation;
+    return AiContextUsageReport::fromSegmentTokens(tokens, window, dropped);
+}
+
+} // namespace
+
+TEST(ComposerBarTest, SegmentedBarSharesTheWidthAndDrawsApartOnHover)
+{
+    EXPECT_DOUBLE_EQ(AiContextSegmentedBar::hoverGapFor(), 2.4);
+    AiContextSegmentedBar bar;
+    EXPECT_EQ(bar.sizeHint().height(), 16);
+    bar.setReport(usageReport(1000, 3000, 0, 200000));
+    QList<QRectF> cells = bar.cellRects(400);
+    ASSERT_EQ(cells.size(), 2);
+    // Largest first, proportional, touching.
+    EXPECT_DOUBLE_EQ(cells[0].width(), 300);
+    EXPECT_DOUBLE_EQ(cells[1].width(), 100);
+    EXPECT_DOUBLE_EQ(cells[1].left(), cells[0].right());
+    EXPECT_DOUBLE_EQ(cells[0].top(), 4);
+    EXPECT_DOUBLE_EQ(cells[0].height(), 8);
+
+    bar.setGap(AiContextSegmentedBar::hoverGapFor());
+    bar.setHovered(true);
+    cells = bar.cellRects(400);
+    EXPECT_NEAR(cells[1].left() - cells[0].right(), 2.4, 1e-9);
+    EXPECT_NEAR(cells[0].width() + cells[1].width(), 400 - 2.4, 1e-9);
+    EXPECT_EQ(bar.sizeHint().height(), 16);
+    bar.setGap(9);
+    EXPECT_DOUBLE_EQ(bar.gap(), 4);
+
+    // A hidden segment leaves its share to the others.
+    bar.setGap(0);
+    bar.setReport(usageReport(1000, 1000, 2000, 200000));
+    bar.setHiddenSegmentIds({QStringLiteral("subagents")});
+    cells = bar.cellRects(300);
+    ASSERT_EQ(cells.size(), 2);
+    EXPECT_DOUBLE_EQ(cells[0].width(), 150);
+
+    // Nothing in the window: the empty track.
+    bar.setReport(usageReport(0, 0, 0, 200000));
+    EXPECT_TRUE(bar.cellRects(300).isEmpty());
+}
+
+TEST(ComposerBarTest, ContextUsagePanelStatesTheNumbersAndNotes)
+{
+    const AiContextUsageReport noWindow = usageReport(1234, 0, 0, 0);
+    EXPECT_EQ(AiContextUsagePanel::percentText(noWindow), QStringLiteral("0% full"));
+    EXPECT_EQ(AiContextUsagePanel::tokensText(noWindow), QStringLiteral("~1.2K / 0 tokens"));
+    EXPECT_EQ(AiContextUsagePanel::notes(noWindow).size(), 1);
+    EXPECT_TRUE(AiContextUsagePanel::notes(noWindow)[0].startsWith(QStringLiteral("Counts use the live context window")));
+
+    const AiContextUsageReport near = usageReport(10000, 185000, 0, 200000);
+    ASSERT_TRUE(near.isNearLimit());
+    EXPECT_EQ(AiContextUsagePanel::notes(near).value(1),
+              QStringLiteral("Near the 200K token limit. Older chat will auto-summarize before the next send."));
+    const AiContextUsageReport full = usageReport(10000, 185000, 0, 200000, 3);
+    const QStringList fullNotes = AiContextUsagePanel::notes(full);
+    EXPECT_EQ(fullNotes.value(1),
+              QStringLiteral("Context is full. Older chat is auto-summarized so usage stays within 200K tokens."));
+    EXPECT_EQ(fullNotes.value(2), QStringLiteral("3 older message(s) outside the active window"));
+
+    // All zero: every row but the draft is listed.
+    const QList<AiContextSegment> rows = AiContextUsagePanel::rowSegments(usageReport(0, 0, 0, 200000), {});
+    for (const AiContextSegment &segment : rows)
+        EXPECT_NE(segment.id, QStringLiteral("draft"));
+    const QList<AiContextSegment> hidden =
+        AiContextUsagePanel::rowSegments(usageReport(0, 0, 5, 200000), {QStringLiteral("subagents")});
+    for (const AiContextSegment &segment : hidden)
+        EXPECT_NE(segment.id, QStringLiteral("subagents"));
+
+    int closes = 0, includes = 0;
+    AiContextUsagePanel without({near, 0, {}, [&] { ++closes; }, [&] { ++includes; }});
+    EXPECT_EQ(without.includeAllButton(), nullptr);
+    AiContextUsagePanel with({near, 2, {}, [&] { ++closes; }, [&] { ++includes; }});
+    ASSERT_NE(with.includeAllButton(), nullptr);
+    with.resize(300, 460);
+    with.show();
+    QTest::mouseClick(with.includeAllButton(), Qt::LeftButton);
+    EXPECT_EQ(includes, 1);
+    QTest::mouseClick(with.closeButton(), Qt::LeftButton);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(with.percentLabel()->text(), AiContextUsagePanel::percentText(near));
+}
+
+TEST(ComposerBarTest, CodebaseIndexChipColoursByPhaseAndSaysItsPanelIsNotThereYet)
+{
+    struct Case {
+        CodebaseIndexPhase phase;
+        int percent;
+        QRgb color;
+    };
+    const Case cases[] = {{CodebaseIndexPhase::ready, 100, 0xFF3FB950}, {CodebaseIndexPhase::idle, 100, 0xFF3FB950},
+                          {CodebaseIndexPhase::indexing, 42, 0xFFF7951F}, {CodebaseIndexPhase::error, 0, 0xFFEF4444},
+                          {CodebaseIndexPhase::idle, 0, 0xCCD5D2D0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(CodebaseIndexChip::statusColor(c.phase, c.percent).rgba(), c.color) << int(c.phase);
+
+    LogCapture logs;
+    ControllerCursorWorkspace workspace;
+    CodebaseIndexChip chip(workspace);
+    chip.resize(chip.sizeHint());
+    chip.show();
+    EXPECT_EQ(chip.percentText(), QString::number(workspace.percentComplete()) + QLatin1Char('%'));
+    EXPECT_TRUE(chip.tooltipText().startsWith(QStringLiteral("Codebase index — ")));
+    EXPECT_TRUE(chip.tooltipText().endsWith(QStringLiteral("\nCloud workspace")));
+    // The process says it once, whichever tap comes first.
+    const bool reportedBefore = CodebaseIndexChip::panelStandInReported();
+    QTest::mouseClick(&chip, Qt::LeftButton);
+    QTest::mouseClick(&chip, Qt::LeftButton);
+    EXPECT_EQ(logs.count(QStringLiteral("CodebaseIndexPanel is not there yet")), reportedBefore ? 0 : 1);
+    EXPECT_TRUE(CodebaseIndexChip::panelStandInReported());
+}
