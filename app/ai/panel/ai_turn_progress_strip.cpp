@@ -56,7 +56,9 @@ void AiTurnProgressStrip::resizeEvent(QResizeEvent *event)
 
 void AiTurnProgressStrip::_elide()
 {
-    const int width = m_text->width();
+    // The strip's own width less its insets: the label is laid out only
+    // after this resize, so its width still is the old one.
+    const int width = rect().marginsRemoved(layout()->contentsMargins()).width();
     const QString shown = width > 0 ? QFontMetrics(m_text->font()).elidedText(m_label, Qt::ElideRight, width)
                                     : m_label;
     if (m_text->text() != shown)
