@@ -1,15 +1,92 @@
 #include "app/ai/panel/ai_completed_assistant_message.h"
 
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/panel/ai_cached_message_content_widget.h"
+#include "app/core/spawn.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
 namespace orvane {
 
 AiCompletedAssistantMessage::AiCompletedAssistantMessage(ControllerAiAssistant &assistant,
                                                          const MessageModel &message, QWidget *parent)
     : QWidget(parent), m_assistant(assistant), m_message(message)
 {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_userMessageId = m_assistant.delivery().userMessageIdPrecedingAssistant(m_message.uid);
+    connect(&m_assistant, &ChangeNotifier::changed, this, [this] { _refresh(false); });
+    _refresh(true);
 }
 
 AiCompletedAssistantMessage::~AiCompletedAssistantMessage() = default;
 
-void AiCompletedAssistantMessage::setMessage(const MessageModel &message) { m_message = message; }
+void AiCompletedAssistantMessage::setMessage(const MessageModel &message)
+{
+    m_message = message;
+    m_userMessageId = m_assistant.delivery().userMessageIdPrecedingAssistant(m_message.uid);
+    _refresh(true);
+}
+
+AiCompletedAssistantMessage::Watched AiCompletedAssistantMessage::_watch() const
+{
+    AiAssistantDelivery &delivery = m_assistant.delivery();
+    Watched watched;
+    watched.excluded = m_assistant.isMessageExcludedFromContext(m_message.uid);
+    watched.showCompletedActions = delivery.shouldShowCompletedAssistantActions(m_message.uid);
+    watched.superseded = delivery.isSupersededAssistantDuringActiveTurn(m_message.uid);
+    watched.unansweredQuestions = m_assistant.toolsSend()._assistantMessageHasUnansweredQuestions(m_message.uid);
+    watched.canDeleteTurn = m_userMessageId && delivery.canDeleteUserMessage(*m_userMessageId);
+    watched.foldedThinkingSuffix = delivery.foldedThinkingSuffix(m_message.uid);
+    return watched;
+}
+
+void AiCompletedAssistantMessage::_refresh(bool force)
+{
+    const Watched watched = _watch();
+    if (!force && m_watched == watched)
+        return;
+    m_watched = watched;
+    if (watched.superseded) {
+        if (m_content)
+            m_content->hide();
+        updateGeometry();
+        return;
+    }
+    AiCachedMessageContentInputs inputs;
+    inputs.message = m_message;
+    inputs.displayContent = watched.foldedThinkingSuffix.isEmpty()
+                                ? m_message.content
+                                : m_message.content + QStringLiteral("\n\n") + watched.foldedThinkingSuffix;
+    inputs.excludedFromContext = watched.excluded;
+    inputs.showCompletedActions = watched.showCompletedActions;
+    inputs.waitingForQuestionAnswer = watched.unansweredQuestions;
+    const QPointer<AiCompletedAssistantMessage> self(this);
+    const QString messageId = m_message.uid;
+    inputs.onToggleContext = [self, messageId] {
+        if (self)
+            spawn(self->m_assistant.toggleMessageInContext(messageId),
+                  QStringLiteral("AiCompletedAssistantMessage.toggleContext"));
+    };
+    if (watched.canDeleteTurn) {
+        const QString userMessageId = *m_userMessageId;
+        inputs.onDeleteTurn = [self, userMessageId] {
+            if (self)
+                spawn(self->m_assistant.deleteFailedUserMessage(userMessageId),
+                      QStringLiteral("AiCompletedAssistantMessage.deleteTurn"));
+        };
+    }
+    if (!m_content) {
+        m_content = new AiCachedMessageContentWidget(m_assistant, std::move(inputs), this);
+        layout()->addWidget(m_content);
+    } else {
+        m_content->setInputs(std::move(inputs));
+        m_content->show();
+    }
+    updateGeometry();
+}
 
 } // namespace orvane

@@ -2,10 +2,14 @@
 
 #include "app/remote/message_model.h"
 
+#include <QString>
 #include <QWidget>
+
+#include <optional>
 
 namespace orvane {
 
+class AiCachedMessageContentWidget;
 class ControllerAiAssistant;
 
 // The row of a stored assistant reply: its display record from the message
@@ -21,9 +25,31 @@ public:
     // The same row shows a changed copy of its message (same id).
     void setMessage(const MessageModel &message);
 
+    AiCachedMessageContentWidget *content() const { return m_content; }
+    // A reply of the running turn that a newer one replaces takes no room.
+    bool isSuperseded() const { return m_watched && m_watched->superseded; }
+
 private:
+    // What of the controller the row draws; it redraws only when this changes.
+    struct Watched {
+        bool excluded = false;
+        bool showCompletedActions = false;
+        bool superseded = false;
+        bool unansweredQuestions = false;
+        bool canDeleteTurn = false;
+        QString foldedThinkingSuffix;
+        friend bool operator==(const Watched &, const Watched &) = default;
+    };
+
+    Watched _watch() const;
+    void _refresh(bool force);
+
     ControllerAiAssistant &m_assistant;
     MessageModel m_message;
+    // The prompt this reply answers, read when the row is given its message.
+    std::optional<QString> m_userMessageId;
+    std::optional<Watched> m_watched;
+    AiCachedMessageContentWidget *m_content = nullptr;
 };
 
 } // namespace orvane

@@ -1,0 +1,419 @@
+#include "app/ai/panel/ai_assistant_message_body.h"
+
+#include "app/ai/activity/ai_cursor_turn_phase_helper.h"
+#include "app/ai/blocks/ai_message_block_factory.h"
+#include "app/ai/blocks/ai_stream_subtree_cache_widget.h"
+#include "app/ai/markup/ai_process_log_summary.h"
+#include "app/ai/markup/ai_stream_display_fast_path.h"
+#include "app/ai/panel/ai_turn_progress_strip.h"
+#include "app/core/after_frame.h"
+#include "app/workspace/ai_assistant_delivery_helper.h"
+
+#include <QVBoxLayout>
+
+namespace orvane {
+namespace {
+
+constexpr int kBodyBlockInset = 14;
+constexpr int kBodyGapAfterStatus = 6;
+constexpr int kBodyGapBeforeSummary = 14;
+constexpr int kBodyGapBeforeStrip = 8;
+constexpr int kBodyGapAboveQuestion = 8;
+constexpr int kBodyDiagramSpacing = 10;
+
+// Entries of the streaming column's shape: a positive slot id, or a gap as
+// its negated height.
+enum BodySlot { kSlotStatus = 1, kSlotCommentaries, kSlotWorkLog, kSlotSummary, kSlotStructural, kSlotQuestions,
+                kSlotStrip };
+
+QVBoxLayout *bodyColumnLayout(QWidget *widget)
+{
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+const ParsedAiChatDisplay &emptyBodyDisplay()
+{
+    static const ParsedAiChatDisplay display;
+    return display;
+}
+
+} // namespace
+
+struct AiAssistantMessageBody::Derived {
+    const ParsedAiChatDisplay *display = nullptr;
+    QList<AiStatusStep> statusSteps;
+    bool showStatus = false;
+    bool showWorkLog = false;
+    bool leadChrome = false;
+    bool showsSummary = false;
+    QString summary;
+    QList<AiChatTimelineCommentary> commentaries;
+};
+
+AiAssistantMessageBody::AiAssistantMessageBody(AiAssistantMessageBodyInputs inputs, QWidget *parent)
+    : AiAssistantMessageBody(std::move(inputs), AiMessageBlockFactory::standard(), parent)
+{
+}
+
+AiAssistantMessageBody::AiAssistantMessageBody(AiAssistantMessageBodyInputs inputs, AiMessageBlockFactory &factory,
+                                               QWidget *parent)
+    : QWidget(parent), m_inputs(std::move(inputs)), m_factory(factory), m_layout(bodyColumnLayout(this))
+{
+    _scheduleHeavyChrome();
+    _build();
+}
+
+AiAssistantMessageBody::~AiAssistantMessageBody() = default;
+
+void AiAssistantMessageBody::setInputs(AiAssistantMessageBodyInputs inputs)
+{
+    const bool same = _sameAssistantBodyIdentity(m_inputs, inputs);
+    m_inputs = std::move(inputs);
+    if (!same) {
+        _heavyChromeReady = false;
+        _scheduleHeavyChrome();
+    }
+    _build();
+}
+
+bool AiAssistantMessageBody::_shouldDeferHeavyChrome(const AiAssistantMessageBodyInputs &inputs)
+{
+    if (inputs.isStreaming)
+        return false;
+    const ParsedAiChatDisplay &display = inputs.display ? *inputs.display : emptyBodyDisplay();
+    return inputs.message.content.size() >= heavyContentLength || display.summaryText.size() >= heavySummaryLength
+           || display.activities.size() >= heavyItemCount || display.timeline.size() >= heavyItemCount
+           || display.hasMermaidDiagrams();
+}
+
+bool AiAssistantMessageBody::_sameAssistantBodyIdentity(const AiAssistantMessageBodyInputs &a,
+                                                        const AiAssistantMessageBodyInputs &b)
+{
+    if (a.message.uid != b.message.uid || a.isStreaming != b.isStreaming)
+        return false;
+    if (a.display == b.display)
+        return true;
+    const ParsedAiChatDisplay &x = a.display ? *a.display : emptyBodyDisplay();
+    const ParsedAiChatDisplay &y = b.display ? *b.display : emptyBodyDisplay();
+    return x.summaryText == y.summaryText && x.activities.size() == y.activities.size()
+           && x.timeline.size() == y.timeline.size() && x.combinedThinking() == y.combinedThinking();
+}
+
+void AiAssistantMessageBody::_scheduleHeavyChrome()
+{
+    const quint64 generation = ++m_heavyGeneration;
+    if (!_shouldDeferHeavyChrome(m_inputs)) {
+        _heavyChromeReady = true;
+        return;
+    }
+    // Two frames: the reply's light blocks are laid out and painted first.
+    AfterFrame::scheduleNextFrame(this, [this, generation] {
+        if (generation != m_heavyGeneration)
+            return;
+        AfterFrame::scheduleNextFrame(this, [this, generation] {
+            if (generation != m_heavyGeneration || _heavyChromeReady)
+                return;
+            _heavyChromeReady = true;
+            _build();
+        });
+    });
+}
+
+void AiAssistantMessageBody::_build()
+{
+    Derived derived;
+    const ParsedAiChatDisplay &display = m_inputs.display ? *m_inputs.display : emptyBodyDisplay();
+    derived.display = &display;
+    if (!display.statusSteps.isEmpty()) {
+        derived.statusSteps = display.statusSteps;
+    } else {
+        const QString label = m_inputs.streamingLabelOverride.value_or(display.streamingStatusLabel);
+        derived.statusSteps = AiCursorTurnPhaseHelper::buildStatusSteps(
+            label, m_inputs.turnPlan ? &*m_inputs.turnPlan : nullptr);
+    }
+    derived.showStatus = (display.hasStatus() || !derived.statusSteps.isEmpty())
+                         && (m_inputs.isStreaming || !display.allStatusStepsFinished());
+    derived.showWorkLog = display.hasActivities() || display.hasProcessTimeline()
+                          || (display.isStreaming && display.isThinkingOpen) || display.hasThinking();
+    derived.commentaries = display.standaloneCommentaries();
+    derived.leadChrome = derived.showStatus || display.hasActivities() || display.hasThinking();
+    derived.showsSummary = AiAssistantDeliveryHelper::showsUserFacingSummary(display);
+    derived.summary = AiAssistantDeliveryHelper::visibleSummary(display);
+    if (m_inputs.isStreaming)
+        _buildStreamingBody(derived);
+    else
+        _buildCompletedBody(derived);
+}
+
+QWidget *AiAssistantMessageBody::_inset(QWidget *child, QWidget *parent) const
+{
+    auto *wrapper = new QWidget(parent);
+    QVBoxLayout *layout = bodyColumnLayout(wrapper);
+    layout->setContentsMargins(kBodyBlockInset, 0, kBodyBlockInset, 0);
+    child->setParent(wrapper);
+    layout->addWidget(child);
+    return wrapper;
+}
+
+QWidget *AiAssistantMessageBody::_summaryBlock(const QString &summary, QWidget *parent) const
+{
+    // An empty summary is an empty box.
+    if (summary.isEmpty())
+        return new QWidget(parent);
+    return m_factory.summary(summary, m_inputs.isStreaming, parent);
+}
+
+QWidget *AiAssistantMessageBody::_workLogBlock(const Derived &derived, QWidget *trailing, QWidget *parent) const
+{
+    const ParsedAiChatDisplay &display = *derived.display;
+    AiWorkLogBlockInput input;
+    input.messageId = m_inputs.message.uid;
+    input.timeline = display.timeline;
+    input.activities = display.activities;
+    input.combinedThinking = display.combinedThinking();
+    input.thinkingOpen = display.isStreaming && display.isThinkingOpen;
+    input.isStreaming = m_inputs.isStreaming;
+    input.streamStartedAt = m_inputs.streamStartedAt;
+    input.durationMs = m_inputs.message.durationMs;
+    input.headerLabel = processLogCollapseSummaryFor(display, m_inputs.projectRoot);
+    return m_factory.workLog(input, trailing, parent);
+}
+
+void AiAssistantMessageBody::_clearLayout()
+{
+    while (QLayoutItem *item = m_layout->takeAt(0))
+        delete item;
+}
+
+void AiAssistantMessageBody::_dropStreamingSlots()
+{
+    if (!m_streaming)
+        return;
+    _clearLayout();
+    for (QWidget *slot : {static_cast<QWidget *>(m_streaming->status), static_cast<QWidget *>(m_streaming->commentaries),
+                          static_cast<QWidget *>(m_streaming->trailingSummary),
+                          static_cast<QWidget *>(m_streaming->workLog), static_cast<QWidget *>(m_streaming->summary),
+                          static_cast<QWidget *>(m_streaming->structural), m_streaming->questions,
+                          static_cast<QWidget *>(m_streaming->strip)})
+        delete slot;
+    m_streaming.reset();
+}
+
+void AiAssistantMessageBody::_buildCompletedBody(const Derived &derived)
+{
+    _dropStreamingSlots();
+    _clearLayout();
+    delete m_completed;
+    m_completed = new QWidget(this);
+    QVBoxLayout *column = bodyColumnLayout(m_completed);
+    m_layout->addWidget(m_completed);
+    const ParsedAiChatDisplay &display = *derived.display;
+    QWidget *host = m_completed;
+
+    if (derived.showStatus)
+        column->addWidget(_inset(m_factory.statusSteps(derived.statusSteps, false, host), host));
+    if (!derived.commentaries.isEmpty()) {
+        if (derived.showStatus)
+            column->addSpacing(kBodyGapAfterStatus);
+        for (const AiChatTimelineCommentary &item : derived.commentaries)
+            column->addWidget(m_factory.commentary(item.text, false, host));
+    }
+    if (!derived.showWorkLog && derived.showsSummary) {
+        if (derived.leadChrome)
+            column->addSpacing(kBodyGapBeforeSummary);
+        column->addWidget(_inset(_summaryBlock(derived.summary, host), host));
+    }
+    if (derived.showWorkLog) {
+        if (derived.showStatus)
+            column->addSpacing(kBodyGapAfterStatus);
+        QWidget *trailing = nullptr;
+        if (derived.showsSummary) {
+            trailing = _inset(_summaryBlock(derived.summary, host), host);
+            trailing->layout()->setContentsMargins(kBodyBlockInset, kBodyGapBeforeSummary, kBodyBlockInset, 0);
+        }
+        column->addWidget(_workLogBlock(derived, trailing, host));
+    }
+    if (_heavyChromeReady) {
+        if (display.hasDesignBrief())
+            column->addWidget(_inset(m_factory.designBrief(*display.designBrief, host), host));
+        if (display.hasReport())
+            column->addWidget(_inset(m_factory.report(*display.report, host), host));
+        for (const QString &source : display.mermaidDiagrams) {
+            QWidget *diagram = _inset(m_factory.diagram(source, host), host);
+            diagram->layout()->setContentsMargins(kBodyBlockInset, kBodyDiagramSpacing, kBodyBlockInset, kBodyDiagramSpacing);
+            column->addWidget(diagram);
+        }
+        for (const AiQuestionPrompt &question : display.questions) {
+            column->addSpacing(kBodyGapAboveQuestion);
+            column->addWidget(_inset(m_factory.question(m_inputs.message.uid, question, host), host));
+        }
+        if (!m_inputs.message.content.trimmed().isEmpty()) {
+            column->addSpacing(kBodyGapBeforeStrip);
+            column->addWidget(_inset(m_factory.planCanvas(m_inputs.message.uid, host), host));
+        }
+    }
+    if (m_inputs.waitingForQuestionAnswer) {
+        column->addSpacing(kBodyGapBeforeStrip);
+        column->addWidget(new AiTurnProgressStrip(waitingForAnswerLabel, false, host));
+    }
+}
+
+void AiAssistantMessageBody::_updateStreamingQuestions(const ParsedAiChatDisplay &display)
+{
+    StreamingSlots &parts = *m_streaming;
+    // Kept by key, as a reply's question cards hold what the user is typing.
+    QHash<QString, QWidget *> kept;
+    auto *layout = static_cast<QVBoxLayout *>(parts.questions->layout());
+    while (QLayoutItem *item = layout->takeAt(0))
+        delete item;
+    for (const AiQuestionPrompt &question : display.questions) {
+        const QString key = AiMessageBlockFactory::questionKey(m_inputs.message.uid, question.id);
+        QWidget *view = parts.questionViews.take(key);
+        if (!view)
+            view = _inset(m_factory.question(m_inputs.message.uid, question, parts.questions), parts.questions);
+        layout->addSpacing(kBodyGapAboveQuestion);
+        layout->addWidget(view);
+        kept.insert(key, view);
+    }
+    qDeleteAll(parts.questionViews);
+    parts.questionViews = kept;
+}
+
+void AiAssistantMessageBody::_buildStreamingBody(const Derived &derived)
+{
+    if (!m_streaming) {
+        _clearLayout();
+        delete m_completed;
+        m_completed = nullptr;
+        m_streaming = std::make_unique<StreamingSlots>();
+        StreamingSlots &made = *m_streaming;
+        made.status = new AiStreamSubtreeCacheWidget(this);
+        made.commentaries = new AiStreamSubtreeCacheWidget(this);
+        made.workLog = new AiStreamSubtreeCacheWidget(this);
+        made.trailingSummary = new AiStreamSubtreeCacheWidget(this);
+        made.summary = new AiStreamSubtreeCacheWidget(this);
+        made.structural = new AiStreamSubtreeCacheWidget(this);
+        made.questions = new QWidget(this);
+        bodyColumnLayout(made.questions);
+        made.strip = new AiTurnProgressStrip(QString(), true, this);
+        made.status->layout()->setContentsMargins(kBodyBlockInset, 0, kBodyBlockInset, 0);
+        made.trailingSummary->layout()->setContentsMargins(kBodyBlockInset, kBodyGapBeforeSummary, kBodyBlockInset, 0);
+        made.summary->layout()->setContentsMargins(kBodyBlockInset, 0, kBodyBlockInset, 0);
+        made.structural->layout()->setContentsMargins(kBodyBlockInset, 0, kBodyBlockInset, 0);
+        for (QWidget *slot : {static_cast<QWidget *>(made.status), static_cast<QWidget *>(made.commentaries),
+                              static_cast<QWidget *>(made.workLog), static_cast<QWidget *>(made.trailingSummary),
+                              static_cast<QWidget *>(made.summary), static_cast<QWidget *>(made.structural),
+                              made.questions, static_cast<QWidget *>(made.strip)})
+            slot->hide();
+    }
+    StreamingSlots &parts = *m_streaming;
+    const ParsedAiChatDisplay &display = *derived.display;
+    const bool streaming = m_inputs.isStreaming;
+    QList<int> shape;
+
+    if (derived.showStatus) {
+        const QString fingerprint = AiStreamDisplayFastPath::statusChromeFingerprint(
+            display, derived.statusSteps, m_inputs.streamingLabelOverride);
+        parts.status->refresh(fingerprint, [&](QWidget *parent) {
+            return m_factory.statusSteps(derived.statusSteps, streaming, parent);
+        });
+        shape << kSlotStatus;
+    }
+    const QString activityFingerprint = AiStreamDisplayFastPath::activityLogFingerprint(display);
+    if (!derived.commentaries.isEmpty()) {
+        if (derived.showStatus)
+            shape << -kBodyGapAfterStatus;
+        parts.commentaries->refresh(activityFingerprint, [&](QWidget *parent) {
+            auto *column = new QWidget(parent);
+            QVBoxLayout *layout = bodyColumnLayout(column);
+            for (const AiChatTimelineCommentary &item : derived.commentaries)
+                layout->addWidget(m_factory.commentary(item.text, item.isLive, column));
+            return column;
+        });
+        shape << kSlotCommentaries;
+    }
+    const QString summaryFingerprint = AiStreamDisplayFastPath::summaryFingerprint(display);
+    auto summaryMaker = [&](QWidget *parent) { return _summaryBlock(derived.summary, parent); };
+    if (derived.showWorkLog) {
+        if (derived.showStatus)
+            shape << -kBodyGapAfterStatus;
+        QWidget *trailing = nullptr;
+        if (derived.showsSummary) {
+            parts.trailingSummary->refresh(summaryFingerprint, summaryMaker);
+            trailing = parts.trailingSummary;
+        }
+        const QString workLogFingerprint = activityFingerprint + AiStreamDisplayFastPath::separator()
+                                           + (derived.showsSummary ? QStringLiteral("summary") : QString());
+        if (parts.workLog->wouldRebuild(workLogFingerprint)) {
+            // The old log is deleted with its children; the trailing summary
+            // outlives it.
+            parts.trailingSummary->hide();
+            parts.trailingSummary->setParent(this);
+            parts.workLog->refresh(workLogFingerprint,
+                                  [&](QWidget *parent) { return _workLogBlock(derived, trailing, parent); });
+            if (trailing)
+                trailing->show();
+        }
+        shape << kSlotWorkLog;
+    }
+    if (!derived.showWorkLog && derived.showsSummary) {
+        if (derived.leadChrome)
+            shape << -kBodyGapBeforeSummary;
+        parts.summary->refresh(summaryFingerprint, summaryMaker);
+        shape << kSlotSummary;
+    }
+    if (display.hasDesignBrief() || display.hasReport() || display.hasMermaidDiagrams()) {
+        parts.structural->refresh(AiStreamDisplayFastPath::structuralArtifactsFingerprint(display),
+                                 [&](QWidget *parent) {
+                                     auto *column = new QWidget(parent);
+                                     QVBoxLayout *layout = bodyColumnLayout(column);
+                                     if (display.hasDesignBrief())
+                                         layout->addWidget(m_factory.designBrief(*display.designBrief, column));
+                                     if (display.hasReport())
+                                         layout->addWidget(m_factory.report(*display.report, column));
+                                     for (const QString &source : display.mermaidDiagrams) {
+                                         layout->addSpacing(kBodyDiagramSpacing);
+                                         layout->addWidget(m_factory.diagram(source, column));
+                                         layout->addSpacing(kBodyDiagramSpacing);
+                                     }
+                                     return column;
+                                 });
+        shape << kSlotStructural;
+    }
+    _updateStreamingQuestions(display);
+    if (!display.questions.isEmpty())
+        shape << kSlotQuestions;
+    const QString label =
+        AiCursorTurnPhaseHelper::resolveStreamingStripLabel(display, streaming, m_inputs.streamingLabelOverride);
+    if (AiCursorTurnPhaseHelper::shouldPaintStreamingStrip(display, streaming, label, derived.showWorkLog)) {
+        parts.strip->setLabel(label);
+        shape << -kBodyGapBeforeStrip << kSlotStrip;
+    }
+
+    if (shape == parts.shape)
+        return;
+    parts.shape = shape;
+    _clearLayout();
+    QHash<int, QWidget *> byId{{kSlotStatus, parts.status},         {kSlotCommentaries, parts.commentaries},
+                              {kSlotWorkLog, parts.workLog},       {kSlotSummary, parts.summary},
+                              {kSlotStructural, parts.structural}, {kSlotQuestions, parts.questions},
+                              {kSlotStrip, parts.strip}};
+    for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
+        if (!shape.contains(it.key()))
+            it.value()->hide();
+    }
+    for (int entry : shape) {
+        if (entry < 0) {
+            m_layout->addSpacing(-entry);
+            continue;
+        }
+        QWidget *slot = byId.value(entry);
+        m_layout->addWidget(slot);
+        slot->show();
+    }
+}
+
+} // namespace orvane

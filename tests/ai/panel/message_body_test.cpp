@@ -1,0 +1,560 @@
+#include "app/ai/blocks/ai_markdown_summary_widget.h"
+#include "app/ai/blocks/ai_message_block_factory.h"
+#include "app/ai/blocks/ai_stream_subtree_cache_widget.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/markup/ai_message_display_cache.h"
+#include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/panel/ai_assistant_message_body.h"
+#include "app/ai/panel/ai_assistant_message_shell.h"
+#include "app/ai/panel/ai_cached_message_content_widget.h"
+#include "app/ai/panel/ai_streaming_message_content_widget.h"
+#include "app/ai/panel/ai_turn_progress_strip.h"
+#include "app/core/after_frame.h"
+#include "app/core/errors.h"
+#include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/fake_clock.h"
+
+#include <QLabel>
+#include <QMap>
+#include <QPromise>
+
+#include <qcoro/qcorofuture.h>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+// The standard views, with a count of every block the body asked for.
+class CountingBlockFactory : public AiMessageBlockFactory {
+public:
+    QMap<QString, int> made;
+
+    QWidget *statusSteps(const QList<AiStatusStep> &steps, bool isStreaming, QWidget *parent) override
+    {
+        ++made[QStringLiteral("status")];
+        return AiMessageBlockFactory::statusSteps(steps, isStreaming, parent);
+    }
+    QWidget *workLog(const AiWorkLogBlockInput &input, QWidget *trailing, QWidget *parent) override
+    {
+        ++made[QStringLiteral("workLog")];
+        return AiMessageBlockFactory::workLog(input, trailing, parent);
+    }
+    QWidget *summary(const QString &summary, bool isStreaming, QWidget *parent) override
+    {
+        ++made[QStringLiteral("summary")];
+        return AiMessageBlockFactory::summary(summary, isStreaming, parent);
+    }
+    QWidget *question(const QString &messageId, const AiQuestionPrompt &question, QWidget *parent) override
+    {
+        ++made[QStringLiteral("question")];
+        return AiMessageBlockFactory::question(messageId, question, parent);
+    }
+    QWidget *diagram(const QString &source, QWidget *parent) override
+    {
+        ++made[QStringLiteral("diagram")];
+        return AiMessageBlockFactory::diagram(source, parent);
+    }
+    QWidget *planCanvas(const QString &messageId, QWidget *parent) override
+    {
+        ++made[QStringLiteral("plan")];
+        return AiMessageBlockFactory::planCanvas(messageId, parent);
+    }
+};
+
+const QString kBodySummary = QStringLiteral("Added a login screen with email and password fields.");
+
+AiActivityItemList bodyTestFileDiffs(int count)
+{
+    AiActivityItemList items;
+    for (int i = 0; i < count; ++i) {
+        AiFileDiffActivity diff;
+        diff.pathHint = QStringLiteral("lib/screen_%1.dart").arg(i);
+        items << AiActivityItem::ofFileDiff(diff);
+    }
+    return items;
+}
+
+AiQuestionPrompt bodyTestQuestion()
+{
+    AiQuestionPrompt question;
+    question.id = QStringLiteral("q1");
+    question.prompt = QStringLiteral("Which colour?");
+    return question;
+}
+
+AiAssistantMessageBodyInputs storedReply(const QString &id, const QString &content, ParsedAiChatDisplay display)
+{
+    AiAssistantMessageBodyInputs inputs;
+    inputs.message.uid = id;
+    inputs.message.role = MessageRole::assistant;
+    inputs.message.content = content;
+    inputs.display = std::make_shared<const ParsedAiChatDisplay>(std::move(display));
+    return inputs;
+}
+
+AiMarkdownSummaryWidget *shownSummary(QWidget *root)
+{
+    const QList<AiMarkdownSummaryWidget *> all = root->findChildren<AiMarkdownSummaryWidget *>();
+    for (AiMarkdownSummaryWidget *summary : all) {
+        if (summary->isVisibleTo(root))
+            return summary;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A large reply is first shown without its heavy blocks (questions, diagrams,
+// cards, plan) and gets them two frames later; a reply just under every
+// threshold gets them at once.
+TEST(AssistantMessageBodyTest, HeavyBlocksOfALargeReplyWaitTwoFrames)
+{
+    struct Case {
+        const char *what;
+        qsizetype contentLength;
+        qsizetype summaryLength;
+        int activities;
+        bool diagram;
+        bool defers;
+    } cases[] = {
+        {"8,000 characters", 8000, 0, 0, false, true},
+        {"7,999 characters", 7999, 0, 0, false, false},
+        {"a diagram", 10, 0, 0, true, true},
+        {"a summary of 1,200", 10, 1200, 0, false, true},
+        {"a summary of 1,199", 10, 1199, 0, false, false},
+        {"9 activities", 10, 0, 9, false, true},
+        {"8 activities", 10, 0, 8, false, false},
+    };
+    for (const Case &c : cases) {
+        AfterFrame::pump();
+        ParsedAiChatDisplay display;
+        display.questions << bodyTestQuestion();
+        display.activities = bodyTestFileDiffs(c.activities);
+        display.summaryText = QString(c.summaryLength, QLatin1Char('s'));
+        if (c.diagram)
+            display.mermaidDiagrams << QStringLiteral("graph TD; A-->B");
+        CountingBlockFactory factory;
+        AiAssistantMessageBody body(storedReply(QStringLiteral("a1"), QString(c.contentLength, QLatin1Char('x')), display),
+                                    factory);
+        const int expectedDiagrams = c.diagram ? 1 : 0;
+        if (!c.defers) {
+            EXPECT_TRUE(body.heavyChromeReady()) << c.what;
+            EXPECT_EQ(factory.made.value(QStringLiteral("question")), 1) << c.what;
+            EXPECT_EQ(factory.made.value(QStringLiteral("plan")), 1) << c.what;
+            continue;
+        }
+        EXPECT_FALSE(body.heavyChromeReady()) << c.what;
+        EXPECT_EQ(factory.made.value(QStringLiteral("question")), 0) << c.what;
+        AfterFrame::pump();
+        EXPECT_FALSE(body.heavyChromeReady()) << c.what << " after one frame";
+        EXPECT_EQ(factory.made.value(QStringLiteral("question")), 0) << c.what;
+        AfterFrame::pump();
+        EXPECT_TRUE(body.heavyChromeReady()) << c.what << " after two frames";
+        EXPECT_EQ(factory.made.value(QStringLiteral("question")), 1) << c.what;
+        EXPECT_EQ(factory.made.value(QStringLiteral("diagram")), expectedDiagrams) << c.what;
+        EXPECT_EQ(factory.made.value(QStringLiteral("plan")), 1) << c.what;
+    }
+}
+
+TEST(AssistantMessageBodyTest, TheSameReplyKeepsItsHeavyBlocksAndAnotherOneWaitsAgain)
+{
+    const QString big(8000, QLatin1Char('x'));
+    ParsedAiChatDisplay display;
+    display.summaryText = kBodySummary;
+    display.questions << bodyTestQuestion();
+    CountingBlockFactory factory;
+    AiAssistantMessageBody body(storedReply(QStringLiteral("a1"), big, display), factory);
+    AfterFrame::pump();
+    AfterFrame::pump();
+    ASSERT_TRUE(body.heavyChromeReady());
+
+    // A fresh copy of the same record, as the cache hands out: same reply.
+    body.setInputs(storedReply(QStringLiteral("a1"), big, display));
+    EXPECT_TRUE(body.heavyChromeReady());
+
+    // Another reply in the same row starts over.
+    body.setInputs(storedReply(QStringLiteral("a2"), big, display));
+    EXPECT_FALSE(body.heavyChromeReady());
+    const int questionsBefore = factory.made.value(QStringLiteral("question"));
+    AfterFrame::pump();
+    AfterFrame::pump();
+    EXPECT_TRUE(body.heavyChromeReady());
+    EXPECT_EQ(factory.made.value(QStringLiteral("question")), questionsBefore + 1);
+
+    // A changed summary is a different body, too.
+    display.summaryText = kBodySummary + QStringLiteral(" And a sign-up link.");
+    body.setInputs(storedReply(QStringLiteral("a2"), big, display));
+    EXPECT_FALSE(body.heavyChromeReady());
+}
+
+TEST(AssistantMessageBodyTest, FinishedStatusStepsShowOnlyWhileStreaming)
+{
+    ParsedAiChatDisplay display;
+    display.statusSteps = {{QStringLiteral("Plan"), false, true, false}, {QStringLiteral("Build"), false, false, true}};
+    display.summaryText = kBodySummary;
+    for (bool streaming : {false, true}) {
+        CountingBlockFactory factory;
+        AiAssistantMessageBodyInputs inputs = storedReply(QStringLiteral("a1"), QStringLiteral("Done."), display);
+        inputs.isStreaming = streaming;
+        AiAssistantMessageBody body(inputs, factory);
+        EXPECT_EQ(factory.made.value(QStringLiteral("status")), streaming ? 1 : 0) << "streaming " << streaming;
+        ASSERT_NE(shownSummary(&body), nullptr);
+        EXPECT_EQ(shownSummary(&body)->markdown(), kBodySummary);
+    }
+}
+
+// With a work log the summary is the log's trailing view, never a block of
+// its own; without one it stands alone.
+TEST(AssistantMessageBodyTest, TheSummaryTrailsTheWorkLogOrStandsAlone)
+{
+    struct Case {
+        const char *what;
+        bool withWorkLog;
+        bool streaming;
+    } cases[] = {{"stored, work log", true, false},
+                 {"stored, no work log", false, false},
+                 {"live, work log", true, true},
+                 {"live, no work log", false, true}};
+    for (const Case &c : cases) {
+        ParsedAiChatDisplay display;
+        display.summaryText = kBodySummary;
+        if (c.withWorkLog)
+            display.activities = bodyTestFileDiffs(2);
+        AiAssistantMessageBodyInputs inputs = storedReply(QStringLiteral("a1"), QStringLiteral("Done."), display);
+        inputs.isStreaming = c.streaming;
+        CountingBlockFactory factory;
+        AiAssistantMessageBody body(inputs, factory);
+        EXPECT_EQ(factory.made.value(QStringLiteral("summary")), 1) << c.what;
+        AiMarkdownSummaryWidget *summary = shownSummary(&body);
+        ASSERT_NE(summary, nullptr) << c.what;
+        QWidget *workLog = body.findChild<QWidget *>(AiMessageBlockFactory::workLogKey(QStringLiteral("a1")));
+        EXPECT_EQ(workLog != nullptr, c.withWorkLog) << c.what;
+        if (workLog) {
+            EXPECT_TRUE(workLog->isAncestorOf(summary)) << c.what;
+        }
+    }
+}
+
+TEST(AssistantMessageBodyTest, AReplyWaitingForAnAnswerSaysSoWithoutShimmer)
+{
+    ParsedAiChatDisplay display;
+    display.summaryText = kBodySummary;
+    AiAssistantMessageBodyInputs inputs = storedReply(QStringLiteral("a1"), QStringLiteral("Done."), display);
+    inputs.waitingForQuestionAnswer = true;
+    AiAssistantMessageBody body(inputs);
+    const QList<AiTurnProgressStrip *> strips = body.findChildren<AiTurnProgressStrip *>();
+    ASSERT_EQ(strips.size(), 1);
+    EXPECT_EQ(strips.front()->label(), QStringLiteral("Waiting for your answer…"));
+    EXPECT_FALSE(strips.front()->shimmer());
+
+    inputs.waitingForQuestionAnswer = false;
+    body.setInputs(inputs);
+    EXPECT_TRUE(body.findChildren<AiTurnProgressStrip *>().isEmpty());
+}
+
+// The live row: a refresh remakes only the blocks whose fingerprint changed;
+// a new summary alone reaches the work log's trailing view at once.
+TEST(AssistantMessageBodyTest, TheLiveRowRemakesOnlyWhatChanged)
+{
+    ParsedAiChatDisplay display;
+    display.statusSteps = {{QStringLiteral("Plan"), false, true, false}, {QStringLiteral("Build"), true, false, false}};
+    display.activities = bodyTestFileDiffs(1);
+    display.summaryText = kBodySummary;
+    display.isStreaming = true;
+    auto live = [](const ParsedAiChatDisplay &d) {
+        AiAssistantMessageBodyInputs inputs = storedReply(QStringLiteral("streaming"), QString(), d);
+        inputs.isStreaming = true;
+        inputs.streamingLabelOverride = QStringLiteral("Executing…");
+        return inputs;
+    };
+    CountingBlockFactory factory;
+    AiAssistantMessageBody body(live(display), factory);
+    QWidget *workLog = body.findChild<QWidget *>(AiMessageBlockFactory::workLogKey(QStringLiteral("streaming")));
+    ASSERT_NE(workLog, nullptr);
+    ASSERT_EQ(factory.made.value(QStringLiteral("status")), 1);
+
+    // The same record again: nothing is made.
+    body.setInputs(live(display));
+    EXPECT_EQ(factory.made, (QMap<QString, int>{{QStringLiteral("status"), 1},
+                                                 {QStringLiteral("workLog"), 1},
+                                                 {QStringLiteral("summary"), 1}}));
+
+    // Only the summary grew: the log stays, its trailing summary shows the new text.
+    display.summaryText = kBodySummary + QStringLiteral(" Also a sign-up link.");
+    body.setInputs(live(display));
+    EXPECT_EQ(body.findChild<QWidget *>(AiMessageBlockFactory::workLogKey(QStringLiteral("streaming"))), workLog);
+    EXPECT_EQ(factory.made.value(QStringLiteral("workLog")), 1);
+    EXPECT_EQ(factory.made.value(QStringLiteral("status")), 1);
+    ASSERT_NE(shownSummary(&body), nullptr);
+    EXPECT_EQ(shownSummary(&body)->markdown(), display.summaryText);
+    EXPECT_TRUE(workLog->isAncestorOf(shownSummary(&body)));
+
+    // A new activity remakes the log; the summary moves into the new one.
+    display.activities = bodyTestFileDiffs(2);
+    body.setInputs(live(display));
+    EXPECT_EQ(factory.made.value(QStringLiteral("workLog")), 2);
+    EXPECT_EQ(factory.made.value(QStringLiteral("status")), 1);
+    EXPECT_EQ(factory.made.value(QStringLiteral("summary")), 2);
+    QWidget *newLog = body.findChild<QWidget *>(AiMessageBlockFactory::workLogKey(QStringLiteral("streaming")));
+    ASSERT_NE(newLog, nullptr);
+    ASSERT_NE(shownSummary(&body), nullptr);
+    EXPECT_TRUE(newLog->isAncestorOf(shownSummary(&body)));
+    EXPECT_EQ(shownSummary(&body)->markdown(), display.summaryText);
+}
+
+TEST(AssistantMessageShellTest, AReplyLeftOutOfTheContextIsDimmed)
+{
+    AiAssistantMessageShell shell(new QLabel(QStringLiteral("reply")), true);
+    EXPECT_DOUBLE_EQ(shell.opacity(), 0.55);
+    EXPECT_NE(shell.graphicsEffect(), nullptr);
+    shell.setDimmed(false);
+    EXPECT_DOUBLE_EQ(shell.opacity(), 1.0);
+    EXPECT_EQ(shell.graphicsEffect(), nullptr);
+}
+
+TEST(TurnProgressStripTest, ALongLabelIsCutWithAnEllipsisOnOneLine)
+{
+    test::FakeClock clock;
+    const QString label = QStringLiteral("Executing a very long command that does not fit in the strip at all");
+    AiTurnProgressStrip strip(label, true);
+    strip.resize(140, 30);
+    strip.show();
+    EXPECT_EQ(strip.label(), label);
+    EXPECT_TRUE(strip.shownText().endsWith(QChar(0x2026))) << strip.shownText().toStdString();
+    EXPECT_LT(strip.shownText().size(), label.size());
+    strip.resize(2000, 30);
+    EXPECT_EQ(strip.shownText(), label);
+}
+
+namespace {
+
+// Parses of the display cache that the test ends by hand, in any order.
+class HeldBodyParses {
+public:
+    struct Held {
+        AiStreamDisplayParseRequest request;
+        std::shared_ptr<QPromise<AiStreamDisplayParseResult>> promise;
+        bool done = false;
+    };
+
+    HeldBodyParses() = default;
+    HeldBodyParses(const HeldBodyParses &) = delete;
+    ~HeldBodyParses()
+    {
+        for (qsizetype i = 0; i < held.size(); ++i) {
+            if (!held[i].done)
+                fail(int(i), OrvaneError(QStringLiteral("test_ended")));
+        }
+    }
+
+    AiMessageDisplayCache::ParseRunner runner()
+    {
+        return [this](AiStreamDisplayParseRequest request) {
+            auto promise = std::make_shared<QPromise<AiStreamDisplayParseResult>>();
+            promise->start();
+            held.append({request, promise, false});
+            return waitForHeldParse(promise->future());
+        };
+    }
+
+    void finish(int index, const QString &summary)
+    {
+        AiStreamDisplayParseResult result;
+        result.display.summaryText = summary;
+        held[index].promise->addResult(result);
+        held[index].promise->finish();
+        held[index].done = true;
+        test::processEvents(6);
+    }
+
+    void fail(int index, const OrvaneError &error)
+    {
+        held[index].promise->setException(std::make_exception_ptr(error));
+        held[index].promise->finish();
+        held[index].done = true;
+        test::processEvents(6);
+    }
+
+    QList<Held> held;
+
+private:
+    static QCoro::Task<AiStreamDisplayParseResult> waitForHeldParse(QFuture<AiStreamDisplayParseResult> future)
+    {
+        AiStreamDisplayParseResult result = co_await future;
+        co_return result;
+    }
+};
+
+// One drawn frame and what it posts.
+void bodyTestFrame()
+{
+    AfterFrame::pump();
+    test::processEvents(6);
+}
+
+QStringList shownLabelTexts(QWidget *root)
+{
+    QStringList texts;
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(root))
+            texts << label->text();
+    }
+    return texts;
+}
+
+class CachedMessageContentTest : public test::AssistantFixture {
+public:
+    CachedMessageContentTest() { cache.setParseRunner(parses.runner()); }
+
+    AiCachedMessageContentInputs reply(const QString &content)
+    {
+        AiCachedMessageContentInputs inputs;
+        inputs.message.uid = QStringLiteral("a1");
+        inputs.message.role = MessageRole::assistant;
+        inputs.message.content = content;
+        inputs.displayContent = content;
+        return inputs;
+    }
+
+    std::unique_ptr<AiCachedMessageContentWidget> makeRow(const QString &content)
+    {
+        return std::make_unique<AiCachedMessageContentWidget>(assistant(), cache,
+                                                               AiMessageBlockFactory::standard(), reply(content));
+    }
+
+    HeldBodyParses parses;
+    AiMessageDisplayCache cache;
+};
+
+} // namespace
+
+TEST_F(CachedMessageContentTest, ACachedRecordShowsOnTheFirstFrameWithoutThePlaceholder)
+{
+    const QString content = QStringLiteral("Did the work.");
+    ParsedAiChatDisplay display;
+    display.summaryText = kBodySummary;
+    cache.seed(display, QStringLiteral("a1"), content);
+    auto row = makeRow(content);
+    ASSERT_NE(row->body(), nullptr);
+    EXPECT_FALSE(row->isLoading());
+    EXPECT_TRUE(shownLabelTexts(row.get()).contains(kBodySummary));
+    EXPECT_FALSE(shownLabelTexts(row.get()).contains(AiCachedMessageContentWidget::loadingText));
+    bodyTestFrame();
+    EXPECT_TRUE(parses.held.isEmpty()) << "a hit needs no parse";
+}
+
+TEST_F(CachedMessageContentTest, ADroppedResolveIsAskedAgainAfterAFrameAndAnotherFailureShowsUnavailable)
+{
+    auto row = makeRow(QStringLiteral("Did the work."));
+    EXPECT_EQ(row->body(), nullptr);
+    bodyTestFrame();
+    ASSERT_EQ(parses.held.size(), 1);
+    EXPECT_TRUE(shownLabelTexts(row.get()).contains(QStringLiteral("Loading message…")));
+
+    parses.fail(0, OrvaneError(OrvaneError::Kind::State, AiMessageDisplayCache::droppedMessage()));
+    EXPECT_TRUE(shownLabelTexts(row.get()).contains(QStringLiteral("Loading message…")));
+    EXPECT_EQ(row->body(), nullptr);
+    bodyTestFrame();
+    ASSERT_EQ(parses.held.size(), 2) << "asked again after the frame";
+    EXPECT_TRUE(shownLabelTexts(row.get()).contains(QStringLiteral("Loading message…")));
+
+    parses.fail(1, OrvaneError(QStringLiteral("parse_failed")));
+    EXPECT_EQ(shownLabelTexts(row.get()), QStringList{QStringLiteral("Message unavailable")});
+    EXPECT_EQ(row->body(), nullptr);
+    bodyTestFrame();
+    EXPECT_EQ(parses.held.size(), 2) << "no retry after a plain failure";
+}
+
+TEST_F(CachedMessageContentTest, OfTwoQuickResolvesOnlyTheSecondShows)
+{
+    auto row = makeRow(QStringLiteral("First text."));
+    bodyTestFrame();
+    ASSERT_EQ(parses.held.size(), 1);
+    AiCachedMessageContentInputs second = reply(QStringLiteral("Second text."));
+    row->setInputs(second);
+    AiCachedMessageContentInputs third = reply(QStringLiteral("Third text."));
+    row->setInputs(third);
+    test::processEvents(6);
+    ASSERT_EQ(parses.held.size(), 3);
+
+    parses.finish(2, QStringLiteral("Third summary, the one to keep."));
+    ASSERT_NE(row->display(), nullptr);
+    EXPECT_EQ(row->display()->summaryText, QStringLiteral("Third summary, the one to keep."));
+    // The older resolves end later; neither replaces what is shown.
+    parses.finish(1, QStringLiteral("Second summary, superseded."));
+    parses.finish(0, QStringLiteral("First summary, superseded."));
+    EXPECT_EQ(row->display()->summaryText, QStringLiteral("Third summary, the one to keep."));
+    EXPECT_TRUE(shownLabelTexts(row.get()).contains(QStringLiteral("Third summary, the one to keep.")));
+}
+
+TEST_F(CachedMessageContentTest, AReplyLeftOutOfTheContextIsDimmed)
+{
+    AiCachedMessageContentInputs inputs = reply(QStringLiteral("Did the work."));
+    inputs.excludedFromContext = true;
+    AiCachedMessageContentWidget row(assistant(), cache, AiMessageBlockFactory::standard(), inputs);
+    ASSERT_NE(row.shell(), nullptr);
+    EXPECT_TRUE(row.shell()->isDimmed());
+    inputs.excludedFromContext = false;
+    row.setInputs(inputs);
+    EXPECT_FALSE(row.shell()->isDimmed());
+}
+
+namespace {
+
+class LiveRowTest : public test::AssistantFixture {
+public:
+    LiveRowTest()
+    {
+        session = assistant().core()._ensureTurn(QStringLiteral("A"));
+        selectChat(assistant(), QStringLiteral("A"));
+    }
+
+    void publish(const ParsedAiChatDisplay &display)
+    {
+        session->streamDisplayCache = display;
+        assistant().streamSurface().notifyListeners();
+    }
+
+    std::shared_ptr<AiActiveTurnSession> session;
+};
+
+} // namespace
+
+TEST_F(LiveRowTest, TheLiveRowShowsTheRunningTurnOnlyWhileItIsBusyOrFinishing)
+{
+    CountingBlockFactory factory;
+    AiStreamingMessageContentWidget row(assistant(), factory);
+    EXPECT_EQ(row.body(), nullptr) << "no turn runs";
+
+    session->isStreaming = true;
+    session->isActiveTurn = true;
+    assistant().notifyListeners();
+    ASSERT_NE(row.body(), nullptr);
+    EXPECT_EQ(row.body()->inputs().message.uid, QStringLiteral("streaming"));
+    EXPECT_TRUE(row.body()->inputs().isStreaming);
+
+    ParsedAiChatDisplay display = ParsedAiChatDisplay::empty(true);
+    display.activities = bodyTestFileDiffs(1);
+    display.summaryText = kBodySummary;
+    publish(display);
+    EXPECT_TRUE(shownLabelTexts(&row).contains(kBodySummary));
+    const int workLogs = factory.made.value(QStringLiteral("workLog"));
+
+    // The same reply refreshed with a longer summary: the work log stays.
+    display.summaryText = kBodySummary + QStringLiteral(" And a sign-up link.");
+    publish(display);
+    EXPECT_TRUE(shownLabelTexts(&row).contains(display.summaryText));
+    EXPECT_EQ(factory.made.value(QStringLiteral("workLog")), workLogs);
+
+    // Finishing: still shown.
+    session->isStreaming = false;
+    assistant().notifyListeners();
+    EXPECT_NE(row.body(), nullptr);
+
+    session->isActiveTurn = false;
+    assistant().notifyListeners();
+    EXPECT_EQ(row.body(), nullptr);
+    EXPECT_TRUE(shownLabelTexts(&row).isEmpty());
+}
