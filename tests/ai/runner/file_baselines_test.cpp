@@ -18,29 +18,29 @@ using namespace orvane::test;
 
 namespace {
 
-const QString kChat = QStringLiteral("A");
-const QString kMarker(QChar(0x0001));
+const QString kBaselinesChat = QStringLiteral("A");
+const QString kBeforeTextMarker(QChar(0x0001));
 
-QString writeFence(const QString &path)
+QString baselineWriteFence(const QString &path)
 {
     return QStringLiteral("```orvane-write path=\"") + path + QStringLiteral("\"\nnew text\n```\n");
 }
 
-FileModel projectFile(const QString &path, const QString &content)
+FileModel baselineProjectFile(const QString &path, const QString &content)
 {
     return FileModel{FileModel::uidForPath(path), QStringLiteral("P"), path, content, QStringLiteral("dart"), {}};
 }
 
-MessageModel messageWith(const QString &id, MessageRole role, const QMap<QString, QString> &baselines)
+MessageModel baselineMessage(const QString &id, MessageRole role, const QMap<QString, QString> &baselines)
 {
-    MessageModel message = AssistantFixture::chatMessage(id, role, QStringLiteral("text of ") + id, kChat);
+    MessageModel message = AssistantFixture::chatMessage(id, role, QStringLiteral("text of ") + id, kBaselinesChat);
     message.fileBaselines = baselines;
     return message;
 }
 
 // The project files of the real disk, with every read the rules ask for
 // written down: what was never asked for was never read.
-class RecordingProjectFiles : public ProjectFiles {
+class ReadRecordingProjectFiles : public ProjectFiles {
 public:
     std::optional<QString> readFileSync(const QString &root, const QString &relativePath) override
     {
@@ -82,12 +82,12 @@ class FileBaselinesTest : public AssistantFixture {
 public:
     FileBaselinesTest()
     {
-        turn = assistant().core()._ensureTurn(kChat);
+        turn = assistant().core()._ensureTurn(kBaselinesChat);
         ChatSessionModel chat;
-        chat.uid = kChat;
+        chat.uid = kBaselinesChat;
         assistant().chat()._chats = {chat};
-        assistant().chat()._selectedChatId = kChat;
-        scope = TurnScope{kChat, turn};
+        assistant().chat()._selectedChatId = kBaselinesChat;
+        scope = TurnScope{kBaselinesChat, turn};
         GitDiffBaselineHelper::instance().clear();
     }
     ~FileBaselinesTest() override
@@ -132,7 +132,7 @@ TEST_F(FileBaselinesTest, PathsOfAReplyComeInOrderOfDiscoveryWithoutRepeats)
     const QList<Case> cases = {
         {"writes, patches and file fences, then code fences",
          QStringLiteral("```dart lib/late.dart\n```\n```orvane-str-replace path=\"lib/a.dart\"\n```\n"
-                        "```orvane-file  path=\" lib/b.dart \"\n```\n") + writeFence(QStringLiteral("lib/a.dart")),
+                        "```orvane-file  path=\" lib/b.dart \"\n```\n") + baselineWriteFence(QStringLiteral("lib/a.dart")),
          {QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart"), QStringLiteral("lib/late.dart")},
          {QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart"), QStringLiteral("lib/late.dart")}},
         {"fences name known folders, index.html and web files only",
@@ -142,7 +142,7 @@ TEST_F(FileBaselinesTest, PathsOfAReplyComeInOrderOfDiscoveryWithoutRepeats)
          {QStringLiteral("index.html"), QStringLiteral("web/site.css"), QStringLiteral("src/app.ts")}},
         {"explored, read and checked files count only as referenced",
          QStringLiteral("Read: lib/main.dart\n  explore: docs/notes.md\nCHECKED:\tpubspec.yaml\nI read: nothing\n")
-             + writeFence(QStringLiteral("lib/main.dart")),
+             + baselineWriteFence(QStringLiteral("lib/main.dart")),
          {QStringLiteral("lib/main.dart")},
          {QStringLiteral("lib/main.dart"), QStringLiteral("docs/notes.md"), QStringLiteral("pubspec.yaml")}},
         {"an empty path is no path", QStringLiteral("```orvane-write path=\"\"\n```\n```orvane-write path=\"  \"\n```"),
@@ -188,8 +188,8 @@ TEST_F(FileBaselinesTest, LookupMatchesExactThenNormalisedThenOneFileName)
 // stored under a catalog path, even for the file whose path is exact.
 TEST_F(FileBaselinesTest, ASharedFileNameGivesNoCatalogPathAndAliasesOnlyTheWrittenForms)
 {
-    files()._files = {projectFile(QStringLiteral("lib/main.dart"), QStringLiteral("app")),
-                      projectFile(QStringLiteral("example/lib/main.dart"), QStringLiteral("example"))};
+    files()._files = {baselineProjectFile(QStringLiteral("lib/main.dart"), QStringLiteral("app")),
+                      baselineProjectFile(QStringLiteral("example/lib/main.dart"), QStringLiteral("example"))};
     files()._fileContentOverlay = {{QStringLiteral("lib/widgets/card.dart"), QStringLiteral("card")}};
 
     EXPECT_EQ(runner()._catalogPathForBaseline(QStringLiteral("lib/main.dart")), std::nullopt);
@@ -224,14 +224,14 @@ TEST_F(FileBaselinesTest, AChatsStoredBaselinesKeepRealTextsAndLaterOnesWin)
     const QString c = QStringLiteral("lib/c.dart");
     const QString secret = QStringLiteral(".env");
     assistant().transcript()._messages = {
-        messageWith(QStringLiteral("u1"), MessageRole::user, {{a, QStringLiteral("a1")}, {b, QStringLiteral("b1")},
+        baselineMessage(QStringLiteral("u1"), MessageRole::user, {{a, QStringLiteral("a1")}, {b, QStringLiteral("b1")},
                                                               {secret, QStringLiteral("KEY=1")}}),
-        messageWith(QStringLiteral("r1"), MessageRole::assistant, {{a, QString()}, {b, QStringLiteral("b2")},
-                                                                   {c, kMarker}}),
-        messageWith(QStringLiteral("r2"), MessageRole::assistant, {{a, kMarker}, {c, QString()}}),
+        baselineMessage(QStringLiteral("r1"), MessageRole::assistant, {{a, QString()}, {b, QStringLiteral("b2")},
+                                                                   {c, kBeforeTextMarker}}),
+        baselineMessage(QStringLiteral("r2"), MessageRole::assistant, {{a, kBeforeTextMarker}, {c, QString()}}),
     };
     EXPECT_EQ(runner()._storedChatFileBaselines(),
-              (QMap<QString, QString>{{a, QStringLiteral("a1")}, {b, QStringLiteral("b2")}, {c, kMarker}}));
+              (QMap<QString, QString>{{a, QStringLiteral("a1")}, {b, QStringLiteral("b2")}, {c, kBeforeTextMarker}}));
 }
 
 TEST_F(FileBaselinesTest, AReplysMergeNeverReplacesAUserBaselineWithAnEmptyOne)
@@ -239,10 +239,10 @@ TEST_F(FileBaselinesTest, AReplysMergeNeverReplacesAUserBaselineWithAnEmptyOne)
     const QString a = QStringLiteral("lib/a.dart");
     const QString b = QStringLiteral("lib/b.dart");
     assistant().transcript()._messages = {
-        messageWith(QStringLiteral("u0"), MessageRole::user, {{b, QStringLiteral("too early")}}),
-        messageWith(QStringLiteral("u1"), MessageRole::user, {{a, QStringLiteral("user a")}, {b, QStringLiteral("user b")}}),
-        messageWith(QStringLiteral("r0"), MessageRole::assistant, {}),
-        messageWith(QStringLiteral("r1"), MessageRole::assistant, {}),
+        baselineMessage(QStringLiteral("u0"), MessageRole::user, {{b, QStringLiteral("too early")}}),
+        baselineMessage(QStringLiteral("u1"), MessageRole::user, {{a, QStringLiteral("user a")}, {b, QStringLiteral("user b")}}),
+        baselineMessage(QStringLiteral("r0"), MessageRole::assistant, {}),
+        baselineMessage(QStringLiteral("r1"), MessageRole::assistant, {}),
     };
     const QMap<QString, QString> own = {{QStringLiteral("/lib/a.dart"), QString()},
                                         {b, QStringLiteral("reply b")},
@@ -266,24 +266,24 @@ TEST_F(FileBaselinesTest, AReplysMergeNeverReplacesAUserBaselineWithAnEmptyOne)
 // exists: no file text ever travels in the live map.
 TEST_F(FileBaselinesTest, TheLiveMapHoldsOnlyMarkersAndEmptyValues)
 {
-    files()._files = {projectFile(QStringLiteral("lib/untouched.dart"), QStringLiteral("untouched text")),
-                      projectFile(QStringLiteral("lib/applied.dart"), QStringLiteral("agent's new text")),
-                      projectFile(QStringLiteral("lib/recorded.dart"), QStringLiteral("agent's other text"))};
+    files()._files = {baselineProjectFile(QStringLiteral("lib/untouched.dart"), QStringLiteral("untouched text")),
+                      baselineProjectFile(QStringLiteral("lib/applied.dart"), QStringLiteral("agent's new text")),
+                      baselineProjectFile(QStringLiteral("lib/recorded.dart"), QStringLiteral("agent's other text"))};
     turn->isStreaming = true;
     turn->streamAppliedFilePaths = {QStringLiteral("lib/applied.dart"), QStringLiteral("lib/recorded.dart")};
     turn->streamBaselineFiles = {{QStringLiteral("lib/recorded.dart"), QStringLiteral("recorded before")},
                                  {QStringLiteral("lib/applied.dart"), QString()}};
-    const QString text = writeFence(QStringLiteral("\\lib\\untouched.dart")) + writeFence(QStringLiteral("lib/applied.dart"))
-                         + writeFence(QStringLiteral("/lib/recorded.dart")) + writeFence(QStringLiteral("lib/brand_new.dart"))
-                         + writeFence(QStringLiteral(".env"));
+    const QString text = baselineWriteFence(QStringLiteral("\\lib\\untouched.dart")) + baselineWriteFence(QStringLiteral("lib/applied.dart"))
+                         + baselineWriteFence(QStringLiteral("/lib/recorded.dart")) + baselineWriteFence(QStringLiteral("lib/brand_new.dart"))
+                         + baselineWriteFence(QStringLiteral(".env"));
     turn->currentStreamText = text;
 
     const QMap<QString, QString> live = runner()._lightweightStreamBaselinesForParse(scope, text);
-    EXPECT_EQ(live, (QMap<QString, QString>{{QStringLiteral("\\lib\\untouched.dart"), kMarker},
-                                            {QStringLiteral("lib/untouched.dart"), kMarker},
+    EXPECT_EQ(live, (QMap<QString, QString>{{QStringLiteral("\\lib\\untouched.dart"), kBeforeTextMarker},
+                                            {QStringLiteral("lib/untouched.dart"), kBeforeTextMarker},
                                             {QStringLiteral("lib/applied.dart"), QString()},
-                                            {QStringLiteral("/lib/recorded.dart"), kMarker},
-                                            {QStringLiteral("lib/recorded.dart"), kMarker},
+                                            {QStringLiteral("/lib/recorded.dart"), kBeforeTextMarker},
+                                            {QStringLiteral("lib/recorded.dart"), kBeforeTextMarker},
                                             {QStringLiteral("lib/brand_new.dart"), QString()}}));
     // While streaming the display map is that same live map.
     EXPECT_EQ(runner()._streamBaselinesForDisplay(scope), live);
@@ -291,15 +291,15 @@ TEST_F(FileBaselinesTest, TheLiveMapHoldsOnlyMarkersAndEmptyValues)
 
 TEST_F(FileBaselinesTest, TheDisplayMapIsOneObjectUntilTheAppliedPathsChange)
 {
-    files()._files = {projectFile(QStringLiteral("lib/a.dart"), QStringLiteral("a")),
-                      projectFile(QStringLiteral("lib/b.dart"), QStringLiteral("b"))};
+    files()._files = {baselineProjectFile(QStringLiteral("lib/a.dart"), QStringLiteral("a")),
+                      baselineProjectFile(QStringLiteral("lib/b.dart"), QStringLiteral("b"))};
     turn->isStreaming = true;
-    turn->currentStreamText = writeFence(QStringLiteral("lib/a.dart"));
+    turn->currentStreamText = baselineWriteFence(QStringLiteral("lib/a.dart"));
     const QMap<QString, QString> first = runner()._streamBaselinesForDisplay(scope);
-    EXPECT_EQ(first.value(QStringLiteral("lib/a.dart")), kMarker);
+    EXPECT_EQ(first.value(QStringLiteral("lib/a.dart")), kBeforeTextMarker);
 
     // The reply grew: the cached map comes back as it was.
-    turn->currentStreamText += writeFence(QStringLiteral("lib/b.dart"));
+    turn->currentStreamText += baselineWriteFence(QStringLiteral("lib/b.dart"));
     const QMap<QString, QString> second = runner()._streamBaselinesForDisplay(scope);
     EXPECT_TRUE(second.isSharedWith(first));
     EXPECT_FALSE(second.contains(QStringLiteral("lib/b.dart")));
@@ -309,7 +309,7 @@ TEST_F(FileBaselinesTest, TheDisplayMapIsOneObjectUntilTheAppliedPathsChange)
     const QMap<QString, QString> third = runner()._streamBaselinesForDisplay(scope);
     EXPECT_FALSE(third.isSharedWith(first));
     EXPECT_EQ(third.value(QStringLiteral("lib/a.dart")), QString());
-    EXPECT_EQ(third.value(QStringLiteral("lib/b.dart")), kMarker);
+    EXPECT_EQ(third.value(QStringLiteral("lib/b.dart")), kBeforeTextMarker);
     EXPECT_TRUE(runner()._streamBaselinesForDisplay(scope).isSharedWith(third));
 
     // A new turn starts from the overlay, protected paths left out, and
@@ -332,8 +332,8 @@ TEST_F(FileBaselinesTest, TheFinishedTurnsDisplayMapResolvesRealBeforeTexts)
     write(project.filePath(QStringLiteral("lib/on_disk.dart")), QStringLiteral("disk text"));
     world.ide.root = project.path();
     world.ide.baselines = {{QStringLiteral("lib/ide.dart"), QStringLiteral("ide before")}};
-    files()._files = {projectFile(QStringLiteral("lib/session.dart"), QStringLiteral("session text"))};
-    MessageModel user = messageWith(QStringLiteral("u1"), MessageRole::user,
+    files()._files = {baselineProjectFile(QStringLiteral("lib/session.dart"), QStringLiteral("session text"))};
+    MessageModel user = baselineMessage(QStringLiteral("u1"), MessageRole::user,
                                     {{QStringLiteral("lib/user.dart"), QStringLiteral("user before")}});
     assistant().transcript()._messages = {user};
     turn->pendingTurnUserMessageId = user.uid;
@@ -343,7 +343,7 @@ TEST_F(FileBaselinesTest, TheFinishedTurnsDisplayMapResolvesRealBeforeTexts)
     QString text;
     for (const char *path : {"lib/recorded.dart", "lib/ide.dart", "lib/user.dart", "lib/session.dart",
                              "lib/on_disk.dart", "lib/applied_new.dart", "lib/nowhere.dart"})
-        text += writeFence(QString::fromUtf8(path));
+        text += baselineWriteFence(QString::fromUtf8(path));
     streamedAndStopped(text);
 
     const QMap<QString, QString> shown = runner()._streamBaselinesForDisplay(scope);
@@ -363,7 +363,7 @@ TEST_F(FileBaselinesTest, TheFinishedTurnsDisplayMapResolvesRealBeforeTexts)
 
     // A stored reply is drawn from the same sources.
     const QMap<QString, QString> forReply = runner().fileBaselinesForResponse(
-        QStringLiteral("r1"), writeFence(QStringLiteral("lib/ide.dart")) + writeFence(QStringLiteral("/lib/on_disk.dart")),
+        QStringLiteral("r1"), baselineWriteFence(QStringLiteral("lib/ide.dart")) + baselineWriteFence(QStringLiteral("/lib/on_disk.dart")),
         {{QStringLiteral("lib/kept.dart"), QStringLiteral("kept")}});
     EXPECT_EQ(forReply, (QMap<QString, QString>{{QStringLiteral("lib/ide.dart"), QStringLiteral("ide before")},
                                                 {QStringLiteral("/lib/on_disk.dart"), QStringLiteral("disk text")},
@@ -387,13 +387,13 @@ TEST_F(FileBaselinesTest, PathsLeavingTheProjectAreNeverRead)
     write(root + QStringLiteral("/lib/inside.dart"), QStringLiteral("inside"));
     ASSERT_TRUE(QFile::link(area.filePath(QStringLiteral("secret.dart")), root + QStringLiteral("/lib/link.dart")));
     world.ide.root = root;
-    ScopedPort<ProjectFiles, RecordingProjectFiles> disk;
+    ScopedPort<ProjectFiles, ReadRecordingProjectFiles> disk;
 
     const QStringList escaping = {QStringLiteral("../x"), QStringLiteral("/etc/passwd"), QStringLiteral("lib/link.dart"),
                                   QStringLiteral("lib/../../x")};
     QString text;
     for (const QString &path : escaping + QStringList{QStringLiteral("lib/inside.dart")})
-        text += writeFence(path);
+        text += baselineWriteFence(path);
     streamedAndStopped(text);
 
     const QMap<QString, QString> shown = runner()._streamBaselinesForDisplay(scope);
@@ -445,7 +445,7 @@ TEST_F(FileBaselinesTest, AHeadReadSendsOnlyTheNormalisedPath)
         sent.append(path);
         co_return QStringLiteral("head of ") + path;
     });
-    ScopedPort<ProjectFiles, RecordingProjectFiles> disk;
+    ScopedPort<ProjectFiles, ReadRecordingProjectFiles> disk;
     const QString root = QStringLiteral("cloud://p1");
     for (const QString &path : {QStringLiteral("\\lib\\a.dart"), QStringLiteral("../x"), QStringLiteral("//etc/passwd"),
                                 QStringLiteral("lib/../../x")})
@@ -461,7 +461,7 @@ TEST_F(FileBaselinesTest, AHeadReadSendsOnlyTheNormalisedPath)
 // cards showed, never a protected path.
 TEST_F(FileBaselinesTest, TheSealedReplyKeepsTheLiveCardsOldTexts)
 {
-    files()._files = {projectFile(QStringLiteral("lib/card.dart"), QStringLiteral("now"))};
+    files()._files = {baselineProjectFile(QStringLiteral("lib/card.dart"), QStringLiteral("now"))};
     turn->streamBaselineFiles = {{QStringLiteral("lib/a.dart"), QStringLiteral("a before")},
                                  {QStringLiteral("lib/empty.dart"), QString()},
                                  {QStringLiteral(".env"), QStringLiteral("KEY=1")}};
