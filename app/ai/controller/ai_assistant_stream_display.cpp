@@ -24,21 +24,6 @@
 
 namespace orvane {
 
-namespace {
-
-// A full parse only needs to know whether a file had content before the
-// edit, so the worker gets a marker instead of the content itself.
-AiFileContents streamDisplayBaselineMarkers(const AiFileContents &baselines)
-{
-    AiFileContents markers;
-    markers.reserve(baselines.size());
-    for (const auto &[path, content] : baselines)
-        markers.append({path, content.isEmpty() ? QString() : QStringLiteral("1")});
-    return markers;
-}
-
-} // namespace
-
 AiAssistantStreamDisplay::AiAssistantStreamDisplay(ControllerAiAssistant &controller, AiAssistantCore &core,
                                                    const AiChatSelection &chats)
     : m_controller(controller), m_core(core), m_chats(chats), m_alive(std::make_shared<bool>(true))
@@ -192,7 +177,13 @@ void AiAssistantStreamDisplay::_startFullParse(const TurnScope &scope,
 {
     AiStreamDisplayParseRequest request = AiStreamDisplayParseSequencer::streamingRequest(
         *session, m_core._selectedProjectTypeId(), _streamFileDiffCacheForParse(*session));
-    request.existingFiles = streamDisplayBaselineMarkers(request.existingFiles);
+    // The worker only learns whether a file had a before text, never the
+    // text itself: the runner's map holds markers for the paths the reply names.
+    const QMap<QString, QString> markers =
+        m_controller.turnRunner()._lightweightStreamBaselinesForParse(scope, request.content);
+    request.existingFiles.clear();
+    for (auto it = markers.cbegin(); it != markers.cend(); ++it)
+        request.existingFiles.append({it.key(), it.value()});
     request.fileBaselines = request.existingFiles;
 
     // The hooks run after the worker finishes: the controller may be gone by

@@ -1,7 +1,7 @@
 #include "app/ai/markup/ai_cursor_edit_paths_helper.h"
 
 #include "app/ai/markup/ai_cursor_tool_payload_helper.h"
-#include "app/ai/markup/ai_file_diff_project_files.h"
+#include "app/ai/model/ai_file_diff_project_files.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
 
 #include "app/ai/markup/ai_chat_history_slim_helper.h"
-#include "app/ai/markup/ai_file_diff_project_files.h"
+#include "app/ai/model/ai_file_diff_project_files.h"
 #include "app/ai/model/diff_baseline_helper.h"
 #include "app/ai/model/text_diff_helper.h"
 #include "app/ai/model/unified_diff_apply_helper.h"

@@ -1,8 +1,11 @@
 #include "app/ai/model/diff_baseline_helper.h"
 
+#include "app/ai/model/ai_file_diff_project_files.h"
+
 #include "app/core/clock.h"
 #include "app/core/log.h"
 #include "app/core/orvane_assert.h"
+#include "app/core/path_confinement.h"
 #include "app/core/spawn.h"
 #include "app/core/ui_thread.h"
 #include "app/platform/cloud_workspace_helper.h"
@@ -72,6 +75,21 @@ QString DiffBaselineHelper::repairStoredBaseline(const std::optional<QString> &p
     return head && !head->isEmpty() ? *head : stored;
 }
 
+QString DiffBaselineHelper::resolveBeforeEdit(const QString &before, const std::optional<QString> &projectRoot,
+                                             const QString &path, const QString &stored)
+{
+    if (!before.isEmpty())
+        return before;
+    if (!stored.isEmpty())
+        return stored;
+    if (!projectRoot)
+        return QString();
+    if (const auto onDisk = AiFileDiffProjectFiles::readFileSync(*projectRoot, path); onDisk && !onDisk->isEmpty())
+        return *onDisk;
+    const auto head = GitDiffBaselineHelper::instance().headContent(projectRoot, path);
+    return head && !head->isEmpty() ? *head : QString();
+}
+
 GitDiffBaselineHelper &GitDiffBaselineHelper::instance()
 {
     static GitDiffBaselineHelper helper;
@@ -94,13 +112,18 @@ std::optional<QString> GitDiffBaselineHelper::headContent(const std::optional<QS
     const auto projectId = projectRoot ? CloudWorkspaceHelper::projectIdFromRoot(*projectRoot) : std::nullopt;
     if (!projectId || projectId->isEmpty())
         return std::nullopt;
-    const QString key = *projectId + QChar(0) + path;
+    // The gateway runs the read in the workspace's repository: a path that
+    // climbs out of it would read whatever the workspace machine holds.
+    const QString relative = baselineKeyForm(path);
+    if (!PathConfinement::isPlainRelative(relative))
+        return std::nullopt;
+    const QString key = *projectId + QChar(0) + relative;
     const auto it = m_cache.constFind(key);
     if (it != m_cache.cend() && Clock::instance().nowMs() - it->storedAtMs <= kHeadCacheMs)
         return it->text;
     if (!m_inFlight.contains(key)) {
         m_inFlight.insert(key);
-        spawn(prefetch(key, *projectId, path), QStringLiteral("GitDiffBaselineHelper.prefetch"));
+        spawn(prefetch(key, *projectId, relative), QStringLiteral("GitDiffBaselineHelper.prefetch"));
     }
     return std::nullopt;
 }

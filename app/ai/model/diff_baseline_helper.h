@@ -33,6 +33,13 @@ public:
     // starts a fetch for later calls).
     static QString repairStoredBaseline(const std::optional<QString> &projectRoot, const QString &path,
                                         const QString &stored);
+    // The text a file had before an edit: the first non-empty of the known
+    // before text, the stored text, the file under the root and the cached
+    // HEAD text; else empty. The path comes from the agent: the disk read is
+    // confined to the root, so a path that leaves it (absolute, "..", a
+    // link pointing out) reads nothing.
+    static QString resolveBeforeEdit(const QString &before, const std::optional<QString> &projectRoot,
+                                     const QString &path, const QString &stored);
 };
 
 // The committed (HEAD) text of a file of a cloud project, fetched through the
@@ -49,7 +56,9 @@ public:
     bool hasHeadReader() const { return bool(m_reader); }
 
     // The cached text when an unexpired entry exists (which may be absent);
-    // otherwise a prefetch starts and the answer is none.
+    // otherwise a prefetch starts and the answer is none. Only the
+    // normalised form of a plain relative path is ever sent to the gateway;
+    // any other path has no HEAD text.
     std::optional<QString> headContent(const std::optional<QString> &projectRoot, const QString &path);
     // Empties the cache (tests, sign-out).
     void clear();

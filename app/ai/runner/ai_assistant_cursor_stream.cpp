@@ -312,13 +312,6 @@ void AiAssistantCursorStream::_materializeStreamingLegText(const TurnScope &scop
     core()._turn(scope).materializeWholeStreamingLegText();
 }
 
-void AiAssistantCursorStream::_invalidateStreamBaselinesCache(const TurnScope &scope)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    turn.cachedStreamBaselinesForDisplay.reset();
-    turn.cachedStreamBaselinesAppliedSignature = 0;
-}
-
 // ---- Pure helpers ---------------------------------------------------------------------------
 
 QString AiAssistantCursorStream::_composerErrorMessage(const QString &error)

@@ -211,6 +211,50 @@ public:
     // The agent usage of each chat's running turn, as last reported.
     QHash<QString, AiCursorUsage> _liveCursorUsageByChatId;
 
+    // ---- File baselines ------------------------------------------------------------------
+    // A baseline map goes from a project path to the file's text before the
+    // turn's edits: "" when there is none, "\u0001" when one exists but is not
+    // carried (live parses only). Paths the agent writes are matched as
+    // written, normalised (slashes, no leading one) and by their catalog path.
+    //
+    // Records a non-empty text under the path's three forms in the turn's
+    // stream baselines.
+    void _rememberStreamBaseline(const TurnScope &scope, const QString &path, const QString &text);
+    // Puts the text (also an empty one) under the path's three forms.
+    void _aliasBaseline(QMap<QString, QString> &map, const QString &path, const QString &text) const;
+    // The value under the exact path, else the normalised one, else the one
+    // key ending in the file name (two different keys: none). An empty value
+    // counts as found.
+    static std::optional<QString> _baselineLookup(const QMap<QString, QString> &map, const QString &path);
+    // The single known project path (files, then overlay) matching the path
+    // or its file name; none when there is none or more than one.
+    std::optional<QString> _catalogPathForBaseline(const QString &path) const;
+    // The file's current text in the session, else empty.
+    QString _sessionContentForBaseline(const QString &path) const;
+    // Paths a reply writes or fences, in order of discovery, without repeats.
+    static QStringList _pathsInStreamResponse(const QString &text);
+    // Those, then the paths it says it explored, read or checked.
+    static QStringList _pathsReferencedInMessage(const QString &text);
+    // The map the live or just-finished turn's diff cards draw from. The
+    // same map object comes back until the set of applied paths changes:
+    // redraws repeat no lookups, disk or HEAD reads.
+    QMap<QString, QString> _streamBaselinesForDisplay(const TurnScope &scope);
+    // The baselines stored with the turn's user message.
+    QMap<QString, QString> _userBaselinesForPendingTurn(const TurnScope &scope) const;
+    // The baselines of the nearest user message before the given one in the
+    // visible transcript.
+    QMap<QString, QString> _userBaselinesBeforeAssistant(const QString &messageId) const;
+    // Those merged with `baselines`: real texts replace, empty ones only
+    // fill paths the user side lacks.
+    QMap<QString, QString> _mergeTurnUserBaselines(const QString &messageId,
+                                                   const QMap<QString, QString> &baselines) const;
+    // What the sealed reply stores: the turn's stream baselines without
+    // protected paths.
+    QMap<QString, QString> _persistedFileBaselines(const TurnScope &scope) const;
+    // Completes those with the old texts the live diff cards showed and the
+    // stream baselines still missing.
+    void _seedPersistedBaselinesFromStreamDisplay(const TurnScope &scope, QMap<QString, QString> &baselines) const;
+
 private:
     QCoro::Task<void> _runBoundTurn(TurnScope scope, QList<AiChatContent> contents, QList<CursorSendImage> images,
                                     QString projectId);

@@ -1,36 +1,428 @@
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_ide_port.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/markup/ai_protected_paths_helper.h"
+#include "app/ai/model/diff_baseline_helper.h"
+#include "app/platform/project_disk_sync_helper.h"
+
+#include <QRegularExpression>
+
 namespace orvane {
+namespace {
+
+// Slashes only, one leading slash dropped: how the agent's paths and the
+// project's paths are compared.
+QString normalizedBaselinePath(const QString &path)
+{
+    QString out = ProjectDiskSyncHelper::normalizePath(path);
+    if (out.startsWith(QLatin1Char('/')))
+        out.remove(0, 1);
+    return out;
+}
+
+QString baselineFileName(const QString &normalized) { return normalized.section(QLatin1Char('/'), -1); }
+
+bool baselineNamesFile(const QString &candidate, const QString &normalized, const QString &name)
+{
+    return candidate == normalized || candidate == name || candidate.endsWith(QLatin1Char('/') + name);
+}
+
+// The map as it is when nothing in it is protected: callers of the display
+// map rely on getting the cached object itself back.
+QMap<QString, QString> withoutProtectedPaths(const QMap<QString, QString> &map)
+{
+    QMap<QString, QString> kept = map;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (AiProtectedPathsHelper::isProtectedFromAi(it.key()))
+            kept.remove(it.key());
+    }
+    return kept;
+}
+
+std::optional<QString> nonEmptyBaseline(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty() ? text : std::nullopt;
+}
+
+// Group 1 of every match, trimmed, skipping blanks and repeats.
+void collectReplyPaths(const QRegularExpression &pattern, const QString &text, QStringList &paths)
+{
+    QRegularExpressionMatchIterator matches = pattern.globalMatch(text);
+    while (matches.hasNext()) {
+        const QString path = matches.next().captured(1).trimmed();
+        if (!path.isEmpty() && !paths.contains(path))
+            paths.append(path);
+    }
+}
+
+qint64 appliedPathsSignature(const QSet<QString> &paths)
+{
+    // A set has no order of its own: the combination must not depend on it.
+    return qint64(qHashRangeCommutative(paths.cbegin(), paths.cend()));
+}
+
+} // namespace
+
+// ---- Turn state ----------------------------------------------------------------------------
+
+void AiAssistantCursorStream::_resetStreamBaselinesForTurn(const TurnScope &scope)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    turn.streamBaselineFiles = withoutProtectedPaths(m_controller.toolsSend()._fileContentOverlay);
+    _invalidateStreamBaselinesCache(scope);
+}
+
+void AiAssistantCursorStream::_invalidateStreamBaselinesCache(const TurnScope &scope)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    turn.cachedStreamBaselinesForDisplay.reset();
+    turn.cachedStreamBaselinesAppliedSignature = 0;
+}
+
+void AiAssistantCursorStream::_rememberStreamBaseline(const TurnScope &scope, const QString &path,
+                                                      const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    _aliasBaseline(core()._turn(scope).streamBaselineFiles, path, text);
+}
+
+void AiAssistantCursorStream::_aliasBaseline(QMap<QString, QString> &map, const QString &path,
+                                             const QString &text) const
+{
+    if (path.isEmpty())
+        return;
+    map.insert(path, text);
+    const QString normalized = normalizedBaselinePath(path);
+    if (normalized.isEmpty())
+        return;
+    map.insert(normalized, text);
+    if (const std::optional<QString> catalog = _catalogPathForBaseline(normalized))
+        map.insert(*catalog, text);
+}
+
+// ---- Matching paths ------------------------------------------------------------------------
+
+std::optional<QString> AiAssistantCursorStream::_baselineLookup(const QMap<QString, QString> &map,
+                                                                const QString &path)
+{
+    if (map.isEmpty())
+        return std::nullopt;
+    if (const auto exact = map.constFind(path); exact != map.cend())
+        return *exact;
+    const QString normalized = normalizedBaselinePath(path);
+    if (const auto slashed = map.constFind(normalized); slashed != map.cend())
+        return *slashed;
+    const QString name = baselineFileName(normalized);
+    if (name.isEmpty())
+        return std::nullopt;
+    std::optional<std::pair<QString, QString>> found;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const QString own = normalizedBaselinePath(it.key());
+        if (own != name && !own.endsWith(QLatin1Char('/') + name))
+            continue;
+        if (found && found->first != own)
+            return std::nullopt;
+        found = std::pair<QString, QString>(own, it.value());
+    }
+    return found ? std::optional<QString>(found->second) : std::nullopt;
+}
+
+std::optional<QString> AiAssistantCursorStream::_catalogPathForBaseline(const QString &path) const
+{
+    const QString normalized = normalizedBaselinePath(path);
+    const QString name = baselineFileName(normalized);
+    if (name.isEmpty())
+        return std::nullopt;
+    std::optional<QString> found;
+    // An exact match does not beat a second one by file name: which of the
+    // two the agent meant is unknown.
+    const auto consider = [&](const QString &candidatePath) {
+        const QString candidate = normalizedBaselinePath(candidatePath);
+        if (!baselineNamesFile(candidate, normalized, name))
+            return true;
+        if (found && *found != candidate)
+            return false;
+        found = candidate;
+        return true;
+    };
+    const AiAssistantToolsSend &files = m_controller.toolsSend();
+    for (const FileModel &file : files._files) {
+        if (!consider(file.path))
+            return std::nullopt;
+    }
+    for (auto it = files._fileContentOverlay.cbegin(); it != files._fileContentOverlay.cend(); ++it) {
+        if (!consider(it.key()))
+            return std::nullopt;
+    }
+    return found;
+}
+
+QString AiAssistantCursorStream::_sessionContentForBaseline(const QString &path) const
+{
+    const QString normalized = normalizedBaselinePath(path);
+    QString text = m_controller.contentForPath(normalized);
+    if (!text.isEmpty())
+        return text;
+    text = m_controller.contentForPath(path);
+    if (!text.isEmpty())
+        return text;
+    const std::optional<QString> catalog = _catalogPathForBaseline(path);
+    return catalog ? m_controller.contentForPath(*catalog) : QString();
+}
+
+QStringList AiAssistantCursorStream::_pathsInStreamResponse(const QString &text)
+{
+    static const QRegularExpression writes(QStringLiteral(R"re(```orvane-(?:write|str-replace|file)\s+path="([^"]+)")re"),
+                                           QRegularExpression::MultilineOption);
+    static const QRegularExpression fences(
+        QStringLiteral(
+            R"re(```(?:\w+)?\s+((?:lib|assets|functions|src|public)/[^\s\n]+|index\.html|[^\s\n]+\.(?:html?|css|js|mjs)))re"),
+        QRegularExpression::MultilineOption);
+    QStringList paths;
+    collectReplyPaths(writes, text, paths);
+    collectReplyPaths(fences, text, paths);
+    return paths;
+}
+
+QStringList AiAssistantCursorStream::_pathsReferencedInMessage(const QString &text)
+{
+    static const QRegularExpression references(
+        QStringLiteral(R"re((?:^|\n)\s*(?:explore|read|checked):\s*(\S+))re"),
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    QStringList paths = _pathsInStreamResponse(text);
+    collectReplyPaths(references, text, paths);
+    return paths;
+}
+
+// ---- The live turn -------------------------------------------------------------------------
 
 QMap<QString, QString> AiAssistantCursorStream::_lightweightStreamBaselinesForParse(const TurnScope &scope,
                                                                                     const QString &text)
 {
-    Q_UNUSED(scope);
-    Q_UNUSED(text);
+    const AiActiveTurnSession &turn = core()._turn(scope);
+    const QMap<QString, QString> &recorded = turn.streamBaselineFiles;
+    QMap<QString, QString> markers;
+    for (const QString &path : _pathsInStreamResponse(text)) {
+        const QString slashed = normalizedBaselinePath(path);
+        const bool known = !recorded.value(path).isEmpty() || !recorded.value(slashed).isEmpty()
+                           || nonEmptyBaseline(_baselineLookup(recorded, path));
+        QString marker;
+        if (known) {
+            marker = DiffBaselineHelper::placeholder();
+        } else if (!turn.streamAppliedFilePaths.contains(path) && !turn.streamAppliedFilePaths.contains(slashed)) {
+            // Untouched by the turn: what the session holds now is the before text.
+            if (!_sessionContentForBaseline(slashed).isEmpty())
+                marker = DiffBaselineHelper::placeholder();
+        }
+        _aliasBaseline(markers, path, marker);
+    }
+    return withoutProtectedPaths(markers);
+}
+
+QMap<QString, QString> AiAssistantCursorStream::_streamBaselinesForDisplay(const TurnScope &scope)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    const qint64 signature = appliedPathsSignature(turn.streamAppliedFilePaths);
+    if (turn.cachedStreamBaselinesForDisplay && turn.cachedStreamBaselinesAppliedSignature == signature)
+        return *turn.cachedStreamBaselinesForDisplay;
+
+    _materializeStreamingLegText(scope);
+    const QString text = turn.currentStreamText;
+    QMap<QString, QString> map;
+    if (turn.isStreaming) {
+        map = _lightweightStreamBaselinesForParse(scope, text);
+    } else if (text.isEmpty()) {
+        map = turn.streamBaselineFiles;
+    } else {
+        const AiIdePort &ide = m_controller.environment().ide();
+        const QMap<QString, QString> ideBaselines = ide.aiDiffBaselinesSnapshot();
+        const std::optional<QString> root = ide.projectRoot();
+        const QMap<QString, QString> pending = _userBaselinesForPendingTurn(scope);
+        map = turn.streamBaselineFiles;
+        for (const QMap<QString, QString> *source : {&ideBaselines, &pending}) {
+            for (auto it = source->cbegin(); it != source->cend(); ++it) {
+                if (map.value(it.key()).isEmpty())
+                    map.insert(it.key(), it.value());
+            }
+        }
+        for (const QString &path : _pathsInStreamResponse(text)) {
+            std::optional<QString> current = _baselineLookup(map, path);
+            if (!current)
+                current = _baselineLookup(turn.streamBaselineFiles, path);
+            if (current && !current->isEmpty()) {
+                _rememberStreamBaseline(scope, path, *current);
+                continue;
+            }
+            const std::optional<QString> catalog = _catalogPathForBaseline(path);
+            const bool applied = turn.streamAppliedFilePaths.contains(path)
+                                 || (catalog && turn.streamAppliedFilePaths.contains(*catalog));
+            QString value;
+            if (!applied) {
+                const QString before = current ? *current : _baselineLookup(ideBaselines, path).value_or(QString());
+                value = DiffBaselineHelper::resolveBeforeEdit(before, root, catalog.value_or(path),
+                                                              _sessionContentForBaseline(path));
+            } else {
+                // The local copy already holds the new text: only a recorded
+                // before text or the committed one will do.
+                value = current ? *current
+                                : _baselineLookup(ideBaselines, path)
+                                      .value_or(_baselineLookup(pending, path).value_or(QString()));
+                if (value.isEmpty() && root) {
+                    if (const auto head =
+                            nonEmptyBaseline(GitDiffBaselineHelper::instance().headContent(root, catalog.value_or(path))))
+                        value = *head;
+                }
+            }
+            map.insert(path, value);
+            _rememberStreamBaseline(scope, path, value);
+        }
+    }
+    turn.cachedStreamBaselinesForDisplay = withoutProtectedPaths(map);
+    turn.cachedStreamBaselinesAppliedSignature = signature;
+    return *turn.cachedStreamBaselinesForDisplay;
+}
+
+// ---- User messages -------------------------------------------------------------------------
+
+QMap<QString, QString> AiAssistantCursorStream::_userBaselinesForPendingTurn(const TurnScope &scope) const
+{
+    const std::optional<QString> &id = core()._turn(scope).pendingTurnUserMessageId;
+    if (!id || id->isEmpty())
+        return {};
+    for (const MessageModel &message : m_controller.transcript()._messages) {
+        if (message.uid == *id)
+            return message.fileBaselines;
+    }
     return {};
+}
+
+QMap<QString, QString> AiAssistantCursorStream::_userBaselinesBeforeAssistant(const QString &messageId) const
+{
+    const QList<MessageModel> &messages = m_controller.transcript()._messages;
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (messages.at(i).uid == messageId) {
+            index = i;
+            break;
+        }
+    }
+    for (qsizetype i = index - 1; i >= 0; --i) {
+        if (messages.at(i).role == MessageRole::user)
+            return messages.at(i).fileBaselines;
+    }
+    return {};
+}
+
+QMap<QString, QString> AiAssistantCursorStream::_mergeTurnUserBaselines(const QString &messageId,
+                                                                        const QMap<QString, QString> &baselines) const
+{
+    QMap<QString, QString> merged = _userBaselinesBeforeAssistant(messageId);
+    if (merged.isEmpty())
+        return baselines;
+    if (baselines.isEmpty())
+        return merged;
+    for (auto it = baselines.cbegin(); it != baselines.cend(); ++it) {
+        // An empty value says nothing is known: it never hides what the user
+        // message recorded.
+        if (!it.value().isEmpty() || !_baselineLookup(merged, it.key()))
+            merged.insert(it.key(), it.value());
+    }
+    return merged;
 }
 
 QMap<QString, QString> AiAssistantCursorStream::fileBaselinesForDisplayCache(const QString &messageId,
                                                                              const QMap<QString, QString> &baselines)
 {
-    Q_UNUSED(messageId);
-    return baselines;
+    return withoutProtectedPaths(_mergeTurnUserBaselines(messageId, baselines));
+}
+
+// ---- The sealed reply ----------------------------------------------------------------------
+
+QMap<QString, QString> AiAssistantCursorStream::_persistedFileBaselines(const TurnScope &scope) const
+{
+    return withoutProtectedPaths(core()._turn(scope).streamBaselineFiles);
+}
+
+void AiAssistantCursorStream::_seedPersistedBaselinesFromStreamDisplay(const TurnScope &scope,
+                                                                       QMap<QString, QString> &baselines) const
+{
+    const AiActiveTurnSession &turn = core()._turn(scope);
+    const auto missing = [&baselines](const QString &path) {
+        return !DiffBaselineHelper::isUsableBaselineText(_baselineLookup(baselines, path));
+    };
+    if (turn.streamDisplayCache) {
+        for (const AiActivityItemPtr &item : turn.streamDisplayCache->activities) {
+            if (!item || !item->fileDiff())
+                continue;
+            const AiFileDiffActivity &card = *item->fileDiff();
+            const QString old = card.oldContent.value_or(QString());
+            if (!old.isEmpty() && missing(card.pathHint))
+                _aliasBaseline(baselines, card.pathHint, old);
+        }
+    }
+    for (auto it = turn.streamBaselineFiles.cbegin(); it != turn.streamBaselineFiles.cend(); ++it) {
+        if (!it.value().isEmpty() && missing(it.key()))
+            _aliasBaseline(baselines, it.key(), it.value());
+    }
+    baselines = withoutProtectedPaths(baselines);
+}
+
+// ---- Stored replies ------------------------------------------------------------------------
+
+QMap<QString, QString> AiAssistantCursorStream::_storedChatFileBaselines() const
+{
+    QMap<QString, QString> all;
+    for (const MessageModel &message : m_controller.transcript()._messages) {
+        for (auto it = message.fileBaselines.cbegin(); it != message.fileBaselines.cend(); ++it) {
+            // Later real texts win; empty values and markers only fill gaps.
+            if (DiffBaselineHelper::isUsableBaselineText(it.value()) || !all.contains(it.key()))
+                all.insert(it.key(), it.value());
+        }
+    }
+    return withoutProtectedPaths(all);
 }
 
 QMap<QString, QString> AiAssistantCursorStream::fileBaselinesForResponse(const QString &messageId, const QString &text,
                                                                          const QMap<QString, QString> &stored)
 {
-    Q_UNUSED(messageId);
-    Q_UNUSED(text);
-    return stored;
+    QMap<QString, QString> map = _mergeTurnUserBaselines(messageId, stored);
+    const AiIdePort &ide = m_controller.environment().ide();
+    const QMap<QString, QString> ideBaselines = ide.aiDiffBaselinesSnapshot();
+    const std::optional<QString> root = ide.projectRoot();
+    const QMap<QString, QString> &streamed = core()._turn(TurnScope::unbound()).streamBaselineFiles;
+    for (const QString &path : _pathsInStreamResponse(text)) {
+        std::optional<QString> value = nonEmptyBaseline(_baselineLookup(map, path));
+        if (!value)
+            value = nonEmptyBaseline(_baselineLookup(ideBaselines, path));
+        if (!value)
+            value = nonEmptyBaseline(_baselineLookup(streamed, path));
+        if (!value && root) {
+            const std::optional<QString> catalog = _catalogPathForBaseline(path);
+            value = nonEmptyBaseline(GitDiffBaselineHelper::instance().headContent(root, catalog.value_or(path)));
+        }
+        _aliasBaseline(map, path, value.value_or(QString()));
+    }
+    return withoutProtectedPaths(map);
 }
 
 QMap<QString, QString> AiAssistantCursorStream::existingFilesForResponse(const QString &messageId, const QString &text,
                                                                          const QMap<QString, QString> &stored)
 {
-    return fileBaselinesForResponse(messageId, text, stored);
+    QMap<QString, QString> existing = fileBaselinesForResponse(messageId, text, stored);
+    for (const QString &path : _pathsReferencedInMessage(text)) {
+        if (!existing.value(path).isEmpty())
+            continue;
+        const QString current = m_controller.contentForPath(path);
+        if (!current.isEmpty())
+            existing.insert(path, current);
+    }
+    return withoutProtectedPaths(existing);
 }
-
-QMap<QString, QString> AiAssistantCursorStream::_storedChatFileBaselines() const { return {}; }
 
 } // namespace orvane

@@ -26,16 +26,6 @@ constexpr qint64 kProcessLogIntervalMs = 500;
 // process-log patch would cost more than it saves.
 constexpr qsizetype kProcessLogFullRefreshLength = 24576;
 
-// Which files the parse may draw diffs for: a marker, never the contents.
-AiFileContents baselineMarkers(const QMap<QString, QString> &baselines)
-{
-    AiFileContents markers;
-    markers.reserve(baselines.size());
-    for (auto it = baselines.begin(); it != baselines.end(); ++it)
-        markers.append({it.key(), it.value().isEmpty() ? QString() : QStringLiteral("\u0001")});
-    return markers;
-}
-
 // What is left of `intervalMs` after `elapsedMs`, never less than 1 ms nor
 // more than the interval (a clock set back waits the whole interval).
 qint64 throttleWaitMs(qint64 intervalMs, qint64 elapsedMs)
@@ -171,7 +161,7 @@ void AiAssistantCursorStream::_patchLiveProcessLogDisplay(const TurnScope &scope
         m_controller.streamDisplay()._refreshStreamDisplayCache(scope);
         return;
     }
-    const AiFileContents baselines = baselineMarkers(turn.streamBaselineFiles);
+    const AiFileContents baselines = _fileContentsOf(_lightweightStreamBaselinesForParse(scope, text));
     AiFileDiffCache diffCache = turn.streamFileDiffCache;
     const std::optional<ParsedAiChatDisplay> &live = turn.streamDisplayCache;
     ParsedAiChatDisplay next = AiStreamDisplayFastPath::mergeProcessLogUpdate(

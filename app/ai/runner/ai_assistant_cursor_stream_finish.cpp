@@ -506,9 +506,12 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
         co_return;
     }
 
-    const QMap<QString, QString> baselines = core()._turn(scope).streamAppliedFilePaths.isEmpty()
-                                                 ? QMap<QString, QString>()
-                                                 : core()._turn(scope).streamBaselineFiles;
+    QMap<QString, QString> baselines = core()._turn(scope).streamAppliedFilePaths.isEmpty()
+                                           ? QMap<QString, QString>()
+                                           : _persistedFileBaselines(scope);
+    // The old texts the live cards showed stay with the reply, so its diffs
+    // still draw once the turn's own records are gone.
+    _seedPersistedBaselinesFromStreamDisplay(scope, baselines);
     _bindCloudAssistantDocId(core()._turn(scope));
     const QString id = _replyIdForTurn(core()._turn(scope));
     const QString content = _storedReplyText(chatId, id, text);
@@ -523,8 +526,10 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     const std::optional<ParsedAiChatDisplay> shownDisplay =
         liveDisplay ? liveDisplay : core()._turn(scope).streamDisplayCache;
     if (shownDisplay) {
-        AiMessageDisplayCache::instance().seed(_finishedRowDisplayFromLiveStream(id, *shownDisplay, baselines, content),
-                                               id, content, _fileContentsOf(baselines));
+        const QMap<QString, QString> rowBaselines = fileBaselinesForDisplayCache(id, baselines);
+        AiMessageDisplayCache::instance().seed(
+            _finishedRowDisplayFromLiveStream(id, *shownDisplay, rowBaselines, content), id, content,
+            _fileContentsOf(rowBaselines));
     }
 
     chat._rememberLastMessageAt(reply.createdAt, chatId);

@@ -6,7 +6,6 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/controller_ai_assistant.h"
-#include "app/ai/markup/ai_protected_paths_helper.h"
 #include "app/core/errors.h"
 #include "app/core/spawn.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
@@ -43,20 +42,6 @@ void AiAssistantCursorStream::_armStartAttachTimeout(const TurnScope &scope)
             m_controller.turnStop()._abortActiveTurn(chatId, true, options);
             spawn(cancelActiveCursorRun(chatId), QStringLiteral("cancelActiveCursorRun"));
         });
-}
-
-void AiAssistantCursorStream::_resetStreamBaselinesForTurn(const TurnScope &scope)
-{
-    AiActiveTurnSession &turn = core()._turn(scope);
-    const QMap<QString, QString> &overlay = m_controller.toolsSend()._fileContentOverlay;
-    QList<QPair<QString, QString>> files;
-    for (auto it = overlay.begin(); it != overlay.end(); ++it)
-        files.append({it.key(), it.value()});
-    QMap<QString, QString> baselines;
-    for (const QPair<QString, QString> &file : AiProtectedPathsHelper::filterFileMap(files))
-        baselines.insert(file.first, file.second);
-    turn.streamBaselineFiles = baselines;
-    _invalidateStreamBaselinesCache(scope);
 }
 
 void AiAssistantCursorStream::_stopTurnBecauseWorkspaceDropped(const QString &chatId,

@@ -1,5 +1,5 @@
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
-#include "app/ai/markup/ai_file_diff_project_files.h"
+#include "app/ai/model/ai_file_diff_project_files.h"
 #include "app/ai/model/text_diff_helper.h"
 #include "app/ai/model/unified_diff_apply_helper.h"
 #include "app/project/project_workspace_helper.h"

@@ -1,4 +1,4 @@
-#include "app/ai/markup/ai_file_diff_project_files.h"
+#include "app/ai/model/ai_file_diff_project_files.h"
 
 #include "app/core/app_container.h"
 #include "app/core/path_confinement.h"
