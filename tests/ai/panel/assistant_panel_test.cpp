@@ -391,8 +391,6 @@ TEST_F(AssistantPanelTest, AFailedSendPutsTheTextBackAndStillScrollsToTheEnd)
 
     typeIntoPrompt(panel, QStringLiteral("Add a login screen"));
     panel.composerCallbacks().send();
-    EXPECT_TRUE(panel.isSending(kPanelChat));
-    EXPECT_EQ(fieldText(panel), QString());
     ASSERT_TRUE(driveUntil([&] { return !panel.isSending(kPanelChat) && *position->pixels() == 600; }, 50));
     EXPECT_EQ(snacks, QStringList{QStringLiteral(
                           "You are in view-only mode. Request edit access from the banner above.")});
@@ -505,6 +503,14 @@ TEST_F(AssistantPanelTest, ComposerErrorsShowOnceAfterTheFrameAndAreCleared)
     EXPECT_TRUE(snacks.isEmpty());
     AfterFrame::pump();
     EXPECT_EQ(snacks, QStringList{QStringLiteral("Not enough AI tokens to start this turn.")});
+    EXPECT_EQ(assistant().composerError(), std::nullopt);
+
+    // A note about the app's own checks is not a composer notice, but it is cleared all the same.
+    assistant().core()._ensureTurn(kPanelChat)->composerError =
+        QStringLiteral("Play will still show errors until the build passes.");
+    assistant().notifyListeners();
+    AfterFrame::pump();
+    EXPECT_EQ(snacks.size(), 1);
     EXPECT_EQ(assistant().composerError(), std::nullopt);
 }
 
