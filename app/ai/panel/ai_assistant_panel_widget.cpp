@@ -8,6 +8,7 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_ide_port.h"
+#include "app/ai/controller/ai_surface_notifier.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_composer_mention_formatter.h"
 #include "app/ai/panel/ai_chat_message_list.h"
