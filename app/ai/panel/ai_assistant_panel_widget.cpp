@@ -531,21 +531,19 @@ QCoro::Task<void> AiAssistantPanelWidget::_send(QString chatId, QString text)
 
 QCoro::Task<void> AiAssistantPanelWidget::_dropFiles(QStringList paths)
 {
-    QPointer<AiAssistantPanelWidget> self(this);
-    QCoro::Task<std::optional<QString>> attaching = _assistant->attachDroppedPaths(paths);
-    const std::optional<QString> failure = co_await std::move(attaching);
-    if (!self)
-        co_return;
-    if (failure)
-        _showSnackBar(*failure);
-    else
-        _focusPromptAfterAttach();
+    QCoro::Task<void> attaching = _finishAttach(_assistant->attachDroppedPaths(paths));
+    co_await std::move(attaching);
 }
 
 QCoro::Task<void> AiAssistantPanelWidget::_attachFiles()
 {
+    QCoro::Task<void> attaching = _finishAttach(_assistant->pickAndAttachFiles());
+    co_await std::move(attaching);
+}
+
+QCoro::Task<void> AiAssistantPanelWidget::_finishAttach(QCoro::Task<std::optional<QString>> attaching)
+{
     QPointer<AiAssistantPanelWidget> self(this);
-    QCoro::Task<std::optional<QString>> attaching = _assistant->pickAndAttachFiles();
     const std::optional<QString> failure = co_await std::move(attaching);
     if (!self)
         co_return;

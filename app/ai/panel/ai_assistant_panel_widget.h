@@ -95,6 +95,8 @@ private:
     QCoro::Task<void> _send(QString chatId, QString text);
     QCoro::Task<void> _dropFiles(QStringList paths);
     QCoro::Task<void> _attachFiles();
+    // Shows why attaching failed, else brings the prompt back into focus.
+    QCoro::Task<void> _finishAttach(QCoro::Task<std::optional<QString>> attaching);
     QCoro::Task<void> _regeneratePrompt();
     void _showSnackBar(const QString &message);
     void _showPanelNotice(const QString &message);
