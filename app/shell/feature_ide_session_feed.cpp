@@ -3,6 +3,7 @@
 #include "app/account/controller_account.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/app_container.h"
+#include "app/ide/controller_ide_settings.h"
 #include "app/ide/ide_cloud_auto_save_helper.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/session/controller_project_editor_lock.h"
@@ -47,6 +48,7 @@ std::optional<QString> FeatureAiIdePort::editorLockMemberId() const { return edi
 ProjectRole FeatureAiIdePort::editorLockRole() const { return editorLock().role(); }
 bool FeatureAiIdePort::editorLockIsSupportSession() const { return editorLock().openedAsSupport(); }
 bool FeatureAiIdePort::isCloudAutoSaveEnabled() const { return IdeCloudAutoSaveHelper::isEnabled(); }
+bool FeatureAiIdePort::isDesignSurface() const { return appContainer().read<ControllerIdeSettings>().isDesignWorkbench(); }
 
 void FeatureIdeSessionFeed::syncEditorLock()
 {

@@ -21,6 +21,7 @@ public:
     ProjectRole editorLockRole() const override;
     bool editorLockIsSupportSession() const override;
     bool isCloudAutoSaveEnabled() const override;
+    bool isDesignSurface() const override;
 };
 
 // Keeps the editor lock on the open project and the signed-in user: a

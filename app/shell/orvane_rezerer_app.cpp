@@ -4,6 +4,7 @@
 #include "app/account/complete_profile_view.h"
 #include "app/account/multi_account_view.h"
 #include "app/account/sign_in_view.h"
+#include "app/ai/panel/ai_assistant_panel_widget.h"
 #include "app/core/app_container.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/analytics_route_observer.h"
@@ -47,6 +48,9 @@ const PlaceholderRoute kPlaceholderRoutes[] = {
     {AppRoute::supportView, "Support"},
     {AppRoute::marketplaceView, "Marketplace"},
 };
+
+constexpr int kEditorAssistantPanelMinWidth = 360;
+constexpr int kEditorAssistantPanelMaxWidth = 440;
 
 } // namespace
 
@@ -92,6 +96,11 @@ std::unique_ptr<Route> OrvaneRezererApp::onGenerateRoute(const RouteSettings &se
         const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
         if (project)
             view->addBelowNote(new CloudSyncToolbarWidget(*project, false));
+        // The one assistant panel, at the right edge, until the workbench hosts it.
+        auto *panel = new AiAssistantPanelWidget(view);
+        panel->setMinimumWidth(kEditorAssistantPanelMinWidth);
+        panel->setMaximumWidth(kEditorAssistantPanelMaxWidth);
+        view->addSidePanel(panel);
         return view;
     });
     // The workbench opens and closes without animation.

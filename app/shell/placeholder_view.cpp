@@ -7,6 +7,7 @@
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
 #include "app/ui/theme_values.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -27,9 +28,13 @@ PlaceholderView::PlaceholderView(const QString &routeName, const QString &title,
     outer->setSpacing(0);
     m_backBar = new OrvaneToolbarBackBar([this] { appContainer().read<ControllerNavigator>().popView(this); }, this);
     outer->addWidget(m_backBar);
+    m_row = new QHBoxLayout;
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    outer->addLayout(m_row, 1);
     auto *column = new QVBoxLayout;
     m_column = column;
-    outer->addLayout(column, 1);
+    m_row->addLayout(column, 1);
     column->addStretch(1);
     auto *heading = new QLabel(title, this);
     heading->setTextFormat(Qt::PlainText);
@@ -54,5 +59,7 @@ void PlaceholderView::addBelowNote(QWidget *widget)
 {
     m_column->insertWidget(m_column->count() - 1, widget, 0, Qt::AlignHCenter);
 }
+
+void PlaceholderView::addSidePanel(QWidget *widget) { m_row->addWidget(widget); }
 
 } // namespace orvane

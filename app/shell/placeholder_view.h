@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace orvane {
@@ -21,12 +22,15 @@ public:
     OrvaneToolbarBackBar *backBar() const { return m_backBar; }
     // Centred under the heading and its note.
     void addBelowNote(QWidget *widget);
+    // Along the right edge, under the window bar, full height.
+    void addSidePanel(QWidget *widget);
 
 private:
     QString m_routeName;
     QString m_title;
     OrvaneToolbarBackBar *m_backBar;
     QVBoxLayout *m_column;
+    QHBoxLayout *m_row;
 };
 
 } // namespace orvane

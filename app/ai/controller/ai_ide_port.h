@@ -49,6 +49,8 @@ public:
     // ---- Settings -----------------------------------------------------------
     // The IDE's cloud auto-save setting; true when the settings cannot be read.
     virtual bool isCloudAutoSaveEnabled() const = 0;
+    // The workbench shows the design surface (not the development layout).
+    virtual bool isDesignSurface() const = 0;
 };
 
 } // namespace orvane

@@ -1,0 +1,585 @@
+#include "app/ai/composer/ai_prompt_queue_store.h"
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/panel/ai_assistant_panel_widget.h"
+#include "app/ai/panel/ai_chat_message_list.h"
+#include "app/core/after_frame.h"
+#include "app/ui/orvane_ink_well.h"
+#include "app/ui/orvane_scaffold_messenger.h"
+#include "app/ui/orvane_scroll_position.h"
+#include "app/ui/orvane_shimmer.h"
+#include "tests/fixtures/assistant_fixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString kPanelChat = QStringLiteral("C1");
+const QString kPanelOtherChat = QStringLiteral("C2");
+
+ChatSessionModel panelTestChat(const QString &id)
+{
+    ChatSessionModel chat;
+    chat.uid = id;
+    chat.projectId = AssistantFixture::kProjectId;
+    chat.title = QStringLiteral("Conversation ") + id;
+    chat.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
+    chat.updatedAt = chat.createdAt;
+    return chat;
+}
+
+FileModel panelTestFile(const QString &path)
+{
+    return FileModel{FileModel::uidForPath(path), AssistantFixture::kProjectId, path, QString(), QStringLiteral("html"),
+                     QDateTime::fromMSecsSinceEpoch(0)};
+}
+
+// Chats C1 and C2 of project P, known to the assistant; tabs and selection
+// are up to each test. The panel sits in a window with a snack-bar host.
+class AssistantPanelTest : public AssistantFixture {
+public:
+    AssistantPanelTest()
+    {
+        useAppStorage();
+        AiPromptQueueStore::instance().save(kProjectId, {});
+        world.openProjectId = kProjectId;
+        world.ide.lockMemberId = kUserId;
+        world.ide.lockRole = ProjectRole::owner;
+        for (const QString &id : {kPanelChat, kPanelOtherChat})
+            store.put(QStringLiteral("Projects/P/Chats/") + id, panelTestChat(id).toMap(false));
+        chat()._projectId = kProjectId;
+        chat()._chats = {panelTestChat(kPanelChat), panelTestChat(kPanelOtherChat)};
+    }
+
+    ~AssistantPanelTest() override
+    {
+        window.reset();
+        settleBackgroundWork();
+    }
+
+    AiAssistantChat &chat() { return assistant().chat(); }
+    AiAssistantToolsSend &send() { return assistant().toolsSend(); }
+
+    void openChats(const QStringList &ids, const QString &selected)
+    {
+        chat()._openChatTabIds = ids;
+        selectChat(assistant(), selected);
+    }
+
+    // The panel in a 420 x 700 window with its own snack-bar host, shown.
+    AiAssistantPanelWidget &makePanel()
+    {
+        auto *panel = new AiAssistantPanelWidget(assistant());
+        window = std::make_unique<OrvaneScaffoldMessenger>(panel);
+        window->resize(420, 700);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QObject::connect(window.get(), &OrvaneScaffoldMessenger::snackBarShown, window.get(),
+                         [this] { snacks << window->current()->content; });
+        AfterFrame::pump();
+        return *panel;
+    }
+
+    // Tells the panel what changed, as the controller does after its work.
+    void notify()
+    {
+        assistant().notifyListeners();
+        AfterFrame::pump();
+    }
+
+    std::shared_ptr<AiActiveTurnSession> busyTurn()
+    {
+        std::shared_ptr<AiActiveTurnSession> session = assistant().core()._ensureTurn(kPanelChat);
+        session->isStreaming = true;
+        return session;
+    }
+
+    // One prompt waiting in C1's queue while its turn is idle.
+    void queueOnePrompt()
+    {
+        std::shared_ptr<AiActiveTurnSession> session = busyTurn();
+        send()._promptText = QStringLiteral("Queued first");
+        ASSERT_TRUE(chat().enqueuePrompt(QStringLiteral("Queued first"), kPanelChat));
+        session->isStreaming = false;
+        send()._promptText.clear();
+    }
+
+    // A laid-out transcript position, as the list attaches it.
+    OrvaneScrollPosition *attachPosition(AiAssistantPanelWidget &panel, double maxExtent)
+    {
+        OrvaneScrollPosition *position = panel.scrollController().createScrollPosition(
+            std::make_shared<OrvaneScrollPhysics>(), Qt::Vertical, &positionOwner);
+        panel.scrollController().attach(position);
+        position->applyViewportDimension(400);
+        position->applyContentDimensions(0, maxExtent);
+        return position;
+    }
+
+    void typeIntoPrompt(AiAssistantPanelWidget &panel, const QString &text)
+    {
+        panel.promptController().setText(text);
+        panel.composerCallbacks().textChanged(text);
+    }
+
+    std::unique_ptr<OrvaneScaffoldMessenger> window;
+    QObject positionOwner;
+    QStringList snacks;
+};
+
+QString fieldText(AiAssistantPanelWidget &panel) { return panel.promptController().text(); }
+
+} // namespace
+
+// ---- Transcript area --------------------------------------------------------------------------
+
+TEST(AssistantPanelPaneTest, TranscriptPaneFollowsTheTable)
+{
+    struct PaneCase {
+        const char *name;
+        AiChatTranscriptPaneInputs in;
+        AiChatTranscriptPane expected;
+    };
+    auto inputs = [](bool open, bool empty, auto &&tweak) {
+        AiChatTranscriptPaneInputs in;
+        in.conversationOpen = open;
+        in.transcriptEmpty = empty;
+        tweak(in);
+        return in;
+    };
+    auto none = [](AiChatTranscriptPaneInputs &) {};
+    const QList<PaneCase> cases = {
+        {"open with messages", inputs(true, false, none), AiChatTranscriptPane::ready},
+        {"open, empty but streaming", inputs(true, true, [](auto &in) { in.streaming = true; }),
+         AiChatTranscriptPane::ready},
+        {"open, empty but finishing", inputs(true, true, [](auto &in) { in.finishing = true; }),
+         AiChatTranscriptPane::ready},
+        {"open, quiet, nothing loading", inputs(true, true, none), AiChatTranscriptPane::empty},
+        {"open, quiet, messages loading", inputs(true, true, [](auto &in) { in.selectedChatMessagesLoading = true; }),
+         AiChatTranscriptPane::loading},
+        {"open, quiet, files loading", inputs(true, true, [](auto &in) { in.filesLoading = true; }),
+         AiChatTranscriptPane::loading},
+        {"open, quiet, restore pending", inputs(true, true, [](auto &in) { in.restorePending = true; }),
+         AiChatTranscriptPane::loading},
+        {"open draft while chats and files load", inputs(true, true,
+                                                         [](auto &in) {
+                                                             in.selectedChatDraft = true;
+                                                             in.chatsLoading = true;
+                                                             in.filesLoading = true;
+                                                         }),
+         AiChatTranscriptPane::empty},
+        {"nothing open, not quiet", inputs(false, false, [](auto &in) { in.chatsLoading = true; }),
+         AiChatTranscriptPane::noOpenConversation},
+        {"nothing open, chats loading", inputs(false, true, [](auto &in) { in.chatsLoading = true; }),
+         AiChatTranscriptPane::loading},
+        {"nothing open, files loading", inputs(false, true, [](auto &in) { in.filesLoading = true; }),
+         AiChatTranscriptPane::loading},
+        {"nothing open, messages loading only", inputs(false, true, [](auto &in) { in.selectedChatMessagesLoading = true; }),
+         AiChatTranscriptPane::noOpenConversation},
+    };
+    for (const PaneCase &c : cases)
+        EXPECT_EQ(AiChatTranscriptPaneX::paneFor(c.in), c.expected) << c.name;
+}
+
+TEST_F(AssistantPanelTest, ChatsLoadingWithoutAConversationShowLoadingConversation)
+{
+    chat()._chatsLoading = true;
+    AiAssistantPanelWidget &panel = makePanel();
+    EXPECT_EQ(panel.bodyKey(), QStringLiteral("chat-empty"));
+    ASSERT_NE(panel.hydratingPlaceholder(), nullptr);
+    EXPECT_EQ(panel.hydratingPlaceholder()->shimmer()->label()->text(), QStringLiteral("Loading conversation…"));
+    EXPECT_EQ(panel.emptyChatState(), nullptr);
+    EXPECT_FALSE(panel.composerVisible());
+
+    chat()._chatsLoading = false;
+    notify();
+    EXPECT_EQ(panel.hydratingPlaceholder(), nullptr);
+    ASSERT_NE(panel.emptyChatState(), nullptr);
+    EXPECT_EQ(panel.emptyChatState()->title(), QStringLiteral("No open conversations"));
+}
+
+TEST_F(AssistantPanelTest, EmptyStateTextsFollowConversationSurfaceScreenAndMode)
+{
+    struct EmptyCase {
+        const char *name;
+        bool open;
+        bool design;
+        std::optional<QString> selectedPath;
+        AiAgentMode mode;
+        QString title;
+        QString guidance;
+        QString icon;
+    };
+    const QString build = QStringLiteral("What should we build?");
+    const QList<EmptyCase> cases = {
+        {"closed, design", false, true, std::nullopt, AiAgentMode::agent, "No open conversations",
+         "Start a conversation with + to design the selected screen.", "dashboard_customize"},
+        {"closed, development", false, false, std::nullopt, AiAgentMode::agent, "No open conversations",
+         "Start a new conversation with + to begin chatting.", "auto_awesome"},
+        {"design, screen known", true, true, QStringLiteral("/work/site/public/index.html"), AiAgentMode::agent,
+         "What should we design?", "Design \"Home\" — describe the look, layout, or flow.", "dashboard_customize"},
+        {"design, file that is no screen", true, true, QStringLiteral("src/app.js"), AiAgentMode::agent,
+         "What should we design?", "Select a screen on the canvas, then describe the look, layout, or flow.",
+         "dashboard_customize"},
+        {"design, nothing selected", true, true, std::nullopt, AiAgentMode::agent, "What should we design?",
+         "Select a screen on the canvas, then describe the look, layout, or flow.", "dashboard_customize"},
+        {"auto", true, false, std::nullopt, AiAgentMode::auto_, build,
+         "Orvane picks the right mode — build, fix, plan, or answer.", "auto_awesome"},
+        {"agent", true, false, QStringLiteral("public/index.html"), AiAgentMode::agent, build,
+         "Describe a feature and Orvane will scaffold it in real time.", "auto_awesome"},
+        {"plan", true, false, std::nullopt, AiAgentMode::plan, build,
+         "Get a step-by-step plan, then click Build when ready.", "auto_awesome"},
+        {"debug", true, false, std::nullopt, AiAgentMode::debug, build,
+         "Paste an error or describe a bug — hypothesize, reproduce, then fix.", "auto_awesome"},
+        {"multitask", true, false, std::nullopt, AiAgentMode::multitask, build,
+         "List independent tasks — Orvane fans them out via parallel workers.", "auto_awesome"},
+        {"ask", true, false, std::nullopt, AiAgentMode::ask, build,
+         "Ask anything about your project — read-only; no files will change.", "auto_awesome"},
+    };
+    send()._files = {panelTestFile(QStringLiteral("public/index.html")), panelTestFile(QStringLiteral("src/app.js"))};
+    AiAssistantPanelWidget &panel = makePanel();
+    for (const EmptyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        openChats(c.open ? QStringList{kPanelChat} : QStringList{}, c.open ? kPanelChat : QString());
+        world.ide.designSurface = c.design;
+        world.ide.activePath = c.selectedPath;
+        assistant().setAgentMode(c.mode);
+        notify();
+        ASSERT_NE(panel.emptyChatState(), nullptr);
+        EXPECT_EQ(panel.bodyKey(), c.open ? QStringLiteral("chat-open") : QStringLiteral("chat-empty"));
+        EXPECT_EQ(panel.emptyChatState()->title(), c.title);
+        EXPECT_EQ(panel.emptyChatState()->guidance(), c.guidance);
+        EXPECT_EQ(panel.emptyChatState()->iconName(), c.icon);
+    }
+}
+
+TEST_F(AssistantPanelTest, ScreenTitlesFromFileNamesShowAsPlainText)
+{
+    send()._files = {panelTestFile(QStringLiteral("public/<b>promo.html"))};
+    world.ide.designSurface = true;
+    world.ide.activePath = QStringLiteral("public/<b>promo.html");
+    openChats({kPanelChat}, kPanelChat);
+    AiAssistantPanelWidget &panel = makePanel();
+    ASSERT_NE(panel.emptyChatState(), nullptr);
+    EXPECT_EQ(panel.emptyChatState()->guidance(),
+              QStringLiteral("Design \"<b>promo\" — describe the look, layout, or flow."));
+    for (QLabel *label : panel.findChildren<QLabel *>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+}
+
+TEST_F(AssistantPanelTest, OpeningTheFirstConversationShowsTheComposerOneFrameLater)
+{
+    AiAssistantPanelWidget &panel = makePanel();
+    ASSERT_FALSE(panel.composerVisible());
+    QWidget *emptyBody = panel.body();
+    EXPECT_EQ(panel.bodyKey(), QStringLiteral("chat-empty"));
+
+    openChats({kPanelChat}, kPanelChat);
+    assistant().notifyListeners();
+    EXPECT_EQ(panel.bodyKey(), QStringLiteral("chat-open"));
+    EXPECT_NE(panel.body(), emptyBody);
+    EXPECT_FALSE(panel.composerBar()->isVisible());
+    AfterFrame::pump();
+    EXPECT_TRUE(panel.composerBar()->isVisible());
+
+    // Closing the last tab hides the bar in the same frame.
+    openChats({}, QString());
+    assistant().notifyListeners();
+    EXPECT_EQ(panel.bodyKey(), QStringLiteral("chat-empty"));
+    EXPECT_FALSE(panel.composerBar()->isVisible());
+}
+
+TEST_F(AssistantPanelTest, MessagesOrABusyTurnShowTheTranscriptList)
+{
+    openChats({kPanelChat}, kPanelChat);
+    AiAssistantPanelWidget &panel = makePanel();
+    ASSERT_NE(panel.emptyChatState(), nullptr);
+    EXPECT_EQ(panel.messageList(), nullptr);
+
+    busyTurn();
+    notify();
+    ASSERT_NE(panel.messageList(), nullptr);
+    EXPECT_EQ(panel.messageList()->messageCount(), 0);
+
+    assistant().transcript()._messages = {chatMessage("m1", MessageRole::user, "Hello", kPanelChat),
+                                          chatMessage("a1", MessageRole::assistant, "Hi", kPanelChat)};
+    AiChatMessageList *list = panel.messageList();
+    notify();
+    EXPECT_EQ(panel.messageList(), list);
+    EXPECT_EQ(list->messageCount(), 2);
+}
+
+// ---- Send and queue ---------------------------------------------------------------------------
+
+TEST_F(AssistantPanelTest, QueuedPromptsAndAnIdleTurnRefuseANewMessageAndKeepTheField)
+{
+    openChats({kPanelChat}, kPanelChat);
+    queueOnePrompt();
+    AiAssistantPanelWidget &panel = makePanel();
+
+    // Nothing to send: the press does nothing at all.
+    panel.composerCallbacks().send();
+    AfterFrame::pump();
+    EXPECT_TRUE(snacks.isEmpty());
+
+    typeIntoPrompt(panel, QStringLiteral("A second idea"));
+    panel.composerCallbacks().send();
+    AfterFrame::pump();
+    EXPECT_EQ(snacks, QStringList{QStringLiteral("Wait for queued messages to send first.")});
+    EXPECT_EQ(fieldText(panel), QStringLiteral("A second idea"));
+    EXPECT_EQ(assistant().queuedPromptCountForChat(kPanelChat), 1);
+    EXPECT_FALSE(panel.isSending(kPanelChat));
+}
+
+TEST_F(AssistantPanelTest, ABusyTurnQueuesTheFieldAndClearsIt)
+{
+    openChats({kPanelChat}, kPanelChat);
+    busyTurn();
+    AiAssistantPanelWidget &panel = makePanel();
+    typeIntoPrompt(panel, QStringLiteral("  Then a blue header  "));
+    panel.composerCallbacks().send();
+    AfterFrame::pump();
+    EXPECT_TRUE(snacks.isEmpty());
+    EXPECT_EQ(fieldText(panel), QString());
+    EXPECT_EQ(send()._promptText, QString());
+    ASSERT_EQ(assistant().promptQueue().size(), 1);
+    EXPECT_EQ(assistant().promptQueue().front().text, QStringLiteral("Then a blue header"));
+}
+
+TEST_F(AssistantPanelTest, AFailedQueueShowsWhyAndPutsTheTextBack)
+{
+    openChats({kPanelChat}, kPanelChat);
+    busyTurn();
+    // A chip that contributes no text: content for the press, nothing to queue.
+    AiComposerContextChip chip;
+    chip.id = QStringLiteral("chip-1");
+    chip.category = AiComposerSlashCategory::pages;
+    send()._composerContextChips = {chip};
+    send()._composerContextChipsView.reset();
+    ASSERT_FALSE(assistant().composerContextChips().isEmpty());
+    AiAssistantPanelWidget &panel = makePanel();
+    typeIntoPrompt(panel, QStringLiteral("   "));
+
+    panel.composerCallbacks().send();
+    AfterFrame::pump();
+    EXPECT_EQ(snacks, QStringList{QStringLiteral("Could not queue an empty message.")});
+    EXPECT_EQ(fieldText(panel), QString());
+    EXPECT_EQ(send()._promptText, QString());
+    EXPECT_TRUE(assistant().promptQueue().isEmpty());
+}
+
+TEST_F(AssistantPanelTest, AFailedSendPutsTheTextBackAndStillScrollsToTheEnd)
+{
+    openChats({kPanelChat}, kPanelChat);
+    assistant().transcript()._messages = {chatMessage("m1", MessageRole::user, "Hello", kPanelChat)};
+    world.ide.lockRole = ProjectRole::view;
+    AiAssistantPanelWidget &panel = makePanel();
+    OrvaneScrollPosition *position = attachPosition(panel, 600);
+    AfterFrame::pump();
+    position->jumpTo(100);
+    ASSERT_FALSE(panel.stickToBottom());
+
+    typeIntoPrompt(panel, QStringLiteral("Add a login screen"));
+    panel.composerCallbacks().send();
+    ASSERT_TRUE(driveUntil([&] { return !panel.isSending(kPanelChat) && *position->pixels() == 600; }, 50));
+    EXPECT_EQ(snacks, QStringList{QStringLiteral(
+                          "You are in view-only mode. Request edit access from the banner above.")});
+    EXPECT_EQ(fieldText(panel), QStringLiteral("Add a login screen"));
+    EXPECT_EQ(send()._promptText, QStringLiteral("Add a login screen"));
+    EXPECT_TRUE(panel.stickToBottom());
+}
+
+TEST_F(AssistantPanelTest, AnotherPressWhileASendIsAwaitedDoesNothing)
+{
+    unsetGateway();
+    openChats({kPanelChat}, kPanelChat);
+    AiAssistantPanelWidget &panel = makePanel();
+    typeIntoPrompt(panel, QStringLiteral("First prompt"));
+    panel.composerCallbacks().send();
+    ASSERT_TRUE(panel.isSending(kPanelChat));
+    ASSERT_FALSE(assistant().canQueueInSelectedChat());
+    typeIntoPrompt(panel, QStringLiteral("Second prompt"));
+    panel.composerCallbacks().send();
+    EXPECT_EQ(fieldText(panel), QStringLiteral("Second prompt"));
+    ASSERT_TRUE(driveUntil([&] { return !panel.isSending(kPanelChat) && !assistant().anyTurnBusy(); }, 2000));
+    QStringList userTexts;
+    for (const MessageModel &message : assistant().transcript()._messages) {
+        if (message.role == MessageRole::user)
+            userTexts << message.content;
+    }
+    EXPECT_EQ(userTexts, QStringList{QStringLiteral("First prompt")});
+}
+
+TEST_F(AssistantPanelTest, OptimizingABlankFieldAsksForADraft)
+{
+    openChats({kPanelChat}, kPanelChat);
+    AiAssistantPanelWidget &panel = makePanel();
+    bool asked = false;
+    panel.setOptimizationConfirm([&asked](QWidget *, QString) -> QCoro::Task<bool> {
+        asked = true;
+        co_return false;
+    });
+    typeIntoPrompt(panel, QStringLiteral("  "));
+    panel.composerCallbacks().optimize();
+    AfterFrame::pump();
+    EXPECT_EQ(snacks, QStringList{QStringLiteral("Enter a draft message to optimize.")});
+    EXPECT_FALSE(asked);
+}
+
+// ---- Focus, drafts and errors -----------------------------------------------------------------
+
+TEST_F(AssistantPanelTest, MetaIFocusesThePromptWhileAConversationIsOpen)
+{
+    openChats({kPanelChat}, kPanelChat);
+    AiAssistantPanelWidget &panel = makePanel();
+    QWidget *field = panel.composerBar()->promptField();
+    field->setFocusPolicy(Qt::StrongFocus);
+    panel.setFocus();
+    ASSERT_FALSE(field->hasFocus());
+
+    QTest::keyClick(&panel, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_FALSE(field->hasFocus());
+    QTest::keyClick(&panel, Qt::Key_I, Qt::MetaModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(field->hasFocus());
+    QTest::keyClick(&panel, Qt::Key_I, Qt::MetaModifier);
+    EXPECT_TRUE(field->hasFocus());
+
+    // Without a conversation the key does nothing.
+    openChats({}, QString());
+    notify();
+    panel.setFocus();
+    QTest::keyClick(&panel, Qt::Key_I, Qt::MetaModifier);
+    EXPECT_FALSE(field->hasFocus());
+}
+
+TEST_F(AssistantPanelTest, ControllerPromptTextReachesTheFieldCompacted)
+{
+    openChats({kPanelChat}, kPanelChat);
+    AiAssistantPanelWidget &panel = makePanel();
+    assistant().setPromptText(QStringLiteral("Make it blue"));
+    notify();
+    EXPECT_EQ(fieldText(panel), QStringLiteral("Make it blue"));
+    EXPECT_EQ(panel.promptController().selection(), TextSelection::collapsed(12));
+
+    // What the user typed goes to the controller without echoing back.
+    typeIntoPrompt(panel, QStringLiteral("Make it red"));
+    EXPECT_EQ(send()._promptText, QStringLiteral("Make it red"));
+    notify();
+    EXPECT_EQ(fieldText(panel), QStringLiteral("Make it red"));
+}
+
+TEST_F(AssistantPanelTest, SwitchingChatsStashesTheFieldAsThePreviousChatsDraft)
+{
+    openChats({kPanelChat, kPanelOtherChat}, kPanelChat);
+    AiAssistantPanelWidget &panel = makePanel();
+    typeIntoPrompt(panel, QStringLiteral("Draft for one"));
+    assistant().selectChat(kPanelOtherChat);
+    notify();
+    EXPECT_EQ(fieldText(panel), send()._promptText);
+    EXPECT_NE(fieldText(panel), QStringLiteral("Draft for one"));
+
+    assistant().selectChat(kPanelChat);
+    ASSERT_TRUE(driveUntil([&] { return fieldText(panel) == QStringLiteral("Draft for one"); }, 100));
+}
+
+TEST_F(AssistantPanelTest, ComposerErrorsShowOnceAfterTheFrameAndAreCleared)
+{
+    openChats({kPanelChat}, kPanelChat);
+    AiAssistantPanelWidget &panel = makePanel();
+    (void)panel;
+    assistant().core()._ensureTurn(kPanelChat)->composerError =
+        QStringLiteral("Not enough AI tokens to start this turn.");
+    assistant().notifyListeners();
+    EXPECT_TRUE(snacks.isEmpty());
+    AfterFrame::pump();
+    EXPECT_EQ(snacks, QStringList{QStringLiteral("Not enough AI tokens to start this turn.")});
+    EXPECT_EQ(assistant().composerError(), std::nullopt);
+
+    // A note about the app's own checks is not a composer notice, but it is cleared all the same.
+    assistant().core()._ensureTurn(kPanelChat)->composerError =
+        QStringLiteral("Play will still show errors until the build passes.");
+    assistant().notifyListeners();
+    AfterFrame::pump();
+    EXPECT_EQ(snacks.size(), 1);
+    EXPECT_EQ(assistant().composerError(), std::nullopt);
+}
+
+// ---- Scrolling --------------------------------------------------------------------------------
+
+TEST_F(AssistantPanelTest, TheTranscriptKeepsItsEndInViewUntilTheUserScrollsUp)
+{
+    openChats({kPanelChat}, kPanelChat);
+    assistant().transcript()._messages = {chatMessage("m1", MessageRole::user, "Hello", kPanelChat)};
+    AiAssistantPanelWidget &panel = makePanel();
+    OrvaneScrollPosition *position = attachPosition(panel, 300);
+    EXPECT_EQ(*position->pixels(), 300);
+    EXPECT_TRUE(panel.nearBottom());
+    EXPECT_TRUE(panel.topFade()->isActive());
+    EXPECT_FALSE(panel.bottomFade()->isActive());
+    EXPECT_FALSE(panel.scrollToBottomButton()->isShown());
+
+    // Rows grow: the view follows.
+    position->applyContentDimensions(0, 500);
+    EXPECT_EQ(*position->pixels(), 500);
+
+    // The user scrolls up: growth no longer moves the view.
+    position->jumpTo(200);
+    EXPECT_FALSE(panel.stickToBottom());
+    EXPECT_FALSE(panel.nearBottom());
+    EXPECT_TRUE(panel.bottomFade()->isActive());
+    EXPECT_TRUE(panel.scrollToBottomButton()->isShown());
+    position->applyContentDimensions(0, 800);
+    EXPECT_EQ(*position->pixels(), 200);
+
+    // Within 64 px of the end the button goes; at the end the view sticks again.
+    position->jumpTo(740);
+    EXPECT_TRUE(panel.nearBottom());
+    EXPECT_FALSE(panel.scrollToBottomButton()->isShown());
+    EXPECT_FALSE(panel.stickToBottom());
+    position->jumpTo(800);
+    EXPECT_TRUE(panel.stickToBottom());
+    position->applyContentDimensions(0, 900);
+    EXPECT_EQ(*position->pixels(), 900);
+}
+
+TEST_F(AssistantPanelTest, TheScrollButtonBringsTheViewBackToTheEnd)
+{
+    openChats({kPanelChat}, kPanelChat);
+    assistant().transcript()._messages = {chatMessage("m1", MessageRole::user, "Hello", kPanelChat)};
+    AiAssistantPanelWidget &panel = makePanel();
+    OrvaneScrollPosition *position = attachPosition(panel, 1000);
+    position->jumpTo(0);
+    ASSERT_TRUE(panel.scrollToBottomButton()->isShown());
+    ASSERT_TRUE(driveUntil([&] { return panel.scrollToBottomButton()->transition() == 1.0; }, 50));
+
+    const QPoint centre = panel.scrollToBottomButton()->inkWell()->rect().center();
+    QTest::mouseClick(panel.scrollToBottomButton()->inkWell(), Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(driveUntil([&] { return *position->pixels() == 1000; }, 50));
+    EXPECT_TRUE(panel.stickToBottom());
+    EXPECT_FALSE(panel.scrollToBottomButton()->isShown());
+}
+
+TEST_F(AssistantPanelTest, TheScrollButtonStaysHiddenWithoutAnythingToScrollTo)
+{
+    openChats({kPanelChat}, kPanelChat);
+    AiAssistantPanelWidget &panel = makePanel();
+    // An empty, idle chat: the empty state, no button whatever the position says.
+    OrvaneScrollPosition *position = attachPosition(panel, 1000);
+    position->jumpTo(0);
+    EXPECT_FALSE(panel.nearBottom());
+    EXPECT_FALSE(panel.scrollToBottomButton()->isShown());
+    // A busy turn on the empty transcript shows it.
+    busyTurn();
+    notify();
+    EXPECT_TRUE(panel.scrollToBottomButton()->isShown());
+}
