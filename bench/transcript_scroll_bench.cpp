@@ -61,6 +61,7 @@ public:
     ProjectRole editorLockRole() const override { return ProjectRole::owner; }
     bool editorLockIsSupportSession() const override { return false; }
     bool isCloudAutoSaveEnabled() const override { return false; }
+    bool isDesignSurface() const override { return false; }
 };
 
 class BenchEnvironment final : public AiAssistantEnvironment {

@@ -39,6 +39,7 @@ AiComposerChipPillWidget::AiComposerChipPillWidget(AiComposerChipPillOptions opt
     row->setContentsMargins(8, 4, m_options.onRemove ? 4 : 8, 4);
     row->setSpacing(4);
     auto *icon = new QLabel(this);
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(OrvaneIcons::pixmap(m_options.icon, 13, foreground, devicePixelRatioF()));
     row->addWidget(icon);
 
@@ -61,6 +62,7 @@ AiComposerChipPillWidget::AiComposerChipPillWidget(AiComposerChipPillOptions opt
     }
     if (m_options.onRemove) {
         auto *close = new QLabel(this);
+        close->setTextFormat(Qt::PlainText);
         close->setPixmap(OrvaneIcons::pixmap(QStringLiteral("close"), 12,
                                              withAlphaColor(m_options.colors.foreground, 0.75), devicePixelRatioF()));
         m_remove = new OrvaneInkWell(close, this);

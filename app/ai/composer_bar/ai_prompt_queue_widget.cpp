@@ -97,6 +97,7 @@ private:
 OrvaneInkWell *queueActionButton(const QString &tooltip, const QString &icon, const QColor &color, QWidget *parent)
 {
     auto *glyph = new QLabel;
+    glyph->setTextFormat(Qt::PlainText);
     glyph->setPixmap(OrvaneIcons::pixmap(icon, 14, color));
     glyph->setContentsMargins(4, 4, 4, 4);
     auto *button = new OrvaneInkWell(glyph, parent);
@@ -124,9 +125,11 @@ AiPromptQueueWidget::AiPromptQueueWidget(ControllerAiAssistant &assistant, QWidg
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(6);
     auto *queueIcon = new QLabel(m_header);
+    queueIcon->setTextFormat(Qt::PlainText);
     queueIcon->setPixmap(OrvaneIcons::pixmap(QStringLiteral("queue"), 14, QColor::fromRgba(OrvaneColors::accent)));
     header->addWidget(queueIcon);
     m_chevron = new QLabel(m_header);
+    m_chevron->setTextFormat(Qt::PlainText);
     header->addWidget(m_chevron);
     m_headerLabel = new QLabel(m_header);
     m_headerLabel->setTextFormat(Qt::PlainText);
@@ -238,9 +241,11 @@ QWidget *AiPromptQueueWidget::buildRow(const AiPromptQueueItem &item, int positi
     line->setContentsMargins(6, 6, 8, 6);
     line->setSpacing(6);
     auto *handle = new QLabel(row);
+    handle->setTextFormat(Qt::PlainText);
     handle->setPixmap(OrvaneIcons::pixmap(QStringLiteral("drag_indicator"), 18, QColor::fromRgba(OrvaneColors::faintText)));
     line->addWidget(handle, 0, Qt::AlignTop);
     auto *badge = new QLabel(QString::number(position + 1), row);
+    badge->setTextFormat(Qt::PlainText);
     badge->setFixedSize(20, 20);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 4px; font-weight: bold;")
@@ -252,12 +257,14 @@ QWidget *AiPromptQueueWidget::buildRow(const AiPromptQueueItem &item, int positi
     content->setSpacing(6);
     if (editing) {
         auto *label = new QLabel(QStringLiteral("Editing in composer"), row);
+        label->setTextFormat(Qt::PlainText);
         label->setObjectName(QStringLiteral("queue-row-editing"));
         label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(QColor::fromRgba(OrvaneColors::accent).name()));
         content->addWidget(label);
     }
     if (!item.text.trimmed().isEmpty()) {
         auto *text = new QLabel(row);
+        text->setTextFormat(Qt::PlainText);
         text->setObjectName(QStringLiteral("queue-row-text"));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);

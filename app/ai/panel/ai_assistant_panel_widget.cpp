@@ -1,6 +1,7 @@
 #include "app/ai/panel/ai_assistant_panel_widget.h"
 
 #include "app/ai/composer/orvane_composer_notice_helper.h"
+#include "app/ai/composer_bar/ai_prompt_optimization_confirm_dialog.h"
 #include "app/ai/composer_bar/ai_prompt_queue_widget.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
@@ -42,15 +43,6 @@ constexpr double kPanelAtBottomPx = 2.0;
 constexpr qint64 kPanelScrollToBottomMs = 280;
 constexpr int kPanelButtonBottomGap = 10;
 
-// Until the composer's own confirmation lands, the kit's confirm dialog asks.
-QCoro::Task<bool> panelDefaultOptimizationConfirm(QWidget *context, QString warningMessage)
-{
-    QCoro::Task<bool> asked = showOrvaneConfirmDialog(context, QStringLiteral("Optimize prompt?"), warningMessage,
-                                                      QStringLiteral("Optimize"));
-    const bool confirmed = co_await std::move(asked);
-    co_return confirmed;
-}
-
 } // namespace
 
 AiAssistantPanelWidget::AiAssistantPanelWidget(QWidget *parent)
@@ -81,7 +73,9 @@ void AiAssistantPanelWidget::_init()
     pal.setColor(QPalette::Window, rgba(OrvaneColors::baseSurface));
     setPalette(pal);
 
-    m_optimizationConfirm = &panelDefaultOptimizationConfirm;
+    m_optimizationConfirm = [](QWidget *context, QString warningMessage) {
+        return showAiPromptOptimizationConfirmDialog(context, warningMessage);
+    };
     m_callbacks.send = [this] { spawn(_sendPrompt(), QStringLiteral("AiAssistantPanelWidget._sendPrompt")); };
     m_callbacks.optimize = [this] {
         spawn(_regeneratePrompt(), QStringLiteral("AiAssistantPanelWidget._regeneratePrompt"));

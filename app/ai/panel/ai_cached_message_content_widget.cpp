@@ -1,5 +1,7 @@
 #include "app/ai/panel/ai_cached_message_content_widget.h"
 
+#include "app/ai/panel/ai_stable_chat_row_loader.h"
+
 #include "app/ai/blocks/ai_message_block_factory.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
@@ -36,7 +38,7 @@ public:
         row->setContentsMargins(14, 4, 14, 4);
         row->setSpacing(0);
         if (loading) {
-            row->addWidget(new OrvaneBusyMark(16, this), 0, Qt::AlignVCenter);
+            row->addWidget(new AiStableChatRowLoader(this), 0, Qt::AlignVCenter);
             row->addSpacing(8);
         }
         auto *label = new QLabel(this);

@@ -74,6 +74,9 @@ public:
     void openChats(const QStringList &ids, const QString &selected)
     {
         chat()._openChatTabIds = ids;
+        // Their transcripts have loaded once: an empty one is empty, not pending.
+        for (const QString &id : ids)
+            assistant().transcript()._firstLoadDoneChatIds.insert(id);
         selectChat(assistant(), selected);
     }
 
@@ -118,6 +121,10 @@ public:
     // A laid-out transcript position, as the list attaches it.
     OrvaneScrollPosition *attachPosition(AiAssistantPanelWidget &panel, double maxExtent)
     {
+        // The panel's rules read only the controller's one position: the
+        // list's own gives way to one whose extents the test sets.
+        for (OrvaneScrollPosition *listPosition : panel.scrollController().positions())
+            panel.scrollController().detach(listPosition);
         OrvaneScrollPosition *position = panel.scrollController().createScrollPosition(
             std::make_shared<OrvaneScrollPhysics>(), Qt::Vertical, &positionOwner);
         panel.scrollController().attach(position);
@@ -274,7 +281,7 @@ TEST_F(AssistantPanelTest, ScreenTitlesFromFileNamesShowAsPlainText)
     EXPECT_EQ(panel.emptyChatState()->guidance(),
               QStringLiteral("Design \"<b>promo\" — describe the look, layout, or flow."));
     for (QLabel *label : panel.findChildren<QLabel *>())
-        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString() << " in " << label->parentWidget()->metaObject()->className() << " " << label->objectName().toStdString();
 }
 
 TEST_F(AssistantPanelTest, OpeningTheFirstConversationShowsTheComposerOneFrameLater)
@@ -580,6 +587,9 @@ TEST_F(AssistantPanelTest, TheScrollButtonStaysHiddenWithoutAnythingToScrollTo)
     EXPECT_FALSE(panel.scrollToBottomButton()->isShown());
     // A busy turn on the empty transcript shows it.
     busyTurn();
+    notify();
+    // The live row's list came with a position of its own.
+    attachPosition(panel, 1000)->jumpTo(0);
     notify();
     EXPECT_TRUE(panel.scrollToBottomButton()->isShown());
 }
