@@ -264,6 +264,7 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
 
     QString outcome = QStringLiteral("success");
     std::exception_ptr failure;
+    m_core._turn(scope).endedOnFailure = false;
     try {
         QCoro::Task<void> running = runner._startAgentStream(chatId, contents, images, projectId);
         co_await std::move(running);
@@ -290,6 +291,9 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
         failure = std::current_exception();
         outcome = QStringLiteral("aborted");
     }
+    // Nor is a run the runner ended on a failure it reported on the chat.
+    if (outcome == QLatin1String("success") && m_core._turn(scope).endedOnFailure)
+        outcome = QStringLiteral("aborted");
     analytics.aiRunFinished(Clock::instance().nowMs() - startedAt, outcome, outcome == QLatin1String("success"));
     if (failure)
         std::rethrow_exception(failure);

@@ -71,6 +71,9 @@ public:
     std::shared_ptr<QPromise<void>> agentTurnCompleter;
     bool billingSettlementPending = false;
     bool replySealed = false;
+    // The runner ended the turn on a failure, which the launch reports as
+    // not having run.
+    bool endedOnFailure = false;
     std::optional<QString> composerError;
     std::optional<QString> composerErrorRaw;
 

@@ -599,12 +599,14 @@ void AiAssistantPanelWidget::_showPanelNotice(const QString &message)
 
 void AiAssistantPanelWidget::_onComposerError()
 {
-    afterFrame(this, [this] {
-        const std::optional<QString> error = _assistant->composerError();
-        if (!error)
-            return;
-        if (AiCursorDeliveryHelper::shouldShowComposerSnackBar(*error))
-            OrvaneComposerNoticeHelper::showSnackBar(this, *error);
+    // The text is taken now: a turn that failed early has ended, and its
+    // session with the error gone, by the end of the frame.
+    const std::optional<QString> error = _assistant->composerError();
+    if (!error)
+        return;
+    afterFrame(this, [this, text = *error] {
+        if (AiCursorDeliveryHelper::shouldShowComposerSnackBar(text))
+            OrvaneComposerNoticeHelper::showSnackBar(this, text);
         _assistant->clearComposerError();
     });
 }

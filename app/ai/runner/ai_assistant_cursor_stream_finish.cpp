@@ -694,9 +694,14 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
         || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId) || core()._isUserAbortedTurn(chatId))
         co_return;
     AiAssistantCore::logFailure(QStringLiteral("_startAgentStream"), text);
+    core()._turn(scope).endedOnFailure = true;
     // A check that already put its sentence on the composer keeps it.
     if (core()._composerError(scope).value_or(QString()).trimmed().isEmpty())
         _setCursorComposerError(scope, text);
+    // The session, and the error on it, ends with this turn, before a
+    // queued notification would reach the panel: the chat on screen hears
+    // of it now.
+    core()._notifyUiForVisibleTurn(chatId);
     const bool started = AiAssistantTurnStop::startedProviderRun(core()._turn(scope));
     _materializeStreamingLegText(scope);
     const QString streamed = core()._turn(scope).currentStreamText.trimmed();

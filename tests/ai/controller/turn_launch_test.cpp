@@ -323,6 +323,20 @@ TEST_F(TurnLaunchTest, AnErrorPassingThroughTheRunIsReportedAsAbortedNotSuccess)
     EXPECT_FALSE(finished.at(0).value(QStringLiteral("success")).toBool());
 }
 
+TEST_F(TurnLaunchTest, ATurnThatFailsBeforeTheAgentRunsIsNotReportedAsSuccess)
+{
+    unsetGateway();
+    const auto out = launch();
+    ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+
+    EXPECT_FALSE(turnRequest());
+    EXPECT_TRUE(noTurnRunning());
+    const QList<QVariantMap> finished = loggedSince(QStringLiteral("ai_run_finished"));
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.at(0).value(QStringLiteral("outcome")).toString(), QStringLiteral("aborted"));
+    EXPECT_FALSE(finished.at(0).value(QStringLiteral("success")).toBool());
+}
+
 TEST_F(TurnLaunchTest, OnlyAResumingLaunchKeepsTheRunItFollows)
 {
     // The billing refuses the run, so what the launch left stays to be seen.

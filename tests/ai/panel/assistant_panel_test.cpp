@@ -427,6 +427,26 @@ TEST_F(AssistantPanelTest, AnotherPressWhileASendIsAwaitedDoesNothing)
     EXPECT_EQ(userTexts, QStringList{QStringLiteral("First prompt")});
 }
 
+TEST_F(AssistantPanelTest, ATurnThatCannotReachTheAgentSaysWhyAndKeepsThePrompt)
+{
+    unsetGateway();
+    openChats({kPanelChat}, kPanelChat);
+    AiAssistantPanelWidget &panel = makePanel();
+    typeIntoPrompt(panel, QStringLiteral("Add a login screen"));
+    panel.composerCallbacks().send();
+    ASSERT_TRUE(driveUntil([&] { return !panel.isSending(kPanelChat) && !assistant().anyTurnBusy(); }, 2000));
+    AfterFrame::pump();
+
+    EXPECT_EQ(snacks, QStringList{QStringLiteral(
+                          "No workspace gateway is configured. Set workspaceGatewayEndpoint to run the AI agent.")});
+    QStringList userTexts;
+    for (const MessageModel &message : assistant().transcript()._messages) {
+        if (message.role == MessageRole::user)
+            userTexts << message.content;
+    }
+    EXPECT_EQ(userTexts, QStringList{QStringLiteral("Add a login screen")});
+}
+
 TEST_F(AssistantPanelTest, OptimizingABlankFieldAsksForADraft)
 {
     openChats({kPanelChat}, kPanelChat);
