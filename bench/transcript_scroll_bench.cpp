@@ -17,6 +17,7 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/panel/ai_chat_message_list.h"
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/core/after_frame.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/ui/orvane_scroll_controller.h"
@@ -171,6 +172,8 @@ int main(int argc, char **argv)
     AiPromptQueueStore queueStore(storage);
     ControllerAiAssistant assistant(std::make_unique<BenchEnvironment>(), queueStore,
                                     AiTurnBillingIntentStore(storage), storage);
+    // The deltas are applied as the program's own runner applies them.
+    assistant.installTurnRunner(std::make_unique<AiAssistantCursorStream>(assistant, CursorAgentService::instance()));
     assistant.chat()._projectId = kBenchProject;
     assistant.chat()._selectedChatId = kBenchChat;
 

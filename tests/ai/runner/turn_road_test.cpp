@@ -6,14 +6,24 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
 #include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/panel/ai_assistant_panel_widget.h"
+#include "app/ai/panel/ai_chat_message_list.h"
+#include "app/ai/panel/ai_turn_progress_strip.h"
+#include "app/core/after_frame.h"
+#include "app/ui/orvane_scaffold_messenger.h"
+#include "app/ui/orvane_text_field.h"
 #include "app/platform/backend/query.h"
 #include "app/remote/message_firestore_persistence_helper.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
 #include "tests/fixtures/assistant_fixture.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QTest>
 
 #include <mutex>
 
@@ -155,6 +165,11 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_machine->mutex);
         m_machine->chatId = chatId;
+    }
+    void setReply(const QString &reply)
+    {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        m_machine->events = turnRoadEvents(reply);
     }
     int turnStarts()
     {
@@ -334,4 +349,88 @@ TEST_F(TurnRoadTest, WithoutAGatewayTheMessageIsKeptAndNothingIsBilled)
     settleWrites();
     EXPECT_EQ(ledgerBalance(), balance);
     EXPECT_EQ(ledgerTurnCount(), 0);
+}
+
+TEST_F(TurnRoadTest, ThePanelRunsATypedPromptThenTheOneQueuedBehindIt)
+{
+    const std::optional<QString> created = runTask(assistant().chat().createChat());
+    ASSERT_TRUE(created);
+    const QString chatId = *created;
+    setMachineChat(chatId);
+    setReply(QStringLiteral("The login screen is in place.\n\nIt asks for an email address first."));
+    auto *panel = new AiAssistantPanelWidget(assistant());
+    OrvaneScaffoldMessenger window(panel);
+    window.resize(420, 700);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    pumpFrames(2);
+    auto *bar = panel->findChild<AiAssistantComposerBarWidget *>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    QPlainTextEdit *field = bar->textField()->editor();
+    // The transcript list stands in for the empty state once the chat has a
+    // message; it is read afresh each time.
+    const auto list = [panel] { return panel->messageList(); };
+    const auto row = [&](const QString &key) -> QWidget * { return list() ? list()->rowWidget(key) : nullptr; };
+    const QString liveKey = AiChatMessageList::kStreamingRowKey;
+
+    // What the live row's strip showed, as the panel drew it.
+    QStringList shownPhases;
+    QObject listener;
+    const auto watchStrip = [&] {
+        if (QWidget *live = row(liveKey)) {
+            if (auto *strip = live->findChild<AiTurnProgressStrip *>())
+                turnRoadNotePhase(shownPhases, strip->label());
+        }
+    };
+    const auto watchAfterFrame = [&] { afterFrame(&listener, watchStrip); };
+    QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, &listener, watchAfterFrame);
+    QObject::connect(&assistant(), &ChangeNotifier::changed, &listener, watchAfterFrame);
+
+    const auto typeAndSend = [&](const QString &text) {
+        field->setFocus();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    typeAndSend(kTurnRoadPrompt);
+    ASSERT_TRUE(driveUntil([this] { return turnStarts() == 1 && eventPolls() >= 1; }, 1000));
+    ASSERT_TRUE(driveUntil([&] { return row(liveKey) != nullptr && !shownPhases.isEmpty(); }, 100));
+    EXPECT_EQ(field->toPlainText(), QString());
+
+    // The second prompt waits in the queue; the field is free again.
+    typeAndSend(kTurnRoadQueued);
+    ASSERT_TRUE(driveUntil([&] { return assistant().chat().queuedPromptCountForChat(chatId) == 1; }, 1000));
+    EXPECT_EQ(field->toPlainText(), QString());
+    MessageModel machineTurn = chatMessage(QStringLiteral("u-machine"), MessageRole::user, kTurnRoadQueued, chatId);
+    machineTurn.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(
+        assistant().transcript()._messages.last().createdAt.microsecondsSinceEpoch() + 60'000'000);
+    machineTurn.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
+    assistant().transcript()._messages.append(machineTurn);
+
+    // The sealed reply takes the live row's place.
+    server.release();
+    ASSERT_TRUE(driveUntil([&] { return row(kTurnRoadReplyId) != nullptr; }, 1000));
+    const QStringList keysAfterFirst = list()->builtRowKeys();
+    EXPECT_EQ(keysAfterFirst.count(kTurnRoadReplyId), 1) << keysAfterFirst.join(QLatin1Char(' ')).toStdString();
+    // The strip followed the run from its start to the agent's first thought.
+    EXPECT_EQ(shownPhases.value(0), QStringLiteral("Sending\u2026")) << shownPhases.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(shownPhases.contains(QStringLiteral("Starting AI assistant\u2026")));
+    EXPECT_TRUE(shownPhases.contains(QStringLiteral("Thinking")));
+
+    // The queued prompt runs next, and its reply lands below.
+    const auto replyRow = [&](const QString &text) -> QString {
+        for (const MessageModel &message : assistant().transcript()._messages) {
+            if (message.role == MessageRole::assistant && message.content.contains(text))
+                return message.uid;
+        }
+        return QString();
+    };
+    const QString logout = QStringLiteral("The logout button is next to the title.");
+    ASSERT_TRUE(driveUntil([&] { return !replyRow(logout).isEmpty() && row(replyRow(logout)); }, 1000));
+    ASSERT_TRUE(driveUntil([&] { return row(liveKey) == nullptr; }, 1000));
+    const QStringList keys = list()->builtRowKeys();
+    EXPECT_LT(keys.indexOf(kTurnRoadReplyId), keys.indexOf(replyRow(logout)))
+        << keys.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(assistant().chat().queuedPromptCountForChat(chatId), 0);
+    EXPECT_EQ(turnStarts(), 1);
 }
