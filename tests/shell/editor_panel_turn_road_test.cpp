@@ -1,0 +1,147 @@
+// A newcomer's first turn, on the program's own routes: a project created
+// from the dashboard, the editor's assistant panel, a prompt typed into its
+// composer and run on a loopback workspace gateway, a second prompt queued
+// behind it.
+
+#include "app/account/controller_account.h"
+#include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/panel/ai_assistant_panel_widget.h"
+#include "app/ai/panel/ai_chat_message_list.h"
+#include "app/ai/panel/ai_turn_progress_strip.h"
+#include "app/core/after_frame.h"
+#include "app/core/app_container.h"
+#include "app/platform/app_settings.h"
+#include "app/platform/navigator.h"
+#include "app/shell/feature_hooks.h"
+#include "app/ui/orvane_scaffold_messenger.h"
+#include "app/ui/orvane_text_field.h"
+#include "tests/fixtures/demo_gateway/demo_gateway.h"
+#include "tests/fixtures/port_fakes.h"
+#include "tests/fixtures/task_runner.h"
+#include "tests/shell/signed_in_app_road.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+// Slow enough that the second prompt is typed while the first still runs.
+const QByteArray kEditorRoadScript = R"(
+{"afterMs": 100, "event": "agent", "payload": {"agentId": "agent-demo"}}
+{"afterMs": 100, "event": "run", "payload": {}}
+{"afterMs": 300, "event": "message", "payload": {"type": "thinking", "text": "Reading the screens"}}
+{"afterMs": 1500, "event": "message", "payload": {"type": "assistant", "message": {"content": [{"type": "text", "text": "The login form is in place."}]}}}
+{"afterMs": 100, "event": "done", "payload": {"status": "finished", "durationMs": 2100, "usage": {"inputTokens": 1200, "outputTokens": 300}}}
+)";
+
+// The assistant's replies by id, oldest first, and what they say.
+QList<std::pair<QString, QString>> editorRoadReplies(ControllerAiAssistant &assistant)
+{
+    QList<std::pair<QString, QString>> replies;
+    for (const MessageModel &message : assistant.transcript()._messages) {
+        if (message.role == MessageRole::assistant)
+            replies.append({message.uid, message.content});
+    }
+    return replies;
+}
+
+class EditorPanelTurnRoadTest : public ::testing::Test {
+protected:
+    ~EditorPanelTurnRoadTest() override
+    {
+        AppSettings::clearOverrides();
+        registerDefaultPorts();
+    }
+};
+
+} // namespace
+
+TEST_F(EditorPanelTurnRoadTest, APromptTypedIntoTheEditorsPanelRunsWhileTheNextWaitsWithTheMachine)
+{
+    SignedInAppRoad road(QSize(1400, 900));
+    // The program's own wiring of the areas: the editor lock follows the
+    // open project, the panel's runner is the program's.
+    FeatureHooks::install();
+    CreateProjectView *create = road.openCreateViewFromDashboard();
+    ASSERT_NE(create, nullptr);
+    const std::optional<ProjectModel> project = road.createAndOpen(create, QStringLiteral("Leaf Shop"));
+    ASSERT_TRUE(project);
+    // Signed in as a sign-up leaves the user: not a guest, whom the
+    // assistant turns away, and with tokens for the turns.
+    UserModel *user = appContainer().read<ControllerAccount>().mutableUser();
+    user->provider = QStringLiteral("google");
+    user->tokenBalance = 1000000;
+    road.store().put(QStringLiteral("Users/u1"), {{QStringLiteral("uid"), QStringLiteral("u1")},
+                                                  {QStringLiteral("tokenBalance"), user->tokenBalance}});
+    demo::DemoGateway gateway(demo::DemoTurnScript::parse(kEditorRoadScript), project->uid);
+    AppSettings::setOverride(QStringLiteral("workspaceGatewayEndpoint"), gateway.endpoint().toString());
+
+    auto *panel = road.navigator()->currentPage()->findChild<AiAssistantPanelWidget *>();
+    ASSERT_NE(panel, nullptr);
+    ControllerAiAssistant &assistant = panel->assistant();
+    // The workbench's tab strip opens the first chat; the panel follows.
+    const std::optional<QString> chatId = runTask(assistant.chat().createChat());
+    ASSERT_TRUE(chatId);
+    ASSERT_TRUE(pumpUntil([&] { return panel->composerVisible(); }));
+    auto *bar = panel->findChild<AiAssistantComposerBarWidget *>();
+    ASSERT_NE(bar, nullptr);
+    QPlainTextEdit *field = bar->textField()->editor();
+    const auto typeAndSend = [&](const QString &text) {
+        field->setFocus();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    const auto row = [&](const QString &key) -> QWidget * {
+        return panel->messageList() ? panel->messageList()->rowWidget(key) : nullptr;
+    };
+    const QString liveKey = AiChatMessageList::kStreamingRowKey;
+    QStringList phases;
+    const auto livePhase = [&] {
+        QWidget *live = row(liveKey);
+        auto *strip = live ? live->findChild<AiTurnProgressStrip *>() : nullptr;
+        if (strip && !strip->label().isEmpty() && (phases.isEmpty() || phases.last() != strip->label()))
+            phases << strip->label();
+        return strip != nullptr;
+    };
+
+    QStringList snacks;
+    QObject::connect(road.host(), &OrvaneScaffoldMessenger::snackBarShown, road.host(),
+                     [&] { snacks << road.host()->current()->content; });
+
+    typeAndSend(QStringLiteral("Add a login screen"));
+    ASSERT_TRUE(pumpUntil([&] { return livePhase() && phases.contains(QStringLiteral("Thinking")); }, 20000))
+        << phases.join(QStringLiteral(" | ")).toStdString() << " " << snacks.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(field->toPlainText(), QString());
+
+    // The second prompt waits in the chat's queue, handed to the machine,
+    // which starts it once the turn is over.
+    typeAndSend(QStringLiteral("Then a logout button"));
+    ASSERT_TRUE(pumpUntil([&] { return assistant.chat().queuedPromptCountForChat(*chatId) == 1; }));
+    EXPECT_EQ(field->toPlainText(), QString());
+    EXPECT_TRUE(row(liveKey));
+    ASSERT_TRUE(pumpUntil([&] {
+        return gateway.publishedPromptTexts(*chatId) == QStringList{QStringLiteral("Then a logout button")};
+    }));
+
+    // The sealed reply takes the live row's place.
+    QString replyId;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            livePhase();
+            const auto replies = editorRoadReplies(assistant);
+            replyId = replies.isEmpty() ? QString() : replies.first().first;
+            return !replyId.isEmpty() && row(replyId) && !row(liveKey) && !assistant.anyTurnBusy();
+        },
+        30000));
+    EXPECT_TRUE(editorRoadReplies(assistant).first().second.contains(QStringLiteral("The login form is in place.")));
+    EXPECT_EQ(panel->messageList()->builtRowKeys().last(), replyId);
+    EXPECT_TRUE(snacks.isEmpty()) << snacks.join(QLatin1Char('|')).toStdString();
+}
