@@ -887,7 +887,20 @@ int OrvaneTextField::visibleLines() const
     if (!isMultiline())
         return 1;
     // The plain-text layout measures its height in visual lines.
-    const int visual = std::max(1, int(m_editor->document()->documentLayout()->documentSize().height()));
+    int visual = std::max(1, int(m_editor->document()->documentLayout()->documentSize().height()));
+    // An empty field is as tall as its hint, so that a hint of two lines
+    // is read whole rather than cut after its first.
+    const QString hint = m_editor->placeholderText();
+    if (m_editor->document()->isEmpty() && !hint.isEmpty()) {
+        const QFontMetricsF fm(m_editor->font());
+        const double width = double(m_editor->viewport()->width()) - 2.0 * m_editor->document()->documentMargin();
+        // Before its first layout the editor has no width to wrap in.
+        const int hintLines = width < fm.averageCharWidth() * 4
+                                  ? int(hint.count(QLatin1Char('\n'))) + 1
+                                  : int(std::round(fm.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, hint).height()
+                                                   / fm.lineSpacing()));
+        visual = std::max(visual, hintLines);
+    }
     const int lines = std::max(m_minLines.value_or(1), visual);
     return m_maxLines ? std::min(lines, *m_maxLines) : lines;
 }

@@ -91,6 +91,23 @@ TEST(TextFieldTest, EnterSubmitsAndShiftEnterBreaksTheLineInMultiLineFields)
     EXPECT_EQ(f.field->effectiveTextInputAction(), TextInputAction::Done);
 }
 
+TEST(TextFieldTest, AnEmptyFieldIsAsTallAsItsHintAndShrinksOnceTyped)
+{
+    FieldFixture f;
+    f.field->setMinLines(1).setMaxLines(15);
+    f.show();
+    FieldDecoration decoration;
+    decoration.hintText = QStringLiteral("Ask anything");
+    f.field->setDecoration(decoration);
+    const int oneLine = f.field->sizeHint().height();
+    decoration.hintText = QStringLiteral("Ask anything\n(@ or / for context)");
+    f.field->setDecoration(decoration);
+    EXPECT_GT(f.field->sizeHint().height(), oneLine);
+
+    QTest::keyClicks(f.field->editor(), QStringLiteral("a"));
+    EXPECT_EQ(f.field->sizeHint().height(), oneLine);
+}
+
 TEST(TextFieldTest, SingleLineFieldLeavesEnterToTheEditorWhichSubmits)
 {
     FieldFixture f(QStringLiteral("name"));

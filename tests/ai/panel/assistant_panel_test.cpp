@@ -133,6 +133,17 @@ public:
         return position;
     }
 
+    // What the user's messages in the transcript say, oldest first.
+    QStringList userTexts()
+    {
+        QStringList texts;
+        for (const MessageModel &message : assistant().transcript()._messages) {
+            if (message.role == MessageRole::user)
+                texts << message.content;
+        }
+        return texts;
+    }
+
     void typeIntoPrompt(AiAssistantPanelWidget &panel, const QString &text)
     {
         panel.promptController().setText(text);
@@ -419,12 +430,7 @@ TEST_F(AssistantPanelTest, AnotherPressWhileASendIsAwaitedDoesNothing)
     panel.composerCallbacks().send();
     EXPECT_EQ(fieldText(panel), QStringLiteral("Second prompt"));
     ASSERT_TRUE(driveUntil([&] { return !panel.isSending(kPanelChat) && !assistant().anyTurnBusy(); }, 2000));
-    QStringList userTexts;
-    for (const MessageModel &message : assistant().transcript()._messages) {
-        if (message.role == MessageRole::user)
-            userTexts << message.content;
-    }
-    EXPECT_EQ(userTexts, QStringList{QStringLiteral("First prompt")});
+    EXPECT_EQ(userTexts(), QStringList{QStringLiteral("First prompt")});
 }
 
 TEST_F(AssistantPanelTest, ATurnThatCannotReachTheAgentSaysWhyAndKeepsThePrompt)
@@ -439,12 +445,7 @@ TEST_F(AssistantPanelTest, ATurnThatCannotReachTheAgentSaysWhyAndKeepsThePrompt)
 
     EXPECT_EQ(snacks, QStringList{QStringLiteral(
                           "No workspace gateway is configured. Set workspaceGatewayEndpoint to run the AI agent.")});
-    QStringList userTexts;
-    for (const MessageModel &message : assistant().transcript()._messages) {
-        if (message.role == MessageRole::user)
-            userTexts << message.content;
-    }
-    EXPECT_EQ(userTexts, QStringList{QStringLiteral("Add a login screen")});
+    EXPECT_EQ(userTexts(), QStringList{QStringLiteral("Add a login screen")});
 }
 
 TEST_F(AssistantPanelTest, OptimizingABlankFieldAsksForADraft)

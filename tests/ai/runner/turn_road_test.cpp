@@ -166,6 +166,15 @@ public:
         std::lock_guard<std::mutex> lock(m_machine->mutex);
         m_machine->chatId = chatId;
     }
+    // The message the machine writes for the queued prompt when it starts it.
+    void appendMachineTurn(const QString &chatId)
+    {
+        MessageModel machineTurn = chatMessage(QStringLiteral("u-machine"), MessageRole::user, kTurnRoadQueued, chatId);
+        machineTurn.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(
+            assistant().transcript()._messages.last().createdAt.microsecondsSinceEpoch() + 60'000'000);
+        machineTurn.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
+        assistant().transcript()._messages.append(machineTurn);
+    }
     void setReply(const QString &reply)
     {
         std::lock_guard<std::mutex> lock(m_machine->mutex);
@@ -219,12 +228,7 @@ TEST_F(TurnRoadTest, APromptRunsToOneStoredReplyThatEveryMachineReadsBack)
     auto second = observe(assistant().sendPrompt(kTurnRoadQueued));
     ASSERT_TRUE(driveUntil([&second] { return second->done; }, 1000));
     EXPECT_EQ(assistant().chat().queuedPromptCountForChat(chatId), 1);
-    // The machine writes the queued prompt's message when it starts it.
-    MessageModel machineTurn = chatMessage(QStringLiteral("u-machine"), MessageRole::user, kTurnRoadQueued, chatId);
-    machineTurn.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(
-        assistant().transcript()._messages.last().createdAt.microsecondsSinceEpoch() + 60'000'000);
-    machineTurn.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
-    assistant().transcript()._messages.append(machineTurn);
+    appendMachineTurn(chatId);
 
     server.release();
     ASSERT_TRUE(driveUntil([&first] { return first->done; }, 1000));
@@ -401,11 +405,7 @@ TEST_F(TurnRoadTest, ThePanelRunsATypedPromptThenTheOneQueuedBehindIt)
     typeAndSend(kTurnRoadQueued);
     ASSERT_TRUE(driveUntil([&] { return assistant().chat().queuedPromptCountForChat(chatId) == 1; }, 1000));
     EXPECT_EQ(field->toPlainText(), QString());
-    MessageModel machineTurn = chatMessage(QStringLiteral("u-machine"), MessageRole::user, kTurnRoadQueued, chatId);
-    machineTurn.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(
-        assistant().transcript()._messages.last().createdAt.microsecondsSinceEpoch() + 60'000'000);
-    machineTurn.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
-    assistant().transcript()._messages.append(machineTurn);
+    appendMachineTurn(chatId);
 
     // The sealed reply takes the live row's place.
     server.release();
