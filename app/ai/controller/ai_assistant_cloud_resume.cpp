@@ -346,11 +346,14 @@ QCoro::Task<AiMachineRunLookup> AiAssistantDelivery::_adoptMachineActiveRun(QStr
     if (project.isEmpty() || chat.isEmpty())
         co_return AiMachineRunLookup::unknown;
     std::optional<Json> reply;
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     try {
         QCoro::Task<Json> reading = m_core.gateway().fetchPromptQueue(project);
         QCoro::Task<std::optional<Json>> bounded = waitAtMost(std::move(reading), kMachineReadLimitMs);
         reply = co_await std::move(bounded);
     } catch (...) {
+        if (!*alive)
+            co_return AiMachineRunLookup::unknown;
         const QString error = errorText(std::current_exception());
         // A sleeping machine runs nothing.
         if (error.contains(QLatin1String("runner_asleep")) || error.contains(QLatin1String("workspace_http_404")))
@@ -358,6 +361,9 @@ QCoro::Task<AiMachineRunLookup> AiAssistantDelivery::_adoptMachineActiveRun(QStr
         AiAssistantCore::logFailure(QStringLiteral("_adoptMachineActiveRun"), error);
         co_return AiMachineRunLookup::unknown;
     }
+    // The controller may have gone while the machine answered.
+    if (!*alive)
+        co_return AiMachineRunLookup::unknown;
     if (!reply) {
         AiAssistantCore::logFailure(QStringLiteral("_adoptMachineActiveRun"), QStringLiteral("gateway timed out"));
         co_return AiMachineRunLookup::unknown;

@@ -198,6 +198,9 @@ public:
     AiProjectCoordinator &_engine();
 
     void dispose();
+    // False once the controller is disposed or destroyed: work that resumes
+    // after an await reads it before it touches the controller again.
+    std::shared_ptr<const bool> aliveFlag() const { return m_alive; }
 
     // The controller's object: timers and queued calls of the units end with it.
     QObject *timerContext() const { return &m_listeners; }

@@ -649,6 +649,20 @@ TEST_P(MachineLookupTest, AnswersFromTheMachinesQueueState)
         EXPECT_EQ(logs.count(row.expectedLog), 1);
 }
 
+TEST_F(CloudResumeTest, AMachineAnswerAfterTheControllerIsDisposedAdoptsNothing)
+{
+    setQueue(200, R"({"chats":{"C":{"activeRunId":"R1"}}})", true);
+    ControllerAiAssistant &leaving = makeController();
+    auto out = observe(leaving.delivery()._adoptMachineActiveRun(kResumeChat));
+    ASSERT_TRUE(pumpUntil([this] { return requests("GET", QStringLiteral("/v1/prompt-queue")) == 1; }));
+    leaving.dispose();
+    server.release();
+    ASSERT_TRUE(driveUntil([&out] { return out->done; }, 1000));
+    ASSERT_TRUE(out->value);
+    EXPECT_EQ(*out->value, AiMachineRunLookup::unknown);
+    EXPECT_FALSE(checkpoints().load(kResumeChat));
+}
+
 TEST_F(CloudResumeTest, WithoutAProjectOrGatewayTheMachineCannotBeAsked)
 {
     world.openProjectId.reset();

@@ -20,17 +20,6 @@ const QString kHandoffChat = QStringLiteral("H1");
 const QString kHandoffOtherChat = QStringLiteral("H2");
 const QByteArray kHandoffRoute = "/v1/prompt-queue";
 
-ChatSessionModel handoffTestChat(const QString &id)
-{
-    ChatSessionModel chat;
-    chat.uid = id;
-    chat.projectId = AssistantFixture::kProjectId;
-    chat.title = QStringLiteral("Conversation ") + id;
-    chat.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
-    chat.updatedAt = chat.createdAt;
-    return chat;
-}
-
 AiPromptQueueItem handoffItem(const QString &id, const QString &text, const QString &chatId = kHandoffChat)
 {
     return AiPromptQueueItem{id, chatId, text, QDateTime::fromMSecsSinceEpoch(1767225600000), {}};
@@ -79,10 +68,10 @@ public:
     void prepare(ControllerAiAssistant &controller)
     {
         for (const QString &id : {kHandoffChat, kHandoffOtherChat})
-            store.put(QStringLiteral("Projects/P/Chats/") + id, handoffTestChat(id).toMap(false));
+            store.put(QStringLiteral("Projects/P/Chats/") + id, projectChat(id).toMap(false));
         AiAssistantChat &chats = controller.chat();
         chats._projectId = kProjectId;
-        chats._chats = {handoffTestChat(kHandoffChat), handoffTestChat(kHandoffOtherChat)};
+        chats._chats = {projectChat(kHandoffChat), projectChat(kHandoffOtherChat)};
         chats._openChatTabIds = {kHandoffChat, kHandoffOtherChat};
         selectChat(controller, kHandoffChat);
     }

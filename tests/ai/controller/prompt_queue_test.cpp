@@ -20,17 +20,6 @@ const QString kQueueOtherChat = QStringLiteral("C2");
 const QString kQueueMessagesPath = QStringLiteral("Projects/P/Chats/C1/Messages");
 const QString kQueueNotFound = QStringLiteral("Queued message not found.");
 
-ChatSessionModel queueTestChat(const QString &id)
-{
-    ChatSessionModel chat;
-    chat.uid = id;
-    chat.projectId = AssistantFixture::kProjectId;
-    chat.title = QStringLiteral("Conversation ") + id;
-    chat.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
-    chat.updatedAt = chat.createdAt;
-    return chat;
-}
-
 MessageModel queueTestMessage(MessageRole role, const QString &content)
 {
     MessageModel message;
@@ -66,9 +55,9 @@ public:
             AiPromptQueueStore::instance().save(project, {});
         world.openProjectId = kProjectId;
         for (const QString &id : {kQueueChat, kQueueOtherChat})
-            store.put(QStringLiteral("Projects/P/Chats/") + id, queueTestChat(id).toMap(false));
+            store.put(QStringLiteral("Projects/P/Chats/") + id, projectChat(id).toMap(false));
         chat()._projectId = kProjectId;
-        chat()._chats = {queueTestChat(kQueueChat), queueTestChat(kQueueOtherChat)};
+        chat()._chats = {projectChat(kQueueChat), projectChat(kQueueOtherChat)};
         chat()._openChatTabIds = {kQueueChat, kQueueOtherChat};
         selectChat(assistant(), kQueueChat);
     }
@@ -377,7 +366,7 @@ TEST_F(PromptQueueTest, QueuesAreStoredAndPrunedPerProject)
     EXPECT_FALSE(AiPromptQueueStore::instance().load(QStringLiteral("P")).contains(kQueueOtherChat));
 
     // Chat C2 leaves P's list and tabs (another project's chat).
-    chat()._chats = {queueTestChat(kQueueChat)};
+    chat()._chats = {projectChat(kQueueChat)};
     chat()._openChatTabIds = {kQueueChat};
     chat()._prunePromptQueuesForClosedTabs();
     EXPECT_EQ(queuedTexts(kQueueOtherChat), QStringList{QStringLiteral("For Q")});

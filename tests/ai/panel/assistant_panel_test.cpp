@@ -28,17 +28,6 @@ namespace {
 const QString kPanelChat = QStringLiteral("C1");
 const QString kPanelOtherChat = QStringLiteral("C2");
 
-ChatSessionModel panelTestChat(const QString &id)
-{
-    ChatSessionModel chat;
-    chat.uid = id;
-    chat.projectId = AssistantFixture::kProjectId;
-    chat.title = QStringLiteral("Conversation ") + id;
-    chat.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(1'700'000'000'000'000);
-    chat.updatedAt = chat.createdAt;
-    return chat;
-}
-
 FileModel panelTestFile(const QString &path)
 {
     return FileModel{FileModel::uidForPath(path), AssistantFixture::kProjectId, path, QString(), QStringLiteral("html"),
@@ -57,9 +46,9 @@ public:
         world.ide.lockMemberId = kUserId;
         world.ide.lockRole = ProjectRole::owner;
         for (const QString &id : {kPanelChat, kPanelOtherChat})
-            store.put(QStringLiteral("Projects/P/Chats/") + id, panelTestChat(id).toMap(false));
+            store.put(QStringLiteral("Projects/P/Chats/") + id, projectChat(id).toMap(false));
         chat()._projectId = kProjectId;
-        chat()._chats = {panelTestChat(kPanelChat), panelTestChat(kPanelOtherChat)};
+        chat()._chats = {projectChat(kPanelChat), projectChat(kPanelOtherChat)};
     }
 
     ~AssistantPanelTest() override
