@@ -71,7 +71,8 @@ public:
         if (!input.combinedThinking.trimmed().isEmpty())
             details << input.combinedThinking.trimmed();
         if (!input.activities.isEmpty())
-            details << QStringLiteral("%1 steps").arg(input.activities.size());
+            details << (input.activities.size() == 1 ? QStringLiteral("1 step")
+                                                     : QStringLiteral("%1 steps").arg(input.activities.size()));
         m_details = blockPlainLabel(details.join(QStringLiteral("\n\n")), OrvaneColors::mutedText, this);
         m_details->setObjectName(QStringLiteral("worklog-details"));
         m_details->setVisible(false);

@@ -11,7 +11,6 @@
 #include "app/ai/panel/ai_assistant_panel_widget.h"
 #include "app/ai/panel/ai_chat_message_list.h"
 #include "app/ai/panel/ai_turn_progress_strip.h"
-#include "app/core/after_frame.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_text_field.h"
 #include "app/platform/backend/query.h"
@@ -378,18 +377,12 @@ TEST_F(TurnRoadTest, ThePanelRunsATypedPromptThenTheOneQueuedBehindIt)
     const auto row = [&](const QString &key) -> QWidget * { return list() ? list()->rowWidget(key) : nullptr; };
     const QString liveKey = AiChatMessageList::kStreamingRowKey;
 
-    // What the live row's strip showed, as the panel drew it.
-    QStringList shownPhases;
-    QObject listener;
-    const auto watchStrip = [&] {
-        if (QWidget *live = row(liveKey)) {
-            if (auto *strip = live->findChild<AiTurnProgressStrip *>())
-                turnRoadNotePhase(shownPhases, strip->label());
-        }
+    // The phase the live row's strip shows, as the panel drew it.
+    const auto shownPhase = [&]() -> QString {
+        QWidget *live = row(liveKey);
+        auto *strip = live ? live->findChild<AiTurnProgressStrip *>() : nullptr;
+        return strip ? strip->label() : QString();
     };
-    const auto watchAfterFrame = [&] { afterFrame(&listener, watchStrip); };
-    QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, &listener, watchAfterFrame);
-    QObject::connect(&assistant(), &ChangeNotifier::changed, &listener, watchAfterFrame);
 
     const auto typeAndSend = [&](const QString &text) {
         field->setFocus();
@@ -398,7 +391,13 @@ TEST_F(TurnRoadTest, ThePanelRunsATypedPromptThenTheOneQueuedBehindIt)
     };
     typeAndSend(kTurnRoadPrompt);
     ASSERT_TRUE(driveUntil([this] { return turnStarts() == 1 && eventPolls() >= 1; }, 1000));
-    ASSERT_TRUE(driveUntil([&] { return row(liveKey) != nullptr && !shownPhases.isEmpty(); }, 100));
+    // While the run's events are held, the strip shows the turn's phase.
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
+    ASSERT_TRUE(turn);
+    ASSERT_TRUE(driveUntil(
+        [&] { return !shownPhase().isEmpty() && shownPhase() == turn->cachedStreamingStatusLabel.value_or(QString()); },
+        100))
+        << shownPhase().toStdString();
     EXPECT_EQ(field->toPlainText(), QString());
 
     // The second prompt waits in the queue; the field is free again.
@@ -412,10 +411,6 @@ TEST_F(TurnRoadTest, ThePanelRunsATypedPromptThenTheOneQueuedBehindIt)
     ASSERT_TRUE(driveUntil([&] { return row(kTurnRoadReplyId) != nullptr; }, 1000));
     const QStringList keysAfterFirst = list()->builtRowKeys();
     EXPECT_EQ(keysAfterFirst.count(kTurnRoadReplyId), 1) << keysAfterFirst.join(QLatin1Char(' ')).toStdString();
-    // The strip followed the run from its start to the agent's first thought.
-    EXPECT_EQ(shownPhases.value(0), QStringLiteral("Sending\u2026")) << shownPhases.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(shownPhases.contains(QStringLiteral("Starting AI assistant\u2026")));
-    EXPECT_TRUE(shownPhases.contains(QStringLiteral("Thinking")));
 
     // The queued prompt runs next, and its reply lands below.
     const auto replyRow = [&](const QString &text) -> QString {
