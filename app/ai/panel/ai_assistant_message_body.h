@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace orvane {
 
 class AiMessageBlockFactory;
+class AiStreamKeyedColumnWidget;
 class AiStreamSubtreeCacheWidget;
 class AiTurnProgressStrip;
 
@@ -96,13 +97,14 @@ private:
     // The streaming layout's blocks, kept from one refresh to the next.
     struct StreamingSlots {
         AiStreamSubtreeCacheWidget *status = nullptr;
-        AiStreamSubtreeCacheWidget *commentaries = nullptr;
+        // Kept view by view: a new entry adds one view, not the whole column.
+        AiStreamKeyedColumnWidget *commentaries = nullptr;
         AiStreamSubtreeCacheWidget *workLog = nullptr;
         // The work log's trailing summary: cached on its own, so a new
         // summary shows at once even while the log itself is unchanged.
         AiStreamSubtreeCacheWidget *trailingSummary = nullptr;
         AiStreamSubtreeCacheWidget *summary = nullptr;
-        AiStreamSubtreeCacheWidget *structural = nullptr;
+        AiStreamKeyedColumnWidget *structural = nullptr;
         QWidget *questions = nullptr;
         QHash<QString, QWidget *> questionViews;
         AiTurnProgressStrip *strip = nullptr;
