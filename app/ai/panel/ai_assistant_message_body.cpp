@@ -119,6 +119,12 @@ void AiAssistantMessageBody::_scheduleHeavyChrome()
             if (generation != m_heavyGeneration || _heavyChromeReady)
                 return;
             _heavyChromeReady = true;
+            // The light blocks already shown stay; only the heavy ones are added.
+            if (m_completed && m_heavyAt >= 0 && !m_inputs.isStreaming) {
+                _addHeavyBlocks(static_cast<QVBoxLayout *>(m_completed->layout()), m_heavyAt);
+                m_heavyAt = -1;
+                return;
+            }
             _build();
         });
     });
@@ -212,7 +218,6 @@ void AiAssistantMessageBody::_buildCompletedBody(const Derived &derived)
     m_completed = new QWidget(this);
     QVBoxLayout *column = bodyColumnLayout(m_completed);
     m_layout->addWidget(m_completed);
-    const ParsedAiChatDisplay &display = *derived.display;
     QWidget *host = m_completed;
 
     if (derived.showStatus)
@@ -238,28 +243,39 @@ void AiAssistantMessageBody::_buildCompletedBody(const Derived &derived)
         }
         column->addWidget(_workLogBlock(derived, trailing, host));
     }
-    if (_heavyChromeReady) {
-        if (display.hasDesignBrief())
-            column->addWidget(_inset(m_factory.designBrief(*display.designBrief, host), host));
-        if (display.hasReport())
-            column->addWidget(_inset(m_factory.report(*display.report, host), host));
-        for (const QString &source : display.mermaidDiagrams) {
-            QWidget *diagram = _inset(m_factory.diagram(source, host), host);
-            diagram->layout()->setContentsMargins(kBodyBlockInset, kBodyDiagramSpacing, kBodyBlockInset, kBodyDiagramSpacing);
-            column->addWidget(diagram);
-        }
-        for (const AiQuestionPrompt &question : display.questions) {
-            column->addSpacing(kBodyGapAboveQuestion);
-            column->addWidget(_inset(m_factory.question(m_inputs.message.uid, question, host), host));
-        }
-        if (!m_inputs.message.content.trimmed().isEmpty()) {
-            column->addSpacing(kBodyGapBeforeStrip);
-            column->addWidget(_inset(m_factory.planCanvas(m_inputs.message.uid, host), host));
-        }
-    }
+    m_heavyAt = -1;
+    if (_heavyChromeReady)
+        _addHeavyBlocks(column, column->count());
+    else
+        m_heavyAt = column->count();
     if (m_inputs.waitingForQuestionAnswer) {
         column->addSpacing(kBodyGapBeforeStrip);
         column->addWidget(new AiTurnProgressStrip(waitingForAnswerLabel, false, host));
+    }
+}
+
+void AiAssistantMessageBody::_addHeavyBlocks(QVBoxLayout *column, int at)
+{
+    const ParsedAiChatDisplay &display = m_inputs.display ? *m_inputs.display : emptyBodyDisplay();
+    QWidget *host = m_completed;
+    auto add = [&](QWidget *block) { column->insertWidget(at++, block); };
+    auto gap = [&](int height) { column->insertSpacing(at++, height); };
+    if (display.hasDesignBrief())
+        add(_inset(m_factory.designBrief(*display.designBrief, host), host));
+    if (display.hasReport())
+        add(_inset(m_factory.report(*display.report, host), host));
+    for (const QString &source : display.mermaidDiagrams) {
+        QWidget *diagram = _inset(m_factory.diagram(source, host), host);
+        diagram->layout()->setContentsMargins(kBodyBlockInset, kBodyDiagramSpacing, kBodyBlockInset, kBodyDiagramSpacing);
+        add(diagram);
+    }
+    for (const AiQuestionPrompt &question : display.questions) {
+        gap(kBodyGapAboveQuestion);
+        add(_inset(m_factory.question(m_inputs.message.uid, question, host), host));
+    }
+    if (!m_inputs.message.content.trimmed().isEmpty()) {
+        gap(kBodyGapBeforeStrip);
+        add(_inset(m_factory.planCanvas(m_inputs.message.uid, host), host));
     }
 }
 

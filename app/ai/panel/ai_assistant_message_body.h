@@ -76,6 +76,7 @@ private:
     void _scheduleHeavyChrome();
     void _build();
     void _buildCompletedBody(const Derived &derived);
+    void _addHeavyBlocks(QVBoxLayout *column, int at);
     void _buildStreamingBody(const Derived &derived);
     void _clearLayout();
     void _dropStreamingSlots();
@@ -93,6 +94,8 @@ private:
 
     // The completed layout's column, made anew on each build.
     QWidget *m_completed = nullptr;
+    // Where the heavy blocks go once ready, while the column lacks them.
+    int m_heavyAt = -1;
 
     // The streaming layout's blocks, kept from one refresh to the next.
     struct StreamingSlots {
