@@ -545,6 +545,21 @@ TEST_F(CachedMessageContentTest, ADroppedResolveIsAskedAgainAfterAFrameAndAnothe
     EXPECT_EQ(parses.held.size(), 2) << "no retry after a plain failure";
 }
 
+// The cache's notice and the row's own resolve bring the same record: the
+// reply is built once, not once for each.
+TEST_F(CachedMessageContentTest, AResolvedRecordIsBuiltOnceThoughItArrivesTwice)
+{
+    CountingBlockFactory factory;
+    AiCachedMessageContentWidget row(assistant(), cache, factory, reply(QStringLiteral("Did the work.")));
+    bodyTestFrame();
+    ASSERT_EQ(parses.held.size(), 1);
+    parses.finish(0, kBodySummary);
+    bodyTestFrame();
+    ASSERT_NE(row.body(), nullptr);
+    EXPECT_TRUE(shownLabelTexts(&row).contains(kBodySummary));
+    EXPECT_EQ(factory.made.value(QStringLiteral("summary")), 1);
+}
+
 TEST_F(CachedMessageContentTest, OfTwoQuickResolvesOnlyTheSecondShows)
 {
     auto row = makeRow(QStringLiteral("First text."));
