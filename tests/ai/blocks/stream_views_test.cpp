@@ -157,13 +157,9 @@ TEST(StreamKeyedColumnTest, KeepsTheViewsUpToTheFirstChangedEntry)
 {
     using Entry = AiStreamKeyedColumnWidget::Entry;
     AiStreamKeyedColumnWidget column;
-    QStringList madeFor;
     auto refresh = [&](const QList<Entry> &entries) {
-        return column.refresh(entries, [&](int index, QWidget *parent) {
-            madeFor << entries.at(index).key;
-            auto *label = new QLabel(entries.at(index).key, parent);
-            return label;
-        });
+        return column.refresh(entries,
+                              [&](int index, QWidget *parent) { return new QLabel(entries.at(index).key, parent); });
     };
     auto views = [&] {
         QList<QWidget *> out;
@@ -187,7 +183,6 @@ TEST(StreamKeyedColumnTest, KeepsTheViewsUpToTheFirstChangedEntry)
         {"fewer entries", {{QStringLiteral("a"), 10, 10}}, 0, 0},
     };
     for (const Step &step : steps) {
-        madeFor.clear();
         EXPECT_EQ(refresh(step.entries), step.made) << step.what;
         ASSERT_EQ(column.count(), step.entries.size()) << step.what;
         int kept = 0;
