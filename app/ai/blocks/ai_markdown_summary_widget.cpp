@@ -1,5 +1,6 @@
 #include "app/ai/blocks/ai_markdown_summary_widget.h"
 
+#include "app/ai/blocks/ai_measured_label.h"
 #include "app/ui/orvane_colors.h"
 
 #include <QLabel>
@@ -8,7 +9,7 @@
 namespace orvane {
 
 AiMarkdownSummaryWidget::AiMarkdownSummaryWidget(const QString &markdown, bool isStreaming, QWidget *parent)
-    : QWidget(parent), m_isStreaming(isStreaming), m_label(new QLabel(this))
+    : QWidget(parent), m_isStreaming(isStreaming), m_label(new AiMeasuredLabel(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "app/ai/blocks/ai_chat_user_layout_change_notification.h"
 #include "app/ai/blocks/ai_markdown_summary_widget.h"
+#include "app/ai/blocks/ai_measured_label.h"
 #include "app/ui/orvane_colors.h"
 
 #include <QFrame>
@@ -14,7 +15,7 @@ namespace {
 
 QLabel *blockPlainLabel(const QString &text, QRgb color, QWidget *parent, bool bold = false)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new AiMeasuredLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setText(text);

@@ -1,5 +1,6 @@
 #include "app/ai/blocks/ai_stream_reveal_text_widget.h"
 
+#include "app/ai/blocks/ai_measured_label.h"
 #include "app/ai/markup/ai_stream_reveal_helper.h"
 #include "app/ui/frame_ticker.h"
 
@@ -16,7 +17,7 @@ AiStreamRevealTextWidget::AiStreamRevealTextWidget(const QString &text, bool rev
     layout->setContentsMargins(0, 0, 0, 0);
     if (!m_rezerer) {
         m_rezerer = [](QWidget *host, const QString &visible) {
-            auto *label = new QLabel(host);
+            auto *label = new AiMeasuredLabel(host);
             label->setTextFormat(Qt::PlainText);
             label->setWordWrap(true);
             label->setText(visible);

@@ -2,9 +2,11 @@
 
 #include "app/ai/activity/ai_cursor_turn_phase_helper.h"
 #include "app/ai/blocks/ai_message_block_factory.h"
+#include "app/ai/blocks/ai_stream_keyed_column_widget.h"
 #include "app/ai/blocks/ai_stream_subtree_cache_widget.h"
 #include "app/ai/markup/ai_process_log_summary.h"
 #include "app/ai/markup/ai_stream_display_fast_path.h"
+#include "app/ai/model/ai_identity_token.h"
 #include "app/ai/panel/ai_turn_progress_strip.h"
 #include "app/core/after_frame.h"
 #include "app/workspace/ai_assistant_delivery_helper.h"
@@ -117,6 +119,12 @@ void AiAssistantMessageBody::_scheduleHeavyChrome()
             if (generation != m_heavyGeneration || _heavyChromeReady)
                 return;
             _heavyChromeReady = true;
+            // The light blocks already shown stay; only the heavy ones are added.
+            if (m_completed && m_heavyAt >= 0 && !m_inputs.isStreaming) {
+                _addHeavyBlocks(static_cast<QVBoxLayout *>(m_completed->layout()), m_heavyAt);
+                m_heavyAt = -1;
+                return;
+            }
             _build();
         });
     });
@@ -210,7 +218,6 @@ void AiAssistantMessageBody::_buildCompletedBody(const Derived &derived)
     m_completed = new QWidget(this);
     QVBoxLayout *column = bodyColumnLayout(m_completed);
     m_layout->addWidget(m_completed);
-    const ParsedAiChatDisplay &display = *derived.display;
     QWidget *host = m_completed;
 
     if (derived.showStatus)
@@ -236,28 +243,39 @@ void AiAssistantMessageBody::_buildCompletedBody(const Derived &derived)
         }
         column->addWidget(_workLogBlock(derived, trailing, host));
     }
-    if (_heavyChromeReady) {
-        if (display.hasDesignBrief())
-            column->addWidget(_inset(m_factory.designBrief(*display.designBrief, host), host));
-        if (display.hasReport())
-            column->addWidget(_inset(m_factory.report(*display.report, host), host));
-        for (const QString &source : display.mermaidDiagrams) {
-            QWidget *diagram = _inset(m_factory.diagram(source, host), host);
-            diagram->layout()->setContentsMargins(kBodyBlockInset, kBodyDiagramSpacing, kBodyBlockInset, kBodyDiagramSpacing);
-            column->addWidget(diagram);
-        }
-        for (const AiQuestionPrompt &question : display.questions) {
-            column->addSpacing(kBodyGapAboveQuestion);
-            column->addWidget(_inset(m_factory.question(m_inputs.message.uid, question, host), host));
-        }
-        if (!m_inputs.message.content.trimmed().isEmpty()) {
-            column->addSpacing(kBodyGapBeforeStrip);
-            column->addWidget(_inset(m_factory.planCanvas(m_inputs.message.uid, host), host));
-        }
-    }
+    m_heavyAt = -1;
+    if (_heavyChromeReady)
+        _addHeavyBlocks(column, column->count());
+    else
+        m_heavyAt = column->count();
     if (m_inputs.waitingForQuestionAnswer) {
         column->addSpacing(kBodyGapBeforeStrip);
         column->addWidget(new AiTurnProgressStrip(waitingForAnswerLabel, false, host));
+    }
+}
+
+void AiAssistantMessageBody::_addHeavyBlocks(QVBoxLayout *column, int at)
+{
+    const ParsedAiChatDisplay &display = m_inputs.display ? *m_inputs.display : emptyBodyDisplay();
+    QWidget *host = m_completed;
+    auto add = [&](QWidget *block) { column->insertWidget(at++, block); };
+    auto gap = [&](int height) { column->insertSpacing(at++, height); };
+    if (display.hasDesignBrief())
+        add(_inset(m_factory.designBrief(*display.designBrief, host), host));
+    if (display.hasReport())
+        add(_inset(m_factory.report(*display.report, host), host));
+    for (const QString &source : display.mermaidDiagrams) {
+        QWidget *diagram = _inset(m_factory.diagram(source, host), host);
+        diagram->layout()->setContentsMargins(kBodyBlockInset, kBodyDiagramSpacing, kBodyBlockInset, kBodyDiagramSpacing);
+        add(diagram);
+    }
+    for (const AiQuestionPrompt &question : display.questions) {
+        gap(kBodyGapAboveQuestion);
+        add(_inset(m_factory.question(m_inputs.message.uid, question, host), host));
+    }
+    if (!m_inputs.message.content.trimmed().isEmpty()) {
+        gap(kBodyGapBeforeStrip);
+        add(_inset(m_factory.planCanvas(m_inputs.message.uid, host), host));
     }
 }
 
@@ -291,11 +309,11 @@ void AiAssistantMessageBody::_buildStreamingBody(const Derived &derived)
         m_streaming = std::make_unique<StreamingSlots>();
         StreamingSlots &made = *m_streaming;
         made.status = new AiStreamSubtreeCacheWidget(this);
-        made.commentaries = new AiStreamSubtreeCacheWidget(this);
+        made.commentaries = new AiStreamKeyedColumnWidget(this);
         made.workLog = new AiStreamSubtreeCacheWidget(this);
         made.trailingSummary = new AiStreamSubtreeCacheWidget(this);
         made.summary = new AiStreamSubtreeCacheWidget(this);
-        made.structural = new AiStreamSubtreeCacheWidget(this);
+        made.structural = new AiStreamKeyedColumnWidget(this);
         made.questions = new QWidget(this);
         bodyColumnLayout(made.questions);
         made.strip = new AiTurnProgressStrip(QString(), true, this);
@@ -322,16 +340,16 @@ void AiAssistantMessageBody::_buildStreamingBody(const Derived &derived)
         });
         shape << kSlotStatus;
     }
-    const QString activityFingerprint = AiStreamDisplayFastPath::activityLogFingerprint(display);
     if (!derived.commentaries.isEmpty()) {
         if (derived.showStatus)
             shape << -kBodyGapAfterStatus;
-        parts.commentaries->refresh(activityFingerprint, [&](QWidget *parent) {
-            auto *column = new QWidget(parent);
-            QVBoxLayout *layout = bodyColumnLayout(column);
-            for (const AiChatTimelineCommentary &item : derived.commentaries)
-                layout->addWidget(m_factory.commentary(item.text, item.isLive, column));
-            return column;
+        QList<AiStreamKeyedColumnWidget::Entry> entries;
+        entries.reserve(derived.commentaries.size());
+        for (const AiChatTimelineCommentary &item : derived.commentaries)
+            entries.append({(item.isLive ? QStringLiteral("live:") : QStringLiteral("done:")) + item.text, 0, 0});
+        parts.commentaries->refresh(entries, [&](int index, QWidget *parent) {
+            const AiChatTimelineCommentary &item = derived.commentaries.at(index);
+            return m_factory.commentary(item.text, item.isLive, parent);
         });
         shape << kSlotCommentaries;
     }
@@ -345,7 +363,8 @@ void AiAssistantMessageBody::_buildStreamingBody(const Derived &derived)
             parts.trailingSummary->refresh(summaryFingerprint, summaryMaker);
             trailing = parts.trailingSummary;
         }
-        const QString workLogFingerprint = activityFingerprint + AiStreamDisplayFastPath::separator()
+        const QString workLogFingerprint = AiStreamDisplayFastPath::activityLogFingerprint(display)
+                                           + AiStreamDisplayFastPath::separator()
                                            + (derived.showsSummary ? QStringLiteral("summary") : QString());
         if (parts.workLog->wouldRebuild(workLogFingerprint)) {
             // The old log is deleted with its children; the trailing summary
@@ -366,21 +385,23 @@ void AiAssistantMessageBody::_buildStreamingBody(const Derived &derived)
         shape << kSlotSummary;
     }
     if (display.hasDesignBrief() || display.hasReport() || display.hasMermaidDiagrams()) {
-        parts.structural->refresh(AiStreamDisplayFastPath::structuralArtifactsFingerprint(display),
-                                 [&](QWidget *parent) {
-                                     auto *column = new QWidget(parent);
-                                     QVBoxLayout *layout = bodyColumnLayout(column);
-                                     if (display.hasDesignBrief())
-                                         layout->addWidget(m_factory.designBrief(*display.designBrief, column));
-                                     if (display.hasReport())
-                                         layout->addWidget(m_factory.report(*display.report, column));
-                                     for (const QString &source : display.mermaidDiagrams) {
-                                         layout->addSpacing(kBodyDiagramSpacing);
-                                         layout->addWidget(m_factory.diagram(source, column));
-                                         layout->addSpacing(kBodyDiagramSpacing);
-                                     }
-                                     return column;
-                                 });
+        // Diagrams arrive one by one over a long reply; the ones already
+        // shown stay as they are.
+        QList<AiStreamKeyedColumnWidget::Entry> entries;
+        if (display.hasDesignBrief())
+            entries.append({QStringLiteral("brief:") + QString::number(aiIdentityToken(display.designBrief)), 0, 0});
+        if (display.hasReport())
+            entries.append({QStringLiteral("report:") + QString::number(aiIdentityToken(display.report)), 0, 0});
+        const qsizetype firstDiagram = entries.size();
+        for (const QString &source : display.mermaidDiagrams)
+            entries.append({QStringLiteral("diagram:") + source, kBodyDiagramSpacing, kBodyDiagramSpacing});
+        parts.structural->refresh(entries, [&](int index, QWidget *parent) -> QWidget * {
+            if (index >= firstDiagram)
+                return m_factory.diagram(display.mermaidDiagrams.at(index - firstDiagram), parent);
+            if (index == 0 && display.hasDesignBrief())
+                return m_factory.designBrief(*display.designBrief, parent);
+            return m_factory.report(*display.report, parent);
+        });
         shape << kSlotStructural;
     }
     _updateStreamingQuestions(display);

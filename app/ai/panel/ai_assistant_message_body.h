@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace orvane {
 
 class AiMessageBlockFactory;
+class AiStreamKeyedColumnWidget;
 class AiStreamSubtreeCacheWidget;
 class AiTurnProgressStrip;
 
@@ -75,6 +76,7 @@ private:
     void _scheduleHeavyChrome();
     void _build();
     void _buildCompletedBody(const Derived &derived);
+    void _addHeavyBlocks(QVBoxLayout *column, int at);
     void _buildStreamingBody(const Derived &derived);
     void _clearLayout();
     void _dropStreamingSlots();
@@ -92,17 +94,20 @@ private:
 
     // The completed layout's column, made anew on each build.
     QWidget *m_completed = nullptr;
+    // Where the heavy blocks go once ready, while the column lacks them.
+    int m_heavyAt = -1;
 
     // The streaming layout's blocks, kept from one refresh to the next.
     struct StreamingSlots {
         AiStreamSubtreeCacheWidget *status = nullptr;
-        AiStreamSubtreeCacheWidget *commentaries = nullptr;
+        // Kept view by view: a new entry adds one view, not the whole column.
+        AiStreamKeyedColumnWidget *commentaries = nullptr;
         AiStreamSubtreeCacheWidget *workLog = nullptr;
         // The work log's trailing summary: cached on its own, so a new
         // summary shows at once even while the log itself is unchanged.
         AiStreamSubtreeCacheWidget *trailingSummary = nullptr;
         AiStreamSubtreeCacheWidget *summary = nullptr;
-        AiStreamSubtreeCacheWidget *structural = nullptr;
+        AiStreamKeyedColumnWidget *structural = nullptr;
         QWidget *questions = nullptr;
         QHash<QString, QWidget *> questionViews;
         AiTurnProgressStrip *strip = nullptr;

@@ -194,6 +194,10 @@ QCoro::Task<void> AiCachedMessageContentWidget::_awaitResolve(QPointer<AiCachedM
     if (!self || self->_resolveGeneration != generation)
         co_return;
     if (result) {
+        // The cache's notice of this very result usually came first and the
+        // row already shows it; building the body again would only repeat it.
+        if (self->_display && !self->_loading && self->_showsSameRecord(*result))
+            co_return;
         self->_display = std::make_shared<const ParsedAiChatDisplay>(std::move(*result));
         self->_loading = false;
         self->_build();
@@ -210,6 +214,13 @@ QCoro::Task<void> AiCachedMessageContentWidget::_awaitResolve(QPointer<AiCachedM
         self->_loading = false;
         self->_build();
     }
+}
+
+bool AiCachedMessageContentWidget::_showsSameRecord(const ParsedAiChatDisplay &record) const
+{
+    return _display && record.summaryText == _display->summaryText
+           && record.questions.size() == _display->questions.size()
+           && AiStreamDisplayFastPath::fingerprint(record) == AiStreamDisplayFastPath::fingerprint(*_display);
 }
 
 void AiCachedMessageContentWidget::_onCacheUpdated()

@@ -70,6 +70,8 @@ private:
     void _resolveDisplay();
     bool _resolveWithHighPriority() const;
     void _onCacheUpdated();
+    // True when `record` would show what the row shows now.
+    bool _showsSameRecord(const ParsedAiChatDisplay &record) const;
     void _build();
     std::optional<ParsedAiChatDisplay> _peek(const QMap<QString, QString> &baselines);
     static QCoro::Task<void> _awaitResolve(QPointer<AiCachedMessageContentWidget> self,

@@ -1,5 +1,6 @@
 #include "app/ai/panel/ai_user_chat_message.h"
 
+#include "app/ai/blocks/ai_measured_label.h"
 #include "app/ui/orvane_colors.h"
 
 #include <QLabel>
@@ -8,7 +9,7 @@
 namespace orvane {
 
 AiUserChatMessage::AiUserChatMessage(const MessageModel &message, QWidget *parent)
-    : QWidget(parent), m_message(message), m_text(new QLabel(this))
+    : QWidget(parent), m_message(message), m_text(new AiMeasuredLabel(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

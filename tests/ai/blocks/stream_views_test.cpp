@@ -1,5 +1,7 @@
+#include "app/ai/blocks/ai_measured_label.h"
 #include "app/ai/blocks/ai_sealed_activity_host_widget.h"
 #include "app/ai/blocks/ai_stream_reveal_text_widget.h"
+#include "app/ai/blocks/ai_stream_keyed_column_widget.h"
 #include "app/ai/blocks/ai_stream_subtree_cache_widget.h"
 #include "tests/fixtures/fake_clock.h"
 
@@ -149,4 +151,84 @@ TEST(SealedActivityHostTest, KeepsTheSealedViewUntilItsKeyChangesOrItGoesLive)
     host.refresh(QStringLiteral("k2"), false, maker.maker());
     EXPECT_EQ(maker.made, 6);
     EXPECT_EQ(host.findChildren<QLabel *>().size(), 1);
+}
+
+TEST(StreamKeyedColumnTest, KeepsTheViewsUpToTheFirstChangedEntry)
+{
+    using Entry = AiStreamKeyedColumnWidget::Entry;
+    AiStreamKeyedColumnWidget column;
+    auto refresh = [&](const QList<Entry> &entries) {
+        return column.refresh(entries,
+                              [&](int index, QWidget *parent) { return new QLabel(entries.at(index).key, parent); });
+    };
+    auto views = [&] {
+        QList<QWidget *> out;
+        for (int i = 0; i < column.count(); ++i)
+            out << column.viewAt(i);
+        return out;
+    };
+    EXPECT_EQ(refresh({{QStringLiteral("a"), 0, 0}, {QStringLiteral("b"), 0, 0}}), 2);
+    const QList<QWidget *> first = views();
+
+    struct Step {
+        const char *what;
+        QList<Entry> entries;
+        int made;
+        int keptFromFirst;
+    } steps[] = {
+        {"the same entries", {{QStringLiteral("a"), 0, 0}, {QStringLiteral("b"), 0, 0}}, 0, 2},
+        {"one more at the end", {{QStringLiteral("a"), 0, 0}, {QStringLiteral("b"), 0, 0}, {QStringLiteral("c"), 0, 0}}, 1, 2},
+        {"the middle one changed", {{QStringLiteral("a"), 0, 0}, {QStringLiteral("x"), 0, 0}, {QStringLiteral("c"), 0, 0}}, 2, 1},
+        {"the first one's gap changed", {{QStringLiteral("a"), 10, 10}, {QStringLiteral("x"), 0, 0}}, 2, 0},
+        {"fewer entries", {{QStringLiteral("a"), 10, 10}}, 0, 0},
+    };
+    for (const Step &step : steps) {
+        EXPECT_EQ(refresh(step.entries), step.made) << step.what;
+        ASSERT_EQ(column.count(), step.entries.size()) << step.what;
+        int kept = 0;
+        for (int i = 0; i < column.count(); ++i) {
+            EXPECT_EQ(qobject_cast<QLabel *>(column.viewAt(i))->text(), step.entries.at(i).key) << step.what;
+            kept += i < first.size() && column.viewAt(i) == first.at(i) ? 1 : 0;
+        }
+        EXPECT_EQ(kept, step.keptFromFirst) << step.what;
+        EXPECT_EQ(column.findChildren<QLabel *>().size(), step.entries.size()) << step.what;
+    }
+    // Views and gaps stand in the entries' order: 10 + view + 10.
+    EXPECT_EQ(column.layout()->count(), 3);
+}
+
+// The remembered heights are the label's own: they follow its text, font and
+// width as a plain label's do.
+TEST(MeasuredLabelTest, HeightsFollowTheTextFontAndWidth)
+{
+    AiMeasuredLabel measured;
+    QLabel plain;
+    for (QLabel *label : {static_cast<QLabel *>(&measured), &plain}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+    }
+    auto both = [&](auto change) {
+        change(measured);
+        change(plain);
+    };
+    const QString shortText = QStringLiteral("A short line.");
+    const QString longText = QString(QStringLiteral("a word that wraps ")).repeated(40);
+    both([&](QLabel &label) { label.setText(shortText); });
+    const int shortHeight = measured.heightForWidth(200);
+    EXPECT_EQ(shortHeight, plain.heightForWidth(200));
+
+    both([&](QLabel &label) { label.setText(longText); });
+    for (int width : {200, 90, 200, 400, 90, 200})
+        EXPECT_EQ(measured.heightForWidth(width), plain.heightForWidth(width)) << "width " << width;
+    EXPECT_GT(measured.heightForWidth(200), shortHeight);
+
+    both([&](QLabel &label) {
+        QFont font = label.font();
+        font.setPixelSize(font.pixelSize() > 0 ? font.pixelSize() * 2 : 28);
+        label.setFont(font);
+    });
+    EXPECT_EQ(measured.heightForWidth(200), plain.heightForWidth(200));
+
+    both([&](QLabel &label) { label.setContentsMargins(0, 20, 0, 20); });
+    EXPECT_EQ(measured.heightForWidth(200), plain.heightForWidth(200));
 }

@@ -304,6 +304,84 @@ TEST(AssistantMessageBodyTest, TheLiveRowRemakesOnlyWhatChanged)
     EXPECT_EQ(shownSummary(&body)->markdown(), display.summaryText);
 }
 
+// Diagrams of a live reply arrive one by one; the ones shown stay.
+TEST(AssistantMessageBodyTest, ANewDiagramOfTheLiveReplyLeavesTheShownOnes)
+{
+    ParsedAiChatDisplay display;
+    display.isStreaming = true;
+    display.mermaidDiagrams << QStringLiteral("graph TD; A-->B") << QStringLiteral("graph TD; B-->C");
+    AiAssistantMessageBodyInputs inputs = storedReply(QStringLiteral("streaming"), QString(), display);
+    inputs.isStreaming = true;
+    CountingBlockFactory factory;
+    AiAssistantMessageBody body(inputs, factory);
+    const QList<QWidget *> shown = body.findChildren<QWidget *>(QStringLiteral("diagram"));
+    ASSERT_EQ(shown.size(), 2);
+    ASSERT_EQ(factory.made.value(QStringLiteral("diagram")), 2);
+
+    display.mermaidDiagrams << QStringLiteral("graph TD; C-->D");
+    inputs.display = std::make_shared<const ParsedAiChatDisplay>(display);
+    body.setInputs(inputs);
+    EXPECT_EQ(factory.made.value(QStringLiteral("diagram")), 3);
+    const QList<QWidget *> now = body.findChildren<QWidget *>(QStringLiteral("diagram"));
+    EXPECT_EQ(now.size(), 3);
+    for (QWidget *kept : shown)
+        EXPECT_TRUE(now.contains(kept));
+
+    // A diagram whose source changed is made again, and so is every one after it.
+    display.mermaidDiagrams[1] = QStringLiteral("graph TD; B-->X");
+    inputs.display = std::make_shared<const ParsedAiChatDisplay>(display);
+    body.setInputs(inputs);
+    EXPECT_EQ(factory.made.value(QStringLiteral("diagram")), 5);
+    const QList<QWidget *> rewritten = body.findChildren<QWidget *>(QStringLiteral("diagram"));
+    EXPECT_EQ(rewritten.size(), 3);
+    EXPECT_TRUE(rewritten.contains(shown.first()));
+    EXPECT_FALSE(rewritten.contains(shown.last()));
+}
+
+// The blocks a large reply defers join the ones already shown, in their
+// place above the waiting strip, without the light blocks being made again.
+TEST(AssistantMessageBodyTest, DeferredBlocksJoinTheShownOnesInTheirPlace)
+{
+    AfterFrame::pump();
+    ParsedAiChatDisplay display;
+    display.activities = bodyTestFileDiffs(9);
+    display.summaryText = kBodySummary;
+    display.questions << bodyTestQuestion();
+    display.mermaidDiagrams << QStringLiteral("graph TD; A-->B");
+    AiAssistantMessageBodyInputs inputs = storedReply(QStringLiteral("a1"), QStringLiteral("Done."), display);
+    inputs.waitingForQuestionAnswer = true;
+    CountingBlockFactory factory;
+    AiAssistantMessageBody body(inputs, factory);
+    body.resize(420, 1200);
+    body.show();
+    ASSERT_FALSE(body.heavyChromeReady());
+    QWidget *workLog = body.findChild<QWidget *>(AiMessageBlockFactory::workLogKey(QStringLiteral("a1")));
+    ASSERT_NE(workLog, nullptr);
+
+    AfterFrame::pump();
+    AfterFrame::pump();
+    ASSERT_TRUE(body.heavyChromeReady());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(factory.made.value(QStringLiteral("workLog")), 1);
+    EXPECT_EQ(factory.made.value(QStringLiteral("summary")), 1);
+    EXPECT_EQ(body.findChild<QWidget *>(AiMessageBlockFactory::workLogKey(QStringLiteral("a1"))), workLog);
+
+    auto top = [&body](QWidget *widget) { return widget ? widget->mapTo(&body, QPoint()).y() : -1; };
+    QWidget *diagram = body.findChild<QWidget *>(QStringLiteral("diagram"));
+    QWidget *question =
+        body.findChild<QWidget *>(AiMessageBlockFactory::questionKey(QStringLiteral("a1"), QStringLiteral("q1")));
+    QWidget *plan = body.findChild<QWidget *>(QStringLiteral("plan-canvas-a1"));
+    QWidget *strip = body.findChild<AiTurnProgressStrip *>();
+    ASSERT_TRUE(diagram && question && plan && strip);
+    for (QWidget *shown : {diagram, question, strip})
+        EXPECT_TRUE(shown->isVisibleTo(&body)) << shown->objectName().toStdString();
+    EXPECT_LT(top(workLog), top(diagram));
+    EXPECT_LT(top(diagram), top(question));
+    EXPECT_LE(top(question), top(plan));
+    EXPECT_LE(top(plan), top(strip));
+    EXPECT_LT(top(question), top(strip));
+}
+
 TEST(AssistantMessageShellTest, AReplyLeftOutOfTheContextIsDimmed)
 {
     AiAssistantMessageShell shell(new QLabel(QStringLiteral("reply")), true);
@@ -465,6 +543,21 @@ TEST_F(CachedMessageContentTest, ADroppedResolveIsAskedAgainAfterAFrameAndAnothe
     EXPECT_EQ(row->body(), nullptr);
     bodyTestFrame();
     EXPECT_EQ(parses.held.size(), 2) << "no retry after a plain failure";
+}
+
+// The cache's notice and the row's own resolve bring the same record: the
+// reply is built once, not once for each.
+TEST_F(CachedMessageContentTest, AResolvedRecordIsBuiltOnceThoughItArrivesTwice)
+{
+    CountingBlockFactory factory;
+    AiCachedMessageContentWidget row(assistant(), cache, factory, reply(QStringLiteral("Did the work.")));
+    bodyTestFrame();
+    ASSERT_EQ(parses.held.size(), 1);
+    parses.finish(0, kBodySummary);
+    bodyTestFrame();
+    ASSERT_NE(row.body(), nullptr);
+    EXPECT_TRUE(shownLabelTexts(&row).contains(kBodySummary));
+    EXPECT_EQ(factory.made.value(QStringLiteral("summary")), 1);
 }
 
 TEST_F(CachedMessageContentTest, OfTwoQuickResolvesOnlyTheSecondShows)

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+#include <array>
+
+namespace orvane {
+
+// A label that remembers its heights for the last few widths asked. Qt's
+// layouts ask a wrapped label for its height at every pass over their items
+// (the minimum height of a layout item is never cached), and a layout's size
+// hint asks again at its own natural width, so one pass alternates between
+// two widths; each answer laid the whole text out again, and a reply with
+// hundreds of labels paid that on every frame although none had changed.
+class AiMeasuredLabel : public QLabel {
+public:
+    explicit AiMeasuredLabel(QWidget *parent = nullptr);
+
+    int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    // What the heights depend on besides the width.
+    struct Shape {
+        QString text;
+        bool wordWrap = false;
+        int margin = 0;
+        int indent = 0;
+        Qt::TextFormat format = Qt::AutoText;
+        Qt::Alignment alignment;
+        bool operator==(const Shape &) const = default;
+    };
+    struct Height {
+        int width = -1;
+        int height = 0;
+    };
+
+    void forget() const;
+
+    mutable Shape m_shape;
+    mutable std::array<Height, 3> m_heights;
+    mutable size_t m_next = 0;
+};
+
+} // namespace orvane
