@@ -104,12 +104,27 @@ QWidget *AiMessageBlockFactory::statusSteps(const QList<AiStatusStep> &steps, bo
     auto *column = new QWidget(parent);
     column->setObjectName(QStringLiteral("status-steps"));
     auto *layout = blockColumn(column, 2);
+    // Neighbouring steps of one look share a label: a long run makes a
+    // thousand steps, and a label each would cost a frame to lay out.
+    QStringList run;
+    QRgb runColor = 0;
+    bool runActive = false;
+    const auto flush = [&] {
+        if (!run.isEmpty())
+            layout->addWidget(blockPlainLabel(run.join(QLatin1Char('\n')), runColor, column, runActive));
+        run.clear();
+    };
     for (const AiStatusStep &step : steps) {
         const QRgb color = step.isFinished() ? OrvaneColors::mutedText
                            : step.isActive && isStreaming ? OrvaneColors::text
                                                           : OrvaneColors::faintText;
-        layout->addWidget(blockPlainLabel(step.label, color, column, step.isActive));
+        if (!run.isEmpty() && (color != runColor || step.isActive != runActive))
+            flush();
+        runColor = color;
+        runActive = step.isActive;
+        run << step.label;
     }
+    flush();
     return column;
 }
 
