@@ -1,4 +1,5 @@
 #include "app/ai/blocks/ai_measured_label.h"
+#include "app/ai/blocks/ai_message_block_factory.h"
 #include "app/ai/blocks/ai_sealed_activity_host_widget.h"
 #include "app/ai/blocks/ai_stream_reveal_text_widget.h"
 #include "app/ai/blocks/ai_stream_keyed_column_widget.h"
@@ -231,4 +232,24 @@ TEST(MeasuredLabelTest, HeightsFollowTheTextFontAndWidth)
 
     both([&](QLabel &label) { label.setContentsMargins(0, 20, 0, 20); });
     EXPECT_EQ(measured.heightForWidth(200), plain.heightForWidth(200));
+}
+
+TEST(StatusStepsBlockTest, NeighbouringStepsOfOneLookShareALabel)
+{
+    QList<AiStatusStep> steps;
+    for (int i = 0; i < 500; ++i)
+        steps << AiStatusStep{QStringLiteral("Read file %1").arg(i), false, true, false};
+    steps << AiStatusStep{QStringLiteral("Write the form"), true, false, false};
+    steps << AiStatusStep{QStringLiteral("Style it"), false, false, false}
+          << AiStatusStep{QStringLiteral("Check it"), false, false, false};
+    QWidget parent;
+    QWidget *block = AiMessageBlockFactory::standard().statusSteps(steps, true, &parent);
+    QStringList texts;
+    for (const QLabel *label : block->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        texts << label->text();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts.at(0).count(QLatin1Char('\n')), 499);
+    EXPECT_TRUE(texts.at(0).endsWith(QStringLiteral("Read file 499")));
+    EXPECT_EQ(texts.at(1), QStringLiteral("Write the form"));
+    EXPECT_EQ(texts.at(2), QStringLiteral("Style it\nCheck it"));
 }
