@@ -144,4 +144,6 @@ TEST_F(EditorPanelTurnRoadTest, APromptTypedIntoTheEditorsPanelRunsWhileTheNextW
     EXPECT_TRUE(editorRoadReplies(assistant).first().second.contains(QStringLiteral("The login form is in place.")));
     EXPECT_EQ(panel->messageList()->builtRowKeys().last(), replyId);
     EXPECT_TRUE(snacks.isEmpty()) << snacks.join(QLatin1Char('|')).toStdString();
+    // The chat's questions to the machine end before the program does.
+    EXPECT_TRUE(pumpUntil([&] { return *assistant.chat()._machineCallsInFlight == 0; }, 10000));
 }
