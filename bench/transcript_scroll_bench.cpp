@@ -63,6 +63,30 @@ public:
     bool editorLockIsSupportSession() const override { return false; }
     bool isCloudAutoSaveEnabled() const override { return false; }
     bool isDesignSurface() const override { return false; }
+    // The benchmark opens no files: the cards' IDE calls read nothing.
+    Subscription watchSession(std::function<void()>) override { return {}; }
+    QString resolveEditorRelativePath(const QString &path) const override { return path; }
+    bool isVirtualEditorPath(const QString &) const override { return false; }
+    std::optional<QString> syncedCleanContentForPath(const QString &) const override { return std::nullopt; }
+    std::optional<QString> aiDiffBaselineForPath(const QString &) const override { return std::nullopt; }
+    bool hasPendingAiDiffReview(const QString &) const override { return false; }
+    std::optional<QString> openFileContentSeedForPath(const QString &) const override { return std::nullopt; }
+    std::optional<QString> editedContentForPath(const QString &) const override { return std::nullopt; }
+    bool isDiffReviewOpen(const QString &) const override { return false; }
+    void setAiDiffBaseline(const QString &, const QString &) override {}
+    void setAiDiffReviewDisplayPair(int, const QString &, const QString &, const QString &) override {}
+    void clearAiDiffReviewDisplayPair(const QString &) override {}
+    void clearDiffReview(const QString &) override {}
+    void clearOpenFileContentSeed(const QString &) override {}
+    void dismissAiDiff(const QString &) override {}
+    void seedOpenFileContent(const QString &, const QString &) override {}
+    void clearPendingDiskSave(const QString &) override {}
+    void openDiffReview(const QString &) override {}
+    void openFile(const QString &) override {}
+    void openFileAtLine(const QString &, int, int) override {}
+    void revealPathInExplorer(const QString &) override {}
+    void revealDev() override {}
+    void showMissingFileNotice(QWidget *, const QString &) override {}
 };
 
 class BenchEnvironment final : public AiAssistantEnvironment {

@@ -5,6 +5,7 @@
 #include "app/core/app_container.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/ide_cloud_auto_save_helper.h"
+#include "app/ide/ide_missing_file_notice_helper.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/session/controller_project_editor_lock.h"
 #include "app/project/controller_project.h"
@@ -42,6 +43,96 @@ void FeatureAiIdePort::suppressDiskWatchForPath(const QString &path) { ideSessio
 void FeatureAiIdePort::notifyLocalDiskWrite(const QString &relativePath)
 {
     ideSession().notifyLocalDiskWrite(relativePath);
+}
+
+Subscription FeatureAiIdePort::watchSession(std::function<void()> onChange)
+{
+    const QMetaObject::Connection connection =
+        QObject::connect(&ideSession(), &ControllerIdeSession::changed, &ideSession(), std::move(onChange));
+    return Subscription([connection] { QObject::disconnect(connection); });
+}
+
+QString FeatureAiIdePort::resolveEditorRelativePath(const QString &path) const
+{
+    return ideSession().resolveEditorRelativePath(path);
+}
+
+bool FeatureAiIdePort::isVirtualEditorPath(const QString &path) const
+{
+    return ControllerIdeSession::normalizePath(path).startsWith(QStringLiteral("__orvane_chat_mermaid__/"));
+}
+
+std::optional<QString> FeatureAiIdePort::syncedCleanContentForPath(const QString &path) const
+{
+    return ideSession().syncedCleanContentForPath(path);
+}
+
+std::optional<QString> FeatureAiIdePort::aiDiffBaselineForPath(const QString &path) const
+{
+    return ideSession().aiDiffBaselineForPath(path);
+}
+
+bool FeatureAiIdePort::hasPendingAiDiffReview(const QString &path) const
+{
+    return ideSession().hasPendingAiDiffReview(path);
+}
+
+std::optional<QString> FeatureAiIdePort::openFileContentSeedForPath(const QString &path) const
+{
+    return ideSession().openFileContentSeedForPath(path);
+}
+
+std::optional<QString> FeatureAiIdePort::editedContentForPath(const QString &path) const
+{
+    return ideSession().editedContentForPath(path);
+}
+
+bool FeatureAiIdePort::isDiffReviewOpen(const QString &path) const { return ideSession().isDiffReviewOpen(path); }
+
+void FeatureAiIdePort::setAiDiffBaseline(const QString &path, const QString &baseline)
+{
+    ideSession().setAiDiffBaseline(path, baseline);
+}
+
+void FeatureAiIdePort::setAiDiffReviewDisplayPair(int changedLineCount, const QString &after, const QString &before,
+                                                  const QString &path)
+{
+    ideSession().setAiDiffReviewDisplayPair(changedLineCount, after, before, path);
+}
+
+void FeatureAiIdePort::clearAiDiffReviewDisplayPair(const QString &path)
+{
+    ideSession().clearAiDiffReviewDisplayPair(path);
+}
+
+void FeatureAiIdePort::clearDiffReview(const QString &path) { ideSession().clearDiffReview(path); }
+void FeatureAiIdePort::clearOpenFileContentSeed(const QString &path) { ideSession().clearOpenFileContentSeed(path); }
+void FeatureAiIdePort::dismissAiDiff(const QString &path) { ideSession().dismissAiDiff(path); }
+
+void FeatureAiIdePort::seedOpenFileContent(const QString &text, const QString &path)
+{
+    ideSession().seedOpenFileContent(text, path);
+}
+
+void FeatureAiIdePort::clearPendingDiskSave(const QString &path) { ideSession().clearPendingDiskSave(path); }
+void FeatureAiIdePort::openDiffReview(const QString &path) { ideSession().openDiffReview(path); }
+void FeatureAiIdePort::openFile(const QString &path) { ideSession().openFile(path); }
+
+void FeatureAiIdePort::openFileAtLine(const QString &path, int line, int column)
+{
+    ideSession().openFileAtLine(path, line, column);
+}
+
+void FeatureAiIdePort::revealPathInExplorer(const QString &path) { ideSession().revealPathInExplorer(path); }
+
+void FeatureAiIdePort::revealDev()
+{
+    appContainer().read<ControllerIdeSettings>().setWorkbenchSurface(WorkbenchSurface::dev);
+}
+
+void FeatureAiIdePort::showMissingFileNotice(QWidget *context, const QString &path)
+{
+    IdeMissingFileNoticeHelper::show(context, path);
 }
 
 std::optional<QString> FeatureAiIdePort::editorLockMemberId() const { return editorLock().memberId(); }

@@ -11,7 +11,7 @@ ORVANE_PACKAGES=(
   qcoro-qt6-dev qtkeychain-qt6-dev libsqlite3-dev
   nlohmann-json3-dev libtsl-ordered-map-dev libpcre2-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev libphonenumber-dev
-  libsodium-dev libarchive-dev git
+  libsodium-dev libarchive-dev libcmark-gfm-dev libcmark-gfm-extensions-dev git
   python3-fonttools
   fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji
 )

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "app/core/subscription.h"
 #include "app/project/project_model.h"
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+class QWidget;
 
 namespace orvane {
 
@@ -39,6 +43,46 @@ public:
     // The system itself wrote the project-relative path: the watcher treats
     // its changes as its own for 900 ms and makes sure it covers the path.
     virtual void notifyLocalDiskWrite(const QString &relativePath) = 0;
+
+    // Calls `onChange` after every change of the IDE session (its root, tabs,
+    // reviews) until the subscription goes.
+    virtual Subscription watchSession(std::function<void()> onChange) = 0;
+
+    // ---- Files the reply's cards open ------------------------------------------
+    // The editor's form of a path: project-relative, "@external:" kept.
+    virtual QString resolveEditorRelativePath(const QString &path) const = 0;
+    // A chat diagram tab, which has no file behind it.
+    virtual bool isVirtualEditorPath(const QString &path) const = 0;
+    virtual std::optional<QString> syncedCleanContentForPath(const QString &path) const = 0;
+    virtual std::optional<QString> aiDiffBaselineForPath(const QString &path) const = 0;
+    virtual bool hasPendingAiDiffReview(const QString &path) const = 0;
+    virtual std::optional<QString> openFileContentSeedForPath(const QString &path) const = 0;
+    virtual std::optional<QString> editedContentForPath(const QString &path) const = 0;
+    virtual bool isDiffReviewOpen(const QString &path) const = 0;
+    virtual void setAiDiffBaseline(const QString &path, const QString &baseline) = 0;
+    // Ignored when `after` is empty.
+    virtual void setAiDiffReviewDisplayPair(int changedLineCount, const QString &after, const QString &before,
+                                            const QString &path) = 0;
+    virtual void clearAiDiffReviewDisplayPair(const QString &path) = 0;
+    virtual void clearDiffReview(const QString &path) = 0;
+    virtual void clearOpenFileContentSeed(const QString &path) = 0;
+    // Forgets the path's baseline and review pair.
+    virtual void dismissAiDiff(const QString &path) = 0;
+    // Shown for the path until its content is loaded; empty text seeds nothing.
+    virtual void seedOpenFileContent(const QString &text, const QString &path) = 0;
+    // Cancels the path's pending save and forgets its unsaved edit.
+    virtual void clearPendingDiskSave(const QString &path) = 0;
+    // Marks the path's diff review open and opens the file.
+    virtual void openDiffReview(const QString &path) = 0;
+    // Opens the file (after pulling a pending cloud copy), at a line when given.
+    virtual void openFile(const QString &path) = 0;
+    virtual void openFileAtLine(const QString &path, int line, int column) = 0;
+    virtual void revealPathInExplorer(const QString &path) = 0;
+    // The workbench shows its development surface.
+    virtual void revealDev() = 0;
+    // "<name> doesn't exist." on the snack-bar host above `context`, once
+    // per path within 2 s.
+    virtual void showMissingFileNotice(QWidget *context, const QString &path) = 0;
 
     // ---- Edit lock of the open project ------------------------------------
     // The member the lock is held for, or none without a lock.

@@ -46,6 +46,12 @@ void ControllerIdeSession::resetEditorState()
     m_ownWriteUntil.clear();
     m_suppressedUntil.clear();
     m_watchedPaths.clear();
+    m_openRequests.clear();
+    m_openDiffReviews.clear();
+    m_openFileSeeds.clear();
+    m_syncedCleanContent.clear();
+    m_editedContent.clear();
+    m_expandedExplorerFolders.clear();
     notifyListeners();
 }
 

@@ -4,6 +4,7 @@
 #include "app/core/clock.h"
 
 #include <QHash>
+#include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -86,6 +87,53 @@ public:
     // Project-relative, "/" separators, without a leading "./" or "/".
     static QString normalizePath(const QString &path);
 
+    // ---- Files the editor shows -------------------------------------------------
+    // What the editor is asked to show: until the editor view exists the
+    // requests are kept here, the last one being what a tab would show.
+    struct OpenRequest {
+        QString path;
+        // Both 1..1,048,576 when a place in the file is to be revealed.
+        std::optional<int> line;
+        std::optional<int> column;
+        friend bool operator==(const OpenRequest &, const OpenRequest &) = default;
+    };
+    static constexpr int kMaxRevealPosition = 1'048'576;
+
+    // "@external:" paths stay; a path under the project root becomes
+    // project-relative; others are normalised.
+    QString resolveEditorRelativePath(const QString &path) const;
+    // Pulls a pending cloud copy of the path first (not awaited), then
+    // opens it as the selected tab.
+    void openFile(const QString &path);
+    void openFileAtLine(const QString &path, int line, int column);
+    const QList<OpenRequest> &openRequests() const { return m_openRequests; }
+    // Marks the path's diff review open and opens the file.
+    void openDiffReview(const QString &path);
+    bool isDiffReviewOpen(const QString &path) const;
+    void clearDiffReview(const QString &path);
+
+    // Content shown for a path until its file content is loaded; empty
+    // text seeds nothing.
+    void seedOpenFileContent(const QString &text, const QString &path);
+    std::optional<QString> openFileContentSeedForPath(const QString &path) const;
+    void clearOpenFileContentSeed(const QString &path);
+    int seedRevision() const { return m_seedRevision; }
+
+    // The last synchronised clean copy of a cloud file.
+    std::optional<QString> syncedCleanContentForPath(const QString &path) const;
+    void setSyncedCleanContent(const QString &path, const QString &text);
+
+    // Unsaved editor text of a dirty path, none when clean.
+    std::optional<QString> editedContentForPath(const QString &path) const;
+    bool isPathDirty(const QString &path) const { return editedContentForPath(path).has_value(); }
+    void setEditedContent(const QString &path, const QString &text);
+    // Cancels the path's pending save and forgets its edit and dirty mark.
+    void clearPendingDiskSave(const QString &path);
+
+    // Expands the explorer folders above the path.
+    void revealPathInExplorer(const QString &path);
+    const QSet<QString> &expandedExplorerFolders() const { return m_expandedExplorerFolders; }
+
     // The assistant the session tells of files it opens and saves; read
     // when first needed, so that wiring does not build it early.
     void setAssistant(std::function<ControllerAiAssistant &()> assistant);
@@ -115,6 +163,13 @@ private:
     QSet<QString> m_watchedPaths;
     TimerHandle m_diskRevisionNotify;
     std::function<ControllerAiAssistant &()> m_assistant;
+    QList<OpenRequest> m_openRequests;
+    QSet<QString> m_openDiffReviews;
+    QHash<QString, QString> m_openFileSeeds;
+    int m_seedRevision = 0;
+    QHash<QString, QString> m_syncedCleanContent;
+    QHash<QString, QString> m_editedContent;
+    QSet<QString> m_expandedExplorerFolders;
 };
 
 } // namespace orvane

@@ -146,3 +146,60 @@ TEST(ControllerProjectEditorLockTest, EditRightFollowsMemberRoleAndSupport)
     EXPECT_EQ(lock.role(), ProjectRole::view);
     EXPECT_FALSE(lock.canEditProject());
 }
+
+TEST(ControllerIdeSessionTest, OpenRequestsClampTheirPlaceAndRevealingExpandsEveryFolderAbove)
+{
+    FakeClock clock;
+    ControllerIdeSession session;
+    session.openLocalProjectRoot(QStringLiteral("/home/u/p"));
+    QSignalSpy changed(&session, &ChangeNotifier::changed);
+
+    session.openFileAtLine(QStringLiteral("lib/main.dart"), 0, 2'000'000);
+    session.openFile(QStringLiteral("./lib\\a.dart"));
+    session.openDiffReview(QStringLiteral("lib/b.dart"));
+    using Request = ControllerIdeSession::OpenRequest;
+    EXPECT_EQ(session.openRequests(),
+              (QList<Request>{{QStringLiteral("lib/main.dart"), 1, ControllerIdeSession::kMaxRevealPosition},
+                              {QStringLiteral("lib/a.dart"), std::nullopt, std::nullopt},
+                              {QStringLiteral("lib/b.dart"), std::nullopt, std::nullopt}}));
+    EXPECT_EQ(session.activeFilePath(), std::optional<QString>(QStringLiteral("lib/b.dart")));
+    EXPECT_TRUE(session.isDiffReviewOpen(QStringLiteral("lib/b.dart")));
+    EXPECT_EQ(session.openFilePaths().size(), 3);
+    EXPECT_EQ(changed.count(), 3);
+
+    session.revealPathInExplorer(QStringLiteral("/home/u/p/lib/src/ui/view.dart"));
+    EXPECT_EQ(session.expandedExplorerFolders(),
+              (QSet<QString>{QStringLiteral("lib"), QStringLiteral("lib/src"), QStringLiteral("lib/src/ui")}));
+    EXPECT_EQ(changed.count(), 4);
+    // Nothing new to expand tells nobody.
+    session.revealPathInExplorer(QStringLiteral("lib/src/other.dart"));
+    EXPECT_EQ(changed.count(), 4);
+
+    EXPECT_EQ(session.resolveEditorRelativePath(QStringLiteral("/home/u/p/lib/x.dart")), QStringLiteral("lib/x.dart"));
+    EXPECT_EQ(session.resolveEditorRelativePath(QStringLiteral("a.dart")), QStringLiteral("lib/a.dart"));
+    EXPECT_EQ(session.resolveEditorRelativePath(QStringLiteral("@external:/tmp/x")), QStringLiteral("@external:/tmp/x"));
+}
+
+TEST(ControllerIdeSessionTest, SeedsEditsAndCleanCopiesAreKeptPerPathUntilCleared)
+{
+    ControllerIdeSession session;
+    session.seedOpenFileContent(QString(), QStringLiteral("a.txt"));
+    EXPECT_EQ(session.openFileContentSeedForPath(QStringLiteral("a.txt")), std::nullopt);
+    EXPECT_EQ(session.seedRevision(), 0);
+    session.seedOpenFileContent(QStringLiteral("hello"), QStringLiteral("/a.txt"));
+    EXPECT_EQ(session.openFileContentSeedForPath(QStringLiteral("a.txt")), std::optional<QString>(QStringLiteral("hello")));
+    EXPECT_EQ(session.seedRevision(), 1);
+    session.clearOpenFileContentSeed(QStringLiteral("a.txt"));
+    EXPECT_EQ(session.openFileContentSeedForPath(QStringLiteral("a.txt")), std::nullopt);
+
+    session.setEditedContent(QStringLiteral("b.txt"), QStringLiteral("draft"));
+    EXPECT_TRUE(session.isPathDirty(QStringLiteral("b.txt")));
+    session.clearPendingDiskSave(QStringLiteral("b.txt"));
+    EXPECT_FALSE(session.isPathDirty(QStringLiteral("b.txt")));
+
+    session.setSyncedCleanContent(QStringLiteral("c.txt"), QStringLiteral("clean"));
+    EXPECT_EQ(session.syncedCleanContentForPath(QStringLiteral("c.txt")), std::optional<QString>(QStringLiteral("clean")));
+    session.resetEditorState();
+    EXPECT_EQ(session.syncedCleanContentForPath(QStringLiteral("c.txt")), std::nullopt);
+    EXPECT_TRUE(session.openRequests().isEmpty());
+}
