@@ -6,7 +6,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+
 namespace orvane {
+
+class AiExploreLineWidget;
+class OrvaneClickable;
 
 // A collapsible group of the agent's explore actions with a counted header.
 class AiExploreGroupWidget : public QWidget {
@@ -17,6 +25,35 @@ public:
 
     // 28 collapsed; 28 + n * 36 + (n - 1) + 2 expanded with n > 0 lines.
     static double estimatedExtent(int lineCount, bool expanded);
+
+    // "Explored 3 files, 2 searches · 4s"; "Exploring ..." while live.
+    static QString _headerLabel(const QList<AiExploreActivity> &explores, bool live);
+
+    bool isExpanded() const { return m_expanded; }
+    const std::optional<QString> &storeKey() const { return m_storeKey; }
+    // None for an empty group, which shows nothing.
+    OrvaneClickable *headerRow() const { return m_header; }
+    QString headerText() const;
+    bool isHeaderShimmering() const { return m_headerShimmering; }
+    // Points down when expanded, right when collapsed.
+    QString chevronIconName() const;
+    QList<AiExploreLineWidget *> lines() const { return m_lines; }
+
+private:
+    void _toggleExpanded();
+    void _rebuildLines();
+
+    QList<AiExploreActivity> m_explores;
+    bool m_live;
+    std::optional<QString> m_storeKey;
+    bool m_expanded = false;
+    bool m_headerShimmering = false;
+    OrvaneClickable *m_header = nullptr;
+    QLabel *m_headerLabel = nullptr;
+    QLabel *m_chevron = nullptr;
+    QWidget *m_linesBox = nullptr;
+    QVBoxLayout *m_linesLayout = nullptr;
+    QList<AiExploreLineWidget *> m_lines;
 };
 
 } // namespace orvane
