@@ -54,7 +54,6 @@ public:
     void setFullText(const QString &text)
     {
         m_full = text;
-        setToolTip(QString());
         refit();
     }
     const QString &fullText() const { return m_full; }
@@ -261,7 +260,6 @@ void AiFileDiffBlockWidget::_rebuild()
         const QString glyph = _expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right");
         m_chevron->setIcon(QIcon(OrvaneIcons::pixmap(glyph, 18, rgba(OrvaneColors::mutedText))));
         m_chevron->setProperty("expanded", _expanded);
-        m_chevron->setToolTip(QString());
     }
     _rebuildBody();
     update();

@@ -346,6 +346,38 @@ TEST_F(FileDiffCardTest, EnrichmentFromTheFileShowsItsLines)
     EXPECT_EQ(shown.findChild<OrvaneBusyMark *>(), nullptr);
 }
 
+// An expanded card whose lines the agent cut short draws the whole diff from
+// the file and its before text: every changed line, nothing between hunks.
+TEST_F(FileDiffCardTest, AnExpandedCardLoadsTheWholeDiffFromTheWorkspace)
+{
+    QStringList before;
+    for (int i = 1; i <= 40; ++i)
+        before << QStringLiteral("l%1").arg(i);
+    QStringList after = before;
+    after[4] = QStringLiteral("L5");
+    after[24] = QStringLiteral("L25");
+    write(QStringLiteral("lib/b.dart"), after.join(QLatin1Char('\n')));
+    world.ide.baselines.insert(QStringLiteral("lib/b.dart"), before.join(QLatin1Char('\n')));
+    AiFileDiffActivity cut = fileDiffCardCountsOnly(QStringLiteral("lib/b.dart"), 2, 2);
+    cut.previewLines = {{AiDiffLineType::remove, QStringLiteral("l5"), 5, std::nullopt},
+                        {AiDiffLineType::add, QStringLiteral("L5"), std::nullopt, 5}};
+    cut.remainingLineCount = 2;
+    cut.hunkCount = 2;
+
+    AiFileDiffBlockWidget &shown = show(cut);
+    pumpFrames();
+    EXPECT_EQ(fileDiffCardShowMore(shown), QStringLiteral("··· 2 more changed lines"));
+    click(shown.diffView()->showMoreRow());
+    ASSERT_TRUE(pumpUntil([&] { return shown.diffView() && shown.diffView()->lines().size() > 2; }));
+    const QList<AiDiffLine> expected{{AiDiffLineType::remove, QStringLiteral("l5"), 5, std::nullopt},
+                                     {AiDiffLineType::add, QStringLiteral("L5"), std::nullopt, 5},
+                                     {AiDiffLineType::remove, QStringLiteral("l25"), 25, std::nullopt},
+                                     {AiDiffLineType::add, QStringLiteral("L25"), std::nullopt, 25}};
+    EXPECT_EQ(shown.diffView()->lines(), expected);
+    EXPECT_EQ(shown.hiddenLineCount(), 0);
+    EXPECT_EQ(fileDiffCardShowMore(shown), std::nullopt);
+}
+
 // A click on the header opens the file in the IDE: what the IDE was asked,
 // in order, for each kind of card.
 TEST_F(FileDiffCardTest, OpeningTheFile)
