@@ -136,6 +136,11 @@ public:
                                                             const QMap<QString, QString> &stored) = 0;
     // Every baseline of the visible transcript; later real ones win.
     virtual QMap<QString, QString> _storedChatFileBaselines() const = 0;
+    // The before texts the file-diff cards of the scope's live or
+    // just-finished turn draw from (the chat on screen for an unbound scope).
+    virtual QMap<QString, QString> _streamBaselinesForDisplay(const TurnScope &scope) = 0;
+    // The baselines stored with the user message the scope's turn answers.
+    virtual QMap<QString, QString> _userBaselinesForPendingTurn(const TurnScope &scope) const = 0;
 };
 
 // Makes the program's turn runner for its controller. The runner lives in

@@ -10,6 +10,8 @@
 #include "app/core/ui_thread.h"
 #include "app/platform/cloud_workspace_helper.h"
 
+#include <qcoro/qcorofuture.h>
+
 namespace orvane {
 namespace {
 
@@ -75,6 +77,17 @@ QString DiffBaselineHelper::repairStoredBaseline(const std::optional<QString> &p
     return head && !head->isEmpty() ? *head : stored;
 }
 
+QCoro::Task<QString> DiffBaselineHelper::repairStoredBaselineAsync(std::optional<QString> projectRoot, QString path,
+                                                                  QString storedBaseline)
+{
+    if (!storedBaseline.isEmpty() || !projectRoot)
+        co_return storedBaseline;
+    auto read = GitDiffBaselineHelper::instance().headContentAsync(projectRoot, path);
+    const std::optional<QString> head = co_await std::move(read);
+    QString repaired = head && !head->isEmpty() ? *head : storedBaseline;
+    co_return repaired;
+}
+
 QString DiffBaselineHelper::resolveBeforeEdit(const QString &before, const std::optional<QString> &projectRoot,
                                              const QString &path, const QString &stored)
 {
@@ -104,11 +117,9 @@ void GitDiffBaselineHelper::clear()
     m_cache.clear();
 }
 
-std::optional<QString> GitDiffBaselineHelper::headContent(const std::optional<QString> &projectRoot,
-                                                          const QString &path)
+std::optional<std::pair<QString, QString>> GitDiffBaselineHelper::headRequest(
+    const std::optional<QString> &projectRoot, const QString &path)
 {
-    // Unlocked: the cache and the fetches it starts belong to the UI thread.
-    ORVANE_ASSERT(onUiThread());
     const auto projectId = projectRoot ? CloudWorkspaceHelper::projectIdFromRoot(*projectRoot) : std::nullopt;
     if (!projectId || projectId->isEmpty())
         return std::nullopt;
@@ -117,18 +128,64 @@ std::optional<QString> GitDiffBaselineHelper::headContent(const std::optional<QS
     const QString relative = baselineKeyForm(path);
     if (!PathConfinement::isPlainRelative(relative))
         return std::nullopt;
-    const QString key = *projectId + QChar(0) + relative;
+    return std::pair<QString, QString>(*projectId, relative);
+}
+
+const GitDiffBaselineHelper::CachedBaseline *GitDiffBaselineHelper::freshEntry(const QString &key) const
+{
     const auto it = m_cache.constFind(key);
-    if (it != m_cache.cend() && Clock::instance().nowMs() - it->storedAtMs <= kHeadCacheMs)
-        return it->text;
-    if (!m_inFlight.contains(key)) {
-        m_inFlight.insert(key);
-        spawn(prefetch(key, *projectId, relative), QStringLiteral("GitDiffBaselineHelper.prefetch"));
-    }
+    if (it == m_cache.cend() || Clock::instance().nowMs() - it->storedAtMs > kHeadCacheMs)
+        return nullptr;
+    return &*it;
+}
+
+std::optional<QString> GitDiffBaselineHelper::headContent(const std::optional<QString> &projectRoot,
+                                                          const QString &path)
+{
+    // Unlocked: the cache and the fetches it starts belong to the UI thread.
+    ORVANE_ASSERT(onUiThread());
+    const auto request = headRequest(projectRoot, path);
+    if (!request)
+        return std::nullopt;
+    const QString key = request->first + QChar(0) + request->second;
+    if (const CachedBaseline *entry = freshEntry(key))
+        return entry->text;
+    fetch(key, request->first, request->second);
     return std::nullopt;
 }
 
-QCoro::Task<void> GitDiffBaselineHelper::prefetch(QString key, QString projectId, QString path)
+QCoro::Task<std::optional<QString>> GitDiffBaselineHelper::headContentAsync(std::optional<QString> projectRoot,
+                                                                            QString path)
+{
+    ORVANE_ASSERT(onUiThread());
+    const auto request = headRequest(projectRoot, path);
+    if (!request)
+        co_return std::nullopt;
+    const QString key = request->first + QChar(0) + request->second;
+    if (const CachedBaseline *entry = freshEntry(key))
+        co_return entry->text;
+    QFuture<void> done = fetch(key, request->first, request->second);
+    co_await done;
+    // Read after the wait: the cache may have been emptied meanwhile.
+    const CachedBaseline *entry = freshEntry(key);
+    std::optional<QString> text = entry ? entry->text : std::nullopt;
+    co_return text;
+}
+
+QFuture<void> GitDiffBaselineHelper::fetch(const QString &key, const QString &projectId, const QString &relative)
+{
+    if (const auto it = m_inFlight.constFind(key); it != m_inFlight.cend())
+        return *it;
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    QFuture<void> future = done->future();
+    m_inFlight.insert(key, future);
+    spawn(prefetch(key, projectId, relative, done), QStringLiteral("GitDiffBaselineHelper.prefetch"));
+    return future;
+}
+
+QCoro::Task<void> GitDiffBaselineHelper::prefetch(QString key, QString projectId, QString path,
+                                                  std::shared_ptr<QPromise<void>> done)
 {
     std::optional<QString> text;
     try {
@@ -143,6 +200,7 @@ QCoro::Task<void> GitDiffBaselineHelper::prefetch(QString key, QString projectId
     }
     store(key, std::move(text));
     m_inFlight.remove(key);
+    done->finish();
 }
 
 void GitDiffBaselineHelper::store(const QString &key, std::optional<QString> text)

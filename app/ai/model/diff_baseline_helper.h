@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
-#include <QSet>
+#include <QPromise>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -33,6 +35,10 @@ public:
     // starts a fetch for later calls).
     static QString repairStoredBaseline(const std::optional<QString> &projectRoot, const QString &path,
                                         const QString &stored);
+    // The same, waiting for the HEAD text when it is not cached yet; an
+    // empty stored text stays empty when HEAD cannot be read.
+    static QCoro::Task<QString> repairStoredBaselineAsync(std::optional<QString> projectRoot, QString path,
+                                                          QString storedBaseline);
     // The text a file had before an edit: the first non-empty of the known
     // before text, the stored text, the file under the root and the cached
     // HEAD text; else empty. The path comes from the agent: the disk read is
@@ -60,6 +66,9 @@ public:
     // normalised form of a plain relative path is ever sent to the gateway;
     // any other path has no HEAD text.
     std::optional<QString> headContent(const std::optional<QString> &projectRoot, const QString &path);
+    // The cached text when fresh; otherwise the fetch (the one in flight,
+    // or a new one) is awaited and its result given. Same path rules.
+    QCoro::Task<std::optional<QString>> headContentAsync(std::optional<QString> projectRoot, QString path);
     // Empties the cache (tests, sign-out).
     void clear();
 
@@ -68,12 +77,19 @@ private:
         std::optional<QString> text;
         qint64 storedAtMs = 0;
     };
-    QCoro::Task<void> prefetch(QString key, QString projectId, QString path);
+    // The cache key of a plain relative path of a cloud project, or none.
+    static std::optional<std::pair<QString, QString>> headRequest(const std::optional<QString> &projectRoot,
+                                                                  const QString &path);
+    const CachedBaseline *freshEntry(const QString &key) const;
+    // The fetch of the key in flight, started when there is none.
+    QFuture<void> fetch(const QString &key, const QString &projectId, const QString &relative);
+    QCoro::Task<void> prefetch(QString key, QString projectId, QString path, std::shared_ptr<QPromise<void>> done);
     void store(const QString &key, std::optional<QString> text);
 
     HeadReader m_reader;
     QHash<QString, CachedBaseline> m_cache;
-    QSet<QString> m_inFlight;
+    // Finished when the key's fetch has stored its answer.
+    QHash<QString, QFuture<void>> m_inFlight;
 };
 
 } // namespace orvane

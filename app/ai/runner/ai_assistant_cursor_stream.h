@@ -238,9 +238,9 @@ public:
     // The map the live or just-finished turn's diff cards draw from. The
     // same map object comes back until the set of applied paths changes:
     // redraws repeat no lookups, disk or HEAD reads.
-    QMap<QString, QString> _streamBaselinesForDisplay(const TurnScope &scope);
+    QMap<QString, QString> _streamBaselinesForDisplay(const TurnScope &scope) override;
     // The baselines stored with the turn's user message.
-    QMap<QString, QString> _userBaselinesForPendingTurn(const TurnScope &scope) const;
+    QMap<QString, QString> _userBaselinesForPendingTurn(const TurnScope &scope) const override;
     // The baselines of the nearest user message before the given one in the
     // visible transcript.
     QMap<QString, QString> _userBaselinesBeforeAssistant(const QString &messageId) const;

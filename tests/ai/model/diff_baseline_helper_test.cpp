@@ -1,8 +1,10 @@
 #include "app/ai/model/diff_baseline_helper.h"
 #include "app/ai/model/unified_diff_apply_helper.h"
+#include "app/core/async.h"
 
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QCoreApplication>
 
@@ -67,6 +69,84 @@ TEST(DiffBaselineHelperTest, RepairStoredBaselineUsesTheCachedHeadOfCloudProject
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(DiffBaselineHelper::repairStoredBaseline(QStringLiteral("cloud://p1"), QStringLiteral("lib/a.dart"), QString()),
               QStringLiteral("p1:lib/a.dart"));
+    EXPECT_EQ(reads, 1);
+    git.setHeadReader({});
+    git.clear();
+}
+
+// The awaitable repair waits for the committed text instead of answering
+// "not yet": a stored text is kept, an empty one becomes HEAD when HEAD can be
+// read, and stays empty when it cannot.
+TEST(DiffBaselineHelperTest, RepairStoredBaselineAsyncAwaitsTheHeadText)
+{
+    FakeClock clock;
+    auto &git = GitDiffBaselineHelper::instance();
+    struct Case {
+        const char *what;
+        std::optional<QString> root;
+        const char *path;
+        const char *stored;
+        // What the gateway answers; none: the file has no HEAD text.
+        std::optional<QString> head;
+        bool gatewayFails;
+        const char *expected;
+        int reads;
+    };
+    const Case cases[] = {
+        {"a stored text is kept", QStringLiteral("cloud://p1"), "lib/a.dart", "kept", QStringLiteral("head"), false,
+         "kept", 0},
+        {"an empty one becomes HEAD", QStringLiteral("cloud://p1"), "lib/a.dart", "", QStringLiteral("head text"), false,
+         "head text", 1},
+        {"no HEAD text: stays empty", QStringLiteral("cloud://p1"), "lib/new.dart", "", std::nullopt, false, "", 1},
+        {"a failing read: stays empty", QStringLiteral("cloud://p1"), "lib/a.dart", "", std::nullopt, true, "", 1},
+        {"a local root has no HEAD here", QStringLiteral("/home/u/p1"), "lib/a.dart", "", QStringLiteral("head"), false,
+         "", 0},
+        {"no root", std::nullopt, "lib/a.dart", "", QStringLiteral("head"), false, "", 0},
+        {"a path out of the repository is not sent", QStringLiteral("cloud://p1"), "../secret", "",
+         QStringLiteral("head"), false, "", 0},
+    };
+    for (const Case &c : cases) {
+        git.clear();
+        int reads = 0;
+        git.setHeadReader([&reads, &c](QString, QString) -> QCoro::Task<std::optional<QString>> {
+            ++reads;
+            // Answers on a later turn, as the gateway does.
+            co_await nextEventLoopTurn();
+            if (c.gatewayFails)
+                throw std::runtime_error("workspace_http_503");
+            co_return c.head;
+        });
+        const QString repaired = test::runTask(DiffBaselineHelper::repairStoredBaselineAsync(
+            c.root, QString::fromUtf8(c.path), QString::fromUtf8(c.stored)));
+        EXPECT_EQ(repaired, QString::fromUtf8(c.expected)) << c.what;
+        EXPECT_EQ(reads, c.reads) << c.what;
+    }
+    git.setHeadReader({});
+    git.clear();
+}
+
+// Callers that ask while a fetch runs share it; the text is then cached for
+// the synchronous readers too.
+TEST(DiffBaselineHelperTest, AwaitingCallersShareOneHeadFetch)
+{
+    FakeClock clock;
+    auto &git = GitDiffBaselineHelper::instance();
+    git.clear();
+    int reads = 0;
+    git.setHeadReader([&reads](QString, QString path) -> QCoro::Task<std::optional<QString>> {
+        ++reads;
+        co_await nextEventLoopTurn();
+        co_return QStringLiteral("head of ") + path;
+    });
+    const QString root = QStringLiteral("cloud://p1");
+    EXPECT_EQ(git.headContent(root, QStringLiteral("lib/a.dart")), std::nullopt);
+    auto first = test::observe(DiffBaselineHelper::repairStoredBaselineAsync(root, QStringLiteral("lib/a.dart"), QString()));
+    auto second = test::observe(git.headContentAsync(root, QStringLiteral("/lib/a.dart")));
+    ASSERT_TRUE(test::pumpUntil([&] { return first->done && second->done; }));
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(first->value, QStringLiteral("head of lib/a.dart"));
+    EXPECT_EQ(second->value, std::optional<QString>(QStringLiteral("head of lib/a.dart")));
+    EXPECT_EQ(git.headContent(root, QStringLiteral("lib/a.dart")), QStringLiteral("head of lib/a.dart"));
     EXPECT_EQ(reads, 1);
     git.setHeadReader({});
     git.clear();

@@ -1,5 +1,5 @@
 #include "app/core/after_frame.h"
-#include "app/ide/diff/code_diff_view_widget.h"
+#include "app/ai/blocks/code_diff_view_widget.h"
 #include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_git.h"

@@ -1,4 +1,4 @@
-#include "app/ide/diff/media_preview_widget.h"
+#include "app/ai/blocks/media_preview_widget.h"
 
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/project/project_workspace_helper.h"

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/ai/blocks/code_diff_palette.h"
+#include "app/ai/model/ai_activity_item.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QTextEdit;
+
+namespace orvane {
+
+// How a diff view is drawn and what it ends with.
+struct CodeDiffViewOptions {
+    // Ends the view with a row announcing `hiddenCount` further changed
+    // lines; shown only when set and the count is above 0.
+    bool showMore = false;
+    qint64 hiddenCount = 0;
+    // Makes that row clickable.
+    std::function<void()> onTap;
+    // Pixel size of the text; 0 keeps the system's fixed font.
+    double fontSize = 0;
+    // Line height as a multiple of the font's own.
+    double lineHeight = 1.0;
+    // Exactly as high as its lines, for views inside a column that scrolls
+    // as a whole; otherwise the lines scroll inside the view.
+    bool fitToLines = false;
+};
+
+// A read-only view of one file's diff lines: old and new line numbers, a
+// mark, and the line on a green or red ground. Lines are plain text.
+class CodeDiffViewWidget : public QWidget {
+    Q_OBJECT
+public:
+    CodeDiffViewWidget(const QString &path, const QList<AiDiffLine> &lines, const CodeDiffPalette &palette = {},
+                       QWidget *parent = nullptr);
+    CodeDiffViewWidget(const QString &path, const QList<AiDiffLine> &lines, const CodeDiffPalette &palette,
+                       CodeDiffViewOptions options, QWidget *parent = nullptr);
+
+    const QString &path() const { return m_path; }
+    const QList<AiDiffLine> &lines() const { return m_lines; }
+    const CodeDiffViewOptions &options() const { return m_options; }
+    QTextEdit *lineView() const { return m_lineView; }
+    // The row announcing further lines, or null when there is none.
+    QWidget *showMoreRow() const { return m_showMoreRow; }
+
+    // "··· 3 more changed lines", "··· 1 more changed line".
+    static QString showMoreText(qint64 count);
+
+private:
+    void fillLines(const CodeDiffPalette &palette);
+    void fitHeight();
+
+    QString m_path;
+    QList<AiDiffLine> m_lines;
+    CodeDiffViewOptions m_options;
+    QTextEdit *m_lineView = nullptr;
+    QWidget *m_showMoreRow = nullptr;
+};
+
+} // namespace orvane
