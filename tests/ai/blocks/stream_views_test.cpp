@@ -7,6 +7,7 @@
 #include "tests/fixtures/fake_clock.h"
 
 #include <QLabel>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -162,14 +163,16 @@ TEST(StreamKeyedColumnTest, KeepsTheViewsUpToTheFirstChangedEntry)
         return column.refresh(entries,
                               [&](int index, QWidget *parent) { return new QLabel(entries.at(index).key, parent); });
     };
+    // Guarded, so that a new view placed where a deleted one was never
+    // passes for it.
     auto views = [&] {
-        QList<QWidget *> out;
+        QList<QPointer<QWidget>> out;
         for (int i = 0; i < column.count(); ++i)
-            out << column.viewAt(i);
+            out << QPointer<QWidget>(column.viewAt(i));
         return out;
     };
     EXPECT_EQ(refresh({{QStringLiteral("a"), 0, 0}, {QStringLiteral("b"), 0, 0}}), 2);
-    const QList<QWidget *> first = views();
+    const QList<QPointer<QWidget>> first = views();
 
     struct Step {
         const char *what;
@@ -189,7 +192,7 @@ TEST(StreamKeyedColumnTest, KeepsTheViewsUpToTheFirstChangedEntry)
         int kept = 0;
         for (int i = 0; i < column.count(); ++i) {
             EXPECT_EQ(qobject_cast<QLabel *>(column.viewAt(i))->text(), step.entries.at(i).key) << step.what;
-            kept += i < first.size() && column.viewAt(i) == first.at(i) ? 1 : 0;
+            kept += i < first.size() && first.at(i) && column.viewAt(i) == first.at(i).data() ? 1 : 0;
         }
         EXPECT_EQ(kept, step.keptFromFirst) << step.what;
         EXPECT_EQ(column.findChildren<QLabel *>().size(), step.entries.size()) << step.what;
