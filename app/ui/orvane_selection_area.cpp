@@ -1,6 +1,7 @@
 #include "app/ui/orvane_selection_area.h"
 
 #include "app/core/after_frame.h"
+#include "app/ui/orvane_rich_text_view.h"
 #include "app/ui/orvane_selection_theme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -78,6 +79,11 @@ public:
     {
         const int hit = m_doc.documentLayout()->hitTest(QPointF(labelPos - m_origin), Qt::FuzzyHit);
         return std::clamp(hit, 0, length());
+    }
+
+    QString anchorAt(const QPoint &labelPos) const
+    {
+        return m_doc.documentLayout()->anchorAt(QPointF(labelPos - m_origin));
     }
 
     QString textBetween(int from, int to) const
@@ -174,20 +180,26 @@ void OrvaneSelectionArea::watch(QWidget *widget)
     widget->installEventFilter(this);
 }
 
-void OrvaneSelectionArea::configure(QLabel *label, bool selectable)
+void OrvaneSelectionArea::configure(QWidget *paragraph, bool selectable)
 {
+    auto *label = qobject_cast<QLabel *>(paragraph);
+    auto *view = qobject_cast<OrvaneRichTextView *>(paragraph);
+    if (view)
+        view->setTextSelectable(selectable);
     if (!selectable) {
-        label->setTextInteractionFlags(Qt::NoTextInteraction);
+        if (label)
+            label->setTextInteractionFlags(Qt::NoTextInteraction);
         return;
     }
     // The label paints the range the area gives it; the area handles the
     // pointer and the keys itself.
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (label)
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // The keyboard stays with the area, which holds the one selection.
-    label->setFocusPolicy(Qt::NoFocus);
+    paragraph->setFocusPolicy(Qt::NoFocus);
     // The theme's selection colour behind the text, which keeps its colour.
-    QPalette palette = label->palette();
-    const QColor textColor = palette.color(label->foregroundRole());
+    QPalette palette = paragraph->palette();
+    const QColor textColor = palette.color(paragraph->foregroundRole());
     const QColor selection = OrvaneSelectionTheme::data().selectionColor;
     bool changed = false;
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -197,7 +209,21 @@ void OrvaneSelectionArea::configure(QLabel *label, bool selectable)
         palette.setColor(group, QPalette::HighlightedText, textColor);
     }
     if (changed)
-        label->setPalette(palette);
+        paragraph->setPalette(palette);
+}
+
+QList<QWidget *> OrvaneSelectionArea::candidates() const
+{
+    QList<QWidget *> found;
+    if (!m_child)
+        return found;
+    if (qobject_cast<QLabel *>(m_child) || qobject_cast<OrvaneRichTextView *>(m_child))
+        found << m_child;
+    for (QWidget *w : m_child->findChildren<QWidget *>()) {
+        if (qobject_cast<QLabel *>(w) || qobject_cast<OrvaneRichTextView *>(w))
+            found << w;
+    }
+    return found;
 }
 
 void OrvaneSelectionArea::apply()
@@ -209,15 +235,13 @@ void OrvaneSelectionArea::apply()
     watch(m_child);
     for (QWidget *w : m_child->findChildren<QWidget *>())
         watch(w);
-    QList<QLabel *> labels = m_child->findChildren<QLabel *>();
-    if (auto *label = qobject_cast<QLabel *>(m_child))
-        labels.prepend(label);
-    for (QLabel *label : labels)
-        configure(label, selectable);
+    const QList<QWidget *> found = candidates();
+    for (QWidget *paragraph : found)
+        configure(paragraph, selectable);
     if (!selectable)
         clearSelection();
     for (auto it = m_texts.begin(); it != m_texts.end();)
-        it = labels.contains(it.key()) ? std::next(it) : m_texts.erase(it);
+        it = found.contains(const_cast<QLabel *>(it.key())) ? std::next(it) : m_texts.erase(it);
 }
 
 void OrvaneSelectionArea::scheduleApply()
@@ -228,24 +252,26 @@ void OrvaneSelectionArea::scheduleApply()
     QMetaObject::invokeMethod(this, &OrvaneSelectionArea::apply, Qt::QueuedConnection);
 }
 
-QList<QLabel *> OrvaneSelectionArea::paragraphs() const
+QList<QWidget *> OrvaneSelectionArea::paragraphs() const
 {
-    if (!m_child)
-        return {};
-    QList<QLabel *> labels = m_child->findChildren<QLabel *>();
-    if (auto *label = qobject_cast<QLabel *>(m_child))
-        labels.prepend(label);
-    labels.removeIf([this](const QLabel *l) { return l->text().isEmpty() || !l->isVisibleTo(this); });
-    // Top to bottom; labels that share a row keep their layout order.
-    std::stable_sort(labels.begin(), labels.end(), [this](const QLabel *a, const QLabel *b) {
+    QList<QWidget *> found = candidates();
+    found.removeIf([this](const QWidget *w) {
+        if (!w->isVisibleTo(this))
+            return true;
+        if (auto *label = qobject_cast<const QLabel *>(w))
+            return label->text().isEmpty();
+        return static_cast<const OrvaneRichTextView *>(w)->isEmpty();
+    });
+    // Top to bottom; texts that share a row keep their layout order.
+    std::stable_sort(found.begin(), found.end(), [this](const QWidget *a, const QWidget *b) {
         return rectOf(a).bottom() < rectOf(b).top();
     });
-    return labels;
+    return found;
 }
 
-QRect OrvaneSelectionArea::rectOf(const QLabel *label) const
+QRect OrvaneSelectionArea::rectOf(const QWidget *paragraph) const
 {
-    return QRect(label->mapTo(this, QPoint(0, 0)), label->size());
+    return QRect(paragraph->mapTo(this, QPoint(0, 0)), paragraph->size());
 }
 
 const SelectionAreaLabelText &OrvaneSelectionArea::textOf(const QLabel *label) const
@@ -256,7 +282,60 @@ const SelectionAreaLabelText &OrvaneSelectionArea::textOf(const QLabel *label) c
     return *slot;
 }
 
-OrvaneSelectionArea::Position OrvaneSelectionArea::positionAt(const QPoint &p, const QList<QLabel *> &order) const
+int OrvaneSelectionArea::lengthOf(const QWidget *paragraph) const
+{
+    if (auto *label = qobject_cast<const QLabel *>(paragraph))
+        return textOf(label).length();
+    return static_cast<const OrvaneRichTextView *>(paragraph)->textLength();
+}
+
+int OrvaneSelectionArea::offsetIn(const QWidget *paragraph, const QPoint &localPos) const
+{
+    if (auto *label = qobject_cast<const QLabel *>(paragraph))
+        return textOf(label).offsetAt(localPos);
+    return static_cast<const OrvaneRichTextView *>(paragraph)->offsetAt(localPos);
+}
+
+QString OrvaneSelectionArea::textIn(const QWidget *paragraph, int from, int to) const
+{
+    if (auto *label = qobject_cast<const QLabel *>(paragraph))
+        return textOf(label).textBetween(from, to);
+    QString part = static_cast<const OrvaneRichTextView *>(paragraph)->textBetween(from, to);
+    part.remove(QChar::ObjectReplacementCharacter);
+    return part;
+}
+
+std::pair<int, int> OrvaneSelectionArea::wordIn(const QWidget *paragraph, int offset) const
+{
+    if (auto *label = qobject_cast<const QLabel *>(paragraph))
+        return textOf(label).wordAt(offset);
+    return static_cast<const OrvaneRichTextView *>(paragraph)->wordAt(offset);
+}
+
+void OrvaneSelectionArea::paintSelection(QWidget *paragraph, int from, int to) const
+{
+    if (auto *label = qobject_cast<QLabel *>(paragraph))
+        label->setSelection(from, to - from);
+    else
+        static_cast<OrvaneRichTextView *>(paragraph)->setSelection(from, to - from);
+}
+
+QString OrvaneSelectionArea::linkIn(const QWidget *paragraph, const QPoint &localPos) const
+{
+    if (auto *label = qobject_cast<const QLabel *>(paragraph))
+        return label->textFormat() == Qt::PlainText ? QString() : textOf(label).anchorAt(localPos);
+    return static_cast<const OrvaneRichTextView *>(paragraph)->linkAt(localPos);
+}
+
+void OrvaneSelectionArea::activateLink(QWidget *paragraph, const QString &target)
+{
+    if (auto *label = qobject_cast<QLabel *>(paragraph))
+        Q_EMIT label->linkActivated(target);
+    else
+        static_cast<OrvaneRichTextView *>(paragraph)->activateLink(target);
+}
+
+OrvaneSelectionArea::Position OrvaneSelectionArea::positionAt(const QPoint &p, const QList<QWidget *> &order) const
 {
     const int n = int(order.size());
     for (int i = 0; i < n; ++i) {
@@ -273,25 +352,25 @@ OrvaneSelectionArea::Position OrvaneSelectionArea::positionAt(const QPoint &p, c
             if (selectionAreaSameRow(r, next) && p.x() >= next.left())
                 continue;
         }
-        return {order[i], textOf(order[i]).offsetAt(p - r.topLeft())};
+        return {order[i], offsetIn(order[i], p - r.topLeft())};
     }
     if (n == 0)
         return {};
     // Below everything: the end of the last paragraph.
-    return {order.last(), textOf(order.last()).length()};
+    return {order.last(), lengthOf(order.last())};
 }
 
-OrvaneSelectionArea::Range OrvaneSelectionArea::orderedRange(const QList<QLabel *> &order) const
+OrvaneSelectionArea::Range OrvaneSelectionArea::orderedRange(const QList<QWidget *> &order) const
 {
     Range range;
-    if (!m_hasSelection || !m_anchor.label || !m_focus.label)
+    if (!m_hasSelection || !m_anchor.paragraph || !m_focus.paragraph)
         return range;
-    int a = int(order.indexOf(m_anchor.label.data()));
-    int f = int(order.indexOf(m_focus.label.data()));
+    int a = int(order.indexOf(m_anchor.paragraph.data()));
+    int f = int(order.indexOf(m_focus.paragraph.data()));
     if (a < 0 || f < 0)
         return range;
-    int aOffset = std::min(m_anchor.offset, textOf(order[a]).length());
-    int fOffset = std::min(m_focus.offset, textOf(order[f]).length());
+    int aOffset = std::min(m_anchor.offset, lengthOf(order[a]));
+    int fOffset = std::min(m_focus.offset, lengthOf(order[f]));
     if (f < a || (f == a && fOffset < aOffset)) {
         std::swap(a, f);
         std::swap(aOffset, fOffset);
@@ -307,17 +386,16 @@ bool OrvaneSelectionArea::hasSelection() const
 
 QString OrvaneSelectionArea::selectedText() const
 {
-    const QList<QLabel *> order = paragraphs();
+    const QList<QWidget *> order = paragraphs();
     const Range r = orderedRange(order);
     if (r.first < 0)
         return QString();
     QString joined;
-    const QLabel *previous = nullptr;
+    const QWidget *previous = nullptr;
     for (int i = r.first; i <= r.last; ++i) {
-        const SelectionAreaLabelText &text = textOf(order[i]);
         const int from = i == r.first ? r.firstOffset : 0;
-        const int to = i == r.last ? r.lastOffset : text.length();
-        const QString part = text.textBetween(from, to);
+        const int to = i == r.last ? r.lastOffset : lengthOf(order[i]);
+        const QString part = textIn(order[i], from, to);
         if (part.isEmpty())
             continue;
         // Separate texts must not run into one another.
@@ -331,20 +409,20 @@ QString OrvaneSelectionArea::selectedText() const
 
 void OrvaneSelectionArea::pushSelection()
 {
-    const QList<QLabel *> order = paragraphs();
+    const QList<QWidget *> order = paragraphs();
     const Range r = orderedRange(order);
-    QList<QPointer<QLabel>> painted;
+    QList<QPointer<QWidget>> painted;
     for (int i = r.first; r.first >= 0 && i <= r.last; ++i) {
         const int from = i == r.first ? r.firstOffset : 0;
-        const int to = i == r.last ? r.lastOffset : textOf(order[i]).length();
+        const int to = i == r.last ? r.lastOffset : lengthOf(order[i]);
         if (to <= from)
             continue;
-        order[i]->setSelection(from, to - from);
+        paintSelection(order[i], from, to);
         painted << order[i];
     }
-    for (const QPointer<QLabel> &label : std::as_const(m_painted))
-        if (label && !painted.contains(label))
-            label->setSelection(0, 0);
+    for (const QPointer<QWidget> &paragraph : std::as_const(m_painted))
+        if (paragraph && !painted.contains(paragraph))
+            paintSelection(paragraph, 0, 0);
     m_painted = painted;
     Q_EMIT selectionChanged();
 }
@@ -354,11 +432,11 @@ void OrvaneSelectionArea::selectAll()
     if (!isSelectable())
         return;
     apply();
-    const QList<QLabel *> order = paragraphs();
+    const QList<QWidget *> order = paragraphs();
     if (order.isEmpty())
         return;
     m_anchor = {order.first(), 0};
-    m_focus = {order.last(), textOf(order.last()).length()};
+    m_focus = {order.last(), lengthOf(order.last())};
     m_hasSelection = true;
     pushSelection();
 }
@@ -407,7 +485,7 @@ void OrvaneSelectionArea::press(const QPoint &areaPos, Qt::KeyboardModifiers mod
 {
     apply();
     const Position at = positionAt(areaPos, paragraphs());
-    if (!at.label) {
+    if (!at.paragraph) {
         clearSelection();
         return;
     }
@@ -426,7 +504,7 @@ void OrvaneSelectionArea::dragTo(const QPoint &areaPos)
     if (!m_dragging)
         return;
     const Position at = positionAt(areaPos, paragraphs());
-    if (!at.label)
+    if (!at.paragraph)
         return;
     m_focus = at;
     pushSelection();
@@ -436,11 +514,11 @@ void OrvaneSelectionArea::selectWordAt(const QPoint &areaPos)
 {
     apply();
     const Position at = positionAt(areaPos, paragraphs());
-    if (!at.label)
+    if (!at.paragraph)
         return;
-    const auto [from, to] = textOf(at.label).wordAt(at.offset);
-    m_anchor = {at.label, from};
-    m_focus = {at.label, to};
+    const auto [from, to] = wordIn(at.paragraph, at.offset);
+    m_anchor = {at.paragraph, from};
+    m_focus = {at.paragraph, to};
     m_hasSelection = true;
     m_dragging = false;
     setFocus(Qt::MouseFocusReason);
@@ -458,8 +536,9 @@ bool OrvaneSelectionArea::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
-    auto *label = qobject_cast<QLabel *>(watched);
-    if (!label || !isSelectable())
+    auto *paragraph = qobject_cast<QWidget *>(watched);
+    if (!paragraph || !(qobject_cast<QLabel *>(paragraph) || qobject_cast<OrvaneRichTextView *>(paragraph)) ||
+        !isSelectable())
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -467,10 +546,14 @@ bool OrvaneSelectionArea::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPoint areaPos = label->mapTo(this, mouse->position().toPoint());
+        const QPoint localPos = mouse->position().toPoint();
+        const QPoint areaPos = paragraph->mapTo(this, localPos);
         if (event->type() == QEvent::MouseMove) {
             if (!(mouse->buttons() & Qt::LeftButton) || !m_dragging)
                 return false;
+            // Past the drag distance a press on a link selects instead.
+            if ((areaPos - m_pressedAt).manhattanLength() >= QApplication::startDragDistance())
+                m_pressedLink.clear();
             dragTo(areaPos);
             return true;
         }
@@ -478,12 +561,19 @@ bool OrvaneSelectionArea::eventFilter(QObject *watched, QEvent *event)
         // event of its own).
         if (mouse->button() != Qt::LeftButton)
             return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-        if (event->type() == QEvent::MouseButtonPress)
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_pressedLink = linkIn(paragraph, localPos);
+            m_pressedAt = areaPos;
             press(areaPos, mouse->modifiers());
-        else if (event->type() == QEvent::MouseButtonDblClick)
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            m_pressedLink.clear();
             selectWordAt(areaPos);
-        else
+        } else {
             m_dragging = false;
+            const QString pressed = std::exchange(m_pressedLink, QString());
+            if (!pressed.isEmpty() && linkIn(paragraph, localPos) == pressed)
+                activateLink(paragraph, pressed);
+        }
         return true;
     }
     case QEvent::ContextMenu:

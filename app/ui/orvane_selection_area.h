@@ -6,20 +6,24 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 class QLabel;
 class QMenu;
 
 namespace orvane {
 
+class OrvaneRichTextView;
 class SelectionAreaLabelText;
 
-// Makes the ordinary texts (labels) of a subtree selectable with the mouse as
-// one selection, switched on one frame after the area is created: a drag
-// runs from one paragraph into the next, Ctrl+A selects every paragraph
-// inside, Ctrl+C and the copy menu copy the selected parts joined in reading
-// order. One selection at a time: a new press starts over, and the
-// selection goes when the area loses the keyboard to another control.
+// Makes the ordinary texts (labels and rich text views) of a subtree
+// selectable with the mouse as one selection, switched on one frame after
+// the area is created: a drag runs from one paragraph into the next, Ctrl+A
+// selects every paragraph inside, Ctrl+C and the copy menu copy the selected
+// parts joined in reading order. One selection at a time: a new press starts
+// over, and the selection goes when the area loses the keyboard to another
+// control. A press and release on a link without a drag activates the link
+// (the label's or the view's linkActivated); a drag from a link selects.
 class OrvaneSelectionArea : public QWidget {
     Q_OBJECT
 public:
@@ -29,9 +33,9 @@ public:
     bool isReady() const { return m_ready; }
     bool isSelectable() const { return m_enabled && m_ready; }
 
-    // The shown, non-empty labels of the subtree in reading order (top to
-    // bottom, side by side in layout order).
-    QList<QLabel *> paragraphs() const;
+    // The shown, non-empty labels and rich text views of the subtree in
+    // reading order (top to bottom, side by side in layout order).
+    QList<QWidget *> paragraphs() const;
     bool hasSelection() const;
     // The selected part of each paragraph, in reading order; paragraphs on
     // different rows are joined by a line feed, paragraphs side by side by
@@ -60,7 +64,7 @@ protected:
 
 private:
     struct Position {
-        QPointer<QLabel> label;
+        QPointer<QWidget> paragraph;
         int offset = 0;
     };
     struct Range {
@@ -71,16 +75,25 @@ private:
     void apply();
     void scheduleApply();
     void watch(QWidget *widget);
-    void configure(QLabel *label, bool selectable);
+    void configure(QWidget *paragraph, bool selectable);
+    QList<QWidget *> candidates() const;
     const SelectionAreaLabelText &textOf(const QLabel *label) const;
-    Position positionAt(const QPoint &areaPos, const QList<QLabel *> &order) const;
-    Range orderedRange(const QList<QLabel *> &order) const;
+    // What the area needs of a paragraph, whichever kind it is.
+    int lengthOf(const QWidget *paragraph) const;
+    int offsetIn(const QWidget *paragraph, const QPoint &localPos) const;
+    QString textIn(const QWidget *paragraph, int from, int to) const;
+    std::pair<int, int> wordIn(const QWidget *paragraph, int offset) const;
+    void paintSelection(QWidget *paragraph, int from, int to) const;
+    QString linkIn(const QWidget *paragraph, const QPoint &localPos) const;
+    void activateLink(QWidget *paragraph, const QString &target);
+    Position positionAt(const QPoint &areaPos, const QList<QWidget *> &order) const;
+    Range orderedRange(const QList<QWidget *> &order) const;
     void press(const QPoint &areaPos, Qt::KeyboardModifiers modifiers);
     void dragTo(const QPoint &areaPos);
     void selectWordAt(const QPoint &areaPos);
     void showMenu(const QPoint &globalPos);
     void pushSelection();
-    QRect rectOf(const QLabel *label) const;
+    QRect rectOf(const QWidget *paragraph) const;
 
     QWidget *m_child;
     bool m_enabled;
@@ -90,7 +103,10 @@ private:
     bool m_hasSelection = false;
     Position m_anchor;
     Position m_focus;
-    QList<QPointer<QLabel>> m_painted;
+    // The link under the press that may become a click, and where it was.
+    QString m_pressedLink;
+    QPoint m_pressedAt;
+    QList<QPointer<QWidget>> m_painted;
     mutable QHash<const QLabel *, std::shared_ptr<SelectionAreaLabelText>> m_texts;
 };
 

@@ -38,12 +38,19 @@ orvane_install_deps() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
   fi
   orvane_fetch_tokenizer_data
+  orvane_fetch_emoji_data
 }
 
 # The tokenizer's rank tables from npm, into the build folder, where the
 # build's conversion step expects them.
 orvane_fetch_tokenizer_data() {
   bash "$ORVANE_ROOT/scripts/tokenizer/fetch_js_tiktoken.sh" "$ORVANE_BUILD/tokenizer/js-tiktoken"
+}
+
+# The emoji shortcodes from npm, into the build folder, where the build's
+# generation step expects them.
+orvane_fetch_emoji_data() {
+  bash "$ORVANE_ROOT/scripts/emoji/fetch_gemoji.sh" "$ORVANE_BUILD/emoji/gemoji"
 }
 
 orvane_configure() {

@@ -1,4 +1,5 @@
 #include "app/core/after_frame.h"
+#include "app/ui/orvane_rich_text_view.h"
 #include "app/ui/orvane_selection_area.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/ui/ui_test_helpers.h"
@@ -9,6 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -55,7 +59,7 @@ QPoint after(const QLabel *label, const QString &prefix)
 // keeps the pressed one as the receiver of the drag, as with a real mouse.
 QPoint inWindow(const QWidget *widget, const QPoint &pos) { return widget->mapTo(widget->window(), pos); }
 
-void drag(QLabel *from, const QPoint &start, QWidget *to, const QPoint &end)
+void drag(QWidget *from, const QPoint &start, QWidget *to, const QPoint &end)
 {
     QWindow *window = from->window()->windowHandle();
     QTest::mousePress(window, Qt::LeftButton, {}, inWindow(from, start));
@@ -220,4 +224,81 @@ TEST(SelectionAreaTest, DisabledAreaSelectsNothing)
     drag(text, QPoint(1, text->height() / 2), text, after(text, QStringLiteral("Roadmap")));
     QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
     EXPECT_FALSE(area->hasSelection());
+}
+
+namespace {
+
+// A rich text view between two labels; `link` is the target of "guide".
+struct MixedBlock {
+    QWidget window;
+    QLabel *before = new QLabel(QStringLiteral("Before the view"));
+    OrvaneRichTextView *view = new OrvaneRichTextView;
+    QLabel *linked = new QLabel;
+    OrvaneSelectionArea *area;
+
+    MixedBlock()
+    {
+        QTextCursor cursor(view->document());
+        cursor.insertText(QStringLiteral("Read the "));
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref(QStringLiteral("https://example.com/guide"));
+        cursor.insertText(QStringLiteral("guide"), link);
+        cursor.insertText(QStringLiteral(" now"), QTextCharFormat());
+        linked->setTextFormat(Qt::RichText);
+        linked->setText(QStringLiteral("<a href=\"https://example.com/label\">label link</a>"));
+        auto *column = new QWidget;
+        auto *layout = new QVBoxLayout(column);
+        layout->addWidget(before);
+        layout->addWidget(view);
+        layout->addWidget(linked);
+        area = new OrvaneSelectionArea(column);
+        auto *outer = new QVBoxLayout(&window);
+        outer->addWidget(area);
+        outer->addStretch(1);
+        window.resize(420, 260);
+        showAndActivate(&window);
+        AfterFrame::pump();
+    }
+
+    // The middle of the first character run whose text starts with `prefix`
+    // ends, in the view.
+    QPoint inView(const QString &prefix) const
+    {
+        return QPoint(view->fontMetrics().horizontalAdvance(prefix) + 1, view->height() / 2);
+    }
+};
+
+} // namespace
+
+// Rich text views take part in the one selection, and a click on a link
+// (press and release without a drag) activates it, in a view as in a label;
+// a drag from a link selects and activates nothing.
+TEST(SelectionAreaTest, RichTextViewsJoinTheSelectionAndTheirLinksActivateOnClick)
+{
+    MixedBlock b;
+    ASSERT_TRUE(b.area->isSelectable());
+    ASSERT_EQ(b.area->paragraphs().size(), 3);
+    drag(b.before, after(b.before, QStringLiteral("Before ")), b.view, b.inView(QStringLiteral("Read the")));
+    EXPECT_EQ(b.area->selectedText(), QStringLiteral("the view\nRead the"));
+    EXPECT_EQ(b.view->selectedText(), QStringLiteral("Read the"));
+
+    QSignalSpy viewLinks(b.view, &OrvaneRichTextView::linkActivated);
+    QSignalSpy labelLinks(b.linked, &QLabel::linkActivated);
+    const QPoint onGuide = b.inView(QStringLiteral("Read the gu"));
+    ASSERT_EQ(b.view->linkAt(onGuide), QStringLiteral("https://example.com/guide"));
+    click(b.view, onGuide);
+    ASSERT_EQ(viewLinks.size(), 1);
+    EXPECT_EQ(viewLinks.front().front().toString(), QStringLiteral("https://example.com/guide"));
+    click(b.linked, after(b.linked, QStringLiteral("lab")));
+    ASSERT_EQ(labelLinks.size(), 1);
+    EXPECT_EQ(labelLinks.front().front().toString(), QStringLiteral("https://example.com/label"));
+    // Off the link, a click only places the caret.
+    click(b.view, b.inView(QStringLiteral("Re")));
+    EXPECT_EQ(viewLinks.size(), 1);
+
+    drag(b.view, onGuide, b.view, b.inView(QStringLiteral("Read the guide no")));
+    EXPECT_EQ(viewLinks.size(), 1);
+    EXPECT_EQ(b.area->selectedText(), QStringLiteral("ide no"));
+    EXPECT_EQ(b.view->selectedText(), QStringLiteral("ide no"));
 }

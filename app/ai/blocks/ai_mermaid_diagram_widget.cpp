@@ -1,28 +1,27 @@
-// Interim body until this card's renderer is written.
 #include "app/ai/blocks/ai_mermaid_diagram_widget.h"
 
-#include <QLabel>
+#include "app/ai/blocks/ai_code_block_box.h"
+#include "app/ui/custom_text_size.h"
+#include "app/ui/orvane_colors.h"
+
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvane {
-namespace {
 
-void pendingMermaidDiagramWidgetLabel(QWidget *host, const QString &text)
+AiMermaidDiagramWidget::AiMermaidDiagramWidget(const QString &source, const AiMermaidDiagramSettings &settings,
+                                               QWidget *parent)
+    : QWidget(parent), m_source(source), m_settings(settings)
 {
-    auto *layout = new QVBoxLayout(host);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(host);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    layout->addWidget(label);
-}
-
-} // namespace
-
-AiMermaidDiagramWidget::AiMermaidDiagramWidget(const QString &source, const AiMermaidDiagramSettings &, QWidget *parent)
-    : QWidget(parent), m_source(source)
-{
-    pendingMermaidDiagramWidgetLabel(this, source);
+    AiCodeBlockBox::Look look;
+    look.fontSize = CustomTextSize::size13(this) * 0.92;
+    look.textColor = rgba(OrvaneColors::mutedText);
+    look.background = QColor::fromRgba(0xFF11121A);
+    look.maxHeight = std::max(1, settings.maxHeight);
+    layout->addWidget(new AiCodeBlockBox(source.trimmed(), look, this));
 }
 
 } // namespace orvane

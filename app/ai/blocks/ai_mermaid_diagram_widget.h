@@ -12,8 +12,9 @@ struct AiMermaidDiagramSettings {
     bool fillParent = false;
 };
 
-// A Mermaid diagram of a reply. Drawn as its source until the diagram page
-// can render it.
+// A Mermaid diagram of a reply. Until the diagram page can draw it, its
+// source is shown as read-only monospace code (plain text), no taller than
+// the settings' maximum height.
 class AiMermaidDiagramWidget : public QWidget {
     Q_OBJECT
 public:
@@ -21,9 +22,11 @@ public:
                            QWidget *parent = nullptr);
 
     const QString &source() const { return m_source; }
+    const AiMermaidDiagramSettings &settings() const { return m_settings; }
 
 private:
     QString m_source;
+    AiMermaidDiagramSettings m_settings;
 };
 
 } // namespace orvane

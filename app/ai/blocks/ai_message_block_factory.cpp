@@ -3,6 +3,7 @@
 #include "app/ai/blocks/ai_chat_user_layout_change_notification.h"
 #include "app/ai/blocks/ai_markdown_summary_widget.h"
 #include "app/ai/blocks/ai_measured_label.h"
+#include "app/ai/blocks/ai_mermaid_diagram_widget.h"
 #include "app/ui/orvane_colors.h"
 
 #include <QFrame>
@@ -160,9 +161,14 @@ QWidget *AiMessageBlockFactory::question(const QString &messageId, const AiQuest
 
 QWidget *AiMessageBlockFactory::diagram(const QString &source, QWidget *parent)
 {
-    QWidget *box = blockLabelledBox(QStringLiteral("Diagram"), source, QStringLiteral("diagram"), parent);
-    box->setMaximumHeight(520);
-    return box;
+    AiMermaidDiagramSettings chat;
+    chat.maxHeight = 520;
+    chat.openInEditor = true;
+    chat.interactiveZoom = false;
+    chat.fillParent = false;
+    auto *widget = new AiMermaidDiagramWidget(source, chat, parent);
+    widget->setObjectName(QStringLiteral("diagram"));
+    return widget;
 }
 
 QWidget *AiMessageBlockFactory::report(const AiReport &report, QWidget *parent)

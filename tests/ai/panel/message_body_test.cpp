@@ -11,6 +11,7 @@
 #include "app/ai/panel/ai_turn_progress_strip.h"
 #include "app/core/after_frame.h"
 #include "app/core/errors.h"
+#include "app/ui/orvane_rich_text_view.h"
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/fake_clock.h"
 
@@ -472,12 +473,17 @@ void bodyTestFrame()
     test::processEvents(6);
 }
 
+// The texts shown: labels, and rich text views (the summary's).
 QStringList shownLabelTexts(QWidget *root)
 {
     QStringList texts;
     for (QLabel *label : root->findChildren<QLabel *>()) {
         if (label->isVisibleTo(root))
             texts << label->text();
+    }
+    for (OrvaneRichTextView *view : root->findChildren<OrvaneRichTextView *>()) {
+        if (view->isVisibleTo(root))
+            texts << view->plainText();
     }
     return texts;
 }

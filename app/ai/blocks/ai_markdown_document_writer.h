@@ -1,0 +1,119 @@
+#pragma once
+
+#include "app/ai/blocks/ai_markdown_element_builder.h"
+#include "app/ai/blocks/ai_markdown_extension_set.h"
+#include "app/ai/blocks/ai_markdown_style_sheet.h"
+
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+struct cmark_node;
+class QTextDocument;
+class QTextTable;
+class QWidget;
+
+namespace orvane {
+
+// Parses GitHub Flavored Markdown with cmark-gfm (raw HTML is never
+// honoured) and writes its node tree into rich text documents through
+// QTextCursor: every text, raw HTML included, goes in as text, and images
+// become their alt text, so nothing is loaded. The walk is iterative and
+// nesting is flattened into indentation, so no depth of quotes or lists
+// exhausts the stack. A registered builder may draw an element as a view of
+// its own; the blocks before and after it then go into separate documents.
+class AiMarkdownDocumentWriter {
+public:
+    struct Output {
+        // A fresh document for the next run of ordinary blocks.
+        std::function<QTextDocument *()> newDocument;
+        // A builder's view, placed after the documents so far.
+        std::function<void(QWidget *)> addWidget;
+        // The parent builders give their views.
+        QWidget *widgetParent = nullptr;
+    };
+
+    AiMarkdownDocumentWriter(const AiMarkdownStyleSheet &style, const AiMarkdownExtensionSet &extensions,
+                             const AiMarkdownBuilderMap &builders, Output output);
+
+    void write(const QString &markdown);
+
+private:
+    enum class Kind { quote, list, item };
+    struct Container {
+        Kind kind;
+        // Where the content starts, and the x of each quote rule to its left.
+        double indent = 0;
+        QVariantList rules;
+        int visualLevels = 0;
+        int listDepth = 0;
+        // Lists.
+        bool ordered = false;
+        bool tight = false;
+        bool started = false;
+        int nextNumber = 1;
+        // Items.
+        QString marker;
+        double markerWidth = 0;
+        bool marked = false;
+    };
+    enum class BlockKind { paragraph, heading, code, html, rule };
+
+    void visit(cmark_node *node, bool entering);
+    void pushContainer(cmark_node *node, Kind kind);
+    void popContainer();
+    void beginBlock(BlockKind kind, int headingLevel = 0);
+    void emitPendingMarkers(bool inlineForNextBlock);
+    void markerBlock(Container &item);
+    QTextBlockFormat blockFormatFor(BlockKind kind, int headingLevel, const QTextCharFormat &chars);
+    QTextCharFormat baseFormat(BlockKind kind, int headingLevel) const;
+    QTextCharFormat codeFormat(const QTextCharFormat &from) const;
+    void startBlock(const QTextBlockFormat &block, const QTextCharFormat &chars);
+    void ensureDocument();
+    void endRun();
+    void collapseCurrentBlock();
+    void codeBlock(cmark_node *node);
+    bool buildPre(cmark_node *node);
+    void htmlBlock(cmark_node *node);
+    void thematicBreak();
+    void beginTable(cmark_node *node);
+    void beginCell();
+    void endTable();
+    void pushFormat(const QTextCharFormat &format);
+    void popFormat();
+    void flushText();
+    void insert(const QString &text, const QTextCharFormat &format);
+    double lineHeightPercent(const QTextCharFormat &format, double size, double lineHeight) const;
+    double topSpacing();
+
+    AiMarkdownStyleSheet m_style;
+    AiMarkdownExtensionSet m_extensions;
+    AiMarkdownBuilderMap m_builders;
+    Output m_output;
+
+    QTextDocument *m_document = nullptr;
+    QTextCursor m_cursor;
+    // The document's current block is empty and takes the next block's
+    // formats (a new document).
+    bool m_reuseBlock = false;
+    bool m_firstInDocument = true;
+    std::vector<Container> m_containers;
+    int m_quoteDepth = 0;
+    int m_unmarkedItems = 0;
+    int m_boxCount = 0;
+    std::vector<QTextCharFormat> m_formats;
+    QString m_pendingText;
+
+    QTextTable *m_table = nullptr;
+    std::vector<Qt::Alignment> m_columnAlignments;
+    int m_row = -1;
+    int m_column = 0;
+    bool m_headerRow = false;
+    bool m_cellValid = false;
+};
+
+} // namespace orvane
