@@ -1,14 +1,15 @@
 #include "app/ai/blocks/ai_message_block_factory.h"
 
-#include "app/ai/blocks/ai_chat_user_layout_change_notification.h"
+#include "app/ai/blocks/ai_collapsible_activity_log_widget.h"
+#include "app/ai/blocks/ai_commentary_block_widget.h"
 #include "app/ai/blocks/ai_markdown_summary_widget.h"
 #include "app/ai/blocks/ai_measured_label.h"
 #include "app/ai/blocks/ai_mermaid_diagram_widget.h"
+#include "app/ai/blocks/ai_status_steps_widget.h"
 #include "app/ui/orvane_colors.h"
 
 #include <QFrame>
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -53,45 +54,6 @@ QWidget *blockLabelledBox(const QString &title, const QString &body, const QStri
     return box;
 }
 
-// The work log: its caption as a header that opens the details, and the
-// trailing view under it whether open or closed.
-class StandInWorkLogBlock final : public QWidget {
-public:
-    StandInWorkLogBlock(const AiWorkLogBlockInput &input, QWidget *trailing, QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(AiMessageBlockFactory::workLogKey(input.messageId));
-        auto *layout = blockColumn(this);
-        m_header = new QToolButton(this);
-        m_header->setObjectName(QStringLiteral("worklog-header"));
-        m_header->setAutoRaise(true);
-        m_header->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        // A tool button shows its text as plain text.
-        m_header->setText(input.headerLabel);
-        m_header->setCheckable(true);
-        layout->addWidget(m_header);
-        QStringList details;
-        if (!input.combinedThinking.trimmed().isEmpty())
-            details << input.combinedThinking.trimmed();
-        if (!input.activities.isEmpty())
-            details << (input.activities.size() == 1 ? QStringLiteral("1 step")
-                                                     : QStringLiteral("%1 steps").arg(input.activities.size()));
-        m_details = blockPlainLabel(details.join(QStringLiteral("\n\n")), OrvaneColors::mutedText, this);
-        m_details->setObjectName(QStringLiteral("worklog-details"));
-        m_details->setVisible(false);
-        layout->addWidget(m_details);
-        if (trailing)
-            layout->addWidget(trailing);
-        QObject::connect(m_header, &QToolButton::toggled, this, [this](bool open) {
-            m_details->setVisible(open);
-            AiChatUserLayoutChangeNotification::dispatch(this);
-        });
-    }
-
-private:
-    QToolButton *m_header;
-    QLabel *m_details;
-};
-
 } // namespace
 
 AiMessageBlockFactory &AiMessageBlockFactory::standard()
@@ -102,44 +64,26 @@ AiMessageBlockFactory &AiMessageBlockFactory::standard()
 
 QWidget *AiMessageBlockFactory::statusSteps(const QList<AiStatusStep> &steps, bool isStreaming, QWidget *parent)
 {
-    auto *column = new QWidget(parent);
-    column->setObjectName(QStringLiteral("status-steps"));
-    auto *layout = blockColumn(column, 2);
-    // Neighbouring steps of one look share a label: a long run makes a
-    // thousand steps, and a label each would cost a frame to lay out.
-    QStringList run;
-    QRgb runColor = 0;
-    bool runActive = false;
-    const auto flush = [&] {
-        if (!run.isEmpty())
-            layout->addWidget(blockPlainLabel(run.join(QLatin1Char('\n')), runColor, column, runActive));
-        run.clear();
-    };
-    for (const AiStatusStep &step : steps) {
-        const QRgb color = step.isFinished() ? OrvaneColors::mutedText
-                           : step.isActive && isStreaming ? OrvaneColors::text
-                                                          : OrvaneColors::faintText;
-        if (!run.isEmpty() && (color != runColor || step.isActive != runActive))
-            flush();
-        runColor = color;
-        runActive = step.isActive;
-        run << step.label;
-    }
-    flush();
-    return column;
+    return new AiStatusStepsWidget(steps, isStreaming, parent);
 }
 
 QWidget *AiMessageBlockFactory::commentary(const QString &text, bool live, QWidget *parent)
 {
-    QLabel *label = blockPlainLabel(text, live ? OrvaneColors::text : OrvaneColors::mutedText, parent);
-    label->setObjectName(QStringLiteral("commentary"));
-    label->setContentsMargins(14, 0, 14, 0);
-    return label;
+    return new AiCommentaryBlockWidget(text, live, parent);
 }
 
 QWidget *AiMessageBlockFactory::workLog(const AiWorkLogBlockInput &input, QWidget *trailing, QWidget *parent)
 {
-    return new StandInWorkLogBlock(input, trailing, parent);
+    return new AiCollapsibleActivityLogWidget(input, trailing, parent);
+}
+
+bool AiMessageBlockFactory::updateWorkLog(QWidget *view, const AiWorkLogBlockInput &input, QWidget *trailing)
+{
+    auto *log = qobject_cast<AiCollapsibleActivityLogWidget *>(view);
+    if (!log)
+        return false;
+    log->setInput(input, trailing);
+    return true;
 }
 
 QWidget *AiMessageBlockFactory::summary(const QString &summary, bool isStreaming, QWidget *parent)

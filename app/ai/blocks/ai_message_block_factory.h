@@ -15,6 +15,8 @@ class QWidget;
 
 namespace orvane {
 
+class ControllerAiAssistant;
+
 // What the work log of one reply is drawn from.
 struct AiWorkLogBlockInput {
     QString messageId;
@@ -27,6 +29,11 @@ struct AiWorkLogBlockInput {
     std::optional<qint64> durationMs;
     // The collapse summary shown as the header.
     QString headerLabel;
+    // The open project's root, for the file changes the log keeps.
+    std::optional<QString> projectRoot;
+    // The assistant whose live reply the log's open thinking follows and
+    // whose IDE session it watches; none in views drawn without one.
+    ControllerAiAssistant *assistant = nullptr;
 };
 
 // Makes the views of a reply's blocks. The message body asks it for every
@@ -51,6 +58,12 @@ public:
     // `trailing` (may be null) is placed under the log, open or closed; the
     // log takes it as a child.
     virtual QWidget *workLog(const AiWorkLogBlockInput &input, QWidget *trailing, QWidget *parent);
+    // Brings a work log this factory made up to date in place, so that the
+    // finished parts of a growing reply keep their views. False when `view`
+    // is not such a log; the caller then makes a new one. A trailing view
+    // the log held and is not given again is deleted with the log's other
+    // children, so a caller that keeps it takes it back first.
+    virtual bool updateWorkLog(QWidget *view, const AiWorkLogBlockInput &input, QWidget *trailing);
     virtual QWidget *summary(const QString &summary, bool isStreaming, QWidget *parent);
     virtual QWidget *question(const QString &messageId, const AiQuestionPrompt &question, QWidget *parent);
     virtual QWidget *diagram(const QString &source, QWidget *parent);

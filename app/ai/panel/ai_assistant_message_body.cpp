@@ -174,7 +174,7 @@ QWidget *AiAssistantMessageBody::_summaryBlock(const QString &summary, QWidget *
     return m_factory.summary(summary, m_inputs.isStreaming, parent);
 }
 
-QWidget *AiAssistantMessageBody::_workLogBlock(const Derived &derived, QWidget *trailing, QWidget *parent) const
+AiWorkLogBlockInput AiAssistantMessageBody::_workLogInput(const Derived &derived) const
 {
     const ParsedAiChatDisplay &display = *derived.display;
     AiWorkLogBlockInput input;
@@ -187,7 +187,42 @@ QWidget *AiAssistantMessageBody::_workLogBlock(const Derived &derived, QWidget *
     input.streamStartedAt = m_inputs.streamStartedAt;
     input.durationMs = m_inputs.message.durationMs;
     input.headerLabel = processLogCollapseSummaryFor(display, m_inputs.projectRoot);
-    return m_factory.workLog(input, trailing, parent);
+    input.projectRoot = m_inputs.projectRoot;
+    input.assistant = m_inputs.assistant;
+    return input;
+}
+
+QWidget *AiAssistantMessageBody::_workLogBlock(const Derived &derived, QWidget *trailing, QWidget *parent) const
+{
+    return m_factory.workLog(_workLogInput(derived), trailing, parent);
+}
+
+void AiAssistantMessageBody::_refreshStreamingWorkLog(const Derived &derived, QWidget *trailing)
+{
+    StreamingSlots &parts = *m_streaming;
+    const QString fingerprint = AiStreamDisplayFastPath::activityLogFingerprint(*derived.display)
+                                + AiStreamDisplayFastPath::separator()
+                                + (derived.showsSummary ? QStringLiteral("summary") : QString());
+    QWidget *shown = parts.workLog->subtree();
+    if (shown && parts.workLogFingerprint == fingerprint)
+        return;
+    // The trailing summary is the body's own: when the log is not to hold it
+    // now, it comes back before the log lets go of it.
+    if (!trailing && parts.trailingSummary->parentWidget() != this) {
+        parts.trailingSummary->hide();
+        parts.trailingSummary->setParent(this);
+    }
+    if (!shown || !m_factory.updateWorkLog(shown, _workLogInput(derived), trailing)) {
+        // A new log: the old one is deleted with its children, which the
+        // trailing summary outlives.
+        parts.trailingSummary->hide();
+        parts.trailingSummary->setParent(this);
+        parts.workLog->clear();
+        parts.workLog->refresh(fingerprint, [&](QWidget *parent) { return _workLogBlock(derived, trailing, parent); });
+    }
+    parts.workLogFingerprint = fingerprint;
+    if (trailing)
+        trailing->show();
 }
 
 void AiAssistantMessageBody::_clearLayout()
@@ -363,19 +398,7 @@ void AiAssistantMessageBody::_buildStreamingBody(const Derived &derived)
             parts.trailingSummary->refresh(summaryFingerprint, summaryMaker);
             trailing = parts.trailingSummary;
         }
-        const QString workLogFingerprint = AiStreamDisplayFastPath::activityLogFingerprint(display)
-                                           + AiStreamDisplayFastPath::separator()
-                                           + (derived.showsSummary ? QStringLiteral("summary") : QString());
-        if (parts.workLog->wouldRebuild(workLogFingerprint)) {
-            // The old log is deleted with its children; the trailing summary
-            // outlives it.
-            parts.trailingSummary->hide();
-            parts.trailingSummary->setParent(this);
-            parts.workLog->refresh(workLogFingerprint,
-                                  [&](QWidget *parent) { return _workLogBlock(derived, trailing, parent); });
-            if (trailing)
-                trailing->show();
-        }
+        _refreshStreamingWorkLog(derived, trailing);
         shape << kSlotWorkLog;
     }
     if (!derived.showWorkLog && derived.showsSummary) {

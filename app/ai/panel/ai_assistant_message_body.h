@@ -21,6 +21,8 @@ class AiMessageBlockFactory;
 class AiStreamKeyedColumnWidget;
 class AiStreamSubtreeCacheWidget;
 class AiTurnProgressStrip;
+class ControllerAiAssistant;
+struct AiWorkLogBlockInput;
 
 // What one assistant body is drawn from. The display is shared, not copied:
 // two inputs hold the same display when they point at the same record.
@@ -38,6 +40,9 @@ struct AiAssistantMessageBodyInputs {
     bool waitingForQuestionAnswer = false;
     // The open project's root, for the work log's caption.
     std::optional<QString> projectRoot;
+    // The assistant the reply belongs to: the work log follows its live
+    // thinking and its IDE session. None in views drawn without one.
+    ControllerAiAssistant *assistant = nullptr;
 };
 
 // One assistant reply of the transcript, drawn from its display record: the
@@ -82,7 +87,9 @@ private:
     void _dropStreamingSlots();
     void _updateStreamingQuestions(const ParsedAiChatDisplay &display);
     QWidget *_summaryBlock(const QString &summary, QWidget *parent) const;
+    AiWorkLogBlockInput _workLogInput(const Derived &derived) const;
     QWidget *_workLogBlock(const Derived &derived, QWidget *trailing, QWidget *parent) const;
+    void _refreshStreamingWorkLog(const Derived &derived, QWidget *trailing);
     QWidget *_inset(QWidget *child, QWidget *parent) const;
 
     AiAssistantMessageBodyInputs m_inputs;
@@ -102,7 +109,10 @@ private:
         AiStreamSubtreeCacheWidget *status = nullptr;
         // Kept view by view: a new entry adds one view, not the whole column.
         AiStreamKeyedColumnWidget *commentaries = nullptr;
+        // Made once and then updated in place, so the finished parts of the
+        // growing log keep their views.
         AiStreamSubtreeCacheWidget *workLog = nullptr;
+        std::optional<QString> workLogFingerprint;
         // The work log's trailing summary: cached on its own, so a new
         // summary shows at once even while the log itself is unchanged.
         AiStreamSubtreeCacheWidget *trailingSummary = nullptr;

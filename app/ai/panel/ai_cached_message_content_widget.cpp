@@ -264,6 +264,7 @@ void AiCachedMessageContentWidget::_build()
     inputs.showCompletedActions = m_inputs.showCompletedActions;
     inputs.waitingForQuestionAnswer = m_inputs.waitingForQuestionAnswer;
     inputs.projectRoot = m_controller.environment().ide().projectRoot();
+    inputs.assistant = &m_controller;
     if (AiAssistantMessageBody *current = body()) {
         current->setInputs(std::move(inputs));
         return;

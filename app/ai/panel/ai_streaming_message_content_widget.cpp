@@ -115,6 +115,7 @@ void AiStreamingMessageContentWidget::_rebuild()
     inputs.showCompletedActions = true;
     inputs.waitingForQuestionAnswer = false;
     inputs.projectRoot = m_assistant.environment().ide().projectRoot();
+    inputs.assistant = &m_assistant;
     if (m_shell) {
         if (auto *body = qobject_cast<AiAssistantMessageBody *>(m_shell->child())) {
             body->setInputs(std::move(inputs));

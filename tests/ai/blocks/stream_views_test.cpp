@@ -1,6 +1,8 @@
 #include "app/ai/blocks/ai_measured_label.h"
 #include "app/ai/blocks/ai_message_block_factory.h"
 #include "app/ai/blocks/ai_sealed_activity_host_widget.h"
+#include "app/ai/blocks/ai_status_step_rows_widget.h"
+#include "app/ai/blocks/ai_status_steps_widget.h"
 #include "app/ai/blocks/ai_stream_reveal_text_widget.h"
 #include "app/ai/blocks/ai_stream_keyed_column_widget.h"
 #include "app/ai/blocks/ai_stream_subtree_cache_widget.h"
@@ -237,22 +239,24 @@ TEST(MeasuredLabelTest, HeightsFollowTheTextFontAndWidth)
     EXPECT_EQ(measured.heightForWidth(200), plain.heightForWidth(200));
 }
 
-TEST(StatusStepsBlockTest, NeighbouringStepsOfOneLookShareALabel)
+// A run makes hundreds of steps: the to-do card paints them in one widget
+// instead of making a widget (or a label) per step.
+TEST(StatusStepsBlockTest, AThousandStepsAreAFewWidgets)
 {
     QList<AiStatusStep> steps;
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 1000; ++i)
         steps << AiStatusStep{QStringLiteral("Read file %1").arg(i), false, true, false};
     steps << AiStatusStep{QStringLiteral("Write the form"), true, false, false};
-    steps << AiStatusStep{QStringLiteral("Style it"), false, false, false}
-          << AiStatusStep{QStringLiteral("Check it"), false, false, false};
+    steps << AiStatusStep{QStringLiteral("Style it"), false, false, false};
     QWidget parent;
     QWidget *block = AiMessageBlockFactory::standard().statusSteps(steps, true, &parent);
-    QStringList texts;
-    for (const QLabel *label : block->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
-        texts << label->text();
-    ASSERT_EQ(texts.size(), 3);
-    EXPECT_EQ(texts.at(0).count(QLatin1Char('\n')), 499);
-    EXPECT_TRUE(texts.at(0).endsWith(QStringLiteral("Read file 499")));
-    EXPECT_EQ(texts.at(1), QStringLiteral("Write the form"));
-    EXPECT_EQ(texts.at(2), QStringLiteral("Style it\nCheck it"));
+    auto *card = qobject_cast<AiStatusStepsWidget *>(block);
+    ASSERT_NE(card, nullptr);
+    const QList<AiStatusStepRowsWidget::ShownRow> rows = card->rows()->shownRows();
+    ASSERT_EQ(rows.size(), 1002);
+    EXPECT_EQ(rows.at(999).text, QStringLiteral("Read file 999"));
+    EXPECT_EQ(rows.at(1000).text, QStringLiteral("Write the form"));
+    EXPECT_LT(block->findChildren<QWidget *>().size(), 20);
+    // The only live widget among the rows is the active step's busy mark.
+    EXPECT_EQ(card->rows()->busyMarkCount(), 1);
 }

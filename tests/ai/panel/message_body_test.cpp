@@ -255,8 +255,9 @@ TEST(AssistantMessageBodyTest, AReplyWaitingForAnAnswerSaysSoWithoutShimmer)
     EXPECT_TRUE(body.findChildren<AiTurnProgressStrip *>().isEmpty());
 }
 
-// The live row: a refresh remakes only the blocks whose fingerprint changed;
-// a new summary alone reaches the work log's trailing view at once.
+// The live row: a refresh remakes only the blocks whose fingerprint changed,
+// and the work log is brought up to date in place; a new summary alone
+// reaches the work log's trailing view at once.
 TEST(AssistantMessageBodyTest, TheLiveRowRemakesOnlyWhatChanged)
 {
     ParsedAiChatDisplay display;
@@ -292,17 +293,23 @@ TEST(AssistantMessageBodyTest, TheLiveRowRemakesOnlyWhatChanged)
     EXPECT_EQ(shownSummary(&body)->markdown(), display.summaryText);
     EXPECT_TRUE(workLog->isAncestorOf(shownSummary(&body)));
 
-    // A new activity remakes the log; the summary moves into the new one.
+    // A new activity updates the log in place; the summary stays in it.
     display.activities = bodyTestFileDiffs(2);
     body.setInputs(live(display));
-    EXPECT_EQ(factory.made.value(QStringLiteral("workLog")), 2);
+    EXPECT_EQ(factory.made.value(QStringLiteral("workLog")), 1);
     EXPECT_EQ(factory.made.value(QStringLiteral("status")), 1);
     EXPECT_EQ(factory.made.value(QStringLiteral("summary")), 2);
-    QWidget *newLog = body.findChild<QWidget *>(AiMessageBlockFactory::workLogKey(QStringLiteral("streaming")));
-    ASSERT_NE(newLog, nullptr);
+    EXPECT_EQ(body.findChild<QWidget *>(AiMessageBlockFactory::workLogKey(QStringLiteral("streaming"))), workLog);
     ASSERT_NE(shownSummary(&body), nullptr);
-    EXPECT_TRUE(newLog->isAncestorOf(shownSummary(&body)));
+    EXPECT_TRUE(workLog->isAncestorOf(shownSummary(&body)));
     EXPECT_EQ(shownSummary(&body)->markdown(), display.summaryText);
+
+    // The summary goes: the log lets go of it and stays.
+    display.summaryText.clear();
+    body.setInputs(live(display));
+    EXPECT_EQ(factory.made.value(QStringLiteral("workLog")), 1);
+    EXPECT_EQ(shownSummary(&body), nullptr);
+    EXPECT_EQ(body.findChild<QWidget *>(AiMessageBlockFactory::workLogKey(QStringLiteral("streaming"))), workLog);
 }
 
 // Diagrams of a live reply arrive one by one; the ones shown stay.

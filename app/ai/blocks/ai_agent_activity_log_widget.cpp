@@ -1,0 +1,226 @@
+#include "app/ai/blocks/ai_agent_activity_log_widget.h"
+
+#include "app/ai/blocks/ai_chat_viewport_lazy_column_widget.h"
+#include "app/ai/blocks/ai_explore_group_helper.h"
+#include "app/ai/blocks/ai_feed_slot.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_ide_port.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/markup/ai_chat_timeline_helper.h"
+#include "app/ai/markup/ai_cursor_file_diff_helper.h"
+
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane {
+namespace {
+
+// Rough heights that stand in for segments until they are measured.
+constexpr double kLogThinkingEstimate = 24;
+constexpr double kLogMermaidEstimate = 240;
+constexpr double kLogCommentaryLine = 20;
+constexpr double kLogCommentaryCharsPerLine = 60;
+
+QString activityLogKindName(AiChatTimelineKind kind)
+{
+    switch (kind) {
+    case AiChatTimelineKind::thinking:
+        return QStringLiteral("thinking");
+    case AiChatTimelineKind::activities:
+        return QStringLiteral("activities");
+    case AiChatTimelineKind::commentary:
+        return QStringLiteral("commentary");
+    case AiChatTimelineKind::mermaid:
+        return QStringLiteral("mermaid");
+    }
+    return QString();
+}
+
+double activityLogFeedEstimate(const AiActivityItemList &items)
+{
+    double total = 0;
+    int slotCount = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const AiActivityItemPtr &item = items.at(i);
+        if (!item)
+            continue;
+        if (item->explore()) {
+            // A run of explores is one collapsed group per family stretch.
+            const bool task = item->explore()->kind == AiExploreKind::task;
+            const bool continues = i > 0 && items.at(i - 1) && items.at(i - 1)->explore()
+                                   && (items.at(i - 1)->explore()->kind == AiExploreKind::task) == task;
+            if (continues)
+                continue;
+            total += 28;
+        } else {
+            total += AiFeedSlot::_tileExtent(*item);
+        }
+        ++slotCount;
+    }
+    return total + std::max(0, slotCount - 1) * 4.0;
+}
+
+} // namespace
+
+AiAgentActivityLogWidget::AiAgentActivityLogWidget(const AiWorkLogBlockInput &input, QWidget *parent)
+    : QWidget(parent), m_input(input)
+{
+    setObjectName(QStringLiteral("agent-activity-log"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    AiChatViewportLazyColumnWidget::Settings settings;
+    settings.spacing = kSpacing;
+    m_column = new AiChatViewportLazyColumnWidget(settings, this);
+    layout->addWidget(m_column);
+    m_projectRoot = _projectRoot();
+    _watchSession();
+    _rebuild();
+}
+
+AiAgentActivityLogWidget::~AiAgentActivityLogWidget() { m_session.cancel(); }
+
+void AiAgentActivityLogWidget::setInput(const AiWorkLogBlockInput &input)
+{
+    const bool otherAssistant = input.assistant != m_input.assistant;
+    m_input = input;
+    if (otherAssistant)
+        _watchSession();
+    m_projectRoot = _projectRoot();
+    _rebuild();
+}
+
+std::optional<QString> AiAgentActivityLogWidget::_projectRoot() const
+{
+    if (m_input.assistant)
+        return m_input.assistant->environment().ide().projectRoot();
+    return m_input.projectRoot;
+}
+
+void AiAgentActivityLogWidget::_watchSession()
+{
+    m_session.cancel();
+    if (!m_input.assistant)
+        return;
+    m_session = m_input.assistant->environment().ide().watchSession([this] {
+        std::optional<QString> root = _projectRoot();
+        if (root == m_projectRoot)
+            return;
+        m_projectRoot = std::move(root);
+        _rebuild();
+    });
+}
+
+AiChatTimeline AiAgentActivityLogWidget::_legacyTimeline(const AiWorkLogBlockInput &input)
+{
+    AiChatTimeline items;
+    if (!input.combinedThinking.trimmed().isEmpty())
+        items.append(makeTimelineItem(AiChatTimelineThinking{input.combinedThinking, std::nullopt, input.thinkingOpen}));
+    if (!input.activities.isEmpty())
+        items.append(makeTimelineItem(AiChatTimelineActivities{input.activities}));
+    return items;
+}
+
+AiChatTimeline AiAgentActivityLogWidget::_assembleTimeline(const AiWorkLogBlockInput &input,
+                                                           const std::optional<QString> &projectRoot)
+{
+    AiChatTimeline base = input.timeline.isEmpty() ? _legacyTimeline(input) : input.timeline;
+    if (!input.timeline.isEmpty() && !input.activities.isEmpty()) {
+        const auto isGroup = [](const AiChatTimelineItemPtr &item) {
+            return item && item->kind() == AiChatTimelineKind::activities;
+        };
+        if (std::none_of(base.cbegin(), base.cend(), isGroup)) {
+            const auto firstThinking = std::find_if(base.cbegin(), base.cend(), [](const AiChatTimelineItemPtr &item) {
+                return item && item->kind() == AiChatTimelineKind::thinking;
+            });
+            const AiChatTimelineItemPtr group = makeTimelineItem(AiChatTimelineActivities{input.activities});
+            if (firstThinking == base.cend())
+                base.append(group);
+            else
+                base.insert(firstThinking - base.cbegin() + 1, group);
+        }
+    }
+    const AiChatTimeline compacted = AiChatTimelineHelper::_compactTimeline(base);
+    const AiChatTimeline gathered = AiExploreGroupHelper::coalesceNonTaskExplores(compacted);
+    return AiCursorFileDiffHelper::dedupeTimelineFileDiffs(gathered, projectRoot);
+}
+
+QList<QString> AiAgentActivityLogWidget::segmentKeys(const AiChatTimeline &timeline)
+{
+    QList<QString> keys;
+    keys.reserve(timeline.size());
+    int thinking = 0;
+    for (const AiChatTimelineItemPtr &item : timeline) {
+        if (item && item->kind() == AiChatTimelineKind::thinking)
+            keys.append(QStringLiteral("thinking-") + QString::number(thinking++));
+        else
+            keys.append(QString());
+    }
+    return keys;
+}
+
+AiTimelineSegmentContext AiAgentActivityLogWidget::_context() const
+{
+    AiTimelineSegmentContext context;
+    context.streaming = m_input.isStreaming;
+    context.thinkingOpen = m_input.thinkingOpen;
+    context.messageId = m_input.messageId;
+    context.projectRoot = m_projectRoot;
+    context.assistant = m_input.assistant;
+    return context;
+}
+
+QString AiAgentActivityLogWidget::_rowKey(int index) const
+{
+    const AiChatTimelineItemPtr &item = m_timeline.at(index);
+    const QString &segmentKey = m_segmentKeys.at(index);
+    return activityLogKindName(item ? item->kind() : AiChatTimelineKind::commentary) + QLatin1Char(':')
+           + (segmentKey.isEmpty() ? QString::number(index) : segmentKey);
+}
+
+double AiAgentActivityLogWidget::_estimate(int index) const
+{
+    const AiChatTimelineItemPtr &item = m_timeline.at(index);
+    if (!item)
+        return 0;
+    if (item->as<AiChatTimelineThinking>())
+        return kLogThinkingEstimate;
+    if (item->as<AiChatTimelineMermaid>())
+        return kLogMermaidEstimate;
+    if (const auto *group = item->as<AiChatTimelineActivities>())
+        return activityLogFeedEstimate(group->items);
+    if (const auto *commentary = item->as<AiChatTimelineCommentary>()) {
+        const double lines = std::ceil(double(commentary->text.trimmed().size()) / kLogCommentaryCharsPerLine);
+        return lines <= 0 ? 0 : 8 + lines * kLogCommentaryLine;
+    }
+    return 0;
+}
+
+AiTimelineSegment *AiAgentActivityLogWidget::segmentAt(int index) const
+{
+    return qobject_cast<AiTimelineSegment *>(m_column->viewAt(index));
+}
+
+void AiAgentActivityLogWidget::_rebuild()
+{
+    m_timeline = _assembleTimeline(m_input, m_projectRoot);
+    m_segmentKeys = segmentKeys(m_timeline);
+    QList<double> estimates;
+    estimates.reserve(m_timeline.size());
+    for (int i = 0; i < m_timeline.size(); ++i)
+        estimates.append(_estimate(i));
+    const AiTimelineSegmentContext context = _context();
+    m_column->setItems(
+        int(m_timeline.size()), [this](int i) { return _rowKey(i); },
+        [this, context](QWidget *parent, int i) -> QWidget * {
+            return new AiTimelineSegment(m_timeline.at(i), i, m_segmentKeys.at(i), context, parent);
+        },
+        [this, context](QWidget *view, int i) {
+            auto *segment = qobject_cast<AiTimelineSegment *>(view);
+            return segment && segment->setItem(m_timeline.at(i), i, m_segmentKeys.at(i), context);
+        },
+        [estimates](int i) { return i < estimates.size() ? estimates.at(i) : 0.0; });
+}
+
+} // namespace orvane

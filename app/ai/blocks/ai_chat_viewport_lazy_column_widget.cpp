@@ -1,0 +1,379 @@
+#include "app/ai/blocks/ai_chat_viewport_lazy_column_widget.h"
+
+#include "app/ai/blocks/ai_chat_lazy_extent_probe.h"
+#include "app/ai/blocks/ai_chat_viewport_lazy_range_helper.h"
+#include "app/core/after_frame.h"
+#include "app/ui/orvane_scroll_controller.h"
+#include "app/ui/orvane_scroll_position.h"
+#include "app/ui/orvane_scrollable.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane {
+
+AiChatViewportLazyColumnWidget::AiChatViewportLazyColumnWidget(const Settings &settings, QWidget *parent)
+    : QWidget(parent), m_settings(settings)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+AiChatViewportLazyColumnWidget::~AiChatViewportLazyColumnWidget()
+{
+    disconnect(m_offsetConnection);
+    disconnect(m_scrollingConnection);
+}
+
+void AiChatViewportLazyColumnWidget::setItems(int itemCount, ItemKey key, ItemRezerer rezerer,
+                                              ItemRefresher refresher, ExtentEstimate estimate)
+{
+    itemCount = std::max(0, itemCount);
+    m_key = std::move(key);
+    m_rezerer = std::move(rezerer);
+    m_refresher = std::move(refresher);
+    m_estimate = std::move(estimate);
+    if (itemCount != m_itemCount) {
+        m_itemCount = itemCount;
+        _rowExtents.resize(itemCount);
+        if (!_resolved) {
+            _mountedIndices = AiChatViewportLazyRangeHelper::bootIndices(itemCount, m_settings.bootHead,
+                                                                         m_settings.bootTail);
+        } else {
+            _mountedIndices.erase(_mountedIndices.lower_bound(itemCount), _mountedIndices.end());
+        }
+    }
+    // Rows that went away, then the built ones brought up to date: a row
+    // that still has its key keeps its view.
+    for (auto it = m_built.begin(); it != m_built.end();) {
+        if (!_mountedIndices.count(it->first)) {
+            delete it->second.probe;
+            it = m_built.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    for (const int index : _mountedIndices) {
+        const auto it = m_built.find(index);
+        if (it == m_built.end()) {
+            _build(index);
+            continue;
+        }
+        Built &built = it->second;
+        const QString now = m_key ? m_key(index) : QString();
+        if (now == built.key && m_refresher && m_refresher(built.probe->row(), index)) {
+            built.probe->scheduleReport();
+            continue;
+        }
+        built.key = now;
+        built.probe->replaceRow(m_rezerer ? m_rezerer(built.probe, index) : nullptr);
+    }
+    _changed();
+    _scheduleSync();
+}
+
+QWidget *AiChatViewportLazyColumnWidget::viewAt(int index) const
+{
+    const auto it = m_built.find(index);
+    return it == m_built.end() ? nullptr : it->second.probe->row();
+}
+
+std::optional<double> AiChatViewportLazyColumnWidget::rowExtent(int index) const
+{
+    if (index < 0 || index >= _rowExtents.size())
+        return std::nullopt;
+    return _rowExtents.at(index);
+}
+
+double AiChatViewportLazyColumnWidget::_fallbackFor(int index) const
+{
+    const double estimate = m_estimate ? m_estimate(index) : 0;
+    return estimate > 0 ? estimate : m_settings.fallbackExtent;
+}
+
+double AiChatViewportLazyColumnWidget::_slotHeight(int index) const
+{
+    const std::optional<double> measured = rowExtent(index);
+    if (measured && *measured > 0)
+        return *measured;
+    return _fallbackFor(index);
+}
+
+double AiChatViewportLazyColumnWidget::slotTop(int index) const
+{
+    double top = 0;
+    for (int i = 0; i < index && i < m_itemCount; ++i)
+        top += _slotHeight(i) + m_settings.spacing;
+    return top;
+}
+
+void AiChatViewportLazyColumnWidget::_onChildExtent(int index, double height)
+{
+    if (index < 0 || index >= m_itemCount || height <= 0)
+        return;
+    const std::optional<double> stored = _rowExtents.at(index);
+    if (stored && std::abs(*stored - height) < 0.5)
+        return;
+    _rowExtents[index] = height;
+    _scheduleSync();
+}
+
+// ---- Which rows are built --------------------------------------------------------------
+
+AiChatViewportLazyColumnWidget::Resolution AiChatViewportLazyColumnWidget::_resolveMounted()
+{
+    Resolution answer;
+    if (m_itemCount <= 0)
+        return answer;
+    const auto everyRow = [this] {
+        std::set<int> all;
+        for (int i = 0; i < m_itemCount; ++i)
+            all.insert(i);
+        return all;
+    };
+    const auto asBefore = [this] {
+        return _resolved ? _mountedIndices
+                         : AiChatViewportLazyRangeHelper::bootIndices(m_itemCount, m_settings.bootHead,
+                                                                      m_settings.bootTail);
+    };
+    // The column may have moved under another scroll area since it last looked.
+    _attachPosition();
+    OrvaneScrollPosition *position = _attachedPosition;
+    if (!position || !position->pixels()) {
+        answer.indices = everyRow();
+        return answer;
+    }
+    if (!isVisible() || !testAttribute(Qt::WA_Resized)) {
+        answer.indices = asBefore();
+        return answer;
+    }
+    QWidget *viewport = m_area ? m_area->viewport() : nullptr;
+    if (!viewport) {
+        answer.indices = everyRow();
+        return answer;
+    }
+    if (!viewport->isAncestorOf(this)) {
+        answer.indices = asBefore();
+        return answer;
+    }
+    const double pixels = *position->pixels();
+    const double columnOffset = double(mapTo(viewport, QPoint(0, 0)).y()) + pixels;
+    double viewportTop = pixels;
+    const std::optional<double> low = position->minScrollExtent();
+    const std::optional<double> high = position->maxScrollExtent();
+    if (low && high && *low <= *high)
+        viewportTop = std::clamp(pixels, *low, *high);
+    const double localTop = viewportTop - columnOffset;
+    const double windowStart = localTop - m_settings.overscan;
+    const double windowEnd = localTop + position->viewportDimension() + m_settings.overscan;
+    const auto [first, last] = AiChatViewportLazyRangeHelper::indicesForWindow(
+        _rowExtents, [this](int i) { return _fallbackFor(i); }, m_itemCount, windowEnd, windowStart,
+        m_settings.spacing);
+    std::set<int> window;
+    for (int i = first; first >= 0 && i <= last; ++i)
+        window.insert(i);
+    const bool scrolling = position->isScrolling()
+                           || position->userScrollDirection() != OrvaneScrollPosition::ScrollDirection::Idle;
+    const bool keepCurrent = scrolling && !_scrollSettled;
+    _scrollSettled = false;
+    answer.indices = AiChatViewportLazyRangeHelper::mountedForWindow(_mountedIndices, keepCurrent && _resolved, window);
+    answer.fromWindow = true;
+    return answer;
+}
+
+void AiChatViewportLazyColumnWidget::_scheduleSync()
+{
+    if (_syncScheduled)
+        return;
+    _syncScheduled = true;
+    afterFrame(this, [this] {
+        _syncScheduled = false;
+        _synced = true;
+        _syncMounted();
+    });
+}
+
+void AiChatViewportLazyColumnWidget::_syncMounted()
+{
+    const Resolution next = _resolveMounted();
+    if (next.fromWindow)
+        _resolved = true;
+    if (next.indices == _mountedIndices)
+        return;
+    _applyMounted(next.indices);
+}
+
+void AiChatViewportLazyColumnWidget::_applyMounted(const std::set<int> &indices)
+{
+    _mountedIndices = indices;
+    for (auto it = m_built.begin(); it != m_built.end();) {
+        if (!_mountedIndices.count(it->first)) {
+            delete it->second.probe;
+            it = m_built.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    for (const int index : _mountedIndices) {
+        if (!m_built.count(index))
+            _build(index);
+    }
+    _changed();
+}
+
+void AiChatViewportLazyColumnWidget::_build(int index)
+{
+    auto *probe = new AiChatLazyExtentProbe(
+        index, [this](int at, double height) { _onChildExtent(at, height); }, nullptr, this);
+    probe->replaceRow(m_rezerer ? m_rezerer(probe, index) : nullptr);
+    m_built[index] = Built{m_key ? m_key(index) : QString(), probe};
+    probe->show();
+}
+
+// ---- The enclosing scroll area ---------------------------------------------------------
+
+void AiChatViewportLazyColumnWidget::_attachPosition()
+{
+    QAbstractScrollArea *area = nullptr;
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        auto *candidate = qobject_cast<QAbstractScrollArea *>(up);
+        if (candidate && candidate->viewport() && candidate->viewport()->isAncestorOf(this)) {
+            area = candidate;
+            break;
+        }
+    }
+    OrvaneScrollPosition *position = nullptr;
+    if (area) {
+        const QList<OrvaneScrollable *> scrollables = area->findChildren<OrvaneScrollable *>(QString(), Qt::FindDirectChildrenOnly);
+        for (OrvaneScrollable *scrollable : scrollables) {
+            if (scrollable->axis() == Qt::Vertical && scrollable->position()) {
+                position = scrollable->position();
+                break;
+            }
+        }
+    }
+    m_area = area;
+    if (position == _attachedPosition)
+        return;
+    disconnect(m_offsetConnection);
+    disconnect(m_scrollingConnection);
+    _attachedPosition = position;
+    if (!position)
+        return;
+    m_offsetConnection = connect(position, &OrvaneScrollPosition::changed, this, [this] {
+        const OrvaneScrollPosition *at = _attachedPosition;
+        if (!_synced || !at)
+            return;
+        // Mid-gesture the built rows stay; the rest of the scroll is caught
+        // up when it ends.
+        if (!at->isScrolling() && at->userScrollDirection() == OrvaneScrollPosition::ScrollDirection::Idle)
+            _scheduleSync();
+    });
+    m_scrollingConnection = connect(position, &OrvaneScrollPosition::isScrollingChanged, this, [this](bool scrolling) {
+        if (!_synced)
+            return;
+        if (!scrolling)
+            _scrollSettled = true;
+        _scheduleSync();
+    });
+}
+
+bool AiChatViewportLazyColumnWidget::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+        // A built row changed its size.
+        _changed();
+        return true;
+    case QEvent::ParentChange:
+        _attachPosition();
+        _scheduleSync();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void AiChatViewportLazyColumnWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    _attachPosition();
+    _scheduleSync();
+}
+
+// ---- Layout ---------------------------------------------------------------------------
+
+int AiChatViewportLazyColumnWidget::rowHeight(int index, int width) const
+{
+    const auto it = m_built.find(index);
+    if (it == m_built.end())
+        return int(std::lround(_slotHeight(index)));
+    const AiChatLazyExtentProbe *probe = it->second.probe;
+    const int height = probe->hasHeightForWidth() ? probe->heightForWidth(width) : probe->sizeHint().height();
+    return std::max(0, height);
+}
+
+int AiChatViewportLazyColumnWidget::heightForWidth(int width) const
+{
+    if (width == m_cachedWidth)
+        return m_cachedHeight;
+    double total = 0;
+    for (int i = 0; i < m_itemCount; ++i) {
+        if (i > 0)
+            total += m_settings.spacing;
+        total += rowHeight(i, width);
+    }
+    m_cachedWidth = width;
+    m_cachedHeight = int(std::ceil(total));
+    return m_cachedHeight;
+}
+
+QSize AiChatViewportLazyColumnWidget::sizeHint() const
+{
+    int width = 0;
+    for (const auto &[index, built] : m_built)
+        width = std::max(width, built.probe->sizeHint().width());
+    const int at = testAttribute(Qt::WA_Resized) && this->width() > 0 ? this->width() : width;
+    return QSize(width, heightForWidth(at));
+}
+
+QSize AiChatViewportLazyColumnWidget::minimumSizeHint() const { return QSize(0, 0); }
+
+void AiChatViewportLazyColumnWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _layoutRows();
+}
+
+void AiChatViewportLazyColumnWidget::_layoutRows()
+{
+    if (m_built.empty())
+        return;
+    const int width = this->width();
+    double top = 0;
+    for (int i = 0; i < m_itemCount; ++i) {
+        if (i > 0)
+            top += m_settings.spacing;
+        const int height = rowHeight(i, width);
+        if (const auto it = m_built.find(i); it != m_built.end()) {
+            const QRect place(0, int(std::lround(top)), width, height);
+            if (it->second.probe->geometry() != place)
+                it->second.probe->setGeometry(place);
+        }
+        top += height;
+    }
+}
+
+void AiChatViewportLazyColumnWidget::_changed()
+{
+    m_cachedWidth = -1;
+    _layoutRows();
+    updateGeometry();
+}
+
+} // namespace orvane

@@ -1,0 +1,151 @@
+#include "app/ai/blocks/ai_collapsible_activity_log_widget.h"
+
+#include "app/ai/blocks/ai_agent_activity_log_widget.h"
+#include "app/ai/blocks/ai_chat_user_layout_change_notification.h"
+#include "app/ai/blocks/ai_chevron_widget.h"
+#include "app/ai/blocks/ai_tap_row_widget.h"
+#include "app/ai/blocks/ai_work_log_colors.h"
+#include "app/ai/blocks/ai_work_log_duration_helper.h"
+#include "app/ai/blocks/ai_work_log_expansion_store.h"
+#include "app/ui/custom_text_size.h"
+#include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_paragraph.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace orvane {
+namespace {
+
+constexpr int kWorkLogHeaderInset = 14;
+constexpr int kWorkLogHeaderPadding = 4;
+
+} // namespace
+
+AiCollapsibleActivityLogWidget::AiCollapsibleActivityLogWidget(const AiWorkLogBlockInput &input, QWidget *trailing,
+                                                               QWidget *parent)
+    : QWidget(parent), m_input(input)
+{
+    setObjectName(AiMessageBlockFactory::workLogKey(input.messageId));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = new AiTapRowWidget(this);
+    m_header->setObjectName(QStringLiteral("worklog-header"));
+    auto *row = new QHBoxLayout(m_header);
+    row->setContentsMargins(kWorkLogHeaderInset, kWorkLogHeaderPadding, kWorkLogHeaderInset, kWorkLogHeaderPadding);
+    row->setSpacing(4);
+    TextStyleSpec style;
+    style.size = CustomTextSize::size11(parent);
+    style.color = rgba(AiWorkLogColors::mutedText);
+    m_headerLabel = new OrvaneParagraph(QString(), style, m_header);
+    m_headerLabel->setObjectName(QStringLiteral("worklog-header-text"));
+    m_headerLabel->setMaxLines(1);
+    row->addWidget(m_headerLabel);
+    m_chevron = new AiChevronWidget(AiChevronWidget::Direction::right, AiWorkLogColors::mutedText, 14, m_header);
+    row->addWidget(m_chevron);
+    row->addStretch(1);
+    column->addWidget(m_header);
+    connect(m_header, &AiTapRowWidget::tapped, this, [this] { _toggleCollapsed(); });
+
+    // The section is set up before its blocks, so the choices made on the
+    // placeholder have moved to this reply before any block reads them.
+    m_collapsed = AiWorkLogExpansionStore::instance().isCollapsedOnMount(m_input.messageId, m_input.isStreaming);
+    _setTrailing(trailing);
+    _syncBody();
+    _refreshHeader();
+    _syncElapsedTicker();
+}
+
+AiCollapsibleActivityLogWidget::~AiCollapsibleActivityLogWidget() { m_ticker.cancel(); }
+
+void AiCollapsibleActivityLogWidget::setInput(const AiWorkLogBlockInput &input, QWidget *trailing)
+{
+    const AiWorkLogBlockInput old = m_input;
+    m_input = input;
+    if (old.messageId != input.messageId) {
+        setObjectName(AiMessageBlockFactory::workLogKey(input.messageId));
+        m_collapsed = AiWorkLogExpansionStore::instance().isCollapsedOnMount(input.messageId, input.isStreaming);
+    }
+    _setTrailing(trailing);
+    _syncBody();
+    _refreshHeader();
+    if (old.isStreaming != input.isStreaming || old.streamStartedAt != input.streamStartedAt
+        || old.durationMs != input.durationMs)
+        _syncElapsedTicker();
+}
+
+QString AiCollapsibleActivityLogWidget::_headerLabel(const AiWorkLogBlockInput &input)
+{
+    const QString trimmed = input.headerLabel.trimmed();
+    const QString label = trimmed.isEmpty() ? kFallbackLabel : trimmed;
+    const std::optional<qint64> duration =
+        AiWorkLogDurationHelper::resolve(input.durationMs, input.isStreaming, input.streamStartedAt, input.timeline);
+    return AiWorkLogDurationHelper::withDuration(duration, label);
+}
+
+QString AiCollapsibleActivityLogWidget::headerText() const { return m_headerLabel->text(); }
+
+void AiCollapsibleActivityLogWidget::_refreshHeader()
+{
+    m_headerLabel->setText(_headerLabel(m_input));
+    m_chevron->setDirection(m_collapsed ? AiChevronWidget::Direction::right : AiChevronWidget::Direction::down);
+}
+
+void AiCollapsibleActivityLogWidget::_syncElapsedTicker()
+{
+    if (!m_input.isStreaming || !m_input.streamStartedAt) {
+        m_ticker.cancel();
+        m_ticker = {};
+        return;
+    }
+    if (m_ticker.isActive())
+        return;
+    m_ticker = Clock::instance().periodic(kTickMs, this, [this](const TimerHandle &) { _refreshHeader(); });
+}
+
+void AiCollapsibleActivityLogWidget::_syncBody()
+{
+    if (m_collapsed) {
+        if (m_timeline) {
+            delete m_timeline;
+            m_timeline = nullptr;
+        }
+        return;
+    }
+    if (m_timeline) {
+        m_timeline->setInput(m_input);
+        return;
+    }
+    m_timeline = new AiAgentActivityLogWidget(m_input, this);
+    // Under the header, above the trailing view.
+    static_cast<QVBoxLayout *>(layout())->insertWidget(1, m_timeline);
+    if (isVisible())
+        m_timeline->show();
+}
+
+void AiCollapsibleActivityLogWidget::_setTrailing(QWidget *trailing)
+{
+    if (trailing == m_trailing)
+        return;
+    if (m_trailing && m_trailing->parentWidget() == this)
+        delete m_trailing.data();
+    m_trailing = trailing;
+    if (!m_trailing)
+        return;
+    m_trailing->setParent(this);
+    layout()->addWidget(m_trailing);
+    if (isVisible())
+        m_trailing->show();
+}
+
+void AiCollapsibleActivityLogWidget::_toggleCollapsed()
+{
+    m_collapsed = !m_collapsed;
+    _syncBody();
+    _refreshHeader();
+    AiWorkLogExpansionStore::instance().setExpanded(m_input.messageId, !m_collapsed);
+    AiChatUserLayoutChangeNotification::dispatch(this);
+}
+
+} // namespace orvane

@@ -1,0 +1,72 @@
+#include "app/ai/blocks/ai_commentary_block_widget.h"
+
+#include "app/ai/blocks/ai_measured_label.h"
+#include "app/ai/blocks/ai_prose_cut_helper.h"
+#include "app/ai/blocks/ai_stream_reveal_text_widget.h"
+#include "app/ai/blocks/ai_work_log_colors.h"
+#include "app/ai/markup/ai_chat_display_helper.h"
+#include "app/ui/custom_text_size.h"
+#include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_selection_area.h"
+#include "app/ui/theme_values.h"
+
+#include <QVBoxLayout>
+
+namespace orvane {
+namespace {
+
+QWidget *commentaryProseLabel(QWidget *parent, const QString &visible)
+{
+    auto *label = new AiMeasuredLabel(parent);
+    label->setObjectName(QStringLiteral("commentary-prose"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(orvaneFont(CustomTextSize::size13(parent)));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, rgba(AiWorkLogColors::primaryText));
+    label->setPalette(palette);
+    label->setText(visible);
+    return label;
+}
+
+} // namespace
+
+AiCommentaryBlockWidget::AiCommentaryBlockWidget(const QString &text, bool live, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("commentary"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kInsetX, kInsetY, kInsetX, kInsetY);
+    layout->setSpacing(0);
+    setText(text, live);
+}
+
+QString AiCommentaryBlockWidget::_trim(const QString &text) { return AiProseCutHelper::cut(text, kMaxCharacters); }
+
+QString AiCommentaryBlockWidget::visibleText() const { return m_reveal ? m_reveal->visibleText() : QString(); }
+
+void AiCommentaryBlockWidget::setText(const QString &text, bool live)
+{
+    const QString shown = AiChatDisplayHelper::flowThinkingProseForDisplay(_trim(text));
+    if (m_reveal && shown == m_shown && live == m_live)
+        return;
+    m_shown = shown;
+    m_live = live;
+    if (m_shown.isEmpty()) {
+        delete m_area;
+        m_area = nullptr;
+        m_reveal = nullptr;
+        layout()->setContentsMargins(0, 0, 0, 0);
+        updateGeometry();
+        return;
+    }
+    layout()->setContentsMargins(kInsetX, kInsetY, kInsetX, kInsetY);
+    if (m_reveal) {
+        m_reveal->setTarget(m_shown, m_live, false);
+        return;
+    }
+    m_reveal = new AiStreamRevealTextWidget(m_shown, m_live, false, commentaryProseLabel);
+    m_area = new OrvaneSelectionArea(m_reveal, true, this);
+    layout()->addWidget(m_area);
+}
+
+} // namespace orvane

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace orvane {
+
+// Caps the prose of a reply block before it is laid out, so a runaway
+// stream cannot make an unbounded text view.
+class AiProseCutHelper {
+public:
+    // The trimmed text; when longer than `limit`, its first `limit`
+    // characters without trailing white space and "…".
+    static QString cut(const QString &text, qsizetype limit);
+};
+
+} // namespace orvane

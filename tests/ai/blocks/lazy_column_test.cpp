@@ -1,0 +1,267 @@
+#include "app/ai/blocks/ai_chat_viewport_lazy_column_widget.h"
+#include "app/ai/blocks/ai_chat_viewport_lazy_range_helper.h"
+#include "app/core/after_frame.h"
+#include "app/ui/orvane_scroll_controller.h"
+#include "app/ui/orvane_scroll_position.h"
+#include "app/ui/orvane_scrollable.h"
+#include "tests/fixtures/fake_clock.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+std::set<int> lazyRange(int first, int last)
+{
+    std::set<int> indices;
+    for (int i = first; i <= last; ++i)
+        indices.insert(i);
+    return indices;
+}
+
+// A scroll area as the transcript list is one: rows stand in one content
+// widget that a scroll moves, and the axis has a scroll position.
+class LazyTestScrollArea : public QAbstractScrollArea {
+public:
+    LazyTestScrollArea()
+    {
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        content = new QWidget(viewport());
+        content->resize(400, 20000);
+        scrollable = new OrvaneScrollable(this, nullptr);
+        resize(400, 800);
+        verticalScrollBar()->setRange(0, 19200);
+        show();
+    }
+
+    OrvaneScrollPosition *position() const { return scrollable->position(); }
+
+    QWidget *content;
+    OrvaneScrollable *scrollable;
+
+protected:
+    void scrollContentsBy(int, int) override { content->move(0, -verticalScrollBar()->value()); }
+};
+
+// A column of `count` rows, each a plain box of `rowHeight`, with the
+// activity feed's settings.
+struct LazyTestColumn {
+    AiChatViewportLazyColumnWidget *column;
+    int made = 0;
+
+    LazyTestColumn(QWidget *parent, int count, int rowHeight, double estimate, double spacing = 4)
+    {
+        AiChatViewportLazyColumnWidget::Settings settings;
+        settings.spacing = spacing;
+        column = new AiChatViewportLazyColumnWidget(settings, parent);
+        column->setItems(
+            count, [](int i) { return QString::number(i); },
+            [this, rowHeight](QWidget *host, int) {
+                ++made;
+                auto *row = new QWidget(host);
+                row->setFixedHeight(rowHeight);
+                return row;
+            },
+            [](QWidget *, int) { return true; }, [estimate](int) { return estimate; });
+    }
+
+    std::set<int> built() const
+    {
+        std::set<int> indices;
+        for (int i = 0; i < column->itemCount(); ++i) {
+            if (column->viewAt(i))
+                indices.insert(i);
+        }
+        return indices;
+    }
+};
+
+void lazyFrames(int frames = 3)
+{
+    for (int i = 0; i < frames; ++i) {
+        test::processEvents();
+        AfterFrame::pump();
+    }
+}
+
+} // namespace
+
+TEST(LazyRangeHelperTest, BootWindowAndKeptSets)
+{
+    EXPECT_EQ(AiChatViewportLazyRangeHelper::bootIndices(0, 3, 8), std::set<int>{});
+    EXPECT_EQ(AiChatViewportLazyRangeHelper::bootIndices(11, 3, 8), lazyRange(0, 10));
+    std::set<int> twelve = lazyRange(0, 2);
+    twelve.merge(lazyRange(4, 11));
+    EXPECT_EQ(AiChatViewportLazyRangeHelper::bootIndices(12, 3, 8), twelve);
+
+    // Rows of 100 four apart: row i spans 104 i to 104 i + 100.
+    const QList<std::optional<double>> measured(10, 100.0);
+    const auto none = [](int) { return 0.0; };
+    using Pair = std::pair<int, int>;
+    EXPECT_EQ(AiChatViewportLazyRangeHelper::indicesForWindow(measured, none, 10, 250, 150, 4), Pair(1, 2));
+    EXPECT_EQ(AiChatViewportLazyRangeHelper::indicesForWindow(measured, none, 10, 5000, 1030, 4), Pair(9, 9));
+    EXPECT_EQ(AiChatViewportLazyRangeHelper::indicesForWindow(measured, none, 10, -1240, -2000, 4), Pair(-2, -2));
+    EXPECT_EQ(AiChatViewportLazyRangeHelper::indicesForWindow(measured, none, 0, 100, 0, 4), Pair(-2, -2));
+    EXPECT_EQ(AiChatViewportLazyRangeHelper::indicesForWindow(measured, none, 10, 0, 100, 4), Pair(-2, -2));
+    // Unmeasured rows take the fallback; a negative one counts 0, so row 2
+    // spans 50 to 100 (not 45 to 95).
+    const QList<std::optional<double>> unmeasured(3);
+    EXPECT_EQ(AiChatViewportLazyRangeHelper::indicesForWindow(unmeasured, [](int i) { return i == 1 ? -5.0 : 50.0; },
+                                                              3, 99, 96, 0),
+              Pair(2, 2));
+
+    const std::set<int> current = lazyRange(0, 4);
+    const std::set<int> window = lazyRange(8, 9);
+    EXPECT_EQ(AiChatViewportLazyRangeHelper::mountedForWindow(current, true, window), current);
+    EXPECT_EQ(AiChatViewportLazyRangeHelper::mountedForWindow(current, false, window), window);
+    EXPECT_EQ(AiChatViewportLazyRangeHelper::mountedForWindow({}, true, window), window);
+}
+
+TEST(LazyColumnTest, BeforeAnyMeasurementTheFirstThreeAndLastEightAreBuilt)
+{
+    LazyTestScrollArea area;
+    for (int count : {12, 11}) {
+        LazyTestColumn rows(area.content, count, 20, 20);
+        std::set<int> expected = lazyRange(0, count - 1);
+        if (count == 12)
+            expected.erase(3);
+        EXPECT_EQ(rows.built(), expected) << count << " rows";
+        EXPECT_EQ(rows.column->mountedIndices(), expected) << count << " rows";
+        EXPECT_FALSE(rows.column->isResolved());
+        delete rows.column;
+    }
+}
+
+// The window reaches 960 pixels beyond each edge of an 800-pixel viewport.
+TEST(LazyColumnTest, OnlyRowsWithinTheOverscanOfTheViewportAreBuilt)
+{
+    struct Case {
+        int columnTop;
+        std::set<int> built;
+    } cases[] = {
+        {3000, {}},            // the window ends 1,240 pixels above the column
+        {1700, {0}},           // it ends 60 pixels into the first row
+        {0, lazyRange(0, 16)}, // row 16 starts at 1,664; row 17 at 1,768
+    };
+    for (const Case &c : cases) {
+        LazyTestScrollArea area;
+        LazyTestColumn rows(area.content, 40, 100, 100);
+        rows.column->setGeometry(0, c.columnTop, 400, rows.column->heightForWidth(400));
+        rows.column->show();
+        lazyFrames();
+        EXPECT_TRUE(rows.column->isResolved()) << c.columnTop;
+        EXPECT_EQ(rows.column->mountedIndices(), c.built) << c.columnTop;
+        EXPECT_EQ(rows.built(), c.built) << c.columnTop;
+        // Rows not built stand in with their estimate: the height stays.
+        EXPECT_EQ(rows.column->heightForWidth(400), 40 * 100 + 39 * 4) << c.columnTop;
+    }
+}
+
+TEST(LazyColumnTest, MeasuredRowsStandSpacingApartAndSmallChangesAreIgnored)
+{
+    QWidget parent;
+    parent.resize(300, 2000);
+    LazyTestColumn rows(&parent, 5, 100, 30);
+    rows.column->resize(300, rows.column->heightForWidth(300));
+    parent.show();
+    lazyFrames();
+    // Outside any scroll area every row is built.
+    ASSERT_EQ(rows.built(), lazyRange(0, 4));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(rows.column->rowExtent(i), 100.0) << i;
+        EXPECT_EQ(rows.column->slotTop(i), 104.0 * i) << i;
+        EXPECT_EQ(rows.column->viewAt(i)->mapTo(rows.column, QPoint()).y(), 104 * i) << i;
+    }
+    EXPECT_EQ(rows.column->heightForWidth(300), 5 * 100 + 4 * 4);
+
+    rows.column->_onChildExtent(0, 100.3);
+    EXPECT_EQ(rows.column->rowExtent(0), 100.0);
+    EXPECT_EQ(AfterFrame::pendingCount(), 0) << "no sync for less than half a pixel";
+    rows.column->_onChildExtent(0, 100.6);
+    EXPECT_EQ(rows.column->rowExtent(0), 100.6);
+    EXPECT_EQ(rows.column->slotTop(1), 104.6);
+    EXPECT_EQ(AfterFrame::pendingCount(), 1) << "a sync waits for the end of the frame";
+    // Reports outside the rows or without a height are ignored.
+    rows.column->_onChildExtent(9, 50);
+    rows.column->_onChildExtent(1, 0);
+    EXPECT_EQ(rows.column->rowExtent(1), 100.0);
+    lazyFrames();
+}
+
+TEST(LazyColumnTest, ADragKeepsTheBuiltRowsUntilItEnds)
+{
+    test::FakeClock clock;
+    LazyTestScrollArea area;
+    LazyTestColumn rows(area.content, 40, 100, 100);
+    rows.column->setGeometry(0, 0, 400, rows.column->heightForWidth(400));
+    rows.column->show();
+    lazyFrames();
+    ASSERT_EQ(rows.built(), lazyRange(0, 16));
+    QWidget *first = rows.column->viewAt(0);
+
+    OrvaneScrollPosition *position = area.position();
+    position->drag();
+    position->dragUpdate(3000);
+    ASSERT_EQ(position->pixels(), 3000.0);
+    // A row grows mid-drag: it is measured, but nothing is built or dropped.
+    first->setFixedHeight(150);
+    lazyFrames();
+    EXPECT_EQ(rows.column->rowExtent(0), 150.0);
+    EXPECT_EQ(rows.built(), lazyRange(0, 16));
+
+    position->dragEnd(0);
+    lazyFrames();
+    // The window now runs from 2,040 to 4,760 in the column: row 19 (2,026 to
+    // 2,126) is the first in it, row 39 the last of the column.
+    EXPECT_EQ(rows.built(), lazyRange(19, 39));
+}
+
+// A parent that hands over its rows again keeps the views whose key stays.
+TEST(LazyColumnTest, RowsThatKeepTheirKeyKeepTheirViews)
+{
+    QWidget parent;
+    parent.resize(300, 2000);
+    AiChatViewportLazyColumnWidget::Settings settings;
+    auto *column = new AiChatViewportLazyColumnWidget(settings, &parent);
+    QStringList keys{QStringLiteral("a"), QStringLiteral("b")};
+    int made = 0;
+    int refreshed = 0;
+    const auto give = [&] {
+        column->setItems(
+            int(keys.size()), [&](int i) { return keys.at(i); },
+            [&](QWidget *host, int) {
+                ++made;
+                return new QWidget(host);
+            },
+            [&](QWidget *, int) {
+                ++refreshed;
+                return true;
+            },
+            [](int) { return 20.0; });
+    };
+    give();
+    parent.show();
+    lazyFrames();
+    ASSERT_EQ(made, 2);
+    QWidget *a = column->viewAt(0);
+    QWidget *b = column->viewAt(1);
+
+    keys << QStringLiteral("c");
+    give();
+    EXPECT_EQ(made, 3);
+    EXPECT_EQ(refreshed, 2);
+    EXPECT_EQ(column->viewAt(0), a);
+    EXPECT_EQ(column->viewAt(1), b);
+
+    keys[1] = QStringLiteral("x");
+    give();
+    EXPECT_EQ(column->viewAt(0), a);
+    EXPECT_NE(column->viewAt(1), b);
+    EXPECT_EQ(made, 4);
+}

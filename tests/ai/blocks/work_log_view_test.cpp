@@ -1,0 +1,448 @@
+#include "app/ai/blocks/ai_activity_feed_widget.h"
+#include "app/ai/blocks/ai_agent_activity_log_widget.h"
+#include "app/ai/blocks/ai_chat_user_layout_change_notification.h"
+#include "app/ai/blocks/ai_chat_viewport_lazy_column_widget.h"
+#include "app/ai/blocks/ai_chevron_widget.h"
+#include "app/ai/blocks/ai_collapsible_activity_log_widget.h"
+#include "app/ai/blocks/ai_commentary_block_widget.h"
+#include "app/ai/blocks/ai_message_block_factory.h"
+#include "app/ai/blocks/ai_sealed_activity_host_widget.h"
+#include "app/ai/blocks/ai_tap_row_widget.h"
+#include "app/ai/blocks/ai_thinking_block_widget.h"
+#include "app/ai/blocks/ai_timeline_segment.h"
+#include "app/ai/blocks/ai_work_log_expansion_store.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_surface_notifier.h"
+#include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/model/parsed_ai_chat_display.h"
+#include "app/core/after_frame.h"
+#include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/fake_clock.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+AiChatTimelineItemPtr logThinking(const QString &text, std::optional<qint64> ms, bool open = false)
+{
+    return makeTimelineItem(AiChatTimelineThinking{text, ms, open});
+}
+
+AiChatTimelineItemPtr logGroup(const AiActivityItemList &items) { return makeTimelineItem(AiChatTimelineActivities{items}); }
+
+AiChatTimelineItemPtr logCommentary(const QString &text, bool live = false)
+{
+    return makeTimelineItem(AiChatTimelineCommentary{text, live});
+}
+
+AiActivityItemPtr logRead(const QString &path)
+{
+    AiExploreActivity explore;
+    explore.kind = AiExploreKind::fileRead;
+    explore.target = path;
+    explore.label = QStringLiteral("Read ") + path;
+    return AiActivityItem::ofExplore(explore);
+}
+
+AiActivityItemPtr logCommand(const QString &id, bool running)
+{
+    AiCommandActivity command;
+    command.id = id;
+    command.isRunning = running;
+    command.succeeded = !running;
+    return AiActivityItem::ofCommand(command);
+}
+
+AiWorkLogBlockInput logInput(const QString &messageId, bool streaming, AiChatTimeline timeline = {})
+{
+    AiWorkLogBlockInput input;
+    input.messageId = messageId;
+    input.isStreaming = streaming;
+    input.timeline = std::move(timeline);
+    return input;
+}
+
+QList<AiChatTimelineKind> logKinds(const AiChatTimeline &timeline)
+{
+    QList<AiChatTimelineKind> kinds;
+    for (const AiChatTimelineItemPtr &item : timeline)
+        kinds << item->kind();
+    return kinds;
+}
+
+void logFrames()
+{
+    for (int i = 0; i < 3; ++i) {
+        test::processEvents();
+        AfterFrame::pump();
+    }
+}
+
+// Counts the user layout changes that reach it, as the transcript list does.
+class LogLayoutChangeCatcher : public QWidget {
+public:
+    int changes = 0;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == AiChatUserLayoutChangeNotification::eventType()) {
+            ++changes;
+            event->accept();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+};
+
+class WorkLogViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { AiWorkLogExpansionStore::instance().clear(); }
+    void TearDown() override { AiWorkLogExpansionStore::instance().clear(); }
+    test::FakeClock clock;
+};
+
+} // namespace
+
+TEST_F(WorkLogViewTest, TheHeaderOfAStreamingLogCountsUpEverySecond)
+{
+    AiWorkLogBlockInput input = logInput(QStringLiteral("streaming"), true);
+    input.streamStartedAt = clock.nowMs() - 59'000;
+    AiCollapsibleActivityLogWidget log(input, nullptr);
+    EXPECT_EQ(log.headerText(), QStringLiteral("Show work log · 59s"));
+    EXPECT_TRUE(log.isTicking());
+    clock.advance(1000);
+    EXPECT_EQ(log.headerText(), QStringLiteral("Show work log · 1m"));
+    clock.advance(1000);
+    EXPECT_EQ(log.headerText(), QStringLiteral("Show work log · 1m 1s"));
+
+    // Sealed: the stored duration, and the clock stops.
+    input.isStreaming = false;
+    input.durationMs = 61'500;
+    input.headerLabel = QStringLiteral("1 command");
+    log.setInput(input, nullptr);
+    EXPECT_FALSE(log.isTicking());
+    EXPECT_EQ(log.headerText(), QStringLiteral("1 command · 1m 1s"));
+
+    // Without a start time a streaming log shows no duration and runs no clock.
+    AiCollapsibleActivityLogWidget unknown(logInput(QStringLiteral("streaming"), true), nullptr);
+    EXPECT_EQ(unknown.headerText(), QStringLiteral("Show work log"));
+    EXPECT_FALSE(unknown.isTicking());
+}
+
+TEST_F(WorkLogViewTest, AFinishedLogShowsItsStoredOrThinkingDuration)
+{
+    struct Case {
+        const char *what;
+        QString label;
+        std::optional<qint64> durationMs;
+        AiChatTimeline timeline;
+        QString header;
+    } cases[] = {
+        {"stored hours", QStringLiteral("2 thoughts · 1 command"), 3'661'000, {},
+         QStringLiteral("2 thoughts · 1 command · 1h 1m")},
+        {"thinking only", QStringLiteral("  "), std::nullopt,
+         {logThinking(QStringLiteral("a"), 1500), logThinking(QStringLiteral("b"), 2600)},
+         QStringLiteral("Show work log · 4s")},
+        {"nothing known", QStringLiteral("1 file change"), 0, {}, QStringLiteral("1 file change")},
+    };
+    for (const Case &c : cases) {
+        AiWorkLogBlockInput input = logInput(QStringLiteral("a1"), false, c.timeline);
+        input.headerLabel = c.label;
+        input.durationMs = c.durationMs;
+        AiCollapsibleActivityLogWidget log(input, nullptr);
+        EXPECT_EQ(log.headerText(), c.header) << c.what;
+    }
+}
+
+TEST_F(WorkLogViewTest, AStreamingLogStartsOpenAndAFinishedOneClosed)
+{
+    auto *trailing = new QWidget;
+    trailing->setObjectName(QStringLiteral("summary"));
+    AiCollapsibleActivityLogWidget finished(logInput(QStringLiteral("a1"), false, {logThinking(QStringLiteral("x"), 2000)}),
+                                            trailing);
+    EXPECT_TRUE(finished.isCollapsed());
+    EXPECT_EQ(finished.timeline(), nullptr);
+    EXPECT_EQ(finished.chevron()->direction(), AiChevronWidget::Direction::right);
+    // The trailing view stands under the log, open or closed.
+    EXPECT_EQ(finished.trailing(), trailing);
+    EXPECT_EQ(trailing->parentWidget(), &finished);
+
+    AiCollapsibleActivityLogWidget streaming(logInput(QStringLiteral("streaming"), true, {logThinking(QStringLiteral("x"), 2000)}),
+                                             nullptr);
+    EXPECT_FALSE(streaming.isCollapsed());
+    ASSERT_NE(streaming.timeline(), nullptr);
+    EXPECT_EQ(streaming.chevron()->direction(), AiChevronWidget::Direction::down);
+}
+
+// A tap on the header opens or closes the log, remembers the choice under the
+// message and tells the transcript the user changed the layout.
+TEST_F(WorkLogViewTest, ATapOnTheHeaderTogglesTheLogAndTellsTheTranscript)
+{
+    LogLayoutChangeCatcher list;
+    auto *log = new AiCollapsibleActivityLogWidget(logInput(QStringLiteral("a1"), false, {logThinking(QStringLiteral("x"), 2000)}),
+                                                  nullptr, &list);
+    list.resize(400, 600);
+    log->resize(400, 400);
+    list.show();
+    QTest::mouseClick(log->header(), Qt::LeftButton);
+    EXPECT_FALSE(log->isCollapsed());
+    EXPECT_NE(log->timeline(), nullptr);
+    EXPECT_EQ(AiWorkLogExpansionStore::instance().expandedOrNull(QStringLiteral("a1")), true);
+    EXPECT_EQ(list.changes, 1);
+    QTest::mouseClick(log->header(), Qt::LeftButton);
+    EXPECT_TRUE(log->isCollapsed());
+    EXPECT_EQ(log->timeline(), nullptr);
+    EXPECT_EQ(AiWorkLogExpansionStore::instance().expandedOrNull(QStringLiteral("a1")), false);
+    EXPECT_EQ(list.changes, 2);
+}
+
+// What the user chose on the streaming placeholder (the log re-opened after
+// closing it, an explore group opened) holds for the sealed reply when the
+// choice is at most 30 minutes old; an older one gives way to the defaults.
+TEST_F(WorkLogViewTest, ChoicesOnThePlaceholderCarryOverToTheSealedReplyWithin30Minutes)
+{
+    const AiActivityItemList reads{logRead(QStringLiteral("lib/main.dart")), logRead(QStringLiteral("lib/app.dart"))};
+    const AiChatTimeline timeline{logThinking(QStringLiteral("Look around"), 2000), logGroup(reads)};
+    const QString slotKey = QStringLiteral("explore-group:0:explore:lib/main.dart:file:0");
+    struct Case {
+        qint64 ageMs;
+        bool carried;
+    } cases[] = {{10 * 60'000, true}, {30 * 60'000, true}, {30 * 60'000 + 1000, false}};
+    for (const Case &c : cases) {
+        AiWorkLogExpansionStore::instance().clear();
+        AiCollapsibleActivityLogWidget placeholder(logInput(QStringLiteral("streaming"), true, timeline), nullptr);
+        ASSERT_FALSE(placeholder.isCollapsed());
+        QTest::mouseClick(placeholder.header(), Qt::LeftButton);
+        QTest::mouseClick(placeholder.header(), Qt::LeftButton);
+        ASSERT_FALSE(placeholder.isCollapsed());
+        // The explore group stores its own toggle under its block key.
+        AiWorkLogExpansionStore::instance().setExpanded(
+            AiWorkLogExpansionStore::blockKey(slotKey, QStringLiteral("streaming")), true);
+        clock.advance(c.ageMs);
+
+        AiCollapsibleActivityLogWidget sealed(logInput(QStringLiteral("a1"), false, timeline), nullptr);
+        EXPECT_EQ(sealed.isCollapsed(), !c.carried) << c.ageMs;
+        EXPECT_EQ(AiWorkLogExpansionStore::instance().isExpanded(AiWorkLogExpansionStore::blockKey(slotKey, QStringLiteral("a1"))),
+                  c.carried)
+            << c.ageMs;
+        if (c.carried) {
+            // The sealed reply's feed reads the group as open.
+            ASSERT_NE(sealed.timeline(), nullptr);
+            AiTimelineSegment *segment = sealed.timeline()->segmentAt(1);
+            ASSERT_NE(segment, nullptr);
+            ASSERT_NE(segment->feed(), nullptr);
+            EXPECT_EQ(segment->feed()->slotList().first().key, slotKey);
+            EXPECT_EQ(segment->feed()->slotList().first().extent, 28 + 2 * 36 + 1 + 2);
+        }
+    }
+}
+
+// The live row's log is handed the sealed reply in place: its state is
+// worked out again for the reply's own id.
+TEST_F(WorkLogViewTest, ALogUpdatedWithTheSealedReplyIdStartsOverFromItsChoices)
+{
+    AiCollapsibleActivityLogWidget log(logInput(QStringLiteral("streaming"), true, {logThinking(QStringLiteral("x"), 2000)}),
+                                       nullptr);
+    ASSERT_FALSE(log.isCollapsed());
+    log.setInput(logInput(QStringLiteral("a1"), false, {logThinking(QStringLiteral("x"), 2000)}), nullptr);
+    EXPECT_TRUE(log.isCollapsed());
+    EXPECT_EQ(log.objectName(), QStringLiteral("worklog-v3-a1"));
+}
+
+TEST_F(WorkLogViewTest, ActivitiesWithoutAGroupInTheTimelineFollowTheFirstThinking)
+{
+    AiWorkLogBlockInput input = logInput(QStringLiteral("a1"), false,
+                                         {logCommentary(QStringLiteral("First I look.")),
+                                          logThinking(QStringLiteral("Where is the cart?"), 2000),
+                                          logCommentary(QStringLiteral("Then I change it.")),
+                                          logThinking(QStringLiteral("Now the header."), 3000)});
+    input.activities = {logCommand(QStringLiteral("cmd-1"), false)};
+    const QList<AiChatTimelineKind> expected{AiChatTimelineKind::commentary, AiChatTimelineKind::thinking,
+                                             AiChatTimelineKind::activities, AiChatTimelineKind::commentary,
+                                             AiChatTimelineKind::thinking};
+    EXPECT_EQ(logKinds(AiAgentActivityLogWidget::_assembleTimeline(input, std::nullopt)), expected);
+
+    // Without any thinking the group goes last; with a group of its own the
+    // timeline is left as it is.
+    input.timeline = {logCommentary(QStringLiteral("Only prose."))};
+    EXPECT_EQ(logKinds(AiAgentActivityLogWidget::_assembleTimeline(input, std::nullopt)),
+              (QList<AiChatTimelineKind>{AiChatTimelineKind::commentary, AiChatTimelineKind::activities}));
+    input.timeline = {logThinking(QStringLiteral("Plan"), 2000), logGroup({logRead(QStringLiteral("lib/a.dart"))})};
+    const AiChatTimeline kept = AiAgentActivityLogWidget::_assembleTimeline(input, std::nullopt);
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(kept.at(1)->as<AiChatTimelineActivities>()->items.size(), 1);
+
+    // An empty timeline falls back to the thinking text and the activities.
+    input.timeline = {};
+    input.combinedThinking = QStringLiteral("All my thoughts");
+    EXPECT_EQ(logKinds(AiAgentActivityLogWidget::_assembleTimeline(input, std::nullopt)),
+              (QList<AiChatTimelineKind>{AiChatTimelineKind::thinking, AiChatTimelineKind::activities}));
+    EXPECT_EQ(AiAgentActivityLogWidget::segmentKeys(AiAgentActivityLogWidget::_assembleTimeline(input, std::nullopt)),
+              (QList<QString>{QStringLiteral("thinking-0"), QString()}));
+}
+
+TEST_F(WorkLogViewTest, SegmentsAreShownByKindInSealedHostsWithTheirKeys)
+{
+    AiWorkLogBlockInput input = logInput(QStringLiteral("a1"), false,
+                                         {logThinking(QStringLiteral("Where is the cart?"), 12'000),
+                                          logGroup({logCommand(QStringLiteral("cmd-1"), false)}),
+                                          logCommentary(QStringLiteral("Then I change it.")),
+                                          logThinking(QStringLiteral("Now the header."), 3000),
+                                          makeTimelineItem(AiChatTimelineMermaid{QStringLiteral("graph TD; A-->B")})});
+    QWidget parent;
+    parent.resize(400, 2000);
+    auto *timeline = new AiAgentActivityLogWidget(input, &parent);
+    timeline->resize(400, 1800);
+    parent.show();
+    logFrames();
+    ASSERT_EQ(timeline->shownTimeline().size(), 5);
+    AiTimelineSegment *first = timeline->segmentAt(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objectName(), QStringLiteral("a1-thinking-0"));
+    ASSERT_NE(first->thinkingBlock(), nullptr);
+    EXPECT_EQ(first->thinkingBlock()->headerText(), QStringLiteral("Thought for 12 seconds"));
+    EXPECT_TRUE(first->host()->isSealed());
+    EXPECT_NE(timeline->segmentAt(1)->feed(), nullptr);
+    EXPECT_EQ(timeline->segmentAt(2)->objectName(), QStringLiteral("commentary-2"));
+    ASSERT_NE(timeline->segmentAt(2)->commentaryBlock(), nullptr);
+    EXPECT_EQ(timeline->segmentAt(2)->commentaryBlock()->shownText(), QStringLiteral("Then I change it."));
+    EXPECT_EQ(timeline->segmentAt(3)->objectName(), QStringLiteral("a1-thinking-1"));
+    EXPECT_EQ(timeline->segmentAt(4)->kind(), AiChatTimelineKind::mermaid);
+    // Segments stand 4 pixels apart.
+    const auto bottom = [&](int i) {
+        QWidget *probe = timeline->column()->viewAt(i)->parentWidget();
+        return probe->geometry().bottom() + 1;
+    };
+    EXPECT_EQ(timeline->column()->viewAt(1)->parentWidget()->y(), bottom(0) + 4);
+
+    // Nothing to show, no segments.
+    AiAgentActivityLogWidget empty(logInput(QStringLiteral("a1"), false));
+    EXPECT_EQ(empty.column()->itemCount(), 0);
+}
+
+// A growing reply is handed to the same log: its finished thinking, the
+// feed's earlier slots and their cards keep their widgets; the thinking that
+// stops without a recorded duration keeps the time it was seen running.
+TEST_F(WorkLogViewTest, AGrowingReplyKeepsTheViewsOfItsFinishedParts)
+{
+    AiWorkLogBlockInput input = logInput(QStringLiteral("streaming"), true,
+                                         {logThinking(QStringLiteral("Plan the cart"), 4000),
+                                          logGroup({logCommand(QStringLiteral("cmd-1"), false),
+                                                    logRead(QStringLiteral("lib/a.dart"))}),
+                                          logThinking(QStringLiteral("Which file next?"), std::nullopt, true)});
+    input.streamStartedAt = clock.nowMs();
+    QWidget parent;
+    parent.resize(400, 3000);
+    AiMessageBlockFactory &factory = AiMessageBlockFactory::standard();
+    QWidget *view = factory.workLog(input, nullptr, &parent);
+    auto *log = qobject_cast<AiCollapsibleActivityLogWidget *>(view);
+    ASSERT_NE(log, nullptr);
+    view->resize(400, 2800);
+    parent.show();
+    logFrames();
+    AiAgentActivityLogWidget *timeline = log->timeline();
+    ASSERT_NE(timeline, nullptr);
+    AiTimelineSegment *firstThinking = timeline->segmentAt(0);
+    AiThinkingBlockWidget *firstBlock = firstThinking->thinkingBlock();
+    AiTimelineSegment *feedSegment = timeline->segmentAt(1);
+    QWidget *commandSlot = feedSegment->feed()->slotView(0);
+    QWidget *commandCard = qobject_cast<AiSealedActivityHostWidget *>(commandSlot)->subtree();
+    AiTimelineSegment *liveThinking = timeline->segmentAt(2);
+    ASSERT_TRUE(firstThinking && firstBlock && commandSlot && commandCard && liveThinking);
+    ASSERT_TRUE(liveThinking->isLive());
+    EXPECT_EQ(liveThinking->thinkingBlock()->headerText(), QStringLiteral("Thinking"));
+    clock.advance(75'000);
+    EXPECT_EQ(liveThinking->thinkingBlock()->headerText(), QStringLiteral("Thinking for 1 minute"));
+
+    // The thinking closed (no duration came with it), more work followed.
+    input.timeline = {logThinking(QStringLiteral("Plan the cart"), 4000),
+                      logGroup({logCommand(QStringLiteral("cmd-1"), false), logRead(QStringLiteral("lib/a.dart"))}),
+                      logThinking(QStringLiteral("Which file next?"), std::nullopt, false),
+                      logGroup({logRead(QStringLiteral("lib/b.dart")), logCommand(QStringLiteral("cmd-2"), true)}),
+                      logCommentary(QStringLiteral("Running the analyzer."), true)};
+    ASSERT_TRUE(factory.updateWorkLog(view, input, nullptr));
+    logFrames();
+    EXPECT_EQ(log->timeline(), timeline);
+    ASSERT_EQ(timeline->shownTimeline().size(), 5);
+    EXPECT_EQ(timeline->segmentAt(0), firstThinking);
+    EXPECT_EQ(firstThinking->thinkingBlock(), firstBlock);
+    EXPECT_EQ(timeline->segmentAt(1), feedSegment);
+    EXPECT_EQ(feedSegment->feed()->slotView(0), commandSlot);
+    EXPECT_EQ(qobject_cast<AiSealedActivityHostWidget *>(commandSlot)->subtree(), commandCard);
+    EXPECT_EQ(timeline->segmentAt(2), liveThinking);
+    EXPECT_FALSE(liveThinking->isLive());
+    EXPECT_EQ(liveThinking->thinkingBlock()->headerText(), QStringLiteral("Thought for 1 minute"));
+    ASSERT_NE(timeline->segmentAt(3), nullptr);
+    ASSERT_NE(timeline->segmentAt(4), nullptr);
+    EXPECT_TRUE(timeline->segmentAt(4)->isLive());
+
+    // A view the factory did not make is not updated.
+    QWidget stranger;
+    EXPECT_FALSE(factory.updateWorkLog(&stranger, input, nullptr));
+    delete view;
+}
+
+namespace {
+
+class LiveThinkingLogTest : public test::AssistantFixture {
+public:
+    LiveThinkingLogTest()
+    {
+        AiWorkLogExpansionStore::instance().clear();
+        session = assistant().core()._ensureTurn(QStringLiteral("A"));
+        selectChat(assistant(), QStringLiteral("A"));
+        session->isStreaming = true;
+        session->isActiveTurn = true;
+    }
+    ~LiveThinkingLogTest() override { AiWorkLogExpansionStore::instance().clear(); }
+
+    // The live display of the turn, with the thinking still open.
+    void publishOpenThinking(const QString &open)
+    {
+        ParsedAiChatDisplay display = ParsedAiChatDisplay::empty(true);
+        display.openThinking = open;
+        display.isThinkingOpen = true;
+        session->streamDisplayCache = display;
+        assistant().streamSurface().notifyListeners();
+    }
+
+    std::shared_ptr<AiActiveTurnSession> session;
+};
+
+} // namespace
+
+// An open thinking segment shows the item's text with the open text of the
+// running turn, and its clock runs from when the turn started thinking.
+TEST_F(LiveThinkingLogTest, AnOpenThinkingSegmentFollowsTheLiveReply)
+{
+    session->thinkingStartedAt = clock.nowMs() - 5000;
+    publishOpenThinking(QStringLiteral("Checking the routes"));
+    AiWorkLogBlockInput input = logInput(QStringLiteral("streaming"), true,
+                                         {logThinking(QStringLiteral("Looking at the cart."), std::nullopt, true)});
+    input.thinkingOpen = true;
+    input.assistant = &assistant();
+    AiCollapsibleActivityLogWidget log(input, nullptr);
+    ASSERT_NE(log.timeline(), nullptr);
+    AiTimelineSegment *segment = log.timeline()->segmentAt(0);
+    ASSERT_NE(segment, nullptr);
+    ASSERT_TRUE(segment->isLive());
+    AiThinkingBlockWidget *block = segment->thinkingBlock();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->prose(), QStringLiteral("Looking at the cart.\n\nChecking the routes"));
+    EXPECT_EQ(block->headerText(), QStringLiteral("Thinking for 5 seconds"));
+
+    // Each refresh of the live reply reaches the same block.
+    publishOpenThinking(QStringLiteral("Checking the routes and the cart screen"));
+    EXPECT_EQ(segment->thinkingBlock(), block);
+    EXPECT_EQ(block->prose(), QStringLiteral("Looking at the cart.\n\nChecking the routes and the cart screen"));
+    // Open text the item already ends with is not added twice.
+    publishOpenThinking(QStringLiteral("the cart."));
+    EXPECT_EQ(block->prose(), QStringLiteral("Looking at the cart."));
+    clock.advance(1000);
+    EXPECT_EQ(block->headerText(), QStringLiteral("Thinking for 6 seconds"));
+}
