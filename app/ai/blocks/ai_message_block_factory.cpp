@@ -64,6 +64,14 @@ AiMessageBlockFactory &AiMessageBlockFactory::standard()
 
 QWidget *AiMessageBlockFactory::statusSteps(const QList<AiStatusStep> &steps, bool isStreaming, QWidget *parent)
 {
+    // A reply with a status line but no steps yet has no card: the card's own
+    // hiding does not survive the stream slot showing what it holds.
+    if (steps.isEmpty()) {
+        auto *empty = new QWidget(parent);
+        empty->setObjectName(QStringLiteral("status-steps-empty"));
+        empty->setFixedHeight(0);
+        return empty;
+    }
     return new AiStatusStepsWidget(steps, isStreaming, parent);
 }
 

@@ -9,6 +9,7 @@
 #include "tests/fixtures/fake_clock.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -259,4 +260,19 @@ TEST(StatusStepsBlockTest, AThousandStepsAreAFewWidgets)
     EXPECT_LT(block->findChildren<QWidget *>().size(), 20);
     // The only live widget among the rows is the active step's busy mark.
     EXPECT_EQ(card->rows()->busyMarkCount(), 1);
+}
+
+// The stream slot shows whatever it holds, so a reply with a status line but
+// no steps yet must be given nothing to show, not a card that hid itself.
+TEST(StatusStepsBlockTest, NoStepsMakeNoCardInAShownSlot)
+{
+    QWidget slot;
+    auto *layout = new QVBoxLayout(&slot);
+    QWidget *block = AiMessageBlockFactory::standard().statusSteps({}, true, &slot);
+    layout->addWidget(block);
+    block->show();
+    slot.show();
+    EXPECT_EQ(qobject_cast<AiStatusStepsWidget *>(block), nullptr);
+    EXPECT_EQ(block->sizeHint().height() > 0 ? block->sizeHint().height() : block->height(), 0);
+    EXPECT_TRUE(block->findChildren<QLabel *>().isEmpty());
 }
