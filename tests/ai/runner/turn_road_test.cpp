@@ -276,7 +276,10 @@ TEST_F(TurnRoadTest, APromptRunsToOneStoredReplyThatEveryMachineReadsBack)
     EXPECT_EQ(user.assistantDeliveryStatus, MessageAssistantDeliveryStatus::none);
     EXPECT_TRUE(assistant().delivery().hasAssistantReplyAfterUserMessage(user.uid));
     EXPECT_FALSE(assistant().delivery().isAssistantResponseFailed(user.uid));
-    EXPECT_FALSE(AiCursorDurableCheckpointHelper::instance().load(chatId));
+    // The machine may already have started the queued prompt, whose run
+    // keeps a resume point of its own; the first run's must be gone.
+    const std::optional<AiCursorDurableCheckpoint> left = AiCursorDurableCheckpointHelper::instance().load(chatId);
+    EXPECT_NE(left.value_or(AiCursorDurableCheckpoint{}).runId, QString::fromUtf8(kTurnRoadRunId));
     EXPECT_TRUE(logs.contains(QStringLiteral("reason=terminalSuccess")));
 
     // The queued prompt was handed to the machine, which started it once
