@@ -42,6 +42,9 @@ AiActivityFeedWidget::AiActivityFeedWidget(const AiActivityFeedInputs &inputs, Q
 {
     setObjectName(QStringLiteral("activity-feed"));
     auto *layout = new QVBoxLayout(this);
+    // The layout sizes the content only: a minimum worked out at the
+    // narrowest width would lay every wrapped text out once more.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(0, 0, 0, 0);
     AiChatViewportLazyColumnWidget::Settings settings;
     settings.spacing = kSpacing;
@@ -56,6 +59,14 @@ AiActivityFeedWidget::AiActivityFeedWidget(const AiActivityFeedInputs &inputs, Q
 
 void AiActivityFeedWidget::setInputs(const AiActivityFeedInputs &inputs)
 {
+    // Items are shared records: the same pointers are the same items, and a
+    // streaming reply hands most groups over unchanged.
+    const bool same = m_column->itemCount() == m_slots.size() && inputs.items == m_inputs.items
+                      && inputs.streaming == m_inputs.streaming && inputs.thinkingOpen == m_inputs.thinkingOpen
+                      && inputs.messageId == m_inputs.messageId && inputs.projectRoot == m_inputs.projectRoot;
+    if (same && m_initialised)
+        return;
+    m_initialised = true;
     m_inputs = inputs;
     const AiActivityItemList prepared =
         AiCursorFileDiffHelper::dedupeFileDiffActivityItems(m_inputs.items, m_inputs.projectRoot);

@@ -67,6 +67,7 @@ private:
     QStringList m_labelPaths;
     QHash<QString, QString> m_labels;
     AiChatViewportLazyColumnWidget *m_column;
+    bool m_initialised = false;
 };
 
 } // namespace orvane

@@ -69,9 +69,13 @@ AiAgentActivityLogWidget::AiAgentActivityLogWidget(const AiWorkLogBlockInput &in
 {
     setObjectName(QStringLiteral("agent-activity-log"));
     auto *layout = new QVBoxLayout(this);
+    // The layout sizes the content only: a minimum worked out at the
+    // narrowest width would lay every wrapped text out once more.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(0, 0, 0, 0);
     AiChatViewportLazyColumnWidget::Settings settings;
     settings.spacing = kSpacing;
+    settings.overscan = kOverscan;
     m_column = new AiChatViewportLazyColumnWidget(settings, this);
     layout->addWidget(m_column);
     m_projectRoot = _projectRoot();
@@ -173,10 +177,10 @@ AiTimelineSegmentContext AiAgentActivityLogWidget::_context() const
 
 QString AiAgentActivityLogWidget::_rowKey(int index) const
 {
+    // A segment is kept by its place and kind; what it holds decides by its
+    // own keys what is made again.
     const AiChatTimelineItemPtr &item = m_timeline.at(index);
-    const QString &segmentKey = m_segmentKeys.at(index);
-    return activityLogKindName(item ? item->kind() : AiChatTimelineKind::commentary) + QLatin1Char(':')
-           + (segmentKey.isEmpty() ? QString::number(index) : segmentKey);
+    return activityLogKindName(item ? item->kind() : AiChatTimelineKind::commentary);
 }
 
 double AiAgentActivityLogWidget::_estimate(int index) const

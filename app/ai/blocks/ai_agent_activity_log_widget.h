@@ -25,6 +25,9 @@ class AiAgentActivityLogWidget : public QWidget {
     Q_OBJECT
 public:
     static constexpr double kSpacing = 4;
+    // Segments hold feeds that build their own slots 960 pixels beyond the
+    // viewport; the segments themselves need less to cover a fling.
+    static constexpr double kOverscan = 480;
 
     explicit AiAgentActivityLogWidget(const AiWorkLogBlockInput &input, QWidget *parent = nullptr);
     ~AiAgentActivityLogWidget() override;

@@ -10,6 +10,9 @@ AiChatLazyExtentProbe::AiChatLazyExtentProbe(int index, OnExtent onExtent, QWidg
     : QWidget(parent), m_index(index), m_onExtent(std::move(onExtent))
 {
     auto *layout = new QVBoxLayout(this);
+    // The layout sizes the content only: a minimum worked out at the
+    // narrowest width would lay every wrapped text out once more.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     replaceRow(row);

@@ -37,7 +37,9 @@ void AiChatViewportLazyColumnWidget::setItems(int itemCount, ItemKey key, ItemRe
     m_rezerer = std::move(rezerer);
     m_refresher = std::move(refresher);
     m_estimate = std::move(estimate);
+    bool reshaped = false;
     if (itemCount != m_itemCount) {
+        reshaped = true;
         m_itemCount = itemCount;
         _rowExtents.resize(itemCount);
         if (!_resolved) {
@@ -53,26 +55,52 @@ void AiChatViewportLazyColumnWidget::setItems(int itemCount, ItemKey key, ItemRe
         if (!_mountedIndices.count(it->first)) {
             delete it->second.probe;
             it = m_built.erase(it);
+            reshaped = true;
             continue;
         }
         ++it;
     }
+    const std::optional<Span> span = _resolved ? _viewportSpan() : std::nullopt;
+    const std::vector<double> tops = span ? slotTops() : std::vector<double>();
+    std::set<int> kept;
     for (const int index : _mountedIndices) {
         const auto it = m_built.find(index);
         if (it == m_built.end()) {
             _build(index);
+            kept.insert(index);
+            reshaped = true;
             continue;
         }
         Built &built = it->second;
         const QString now = m_key ? m_key(index) : QString();
+        // A kept view that changes size says so itself (its layout asks
+        // this column for a new one).
         if (now == built.key && m_refresher && m_refresher(built.probe->row(), index)) {
-            built.probe->scheduleReport();
+            kept.insert(index);
+            continue;
+        }
+        reshaped = true;
+        const bool inView = !span
+                            || (tops[size_t(index)] + _slotHeight(index) >= span->top && tops[size_t(index)] <= span->bottom);
+        if (!inView) {
+            // Out of view a new row can wait: the syncs build it in turn.
+            delete built.probe;
+            m_built.erase(it);
             continue;
         }
         built.key = now;
         built.probe->replaceRow(m_rezerer ? m_rezerer(built.probe, index) : nullptr);
+        kept.insert(index);
     }
-    _changed();
+    _mountedIndices = std::move(kept);
+    // Only a change of what the column plans with moves the rows: on most
+    // refreshes of a streaming reply nothing here changed.
+    const int width = this->width();
+    const auto known = std::find_if(m_planned.cbegin(), m_planned.cend(),
+                                    [width](const PlannedHeight &planned) { return planned.width == width; });
+    const bool sameHeight = !reshaped && known != m_planned.cend() && known->height == plannedHeight(width);
+    if (!sameHeight)
+        _changed();
     _scheduleSync();
 }
 
@@ -124,6 +152,36 @@ void AiChatViewportLazyColumnWidget::_onChildExtent(int index, double height)
 
 // ---- Which rows are built --------------------------------------------------------------
 
+std::vector<double> AiChatViewportLazyColumnWidget::slotTops() const
+{
+    std::vector<double> tops(size_t(m_itemCount), 0);
+    double top = 0;
+    for (int i = 0; i < m_itemCount; ++i) {
+        tops[size_t(i)] = top;
+        top += _slotHeight(i) + m_settings.spacing;
+    }
+    return tops;
+}
+
+std::optional<AiChatViewportLazyColumnWidget::Span> AiChatViewportLazyColumnWidget::_viewportSpan() const
+{
+    const OrvaneScrollPosition *position = _attachedPosition;
+    QWidget *viewport = m_area ? m_area->viewport() : nullptr;
+    if (!position || !position->pixels() || !viewport || !isVisible() || !testAttribute(Qt::WA_Resized)
+        || !viewport->isAncestorOf(this))
+        return std::nullopt;
+    // The scroll offset that brings the column's top to the viewport's top.
+    const double pixels = *position->pixels();
+    const double columnOffset = double(mapTo(viewport, QPoint(0, 0)).y()) + pixels;
+    double viewportTop = pixels;
+    const std::optional<double> low = position->minScrollExtent();
+    const std::optional<double> high = position->maxScrollExtent();
+    if (low && high && *low <= *high)
+        viewportTop = std::clamp(pixels, *low, *high);
+    const double localTop = viewportTop - columnOffset;
+    return Span{localTop, localTop + position->viewportDimension()};
+}
+
 AiChatViewportLazyColumnWidget::Resolution AiChatViewportLazyColumnWidget::_resolveMounted()
 {
     Resolution answer;
@@ -151,25 +209,17 @@ AiChatViewportLazyColumnWidget::Resolution AiChatViewportLazyColumnWidget::_reso
         answer.indices = asBefore();
         return answer;
     }
-    QWidget *viewport = m_area ? m_area->viewport() : nullptr;
-    if (!viewport) {
+    if (!m_area || !m_area->viewport()) {
         answer.indices = everyRow();
         return answer;
     }
-    if (!viewport->isAncestorOf(this)) {
+    const std::optional<Span> span = _viewportSpan();
+    if (!span) {
         answer.indices = asBefore();
         return answer;
     }
-    const double pixels = *position->pixels();
-    const double columnOffset = double(mapTo(viewport, QPoint(0, 0)).y()) + pixels;
-    double viewportTop = pixels;
-    const std::optional<double> low = position->minScrollExtent();
-    const std::optional<double> high = position->maxScrollExtent();
-    if (low && high && *low <= *high)
-        viewportTop = std::clamp(pixels, *low, *high);
-    const double localTop = viewportTop - columnOffset;
-    const double windowStart = localTop - m_settings.overscan;
-    const double windowEnd = localTop + position->viewportDimension() + m_settings.overscan;
+    const double windowStart = span->top - m_settings.overscan;
+    const double windowEnd = span->bottom + m_settings.overscan;
     const auto [first, last] = AiChatViewportLazyRangeHelper::indicesForWindow(
         _rowExtents, [this](int i) { return _fallbackFor(i); }, m_itemCount, windowEnd, windowStart,
         m_settings.spacing);
@@ -209,20 +259,47 @@ void AiChatViewportLazyColumnWidget::_syncMounted()
 
 void AiChatViewportLazyColumnWidget::_applyMounted(const std::set<int> &indices)
 {
-    _mountedIndices = indices;
     for (auto it = m_built.begin(); it != m_built.end();) {
-        if (!_mountedIndices.count(it->first)) {
+        if (!indices.count(it->first)) {
             delete it->second.probe;
             it = m_built.erase(it);
             continue;
         }
         ++it;
     }
-    for (const int index : _mountedIndices) {
-        if (!m_built.count(index))
+    const std::optional<Span> span = _viewportSpan();
+    const std::vector<double> tops = span ? slotTops() : std::vector<double>();
+    // While a catch-up waits, this frame's share of rows beyond the view is
+    // spent: syncs that measuring the new rows asks for build only what is
+    // in view.
+    const int budget = m_catchUpScheduled ? 0 : kOffscreenBuildsPerFrame;
+    int offscreen = 0;
+    bool deferred = false;
+    std::set<int> built;
+    for (const int index : indices) {
+        if (!m_built.count(index)) {
+            const bool inView = !span
+                                || (tops[size_t(index)] + _slotHeight(index) >= span->top
+                                    && tops[size_t(index)] <= span->bottom);
+            if (!inView && offscreen >= budget) {
+                deferred = true;
+                continue;
+            }
+            if (!inView)
+                ++offscreen;
             _build(index);
+        }
+        built.insert(index);
     }
+    _mountedIndices = std::move(built);
     _changed();
+    if (deferred && !m_catchUpScheduled) {
+        m_catchUpScheduled = true;
+        AfterFrame::scheduleNextFrame(this, [this] {
+            m_catchUpScheduled = false;
+            _syncMounted();
+        });
+    }
 }
 
 void AiChatViewportLazyColumnWidget::_build(int index)
@@ -318,28 +395,40 @@ int AiChatViewportLazyColumnWidget::rowHeight(int index, int width) const
     return std::max(0, height);
 }
 
-int AiChatViewportLazyColumnWidget::heightForWidth(int width) const
+int AiChatViewportLazyColumnWidget::plannedHeight(int width) const
 {
-    if (width == m_cachedWidth)
-        return m_cachedHeight;
     double total = 0;
     for (int i = 0; i < m_itemCount; ++i) {
         if (i > 0)
             total += m_settings.spacing;
         total += rowHeight(i, width);
     }
-    m_cachedWidth = width;
-    m_cachedHeight = int(std::ceil(total));
-    return m_cachedHeight;
+    return int(std::ceil(total));
+}
+
+int AiChatViewportLazyColumnWidget::heightForWidth(int width) const
+{
+    for (const PlannedHeight &known : m_planned) {
+        if (known.width == width)
+            return known.height;
+    }
+    const int height = plannedHeight(width);
+    m_planned[m_nextPlanned] = PlannedHeight{width, height};
+    m_nextPlanned = (m_nextPlanned + 1) % m_planned.size();
+    return height;
 }
 
 QSize AiChatViewportLazyColumnWidget::sizeHint() const
 {
-    int width = 0;
+    // The natural width is the width the column has: a layout that sizes its
+    // parent then asks for the height at the width the rows are laid out at,
+    // and every row answers from what it already measured.
+    if (testAttribute(Qt::WA_Resized) && width() > 0)
+        return QSize(width(), heightForWidth(width()));
+    int natural = 0;
     for (const auto &[index, built] : m_built)
-        width = std::max(width, built.probe->sizeHint().width());
-    const int at = testAttribute(Qt::WA_Resized) && this->width() > 0 ? this->width() : width;
-    return QSize(width, heightForWidth(at));
+        natural = std::max(natural, built.probe->sizeHint().width());
+    return QSize(natural, heightForWidth(natural));
 }
 
 QSize AiChatViewportLazyColumnWidget::minimumSizeHint() const { return QSize(0, 0); }
@@ -371,7 +460,7 @@ void AiChatViewportLazyColumnWidget::_layoutRows()
 
 void AiChatViewportLazyColumnWidget::_changed()
 {
-    m_cachedWidth = -1;
+    m_planned.fill(PlannedHeight{});
     _layoutRows();
     updateGeometry();
 }

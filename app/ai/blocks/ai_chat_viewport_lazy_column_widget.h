@@ -6,10 +6,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 class QAbstractScrollArea;
 
@@ -30,6 +32,11 @@ class OrvaneScrollPosition;
 class AiChatViewportLazyColumnWidget : public QWidget {
     Q_OBJECT
 public:
+    // Rows beyond the viewport (in the overscan) built per frame: rows in
+    // view are built at once, the others over the next frames, so a reply
+    // whose rows all change does not build them all in one frame.
+    static constexpr int kOffscreenBuildsPerFrame = 4;
+
     struct Settings {
         double spacing = 0;
         // Pixels beyond each edge of the viewport whose rows are built.
@@ -85,6 +92,14 @@ private:
         bool fromWindow = false;
     };
 
+    // The part of the column the viewport shows, in the column's own
+    // coordinates; none when the column stands in no scroll area it can read.
+    struct Span {
+        double top = 0;
+        double bottom = 0;
+    };
+    std::optional<Span> _viewportSpan() const;
+    std::vector<double> slotTops() const;
     double _slotHeight(int index) const;
     double _fallbackFor(int index) const;
     Resolution _resolveMounted();
@@ -96,6 +111,7 @@ private:
     void _layoutRows();
     void _changed();
     int rowHeight(int index, int width) const;
+    int plannedHeight(int width) const;
 
     Settings m_settings;
     int m_itemCount = 0;
@@ -115,9 +131,15 @@ private:
     bool _syncScheduled = false;
     bool _synced = false;
     bool _scrollSettled = false;
+    bool m_catchUpScheduled = false;
 
-    mutable int m_cachedWidth = -1;
-    mutable int m_cachedHeight = 0;
+    // Heights for the last widths asked: layouts ask at more than one.
+    struct PlannedHeight {
+        int width = -1;
+        int height = 0;
+    };
+    mutable std::array<PlannedHeight, 3> m_planned;
+    mutable size_t m_nextPlanned = 0;
 };
 
 } // namespace orvane

@@ -1,17 +1,15 @@
 #include "app/ai/blocks/ai_collapsible_activity_log_widget.h"
 
 #include "app/ai/blocks/ai_agent_activity_log_widget.h"
+#include "app/ai/blocks/ai_block_header_widget.h"
 #include "app/ai/blocks/ai_chat_user_layout_change_notification.h"
-#include "app/ai/blocks/ai_chevron_widget.h"
-#include "app/ai/blocks/ai_tap_row_widget.h"
 #include "app/ai/blocks/ai_work_log_colors.h"
 #include "app/ai/blocks/ai_work_log_duration_helper.h"
 #include "app/ai/blocks/ai_work_log_expansion_store.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
-#include "app/ui/orvane_paragraph.h"
+#include "app/ui/theme_values.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -28,23 +26,18 @@ AiCollapsibleActivityLogWidget::AiCollapsibleActivityLogWidget(const AiWorkLogBl
 {
     setObjectName(AiMessageBlockFactory::workLogKey(input.messageId));
     auto *column = new QVBoxLayout(this);
+    // The layout sizes the content only: a minimum worked out at the
+    // narrowest width would lay every wrapped text out once more.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_header = new AiTapRowWidget(this);
+    AiBlockHeaderWidget::Look look;
+    look.titleFont = orvaneFont(CustomTextSize::size11(parent));
+    look.titleColor = AiWorkLogColors::mutedText;
+    look.chevronColor = AiWorkLogColors::mutedText;
+    look.padding = QMargins(kWorkLogHeaderInset, kWorkLogHeaderPadding, kWorkLogHeaderInset, kWorkLogHeaderPadding);
+    m_header = new AiBlockHeaderWidget(look, this);
     m_header->setObjectName(QStringLiteral("worklog-header"));
-    auto *row = new QHBoxLayout(m_header);
-    row->setContentsMargins(kWorkLogHeaderInset, kWorkLogHeaderPadding, kWorkLogHeaderInset, kWorkLogHeaderPadding);
-    row->setSpacing(4);
-    TextStyleSpec style;
-    style.size = CustomTextSize::size11(parent);
-    style.color = rgba(AiWorkLogColors::mutedText);
-    m_headerLabel = new OrvaneParagraph(QString(), style, m_header);
-    m_headerLabel->setObjectName(QStringLiteral("worklog-header-text"));
-    m_headerLabel->setMaxLines(1);
-    row->addWidget(m_headerLabel);
-    m_chevron = new AiChevronWidget(AiChevronWidget::Direction::right, AiWorkLogColors::mutedText, 14, m_header);
-    row->addWidget(m_chevron);
-    row->addStretch(1);
     column->addWidget(m_header);
     connect(m_header, &AiTapRowWidget::tapped, this, [this] { _toggleCollapsed(); });
 
@@ -84,12 +77,12 @@ QString AiCollapsibleActivityLogWidget::_headerLabel(const AiWorkLogBlockInput &
     return AiWorkLogDurationHelper::withDuration(duration, label);
 }
 
-QString AiCollapsibleActivityLogWidget::headerText() const { return m_headerLabel->text(); }
+QString AiCollapsibleActivityLogWidget::headerText() const { return m_header->title(); }
 
 void AiCollapsibleActivityLogWidget::_refreshHeader()
 {
-    m_headerLabel->setText(_headerLabel(m_input));
-    m_chevron->setDirection(m_collapsed ? AiChevronWidget::Direction::right : AiChevronWidget::Direction::down);
+    m_header->setTitle(_headerLabel(m_input));
+    m_header->setChevron(m_collapsed ? AiBlockHeaderWidget::Chevron::right : AiBlockHeaderWidget::Chevron::down);
 }
 
 void AiCollapsibleActivityLogWidget::_syncElapsedTicker()
@@ -146,6 +139,16 @@ void AiCollapsibleActivityLogWidget::_toggleCollapsed()
     _refreshHeader();
     AiWorkLogExpansionStore::instance().setExpanded(m_input.messageId, !m_collapsed);
     AiChatUserLayoutChangeNotification::dispatch(this);
+}
+
+QSize AiCollapsibleActivityLogWidget::sizeHint() const
+{
+    // Laid out once, the natural width is the width it has: a parent layout
+    // working out its own size then asks for the height at that width,
+    // which every wrapped text inside has measured already.
+    if (testAttribute(Qt::WA_Resized) && width() > 0)
+        return QSize(width(), heightForWidth(width()));
+    return QWidget::sizeHint();
 }
 
 } // namespace orvane

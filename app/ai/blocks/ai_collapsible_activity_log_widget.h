@@ -10,9 +10,7 @@
 namespace orvane {
 
 class AiAgentActivityLogWidget;
-class AiChevronWidget;
-class AiTapRowWidget;
-class OrvaneParagraph;
+class AiBlockHeaderWidget;
 
 // The work log of one reply as one section: a header with the summary of
 // the work and the time it took, and, when open, the timeline. A streaming
@@ -38,14 +36,15 @@ public:
     bool isCollapsed() const { return m_collapsed; }
     bool isTicking() const { return m_ticker.isActive(); }
     QString headerText() const;
-    AiTapRowWidget *header() const { return m_header; }
-    AiChevronWidget *chevron() const { return m_chevron; }
+    AiBlockHeaderWidget *header() const { return m_header; }
     // The timeline while open; none while closed.
     AiAgentActivityLogWidget *timeline() const { return m_timeline; }
     QWidget *trailing() const { return m_trailing; }
 
     // The header's text: the label (else "Show work log") with the log's duration.
     static QString _headerLabel(const AiWorkLogBlockInput &input);
+
+    QSize sizeHint() const override;
 
 private:
     void _toggleCollapsed();
@@ -57,9 +56,7 @@ private:
     AiWorkLogBlockInput m_input;
     bool m_collapsed = true;
     TimerHandle m_ticker;
-    AiTapRowWidget *m_header;
-    OrvaneParagraph *m_headerLabel;
-    AiChevronWidget *m_chevron;
+    AiBlockHeaderWidget *m_header;
     AiAgentActivityLogWidget *m_timeline = nullptr;
     QPointer<QWidget> m_trailing;
 };

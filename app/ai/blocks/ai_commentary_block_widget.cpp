@@ -35,6 +35,9 @@ AiCommentaryBlockWidget::AiCommentaryBlockWidget(const QString &text, bool live,
 {
     setObjectName(QStringLiteral("commentary"));
     auto *layout = new QVBoxLayout(this);
+    // The layout sizes the content only: a minimum worked out at the
+    // narrowest width would lay every wrapped text out once more.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(kInsetX, kInsetY, kInsetX, kInsetY);
     layout->setSpacing(0);
     setText(text, live);

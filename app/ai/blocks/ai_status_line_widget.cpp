@@ -1,9 +1,10 @@
 #include "app/ai/blocks/ai_status_line_widget.h"
 
+#include "app/ai/blocks/ai_measured_label.h"
 #include "app/ai/blocks/ai_work_log_colors.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
-#include "app/ui/orvane_paragraph.h"
+#include "app/ui/theme_values.h"
 #include "app/ui/orvane_shimmer.h"
 
 #include <QHBoxLayout>
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kStatusLineIconGap = 8;
 constexpr int kStatusLineVerticalPad = 2;
-constexpr double kStatusLineHeight = 1.35;
 
 } // namespace
 
@@ -22,6 +22,9 @@ AiStatusLineWidget::AiStatusLineWidget(const AiStatusActivity &status, bool stre
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
+    // The layout sizes the content only: a minimum worked out at the
+    // narrowest width would lay every wrapped text out once more.
+    row->setSizeConstraint(QLayout::SetNoConstraint);
     row->setContentsMargins(0, kStatusLineVerticalPad, 0, kStatusLineVerticalPad);
     row->setSpacing(kStatusLineIconGap);
     m_iconBox = new QWidget(this);
@@ -30,11 +33,11 @@ AiStatusLineWidget::AiStatusLineWidget(const AiStatusActivity &status, bool stre
     // The busy mark keeps a pixel of room on every side.
     iconLayout->setContentsMargins(1, 1, 1, 1);
     row->addWidget(m_iconBox, 0, Qt::AlignTop);
-    TextStyleSpec style;
-    style.size = CustomTextSize::size11(parent);
-    style.lineHeight = kStatusLineHeight;
-    m_label = new OrvaneParagraph(QString(), style, this);
+    m_label = new AiMeasuredLabel(this);
     m_label->setObjectName(QStringLiteral("status-line-label"));
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setWordWrap(true);
+    m_label->setFont(orvaneFont(CustomTextSize::size11(parent)));
     row->addWidget(m_label, 1);
     setStatus(status, streaming);
 }
@@ -46,9 +49,9 @@ void AiStatusLineWidget::setStatus(const AiStatusActivity &status, bool streamin
     m_status = status;
     m_streaming = streaming;
     m_icon = AiStepIconPainter::statusIcon(status, streaming);
-    TextStyleSpec style = m_label->style();
-    style.color = rgba(status.isActive ? AiWorkLogColors::primaryText : AiWorkLogColors::mutedText);
-    m_label->setStyle(style);
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, rgba(status.isActive ? AiWorkLogColors::primaryText : AiWorkLogColors::mutedText));
+    m_label->setPalette(palette);
     m_label->setText(status.label);
     const bool busy = m_icon == AiStepIconKind::busy;
     if (busy && !m_busy) {

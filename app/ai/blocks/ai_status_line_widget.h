@@ -8,7 +8,7 @@
 namespace orvane {
 
 class OrvaneBusyMark;
-class OrvaneParagraph;
+class AiMeasuredLabel;
 
 // One status entry of an activity feed: a mark and the label, bright while
 // the status is active.
@@ -32,7 +32,7 @@ private:
     AiStepIconKind m_icon = AiStepIconKind::statusIdle;
     QWidget *m_iconBox;
     OrvaneBusyMark *m_busy = nullptr;
-    OrvaneParagraph *m_label;
+    AiMeasuredLabel *m_label;
 };
 
 } // namespace orvane

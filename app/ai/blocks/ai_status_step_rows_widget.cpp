@@ -69,6 +69,7 @@ void AiStatusStepRowsWidget::setSteps(const QList<AiStatusStep> &steps, bool str
     // Heights depend on the texts alone; a change of marks or colours only repaints.
     if (!sameText)
         invalidate();
+    m_painted = QPixmap();
     placeBusyMarks();
     update();
 }
@@ -81,49 +82,54 @@ double AiStatusStepRowsWidget::lineBox() const { return CustomTextSize::size11(t
 
 void AiStatusStepRowsWidget::invalidate()
 {
-    m_layoutWidth = -1;
-    m_layout.clear();
+    m_laid.fill(Laid{});
+    m_painted = QPixmap();
     updateGeometry();
 }
 
 const std::vector<AiStatusStepRowsWidget::RowLayout> &AiStatusStepRowsWidget::layoutFor(int width) const
 {
     width = std::max(width, 1);
-    if (m_layoutWidth == width && m_layout.size() == size_t(m_rows.size()))
-        return m_layout;
-    m_layoutWidth = width;
-    m_layout.clear();
-    m_layout.reserve(size_t(m_rows.size()));
+    for (const Laid &known : m_laid) {
+        if (known.width == width)
+            return known.rows;
+    }
+    Laid &laid = m_laid[m_nextLaid];
+    m_nextLaid = (m_nextLaid + 1) % m_laid.size();
+    laid.width = width;
+    std::vector<RowLayout> &made = laid.rows;
+    made.clear();
+    made.reserve(size_t(m_rows.size()));
     const QFont font = rowFont();
     const QFontMetricsF metrics(font);
     const double box = lineBox();
     const double textWidth = std::max(1.0, double(width) - AiStepIconPainter::kBox - kIconGap);
     double top = 0;
-    for (const ShownRow &row : m_rows) {
-        RowLayout laid;
-        laid.top = top;
+    for (const ShownRow &shown : m_rows) {
+        RowLayout row;
+        row.top = top;
         // Most steps fit on one line; only the long ones pay for a line break.
-        if (metrics.horizontalAdvance(row.text) <= textWidth) {
-            laid.lines << row.text;
+        if (metrics.horizontalAdvance(shown.text) <= textWidth) {
+            row.lines << shown.text;
         } else {
-            QTextLayout text(row.text, font);
+            QTextLayout text(shown.text, font);
             QTextOption option;
             option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             text.setTextOption(option);
             text.beginLayout();
             for (QTextLine line = text.createLine(); line.isValid(); line = text.createLine()) {
                 line.setLineWidth(textWidth);
-                laid.lines << row.text.mid(line.textStart(), line.textLength());
+                row.lines << shown.text.mid(line.textStart(), line.textLength());
             }
             text.endLayout();
-            if (laid.lines.isEmpty())
-                laid.lines << QString();
+            if (row.lines.isEmpty())
+                row.lines << QString();
         }
-        laid.height = box * double(laid.lines.size());
-        top += laid.height + kRowGap;
-        m_layout.push_back(std::move(laid));
+        row.height = box * double(row.lines.size());
+        top += row.height + kRowGap;
+        made.push_back(std::move(row));
     }
-    return m_layout;
+    return made;
 }
 
 int AiStatusStepRowsWidget::heightForWidth(int width) const
@@ -145,13 +151,14 @@ QSize AiStatusStepRowsWidget::minimumSizeHint() const { return QSize(0, 0); }
 void AiStatusStepRowsWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_painted = QPixmap();
     placeBusyMarks();
 }
 
 bool AiStatusStepRowsWidget::event(QEvent *event)
 {
-    // The text size follows the window's height.
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+    // The text size follows the height of the window the card lands in.
+    if (event->type() == QEvent::ParentChange)
         invalidate();
     return QWidget::event(event);
 }
@@ -173,17 +180,35 @@ void AiStatusStepRowsWidget::placeBusyMarks()
 
 void AiStatusStepRowsWidget::paintEvent(QPaintEvent *event)
 {
+    if (m_rows.isEmpty() || size().isEmpty())
+        return;
+    QPainter painter(this);
+    if (height() > kMaxCachedHeight) {
+        paintRows(painter, event->rect());
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    if (m_painted.isNull() || m_painted.size() != size() * ratio || m_painted.devicePixelRatio() != ratio) {
+        m_painted = QPixmap(size() * ratio);
+        m_painted.setDevicePixelRatio(ratio);
+        m_painted.fill(Qt::transparent);
+        QPainter cache(&m_painted);
+        paintRows(cache, rect());
+    }
+    painter.drawPixmap(0, 0, m_painted);
+}
+
+void AiStatusStepRowsWidget::paintRows(QPainter &painter, const QRect &dirty) const
+{
     const std::vector<RowLayout> &rows = layoutFor(width());
     if (rows.empty())
         return;
-    QPainter painter(this);
     const QFont font = rowFont();
     painter.setFont(font);
     const QFontMetricsF metrics(font);
     const double box = lineBox();
     const double ascentShift = (box - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
     const double textLeft = AiStepIconPainter::kBox + kIconGap;
-    const QRect dirty = event->rect();
     // Rows are in order of their tops: start at the first one that reaches the dirty part.
     auto it = std::lower_bound(rows.cbegin(), rows.cend(), double(dirty.top()),
                                [](const RowLayout &row, double top) { return row.top + row.height < top; });

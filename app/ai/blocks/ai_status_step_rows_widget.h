@@ -4,10 +4,12 @@
 #include "app/ai/model/ai_status_step.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QRgb>
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <vector>
 
 namespace orvane {
@@ -61,11 +63,23 @@ private:
     double lineBox() const;
     void invalidate();
     void placeBusyMarks();
+    void paintRows(QPainter &painter, const QRect &dirty) const;
 
     QList<ShownRow> m_rows;
     std::vector<OrvaneBusyMark *> m_busyMarks;
-    mutable int m_layoutWidth = -1;
-    mutable std::vector<RowLayout> m_layout;
+    // Layouts for the last widths asked: the card's layout asks at its
+    // natural width as well as at the width it has.
+    struct Laid {
+        int width = -1;
+        std::vector<RowLayout> rows;
+    };
+    mutable std::array<Laid, 2> m_laid;
+    mutable size_t m_nextLaid = 0;
+    // A card of usual length is painted once and then copied: a transcript
+    // repaints every visible card on each frame of a scroll, and its text
+    // costs tens of microseconds a line. A long list paints what is dirty.
+    static constexpr int kMaxCachedHeight = 1536;
+    QPixmap m_painted;
 };
 
 } // namespace orvane

@@ -1,15 +1,12 @@
 #include "app/ai/blocks/ai_status_steps_widget.h"
 
-#include "app/ai/blocks/ai_chevron_widget.h"
+#include "app/ai/blocks/ai_block_header_widget.h"
 #include "app/ai/blocks/ai_status_step_rows_widget.h"
-#include "app/ai/blocks/ai_tap_row_widget.h"
 #include "app/ai/blocks/ai_work_log_colors.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
-#include "app/ui/orvane_icons.h"
-#include "app/ui/orvane_paragraph.h"
+#include "app/ui/theme_values.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -19,25 +16,6 @@ namespace orvane {
 namespace {
 
 constexpr int kTodoPadding = 10;
-constexpr int kTodoIconSize = 14;
-
-// The checklist mark in front of the title.
-class TodoChecklistIcon final : public QWidget {
-public:
-    explicit TodoChecklistIcon(QWidget *parent) : QWidget(parent)
-    {
-        setFixedSize(kTodoIconSize, kTodoIconSize);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        OrvaneIcons::paint(painter, QRectF(rect()), QStringLiteral("checklist"), kTodoIconSize,
-                           rgba(AiWorkLogColors::mutedText));
-    }
-};
 
 } // namespace
 
@@ -46,40 +24,26 @@ AiStatusStepsWidget::AiStatusStepsWidget(const QList<AiStatusStep> &steps, bool 
 {
     setObjectName(QStringLiteral("status-steps"));
     auto *column = new QVBoxLayout(this);
+    // The layout sizes the content only: a minimum worked out at the
+    // narrowest width would lay every wrapped text out once more.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setContentsMargins(kTodoPadding, kTodoPadding, kTodoPadding, kTodoPadding + kSpaceBelow);
     column->setSpacing(kTodoPadding);
 
-    m_header = new AiTapRowWidget(this);
+    AiBlockHeaderWidget::Look look;
+    look.titleFont = orvaneFont(CustomTextSize::size10(parent), 600);
+    look.titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
+    look.titleColor = AiWorkLogColors::mutedText;
+    look.subtitleFont = orvaneFont(CustomTextSize::size11(parent));
+    look.subtitleFont.setItalic(true);
+    look.subtitleColor = AiWorkLogColors::secondaryText;
+    look.iconName = QStringLiteral("checklist");
+    look.iconColor = AiWorkLogColors::mutedText;
+    look.chevronSize = 16;
+    look.chevronColor = AiWorkLogColors::mutedText;
+    look.chevronAtEnd = true;
+    m_header = new AiBlockHeaderWidget(look, this);
     m_header->setObjectName(QStringLiteral("todo-header"));
-    auto *headerRow = new QHBoxLayout(m_header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(6);
-    headerRow->addWidget(new TodoChecklistIcon(m_header), 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(2);
-    TextStyleSpec titleStyle;
-    titleStyle.size = CustomTextSize::size10(parent);
-    titleStyle.weight = 600;
-    titleStyle.letterSpacing = 0.2;
-    titleStyle.color = rgba(AiWorkLogColors::mutedText);
-    m_title = new OrvaneParagraph(QString(), titleStyle, m_header);
-    m_title->setObjectName(QStringLiteral("todo-title"));
-    m_title->setMaxLines(1);
-    texts->addWidget(m_title);
-    TextStyleSpec subtitleStyle;
-    subtitleStyle.size = CustomTextSize::size11(parent);
-    subtitleStyle.color = rgba(AiWorkLogColors::secondaryText);
-    m_subtitle = new OrvaneParagraph(QString(), subtitleStyle, m_header);
-    m_subtitle->setObjectName(QStringLiteral("todo-subtitle"));
-    QFont italic = m_subtitle->font();
-    italic.setItalic(true);
-    m_subtitle->setFont(italic);
-    m_subtitle->setMaxLines(1);
-    texts->addWidget(m_subtitle);
-    headerRow->addLayout(texts, 1);
-    m_chevron = new AiChevronWidget(AiChevronWidget::Direction::up, AiWorkLogColors::mutedText, 16, m_header);
-    headerRow->addWidget(m_chevron, 0, Qt::AlignTop);
     column->addWidget(m_header);
 
     m_rows = new AiStatusStepRowsWidget({}, streaming, this);
@@ -113,14 +77,14 @@ void AiStatusStepsWidget::setSteps(const QList<AiStatusStep> &steps, bool stream
         show();
         m_hiddenWhileEmpty = false;
     }
-    m_title->setText(titleFor(m_steps));
+    m_header->setTitle(titleFor(m_steps));
     m_rows->setSteps(m_steps, m_streaming);
     refresh();
 }
 
-QString AiStatusStepsWidget::titleText() const { return m_title->text(); }
+QString AiStatusStepsWidget::titleText() const { return m_header->title(); }
 
-QString AiStatusStepsWidget::subtitleText() const { return m_subtitle->isHidden() ? QString() : m_subtitle->text(); }
+QString AiStatusStepsWidget::subtitleText() const { return m_header->subtitle(); }
 
 void AiStatusStepsWidget::toggle()
 {
@@ -139,10 +103,9 @@ void AiStatusStepsWidget::refresh()
             }
         }
     }
-    m_subtitle->setText(subtitle);
-    m_subtitle->setVisible(!subtitle.isEmpty());
+    m_header->setSubtitle(subtitle);
     m_rows->setVisible(m_expanded);
-    m_chevron->setDirection(m_expanded ? AiChevronWidget::Direction::up : AiChevronWidget::Direction::down);
+    m_header->setChevron(m_expanded ? AiBlockHeaderWidget::Chevron::up : AiBlockHeaderWidget::Chevron::down);
 }
 
 void AiStatusStepsWidget::paintEvent(QPaintEvent *)
@@ -153,6 +116,16 @@ void AiStatusStepsWidget::paintEvent(QPaintEvent *)
     painter.setPen(QPen(rgba(OrvaneColors::hairline), 1));
     painter.setBrush(rgba(OrvaneColors::hoverTint));
     painter.drawRoundedRect(card, kCornerRadius, kCornerRadius);
+}
+
+QSize AiStatusStepsWidget::sizeHint() const
+{
+    // Laid out once, the natural width is the width it has: a parent layout
+    // working out its own size then asks for the height at that width,
+    // which every wrapped text inside has measured already.
+    if (testAttribute(Qt::WA_Resized) && width() > 0)
+        return QSize(width(), heightForWidth(width()));
+    return QWidget::sizeHint();
 }
 
 } // namespace orvane

@@ -7,10 +7,8 @@
 
 namespace orvane {
 
-class AiChevronWidget;
 class AiStatusStepRowsWidget;
-class AiTapRowWidget;
-class OrvaneParagraph;
+class AiBlockHeaderWidget;
 
 // The agent's to-do card at the top of a reply: a counted title, the last
 // active step while folded, and the steps with their marks while open. Its
@@ -30,11 +28,13 @@ public:
     QString titleText() const;
     // Empty while none is shown.
     QString subtitleText() const;
-    AiTapRowWidget *header() const { return m_header; }
+    AiBlockHeaderWidget *header() const { return m_header; }
     AiStatusStepRowsWidget *rows() const { return m_rows; }
 
     // "To-do · 5", "To-do · 2/5".
     static QString titleFor(const QList<AiStatusStep> &steps);
+
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -47,10 +47,7 @@ private:
     bool m_streaming = false;
     bool m_expanded = true;
     bool m_hiddenWhileEmpty = false;
-    AiTapRowWidget *m_header;
-    OrvaneParagraph *m_title;
-    OrvaneParagraph *m_subtitle;
-    AiChevronWidget *m_chevron;
+    AiBlockHeaderWidget *m_header;
     AiStatusStepRowsWidget *m_rows;
 };
 

@@ -1,22 +1,19 @@
 #include "app/ai/blocks/ai_thinking_block_widget.h"
 
+#include "app/ai/blocks/ai_block_header_widget.h"
 #include "app/ai/blocks/ai_chat_user_layout_change_notification.h"
-#include "app/ai/blocks/ai_chevron_widget.h"
 #include "app/ai/blocks/ai_measured_label.h"
 #include "app/ai/blocks/ai_prose_cut_helper.h"
 #include "app/ai/blocks/ai_stream_reveal_text_widget.h"
-#include "app/ai/blocks/ai_tap_row_widget.h"
 #include "app/ai/blocks/ai_work_log_colors.h"
 #include "app/ai/blocks/ai_work_log_duration_helper.h"
 #include "app/ai/blocks/ai_work_log_expansion_store.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
-#include "app/ui/orvane_paragraph.h"
 #include "app/ui/orvane_selection_area.h"
 #include "app/ui/theme_values.h"
 
-#include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -52,23 +49,17 @@ AiThinkingBlockWidget::AiThinkingBlockWidget(const AiThinkingBlockInputs &inputs
 {
     setObjectName(QStringLiteral("thinking-block"));
     auto *column = new QVBoxLayout(this);
+    // The layout sizes the content only: a minimum worked out at the
+    // narrowest width would lay every wrapped text out once more.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kBodyGap);
-    m_header = new AiTapRowWidget(this);
+    AiBlockHeaderWidget::Look look;
+    look.titleFont = orvaneFont(CustomTextSize::size11(parent));
+    look.titleColor = AiWorkLogColors::mutedText;
+    look.chevronColor = AiWorkLogColors::mutedText;
+    m_header = new AiBlockHeaderWidget(look, this);
     m_header->setObjectName(QStringLiteral("thinking-header"));
-    auto *row = new QHBoxLayout(m_header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    TextStyleSpec style;
-    style.size = CustomTextSize::size11(parent);
-    style.color = rgba(AiWorkLogColors::mutedText);
-    m_headerLabel = new OrvaneParagraph(QString(), style, m_header);
-    m_headerLabel->setObjectName(QStringLiteral("thinking-header-text"));
-    m_headerLabel->setMaxLines(1);
-    row->addWidget(m_headerLabel);
-    m_chevron = new AiChevronWidget(AiChevronWidget::Direction::right, AiWorkLogColors::mutedText, 14, m_header);
-    row->addWidget(m_chevron);
-    row->addStretch(1);
     column->addWidget(m_header);
     connect(m_header, &AiTapRowWidget::tapped, this, [this] { _toggle(); });
 
@@ -169,7 +160,7 @@ QString AiThinkingBlockWidget::_displayThinking() const
     return m_inputs.text;
 }
 
-QString AiThinkingBlockWidget::headerText() const { return m_headerLabel->text(); }
+QString AiThinkingBlockWidget::headerText() const { return m_header->title(); }
 
 QString AiThinkingBlockWidget::shownText() const
 {
@@ -180,8 +171,8 @@ QString AiThinkingBlockWidget::shownText() const
 void AiThinkingBlockWidget::_refresh()
 {
     const std::optional<qint64> elapsed = _resolvedElapsed();
-    m_headerLabel->setText(m_inputs.live ? AiWorkLogDurationHelper::thinkingHeader(elapsed)
-                                         : AiWorkLogDurationHelper::thoughtHeader(elapsed));
+    m_header->setTitle(m_inputs.live ? AiWorkLogDurationHelper::thinkingHeader(elapsed)
+                                     : AiWorkLogDurationHelper::thoughtHeader(elapsed));
     // The clock ticks every second; the prose is reflowed only when it changed.
     const QString source = _displayThinking();
     if (!m_proseSource || *m_proseSource != source) {
@@ -189,9 +180,17 @@ void AiThinkingBlockWidget::_refresh()
         m_prose = _trimmedProse(source);
     }
     m_header->setTappable(hasProse());
-    m_chevron->setVisible(hasProse());
-    m_chevron->setDirection(m_expanded ? AiChevronWidget::Direction::down : AiChevronWidget::Direction::right);
+    _showChevron();
     _syncBody();
+}
+
+void AiThinkingBlockWidget::_showChevron()
+{
+    // Only prose can be opened; a block without any shows no chevron.
+    if (!hasProse())
+        m_header->setChevron(AiBlockHeaderWidget::Chevron::none);
+    else
+        m_header->setChevron(m_expanded ? AiBlockHeaderWidget::Chevron::down : AiBlockHeaderWidget::Chevron::right);
 }
 
 void AiThinkingBlockWidget::_syncBody()
@@ -225,7 +224,7 @@ void AiThinkingBlockWidget::_toggle()
     m_expanded = !m_expanded;
     if (const std::optional<QString> key = _storeKey())
         AiWorkLogExpansionStore::instance().setExpanded(*key, m_expanded);
-    m_chevron->setDirection(m_expanded ? AiChevronWidget::Direction::down : AiChevronWidget::Direction::right);
+    _showChevron();
     _syncBody();
     AiChatUserLayoutChangeNotification::dispatch(this);
 }

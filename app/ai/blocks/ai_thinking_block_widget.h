@@ -9,10 +9,8 @@
 
 namespace orvane {
 
-class AiChevronWidget;
 class AiStreamRevealTextWidget;
-class AiTapRowWidget;
-class OrvaneParagraph;
+class AiBlockHeaderWidget;
 class OrvaneSelectionArea;
 
 // What a thinking block is drawn from.
@@ -57,8 +55,7 @@ public:
     const QString &prose() const { return m_prose; }
     // What the open body shows so far; empty while folded.
     QString shownText() const;
-    AiTapRowWidget *header() const { return m_header; }
-    AiChevronWidget *chevron() const { return m_chevron; }
+    AiBlockHeaderWidget *header() const { return m_header; }
 
     std::optional<qint64> _resolvedElapsed() const;
     // Trimmed, capped at 32,000 characters with "…", reflowed.
@@ -71,6 +68,7 @@ private:
     void _toggle();
     void _refresh();
     void _syncBody();
+    void _showChevron();
     QString _displayThinking() const;
     std::optional<QString> _storeKey() const;
 
@@ -83,9 +81,7 @@ private:
     std::optional<QString> m_proseSource;
     QString m_prose;
 
-    AiTapRowWidget *m_header = nullptr;
-    OrvaneParagraph *m_headerLabel = nullptr;
-    AiChevronWidget *m_chevron = nullptr;
+    AiBlockHeaderWidget *m_header = nullptr;
     OrvaneSelectionArea *m_body = nullptr;
     AiStreamRevealTextWidget *m_reveal = nullptr;
 };

@@ -21,6 +21,9 @@ AiTimelineSegment::AiTimelineSegment(const AiChatTimelineItemPtr &item, int inde
     : QWidget(parent), m_kind(item ? item->kind() : AiChatTimelineKind::commentary), m_context(context)
 {
     auto *layout = new QVBoxLayout(this);
+    // The layout sizes the content only: a minimum worked out at the
+    // narrowest width would lay every wrapped text out once more.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     _apply(item, index, segmentKey);
@@ -71,6 +74,7 @@ QWidget *AiTimelineSegment::_inset(QWidget *child)
 {
     auto *wrapper = new QWidget(this);
     auto *layout = new QVBoxLayout(wrapper);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(kInset, 0, kInset, 0);
     layout->setSpacing(0);
     child->setParent(wrapper);
@@ -136,14 +140,14 @@ void AiTimelineSegment::_applyThinking(const AiChatTimelineThinking &thinking, c
         inputs.messageId = m_context.messageId;
         inputs.blockId = segmentKey;
     }
-    if (m_host && live && m_live) {
+    if (m_host && live && m_live && m_host->subtree() && m_shownKey == segmentKey) {
         // Still thinking: the same block follows the new text.
         if (AiThinkingBlockWidget *block = thinkingBlock())
             block->setInputs(inputs);
     } else {
         // A block that stops (or starts again) goes on from the one shown, so
         // it keeps the time it was seen running.
-        const AiThinkingBlockWidget *previous = thinkingBlock();
+        const AiThinkingBlockWidget *previous = m_shownKey == segmentKey ? thinkingBlock() : nullptr;
         const auto make = [&inputs, previous](QWidget *parent) -> QWidget * {
             return new AiThinkingBlockWidget(inputs, previous, parent);
         };
@@ -155,6 +159,7 @@ void AiTimelineSegment::_applyThinking(const AiChatTimelineThinking &thinking, c
         }
     }
     m_live = live;
+    m_shownKey = segmentKey;
     _followStream(live);
 }
 
@@ -165,7 +170,7 @@ void AiTimelineSegment::_applyCommentary(const AiChatTimelineCommentary &comment
     const QString key = QStringLiteral("commentary-") + QString::number(index);
     setObjectName(key);
     const bool live = m_context.streaming && commentary.isLive;
-    if (m_host && live && m_live) {
+    if (m_host && live && m_live && m_shownKey == key) {
         if (AiCommentaryBlockWidget *block = commentaryBlock())
             block->setText(commentary.text, true);
         return;
@@ -180,6 +185,7 @@ void AiTimelineSegment::_applyCommentary(const AiChatTimelineCommentary &comment
         layout()->addWidget(m_host);
     }
     m_live = live;
+    m_shownKey = key;
 }
 
 // ---- Activities and diagrams -------------------------------------------------------------

@@ -69,6 +69,8 @@ private:
     AiTimelineSegmentContext m_context;
     AiChatTimelineItemPtr m_item;
     QString m_segmentKey;
+    // The seal key of what the host shows.
+    QString m_shownKey;
     bool m_live = false;
     AiSealedActivityHostWidget *m_host = nullptr;
     AiActivityFeedWidget *m_feed = nullptr;

@@ -9,6 +9,8 @@
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -82,7 +84,7 @@ struct LazyTestColumn {
     }
 };
 
-void lazyFrames(int frames = 3)
+void lazyFrames(int frames = 8)
 {
     for (int i = 0; i < frames; ++i) {
         test::processEvents();
@@ -161,6 +163,36 @@ TEST(LazyColumnTest, OnlyRowsWithinTheOverscanOfTheViewportAreBuilt)
         // Rows not built stand in with their estimate: the height stays.
         EXPECT_EQ(rows.column->heightForWidth(400), 40 * 100 + 39 * 4) << c.columnTop;
     }
+}
+
+// Rows in view are built at once; those only in the overscan a few a
+// frame, so a reply whose rows all change does not build them in one frame.
+TEST(LazyColumnTest, RowsBeyondTheViewportAreBuiltAFewAFrame)
+{
+    LazyTestScrollArea area;
+    LazyTestColumn rows(area.content, 40, 100, 100);
+    rows.column->setGeometry(0, 0, 400, rows.column->heightForWidth(400));
+    rows.column->show();
+    const std::set<int> inView = lazyRange(0, 7); // row 7 spans 728 to 828
+    bool sawInView = false;
+    std::set<int> before = rows.built();
+    for (int frame = 0; frame < 20 && rows.built() != lazyRange(0, 16); ++frame) {
+        // One frame at a time: the event loop would run the next ones too.
+        AfterFrame::pump();
+        const std::set<int> now = rows.built();
+        int offscreenAdded = 0;
+        for (const int index : now) {
+            if (!before.count(index) && !inView.count(index))
+                ++offscreenAdded;
+        }
+        EXPECT_LE(offscreenAdded, AiChatViewportLazyColumnWidget::kOffscreenBuildsPerFrame) << frame;
+        if (!sawInView && std::includes(now.cbegin(), now.cend(), inView.cbegin(), inView.cend()))
+            sawInView = true;
+        before = now;
+    }
+    EXPECT_TRUE(sawInView);
+    EXPECT_EQ(rows.built(), lazyRange(0, 16));
+    EXPECT_GE(rows.made, 17);
 }
 
 TEST(LazyColumnTest, MeasuredRowsStandSpacingApartAndSmallChangesAreIgnored)

@@ -1,5 +1,5 @@
 #include "app/ai/blocks/ai_chat_user_layout_change_notification.h"
-#include "app/ai/blocks/ai_chevron_widget.h"
+#include "app/ai/blocks/ai_block_header_widget.h"
 #include "app/ai/blocks/ai_commentary_block_widget.h"
 #include "app/ai/blocks/ai_status_line_widget.h"
 #include "app/ai/blocks/ai_status_step_rows_widget.h"
@@ -142,18 +142,17 @@ TEST_F(ThinkingBlockTest, OnlyABlockWithProseOpensOnATap)
     list.show();
 
     EXPECT_FALSE(blank->hasProse());
-    EXPECT_TRUE(blank->chevron()->isHidden());
+    EXPECT_EQ(blank->header()->chevron(), AiBlockHeaderWidget::Chevron::none);
     EXPECT_FALSE(blank->header()->isTappable());
     QTest::mouseClick(blank->header(), Qt::LeftButton);
     EXPECT_FALSE(blank->isExpanded());
     EXPECT_EQ(list.changes, 0);
 
-    EXPECT_FALSE(prose->chevron()->isHidden());
-    EXPECT_EQ(prose->chevron()->direction(), AiChevronWidget::Direction::right);
+    EXPECT_EQ(prose->header()->chevron(), AiBlockHeaderWidget::Chevron::right);
     EXPECT_EQ(prose->shownText(), QString());
     QTest::mouseClick(prose->header(), Qt::LeftButton);
     EXPECT_TRUE(prose->isExpanded());
-    EXPECT_EQ(prose->chevron()->direction(), AiChevronWidget::Direction::down);
+    EXPECT_EQ(prose->header()->chevron(), AiBlockHeaderWidget::Chevron::down);
     // Paragraphs stand exactly one blank line apart.
     EXPECT_EQ(prose->shownText(), QStringLiteral("Para one.\n\nPara two."));
     EXPECT_EQ(AiWorkLogExpansionStore::instance().expandedOrNull(QStringLiteral("a1::thinking-0")), true);
@@ -191,8 +190,10 @@ TEST(StatusStepsCardTest, TitleCountsFinishedStepsAndTheFoldedCardNamesTheLastAc
     EXPECT_EQ(card.subtitleText(), QString());
     EXPECT_FALSE(card.rows()->isHidden());
 
+    EXPECT_EQ(card.header()->chevron(), AiBlockHeaderWidget::Chevron::up);
     QTest::mouseClick(card.header(), Qt::LeftButton);
     EXPECT_FALSE(card.isExpanded());
+    EXPECT_EQ(card.header()->chevron(), AiBlockHeaderWidget::Chevron::down);
     EXPECT_TRUE(card.rows()->isHidden());
     EXPECT_EQ(card.subtitleText(), QStringLiteral("Step 4"));
     // Other steps: the state stays folded.

@@ -2,7 +2,7 @@
 #include "app/ai/blocks/ai_agent_activity_log_widget.h"
 #include "app/ai/blocks/ai_chat_user_layout_change_notification.h"
 #include "app/ai/blocks/ai_chat_viewport_lazy_column_widget.h"
-#include "app/ai/blocks/ai_chevron_widget.h"
+#include "app/ai/blocks/ai_block_header_widget.h"
 #include "app/ai/blocks/ai_collapsible_activity_log_widget.h"
 #include "app/ai/blocks/ai_commentary_block_widget.h"
 #include "app/ai/blocks/ai_message_block_factory.h"
@@ -167,7 +167,7 @@ TEST_F(WorkLogViewTest, AStreamingLogStartsOpenAndAFinishedOneClosed)
                                             trailing);
     EXPECT_TRUE(finished.isCollapsed());
     EXPECT_EQ(finished.timeline(), nullptr);
-    EXPECT_EQ(finished.chevron()->direction(), AiChevronWidget::Direction::right);
+    EXPECT_EQ(finished.header()->chevron(), AiBlockHeaderWidget::Chevron::right);
     // The trailing view stands under the log, open or closed.
     EXPECT_EQ(finished.trailing(), trailing);
     EXPECT_EQ(trailing->parentWidget(), &finished);
@@ -176,7 +176,7 @@ TEST_F(WorkLogViewTest, AStreamingLogStartsOpenAndAFinishedOneClosed)
                                              nullptr);
     EXPECT_FALSE(streaming.isCollapsed());
     ASSERT_NE(streaming.timeline(), nullptr);
-    EXPECT_EQ(streaming.chevron()->direction(), AiChevronWidget::Direction::down);
+    EXPECT_EQ(streaming.header()->chevron(), AiBlockHeaderWidget::Chevron::down);
 }
 
 // A tap on the header opens or closes the log, remembers the choice under the
