@@ -1,6 +1,7 @@
 #include "app/ai/blocks/ai_block_header_widget.h"
 
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 
 #include <QFontMetrics>
@@ -17,9 +18,15 @@ constexpr int kBlockHeaderLineGap = 2;
 } // namespace
 
 AiBlockHeaderWidget::AiBlockHeaderWidget(const Look &look, QWidget *parent)
-    : AiTapRowWidget(parent), m_look(look), m_titleHeight(QFontMetrics(look.titleFont).height()),
-      m_subtitleHeight(QFontMetrics(look.subtitleFont).height())
+    : AiTapRowWidget(parent), m_look(look)
 {
+    OrvaneFocusRing::track();
+    // What the fonts leave open (the letter spacing) comes from the widget's
+    // font when painted: measured without it, a title is cut short.
+    m_look.titleFont = look.titleFont.resolve(font());
+    m_look.subtitleFont = look.subtitleFont.resolve(font());
+    m_titleHeight = QFontMetrics(m_look.titleFont, this).height();
+    m_subtitleHeight = QFontMetrics(m_look.subtitleFont, this).height();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -69,7 +76,7 @@ int AiBlockHeaderWidget::chevronWidth() const
 QSize AiBlockHeaderWidget::sizeHint() const
 {
     if (m_titleAdvance < 0)
-        m_titleAdvance = QFontMetrics(m_look.titleFont).horizontalAdvance(m_title);
+        m_titleAdvance = QFontMetrics(m_look.titleFont, this).horizontalAdvance(m_title);
     int height = std::max(m_titleHeight, m_chevron == Chevron::none ? 0 : m_look.chevronSize);
     if (!m_subtitle.isEmpty())
         height += kBlockHeaderLineGap + m_subtitleHeight;
@@ -87,7 +94,7 @@ QRect AiBlockHeaderWidget::titleRect() const
     const int left = inner.left() + leadingWidth();
     const int room = std::max(0, inner.right() + 1 - left - chevronWidth());
     if (m_titleAdvance < 0)
-        m_titleAdvance = QFontMetrics(m_look.titleFont).horizontalAdvance(m_title);
+        m_titleAdvance = QFontMetrics(m_look.titleFont, this).horizontalAdvance(m_title);
     return QRect(left, inner.top(), std::min(room, m_titleAdvance), lineHeight);
 }
 
@@ -97,10 +104,10 @@ QString AiBlockHeaderWidget::shownTitle() const
     const int room = std::max(0, inner.width() - leadingWidth() - chevronWidth());
     if (room != m_elidedRoom) {
         if (m_titleAdvance < 0)
-            m_titleAdvance = QFontMetrics(m_look.titleFont).horizontalAdvance(m_title);
+            m_titleAdvance = QFontMetrics(m_look.titleFont, this).horizontalAdvance(m_title);
         // Most titles fit: only a cut one pays for the elision.
         m_elided = m_titleAdvance <= room ? m_title
-                                          : QFontMetrics(m_look.titleFont).elidedText(m_title, Qt::ElideRight, room);
+                                          : QFontMetrics(m_look.titleFont, this).elidedText(m_title, Qt::ElideRight, room);
         m_elidedRoom = room;
     }
     return m_elided;
@@ -108,30 +115,37 @@ QString AiBlockHeaderWidget::shownTitle() const
 
 void AiBlockHeaderWidget::forgetPainted()
 {
-    m_painted = QPixmap();
+    m_painted.clear();
     update();
 }
 
 void AiBlockHeaderWidget::resizeEvent(QResizeEvent *event)
 {
     AiTapRowWidget::resizeEvent(event);
-    m_painted = QPixmap();
+    m_painted.clear();
 }
 
 void AiBlockHeaderWidget::paintEvent(QPaintEvent *)
 {
     if (size().isEmpty())
         return;
-    const qreal ratio = devicePixelRatioF();
-    if (m_painted.isNull() || m_painted.devicePixelRatio() != ratio) {
-        m_painted = QPixmap(size() * ratio);
-        m_painted.setDevicePixelRatio(ratio);
-        m_painted.fill(Qt::transparent);
-        QPainter cache(&m_painted);
-        paintHeader(cache);
-    }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_painted);
+    m_painted.draw(*this, painter, [this](QPainter &cache) { paintHeader(cache); });
+    // The focus mark is drawn over the kept picture: a header reached with
+    // Tab must show that Space or Return will act on it.
+    OrvaneFocusRing::paintIfShown(this, painter, QRectF(rect()), 4);
+}
+
+void AiBlockHeaderWidget::focusInEvent(QFocusEvent *event)
+{
+    AiTapRowWidget::focusInEvent(event);
+    update();
+}
+
+void AiBlockHeaderWidget::focusOutEvent(QFocusEvent *event)
+{
+    AiTapRowWidget::focusOutEvent(event);
+    update();
 }
 
 void AiBlockHeaderWidget::paintHeader(QPainter &painter) const
@@ -167,7 +181,7 @@ void AiBlockHeaderWidget::paintHeader(QPainter &painter) const
         painter.restore();
     }
     if (!m_subtitle.isEmpty()) {
-        const QFontMetrics metrics(m_look.subtitleFont);
+        const QFontMetrics metrics(m_look.subtitleFont, this);
         const QRect line(title.left(), title.bottom() + 1 + kBlockHeaderLineGap,
                          std::max(0, inner.right() + 1 - title.left()), metrics.height());
         painter.setFont(m_look.subtitleFont);

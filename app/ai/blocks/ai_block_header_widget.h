@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/ai/blocks/ai_tap_row_widget.h"
+#include "app/ui/orvane_paint_cache.h"
 
 #include <QFont>
 #include <QMargins>
 #include <QRgb>
-#include <QPixmap>
 #include <QString>
 
 namespace orvane {
@@ -53,6 +53,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void paintHeader(QPainter &painter) const;
@@ -74,7 +76,7 @@ private:
     // The painted header: a transcript paints every visible header on every
     // frame of a scroll, and shaping the text each time cost more than the
     // rest of the row.
-    QPixmap m_painted;
+    OrvanePaintCache m_painted;
 };
 
 } // namespace orvane

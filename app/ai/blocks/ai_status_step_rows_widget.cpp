@@ -69,21 +69,23 @@ void AiStatusStepRowsWidget::setSteps(const QList<AiStatusStep> &steps, bool str
     // Heights depend on the texts alone; a change of marks or colours only repaints.
     if (!sameText)
         invalidate();
-    m_painted = QPixmap();
+    m_painted.clear();
     placeBusyMarks();
     update();
 }
 
 QList<AiStatusStepRowsWidget::ShownRow> AiStatusStepRowsWidget::shownRows() const { return m_rows; }
 
-QFont AiStatusStepRowsWidget::rowFont() const { return orvaneFont(CustomTextSize::size11(this)); }
+// Resolved against the widget's own font as a painter would resolve it: what
+// the font leaves open (the letter spacing) must be measured as drawn.
+QFont AiStatusStepRowsWidget::rowFont() const { return orvaneFont(CustomTextSize::size11(this)).resolve(font()); }
 
 double AiStatusStepRowsWidget::lineBox() const { return CustomTextSize::size11(this) * kLineHeight; }
 
 void AiStatusStepRowsWidget::invalidate()
 {
     m_laid.fill(Laid{});
-    m_painted = QPixmap();
+    m_painted.clear();
     updateGeometry();
 }
 
@@ -151,7 +153,7 @@ QSize AiStatusStepRowsWidget::minimumSizeHint() const { return QSize(0, 0); }
 void AiStatusStepRowsWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_painted = QPixmap();
+    m_painted.clear();
     placeBusyMarks();
 }
 
@@ -187,15 +189,7 @@ void AiStatusStepRowsWidget::paintEvent(QPaintEvent *event)
         paintRows(painter, event->rect());
         return;
     }
-    const qreal ratio = devicePixelRatioF();
-    if (m_painted.isNull() || m_painted.size() != size() * ratio || m_painted.devicePixelRatio() != ratio) {
-        m_painted = QPixmap(size() * ratio);
-        m_painted.setDevicePixelRatio(ratio);
-        m_painted.fill(Qt::transparent);
-        QPainter cache(&m_painted);
-        paintRows(cache, rect());
-    }
-    painter.drawPixmap(0, 0, m_painted);
+    m_painted.draw(*this, painter, [this](QPainter &cache) { paintRows(cache, rect()); });
 }
 
 void AiStatusStepRowsWidget::paintRows(QPainter &painter, const QRect &dirty) const

@@ -2,9 +2,9 @@
 
 #include "app/ai/blocks/ai_step_icon_painter.h"
 #include "app/ai/model/ai_status_step.h"
+#include "app/ui/orvane_paint_cache.h"
 
 #include <QList>
-#include <QPixmap>
 #include <QRgb>
 #include <QStringList>
 #include <QWidget>
@@ -79,7 +79,7 @@ private:
     // repaints every visible card on each frame of a scroll, and its text
     // costs tens of microseconds a line. A long list paints what is dirty.
     static constexpr int kMaxCachedHeight = 1536;
-    QPixmap m_painted;
+    OrvanePaintCache m_painted;
 };
 
 } // namespace orvane

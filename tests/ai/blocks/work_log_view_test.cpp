@@ -18,8 +18,12 @@
 #include "app/core/after_frame.h"
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/keyboard_typing.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +203,50 @@ TEST_F(WorkLogViewTest, ATapOnTheHeaderTogglesTheLogAndTellsTheTranscript)
     EXPECT_EQ(log->timeline(), nullptr);
     EXPECT_EQ(AiWorkLogExpansionStore::instance().expandedOrNull(QStringLiteral("a1")), false);
     EXPECT_EQ(list.changes, 2);
+}
+
+// The header is reached with Tab and acts on Space or Return, as a button.
+TEST_F(WorkLogViewTest, TheHeaderIsReachedWithTabAndOpensTheLogOnSpaceOrReturn)
+{
+    LogLayoutChangeCatcher window;
+    auto *column = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("Before"), &window);
+    column->addWidget(before);
+    auto *log = new AiCollapsibleActivityLogWidget(logInput(QStringLiteral("a1"), false, {logThinking(QStringLiteral("x"), 2000)}),
+                                                  nullptr, &window);
+    column->addWidget(log);
+    window.resize(400, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+    test::pressOnKeyboard(window.windowHandle(), Qt::Key_Tab);
+    ASSERT_TRUE(log->header()->hasFocus());
+    test::pressOnKeyboard(window.windowHandle(), Qt::Key_Space);
+    EXPECT_FALSE(log->isCollapsed());
+    test::pressOnKeyboard(window.windowHandle(), Qt::Key_Return);
+    EXPECT_TRUE(log->isCollapsed());
+    EXPECT_EQ(window.changes, 2);
+}
+
+// A header measures its title with what its font leaves to the widget's (the
+// letter spacing): measured without it, the painted title was cut short.
+TEST_F(WorkLogViewTest, AHeaderIsWideEnoughForItsTitleAsPainted)
+{
+    QWidget parent;
+    QFont spaced = parent.font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    parent.setFont(spaced);
+    AiBlockHeaderWidget::Look look;
+    look.titleFont = QFont(parent.font().family());
+    look.titleFont.setPixelSize(12);
+    auto *header = new AiBlockHeaderWidget(look, &parent);
+    const QString title = QStringLiteral("Thought for 1 second");
+    header->setTitle(title);
+    const QFont painted = look.titleFont.resolve(spaced);
+    EXPECT_GE(header->sizeHint().width(), QFontMetrics(painted).horizontalAdvance(title));
+    header->resize(header->sizeHint());
+    EXPECT_EQ(header->shownTitle(), title);
 }
 
 // What the user chose on the streaming placeholder (the log re-opened after
