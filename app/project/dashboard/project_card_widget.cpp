@@ -13,6 +13,7 @@
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_curves.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_inline_rename_field.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_popup_menu_row.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QFuture>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -71,6 +73,14 @@ TextInputFormatter projectCardPackageNameFormatter()
     };
 }
 
+// Return, Enter or Space without other keys act as a click.
+bool projectCardActivates(const QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool activates = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    return activates && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 } // namespace
 
 // The round "more" button in the preview's top-right corner.
@@ -82,6 +92,8 @@ public:
         setFixedSize(28, 28);
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("More"));
+        setAccessibleName(QStringLiteral("More"));
+        setFocusPolicy(Qt::TabFocus);
     }
     bool hovered = false;
 
@@ -94,6 +106,26 @@ protected:
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             spawn(m_card->openMenuUnderButton(), QStringLiteral("ProjectCardWidget.menu"));
         event->accept();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!projectCardActivates(event)) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        if (!event->isAutoRepeat())
+            spawn(m_card->openMenuUnderButton(), QStringLiteral("ProjectCardWidget.menu"));
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
     }
     void paintEvent(QPaintEvent *) override
     {
@@ -111,6 +143,7 @@ protected:
         const bool bright = m_card->isCardHovered() || m_card->isMenuButtonHovered();
         paintDashboardGlyph(painter, QRectF(rect()), QStringLiteral("more_horiz"), 18,
                             bright ? rgba(OrvaneColors::text) : rgba(OrvaneColors::faintText));
+        OrvaneFocusRing::paintIfShown(this, painter, QRectF(rect()), 8);
     }
 
 private:
@@ -128,6 +161,10 @@ ProjectCardWidget::ProjectCardWidget(ProjectCardArgs args, QWidget *parent)
 {
     setObjectName(QStringLiteral("ProjectCardWidget"));
     setAttribute(Qt::WA_Hover);
+    // The card opens from the keyboard as from a click; a click does not
+    // take the focus from a field being typed in.
+    setFocusPolicy(Qt::TabFocus);
+    OrvaneFocusRing::track();
     m_hover.setOnTick([this] {
         layoutChildren();
         update();
@@ -316,6 +353,33 @@ void ProjectCardWidget::paintEvent(QPaintEvent *)
     painter.setPen(QPen(border, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
+    OrvaneFocusRing::paintIfShown(this, painter, card, kProjectCardRadius);
+}
+
+void ProjectCardWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (!projectCardActivates(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat() || !m_args.canOpen || m_isRenaming)
+        return;
+    m_pendingOpen.cancel();
+    if (m_args.onOpen)
+        m_args.onOpen();
+}
+
+void ProjectCardWidget::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ProjectCardWidget::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void ProjectCardWidget::enterEvent(QEnterEvent *event)

@@ -17,6 +17,7 @@
 #include "app/ui/orvane_text_controller.h"
 
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/keyboard_typing.h"
 #include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/scoped_env.h"
 #include "tests/fixtures/task_runner.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -236,6 +238,39 @@ TEST_F(ProjectCardTest, AClickOpensOnlyWhenTheCardMayOpen)
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->nameLabel()->geometry().center());
     EXPECT_EQ(opens, 1);
     clock.advance(1000);
+    EXPECT_EQ(opens, 2);
+}
+
+// Tab reaches the card and then its menu button; Return or Space acts as a
+// click on each, and a card that may not open ignores them.
+TEST_F(ProjectCardTest, TheKeyboardOpensTheCardAndItsMenu)
+{
+    ProjectCardArgs args = fullArgs(dashboardProject(QStringLiteral("p1"), QStringLiteral("Shop")));
+    auto *before = new QPushButton(QStringLiteral("Before"), &window);
+    before->move(300, 20);
+    ProjectCardWidget *widget = card(args);
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+    test::pressOnKeyboard(window.windowHandle(), Qt::Key_Tab);
+    ASSERT_TRUE(widget->hasFocus());
+    test::pressOnKeyboard(window.windowHandle(), Qt::Key_Return);
+    test::pressOnKeyboard(window.windowHandle(), Qt::Key_Space);
+    EXPECT_EQ(opens, 2);
+
+    test::pressOnKeyboard(window.windowHandle(), Qt::Key_Tab);
+    ASSERT_TRUE(widget->menuButton()->hasFocus());
+    test::pressOnKeyboard(window.windowHandle(), Qt::Key_Return);
+    test::processEvents();
+    ASSERT_TRUE(widget->isContextMenuOpen());
+    tapMenuRow(QStringLiteral("team_access"));
+    test::processEvents();
+    EXPECT_EQ(teamAccess, 1);
+
+    args.canOpen = false;
+    widget->setArgs(args);
+    widget->setFocus();
+    test::pressOnKeyboard(window.windowHandle(), Qt::Key_Return);
     EXPECT_EQ(opens, 2);
 }
 
