@@ -117,6 +117,25 @@ TEST_F(MachineViewsTest, APickerWithoutActionIgnoresTapsAndShowsNoHand)
     EXPECT_EQ(live.tiles()[0]->dot()->presence(), MachinePresence::offline);
 }
 
+// A pickable plan is a Tab stop that Return or Space picks; a plan shown
+// without an action is none.
+TEST_F(MachineViewsTest, PickablePlansArePickedWithTheKeyboard)
+{
+    ProjectMachinePlanPicker idle(QStringLiteral("free"), nullptr, nullptr, false);
+    for (ProjectMachinePlanTile *tile : idle.tiles())
+        EXPECT_EQ(tile->focusPolicy(), Qt::NoFocus);
+    QStringList picked;
+    ProjectMachinePlanPicker live(
+        QStringLiteral("free"), [&](const ProjectMachinePlan &plan) { picked.append(plan.id); }, nullptr, false);
+    live.show();
+    for (ProjectMachinePlanTile *tile : live.tiles())
+        EXPECT_TRUE(tile->focusPolicy() & Qt::TabFocus);
+    QTest::keyClick(live.tiles()[1], Qt::Key_Return);
+    QTest::keyClick(live.tiles()[2], Qt::Key_Space);
+    QTest::keyClick(live.tiles()[0], Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(picked, (QStringList{live.tiles()[1]->plan().id, live.tiles()[2]->plan().id}));
+}
+
 TEST_F(MachineViewsTest, AProcessingDotPulsesAndAnOnlineOneStaysStill)
 {
     MachinePresenceDotWidget dot(MachinePresence::processing);

@@ -6,11 +6,13 @@
 #include "app/project/controller_project_git.h"
 #include "app/project/controller_project_machine.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/theme_values.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -240,6 +242,10 @@ ProjectMachinePlanTile::ProjectMachinePlanTile(const ProjectMachinePlan &plan, b
 {
     setObjectName(QStringLiteral("planTile_") + plan.id);
     setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // A pickable plan is picked from the keyboard as with a click.
+    setFocusPolicy(m_onTap ? Qt::TabFocus : Qt::NoFocus);
+    setAccessibleName(plan.label);
+    OrvaneFocusRing::track();
     m_dot = new MachinePresenceDotWidget(presence, this);
     m_dot->move(8, 8);
     setToolTip(QString());
@@ -297,6 +303,35 @@ void ProjectMachinePlanTile::paintEvent(QPaintEvent *)
     line(m_plan.priceLabel(), orvaneFont(13, 700), m_selected ? accent : rgba(OrvaneColors::text));
     y += 2;
     line(m_plan.note, orvaneFont(11), muted, 2);
+    OrvaneFocusRing::paintIfShown(this, painter, QRectF(rect()), 10);
+}
+
+void ProjectMachinePlanTile::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool activates = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (!m_onTap || !activates || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat())
+        return;
+    // The tap may replace the picker and this tile with it.
+    std::function<void()> tap = m_onTap;
+    tap();
+}
+
+void ProjectMachinePlanTile::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ProjectMachinePlanTile::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void ProjectMachinePlanTile::mouseReleaseEvent(QMouseEvent *event)
