@@ -236,27 +236,58 @@ void AiAssistantCursorStream::_rebindLiveAnswersOnSeal(const QString &chatId, co
 
 QCoro::Task<void> AiAssistantCursorStream::cancelActiveCursorRun(QString chatId)
 {
+    if (m_controller.turnStop().quitKeepsCloudTurn())
+        co_return;
     const QString chat = chatId.trimmed();
-    const QStringList chats = chat.isEmpty() ? core()._sessionChatIds() : QStringList{chat};
-    for (const QString &id : chats) {
-        // Quitting may begin while an earlier chat's cancel is on its way.
-        if (m_controller.turnStop().quitKeepsCloudTurn())
-            co_return;
+    if (!chat.isEmpty()) {
         // A run left running on the project machine is the machine's to end.
-        if (m_controller.delivery()._detachedCloudRunChatIds.contains(id))
-            continue;
-        const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(id);
-        if (!session)
-            continue;
-        // Copied: the session may be gone when the cancel answers. Before
-        // the run attached, its billed turn names it to the gateway.
-        const QString runId = session->runId.value_or(QString()).trimmed();
-        const QString turnId = session->billingTurnId.value_or(QString()).trimmed();
-        if (runId.isEmpty() && turnId.isEmpty())
-            continue;
-        QCoro::Task<bool> cancel = m_service.cancelRun(runId, session->projectId.value_or(QString()), turnId);
-        (void)co_await std::move(cancel);
+        if (m_controller.delivery()._detachedCloudRunChatIds.contains(chat))
+            co_return;
+        QCoro::Task<void> one = _cancelCursorRunForChat(chat);
+        co_await std::move(one);
+        co_return;
     }
+    // A snapshot: cancelling may end sessions while the loop runs.
+    const QStringList chats = core()._sessionChatIds();
+    for (const QString &id : chats) {
+        QCoro::Task<void> one = _cancelCursorRunForChat(id);
+        co_await std::move(one);
+    }
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_cancelCursorRunForChat(QString chatId)
+{
+    // Quitting may begin while an earlier chat's cancel is on its way.
+    if (m_controller.turnStop().quitKeepsCloudTurn()
+        || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId))
+        co_return;
+    const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
+    if (!session)
+        co_return;
+    // Copied: the session may be gone when the cancel answers. Before the
+    // run attached, its billed turn names it to the gateway.
+    const QString turnId = session->billingTurnId.value_or(QString()).trimmed();
+    const QString runId = session->runId.value_or(QString()).trimmed();
+    QString projectId = session->projectId.value_or(QString()).trimmed();
+    if (projectId.isEmpty())
+        projectId = m_controller.chat()._projectId.value_or(QString()).trimmed();
+    if ((!turnId.isEmpty() || !runId.isEmpty()) && !projectId.isEmpty()) {
+        bool cancelled = false;
+        try {
+            QCoro::Task<bool> cancel = m_service.cancelRun(runId, projectId, turnId);
+            cancelled = co_await std::move(cancel);
+        } catch (...) {
+            AiAssistantCore::logFailure(QStringLiteral("_cancelCursorRunForChat"),
+                                        errorText(std::current_exception()));
+        }
+        // A run the gateway may still be running must not be resumed by
+        // the chat's next send.
+        if (!cancelled)
+            _freshSendChatIds.insert(chatId);
+    }
+    // The local run is forgotten whatever the gateway said.
+    session->runId.reset();
+    session->activeToolCallIds.clear();
 }
 
 void AiAssistantCursorStream::_enqueueCursorRunBilling(const TurnScope &scope, const std::optional<QString> &runId,
@@ -300,10 +331,27 @@ void AiAssistantCursorStream::_clearPendingTurnBilling(const TurnScope &scope, A
 void AiAssistantCursorStream::_setCursorComposerError(const TurnScope &scope, const QString &errorOrCode)
 {
     const QString raw = SecretRedaction::redact(errorOrCode.trimmed());
-    core()._setComposerErrorRaw(scope, raw);
-    if (raw.toLower().contains(QLatin1String("insufficient_tokens")))
+    const QString shownRaw = core()._composerErrorRaw(scope).value_or(QString());
+    // A provider refusal (a bad key, a spent limit) says what the user must
+    // do; a transport hiccup after it would hide that.
+    if (!AiCursorDeliveryHelper::isBlockingProviderError(raw)
+        && AiCursorDeliveryHelper::shouldKeepExistingComposerError(shownRaw, raw)) {
+        AiCursorDeliveryHelper::logInternalError(raw);
+        return;
+    }
+    core()._setComposerErrorRaw(scope, raw.isEmpty() ? std::nullopt : std::optional<QString>(raw));
+    AiCursorDeliveryHelper::logInternalError(raw);
+    if (raw.toLower().contains(QLatin1String("insufficient_tokens"))) {
         core()._setStreamBillingHalted(scope, true);
-    core()._setComposerError(scope, _composerErrorMessage(AiCursorDeliveryHelper::userMessageFor(raw)));
+        core()._turn(scope).cachedStreamingStatusLabel.reset();
+    }
+    if (_shouldSurfaceLandedTransportComposerError(scope, raw))
+        core()._setComposerError(scope, _composerErrorMessage(AiCursorDeliveryHelper::userMessageFor(raw)));
+    QString chat = scope.chatId;
+    if (chat.isEmpty())
+        chat = m_controller.chat().selectedChatId().value_or(QString());
+    if (!chat.isEmpty() && AiCursorDeliveryHelper::isRecoverableInChat(raw))
+        _freshSendChatIds.insert(chat);
     core()._notifyUi();
 }
 

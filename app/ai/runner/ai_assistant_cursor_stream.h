@@ -4,6 +4,7 @@
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/model/ai_context_working_memory.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
+#include "app/core/clock.h"
 #include "app/remote/message_model.h"
 #include "app/workspace/cursor_agent_service.h"
 #include "app/workspace/cursor_event_stream.h"
@@ -57,6 +58,14 @@ public:
                                              const QString &projectId, const QString &streamText) override;
     QCoro::Task<bool> _followLiveCloudRun(QString chatId, QString projectId, QString runId,
                                           std::optional<QString> userMessageId) override;
+    // Follows a detached chat's run again from its checkpoint, started
+    // without waiting. Attempts of one chat are at least 5 s apart: one
+    // that comes sooner arms a single timer for the 5-second mark.
+    void _reattachDetachedCloudRunIfStillOpen(const QString &chatId, const QString &projectId);
+    // When each chat last tried to re-attach, and its timer for the next try.
+    QHash<QString, qint64> _lastReattachAttemptAt;
+    QHash<QString, TimerHandle> _reattachRetryTimers;
+    static constexpr qint64 kReattachSpacingMs = 5000;
     QCoro::Task<void> _discardAgentBranch(QString chatId, QString projectId) override;
     QCoro::Task<void> _pullCloudEditIntoWorkspace(TurnScope scope, QStringList paths, bool flush) override;
     void _pinLiveStreamIntoTranscript() override;
@@ -164,6 +173,16 @@ public:
     // run's resume point, usage and balance, tool and edit notes and the
     // live display. A failed run's text goes to the composer.
     void _applyCursorStreamEvent(const TurnScope &scope, const CursorStreamEvent &event, const QString &projectId);
+    // The trackers of one tool call, in their order: the tools the turn
+    // used and the verify verdict, the calls still running, and the shell
+    // statistics with the steering note they leave for the agent's next
+    // task message. Fields that are missing or of the wrong type make a
+    // tracker do nothing.
+    void _trackCursorToolCall(const TurnScope &scope, const CursorStreamEvent &event);
+    void _noteCursorInvokedTool(const TurnScope &scope, const CursorStreamEvent &event);
+    void _trackCursorActiveToolCall(const TurnScope &scope, const CursorStreamEvent &event);
+    void _noteCursorShellThrash(const TurnScope &scope, const CursorStreamEvent &event);
+    void _noteCursorShellCompletion(const TurnScope &scope, const CursorStreamEvent &event);
     // A done event that still reports a failed, cancelled or expired run.
     static bool _cursorRunFailed(const CursorStreamEvent &event);
     // The chat's resume point: its run and the last event applied. Nothing
@@ -210,6 +229,10 @@ public:
 
     // The agent usage of each chat's running turn, as last reported.
     QHash<QString, AiCursorUsage> _liveCursorUsageByChatId;
+    // One usage report of a run into the chat: its live context size, and
+    // on the run's first report of the turn the chat's usage record, the
+    // calibration and one debit on the chat's billing queue.
+    void _mergeCursorUsage(const TurnScope &scope, const AiCursorUsage &usage, const std::optional<QString> &runId);
 
     // ---- File baselines ------------------------------------------------------------------
     // A baseline map goes from a project path to the file's text before the
@@ -303,10 +326,27 @@ private:
     // The same, started without waiting; a failure is logged.
     QCoro::Task<void> _persistSealedReply(MessageModel reply);
     // The turn's stream dropped while its run may go on in the cloud: the
-    // turn ends here without a reply and keeps its checkpoint.
-    QCoro::Task<void> _reattachDetachedCloudRunIfStillOpen(TurnScope scope, QString projectId);
+    // turn ends here without a reply, keeps its checkpoint and is
+    // re-attached to its run.
+    QCoro::Task<void> _releaseDetachedTurn(TurnScope scope, QString projectId);
+    // The follow a re-attach started; when it found nothing to follow and
+    // the chat did not detach again, the user message fails so that
+    // Continue or Retry is offered.
+    QCoro::Task<void> _followReattachedRun(QString chatId, QString projectId, QString runId, QString userMessageId);
     // True when a transport failure of the leg ended the turn here.
     QCoro::Task<bool> _abortTurnOnCursorStreamTransportFailure(TurnScope scope, QString projectId);
+    // A broken leg still delivers what arrived: that text becomes the reply
+    // (not a success), and the user message fails only once the cloud run
+    // is known to have ended.
+    QCoro::Task<void> _finishCursorTurnAfterStreamTransportFailure(TurnScope scope, QString projectId);
+    // Whether the cloud run may still be going: a probe that cannot reach
+    // the gateway says yes, so that nothing fails on a guess.
+    QCoro::Task<bool> _cloudRunStillGoing(QString runId, QString projectId);
+    // The chat holds a finished reply to the user message.
+    bool _userTurnAnsweredInChat(const QString &chatId, const QString &userMessageId) const;
+    // One chat's stop: the cancel request to the gateway (when the run has
+    // a name there), then the local run forgotten.
+    QCoro::Task<void> _cancelCursorRunForChat(QString chatId);
     bool _cursorPipelineShouldStop(const TurnScope &scope) const;
     // Whether the turn's mode may write project files.
     bool _appliesProjectArtifacts(const TurnScope &scope) const;

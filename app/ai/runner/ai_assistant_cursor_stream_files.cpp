@@ -8,6 +8,8 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/controller/ai_surface_notifier.h"
 #include "app/core/clock.h"
+#include "app/core/log.h"
+#include "app/core/path_confinement.h"
 #include "app/core/spawn.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
@@ -17,6 +19,27 @@ namespace {
 
 // The editor's file is pulled at once, but not more than once a second.
 constexpr qint64 kActiveFilePullIntervalMs = 1000;
+
+// The project-relative form of a path an agent's tool call named, or none
+// for one that leaves the project: "../x", or an absolute path that making
+// it relative would quietly turn into a project file ("/etc/passwd"). A
+// refused path is logged once, here.
+std::optional<QString> filesConfinedAgentPath(const QString &path)
+{
+    QString raw = path;
+    raw.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    raw = raw.trimmed();
+    const QString relative = CloudWorkspaceHelper::toProjectRelativePath(raw);
+    QString unrooted = raw;
+    while (unrooted.startsWith(QLatin1Char('/')))
+        unrooted.remove(0, 1);
+    const bool absoluteOutside = raw.startsWith(QLatin1Char('/')) && !relative.isEmpty() && unrooted.startsWith(relative);
+    if (relative.isEmpty() || absoluteOutside || !PathConfinement::isPlainRelative(relative)) {
+        log(QStringLiteral("ControllerAiAssistant: refused agent file path outside the project: ") + raw);
+        return std::nullopt;
+    }
+    return relative;
+}
 
 } // namespace
 
@@ -38,7 +61,7 @@ void AiAssistantCursorStream::_noteAppliedEdits(const TurnScope &scope, const QS
     const AiActiveTurnSession &turn = core()._turn(scope);
     QStringList added;
     for (const QString &path : turn.streamAppliedFilePaths) {
-        if (!appliedBefore.contains(path))
+        if (!appliedBefore.contains(path) && filesConfinedAgentPath(path))
             added.append(path);
     }
     added.sort();
@@ -65,9 +88,9 @@ QCoro::Task<void> AiAssistantCursorStream::_pullCloudEditIntoWorkspace(TurnScope
     AiAssistantToolsSend &files = m_controller.toolsSend();
     QStringList targets;
     for (const QString &path : paths) {
-        const QString relative = CloudWorkspaceHelper::toProjectRelativePath(path);
-        if (!relative.isEmpty() && !targets.contains(relative))
-            targets.append(relative);
+        const std::optional<QString> relative = filesConfinedAgentPath(path);
+        if (relative && !targets.contains(*relative))
+            targets.append(*relative);
     }
     if (flush) {
         QStringList deferred = files._cloudPullPaths.values();
@@ -100,10 +123,19 @@ QCoro::Task<void> AiAssistantCursorStream::_pullCloudEditIntoWorkspace(TurnScope
 
     QCoro::Task<void> pull = CloudWorkspaceFileCache::pullPathsFromGateway(targets, *projectId);
     co_await std::move(pull);
+    for (const QString &path : targets) {
+        // A file the pull could not read keeps waiting: forgotten, the
+        // agent's edit would never reach the caches and a later editor
+        // save could write over it. The next flushed pull or file open
+        // tries it again.
+        if (!CloudWorkspaceFileCache::content(path) && !CloudWorkspaceFileCache::bytes(path))
+            files._cloudPullPaths.insert(path);
+    }
     // The project may have changed while the files were read.
     if (_cloudProjectIdOfTurn(scope) != projectId)
         co_return;
     for (const QString &path : targets) {
+        // A binary file stays in the cache; the overlay holds texts only.
         if (const std::optional<QString> content = CloudWorkspaceFileCache::content(path))
             files._fileContentOverlay.insert(path, *content);
     }

@@ -116,7 +116,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         const QString chatId = scope.chatId;
         AiAssistantTurnStop &stop = m_controller.turnStop();
         if (stop.quitKeepsCloudTurn() || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId)) {
-            QCoro::Task<void> detached = _reattachDetachedCloudRunIfStillOpen(scope, projectId);
+            QCoro::Task<void> detached = _releaseDetachedTurn(scope, projectId);
             co_await std::move(detached);
             co_return;
         }
@@ -276,39 +276,20 @@ QCoro::Task<void> AiAssistantCursorStream::_endFollowedRun(TurnScope scope, QStr
     co_await std::move(finished);
 }
 
-QCoro::Task<void> AiAssistantCursorStream::_reattachDetachedCloudRunIfStillOpen(TurnScope scope, QString projectId)
+QCoro::Task<void> AiAssistantCursorStream::_releaseDetachedTurn(TurnScope scope, QString projectId)
 {
-    Q_UNUSED(projectId);
     // The run goes on in the cloud and its resume reads the chat's
     // checkpoint: nothing is sealed or failed here, the user message stays
     // pending and only this machine's part of the turn ends.
     AiActiveTurnSession &turn = core()._turn(scope);
     turn.startAttachTimer.cancel();
+    turn.followingCloudRun = false;
     core()._setIsStreaming(scope, false);
     if (core()._activeTurnChatId(scope) == scope.chatId)
         core()._setActiveTurnChatId(scope, std::nullopt);
     _completeTurn(scope);
+    _reattachDetachedCloudRunIfStillOpen(scope.chatId, projectId);
     co_return;
-}
-
-QCoro::Task<bool> AiAssistantCursorStream::_abortTurnOnCursorStreamTransportFailure(TurnScope scope, QString projectId)
-{
-    if (m_controller.turnStop().quitKeepsCloudTurn()
-        || m_controller.delivery()._detachedCloudRunChatIds.contains(scope.chatId)) {
-        QCoro::Task<void> detached = _reattachDetachedCloudRunIfStillOpen(scope, projectId);
-        co_await std::move(detached);
-        co_return true;
-    }
-    const QString raw = core()._composerErrorRaw(scope).value_or(QString()).trimmed();
-    if (raw.isEmpty()
-        || !(AiCursorDeliveryHelper::isAgentProcessDeath(raw) || AiCursorDeliveryHelper::isStreamLegTransportFailure(raw)))
-        co_return false;
-    QString shown = core()._composerError(scope).value_or(QString()).trimmed();
-    if (shown.isEmpty())
-        shown = raw;
-    QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, shown, projectId);
-    co_await std::move(failed);
-    co_return true;
 }
 
 bool AiAssistantCursorStream::_cursorPipelineShouldStop(const TurnScope &scope) const

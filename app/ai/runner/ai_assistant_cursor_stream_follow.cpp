@@ -2,13 +2,17 @@
 
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/core/spawn.h"
 #include "app/platform/cloud_workspace_helper.h"
+#include "app/workspace/ai_cursor_delivery_helper.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
+#include "app/workspace/workspace_gateway_client.h"
 
 #include <QPromise>
 
@@ -45,6 +49,77 @@ QCoro::Task<bool> AiAssistantCursorStream::_followLiveCloudRun(QString chatId, Q
     if (const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chat))
         session->followingCloudRun = false;
     co_return false;
+}
+
+void AiAssistantCursorStream::_reattachDetachedCloudRunIfStillOpen(const QString &chatId, const QString &projectId)
+{
+    const QString chat = chatId.trimmed();
+    AiAssistantDelivery &delivery = m_controller.delivery();
+    if (chat.isEmpty() || m_controller.turnStop().quitKeepsCloudTurn()
+        || !delivery._detachedCloudRunChatIds.contains(chat) || core().gateway().isUnreachable())
+        return;
+    const qint64 now = Clock::instance().nowMs();
+    const auto last = _lastReattachAttemptAt.constFind(chat);
+    if (last != _lastReattachAttemptAt.cend() && now - *last < kReattachSpacingMs) {
+        // One try waits for the 5-second mark; asking again changes nothing.
+        TimerHandle &retry = _reattachRetryTimers[chat];
+        if (!retry.isActive()) {
+            const std::weak_ptr<bool> alive = m_alive;
+            retry = Clock::instance().singleShot(*last + kReattachSpacingMs - now, [this, alive, chat, projectId] {
+                const std::shared_ptr<bool> living = alive.lock();
+                if (living && *living)
+                    _reattachDetachedCloudRunIfStillOpen(chat, projectId);
+            });
+        }
+        return;
+    }
+    const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chat);
+    if (session && session->followingCloudRun)
+        return;
+    QString runId = session ? session->runId.value_or(QString()).trimmed() : QString();
+    if (runId.isEmpty()) {
+        // The turn this machine ran has ended; its checkpoint names the run.
+        if (const std::optional<AiCursorDurableCheckpoint> checkpoint =
+                AiCursorDurableCheckpointHelper::instance().load(chat))
+            runId = checkpoint->runId.trimmed();
+    }
+    const QString userMessageId = delivery._latestCloudReattachUserMessageId(chat).value_or(QString()).trimmed();
+    if (runId.isEmpty() || userMessageId.isEmpty())
+        return;
+    _lastReattachAttemptAt.insert(chat, now);
+    _reattachRetryTimers.value(chat).cancel();
+    delivery._detachedCloudRunChatIds.remove(chat);
+    spawn(_followReattachedRun(chat, projectId, runId, userMessageId),
+          QStringLiteral("ControllerAiAssistant._followLiveCloudRun"));
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_followReattachedRun(QString chatId, QString projectId, QString runId,
+                                                                QString userMessageId)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    QCoro::Task<bool> follow = _followLiveCloudRun(chatId, projectId, runId, userMessageId);
+    const bool attached = co_await std::move(follow);
+    if (!*alive || attached || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId))
+        co_return;
+    // Nothing was left to follow: without this the message would wait for
+    // a reply that never comes, and the chat's queue behind it.
+    AiAssistantDelivery &delivery = m_controller.delivery();
+    if (const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId)) {
+        if (session->isStreaming || session->isActiveTurn || session->agentTurnCompleter)
+            delivery._completeAgentTurn(chatId);
+    }
+    delivery._releaseCloudReattachPlaceholder(chatId);
+    const QString sentence = _composerErrorMessage(
+        AiCursorDeliveryHelper::userMessageFor(QStringLiteral("durable_stream_ended")));
+    std::function<QCoro::Task<void>(TurnScope)> fail = [this, sentence, userMessageId](TurnScope scope) {
+        return m_controller.delivery()._markPendingUserTurnFailed(std::move(scope), sentence, userMessageId);
+    };
+    try {
+        QCoro::Task<void> failed = core()._runWithTurn<void>(chatId, std::move(fail));
+        co_await std::move(failed);
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("_followLiveCloudRun"), errorText(std::current_exception()));
+    }
 }
 
 QCoro::Task<bool> AiAssistantCursorStream::_followBoundRun(TurnScope scope, QString projectId, QString runId,
@@ -137,6 +212,14 @@ QCoro::Task<bool> AiAssistantCursorStream::_followBoundRun(TurnScope scope, QStr
     if (failure)
         AiAssistantCore::logFailure(QStringLiteral("_followLiveCloudRun"), errorWithStack(*failure));
     ended.followingCloudRun = false;
+    // Cut off again: the run may still go on. This machine's part of the
+    // turn ends and the next attempt follows it at the 5-second mark; a
+    // failure would be refused for a detached chat and leave it busy.
+    if (delivery._detachedCloudRunChatIds.contains(chatId)) {
+        QCoro::Task<void> released = _releaseDetachedTurn(scope, project);
+        co_await std::move(released);
+        co_return false;
+    }
     // A sealed reply starts the chat's next queued prompt from the finish.
     QCoro::Task<void> end = _endFollowedRun(scope, project, failure);
     co_await std::move(end);

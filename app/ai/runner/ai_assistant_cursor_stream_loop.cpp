@@ -524,6 +524,7 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     const QSet<QString> appliedBefore = turn.streamAppliedFilePaths;
     const std::optional<QString> failure = m_handler.applyEvent(event, turn);
     _bindCloudAssistantDocId(turn, runId);
+    _trackCursorToolCall(scope, event);
     // The run attached: the start guard has done its job.
     if (!loopTrimmed(turn.runId).isEmpty()) {
         turn.startAttachTimer.cancel();
@@ -539,25 +540,18 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
 
     // The balance the run reports predates the debit of its own usage, which
     // may settle at once below: the ledger's answer must be the last word.
-    if (event.balanceAfter)
+    // Once the run's usage was debited, the ledger has answered with a
+    // newer figure than any the run reports later.
+    const bool usageDebited = !turn.mergedUsageRunIds.isEmpty() || turn.mergedUsageWithoutRunId;
+    if (event.balanceAfter && !usageDebited)
         m_controller.billing()._applyTokenBalance(*event.balanceAfter);
     const QString type = event.kind == CursorStreamEventKind::message ? event.messageType.value_or(QString()) : QString();
-    if (loopHasUsage(event.usage)) {
-        _liveCursorUsageByChatId.insert(chatId, *event.usage);
-        core()._notifyUsageChip();
-    } else if (type == QLatin1String("token_delta")) {
+    if (loopHasUsage(event.usage))
+        _mergeCursorUsage(scope, *event.usage, runId);
+    else if (type == QLatin1String("token_delta"))
         m_controller.toolsCore()._scheduleUsageChipRefresh();
-    }
-    m_controller.toolsCore()._recordAgentContextReport(chatId, event.usage, event.tools);
-    // The run's usage is billed when the run is over, once per run id,
-    // whether it came with the done event or before it.
-    if (event.kind == CursorStreamEventKind::done && _liveCursorUsageByChatId.contains(chatId)) {
-        const AiCursorUsage usage = _liveCursorUsageByChatId.take(chatId);
-        const auto mergedWithoutRun = [&turn] { return turn.mergedUsageWithoutRunId; };
-        if (AiCursorUsageBillingHelper::shouldMergeRunUsage(mergedWithoutRun, runId, turn.mergedUsageRunIds,
-                                                            [&turn](bool v) { turn.mergedUsageWithoutRunId = v; }))
-            _enqueueCursorRunBilling(scope, runId, usage);
-    }
+    // The usage itself was recorded by the merge, once per run.
+    m_controller.toolsCore()._recordAgentContextReport(chatId, std::nullopt, event.tools);
 
     if (turn.streamAppliedFilePaths != appliedBefore)
         _noteAppliedEdits(scope, appliedBefore);

@@ -1,0 +1,184 @@
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
+
+#include "app/ai/activity/ai_agent_thrash_helper.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/markup/ai_cursor_shell_helper.h"
+#include "app/ai/markup/ai_project_stack_helper.h"
+#include "app/ai/model/ai_turn_outcome.h"
+
+#include <QVariantMap>
+
+namespace orvane {
+namespace {
+
+QString toolsTrimmed(const std::optional<QString> &text) { return text.value_or(QString()).trimmed(); }
+
+// The verify tool's result in the form its verdict is read from: a map's
+// "success", "text" and "output", or the text itself. Anything else says
+// nothing.
+QVariant toolsVerifyResultOf(const std::optional<Json> &result)
+{
+    if (!result)
+        return {};
+    if (result->is_string())
+        return QString::fromStdString(result->get<std::string>());
+    if (!result->is_object())
+        return {};
+    QVariantMap map;
+    if (const auto success = result->find("success"); success != result->end() && success->is_boolean())
+        map.insert(QStringLiteral("success"), success->get<bool>());
+    for (const char *key : {"text", "output"}) {
+        if (const auto value = result->find(key); value != result->end() && value->is_string())
+            map.insert(QString::fromLatin1(key), QString::fromStdString(value->get<std::string>()));
+    }
+    return map;
+}
+
+std::optional<AiCommandActivity> toolsShellActivity(const CursorStreamEvent &event)
+{
+    return AiCursorShellHelper::activityFromToolCall(event.toolArgs, event.toolArgsSummary.value_or(QString()),
+                                                     event.toolResult, toolsTrimmed(event.toolCallId),
+                                                     event.toolName.value_or(QString()),
+                                                     event.toolStatus.value_or(QString()));
+}
+
+QString toolsThrashNote(const QString &shellClass, bool thrashing, bool web)
+{
+    if (!thrashing) {
+        return web ? QStringLiteral("Lots of shell commands this turn — prefer editing files and web check over more scripts.")
+                   : QStringLiteral("Lots of shell commands this turn — prefer editing files and dart analyze over more scripts.");
+    }
+    if (shellClass == QLatin1String("env_repair"))
+        return QStringLiteral("Repeated environment changes detected — Orvane manages the runtime (node, npm, flutter "
+                              "are preinstalled). Fix project files instead of modifying the environment.");
+    if (web && shellClass == QLatin1String("npm_install"))
+        return QStringLiteral("Repeated npm install detected — Orvane installs dependencies when site preview opens. "
+                              "Prefer web check / orvane_verify and fix files listed in Problems.");
+    if (web)
+        return QStringLiteral("Repeated build commands detected — prefer web check / orvane_verify and fix files "
+                              "listed in Problems instead of more npm build loops.");
+    return QStringLiteral("Repeated build/analyze commands detected — prefer dart analyze and fix reported issues "
+                          "instead of more shell loops.");
+}
+
+} // namespace
+
+void AiAssistantCursorStream::_trackCursorToolCall(const TurnScope &scope, const CursorStreamEvent &event)
+{
+    if (event.kind != CursorStreamEventKind::message || event.messageType.value_or(QString()) != QLatin1String("tool_call"))
+        return;
+    _noteCursorInvokedTool(scope, event);
+    _trackCursorActiveToolCall(scope, event);
+    _noteCursorShellThrash(scope, event);
+    _noteCursorShellCompletion(scope, event);
+}
+
+void AiAssistantCursorStream::_trackCursorActiveToolCall(const TurnScope &scope, const CursorStreamEvent &event)
+{
+    const QString callId = toolsTrimmed(event.toolCallId);
+    if (callId.isEmpty())
+        return;
+    AiActiveTurnSession &turn = core()._turn(scope);
+    const QString status = toolsTrimmed(event.toolStatus).toLower();
+    if (status == QLatin1String("running") || status == QLatin1String("in_progress"))
+        turn.activeToolCallIds.insert(callId);
+    else
+        turn.activeToolCallIds.remove(callId);
+}
+
+void AiAssistantCursorStream::_noteCursorInvokedTool(const TurnScope &scope, const CursorStreamEvent &event)
+{
+    const QString name = toolsTrimmed(event.toolName);
+    const QString callId = toolsTrimmed(event.toolCallId);
+    if (name.isEmpty() && callId.isEmpty())
+        return;
+    AiActiveTurnSession &turn = core()._turn(scope);
+    if (!callId.isEmpty()) {
+        const bool fresh = !turn.invokedToolCallIds.contains(callId);
+        turn.invokedToolCallIds.insert(callId);
+        if (fresh && !name.isEmpty())
+            turn.invokedToolNames.insert(name);
+    } else {
+        turn.invokedToolNames.insert(name);
+    }
+    if (name == QLatin1String("orvane_verify")) {
+        // A result that cannot be read says nothing about the last verdict.
+        if (const std::optional<bool> verdict = AiTurnOutcome::verifySucceededFromResult(toolsVerifyResultOf(event.toolResult)))
+            turn.verifySucceeded = verdict;
+    }
+}
+
+void AiAssistantCursorStream::_noteCursorShellThrash(const TurnScope &scope, const CursorStreamEvent &event)
+{
+    if (core()._isUserAbortedTurn(scope.chatId))
+        return;
+    const std::optional<AiCommandActivity> command = toolsShellActivity(event);
+    if (!command || !(command->isRunning || command->succeeded || command->failed))
+        return;
+    AiActiveTurnSession &turn = core()._turn(scope);
+    const QString callId = toolsTrimmed(event.toolCallId);
+    // A call is counted once, on its first event with a known state.
+    if (turn.countedShellCallIds.contains(callId))
+        return;
+    turn.countedShellCallIds.insert(callId);
+    const QString shellClass = AiAgentThrashHelper::classifyShellCommands(command->commands);
+    if (shellClass != QLatin1String("npm_install") && shellClass != QLatin1String("explore"))
+        ++turn.shellCommandCount;
+    turn.shellClassCounts[shellClass] += 1;
+    const bool web = AiProjectStackHelper::isWebStack(core()._selectedProjectTypeId().value_or(QString()));
+    QHash<QString, int> counts;
+    for (auto it = turn.shellClassCounts.cbegin(); it != turn.shellClassCounts.cend(); ++it)
+        counts.insert(it.key(), int(it.value()));
+    const bool thrashing = AiAgentThrashHelper::isThrashingShellClass(counts, web, shellClass);
+    const bool exhausted = AiAgentThrashHelper::isShellBudgetExhausted(int(turn.shellCommandCount));
+    if (!thrashing && !exhausted)
+        return;
+    const QString note = toolsThrashNote(shellClass, thrashing, web);
+    // Each counted call that still loops adds its line until the next task
+    // message carries them to the agent.
+    const QString pending = turn.pendingAgentNote.value_or(QString());
+    turn.pendingAgentNote = pending.trimmed().isEmpty() ? note : pending + QLatin1Char('\n') + note;
+}
+
+void AiAssistantCursorStream::_noteCursorShellCompletion(const TurnScope &scope, const CursorStreamEvent &event)
+{
+    if (!AiCursorShellHelper::isShellTool(event.toolName.value_or(QString())))
+        return;
+    const std::optional<AiCommandActivity> command = toolsShellActivity(event);
+    if (!command || command->isRunning)
+        return;
+    if (!AiProjectStackHelper::isWebStack(core()._selectedProjectTypeId().value_or(QString())))
+        return;
+    AiActiveTurnSession &turn = core()._turn(scope);
+    const std::optional<qint64> exitCode = AiCursorShellHelper::resolveExitCode(command->outputLines, event.toolResult);
+    if (exitCode && *exitCode != 0 && AiCursorShellHelper::isVerifyBridgeCurl(command->commands)) {
+        turn.pendingAgentNote =
+            QStringLiteral("Orvane verify bridge is not reachable via shell (exit code ") + QString::number(*exitCode)
+            + QStringLiteral("). Do not curl 127.0.0.1 and do not look for a verify MCP — call the **orvane_verify** "
+                             "custom tool with no args, or continue editing app/page.tsx and components, then open site "
+                             "preview. Orvane installs dependencies and verifies there.");
+        return;
+    }
+    if (!command->succeeded || !exitCode || *exitCode != 0)
+        return;
+    if (AiAgentThrashHelper::classifyShellCommands(command->commands) == QLatin1String("npm_install")) {
+        turn.pendingAgentNote = QStringLiteral(
+            "npm install finished successfully (exit code 0). Orvane also installs dependencies when site preview "
+            "opens — do not run npm install again. Proceed with the **orvane_verify** custom tool (not an MCP) / web "
+            "check.");
+        return;
+    }
+    const QString line = command->commands.join(QStringLiteral(" ; ")).trimmed();
+    qint64 completions = 0;
+    if (!line.isEmpty())
+        completions = (turn.successfulShellRepeats[line.toLower()] += 1);
+    const QString status = toolsTrimmed(event.toolStatus).toLower();
+    const bool reportedRunning = status == QLatin1String("running") || status == QLatin1String("in_progress");
+    if (reportedRunning || completions >= 2)
+        turn.pendingAgentNote = QStringLiteral("Shell command finished (exit code 0): `") + line
+                                + QStringLiteral("`. Do not poll the terminal or rerun it — call the **orvane_verify** "
+                                                 "custom tool (not an MCP) / web check.");
+}
+
+} // namespace orvane

@@ -1,0 +1,286 @@
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "app/remote/ai_chat_message_snapshot_cache.h"
+#include "app/workspace/ai_cursor_delivery_helper.h"
+#include "tests/fixtures/assistant_fixture.h"
+
+#include <atomic>
+#include <mutex>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString kFailureInvalidKey = QStringLiteral("Invalid API key for the provider");
+const QString kFailureGatewayDropped = QStringLiteral("workspace_gateway_unreachable");
+const QString kFailureIdle = QStringLiteral("agent_stream_idle_timed_out");
+
+// Chat A has a busy turn; chat B is on screen. The loopback gateway counts
+// cancel requests and answers run probes as the test says.
+class RunFailureTest : public AssistantFixture {
+public:
+    RunFailureTest()
+    {
+        useAppStorage();
+        user = chatMessage(QStringLiteral("u-A"), MessageRole::user, QStringLiteral("Add a login screen"),
+                           QStringLiteral("A"));
+        user.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
+        AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {user});
+        assistant().core()._ensureTurn(QStringLiteral("B"));
+        selectChat(assistant(), QStringLiteral("B"));
+        turn = assistant().core()._ensureTurn(QStringLiteral("A"));
+        turn->projectId = kProjectId;
+        turn->pendingTurnUserMessageId = user.uid;
+        server.setHandler([this](const FakeRequest &request) { return answer(request); });
+    }
+    ~RunFailureTest() override
+    {
+        server.release();
+        settleBackgroundWork();
+        server.setHandler([](const FakeRequest &) { return json(404, R"({"error":"not_found"})"); });
+    }
+
+    FakeResponse answer(const FakeRequest &request)
+    {
+        const QByteArray method = request.headers.value("x-orvane-workspace-method");
+        const QByteArray path = request.headers.value("x-orvane-workspace-path");
+        std::lock_guard<std::mutex> lock(mutex);
+        if (method == "POST" && path.endsWith("/cancel")) {
+            cancelPaths.append(QString::fromUtf8(path));
+            FakeResponse reply = json(200, "{}");
+            reply.hold = holdCancels;
+            return reply;
+        }
+        if (method == "POST" && path == "/v1/turns")
+            return json(200, R"({"runId":"run-T"})");
+        if (method == "GET" && path == "/v1/runs/run-T") {
+            ++probes;
+            if (probeStatus.isEmpty()) {
+                FakeResponse dropped;
+                dropped.dropConnection = true;
+                return dropped;
+            }
+            return json(200, R"({"status":")" + probeStatus + R"("})");
+        }
+        if (method == "GET" && path.startsWith("/v1/runs/run-T/events?")) {
+            if (path.contains("after=0"))
+                return json(200, firstEvents);
+            return json(400, R"({"error":"agent_stream_idle_timed_out"})");
+        }
+        return json(404, R"({"error":"not_found"})");
+    }
+
+    AiAssistantCursorStream &runner() { return dynamic_cast<AiAssistantCursorStream &>(assistant().turnRunner()); }
+
+    void setError(const QString &chatId, const QString &raw)
+    {
+        assistant().core()._runWithTurnSync(
+            chatId, [&](const TurnScope &scope) { runner()._setCursorComposerError(scope, raw); });
+    }
+
+    std::shared_ptr<Observed<void>> cancel(const QString &chatId)
+    {
+        return observe(assistant().turnRunner().cancelActiveCursorRun(chatId));
+    }
+
+    QStringList cancelsSent()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return cancelPaths;
+    }
+
+    MessageModel storedUser() const
+    {
+        for (const MessageModel &message :
+             AiChatMessageSnapshotCache::instance().peek(QStringLiteral("A")).value_or(QList<MessageModel>())) {
+            if (message.uid == user.uid)
+                return message;
+        }
+        return {};
+    }
+
+    std::mutex mutex;
+    QStringList cancelPaths;
+    bool holdCancels = false;
+    QByteArray probeStatus;
+    std::atomic<int> probes{0};
+    QByteArray firstEvents = R"({"events":[]})";
+    MessageModel user;
+    std::shared_ptr<AiActiveTurnSession> turn;
+};
+
+} // namespace
+
+TEST_F(RunFailureTest, TheComposerKeepsAProviderRefusalAndQuietsTransportNoiseOnceTextLanded)
+{
+    const struct {
+        const char *name;
+        QStringList raws;
+        bool textStreamed;
+        QString shown;
+        QString raw;
+    } cases[] = {
+        {"ProviderRefusalStaysOverAnUnreachableGateway",
+         {kFailureInvalidKey, kFailureGatewayDropped},
+         false,
+         AiAssistantCursorStream::_composerErrorMessage(AiCursorDeliveryHelper::userMessageFor(kFailureInvalidKey)),
+         kFailureInvalidKey},
+        {"TransportAloneIsShown",
+         {kFailureGatewayDropped},
+         false,
+         QStringLiteral("The workspace dropped. Tap Retry when it is back."),
+         kFailureGatewayDropped},
+        {"AfterTextATransportErrorIsNotShown", {kFailureIdle}, true, QString(), kFailureIdle},
+        {"AfterTextAProcessDeathIsShown",
+         {QStringLiteral("agent_worker_exited")},
+         true,
+         AiAssistantCursorStream::_composerErrorMessage(
+             AiCursorDeliveryHelper::userMessageFor(QStringLiteral("agent_worker_exited"))),
+         QStringLiteral("agent_worker_exited")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chatId = QString::fromLatin1(c.name);
+        const std::shared_ptr<AiActiveTurnSession> session = assistant().core()._ensureTurn(chatId);
+        if (c.textStreamed)
+            session->streamingLegBuffer = QStringLiteral("I added the form and");
+        for (const QString &raw : c.raws)
+            setError(chatId, raw);
+        EXPECT_EQ(session->composerError.value_or(QString()), c.shown);
+        EXPECT_EQ(session->composerErrorRaw.value_or(QString()), c.raw);
+    }
+    // The kept refusal's follower was logged, not lost.
+    EXPECT_TRUE(logs.contains(QStringLiteral("detail=") + kFailureGatewayDropped));
+}
+
+TEST_F(RunFailureTest, SpentTokensHaltBillingClearThePhaseAndARecoverableErrorMakesTheNextSendFresh)
+{
+    turn->cachedStreamingStatusLabel = QStringLiteral("Executing\u2026");
+    setError(QStringLiteral("A"), QStringLiteral("  insufficient_tokens  "));
+    EXPECT_TRUE(turn->streamBillingHalted);
+    EXPECT_FALSE(turn->cachedStreamingStatusLabel);
+    EXPECT_EQ(turn->composerErrorRaw, QStringLiteral("insufficient_tokens"));
+    EXPECT_EQ(turn->composerError,
+              QStringLiteral("Your token balance is at 0. This turn is paused. Add tokens, then send again to continue."));
+
+    // A refusal the chat cannot recover from does not change how the next
+    // send starts; an error the chat recovers from does.
+    runner()._freshSendChatIds.clear();
+    setError(QStringLiteral("A"), kFailureInvalidKey);
+    EXPECT_FALSE(runner()._freshSendChatIds.contains(QStringLiteral("A")));
+    assistant().core()._ensureTurn(QStringLiteral("C"));
+    setError(QStringLiteral("C"), QStringLiteral("empty response"));
+    EXPECT_TRUE(runner()._freshSendChatIds.contains(QStringLiteral("C")));
+    EXPECT_FALSE(runner()._freshSendChatIds.contains(QStringLiteral("A")));
+}
+
+TEST_F(RunFailureTest, ACancelPostsOneRouteAndForgetsTheRunWhateverTheGatewaySaid)
+{
+    const struct {
+        const char *name;
+        std::optional<QString> billingTurnId;
+        std::optional<QString> runId;
+        bool answerLate;
+        QStringList sent;
+        bool freshSend;
+    } cases[] = {
+        // First: the server lets held replies go for good once released.
+        {"LateAnswerMakesTheNextSendFresh", QStringLiteral("T1"), std::nullopt, true, {"/v1/turns/T1/cancel"}, true},
+        {"BillingTurnWins", QStringLiteral("T1"), QStringLiteral("run-T"), false, {"/v1/turns/T1/cancel"}, false},
+        {"RunRouteWithoutATurn", std::nullopt, QStringLiteral("run-T"), false, {"/v1/runs/run-T/cancel"}, false},
+        {"NoIdsSendNothing", QStringLiteral("  "), QStringLiteral(" "), false, {}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            cancelPaths.clear();
+            holdCancels = c.answerLate;
+        }
+        runner()._freshSendChatIds.clear();
+        turn->billingTurnId = c.billingTurnId;
+        turn->runId = c.runId;
+        turn->activeToolCallIds = {QStringLiteral("call-1")};
+        auto out = cancel(QStringLiteral("A"));
+        if (c.answerLate) {
+            ASSERT_TRUE(pumpUntil([&] { return cancelsSent().size() == 1; }));
+            clock.advance(3000);
+        }
+        ASSERT_TRUE(driveUntil([&] { return out->done; }, 1000));
+        server.release();
+        EXPECT_EQ(cancelsSent(), c.sent);
+        EXPECT_EQ(runner()._freshSendChatIds.contains(QStringLiteral("A")), c.freshSend);
+        EXPECT_FALSE(turn->runId);
+        EXPECT_TRUE(turn->activeToolCallIds.isEmpty());
+    }
+}
+
+TEST_F(RunFailureTest, ADetachedChatIsNotCancelledAndAnEmptyChatIdCancelsEveryOther)
+{
+    turn->runId = QStringLiteral("run-T");
+    assistant().delivery()._detachedCloudRunChatIds.insert(QStringLiteral("A"));
+    auto detached = cancel(QStringLiteral("A"));
+    ASSERT_TRUE(driveUntil([&] { return detached->done; }, 1000));
+    EXPECT_TRUE(cancelsSent().isEmpty());
+    EXPECT_EQ(turn->runId, QStringLiteral("run-T"));
+
+    const std::shared_ptr<AiActiveTurnSession> other = assistant().core()._ensureTurn(QStringLiteral("C"));
+    other->projectId = kProjectId;
+    other->runId = QStringLiteral("run-C");
+    auto all = cancel(QString());
+    ASSERT_TRUE(driveUntil([&] { return all->done; }, 1000));
+    EXPECT_EQ(cancelsSent(), QStringList{QStringLiteral("/v1/runs/run-C/cancel")});
+    EXPECT_FALSE(other->runId);
+    EXPECT_EQ(turn->runId, QStringLiteral("run-T"));
+}
+
+TEST_F(RunFailureTest, ABrokenStreamKeepsItsUnfinishedTextAndFailsTheMessageOnlyWhenTheRunEnded)
+{
+    // Thinking and a tool call, no summary yet: a reply that did not finish.
+    firstEvents =
+        R"({"events":[{"seq":1,"event":"run","payload":{"runId":"run-T"}},)"
+        R"({"seq":2,"event":"message","payload":{"type":"thinking","text":"Reading the screens"}},)"
+        R"({"seq":3,"event":"message","payload":{"type":"tool_call","name":"read","status":"completed","call_id":"c1","args":{"path":"lib/main.dart"}}}]})";
+    const struct {
+        const char *name;
+        QByteArray probe;
+        bool failed;
+    } cases[] = {
+        {"RunFinished", "finished", true},
+        {"RunStillGoing", "running", false},
+        {"ProbeCannotConnect", "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            probeStatus = c.probe;
+        }
+        AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {user});
+        assistant().delivery()._resetTurnFinishGuards(QStringLiteral("A"));
+        assistant().delivery()._cloudRunDeadChatIds.clear();
+        assistant().chat()._unblockPromptQueueDrain(QStringLiteral("A"));
+        turn = assistant().core()._ensureTurn(QStringLiteral("A"));
+        turn->projectId = kProjectId;
+        turn->pendingTurnUserMessageId = user.uid;
+        probes = 0;
+        auto out = observe(assistant().turnRunner()._startAgentStream(
+            QStringLiteral("A"), {AiChatContent::user(user.content)}, {}, kProjectId));
+        ASSERT_TRUE(driveUntil([&] { return out->done; }, 1000));
+        settleWrites();
+
+        const QList<MessageModel> stored =
+            AiChatMessageSnapshotCache::instance().peek(QStringLiteral("A")).value_or(QList<MessageModel>());
+        ASSERT_EQ(stored.size(), 2);
+        EXPECT_EQ(stored.at(1).role, MessageRole::assistant);
+        EXPECT_TRUE(stored.at(1).content.contains(QStringLiteral("Reading the screens")));
+        // Kept, but not as a success: no rating is offered for it.
+        EXPECT_TRUE(assistant().delivery()._feedbackSuppressedMessageIds.contains(stored.at(1).uid));
+        EXPECT_GE(probes.load(), 1);
+        EXPECT_EQ(storedUser().assistantDeliveryStatus == MessageAssistantDeliveryStatus::failed, c.failed);
+        EXPECT_EQ(assistant().delivery()._cloudRunDeadChatIds.contains(QStringLiteral("A")), c.failed);
+    }
+}
