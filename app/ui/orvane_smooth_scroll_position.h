@@ -36,6 +36,10 @@ public:
     // started (frame gaps longer than 50 ms count as 50 ms).
     void onTick(qint64 elapsedUs);
 
+    // Ends a run of wheel steps now; with `apply` the glide's target is
+    // taken first, else the position stays where the glide left it.
+    void _finishPointerSession(bool apply) { finishPointerSession(apply); }
+
 private:
     void beginPointerSessionIfNeeded();
     void ensureTicker();

@@ -69,4 +69,18 @@ QCoro::Task<void> ChatAttachmentImageViewerWidget::show(QWidget *context, ChatAt
     co_await showAppDialog(context, std::move(builder));
 }
 
+QCoro::Task<void> ChatAttachmentImageViewerWidget::showIfPreviewable(QWidget *context, QString fileName,
+                                                                     QString mimeType,
+                                                                     std::optional<QString> storageUrl)
+{
+    ChatAttachmentPreviewSource source;
+    source.fileName = std::move(fileName);
+    source.mimeType = std::move(mimeType);
+    source.storageUrl = std::move(storageUrl);
+    if (!source.canPreview())
+        co_return;
+    QCoro::Task<void> showing = show(context, std::move(source));
+    co_await std::move(showing);
+}
+
 } // namespace orvane

@@ -21,6 +21,9 @@ public:
 
     // Opens the dialog over the window of `context`; completes when it closes.
     static QCoro::Task<void> show(QWidget *context, ChatAttachmentPreviewSource source);
+    // As show() for a stored attachment that can be previewed; nothing otherwise.
+    static QCoro::Task<void> showIfPreviewable(QWidget *context, QString fileName, QString mimeType,
+                                               std::optional<QString> storageUrl);
 
     bool showsPicture() const { return m_showsPicture; }
 

@@ -281,7 +281,7 @@ AiChatMessageList::BuiltRow AiChatMessageList::buildRow(int index)
     case RowKind::Message: {
         const bool user = row.message.role == MessageRole::user;
         if (user) {
-            built.view = new AiUserChatMessage(row.message);
+            built.view = new AiUserChatMessage(m_assistant, row.message);
             column->addWidget(chatListInset(built.view, 0));
         } else {
             built.view = new AiCompletedAssistantMessage(m_assistant, row.message);

@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QMap>
+#include <QPointer>
 #include <QPromise>
 
 #include <qcoro/qcorofuture.h>
@@ -336,6 +337,8 @@ TEST(AssistantMessageBodyTest, ANewDiagramOfTheLiveReplyLeavesTheShownOnes)
         EXPECT_TRUE(now.contains(kept));
 
     // A diagram whose source changed is made again, and so is every one after it.
+    // Its old view is watched, not its address: a new view may take that over.
+    const QPointer<QWidget> oldSecond = shown.last();
     display.mermaidDiagrams[1] = QStringLiteral("graph TD; B-->X");
     inputs.display = std::make_shared<const ParsedAiChatDisplay>(display);
     body.setInputs(inputs);
@@ -343,7 +346,7 @@ TEST(AssistantMessageBodyTest, ANewDiagramOfTheLiveReplyLeavesTheShownOnes)
     const QList<QWidget *> rewritten = body.findChildren<QWidget *>(QStringLiteral("diagram"));
     EXPECT_EQ(rewritten.size(), 3);
     EXPECT_TRUE(rewritten.contains(shown.first()));
-    EXPECT_FALSE(rewritten.contains(shown.last()));
+    EXPECT_TRUE(oldSecond.isNull() || !rewritten.contains(oldSecond.data()));
 }
 
 // The blocks a large reply defers join the ones already shown, in their

@@ -1,0 +1,421 @@
+#include "app/ai/blocks/ai_mermaid_diagram_widget.h"
+#include "app/ai/panel/ai_inline_user_prompt_bubble.h"
+#include "app/ai/panel/ai_interrupted_turn_recovery_inline_row.h"
+#include "app/ai/panel/ai_user_message_content.h"
+#include "app/ai/panel/ai_user_message_content_inputs.h"
+#include "app/core/after_frame.h"
+#include "app/ui/orvane_scaffold_messenger.h"
+#include "tests/ai/qstring_printer.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orvane;
+
+namespace {
+
+using Inputs = AiUserMessageContentInputs;
+using Watched = AiUserMessageContentInputs::Watched;
+
+// Records what the bubble sends and answers as told.
+struct UserMessageSubmitProbe {
+    QStringList sent;
+    std::optional<QString> answer;
+
+    AiInlineUserPromptBubble::SubmitEdit submitter()
+    {
+        return [this](QString text) -> QCoro::Task<std::optional<QString>> {
+            sent.append(text);
+            co_return answer;
+        };
+    }
+};
+
+std::unique_ptr<AiInlineUserPromptBubble> editableBubble(UserMessageSubmitProbe &probe, const QString &text)
+{
+    AiInlineUserPromptBubble::Options options;
+    options.text = text;
+    options.onSubmitEdit = probe.submitter();
+    auto bubble = std::make_unique<AiInlineUserPromptBubble>(std::move(options));
+    bubble->resize(320, 80);
+    bubble->show();
+    return bubble;
+}
+
+void typeInto(QWidget *field, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(field, c.toLatin1());
+}
+
+} // namespace
+
+// ---- What the row derives from the controller ----------------------------------------
+
+TEST(UserMessageInputsTest, FailureAndRecoveryFollowTheTurn)
+{
+    struct Case {
+        const char *what;
+        Watched watched;
+        bool failureShown;
+        Inputs::Primary primary;
+        QString label;
+        bool deleteOffered;
+        Inputs::BorderRole border;
+    };
+    Watched failedRecoverable;
+    failedRecoverable.failed = true;
+    failedRecoverable.errorText = QStringLiteral("connection reset");
+    failedRecoverable.canRetry = true;
+    failedRecoverable.canDelete = true;
+    Watched failedHard = failedRecoverable;
+    failedHard.errorText = QStringLiteral("rate limit reached");
+    Watched laterTurn = failedHard;
+    laterTurn.laterTurn = true;
+    Watched withReply = failedHard;
+    withReply.hasReply = true;
+    Watched continued = failedHard;
+    continued.continueOffered = true;
+    Watched resumable = failedHard;
+    resumable.canResume = true;
+    Watched editing;
+    editing.editedInComposer = true;
+    Watched fine;
+    fine.canDelete = true;
+    fine.hasReply = true;
+    const QList<Case> cases = {
+        {"recoverable failure", failedRecoverable, true, Inputs::Primary::retry, "Retry", true, Inputs::BorderRole::neutral},
+        {"hard failure", failedHard, true, Inputs::Primary::retry, "Retry", true, Inputs::BorderRole::failedRed},
+        {"a later turn never fails", laterTurn, false, Inputs::Primary::none, "Retry", true, Inputs::BorderRole::none},
+        {"a reply after it", withReply, false, Inputs::Primary::none, "Retry", false, Inputs::BorderRole::none},
+        {"continue offered", continued, true, Inputs::Primary::continueTurn, "Continue", true, Inputs::BorderRole::none},
+        {"resumable", resumable, true, Inputs::Primary::retry, "Resume", true, Inputs::BorderRole::neutral},
+        {"edited in the composer", editing, false, Inputs::Primary::none, "Retry", false, Inputs::BorderRole::editing},
+        {"answered", fine, false, Inputs::Primary::none, "Retry", false, Inputs::BorderRole::none},
+    };
+    for (const Case &c : cases) {
+        const Inputs inputs = Inputs::derive(c.watched);
+        EXPECT_EQ(inputs.failureShown, c.failureShown) << c.what;
+        EXPECT_EQ(inputs.primary, c.primary) << c.what;
+        EXPECT_EQ(inputs.recoveryLabel, c.label) << c.what;
+        EXPECT_EQ(inputs.deleteOffered, c.deleteOffered) << c.what;
+        EXPECT_EQ(inputs.bubbleBorderRole(), c.border) << c.what;
+    }
+    // Continue speaks for itself: no error text under it.
+    EXPECT_EQ(Inputs::derive(continued).errorText, std::nullopt);
+    EXPECT_TRUE(Inputs::derive(continued).recoverable);
+    EXPECT_FALSE(Inputs::derive(failedHard).recoverable);
+}
+
+TEST(UserMessageInputsTest, OutOfMemoryOffersAnotherMachine)
+{
+    Watched watched;
+    watched.failed = true;
+    watched.errorText = QStringLiteral("JavaScript heap out of memory");
+    EXPECT_TRUE(Inputs::derive(watched).changeMachineOffered);
+    watched.errorText = QStringLiteral("connection reset");
+    EXPECT_FALSE(Inputs::derive(watched).changeMachineOffered);
+}
+
+// ---- The bubble and its editor -------------------------------------------------------
+
+TEST(UserPromptBubbleTest, AClickOpensTheEditorButADragDoesNot)
+{
+    struct Case {
+        int travel;
+        bool opens;
+    };
+    for (const Case c : {Case{8, true}, Case{9, false}, Case{0, true}}) {
+        UserMessageSubmitProbe probe;
+        auto bubble = editableBubble(probe, QStringLiteral("Add a login screen"));
+        QWidget *target = bubble->textLabel();
+        const QPoint start(10, 10);
+        QTest::mousePress(target, Qt::LeftButton, {}, start);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, start + QPoint(c.travel, 0));
+        EXPECT_EQ(bubble->isEditing(), c.opens) << c.travel;
+        EXPECT_EQ(bubble->field() != nullptr, c.opens) << c.travel;
+    }
+}
+
+TEST(UserPromptBubbleTest, AReadOnlyBubbleNeverOpens)
+{
+    AiInlineUserPromptBubble bubble({QStringLiteral("Hello")});
+    bubble.show();
+    QTest::mouseClick(bubble.textLabel(), Qt::LeftButton);
+    EXPECT_FALSE(bubble.isEditing());
+}
+
+TEST(UserPromptBubbleTest, EnterSendsTheTrimmedTextAndModifiersAddALineBreak)
+{
+    UserMessageSubmitProbe probe;
+    auto bubble = editableBubble(probe, QStringLiteral("Hi"));
+    bubble->beginEdit();
+    AfterFrame::pump();
+    QPlainTextEdit *field = bubble->field();
+    ASSERT_NE(field, nullptr);
+    field->setPlainText(QStringLiteral("  Add"));
+    field->moveCursor(QTextCursor::End);
+    for (const Qt::KeyboardModifier modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::MetaModifier})
+        QTest::keyClick(field, Qt::Key_Return, modifier);
+    typeInto(field, QStringLiteral("more "));
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("  Add\n\n\nmore "));
+    EXPECT_TRUE(probe.sent.isEmpty());
+    QTest::keyClick(field, Qt::Key_Enter);
+    EXPECT_EQ(probe.sent, QStringList({QStringLiteral("Add\n\n\nmore")}));
+    EXPECT_FALSE(bubble->isEditing());
+    EXPECT_EQ(bubble->field(), nullptr);
+}
+
+TEST(UserPromptBubbleTest, EscapeAndUnchangedTextCloseWithoutSending)
+{
+    UserMessageSubmitProbe probe;
+    auto bubble = editableBubble(probe, QStringLiteral("Same text"));
+    bubble->beginEdit();
+    typeInto(bubble->field(), QStringLiteral("xyz"));
+    QTest::keyClick(bubble->field(), Qt::Key_Escape);
+    EXPECT_FALSE(bubble->isEditing());
+
+    bubble->beginEdit();
+    bubble->field()->setPlainText(QStringLiteral("  Same text \n"));
+    QTest::keyClick(bubble->field(), Qt::Key_Return);
+    EXPECT_FALSE(bubble->isEditing());
+
+    bubble->beginEdit();
+    bubble->field()->setPlainText(QStringLiteral("   "));
+    QTest::keyClick(bubble->field(), Qt::Key_Return);
+    EXPECT_FALSE(bubble->isEditing());
+    EXPECT_TRUE(probe.sent.isEmpty());
+    EXPECT_EQ(bubble->textLabel()->text(), QStringLiteral("Same text"));
+}
+
+TEST(UserPromptBubbleTest, ARefusedResendKeepsTheFieldAndShowsTheSentence)
+{
+    UserMessageSubmitProbe probe;
+    probe.answer = QStringLiteral("Wait for the current response to finish.");
+    AiInlineUserPromptBubble::Options options;
+    options.text = QStringLiteral("Hi");
+    options.onSubmitEdit = probe.submitter();
+    auto *bubble = new AiInlineUserPromptBubble(std::move(options));
+    OrvaneScaffoldMessenger messenger(bubble);
+    messenger.resize(400, 300);
+    messenger.show();
+    bubble->beginEdit();
+    bubble->field()->setPlainText(QStringLiteral("Hi there"));
+    QTest::keyClick(bubble->field(), Qt::Key_Return);
+    EXPECT_EQ(probe.sent, QStringList({QStringLiteral("Hi there")}));
+    EXPECT_TRUE(bubble->isEditing());
+    ASSERT_NE(bubble->field(), nullptr);
+    EXPECT_EQ(bubble->field()->toPlainText(), QStringLiteral("Hi there"));
+    EXPECT_TRUE(bubble->field()->isEnabled());
+    ASSERT_TRUE(messenger.current().has_value());
+    EXPECT_EQ(messenger.current()->content, QStringLiteral("Wait for the current response to finish."));
+}
+
+TEST(UserPromptBubbleTest, APressOutsideTheFieldCancels)
+{
+    UserMessageSubmitProbe probe;
+    QWidget window;
+    window.resize(400, 300);
+    AiInlineUserPromptBubble::Options options;
+    options.text = QStringLiteral("Hi");
+    options.onSubmitEdit = probe.submitter();
+    auto *bubble = new AiInlineUserPromptBubble(std::move(options), &window);
+    bubble->setGeometry(0, 0, 300, 80);
+    auto *elsewhere = new QWidget(&window);
+    elsewhere->setGeometry(0, 200, 100, 50);
+    window.show();
+    bubble->beginEdit();
+    ASSERT_TRUE(bubble->isEditing());
+    QTest::mouseClick(bubble->field()->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(bubble->isEditing());
+    QTest::mouseClick(elsewhere, Qt::LeftButton);
+    EXPECT_FALSE(bubble->isEditing());
+    EXPECT_TRUE(probe.sent.isEmpty());
+}
+
+// ---- The three layouts ---------------------------------------------------------------
+
+TEST(UserMessageContentTest, AnswerCardsShowTheAnswerOrTheWholeText)
+{
+    struct Case {
+        QString content;
+        QString question;
+        QString bubbleText;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("[Answer] Which database?\n→ SQLite"), QStringLiteral("Which database?"),
+         QStringLiteral("SQLite")},
+        {QStringLiteral("[Answer] Which database?"), QStringLiteral("Which database?"),
+         QStringLiteral("[Answer] Which database?")},
+    };
+    for (const Case &c : cases) {
+        AiUserMessageContent::Options options;
+        options.content = c.content;
+        AiUserMessageContent content(std::move(options));
+        ASSERT_EQ(content.layoutKind(), AiUserMessageContent::Layout::answerCard) << c.content.toStdString();
+        ASSERT_NE(content.answerQuestionLabel(), nullptr);
+        EXPECT_EQ(content.answerQuestionLabel()->text(), c.question);
+        EXPECT_EQ(content.answerQuestionLabel()->textFormat(), Qt::PlainText);
+        ASSERT_NE(content.bubble(), nullptr);
+        EXPECT_EQ(content.bubble()->textLabel()->text(), c.bubbleText) << c.content.toStdString();
+        // An answer card always has a border.
+        EXPECT_TRUE(content.bubble()->shownBorderColor().isValid());
+    }
+}
+
+TEST(UserMessageContentTest, ADiagramOnlyPromptHasNoBubbleAndNoRecoveryRow)
+{
+    Watched failed;
+    failed.failed = true;
+    failed.canRetry = true;
+    failed.canDelete = true;
+    failed.errorText = QStringLiteral("rate limit reached");
+    AiUserMessageContent::Options options;
+    options.content = QStringLiteral("```mermaid\ngraph TD\nA-->B\n```");
+    options.inputs = Inputs::derive(failed);
+    AiInterruptedTurnRecovery recovery;
+    recovery.label = QStringLiteral("Retry");
+    recovery.onPrimary = [] {};
+    options.recovery = recovery;
+    AiUserMessageContent content(std::move(options));
+    EXPECT_EQ(content.layoutKind(), AiUserMessageContent::Layout::diagramsOnly);
+    EXPECT_EQ(content.bubble(), nullptr);
+    EXPECT_EQ(content.recoveryRow(), nullptr);
+    ASSERT_EQ(content.diagrams().size(), 1);
+    EXPECT_EQ(content.diagrams().first()->settings().maxHeight, 520);
+    EXPECT_FALSE(content.diagrams().first()->settings().interactiveZoom);
+}
+
+TEST(UserMessageContentTest, AFailedPromptShowsItsRecoveryRowForGood)
+{
+    struct Case {
+        const char *error;
+        bool recoverable;
+    };
+    for (const Case c : {Case{"connection reset", true}, Case{"rate limit reached", false}}) {
+        Watched failed;
+        failed.failed = true;
+        failed.canRetry = true;
+        failed.canDelete = true;
+        failed.errorText = QString::fromUtf8(c.error);
+        AiUserMessageContent::Options options;
+        options.content = QStringLiteral("Add a login screen");
+        options.inputs = Inputs::derive(failed);
+        int retries = 0;
+        AiInterruptedTurnRecovery recovery;
+        recovery.label = options.inputs.recoveryLabel;
+        recovery.onPrimary = [&retries] { ++retries; };
+        recovery.onDelete = [] {};
+        options.recovery = recovery;
+        AiUserMessageContent content(std::move(options));
+        AiInterruptedTurnRecoveryInlineRow *row = content.recoveryRow();
+        ASSERT_NE(row, nullptr) << c.error;
+        ASSERT_NE(row->detailLabel(), nullptr);
+        EXPECT_EQ(row->detailLabel()->text(), QString::fromUtf8(c.error));
+        EXPECT_EQ(row->detailLabel()->palette().color(QPalette::WindowText),
+                  AiInterruptedTurnRecoveryInlineRow::detailColor(c.recoverable));
+        // Under the prompt there is no change of machine.
+        EXPECT_EQ(row->changeMachineButton(), nullptr);
+        ASSERT_NE(row->primaryButton(), nullptr);
+        EXPECT_EQ(row->primaryButton()->text(), QStringLiteral("Retry"));
+        QTest::mouseClick(row->primaryButton(), Qt::LeftButton);
+        EXPECT_EQ(retries, 1);
+        EXPECT_NE(row->deleteButton(), nullptr);
+        QColor red = QColor::fromRgba(0xFFEF4444);
+        red.setAlphaF(0.55f);
+        EXPECT_EQ(content.bubble()->shownBorderColor() == red, !c.recoverable) << c.error;
+    }
+}
+
+TEST(UserMessageContentTest, AttachmentsWithoutTextShowChipsOnly)
+{
+    AiUserMessageContent::Options options;
+    options.content = QStringLiteral("@shot.png");
+    MessageAttachmentModel attachment;
+    attachment.fileName = QStringLiteral("shot.png");
+    attachment.mimeType = QString();
+    options.attachments = {attachment};
+    AiUserMessageContent content(std::move(options));
+    EXPECT_EQ(content.layoutKind(), AiUserMessageContent::Layout::prompt);
+    EXPECT_NE(content.chips(), nullptr);
+    EXPECT_EQ(content.bubble(), nullptr);
+    EXPECT_EQ(AiUserMessageContent::displayContent(QStringLiteral("Look at @shot.png  please"), {attachment}),
+              QStringLiteral("Look at please"));
+}
+
+// ---- The offer under a stored reply --------------------------------------------------
+
+TEST(StoredReplyRecoveryTest, TheOfferFollowsTheTurn)
+{
+    using Recovery = AiInterruptedTurnRecovery;
+    using State = Recovery::StoredReplyState;
+    using Offer = Recovery::Offer;
+    State failedRecoverable;
+    failedRecoverable.hasPrompt = true;
+    failedRecoverable.failureShown = true;
+    failedRecoverable.errorText = QStringLiteral("connection reset");
+    failedRecoverable.retryOffered = true;
+    State laterTurn = failedRecoverable;
+    laterTurn.laterTurn = true;
+    State busy = failedRecoverable;
+    busy.busy = true;
+    State noPrompt = failedRecoverable;
+    noPrompt.hasPrompt = false;
+    State cutOff;
+    cutOff.hasPrompt = true;
+    cutOff.didNotFinish = true;
+    cutOff.errorText = QStringLiteral("   ");
+    State outOfMemory = failedRecoverable;
+    outOfMemory.errorText = QStringLiteral("Container OOMKilled");
+    State hard = failedRecoverable;
+    hard.errorText = QStringLiteral("rate limit reached");
+    hard.resumeOffered = false;
+    State continued;
+    continued.hasPrompt = true;
+    continued.continueOffered = true;
+    State resumable = hard;
+    resumable.resumeOffered = true;
+    State answered;
+    answered.hasPrompt = true;
+    struct Case {
+        const char *what;
+        State state;
+        std::optional<Offer> offer;
+    };
+    const QList<Case> cases = {
+        {"later turn", laterTurn, std::nullopt},
+        {"busy chat", busy, std::nullopt},
+        {"no prompt", noPrompt, std::nullopt},
+        {"answered", answered, std::nullopt},
+        {"recoverable failure", failedRecoverable,
+         Offer{"Retry", Recovery::Primary::retry, QStringLiteral("connection reset"), true, false}},
+        {"hard failure", hard,
+         Offer{"Retry", Recovery::Primary::retry, QStringLiteral("rate limit reached"), false, false}},
+        {"cut off with no error", cutOff,
+         Offer{"Continue", Recovery::Primary::continueTurn, Recovery::kFailedSentence, false, false}},
+        {"out of memory", outOfMemory,
+         Offer{"Retry", Recovery::Primary::retry, QStringLiteral("Container OOMKilled"), true, true}},
+        {"continue without failure", continued,
+         Offer{"Continue", Recovery::Primary::continueTurn, std::nullopt, true, false}},
+        {"resume", resumable,
+         Offer{"Resume", Recovery::Primary::retry, QStringLiteral("rate limit reached"), true, false}},
+    };
+    for (const Case &c : cases) {
+        const std::optional<Offer> offer = Recovery::offerForStoredReply(c.state);
+        ASSERT_EQ(offer.has_value(), c.offer.has_value()) << c.what;
+        if (!offer)
+            continue;
+        EXPECT_EQ(offer->label, c.offer->label) << c.what;
+        EXPECT_EQ(offer->primary, c.offer->primary) << c.what;
+        EXPECT_EQ(offer->detail, c.offer->detail) << c.what;
+        EXPECT_EQ(offer->recoverable, c.offer->recoverable) << c.what;
+        EXPECT_EQ(offer->changeMachine, c.offer->changeMachine) << c.what;
+    }
+}
