@@ -2,7 +2,7 @@
 
 #include "app/platform/method_channel_registry.h"
 #include "app/platform/platform_task_runner.h"
-#include "host/clipboard_attachment_reader.h"
+#include "app/platform/clipboard_attachment_reader.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -11,13 +11,27 @@
 
 namespace orvane {
 
+QString ChatAttachmentHelper::formatSizeLabel(qint64 bytes)
+{
+    constexpr qint64 kibibyte = 1024;
+    constexpr qint64 mebibyte = 1024 * 1024;
+    if (bytes < kibibyte)
+        return QString::number(bytes) + QStringLiteral("B");
+    if (bytes >= mebibyte)
+        return QString::number(double(bytes) / double(mebibyte), 'f', 1) + QStringLiteral("MB");
+    return QString::number(double(bytes) / double(kibibyte), 'f', 1) + QStringLiteral("KB");
+}
+
 QString ChatAttachmentHelper::sanitizeFileName(const QString &fileName)
 {
     QString name;
     name.reserve(fileName.size());
     for (const QChar c : fileName) {
-        const bool kept = c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') ||
-                          c == QLatin1Char('-') || c == QLatin1Char(' ');
+        // Storage paths take ASCII only: an accented letter is replaced too.
+        const char16_t u = c.unicode();
+        const bool asciiWord = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+        const bool kept = asciiWord || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+                          c == QLatin1Char(' ');
         name.append(kept ? c : QLatin1Char('_'));
     }
     name = name.trimmed();
@@ -45,8 +59,9 @@ std::optional<QByteArray> ChatAttachmentHelper::readLocalBytes(const QString &lo
 QList<ChatPickedFile> ChatAttachmentHelper::pickedFilesFromPaths(const QStringList &paths)
 {
     QList<ChatPickedFile> files;
-    for (const QString &path : paths) {
-        if (path.trimmed().isEmpty())
+    for (const QString &given : paths) {
+        const QString path = given.trimmed();
+        if (path.isEmpty())
             continue;
         try {
             const QFileInfo info(path);

@@ -1,4 +1,4 @@
-#include "host/clipboard_attachment_reader.h"
+#include "app/platform/clipboard_attachment_reader.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -59,12 +59,39 @@ TEST(ChatAttachmentHelperTest, SanitizeKeepsLettersDigitsAndSafePunctuation)
     };
     const Case cases[] = {
         {QStringLiteral("Report-2026_v1.final.pdf"), QStringLiteral("Report-2026_v1.final.pdf")},
-        {QStringLiteral("\u00e9t\u00e9 photo.jpg"), QStringLiteral("\u00e9t\u00e9 photo.jpg")},
+        // Storage paths take ASCII only: accented letters are replaced.
+        {QStringLiteral("\u00e9t\u00e9 photo.jpg"), QStringLiteral("_t_ photo.jpg")},
+        {QStringLiteral("my photo (1).png"), QStringLiteral("my photo _1_.png")},
+        {QStringLiteral("   "), QStringLiteral("attachment")},
         {QStringLiteral("a/b\\c:d*e?.png"), QStringLiteral("a_b_c_d_e_.png")},
         {QStringLiteral(""), QStringLiteral("attachment")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ChatAttachmentHelper::sanitizeFileName(c.name), c.sanitised) << c.name.toStdString();
+}
+
+TEST(ChatAttachmentHelperTest, SizeLabelsStepBy1024WithOneDecimal)
+{
+    const std::pair<qint64, const char *> cases[] = {
+        {0, "0B"},           {512, "512B"},         {1023, "1023B"},     {1024, "1.0KB"},
+        {1536, "1.5KB"},     {2048, "2.0KB"},       {1048575, "1024.0KB"}, {1048576, "1.0MB"},
+        {1572864, "1.5MB"},  {10485760, "10.0MB"},
+    };
+    for (const auto &[bytes, label] : cases)
+        EXPECT_EQ(ChatAttachmentHelper::formatSizeLabel(bytes), QString::fromLatin1(label)) << bytes;
+}
+
+TEST(ChatAttachmentHelperTest, PickedPathsAreTrimmedAndNamedByTheirLastSegment)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = writeAttachmentFile(dir, QStringLiteral("plan.md"), "abc");
+    const QList<ChatPickedFile> picked =
+        ChatAttachmentHelper::pickedFilesFromPaths({QStringLiteral("  ") + path + QStringLiteral(" \t")});
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0].path, path);
+    EXPECT_EQ(picked[0].name, QStringLiteral("plan.md"));
+    EXPECT_EQ(picked[0].sizeBytes, 3);
 }
 
 TEST(ChatAttachmentHelperTest, ReadLocalBytesGivesTheBytesOrNone)

@@ -1,7 +1,22 @@
 #include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
 
+#include "app/ai/composer/ai_composer_context_history.h"
 #include "app/ai/composer/ai_composer_mention_text_editing_controller.h"
+#include "app/ai/composer/ai_composer_slash_catalog.h"
 #include "app/ai/composer_bar/ai_composer_context_chips_row_widget.h"
+#include "app/ai/composer_bar/ai_composer_slash_menu_widget.h"
+#include "app/ai/composer_bar/ai_prompt_queue_widget.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/ai_ide_port.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/core/after_frame.h"
+#include "app/core/app_container.h"
+#include "app/project/controller_dashboard.h"
+#include "app/project/controller_project.h"
+#include "app/project/project_disk_read_cache.h"
+#include "app/remote/clipboard_paste_helper.h"
+#include "app/ui/hardware_keyboard.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/ide_rounded_divider.h"
 #include "app/ui/orvane_button.h"
@@ -20,6 +35,8 @@
 #include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvane {
 namespace {
@@ -153,7 +170,30 @@ AiAssistantComposerBarWidget::AiAssistantComposerBarWidget(AiComposerMentionText
     if (queueView) {
         queueView->setParent(this);
         column->addWidget(queueView);
+        if (auto *queue = qobject_cast<AiPromptQueueWidget *>(queueView))
+            m_assistant = &queue->assistant();
     }
+    AiComposerSlashMenuWidget::Callbacks menuCallbacks;
+    menuCallbacks.onSelect = [this](const AiComposerSlashItem &item) { applySlashItem(item); };
+    menuCallbacks.onSelectedIndexChanged = [this](int index) {
+        m_highlight = index;
+        refreshSlashMenu();
+    };
+    menuCallbacks.onItemsChanged = [this](const QList<AiComposerSlashItem> &items) {
+        if (!m_trigger)
+            return;
+        bool same = items.size() == m_items.size();
+        for (qsizetype i = 0; same && i < items.size(); ++i)
+            same = items[i].id == m_items[i].id;
+        if (same)
+            return;
+        m_items = items;
+        if (m_highlight >= m_items.size())
+            m_highlight = std::max(0, int(m_items.size()) - 1);
+        refreshSlashMenu();
+    };
+    m_slashMenu = new AiComposerSlashMenuWidget(std::move(menuCallbacks), this);
+    m_slashMenu->hide();
 
     auto *box = new ComposerInputBox(this);
     m_inputBox = box;
@@ -189,13 +229,11 @@ AiAssistantComposerBarWidget::AiAssistantComposerBarWidget(AiComposerMentionText
     m_field->editor()->viewport()->setAcceptDrops(false);
     m_field->editor()->installEventFilter(this);
     boxColumn->addWidget(m_field);
-    connect(m_field, &OrvaneTextField::submitted, this, [this] {
-        if (m_callbacks.send)
-            m_callbacks.send();
-    });
+    connect(m_field, &OrvaneTextField::submitted, this, [this] { submitPrompt(); });
     connect(m_field, &OrvaneTextField::changed, this, [this](const QString &text) {
         if (m_callbacks.textChanged)
             m_callbacks.textChanged(text);
+        syncSlashTriggerFromController();
     });
     if (m_promptController)
         connect(m_promptController, &OrvaneTextController::changed, this, [this] { refreshSendButton(); });
@@ -240,14 +278,36 @@ AiAssistantComposerBarWidget::AiAssistantComposerBarWidget(AiComposerMentionText
     });
     controls->addWidget(m_send);
     boxColumn->addLayout(controls);
+    column->addWidget(m_slashMenu);
     column->addWidget(box);
 
-    if (m_promptController)
+    connect(m_field, &OrvaneTextField::tappedOutside, this, [this](const QPointF &globalPosition) {
+        const QPoint local = mapFromGlobal(globalPosition.toPoint());
+        const bool inMenu = m_slashMenu->isVisible() && m_slashMenu->geometry().contains(local);
+        if (!inMenu && !m_inputBox->geometry().contains(local))
+            dismissSlashMenu();
+    });
+    m_field->setOnPasteIntercept([this] { return handleClipboardPaste(); });
+
+    if (m_promptController) {
         m_promptController->setPendingAttachments(m_state.pendingAttachments);
+        m_lastText = m_promptController->text();
+        m_lastCaret = m_promptController->selection().extentOffset;
+        connect(m_promptController, &OrvaneTextController::changed, this, [this] { onPromptControllerChanged(); });
+    }
+    // Registered before the field's own key handling, which runs after the
+    // application's filters.
+    m_keyHandler = HardwareKeyboard::instance().addHandler(
+        [this](const QKeyEvent &event, HardwareKeyboard::KeyPhase phase) {
+            return composerKeyHandler(event, phase == HardwareKeyboard::KeyPhase::down);
+        });
     refresh();
 }
 
-AiAssistantComposerBarWidget::~AiAssistantComposerBarWidget() = default;
+AiAssistantComposerBarWidget::~AiAssistantComposerBarWidget()
+{
+    HardwareKeyboard::instance().removeHandler(m_keyHandler);
+}
 
 void AiAssistantComposerBarWidget::setState(const AiComposerBarState &state)
 {
@@ -329,7 +389,7 @@ void AiAssistantComposerBarWidget::handleDroppedPaths(const QStringList &paths)
     setDragOver(false);
     QStringList kept;
     for (const QString &path : paths) {
-        if (!path.isEmpty())
+        if (!path.trimmed().isEmpty())
             kept << path;
     }
     if (!kept.isEmpty() && m_callbacks.drop)
@@ -363,15 +423,228 @@ void AiAssistantComposerBarWidget::refreshSendButton()
 
 bool AiAssistantComposerBarWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_field->editor() && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat() && m_state.editing) {
-            if (m_callbacks.cancelEdit)
-                m_callbacks.cancelEdit();
-            return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Slash and mention menu ---------------------------------------------------------------------
+
+bool AiAssistantComposerBarWidget::composerKeyHandler(const QKeyEvent &event, bool keyDown)
+{
+    if (!keyDown || !m_field->editor()->hasFocus())
+        return false;
+    const int key = event.key();
+    if (m_trigger) {
+        const QList<AiComposerSlashItem> items = currentSlashItems();
+        if (!items.isEmpty()) {
+            const int last = int(items.size()) - 1;
+            const Qt::KeyboardModifiers mods = event.modifiers();
+            const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+            if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                m_items = items;
+                m_highlight = std::clamp(m_highlight + (key == Qt::Key_Up ? -1 : 1), 0, last);
+                refreshSlashMenu();
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                dismissSlashMenu();
+                return true;
+            }
+            if (key == Qt::Key_Tab ||
+                (enter && !(mods & (Qt::MetaModifier | Qt::ControlModifier | Qt::ShiftModifier)))) {
+                m_items = items;
+                applySlashItem(items[std::clamp(m_highlight, 0, last)]);
+                return true;
+            }
+            return false;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    if (key == Qt::Key_Escape && m_state.editing) {
+        if (m_callbacks.cancelEdit)
+            m_callbacks.cancelEdit();
+        return true;
+    }
+    return false;
+}
+
+bool AiAssistantComposerBarWidget::isSlashMenuActive() const
+{
+    return m_trigger && !currentSlashItems().isEmpty();
+}
+
+QList<AiComposerSlashItem> AiAssistantComposerBarWidget::currentSlashItems() const
+{
+    if (!m_trigger)
+        return {};
+    return m_items.isEmpty() ? buildSlashItems(*m_trigger) : m_items;
+}
+
+QList<AiComposerSlashItem> AiAssistantComposerBarWidget::buildSlashItems(const AiComposerSlashTrigger &trigger) const
+{
+    QList<AiComposerSlashItem> items;
+    if (m_itemsSource) {
+        items = m_itemsSource(trigger);
+    } else if (m_assistant) {
+        const AiAssistantEnvironment &environment = m_assistant->environment();
+        AiIdePort &ide = environment.ide();
+        AiComposerSlashCatalogInput input;
+        input.projectId = environment.openProjectId();
+        input.projectTypeId = environment.openProjectTypeId();
+        if (input.projectId && appContainer().contains<ControllerProject>()) {
+            const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().currentProject();
+            if (project && project->uid == *input.projectId)
+                input.projectName = project->name;
+        }
+        input.openTabPaths = ide.openFilePaths();
+        input.activeFilePath = ide.activeFilePath();
+        input.projectRoot = ide.projectRoot();
+        const QString root = input.projectRoot.value_or(QString());
+        if (!root.isEmpty())
+            input.projectPaths = ProjectDiskReadCache::cachedDiskPaths(ide.diskRevision(), root);
+        if (appContainer().contains<ControllerDashboard>()) {
+            for (const ProjectModel &project : appContainer().read<ControllerDashboard>().projectModels())
+                input.projects.append({project.uid, project.name, project.description, project.typeId});
+        }
+        input.pinnedProjectIds = AiComposerContextHistory::instance().pinnedProjectIds();
+        input.query = trigger.query;
+        input.trigger = trigger.trigger;
+        items = AiComposerSlashCatalog::instance().build(input);
+    }
+    // The menu's row order, so that an index names the same row here and there.
+    return AiComposerSlashMenuWidget::rowOrder(items);
+}
+
+void AiAssistantComposerBarWidget::onPromptControllerChanged()
+{
+    refreshSendButton();
+    syncSlashTriggerFromController();
+}
+
+void AiAssistantComposerBarWidget::syncSlashTriggerFromController()
+{
+    if (!m_promptController)
+        return;
+    const QString text = m_promptController->text();
+    const int caret = m_promptController->selection().extentOffset;
+    const bool caretMoved = caret != m_lastCaret;
+    const bool textUnchanged = text == m_lastText;
+    m_lastCaret = caret;
+    m_lastText = text;
+
+    const std::optional<AiComposerSlashTrigger> trigger =
+        AiComposerSlashTrigger::detectFromController(*m_promptController, caretMoved && textUnchanged);
+    if (!trigger) {
+        if (m_trigger || m_dismissedStart) {
+            clearSlashMenuState();
+            refreshSlashMenu();
+        }
+        return;
+    }
+    if (m_dismissedStart) {
+        if (!caretMoved && trigger->start == *m_dismissedStart) {
+            if (m_trigger) {
+                m_trigger.reset();
+                m_highlight = 0;
+                m_items.clear();
+                refreshSlashMenu();
+            }
+            return;
+        }
+        m_dismissedStart.reset();
+    }
+    if (m_trigger && *m_trigger == *trigger)
+        return;
+    m_trigger = trigger;
+    m_items = buildSlashItems(*trigger);
+    if (m_highlight >= m_items.size())
+        m_highlight = std::max(0, int(m_items.size()) - 1);
+    refreshSlashMenu();
+}
+
+void AiAssistantComposerBarWidget::clearSlashMenuState()
+{
+    m_trigger.reset();
+    m_highlight = 0;
+    m_items.clear();
+    m_dismissedStart.reset();
+}
+
+void AiAssistantComposerBarWidget::dismissSlashMenu()
+{
+    if (!m_trigger)
+        return;
+    m_dismissedStart = m_trigger->start;
+    m_trigger.reset();
+    m_highlight = 0;
+    m_items.clear();
+    refreshSlashMenu();
+}
+
+void AiAssistantComposerBarWidget::applySlashItem(const AiComposerSlashItem &item)
+{
+    if (!m_trigger || !m_promptController)
+        return;
+    const AiComposerSlashTrigger trigger = *m_trigger;
+    QString text;
+    if (m_assistant) {
+        m_assistant->applyComposerSlashSelection(item, trigger.start, trigger.end);
+        text = m_assistant->toolsSend()._promptText;
+    } else {
+        // The bar alone: the same edit of the text, without a chip.
+        const QString current = m_promptController->text();
+        const int from = std::clamp(trigger.start, 0, int(current.size()));
+        const int to = std::clamp(trigger.end, from, int(current.size()));
+        const QString inserted =
+            item.category == AiComposerSlashCategory::commands ? item.insertText.value_or(QString()) : QString();
+        text = current.left(from) + inserted + current.mid(to);
+    }
+    const int insertLength =
+        item.category == AiComposerSlashCategory::commands ? int(item.insertText.value_or(QString()).size()) : 0;
+    const int caret = std::clamp(trigger.start + insertLength, 0, int(text.size()));
+    clearSlashMenuState();
+    TextEditingValue value;
+    value.text = text;
+    value.selection = TextSelection::collapsed(caret);
+    m_promptController->setValue(value);
+    if (m_callbacks.textChanged)
+        m_callbacks.textChanged(text);
+    clearSlashMenuState();
+    refreshSlashMenu();
+    QPointer<AiAssistantComposerBarWidget> self(this);
+    afterFrame(this, [self] {
+        if (self)
+            self->m_field->editor()->setFocus();
+    });
+}
+
+void AiAssistantComposerBarWidget::refreshSlashMenu()
+{
+    m_field->setSubmitOnEnter(!isSlashMenuActive());
+    if (!m_trigger) {
+        m_slashMenu->hide();
+        return;
+    }
+    m_slashMenu->setInputs(*m_trigger, m_highlight, m_items);
+    m_slashMenu->show();
+}
+
+void AiAssistantComposerBarWidget::submitPrompt()
+{
+    if (isSlashMenuActive())
+        return;
+    if (m_callbacks.send)
+        m_callbacks.send();
+}
+
+QCoro::Task<bool> AiAssistantComposerBarWidget::handleClipboardPaste()
+{
+    QPointer<AiAssistantComposerBarWidget> self(this);
+    QCoro::Task<QStringList> reading = ClipboardPasteHelper::readAttachmentPaths();
+    const QStringList paths = co_await std::move(reading);
+    if (!self || paths.isEmpty())
+        co_return false;
+    if (self->m_callbacks.drop)
+        self->m_callbacks.drop(paths);
+    co_return true;
 }
 
 } // namespace orvane

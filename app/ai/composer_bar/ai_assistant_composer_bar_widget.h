@@ -2,6 +2,7 @@
 
 #include "app/ai/model/ai_agent_mode.h"
 #include "app/ai/model/ai_composer_chip.h"
+#include "app/ai/model/ai_composer_mention_formatter.h"
 #include "app/remote/chat_pending_attachment_model.h"
 
 #include <QList>
@@ -9,11 +10,18 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
+class QKeyEvent;
+
 #include <functional>
+#include <optional>
 
 namespace orvane {
 
 class AiComposerContextChipsRowWidget;
+class AiComposerSlashMenuWidget;
+class ControllerAiAssistant;
 class AiComposerMentionTextEditingController;
 class OrvaneButton;
 class OrvaneTextField;
@@ -61,7 +69,11 @@ struct AiComposerSendButtonLook {
 class AiAssistantComposerBarWidget : public QWidget {
     Q_OBJECT
 public:
+    using SlashItemsSource = std::function<QList<AiComposerSlashItem>(const AiComposerSlashTrigger &trigger)>;
+
     // The owner keeps the text controller; `queueView` becomes the bar's.
+    // When the queue view is the assistant's queue list, the bar reads and
+    // changes the prompt through that assistant.
     AiAssistantComposerBarWidget(AiComposerMentionTextEditingController *promptController, QWidget *queueView,
                                  AiComposerBarCallbacks callbacks, QWidget *parent = nullptr);
     ~AiAssistantComposerBarWidget() override;
@@ -70,6 +82,25 @@ public:
     const AiComposerBarState &state() const { return m_state; }
     // The prompt field: its focus is the composer's focus.
     QWidget *promptField() const { return m_promptField; }
+
+    // The assistant whose prompt a menu pick changes; none keeps the pick
+    // local to the text (tests of the bar alone).
+    void setAssistant(ControllerAiAssistant *assistant) { m_assistant = assistant; }
+    // Where the menu's items come from; by default the catalogue over the
+    // assistant's project and IDE session.
+    void setSlashItemsSource(SlashItemsSource source) { m_itemsSource = std::move(source); }
+
+    // The slash and mention menu as the keys see it.
+    const std::optional<AiComposerSlashTrigger> &activeTrigger() const { return m_trigger; }
+    int highlightedIndex() const { return m_highlight; }
+    const QList<AiComposerSlashItem> &cachedSlashItems() const { return m_items; }
+    const std::optional<int> &dismissedTriggerStart() const { return m_dismissedStart; }
+    // A trigger with items: Enter and Tab pick, arrows move, Escape dismisses.
+    bool isSlashMenuActive() const;
+    AiComposerSlashMenuWidget *slashMenu() const { return m_slashMenu; }
+    // Applies an item of the menu at the active trigger.
+    void applySlashItem(const AiComposerSlashItem &item);
+    void dismissSlashMenu();
 
     static AiComposerSendButtonLook sendButtonLook(const AiComposerBarState &state, bool hasContent);
     // The hint of the empty field.
@@ -89,11 +120,23 @@ public:
     // Drops on the input box, as its drag events report them.
     void setDragOver(bool dragOver);
     void handleDroppedPaths(const QStringList &paths);
+    // The paste interception: the clipboard's files take the road of a drop;
+    // false lets the field paste the clipboard's text.
+    QCoro::Task<bool> handleClipboardPaste();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool composerKeyHandler(const QKeyEvent &event, bool keyDown);
+    void onPromptControllerChanged();
+    void syncSlashTriggerFromController();
+    QList<AiComposerSlashItem> buildSlashItems(const AiComposerSlashTrigger &trigger) const;
+    // The cached list, or a fresh one when the cache is empty.
+    QList<AiComposerSlashItem> currentSlashItems() const;
+    void clearSlashMenuState();
+    void refreshSlashMenu();
+    void submitPrompt();
     bool hasContent() const;
     void refresh();
     void refreshSendButton();
@@ -111,6 +154,17 @@ private:
     OrvaneButton *m_optimize = nullptr;
     OrvaneButton *m_send = nullptr;
     bool m_dragOver = false;
+
+    ControllerAiAssistant *m_assistant = nullptr;
+    SlashItemsSource m_itemsSource;
+    AiComposerSlashMenuWidget *m_slashMenu = nullptr;
+    std::optional<AiComposerSlashTrigger> m_trigger;
+    int m_highlight = 0;
+    QList<AiComposerSlashItem> m_items;
+    std::optional<int> m_dismissedStart;
+    int m_lastCaret = 0;
+    QString m_lastText;
+    int m_keyHandler = 0;
 };
 
 } // namespace orvane

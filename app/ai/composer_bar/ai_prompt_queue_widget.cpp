@@ -13,18 +13,58 @@
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/theme_helper.h"
 
+#include <QCoreApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvane {
 namespace {
 
 constexpr QRgb kQueueBoxColor = 0xFF242736;
+const QString kQueueRowDragMime = QStringLiteral("application/x-orvane-queued-prompt-position");
+
+// Only the handle starts a drag, at once on press.
+class QueueDragHandle final : public QLabel {
+public:
+    QueueDragHandle(int position, std::function<void()> onDragEnded, QWidget *parent)
+        : QLabel(parent), m_position(position), m_onDragEnded(std::move(onDragEnded))
+    {
+        setTextFormat(Qt::PlainText);
+        setCursor(Qt::OpenHandCursor);
+        setObjectName(QStringLiteral("queue-row-handle"));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return QLabel::mousePressEvent(event);
+        QWidget *row = parentWidget();
+        auto *drag = new QDrag(this);
+        auto *data = new QMimeData;
+        data->setData(kQueueRowDragMime, QByteArray::number(m_position));
+        drag->setMimeData(data);
+        if (row)
+            drag->setPixmap(row->grab());
+        drag->exec(Qt::MoveAction);
+        // The drop rebuilds the rows, this handle with them: only once the
+        // drag's loop has returned and this press is over.
+        QTimer::singleShot(0, qApp, m_onDragEnded);
+    }
+
+private:
+    int m_position;
+    std::function<void()> m_onDragEnded;
+};
 
 // The header flips the list open and closed when clicked anywhere.
 class QueueHeader final : public QWidget {
@@ -158,6 +198,8 @@ AiPromptQueueWidget::AiPromptQueueWidget(ControllerAiAssistant &assistant, QWidg
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(6);
     m_scroll->setWidget(m_rowsHost);
+    m_rowsHost->setAcceptDrops(true);
+    m_rowsHost->installEventFilter(this);
     column->addWidget(m_scroll);
 
     connect(&m_assistant, &ChangeNotifier::changed, this, &AiPromptQueueWidget::onAssistantChanged);
@@ -240,8 +282,17 @@ QWidget *AiPromptQueueWidget::buildRow(const AiPromptQueueItem &item, int positi
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(6, 6, 8, 6);
     line->setSpacing(6);
-    auto *handle = new QLabel(row);
-    handle->setTextFormat(Qt::PlainText);
+    QPointer<AiPromptQueueWidget> self(this);
+    auto *handle = new QueueDragHandle(
+        position,
+        [self] {
+            if (!self || !self->m_pendingDrop)
+                return;
+            const auto [from, dropIndex] = *self->m_pendingDrop;
+            self->m_pendingDrop.reset();
+            self->dropRow(from, dropIndex);
+        },
+        row);
     handle->setPixmap(OrvaneIcons::pixmap(QStringLiteral("drag_indicator"), 18, QColor::fromRgba(OrvaneColors::faintText)));
     line->addWidget(handle, 0, Qt::AlignTop);
     auto *badge = new QLabel(QString::number(position + 1), row);
@@ -285,6 +336,68 @@ QWidget *AiPromptQueueWidget::buildRow(const AiPromptQueueItem &item, int positi
     }
     line->addLayout(content, 1);
     return row;
+}
+
+int AiPromptQueueWidget::finalPositionForDrop(int from, int dropIndex)
+{
+    // Places after the dragged row count it still; the move takes it out.
+    return dropIndex > from ? dropIndex - 1 : dropIndex;
+}
+
+void AiPromptQueueWidget::dropRow(int from, int dropIndex)
+{
+    const int count = int(m_queue.size());
+    if (from < 0 || from >= count || dropIndex < 0 || dropIndex > count)
+        return;
+    const int to = finalPositionForDrop(from, dropIndex);
+    if (to == from)
+        return;
+    m_assistant.chat().reorderQueuedPrompt(from, to);
+}
+
+int AiPromptQueueWidget::dropIndexAt(int y) const
+{
+    int index = 0;
+    for (int i = 0; i < m_rowsLayout->count(); ++i) {
+        QWidget *row = m_rowsLayout->itemAt(i)->widget();
+        if (!row)
+            continue;
+        if (y < row->geometry().center().y())
+            return index;
+        ++index;
+    }
+    return index;
+}
+
+bool AiPromptQueueWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_rowsHost)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (!drag->mimeData()->hasFormat(kQueueRowDragMime))
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        bool ok = false;
+        const int from = drop->mimeData()->data(kQueueRowDragMime).toInt(&ok);
+        if (!ok)
+            return false;
+        drop->acceptProposedAction();
+        // The drag's own loop is still running: the handle moves the row
+        // once it returned.
+        m_pendingDrop = std::make_pair(from, dropIndexAt(int(drop->position().y())));
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AiPromptQueueWidget::sendNow(const QString &promptId)

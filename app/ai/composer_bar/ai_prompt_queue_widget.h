@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QScrollArea;
@@ -28,6 +29,7 @@ public:
     explicit AiPromptQueueWidget(ControllerAiAssistant &assistant, QWidget *parent = nullptr);
     ~AiPromptQueueWidget() override;
 
+    ControllerAiAssistant &assistant() const { return m_assistant; }
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     // The prompts drawn now, in queue order.
@@ -39,6 +41,19 @@ public:
     // The row of a prompt, none when it is not drawn.
     QWidget *rowFor(const QString &promptId) const;
 
+    // A row dragged from `from` and dropped at `dropIndex`, counted as Qt
+    // counts drop places (before the dragged row is taken out): the position
+    // the row has after the move.
+    static int finalPositionForDrop(int from, int dropIndex);
+    // Drops the dragged row: the controller moves the prompt.
+    void dropRow(int from, int dropIndex);
+    // The drop place under a point of the rows' host (0..row count).
+    int dropIndexAt(int y) const;
+    QWidget *rowsHost() const { return m_rowsHost; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void onAssistantChanged();
     void rebuildRows();
@@ -49,6 +64,8 @@ private:
     QList<AiPromptQueueItem> m_queue;
     std::optional<QString> m_editingId;
     bool m_expanded = true;
+    // A drop waiting for the drag to end: dragged position and drop place.
+    std::optional<std::pair<int, int>> m_pendingDrop;
     int m_rebuilds = 0;
     QWidget *m_header = nullptr;
     QLabel *m_chevron = nullptr;

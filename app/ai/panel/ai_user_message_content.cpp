@@ -180,10 +180,12 @@ QWidget *AiUserMessageContent::buildChips()
         pill.onTap = [self, shown] {
             if (!self)
                 return;
-            std::optional<QString> url;
+            ChatAttachmentPreviewSource source;
+            source.fileName = shown.fileName;
+            source.mimeType = shown.mimeType;
             if (!shown.storageUrl.isEmpty())
-                url = shown.storageUrl;
-            spawn(ChatAttachmentImageViewerWidget::showIfPreviewable(self, shown.fileName, shown.mimeType, url),
+                source.storageUrl = shown.storageUrl;
+            spawn(ChatAttachmentImageViewerWidget::showIfPreviewable(self, std::move(source)),
                   QStringLiteral("AiUserMessageContent.preview"));
         };
         row->addWidget(new AiComposerChipPillWidget(std::move(pill), chips));

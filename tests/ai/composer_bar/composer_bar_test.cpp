@@ -8,24 +8,30 @@
 #include "app/ai/composer_bar/ai_context_usage_panel.h"
 #include "app/ai/composer_bar/ai_prompt_optimization_confirm_dialog.h"
 #include "app/ai/composer_bar/ai_prompt_queue_widget.h"
+#include "app/ai/composer_bar/chat_attachment_image_viewer_widget.h"
 #include "app/ai/composer_bar/codebase_index_chip.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/platform/get_storage_helper.h"
+#include "app/platform/url_launcher.h"
 #include "app/ui/dialog_close_button.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_confirm_dialog.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_modal_routes.h"
+#include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_text_field.h"
 #include "app/workspace/controller_cursor_workspace.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/fake_http_server.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMimeData>
@@ -414,6 +420,76 @@ TEST_F(PromptQueueViewTest, TheEditedPromptIsMarked)
     EXPECT_EQ(view->rowFor(view->shownQueue()[0].id)->findChild<QLabel *>(QStringLiteral("queue-row-editing")), nullptr);
 }
 
+TEST(ComposerBarTest, ADroppedQueueRowTakesItsPositionAfterTheMove)
+{
+    struct Case {
+        int from, dropIndex, final;
+    };
+    // Qt counts drop places before the dragged row is taken out.
+    const Case cases[] = {{0, 3, 2}, {0, 2, 1}, {2, 0, 0}, {1, 1, 1}, {1, 2, 1}, {2, 1, 1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(AiPromptQueueWidget::finalPositionForDrop(c.from, c.dropIndex), c.final)
+            << c.from << " dropped at " << c.dropIndex;
+}
+
+TEST_F(PromptQueueViewTest, DroppingARowReordersTheChatsQueue)
+{
+    QWidget window;
+    auto *view = new AiPromptQueueWidget(assistant(), &window);
+    (new QVBoxLayout(&window))->addWidget(view);
+    window.resize(480, 400);
+    showComposerWindow(&window);
+    queue(QStringLiteral("one"));
+    queue(QStringLiteral("two"));
+    queue(QStringLiteral("three"));
+    ASSERT_EQ(view->shownQueue().size(), 3);
+    const auto texts = [this] {
+        QStringList out;
+        for (const AiPromptQueueItem &item : assistant().promptQueue())
+            out << item.text;
+        return out;
+    };
+    // Below the last row: the drop place after it.
+    const QWidget *last = view->rowFor(view->shownQueue()[2].id);
+    EXPECT_EQ(view->dropIndexAt(last->geometry().bottom()), 3);
+    EXPECT_EQ(view->dropIndexAt(0), 0);
+
+    view->dropRow(0, 3);
+    pumpFrames();
+    EXPECT_EQ(texts(), (QStringList{"two", "three", "one"}));
+    EXPECT_EQ(view->shownQueue()[2].text, QStringLiteral("one"));
+    // Dropped where it started, or outside the list: nothing moves.
+    const int rebuilds = view->rebuildCount();
+    view->dropRow(1, 1);
+    view->dropRow(1, 2);
+    view->dropRow(5, 0);
+    pumpFrames();
+    EXPECT_EQ(texts(), (QStringList{"two", "three", "one"}));
+    EXPECT_EQ(view->rebuildCount(), rebuilds);
+}
+
+TEST_F(PromptQueueViewTest, SendNowOnAPromptRemovedMeanwhileSaysSo)
+{
+    auto *page = new QWidget;
+    OrvaneScaffoldMessenger messenger(page);
+    auto *view = new AiPromptQueueWidget(assistant(), page);
+    (new QVBoxLayout(page))->addWidget(view);
+    messenger.resize(480, 400);
+    showComposerWindow(&messenger);
+    queue(QStringLiteral("soon gone"));
+    const QString id = view->shownQueue()[0].id;
+    QWidget *row = view->rowFor(id);
+    ASSERT_NE(row, nullptr);
+    auto *sendNow = row->findChild<OrvaneInkWell *>(QStringLiteral("Send now — stop current response and send this"));
+    ASSERT_NE(sendNow, nullptr);
+
+    // Removed by another action; the row is still drawn until the next frame.
+    assistant().chat().removeQueuedPrompt(id);
+    Q_EMIT sendNow->tapped();
+    QTRY_VERIFY(messenger.current().has_value());
+    EXPECT_EQ(messenger.current()->content, QStringLiteral("Queued message not found."));
+}
+
 // ---- Optimisation confirmation ------------------------------------------------------
 
 TEST(ComposerBarTest, OptimizeConfirmationAnswersByItsButtonsAndRemembersTheOptOut)
@@ -598,4 +674,186 @@ TEST(ComposerBarTest, CodebaseIndexChipColoursByPhaseAndSaysItsPanelIsNotThereYe
     QTest::mouseClick(&chip, Qt::LeftButton);
     EXPECT_EQ(logs.count(QStringLiteral("CodebaseIndexPanel is not there yet")), reportedBefore ? 0 : 1);
     EXPECT_TRUE(CodebaseIndexChip::panelStandInReported());
+}
+
+// ---- Attachment preview --------------------------------------------------------------
+
+namespace {
+
+QByteArray previewTestPng()
+{
+    QImage image(6, 4, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Every address handed to the desktop, by kind, for one test.
+struct RecordedOpens {
+    QList<QUrl> files, links;
+    RecordedOpens()
+    {
+        ChatAttachmentImageViewerWidget::setLocalFileOpenerForTest([this](const QUrl &url) {
+            files << url;
+            return true;
+        });
+        UrlLauncher::setOpenerForTest([this](const QUrl &url) {
+            links << url;
+            return true;
+        });
+    }
+    ~RecordedOpens()
+    {
+        ChatAttachmentImageViewerWidget::setLocalFileOpenerForTest({});
+        UrlLauncher::setOpenerForTest({});
+    }
+};
+
+} // namespace
+
+TEST(ChatAttachmentPreviewTest, ALocalPictureShowsAndZoomStopsAtItsLimits)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shot.png"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(previewTestPng());
+    }
+    ChatAttachmentImageViewerWidget viewer({QStringLiteral("shot.png"), QStringLiteral("image/png"), path, {}}, nullptr);
+    viewer.resize(400, 300);
+    viewer.QWidget::show();
+    ASSERT_TRUE(viewer.showsPicture());
+    EXPECT_EQ(viewer.image().size(), QSize(6, 4));
+    EXPECT_TRUE(viewer.errorTitle().isEmpty());
+
+    for (int i = 0; i < 20; ++i) {
+        QWheelEvent in(QPointF(200, 150), viewer.mapToGlobal(QPointF(200, 150)), QPoint(), QPoint(0, 120),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&viewer, &in);
+    }
+    EXPECT_DOUBLE_EQ(viewer.zoom(), 8.0);
+    viewer.setZoom(0.01);
+    EXPECT_DOUBLE_EQ(viewer.zoom(), 0.25);
+    QTest::mousePress(&viewer, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(&viewer, QPoint(130, 90));
+    QTest::mouseRelease(&viewer, Qt::LeftButton, Qt::NoModifier, QPoint(130, 90));
+    EXPECT_EQ(viewer.pan(), QPointF(30, -10));
+
+    // A file that is no picture.
+    QFile broken(dir.filePath(QStringLiteral("broken.png")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a png");
+    broken.close();
+    ChatAttachmentImageViewerWidget bad({QStringLiteral("broken.png"), QStringLiteral("image/png"), broken.fileName(), {}},
+                                        nullptr);
+    EXPECT_FALSE(bad.showsPicture());
+    EXPECT_EQ(bad.errorTitle(), QStringLiteral("Could not load image"));
+}
+
+TEST(ChatAttachmentPreviewTest, AStoredPictureLoadsBehindABusyMarkOrSaysItFailed)
+{
+    FakeHttpServer server;
+    FakeResponse png{200, previewTestPng(), "image/png"};
+    png.hold = true;
+    server.enqueue(png);
+    server.enqueue(FakeResponse{404, "missing", "text/plain"});
+
+    const QString link = server.url(QStringLiteral("/o/shot.png")).toString();
+    ChatAttachmentImageViewerWidget viewer({QStringLiteral("shot.png"), QStringLiteral("image/png"), {}, link}, nullptr);
+    viewer.resize(400, 300);
+    viewer.QWidget::show();
+    EXPECT_TRUE(viewer.isLoading());
+    auto *busy = viewer.findChild<QWidget *>(QStringLiteral("ChatAttachmentImageViewerBusy"));
+    ASSERT_NE(busy, nullptr);
+    EXPECT_TRUE(busy->isVisibleTo(&viewer));
+    server.release();
+    QTRY_VERIFY_WITH_TIMEOUT(viewer.showsPicture(), 5000);
+    EXPECT_FALSE(viewer.isLoading());
+    EXPECT_FALSE(busy->isVisibleTo(&viewer));
+
+    ChatAttachmentImageViewerWidget missing({QStringLiteral("gone.png"), QStringLiteral("image/png"), {}, link},
+                                            nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(missing.errorTitle(), QStringLiteral("Could not load image"), 5000);
+    EXPECT_EQ(server.requestCount(), 2);
+}
+
+TEST(ChatAttachmentPreviewTest, OnlyTheAttachmentsOwnFileAndHttpsLinksAreFollowed)
+{
+    using Kind = ChatAttachmentImageViewerWidget::LinkKind;
+    const std::pair<std::optional<QString>, Kind> kinds[] = {
+        {std::nullopt, Kind::none},
+        {QStringLiteral("   "), Kind::none},
+        {QStringLiteral("https://files.example.com/a.png"), Kind::web},
+        {QStringLiteral("http://files.example.com/a.png"), Kind::none},
+        {QStringLiteral("http://127.0.0.1:9/a.png"), Kind::web},
+        {QStringLiteral("file:///etc/passwd"), Kind::storeFile},
+        {QStringLiteral("javascript:alert(1)"), Kind::none},
+        {QStringLiteral("smb://host/share/a.png"), Kind::none},
+    };
+    for (const auto &[link, kind] : kinds)
+        EXPECT_EQ(ChatAttachmentImageViewerWidget::storageLinkKind(link), kind) << link.value_or("none").toStdString();
+
+    RecordedOpens opens;
+    // A video opens its own file, else an https link; nothing else.
+    ChatAttachmentImageViewerWidget local({QStringLiteral("clip.mp4"), QStringLiteral("video/mp4"),
+                                           QStringLiteral("/home/u/clip.mp4"), QStringLiteral("https://x.test/c.mp4")},
+                                          nullptr);
+    ASSERT_TRUE(local.isVideo());
+    ASSERT_NE(local.openButton(), nullptr);
+    local.openButton()->click();
+    EXPECT_EQ(opens.files, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/u/clip.mp4"))});
+    EXPECT_TRUE(opens.links.isEmpty());
+
+    ChatAttachmentImageViewerWidget web({QStringLiteral("clip.mp4"), QStringLiteral("video/mp4"), {},
+                                         QStringLiteral("https://x.test/c.mp4")},
+                                        nullptr);
+    web.openExternally();
+    EXPECT_EQ(opens.links, QList<QUrl>{QUrl(QStringLiteral("https://x.test/c.mp4"))});
+
+    for (const QString &foreign : {QStringLiteral("http://x.test/c.mp4"), QStringLiteral("file:///home/u/other.mp4")}) {
+        ChatAttachmentImageViewerWidget video({QStringLiteral("clip.mp4"), QStringLiteral("video/mp4"), {}, foreign},
+                                              nullptr);
+        video.openExternally();
+    }
+    EXPECT_EQ(opens.files.size(), 1);
+    EXPECT_EQ(opens.links.size(), 1);
+
+    // Pictures behind a foreign link: nothing is fetched or read.
+    FakeHttpServer server;
+    server.setHandler([](const FakeRequest &) { return FakeResponse{200, previewTestPng(), "image/png"}; });
+    QTemporaryDir dir;
+    const QString outside = dir.filePath(QStringLiteral("outside.png"));
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(previewTestPng());
+    }
+    ChatAttachmentImageViewerWidget plainHttp({QStringLiteral("a.png"), QStringLiteral("image/png"), {},
+                                               QStringLiteral("http://files.example.com/a.png")},
+                                              nullptr);
+    EXPECT_EQ(plainHttp.errorTitle(), QStringLiteral("Image unavailable"));
+    ChatAttachmentImageViewerWidget foreignFile(
+        {QStringLiteral("a.png"), QStringLiteral("image/png"), {}, QUrl::fromLocalFile(outside).toString()}, nullptr);
+    EXPECT_FALSE(foreignFile.showsPicture());
+    EXPECT_EQ(foreignFile.errorTitle(), QStringLiteral("Could not load image"));
+    QTest::qWait(50);
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST(ChatAttachmentPreviewTest, ShowIfPreviewableShowsNothingWithoutAPreview)
+{
+    QWidget context;
+    const ChatAttachmentPreviewSource none[] = {
+        {QStringLiteral("doc.pdf"), QStringLiteral("application/pdf"), QStringLiteral("/tmp/doc.pdf"), {}},
+        {QStringLiteral("logo.svg"), QStringLiteral("image/svg+xml"), QStringLiteral("/tmp/logo.svg"), {}},
+        {QStringLiteral("shot.png"), QStringLiteral("image/png"), QStringLiteral("  "), QStringLiteral("  ")},
+    };
+    for (const ChatAttachmentPreviewSource &source : none) {
+        QCoro::Task<void> task = ChatAttachmentImageViewerWidget::showIfPreviewable(&context, source);
+        EXPECT_TRUE(task.isReady()) << source.fileName.toStdString();
+    }
 }

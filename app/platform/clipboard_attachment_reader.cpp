@@ -1,4 +1,4 @@
-#include "host/clipboard_attachment_reader.h"
+#include "app/platform/clipboard_attachment_reader.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,9 +14,9 @@ namespace orvane {
 
 namespace {
 
-const QString kPngMime = QStringLiteral("image/png");
+const QString kClipboardReaderPngMime = QStringLiteral("image/png");
 
-bool isPng(const QByteArray &bytes)
+bool clipboardReaderIsPng(const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -28,7 +28,7 @@ bool isPng(const QByteArray &bytes)
 }
 
 // Created new, never opened over an existing file or link.
-bool writeNewFile(const QString &path, const QByteArray &bytes)
+bool clipboardReaderWriteNewFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -60,9 +60,9 @@ QStringList ClipboardAttachmentReader::readAttachmentPaths(const QMimeData *data
         return {};
     if (const QStringList files = localFilePaths(*data); !files.isEmpty())
         return files;
-    if (data->hasFormat(kPngMime)) {
-        const QByteArray bytes = data->data(kPngMime);
-        if (isPng(bytes)) {
+    if (data->hasFormat(kClipboardReaderPngMime)) {
+        const QByteArray bytes = data->data(kClipboardReaderPngMime);
+        if (clipboardReaderIsPng(bytes)) {
             const QString path = savePngBytes(bytes, tempRoot);
             return path.isEmpty() ? QStringList() : QStringList{path};
         }
@@ -92,7 +92,7 @@ QString ClipboardAttachmentReader::savePngBytes(const QByteArray &bytes, const Q
     if (folder.isEmpty())
         return {};
     const QString file = QDir(folder).filePath(kImageFileName);
-    return writeNewFile(file, bytes) ? file : QString();
+    return clipboardReaderWriteNewFile(file, bytes) ? file : QString();
 }
 
 QString ClipboardAttachmentReader::saveImage(const QMimeData &data, const QString &tempRoot)
