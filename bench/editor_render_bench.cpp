@@ -74,10 +74,13 @@ struct RenderBenchView {
 
 void printFrames(const char *what, const std::vector<double> &cpu, const std::vector<double> &wall)
 {
-    const double worstCpu = *std::max_element(cpu.begin(), cpu.end());
+    const auto worst = std::max_element(cpu.begin(), cpu.end());
+    const double worstCpu = *worst;
     const double worstWall = *std::max_element(wall.begin(), wall.end());
-    std::printf("%s: %zu frames, median %.3f ms cpu (%.3f wall), max %.3f ms cpu (%.3f wall), over 16 ms: %lld\n",
+    std::printf("%s: %zu frames, median %.3f ms cpu (%.3f wall), max %.3f ms cpu (%.3f wall, frame %lld), "
+                "over 16 ms: %lld\n",
                 what, cpu.size(), median(cpu), median(wall), worstCpu, worstWall,
+                static_cast<long long>(worst - cpu.begin()),
                 static_cast<long long>(std::count_if(cpu.begin(), cpu.end(), [](double ms) { return ms > 16; })));
 }
 
@@ -205,11 +208,16 @@ int main(int argc, char **argv)
     ScrivetHost::install(hooks);
     QCoro::waitFor(EditorNativeLib::instance().init());
 
+    // "--wrapped-only" runs the markdown figures alone, for profiling.
+    const bool wrappedOnly = argc > 1 && qstrcmp(argv[1], "--wrapped-only") == 0;
     QTemporaryDir dir;
-    typingFigures(clock);
+    if (!wrappedOnly)
+        typingFigures(clock);
     const QString markdown = dir.filePath(QStringLiteral("notes.md"));
     writeMarkdown(markdown, 10LL << 20);
     wrappedFigures(markdown);
+    if (wrappedOnly)
+        return 0;
     const QString big = dir.filePath(QStringLiteral("big.dart"));
     writeSource(big, 100LL << 20);
     scrollFigures(big);

@@ -150,7 +150,15 @@ CodeFieldRenderer::VisibleRange CodeFieldRenderer::scanVisibleRange(double scrol
     if (lineCount == 0)
         return range;
     const bool foldsActive = _hasActiveFolds();
-    const auto heightOf = [&](qint64 line) { return lineWrap ? _getWrappedLineHeight(line) : _lineHeight; };
+    // Heights already measured come from the kept sums: the caches may have
+    // been pruned since, and measuring again would walk the whole document.
+    const auto heightOf = [&](qint64 line) {
+        if (!lineWrap)
+            return _lineHeight;
+        if (line < _wrappedHeights.count() && _wrappedHeights.entry(quint64(line)).length == 1)
+            return double(_wrappedHeights.entry(quint64(line)).height);
+        return _measuredWrappedHeight(line);
+    };
     const auto hidden = [&](qint64 line) { return foldsActive && _foldedLineSet.contains(line); };
     // The tops come from the kept sums, so the scan does not walk from line 0.
     qint64 first = 0;
@@ -174,6 +182,15 @@ CodeFieldRenderer::VisibleRange CodeFieldRenderer::scanVisibleRange(double scrol
             }
             top += heightOf(line);
         }
+    }
+    if (!found && lineWrap && first == lineCount - 1) {
+        // Scrolled past the last line (the height is an estimate until every
+        // line was measured): only the last line is in reach, and painting
+        // from line 0 would lay out the whole document off screen.
+        range.first = first;
+        range.last = first;
+        range.top = top;
+        return range;
     }
     if (!found) {
         first = 0;

@@ -149,5 +149,18 @@ TEST_F(CodeFieldRendererPaint, ChangesRepaintOnlyWhatTheyDirtied)
     EXPECT_EQ(fromEdit.last(), qint64((vscroll.ruruvPixels() + 800) / renderer->lineHeight()));
 }
 
+TEST_F(CodeFieldRendererPaint, ScrolledPastAWrappedDocumentPaintsNoLineAbove)
+{
+    makeRenderer(numberedLines(600), true);
+    // The wrapped height above 512 lines is an estimate; scroll well past it.
+    vscroll.setMaxScrollExtent(1e7);
+    vscroll.jumpTo(600 * renderer->lineHeight() * 4);
+    const CodeFieldRenderer::VisibleRange range = renderer->visibleRange();
+    EXPECT_EQ(range.first, 599);
+    EXPECT_EQ(range.last, 599);
+    (void)paintImage();
+    EXPECT_TRUE(renderer->stats().paintedLines.isEmpty());
+}
+
 } // namespace
 } // namespace orvane::test
