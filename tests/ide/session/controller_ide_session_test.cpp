@@ -97,9 +97,11 @@ TEST(ControllerIdeSessionTest, RootSourceOfTruthAndReset)
     session.setOpenFiles({QStringLiteral("lib/a.dart")}, QStringLiteral("lib/a.dart"));
     session.setAiDiffBaseline(QStringLiteral("lib/a.dart"), QStringLiteral("x"));
     session.notifyLocalDiskWrite(QStringLiteral("lib/a.dart"));
+    session.revealPathInExplorer(QStringLiteral("lib/src/a.dart"));
     QSignalSpy changed(&session, &ChangeNotifier::changed);
     session.resetEditorState();
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(session.expandedExplorerFolders(), (QSet<QString>{QStringLiteral("lib"), QStringLiteral("lib/src")}));
     EXPECT_EQ(session.projectRoot(), std::nullopt);
     EXPECT_EQ(session.diskRevision(), 0);
     EXPECT_TRUE(session.openFilePaths().isEmpty());
@@ -108,7 +110,7 @@ TEST(ControllerIdeSessionTest, RootSourceOfTruthAndReset)
     EXPECT_TRUE(session.watchedPaths().isEmpty());
     // The write's pending notice went with the project.
     clock.advance(5000);
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
 }
 
 TEST(ControllerProjectEditorLockTest, EditRightFollowsMemberRoleAndSupport)
