@@ -65,6 +65,13 @@ public:
     QStringList getLinesRange(qint64 start, qint64 end) const;
     qint64 bufferCursorColumn() const;
     qint64 documentVersion() const { return _documentVersion; }
+    // The in-line buffer's line while it holds edits the rope has not seen;
+    // the view paints that line from bufferedLineText() meanwhile.
+    std::optional<qint64> bufferedLineIndex() const
+    {
+        return _bufferActive() ? _bufferLineIndex : std::optional<qint64>();
+    }
+    const QString &bufferedLineText() const { return _bufferText; }
     const Rope &rope() const { return _rope; }
 
     // ---- edits ----

@@ -281,6 +281,7 @@ void SyntaxHighlighter::invalidateAll()
     _lineCache.clear();
     _spanCacheByText.clear();
     ++_cacheGeneration;
+    ++_documentVersion;
 }
 
 void SyntaxHighlighter::applyDocumentEdit(qint64 startLine, qint64 startOffset, qint64 oldEndOffset,
@@ -295,6 +296,7 @@ void SyntaxHighlighter::applyDocumentEdit(qint64 startLine, qint64 startOffset, 
         dropLinesFrom(startLine);
     _spanCacheByText.clear();
     ++_cacheGeneration;
+    ++_documentVersion;
 }
 
 void SyntaxHighlighter::clearSemanticHighlighting()

@@ -65,6 +65,9 @@ public:
     const QString &langId() const { return _langId; }
     const HighlightTheme &resolvedTheme() const { return _resolvedTheme; }
     qint64 cacheGeneration() const { return _cacheGeneration; }
+    // Moves only when the text under the caches changed (an edit or a reset),
+    // not when a refresh re-highlights the same text.
+    qint64 documentVersion() const { return _documentVersion; }
     const QHash<qint64, HighlightedLine> &grammarLineCache() const { return _grammarLineCache; }
     const QHash<qint64, HighlightedLine> &lineCache() const { return _lineCache; }
     qsizetype spanCacheByTextSize() const { return _spanCacheByText.size(); }
@@ -101,6 +104,7 @@ private:
     QHash<qint64, HighlightedLine> _lineCache;
     QHash<QString, HighlightSpanPtr> _spanCacheByText;
     qint64 _cacheGeneration = 0;
+    qint64 _documentVersion = 0;
     std::shared_ptr<PreHighlightRun> _pendingPreHighlight;
     qint64 _pendingPreHighlightGeneration = -1;
     bool _analyzerRichHighlightingEnabled = false;

@@ -32,6 +32,8 @@ public:
     Entry entry(quint64 index) const;
     // Sum of the heights of the lines before `index`.
     double topOf(quint64 index) const;
+    // The line whose span holds y (the last line beyond the end).
+    qint64 lineAtY(double y) const;
 
 private:
     struct Node {
@@ -50,7 +52,6 @@ private:
     int merge(int a, int b);
     void split(int t, qint64 k, int &a, int &b);
     int nodeAt(quint64 index) const;
-    qint64 lineAtY(double y) const;
 
     std::vector<Node> m_nodes;
     std::vector<int> m_free;

@@ -114,7 +114,7 @@ HighlightEngineFactory fakeHighlightEngines(const std::shared_ptr<FakeEngineLog>
     };
 }
 
-HighlightStyle hlColored(QRgb rgb) { return HighlightStyle{QColor::fromRgb(rgb), std::nullopt, std::nullopt}; }
+HighlightStyle hlColored(QRgb rgb) { return HighlightStyle{QColor::fromRgb(rgb), std::nullopt, std::nullopt, std::nullopt}; }
 
 const HighlightStyle kHlBase = hlColored(0xff101010);
 const HighlightStyle kHlKeyword{QColor::fromRgb(0xffaa0000), int(QFont::Bold), std::nullopt};

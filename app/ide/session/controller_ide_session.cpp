@@ -51,8 +51,8 @@ void ControllerIdeSession::resetEditorState()
     m_openFileSeeds.clear();
     m_syncedCleanContent.clear();
     m_editedContent.clear();
-    m_expandedExplorerFolders.clear();
-    notifyListeners();
+    // The explorer keeps its expanded folders, and nobody is told: every
+    // caller goes on to change other state and rebuilds after that.
 }
 
 void ControllerIdeSession::setOpenFiles(const QStringList &paths, const std::optional<QString> &activePath)

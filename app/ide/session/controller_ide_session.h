@@ -146,6 +146,10 @@ public:
     void noteFileSavedToDisk(const QString &path);
 
 private:
+    // Resolves the path; true when it may open. A path that leaves the
+    // project or names no file gets the missing-file notice instead (an open
+    // tab of it is still selected).
+    bool admitEditorPath(const QString &path, QString &resolved);
     static bool isUntil(const QHash<QString, qint64> &until, const QString &path);
     void scheduleDiskRevisionNotification();
 

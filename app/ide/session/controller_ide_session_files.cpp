@@ -1,7 +1,14 @@
 #include "app/ide/session/controller_ide_session.h"
 
+#include "app/core/path_confinement.h"
 #include "app/core/spawn.h"
+#include "app/ide/ide_missing_file_notice_helper.h"
+#include "app/platform/cloud_workspace_helper.h"
+#include "app/platform/navigation_service.h"
+#include "app/project/project_workspace_helper.h"
 
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -9,6 +16,66 @@ namespace orvane {
 namespace {
 
 const QString kIdeExternalPrefix = QStringLiteral("@external:");
+const QString kIdeChatDiagramPrefix = QStringLiteral("__orvane_chat_mermaid__/");
+
+// The absolute path behind an "@external:" path; none for a bare prefix.
+std::optional<QString> ideSessionDecodeExternal(const QString &path)
+{
+    const QString slashed = QString(path.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!slashed.startsWith(kIdeExternalPrefix))
+        return std::nullopt;
+    const QString rest = slashed.mid(kIdeExternalPrefix.size());
+    if (rest.trimmed().isEmpty() || rest.contains(QChar(0)) || !QDir::isAbsolutePath(rest))
+        return std::nullopt;
+    return QDir::cleanPath(rest);
+}
+
+bool ideSessionLooksAbsolute(const QString &path)
+{
+    const QString slashed = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return slashed.startsWith(QLatin1Char('/')) ||
+           (slashed.size() > 2 && slashed[1] == QLatin1Char(':') && slashed[2] == QLatin1Char('/'));
+}
+
+bool ideSessionIsLocalRoot(const std::optional<QString> &root)
+{
+    return root && !root->isEmpty() && !CloudWorkspaceHelper::isVirtualRoot(*root);
+}
+
+// Paths from chats, agent reports and listings name files of the project:
+// one that leaves the root (by "..", an absolute path, NUL or a link) is
+// treated as a file that is not there, before anything reads it.
+bool ideSessionPathIsConfined(const std::optional<QString> &root, const QString &raw, const QString &resolved)
+{
+    if (resolved.trimmed().isEmpty() || raw.contains(QChar(0)))
+        return false;
+    if (resolved.startsWith(kIdeExternalPrefix))
+        return ideSessionDecodeExternal(resolved).has_value();
+    QString rootRelative = QString(raw.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (root && !root->isEmpty()) {
+        QString rootPath = QString(*root).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        while (rootPath.endsWith(QLatin1Char('/')))
+            rootPath.chop(1);
+        if (rootRelative.startsWith(rootPath + QLatin1Char('/')))
+            rootRelative = rootRelative.mid(rootPath.size() + 1);
+    }
+    if (ideSessionLooksAbsolute(rootRelative))
+        return false;
+    if (ideSessionIsLocalRoot(root))
+        return PathConfinement::resolveRelative(*root, resolved).has_value();
+    return PathConfinement::isPlainRelative(resolved);
+}
+
+bool ideSessionExistsOnDisk(const std::optional<QString> &root, const QString &resolved)
+{
+    if (resolved.startsWith(kIdeExternalPrefix)) {
+        const std::optional<QString> absolute = ideSessionDecodeExternal(resolved);
+        return absolute && QFileInfo(*absolute).isFile();
+    }
+    if (!root || root->isEmpty() || CloudWorkspaceHelper::isVirtualRoot(*root))
+        return true;
+    return ProjectWorkspaceHelper::projectRelativeFileExists(*root, resolved);
+}
 
 } // namespace
 
@@ -39,10 +106,32 @@ QString ControllerIdeSession::resolveEditorRelativePath(const QString &path) con
     return normalized;
 }
 
+bool ControllerIdeSession::admitEditorPath(const QString &path, QString &resolved)
+{
+    resolved = resolveEditorRelativePath(path);
+    if (!resolved.startsWith(kIdeExternalPrefix))
+        resolved = normalizePath(resolved);
+    const bool confined = ideSessionPathIsConfined(m_projectRoot, path, resolved);
+    const bool alreadyOpen = confined && m_openFilePaths.contains(resolved);
+    const bool virtualPath = resolved.startsWith(kIdeChatDiagramPrefix);
+    const bool inMemory = m_openFileSeeds.contains(resolved) || m_editedContent.contains(resolved) ||
+                          m_openDiffReviews.contains(resolved) || m_aiDiffBaselines.contains(resolved);
+    const bool canOpen = confined && (virtualPath || inMemory || ideSessionExistsOnDisk(m_projectRoot, resolved));
+    if (canOpen)
+        return true;
+    IdeMissingFileNoticeHelper::show(NavigationService::currentContext(), resolved.isEmpty() ? path : resolved);
+    // A tab whose file vanished can still be brought to the front.
+    if (alreadyOpen && m_activeFilePath != resolved) {
+        m_activeFilePath = resolved;
+        notifyListeners();
+    }
+    return false;
+}
+
 void ControllerIdeSession::openFile(const QString &path)
 {
-    const QString key = normalizePath(path);
-    if (key.isEmpty())
+    QString key;
+    if (!admitEditorPath(path, key))
         return;
     if (m_assistant)
         spawn(prepareFileForEditor(key), QStringLiteral("ControllerIdeSession.openFile"));
@@ -55,8 +144,8 @@ void ControllerIdeSession::openFile(const QString &path)
 
 void ControllerIdeSession::openFileAtLine(const QString &path, int line, int column)
 {
-    const QString key = normalizePath(path);
-    if (key.isEmpty())
+    QString key;
+    if (!admitEditorPath(path, key))
         return;
     m_openRequests.append(OpenRequest{key, std::clamp(line, 1, kMaxRevealPosition),
                                       std::clamp(column, 1, kMaxRevealPosition)});
@@ -71,8 +160,12 @@ void ControllerIdeSession::openDiffReview(const QString &path)
     const QString key = normalizePath(path);
     if (key.isEmpty())
         return;
-    m_openDiffReviews.insert(key);
-    openFile(key);
+    // The review opens only for a file the project holds.
+    const QString resolved = normalizePath(resolveEditorRelativePath(path));
+    if (!ideSessionPathIsConfined(m_projectRoot, path, resolved))
+        return;
+    m_openDiffReviews.insert(resolved);
+    openFile(resolved);
 }
 
 bool ControllerIdeSession::isDiffReviewOpen(const QString &path) const

@@ -2,7 +2,10 @@
 #include "app/ide/session/controller_project_editor_lock.h"
 #include "tests/fixtures/fake_clock.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -94,9 +97,11 @@ TEST(ControllerIdeSessionTest, RootSourceOfTruthAndReset)
     session.setOpenFiles({QStringLiteral("lib/a.dart")}, QStringLiteral("lib/a.dart"));
     session.setAiDiffBaseline(QStringLiteral("lib/a.dart"), QStringLiteral("x"));
     session.notifyLocalDiskWrite(QStringLiteral("lib/a.dart"));
+    session.revealPathInExplorer(QStringLiteral("lib/src/a.dart"));
     QSignalSpy changed(&session, &ChangeNotifier::changed);
     session.resetEditorState();
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(session.expandedExplorerFolders(), (QSet<QString>{QStringLiteral("lib"), QStringLiteral("lib/src")}));
     EXPECT_EQ(session.projectRoot(), std::nullopt);
     EXPECT_EQ(session.diskRevision(), 0);
     EXPECT_TRUE(session.openFilePaths().isEmpty());
@@ -105,7 +110,7 @@ TEST(ControllerIdeSessionTest, RootSourceOfTruthAndReset)
     EXPECT_TRUE(session.watchedPaths().isEmpty());
     // The write's pending notice went with the project.
     clock.advance(5000);
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
 }
 
 TEST(ControllerProjectEditorLockTest, EditRightFollowsMemberRoleAndSupport)
@@ -150,8 +155,15 @@ TEST(ControllerProjectEditorLockTest, EditRightFollowsMemberRoleAndSupport)
 TEST(ControllerIdeSessionTest, OpenRequestsClampTheirPlaceAndRevealingExpandsEveryFolderAbove)
 {
     FakeClock clock;
+    QTemporaryDir project;
+    ASSERT_TRUE(QDir().mkpath(project.filePath(QStringLiteral("lib"))));
+    for (const char *name : {"lib/main.dart", "lib/a.dart"}) {
+        QFile file(project.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString root = project.path();
     ControllerIdeSession session;
-    session.openLocalProjectRoot(QStringLiteral("/home/u/p"));
+    session.openLocalProjectRoot(root);
     QSignalSpy changed(&session, &ChangeNotifier::changed);
 
     session.openFileAtLine(QStringLiteral("lib/main.dart"), 0, 2'000'000);
@@ -167,7 +179,7 @@ TEST(ControllerIdeSessionTest, OpenRequestsClampTheirPlaceAndRevealingExpandsEve
     EXPECT_EQ(session.openFilePaths().size(), 3);
     EXPECT_EQ(changed.count(), 3);
 
-    session.revealPathInExplorer(QStringLiteral("/home/u/p/lib/src/ui/view.dart"));
+    session.revealPathInExplorer(root + QStringLiteral("/lib/src/ui/view.dart"));
     EXPECT_EQ(session.expandedExplorerFolders(),
               (QSet<QString>{QStringLiteral("lib"), QStringLiteral("lib/src"), QStringLiteral("lib/src/ui")}));
     EXPECT_EQ(changed.count(), 4);
@@ -175,7 +187,7 @@ TEST(ControllerIdeSessionTest, OpenRequestsClampTheirPlaceAndRevealingExpandsEve
     session.revealPathInExplorer(QStringLiteral("lib/src/other.dart"));
     EXPECT_EQ(changed.count(), 4);
 
-    EXPECT_EQ(session.resolveEditorRelativePath(QStringLiteral("/home/u/p/lib/x.dart")), QStringLiteral("lib/x.dart"));
+    EXPECT_EQ(session.resolveEditorRelativePath(root + QStringLiteral("/lib/x.dart")), QStringLiteral("lib/x.dart"));
     EXPECT_EQ(session.resolveEditorRelativePath(QStringLiteral("a.dart")), QStringLiteral("lib/a.dart"));
     EXPECT_EQ(session.resolveEditorRelativePath(QStringLiteral("@external:/tmp/x")), QStringLiteral("@external:/tmp/x"));
 }

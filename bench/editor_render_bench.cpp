@@ -1,0 +1,225 @@
+// Editor render figures: a frame is one input followed by painting a
+// 1280x800 view. Scrolling a generated 100 MB source file (10,000 wheel
+// steps of 3 lines at random places, 1,000 page jumps), paging through a
+// 10 MB markdown file with wrapping on, and typing 2,000 keys at the end of
+// a 100,000-line file. The budget is 16 ms a frame.
+
+#include "bench/bench_timing.h"
+#include "bench/editor_bench_support.h"
+#include "scrivet/core/scrivet_host.h"
+#include "scrivet/highlight/lexer_highlight_engine.h"
+#include "scrivet/native/editor_native_lib.h"
+#include "scrivet/view/code_field_renderer.h"
+#include "scrivet/view/scrivet_animation_value.h"
+#include "scrivet/view/scrivet_scroll_controller.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+
+using namespace orvane;
+using namespace orvane::bench;
+
+namespace {
+
+constexpr double kRenderBenchWidth = 1280;
+constexpr double kRenderBenchHeight = 800;
+
+struct RenderBenchView {
+    explicit RenderBenchView(ScrivetController &controller, bool wrap)
+    {
+        vscroll.attach(kRenderBenchHeight, 0);
+        hscroll.attach(kRenderBenchWidth, 0);
+        CodeFieldRendererConfig config;
+        config.lineWrap = wrap;
+        config.engines = LexerHighlightEngine::factory();
+        CodeFieldRenderer::References refs;
+        refs.controller = &controller;
+        refs.vscrollController = &vscroll;
+        refs.hscrollController = &hscroll;
+        refs.hasFocus = [] { return true; };
+        refs.caretBlinkController = &blink;
+        refs.lineHighlightController = &flash;
+        refs.viewSize = [] { return QSizeF(kRenderBenchWidth, kRenderBenchHeight); };
+        renderer = std::make_unique<CodeFieldRenderer>(refs, config);
+        layout();
+    }
+    void layout()
+    {
+        renderer->performLayout();
+        vscroll.setMaxScrollExtent(std::max(0.0, renderer->size().height() - kRenderBenchHeight));
+    }
+    void frame()
+    {
+        if (renderer->needsLayout())
+            layout();
+        const QRegion dirty = renderer->takeDirtyRegion();
+        (void)renderer->takeScrollShift();
+        QPainter painter(&image);
+        renderer->paint(painter, QPointF(0, 0), dirty);
+    }
+
+    ScrivetScrollController vscroll;
+    ScrivetScrollController hscroll;
+    ScrivetAnimationValue blink{1.0};
+    ScrivetAnimationValue flash{0.0};
+    QImage image{int(kRenderBenchWidth), int(kRenderBenchHeight), QImage::Format_ARGB32_Premultiplied};
+    std::unique_ptr<CodeFieldRenderer> renderer;
+};
+
+void printFrames(const char *what, const std::vector<double> &cpu, const std::vector<double> &wall)
+{
+    const auto worst = std::max_element(cpu.begin(), cpu.end());
+    const double worstCpu = *worst;
+    const double worstWall = *std::max_element(wall.begin(), wall.end());
+    std::printf("%s: %zu frames, median %.3f ms cpu (%.3f wall), max %.3f ms cpu (%.3f wall, frame %lld), "
+                "over 16 ms: %lld\n",
+                what, cpu.size(), median(cpu), median(wall), worstCpu, worstWall,
+                static_cast<long long>(worst - cpu.begin()),
+                static_cast<long long>(std::count_if(cpu.begin(), cpu.end(), [](double ms) { return ms > 16; })));
+}
+
+void scrollFigures(const QString &path)
+{
+    ScrivetController controller;
+    controller.setOpenedFile(path);
+    RenderBenchView view(controller, false);
+    view.frame();
+    std::mt19937 rng(7);
+    const double lineHeight = view.renderer->lineHeight();
+    const double maxTop = view.vscroll.ruruvMaxScrollExtent();
+    std::vector<double> cpu, wall;
+    for (int i = 0; i < 10000; ++i) {
+        // A wheel step of 3 lines, every 100th at a new random place.
+        const double base = i % 100 == 0 ? double(rng() % quint32(std::max(1.0, maxTop))) : view.vscroll.ruruvPixels();
+        const Timed t = timeOnce([&] {
+            view.vscroll.jumpTo(base + 3 * lineHeight);
+            view.frame();
+        });
+        cpu.push_back(t.cpuMs);
+        wall.push_back(t.wallMs);
+    }
+    printFrames("100 MB unwrapped, wheel steps of 3 lines", cpu, wall);
+    cpu.clear();
+    wall.clear();
+    for (int i = 0; i < 1000; ++i) {
+        const double top = double(rng() % quint32(std::max(1.0, maxTop)));
+        const Timed t = timeOnce([&] {
+            view.vscroll.jumpTo(top);
+            view.frame();
+        });
+        cpu.push_back(t.cpuMs);
+        wall.push_back(t.wallMs);
+    }
+    printFrames("100 MB unwrapped, page jumps", cpu, wall);
+}
+
+void writeMarkdown(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    std::mt19937 rng(11);
+    QByteArray block;
+    qint64 written = 0;
+    while (written < bytes) {
+        if (rng() % 6 == 0)
+            block += "## Section " + QByteArray::number(rng() % 1000) + "\n\n";
+        const int words = 20 + int(rng() % 160);
+        for (int w = 0; w < words; ++w)
+            block += "word" + QByteArray::number(rng() % 500) + (w + 1 < words ? " " : "\n");
+        block += "\n";
+        if (block.size() > (1 << 20)) {
+            written += file.write(block);
+            block.clear();
+        }
+    }
+    file.write(block);
+}
+
+void wrappedFigures(const QString &path)
+{
+    ScrivetController controller;
+    controller.setOpenedFile(path);
+    RenderBenchView view(controller, true);
+    view.frame();
+    std::vector<double> cpu, wall;
+    // A viewport at a time to the end; the extent grows as heights become known.
+    while (view.vscroll.ruruvPixels() < view.vscroll.ruruvMaxScrollExtent()) {
+        const double next = view.vscroll.ruruvPixels() + kRenderBenchHeight;
+        const Timed t = timeOnce([&] {
+            view.vscroll.jumpTo(next);
+            view.frame();
+        });
+        cpu.push_back(t.cpuMs);
+        wall.push_back(t.wallMs);
+    }
+    printFrames("10 MB markdown, wrapped, a viewport at a time", cpu, wall);
+}
+
+void typingFigures(BenchClock &clock)
+{
+    ScrivetController controller;
+    QStringList lines;
+    for (int i = 0; i < 100000; ++i)
+        lines << QStringLiteral("    final value%1 = compute(items[%1], offset);").arg(i);
+    controller.setText(lines.join(QLatin1Char('\n')));
+    UndoRedoController undo;
+    controller.setUndoController(&undo);
+    RenderBenchView view(controller, false);
+    controller.setSelectionSilently(EditorSelection::collapsed(controller.length()));
+    view.vscroll.jumpTo(view.vscroll.ruruvMaxScrollExtent());
+    view.frame();
+    std::vector<double> cpu, wall;
+    for (int i = 0; i < 2000; ++i) {
+        const QString key = (i + 1) % 40 == 0 ? QStringLiteral("\n") : QStringLiteral("x");
+        const Timed t = timeOnce([&] {
+            controller.updateEditingValueWithDeltas({keyInsertionDelta(controller, key)});
+            view.frame();
+        });
+        cpu.push_back(t.cpuMs);
+        wall.push_back(t.wallMs);
+        // The buffer's flush and the other timers land between keys.
+        const Timed timers = timeOnce([&] {
+            clock.advance(30);
+            view.frame();
+        });
+        cpu.push_back(timers.cpuMs);
+        wall.push_back(timers.wallMs);
+    }
+    printFrames("100,000 lines, 2,000 keys at the end (Enter every 40, 30 ms apart)", cpu, wall);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    BenchClock clock;
+    ScrivetHost::Hooks hooks;
+    hooks.clock = &clock;
+    hooks.afterFrame = [](const QObject *, std::function<void()> fn) { fn(); };
+    ScrivetHost::install(hooks);
+    QCoro::waitFor(EditorNativeLib::instance().init());
+
+    // "--wrapped-only" runs the markdown figures alone, for profiling.
+    const bool wrappedOnly = argc > 1 && qstrcmp(argv[1], "--wrapped-only") == 0;
+    QTemporaryDir dir;
+    if (!wrappedOnly)
+        typingFigures(clock);
+    const QString markdown = dir.filePath(QStringLiteral("notes.md"));
+    writeMarkdown(markdown, 10LL << 20);
+    wrappedFigures(markdown);
+    if (wrappedOnly)
+        return 0;
+    const QString big = dir.filePath(QStringLiteral("big.dart"));
+    writeSource(big, 100LL << 20);
+    scrollFigures(big);
+    return 0;
+}

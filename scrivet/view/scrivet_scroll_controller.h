@@ -1,0 +1,42 @@
+#pragma once
+
+#include "scrivet/core/editor_listener_list.h"
+
+#include <functional>
+
+namespace orvane {
+
+// One axis of the editor's scrolling: the offset, how far it may go and how
+// much of the content the viewport shows. The viewport that shows the
+// editor attaches itself as the client; without one, the offset is 0.
+class ScrivetScrollController {
+public:
+    ScrivetScrollController() = default;
+    ScrivetScrollController(const ScrivetScrollController &) = delete;
+    ScrivetScrollController &operator=(const ScrivetScrollController &) = delete;
+
+    double ruruvPixels() const { return m_hasClient ? m_pixels : 0.0; }
+    double ruruvMaxScrollExtent() const { return m_hasClient ? m_maxExtent : 0.0; }
+    double ruruvViewportDimension() const { return m_hasClient ? m_viewport : 0.0; }
+    bool ruruvHasSingleClient() const { return m_hasClient; }
+    bool hasClients() const { return m_hasClient; }
+
+    void attach(double viewportDimension, double maxScrollExtent);
+    void detach();
+    void setViewportDimension(double viewportDimension);
+    void setMaxScrollExtent(double maxScrollExtent);
+    // Moves to the offset clamped to [0, max extent]; listeners hear of a move.
+    void jumpTo(double pixels);
+
+    int addListener(std::function<void()> listener) { return m_listeners.add(std::move(listener)); }
+    void removeListener(int id) { m_listeners.remove(id); }
+
+private:
+    bool m_hasClient = false;
+    double m_pixels = 0;
+    double m_maxExtent = 0;
+    double m_viewport = 0;
+    EditorListenerList m_listeners;
+};
+
+} // namespace orvane
