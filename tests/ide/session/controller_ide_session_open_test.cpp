@@ -129,4 +129,23 @@ TEST_F(IdeSessionOpenTest, PathsLeavingTheProjectAreMissingFiles)
     EXPECT_EQ(session.openFilePaths(), QStringList{QStringLiteral("lib/b.dart")});
 }
 
+// A file the agent created has the empty text as its baseline: its review
+// is pending and opens although nothing is on disk yet; dismissing the diff
+// leaves the review open until the review itself is closed.
+TEST_F(IdeSessionOpenTest, ReviewOfACreatedFileOpensFromItsEmptyBaseline)
+{
+    session.setAiDiffBaseline(QStringLiteral("lib\\new.dart"), QString());
+    EXPECT_TRUE(session.hasPendingAiDiffReview(QStringLiteral("lib/new.dart")));
+    session.openDiffReview(QStringLiteral("lib/new.dart"));
+    EXPECT_EQ(shownNotice(), QString());
+    EXPECT_EQ(session.openFilePaths(), QStringList{QStringLiteral("lib/new.dart")});
+    EXPECT_TRUE(session.isDiffReviewOpen(QStringLiteral("lib/new.dart")));
+
+    EXPECT_TRUE(session.dismissAiDiff(QStringLiteral("lib/new.dart")));
+    EXPECT_FALSE(session.hasPendingAiDiffReview(QStringLiteral("lib/new.dart")));
+    EXPECT_TRUE(session.isDiffReviewOpen(QStringLiteral("lib/new.dart")));
+    session.clearDiffReview(QStringLiteral("lib/new.dart"));
+    EXPECT_FALSE(session.isDiffReviewOpen(QStringLiteral("lib/new.dart")));
+}
+
 } // namespace
