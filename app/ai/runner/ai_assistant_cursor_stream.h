@@ -179,6 +179,13 @@ public:
     // task message. Fields that are missing or of the wrong type make a
     // tracker do nothing.
     void _trackCursorToolCall(const TurnScope &scope, const CursorStreamEvent &event);
+    // The files a finished or running edit call names count as edited in
+    // the chat; a finished one becomes the turn's last touch of its file,
+    // which is pulled from the cloud workspace at once.
+    void _recordCursorEditedFilesFromToolCall(const TurnScope &scope, const CursorStreamEvent &event);
+    // The project-relative form of a path an agent named, or none for one
+    // that leaves the project ("../x", "/etc/passwd"); a refusal is logged.
+    static std::optional<QString> _confinedAgentPath(const QString &path);
     void _noteCursorInvokedTool(const TurnScope &scope, const CursorStreamEvent &event);
     void _trackCursorActiveToolCall(const TurnScope &scope, const CursorStreamEvent &event);
     void _noteCursorShellThrash(const TurnScope &scope, const CursorStreamEvent &event);

@@ -20,11 +20,11 @@ namespace {
 // The editor's file is pulled at once, but not more than once a second.
 constexpr qint64 kActiveFilePullIntervalMs = 1000;
 
-// The project-relative form of a path an agent's tool call named, or none
-// for one that leaves the project: "../x", or an absolute path that making
-// it relative would quietly turn into a project file ("/etc/passwd"). A
-// refused path is logged once, here.
-std::optional<QString> filesConfinedAgentPath(const QString &path)
+} // namespace
+
+// An absolute path that making it relative would quietly turn into a
+// project file ("/etc/passwd") is refused as well as "../x".
+std::optional<QString> AiAssistantCursorStream::_confinedAgentPath(const QString &path)
 {
     QString raw = path;
     raw.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -40,8 +40,6 @@ std::optional<QString> filesConfinedAgentPath(const QString &path)
     }
     return relative;
 }
-
-} // namespace
 
 std::optional<QString> AiAssistantCursorStream::_cloudProjectIdOfTurn(const TurnScope &scope) const
 {
@@ -61,7 +59,7 @@ void AiAssistantCursorStream::_noteAppliedEdits(const TurnScope &scope, const QS
     const AiActiveTurnSession &turn = core()._turn(scope);
     QStringList added;
     for (const QString &path : turn.streamAppliedFilePaths) {
-        if (!appliedBefore.contains(path) && filesConfinedAgentPath(path))
+        if (!appliedBefore.contains(path) && _confinedAgentPath(path))
             added.append(path);
     }
     added.sort();
@@ -88,7 +86,7 @@ QCoro::Task<void> AiAssistantCursorStream::_pullCloudEditIntoWorkspace(TurnScope
     AiAssistantToolsSend &files = m_controller.toolsSend();
     QStringList targets;
     for (const QString &path : paths) {
-        const std::optional<QString> relative = filesConfinedAgentPath(path);
+        const std::optional<QString> relative = _confinedAgentPath(path);
         if (relative && !targets.contains(*relative))
             targets.append(*relative);
     }

@@ -1,11 +1,18 @@
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 
 #include "app/ai/activity/ai_agent_thrash_helper.h"
+#include "app/ai/composer/ai_context_working_memory_helper.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/markup/ai_cursor_edit_paths_helper.h"
 #include "app/ai/markup/ai_cursor_shell_helper.h"
+#include "app/ai/markup/ai_cursor_tool_payload_helper.h"
 #include "app/ai/markup/ai_project_stack_helper.h"
 #include "app/ai/model/ai_turn_outcome.h"
+#include "app/core/spawn.h"
+#include "app/platform/cloud_workspace_helper.h"
 
 #include <QVariantMap>
 
@@ -62,16 +69,104 @@ QString toolsThrashNote(const QString &shellClass, bool thrashing, bool web)
                           "instead of more shell loops.");
 }
 
+// The paths an edit call names, as it wrote them: the project-relative
+// forms the edit helper returns no longer show a leading "/".
+QStringList toolsOfferedPaths(const std::optional<Json> &args, const std::optional<Json> &result)
+{
+    QStringList offered;
+    const auto take = [&offered](const Json &value) {
+        const QString text = jsonValueText(value).trimmed();
+        if (!text.isEmpty())
+            offered.append(text);
+    };
+    const auto readMap = [&take](const Json &map) {
+        if (!map.is_object())
+            return;
+        for (const char *key : {"path", "file_path", "filePath", "relativePath", "relative_path"}) {
+            if (map.contains(key))
+                take(map.at(key));
+        }
+    };
+    if (const AiToolPayloadMap map = AiCursorToolPayloadHelper::asMap(args)) {
+        readMap(*map);
+        for (const char *list : {"paths", "edits"}) {
+            const Json &entries = jsonMember(*map, list);
+            if (!entries.is_array())
+                continue;
+            for (const Json &entry : entries) {
+                if (entry.is_object())
+                    readMap(entry);
+                else
+                    take(entry);
+            }
+        }
+        readMap(jsonMember(*map, "edit"));
+    }
+    if (const AiToolPayloadMap map = AiCursorToolPayloadHelper::asMap(result)) {
+        readMap(*map);
+        readMap(jsonMember(*map, "value"));
+    }
+    return offered;
+}
+
 } // namespace
 
 void AiAssistantCursorStream::_trackCursorToolCall(const TurnScope &scope, const CursorStreamEvent &event)
 {
     if (event.kind != CursorStreamEventKind::message || event.messageType.value_or(QString()) != QLatin1String("tool_call"))
         return;
+    _recordCursorEditedFilesFromToolCall(scope, event);
     _noteCursorInvokedTool(scope, event);
     _trackCursorActiveToolCall(scope, event);
     _noteCursorShellThrash(scope, event);
     _noteCursorShellCompletion(scope, event);
+}
+
+void AiAssistantCursorStream::_recordCursorEditedFilesFromToolCall(const TurnScope &scope,
+                                                                    const CursorStreamEvent &event)
+{
+    const QStringList named = AiCursorEditPathsHelper::pathsFromToolCall(event.toolArgs, event.toolResult, event.toolName);
+    if (named.isEmpty())
+        return;
+    // Only paths the call wrote inside the project count, whatever form
+    // the helper made of them.
+    QSet<QString> inside;
+    for (const QString &offered : toolsOfferedPaths(event.toolArgs, event.toolResult)) {
+        if (const std::optional<QString> confined = _confinedAgentPath(offered))
+            inside.insert(*confined);
+    }
+    QStringList paths;
+    for (const QString &path : named) {
+        if (inside.contains(path) && !paths.contains(path))
+            paths.append(path);
+    }
+    if (paths.isEmpty() || !AiCursorEditPathsHelper::shouldTrackEditedFileStatus(event.toolStatus))
+        return;
+    AiAssistantToolsSend &files = m_controller.toolsSend();
+    for (const QString &path : paths)
+        files._recordConversationEditedFile(scope.chatId, path);
+    const QString status = toolsTrimmed(event.toolStatus).toLower();
+    if (status != QLatin1String("completed") && status != QLatin1String("complete") && status != QLatin1String("success"))
+        return;
+    std::optional<AiContextLastTouch> touch =
+        AiContextLastTouchHelper::fromToolCall(event.toolArgs, event.toolResult, event.toolArgsSummary, event.toolName);
+    if (!touch)
+        return;
+    // The touch names the file as the call did; it must be one of the
+    // confined paths, in their form.
+    QString touched = touch->path;
+    touched.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    touched = CloudWorkspaceHelper::toProjectRelativePath(touched.trimmed());
+    if (!paths.contains(touched))
+        return;
+    touch->path = touched;
+    AiActiveTurnSession &turn = core()._turn(scope);
+    turn.lastTouches.removeIf([&touched](const AiContextLastTouch &earlier) { return earlier.path == touched; });
+    turn.lastTouches.append(*touch);
+    m_controller.environment().noteProjectLocalEdits();
+    if (_cloudProjectIdOfTurn(scope))
+        spawn(_pullCloudEditIntoWorkspace(scope, {touched}, false),
+              QStringLiteral("ControllerAiAssistant._pullCloudEditIntoWorkspace"));
 }
 
 void AiAssistantCursorStream::_trackCursorActiveToolCall(const TurnScope &scope, const CursorStreamEvent &event)

@@ -96,3 +96,48 @@ TEST_F(CloudEditsTest, AFileThePullCouldNotReadWaitsForTheNextPull)
     EXPECT_TRUE(files()._cloudPullPaths.isEmpty());
     EXPECT_EQ(files()._fileContentOverlay.value(QStringLiteral("src/b.ts")), QStringLiteral("agent b"));
 }
+
+TEST_F(CloudEditsTest, FinishedEditCallsBecomeTheTurnsLastTouchesAndArePulledAtOnceRunningOnesOnlyListed)
+{
+    const auto edit = [this](const QString &callId, const QString &path, const QString &status) {
+        CursorStreamEvent event = CursorStreamEvent::make(CursorStreamEventKind::message);
+        event.messageType = QStringLiteral("tool_call");
+        event.toolName = QStringLiteral("edit");
+        event.toolCallId = callId;
+        event.toolStatus = status;
+        Json args = Json::object();
+        args["path"] = path.toStdString();
+        event.toolArgs = args;
+        AiAssistantCursorStream &stream = runner();
+        assistant().core()._runWithTurnSync(QStringLiteral("A"),
+                                            [&](const TurnScope &scope) { stream._trackCursorToolCall(scope, event); });
+        settleWrites();
+    };
+    const auto touched = [this] {
+        QStringList paths;
+        for (const AiContextLastTouch &touch : turn->lastTouches)
+            paths << touch.path;
+        return paths;
+    };
+
+    edit(QStringLiteral("e1"), QStringLiteral("src/b.ts"), QStringLiteral("running"));
+    EXPECT_EQ(assistant().editedFilePathsForChat(QStringLiteral("A")), QStringList{QStringLiteral("src/b.ts")});
+    EXPECT_TRUE(turn->lastTouches.isEmpty());
+    EXPECT_TRUE(routes.reads.isEmpty());
+
+    edit(QStringLiteral("e2"), QStringLiteral("src/a.ts"), QStringLiteral("completed"));
+    edit(QStringLiteral("e1"), QStringLiteral("src/b.ts"), QStringLiteral("completed"));
+    edit(QStringLiteral("e3"), QStringLiteral("src/a.ts"), QStringLiteral("completed"));
+    EXPECT_EQ(touched(), QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}));
+    EXPECT_EQ(files()._fileContentOverlay.value(QStringLiteral("src/a.ts")), QStringLiteral("agent a"));
+    EXPECT_EQ(routes.reads.count(QStringLiteral("src/a.ts")), 2);
+
+    // Paths that leave the project are neither listed, touched nor pulled.
+    const qsizetype reads = routes.reads.size();
+    edit(QStringLiteral("e4"), QStringLiteral("../x.ts"), QStringLiteral("completed"));
+    edit(QStringLiteral("e5"), QStringLiteral("/etc/passwd.ts"), QStringLiteral("completed"));
+    EXPECT_EQ(assistant().editedFilePathsForChat(QStringLiteral("A")),
+              QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}));
+    EXPECT_EQ(touched(), QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}));
+    EXPECT_EQ(routes.reads.size(), reads);
+}
