@@ -13,6 +13,8 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_composer_mention_formatter.h"
 #include "app/ai/panel/ai_chat_message_list.h"
+#include "app/ai/panel/ai_transcript_controller_scroll_position.h"
+#include "app/ai/panel/ai_transcript_scroll_state.h"
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
@@ -38,9 +40,6 @@ namespace {
 const QString kPanelBodyOpen = QStringLiteral("chat-open");
 const QString kPanelBodyEmpty = QStringLiteral("chat-empty");
 constexpr qint64 kPanelNoticeMs = 4000;
-constexpr double kPanelNearBottomPx = 64.0;
-constexpr double kPanelAtBottomPx = 2.0;
-constexpr qint64 kPanelScrollToBottomMs = 280;
 constexpr int kPanelButtonBottomGap = 10;
 
 } // namespace
@@ -63,6 +62,11 @@ AiAssistantPanelWidget::~AiAssistantPanelWidget()
     m_body = nullptr;
     delete m_composerBar;
     m_composerBar = nullptr;
+    // Before the scroll controller it listens to.
+    delete m_scroll;
+    m_scroll = nullptr;
+    delete m_scrollPort;
+    m_scrollPort = nullptr;
 }
 
 void AiAssistantPanelWidget::_init()
@@ -115,8 +119,7 @@ void AiAssistantPanelWidget::_init()
     });
     addAction(m_focusPromptAction);
 
-    connect(&_scrollController, &OrvaneScrollController::changed, this, [this] { _onUserScroll(); });
-    connect(&_scrollController, &OrvaneScrollController::metricsChanged, this, [this] { _onScrollMetricsChanged(); });
+    _initScrollState();
 
     ControllerAiAssistant &assistant = *_assistant;
     _composerVisible = _hasOpenConversation();
@@ -130,11 +133,72 @@ void AiAssistantPanelWidget::_init()
     _setFieldText(AiComposerMentionFormatter::compactMentionText(_lastSyncedPromptText));
 
     connect(&assistant, &ChangeNotifier::changed, this, [this] { _onAssistantChanged(); });
-    connect(&assistant.streamSurface(), &ChangeNotifier::changed, this, [this] { _onScrollMetricsChanged(); });
+    connect(&assistant.streamSurface(), &ChangeNotifier::changed, m_scroll,
+            [this] { m_scroll->onStreamSurfaceChanged(); });
     _buildChatBody();
     _updateComposerState();
     if (m_seenComposerError)
         _onComposerError();
+    const QPointer<AiAssistantPanelWidget> self(this);
+    afterFrame(this, [self] {
+        if (self)
+            self->m_scroll->onFirstFrame(self->_hasOpenConversation());
+    });
+}
+
+void AiAssistantPanelWidget::_initScrollState()
+{
+    m_scrollPort = new AiTranscriptControllerScrollPosition(&_scrollController, this);
+    AiTranscriptScrollState::Host host;
+    host.mounted = [] { return true; };
+    host.liveChat = [this] {
+        return _assistant->isStreamingInSelectedChat() || _assistant->isSelectedChatTurnFinishing();
+    };
+    host.panelLoading = [this] { return _shouldShowChatLoading(); };
+    host.selectedChatId = [this] { return _assistant->chat()._selectedChatId; };
+    host.messagesLoading = [this] { return _assistant->transcript()._isLoadingMessages; };
+    host.transcriptEmpty = [this] { return _assistant->transcript()._messages.isEmpty(); };
+    host.lastMessage = [this]() -> std::optional<std::pair<QString, bool>> {
+        const QList<MessageModel> &messages = _assistant->transcript()._messages;
+        if (messages.isEmpty())
+            return std::nullopt;
+        return std::make_pair(messages.last().uid, messages.last().role == MessageRole::user);
+    };
+    host.rebuild = [this] { _buildChatBody(); };
+    // A child of the panel: its timers and frame callbacks end with it.
+    m_scroll = new AiTranscriptScrollState(std::move(host), this);
+    m_scroll->setPosition(m_scrollPort);
+    connect(&_scrollController, &OrvaneScrollController::changed, m_scroll, [this] { m_scroll->onUserScroll(); });
+    connect(&_scrollController, &OrvaneScrollController::metricsChanged, m_scroll, [this] {
+        m_scroll->scheduleLayoutSync();
+        m_scroll->onUserScroll();
+    });
+    connect(m_scroll, &AiTranscriptScrollState::nearBottomChanged, this, [this] { _updateScrollButton(); });
+    connect(m_scroll, &AiTranscriptScrollState::showTopFadeChanged, this, [this] { _updateScrollButton(); });
+    connect(m_scroll, &AiTranscriptScrollState::showBottomFadeChanged, this, [this] { _updateScrollButton(); });
+}
+
+bool AiAssistantPanelWidget::stickToBottom() const { return m_scroll->stickToBottom(); }
+bool AiAssistantPanelWidget::nearBottom() const { return m_scroll->nearBottom(); }
+
+void AiAssistantPanelWidget::_onTranscriptMaybeChanged()
+{
+    ControllerAiAssistant &assistant = *_assistant;
+    const bool open = _hasOpenConversation();
+    if (open) {
+        const std::tuple<bool, bool, bool, int, std::optional<QString>> reveal{
+            assistant.chat()._isLoadingProjectFiles, assistant.transcript()._isLoadingMessages,
+            assistant.isSelectedChatRestorePending(), int(assistant.transcript()._messages.size()),
+            assistant.chat()._selectedChatId};
+        if (reveal != m_seenRevealInputs) {
+            m_seenRevealInputs = reveal;
+            m_scroll->tryCompleteInitialChatReveal();
+        }
+    }
+    // What the loading pane showed is not a transcript yet.
+    if (!m_builtLoading)
+        m_scroll->onTranscriptChanged(int(assistant.transcript()._messages.size()),
+                                      assistant.isStreamingInSelectedChat(), assistant.isSelectedChatTurnFinishing());
 }
 
 // ---- State read from the assistant -------------------------------------------------------------
@@ -170,12 +234,8 @@ void AiAssistantPanelWidget::_onAssistantChanged()
     if (open != m_seenOpen) {
         m_seenOpen = open;
         _updateComposerVisibility(open);
-        if (!open) {
-            _chatLoadingShown = false;
-            _revealedChatId.reset();
-            _lastMessageId.reset();
+        if (!open)
             _unfocusPromptField();
-        }
     }
 
     const std::optional<QString> chatId = assistant.chat()._selectedChatId;
@@ -185,10 +245,7 @@ void AiAssistantPanelWidget::_onAssistantChanged()
         if (previous && !previous->isEmpty())
             assistant.repairStashedComposerPrompt(*previous, _promptController.text());
         _syncPromptFieldFromProvider();
-        _stickToBottom = true;
-        _userScrollActive = false;
-        _revealedChatId.reset();
-        _lastMessageId.reset();
+        m_scroll->onChatSwitched();
     }
 
     const QString promptText = assistant.toolsSend()._promptText;
@@ -210,6 +267,7 @@ void AiAssistantPanelWidget::_onAssistantChanged()
             _onComposerError();
     }
 
+    _onTranscriptMaybeChanged();
     _buildChatBody();
     _updateComposerState();
 }
@@ -242,7 +300,8 @@ void AiAssistantPanelWidget::_buildChatBody()
     enum class Content { hydrating, empty, list };
     Content content;
     const int messageCount = int(assistant.transcript()._messages.size());
-    if (_shouldShowChatLoading())
+    m_builtLoading = _shouldShowChatLoading();
+    if (m_builtLoading)
         content = Content::hydrating;
     else if (open)
         content = messageCount == 0 && !assistant.isSelectedChatTurnBusy() && !assistant.isSelectedChatTurnFinishing()
@@ -267,16 +326,13 @@ void AiAssistantPanelWidget::_buildChatBody()
             break;
         case Content::list: {
             AiChatMessageListCallbacks callbacks;
-            callbacks.isProgrammaticScroll = [this] { return _programmaticScroll; };
-            callbacks.onScrollMetricsChanged = [this] { _onScrollMetricsChanged(); };
-            callbacks.onScrollUpIntent = [this] { _stickToBottom = false; };
-            callbacks.onUserScrollStart = [this] { _userScrollActive = true; };
-            callbacks.onUserScrollEnd = [this] {
-                _userScrollActive = false;
-                _updateScrollFlags();
-            };
+            callbacks.isProgrammaticScroll = [this] { return m_scroll->programmaticScroll(); };
+            callbacks.onScrollMetricsChanged = [this] { m_scroll->scheduleLayoutSync(); };
+            callbacks.onScrollUpIntent = [this] { m_scroll->onUserScrollUpIntent(); };
+            callbacks.onUserScrollStart = [this] { m_scroll->onUserScrollSessionStart(); };
+            callbacks.onUserScrollEnd = [this] { m_scroll->onUserScrollSessionEnd(); };
             // An opened or closed block is the user's doing: the view stays where it is.
-            callbacks.onUserLayoutChange = [this] { _stickToBottom = false; };
+            callbacks.onUserLayoutChange = [this] { m_scroll->breakStickToBottomFromUserScroll(); };
             m_bodyContent = m_list = new AiChatMessageList(assistant, &_scrollController, std::move(callbacks), m_body);
             break;
         }
@@ -346,13 +402,13 @@ void AiAssistantPanelWidget::_updateScrollButton()
     if (!m_scrollButton)
         return;
     ControllerAiAssistant &assistant = *_assistant;
-    bool shown = !_nearBottom;
+    bool shown = !m_scroll->nearBottom();
     if (_shouldShowChatLoading() || !_hasOpenConversation() ||
         (assistant.transcript()._messages.isEmpty() && !assistant.isSelectedChatTurnBusy()))
         shown = false;
     m_scrollButton->setShown(shown);
-    m_topFade->setActive(_showTopFade);
-    m_bottomFade->setActive(_showBottomFade);
+    m_topFade->setActive(m_scroll->showTopFade());
+    m_bottomFade->setActive(m_scroll->showBottomFade());
 }
 
 // ---- Composer bar -----------------------------------------------------------------------------
@@ -520,7 +576,7 @@ QCoro::Task<void> AiAssistantPanelWidget::_send(QString chatId, QString text)
         _showSnackBar(*failure);
         _restorePrompt(text);
     }
-    _scrollToBottomAnimated();
+    m_scroll->scrollToBottomAfterLayout(true);
 }
 
 QCoro::Task<void> AiAssistantPanelWidget::_dropFiles(QStringList paths)
@@ -613,77 +669,6 @@ void AiAssistantPanelWidget::_onComposerError()
 
 // ---- Scrolling ----------------------------------------------------------------------------------
 
-void AiAssistantPanelWidget::_updateScrollFlags()
-{
-    OrvaneScrollPosition *position = OrvaneScrollControllerX::laidOutPositionOrNull(&_scrollController);
-    bool near = true;
-    bool top = false;
-    bool bottom = false;
-    if (position) {
-        const double pixels = *position->pixels();
-        const double max = *position->maxScrollExtent();
-        const double min = *position->minScrollExtent();
-        near = max <= 0.0 || max - pixels < kPanelNearBottomPx;
-        top = pixels > min + 0.5;
-        bottom = max - pixels > 0.5;
-    }
-    const bool changed = near != _nearBottom || top != _showTopFade || bottom != _showBottomFade;
-    _nearBottom = near;
-    _showTopFade = top;
-    _showBottomFade = bottom;
-    if (changed)
-        _updateScrollButton();
-}
-
-void AiAssistantPanelWidget::_onUserScroll()
-{
-    OrvaneScrollPosition *position = OrvaneScrollControllerX::laidOutPositionOrNull(&_scrollController);
-    _updateScrollFlags();
-    if (!position)
-        return;
-    const double pixels = *position->pixels();
-    const std::optional<double> previous = std::exchange(_lastScrollPixels, pixels);
-    if (_programmaticScroll)
-        return;
-    const double max = *position->maxScrollExtent();
-    if (max <= 0.0 || max - pixels <= kPanelAtBottomPx)
-        _stickToBottom = true;
-    else if (previous && pixels < *previous)
-        // Moving up, away from the newest content: the view stays where the user put it.
-        _stickToBottom = false;
-}
-
-void AiAssistantPanelWidget::_onScrollMetricsChanged()
-{
-    _updateScrollFlags();
-    if (_stickToBottom && !_userScrollActive)
-        _stickToBottomNow();
-}
-
-void AiAssistantPanelWidget::_stickToBottomNow()
-{
-    OrvaneScrollPosition *position = OrvaneScrollControllerX::laidOutPositionOrNull(&_scrollController);
-    if (!position || position->activity() == OrvaneScrollPosition::Activity::Animation)
-        return;
-    const double max = *position->maxScrollExtent();
-    if (*position->pixels() == max)
-        return;
-    _programmaticScroll = true;
-    position->jumpTo(max);
-    _programmaticScroll = false;
-    _lastScrollPixels = *position->pixels();
-    _updateScrollFlags();
-}
-
-void AiAssistantPanelWidget::_jumpToBottom() { _scrollToBottomAnimated(); }
-
-void AiAssistantPanelWidget::_scrollToBottomAnimated()
-{
-    _stickToBottom = true;
-    OrvaneScrollPosition *position = OrvaneScrollControllerX::laidOutPositionOrNull(&_scrollController);
-    if (!position)
-        return;
-    position->animateTo(*position->maxScrollExtent(), kPanelScrollToBottomMs);
-}
+void AiAssistantPanelWidget::_jumpToBottom() { m_scroll->scrollToBottomAfterLayout(true); }
 
 } // namespace orvane

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <tuple>
 
 class QAction;
 class QVBoxLayout;
@@ -21,6 +22,8 @@ class QVBoxLayout;
 namespace orvane {
 
 class AiChatMessageList;
+class AiTranscriptControllerScrollPosition;
+class AiTranscriptScrollState;
 class ControllerAiAssistant;
 
 // The AI assistant's side panel: the chat body with its overlays and the
@@ -56,8 +59,9 @@ public:
     OrvaneSmoothScrollController &scrollController() { return _scrollController; }
     // What the composer bar calls: send, optimise, attach, drop and the rest.
     const AiComposerBarCallbacks &composerCallbacks() const { return m_callbacks; }
-    bool stickToBottom() const { return _stickToBottom; }
-    bool nearBottom() const { return _nearBottom; }
+    bool stickToBottom() const;
+    bool nearBottom() const;
+    AiTranscriptScrollState &scrollState() const { return *m_scroll; }
     bool isSending(const QString &chatId) const { return _sendingChatIds.contains(chatId); }
 
     // Replaces the confirmation a prompt rewrite asks for.
@@ -102,14 +106,11 @@ private:
     void _showPanelNotice(const QString &message);
     void _onComposerError();
 
-    // Scrolling until the full follow logic lands: the end stays in view
-    // unless the user scrolled away from it.
-    void _onScrollMetricsChanged();
-    void _onUserScroll();
-    void _updateScrollFlags();
+    // Scrolling: the transcript's scroll state decides, the panel tells it
+    // what changed.
+    void _initScrollState();
+    void _onTranscriptMaybeChanged();
     void _jumpToBottom();
-    void _scrollToBottomAnimated();
-    void _stickToBottomNow();
 
     ControllerAiAssistant *_assistant;
     AiComposerMentionTextEditingController _promptController;
@@ -118,16 +119,12 @@ private:
     QSet<QString> _sendingChatIds;
     bool _composerVisible = false;
 
-    bool _stickToBottom = true;
-    bool _nearBottom = true;
-    bool _showTopFade = false;
-    bool _showBottomFade = false;
-    bool _programmaticScroll = false;
-    bool _userScrollActive = false;
-    bool _chatLoadingShown = false;
-    std::optional<double> _lastScrollPixels;
-    std::optional<QString> _revealedChatId;
-    std::optional<QString> _lastMessageId;
+    AiTranscriptControllerScrollPosition *m_scrollPort = nullptr;
+    AiTranscriptScrollState *m_scroll = nullptr;
+    // What the reveal listens to, as last seen.
+    std::optional<std::tuple<bool, bool, bool, int, std::optional<QString>>> m_seenRevealInputs;
+    // The pane showed its loading placeholder at the last build.
+    bool m_builtLoading = false;
 
     // Values last seen of the assistant; each listener acts on its own change.
     bool m_seenOpen = false;

@@ -4,6 +4,7 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/panel/ai_assistant_panel_widget.h"
+#include "app/ai/panel/ai_transcript_scroll_state.h"
 #include "app/ai/panel/ai_chat_message_list.h"
 #include "app/core/after_frame.h"
 #include "app/ui/orvane_ink_well.h"
@@ -120,6 +121,22 @@ public:
         position->applyViewportDimension(400);
         position->applyContentDimensions(0, maxExtent);
         return position;
+    }
+
+    // The user drags the list by `delta` (negative: towards the top).
+    static void userDrag(OrvaneScrollPosition *position, double delta)
+    {
+        position->drag();
+        position->dragUpdate(delta);
+        position->goIdle();
+    }
+
+    // The panel's pending frame and layout sync have run.
+    void settleScroll()
+    {
+        AfterFrame::pump();
+        clock.advance(AiTranscriptScrollState::layoutSyncMs);
+        AfterFrame::pump();
     }
 
     // What the user's messages in the transcript say, oldest first.
@@ -392,8 +409,9 @@ TEST_F(AssistantPanelTest, AFailedSendPutsTheTextBackAndStillScrollsToTheEnd)
     world.ide.lockRole = ProjectRole::view;
     AiAssistantPanelWidget &panel = makePanel();
     OrvaneScrollPosition *position = attachPosition(panel, 600);
-    AfterFrame::pump();
-    position->jumpTo(100);
+    settleScroll();
+    ASSERT_EQ(*position->pixels(), 600);
+    userDrag(position, -500);
     ASSERT_FALSE(panel.stickToBottom());
 
     typeIntoPrompt(panel, QStringLiteral("Add a login screen"));
@@ -539,23 +557,27 @@ TEST_F(AssistantPanelTest, TheTranscriptKeepsItsEndInViewUntilTheUserScrollsUp)
     assistant().transcript()._messages = {chatMessage("m1", MessageRole::user, "Hello", kPanelChat)};
     AiAssistantPanelWidget &panel = makePanel();
     OrvaneScrollPosition *position = attachPosition(panel, 300);
+    settleScroll();
     EXPECT_EQ(*position->pixels(), 300);
     EXPECT_TRUE(panel.nearBottom());
     EXPECT_TRUE(panel.topFade()->isActive());
     EXPECT_FALSE(panel.bottomFade()->isActive());
     EXPECT_FALSE(panel.scrollToBottomButton()->isShown());
 
-    // Rows grow: the view follows.
+    // Rows grow: the view follows once the layout sync comes.
     position->applyContentDimensions(0, 500);
+    EXPECT_EQ(*position->pixels(), 300);
+    clock.advance(AiTranscriptScrollState::layoutSyncMs);
     EXPECT_EQ(*position->pixels(), 500);
 
     // The user scrolls up: growth no longer moves the view.
-    position->jumpTo(200);
+    userDrag(position, -300);
     EXPECT_FALSE(panel.stickToBottom());
     EXPECT_FALSE(panel.nearBottom());
     EXPECT_TRUE(panel.bottomFade()->isActive());
     EXPECT_TRUE(panel.scrollToBottomButton()->isShown());
     position->applyContentDimensions(0, 800);
+    settleScroll();
     EXPECT_EQ(*position->pixels(), 200);
 
     // Within 64 px of the end the button goes; at the end the view sticks again.
@@ -566,6 +588,7 @@ TEST_F(AssistantPanelTest, TheTranscriptKeepsItsEndInViewUntilTheUserScrollsUp)
     position->jumpTo(800);
     EXPECT_TRUE(panel.stickToBottom());
     position->applyContentDimensions(0, 900);
+    settleScroll();
     EXPECT_EQ(*position->pixels(), 900);
 }
 
@@ -575,7 +598,8 @@ TEST_F(AssistantPanelTest, TheScrollButtonBringsTheViewBackToTheEnd)
     assistant().transcript()._messages = {chatMessage("m1", MessageRole::user, "Hello", kPanelChat)};
     AiAssistantPanelWidget &panel = makePanel();
     OrvaneScrollPosition *position = attachPosition(panel, 1000);
-    position->jumpTo(0);
+    settleScroll();
+    userDrag(position, -1000);
     ASSERT_TRUE(panel.scrollToBottomButton()->isShown());
     ASSERT_TRUE(driveUntil([&] { return panel.scrollToBottomButton()->transition() == 1.0; }, 50));
 
@@ -598,8 +622,10 @@ TEST_F(AssistantPanelTest, TheScrollButtonStaysHiddenWithoutAnythingToScrollTo)
     // A busy turn on the empty transcript shows it.
     busyTurn();
     notify();
-    // The live row's list came with a position of its own.
-    attachPosition(panel, 1000)->jumpTo(0);
+    // The live row's list came with a position of its own; the user reads back.
+    OrvaneScrollPosition *live = attachPosition(panel, 1000);
+    settleScroll();
+    userDrag(live, -1000);
     notify();
     EXPECT_TRUE(panel.scrollToBottomButton()->isShown());
 }

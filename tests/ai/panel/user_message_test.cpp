@@ -6,6 +6,7 @@
 #include "app/core/after_frame.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "tests/ai/qstring_printer.h"
+#include "tests/fixtures/render_if_asked.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -208,6 +209,7 @@ TEST(UserPromptBubbleTest, ARefusedResendKeepsTheFieldAndShowsTheSentence)
     messenger.show();
     bubble->beginEdit();
     bubble->field()->setPlainText(QStringLiteral("Hi there"));
+    test::renderIfAsked(&messenger, QStringLiteral("user_message_editing"));
     QTest::keyClick(bubble->field(), Qt::Key_Return);
     EXPECT_EQ(probe.sent, QStringList({QStringLiteral("Hi there")}));
     EXPECT_TRUE(bubble->isEditing());
@@ -259,6 +261,8 @@ TEST(UserMessageContentTest, AnswerCardsShowTheAnswerOrTheWholeText)
         AiUserMessageContent::Options options;
         options.content = c.content;
         AiUserMessageContent content(std::move(options));
+        content.resize(360, 140);
+        test::renderIfAsked(&content, QStringLiteral("user_message_answer_card"));
         ASSERT_EQ(content.layoutKind(), AiUserMessageContent::Layout::answerCard) << c.content.toStdString();
         ASSERT_NE(content.answerQuestionLabel(), nullptr);
         EXPECT_EQ(content.answerQuestionLabel()->text(), c.question);
@@ -315,6 +319,8 @@ TEST(UserMessageContentTest, AFailedPromptShowsItsRecoveryRowForGood)
         recovery.onDelete = [] {};
         options.recovery = recovery;
         AiUserMessageContent content(std::move(options));
+        content.resize(360, 120);
+        test::renderIfAsked(&content, QStringLiteral("user_message_failed_") + (c.recoverable ? "recoverable" : "hard"));
         AiInterruptedTurnRecoveryInlineRow *row = content.recoveryRow();
         ASSERT_NE(row, nullptr) << c.error;
         ASSERT_NE(row->detailLabel(), nullptr);
