@@ -203,8 +203,13 @@ QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
         // A debit queued during the pause lands before the turn settles.
         QFuture<void> queuedSince = waiting->billingChain;
         co_await queuedSince;
-        QCoro::Task<void> cancelling = waiting->cancelStreamSubscription();
-        co_await std::move(cancelling);
+        // A turn started in the chat during the pause (a retry, the next
+        // prompt) holds the session's subscription now: ending it would
+        // end that turn's stream and leave its reply empty.
+        if (!waiting->isStreaming && !waiting->isActiveTurn) {
+            QCoro::Task<void> cancelling = waiting->cancelStreamSubscription();
+            co_await std::move(cancelling);
+        }
     }
 
     const QString uid = m_environment.signedInUserId();

@@ -6,6 +6,7 @@
 #include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/model/ai_active_turn_session.h"
+#include "app/core/spawn.h"
 #include "app/platform/backend/query.h"
 #include "app/remote/ai_chat_local_transcript_store.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
@@ -297,6 +298,35 @@ TEST_F(TurnStopTest, TheUserMessageEndsAsTheWayItsTurnEndedSays)
         turn->billingSettlementPending = false;
         assistant().core()._removeTurnSession(kStopChat);
     }
+}
+
+// A turn stopped with work to bill settles two seconds later; a turn that
+// started in the chat meanwhile keeps its events.
+TEST_F(TurnStopTest, TheSettlementOfAStoppedTurnLeavesTheStreamOfTheNextTurnAlone)
+{
+    load({stopMessage(kStopUser, MessageRole::user, QStringLiteral("Fix the header"))});
+    const std::shared_ptr<AiActiveTurnSession> turn = busyTurn(kStopChat);
+    turn->pendingTurnUserMessageId = kStopUser;
+    turn->usageBilledTokens = 300;
+    assistant().turnStop()._abortActiveTurn(kStopChat, true);
+    settleWrites();
+    ASSERT_TRUE(turn->billingSettlementPending);
+
+    // The next turn takes over the session: the stopped one's events are let
+    // go as an interrupt does, and the new stream subscribes.
+    spawn(turn->cancelStreamSubscription(), QStringLiteral("test"));
+    EXPECT_EQ(cancelsOf(kStopChat), 1);
+    auto nextCancels = std::make_shared<int>(0);
+    turn->isStreaming = true;
+    turn->isActiveTurn = true;
+    turn->streamSubscription = AiTurnStreamSubscription::of(Subscription([nextCancels] { ++*nextCancels; }));
+
+    EXPECT_TRUE(driveUntil([&turn] { return !turn->billingSettlementPending; }, 3000));
+    EXPECT_EQ(*nextCancels, 0);
+    EXPECT_TRUE(turn->streamSubscription.has_value());
+    EXPECT_EQ(assistant().core()._turnOrNull(kStopChat), turn);
+    turn->isStreaming = false;
+    turn->isActiveTurn = false;
 }
 
 TEST_F(TurnStopTest, AbortWithBillableWorkSettlesWhatItSawOnceAndWithoutAProjectForgetsThePendingBilling)
