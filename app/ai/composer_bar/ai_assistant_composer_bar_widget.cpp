@@ -5,6 +5,7 @@
 #include "app/ai/composer/ai_composer_slash_catalog.h"
 #include "app/ai/composer_bar/ai_composer_context_chips_row_widget.h"
 #include "app/ai/composer_bar/ai_composer_slash_menu_widget.h"
+#include "app/ai/composer_bar/ai_composer_toolbar_widget.h"
 #include "app/ai/composer_bar/ai_prompt_queue_widget.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
@@ -192,6 +193,10 @@ AiAssistantComposerBarWidget::AiAssistantComposerBarWidget(AiComposerMentionText
             m_highlight = std::max(0, int(m_items.size()) - 1);
         refreshSlashMenu();
     };
+    if (m_assistant) {
+        m_toolbar = new AiComposerToolbarWidget(*m_assistant, this);
+        column->addWidget(m_toolbar);
+    }
     m_slashMenu = new AiComposerSlashMenuWidget(std::move(menuCallbacks), this);
     m_slashMenu->hide();
 

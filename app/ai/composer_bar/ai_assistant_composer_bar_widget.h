@@ -21,6 +21,7 @@ namespace orvane {
 
 class AiComposerContextChipsRowWidget;
 class AiComposerSlashMenuWidget;
+class AiComposerToolbarWidget;
 class ControllerAiAssistant;
 class AiComposerMentionTextEditingController;
 class OrvaneButton;
@@ -98,6 +99,8 @@ public:
     // A trigger with items: Enter and Tab pick, arrows move, Escape dismisses.
     bool isSlashMenuActive() const;
     AiComposerSlashMenuWidget *slashMenu() const { return m_slashMenu; }
+    // The mode, skill and model row; none without an assistant.
+    AiComposerToolbarWidget *toolbar() const { return m_toolbar; }
     // Applies an item of the menu at the active trigger.
     void applySlashItem(const AiComposerSlashItem &item);
     void dismissSlashMenu();
@@ -158,6 +161,7 @@ private:
     ControllerAiAssistant *m_assistant = nullptr;
     SlashItemsSource m_itemsSource;
     AiComposerSlashMenuWidget *m_slashMenu = nullptr;
+    AiComposerToolbarWidget *m_toolbar = nullptr;
     std::optional<AiComposerSlashTrigger> m_trigger;
     int m_highlight = 0;
     QList<AiComposerSlashItem> m_items;
