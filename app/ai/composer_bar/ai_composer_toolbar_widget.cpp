@@ -1,6 +1,7 @@
 #include "app/ai/composer_bar/ai_composer_toolbar_widget.h"
 
 #include "app/ai/composer/ai_composer_chip_style.h"
+#include "app/ai/composer_bar/ai_composer_model_selector_widget.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -129,10 +130,13 @@ public:
         m_columnLayout->setSpacing(2);
         scroll->setWidget(m_column);
         layout->addWidget(new OrvanePopupPanel(scroll, std::nullopt, 8.0, 8.0, QColor::fromRgba(0xFF242736), this));
-        connect(&m_assistant, &ChangeNotifier::changed, this, [this] {
-            if (m_shown != m_assistant.agentMode())
-                rebuild();
-        });
+        connect(
+            &m_assistant, &ChangeNotifier::changed, this,
+            [this] {
+                if (m_shown != m_assistant.agentMode())
+                    rebuild();
+            },
+            Qt::QueuedConnection);
         rebuild();
     }
 
@@ -224,10 +228,10 @@ private:
     {
         // The assistant at the moment of the pick; an unchanged mode is ignored there.
         m_assistant.setAgentMode(mode);
+        // The row that called stays alive: the redraw follows the
+        // assistant's notice, on a later turn of the event loop.
         if (close && m_route)
             m_route->pop();
-        else
-            rebuild();
     }
 
     ControllerAiAssistant &m_assistant;
@@ -312,12 +316,11 @@ AiComposerToolbarWidget::AiComposerToolbarWidget(ControllerAiAssistant &assistan
     pillRow->addWidget(arrow);
     row->addWidget(pill, 0);
 
-    // Both stay plain labels until their menus exist.
+    // A plain label until the skill menu exists.
     m_skill = toolbarPillLabel(this);
     m_skill->setObjectName(QStringLiteral("AiComposerSkillChip"));
     row->addWidget(m_skill, 2);
-    m_model = toolbarPillLabel(this);
-    m_model->setObjectName(QStringLiteral("AiComposerModelButton"));
+    m_model = new AiComposerModelSelectorWidget(m_assistant, this);
     row->addWidget(m_model, 3);
 
     connect(&m_assistant, &ChangeNotifier::changed, this, [this] { refresh(); });
@@ -347,7 +350,6 @@ void AiComposerToolbarWidget::refresh()
     m_modeLabel->setText(modeLook(mode).label);
     m_skill->setText(m_assistant.skillDisplayLabel());
     m_skill->setEnabled(m_assistant.canOpenSkillMenu());
-    m_model->setText(m_assistant.modelDisplayLabel());
 }
 
 void AiComposerToolbarWidget::onSessionChanged()

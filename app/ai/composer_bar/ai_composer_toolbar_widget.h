@@ -14,6 +14,7 @@ class QLabel;
 
 namespace orvane {
 
+class AiComposerModelSelectorWidget;
 class AiIdePort;
 class ControllerAiAssistant;
 
@@ -43,7 +44,7 @@ public:
     QWidget *modePill() const { return m_modePill; }
     QString modePillLabel() const;
     QLabel *skillChip() const { return m_skill; }
-    QLabel *modelButton() const { return m_model; }
+    AiComposerModelSelectorWidget *modelSelector() const { return m_model; }
     // How often the custom skills were rescanned.
     int skillRescans() const { return m_rescans; }
 
@@ -62,7 +63,7 @@ private:
     QLabel *m_modeBadge = nullptr;
     QLabel *m_modeLabel = nullptr;
     QLabel *m_skill = nullptr;
-    QLabel *m_model = nullptr;
+    AiComposerModelSelectorWidget *m_model = nullptr;
     QPointer<QWidget> m_menu;
     Subscription m_sessionWatch;
     std::optional<QString> m_lastRoot;

@@ -1,10 +1,14 @@
+#include "app/ai/composer_bar/ai_composer_model_selector_widget.h"
 #include "app/ai/composer_bar/ai_composer_toolbar_widget.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/model/ai_context_budget_tier.h"
+#include "app/ai/model/ai_model_catalog.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -128,4 +132,133 @@ TEST_F(ComposerToolbarTest, SkillsAreRescannedForANewRootAndEveryDiskRevision)
     world.ide.revision += 1;
     world.ide.notifySessionChanged();
     EXPECT_EQ(toolbar->skillRescans(), 3);
+}
+
+namespace {
+
+QStringList modelMenuHeaders(QWidget *menu)
+{
+    QStringList titles;
+    for (QLabel *label : menu->findChildren<QLabel *>(QStringLiteral("model-family-header")))
+        titles << label->text() + (label->property("divided").toBool() ? QStringLiteral(" |") : QString());
+    return titles;
+}
+
+AiModelOption modelMenuTestModel(const QString &id, AiModelFamily family, double inputUsd)
+{
+    AiModelOption model;
+    model.id = id;
+    model.label = id;
+    model.firebaseModelId = id;
+    model.family = family;
+    model.inputUsdPerMillion = inputUsd;
+    model.outputUsdPerMillion = inputUsd;
+    model.isChatModel = true;
+    return model;
+}
+
+} // namespace
+
+TEST_F(ComposerToolbarTest, TheModelMenuSearchesByFamilyAndChecksOnlyAManualPick)
+{
+    AiComposerModelSelectorWidget *selector = toolbar->modelSelector();
+    ASSERT_NE(selector, nullptr);
+    controller.setAutoModel(true);
+    pumpFrames(2);
+    tap(selector->mainSegment());
+    QTRY_VERIFY(selector->menu() && selector->menu()->isVisible());
+    QWidget *menu = selector->menu();
+    EXPECT_NE(menu->findChild<QWidget *>(QStringLiteral("model-menu-auto")), nullptr);
+    EXPECT_NE(menu->findChild<QWidget *>(QStringLiteral("model-menu-max")), nullptr);
+    EXPECT_NE(menu->findChild<QWidget *>(QStringLiteral("model-menu-auto-note")), nullptr);
+    const QList<QWidget *> rows =
+        menu->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^model-row-(?!check$)")));
+    ASSERT_FALSE(rows.isEmpty());
+    for (QWidget *row : rows) {
+        EXPECT_FALSE(row->isEnabled()) << row->objectName().toStdString();
+        EXPECT_EQ(row->findChild<QWidget *>(QStringLiteral("model-row-check")), nullptr);
+    }
+    // Browsing: every header has its divider.
+    for (const QString &header : modelMenuHeaders(menu))
+        EXPECT_TRUE(header.endsWith(QStringLiteral(" |"))) << header.toStdString();
+
+    // A search by family name, in any case and with blanks around it.
+    selector->searchController().setText(QStringLiteral("  CLAUDE "));
+    pumpFrames(2);
+    EXPECT_EQ(menu->findChild<QWidget *>(QStringLiteral("model-menu-auto")), nullptr);
+    EXPECT_EQ(menu->findChild<QWidget *>(QStringLiteral("model-menu-max")), nullptr);
+    EXPECT_EQ(menu->findChild<QWidget *>(QStringLiteral("model-menu-auto-note")), nullptr);
+    const QStringList headers = modelMenuHeaders(menu);
+    ASSERT_FALSE(headers.isEmpty());
+    EXPECT_EQ(headers.first(), QStringLiteral("Claude"));
+    for (const AiModelOption &model : AiModelCatalog::chatModels()) {
+        if (model.family == AiModelFamily::claude) {
+            EXPECT_NE(menu->findChild<QWidget *>(QStringLiteral("model-row-") + model.id), nullptr)
+                << model.id.toStdString();
+        }
+    }
+
+    // Auto off: rows can be picked; the pick is stored, checked, and closes the menu.
+    selector->searchController().setText(QString());
+    pumpFrames(2);
+    tap(menu->findChild<QWidget *>(QStringLiteral("model-menu-auto")));
+    EXPECT_FALSE(controller.autoModel());
+    ASSERT_NE(selector->menu(), nullptr);
+    const QString selected = controller.selectedModelId();
+    QWidget *selectedRow = menu->findChild<QWidget *>(QStringLiteral("model-row-") + selected);
+    ASSERT_NE(selectedRow, nullptr);
+    EXPECT_NE(selectedRow->findChild<QWidget *>(QStringLiteral("model-row-check")), nullptr);
+    EXPECT_EQ(menu->findChildren<QWidget *>(QStringLiteral("model-row-check")).size(), 1);
+    QString other;
+    for (QWidget *row : menu->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^model-row-(?!check$)")))) {
+        if (row->objectName() != QStringLiteral("model-row-") + selected) {
+            other = row->objectName().mid(QStringLiteral("model-row-").size());
+            break;
+        }
+    }
+    ASSERT_FALSE(other.isEmpty());
+    tap(menu->findChild<QWidget *>(QStringLiteral("model-row-") + other));
+    EXPECT_EQ(controller.selectedModelId(), other);
+    QTRY_COMPARE(selector->menu(), nullptr);
+}
+
+TEST_F(ComposerToolbarTest, TheSettingsSegmentShowsOnlyWhenTheSelectionHasSettings)
+{
+    AiComposerModelSelectorWidget *selector = toolbar->modelSelector();
+    controller.setAutoModel(false);
+    controller.setMaxMode(false);
+    pumpFrames(2);
+    for (const AiModelOption &model : AiModelCatalog::chatModels()) {
+        controller.setSelectedModelId(model.id);
+        pumpFrames();
+        const bool expected = AiModelCatalog::settingsCapabilitiesFor(false, false, controller.selectedModelId()).hasAny();
+        EXPECT_EQ(selector->settingsSegment()->isVisibleTo(selector), expected) << model.id.toStdString();
+    }
+    controller.setMaxMode(true);
+    pumpFrames();
+    EXPECT_FALSE(selector->settingsSegment()->isVisibleTo(selector));
+    EXPECT_EQ(selector->label(), controller.modelDisplayLabel());
+}
+
+TEST_F(ComposerToolbarTest, FamiliesOfOneRankFollowTheirFirstModel)
+{
+    struct ScopedModels {
+        explicit ScopedModels(QList<AiModelOption> models) { AiModelCatalog::setModelsForTest(std::move(models)); }
+        ~ScopedModels() { AiModelCatalog::setModelsForTest(std::nullopt); }
+    };
+    const std::pair<double, double> costs[] = {{1.0, 9.0}, {9.0, 1.0}};
+    for (const auto &[kimiCost, deepSeekCost] : costs) {
+        ScopedModels models({modelMenuTestModel(QStringLiteral("deep-1"), AiModelFamily::deepSeek, deepSeekCost),
+                             modelMenuTestModel(QStringLiteral("kimi-1"), AiModelFamily::kimi, kimiCost),
+                             modelMenuTestModel(QStringLiteral("claude-1"), AiModelFamily::claude, 5.0)});
+        AiComposerModelSelectorWidget *selector = toolbar->modelSelector();
+        tap(selector->mainSegment());
+        QTRY_VERIFY(selector->menu() && selector->menu()->isVisible());
+        const QStringList expected = kimiCost < deepSeekCost
+                                         ? QStringList{"Claude |", "Kimi |", "DeepSeek |"}
+                                         : QStringList{"Claude |", "DeepSeek |", "Kimi |"};
+        EXPECT_EQ(modelMenuHeaders(selector->menu()), expected);
+        QTest::keyClick(selector->menu(), Qt::Key_Escape);
+        QTRY_COMPARE(selector->menu(), nullptr);
+    }
 }
