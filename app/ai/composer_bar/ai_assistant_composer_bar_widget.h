@@ -115,6 +115,8 @@ public:
     OrvaneButton *stopButton() const { return m_stop; }
     OrvaneButton *cancelEditButton() const { return m_cancelEdit; }
     OrvaneButton *attachButton() const { return m_attach; }
+    // Shown only while video key-frame vision is switched on.
+    OrvaneButton *videoFramesToggle() const { return m_videoFrames; }
     OrvaneButton *optimizeButton() const { return m_optimize; }
     AiComposerContextChipsRowWidget *chipsRow() const { return m_chipsRow; }
     QWidget *inputBox() const { return m_inputBox; }
@@ -143,6 +145,7 @@ private:
     bool hasContent() const;
     void refresh();
     void refreshSendButton();
+    void refreshVideoFramesToggle();
 
     AiComposerMentionTextEditingController *m_promptController;
     AiComposerBarCallbacks m_callbacks;
@@ -152,6 +155,7 @@ private:
     QWidget *m_inputBox = nullptr;
     AiComposerContextChipsRowWidget *m_chipsRow = nullptr;
     OrvaneButton *m_attach = nullptr;
+    OrvaneButton *m_videoFrames = nullptr;
     OrvaneButton *m_cancelEdit = nullptr;
     OrvaneButton *m_stop = nullptr;
     OrvaneButton *m_optimize = nullptr;
