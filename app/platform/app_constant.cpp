@@ -286,4 +286,12 @@ QString AppConstant::attachmentLimitText(qint64 limit)
     return QStringLiteral("You can attach up to %1 files per message.").arg(limit);
 }
 
+namespace {
+bool appConstantVideoKeyframeVision = false;
+} // namespace
+
+bool AppConstant::videoKeyframeVisionEnabled() { return appConstantVideoKeyframeVision; }
+
+void AppConstant::setVideoKeyframeVisionEnabledForTest(bool enabled) { appConstantVideoKeyframeVision = enabled; }
+
 } // namespace orvane

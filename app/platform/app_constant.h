@@ -279,6 +279,19 @@ public:
     static constexpr Ms fileDownloadTimeout{120000};
     static constexpr Ms transcriptSaveDebounce{280};
 
+    // ---- Video key frames in the composer -----------------------------------
+    // Sampling video frames for the model is off: the composer then shows no
+    // toggle for it. Read at every redraw of the composer's controls.
+    static bool videoKeyframeVisionEnabled();
+    static void setVideoKeyframeVisionEnabledForTest(bool enabled);
+    // Frames taken per video, kept within 1..12, and per message.
+    static constexpr int videoKeyframesPerVideo = 4;
+    static constexpr int videoKeyframesPerVideoMin = 1;
+    static constexpr int videoKeyframesPerVideoMax = 12;
+    static constexpr int videoKeyframesPerMessage = 8;
+    static_assert(videoKeyframesPerVideo >= videoKeyframesPerVideoMin &&
+                  videoKeyframesPerVideo <= videoKeyframesPerVideoMax);
+
     // ---- Values used by other areas ----------------------------------------
     static constexpr int defaultPageSize = 20;
     static constexpr Ms presenceHeartbeatInterval{30000};

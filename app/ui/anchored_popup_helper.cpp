@@ -45,6 +45,7 @@ QCoro::Task<std::optional<QVariant>> AnchoredPopupHelper::show(DialogBuilder bui
     const AnchoredPopupPlacement p = place(anchorRect, overlay->size(), maxHeight, width, options.preferAbove, options.gap);
     ModalRouteOptions routeOptions;
     routeOptions.routeName = options.routeSettings;
+    routeOptions.barrierDismissible = options.barrierDismissible;
     // The plain, linear fade of popup routes.
     routeOptions.transitionMs = OrvaneModalRoute::popupTransitionMs;
     routeOptions.contentCurve = &OrvaneCurves::linear;

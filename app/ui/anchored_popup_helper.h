@@ -19,10 +19,14 @@ struct AnchoredPopupOptions {
     bool preferAbove = true;
     double gap = 8;
     QString routeSettings;
+    // Menus that close only on Escape or their own actions keep a click on
+    // the dimmed rest of the window from closing them.
+    bool barrierDismissible = true;
 };
 
 // Opens a popup panel next to the control that opened it, above or below it,
-// inside the window, on a dimmed, dismissible layer that Escape closes.
+// inside the window, on a dimmed layer that Escape closes (and a click on it,
+// unless the options keep the barrier).
 class AnchoredPopupHelper {
 public:
     static QCoro::Task<std::optional<QVariant>> show(DialogBuilder builder, QWidget *anchor, double maxHeight,

@@ -5,6 +5,7 @@
 #include "app/ai/composer/ai_composer_slash_catalog.h"
 #include "app/ai/composer_bar/ai_composer_context_chips_row_widget.h"
 #include "app/ai/composer_bar/ai_composer_slash_menu_widget.h"
+#include "app/ai/composer_bar/ai_composer_toolbar_widget.h"
 #include "app/ai/composer_bar/ai_prompt_queue_widget.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
@@ -12,6 +13,7 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
+#include "app/platform/app_constant.h"
 #include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
 #include "app/project/project_disk_read_cache.h"
@@ -192,6 +194,10 @@ AiAssistantComposerBarWidget::AiAssistantComposerBarWidget(AiComposerMentionText
             m_highlight = std::max(0, int(m_items.size()) - 1);
         refreshSlashMenu();
     };
+    if (m_assistant) {
+        m_toolbar = new AiComposerToolbarWidget(*m_assistant, this);
+        column->addWidget(m_toolbar);
+    }
     m_slashMenu = new AiComposerSlashMenuWidget(std::move(menuCallbacks), this);
     m_slashMenu->hide();
 
@@ -250,6 +256,15 @@ AiAssistantComposerBarWidget::AiAssistantComposerBarWidget(AiComposerMentionText
             m_callbacks.attach();
     });
     controls->addWidget(m_attach);
+    m_videoFrames = composerIconButton(QStringLiteral("video_camera_back"), QString(),
+                                       composerRoundStyle(ThemeHelper::orvaneToolbarGhostChipButtonStyle(QMarginsF())),
+                                       box);
+    m_videoFrames->setObjectName(QStringLiteral("AiComposerVideoFramesToggle"));
+    connect(m_videoFrames, &QAbstractButton::clicked, this, [this] {
+        if (m_assistant)
+            m_assistant->setVideoKeyframeVisionOptIn(!m_assistant->videoKeyframeVisionOptIn());
+    });
+    controls->addWidget(m_videoFrames);
     controls->addStretch(1);
     m_cancelEdit = composerTextAction(QStringLiteral("Cancel"), QStringLiteral("Cancel editing"), box);
     connect(m_cancelEdit, &QAbstractButton::clicked, this, [this] {
@@ -295,6 +310,8 @@ AiAssistantComposerBarWidget::AiAssistantComposerBarWidget(AiComposerMentionText
         m_lastCaret = m_promptController->selection().extentOffset;
         connect(m_promptController, &OrvaneTextController::changed, this, [this] { onPromptControllerChanged(); });
     }
+    if (m_assistant)
+        connect(m_assistant, &ChangeNotifier::changed, this, [this] { refreshVideoFramesToggle(); });
     // Registered before the field's own key handling, which runs after the
     // application's filters.
     m_keyHandler = HardwareKeyboard::instance().addHandler(
@@ -410,7 +427,24 @@ void AiAssistantComposerBarWidget::refresh()
     m_optimize->setEnabled(!m_state.optimizing && !m_state.busy);
     m_optimize->setBusy(m_state.optimizing);
     m_inputBox->update();
+    refreshVideoFramesToggle();
     refreshSendButton();
+}
+
+void AiAssistantComposerBarWidget::refreshVideoFramesToggle()
+{
+    // While the switch is off the slot stays empty.
+    const bool shown = AppConstant::videoKeyframeVisionEnabled() && m_assistant;
+    m_videoFrames->setVisible(shown);
+    if (!shown)
+        return;
+    const bool on = m_assistant->videoKeyframeVisionOptIn();
+    setOrvanePlainToolTip(m_videoFrames, on ? QStringLiteral("Sample video frames for AI vision (on)")
+                                            : QStringLiteral("Sample video frames for AI vision (off)"));
+    // On: the accent's chip; off: the ghost chip of the attach button.
+    m_videoFrames->setButtonStyle(composerRoundStyle(
+        on ? ThemeHelper::orvaneToolbarChipButtonStyle(QMarginsF(), QColor::fromRgba(OrvaneColors::accent))
+           : ThemeHelper::orvaneToolbarGhostChipButtonStyle(QMarginsF())));
 }
 
 void AiAssistantComposerBarWidget::refreshSendButton()

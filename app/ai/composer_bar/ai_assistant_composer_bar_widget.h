@@ -21,6 +21,7 @@ namespace orvane {
 
 class AiComposerContextChipsRowWidget;
 class AiComposerSlashMenuWidget;
+class AiComposerToolbarWidget;
 class ControllerAiAssistant;
 class AiComposerMentionTextEditingController;
 class OrvaneButton;
@@ -98,6 +99,8 @@ public:
     // A trigger with items: Enter and Tab pick, arrows move, Escape dismisses.
     bool isSlashMenuActive() const;
     AiComposerSlashMenuWidget *slashMenu() const { return m_slashMenu; }
+    // The mode, skill and model row; none without an assistant.
+    AiComposerToolbarWidget *toolbar() const { return m_toolbar; }
     // Applies an item of the menu at the active trigger.
     void applySlashItem(const AiComposerSlashItem &item);
     void dismissSlashMenu();
@@ -112,6 +115,8 @@ public:
     OrvaneButton *stopButton() const { return m_stop; }
     OrvaneButton *cancelEditButton() const { return m_cancelEdit; }
     OrvaneButton *attachButton() const { return m_attach; }
+    // Shown only while video key-frame vision is switched on.
+    OrvaneButton *videoFramesToggle() const { return m_videoFrames; }
     OrvaneButton *optimizeButton() const { return m_optimize; }
     AiComposerContextChipsRowWidget *chipsRow() const { return m_chipsRow; }
     QWidget *inputBox() const { return m_inputBox; }
@@ -140,6 +145,7 @@ private:
     bool hasContent() const;
     void refresh();
     void refreshSendButton();
+    void refreshVideoFramesToggle();
 
     AiComposerMentionTextEditingController *m_promptController;
     AiComposerBarCallbacks m_callbacks;
@@ -149,6 +155,7 @@ private:
     QWidget *m_inputBox = nullptr;
     AiComposerContextChipsRowWidget *m_chipsRow = nullptr;
     OrvaneButton *m_attach = nullptr;
+    OrvaneButton *m_videoFrames = nullptr;
     OrvaneButton *m_cancelEdit = nullptr;
     OrvaneButton *m_stop = nullptr;
     OrvaneButton *m_optimize = nullptr;
@@ -158,6 +165,7 @@ private:
     ControllerAiAssistant *m_assistant = nullptr;
     SlashItemsSource m_itemsSource;
     AiComposerSlashMenuWidget *m_slashMenu = nullptr;
+    AiComposerToolbarWidget *m_toolbar = nullptr;
     std::optional<AiComposerSlashTrigger> m_trigger;
     int m_highlight = 0;
     QList<AiComposerSlashItem> m_items;

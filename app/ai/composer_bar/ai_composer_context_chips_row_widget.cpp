@@ -44,8 +44,8 @@ AiComposerChipPillOptions AiComposerContextChipsRowWidget::attachmentPill(QWidge
         QPointer<QWidget> owner(context);
         options.onTap = [owner, source] {
             if (owner)
-                spawn(ChatAttachmentImageViewerWidget::show(owner, source),
-                      QStringLiteral("ChatAttachmentImageViewerWidget.show"));
+                spawn(ChatAttachmentImageViewerWidget::showIfPreviewable(owner, source),
+                      QStringLiteral("ChatAttachmentImageViewerWidget.showIfPreviewable"));
         };
     }
     return options;

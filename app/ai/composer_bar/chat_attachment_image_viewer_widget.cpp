@@ -188,6 +188,7 @@ QWidget *ChatAttachmentImageViewerWidget::buildImageBody()
     auto *errorLayout = new QVBoxLayout(m_error);
     errorLayout->addStretch(1);
     auto *icon = new QLabel(m_error);
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(OrvaneIcons::pixmap(QStringLiteral("broken_image"), 40, QColor::fromRgba(OrvaneColors::mutedText)));
     icon->setAlignment(Qt::AlignCenter);
     errorLayout->addWidget(icon);
@@ -235,6 +236,7 @@ QWidget *ChatAttachmentImageViewerWidget::buildVideoBody()
     auto *column = new QVBoxLayout(body);
     column->addStretch(1);
     auto *icon = new QLabel(body);
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(OrvaneIcons::pixmap(QStringLiteral("videocam"), 40, QColor::fromRgba(OrvaneColors::mutedText)));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);

@@ -263,6 +263,41 @@ TEST(ComposerBarTest, PillsRemoveTheirChipOrAttachment)
     EXPECT_FALSE(w.shown(w.bar->chipsRow()));
 }
 
+TEST(ComposerBarTest, ChipsRowTakesNoSpaceWhenEmptyAndOffersPreviewsOnlyForPicturesAndVideos)
+{
+    BarWindow w;
+    // A hidden row is left out of the box's layout: it takes no space.
+    EXPECT_FALSE(w.bar->chipsRow()->isVisibleTo(&w.window));
+    AiComposerBarState withChip;
+    withChip.contextChips = {composerChip("c", "main.dart", "lib/main.dart")};
+    w.bar->setState(withChip);
+    EXPECT_TRUE(w.bar->chipsRow()->isVisibleTo(&w.window));
+    w.bar->setState(AiComposerBarState{});
+    EXPECT_FALSE(w.bar->chipsRow()->isVisibleTo(&w.window));
+
+    const QString absolute = QStringLiteral("/home/someone/projects/shop/lib/screens/checkout/cart_page.dart");
+    const QString tooltip = AiComposerContextChipsRowWidget::chipTooltip(composerChip("c", "cart_page.dart", absolute));
+    EXPECT_LT(tooltip.size(), absolute.size());
+    EXPECT_TRUE(tooltip.endsWith(QStringLiteral("cart_page.dart"))) << tooltip.toStdString();
+
+    struct Case {
+        const char *name, *mime;
+        bool local;
+        bool taps;
+    };
+    const Case cases[] = {
+        {"shot.png", "image/png", true, true},        {"clip.mp4", "video/mp4", true, true},
+        {"shot.png", "image/png", false, false},      {"logo.svg", "image/svg+xml", true, false},
+        {"spec.pdf", "application/pdf", true, false},
+    };
+    for (const Case &c : cases) {
+        ChatPendingAttachmentModel attachment = composerAttachment("a", c.name, c.mime);
+        attachment.localPath = c.local ? QStringLiteral("/tmp/") + QString::fromLatin1(c.name) : QString();
+        EXPECT_EQ(bool(AiComposerContextChipsRowWidget::attachmentPill(&w.window, attachment).onTap), c.taps)
+            << c.name << " local " << c.local;
+    }
+}
+
 TEST(ComposerBarTest, ChipPillCutsALongLabelAndNamesPathsShortly)
 {
     QWidget window;

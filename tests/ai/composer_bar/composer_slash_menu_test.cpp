@@ -3,10 +3,12 @@
 #include "app/ai/composer_bar/ai_composer_slash_menu_widget.h"
 #include "app/ai/composer_bar/ai_prompt_queue_widget.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/platform/app_constant.h"
 #include "app/platform/method_channel_registry.h"
 #include "app/remote/clipboard_paste_helper.h"
 #include "app/ui/hardware_keyboard.h"
 #include "app/ui/orvane_button.h"
+#include "app/ui/orvane_plain_tooltip.h"
 #include "app/ui/orvane_text_field.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
@@ -415,4 +417,33 @@ TEST(ComposerSlashBarTest, TheHintFollowsTheStateThenTheMode)
     // A drag over the box says what a drop does, whatever the state.
     EXPECT_EQ(AiAssistantComposerBarWidget::hintFor(editing, true),
               QStringLiteral("Drop files or folders to add context…"));
+}
+
+TEST_F(ComposerSlashAssistantTest, TheVideoFrameToggleShowsOnlyWhileItsSwitchIsOn)
+{
+    ControllerAiAssistant &controller = makeController();
+    struct ScopedSwitch {
+        ScopedSwitch() { AppConstant::setVideoKeyframeVisionEnabledForTest(true); }
+        ~ScopedSwitch() { AppConstant::setVideoKeyframeVisionEnabledForTest(false); }
+    };
+    ASSERT_FALSE(AppConstant::videoKeyframeVisionEnabled());
+    QWidget window;
+    AiComposerMentionTextEditingController text;
+    auto *off = new AiAssistantComposerBarWidget(&text, new AiPromptQueueWidget(controller), {}, &window);
+    EXPECT_FALSE(off->videoFramesToggle()->isVisibleTo(off));
+
+    ScopedSwitch on;
+    AiComposerMentionTextEditingController text2;
+    auto *bar = new AiAssistantComposerBarWidget(&text2, new AiPromptQueueWidget(controller), {}, &window);
+    ASSERT_TRUE(bar->videoFramesToggle()->isVisibleTo(bar));
+    const bool before = controller.videoKeyframeVisionOptIn();
+    EXPECT_EQ(bar->videoFramesToggle()->toolTip(),
+              orvanePlainToolTip(before ? QStringLiteral("Sample video frames for AI vision (on)")
+                                        : QStringLiteral("Sample video frames for AI vision (off)")));
+    bar->videoFramesToggle()->click();
+    pumpFrames(2);
+    EXPECT_EQ(controller.videoKeyframeVisionOptIn(), !before);
+    EXPECT_EQ(bar->videoFramesToggle()->toolTip(),
+              orvanePlainToolTip(!before ? QStringLiteral("Sample video frames for AI vision (on)")
+                                         : QStringLiteral("Sample video frames for AI vision (off)")));
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/ui/orvane_text_controller.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+
+namespace orvane {
+
+class ControllerAiAssistant;
+struct AiModelOption;
+
+// The model split button of the composer toolbar: the model the next turn
+// uses, its cost badge, a settings segment when the selection has settings,
+// and the model menu (Auto, MAX, search, the catalogue by family). It keeps
+// only the search text; the selection is the assistant's.
+class AiComposerModelSelectorWidget : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int menuWidth = 320;
+    static constexpr int menuMaxHeight = 480;
+
+    explicit AiComposerModelSelectorWidget(ControllerAiAssistant &assistant, QWidget *parent = nullptr);
+    ~AiComposerModelSelectorWidget() override;
+
+    // The tag a model carries in the menu, empty for most.
+    static QString modelTag(const QString &modelId);
+
+    QString label() const;
+    QWidget *mainSegment() const { return m_main; }
+    QWidget *settingsSegment() const { return m_settings; }
+    OrvaneTextController &searchController() { return m_search; }
+
+    // Opens the menu at the button with an empty search; completes when closed.
+    void openMenu();
+    QWidget *menu() const { return m_menu; }
+
+private:
+    void refresh();
+
+    ControllerAiAssistant &m_assistant;
+    OrvaneTextController m_search;
+    QWidget *m_settings = nullptr;
+    QWidget *m_divider = nullptr;
+    QWidget *m_main = nullptr;
+    QLabel *m_label = nullptr;
+    QPointer<QWidget> m_menu;
+};
+
+} // namespace orvane

@@ -1,0 +1,398 @@
+#include "app/ai/composer_bar/ai_composer_toolbar_widget.h"
+
+#include "app/ai/composer/ai_composer_chip_style.h"
+#include "app/ai/composer_bar/ai_composer_model_selector_widget.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_ide_port.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/core/spawn.h"
+#include "app/ui/anchored_popup_helper.h"
+#include "app/ui/custom_text_size.h"
+#include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_icons.h"
+#include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_plain_tooltip.h"
+#include "app/ui/orvane_popup_panel.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace orvane {
+namespace {
+
+QLabel *toolbarText(const QString &text, double size, bool bold, QRgb color, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    QFont font = label->font();
+    font.setPixelSize(std::max(1, int(size)));
+    font.setBold(bold);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(color));
+    label->setPalette(pal);
+    return label;
+}
+
+QPixmap toolbarModeBadge(AiAgentMode mode, int edge)
+{
+    const AiComposerToolbarWidget::ModeLook look = AiComposerToolbarWidget::modeLook(mode);
+    QPixmap badge(edge, edge);
+    badge.fill(Qt::transparent);
+    QPainter p(&badge);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(AiAgentModePresentation::iconBackground(mode)));
+    p.drawRoundedRect(QRectF(0, 0, edge, edge), 0.28 * edge, 0.28 * edge);
+    const double iconSize = 0.62 * edge;
+    const QPixmap icon = OrvaneIcons::pixmap(look.icon, iconSize, look.accent);
+    p.drawPixmap(QPointF((edge - icon.width()) / 2.0, (edge - icon.height()) / 2.0), icon);
+    return badge;
+}
+
+QLabel *toolbarBadgeLabel(AiAgentMode mode, int edge, QWidget *parent)
+{
+    auto *badge = new QLabel(parent);
+    badge->setTextFormat(Qt::PlainText);
+    badge->setPixmap(toolbarModeBadge(mode, edge));
+    badge->setFixedSize(edge, edge);
+    setOrvanePlainToolTip(badge, AiComposerToolbarWidget::modeLook(mode).label);
+    return badge;
+}
+
+// A box that reports a left click released inside it.
+class ToolbarTapArea : public QWidget {
+public:
+    explicit ToolbarTapArea(std::function<void()> onTap, QWidget *parent = nullptr)
+        : QWidget(parent), m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && isEnabled() &&
+            m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+// The switch at the right of an on/off row; it only draws the value.
+class ToolbarSwitchMark final : public QWidget {
+public:
+    ToolbarSwitchMark(bool on, QWidget *parent) : QWidget(parent), m_on(on) { setFixedSize(34, 18); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_on ? QColor::fromRgba(OrvaneColors::accent) : withAlphaColor(OrvaneColors::text, 0.18));
+        p.drawRoundedRect(QRectF(rect()), 9, 9);
+        p.setBrush(QColor::fromRgba(OrvaneColors::text));
+        p.drawEllipse(QRectF(m_on ? width() - 16 : 2, 2, 14, 14));
+    }
+
+private:
+    bool m_on;
+};
+
+// The mode menu's content: the Auto toggle, a caption and the manual modes.
+// It redraws in place when the assistant's mode changes.
+class ToolbarModeMenu final : public QWidget {
+public:
+    ToolbarModeMenu(ControllerAiAssistant &assistant, OrvaneModalRoute *route)
+        : m_assistant(assistant), m_route(route)
+    {
+        setObjectName(QStringLiteral("AiComposerModeMenu"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->viewport()->setAutoFillBackground(false);
+        m_column = new QWidget;
+        m_columnLayout = new QVBoxLayout(m_column);
+        m_columnLayout->setContentsMargins(6, 6, 6, 6);
+        m_columnLayout->setSpacing(2);
+        scroll->setWidget(m_column);
+        layout->addWidget(new OrvanePopupPanel(scroll, std::nullopt, 8.0, 8.0, QColor::fromRgba(0xFF242736), this));
+        connect(
+            &m_assistant, &ChangeNotifier::changed, this,
+            [this] {
+                if (m_shown != m_assistant.agentMode())
+                    rebuild();
+            },
+            Qt::QueuedConnection);
+        rebuild();
+    }
+
+private:
+    void rebuild()
+    {
+        const AiAgentMode mode = m_assistant.agentMode();
+        m_shown = mode;
+        while (QLayoutItem *item = m_columnLayout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        const bool autoOn = mode == AiAgentMode::auto_;
+        m_columnLayout->addWidget(toggleRow(autoOn));
+        auto *divider = new QWidget(m_column);
+        divider->setFixedHeight(1);
+        divider->setAutoFillBackground(true);
+        QPalette pal = divider->palette();
+        pal.setColor(QPalette::Window, withAlphaColor(OrvaneColors::text, 0.08));
+        divider->setPalette(pal);
+        m_columnLayout->addWidget(divider);
+        auto *caption = toolbarText(autoOn ? QStringLiteral("Turn off Auto to choose a mode manually.")
+                                           : QStringLiteral("Manual modes"),
+                                    CustomTextSize::size10(this), false, OrvaneColors::mutedText, m_column);
+        caption->setObjectName(QStringLiteral("mode-menu-caption"));
+        caption->setContentsMargins(6, 4, 6, 2);
+        m_columnLayout->addWidget(caption);
+        for (const AiAgentMode row : AiComposerToolbarWidget::menuModes())
+            m_columnLayout->addWidget(modeRow(row, !autoOn && row == mode, !autoOn));
+        m_columnLayout->addStretch(1);
+    }
+
+    QWidget *toggleRow(bool on)
+    {
+        auto *row = new ToolbarTapArea([this, on] { choose(on ? AiAgentMode::agent : AiAgentMode::auto_, false); },
+                                       m_column);
+        row->setObjectName(QStringLiteral("mode-menu-auto"));
+        row->setProperty("on", on);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 6, 8, 6);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        texts->addWidget(toolbarText(QStringLiteral("Auto"), CustomTextSize::size12(this), true, OrvaneColors::text, row));
+        auto *description = toolbarText(QStringLiteral("Orvane picks the best mode for each message."),
+                                        CustomTextSize::size10(this), false, OrvaneColors::mutedText, row);
+        description->setWordWrap(true);
+        texts->addWidget(description);
+        line->addLayout(texts, 1);
+        line->addWidget(new ToolbarSwitchMark(on, row), 0, Qt::AlignVCenter);
+        return row;
+    }
+
+    QWidget *modeRow(AiAgentMode mode, bool selected, bool enabled)
+    {
+        const AiComposerToolbarWidget::ModeLook look = AiComposerToolbarWidget::modeLook(mode);
+        auto *row = new ToolbarTapArea([this, mode] { choose(mode, true); }, m_column);
+        row->setObjectName(QStringLiteral("mode-row-") + look.label.toLower());
+        row->setProperty("selected", selected);
+        row->setEnabled(enabled);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 6, 8, 6);
+        line->setSpacing(8);
+        line->addWidget(toolbarBadgeLabel(mode, 22, row), 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        texts->addWidget(toolbarText(look.label, CustomTextSize::size12(this), true, OrvaneColors::text, row));
+        auto *description =
+            toolbarText(look.description, CustomTextSize::size10(this), false, OrvaneColors::mutedText, row);
+        description->setWordWrap(true);
+        description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2);
+        texts->addWidget(description);
+        line->addLayout(texts, 1);
+        if (selected) {
+            auto *check = new QLabel(row);
+            check->setTextFormat(Qt::PlainText);
+            check->setObjectName(QStringLiteral("mode-row-check"));
+            check->setPixmap(OrvaneIcons::pixmap(QStringLiteral("check"), 16, QColor::fromRgba(OrvaneColors::accent)));
+            line->addWidget(check, 0, Qt::AlignVCenter);
+        }
+        if (!enabled) {
+            auto *dim = new QGraphicsOpacityEffect(row);
+            dim->setOpacity(0.55);
+            row->setGraphicsEffect(dim);
+        }
+        return row;
+    }
+
+    void choose(AiAgentMode mode, bool close)
+    {
+        // The assistant at the moment of the pick; an unchanged mode is ignored there.
+        m_assistant.setAgentMode(mode);
+        // The row that called stays alive: the redraw follows the
+        // assistant's notice, on a later turn of the event loop.
+        if (close && m_route)
+            m_route->pop();
+    }
+
+    ControllerAiAssistant &m_assistant;
+    QPointer<OrvaneModalRoute> m_route;
+    QWidget *m_column = nullptr;
+    QVBoxLayout *m_columnLayout = nullptr;
+    AiAgentMode m_shown = AiAgentMode::agent;
+};
+
+QLabel *toolbarPillLabel(QWidget *parent)
+{
+    auto *label = toolbarText(QString(), CustomTextSize::size12(parent), false, OrvaneColors::text, parent);
+    label->setObjectName(QStringLiteral("AiComposerToolbarPill"));
+    label->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; padding: 3px 8px; }")
+                             .arg(withAlphaColor(OrvaneColors::text, 0.12).name(QColor::HexArgb)));
+    label->setMinimumWidth(0);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
+} // namespace
+
+AiComposerToolbarWidget::ModeLook AiComposerToolbarWidget::modeLook(AiAgentMode mode)
+{
+    switch (mode) {
+    case AiAgentMode::auto_:
+        return {QStringLiteral("Auto"), QStringLiteral("Orvane picks the best mode and reply style for each message."),
+                QStringLiteral("auto_awesome_outlined"), QColor(0xF7, 0x95, 0x1F)};
+    case AiAgentMode::agent:
+        break;
+    case AiAgentMode::plan:
+        return {QStringLiteral("Plan"), QStringLiteral("Plan features and architecture without writing files."),
+                QStringLiteral("checklist"), QColor(0xF7, 0x95, 0x1F)};
+    case AiAgentMode::debug:
+        return {QStringLiteral("Debug"),
+                QStringLiteral("Diagnose errors and apply focused fixes. Parallel chats can run at the same time on "
+                               "this project."),
+                QStringLiteral("bug_report_outlined"), QColor(0xFB, 0xB0, 0x3A)};
+    case AiAgentMode::multitask:
+        return {QStringLiteral("Multitask"),
+                QStringLiteral("Handle several related tasks in one response. Parallel chats can run at the same time "
+                               "on this project."),
+                QStringLiteral("hub_outlined"), QColor(0xFB, 0xB0, 0x3A)};
+    case AiAgentMode::ask:
+        return {QStringLiteral("Ask"), QStringLiteral("Ask questions without changing the project."),
+                QStringLiteral("chat_bubble_outline"), QColor::fromRgbF(0xD5 / 255.0f, 0xD2 / 255.0f, 0xD0 / 255.0f, 0.97f)};
+    }
+    return {QStringLiteral("Agent"),
+            QStringLiteral("Build and edit the project with full code generation. Parallel chats can run at the same "
+                           "time on this project."),
+            QStringLiteral("all_inclusive"), QColor(0xF2, 0x66, 0x23)};
+}
+
+QList<AiAgentMode> AiComposerToolbarWidget::menuModes()
+{
+    return {AiAgentMode::agent, AiAgentMode::plan, AiAgentMode::ask, AiAgentMode::debug, AiAgentMode::multitask};
+}
+
+AiComposerToolbarWidget::AiComposerToolbarWidget(ControllerAiAssistant &assistant, QWidget *parent)
+    : QWidget(parent), m_assistant(assistant)
+{
+    setObjectName(QStringLiteral("AiComposerToolbar"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+
+    auto *pill = new ToolbarTapArea([this] { openModeMenu(); }, this);
+    pill->setObjectName(QStringLiteral("AiComposerModePill"));
+    m_modePill = pill;
+    auto *pillRow = new QHBoxLayout(pill);
+    pillRow->setContentsMargins(6, 3, 6, 3);
+    pillRow->setSpacing(6);
+    m_modeBadge = new QLabel(pill);
+    m_modeBadge->setTextFormat(Qt::PlainText);
+    m_modeBadge->setFixedSize(20, 20);
+    pillRow->addWidget(m_modeBadge);
+    m_modeLabel = toolbarText(QString(), CustomTextSize::size12(this), false, OrvaneColors::text, pill);
+    pillRow->addWidget(m_modeLabel);
+    auto *arrow = new QLabel(pill);
+    arrow->setTextFormat(Qt::PlainText);
+    arrow->setPixmap(OrvaneIcons::pixmap(QStringLiteral("keyboard_arrow_down"), 14, QColor::fromRgba(OrvaneColors::mutedText)));
+    pillRow->addWidget(arrow);
+    row->addWidget(pill, 0);
+
+    // A plain label until the skill menu exists.
+    m_skill = toolbarPillLabel(this);
+    m_skill->setObjectName(QStringLiteral("AiComposerSkillChip"));
+    row->addWidget(m_skill, 2);
+    m_model = new AiComposerModelSelectorWidget(m_assistant, this);
+    row->addWidget(m_model, 3);
+
+    connect(&m_assistant, &ChangeNotifier::changed, this, [this] { refresh(); });
+    m_ide = &m_assistant.environment().ide();
+    m_lastRoot = m_ide->projectRoot();
+    m_lastRevision = m_ide->diskRevision();
+    QPointer<AiComposerToolbarWidget> self(this);
+    m_sessionWatch = m_ide->watchSession([self] {
+        if (self)
+            self->onSessionChanged();
+    });
+    refresh();
+}
+
+AiComposerToolbarWidget::~AiComposerToolbarWidget() = default;
+
+QString AiComposerToolbarWidget::modePillLabel() const
+{
+    return m_modeLabel->text();
+}
+
+void AiComposerToolbarWidget::refresh()
+{
+    const AiAgentMode mode = m_assistant.agentMode();
+    m_modeBadge->setPixmap(toolbarModeBadge(mode, 20));
+    setOrvanePlainToolTip(m_modeBadge, modeLook(mode).label);
+    m_modeLabel->setText(modeLook(mode).label);
+    m_skill->setText(m_assistant.skillDisplayLabel());
+    m_skill->setEnabled(m_assistant.canOpenSkillMenu());
+}
+
+void AiComposerToolbarWidget::onSessionChanged()
+{
+    const std::optional<QString> root = m_ide->projectRoot();
+    const qint64 revision = m_ide->diskRevision();
+    const bool rootChanged = root != m_lastRoot && root && !root->isEmpty();
+    const bool revisionChanged = revision != m_lastRevision;
+    m_lastRoot = root;
+    m_lastRevision = revision;
+    // One rescan per change seen, even when both changed in one notification.
+    for (int i = 0; i < int(rootChanged) + int(revisionChanged); ++i) {
+        ++m_rescans;
+        m_assistant.refreshDiscoveredCustomSkills(false);
+        m_assistant.refreshEffectiveSkill();
+    }
+}
+
+void AiComposerToolbarWidget::openModeMenu()
+{
+    if (m_menu)
+        return;
+    QPointer<AiComposerToolbarWidget> self(this);
+    DialogBuilder builder = [self](OrvaneModalRoute *route) -> QWidget * {
+        if (!self)
+            return nullptr;
+        auto *menu = new ToolbarModeMenu(self->m_assistant, route);
+        self->m_menu = menu;
+        return menu;
+    };
+    AnchoredPopupOptions options;
+    options.barrierDismissible = false;
+    spawn(
+        [](QPointer<AiComposerToolbarWidget> toolbar, DialogBuilder build, AnchoredPopupOptions popup) -> QCoro::Task<void> {
+            if (!toolbar)
+                co_return;
+            QCoro::Task<std::optional<QVariant>> showing =
+                AnchoredPopupHelper::show(std::move(build), toolbar->m_modePill, modeMenuMaxHeight, modeMenuWidth, popup);
+            co_await std::move(showing);
+            if (toolbar)
+                toolbar->m_menu = nullptr;
+        }(self, std::move(builder), options),
+        QStringLiteral("AiComposerToolbarWidget.openModeMenu"));
+}
+
+} // namespace orvane

@@ -1,0 +1,264 @@
+#include "app/ai/composer_bar/ai_composer_model_selector_widget.h"
+#include "app/ai/composer_bar/ai_composer_toolbar_widget.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/model/ai_context_budget_tier.h"
+#include "app/ai/model/ai_model_catalog.h"
+#include "tests/ai/qstring_printer.h"
+#include "tests/fixtures/assistant_fixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+class ComposerToolbarTest : public AssistantFixture {
+public:
+    ComposerToolbarTest()
+    {
+        window.resize(700, 520);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addStretch(1);
+        toolbar = new AiComposerToolbarWidget(controller, &window);
+        layout->addWidget(toolbar);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        (void)QTest::qWaitForWindowExposed(&window);
+    }
+
+    QWidget *menuPart(const QString &name) const
+    {
+        return toolbar->modeMenu() ? toolbar->modeMenu()->findChild<QWidget *>(name) : nullptr;
+    }
+    QString caption() const
+    {
+        auto *label = qobject_cast<QLabel *>(menuPart(QStringLiteral("mode-menu-caption")));
+        return label ? label->text() : QString();
+    }
+    void tap(QWidget *target)
+    {
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        pumpFrames(2);
+    }
+    void openMenu()
+    {
+        tap(toolbar->modePill());
+        QTRY_VERIFY(toolbar->modeMenu() && toolbar->modeMenu()->isVisible());
+    }
+
+    ControllerAiAssistant &controller = makeController();
+    QWidget window;
+    AiComposerToolbarWidget *toolbar = nullptr;
+};
+
+} // namespace
+
+TEST_F(ComposerToolbarTest, InAutoTheManualModesAreDimmedAndInert)
+{
+    controller.setAgentMode(AiAgentMode::auto_);
+    pumpFrames();
+    EXPECT_EQ(toolbar->modePillLabel(), QStringLiteral("Auto"));
+    openMenu();
+    EXPECT_TRUE(menuPart(QStringLiteral("mode-menu-auto"))->property("on").toBool());
+    EXPECT_EQ(caption(), QStringLiteral("Turn off Auto to choose a mode manually."));
+    for (const QString row : {"agent", "plan", "ask", "debug", "multitask"}) {
+        QWidget *w = menuPart(QStringLiteral("mode-row-") + row);
+        ASSERT_NE(w, nullptr) << row.toStdString();
+        EXPECT_FALSE(w->isEnabled()) << row.toStdString();
+        EXPECT_EQ(w->findChild<QWidget *>(QStringLiteral("mode-row-check")), nullptr) << row.toStdString();
+    }
+    EXPECT_EQ(menuPart(QStringLiteral("mode-row-auto")), nullptr);
+    tap(menuPart(QStringLiteral("mode-row-plan")));
+    EXPECT_EQ(controller.agentMode(), AiAgentMode::auto_);
+    EXPECT_NE(toolbar->modeMenu(), nullptr);
+
+    // Auto off selects Agent; the menu stays open, now with manual modes.
+    tap(menuPart(QStringLiteral("mode-menu-auto")));
+    EXPECT_EQ(controller.agentMode(), AiAgentMode::agent);
+    ASSERT_NE(toolbar->modeMenu(), nullptr);
+    EXPECT_EQ(caption(), QStringLiteral("Manual modes"));
+    EXPECT_TRUE(menuPart(QStringLiteral("mode-row-plan"))->isEnabled());
+    EXPECT_NE(menuPart(QStringLiteral("mode-row-agent"))->findChild<QWidget *>(QStringLiteral("mode-row-check")), nullptr);
+    EXPECT_EQ(toolbar->modePillLabel(), QStringLiteral("Agent"));
+}
+
+TEST_F(ComposerToolbarTest, OnlyEscapeOrAPickClosesTheMenu)
+{
+    controller.setAgentMode(AiAgentMode::agent);
+    openMenu();
+    // A click on the dimmed rest of the window.
+    const QPoint corner(5, 5);
+    QWidget *barrier = window.childAt(corner);
+    ASSERT_NE(barrier, nullptr);
+    QTest::mouseClick(barrier, Qt::LeftButton, Qt::NoModifier, barrier->mapFrom(&window, corner));
+    pumpFrames(2);
+    QTest::qWait(300);
+    EXPECT_NE(toolbar->modeMenu(), nullptr);
+
+    QTest::keyClick(toolbar->modeMenu(), Qt::Key_Escape);
+    QTRY_COMPARE(toolbar->modeMenu(), nullptr);
+    EXPECT_EQ(controller.agentMode(), AiAgentMode::agent);
+
+    openMenu();
+    tap(menuPart(QStringLiteral("mode-row-debug")));
+    EXPECT_EQ(controller.agentMode(), AiAgentMode::debug);
+    QTRY_COMPARE(toolbar->modeMenu(), nullptr);
+}
+
+TEST_F(ComposerToolbarTest, SkillsAreRescannedForANewRootAndEveryDiskRevision)
+{
+    EXPECT_EQ(toolbar->skillRescans(), 0);
+    world.ide.root = QString();
+    world.ide.notifySessionChanged();
+    world.ide.root.reset();
+    world.ide.notifySessionChanged();
+    EXPECT_EQ(toolbar->skillRescans(), 0);
+    world.ide.root = QStringLiteral("/work/shop");
+    world.ide.notifySessionChanged();
+    EXPECT_EQ(toolbar->skillRescans(), 1);
+    world.ide.notifySessionChanged();
+    EXPECT_EQ(toolbar->skillRescans(), 1);
+    world.ide.revision += 1;
+    world.ide.notifySessionChanged();
+    world.ide.revision += 1;
+    world.ide.notifySessionChanged();
+    EXPECT_EQ(toolbar->skillRescans(), 3);
+}
+
+namespace {
+
+QStringList modelMenuHeaders(QWidget *menu)
+{
+    QStringList titles;
+    for (QLabel *label : menu->findChildren<QLabel *>(QStringLiteral("model-family-header")))
+        titles << label->text() + (label->property("divided").toBool() ? QStringLiteral(" |") : QString());
+    return titles;
+}
+
+AiModelOption modelMenuTestModel(const QString &id, AiModelFamily family, double inputUsd)
+{
+    AiModelOption model;
+    model.id = id;
+    model.label = id;
+    model.firebaseModelId = id;
+    model.family = family;
+    model.inputUsdPerMillion = inputUsd;
+    model.outputUsdPerMillion = inputUsd;
+    model.isChatModel = true;
+    return model;
+}
+
+} // namespace
+
+TEST_F(ComposerToolbarTest, TheModelMenuSearchesByFamilyAndChecksOnlyAManualPick)
+{
+    AiComposerModelSelectorWidget *selector = toolbar->modelSelector();
+    ASSERT_NE(selector, nullptr);
+    controller.setAutoModel(true);
+    pumpFrames(2);
+    tap(selector->mainSegment());
+    QTRY_VERIFY(selector->menu() && selector->menu()->isVisible());
+    QWidget *menu = selector->menu();
+    EXPECT_NE(menu->findChild<QWidget *>(QStringLiteral("model-menu-auto")), nullptr);
+    EXPECT_NE(menu->findChild<QWidget *>(QStringLiteral("model-menu-max")), nullptr);
+    EXPECT_NE(menu->findChild<QWidget *>(QStringLiteral("model-menu-auto-note")), nullptr);
+    const QList<QWidget *> rows =
+        menu->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^model-row-(?!check$)")));
+    ASSERT_FALSE(rows.isEmpty());
+    for (QWidget *row : rows) {
+        EXPECT_FALSE(row->isEnabled()) << row->objectName().toStdString();
+        EXPECT_EQ(row->findChild<QWidget *>(QStringLiteral("model-row-check")), nullptr);
+    }
+    // Browsing: every header has its divider.
+    for (const QString &header : modelMenuHeaders(menu))
+        EXPECT_TRUE(header.endsWith(QStringLiteral(" |"))) << header.toStdString();
+
+    // A search by family name, in any case and with blanks around it.
+    selector->searchController().setText(QStringLiteral("  CLAUDE "));
+    pumpFrames(2);
+    EXPECT_EQ(menu->findChild<QWidget *>(QStringLiteral("model-menu-auto")), nullptr);
+    EXPECT_EQ(menu->findChild<QWidget *>(QStringLiteral("model-menu-max")), nullptr);
+    EXPECT_EQ(menu->findChild<QWidget *>(QStringLiteral("model-menu-auto-note")), nullptr);
+    const QStringList headers = modelMenuHeaders(menu);
+    ASSERT_FALSE(headers.isEmpty());
+    EXPECT_EQ(headers.first(), QStringLiteral("Claude"));
+    for (const AiModelOption &model : AiModelCatalog::chatModels()) {
+        if (model.family == AiModelFamily::claude) {
+            EXPECT_NE(menu->findChild<QWidget *>(QStringLiteral("model-row-") + model.id), nullptr)
+                << model.id.toStdString();
+        }
+    }
+
+    // Auto off: rows can be picked; the pick is stored, checked, and closes the menu.
+    selector->searchController().setText(QString());
+    pumpFrames(2);
+    tap(menu->findChild<QWidget *>(QStringLiteral("model-menu-auto")));
+    EXPECT_FALSE(controller.autoModel());
+    ASSERT_NE(selector->menu(), nullptr);
+    const QString selected = controller.selectedModelId();
+    QWidget *selectedRow = menu->findChild<QWidget *>(QStringLiteral("model-row-") + selected);
+    ASSERT_NE(selectedRow, nullptr);
+    EXPECT_NE(selectedRow->findChild<QWidget *>(QStringLiteral("model-row-check")), nullptr);
+    EXPECT_EQ(menu->findChildren<QWidget *>(QStringLiteral("model-row-check")).size(), 1);
+    QString other;
+    for (QWidget *row : menu->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^model-row-(?!check$)")))) {
+        if (row->objectName() != QStringLiteral("model-row-") + selected) {
+            other = row->objectName().mid(QStringLiteral("model-row-").size());
+            break;
+        }
+    }
+    ASSERT_FALSE(other.isEmpty());
+    tap(menu->findChild<QWidget *>(QStringLiteral("model-row-") + other));
+    EXPECT_EQ(controller.selectedModelId(), other);
+    QTRY_COMPARE(selector->menu(), nullptr);
+}
+
+TEST_F(ComposerToolbarTest, TheSettingsSegmentShowsOnlyWhenTheSelectionHasSettings)
+{
+    AiComposerModelSelectorWidget *selector = toolbar->modelSelector();
+    controller.setAutoModel(false);
+    controller.setMaxMode(false);
+    pumpFrames(2);
+    for (const AiModelOption &model : AiModelCatalog::chatModels()) {
+        controller.setSelectedModelId(model.id);
+        pumpFrames();
+        const bool expected = AiModelCatalog::settingsCapabilitiesFor(false, false, controller.selectedModelId()).hasAny();
+        EXPECT_EQ(selector->settingsSegment()->isVisibleTo(selector), expected) << model.id.toStdString();
+    }
+    controller.setMaxMode(true);
+    pumpFrames();
+    EXPECT_FALSE(selector->settingsSegment()->isVisibleTo(selector));
+    EXPECT_EQ(selector->label(), controller.modelDisplayLabel());
+}
+
+TEST_F(ComposerToolbarTest, FamiliesOfOneRankFollowTheirFirstModel)
+{
+    struct ScopedModels {
+        explicit ScopedModels(QList<AiModelOption> models) { AiModelCatalog::setModelsForTest(std::move(models)); }
+        ~ScopedModels() { AiModelCatalog::setModelsForTest(std::nullopt); }
+    };
+    const std::pair<double, double> costs[] = {{1.0, 9.0}, {9.0, 1.0}};
+    for (const auto &[kimiCost, deepSeekCost] : costs) {
+        ScopedModels models({modelMenuTestModel(QStringLiteral("deep-1"), AiModelFamily::deepSeek, deepSeekCost),
+                             modelMenuTestModel(QStringLiteral("kimi-1"), AiModelFamily::kimi, kimiCost),
+                             modelMenuTestModel(QStringLiteral("claude-1"), AiModelFamily::claude, 5.0)});
+        AiComposerModelSelectorWidget *selector = toolbar->modelSelector();
+        tap(selector->mainSegment());
+        QTRY_VERIFY(selector->menu() && selector->menu()->isVisible());
+        const QStringList expected = kimiCost < deepSeekCost
+                                         ? QStringList{"Claude |", "Kimi |", "DeepSeek |"}
+                                         : QStringList{"Claude |", "DeepSeek |", "Kimi |"};
+        EXPECT_EQ(modelMenuHeaders(selector->menu()), expected);
+        QTest::keyClick(selector->menu(), Qt::Key_Escape);
+        QTRY_COMPARE(selector->menu(), nullptr);
+    }
+}
