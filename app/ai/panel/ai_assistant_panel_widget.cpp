@@ -140,8 +140,11 @@ void AiAssistantPanelWidget::_init()
     if (m_seenComposerError)
         _onComposerError();
     const QPointer<AiAssistantPanelWidget> self(this);
-    afterFrame(this, [self] {
-        if (self)
+    // The controller can go before the panel does (a signed-out session, a
+    // test's container reset) while this frame is still due.
+    const QPointer<ControllerAiAssistant> controller(&assistant);
+    afterFrame(this, [self, controller] {
+        if (self && controller)
             self->m_scroll->onFirstFrame(self->_hasOpenConversation());
     });
 }

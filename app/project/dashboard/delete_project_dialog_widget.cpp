@@ -47,7 +47,9 @@ DeleteProjectDialogWidget::DeleteProjectDialogWidget(DeleteProjectDialogArgs arg
 
     FilledButtonOptions red;
     red.backgroundColor = rgba(OrvaneColors::red);
-    m_deleteButton = new OrvaneButton(QString(), ThemeHelper::orvaneFilledButtonStyle(red));
+    // Owned here until the dialog's shell takes it into its actions: a dialog
+    // built and never shown must not leave it behind.
+    m_deleteButton = new OrvaneButton(QString(), ThemeHelper::orvaneFilledButtonStyle(red), this);
     m_deleteButton->setObjectName(QStringLiteral("deleteProjectButton"));
     connect(m_deleteButton, &QAbstractButton::clicked, this, [this] {
         if (m_countdown > 0 || !m_route)
