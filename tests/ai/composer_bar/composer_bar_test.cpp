@@ -288,7 +288,7 @@ TEST(ComposerBarTest, ChipsRowTakesNoSpaceWhenEmptyAndOffersPreviewsOnlyForPictu
     const Case cases[] = {
         {"shot.png", "image/png", true, true},        {"clip.mp4", "video/mp4", true, true},
         {"shot.png", "image/png", false, false},      {"logo.svg", "image/svg+xml", true, false},
-        {"spec.pdf", "application/pdf", true, false},
+        {"brief.pdf", "application/pdf", true, false},
     };
     for (const Case &c : cases) {
         ChatPendingAttachmentModel attachment = composerAttachment("a", c.name, c.mime);
