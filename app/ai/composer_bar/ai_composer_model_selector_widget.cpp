@@ -1,5 +1,6 @@
 #include "app/ai/composer_bar/ai_composer_model_selector_widget.h"
 
+#include "app/ai/composer_bar/ai_composer_tap_area.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -51,26 +52,6 @@ QLabel *modelSelIcon(const QString &icon, int size, QRgb color, QWidget *parent)
     label->setPixmap(OrvaneIcons::pixmap(icon, size, QColor::fromRgba(color)));
     return label;
 }
-
-class ModelSelTapArea : public QWidget {
-public:
-    explicit ModelSelTapArea(std::function<void()> onTap, QWidget *parent = nullptr)
-        : QWidget(parent), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && isEnabled() &&
-            m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 QWidget *modelSelDivider(QWidget *parent)
 {
@@ -184,7 +165,7 @@ private:
     QWidget *toggleRow(const QString &name, const QString &title, const QString &description, bool on,
                        std::function<void(bool)> onChange)
     {
-        auto *row = new ModelSelTapArea([onChange, on] { onChange(!on); }, m_toggles);
+        auto *row = new AiComposerTapArea([onChange, on] { onChange(!on); }, m_toggles);
         row->setObjectName(name);
         row->setProperty("on", on);
         auto *line = new QHBoxLayout(row);
@@ -203,7 +184,7 @@ private:
     QWidget *modelRow(const AiModelOption &model, const AiBillingSettings &billing, bool enabled, bool selected)
     {
         const QString id = model.id;
-        auto *row = new ModelSelTapArea(
+        auto *row = new AiComposerTapArea(
             [this, id] {
                 m_assistant.setSelectedModelId(id);
                 if (m_route)
@@ -288,7 +269,7 @@ AiComposerModelSelectorWidget::AiComposerModelSelectorWidget(ControllerAiAssista
     m_divider->setPalette(pal);
     row->addWidget(m_divider);
 
-    auto *main = new ModelSelTapArea([this] { openMenu(); }, this);
+    auto *main = new AiComposerTapArea([this] { openMenu(); }, this);
     main->setObjectName(QStringLiteral("model-main-segment"));
     m_main = main;
     auto *mainRow = new QHBoxLayout(main);

@@ -2,6 +2,7 @@
 
 #include "app/ai/composer/ai_composer_chip_style.h"
 #include "app/ai/composer_bar/ai_composer_model_selector_widget.h"
+#include "app/ai/composer_bar/ai_composer_tap_area.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -67,27 +68,6 @@ QLabel *toolbarBadgeLabel(AiAgentMode mode, int edge, QWidget *parent)
     setOrvanePlainToolTip(badge, AiComposerToolbarWidget::modeLook(mode).label);
     return badge;
 }
-
-// A box that reports a left click released inside it.
-class ToolbarTapArea : public QWidget {
-public:
-    explicit ToolbarTapArea(std::function<void()> onTap, QWidget *parent = nullptr)
-        : QWidget(parent), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && isEnabled() &&
-            m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 // The switch at the right of an on/off row; it only draws the value.
 class ToolbarSwitchMark final : public QWidget {
@@ -171,7 +151,7 @@ private:
 
     QWidget *toggleRow(bool on)
     {
-        auto *row = new ToolbarTapArea([this, on] { choose(on ? AiAgentMode::agent : AiAgentMode::auto_, false); },
+        auto *row = new AiComposerTapArea([this, on] { choose(on ? AiAgentMode::agent : AiAgentMode::auto_, false); },
                                        m_column);
         row->setObjectName(QStringLiteral("mode-menu-auto"));
         row->setProperty("on", on);
@@ -192,7 +172,7 @@ private:
     QWidget *modeRow(AiAgentMode mode, bool selected, bool enabled)
     {
         const AiComposerToolbarWidget::ModeLook look = AiComposerToolbarWidget::modeLook(mode);
-        auto *row = new ToolbarTapArea([this, mode] { choose(mode, true); }, m_column);
+        auto *row = new AiComposerTapArea([this, mode] { choose(mode, true); }, m_column);
         row->setObjectName(QStringLiteral("mode-row-") + look.label.toLower());
         row->setProperty("selected", selected);
         row->setEnabled(enabled);
@@ -298,7 +278,7 @@ AiComposerToolbarWidget::AiComposerToolbarWidget(ControllerAiAssistant &assistan
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
 
-    auto *pill = new ToolbarTapArea([this] { openModeMenu(); }, this);
+    auto *pill = new AiComposerTapArea([this] { openModeMenu(); }, this);
     pill->setObjectName(QStringLiteral("AiComposerModePill"));
     m_modePill = pill;
     auto *pillRow = new QHBoxLayout(pill);
