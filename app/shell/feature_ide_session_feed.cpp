@@ -3,6 +3,7 @@
 #include "app/account/controller_account.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/app_container.h"
+#include "app/core/log.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/ide_cloud_auto_save_helper.h"
 #include "app/ide/ide_missing_file_notice_helper.h"
@@ -45,6 +46,26 @@ void FeatureAiIdePort::notifyLocalDiskWrite(const QString &relativePath)
     ideSession().notifyLocalDiskWrite(relativePath);
 }
 
+void FeatureAiIdePort::noteExternalAgentFileWrite(const QStringList &paths)
+{
+    ControllerIdeSession &session = ideSession();
+    for (QString path : paths) {
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (path.trimmed().isEmpty())
+            continue;
+        const QString normalized = ControllerIdeSession::normalizePath(path);
+        const bool shown = session.openFilePaths().contains(normalized) || session.activeFilePath() == normalized;
+        // The session keeps the editor's unsaved text of such a file; it
+        // has no conflict marker of its own yet, so the case is only logged.
+        static bool conflictStandInLogged = false;
+        if (shown && !conflictStandInLogged) {
+            conflictStandInLogged = true;
+            log(QStringLiteral("FeatureAiIdePort: agent edit conflicts are not marked in the IDE session yet"));
+        }
+        session.notifyLocalDiskWrite(normalized);
+    }
+}
+
 Subscription FeatureAiIdePort::watchSession(std::function<void()> onChange)
 {
     const QMetaObject::Connection connection =
@@ -65,6 +86,11 @@ bool FeatureAiIdePort::isVirtualEditorPath(const QString &path) const
 std::optional<QString> FeatureAiIdePort::syncedCleanContentForPath(const QString &path) const
 {
     return ideSession().syncedCleanContentForPath(path);
+}
+
+void FeatureAiIdePort::setSyncedCleanContent(const QString &path, const QString &text)
+{
+    ideSession().setSyncedCleanContent(path, text);
 }
 
 std::optional<QString> FeatureAiIdePort::aiDiffBaselineForPath(const QString &path) const

@@ -17,10 +17,12 @@ public:
     bool removeAiDiffBaselineAndReviewPair(const QString &path) override;
     void suppressDiskWatchForPath(const QString &path) override;
     void notifyLocalDiskWrite(const QString &relativePath) override;
+    void noteExternalAgentFileWrite(const QStringList &paths) override;
     Subscription watchSession(std::function<void()> onChange) override;
     QString resolveEditorRelativePath(const QString &path) const override;
     bool isVirtualEditorPath(const QString &path) const override;
     std::optional<QString> syncedCleanContentForPath(const QString &path) const override;
+    void setSyncedCleanContent(const QString &path, const QString &text) override;
     std::optional<QString> aiDiffBaselineForPath(const QString &path) const override;
     bool hasPendingAiDiffReview(const QString &path) const override;
     std::optional<QString> openFileContentSeedForPath(const QString &path) const override;

@@ -328,7 +328,7 @@ void AiAssistantToolsSend::deleteFileLocal(const QString &path)
 QCoro::Task<void> AiAssistantToolsSend::pullChangedCloudPath(QString path)
 {
     const QString relative = CloudWorkspaceHelper::toProjectRelativePath(path);
-    if (relative.isEmpty() || !_cloudPullPaths.remove(relative))
+    if (relative.isEmpty() || _pendingCloudPullPaths.removeAll(relative) == 0)
         co_return;
     QCoro::Task<void> pull = m_controller.turnRunner()._pullCloudEditIntoWorkspace(
         TurnScope::unbound(), QStringList{relative}, true);

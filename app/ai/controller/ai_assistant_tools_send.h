@@ -275,8 +275,9 @@ public:
     QMap<QString, QString> _fileContentOverlay;
     qint64 _filesRevision = 0;
     QSet<QString> _artifactBackfillChatIds;
-    QSet<QString> _cloudPullPaths;
-    std::optional<qint64> _lastCloudPullAt;
+    // Insertion-ordered, no duplicates; shared by every chat.
+    QStringList _pendingCloudPullPaths;
+    std::optional<qint64> _lastActiveFileCloudPullAt;
     // Rises with every fresh project binding; a reload that began under an
     // older value belongs to a project no longer shown.
     qint64 _fileModelsGeneration = 0;

@@ -43,6 +43,10 @@ public:
     // The system itself wrote the project-relative path: the watcher treats
     // its changes as its own for 900 ms and makes sure it covers the path.
     virtual void notifyLocalDiskWrite(const QString &relativePath) = 0;
+    // The agent wrote these paths in its workspace: one that is open in a tab
+    // or selected becomes an agent edit conflict (the user's unsaved text is
+    // kept, never written over); every path then counts as a local disk write.
+    virtual void noteExternalAgentFileWrite(const QStringList &paths) = 0;
 
     // Calls `onChange` after every change of the IDE session (its root, tabs,
     // reviews) until the subscription goes.
@@ -54,6 +58,8 @@ public:
     // A chat diagram tab, which has no file behind it.
     virtual bool isVirtualEditorPath(const QString &path) const = 0;
     virtual std::optional<QString> syncedCleanContentForPath(const QString &path) const = 0;
+    // The file's text as last read from the cloud workspace.
+    virtual void setSyncedCleanContent(const QString &path, const QString &text) = 0;
     virtual std::optional<QString> aiDiffBaselineForPath(const QString &path) const = 0;
     virtual bool hasPendingAiDiffReview(const QString &path) const = 0;
     virtual std::optional<QString> openFileContentSeedForPath(const QString &path) const = 0;

@@ -186,6 +186,21 @@ public:
     // The project-relative form of a path an agent named, or none for one
     // that leaves the project ("../x", "/etc/passwd"); a refusal is logged.
     static std::optional<QString> _confinedAgentPath(const QString &path);
+    // The pulled texts go to the overlay and the IDE's clean copies; after
+    // the turn (not mid-turn) open editors of them are told to reload.
+    void _applyPulledCloudFiles(const TurnScope &scope, const QString &projectId, const QStringList &pulled,
+                                bool midTurn);
+    // The paths go back to the front of the pending set, in their order.
+    void _requeueCloudPullPaths(const QStringList &paths);
+    // The turn's end: in Ask mode what the agent wrote is undone, then every
+    // path the turn edited or touched is pulled with all pending ones.
+    QCoro::Task<void> _syncWorkspaceAfterCursorTurn(TurnScope scope);
+    // The restored paths; empty unless the turn's mode forbids project writes.
+    QCoro::Task<QStringList> _revertAskModeUnauthorizedWrites(TurnScope scope);
+    // Pulls every path the turn edited or touched, with all pending ones.
+    // The turn's end awaits it: the reply is delivered only once the files
+    // are in the caches.
+    QCoro::Task<void> _noteCursorTurnPathsForCloudSync(TurnScope scope);
     void _noteCursorInvokedTool(const TurnScope &scope, const CursorStreamEvent &event);
     void _trackCursorActiveToolCall(const TurnScope &scope, const CursorStreamEvent &event);
     void _noteCursorShellThrash(const TurnScope &scope, const CursorStreamEvent &event);
@@ -373,8 +388,6 @@ private:
     // The files an event applied count as edited in the chat; on a cloud
     // project their new text is pulled (deferred while the turn streams).
     void _noteAppliedEdits(const TurnScope &scope, const QSet<QString> &appliedBefore);
-    // At the end of a run every edited cloud path is pulled.
-    QCoro::Task<void> _flushEditedCloudPaths(TurnScope scope);
     // The cloud project the scope's turn works in, or none for a local one.
     std::optional<QString> _cloudProjectIdOfTurn(const TurnScope &scope) const;
 

@@ -43,7 +43,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransport
     // What the run wrote in the cloud reaches the project before its reply
     // is shown, also when the stream that told of it broke.
     try {
-        QCoro::Task<void> pulled = _flushEditedCloudPaths(scope);
+        QCoro::Task<void> pulled = _noteCursorTurnPathsForCloudSync(scope);
         co_await std::move(pulled);
     } catch (...) {
         AiAssistantCore::logFailure(QStringLiteral("_pullCloudEditIntoWorkspace"), errorText(std::current_exception()));

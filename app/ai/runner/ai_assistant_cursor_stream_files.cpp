@@ -11,7 +11,9 @@
 #include "app/core/log.h"
 #include "app/core/path_confinement.h"
 #include "app/core/spawn.h"
+#include "app/core/errors.h"
 #include "app/platform/cloud_workspace_helper.h"
+#include "app/platform/project_disk_sync_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 
 namespace orvane {
@@ -71,72 +73,115 @@ void AiAssistantCursorStream::_noteAppliedEdits(const TurnScope &scope, const QS
     spawn(_pullCloudEditIntoWorkspace(scope, added, false), QStringLiteral("ControllerAiAssistant._pullCloudEditIntoWorkspace"));
 }
 
-QCoro::Task<void> AiAssistantCursorStream::_flushEditedCloudPaths(TurnScope scope)
-{
-    if (!_cloudProjectIdOfTurn(scope))
-        co_return;
-    QStringList applied = core()._turn(scope).streamAppliedFilePaths.values();
-    applied.sort();
-    QCoro::Task<void> pull = _pullCloudEditIntoWorkspace(scope, applied, true);
-    co_await std::move(pull);
-}
-
 QCoro::Task<void> AiAssistantCursorStream::_pullCloudEditIntoWorkspace(TurnScope scope, QStringList paths, bool flush)
 {
-    AiAssistantToolsSend &files = m_controller.toolsSend();
-    QStringList targets;
+    const std::optional<QString> projectId = _cloudProjectIdOfTurn(scope);
+    if (!projectId || projectId->trimmed().isEmpty())
+        co_return;
+    QStringList fresh;
     for (const QString &path : paths) {
         const std::optional<QString> relative = _confinedAgentPath(path);
-        if (relative && !targets.contains(*relative))
-            targets.append(*relative);
+        if (relative && !fresh.contains(*relative))
+            fresh.append(*relative);
     }
-    if (flush) {
-        QStringList deferred = files._cloudPullPaths.values();
-        deferred.sort();
-        for (const QString &path : deferred) {
-            if (!targets.contains(path))
-                targets.append(path);
-        }
-        files._cloudPullPaths.clear();
-    } else if (core()._turn(scope).isStreaming) {
-        const QString active = CloudWorkspaceHelper::toProjectRelativePath(
-            m_controller.environment().ide().activeFilePath().value_or(QString()));
-        const qint64 now = Clock::instance().nowMs();
-        const bool mayPullActive =
-            !files._lastCloudPullAt || now - *files._lastCloudPullAt >= kActiveFilePullIntervalMs;
-        QStringList pullNow;
-        for (const QString &path : targets) {
-            if (path == active && mayPullActive)
-                pullNow.append(path);
-            else
-                files._cloudPullPaths.insert(path);
-        }
-        targets = pullNow;
-        if (!targets.isEmpty())
-            files._lastCloudPullAt = now;
-    }
-    const std::optional<QString> projectId = _cloudProjectIdOfTurn(scope);
-    if (targets.isEmpty() || !projectId)
+    if (fresh.isEmpty())
         co_return;
 
-    QCoro::Task<void> pull = CloudWorkspaceFileCache::pullPathsFromGateway(targets, *projectId);
-    co_await std::move(pull);
-    for (const QString &path : targets) {
-        // A file the pull could not read keeps waiting: forgotten, the
-        // agent's edit would never reach the caches and a later editor
-        // save could write over it. The next flushed pull or file open
-        // tries it again.
-        if (!CloudWorkspaceFileCache::content(path) && !CloudWorkspaceFileCache::bytes(path))
-            files._cloudPullPaths.insert(path);
+    AiAssistantToolsSend &files = m_controller.toolsSend();
+    QStringList &pending = files._pendingCloudPullPaths;
+    for (const QString &path : fresh) {
+        if (!pending.contains(path))
+            pending.append(path);
     }
+    const bool midTurn = !flush && core()._turn(scope).isStreaming;
+    QStringList targets;
+    if (!midTurn) {
+        targets = pending;
+        pending.clear();
+    } else {
+        // Only the file in front of the user is worth a read while the
+        // agent still writes; it stays pending for the turn's end.
+        const QString active = CloudWorkspaceHelper::toProjectRelativePath(
+            m_controller.environment().ide().activeFilePath().value_or(QString()));
+        if (active.isEmpty() || !fresh.contains(active))
+            co_return;
+        const qint64 now = Clock::instance().nowMs();
+        const std::optional<qint64> last = files._lastActiveFileCloudPullAt;
+        if (last && now - *last < kActiveFilePullIntervalMs)
+            co_return;
+        files._lastActiveFileCloudPullAt = now;
+        targets = {active};
+    }
+
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<void> pull = CloudWorkspaceFileCache::pullPathsFromGateway(targets, *projectId);
+        co_await std::move(pull);
+        _applyPulledCloudFiles(scope, *projectId, targets, midTurn);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (!failure)
+        co_return;
+    AiAssistantCore::logFailure(QStringLiteral("cloud edit sync"), *failure);
+    // Forgotten, the agent's edits would never reach the caches and a later
+    // editor save could write over them.
+    _requeueCloudPullPaths(targets);
+}
+
+void AiAssistantCursorStream::_requeueCloudPullPaths(const QStringList &paths)
+{
+    QStringList &pending = m_controller.toolsSend()._pendingCloudPullPaths;
+    QStringList next = paths;
+    for (const QString &path : pending) {
+        if (!next.contains(path))
+            next.append(path);
+    }
+    pending = next;
+}
+
+void AiAssistantCursorStream::_applyPulledCloudFiles(const TurnScope &scope, const QString &projectId,
+                                                     const QStringList &pulled, bool midTurn)
+{
+    AiAssistantToolsSend &files = m_controller.toolsSend();
+    QStringList unread;
+    for (const QString &path : pulled) {
+        if (!CloudWorkspaceFileCache::content(path) && !CloudWorkspaceFileCache::bytes(path))
+            unread.append(path);
+    }
+    // A file the pull could not read waits for the next flushed pull or
+    // file open.
+    if (!unread.isEmpty())
+        _requeueCloudPullPaths(unread);
     // The project may have changed while the files were read.
     if (_cloudProjectIdOfTurn(scope) != projectId)
-        co_return;
-    for (const QString &path : targets) {
-        // A binary file stays in the cache; the overlay holds texts only.
-        if (const std::optional<QString> content = CloudWorkspaceFileCache::content(path))
+        return;
+
+    AiIdePort &ide = m_controller.environment().ide();
+    QSet<QString> shown;
+    for (const QString &open : ide.openFilePaths())
+        shown.insert(ProjectDiskSyncHelper::normalizePath(open));
+    if (const std::optional<QString> active = ide.activeFilePath())
+        shown.insert(ProjectDiskSyncHelper::normalizePath(*active));
+    bool changed = false;
+    for (const QString &path : pulled) {
+        // A binary file stays in the cache; the overlay and editors hold texts.
+        const std::optional<QString> content = CloudWorkspaceFileCache::content(path);
+        if (!content)
+            continue;
+        const auto held = files._fileContentOverlay.constFind(path);
+        if (held == files._fileContentOverlay.constEnd() || *held != *content) {
             files._fileContentOverlay.insert(path, *content);
+            changed = true;
+        }
+        const QString key = ProjectDiskSyncHelper::normalizePath(path);
+        ide.setSyncedCleanContent(key, *content);
+        // Mid-turn the edit's own notice already told the editor.
+        if (!midTurn && shown.contains(key))
+            ide.notifyLocalDiskWrite(key);
     }
+    if (!changed)
+        return;
     m_controller.toolsCore()._invalidateContextCaches();
     core().editorSurface.notifyListeners();
     core()._notifyUi();

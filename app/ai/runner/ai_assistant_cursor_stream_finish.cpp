@@ -162,7 +162,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         // The turn's own project gets the files its run changed, also when
         // another project is open by now.
         try {
-            QCoro::Task<void> pulled = _flushEditedCloudPaths(scope);
+            QCoro::Task<void> pulled = _syncWorkspaceAfterCursorTurn(scope);
             co_await std::move(pulled);
         } catch (...) {
             AiAssistantCore::logFailure(QStringLiteral("_pullCloudEditIntoWorkspace"),
@@ -259,7 +259,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endFollowedRun(TurnScope scope, QStr
         co_return;
     }
     try {
-        QCoro::Task<void> pulled = _flushEditedCloudPaths(scope);
+        QCoro::Task<void> pulled = _syncWorkspaceAfterCursorTurn(scope);
         co_await std::move(pulled);
     } catch (...) {
         AiAssistantCore::logFailure(QStringLiteral("_pullCloudEditIntoWorkspace"), errorText(std::current_exception()));

@@ -6,6 +6,7 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/markup/ai_cursor_edit_paths_helper.h"
 #include "app/ai/markup/ai_cursor_shell_helper.h"
 #include "app/ai/markup/ai_cursor_tool_payload_helper.h"
@@ -167,6 +168,11 @@ void AiAssistantCursorStream::_recordCursorEditedFilesFromToolCall(const TurnSco
     if (_cloudProjectIdOfTurn(scope))
         spawn(_pullCloudEditIntoWorkspace(scope, {touched}, false),
               QStringLiteral("ControllerAiAssistant._pullCloudEditIntoWorkspace"));
+    try {
+        m_controller.environment().ide().noteExternalAgentFileWrite({touched});
+    } catch (...) {
+        // The IDE learns of the file on its next read; the edit stands.
+    }
 }
 
 void AiAssistantCursorStream::_trackCursorActiveToolCall(const TurnScope &scope, const CursorStreamEvent &event)

@@ -310,7 +310,7 @@ TEST_F(ProjectFilesTest, OpeningAFileWhoseCloudEditWasDeferredPullsEveryDeferred
     routes.putText(QStringLiteral("lib/a.dart"), QStringLiteral("cloud a"));
     routes.putText(QStringLiteral("lib/b.dart"), QStringLiteral("cloud b"));
     routes.putText(QStringLiteral("lib/c.dart"), QStringLiteral("cloud c"));
-    files()._cloudPullPaths = {QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart")};
+    files()._pendingCloudPullPaths = {QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart")};
 
     runTask(assistant().pullChangedCloudPath(QStringLiteral("lib/c.dart")));
     EXPECT_TRUE(routes.reads.isEmpty());
@@ -318,7 +318,7 @@ TEST_F(ProjectFilesTest, OpeningAFileWhoseCloudEditWasDeferredPullsEveryDeferred
     runTask(assistant().pullChangedCloudPath(QStringLiteral("cloud://P/lib/a.dart")));
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("cloud a"));
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/b.dart")), QStringLiteral("cloud b"));
-    EXPECT_TRUE(files()._cloudPullPaths.isEmpty());
+    EXPECT_TRUE(files()._pendingCloudPullPaths.isEmpty());
     EXPECT_FALSE(routes.reads.contains(QStringLiteral("lib/c.dart")));
 }
 
@@ -332,7 +332,7 @@ TEST_F(ProjectFilesTest, TheIdeSessionPullsBeforeOpeningAndReportsSavesToTheAssi
     EXPECT_TRUE(logs.contains(QStringLiteral("ControllerIdeSession.prepareFileForEditor: no assistant wired")));
 
     session.setAssistant([this]() -> ControllerAiAssistant & { return assistant(); });
-    files()._cloudPullPaths = {QStringLiteral("lib/a.dart")};
+    files()._pendingCloudPullPaths = {QStringLiteral("lib/a.dart")};
     runTask(session.prepareFileForEditor(QStringLiteral("lib/a.dart")));
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("cloud a"));
 
@@ -477,7 +477,7 @@ TEST_F(ProjectFilesTest, AnEditOfACloudRunIsRecordedAndItsNewTextPulled)
     EXPECT_EQ(assistant().contentForPath(QStringLiteral("lib/a.dart")),
               QStringLiteral("void main() => runApp(const App());"));
     EXPECT_TRUE(routes.reads.contains(QStringLiteral("lib/a.dart")));
-    EXPECT_TRUE(files()._cloudPullPaths.isEmpty());
+    EXPECT_TRUE(files()._pendingCloudPullPaths.isEmpty());
 }
 
 } // namespace

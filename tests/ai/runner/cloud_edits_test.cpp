@@ -6,6 +6,11 @@
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/fake_cloud_file_routes.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -39,6 +44,46 @@ public:
         ASSERT_FALSE(out->error) << failureOf(out).toStdString();
     }
 
+    // One tool call of chat A's agent that edits `path`.
+    void edit(const QString &callId, const QString &path, const QString &status)
+    {
+        CursorStreamEvent event = CursorStreamEvent::make(CursorStreamEventKind::message);
+        event.messageType = QStringLiteral("tool_call");
+        event.toolName = QStringLiteral("edit");
+        event.toolCallId = callId;
+        event.toolStatus = status;
+        Json args = Json::object();
+        args["path"] = path.toStdString();
+        event.toolArgs = args;
+        AiAssistantCursorStream &stream = runner();
+        assistant().core()._runWithTurnSync(QStringLiteral("A"),
+                                            [&](const TurnScope &scope) { stream._trackCursorToolCall(scope, event); });
+        settleWrites();
+    }
+
+    // Chat A's end-of-turn work on the files: the Ask-mode undo, then the pull.
+    void endTurn()
+    {
+        AiAssistantCursorStream &stream = runner();
+        auto out = observe(assistant().core()._runWithTurn<void>(
+            QStringLiteral("A"), [&stream](TurnScope scope) { return stream._syncWorkspaceAfterCursorTurn(scope); }));
+        drain(out, 1000);
+        ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+    }
+
+    static void writeFile(const QString &path, const QString &text)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+    static QString readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<missing>");
+    }
+
     FakeCloudFileRoutes routes;
     std::shared_ptr<AiActiveTurnSession> turn;
 };
@@ -52,7 +97,7 @@ TEST_F(CloudEditsTest, PathsThatLeaveTheProjectReachNoPull)
          true);
     EXPECT_EQ(routes.reads, QStringList{QStringLiteral("src/a.ts")});
     EXPECT_EQ(files()._fileContentOverlay.value(QStringLiteral("src/a.ts")), QStringLiteral("agent a"));
-    EXPECT_TRUE(files()._cloudPullPaths.isEmpty());
+    EXPECT_TRUE(files()._pendingCloudPullPaths.isEmpty());
     for (const char *refused : {"../x", "/etc/passwd", "src/../../y"})
         EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant: refused agent file path outside the project: ")
                              + QString::fromLatin1(refused)),
@@ -60,59 +105,69 @@ TEST_F(CloudEditsTest, PathsThatLeaveTheProjectReachNoPull)
             << refused;
 }
 
+TEST_F(CloudEditsTest, WithoutACloudProjectNothingIsPulledOrQueued)
+{
+    turn->projectRoot = QStringLiteral("/home/user/projects/p");
+    turn->projectId.reset();
+    pull({QStringLiteral("src/a.ts")}, true);
+    EXPECT_TRUE(routes.reads.isEmpty());
+    EXPECT_TRUE(files()._pendingCloudPullPaths.isEmpty());
+}
+
 TEST_F(CloudEditsTest, MidTurnTheEditorsFileIsPulledAtOnceAtMostOnceASecondAndTheRestWaitsForTheEnd)
 {
     turn->isStreaming = true;
     world.ide.activePath = QStringLiteral("src/a.ts");
-    pull({QStringLiteral("src/a.ts"), QStringLiteral("src/b.ts")}, false);
+    pull({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}, false);
     EXPECT_EQ(routes.reads, QStringList{QStringLiteral("src/a.ts")});
-    EXPECT_EQ(files()._cloudPullPaths, QSet<QString>{QStringLiteral("src/b.ts")});
+    // The editor's file stays pending for the turn's end as well.
+    EXPECT_EQ(files()._pendingCloudPullPaths, QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}));
+    EXPECT_EQ(world.ide.cleanCopies.value(QStringLiteral("src/a.ts")), QStringLiteral("agent a"));
+    EXPECT_EQ(assistant().contentForPath(QStringLiteral("src/a.ts")), QStringLiteral("agent a"));
+    // The edit's own notice tells the editor; a mid-turn pull does not.
+    EXPECT_TRUE(world.ide.localWrites.isEmpty());
 
     clock.advance(999);
     pull({QStringLiteral("src/a.ts")}, false);
     EXPECT_EQ(routes.reads.size(), 1);
-    EXPECT_EQ(files()._cloudPullPaths, QSet<QString>({QStringLiteral("src/a.ts"), QStringLiteral("src/b.ts")}));
+    clock.advance(1);
+    pull({QStringLiteral("src/a.ts")}, false);
+    EXPECT_EQ(routes.reads.size(), 2);
+    EXPECT_EQ(files()._pendingCloudPullPaths, QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}));
 
-    // The turn's end pulls everything pending, with its own paths, in one go.
+    // The turn's end pulls everything pending, with its own paths, in one go
+    // and tells the open editors.
     turn->isStreaming = false;
+    world.ide.openPaths = {QStringLiteral("src/b.ts"), QStringLiteral("img/logo.png")};
     pull({QStringLiteral("img/logo.png")}, true);
-    EXPECT_EQ(routes.reads.size(), 4);
-    EXPECT_TRUE(files()._cloudPullPaths.isEmpty());
+    EXPECT_EQ(routes.reads.mid(2), QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts"),
+                                                QStringLiteral("img/logo.png")}));
+    EXPECT_TRUE(files()._pendingCloudPullPaths.isEmpty());
     EXPECT_EQ(files()._fileContentOverlay.value(QStringLiteral("src/b.ts")), QStringLiteral("agent b"));
+    EXPECT_EQ(world.ide.cleanCopies.value(QStringLiteral("src/b.ts")), QStringLiteral("agent b"));
+    EXPECT_EQ(world.ide.localWrites, QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}));
     // A binary reaches only the cache.
     EXPECT_TRUE(CloudWorkspaceFileCache::bytes(QStringLiteral("img/logo.png")));
     EXPECT_FALSE(files()._fileContentOverlay.contains(QStringLiteral("img/logo.png")));
+    EXPECT_FALSE(world.ide.cleanCopies.contains(QStringLiteral("img/logo.png")));
 }
 
-TEST_F(CloudEditsTest, AFileThePullCouldNotReadWaitsForTheNextPull)
+TEST_F(CloudEditsTest, FilesThePullCouldNotReadWaitForTheNextPullInTheirOrder)
 {
-    routes.failingReads = {QStringLiteral("src/b.ts")};
-    pull({QStringLiteral("src/a.ts"), QStringLiteral("src/b.ts")}, true);
-    EXPECT_EQ(files()._cloudPullPaths, QSet<QString>{QStringLiteral("src/b.ts")});
+    routes.failingReads = {QStringLiteral("src/a.ts"), QStringLiteral("src/b.ts")};
+    pull({QStringLiteral("src/b.ts"), QStringLiteral("img/logo.png"), QStringLiteral("src/a.ts")}, true);
+    EXPECT_EQ(files()._pendingCloudPullPaths, QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}));
     EXPECT_FALSE(files()._fileContentOverlay.contains(QStringLiteral("src/b.ts")));
 
     routes.failingReads.clear();
-    pull({}, true);
-    EXPECT_TRUE(files()._cloudPullPaths.isEmpty());
+    pull({QStringLiteral("img/logo.png")}, true);
+    EXPECT_TRUE(files()._pendingCloudPullPaths.isEmpty());
     EXPECT_EQ(files()._fileContentOverlay.value(QStringLiteral("src/b.ts")), QStringLiteral("agent b"));
+    EXPECT_EQ(files()._fileContentOverlay.value(QStringLiteral("src/a.ts")), QStringLiteral("agent a"));
 }
 
 TEST_F(CloudEditsTest, FinishedEditCallsBecomeTheTurnsLastTouchesAndArePulledAtOnceRunningOnesOnlyListed)
 {
-    const auto edit = [this](const QString &callId, const QString &path, const QString &status) {
-        CursorStreamEvent event = CursorStreamEvent::make(CursorStreamEventKind::message);
-        event.messageType = QStringLiteral("tool_call");
-        event.toolName = QStringLiteral("edit");
-        event.toolCallId = callId;
-        event.toolStatus = status;
-        Json args = Json::object();
-        args["path"] = path.toStdString();
-        event.toolArgs = args;
-        AiAssistantCursorStream &stream = runner();
-        assistant().core()._runWithTurnSync(QStringLiteral("A"),
-                                            [&](const TurnScope &scope) { stream._trackCursorToolCall(scope, event); });
-        settleWrites();
-    };
     const auto touched = [this] {
         QStringList paths;
         for (const AiContextLastTouch &touch : turn->lastTouches)
@@ -140,4 +195,98 @@ TEST_F(CloudEditsTest, FinishedEditCallsBecomeTheTurnsLastTouchesAndArePulledAtO
               QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}));
     EXPECT_EQ(touched(), QStringList({QStringLiteral("src/b.ts"), QStringLiteral("src/a.ts")}));
     EXPECT_EQ(routes.reads.size(), reads);
+}
+
+TEST_F(CloudEditsTest, TheTurnsEndPullsItsPathsWithEveryPendingOneInOneGoAndTellsOpenEditors)
+{
+    routes.putText(QStringLiteral("src/c.ts"), QStringLiteral("agent c"));
+    // Left pending by another chat's turn.
+    files()._pendingCloudPullPaths = {QStringLiteral("src/c.ts")};
+    files()._conversationEditedPaths.insert(QStringLiteral("A"), {QStringLiteral("src/a.ts")});
+    AiContextLastTouch touch;
+    touch.path = QStringLiteral("src/b.ts");
+    turn->lastTouches = {touch};
+    world.ide.openPaths = {QStringLiteral("src/a.ts")};
+    const int notesBefore = world.localEditNotes;
+
+    endTurn();
+    EXPECT_EQ(routes.reads, QStringList({QStringLiteral("src/c.ts"), QStringLiteral("src/a.ts"), QStringLiteral("src/b.ts")}));
+    EXPECT_TRUE(files()._pendingCloudPullPaths.isEmpty());
+    EXPECT_EQ(world.ide.localWrites, QStringList{QStringLiteral("src/a.ts")});
+    EXPECT_EQ(world.ide.cleanCopies.value(QStringLiteral("src/c.ts")), QStringLiteral("agent c"));
+    EXPECT_EQ(world.localEditNotes, notesBefore + 1);
+    // Agent mode reverts nothing.
+    EXPECT_EQ(assistant().editedFilePathsForChat(QStringLiteral("A")), QStringList{QStringLiteral("src/a.ts")});
+    EXPECT_EQ(logs.count(QStringLiteral("Ask mode blocked 1 file change.")), 0);
+}
+
+TEST_F(CloudEditsTest, AnAgentEditOfAnOpenFileWithUnsavedTextIsAConflictAndNothingReachesTheDisk)
+{
+    QTemporaryDir local;
+    ASSERT_TRUE(local.isValid());
+    writeFile(local.filePath(QStringLiteral("src/a.ts")), QStringLiteral("saved by the user"));
+    world.ide.root = local.path();
+    world.ide.openPaths = {QStringLiteral("src/a.ts"), QStringLiteral("src/z.ts")};
+    world.ide.activePath = QStringLiteral("src/a.ts");
+    world.ide.edits.insert(QStringLiteral("src/a.ts"), QStringLiteral("typed, not saved"));
+    turn->isStreaming = true;
+
+    edit(QStringLiteral("e1"), QStringLiteral("src/a.ts"), QStringLiteral("completed"));
+    edit(QStringLiteral("e2"), QStringLiteral("src/b.ts"), QStringLiteral("completed"));
+    EXPECT_EQ(world.ide.agentWrites, QStringList({QStringLiteral("src/a.ts"), QStringLiteral("src/b.ts")}));
+    EXPECT_EQ(world.ide.agentConflicts, QStringList{QStringLiteral("src/a.ts")});
+
+    turn->isStreaming = false;
+    endTurn();
+    EXPECT_TRUE(files()._pendingCloudPullPaths.isEmpty());
+    EXPECT_EQ(world.ide.cleanCopies.value(QStringLiteral("src/a.ts")), QStringLiteral("agent a"));
+    EXPECT_EQ(world.ide.edits.value(QStringLiteral("src/a.ts")), QStringLiteral("typed, not saved"));
+    EXPECT_EQ(readFile(local.filePath(QStringLiteral("src/a.ts"))), QStringLiteral("saved by the user"));
+    EXPECT_FALSE(QFile::exists(local.filePath(QStringLiteral("src/b.ts"))));
+}
+
+// A local project in Ask mode: what the agent wrote goes back to its before
+// text (or away when it had none) and no longer counts as edited; a path out
+// of the project, also through a link, is never written.
+TEST_F(CloudEditsTest, AskModeRestoresAndUnlistsWhatTheAgentWroteOtherModesRevertNothing)
+{
+    for (const AiAgentMode mode : {AiAgentMode::ask, AiAgentMode::agent, AiAgentMode::plan, AiAgentMode::debug}) {
+        SCOPED_TRACE(AiAgentModeX::id(mode).toStdString());
+        QTemporaryDir area;
+        ASSERT_TRUE(area.isValid());
+        const QString root = area.filePath(QStringLiteral("project"));
+        writeFile(root + QStringLiteral("/lib/a.dart"), QStringLiteral("agent a"));
+        writeFile(root + QStringLiteral("/lib/new.dart"), QStringLiteral("agent new"));
+        writeFile(area.filePath(QStringLiteral("secret.dart")), QStringLiteral("outside"));
+        writeFile(area.filePath(QStringLiteral("x")), QStringLiteral("outside x"));
+        ASSERT_TRUE(QFile::link(area.filePath(QStringLiteral("secret.dart")), root + QStringLiteral("/lib/link.dart")));
+        world.ide.root = root;
+        world.ide.localDisk = true;
+        turn->projectRoot = root;
+        turn->projectId.reset();
+        turn->effectiveAgentModeForTurn = mode;
+        turn->streamAppliedFilePaths = {QStringLiteral("lib/a.dart"), QStringLiteral("lib/new.dart"),
+                                        QStringLiteral("lib/link.dart"), QStringLiteral("../x")};
+        turn->streamBaselineFiles = {{QStringLiteral("lib/a.dart"), QStringLiteral("before a")},
+                                     {QStringLiteral("lib/link.dart"), QStringLiteral("before link")},
+                                     {QStringLiteral("../x"), QStringLiteral("before x")}};
+        files()._conversationEditedPaths.insert(QStringLiteral("A"),
+                                                {QStringLiteral("lib/a.dart"), QStringLiteral("lib/new.dart")});
+        AiContextLastTouch touch;
+        touch.path = QStringLiteral("lib/a.dart");
+        turn->lastTouches = {touch};
+        logs.clear();
+
+        endTurn();
+        const bool ask = mode == AiAgentMode::ask;
+        EXPECT_EQ(readFile(root + QStringLiteral("/lib/a.dart")), ask ? QStringLiteral("before a") : QStringLiteral("agent a"));
+        EXPECT_EQ(QFile::exists(root + QStringLiteral("/lib/new.dart")), !ask);
+        EXPECT_EQ(readFile(area.filePath(QStringLiteral("secret.dart"))), QStringLiteral("outside"));
+        EXPECT_EQ(readFile(area.filePath(QStringLiteral("x"))), QStringLiteral("outside x"));
+        EXPECT_EQ(assistant().editedFilePathsForChat(QStringLiteral("A")).isEmpty(), ask);
+        EXPECT_EQ(turn->lastTouches.isEmpty(), ask);
+        EXPECT_EQ(turn->streamAppliedFilePaths.isEmpty(), ask);
+        EXPECT_EQ(logs.count(QStringLiteral("Ask mode blocked 2 file changes.")), ask ? 1 : 0);
+        EXPECT_TRUE(routes.reads.isEmpty());
+    }
 }

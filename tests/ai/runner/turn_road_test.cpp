@@ -5,6 +5,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
 #include "app/ai/model/ai_active_turn_session.h"
@@ -16,7 +17,10 @@
 #include "app/platform/backend/query.h"
 #include "app/remote/message_firestore_persistence_helper.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
+#include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/fake_cloud_file_routes.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -56,9 +60,10 @@ QByteArray turnRoadJsonText(const QString &text)
     return quoted.mid(5, quoted.size() - 6);
 }
 
-QByteArray turnRoadEvents(const QString &reply)
+// With `editsLogin` the agent writes lib/login.dart in the cloud workspace.
+QByteArray turnRoadEvents(const QString &reply, bool editsLogin = false)
 {
-    const QList<QByteArray> events = {
+    QList<QByteArray> events = {
         R"({"seq":1,"event":"agent","payload":{"agentId":"agent-R"}})",
         R"({"seq":2,"event":"run","payload":{"runId":")" + kTurnRoadRunId + R"("}})",
         R"({"seq":3,"event":"message","payload":{"type":"thinking","text":"Reading the screens"}})",
@@ -68,6 +73,8 @@ QByteArray turnRoadEvents(const QString &reply)
         R"({"seq":6,"event":"done","payload":{"status":"finished","runId":")" + kTurnRoadRunId +
             R"(","durationMs":61234,"usage":{"inputTokens":1200,"outputTokens":300}}})",
     };
+    if (editsLogin)
+        events.insert(4, R"({"seq":4,"event":"message","payload":{"type":"tool_call","name":"edit","status":"completed","call_id":"c2","args":{"path":"lib/login.dart"}}})");
     QByteArray out = R"({"events":[)";
     for (qsizetype i = 0; i < events.size(); ++i)
         out += (i ? "," : "") + events.at(i);
@@ -174,10 +181,10 @@ public:
         machineTurn.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
         assistant().transcript()._messages.append(machineTurn);
     }
-    void setReply(const QString &reply)
+    void setReply(const QString &reply, bool editsLogin = false)
     {
         std::lock_guard<std::mutex> lock(m_machine->mutex);
-        m_machine->events = turnRoadEvents(reply);
+        m_machine->events = turnRoadEvents(reply, editsLogin);
     }
     int turnStarts()
     {
@@ -204,11 +211,42 @@ TEST_F(TurnRoadTest, APromptRunsToOneStoredReplyThatEveryMachineReadsBack)
     ASSERT_TRUE(created);
     const QString chatId = *created;
     setMachineChat(chatId);
+    // The agent edits a file that is open in the editor.
+    const QString edited = QStringLiteral("lib/login.dart");
+    FakeCloudFileRoutes cloudFiles;
+    cloudFiles.putText(edited, QStringLiteral("class LoginScreen {}"));
+    cloudFiles.readDelayMs = 200;
+    setReply(turnRoadLongReply(), true);
+    world.ide.openPaths = {edited};
+    // What the caches and the editor held when the reply was first seen
+    // delivered and when the queued prompt left the chat's queue.
+    std::optional<QString> cachedAtDelivery;
+    std::optional<QString> cachedAtQueueStart;
+    qsizetype editorReloadsAtDelivery = -1;
+    const auto filesState = [&]() -> QString {
+        return CloudWorkspaceFileCache::content(edited).value_or(QStringLiteral("<none>")) + QStringLiteral(" | ")
+               + assistant().contentForPath(edited) + QStringLiteral(" | ")
+               + world.ide.cleanCopies.value(edited, QStringLiteral("<none>"));
+    };
     QStringList phases;
     QObject listener;
+    bool queued = false;
     const auto watch = [&] {
         if (const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId))
             turnRoadNotePhase(phases, turn->cachedStreamingStatusLabel);
+        if (!cachedAtDelivery) {
+            for (const MessageModel &message : assistant().transcript()._messages) {
+                if (message.role == MessageRole::user && message.content == kTurnRoadPrompt
+                    && assistant().delivery().hasAssistantReplyAfterUserMessage(message.uid)) {
+                    cachedAtDelivery = filesState();
+                    editorReloadsAtDelivery = world.ide.localWrites.count(edited);
+                }
+            }
+        }
+        const int waiting = assistant().chat().queuedPromptCountForChat(chatId);
+        queued = queued || waiting > 0;
+        if (queued && waiting == 0 && !cachedAtQueueStart)
+            cachedAtQueueStart = filesState();
     };
     QObject::connect(&assistant().streamSurface(), &ChangeNotifier::changed, &listener, watch);
     QObject::connect(&assistant(), &ChangeNotifier::changed, &listener, watch);
@@ -276,6 +314,12 @@ TEST_F(TurnRoadTest, APromptRunsToOneStoredReplyThatEveryMachineReadsBack)
     EXPECT_EQ(user.assistantDeliveryStatus, MessageAssistantDeliveryStatus::none);
     EXPECT_TRUE(assistant().delivery().hasAssistantReplyAfterUserMessage(user.uid));
     EXPECT_FALSE(assistant().delivery().isAssistantResponseFailed(user.uid));
+    // The agent's file reached the caches and the open editor was told to
+    // reload it (after the edit's own notice) before either happened.
+    const QString pulled = QStringLiteral("class LoginScreen {} | class LoginScreen {} | class LoginScreen {}");
+    EXPECT_EQ(cachedAtDelivery.value_or(QStringLiteral("<never delivered>")), pulled);
+    EXPECT_EQ(editorReloadsAtDelivery, 2);
+    EXPECT_TRUE(assistant().toolsSend()._pendingCloudPullPaths.isEmpty());
     // The machine may already have started the queued prompt, whose run
     // keeps a resume point of its own; the first run's must be gone.
     const std::optional<AiCursorDurableCheckpoint> left = AiCursorDurableCheckpointHelper::instance().load(chatId);
@@ -288,6 +332,7 @@ TEST_F(TurnRoadTest, APromptRunsToOneStoredReplyThatEveryMachineReadsBack)
     EXPECT_TRUE(publishedQueues().first().contains(kTurnRoadQueued.toUtf8()));
     ASSERT_TRUE(driveUntil([&] { return replyShown(QStringLiteral("The logout button is next to the title.")); }, 1000));
     EXPECT_EQ(turnStarts(), 1);
+    EXPECT_EQ(cachedAtQueueStart.value_or(QStringLiteral("<never started>")), pulled);
 
     // The reply's one document, read back by a new
     // controller here and by one under another HOME.

@@ -1,0 +1,100 @@
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
+
+#include "app/ai/activity/ai_cursor_mode_contract.h"
+#include "app/ai/composer/orvane_cursor_skill_sync_helper.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/core/errors.h"
+#include "app/core/log.h"
+
+namespace orvane {
+namespace {
+
+void turnSyncAppendOnce(QStringList &into, const QString &path)
+{
+    if (!path.trimmed().isEmpty() && !into.contains(path))
+        into.append(path);
+}
+
+} // namespace
+
+QCoro::Task<void> AiAssistantCursorStream::_syncWorkspaceAfterCursorTurn(TurnScope scope)
+{
+    QCoro::Task<QStringList> revert = _revertAskModeUnauthorizedWrites(scope);
+    const QStringList reverted = co_await std::move(revert);
+    if (!reverted.isEmpty()) {
+        const qsizetype count = reverted.size();
+        log(QStringLiteral("Ask mode blocked ") + QString::number(count) + QStringLiteral(" file change")
+            + (count == 1 ? QString() : QStringLiteral("s")) + QLatin1Char('.'));
+    }
+    QCoro::Task<void> pulled = _noteCursorTurnPathsForCloudSync(scope);
+    co_await std::move(pulled);
+}
+
+QCoro::Task<QStringList> AiAssistantCursorStream::_revertAskModeUnauthorizedWrites(TurnScope scope)
+{
+    const AiActiveTurnSession &turn = core()._turn(scope);
+    const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(
+        turn.effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode));
+    if (!contract.revertsProjectWrites)
+        co_return QStringList{};
+    QStringList named = m_controller.editedFilePathsForChat(scope.chatId);
+    QStringList applied = turn.streamAppliedFilePaths.values();
+    applied.sort();
+    named += applied;
+    for (const AiContextLastTouch &touch : turn.lastTouches)
+        named.append(touch.path);
+    QStringList paths;
+    for (const QString &path : named) {
+        if (path.trimmed().isEmpty() || paths.contains(path))
+            continue;
+        // A path out of the project is never written to, not even to undo.
+        if (_confinedAgentPath(path))
+            paths.append(path);
+    }
+    if (paths.isEmpty())
+        co_return QStringList{};
+
+    QCoro::Task<QStringList> revert = m_controller.toolsSend()._revertStreamingFilePaths(scope, paths);
+    const QStringList reverted = co_await std::move(revert);
+    if (reverted.isEmpty())
+        co_return reverted;
+    m_controller.toolsSend()._clearConversationEditedFiles(scope.chatId);
+    AiActiveTurnSession &after = core()._turn(scope);
+    after.streamAppliedFilePaths.clear();
+    after.lastTouches.clear();
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<void> reload = m_controller.reloadDiskFileModels();
+        co_await std::move(reload);
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (failure)
+        AiAssistantCore::logFailure(QStringLiteral("_revertAskModeUnauthorizedWrites reload"), *failure);
+    co_return reverted;
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_noteCursorTurnPathsForCloudSync(TurnScope scope)
+{
+    QStringList paths;
+    for (const QString &path : m_controller.editedFilePathsForChat(scope.chatId))
+        turnSyncAppendOnce(paths, path);
+    for (const AiContextLastTouch &touch : core()._turn(scope).lastTouches)
+        turnSyncAppendOnce(paths, touch.path);
+    paths.removeIf([](const QString &path) { return OrvaneCursorSkillSyncHelper::isOrvaneLeakPath(path); });
+    if (paths.isEmpty())
+        co_return;
+    try {
+        m_controller.environment().noteProjectLocalEdits();
+    } catch (...) {
+        // Version history being unreachable does not hold the files back.
+    }
+    QCoro::Task<void> pull = _pullCloudEditIntoWorkspace(scope, paths, true);
+    co_await std::move(pull);
+}
+
+} // namespace orvane
