@@ -58,6 +58,7 @@ public:
     bool removeAiDiffBaselineAndReviewPair(const QString &) override { return false; }
     void suppressDiskWatchForPath(const QString &) override {}
     void notifyLocalDiskWrite(const QString &) override {}
+    void noteExternalAgentFileWrite(const QStringList &) override {}
     std::optional<QString> editorLockMemberId() const override { return QStringLiteral("bench-user"); }
     ProjectRole editorLockRole() const override { return ProjectRole::owner; }
     bool editorLockIsSupportSession() const override { return false; }
@@ -68,6 +69,7 @@ public:
     QString resolveEditorRelativePath(const QString &path) const override { return path; }
     bool isVirtualEditorPath(const QString &) const override { return false; }
     std::optional<QString> syncedCleanContentForPath(const QString &) const override { return std::nullopt; }
+    void setSyncedCleanContent(const QString &, const QString &) override {}
     std::optional<QString> aiDiffBaselineForPath(const QString &) const override { return std::nullopt; }
     bool hasPendingAiDiffReview(const QString &) const override { return false; }
     std::optional<QString> openFileContentSeedForPath(const QString &) const override { return std::nullopt; }

@@ -175,6 +175,12 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     core()._notifyUi();
     // The turn's working folder: the chat's own project, else the one it was started in.
     const QString workingDirectory = m_controller.toolsCore()._agentCwdForChat(scope.chatId, projectRoot);
+    {
+        QCoro::Task<void> planned = _runOrvaneTurnPlannerIfNeeded(scope, _extractLatestUserPrompt(contents));
+        co_await std::move(planned);
+    }
+    if (core()._isUserAbortedTurn(scope.chatId))
+        co_return;
     m_controller.toolsSend()._restartSamePrompt = false;
     // The private skill context goes with the run; what it costs counts
     // against the chat's context.
@@ -191,11 +197,18 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         co_return;
     _patchStreamDisplayForTurnPhase(scope, _runStartPhaseForTurn(core()._turn(scope)));
 
-    const AiActiveTurnSession &starting = core()._turn(scope);
     const QString prompt = _extractLatestUserPrompt(contents);
     const QString body = _extractUserRequestBody(prompt);
-    const QString taskMessage = AiCursorVerifyOrchestrator::buildUserTaskMessage(
-        static_cast<int>(m_controller.contextTokenBudget()), body.isEmpty() ? prompt : body);
+    const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(
+        core()._turn(scope).effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode));
+    const QString composed =
+        _composeCursorTaskMessage(scope, static_cast<int>(m_controller.contextTokenBudget()), std::nullopt, contract,
+                                  skillContext, std::nullopt, body.isEmpty() ? prompt : body);
+    QCoro::Task<QString> seeded = _seedReferenceDesignBriefIfNeeded(scope, images, composed, prompt);
+    const QString taskMessage = co_await std::move(seeded);
+    if (core()._isUserAbortedTurn(scope.chatId))
+        co_return;
+    const AiActiveTurnSession &starting = core()._turn(scope);
     const QString modelId = starting.modelId.value_or(m_controller.chat()._resolvedFirebaseModelId());
     QCoro::Task<void> run = _runCursorAgentSend(scope, true, taskMessage, modelId, projectId, workingDirectory,
                                                 starting.cursorTurnModelParams, images);

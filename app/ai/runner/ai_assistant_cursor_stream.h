@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ai/activity/ai_cursor_mode_contract.h"
 #include "app/ai/activity/ai_stream_handler.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/model/ai_context_working_memory.h"
@@ -186,6 +187,25 @@ public:
     // The project-relative form of a path an agent named, or none for one
     // that leaves the project ("../x", "/etc/passwd"); a refusal is logged.
     static std::optional<QString> _confinedAgentPath(const QString &path);
+    // The chat's agent keeps its own conversation: its next message carries
+    // no history. Not after a send marked fresh.
+    bool _isStickyAgentFollowUp(const TurnScope &scope) const;
+    // The turn's plan from the prompt and the references the preparation
+    // found; its to-dos are kept (and shown before the run) only when the
+    // user is asked which reference was meant.
+    QCoro::Task<void> _runOrvaneTurnPlannerIfNeeded(TurnScope scope, QString userPrompt);
+    QCoro::Task<void> _revealTurnPlanToClient(TurnScope scope);
+    // The one text the run receives: the binding sections and the request,
+    // then the turn's one-shot steering note and attachments overlay, which
+    // are used up.
+    QString _composeCursorTaskMessage(const TurnScope &scope, int contextTokenBudget,
+                                      const std::optional<QString> &resumeSection, const AiCursorModeContract &contract,
+                                      const OrvaneCursorSkillContext &skillContext,
+                                      const std::optional<QString> &ideSection, const QString &requestText);
+    // A design turn asking to match a look without an image is told to ask
+    // for one; with images a brief is drawn from them first.
+    QCoro::Task<QString> _seedReferenceDesignBriefIfNeeded(TurnScope scope, QList<CursorSendImage> images,
+                                                           QString message, QString userPrompt);
     // The pulled texts go to the overlay and the IDE's clean copies; after
     // the turn (not mid-turn) open editors of them are told to reload.
     void _applyPulledCloudFiles(const TurnScope &scope, const QString &projectId, const QStringList &pulled,

@@ -191,7 +191,10 @@ TEST_F(TurnLaunchTest, ATurnRunsToItsEndAndReportsItsStartAndItsSuccess)
 
     const std::optional<QJsonObject> request = turnRequest();
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->value(QStringLiteral("message")).toString(), QStringLiteral("## User request\nAdd a login screen"));
+    // The request comes last, after the turn's binding sections.
+    const QString message = request->value(QStringLiteral("message")).toString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("## Orvane composer mode (binding)\n"))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("\n\n## User request\nAdd a login screen"))) << message.toStdString();
     EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::none);
     EXPECT_EQ(storedStatus(), QString());
     EXPECT_EQ(session->projectId, kProjectId);

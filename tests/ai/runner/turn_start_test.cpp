@@ -169,7 +169,12 @@ TEST_F(TurnStartTest, TheRunAsksForTheNewestRequestWithoutTheContextComposedAhea
                AiChatContent::user(QStringLiteral("## Working memory\nheader.cpp\n\n## User request\n Fix the header ")),
                AiChatContent::user(QStringLiteral("   "))});
 
-    EXPECT_EQ(runStartMessages(), QStringList{QStringLiteral("## User request\nFix the header")});
+    const QStringList sent = runStartMessages();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent.front().startsWith(QStringLiteral("## Orvane composer mode (binding)\n"))) << sent.front().toStdString();
+    EXPECT_TRUE(sent.front().endsWith(QStringLiteral("\n\n## User request\nFix the header"))) << sent.front().toStdString();
+    EXPECT_EQ(sent.front().count(QStringLiteral("## User request")), 1);
+    EXPECT_FALSE(sent.front().contains(QStringLiteral("header.cpp")));
     EXPECT_EQ(turnA->composerError, std::nullopt);
     const QList<MessageModel> transcript = transcriptOf(QStringLiteral("A"));
     ASSERT_EQ(transcript.size(), 2);
@@ -219,24 +224,21 @@ TEST_F(TurnStartTest, TheLiveRowWalksThroughTheStartPhasesInOrderAndAQuestionIsT
     const struct {
         const char *name;
         AiAgentMode mode;
-        std::optional<AiTurnIntent> intent;
+        // The turn's plan is drawn from the prompt.
+        QString prompt;
         QString runPhase;
     } cases[] = {
-        {"Agent", AiAgentMode::agent, std::nullopt, QStringLiteral("Executing…")},
-        {"Ask", AiAgentMode::ask, std::nullopt, QStringLiteral("Thinking…")},
-        {"AgentAskingAQuestion", AiAgentMode::agent, AiTurnIntent::question, QStringLiteral("Thinking…")},
-        {"PlanForABugfix", AiAgentMode::plan, AiTurnIntent::bugfix, QStringLiteral("Executing…")},
+        {"Agent", AiAgentMode::agent, QStringLiteral("Fix the header jump"), QStringLiteral("Executing…")},
+        {"Ask", AiAgentMode::ask, QStringLiteral("Fix the header jump"), QStringLiteral("Thinking…")},
+        {"AgentAskingAQuestion", AiAgentMode::agent, QStringLiteral("Why does the header jump?"),
+         QStringLiteral("Thinking…")},
+        {"PlanForABugfix", AiAgentMode::plan, QStringLiteral("Fix the header jump"), QStringLiteral("Executing…")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString chatId = QStringLiteral("phase-") + QString::fromLatin1(c.name);
         const std::shared_ptr<AiActiveTurnSession> turn = prepareChat(chatId);
         turn->effectiveAgentModeForTurn = c.mode;
-        if (c.intent) {
-            AiTurnPlan plan;
-            plan.intent = *c.intent;
-            turn->activeTurnPlan = plan;
-        }
         selectChat(assistant(), chatId);
         QStringList seen;
         const QMetaObject::Connection watch =
@@ -247,7 +249,7 @@ TEST_F(TurnStartTest, TheLiveRowWalksThroughTheStartPhasesInOrderAndAQuestionIsT
             });
         const QString runId = QStringLiteral("run-") + chatId;
         scriptRun(runId, startTestTextDone(runId));
-        startTurn({AiChatContent::user(QStringLiteral("Why does the header jump?"))}, chatId);
+        startTurn({AiChatContent::user(c.prompt)}, chatId);
         QObject::disconnect(watch);
 
         EXPECT_EQ(seen, (QStringList{watched.at(0), watched.at(1), ready, c.runPhase}));

@@ -1,0 +1,183 @@
+// The one text an agent run receives: which sections a chat's state puts in
+// it, and the one-shot notes that go with exactly one run.
+
+#include "app/ai/activity/ai_turn_planner.h"
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/model/ai_active_turn_session.h"
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
+#include "tests/ai/qstring_printer.h"
+#include "tests/fixtures/assistant_fixture.h"
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+class TurnTaskMessageTest : public AssistantFixture {
+public:
+    TurnTaskMessageTest()
+    {
+        selectChat(assistant(), QStringLiteral("A"));
+        turn = assistant().core()._ensureTurn(QStringLiteral("A"));
+        skill.text = QStringLiteral("PRIVATE SKILL CONTEXT");
+    }
+
+    AiAssistantCursorStream &runner() { return dynamic_cast<AiAssistantCursorStream &>(assistant().turnRunner()); }
+
+    QString compose(int budget, AiAgentMode mode = AiAgentMode::agent, const QString &request = QStringLiteral("Add a logout button"))
+    {
+        AiAssistantCursorStream &stream = runner();
+        QString out;
+        assistant().core()._runWithTurnSync(QStringLiteral("A"), [&](const TurnScope &scope) {
+            out = stream._composeCursorTaskMessage(scope, budget, QStringLiteral("RESUME NOTE"),
+                                                   AiCursorModeContract::forEffectiveMode(mode), skill,
+                                                   QStringLiteral("IDE EVIDENCE"), request);
+        });
+        return out;
+    }
+
+    QString seed(const QString &message, const QString &prompt)
+    {
+        AiAssistantCursorStream &stream = runner();
+        auto out = observe(assistant().core()._runWithTurn<QString>(
+            QStringLiteral("A"), [&stream, message, prompt](TurnScope scope) {
+                return stream._seedReferenceDesignBriefIfNeeded(scope, {}, message, prompt);
+            }));
+        drain(out, 1000);
+        return out->value.value_or(QStringLiteral("<no result>"));
+    }
+
+    // Two earlier turns of chat A in the transcript.
+    void earlierTurns(const QString &answer, const QString &question = QStringLiteral("How do I sign in?"))
+    {
+        assistant().transcript()._messages = {
+            chatMessage(QStringLiteral("u1"), MessageRole::user, question, QStringLiteral("A")),
+            chatMessage(QStringLiteral("a1"), MessageRole::assistant, answer, QStringLiteral("A"))};
+        assistant().toolsCore()._invalidateContextCaches();
+    }
+
+    std::shared_ptr<AiActiveTurnSession> turn;
+    OrvaneCursorSkillContext skill;
+};
+
+const QString kTaskMode = AiCursorModeContract::forEffectiveMode(AiAgentMode::agent).modeInstruction;
+
+} // namespace
+
+TEST_F(TurnTaskMessageTest, AFreshTurnCarriesItsHistoryAndAStickyFollowUpOnlyWhatTheAgentLacks)
+{
+    earlierTurns(QStringLiteral("Use the login screen."));
+    const QString fresh = compose(200000);
+    EXPECT_EQ(fresh, QStringLiteral("## Orvane composer mode (binding)\n") + kTaskMode
+                         + QStringLiteral("\n\nPRIVATE SKILL CONTEXT\n\nRESUME NOTE\n\nIDE EVIDENCE\n\n"
+                                          "## Recent conversation (same Orvane chat — binding context)\n"
+                                          "Earlier turns in this chat. Follow-ups (\"step 2\", \"that\", \"can I…\") "
+                                          "refer to this thread.\n\nUser:\nHow do I sign in?\n\nAssistant:\n"
+                                          "Use the login screen.\n\n"
+                                          "Read ## Recent conversation before acting. Follow-ups refer to that "
+                                          "thread — do not invent a different topic.\n\n"
+                                          "## User request\nAdd a logout button"));
+
+    // The chat's agent keeps its own conversation.
+    turn->agentId = QStringLiteral("agent-1");
+    EXPECT_EQ(compose(200000), QStringLiteral("## Orvane composer mode (binding)\n") + kTaskMode
+                                   + QStringLiteral("\n\nRESUME NOTE\n\nIDE EVIDENCE\n\n## User request\nAdd a logout button"));
+    // Unless the next send was marked fresh.
+    runner()._freshSendChatIds.insert(QStringLiteral("A"));
+    EXPECT_EQ(compose(200000), fresh);
+}
+
+TEST_F(TurnTaskMessageTest, ARecentTurnIsCutToWhatTheContextBudgetAffords)
+{
+    earlierTurns(QStringLiteral("Use the login screen."), QString(3000, QLatin1Char('w')));
+    const struct {
+        int budget;
+        qsizetype kept;
+    } cases[] = {{30000, 1199}, {31999, 1199}, {32000, 2399}, {64000, 3000}, {0, 1199}};
+    for (const auto &c : cases) {
+        const QString message = compose(c.budget);
+        const bool cut = c.kept < 3000;
+        const QString expected = cut ? QString(c.kept, QLatin1Char('w')) + QStringLiteral("…")
+                                     : QString(3000, QLatin1Char('w'));
+        EXPECT_TRUE(message.contains(QStringLiteral("User:\n") + expected + QStringLiteral("\n\nAssistant:")))
+            << c.budget << message.left(600).toStdString();
+    }
+}
+
+TEST_F(TurnTaskMessageTest, AnswerOnlyTurnsGetTheirRulesInsteadOfTheFollowUpLine)
+{
+    earlierTurns(QStringLiteral("Use the login screen."));
+    const QString asked = compose(200000, AiAgentMode::ask);
+    EXPECT_TRUE(asked.contains(QStringLiteral("## Orvane answer-only turn\nThis is Answer mode")));
+    EXPECT_FALSE(asked.contains(QStringLiteral("Read ## Recent conversation before acting.")));
+    AiTurnPlan plan;
+    plan.intent = AiTurnIntent::question;
+    turn->activeTurnPlan = plan;
+    EXPECT_TRUE(compose(200000).contains(QStringLiteral("## Orvane answer-only turn")));
+}
+
+TEST_F(TurnTaskMessageTest, TheMidTurnNoteAndTheAttachmentsOverlayReachExactlyOneMessage)
+{
+    turn->pendingAgentNote = QStringLiteral("  Run the tests again.  ");
+    turn->pendingAttachmentOverlay = QStringLiteral("## Attached images\n2 screenshots\n");
+    const QString first = compose(200000);
+    EXPECT_TRUE(first.endsWith(QStringLiteral("## User request\nAdd a logout button\n\n"
+                                              "## Orvane mid-turn verify (binding)\nRun the tests again.\n\n"
+                                              "## Attached images\n2 screenshots")))
+        << first.toStdString();
+    const QString second = compose(200000);
+    EXPECT_TRUE(second.endsWith(QStringLiteral("## User request\nAdd a logout button"))) << second.toStdString();
+    EXPECT_FALSE(turn->pendingAgentNote);
+    EXPECT_FALSE(turn->pendingAttachmentOverlay);
+}
+
+TEST_F(TurnTaskMessageTest, ADesignTurnAskingToMatchALookWithoutAnImageIsToldToAskAndCallsNoModel)
+{
+    const QString prompt = QStringLiteral("Make the landing page look like this");
+    const QString message = QStringLiteral("## User request\n") + prompt;
+    // Not a design turn: unchanged.
+    EXPECT_EQ(seed(message, prompt), message);
+    AiTurnPlan plan;
+    plan.intent = AiTurnIntent::uiPolish;
+    turn->activeTurnPlan = plan;
+    const qsizetype requestsBefore = server.requests().size();
+    EXPECT_EQ(seed(message, prompt),
+              QStringLiteral("## Binding — missing visual reference\n"
+                             "The user asked to match a look (\"like this\") but attached no image.\n"
+                             "Call **`orvane_ask`** once: ask them to attach a screenshot/moodboard or\n"
+                             "describe the look. Do not invent a reference. Do not start file edits until\n"
+                             "they answer.\n\n")
+                  + message);
+    EXPECT_EQ(server.requests().size(), requestsBefore);
+    EXPECT_EQ(ledgerTurnCount(), 0);
+}
+
+TEST_F(TurnTaskMessageTest, APlanKeepsItsToDosOnlyWhileTheUserIsAskedWhichReferenceWasMeant)
+{
+    const QString prompt = QStringLiteral("Add a login screen with email and password, then a settings page");
+    const AiTurnPlan fallback = AiTurnPlanner::instance().fallbackPlanFromUserMessage(AiAgentMode::agent, prompt);
+    ASSERT_FALSE(fallback.todo.isEmpty());
+    turn->effectiveAgentModeForTurn = AiAgentMode::agent;
+    const auto plan = [this, &prompt] {
+        AiAssistantCursorStream &stream = runner();
+        auto out = observe(assistant().core()._runWithTurn<void>(
+            QStringLiteral("A"), [&stream, prompt](TurnScope scope) { return stream._runOrvaneTurnPlannerIfNeeded(scope, prompt); }));
+        drain(out, 1000);
+        ASSERT_TRUE(turn->activeTurnPlan);
+    };
+
+    plan();
+    EXPECT_TRUE(turn->activeTurnPlan->todo.isEmpty());
+    EXPECT_NE(turn->cachedStreamingStatusLabel, QStringLiteral("Tasks ready\u2026"));
+
+    AiReferenceLookupResult lookup;
+    AiReferenceMention mention;
+    lookup.mentions = {mention};
+    lookup.needsClarification = true;
+    turn->activeReferenceLookup = lookup;
+    plan();
+    EXPECT_FALSE(turn->activeTurnPlan->todo.isEmpty());
+    EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Tasks ready\u2026"));
+}
