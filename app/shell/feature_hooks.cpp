@@ -12,6 +12,7 @@
 #include "app/ai/composer_bar/chat_attachment_image_viewer_widget.h"
 #include "app/ai/markup/ai_conversation_summary_helper.h"
 #include "app/ai/model/diff_baseline_helper.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/runner/ai_assistant_agent_branch.h"
@@ -19,6 +20,7 @@
 #include "app/ai/runner/ai_suggestion_confirm_helper.h"
 #include "app/billing/ai_turn_ledger_functions.h"
 #include "app/core/app_container.h"
+#include "app/project/files/project_explorer_services.h"
 #include "app/core/async.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
@@ -267,6 +269,22 @@ DashboardHooks featureDashboardHooks()
 
 // What the version views ask of the editor session, the editor surface,
 // Firebase setup, hosting and billing: only the diff views are there yet.
+// The assistant's file list follows what the explorer creates, moves and
+// deletes.
+void installExplorerAssistantHooks()
+{
+    ProjectExplorerServices &explorer = ProjectExplorerServices::installed();
+    explorer.registerNewFileLocal = [](const QString &text, const QString &path) {
+        appContainer().read<ControllerAiAssistant>().toolsSend().registerNewFileLocal(text, path);
+    };
+    explorer.renameFileLocal = [](const QString &newPath, const QString &oldPath) {
+        appContainer().read<ControllerAiAssistant>().toolsSend().renameFileLocal(newPath, oldPath);
+    };
+    explorer.deleteFileLocal = [](const QString &path) {
+        appContainer().read<ControllerAiAssistant>().toolsSend().deleteFileLocal(path);
+    };
+}
+
 void installCloudSyncViewHooks()
 {
     CloudSyncViewHooks &hooks = CloudSyncViewHooks::installed();
@@ -448,6 +466,7 @@ void FeatureHooks::install()
     AiTurnLedgerFunctions::install();
     WebProjectScaffold::installEmbeddedSeed();
     installCloudSyncViewHooks();
+    installExplorerAssistantHooks();
     IdeProjectViewHooks::install();
     SkillPathRules::install({&OrvaneCursorSkillSyncHelper::isOrvaneLeakPath,
                              &AiConfidentialAssetCatalog::isConfidentialPath,

@@ -235,6 +235,16 @@ public:
     QCoro::Task<QStringList> _revertStreamingFilePaths(TurnScope scope, QStringList paths);
     void _restoreInMemoryFileToBaseline(const QString &baseline, const QString &path);
     void deleteFileLocal(const QString &path);
+    // An editor save or a rejected diff: nothing when the overlay already
+    // holds exactly this text.
+    void updateFileContentLocal(const QString &content, const QString &path, bool invalidateContext = true,
+                                bool notify = true);
+    // The path's model takes the text (in place, or appended as a new list)
+    // and its overlay entry goes.
+    void _upsertInMemoryFile(const QString &content, const QString &path, bool invalidateContext = true);
+    // The explorer created, copied or moved a file the assistant tracks.
+    void registerNewFileLocal(const QString &content, const QString &path);
+    void renameFileLocal(const QString &newPath, const QString &previousPath);
     // The IDE is about to open the file: a cloud edit deferred while a turn
     // streamed is pulled now, with every other deferred one.
     QCoro::Task<void> pullChangedCloudPath(QString path);
