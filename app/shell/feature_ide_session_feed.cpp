@@ -3,6 +3,7 @@
 #include "app/account/controller_account.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/app_container.h"
+#include "app/core/log.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/ide_cloud_auto_save_helper.h"
 #include "app/ide/ide_missing_file_notice_helper.h"
@@ -140,6 +141,19 @@ ProjectRole FeatureAiIdePort::editorLockRole() const { return editorLock().role(
 bool FeatureAiIdePort::editorLockIsSupportSession() const { return editorLock().openedAsSupport(); }
 bool FeatureAiIdePort::isCloudAutoSaveEnabled() const { return IdeCloudAutoSaveHelper::isEnabled(); }
 bool FeatureAiIdePort::isDesignSurface() const { return appContainer().read<ControllerIdeSettings>().isDesignWorkbench(); }
+
+// The editor placeholder keeps the assistant at its right edge and cannot
+// collapse it; the workbench that lays out both zones brings both.
+bool FeatureAiIdePort::aiPanelOnLeft() const { return false; }
+
+void FeatureAiIdePort::toggleAiPanelCollapsed()
+{
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        log(QStringLiteral("The assistant panel cannot be collapsed until the workbench hosts it."));
+    }
+}
 
 void FeatureIdeSessionFeed::syncEditorLock()
 {
