@@ -117,17 +117,23 @@ TEST_F(ResponseFeedbackWidgetTest, HiddenForAGuestAViewerAndWithoutAProjectSessi
 TEST_F(ResponseFeedbackWidgetTest, TheLastChosenRatingIsStoredWithoutABlankCommentAndThanksFollow)
 {
     make();
+    ASSERT_EQ(row->shown(), AiResponseFeedbackWidget::Shown::card);
     EXPECT_FALSE(row->isCommentOpen());
     click(row->helpfulButton());
     ASSERT_TRUE(row->isCommentOpen());
     ASSERT_NE(row->sendButton(), nullptr);
     EXPECT_TRUE(row->sendButton()->isEnabled());
+    ASSERT_NE(row->notHelpfulButton(), nullptr);
     click(row->notHelpfulButton());
+    ASSERT_NE(row->sendButton(), nullptr);
     EXPECT_EQ(row->rating(), AiResponseFeedbackRating::dislike);
     QTest::keyClicks(row->commentField()->editor(), QStringLiteral("   "));
-    // Two quick presses send once.
-    QTest::mouseClick(row->sendButton(), Qt::LeftButton);
-    QTest::mouseClick(row->sendButton(), Qt::LeftButton);
+    // Two quick presses send once. The store may answer before the second
+    // press: the button is then gone with the card.
+    const QPointer<OrvaneButton> send(row->sendButton());
+    QTest::mouseClick(send, Qt::LeftButton);
+    if (send && send->isVisible())
+        QTest::mouseClick(send, Qt::LeftButton);
     settle();
     ASSERT_TRUE(driveUntil([&] { return row->shown() == AiResponseFeedbackWidget::Shown::thanks; }, 1000));
     ASSERT_NE(row->thanksLabel(), nullptr);
@@ -147,7 +153,9 @@ TEST_F(ResponseFeedbackWidgetTest, TheLastChosenRatingIsStoredWithoutABlankComme
 TEST_F(ResponseFeedbackWidgetTest, AFailedSendKeepsTheRowAndSaysWhy)
 {
     make();
+    ASSERT_EQ(row->shown(), AiResponseFeedbackWidget::Shown::card);
     click(row->helpfulButton());
+    ASSERT_NE(row->commentField(), nullptr);
     QTest::keyClicks(row->commentField()->editor(), QStringLiteral("Nice"));
     // The store's transaction tries twice.
     store.store().faults().failNext(StoreOperation::Commit, QStringLiteral("AI/agent/feedback/r1"),
