@@ -64,6 +64,8 @@ public:
     bool editorLockIsSupportSession() const override { return false; }
     bool isCloudAutoSaveEnabled() const override { return false; }
     bool isDesignSurface() const override { return false; }
+    bool aiPanelOnLeft() const override { return false; }
+    void toggleAiPanelCollapsed() override {}
     // The benchmark opens no files: the cards' IDE calls read nothing.
     Subscription watchSession(std::function<void()>) override { return {}; }
     QString resolveEditorRelativePath(const QString &path) const override { return path; }

@@ -167,6 +167,19 @@ bool FeatureAiIdePort::editorLockIsSupportSession() const { return editorLock().
 bool FeatureAiIdePort::isCloudAutoSaveEnabled() const { return IdeCloudAutoSaveHelper::isEnabled(); }
 bool FeatureAiIdePort::isDesignSurface() const { return appContainer().read<ControllerIdeSettings>().isDesignWorkbench(); }
 
+// The editor placeholder keeps the assistant at its right edge and cannot
+// collapse it; the workbench that lays out both zones brings both.
+bool FeatureAiIdePort::aiPanelOnLeft() const { return false; }
+
+void FeatureAiIdePort::toggleAiPanelCollapsed()
+{
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        log(QStringLiteral("The assistant panel cannot be collapsed until the workbench hosts it."));
+    }
+}
+
 void FeatureIdeSessionFeed::syncEditorLock()
 {
     ControllerProjectEditorLock &lock = appContainer().read<ControllerProjectEditorLock>();

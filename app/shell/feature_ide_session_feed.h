@@ -48,6 +48,8 @@ public:
     bool editorLockIsSupportSession() const override;
     bool isCloudAutoSaveEnabled() const override;
     bool isDesignSurface() const override;
+    bool aiPanelOnLeft() const override;
+    void toggleAiPanelCollapsed() override;
 };
 
 // Keeps the editor lock on the open project and the signed-in user: a

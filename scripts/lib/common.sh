@@ -8,7 +8,7 @@ ORVANE_BUILD="${ORVANE_BUILD_DIR:-$ORVANE_ROOT/build}"
 ORVANE_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  qcoro-qt6-dev qtkeychain-qt6-dev libsqlite3-dev
+  qcoro-qt6-dev qtkeychain-qt6-dev libsqlite3-dev libicu-dev
   nlohmann-json3-dev libtsl-ordered-map-dev libpcre2-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev libphonenumber-dev
   libsodium-dev libarchive-dev libcmark-gfm-dev libcmark-gfm-extensions-dev git

@@ -248,6 +248,7 @@ QList<AiChatTabStripEntry> AiAssistantChat::chatTabStripEntries() const
         entry.isBusy = isChatSessionBusy(tabId);
         entry.showDone = showChatSessionDone(tabId);
         entry.title = AiChatDisplayHelper::displayTabTitle(chat->title);
+        entry.storedTitle = chat->title;
         entries.append(entry);
     }
     return entries;

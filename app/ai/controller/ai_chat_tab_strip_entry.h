@@ -12,6 +12,8 @@ struct AiChatTabStripEntry {
     bool isIsolated = false;
     bool showDone = false;
     QString title;
+    // The chat's own title, uncut: what a rename starts from and compares with.
+    QString storedTitle;
 
     friend bool operator==(const AiChatTabStripEntry &, const AiChatTabStripEntry &) = default;
 };

@@ -101,6 +101,12 @@ public:
     virtual bool isCloudAutoSaveEnabled() const = 0;
     // The workbench shows the design surface (not the development layout).
     virtual bool isDesignSurface() const = 0;
+    // The assistant's zone comes before the editor's in the workbench.
+    virtual bool aiPanelOnLeft() const = 0;
+
+    // ---- Workbench layout ------------------------------------------------------
+    // Flips whether the assistant panel is collapsed.
+    virtual void toggleAiPanelCollapsed() = 0;
 };
 
 } // namespace orvane

@@ -7,6 +7,8 @@
 #include "app/ai/markup/ai_process_log_summary.h"
 #include "app/ai/markup/ai_stream_display_fast_path.h"
 #include "app/ai/model/ai_identity_token.h"
+#include "app/ai/panel/ai_assistant_message_actions.h"
+#include "app/ai/panel/ai_response_feedback_widget.h"
 #include "app/ai/panel/ai_turn_progress_strip.h"
 #include "app/core/after_frame.h"
 #include "app/workspace/ai_assistant_delivery_helper.h"
@@ -287,6 +289,20 @@ void AiAssistantMessageBody::_buildCompletedBody(const Derived &derived)
         column->addSpacing(kBodyGapBeforeStrip);
         column->addWidget(new AiTurnProgressStrip(waitingForAnswerLabel, false, host));
     }
+    if (m_inputs.showCompletedActions) {
+        AiAssistantMessageActions::Inputs actions;
+        actions.messageId = m_inputs.message.uid;
+        actions.content = m_inputs.message.content;
+        actions.createdAt = m_inputs.message.createdAt;
+        actions.excludedFromContext = m_inputs.excludedFromContext;
+        actions.onToggleContext = m_inputs.onToggleContext;
+        actions.onDeleteTurn = m_inputs.onDeleteTurn;
+        column->addWidget(new AiAssistantMessageActions(m_inputs.assistant, std::move(actions), host));
+    }
+    // The row itself decides whether it shows: only the latest reply of an
+    // idle chat, once, for someone who edits the project.
+    if (m_inputs.assistant && m_inputs.showCompletedActions && !m_inputs.message.content.trimmed().isEmpty())
+        column->addWidget(new AiResponseFeedbackWidget(*m_inputs.assistant, m_inputs.message.uid, host));
 }
 
 void AiAssistantMessageBody::_addHeavyBlocks(QVBoxLayout *column, int at)

@@ -12,6 +12,7 @@
 #include "app/ai/controller/ai_surface_notifier.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_composer_mention_formatter.h"
+#include "app/ai/panel/ai_chat_header_widget.h"
 #include "app/ai/panel/ai_chat_message_list.h"
 #include "app/ai/panel/ai_transcript_controller_scroll_position.h"
 #include "app/ai/panel/ai_transcript_scroll_state.h"
@@ -101,6 +102,8 @@ void AiAssistantPanelWidget::_init()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_header = new AiChatHeaderWidget(*_assistant, this);
+    layout->addWidget(m_header);
     m_bodyHost = new QWidget(this);
     m_bodyHost->setObjectName(QStringLiteral("AiAssistantPanelBodyHost"));
     layout->addWidget(m_bodyHost, 1);

@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace orvane {
 
+class AiChatHeaderWidget;
 class AiChatMessageList;
 class AiTranscriptControllerScrollPosition;
 class AiTranscriptScrollState;
@@ -43,6 +44,7 @@ public:
 
     ControllerAiAssistant &assistant() const { return *_assistant; }
     AiChatTranscriptPane transcriptPane() const;
+    AiChatHeaderWidget *header() const { return m_header; }
     // "chat-open" while a conversation is open, else "chat-empty".
     QString bodyKey() const { return m_bodyKey; }
     // Rebuilt from scratch whenever its key changes.
@@ -139,6 +141,7 @@ private:
     AiComposerBarCallbacks m_callbacks;
     OptimizationConfirm m_optimizationConfirm;
     QString m_bodyKey;
+    AiChatHeaderWidget *m_header = nullptr;
     QWidget *m_bodyHost = nullptr;
     QWidget *m_body = nullptr;
     QWidget *m_bodyContent = nullptr;

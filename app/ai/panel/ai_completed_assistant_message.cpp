@@ -4,6 +4,7 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/panel/ai_cached_message_content_widget.h"
+#include "app/ai/panel/ai_interrupted_turn_recovery_actions.h"
 #include "app/core/spawn.h"
 
 #include <QPointer>
@@ -73,9 +74,10 @@ void AiCompletedAssistantMessage::_refresh(bool force)
     };
     if (watched.canDeleteTurn) {
         const QString userMessageId = *m_userMessageId;
+        // The prompt and the reply go together: the user confirms first.
         inputs.onDeleteTurn = [self, userMessageId] {
             if (self)
-                spawn(self->m_assistant.deleteFailedUserMessage(userMessageId),
+                spawn(AiInterruptedTurnRecoveryActions::deletePrompt(self, self->m_assistant, userMessageId, true),
                       QStringLiteral("AiCompletedAssistantMessage.deleteTurn"));
         };
     }

@@ -26,12 +26,15 @@ public:
     // elsewhere only moves it forward.
     static bool shouldReplaceLastMessageAt(bool fromTranscript, const PreciseDateTime &next,
                                            const std::optional<PreciseDateTime> &current);
-    // The chats that are not drafts, each with the known last-message time
-    // when that is newer information, pinned first, then by last activity
+    // The chats that are not drafts, each with the locally known
+    // last-message time when it differs from the stored one, pinned first, then by last activity
     // and creation time, newest first.
     static QList<ChatSessionModel> sortedHistorySessions(const QSet<QString> &draftIds,
                                                          const KnownLastMessageAt &knownLastMessageAt,
                                                          const QList<ChatSessionModel> &chats);
+    // "Jan 5, 3:04 PM" in local time, the year added ("Jan 5, 2025, ...")
+    // when `time` falls outside the local year of `now`.
+    static QString formatLocalDateTime(const PreciseDateTime &time, const PreciseDateTime &now);
 };
 
 } // namespace orvane

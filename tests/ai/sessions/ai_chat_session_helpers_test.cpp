@@ -4,7 +4,14 @@
 #include "app/ai/sessions/cloud_assistant_message_id.h"
 #include "app/remote/message_model.h"
 
+#include "tests/ai/qstring_printer.h"
+#include "tests/fixtures/scoped_env.h"
+
+#include <QDateTime>
+
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 #include <optional>
 
@@ -107,6 +114,7 @@ TEST(AiChatSessionHelpersTest, HistoryDropsDraftsTakesKnownTimesAndSortsPinnedTh
         historyChat("old", 1000, 2000),  historyChat("draft", 9000, std::nullopt),
         historyChat("fresh", 3000, std::nullopt), historyChat("pin", 500, std::nullopt, true),
         historyChat("known", 100, 200),  historyChat("tie", 2500, 2000),
+        historyChat("back", 50, 9000),
     };
     // "known" got a message after its stored time; "old"'s known time is the epoch and is ignored.
     const auto known = [](const QString &id) -> std::optional<PreciseDateTime> {
@@ -114,14 +122,18 @@ TEST(AiChatSessionHelpersTest, HistoryDropsDraftsTakesKnownTimesAndSortsPinnedTh
             return atMs(8000);
         if (id == QStringLiteral("old"))
             return atMs(0);
+        // The transcript knows better than a stored time that ran ahead.
+        if (id == QStringLiteral("back"))
+            return atMs(1500);
         return std::nullopt;
     };
     const QList<ChatSessionModel> sorted =
         AiChatTimestampHelper::sortedHistorySessions({QStringLiteral("draft")}, known, chats);
     // Last activity: known 8000, fresh 3000 (created), tie and old 2000 (tie created later first).
-    EXPECT_EQ(uidsOf(sorted), (QStringList{"pin", "known", "fresh", "tie", "old"}));
+    EXPECT_EQ(uidsOf(sorted), (QStringList{"pin", "known", "fresh", "tie", "old", "back"}));
     EXPECT_EQ(sorted[1].lastMessageAt, atMs(8000));
     EXPECT_EQ(sorted[4].lastMessageAt, atMs(2000));
+    EXPECT_EQ(sorted[5].lastMessageAt, atMs(1500));
 }
 
 TEST(AiChatSessionHelpersTest, PendingDeletesHideChatsUntilTheListDropsThem)
@@ -160,4 +172,37 @@ TEST(AiChatSessionHelpersTest, ReplyMessageIdForRun)
     EXPECT_EQ(longId.size(), 700);
     EXPECT_TRUE(longId.startsWith(QStringLiteral("asst_xxx")));
     EXPECT_EQ(CloudAssistantMessageId::forRun(QString(695, QLatin1Char('y'))).size(), 700);
+}
+
+TEST(AiChatSessionHelpersTest, TimeLabelsAreLocalAndNameTheYearOnlyOutsideTheCurrentOne)
+{
+    // ICU's English patterns put a narrow no-break space before AM and PM.
+    const QString nb = QString(QChar(0x202F));
+    const PreciseDateTime now = PreciseDateTime::fromMicrosecondsSinceEpoch(
+        QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch() * 1000);
+    const auto at = [](int y, int m, int d, int h, int min) {
+        return PreciseDateTime::fromMicrosecondsSinceEpoch(
+            QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC).toMSecsSinceEpoch() * 1000);
+    };
+    struct Case {
+        const char *zone;
+        PreciseDateTime time;
+        QString label;
+    };
+    const QList<Case> cases = {
+        {"UTC", at(2026, 3, 5, 15, 4), QStringLiteral("Mar 5, 3:04") + nb + QStringLiteral("PM")},
+        {"Asia/Tokyo", at(2026, 3, 5, 15, 4), QStringLiteral("Mar 6, 12:04") + nb + QStringLiteral("AM")},
+        {"UTC", at(2025, 12, 31, 23, 30), QStringLiteral("Dec 31, 2025, 11:30") + nb + QStringLiteral("PM")},
+        // Already the new year in Tokyo: no year.
+        {"Asia/Tokyo", at(2025, 12, 31, 23, 30), QStringLiteral("Jan 1, 8:30") + nb + QStringLiteral("AM")},
+        {"UTC", PreciseDateTime::fromMicrosecondsSinceEpoch(0),
+         QStringLiteral("Jan 1, 1970, 12:00") + nb + QStringLiteral("AM")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.zone);
+        const test::ScopedEnv zone("TZ", c.zone);
+        tzset();
+        EXPECT_EQ(AiChatTimestampHelper::formatLocalDateTime(c.time, now), c.label);
+    }
+    tzset();
 }

@@ -1,0 +1,85 @@
+#include "app/ai/panel/ai_message_action_button.h"
+
+#include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_icons.h"
+#include "app/ui/orvane_plain_tooltip.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace orvane {
+
+AiMessageActionButton::AiMessageActionButton(const QString &label, const QString &icon, std::function<void()> action,
+                                             std::optional<QColor> tint, QWidget *parent)
+    : QWidget(parent), m_action(std::move(action))
+{
+    setFixedSize(22, 22);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+    setLook(label, icon, tint);
+}
+
+void AiMessageActionButton::setLook(const QString &label, const QString &icon, std::optional<QColor> tint)
+{
+    m_label = label;
+    m_icon = icon;
+    m_tint = tint;
+    setOrvanePlainToolTip(this, label);
+    update();
+}
+
+void AiMessageActionButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_hovered) {
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()), 6, 6);
+        p.fillPath(box, rgba(OrvaneColors::hoverTint));
+    }
+    const QColor color = m_tint ? *m_tint
+                         : m_hovered ? rgba(OrvaneColors::text)
+                                     : withAlphaColor(OrvaneColors::mutedText, 0.75);
+    OrvaneIcons::paint(p, QRectF(rect()), m_icon, 14.0, color);
+}
+
+void AiMessageActionButton::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    m_hovered = true;
+    update();
+}
+
+void AiMessageActionButton::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    m_hovered = false;
+    update();
+}
+
+void AiMessageActionButton::trigger()
+{
+    const auto action = m_action;
+    if (action)
+        action();
+}
+
+void AiMessageActionButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        trigger();
+}
+
+void AiMessageActionButton::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        trigger();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace orvane
