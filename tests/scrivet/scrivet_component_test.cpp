@@ -1,0 +1,186 @@
+#include "tests/scrivet/scrivet_view_harness.h"
+
+namespace orvane::test {
+namespace {
+
+class ScrivetComponentTest : public ScrivetViewHarness {};
+
+TEST_F(ScrivetComponentTest, AnIdenticalConfigurationCostsNoLayoutPaintOrCache)
+{
+    makeView(numberedLines(50));
+    (void)view->codeField()->grab();
+    const qsizetype paragraphs = renderer().paragraphCacheSize();
+    const qsizetype texts = renderer().lineTextCacheSize();
+    ASSERT_GT(paragraphs, 0);
+    renderer().resetStats();
+
+    view->setConfiguration(config);
+    AfterFrame::pump();
+    EXPECT_EQ(renderer().stats().layoutRequests, 0);
+    EXPECT_EQ(renderer().stats().repaintRequests, 0);
+    EXPECT_EQ(renderer().stats().layoutMapRebuilds, 0);
+    EXPECT_EQ(renderer().paragraphCacheSize(), paragraphs);
+    EXPECT_EQ(renderer().lineTextCacheSize(), texts);
+}
+
+TEST_F(ScrivetComponentTest, TextStyleAndThemeChangedTogetherRelayoutOnceAfterTheFrame)
+{
+    makeView(numberedLines(50));
+    (void)view->codeField()->grab();
+    renderer().resetStats();
+
+    config.textStyle.fontSize = 16;
+    auto next = std::make_shared<HighlightTheme>(*theme);
+    (*next)[QStringLiteral("root")].color = QColor(0, 0, 200);
+    config.editorTheme = next;
+    view->setConfiguration(config);
+    EXPECT_EQ(renderer().stats().layoutRequests, 0) << "nothing before the frame ends";
+    EXPECT_TRUE(renderer().appearanceUpdateScheduled());
+    EXPECT_EQ(renderer().paragraphCacheSize(), 0);
+    AfterFrame::pump();
+    EXPECT_EQ(renderer().stats().layoutRequests, 1);
+    EXPECT_DOUBLE_EQ(renderer().lineHeight(), 16 * 1.2);
+    AfterFrame::pump();
+    EXPECT_EQ(renderer().stats().layoutRequests, 1);
+}
+
+TEST_F(ScrivetComponentTest, ThemeChangedInPlaceIsPickedUpOnlyForColours)
+{
+    makeView(QStringLiteral("x"));
+    const auto firstCopy = view->editorThemeCopy();
+
+    (*theme)[QStringLiteral("root")].weight = 700;
+    view->setConfiguration(config);
+    EXPECT_EQ(view->editorThemeCopy(), firstCopy) << "weight alone is not compared";
+
+    (*theme)[QStringLiteral("root")].color = QColor(1, 2, 3);
+    view->setConfiguration(config);
+    ASSERT_NE(view->editorThemeCopy(), firstCopy);
+    EXPECT_EQ(view->editorThemeCopy()->value(QStringLiteral("root")).color, QColor(1, 2, 3));
+    EXPECT_EQ(renderer().config().editorTheme.value(QStringLiteral("root")).color, QColor(1, 2, 3));
+}
+
+TEST_F(ScrivetComponentTest, SettersInvalidateOnlyWhatTheirPropertyAffects)
+{
+    makeView(numberedLines(30));
+    (void)view->codeField()->grab();
+    struct Case {
+        const char *name;
+        std::function<void()> change;
+        int layouts;
+        int paints;
+        bool keepsWidths;
+    };
+    const std::vector<Case> cases = {
+        {"equal gutter style, new object", [this] { config.gutterStyle = std::make_shared<const GutterStyle>(*config.gutterStyle); }, 0, 1, true},
+        {"same gutter style object", [] {}, 0, 0, true},
+        {"guides off", [this] { config.enableGuideLines = false; }, 0, 1, true},
+        {"ruler at 80", [this] { config.columnRulerColumns = {80}; }, 0, 1, true},
+        {"equal ruler list", [this] { config.columnRulerColumns = QList<int>{80}; }, 0, 0, true},
+        {"folding off", [this] { config.enableFolding = false; }, 1, 1, true},
+        {"wrap on keeps widths", [this] { config.lineWrap = true; }, 1, 1, true},
+        {"new caret colour", [this] { config.selectionStyle = std::make_shared<const CodeSelectionStyle>(CodeSelectionStyle{Qt::blue, Qt::transparent}); }, 0, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer().resetStats();
+        const qsizetype widths = renderer().lineWidthCacheSize();
+        c.change();
+        view->setConfiguration(config);
+        AfterFrame::pump();
+        EXPECT_EQ(renderer().stats().layoutRequests, c.layouts);
+        EXPECT_EQ(renderer().stats().repaintRequests, c.paints);
+        if (c.keepsWidths) {
+            EXPECT_EQ(renderer().lineWidthCacheSize(), widths);
+        }
+    }
+    renderer().resetStats();
+    config.lineWrap = false;
+    view->setConfiguration(config);
+    EXPECT_EQ(renderer().stats().layoutMapRebuilds, 1) << "switching wrap off rebuilds the layout map";
+}
+
+TEST_F(ScrivetComponentTest, NarrowingThePaneRunsNoBuilderAndAHeightChangeDoes)
+{
+    makeView(numberedLines(10));
+    view->resize(1200, 800);
+    const int runs = view->builderRuns();
+    view->resize(900, 800);
+    EXPECT_EQ(view->builderRuns(), runs);
+    EXPECT_EQ(view->codeField()->width(), 900) << "the leaf still gets the current width";
+    view->resize(900, 600);
+    EXPECT_EQ(view->builderRuns(), runs + 1);
+    view->setConfiguration(config);
+    EXPECT_EQ(view->builderRuns(), runs + 2) << "a rebuild of the view itself runs it";
+}
+
+TEST_F(ScrivetComponentTest, SuggestionStyleComesFromTheRootEntryOrFallsBack)
+{
+    HighlightTheme dark;
+    HighlightStyle root;
+    root.color = QColor(0xD4, 0xD4, 0xD4);
+    root.background = QColor(0x1E, 0x1E, 0x1E);
+    dark[QStringLiteral("root")] = root;
+    CodeFieldTextStyle text;
+    text.fontSize = 13;
+    const SuggestionStyle s = SuggestionStyle::fromTheme(dark, text);
+    EXPECT_NEAR(s.backgroundColor.toHsl().lightnessF(), QColor(0x1E, 0x1E, 0x1E).toHsl().lightnessF() + 0.03, 0.005);
+    EXPECT_EQ(s.borderColor, QColor(0xD4, 0xD4, 0xD4, 50));
+    EXPECT_EQ(s.textStyle.color, QColor(0xD4, 0xD4, 0xD4));
+    EXPECT_EQ(s.labelTextStyle.fontSize, 13);
+    EXPECT_EQ(s.focusColor.rgba(), 0x6C024281u);
+    EXPECT_EQ(s.selectedBackgroundColor.rgba(), 0xFF094771u);
+    EXPECT_EQ(s.hoverColor, QColor(0x9E, 0x9E, 0x9E, 15));
+    EXPECT_EQ(s.splashColor, QColor(0x44, 0x8A, 0xFF, 50));
+    EXPECT_EQ(s.itemHeight, 24);
+
+    for (const bool withEmptyRoot : {false, true}) {
+        SCOPED_TRACE(withEmptyRoot ? "root without colours" : "no root");
+        HighlightTheme bare;
+        if (withEmptyRoot)
+            bare[QStringLiteral("root")] = HighlightStyle();
+        const SuggestionStyle f = SuggestionStyle::fromTheme(bare, CodeFieldTextStyle());
+        EXPECT_EQ(f.backgroundColor, QColor(Qt::white));
+        EXPECT_EQ(f.textStyle.color, QColor(Qt::black));
+        EXPECT_EQ(f.borderColor.rgba(), 0xFFBDBDBDu);
+        EXPECT_EQ(f.labelTextStyle.fontSize, 14);
+    }
+}
+
+TEST_F(ScrivetComponentTest, AThemeWithoutRootStillBuildsAndPaints)
+{
+    config.editorTheme = std::make_shared<HighlightTheme>();
+    makeView(QStringLiteral("plain"));
+    const QImage image = view->codeField()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(image.width() - 5, image.height() - 5), QColor(Qt::white));
+}
+
+TEST_F(ScrivetComponentTest, ANewFilePathOnUpdateDoesNotReloadTheDocument)
+{
+    makeView(QStringLiteral("kept"));
+    config.filePath = QStringLiteral("/nonexistent/other.dart");
+    view->setConfiguration(config);
+    EXPECT_EQ(view->filePath(), config.filePath);
+    EXPECT_EQ(controller->text(), QStringLiteral("kept"));
+}
+
+TEST_F(ScrivetComponentTest, ADisposedUndoStackOnUpdateIsIgnored)
+{
+    makeView(QStringLiteral("x"));
+    UndoRedoController disposed;
+    disposed.dispose();
+    config.undoController = &disposed;
+    view->setConfiguration(config);
+    EXPECT_EQ(view->undoController(), &undo);
+    EXPECT_EQ(controller->undoController(), &undo);
+    UndoRedoController fresh;
+    config.undoController = &fresh;
+    view->setConfiguration(config);
+    EXPECT_EQ(controller->undoController(), &fresh);
+    config.undoController = &undo;
+    view->setConfiguration(config);
+    fresh.dispose();
+}
+
+} // namespace
+} // namespace orvane::test
