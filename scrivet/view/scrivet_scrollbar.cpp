@@ -160,7 +160,7 @@ bool ScrivetScrollbar::passThrough(QMouseEvent *event)
 {
     if (!m_passThrough)
         return false;
-    const QPointF local = m_passThrough->mapFrom(this, event->position());
+    const QPointF local = m_passThrough->mapFromGlobal(mapToGlobal(event->position()));
     QMouseEvent forwarded(event->type(), local, event->scenePosition(), event->globalPosition(), event->button(),
                           event->buttons(), event->modifiers());
     QCoreApplication::sendEvent(m_passThrough, &forwarded);
