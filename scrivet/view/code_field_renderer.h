@@ -187,6 +187,14 @@ public:
     void _toggleFold(const FoldRange::Ptr &range);
     bool isDragSelecting() const { return _isDragSelecting; }
 
+    // ---- marks below the text ----
+    static constexpr QRgb kCurrentMatchColor = 0xFF01A2FF;
+    static constexpr QRgb kOtherMatchColor = 0xA348D7FF;
+    static constexpr QRgb kFoldedHeaderColor = 0x3C000000;
+    static constexpr double kEmptyLineSelectionWidth = 8;
+    const std::optional<QRectF> &selectionStartHandleRect() const { return _selectionStartHandleRect; }
+    const std::optional<QRectF> &selectionEndHandleRect() const { return _selectionEndHandleRect; }
+
     // ---- configuration from the editor view ----
     // Each setter compares first and invalidates only what its property
     // affects; a rebuild with the same configuration costs nothing. Theme,
@@ -213,6 +221,24 @@ public:
 
 private:
     void _scheduleAppearanceVisualUpdate();
+    // What depends on line heights and the wrap width, not on line texts.
+    void _clearWrapDependentCaches();
+    // Find matches, decorations, the reveal band, folded headers and the
+    // selection, drawn before the text.
+    void _paintMarksBelowText(QPainter &painter, QPointF offset, const VisibleRange &range, bool foldsActive);
+    void _drawSearchHighlights(QPainter &painter, QPointF offset, qint64 first, qint64 last, bool foldsActive);
+    void _drawLineDecorations(QPainter &painter, QPointF offset, qint64 first, qint64 last, bool foldsActive,
+                              double firstTop);
+    void _drawLineHighlight(QPainter &painter, QPointF offset, qint64 first, qint64 last, bool foldsActive);
+    void _drawFoldedLineHighlights(QPainter &painter, QPointF offset, qint64 first, qint64 last, bool foldsActive);
+    void _drawSelection(QPainter &painter, QPointF offset, qint64 first, qint64 last, bool foldsActive);
+    void _updateSelectionHandleRects(QPointF offset, qint64 start, qint64 end, qint64 firstLine, qint64 lastLine,
+                                     bool foldsActive);
+    // Fills the glyph boxes of scalar columns [from, to) of a line.
+    void _fillColumns(QPainter &painter, qint64 line, qint64 from, qint64 to, double originX, double lineTop,
+                      const QColor &color);
+    double _markLineTop(QPointF offset, qint64 line, bool foldsActive);
+    double _markOriginX(QPointF offset) const;
     void _applyScrollToLine(qint64 line);
     void _flashAfterScroll(qint64 line);
     // x and row top of the caret before `index` (UTF-16) in a laid-out line.
@@ -305,6 +331,8 @@ private:
     qint64 _caretMemoLine = 0;
     qint64 _caretMemoLineStart = 0;
     std::function<void()> _ensureLayout;
+    std::optional<QRectF> _selectionStartHandleRect;
+    std::optional<QRectF> _selectionEndHandleRect;
     // pointer state
     PointerHooks _pointerHooks;
     QPointF _lastPointerPosition;

@@ -332,6 +332,7 @@ void CodeFieldRenderer::paint(QPainter &painter, QPointF offset, const QRegion &
                          range.first, range.last, [source](qint64 line) { return source->getLineText(line); }),
                      QStringLiteral("editor pre-highlight"));
     }
+    _paintMarksBelowText(painter, offset, range, foldsActive);
     _paintText(painter, offset, range, foldsActive, clip);
     _paintCarets(painter, offset, clip);
     painter.restore();

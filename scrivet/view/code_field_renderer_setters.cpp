@@ -46,14 +46,7 @@ void CodeFieldRenderer::setTextStyle(const CodeFieldTextStyle &style)
     _createSyntaxHighlighter();
     _lineWidthCache.clear();
     _lineTextCache.clear();
-    _paragraphCache.clear();
-    _lineHeightCache.clear();
-    _bracketMatchCache.clear();
-    _indentGuideCache.clear();
-    _lineYOffsetCache.clear();
-    _caretInfoCache.clear();
-    _indentLevelCache.clear();
-    _resetWrappedHeights();
+    _clearWrapDependentCaches();
     _maxLineWidth = 0;
     _hasContentMetrics = false;
     _contentHeightExact = false;
@@ -86,14 +79,7 @@ void CodeFieldRenderer::setLineWrap(bool wrap)
     lineWrap = wrap;
     _config.lineWrap = wrap;
     // Widths and texts of lines do not depend on wrapping; heights do.
-    _paragraphCache.clear();
-    _lineHeightCache.clear();
-    _bracketMatchCache.clear();
-    _indentGuideCache.clear();
-    _lineYOffsetCache.clear();
-    _caretInfoCache.clear();
-    _indentLevelCache.clear();
-    _resetWrappedHeights();
+    _clearWrapDependentCaches();
     if (!wrap)
         _rebuildLayoutMap();
     _markNeedsLayout();
@@ -156,6 +142,19 @@ void CodeFieldRenderer::setSelectionStyle(std::shared_ptr<const CodeSelectionSty
         _config.caretColor = _selectionStyle->caretColor;
     }
     _markNeedsPaint();
+}
+
+void CodeFieldRenderer::_clearWrapDependentCaches()
+{
+    _paragraphCache.clear();
+    _lineHeightCache.clear();
+    _bracketMatchCache.clear();
+    _indentGuideCache.clear();
+    _lineYOffsetCache.clear();
+    _caretInfoCache.clear();
+    _indentLevelCache.clear();
+    _caretMemoOffset = -1;
+    _resetWrappedHeights();
 }
 
 void CodeFieldRenderer::_scheduleAppearanceVisualUpdate()

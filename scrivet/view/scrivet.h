@@ -96,6 +96,8 @@ public:
     void _moveWordLeft(bool extend);
     void _deleteWordForward();
     void _deleteWordBackward();
+    // Deletes a non-collapsed selection, else the range when there is one.
+    void _deleteSelectionOr(std::optional<std::pair<qint64, qint64>> range);
     void _handleArrowRight(bool extend);
     void _handleArrowLeft(bool extend);
     void _moveSelectionRight(bool extend);

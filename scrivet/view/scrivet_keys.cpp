@@ -287,12 +287,8 @@ void Scrivet::_deleteWordForward()
     if (_readOnly)
         return;
     const EditorSelection s = _controller->selection();
-    if (!s.isCollapsed()) {
-        _controller->replaceRange(s.start(), s.end(), QString());
-        return;
-    }
-    if (const auto range = ScrivetWordMotion::deleteWordForwardRange(*_controller, s.extentOffset))
-        _controller->replaceRange(range->first, range->second, QString());
+    _deleteSelectionOr(s.isCollapsed() ? ScrivetWordMotion::deleteWordForwardRange(*_controller, s.extentOffset)
+                                       : std::nullopt);
 }
 
 void Scrivet::_deleteWordBackward()
@@ -300,11 +296,16 @@ void Scrivet::_deleteWordBackward()
     if (_readOnly)
         return;
     const EditorSelection s = _controller->selection();
-    if (!s.isCollapsed()) {
+    _deleteSelectionOr(s.isCollapsed() ? ScrivetWordMotion::deleteWordBackwardRange(*_controller, s.extentOffset)
+                                       : std::nullopt);
+}
+
+void Scrivet::_deleteSelectionOr(std::optional<std::pair<qint64, qint64>> range)
+{
+    const EditorSelection s = _controller->selection();
+    if (!s.isCollapsed())
         _controller->replaceRange(s.start(), s.end(), QString());
-        return;
-    }
-    if (const auto range = ScrivetWordMotion::deleteWordBackwardRange(*_controller, s.extentOffset))
+    else if (range)
         _controller->replaceRange(range->first, range->second, QString());
 }
 

@@ -184,3 +184,83 @@ TEST_F(ScrivetComponentTest, ADisposedUndoStackOnUpdateIsIgnored)
 
 } // namespace
 } // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// ---------------------------------------------------------------- marks below the text
+
+class ScrivetMarksPaintTest : public ScrivetViewHarness {
+protected:
+    QColor pixel(const QImage &image, double x, double y) const { return image.pixelColor(qRound(x), qRound(y)); }
+    double originX() const { return renderer().gutterWidth() + Scrivet::kInnerPaddingLeft; }
+    static int distance(const QColor &a, const QColor &b)
+    {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    }
+    QImage paint() { return view->codeField()->grab().toImage(); }
+};
+
+TEST_F(ScrivetMarksPaintTest, FindMatchesArePaintedInTheirColoursUnderTheText)
+{
+    makeView(QStringLiteral("alpha beta alpha\nnext"));
+    controller->searchHighlights = {{0, 5, true}, {11, 16, false}};
+    controller->searchHighlightsChanged = true;
+    controller->notifyListeners();
+    const QImage image = paint();
+    const double lh = renderer().lineHeight();
+    const double currentX = originX() + renderer()._getCaretInfoAtOffset(0).x + 3; // clear of the caret
+    const double otherX = originX() + renderer()._getCaretInfoAtOffset(11).x + 1;
+    EXPECT_EQ(pixel(image, currentX, 1).rgb(), QColor::fromRgba(0xFF01A2FF).rgb());
+    // 0xA3 of the match colour over the root background.
+    const QColor background = theme->value(QStringLiteral("root")).background.value();
+    const double a = 0xA3 / 255.0;
+    const QColor expected(qRound(0x48 * a + background.red() * (1 - a)), qRound(0xD7 * a + background.green() * (1 - a)),
+                          qRound(0xFF * a + background.blue() * (1 - a)));
+    EXPECT_LE(distance(pixel(image, otherX, 1), expected), 6);
+    EXPECT_EQ(pixel(image, originX() + renderer()._getCaretInfoAtOffset(7).x, 1).rgb(), background.rgb())
+        << "no mark between the matches";
+    // The glyphs are drawn over the mark: some pixel inside the current
+    // match has the text's dark colour.
+    int darkest = 255 * 3;
+    for (double x = currentX; x < originX() + renderer()._getCaretInfoAtOffset(5).x; x += 1)
+        for (double y = 0; y < lh; y += 1)
+            darkest = std::min(darkest, distance(pixel(image, x, y), QColor(0, 0, 0)));
+    EXPECT_LT(darkest, distance(QColor::fromRgba(0xFF01A2FF), QColor(0, 0, 0)) / 2);
+}
+
+TEST_F(ScrivetMarksPaintTest, EmptySelectedLinesGetAMarkerAndHandlesClearWithTheSelection)
+{
+    config.selectionStyle = std::make_shared<const CodeSelectionStyle>(CodeSelectionStyle{Qt::red, QColor(0, 200, 0)});
+    makeView(QStringLiteral("ab\n\ncd"));
+    controller->setSelection(EditorSelection(1, 6));
+    QImage image = paint();
+    const double lh = renderer().lineHeight();
+    const QColor selection(0, 200, 0);
+    EXPECT_EQ(pixel(image, originX() + 4, lh * 1.5).rgb(), selection.rgb()) << "the 8-wide marker";
+    EXPECT_NE(pixel(image, originX() + 10, lh * 1.5).rgb(), selection.rgb());
+    EXPECT_EQ(pixel(image, originX() + renderer()._getCaretInfoAtOffset(1).x + 1, 1).rgb(), selection.rgb());
+    ASSERT_TRUE(renderer().selectionStartHandleRect().has_value());
+    ASSERT_TRUE(renderer().selectionEndHandleRect().has_value());
+
+    controller->setSelection(EditorSelection::collapsed(2));
+    image = paint();
+    EXPECT_FALSE(renderer().selectionStartHandleRect().has_value());
+    EXPECT_FALSE(renderer().selectionEndHandleRect().has_value());
+    EXPECT_NE(pixel(image, originX() + 4, lh * 1.5).rgb(), selection.rgb());
+}
+
+TEST_F(ScrivetMarksPaintTest, AFoldedHeaderGetsItsBand)
+{
+    makeView(QStringLiteral("head {\n  a\n}\ntail"));
+    renderer().replaceFoldRanges({{0, FoldRange::make(0, 2, true)}});
+    const QImage image = paint();
+    const QColor background = theme->value(QStringLiteral("root")).background.value();
+    const QColor band = pixel(image, view->width() - 20, renderer().lineHeight() / 2);
+    EXPECT_LT(band.red(), background.red()) << "black at alpha 60 over the background";
+    EXPECT_NEAR(band.red(), qRound(background.red() * (1 - 60 / 255.0)), 2);
+    EXPECT_EQ(pixel(image, view->width() - 20, renderer().lineHeight() * 1.5).rgb(), background.rgb());
+}
+
+} // namespace
+} // namespace orvane::test
