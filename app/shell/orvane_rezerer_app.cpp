@@ -137,6 +137,12 @@ private:
         config.textStyle.fontSize = 13;
         config.selectionStyle = std::make_shared<const CodeSelectionStyle>(
             CodeSelectionStyle{QColor::fromRgba(OrvaneColors::text), QColor(0x26, 0x4F, 0x78)});
+        GutterStyle gutter;
+        gutter.lineNumberStyle = config.textStyle;
+        gutter.lineNumberStyle.color = QColor::fromRgba(OrvaneColors::mutedText);
+        gutter.backgroundColor = QColor::fromRgba(OrvaneColors::baseSurface);
+        gutter.activeLineNumberColor = QColor::fromRgba(OrvaneColors::text);
+        config.gutterStyle = std::make_shared<const GutterStyle>(gutter);
         m_editor = new Scrivet(config, this);
         m_layout->addWidget(m_editor);
     }

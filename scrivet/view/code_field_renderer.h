@@ -192,6 +192,14 @@ public:
     static constexpr QRgb kOtherMatchColor = 0xA348D7FF;
     static constexpr QRgb kFoldedHeaderColor = 0x3C000000;
     static constexpr double kEmptyLineSelectionWidth = 8;
+    static constexpr int kInactiveLineNumberAlpha = 120;
+    // Where each painted line number went, for tests.
+    struct PaintedNumber {
+        qint64 line = 0;
+        QRectF rect;
+        QColor color;
+    };
+    const QList<PaintedNumber> &paintedLineNumbers() const { return _paintedLineNumbers; }
     const std::optional<QRectF> &selectionStartHandleRect() const { return _selectionStartHandleRect; }
     const std::optional<QRectF> &selectionEndHandleRect() const { return _selectionEndHandleRect; }
 
@@ -221,6 +229,12 @@ public:
 
 private:
     void _scheduleAppearanceVisualUpdate();
+    // The line numbers, gutter bars and fold glyphs, over what the text
+    // drew below them.
+    void _drawGutter(QPainter &painter, QPointF offset, qint64 endLine, double topY, double bottomY);
+    void _drawGutterDecorations(QPainter &painter, QPointF offset, qint64 line, double lineTop, double lineHeight);
+    void _drawFoldIcon(QPainter &painter, QPointF offset, const QString &fontFamily, QChar glyph, const QColor &color,
+                       double size, double lineTop);
     // What depends on line heights and the wrap width, not on line texts.
     void _clearWrapDependentCaches();
     // Find matches, decorations, the reveal band, folded headers and the
@@ -331,6 +345,7 @@ private:
     qint64 _caretMemoLine = 0;
     qint64 _caretMemoLineStart = 0;
     std::function<void()> _ensureLayout;
+    QList<PaintedNumber> _paintedLineNumbers;
     std::optional<QRectF> _selectionStartHandleRect;
     std::optional<QRectF> _selectionEndHandleRect;
     // pointer state

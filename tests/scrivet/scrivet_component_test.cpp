@@ -264,3 +264,86 @@ TEST_F(ScrivetMarksPaintTest, AFoldedHeaderGetsItsBand)
 
 } // namespace
 } // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// ---------------------------------------------------------------- gutter
+
+class ScrivetGutterPaintTest : public ScrivetViewHarness {
+protected:
+    void SetUp() override
+    {
+        ScrivetViewHarness::SetUp();
+        GutterStyle style;
+        style.lineNumberStyle.fontFamily = QStringLiteral("DejaVu Sans Mono");
+        style.lineNumberStyle.fontSize = 14;
+        style.lineNumberStyle.color = QColor(200, 200, 200);
+        style.backgroundColor = QColor(10, 10, 10);
+        style.activeLineNumberColor = QColor(255, 255, 0);
+        style.foldedIcon = ScrivetIcon{QStringLiteral("DejaVu Sans"), QChar(0x25B8)};
+        style.unfoldedIcon = ScrivetIcon{QStringLiteral("DejaVu Sans"), QChar(0x25BE)};
+        config.gutterStyle = std::make_shared<const GutterStyle>(style);
+    }
+    const CodeFieldRenderer::PaintedNumber *number(qint64 line) const
+    {
+        for (const CodeFieldRenderer::PaintedNumber &n : renderer().paintedLineNumbers())
+            if (n.line == line)
+                return &n;
+        return nullptr;
+    }
+};
+
+TEST_F(ScrivetGutterPaintTest, SelectedLinesAreActiveOthersFadedAndFoldsSkipNumbers)
+{
+    makeView(numberedLines(40));
+    controller->setSelection(
+        EditorSelection(controller->getLineStartOffset(3) + 1, controller->getLineStartOffset(7) + 2));
+    auto fold = FoldRange::make(10, 14, true);
+    renderer().replaceFoldRanges({{10, fold}});
+    const QImage image = view->codeField()->grab().toImage();
+
+    for (qint64 line = 0; line < 20; ++line) {
+        SCOPED_TRACE(line);
+        const CodeFieldRenderer::PaintedNumber *n = number(line);
+        if (line > 10 && line <= 14) {
+            EXPECT_EQ(n, nullptr) << "hidden by the fold";
+            continue;
+        }
+        ASSERT_NE(n, nullptr);
+        if (line >= 3 && line <= 7) {
+            EXPECT_EQ(n->color, QColor(255, 255, 0));
+        } else {
+            EXPECT_EQ(n->color, QColor(200, 200, 200, 120));
+        }
+    }
+    const double lh = renderer().lineHeight();
+    ASSERT_NE(number(15), nullptr);
+    EXPECT_DOUBLE_EQ(number(15)->rect.top(), number(10)->rect.top() + lh) << "number 16 follows number 11";
+    // Centred in the gutter, shifted left by half the 14 px font size.
+    const CodeFieldRenderer::PaintedNumber &nine = *number(8);
+    EXPECT_NEAR(nine.rect.center().x(), renderer().gutterWidth() / 2 - 7, 0.01);
+    // The gutter background is painted over what lies under it.
+    EXPECT_EQ(image.pixelColor(1, qRound(lh * 2.5)), QColor(10, 10, 10));
+    // The fold glyph sits at the right edge of the folded header's row.
+    bool glyph = false;
+    for (int x = int(renderer().gutterWidth()) - 16; x < int(renderer().gutterWidth()) - 1; ++x)
+        for (int y = int(lh * 10); y < int(lh * 11); ++y)
+            glyph = glyph || image.pixelColor(x, y).red() > 40;
+    EXPECT_TRUE(glyph);
+}
+
+TEST_F(ScrivetGutterPaintTest, AddedLinesGetAGreenBar)
+{
+    makeView(numberedLines(10));
+    controller->setGitDiffDecorations({AddedLineRange{2, 3}}, {});
+    controller->notifyListeners();
+    const QImage image = view->codeField()->grab().toImage();
+    const double lh = renderer().lineHeight();
+    EXPECT_EQ(image.pixelColor(1, qRound(lh * 2.5)).rgb(), QColor::fromRgba(0xFF4CAF50).rgb());
+    EXPECT_EQ(image.pixelColor(1, qRound(lh * 3.5)).rgb(), QColor::fromRgba(0xFF4CAF50).rgb());
+    EXPECT_EQ(image.pixelColor(1, qRound(lh * 4.5)), QColor(10, 10, 10));
+}
+
+} // namespace
+} // namespace orvane::test
