@@ -229,6 +229,8 @@ public:
 
 private:
     void _scheduleAppearanceVisualUpdate();
+    // The removed lines of an AI edit, each row clipped to its own height.
+    void _drawVirtualRemovedLines(QPainter &painter, QPointF offset, bool foldAware);
     // The line numbers, gutter bars and fold glyphs, over what the text
     // drew below them.
     void _drawGutter(QPainter &painter, QPointF offset, qint64 endLine, double topY, double bottomY);

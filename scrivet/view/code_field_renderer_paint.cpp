@@ -334,6 +334,8 @@ void CodeFieldRenderer::paint(QPainter &painter, QPointF offset, const QRegion &
     }
     _paintMarksBelowText(painter, offset, range, foldsActive);
     _paintText(painter, offset, range, foldsActive, clip);
+    if (_virtualRemovedLineCount > 0)
+        _drawVirtualRemovedLines(painter, offset, _hasActiveFolds());
     if (enableGutter && _gutterStyle) {
         const double top = vscrollController ? vscrollController->ruruvPixels() : 0.0;
         _drawGutter(painter, offset, controller->lineCount(), top, top + _boxRect().height());

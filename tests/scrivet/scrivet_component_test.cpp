@@ -347,3 +347,36 @@ TEST_F(ScrivetGutterPaintTest, AddedLinesGetAGreenBar)
 
 } // namespace
 } // namespace orvane::test
+
+namespace orvane::test {
+namespace {
+
+// ---------------------------------------------------------------- removed lines
+
+class ScrivetRemovedLinesPaintTest : public ScrivetViewHarness {};
+
+TEST_F(ScrivetRemovedLinesPaintTest, RowsSitBetweenTheLinesAndAWrappedRowStaysInItsHeight)
+{
+    config.lineWrap = true;
+    makeView(QStringLiteral("first\nsecond\nthird"));
+    controller->setGitDiffDecorations({}, {RemovedLineBlock{0, QString(QStringLiteral("gone ")).repeated(400)}});
+    controller->notifyListeners();
+    const QImage image = view->codeField()->grab().toImage();
+    const double lh = renderer().lineHeight();
+    const QColor background = theme->value(QStringLiteral("root")).background.value();
+    const auto reddish = [](const QColor &c) { return c.red() > c.green() + 40; };
+    // The removed row takes line 1's place; "second" moves down one row.
+    bool redInRow = false;
+    for (int x = 90; x < 400; ++x)
+        redInRow = redInRow || reddish(image.pixelColor(x, qRound(lh * 1.5)));
+    EXPECT_TRUE(redInRow);
+    EXPECT_NE(image.pixelColor(kWidth - 30, qRound(lh * 1.5)).rgb(), background.rgb()) << "the row's tint";
+    // Nothing of the long removed row spills over the lines below it.
+    for (int y = qRound(lh * 2) + 1; y < qRound(lh * 4); ++y)
+        for (int x = 90; x < kWidth - 20; x += 3)
+            ASSERT_FALSE(reddish(image.pixelColor(x, y))) << x << "," << y;
+    EXPECT_EQ(image.pixelColor(kWidth - 30, qRound(lh * 2.5)).rgb(), background.rgb());
+}
+
+} // namespace
+} // namespace orvane::test
