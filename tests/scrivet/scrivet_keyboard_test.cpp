@@ -117,7 +117,7 @@ TEST_F(ScrivetKeyboardTest, AltShiftDownAddsACursorPastAFold)
     EXPECT_EQ(controller->multiCursors().back(), (MultiCursorPosition{5, 2}));
 }
 
-TEST_F(ScrivetKeyboardTest, TabNeverIndentsWhileAListIsOpenAndAcceptsAShownOne)
+TEST_F(ScrivetKeyboardTest, TabNeverIndentsWhileAListIsOpen)
 {
     open(QStringLiteral("ab"), 2);
     controller->suggestionsNotifier = QVariantList();
