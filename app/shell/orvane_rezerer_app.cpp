@@ -6,6 +6,8 @@
 #include "app/account/sign_in_view.h"
 #include "app/ai/panel/ai_assistant_panel_widget.h"
 #include "app/core/app_container.h"
+#include "app/core/log.h"
+#include "app/ide/session/controller_ide_session.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/analytics_route_observer.h"
 #include "app/platform/navigation_modal_observer.h"
@@ -22,6 +24,11 @@
 #include "app/shell/loading_old_app_version_view.h"
 #include "app/shell/placeholder_view.h"
 #include "app/shell/screen_render_observer.h"
+#include "app/ui/orvane_colors.h"
+#include "scrivet/core/scrivet_controller.h"
+#include "scrivet/highlight/lexer_highlight_engine.h"
+#include "scrivet/native/scrivet_bootstrap_helper.h"
+#include "scrivet/view/scrivet.h"
 
 #include <QVBoxLayout>
 
@@ -51,6 +58,100 @@ const PlaceholderRoute kPlaceholderRoutes[] = {
 
 constexpr int kEditorAssistantPanelMinWidth = 360;
 constexpr int kEditorAssistantPanelMaxWidth = 440;
+constexpr int kEditorRouteFileMinWidth = 560;
+
+// The session's selected file in an editor, until the workbench page hosts
+// its editors: edits stay in the editor (nothing is saved from here).
+class EditorRouteFileView : public QWidget {
+public:
+    explicit EditorRouteFileView(QWidget *parent) : QWidget(parent)
+    {
+        setMinimumWidth(kEditorRouteFileMinWidth);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        m_layout = new QVBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+        connect(&session, &ControllerIdeSession::changed, this, [this] { sync(); });
+        if (ScrivetBootstrapHelper::isInitialized()) {
+            sync();
+            return;
+        }
+        // The text core comes up once per process; the file shows after it.
+        ScrivetBootstrapHelper::ensureInitialized().then(this, [this](bool) { sync(); });
+    }
+    ~EditorRouteFileView() override
+    {
+        delete m_editor;
+        m_editor = nullptr;
+    }
+
+private:
+    std::optional<QString> selectedPath() const
+    {
+        const ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+        if (session.activeFilePath())
+            return session.activeFilePath();
+        if (!session.openRequests().isEmpty())
+            return session.openRequests().back().path;
+        return std::nullopt;
+    }
+
+    void sync()
+    {
+        if (!ScrivetBootstrapHelper::isInitialized())
+            return;
+        const std::optional<QString> path = selectedPath();
+        if (!path || path == m_path)
+            return;
+        m_path = path;
+        delete m_editor;
+        m_editor = nullptr;
+        const ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+        m_controller = std::make_unique<ScrivetController>();
+        const QString external = QStringLiteral("@external:");
+        const QString absolute = path->startsWith(external) ? path->mid(external.size())
+                                                            : session.projectRoot().value_or(QString()) +
+                                                                  QLatin1Char('/') + *path;
+        if (const std::optional<QString> edited = session.editedContentForPath(*path)) {
+            m_controller->setText(*edited);
+        } else if (const std::optional<QString> seed = session.openFileContentSeedForPath(*path)) {
+            m_controller->setText(*seed);
+        } else {
+            try {
+                m_controller->setOpenedFile(absolute);
+            } catch (const std::exception &error) {
+                m_controller->setText(QString());
+                log(QStringLiteral("EditorRouteFileView: %1").arg(QString::fromUtf8(error.what())));
+            }
+        }
+        ScrivetConfiguration config;
+        config.controller = m_controller.get();
+        auto theme = std::make_shared<HighlightTheme>();
+        HighlightStyle root;
+        root.color = QColor::fromRgba(OrvaneColors::text);
+        root.background = QColor::fromRgba(OrvaneColors::baseSurface);
+        (*theme)[QStringLiteral("root")] = root;
+        config.editorTheme = theme;
+        config.engines = LexerHighlightEngine::factory();
+        config.textStyle.fontFamily = QStringLiteral("DejaVu Sans Mono");
+        config.textStyle.fontSize = 13;
+        config.selectionStyle = std::make_shared<const CodeSelectionStyle>(
+            CodeSelectionStyle{QColor::fromRgba(OrvaneColors::text), QColor(0x26, 0x4F, 0x78)});
+        GutterStyle gutter;
+        gutter.lineNumberStyle = config.textStyle;
+        gutter.lineNumberStyle.color = QColor::fromRgba(OrvaneColors::mutedText);
+        gutter.backgroundColor = QColor::fromRgba(OrvaneColors::baseSurface);
+        gutter.activeLineNumberColor = QColor::fromRgba(OrvaneColors::text);
+        config.gutterStyle = std::make_shared<const GutterStyle>(gutter);
+        m_editor = new Scrivet(config, this);
+        m_layout->addWidget(m_editor);
+    }
+
+    QVBoxLayout *m_layout = nullptr;
+    std::optional<QString> m_path;
+    std::unique_ptr<ScrivetController> m_controller;
+    Scrivet *m_editor = nullptr;
+};
 
 } // namespace
 
@@ -96,6 +197,7 @@ std::unique_ptr<Route> OrvaneRezererApp::onGenerateRoute(const RouteSettings &se
         const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
         if (project)
             view->addBelowNote(new CloudSyncToolbarWidget(*project, false));
+        view->addSidePanel(new EditorRouteFileView(view));
         // The one assistant panel, at the right edge, until the workbench hosts it.
         auto *panel = new AiAssistantPanelWidget(view);
         panel->setMinimumWidth(kEditorAssistantPanelMinWidth);

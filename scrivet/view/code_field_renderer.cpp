@@ -6,6 +6,7 @@
 #include "scrivet/highlight/syntax_highlighter.h"
 #include "scrivet/native/editor_native_api.h"
 #include "scrivet/view/scrivet_animation_value.h"
+#include "scrivet/view/scrivet_caret_reveal_helper.h"
 #include "scrivet/view/scrivet_scroll_controller.h"
 
 #include <algorithm>
@@ -534,19 +535,36 @@ void CodeFieldRenderer::_pauseBracketHighlightDuringTyping()
 void CodeFieldRenderer::_ensureCaretVisible()
 {
     ++_stats.caretReveals;
-    if (!vscrollController || !vscrollController->hasClients() || controller->autoScrollHold)
+    ScrivetController &c = *controller;
+    const bool suppressed = std::exchange(c.skipNextCaretReveal, false);
+    if (!ScrivetCaretRevealHelper::shouldScrollToCaret(c.length(), c.selection(), suppressed, c.autoScrollHold))
         return;
-    if (controller->skipNextCaretReveal) {
-        controller->skipNextCaretReveal = false;
+    if (!vscrollController || !vscrollController->hasClients() || !hscrollController ||
+        !hscrollController->hasClients())
         return;
-    }
     const CaretInfo caret = _getCaretInfo();
-    const double top = vscrollController->ruruvPixels();
-    const double viewport = vscrollController->ruruvViewportDimension();
-    if (caret.y < top)
-        vscrollController->jumpTo(caret.y);
-    else if (caret.y + caret.height > top + viewport)
-        vscrollController->jumpTo(caret.y + caret.height - viewport);
+    const double caretX = caret.x + _gutterWidth + innerPadding.left();
+    const double caretY = caret.y + innerPadding.top();
+    const double vScroll = vscrollController->ruruvPixels();
+    const double hScroll = _effectiveHScroll();
+    const double visibleHeight = vscrollController->ruruvViewportDimension() - innerPadding.bottom();
+    const double visibleWidth = hscrollController->ruruvViewportDimension() - innerPadding.right();
+    if (suggestionOffsetNotifier)
+        *suggestionOffsetNotifier = QPointF(std::clamp(caretX - hScroll, 0.0, std::max(0.0, visibleWidth)),
+                                            std::clamp(caretY - vScroll, 0.0, std::max(0.0, visibleHeight)));
+    const double vMax = vscrollController->ruruvMaxScrollExtent();
+    if (caretY >= 0 && caretY <= vScroll + innerPadding.top())
+        vscrollController->jumpTo(std::clamp(caretY - innerPadding.top(), 0.0, vMax));
+    else if (caretY + caret.height > vScroll + visibleHeight)
+        vscrollController->jumpTo(std::clamp(caretY + caret.height - visibleHeight, 0.0, vMax));
+    double target = 0;
+    if (caretX < hScroll + innerPadding.left() + _gutterWidth)
+        target = caretX - innerPadding.left() - _gutterWidth;
+    else if (caretX + 1.5 > hScroll + visibleWidth)
+        target = caretX + 1.5 - visibleWidth;
+    else
+        return;
+    hscrollController->jumpTo(std::clamp(target, 0.0, hscrollController->ruruvMaxScrollExtent()));
 }
 
 void CodeFieldRenderer::_onCaretBlink()

@@ -32,6 +32,8 @@ namespace orvane {
 class ScrivetAnimationValue;
 class ScrivetScrollController;
 class SyntaxHighlighter;
+struct CodeSelectionStyle;
+struct GutterStyle;
 
 // The editor's one render object: lays the document of one controller out
 // (wrapping, folds, removed-line blocks), paints it into any painter and
@@ -56,6 +58,8 @@ public:
         double x = 0; // inside the text area, before horizontal scroll
         double y = 0; // content y, removed-line blocks and visual row included
         double height = 0;
+        qint64 columnIndex = 0; // document offsets from the line start
+        qint64 lineIndex = 0;
     };
     // What the renderer did, for the widget and for tests.
     struct Stats {
@@ -142,10 +146,123 @@ public:
     VisibleRange visibleRange();
     VisibleRange scanVisibleRange(double scrollTop, double viewportBottom);
 
+    // ---- caret geometry, hit testing and reveal ----
+    // The caret's top-left in text content coordinates.
+    QPointF getCaretOffset() { const CaretInfo c = _getCaretInfo(); return QPointF(c.x, c.y); }
+    // The document offset under a point in text content coordinates; never
+    // inside a surrogate pair, clamped to the document.
+    qint64 _getTextOffsetFromPosition(QPointF position, bool snapToGlyphUnderX = false);
+    double _rowTopForBox(const QRectF &box) const;
+    void _scrollToLine(qint64 line);
+    std::optional<qint64> flashLine() const { return _flashLine; }
+    void clearFlashLine() { _flashLine.reset(); }
+    // View coordinates of a text content point, and back.
+    QPointF _contentToView(QPointF content) const;
+    QPointF _viewToContent(QPointF view) const;
+    // How the view lays the renderer out before a deferred scroll, and starts
+    // the line flash; set by the leaf widget.
+    void setEnsureLayout(std::function<void()> fn) { _ensureLayout = std::move(fn); }
+    void setLineFlashStarter(std::function<void()> fn) { _startLineFlash = std::move(fn); }
+    // Opens a folded range and puts back the nested ranges that were folded
+    // before it was.
+    static void _unfoldWithChildren(FoldRange &range);
+
+    // ---- pointer input ----
+    struct PointerHooks {
+        EditorValueNotifier<bool> *selectionActiveNotifier = nullptr;
+        EditorValueNotifier<QPointF> *contextMenuOffsetNotifier = nullptr;
+        std::function<void()> resetImeConnection;
+        std::function<void()> requestFocus;
+    };
+    enum class PointerCursor { Text, Click, Deferring };
+    void setPointerHooks(PointerHooks hooks) { _pointerHooks = std::move(hooks); }
+    // View positions; `buttons` are Qt's button bits.
+    void handlePointerDown(QPointF position, int buttons, Qt::KeyboardModifiers modifiers);
+    void handlePointerMove(QPointF position, int buttons);
+    void handlePointerUp(QPointF position);
+    void handlePointerHover(QPointF position) { _lastPointerPosition = position; }
+    PointerCursor cursor();
+    void _selectWordAtOffset(qint64 offset);
+    FoldRange::Ptr _getFoldRangeAtLine(qint64 line);
+    void _toggleFold(const FoldRange::Ptr &range);
+    bool isDragSelecting() const { return _isDragSelecting; }
+
+    // ---- marks below the text ----
+    static constexpr QRgb kCurrentMatchColor = 0xFF01A2FF;
+    static constexpr QRgb kOtherMatchColor = 0xA348D7FF;
+    static constexpr QRgb kFoldedHeaderColor = 0x3C000000;
+    static constexpr double kEmptyLineSelectionWidth = 8;
+    static constexpr int kInactiveLineNumberAlpha = 120;
+    // Where each painted line number went, for tests.
+    struct PaintedNumber {
+        qint64 line = 0;
+        QRectF rect;
+        QColor color;
+    };
+    const QList<PaintedNumber> &paintedLineNumbers() const { return _paintedLineNumbers; }
+    const std::optional<QRectF> &selectionStartHandleRect() const { return _selectionStartHandleRect; }
+    const std::optional<QRectF> &selectionEndHandleRect() const { return _selectionEndHandleRect; }
+
+    // ---- configuration from the editor view ----
+    // Each setter compares first and invalidates only what its property
+    // affects; a rebuild with the same configuration costs nothing. Theme,
+    // language and the look records compare by identity.
+    void setEditorTheme(std::shared_ptr<const HighlightTheme> theme);
+    void setLanguage(std::shared_ptr<const HighlightGrammar> language);
+    void setTextStyle(const CodeFieldTextStyle &style);
+    void setInnerPadding(const QMarginsF &padding);
+    void setReadOnly(bool readOnly);
+    void setLineWrap(bool lineWrap);
+    void setEnableFolding(bool enable);
+    void setEnableGuideLines(bool enable);
+    void setColumnRulerColumns(const QList<int> &columns);
+    void setEnableGutter(bool enable);
+    void setGutterStyle(std::shared_ptr<const GutterStyle> style);
+    void setSelectionStyle(std::shared_ptr<const CodeSelectionStyle> style);
+    const CodeFieldRendererConfig &config() const { return _config; }
+    const std::shared_ptr<const GutterStyle> &gutterStyle() const { return _gutterStyle; }
+    const std::shared_ptr<const CodeSelectionStyle> &selectionStyle() const { return _selectionStyle; }
+    bool appearanceUpdateScheduled() const { return _appearanceUpdateScheduled; }
+
     void detach();
     void dispose();
 
 private:
+    void _scheduleAppearanceVisualUpdate();
+    // The removed lines of an AI edit, each row clipped to its own height.
+    void _drawVirtualRemovedLines(QPainter &painter, QPointF offset, bool foldAware);
+    // The line numbers, gutter bars and fold glyphs, over what the text
+    // drew below them.
+    void _drawGutter(QPainter &painter, QPointF offset, qint64 endLine, double topY, double bottomY);
+    void _drawGutterDecorations(QPainter &painter, QPointF offset, qint64 line, double lineTop, double lineHeight);
+    void _drawFoldIcon(QPainter &painter, QPointF offset, const QString &fontFamily, QChar glyph, const QColor &color,
+                       double size, double lineTop);
+    // What depends on line heights and the wrap width, not on line texts.
+    void _clearWrapDependentCaches();
+    // Find matches, decorations, the reveal band, folded headers and the
+    // selection, drawn before the text.
+    void _paintMarksBelowText(QPainter &painter, QPointF offset, const VisibleRange &range, bool foldsActive);
+    void _drawSearchHighlights(QPainter &painter, QPointF offset, qint64 first, qint64 last, bool foldsActive);
+    void _drawLineDecorations(QPainter &painter, QPointF offset, qint64 first, qint64 last, bool foldsActive,
+                              double firstTop);
+    void _drawLineHighlight(QPainter &painter, QPointF offset, qint64 first, qint64 last, bool foldsActive);
+    void _drawFoldedLineHighlights(QPainter &painter, QPointF offset, qint64 first, qint64 last, bool foldsActive);
+    void _drawSelection(QPainter &painter, QPointF offset, qint64 first, qint64 last, bool foldsActive);
+    void _updateSelectionHandleRects(QPointF offset, qint64 start, qint64 end, qint64 firstLine, qint64 lastLine,
+                                     bool foldsActive);
+    // Fills the glyph boxes of scalar columns [from, to) of a line.
+    void _fillColumns(QPainter &painter, qint64 line, qint64 from, qint64 to, double originX, double lineTop,
+                      const QColor &color);
+    double _markLineTop(QPointF offset, qint64 line, bool foldsActive);
+    double _markOriginX(QPointF offset) const;
+    void _applyScrollToLine(qint64 line);
+    void _flashAfterScroll(qint64 line);
+    // x and row top of the caret before `index` (UTF-16) in a laid-out line.
+    std::pair<double, double> _caretXAndRowTop(const std::shared_ptr<QTextLayout> &paragraph, const QString &text, int index) const;
+    // Left and right edges of the character starting at `start`, or none.
+    std::optional<std::pair<double, double>> _glyphEdges(const std::shared_ptr<QTextLayout> &paragraph, const QString &text,
+                                                         int start) const;
+
     using Paragraph = std::shared_ptr<QTextLayout>;
 
     // sync
@@ -221,6 +338,40 @@ private:
     bool enableFolding;
     bool enableGutter;
     QMarginsF innerPadding;
+
+    std::shared_ptr<const HighlightTheme> _editorTheme;
+    std::shared_ptr<const GutterStyle> _gutterStyle;
+    std::shared_ptr<const CodeSelectionStyle> _selectionStyle;
+    bool _appearanceUpdateScheduled = false;
+    std::optional<qint64> _flashLine;
+    qint64 _caretMemoLine = 0;
+    qint64 _caretMemoLineStart = 0;
+    std::function<void()> _ensureLayout;
+    QList<PaintedNumber> _paintedLineNumbers;
+    std::optional<QRectF> _selectionStartHandleRect;
+    std::optional<QRectF> _selectionEndHandleRect;
+    // pointer state
+    PointerHooks _pointerHooks;
+    QPointF _lastPointerPosition;
+    std::optional<QPointF> _pointerDownPosition;
+    std::optional<qint64> _selectionAnchorOffset;
+    bool _isDragSelecting = false;
+    bool _pointerDragged = false;
+    std::optional<qint64> _lastClickTime;
+    std::optional<QPointF> _lastClickPosition;
+    std::optional<qint64> _lastClickOffset;
+    std::optional<qint64> _previousClickTime;
+    std::optional<QPointF> _previousClickPosition;
+    std::optional<qint64> _previousClickOffset;
+    bool _lastClickCollapsed = true;
+    bool _wordDoubleClickActive = false;
+    std::optional<qint64> _wordDoubleClickOffset;
+    QPointF _pointerTextPosition(QPointF position) const;
+    void _setDragSelecting(bool active);
+    // The text of the lines holding both offsets, for word ranges, and the
+    // offset of its first character.
+    std::pair<std::u32string, qint64> _wordWindow(qint64 a, qint64 b) const;
+    std::function<void()> _startLineFlash;
 
     // ---- text metrics ----
     double _fontSize = 14;

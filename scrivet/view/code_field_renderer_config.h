@@ -22,6 +22,8 @@ struct CodeFieldTextStyle {
     std::optional<qreal> fontSize;
     std::optional<qreal> height;
     std::optional<QColor> color;
+
+    bool operator==(const CodeFieldTextStyle &) const = default;
 };
 
 // What the editor view hands its render object at construction.

@@ -461,7 +461,25 @@ void CodeFieldRenderer::_pruneViewportCaches(qint64 first, qint64 last)
 
 CodeFieldRenderer::CaretInfo CodeFieldRenderer::_getCaretInfo()
 {
-    return _getCaretInfoAtOffset(controller->selection().extentOffset);
+    ScrivetController &c = *controller;
+    const qint64 offset = c.selection().extentOffset;
+    if (c.lineCount() == 0) {
+        CaretInfo empty;
+        empty.height = _lineHeight;
+        _caretInfoCache.insert(offset, empty);
+        return empty;
+    }
+    _ensureFoldedLineCacheValid();
+    // The caret's line is looked up once per caret position.
+    if (offset != _caretMemoOffset) {
+        _caretMemoLine = c.getLineAtOffset(std::clamp<qint64>(offset, 0, c.length()));
+        _caretMemoLineStart = c.getLineStartOffset(_caretMemoLine);
+        _caretMemoOffset = offset;
+    }
+    const auto cached = _caretInfoCache.constFind(offset);
+    if (cached != _caretInfoCache.cend())
+        return *cached;
+    return _getCaretInfoAtOffset(offset);
 }
 
 CodeFieldRenderer::CaretInfo CodeFieldRenderer::_getCaretInfoAtOffset(qint64 offset)
@@ -470,22 +488,29 @@ CodeFieldRenderer::CaretInfo CodeFieldRenderer::_getCaretInfoAtOffset(qint64 off
     if (cached != _caretInfoCache.cend())
         return *cached;
     ScrivetController &c = *controller;
+    CaretInfo info;
+    info.height = _lineHeight;
+    if (c.lineCount() == 0)
+        return info;
+    const qint64 key = offset;
     offset = std::clamp<qint64>(offset, 0, c.length());
     const qint64 line = c.getLineAtOffset(offset);
     const QString text = c.getLineText(line);
-    const qint64 column = offset - c.getLineStartOffset(line);
-    const int index = int(ScrivetController::scalarToUtf16Offset(text, column));
-    const Paragraph paragraph = _buildHighlightedParagraph(line, text, _paragraphWidth());
-    CaretInfo info;
-    info.height = _lineHeight;
-    info.y = _getLineYOffset(line, _hasActiveFolds()) + _getVirtualRemovedVisualOffset(line);
-    if (paragraph->lineCount() > 0) {
-        const QTextLine row = paragraph->lineForTextPosition(std::min<int>(index, int(text.size())));
-        const QTextLine at = row.isValid() ? row : paragraph->lineAt(0);
-        info.x = at.cursorToX(text.isEmpty() ? 0 : index);
-        info.y += at.y();
-    }
-    _caretInfoCache.insert(offset, info);
+    const qint64 lineStart = c.getLineStartOffset(line);
+    const int index = int(std::clamp<qint64>(ScrivetController::scalarToUtf16Offset(text, offset - lineStart), 0,
+                                             text.size()));
+    const auto cachedParagraph = _paragraphCache.constFind(line);
+    const auto cachedText = _lineTextCache.constFind(line);
+    const Paragraph paragraph = cachedParagraph != _paragraphCache.cend() && cachedText != _lineTextCache.cend() &&
+                                        *cachedText == text
+                                    ? *cachedParagraph
+                                    : _buildHighlightedParagraph(line, text, _paragraphWidth());
+    const auto [x, rowTop] = _caretXAndRowTop(paragraph, text, index);
+    info.x = x;
+    info.y = _getLineYOffset(line, _hasActiveFolds()) + rowTop + _getTotalVirtualOffset(line);
+    info.columnIndex = offset - lineStart;
+    info.lineIndex = line;
+    _caretInfoCache.insert(key, info);
     return info;
 }
 

@@ -332,7 +332,14 @@ void CodeFieldRenderer::paint(QPainter &painter, QPointF offset, const QRegion &
                          range.first, range.last, [source](qint64 line) { return source->getLineText(line); }),
                      QStringLiteral("editor pre-highlight"));
     }
+    _paintMarksBelowText(painter, offset, range, foldsActive);
     _paintText(painter, offset, range, foldsActive, clip);
+    if (_virtualRemovedLineCount > 0)
+        _drawVirtualRemovedLines(painter, offset, _hasActiveFolds());
+    if (enableGutter && _gutterStyle) {
+        const double top = vscrollController ? vscrollController->ruruvPixels() : 0.0;
+        _drawGutter(painter, offset, controller->lineCount(), top, top + _boxRect().height());
+    }
     _paintCarets(painter, offset, clip);
     painter.restore();
 }

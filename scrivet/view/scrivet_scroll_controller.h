@@ -1,8 +1,12 @@
 #pragma once
 
+#include "scrivet/core/editor_clock.h"
 #include "scrivet/core/editor_listener_list.h"
 
+#include <QObject>
+
 #include <functional>
+#include <memory>
 
 namespace orvane {
 
@@ -26,7 +30,13 @@ public:
     void setViewportDimension(double viewportDimension);
     void setMaxScrollExtent(double maxScrollExtent);
     // Moves to the offset clamped to [0, max extent]; listeners hear of a move.
+    // A jump ends a running animation.
     void jumpTo(double pixels);
+    // Eases in and out to the clamped offset over durationMs on the library
+    // clock, a frame at a time; `done` runs once it arrives (not when a jump
+    // or another animation takes over).
+    void animateTo(double pixels, qint64 durationMs, std::function<void()> done = {});
+    bool isAnimating() const { return m_animation.isActive(); }
 
     int addListener(std::function<void()> listener) { return m_listeners.add(std::move(listener)); }
     void removeListener(int id) { m_listeners.remove(id); }
@@ -37,6 +47,15 @@ private:
     double m_maxExtent = 0;
     double m_viewport = 0;
     EditorListenerList m_listeners;
+    void animationTick();
+    void moveTo(double pixels);
+    EditorTimer m_animation;
+    double m_animationFrom = 0;
+    double m_animationTo = 0;
+    qint64 m_animationStartMs = 0;
+    qint64 m_animationMs = 0;
+    std::function<void()> m_animationDone;
+    std::unique_ptr<QObject> m_lifetime = std::make_unique<QObject>();
 };
 
 } // namespace orvane
