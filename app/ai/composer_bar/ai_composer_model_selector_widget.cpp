@@ -48,6 +48,7 @@ QLabel *modelSelText(const QString &text, double size, QFont::Weight weight, QRg
 QLabel *modelSelIcon(const QString &icon, int size, QRgb color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("model-icon-") + icon);
     label->setTextFormat(Qt::PlainText);
     label->setPixmap(OrvaneIcons::pixmap(icon, size, QColor::fromRgba(color)));
     return label;

@@ -285,6 +285,7 @@ AiComposerToolbarWidget::AiComposerToolbarWidget(ControllerAiAssistant &assistan
     pillRow->setContentsMargins(6, 3, 6, 3);
     pillRow->setSpacing(6);
     m_modeBadge = new QLabel(pill);
+    m_modeBadge->setObjectName(QStringLiteral("AiComposerModeBadge"));
     m_modeBadge->setTextFormat(Qt::PlainText);
     m_modeBadge->setFixedSize(20, 20);
     pillRow->addWidget(m_modeBadge);
