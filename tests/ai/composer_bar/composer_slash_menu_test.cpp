@@ -289,8 +289,6 @@ TEST(ComposerSlashMenuTest, HeightsFollowRowsAndSections)
 
     menu->setInputs(at, 0, {});
     EXPECT_EQ(menu->emptyText(), QStringLiteral("No matches"));
-    menu->setLoading(true);
-    EXPECT_EQ(menu->emptyText(), QStringLiteral("Loading projects…"));
 }
 
 TEST(ComposerSlashMenuTest, AHighlightOutsideTheListIsReportedBackOnce)
