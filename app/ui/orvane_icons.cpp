@@ -75,6 +75,7 @@ const QHash<QString, char16_t> &iconCodepoints()
         {QStringLiteral("image"), 0xe3f4},         {QStringLiteral("near_me"), 0xe569},
         {QStringLiteral("unfold_more"), 0xe5d7},   {QStringLiteral("video_camera_back"), 0xf07f},
         {QStringLiteral("videocam"), 0xe04b},      {QStringLiteral("chevron_left"), 0xe5cb},
+        {QStringLiteral("bolt"), 0xea0b},          {QStringLiteral("psychology"), 0xea4a},
     };
     return table;
 }

@@ -1,6 +1,7 @@
 #include "app/ai/composer_bar/ai_composer_model_selector_widget.h"
 
 #include "app/ai/composer_bar/ai_composer_tap_area.h"
+#include "app/ai/composer_bar/ai_model_settings_panel.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -253,9 +254,7 @@ AiComposerModelSelectorWidget::AiComposerModelSelectorWidget(ControllerAiAssista
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(1, 1, 1, 1);
     row->setSpacing(0);
-    // The settings panel opens from here once it exists; until then the
-    // segment only shows that the selection has settings.
-    m_settings = new QWidget(this);
+    m_settings = new AiComposerTapArea([this] { openSettings(); }, this);
     m_settings->setObjectName(QStringLiteral("model-settings-segment"));
     auto *settingsRow = new QHBoxLayout(m_settings);
     settingsRow->setContentsMargins(6, 3, 6, 3);
@@ -305,6 +304,50 @@ void AiComposerModelSelectorWidget::refresh()
                                  .hasAny();
     m_settings->setVisible(hasSettings);
     m_divider->setVisible(hasSettings);
+}
+
+void AiComposerModelSelectorWidget::openSettings()
+{
+    if (m_settingsPanel)
+        return;
+    QPointer<AiComposerModelSelectorWidget> self(this);
+    DialogBuilder builder = [self](OrvaneModalRoute *route) -> QWidget * {
+        if (!self)
+            return nullptr;
+        ControllerAiAssistant &assistant = self->m_assistant;
+        QPointer<OrvaneModalRoute> owner(route);
+        auto onClose = [owner] {
+            if (owner)
+                owner->pop();
+        };
+        auto *panel = new AiModelSettingsPanel(AiModelSettingsPanel::valuesFrom(assistant),
+                                               AiModelSettingsPanel::handlersFor(assistant, onClose));
+        // The panel shows the assistant's values as they change; queued, as
+        // the change may come from a chip of the panel that is redrawn.
+        connect(
+            &assistant, &ChangeNotifier::changed, panel,
+            [panel, &assistant, onClose] {
+                panel->setValues(AiModelSettingsPanel::valuesFrom(assistant),
+                                 AiModelSettingsPanel::handlersFor(assistant, onClose));
+            },
+            Qt::QueuedConnection);
+        self->m_settingsPanel = panel;
+        return panel;
+    };
+    AnchoredPopupOptions options;
+    options.barrierDismissible = false;
+    spawn(
+        [](QPointer<AiComposerModelSelectorWidget> selector, DialogBuilder build,
+           AnchoredPopupOptions popup) -> QCoro::Task<void> {
+            if (!selector)
+                co_return;
+            QCoro::Task<std::optional<QVariant>> showing = AnchoredPopupHelper::show(
+                std::move(build), selector, AiModelSettingsPanel::panelMaxHeight, AiModelSettingsPanel::panelWidth, popup);
+            co_await std::move(showing);
+            if (selector)
+                selector->m_settingsPanel = nullptr;
+        }(self, std::move(builder), options),
+        QStringLiteral("AiComposerModelSelectorWidget.openSettings"));
 }
 
 void AiComposerModelSelectorWidget::openMenu()

@@ -40,6 +40,9 @@ public:
     // Opens the menu at the button with an empty search; completes when closed.
     void openMenu();
     QWidget *menu() const { return m_menu; }
+    // Opens the model settings at the button; the popup keeps its barrier.
+    void openSettings();
+    QWidget *settingsPanel() const { return m_settingsPanel; }
 
 private:
     void refresh();
@@ -51,6 +54,7 @@ private:
     QWidget *m_main = nullptr;
     QLabel *m_label = nullptr;
     QPointer<QWidget> m_menu;
+    QPointer<QWidget> m_settingsPanel;
 };
 
 } // namespace orvane
