@@ -334,20 +334,8 @@ void AiComposerModelSelectorWidget::openSettings()
         self->m_settingsPanel = panel;
         return panel;
     };
-    AnchoredPopupOptions options;
-    options.barrierDismissible = false;
-    spawn(
-        [](QPointer<AiComposerModelSelectorWidget> selector, DialogBuilder build,
-           AnchoredPopupOptions popup) -> QCoro::Task<void> {
-            if (!selector)
-                co_return;
-            QCoro::Task<std::optional<QVariant>> showing = AnchoredPopupHelper::show(
-                std::move(build), selector, AiModelSettingsPanel::panelMaxHeight, AiModelSettingsPanel::panelWidth, popup);
-            co_await std::move(showing);
-            if (selector)
-                selector->m_settingsPanel = nullptr;
-        }(self, std::move(builder), options),
-        QStringLiteral("AiComposerModelSelectorWidget.openSettings"));
+    showAnchored(std::move(builder), AiModelSettingsPanel::panelMaxHeight, AiModelSettingsPanel::panelWidth,
+                 &AiComposerModelSelectorWidget::m_settingsPanel, QStringLiteral("AiComposerModelSelectorWidget.openSettings"));
 }
 
 void AiComposerModelSelectorWidget::openMenu()
@@ -363,20 +351,29 @@ void AiComposerModelSelectorWidget::openMenu()
         self->m_menu = menu;
         return menu;
     };
+    showAnchored(std::move(builder), menuMaxHeight, menuWidth, &AiComposerModelSelectorWidget::m_menu,
+                 QStringLiteral("AiComposerModelSelectorWidget.openMenu"));
+}
+
+void AiComposerModelSelectorWidget::showAnchored(DialogBuilder builder, int maxHeight, int width,
+                                                 QPointer<QWidget> AiComposerModelSelectorWidget::*shown,
+                                                 const QString &label)
+{
+    // Both popups keep their barrier: Escape or their own actions close them.
     AnchoredPopupOptions options;
     options.barrierDismissible = false;
     spawn(
-        [](QPointer<AiComposerModelSelectorWidget> selector, DialogBuilder build,
-           AnchoredPopupOptions popup) -> QCoro::Task<void> {
+        [](QPointer<AiComposerModelSelectorWidget> selector, DialogBuilder build, int height, int popupWidth,
+           QPointer<QWidget> AiComposerModelSelectorWidget::*slot, AnchoredPopupOptions popup) -> QCoro::Task<void> {
             if (!selector)
                 co_return;
             QCoro::Task<std::optional<QVariant>> showing =
-                AnchoredPopupHelper::show(std::move(build), selector, menuMaxHeight, menuWidth, popup);
+                AnchoredPopupHelper::show(std::move(build), selector, height, popupWidth, popup);
             co_await std::move(showing);
             if (selector)
-                selector->m_menu = nullptr;
-        }(self, std::move(builder), options),
-        QStringLiteral("AiComposerModelSelectorWidget.openMenu"));
+                (selector.data()->*slot) = nullptr;
+        }(QPointer<AiComposerModelSelectorWidget>(this), std::move(builder), maxHeight, width, shown, options),
+        label);
 }
 
 } // namespace orvane

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -14,6 +15,7 @@ class QLabel;
 namespace orvane {
 
 class ControllerAiAssistant;
+class OrvaneModalRoute;
 struct AiModelOption;
 
 // The model split button of the composer toolbar: the model the next turn
@@ -46,6 +48,9 @@ public:
 
 private:
     void refresh();
+    // Shows a popup at the button and clears `shown` once it has closed.
+    void showAnchored(std::function<QWidget *(OrvaneModalRoute *)> builder, int maxHeight, int width,
+                      QPointer<QWidget> AiComposerModelSelectorWidget::*shown, const QString &label);
 
     ControllerAiAssistant &m_assistant;
     OrvaneTextController m_search;

@@ -1,5 +1,6 @@
 #include "app/ai/composer_bar/ai_model_settings_panel.h"
 
+#include "app/ai/composer_bar/ai_composer_text_label.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -22,21 +23,6 @@
 
 namespace orvane {
 namespace {
-
-QLabel *modelSettingsText(const QString &text, double size, bool bold, QRgb color, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    QFont font = label->font();
-    font.setPixelSize(std::max(1, int(size)));
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, QColor::fromRgba(color));
-    label->setPalette(pal);
-    return label;
-}
 
 QLabel *modelSettingsIcon(const QString &icon, int size, QRgb color, QWidget *parent)
 {
@@ -64,8 +50,8 @@ QWidget *modelSettingsCard(const QString &icon, const QString &title, const QStr
     top->addWidget(modelSettingsIcon(icon, 16, OrvaneColors::mutedText, card), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(modelSettingsText(title, CustomTextSize::size11(card), true, OrvaneColors::text, card));
-    QLabel *sub = modelSettingsText(subtitle, CustomTextSize::size10(card), false, OrvaneColors::mutedText, card);
+    texts->addWidget(AiComposerTextLabel::create(title, CustomTextSize::size11(card), true, OrvaneColors::text, card));
+    QLabel *sub = AiComposerTextLabel::create(subtitle, CustomTextSize::size10(card), false, OrvaneColors::mutedText, card);
     sub->setObjectName(QStringLiteral("model-settings-subtitle"));
     sub->setWordWrap(true);
     texts->addWidget(sub);
@@ -91,7 +77,7 @@ AiModelSettingsPanel::AiModelSettingsPanel(Values values, Handlers handlers, QWi
     auto *titles = new QVBoxLayout;
     titles->setSpacing(8);
     titles->addWidget(
-        modelSettingsText(QStringLiteral("Model settings"), CustomTextSize::size12(this), true, OrvaneColors::text, content));
+        AiComposerTextLabel::create(QStringLiteral("Model settings"), CustomTextSize::size12(this), true, OrvaneColors::text, content));
     auto *summary = new QFrame(content);
     summary->setObjectName(QStringLiteral("model-settings-summary"));
     summary->setStyleSheet(QStringLiteral("#model-settings-summary { background: #1A1A26; border-radius: 8px; }"));
@@ -99,11 +85,11 @@ AiModelSettingsPanel::AiModelSettingsPanel(Values values, Handlers handlers, QWi
     summaryRow->setContentsMargins(8, 6, 8, 6);
     summaryRow->setSpacing(6);
     summaryRow->addWidget(modelSettingsIcon(QStringLiteral("memory_outlined"), 14, OrvaneColors::mutedText, summary));
-    QLabel *label = modelSettingsText(QString(), CustomTextSize::size11(this), true, OrvaneColors::text, summary);
+    QLabel *label = AiComposerTextLabel::create(QString(), CustomTextSize::size11(this), true, OrvaneColors::text, summary);
     label->setObjectName(QStringLiteral("model-settings-label"));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     summaryRow->addWidget(label, 1);
-    QLabel *badge = modelSettingsText(QString(), CustomTextSize::size10(this), true, OrvaneColors::accent, summary);
+    QLabel *badge = AiComposerTextLabel::create(QString(), CustomTextSize::size10(this), true, OrvaneColors::accent, summary);
     badge->setObjectName(QStringLiteral("model-settings-badge"));
     badge->setStyleSheet(QStringLiteral("background: rgba(242,102,35,40); border-radius: 8px; padding: 2px 8px;"));
     summaryRow->addWidget(badge);
@@ -261,7 +247,7 @@ void AiModelSettingsPanel::rebuild()
         auto *row = new QHBoxLayout(banner);
         row->setContentsMargins(10, 8, 10, 8);
         row->addWidget(modelSettingsIcon(QStringLiteral("psychology_outlined"), 16, OrvaneColors::accent, banner));
-        m_banner = modelSettingsText(QStringLiteral("Extended reasoning is always on for this model."),
+        m_banner = AiComposerTextLabel::create(QStringLiteral("Extended reasoning is always on for this model."),
                                      CustomTextSize::size11(this), false, OrvaneColors::text, banner);
         m_banner->setWordWrap(true);
         row->addWidget(m_banner, 1);

@@ -1,5 +1,6 @@
 #include "app/ai/composer/ai_composer_chip_style.h"
 #include "app/ai/composer_bar/ai_composer_model_selector_widget.h"
+#include "app/ai/composer_bar/ai_model_settings_panel.h"
 #include "app/ai/composer_bar/ai_composer_toolbar_widget.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_context_budget_tier.h"
@@ -51,6 +52,16 @@ public:
         ASSERT_NE(target, nullptr);
         QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
         pumpFrames(2);
+    }
+    // A click on the dimmed rest of the window, and time for it to act.
+    void clickBarrier()
+    {
+        const QPoint corner(5, 5);
+        QWidget *barrier = window.childAt(corner);
+        ASSERT_NE(barrier, nullptr);
+        QTest::mouseClick(barrier, Qt::LeftButton, Qt::NoModifier, barrier->mapFrom(&window, corner));
+        pumpFrames(2);
+        QTest::qWait(300);
     }
     void openMenu()
     {
@@ -160,13 +171,7 @@ TEST_F(ComposerToolbarTest, OnlyEscapeOrAPickClosesTheMenu)
 {
     controller.setAgentMode(AiAgentMode::agent);
     openMenu();
-    // A click on the dimmed rest of the window.
-    const QPoint corner(5, 5);
-    QWidget *barrier = window.childAt(corner);
-    ASSERT_NE(barrier, nullptr);
-    QTest::mouseClick(barrier, Qt::LeftButton, Qt::NoModifier, barrier->mapFrom(&window, corner));
-    pumpFrames(2);
-    QTest::qWait(300);
+    clickBarrier();
     EXPECT_NE(toolbar->modeMenu(), nullptr);
 
     QTest::keyClick(toolbar->modeMenu(), Qt::Key_Escape);
@@ -326,4 +331,43 @@ TEST_F(ComposerToolbarTest, FamiliesOfOneRankFollowTheirFirstModel)
         QTest::keyClick(selector->menu(), Qt::Key_Escape);
         QTRY_COMPARE(selector->menu(), nullptr);
     }
+}
+
+TEST_F(ComposerToolbarTest, TheSettingsSegmentOpensThePanelThatOnlyEscapeOrCloseShuts)
+{
+    // A model with settings, picked by hand.
+    controller.setAutoModel(false);
+    QString withSettings;
+    for (const AiModelOption &model : AiModelCatalog::chatModels()) {
+        if (AiModelCatalog::settingsCapabilitiesFor(false, false, model.id).hasAny()) {
+            withSettings = model.id;
+            break;
+        }
+    }
+    ASSERT_FALSE(withSettings.isEmpty());
+    controller.setSelectedModelId(withSettings);
+    pumpFrames(2);
+    AiComposerModelSelectorWidget *selector = toolbar->modelSelector();
+    QWidget *segment = selector->settingsSegment();
+    ASSERT_TRUE(segment->isVisible());
+    QTest::mouseClick(segment, Qt::LeftButton, Qt::NoModifier, segment->rect().center());
+    pumpFrames(2);
+    QTRY_VERIFY(selector->settingsPanel() && selector->settingsPanel()->isVisible());
+    auto *panel = qobject_cast<AiModelSettingsPanel *>(selector->settingsPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("model-settings-label"))->text(),
+              AiModelCatalog::displayLabel(false, false, withSettings));
+    EXPECT_FALSE(panel->sectionTitles().isEmpty());
+
+    clickBarrier();
+    EXPECT_NE(selector->settingsPanel(), nullptr);
+    QTest::keyClick(panel, Qt::Key_Escape);
+    QTRY_COMPARE(selector->settingsPanel(), nullptr);
+
+    QTest::mouseClick(segment, Qt::LeftButton, Qt::NoModifier, segment->rect().center());
+    QTRY_VERIFY(selector->settingsPanel() && selector->settingsPanel()->isVisible());
+    QWidget *close = selector->settingsPanel()->findChild<QWidget *>(QStringLiteral("model-settings-close"));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, close->rect().center());
+    QTRY_COMPARE(selector->settingsPanel(), nullptr);
 }

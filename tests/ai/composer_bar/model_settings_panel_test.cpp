@@ -1,14 +1,10 @@
-#include "app/ai/composer_bar/ai_composer_model_selector_widget.h"
-#include "app/ai/composer_bar/ai_composer_toolbar_widget.h"
 #include "app/ai/composer_bar/ai_model_settings_panel.h"
-#include "app/ai/model/ai_model_catalog.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_option_chip.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/fake_clock.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -183,72 +179,4 @@ TEST(AiModelSettingsPanelTest, TheMarkedTierIsTheFirstMatchingIdOrBudget)
     EXPECT_FALSE(c->options().selected);
     QTest::mouseClick(c->inkWell(), Qt::LeftButton);
     EXPECT_EQ(calls.calls, QStringList{QStringLiteral("tier c")});
-}
-
-namespace {
-
-class ModelSettingsPopupTest : public AssistantFixture {
-public:
-    ModelSettingsPopupTest()
-    {
-        window.resize(700, 620);
-        auto *layout = new QVBoxLayout(&window);
-        layout->addStretch(1);
-        toolbar = new AiComposerToolbarWidget(controller, &window);
-        layout->addWidget(toolbar);
-        window.show();
-        window.activateWindow();
-        QApplication::setActiveWindow(&window);
-        (void)QTest::qWaitForWindowExposed(&window);
-    }
-
-    ControllerAiAssistant &controller = makeController();
-    QWidget window;
-    AiComposerToolbarWidget *toolbar = nullptr;
-};
-
-} // namespace
-
-TEST_F(ModelSettingsPopupTest, TheSettingsSegmentOpensThePanelThatOnlyEscapeOrCloseShuts)
-{
-    // A model with settings, picked by hand.
-    controller.setAutoModel(false);
-    QString withSettings;
-    for (const AiModelOption &model : AiModelCatalog::chatModels()) {
-        if (AiModelCatalog::settingsCapabilitiesFor(false, false, model.id).hasAny()) {
-            withSettings = model.id;
-            break;
-        }
-    }
-    ASSERT_FALSE(withSettings.isEmpty());
-    controller.setSelectedModelId(withSettings);
-    pumpFrames(2);
-    AiComposerModelSelectorWidget *selector = toolbar->modelSelector();
-    QWidget *segment = selector->settingsSegment();
-    ASSERT_TRUE(segment->isVisible());
-    QTest::mouseClick(segment, Qt::LeftButton, Qt::NoModifier, segment->rect().center());
-    pumpFrames(2);
-    QTRY_VERIFY(selector->settingsPanel() && selector->settingsPanel()->isVisible());
-    auto *panel = qobject_cast<AiModelSettingsPanel *>(selector->settingsPanel());
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("model-settings-label"))->text(),
-              AiModelCatalog::displayLabel(false, false, withSettings));
-    EXPECT_FALSE(panel->sectionTitles().isEmpty());
-
-    const QPoint corner(5, 5);
-    QWidget *barrier = window.childAt(corner);
-    ASSERT_NE(barrier, nullptr);
-    QTest::mouseClick(barrier, Qt::LeftButton, Qt::NoModifier, barrier->mapFrom(&window, corner));
-    pumpFrames(2);
-    QTest::qWait(300);
-    EXPECT_NE(selector->settingsPanel(), nullptr);
-    QTest::keyClick(panel, Qt::Key_Escape);
-    QTRY_COMPARE(selector->settingsPanel(), nullptr);
-
-    QTest::mouseClick(segment, Qt::LeftButton, Qt::NoModifier, segment->rect().center());
-    QTRY_VERIFY(selector->settingsPanel() && selector->settingsPanel()->isVisible());
-    QWidget *close = selector->settingsPanel()->findChild<QWidget *>(QStringLiteral("model-settings-close"));
-    ASSERT_NE(close, nullptr);
-    QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, close->rect().center());
-    QTRY_COMPARE(selector->settingsPanel(), nullptr);
 }
