@@ -9,6 +9,7 @@
 #include "app/ai/composer/ai_project_coordinator.h"
 #include "app/ai/composer/orvane_cursor_skill_sync_helper.h"
 #include "app/ai/markup/ai_confidential_asset_catalog.h"
+#include "app/ai/composer_bar/ai_chat_video_keyframe_extractor.h"
 #include "app/ai/composer_bar/chat_attachment_image_viewer_widget.h"
 #include "app/ai/markup/ai_conversation_summary_helper.h"
 #include "app/ai/model/diff_baseline_helper.h"
@@ -339,6 +340,7 @@ QList<WiredSlot> wiredSlots()
         {"AiTurnRunnerFactory", container.hasPort<AiTurnRunnerFactory>()},
         {"ChatFilePicker", container.hasPort<ChatFilePicker>()},
         {"AiIdePort", container.hasPort<AiIdePort>()},
+        {"AiChatVideoKeyframeHelper", AiChatVideoKeyframeHelper::isInstalled()},
         {"AccountHooks.onPersonalCursorApiKeyUpdated", bool(account.onPersonalCursorApiKeyUpdated)},
         {"AccountHooks.reconcileSkillForAccount", bool(account.reconcileSkillForAccount)},
         {"AccountHooks.hydrateIdeSettings", bool(account.hydrateIdeSettings)},
@@ -466,6 +468,7 @@ void FeatureHooks::install()
     AiTurnLedgerFunctions::install();
     WebProjectScaffold::installEmbeddedSeed();
     installCloudSyncViewHooks();
+    AiChatVideoKeyframeHelper::install(std::make_shared<AiChatVideoKeyframeExtractor>());
     installExplorerAssistantHooks();
     IdeProjectViewHooks::install();
     SkillPathRules::install({&OrvaneCursorSkillSyncHelper::isOrvaneLeakPath,

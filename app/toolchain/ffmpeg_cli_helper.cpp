@@ -6,13 +6,26 @@
 
 namespace orvane {
 
-std::optional<QString> FfmpegCliHelper::resolveFfmpeg()
+namespace {
+
+std::optional<QString> ffmpegCliFind(const QString &tool)
 {
-    const QString found =
-        QStandardPaths::findExecutable(QStringLiteral("ffmpeg"), OrvaneShellEnvironmentHelper::augmentedSearchPath());
+    const QString found = QStandardPaths::findExecutable(tool, OrvaneShellEnvironmentHelper::augmentedSearchPath());
     if (found.isEmpty())
         return std::nullopt;
     return found;
+}
+
+} // namespace
+
+std::optional<QString> FfmpegCliHelper::resolveFfmpeg()
+{
+    return ffmpegCliFind(QStringLiteral("ffmpeg"));
+}
+
+std::optional<QString> FfmpegCliHelper::resolveFfprobe()
+{
+    return ffmpegCliFind(QStringLiteral("ffprobe"));
 }
 
 } // namespace orvane

@@ -66,17 +66,43 @@ const QHash<QString, char16_t> &iconCodepoints()
         {QStringLiteral("rule_folder"), 0xf1c9},  {QStringLiteral("alternate_email"), 0xe0e6},
         {QStringLiteral("checklist"), 0xe6b1},    {QStringLiteral("notes"), 0xe26c},
         {QStringLiteral("tab"), 0xe8d8},          {QStringLiteral("web"), 0xe051},
+        // The composer bar, its toolbar, menus, queue and attachment preview.
+        {QStringLiteral("all_inclusive"), 0xeb3d}, {QStringLiteral("bug_report"), 0xe868},
+        {QStringLiteral("hub"), 0xe9f4},           {QStringLiteral("toggle_on"), 0xe9f6},
+        {QStringLiteral("toggle_off"), 0xe9f5},    {QStringLiteral("tune"), 0xe429},
+        {QStringLiteral("attach_file"), 0xe226},   {QStringLiteral("auto_fix_high"), 0xe663},
+        {QStringLiteral("broken_image"), 0xe3ad},  {QStringLiteral("drag_indicator"), 0xe945},
+        {QStringLiteral("image"), 0xe3f4},         {QStringLiteral("near_me"), 0xe569},
+        {QStringLiteral("unfold_more"), 0xe5d7},   {QStringLiteral("video_camera_back"), 0xf07f},
+        {QStringLiteral("videocam"), 0xe04b},      {QStringLiteral("chevron_left"), 0xe5cb},
+        {QStringLiteral("bolt"), 0xea0b},          {QStringLiteral("psychology"), 0xea4a},
     };
     return table;
 }
 
+// The font has one style, so a styled name ("tune_rounded",
+// "memory_outlined") draws its base glyph. "chat_bubble_outline" and the
+// like are names of their own and are found before any suffix is cut.
+char16_t iconCodepointFor(const QString &name)
+{
+    const QHash<QString, char16_t> &table = iconCodepoints();
+    const auto exact = table.constFind(name);
+    if (exact != table.constEnd())
+        return exact.value();
+    for (const QLatin1String suffix : {QLatin1String("_outlined"), QLatin1String("_rounded"), QLatin1String("_sharp")}) {
+        if (name.endsWith(suffix))
+            return table.value(name.chopped(suffix.size()), 0);
+    }
+    return 0;
+}
+
 } // namespace
 
-bool OrvaneIcons::has(const QString &name) { return iconCodepoints().contains(name); }
+bool OrvaneIcons::has(const QString &name) { return iconCodepointFor(name) != 0; }
 
 QStringList OrvaneIcons::names() { return iconCodepoints().keys(); }
 
-QChar OrvaneIcons::glyph(const QString &name) { return QChar(iconCodepoints().value(name, 0)); }
+QChar OrvaneIcons::glyph(const QString &name) { return QChar(iconCodepointFor(name)); }
 
 QFont OrvaneIcons::font(double pixelSize)
 {

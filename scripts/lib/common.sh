@@ -13,6 +13,7 @@ ORVANE_PACKAGES=(
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev libphonenumber-dev
   libsodium-dev libarchive-dev libcmark-gfm-dev libcmark-gfm-extensions-dev git
   python3-fonttools
+  ffmpeg
   fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji
 )
 

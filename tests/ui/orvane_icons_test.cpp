@@ -48,3 +48,22 @@ TEST(OrvaneIconsTest, EveryNamedIconIsTheFontsGlyphOfThatName)
     }
     EXPECT_FALSE(OrvaneIcons::has(QStringLiteral("no_such_icon")));
 }
+
+TEST(OrvaneIconsTest, AStyledNameDrawsItsBaseGlyph)
+{
+    struct Case {
+        const char *name;
+        const char *base;
+    };
+    // The font has a single style; names of their own that end like a style
+    // ("chat_bubble_outline") stay themselves.
+    for (const Case c : {Case{"memory_outlined", "memory"}, Case{"tune_rounded", "tune"},
+                         Case{"bug_report_outlined", "bug_report"}, Case{"hub_sharp", "hub"},
+                         Case{"chat_bubble_outline", "chat_bubble_outline"}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(OrvaneIcons::has(QString::fromLatin1(c.name)));
+        EXPECT_EQ(OrvaneIcons::glyph(QString::fromLatin1(c.name)), OrvaneIcons::glyph(QString::fromLatin1(c.base)));
+    }
+    EXPECT_FALSE(OrvaneIcons::has(QStringLiteral("no_such_icon_outlined")));
+    EXPECT_FALSE(OrvaneIcons::has(QStringLiteral("_outlined")));
+}

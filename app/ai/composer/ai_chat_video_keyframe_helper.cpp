@@ -14,11 +14,33 @@ public:
     }
 };
 
+std::shared_ptr<AiChatVideoKeyframeHelper> &installedKeyframeHelper()
+{
+    static std::shared_ptr<AiChatVideoKeyframeHelper> helper;
+    return helper;
+}
+
 } // namespace
 
 std::shared_ptr<AiChatVideoKeyframeHelper> AiChatVideoKeyframeHelper::withoutVideoTools()
 {
     return std::make_shared<KeyframesWithoutVideoTools>();
+}
+
+std::shared_ptr<AiChatVideoKeyframeHelper> AiChatVideoKeyframeHelper::installed()
+{
+    const std::shared_ptr<AiChatVideoKeyframeHelper> &helper = installedKeyframeHelper();
+    return helper ? helper : withoutVideoTools();
+}
+
+void AiChatVideoKeyframeHelper::install(std::shared_ptr<AiChatVideoKeyframeHelper> helper)
+{
+    installedKeyframeHelper() = std::move(helper);
+}
+
+bool AiChatVideoKeyframeHelper::isInstalled()
+{
+    return bool(installedKeyframeHelper());
 }
 
 } // namespace orvane

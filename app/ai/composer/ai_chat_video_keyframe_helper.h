@@ -53,6 +53,11 @@ public:
 
     // The sampler used when no other is given: it finds no video tools.
     static std::shared_ptr<AiChatVideoKeyframeHelper> withoutVideoTools();
+    // The sampler sends use: the one the shell installs at start-up, or
+    // `withoutVideoTools` before that.
+    static std::shared_ptr<AiChatVideoKeyframeHelper> installed();
+    static void install(std::shared_ptr<AiChatVideoKeyframeHelper> helper);
+    static bool isInstalled();
 };
 
 } // namespace orvane

@@ -14,7 +14,6 @@
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/platform/app_constant.h"
-#include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
 #include "app/project/project_disk_read_cache.h"
 #include "app/remote/clipboard_paste_helper.h"
@@ -194,11 +193,14 @@ AiAssistantComposerBarWidget::AiAssistantComposerBarWidget(AiComposerMentionText
             m_highlight = std::max(0, int(m_items.size()) - 1);
         refreshSlashMenu();
     };
+    menuCallbacks.buildItems = [this](const AiComposerSlashTrigger &trigger) { return buildSlashItems(trigger); };
     if (m_assistant) {
         m_toolbar = new AiComposerToolbarWidget(*m_assistant, this);
         column->addWidget(m_toolbar);
     }
     m_slashMenu = new AiComposerSlashMenuWidget(std::move(menuCallbacks), this);
+    if (m_assistant)
+        m_slashMenu->setLookups(AiComposerSlashMenuLookups::standard(m_assistant->environment()));
     m_slashMenu->hide();
 
     auto *box = new ComposerInputBox(this);
@@ -534,9 +536,12 @@ QList<AiComposerSlashItem> AiAssistantComposerBarWidget::buildSlashItems(const A
         const QString root = input.projectRoot.value_or(QString());
         if (!root.isEmpty())
             input.projectPaths = ProjectDiskReadCache::cachedDiskPaths(ide.diskRevision(), root);
-        if (appContainer().contains<ControllerDashboard>()) {
-            for (const ProjectModel &project : appContainer().read<ControllerDashboard>().projectModels())
-                input.projects.append({project.uid, project.name, project.description, project.typeId});
+        // The projects an "@" token may name, with their files, are what the
+        // menu has looked up for this appearance.
+        if (m_slashMenu) {
+            input.projects = m_slashMenu->mentionProjects();
+            input.otherProjectPaths = m_slashMenu->otherProjectPaths();
+            input.expandedOtherProjectIds = m_slashMenu->expandedOtherProjectIds();
         }
         input.pinnedProjectIds = AiComposerContextHistory::instance().pinnedProjectIds();
         input.query = trigger.query;
@@ -654,7 +659,7 @@ void AiAssistantComposerBarWidget::refreshSlashMenu()
 {
     m_field->setSubmitOnEnter(!isSlashMenuActive());
     if (!m_trigger) {
-        m_slashMenu->hide();
+        m_slashMenu->dismiss();
         return;
     }
     m_slashMenu->setInputs(*m_trigger, m_highlight, m_items);

@@ -1,6 +1,7 @@
 #include "app/ai/composer_bar/ai_composer_model_selector_widget.h"
 
 #include "app/ai/composer_bar/ai_composer_tap_area.h"
+#include "app/ai/composer_bar/ai_model_settings_panel.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -48,6 +49,7 @@ QLabel *modelSelText(const QString &text, double size, QFont::Weight weight, QRg
 QLabel *modelSelIcon(const QString &icon, int size, QRgb color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("model-icon-") + icon);
     label->setTextFormat(Qt::PlainText);
     label->setPixmap(OrvaneIcons::pixmap(icon, size, QColor::fromRgba(color)));
     return label;
@@ -252,9 +254,7 @@ AiComposerModelSelectorWidget::AiComposerModelSelectorWidget(ControllerAiAssista
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(1, 1, 1, 1);
     row->setSpacing(0);
-    // The settings panel opens from here once it exists; until then the
-    // segment only shows that the selection has settings.
-    m_settings = new QWidget(this);
+    m_settings = new AiComposerTapArea([this] { openSettings(); }, this);
     m_settings->setObjectName(QStringLiteral("model-settings-segment"));
     auto *settingsRow = new QHBoxLayout(m_settings);
     settingsRow->setContentsMargins(6, 3, 6, 3);
@@ -306,6 +306,38 @@ void AiComposerModelSelectorWidget::refresh()
     m_divider->setVisible(hasSettings);
 }
 
+void AiComposerModelSelectorWidget::openSettings()
+{
+    if (m_settingsPanel)
+        return;
+    QPointer<AiComposerModelSelectorWidget> self(this);
+    DialogBuilder builder = [self](OrvaneModalRoute *route) -> QWidget * {
+        if (!self)
+            return nullptr;
+        ControllerAiAssistant &assistant = self->m_assistant;
+        QPointer<OrvaneModalRoute> owner(route);
+        auto onClose = [owner] {
+            if (owner)
+                owner->pop();
+        };
+        auto *panel = new AiModelSettingsPanel(AiModelSettingsPanel::valuesFrom(assistant),
+                                               AiModelSettingsPanel::handlersFor(assistant, onClose));
+        // The panel shows the assistant's values as they change; queued, as
+        // the change may come from a chip of the panel that is redrawn.
+        connect(
+            &assistant, &ChangeNotifier::changed, panel,
+            [panel, &assistant, onClose] {
+                panel->setValues(AiModelSettingsPanel::valuesFrom(assistant),
+                                 AiModelSettingsPanel::handlersFor(assistant, onClose));
+            },
+            Qt::QueuedConnection);
+        self->m_settingsPanel = panel;
+        return panel;
+    };
+    showAnchored(std::move(builder), AiModelSettingsPanel::panelMaxHeight, AiModelSettingsPanel::panelWidth,
+                 &AiComposerModelSelectorWidget::m_settingsPanel, QStringLiteral("AiComposerModelSelectorWidget.openSettings"));
+}
+
 void AiComposerModelSelectorWidget::openMenu()
 {
     if (m_menu)
@@ -319,20 +351,29 @@ void AiComposerModelSelectorWidget::openMenu()
         self->m_menu = menu;
         return menu;
     };
+    showAnchored(std::move(builder), menuMaxHeight, menuWidth, &AiComposerModelSelectorWidget::m_menu,
+                 QStringLiteral("AiComposerModelSelectorWidget.openMenu"));
+}
+
+void AiComposerModelSelectorWidget::showAnchored(DialogBuilder builder, int maxHeight, int width,
+                                                 QPointer<QWidget> AiComposerModelSelectorWidget::*shown,
+                                                 const QString &label)
+{
+    // Both popups keep their barrier: Escape or their own actions close them.
     AnchoredPopupOptions options;
     options.barrierDismissible = false;
     spawn(
-        [](QPointer<AiComposerModelSelectorWidget> selector, DialogBuilder build,
-           AnchoredPopupOptions popup) -> QCoro::Task<void> {
+        [](QPointer<AiComposerModelSelectorWidget> selector, DialogBuilder build, int height, int popupWidth,
+           QPointer<QWidget> AiComposerModelSelectorWidget::*slot, AnchoredPopupOptions popup) -> QCoro::Task<void> {
             if (!selector)
                 co_return;
             QCoro::Task<std::optional<QVariant>> showing =
-                AnchoredPopupHelper::show(std::move(build), selector, menuMaxHeight, menuWidth, popup);
+                AnchoredPopupHelper::show(std::move(build), selector, height, popupWidth, popup);
             co_await std::move(showing);
             if (selector)
-                selector->m_menu = nullptr;
-        }(self, std::move(builder), options),
-        QStringLiteral("AiComposerModelSelectorWidget.openMenu"));
+                (selector.data()->*slot) = nullptr;
+        }(QPointer<AiComposerModelSelectorWidget>(this), std::move(builder), maxHeight, width, shown, options),
+        label);
 }
 
 } // namespace orvane

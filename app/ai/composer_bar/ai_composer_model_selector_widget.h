@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -14,6 +15,7 @@ class QLabel;
 namespace orvane {
 
 class ControllerAiAssistant;
+class OrvaneModalRoute;
 struct AiModelOption;
 
 // The model split button of the composer toolbar: the model the next turn
@@ -40,9 +42,15 @@ public:
     // Opens the menu at the button with an empty search; completes when closed.
     void openMenu();
     QWidget *menu() const { return m_menu; }
+    // Opens the model settings at the button; the popup keeps its barrier.
+    void openSettings();
+    QWidget *settingsPanel() const { return m_settingsPanel; }
 
 private:
     void refresh();
+    // Shows a popup at the button and clears `shown` once it has closed.
+    void showAnchored(std::function<QWidget *(OrvaneModalRoute *)> builder, int maxHeight, int width,
+                      QPointer<QWidget> AiComposerModelSelectorWidget::*shown, const QString &label);
 
     ControllerAiAssistant &m_assistant;
     OrvaneTextController m_search;
@@ -51,6 +59,7 @@ private:
     QWidget *m_main = nullptr;
     QLabel *m_label = nullptr;
     QPointer<QWidget> m_menu;
+    QPointer<QWidget> m_settingsPanel;
 };
 
 } // namespace orvane

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "app/ai/composer_bar/ai_composer_slash_menu_lookups.h"
 #include "app/ai/model/ai_composer_chip.h"
 #include "app/ai/model/ai_composer_mention_formatter.h"
+#include "app/core/clock.h"
 
 #include <QList>
+#include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +26,8 @@ class OrvanePopupPanel;
 // category. It never edits the prompt: the composer bar owns the highlight,
 // the keys and what a pick does; the menu draws the rows, clamps a highlight
 // that lies outside the list and reports the rows it shows, in row order.
+// With lookups it also finds the projects an "@" token may name and their
+// files, and keeps which of them are pinned and expanded.
 class AiComposerSlashMenuWidget : public QWidget {
     Q_OBJECT
 public:
@@ -34,15 +40,28 @@ public:
         std::function<void(const AiComposerSlashItem &item)> onSelect;
         std::function<void(int index)> onSelectedIndexChanged;
         std::function<void(const QList<AiComposerSlashItem> &items)> onItemsChanged;
+        // The items for the trigger over the menu's current state (mention
+        // projects, their paths, the expanded set), used after the menu's own
+        // lookups or toggles changed that state.
+        std::function<QList<AiComposerSlashItem>(const AiComposerSlashTrigger &trigger)> buildItems;
     };
 
     explicit AiComposerSlashMenuWidget(Callbacks callbacks, QWidget *parent = nullptr);
     ~AiComposerSlashMenuWidget() override;
 
-    // The bar's inputs on every redraw; `items` is the catalogue's list.
+    // Without lookups the menu loads nothing and only shows what it is handed.
+    void setLookups(AiComposerSlashMenuLookups lookups);
+    // The bar's inputs on every redraw; `items` is the catalogue's list. The
+    // first inputs after `dismiss` start a fresh appearance.
     void setInputs(const AiComposerSlashTrigger &trigger, int selectedIndex, const QList<AiComposerSlashItem> &items);
-    // While lookups run an empty list says so instead of "No matches".
-    void setLoading(bool loading);
+    // Hides the menu and forgets its state; lookups still running are dropped.
+    void dismiss();
+
+    const QList<AiComposerSlashProject> &mentionProjects() const { return m_mentionProjects; }
+    const QMap<QString, QStringList> &otherProjectPaths() const { return m_otherProjectPaths; }
+    const QStringList &expandedOtherProjectIds() const { return m_expandedOtherProjectIds; }
+    bool isLoadingMentionProjects() const { return m_loadingMentionProjects; }
+    bool isLoadingOtherProjectPaths() const { return m_loadingOtherProjectPaths; }
 
     // The rows in the order they are drawn: grouped by category in order of
     // first appearance, the catalogue's order kept inside each group.
@@ -63,10 +82,32 @@ public:
     const QList<int> &rowOffsets() const { return m_rowOffsets; }
     // Clicks the row at a position, as a tap on it would.
     void tapRow(int index);
+    // The header texts with their trailing text ("Other projects …").
+    QStringList sectionHeaderTexts() const;
+    // The scroll position the list is moving to (or stands at).
+    int scrollTarget() const { return m_scrollTarget; }
 
 private:
     void rebuild();
     void scrollToHighlighted();
+    void animateScrollTo(int target);
+    void applyState();
+    void notifyItemsChangedIfNeeded();
+    void seedExpandedFromPinned();
+    void syncExpandedFromQuery(const QString &query);
+    void toggleOtherProjectExpanded(const QString &projectId);
+    void togglePinned(const QString &projectId);
+    void refreshMentionProjects();
+    void loadOtherProjectPaths();
+    QStringList pinnedIds() const;
+    std::optional<QString> openProjectId() const;
+    static QCoro::Task<void> runMentionLookup(QPointer<AiComposerSlashMenuWidget> self, int generation, QString userId,
+                                              std::optional<QString> openId, QStringList pinned, QString prefix,
+                                              AiComposerSlashMenuLookups lookups);
+    static QCoro::Task<void> runOtherPathsLookup(QPointer<AiComposerSlashMenuWidget> self, int generation,
+                                                 QString userId, std::optional<QString> openId,
+                                                 QList<AiComposerSlashProject> others,
+                                                 AiComposerSlashMenuLookups lookups);
 
     Callbacks m_callbacks;
     std::optional<AiComposerSlashTrigger> m_trigger;
@@ -76,7 +117,20 @@ private:
     int m_selectedIndex = 0;
     int m_highlighted = 0;
     int m_reportedClamp = -1;
-    bool m_loading = false;
+    AiComposerSlashMenuLookups m_lookups;
+    bool m_hasLookups = false;
+    // Raised for every new query and on dismissal; a lookup that finds it
+    // changed has been overtaken and drops its result.
+    int m_lookupGeneration = 0;
+    int m_appearance = 0;
+    QList<AiComposerSlashProject> m_mentionProjects;
+    QMap<QString, QStringList> m_otherProjectPaths;
+    QStringList m_expandedOtherProjectIds;
+    bool m_loadingMentionProjects = false;
+    bool m_loadingOtherProjectPaths = false;
+    QStringList m_headerTexts;
+    TimerHandle m_scrollAnimation;
+    int m_scrollTarget = 0;
     QList<int> m_rowOffsets;
     QList<QWidget *> m_rowWidgets;
     QStringList m_sectionTitles;

@@ -3,6 +3,7 @@
 #include "app/ai/composer/ai_composer_chip_style.h"
 #include "app/ai/composer_bar/ai_composer_model_selector_widget.h"
 #include "app/ai/composer_bar/ai_composer_tap_area.h"
+#include "app/ai/composer_bar/ai_composer_text_label.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -27,21 +28,6 @@
 
 namespace orvane {
 namespace {
-
-QLabel *toolbarText(const QString &text, double size, bool bold, QRgb color, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    QFont font = label->font();
-    font.setPixelSize(std::max(1, int(size)));
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, QColor::fromRgba(color));
-    label->setPalette(pal);
-    return label;
-}
 
 QPixmap toolbarModeBadge(AiAgentMode mode, int edge)
 {
@@ -138,7 +124,7 @@ private:
         pal.setColor(QPalette::Window, withAlphaColor(OrvaneColors::text, 0.08));
         divider->setPalette(pal);
         m_columnLayout->addWidget(divider);
-        auto *caption = toolbarText(autoOn ? QStringLiteral("Turn off Auto to choose a mode manually.")
+        auto *caption = AiComposerTextLabel::create(autoOn ? QStringLiteral("Turn off Auto to choose a mode manually.")
                                            : QStringLiteral("Manual modes"),
                                     CustomTextSize::size10(this), false, OrvaneColors::mutedText, m_column);
         caption->setObjectName(QStringLiteral("mode-menu-caption"));
@@ -159,8 +145,8 @@ private:
         line->setContentsMargins(8, 6, 8, 6);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(toolbarText(QStringLiteral("Auto"), CustomTextSize::size12(this), true, OrvaneColors::text, row));
-        auto *description = toolbarText(QStringLiteral("Orvane picks the best mode for each message."),
+        texts->addWidget(AiComposerTextLabel::create(QStringLiteral("Auto"), CustomTextSize::size12(this), true, OrvaneColors::text, row));
+        auto *description = AiComposerTextLabel::create(QStringLiteral("Orvane picks the best mode for each message."),
                                         CustomTextSize::size10(this), false, OrvaneColors::mutedText, row);
         description->setWordWrap(true);
         texts->addWidget(description);
@@ -182,9 +168,9 @@ private:
         line->addWidget(toolbarBadgeLabel(mode, 22, row), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(toolbarText(look.label, CustomTextSize::size12(this), true, OrvaneColors::text, row));
+        texts->addWidget(AiComposerTextLabel::create(look.label, CustomTextSize::size12(this), true, OrvaneColors::text, row));
         auto *description =
-            toolbarText(look.description, CustomTextSize::size10(this), false, OrvaneColors::mutedText, row);
+            AiComposerTextLabel::create(look.description, CustomTextSize::size10(this), false, OrvaneColors::mutedText, row);
         description->setWordWrap(true);
         description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2);
         texts->addWidget(description);
@@ -223,7 +209,7 @@ private:
 
 QLabel *toolbarPillLabel(QWidget *parent)
 {
-    auto *label = toolbarText(QString(), CustomTextSize::size12(parent), false, OrvaneColors::text, parent);
+    auto *label = AiComposerTextLabel::create(QString(), CustomTextSize::size12(parent), false, OrvaneColors::text, parent);
     label->setObjectName(QStringLiteral("AiComposerToolbarPill"));
     label->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; padding: 3px 8px; }")
                              .arg(withAlphaColor(OrvaneColors::text, 0.12).name(QColor::HexArgb)));
@@ -285,10 +271,11 @@ AiComposerToolbarWidget::AiComposerToolbarWidget(ControllerAiAssistant &assistan
     pillRow->setContentsMargins(6, 3, 6, 3);
     pillRow->setSpacing(6);
     m_modeBadge = new QLabel(pill);
+    m_modeBadge->setObjectName(QStringLiteral("AiComposerModeBadge"));
     m_modeBadge->setTextFormat(Qt::PlainText);
     m_modeBadge->setFixedSize(20, 20);
     pillRow->addWidget(m_modeBadge);
-    m_modeLabel = toolbarText(QString(), CustomTextSize::size12(this), false, OrvaneColors::text, pill);
+    m_modeLabel = AiComposerTextLabel::create(QString(), CustomTextSize::size12(this), false, OrvaneColors::text, pill);
     pillRow->addWidget(m_modeLabel);
     auto *arrow = new QLabel(pill);
     arrow->setTextFormat(Qt::PlainText);

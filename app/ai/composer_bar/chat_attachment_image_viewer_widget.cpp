@@ -129,7 +129,6 @@ ChatAttachmentImageViewerWidget::ChatAttachmentImageViewerWidget(const ChatAttac
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#ChatAttachmentImageViewer { background: %1; border-radius: 12px; }")
                       .arg(QColor::fromRgba(kViewerBoxColor).name()));
-    setMinimumSize(320, 240);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_isVideo ? buildVideoBody() : buildImageBody(), 1);
@@ -363,9 +362,18 @@ void ChatAttachmentImageViewerWidget::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
+QRect ChatAttachmentImageViewerWidget::dialogBox(const QSize &window)
+{
+    constexpr int inset = 24;
+    const int width = std::max(0, std::min(int(window.width() * 0.9), window.width() - 2 * inset));
+    const int height = std::max(0, std::min(int(window.height() * 0.9), window.height() - 2 * inset));
+    return QRect((window.width() - width) / 2, (window.height() - height) / 2, width, height);
+}
+
 QCoro::Task<void> ChatAttachmentImageViewerWidget::show(QWidget *context, ChatAttachmentPreviewSource source)
 {
     DialogBuilder builder = [source](OrvaneModalRoute *route) -> QWidget * {
+        route->setPlacement([](const QSize &window, const QWidget *) { return dialogBox(window); });
         return new ChatAttachmentImageViewerWidget(source, route);
     };
     AppDialogOptions options;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -37,6 +38,9 @@ public:
     enum class LinkKind { none, web, storeFile };
     // What a storage link is to the preview; blanks are no link.
     static LinkKind storageLinkKind(const std::optional<QString> &link);
+    // Where the dialog's box stands in a window of `window`: 24 in from its
+    // edges and at most 90 % of its width and height, centred.
+    static QRect dialogBox(const QSize &window);
 
     ChatAttachmentImageViewerWidget(const ChatAttachmentPreviewSource &source, OrvaneModalRoute *route,
                                     QWidget *parent = nullptr);

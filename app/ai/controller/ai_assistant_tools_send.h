@@ -272,7 +272,7 @@ public:
     // Where a launch stages attached media (none: the project area's own
     // writer), and what samples its videos.
     AiCursorSendImagesHelper::ProjectFileWriter _projectFileWriter;
-    std::shared_ptr<AiChatVideoKeyframeHelper> _videoKeyframes = AiChatVideoKeyframeHelper::withoutVideoTools();
+    std::shared_ptr<AiChatVideoKeyframeHelper> _videoKeyframes = AiChatVideoKeyframeHelper::installed();
 
     // ---- Runner wait line -----------------------------------------------------
     QString _runnerQueueState;

@@ -892,3 +892,34 @@ TEST(ChatAttachmentPreviewTest, ShowIfPreviewableShowsNothingWithoutAPreview)
         EXPECT_TRUE(task.isReady()) << source.fileName.toStdString();
     }
 }
+
+TEST(ChatAttachmentPreviewTest, TheBoxKeepsItsInsetAndNinetyPercentOfTheWindow)
+{
+    struct Case {
+        QSize window;
+        QRect box;
+    };
+    // 90 % wins in a large window, the 24 inset in a small one.
+    for (const Case c : {Case{QSize(1000, 800), QRect(50, 40, 900, 720)}, Case{QSize(300, 200), QRect(24, 24, 252, 152)},
+                         Case{QSize(40, 30), QRect(20, 15, 0, 0)}}) {
+        EXPECT_EQ(ChatAttachmentImageViewerWidget::dialogBox(c.window), c.box);
+    }
+
+    QWidget window;
+    window.resize(1000, 800);
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shot.png"));
+    QImage picture(64, 48, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(path));
+    QCoro::Task<void> showing =
+        ChatAttachmentImageViewerWidget::show(&window, {QStringLiteral("shot.png"), QStringLiteral("image/png"), path, {}});
+    AssistantFixture::pumpFrames(3);
+    auto *viewer = window.findChild<QWidget *>(QStringLiteral("ChatAttachmentImageViewer"));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(QRect(viewer->mapTo(&window, QPoint(0, 0)), viewer->size()), QRect(50, 40, 900, 720));
+    QTest::keyClick(viewer, Qt::Key_Escape);
+    QTRY_VERIFY(showing.isReady());
+}

@@ -12,6 +12,7 @@
 #include "app/ui/orvane_text_field.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/fake_clock.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +22,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -289,8 +291,40 @@ TEST(ComposerSlashMenuTest, HeightsFollowRowsAndSections)
 
     menu->setInputs(at, 0, {});
     EXPECT_EQ(menu->emptyText(), QStringLiteral("No matches"));
-    menu->setLoading(true);
-    EXPECT_EQ(menu->emptyText(), QStringLiteral("Loading projects…"));
+}
+
+TEST(ComposerSlashMenuTest, TheHighlightScrollsIntoViewOverAnEasedTwelfthOfASecond)
+{
+    FakeClock clock;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *menu = new AiComposerSlashMenuWidget({}, &window);
+    layout->addWidget(menu);
+    showSlashTestWindow(&window);
+    QList<AiComposerSlashItem> rows;
+    for (int i = 0; i < 20; ++i)
+        rows << slashTestItem(QString::number(i), AiComposerSlashCategory::files, QStringLiteral("f%1").arg(i));
+    const AiComposerSlashTrigger at{QStringLiteral("@"), 0, 1, QString()};
+    menu->setInputs(at, 0, rows);
+    AssistantFixture::pumpFrames(2);
+    QScrollBar *bar = menu->scrollArea()->verticalScrollBar();
+    ASSERT_EQ(bar->maximum(), AiComposerSlashMenuWidget::contentHeight(rows) - 320);
+    EXPECT_EQ(bar->value(), 0);
+
+    // Row 6 (top 286) is placed 35 % of the way down the 320 of the view.
+    menu->setInputs(at, 6, rows);
+    AssistantFixture::pumpFrames(2);
+    EXPECT_EQ(menu->scrollTarget(), 286 - 97);
+    clock.advance(50);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_LT(bar->value(), 189);
+    clock.advance(100);
+    EXPECT_EQ(bar->value(), 189);
+    // The last row as far as the list goes.
+    menu->setInputs(at, 19, rows);
+    AssistantFixture::pumpFrames(2);
+    clock.advance(200);
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST(ComposerSlashMenuTest, AHighlightOutsideTheListIsReportedBackOnce)

@@ -1,12 +1,16 @@
+#include "app/ai/composer/ai_composer_chip_style.h"
 #include "app/ai/composer_bar/ai_composer_model_selector_widget.h"
+#include "app/ai/composer_bar/ai_model_settings_panel.h"
 #include "app/ai/composer_bar/ai_composer_toolbar_widget.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_context_budget_tier.h"
 #include "app/ai/model/ai_model_catalog.h"
+#include "app/ui/orvane_colors.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -48,6 +52,16 @@ public:
         ASSERT_NE(target, nullptr);
         QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
         pumpFrames(2);
+    }
+    // A click on the dimmed rest of the window, and time for it to act.
+    void clickBarrier()
+    {
+        const QPoint corner(5, 5);
+        QWidget *barrier = window.childAt(corner);
+        ASSERT_NE(barrier, nullptr);
+        QTest::mouseClick(barrier, Qt::LeftButton, Qt::NoModifier, barrier->mapFrom(&window, corner));
+        pumpFrames(2);
+        QTest::qWait(300);
     }
     void openMenu()
     {
@@ -91,17 +105,73 @@ TEST_F(ComposerToolbarTest, InAutoTheManualModesAreDimmedAndInert)
     EXPECT_EQ(toolbar->modePillLabel(), QStringLiteral("Agent"));
 }
 
+namespace {
+
+// How many pixels inside `area` of the rendered toolbar lie nearer to the
+// icon's ink than to the backdrop the icon is drawn on. Both are translucent
+// colours, shown here over black.
+QColor toolbarOverBlack(const QColor &c)
+{
+    return QColor::fromRgbF(c.redF() * c.alphaF(), c.greenF() * c.alphaF(), c.blueF() * c.alphaF());
+}
+
+int toolbarInkPixels(const QImage &image, const QRect &area, const QColor &ink, const QColor &backdrop)
+{
+    const QColor a = toolbarOverBlack(ink);
+    const QColor b = toolbarOverBlack(backdrop);
+    auto distance = [](const QColor &x, const QColor &y) {
+        return std::abs(x.red() - y.red()) + std::abs(x.green() - y.green()) + std::abs(x.blue() - y.blue());
+    };
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (distance(c, a) < distance(c, b))
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(ComposerToolbarTest, TheModeBadgeAndTheModelPillPaintTheirIcons)
+{
+    // Rendered as the screen shows it: an icon name the font does not know
+    // leaves the badge an empty coloured box.
+    toolbar->setAutoFillBackground(true);
+    QPalette backdrop = toolbar->palette();
+    backdrop.setColor(QPalette::Window, Qt::black);
+    toolbar->setPalette(backdrop);
+    const double ratio = toolbar->devicePixelRatioF();
+    auto areaOf = [&](QWidget *part) {
+        const QRect local(part->mapTo(toolbar, QPoint(0, 0)), part->size());
+        return QRect((QPointF(local.topLeft()) * ratio).toPoint(), (QSizeF(local.size()) * ratio).toSize());
+    };
+    for (const AiAgentMode mode : {AiAgentMode::auto_, AiAgentMode::agent, AiAgentMode::plan, AiAgentMode::ask,
+                                   AiAgentMode::debug, AiAgentMode::multitask}) {
+        const AiComposerToolbarWidget::ModeLook look = AiComposerToolbarWidget::modeLook(mode);
+        SCOPED_TRACE(look.label.toStdString());
+        controller.setAgentMode(mode);
+        pumpFrames(2);
+        auto *badge = toolbar->findChild<QLabel *>(QStringLiteral("AiComposerModeBadge"));
+        ASSERT_NE(badge, nullptr);
+        const QImage image = toolbar->grab().toImage();
+        const QColor backdrop = QColor::fromRgba(AiAgentModePresentation::iconBackground(mode));
+        EXPECT_GE(toolbarInkPixels(image, areaOf(badge), look.accent, backdrop), 6);
+    }
+    QWidget *main = toolbar->modelSelector()->mainSegment();
+    auto *chip = main->findChild<QLabel *>(QStringLiteral("model-icon-memory_outlined"));
+    ASSERT_NE(chip, nullptr);
+    const QImage image = toolbar->grab().toImage();
+    EXPECT_GE(toolbarInkPixels(image, areaOf(chip), QColor::fromRgba(OrvaneColors::mutedText), Qt::black), 6);
+}
+
 TEST_F(ComposerToolbarTest, OnlyEscapeOrAPickClosesTheMenu)
 {
     controller.setAgentMode(AiAgentMode::agent);
     openMenu();
-    // A click on the dimmed rest of the window.
-    const QPoint corner(5, 5);
-    QWidget *barrier = window.childAt(corner);
-    ASSERT_NE(barrier, nullptr);
-    QTest::mouseClick(barrier, Qt::LeftButton, Qt::NoModifier, barrier->mapFrom(&window, corner));
-    pumpFrames(2);
-    QTest::qWait(300);
+    clickBarrier();
     EXPECT_NE(toolbar->modeMenu(), nullptr);
 
     QTest::keyClick(toolbar->modeMenu(), Qt::Key_Escape);
@@ -261,4 +331,43 @@ TEST_F(ComposerToolbarTest, FamiliesOfOneRankFollowTheirFirstModel)
         QTest::keyClick(selector->menu(), Qt::Key_Escape);
         QTRY_COMPARE(selector->menu(), nullptr);
     }
+}
+
+TEST_F(ComposerToolbarTest, TheSettingsSegmentOpensThePanelThatOnlyEscapeOrCloseShuts)
+{
+    // A model with settings, picked by hand.
+    controller.setAutoModel(false);
+    QString withSettings;
+    for (const AiModelOption &model : AiModelCatalog::chatModels()) {
+        if (AiModelCatalog::settingsCapabilitiesFor(false, false, model.id).hasAny()) {
+            withSettings = model.id;
+            break;
+        }
+    }
+    ASSERT_FALSE(withSettings.isEmpty());
+    controller.setSelectedModelId(withSettings);
+    pumpFrames(2);
+    AiComposerModelSelectorWidget *selector = toolbar->modelSelector();
+    QWidget *segment = selector->settingsSegment();
+    ASSERT_TRUE(segment->isVisible());
+    QTest::mouseClick(segment, Qt::LeftButton, Qt::NoModifier, segment->rect().center());
+    pumpFrames(2);
+    QTRY_VERIFY(selector->settingsPanel() && selector->settingsPanel()->isVisible());
+    auto *panel = qobject_cast<AiModelSettingsPanel *>(selector->settingsPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("model-settings-label"))->text(),
+              AiModelCatalog::displayLabel(false, false, withSettings));
+    EXPECT_FALSE(panel->sectionTitles().isEmpty());
+
+    clickBarrier();
+    EXPECT_NE(selector->settingsPanel(), nullptr);
+    QTest::keyClick(panel, Qt::Key_Escape);
+    QTRY_COMPARE(selector->settingsPanel(), nullptr);
+
+    QTest::mouseClick(segment, Qt::LeftButton, Qt::NoModifier, segment->rect().center());
+    QTRY_VERIFY(selector->settingsPanel() && selector->settingsPanel()->isVisible());
+    QWidget *close = selector->settingsPanel()->findChild<QWidget *>(QStringLiteral("model-settings-close"));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, close->rect().center());
+    QTRY_COMPARE(selector->settingsPanel(), nullptr);
 }
