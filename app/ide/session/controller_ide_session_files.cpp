@@ -128,6 +128,17 @@ bool ControllerIdeSession::admitEditorPath(const QString &path, QString &resolve
     return false;
 }
 
+void ControllerIdeSession::addOpenTab(const QString &key)
+{
+    if (m_openFilePaths.contains(key))
+        return;
+    m_openFilePaths.append(key);
+    // The editor reads the file as it opens; an automatic save later checks
+    // that nobody else wrote it since.
+    if (!m_dirtyPaths.contains(key) && !m_diskStamps.contains(key))
+        rememberDiskStamp(key);
+}
+
 void ControllerIdeSession::openFile(const QString &path)
 {
     QString key;
@@ -136,8 +147,7 @@ void ControllerIdeSession::openFile(const QString &path)
     if (m_assistant)
         spawn(prepareFileForEditor(key), QStringLiteral("ControllerIdeSession.openFile"));
     m_openRequests.append(OpenRequest{key, std::nullopt, std::nullopt});
-    if (!m_openFilePaths.contains(key))
-        m_openFilePaths.append(key);
+    addOpenTab(key);
     m_activeFilePath = key;
     notifyListeners();
 }
@@ -149,15 +159,14 @@ void ControllerIdeSession::openFileAtLine(const QString &path, int line, int col
         return;
     m_openRequests.append(OpenRequest{key, std::clamp(line, 1, kMaxRevealPosition),
                                       std::clamp(column, 1, kMaxRevealPosition)});
-    if (!m_openFilePaths.contains(key))
-        m_openFilePaths.append(key);
+    addOpenTab(key);
     m_activeFilePath = key;
     notifyListeners();
 }
 
 void ControllerIdeSession::openDiffReview(const QString &path)
 {
-    const QString key = normalizePath(path);
+    const QString key = pathKey(path);
     if (key.isEmpty())
         return;
     // The review opens only for a file the project holds.
@@ -170,18 +179,18 @@ void ControllerIdeSession::openDiffReview(const QString &path)
 
 bool ControllerIdeSession::isDiffReviewOpen(const QString &path) const
 {
-    return m_openDiffReviews.contains(normalizePath(path));
+    return m_openDiffReviews.contains(pathKey(path));
 }
 
 void ControllerIdeSession::clearDiffReview(const QString &path)
 {
-    if (m_openDiffReviews.remove(normalizePath(path)))
+    if (m_openDiffReviews.remove(pathKey(path)))
         notifyListeners();
 }
 
 void ControllerIdeSession::seedOpenFileContent(const QString &text, const QString &path)
 {
-    const QString key = normalizePath(path);
+    const QString key = pathKey(path);
     if (text.isEmpty() || key.isEmpty())
         return;
     m_openFileSeeds.insert(key, text);
@@ -191,48 +200,66 @@ void ControllerIdeSession::seedOpenFileContent(const QString &text, const QStrin
 
 std::optional<QString> ControllerIdeSession::openFileContentSeedForPath(const QString &path) const
 {
-    const auto it = m_openFileSeeds.constFind(normalizePath(path));
+    const auto it = m_openFileSeeds.constFind(pathKey(path));
     return it == m_openFileSeeds.cend() ? std::nullopt : std::optional<QString>(*it);
 }
 
 void ControllerIdeSession::clearOpenFileContentSeed(const QString &path)
 {
-    if (m_openFileSeeds.remove(normalizePath(path)) > 0)
+    if (m_openFileSeeds.remove(pathKey(path)) > 0)
         notifyListeners();
 }
 
 std::optional<QString> ControllerIdeSession::syncedCleanContentForPath(const QString &path) const
 {
-    const auto it = m_syncedCleanContent.constFind(normalizePath(path));
+    const auto it = m_syncedCleanContent.constFind(pathKey(path));
     return it == m_syncedCleanContent.cend() ? std::nullopt : std::optional<QString>(*it);
 }
 
 void ControllerIdeSession::setSyncedCleanContent(const QString &path, const QString &text)
 {
-    const QString key = normalizePath(path);
+    const QString key = pathKey(path);
     if (!key.isEmpty())
         m_syncedCleanContent.insert(key, text);
 }
 
 std::optional<QString> ControllerIdeSession::editedContentForPath(const QString &path) const
 {
-    const auto it = m_editedContent.constFind(normalizePath(path));
+    // A text left behind by a clean path is stale and answers nothing.
+    const QString key = pathKey(path);
+    if (!m_dirtyPaths.contains(key))
+        return std::nullopt;
+    const auto it = m_editedContent.constFind(key);
     return it == m_editedContent.cend() ? std::nullopt : std::optional<QString>(*it);
 }
 
 void ControllerIdeSession::setEditedContent(const QString &path, const QString &text)
 {
-    const QString key = normalizePath(path);
+    const QString key = pathKey(path);
     if (key.isEmpty())
         return;
     m_editedContent.insert(key, text);
+    m_dirtyPaths.insert(key);
     notifyListeners();
 }
 
 void ControllerIdeSession::clearPendingDiskSave(const QString &path)
 {
-    if (m_editedContent.remove(normalizePath(path)) > 0)
+    const QString key = pathKey(path);
+    if (auto timer = m_diskSaveTimers.find(key); timer != m_diskSaveTimers.end()) {
+        timer->cancel();
+        m_diskSaveTimers.erase(timer);
+    }
+    m_pendingDiskWriters.remove(key);
+    const bool wasDirty = m_dirtyPaths.remove(key);
+    const bool hadText = m_editedContent.remove(key) > 0;
+    if (wasDirty || hadText)
         notifyListeners();
+}
+
+bool ControllerIdeSession::admitsProjectPath(const QString &raw, const QString &key) const
+{
+    return ideSessionPathIsConfined(m_projectRoot, raw, key);
 }
 
 void ControllerIdeSession::revealPathInExplorer(const QString &path)
