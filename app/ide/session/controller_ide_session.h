@@ -130,6 +130,9 @@ public:
 
     // The last synchronised clean copy of a cloud file.
     std::optional<QString> syncedCleanContentForPath(const QString &path) const;
+    // A cloud file's text fetched as it opened: it is shown, and becomes the
+    // clean copy unless the user or a review already holds the path.
+    void applyPrefetchedCloudContent(const QString &path, const QString &text);
     void setSyncedCleanContent(const QString &path, const QString &text);
 
     // Unsaved editor text of a dirty path, none when clean.
@@ -199,6 +202,8 @@ private:
     // The path (as given, and as keyed) names a file of the project.
     bool admitsProjectPath(const QString &raw, const QString &key) const;
     void addOpenTab(const QString &key);
+    void prefetchCloudFileIfNeeded(const QString &key);
+    QCoro::Task<void> prefetchCloudFile(QString key);
     QCoro::Task<void> runPendingDiskSave(QString key, bool overwrite);
     QCoro::Task<bool> writeWithWriter(QString key, QString text, DiskWriter writer);
     void unmarkPathDirty(const QString &key);

@@ -5,7 +5,11 @@
 #include "app/ide/ide_missing_file_notice_helper.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/platform/navigation_service.h"
+#include "app/platform/project_new_file_types_helper.h"
 #include "app/project/project_workspace_helper.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
+
+#include <QPointer>
 
 #include <QDir>
 #include <QFileInfo>
@@ -146,9 +150,63 @@ void ControllerIdeSession::openFile(const QString &path)
         return;
     if (m_assistant)
         spawn(prepareFileForEditor(key), QStringLiteral("ControllerIdeSession.openFile"));
+    const bool moves = m_activeFilePath != key || !m_openFilePaths.contains(key);
     m_openRequests.append(OpenRequest{key, std::nullopt, std::nullopt});
     addOpenTab(key);
     m_activeFilePath = key;
+    notifyListeners();
+    if (moves)
+        prefetchCloudFileIfNeeded(key);
+}
+
+void ControllerIdeSession::prefetchCloudFileIfNeeded(const QString &key)
+{
+    if (!m_projectRoot || !CloudWorkspaceHelper::isVirtualRoot(*m_projectRoot) || key.startsWith(kIdeExternalPrefix))
+        return;
+    const QString relative = CloudWorkspaceHelper::toProjectRelativePath(key);
+    if (relative.isEmpty() || !ProjectNewFileTypesHelper::isEditableTextPath(relative))
+        return;
+    const std::optional<QString> cached = CloudWorkspaceFileCache::content(relative);
+    if (!cached || cached->isEmpty()) {
+        spawn(prefetchCloudFile(key), QStringLiteral("ControllerIdeSession.prefetchCloudFile"));
+        return;
+    }
+    if (!m_syncedCleanContent.value(key).isEmpty())
+        return;
+    if (m_openFileSeeds.value(key).isEmpty() && !editedContentForPath(key))
+        applyPrefetchedCloudContent(key, *cached);
+}
+
+QCoro::Task<void> ControllerIdeSession::prefetchCloudFile(QString key)
+{
+    QPointer<ControllerIdeSession> self(this);
+    const int generation = m_reloadGeneration;
+    const QString root = m_projectRoot.value_or(QString());
+    QCoro::Task<std::optional<QString>> reading = ProjectWorkspaceHelper::readFile(root, key);
+    const std::optional<QString> text = co_await std::move(reading);
+    // A reload or another project since the read began owns the file now.
+    if (!self || !text || generation != m_reloadGeneration || m_projectRoot != std::optional<QString>(root))
+        co_return;
+    applyPrefetchedCloudContent(key, *text);
+}
+
+void ControllerIdeSession::applyPrefetchedCloudContent(const QString &path, const QString &text)
+{
+    const QString key = pathKey(path);
+    if (key.isEmpty())
+        return;
+    if (text.isEmpty()) {
+        ++m_seedRevision;
+        notifyListeners();
+        return;
+    }
+    m_openFileSeeds.insert(key, text);
+    ++m_seedRevision;
+    if (!m_dirtyPaths.contains(key) && !m_aiDiffBaselines.contains(key)) {
+        const auto clean = m_syncedCleanContent.constFind(key);
+        if (clean == m_syncedCleanContent.cend() || clean->isEmpty())
+            m_syncedCleanContent.insert(key, text);
+    }
     notifyListeners();
 }
 
@@ -157,11 +215,14 @@ void ControllerIdeSession::openFileAtLine(const QString &path, int line, int col
     QString key;
     if (!admitEditorPath(path, key))
         return;
+    const bool moves = m_activeFilePath != key || !m_openFilePaths.contains(key);
     m_openRequests.append(OpenRequest{key, std::clamp(line, 1, kMaxRevealPosition),
                                       std::clamp(column, 1, kMaxRevealPosition)});
     addOpenTab(key);
     m_activeFilePath = key;
     notifyListeners();
+    if (moves)
+        prefetchCloudFileIfNeeded(key);
 }
 
 void ControllerIdeSession::openDiffReview(const QString &path)

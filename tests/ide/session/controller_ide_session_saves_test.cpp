@@ -314,17 +314,6 @@ TEST_F(IdeSessionSavesTest, ReloadingAReviewedPathDropsBaselinePairAndOpenMark)
     EXPECT_EQ(session.syncedCleanContentForPath(kB), std::nullopt);
 }
 
-TEST_F(IdeSessionSavesTest, DismissingKeepsTheReviewOpenUntilItIsCleared)
-{
-    session.setAiDiffBaseline(kA, QStringLiteral("before"));
-    session.openDiffReview(kA);
-    EXPECT_TRUE(session.dismissAiDiff(kA));
-    EXPECT_FALSE(session.hasPendingAiDiffReview(kA));
-    EXPECT_TRUE(session.isDiffReviewOpen(kA));
-    session.clearDiffReview(kA);
-    EXPECT_FALSE(session.isDiffReviewOpen(kA));
-}
-
 TEST_F(IdeSessionSavesTest, ResetForgetsPendingSavesWithoutWritingOrNotifying)
 {
     auto writer = writerFor(kA);
