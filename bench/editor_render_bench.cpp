@@ -21,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <limits>
 
 using namespace orvane;
 using namespace orvane::bench;
@@ -141,7 +142,7 @@ void writeMarkdown(const QString &path, qint64 bytes)
     file.write(block);
 }
 
-void wrappedFigures(const QString &path)
+void wrappedFigures(const QString &path, qsizetype frameLimit)
 {
     ScrivetController controller;
     controller.setOpenedFile(path);
@@ -149,7 +150,7 @@ void wrappedFigures(const QString &path)
     view.frame();
     std::vector<double> cpu, wall;
     // A viewport at a time to the end; the extent grows as heights become known.
-    while (view.vscroll.ruruvPixels() < view.vscroll.ruruvMaxScrollExtent()) {
+    while (view.vscroll.ruruvPixels() < view.vscroll.ruruvMaxScrollExtent() && qsizetype(cpu.size()) < frameLimit) {
         const double next = view.vscroll.ruruvPixels() + kRenderBenchHeight;
         const Timed t = timeOnce([&] {
             view.vscroll.jumpTo(next);
@@ -208,14 +209,16 @@ int main(int argc, char **argv)
     ScrivetHost::install(hooks);
     QCoro::waitFor(EditorNativeLib::instance().init());
 
-    // "--wrapped-only" runs the markdown figures alone, for profiling.
-    const bool wrappedOnly = argc > 1 && qstrcmp(argv[1], "--wrapped-only") == 0;
+    // "--wrapped-only" runs the markdown figures alone, for profiling;
+    // "--first-jump" only the first of them.
+    const bool firstJump = argc > 1 && qstrcmp(argv[1], "--first-jump") == 0;
+    const bool wrappedOnly = firstJump || (argc > 1 && qstrcmp(argv[1], "--wrapped-only") == 0);
     QTemporaryDir dir;
     if (!wrappedOnly)
         typingFigures(clock);
     const QString markdown = dir.filePath(QStringLiteral("notes.md"));
     writeMarkdown(markdown, 10LL << 20);
-    wrappedFigures(markdown);
+    wrappedFigures(markdown, firstJump ? 1 : std::numeric_limits<qsizetype>::max());
     if (wrappedOnly)
         return 0;
     const QString big = dir.filePath(QStringLiteral("big.dart"));

@@ -202,7 +202,7 @@ private:
     // paint pieces
     void _paintText(QPainter &painter, QPointF offset, const VisibleRange &range, bool foldsActive,
                     const QRegion &region);
-    void _paintCarets(QPainter &painter, QPointF offset, const QRegion &region);
+    void _paintCarets(QPainter &painter, QPointF offset, const QRegion &region, const VisibleRange &range);
 
     // ---- references ----
     ScrivetController *controller;

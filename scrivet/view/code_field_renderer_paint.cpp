@@ -333,7 +333,7 @@ void CodeFieldRenderer::paint(QPainter &painter, QPointF offset, const QRegion &
                      QStringLiteral("editor pre-highlight"));
     }
     _paintText(painter, offset, range, foldsActive, clip);
-    _paintCarets(painter, offset, clip);
+    _paintCarets(painter, offset, clip, range);
     painter.restore();
 }
 
@@ -402,7 +402,8 @@ void CodeFieldRenderer::_paintText(QPainter &painter, QPointF offset, const Visi
     }
 }
 
-void CodeFieldRenderer::_paintCarets(QPainter &painter, QPointF offset, const QRegion &region)
+void CodeFieldRenderer::_paintCarets(QPainter &painter, QPointF offset, const QRegion &region,
+                                     const VisibleRange &range)
 {
     if (!focusNode || !focusNode())
         return;
@@ -412,6 +413,12 @@ void CodeFieldRenderer::_paintCarets(QPainter &painter, QPointF offset, const QR
         return;
     const double scrollTop = vscrollController ? vscrollController->ruruvPixels() : 0.0;
     const double originX = offset.x() + _gutterWidth + innerPadding.left() - (lineWrap ? 0.0 : _effectiveHScroll());
+    // A caret on a line outside the painted lines cannot meet the region;
+    // placing it would lay out (under wrapping, measure) every line above it.
+    const auto onPaintedLine = [&](qint64 offsetInDoc) {
+        const qint64 line = controller->getLineAtOffset(std::clamp<qint64>(offsetInDoc, 0, controller->length()));
+        return line >= range.first && line <= range.last;
+    };
     const auto draw = [&](const CaretInfo &caret) {
         const QRectF rect(originX + caret.x, offset.y() + innerPadding.top() + caret.y - scrollTop,
                           kCodeFieldCaretWidth, caret.height);
@@ -420,13 +427,15 @@ void CodeFieldRenderer::_paintCarets(QPainter &painter, QPointF offset, const QR
         painter.fillRect(rect, _caretPainter);
         _stats.paintedCarets.append(rect);
     };
-    draw(_getCaretInfo());
+    if (onPaintedLine(controller->selection().extentOffset))
+        draw(_getCaretInfo());
     const qint64 lineCount = controller->lineCount();
     for (const MultiCursorPosition &cursor : controller->multiCursors()) {
         const qint64 line = std::clamp<qint64>(cursor.line, 0, std::max<qint64>(lineCount - 1, 0));
         const qint64 offsetInDoc = std::clamp<qint64>(controller->getLineStartOffset(line) + cursor.character, 0,
                                                       controller->length());
-        draw(_getCaretInfoAtOffset(offsetInDoc));
+        if (onPaintedLine(offsetInDoc))
+            draw(_getCaretInfoAtOffset(offsetInDoc));
     }
 }
 
