@@ -158,6 +158,9 @@ void wrappedFigures(const QString &path, qsizetype frameLimit)
         });
         cpu.push_back(t.cpuMs);
         wall.push_back(t.wallMs);
+        if (qEnvironmentVariableIsSet("ORVANE_BENCH_SLOW") && t.cpuMs > 16)
+            std::printf("slow frame %zu: %.3f ms, top %.0f of %.0f\n", cpu.size() - 1, t.cpuMs, next,
+                        view.vscroll.ruruvMaxScrollExtent());
     }
     printFrames("10 MB markdown, wrapped, a viewport at a time", cpu, wall);
 }

@@ -16,6 +16,9 @@ namespace orvane {
 namespace {
 
 constexpr double kCodeFieldCaretWidth = 1.5;
+// Pruned paragraphs freed per paint: a few milliseconds at most, and far
+// more than a frame adds to the cache.
+constexpr std::size_t kCodeFieldRetireBatch = 128;
 const QString kCodeFieldFoldMarker = QStringLiteral(" ...");
 
 } // namespace
@@ -335,6 +338,8 @@ void CodeFieldRenderer::paint(QPainter &painter, QPointF offset, const QRegion &
     _paintText(painter, offset, range, foldsActive, clip);
     _paintCarets(painter, offset, clip, range);
     painter.restore();
+    const std::size_t release = std::min(_retiredParagraphs.size(), kCodeFieldRetireBatch);
+    _retiredParagraphs.erase(_retiredParagraphs.end() - std::ptrdiff_t(release), _retiredParagraphs.end());
 }
 
 void CodeFieldRenderer::_paintText(QPainter &painter, QPointF offset, const VisibleRange &range, bool foldsActive,
