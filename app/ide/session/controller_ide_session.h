@@ -202,6 +202,7 @@ private:
     // The path (as given, and as keyed) names a file of the project.
     bool admitsProjectPath(const QString &raw, const QString &key) const;
     void addOpenTab(const QString &key);
+    void flushSaveOfTabLeft(const QString &key);
     void prefetchCloudFileIfNeeded(const QString &key);
     QCoro::Task<void> prefetchCloudFile(QString key);
     QCoro::Task<void> runPendingDiskSave(QString key, bool overwrite);

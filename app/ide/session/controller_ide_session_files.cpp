@@ -143,6 +143,14 @@ void ControllerIdeSession::addOpenTab(const QString &key)
         rememberDiskStamp(key);
 }
 
+void ControllerIdeSession::flushSaveOfTabLeft(const QString &key)
+{
+    // Leaving a tab writes its pending edit now rather than after the pause.
+    if (!m_activeFilePath || *m_activeFilePath == key || !m_diskSaveTimers.contains(*m_activeFilePath))
+        return;
+    spawn(flushPendingDiskSaveForPath(*m_activeFilePath), QStringLiteral("ControllerIdeSession.openFile flush"));
+}
+
 void ControllerIdeSession::openFile(const QString &path)
 {
     QString key;
@@ -153,6 +161,7 @@ void ControllerIdeSession::openFile(const QString &path)
     const bool moves = m_activeFilePath != key || !m_openFilePaths.contains(key);
     m_openRequests.append(OpenRequest{key, std::nullopt, std::nullopt});
     addOpenTab(key);
+    flushSaveOfTabLeft(key);
     m_activeFilePath = key;
     notifyListeners();
     if (moves)
@@ -219,6 +228,7 @@ void ControllerIdeSession::openFileAtLine(const QString &path, int line, int col
     m_openRequests.append(OpenRequest{key, std::clamp(line, 1, kMaxRevealPosition),
                                       std::clamp(column, 1, kMaxRevealPosition)});
     addOpenTab(key);
+    flushSaveOfTabLeft(key);
     m_activeFilePath = key;
     notifyListeners();
     if (moves)

@@ -314,6 +314,18 @@ TEST_F(IdeSessionSavesTest, ReloadingAReviewedPathDropsBaselinePairAndOpenMark)
     EXPECT_EQ(session.syncedCleanContentForPath(kB), std::nullopt);
 }
 
+TEST_F(IdeSessionSavesTest, SwitchingAwayFromATabWritesItsPendingEditAtOnce)
+{
+    session.openFile(kA);
+    auto writer = writerFor(kA);
+    session.scheduleDiskSave(kA, QStringLiteral("two"), true, scriptedWriter(writer));
+    session.openFile(kB);
+    pumpUntil([&] { return !writer->calls.isEmpty(); }, 1000);
+    EXPECT_EQ(writer->calls, QStringList{QStringLiteral("two")});
+    EXPECT_EQ(read(kA), QStringLiteral("two"));
+    EXPECT_FALSE(session.hasPendingDiskSaves());
+}
+
 TEST_F(IdeSessionSavesTest, ResetForgetsPendingSavesWithoutWritingOrNotifying)
 {
     auto writer = writerFor(kA);
