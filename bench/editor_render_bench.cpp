@@ -187,6 +187,8 @@ void typingFigures(BenchClock &clock)
         });
         cpu.push_back(t.cpuMs);
         wall.push_back(t.wallMs);
+        if (qEnvironmentVariableIsSet("ORVANE_BENCH_SLOW") && t.cpuMs > 12)
+            std::printf("slow key %d (%s): %.3f ms\n", i, key == QStringLiteral("\n") ? "Enter" : "x", t.cpuMs);
         // The buffer's flush and the other timers land between keys.
         const Timed timers = timeOnce([&] {
             clock.advance(30);

@@ -418,9 +418,11 @@ void CodeFieldRenderer::_paintCarets(QPainter &painter, QPointF offset, const QR
         return;
     const double scrollTop = vscrollController ? vscrollController->ruruvPixels() : 0.0;
     const double originX = offset.x() + _gutterWidth + innerPadding.left() - (lineWrap ? 0.0 : _effectiveHScroll());
-    // A caret on a line outside the painted lines cannot meet the region;
-    // placing it would lay out (under wrapping, measure) every line above it.
+    // Under wrapping, a caret on a line outside the painted lines cannot meet
+    // the region, and placing it would measure every line above it.
     const auto onPaintedLine = [&](qint64 offsetInDoc) {
+        if (!lineWrap)
+            return true;
         const qint64 line = controller->getLineAtOffset(std::clamp<qint64>(offsetInDoc, 0, controller->length()));
         return line >= range.first && line <= range.last;
     };
