@@ -166,6 +166,9 @@ public:
     // The project tree changed: the disk revision rises and is announced now.
     void notifyProjectTreeChanged(const QStringList &paths = {});
     void flushPendingDiskRevisionNotify();
+    // Before a version is saved: every edit whose text equals the file on
+    // disk is no edit at all, and its pending save goes.
+    void absorbEditsThatMatchDisk();
     // Drops unsaved text, pending saves, review state and conflict marks of
     // the paths and takes what the disk holds.
     void reloadPathsFromDisk(const QStringList &paths);

@@ -303,6 +303,41 @@ void ControllerIdeSession::flushPendingDiskRevisionNotify()
     notifyListeners();
 }
 
+void ControllerIdeSession::absorbEditsThatMatchDisk()
+{
+    if (!m_projectRoot || m_projectRoot->isEmpty())
+        return;
+    QStringList keys;
+    for (const QString &key : m_dirtyPaths)
+        keys.append(key);
+    for (auto it = m_editedContent.cbegin(); it != m_editedContent.cend(); ++it)
+        if (!keys.contains(it.key()))
+            keys.append(it.key());
+    for (auto it = m_pendingDiskWriters.cbegin(); it != m_pendingDiskWriters.cend(); ++it)
+        if (!keys.contains(it.key()))
+            keys.append(it.key());
+    bool cleared = false;
+    for (const QString &key : keys) {
+        const auto text = m_editedContent.constFind(key);
+        if (text == m_editedContent.cend() || ideSavesIsExternal(key))
+            continue;
+        if (ProjectWorkspaceHelper::readFileSync(*m_projectRoot, key) != std::optional<QString>(*text))
+            continue;
+        const QString matching = *text;
+        if (auto timer = m_diskSaveTimers.find(key); timer != m_diskSaveTimers.end()) {
+            timer->cancel();
+            m_diskSaveTimers.erase(timer);
+        }
+        m_pendingDiskWriters.remove(key);
+        m_dirtyPaths.remove(key);
+        m_editedContent.remove(key);
+        m_syncedCleanContent.insert(key, matching);
+        cleared = true;
+    }
+    if (cleared)
+        notifyListeners();
+}
+
 void ControllerIdeSession::reloadPathsFromDisk(const QStringList &paths)
 {
     if (!m_projectRoot)

@@ -326,6 +326,22 @@ TEST_F(IdeSessionSavesTest, SwitchingAwayFromATabWritesItsPendingEditAtOnce)
     EXPECT_FALSE(session.hasPendingDiskSaves());
 }
 
+TEST_F(IdeSessionSavesTest, EditsEqualToTheDiskAreAbsorbed)
+{
+    auto writer = writerFor(kA);
+    session.scheduleDiskSave(kA, QStringLiteral("one"), true, scriptedWriter(writer));
+    session.scheduleDiskSave(kB, QStringLiteral("changed"), true, scriptedWriter(writerFor(kB)));
+    QSignalSpy changed(&session, &ChangeNotifier::changed);
+    session.absorbEditsThatMatchDisk();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(session.dirtyPaths(), QSet<QString>{kB});
+    EXPECT_FALSE(session.hasPendingDiskWriter(kA));
+    EXPECT_EQ(session.syncedCleanContentForPath(kA), QStringLiteral("one"));
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs);
+    EXPECT_TRUE(writer->calls.isEmpty());
+    EXPECT_EQ(read(kB), QStringLiteral("changed"));
+}
+
 TEST_F(IdeSessionSavesTest, ResetForgetsPendingSavesWithoutWritingOrNotifying)
 {
     auto writer = writerFor(kA);
