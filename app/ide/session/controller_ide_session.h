@@ -205,6 +205,13 @@ private:
     // The path (as given, and as keyed) names a file of the project.
     bool admitsProjectPath(const QString &raw, const QString &key) const;
     void addOpenTab(const QString &key);
+    // The path as the project's current listing names it ("A.dart" for
+    // "a.dart" after a rename on a case-blind disk, the root prefix gone);
+    // never matches a bare name against the open tabs.
+    QString canonicalEditorPath(const QString &path) const;
+    // Re-keys the tabs and every path-keyed table to their canonical paths,
+    // appending preferPath as a tab when it is new. Does not notify.
+    void canonicalizeOpenFilePaths(const std::optional<QString> &preferPath = std::nullopt);
     void flushSaveOfTabLeft(const QString &key);
     void prefetchCloudFileIfNeeded(const QString &key);
     QCoro::Task<void> prefetchCloudFile(QString key);

@@ -88,15 +88,7 @@ QString ControllerIdeSession::resolveEditorRelativePath(const QString &path) con
     const QString trimmed = path.trimmed();
     if (trimmed.startsWith(kIdeExternalPrefix))
         return trimmed;
-    QString slashed = QString(trimmed).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (m_projectRoot && !m_projectRoot->isEmpty()) {
-        QString root = *m_projectRoot;
-        while (root.endsWith(QLatin1Char('/')))
-            root.chop(1);
-        if (slashed.startsWith(root + QLatin1Char('/')))
-            slashed = slashed.mid(root.size() + 1);
-    }
-    const QString normalized = normalizePath(slashed);
+    const QString normalized = canonicalEditorPath(trimmed);
     // A bare file name that names exactly one open tab is that tab.
     if (!normalized.contains(QLatin1Char('/'))) {
         QStringList matches;
@@ -134,9 +126,10 @@ bool ControllerIdeSession::admitEditorPath(const QString &path, QString &resolve
 
 void ControllerIdeSession::addOpenTab(const QString &key)
 {
-    if (m_openFilePaths.contains(key))
+    const bool wasOpen = m_openFilePaths.contains(key);
+    canonicalizeOpenFilePaths(key);
+    if (wasOpen)
         return;
-    m_openFilePaths.append(key);
     // The editor reads the file as it opens; an automatic save later checks
     // that nobody else wrote it since.
     if (!m_dirtyPaths.contains(key) && !m_diskStamps.contains(key))

@@ -291,6 +291,8 @@ void ControllerIdeSession::applyPendingDiskRevisionBump()
     m_diskRevisionBumpPending = false;
     ++m_diskRevision;
     ProjectDiskReadCache::invalidate(m_projectRoot);
+    // Files the writes renamed or re-cased now have their listed names.
+    canonicalizeOpenFilePaths();
 }
 
 void ControllerIdeSession::flushPendingDiskRevisionNotify()
