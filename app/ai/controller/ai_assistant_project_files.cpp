@@ -323,6 +323,32 @@ void AiAssistantToolsSend::deleteFileLocal(const QString &path)
     m_core._notifyUi();
 }
 
+void AiAssistantToolsSend::updateFileContentLocal(const QString &path, const QString &content, bool notify,
+                                                  bool invalidateContext)
+{
+    if (path.isEmpty())
+        return;
+    bool changed = false;
+    if (auto overlay = _fileContentOverlay.find(path); overlay != _fileContentOverlay.end() && *overlay != content) {
+        *overlay = content;
+        changed = true;
+    }
+    const QDateTime now = Clock::instance().now();
+    for (FileModel &file : _files) {
+        if (file.path != path || file.content == content)
+            continue;
+        file.content = content;
+        file.updatedAt = now;
+        changed = true;
+    }
+    if (!changed)
+        return;
+    if (invalidateContext)
+        m_controller.toolsCore()._invalidateContextCaches();
+    if (notify)
+        m_core._notifyUi();
+}
+
 // ---- Cloud edits and the back-fill ------------------------------------------------------------
 
 QCoro::Task<void> AiAssistantToolsSend::pullChangedCloudPath(QString path)

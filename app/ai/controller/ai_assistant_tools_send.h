@@ -235,6 +235,11 @@ public:
     QCoro::Task<QStringList> _revertStreamingFilePaths(TurnScope scope, QStringList paths);
     void _restoreInMemoryFileToBaseline(const QString &baseline, const QString &path);
     void deleteFileLocal(const QString &path);
+    // The file's text reached the disk from outside a turn (an editor save,
+    // a reload): the copies the assistant holds take it. A path it holds no
+    // copy of stays unknown until the next listing.
+    void updateFileContentLocal(const QString &path, const QString &content, bool notify = true,
+                                bool invalidateContext = true);
     // The IDE is about to open the file: a cloud edit deferred while a turn
     // streamed is pulled now, with every other deferred one.
     QCoro::Task<void> pullChangedCloudPath(QString path);

@@ -503,6 +503,14 @@ void ControllerAiAssistant::noteDiskEditDuringActiveTurn(const QString &path)
     m_toolsSend->noteDiskEditDuringActiveTurn(path);
 }
 
+void ControllerAiAssistant::updateFileContentLocal(const QString &path, const QString &content, bool notify,
+                                                   bool invalidateContext)
+{
+    m_toolsSend->updateFileContentLocal(path, content, notify, invalidateContext);
+}
+
+void ControllerAiAssistant::deleteFileLocal(const QString &path) { m_toolsSend->deleteFileLocal(path); }
+
 QCoro::Task<void> ControllerAiAssistant::pullChangedCloudPath(QString path)
 {
     return m_toolsSend->pullChangedCloudPath(std::move(path));

@@ -3,6 +3,7 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/project/project_workspace_helper.h"
 
 namespace orvane {
 
@@ -168,6 +169,28 @@ QCoro::Task<void> ControllerIdeSession::prepareFileForEditor(QString path)
         co_await std::move(pull);
     } catch (...) {
         log(QStringLiteral("ControllerIdeSession.prepareFileForEditor: ") + errorText(std::current_exception()));
+    }
+}
+
+void ControllerIdeSession::syncAssistantCopy(const QString &key, const QString &text)
+{
+    if (!m_assistant || key.startsWith(QStringLiteral("@external:")) || !ProjectWorkspaceHelper::shouldTrackInAiSession(key))
+        return;
+    try {
+        m_assistant().updateFileContentLocal(key, text, false, false);
+    } catch (...) {
+        log(QStringLiteral("ControllerIdeSession.syncAssistantCopy: ") + errorText(std::current_exception()));
+    }
+}
+
+void ControllerIdeSession::forgetAssistantCopy(const QString &key)
+{
+    if (!m_assistant || key.isEmpty() || key.startsWith(QStringLiteral("@external:")))
+        return;
+    try {
+        m_assistant().deleteFileLocal(key);
+    } catch (...) {
+        log(QStringLiteral("ControllerIdeSession.forgetAssistantCopy: ") + errorText(std::current_exception()));
     }
 }
 

@@ -196,6 +196,11 @@ public:
     // The editor saved the file to disk: a running turn of the selected
     // chat counts it as edited. Failures are logged, never raised.
     void noteFileSavedToDisk(const QString &path);
+    // Any dirty file that cloud sync would carry (build output and the like
+    // are edits nobody syncs).
+    bool hasVisibleUnsavedEdits() const;
+    // The path's synced clean copy exists and is this text.
+    bool matchesSyncedCleanContent(const QString &path, const QString &text) const;
 
 private:
     // The one key every path-keyed table of the session uses: slashes
@@ -205,6 +210,11 @@ private:
     // The path (as given, and as keyed) names a file of the project.
     bool admitsProjectPath(const QString &raw, const QString &key) const;
     void addOpenTab(const QString &key);
+    // The assistant's copy of a project file takes the text the disk now
+    // holds, or forgets a file the disk no longer has; quietly, since
+    // neither is news to a running turn.
+    void syncAssistantCopy(const QString &key, const QString &text);
+    void forgetAssistantCopy(const QString &key);
     // The path as the project's current listing names it ("A.dart" for
     // "a.dart" after a rename on a case-blind disk, the root prefix gone);
     // never matches a bare name against the open tabs.

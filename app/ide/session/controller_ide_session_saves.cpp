@@ -5,10 +5,13 @@
 #include "app/core/path_confinement.h"
 #include "app/core/spawn.h"
 #include "app/platform/cloud_workspace_helper.h"
+#include "app/platform/project_disk_sync_helper.h"
 #include "app/project/project_disk_read_cache.h"
 #include "app/project/project_workspace_helper.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace orvane {
 namespace {
@@ -225,8 +228,10 @@ void ControllerIdeSession::markPathWrittenToDisk(const QString &path, const std:
     unmarkPathDirty(key);
     m_editedContent.remove(key);
     notifyLocalContentWrite(key);
-    if (writtenContent)
+    if (writtenContent) {
         rememberDiskStamp(key);
+        syncAssistantCopy(key, *writtenContent);
+    }
     notifyListeners();
     if (m_onPathWrittenToDisk)
         m_onPathWrittenToDisk(key);
@@ -305,6 +310,18 @@ void ControllerIdeSession::flushPendingDiskRevisionNotify()
     notifyListeners();
 }
 
+bool ControllerIdeSession::hasVisibleUnsavedEdits() const
+{
+    return std::any_of(m_dirtyPaths.cbegin(), m_dirtyPaths.cend(),
+                       [](const QString &key) { return ProjectDiskSyncHelper::shouldIncludeInCloudSync(key); });
+}
+
+bool ControllerIdeSession::matchesSyncedCleanContent(const QString &path, const QString &text) const
+{
+    const auto clean = m_syncedCleanContent.constFind(pathKey(path));
+    return clean != m_syncedCleanContent.cend() && *clean == text;
+}
+
 void ControllerIdeSession::absorbEditsThatMatchDisk()
 {
     if (!m_projectRoot || m_projectRoot->isEmpty())
@@ -365,9 +382,11 @@ void ControllerIdeSession::reloadPathsFromDisk(const QStringList &paths)
         m_agentConflictPaths.remove(key);
         const std::optional<QString> text = ProjectWorkspaceHelper::readFileSync(*m_projectRoot, key);
         if (text) {
+            syncAssistantCopy(key, *text);
             m_syncedCleanContent.insert(key, *text);
             rememberDiskStamp(key);
         } else {
+            forgetAssistantCopy(key);
             m_diskStamps.remove(key);
         }
         if (text && !text->isEmpty() && m_openFilePaths.contains(key)) {

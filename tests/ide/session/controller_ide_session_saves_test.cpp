@@ -359,3 +359,25 @@ TEST_F(IdeSessionSavesTest, ResetForgetsPendingSavesWithoutWritingOrNotifying)
 }
 
 } // namespace
+
+TEST_F(IdeSessionSavesTest, OnlySyncedFilesCountAsVisibleUnsavedEditsAndCleanCopiesMatchExactly)
+{
+    auto writer = writerFor(kA);
+    session.scheduleDiskSave(QStringLiteral("build/out.dart"), QStringLiteral("x"), false, scriptedWriter(writer));
+    session.scheduleDiskSave(QStringLiteral(".dart_tool/cache.json"), QStringLiteral("x"), false,
+                             scriptedWriter(writer));
+    EXPECT_EQ(session.dirtyPaths().size(), 2);
+    EXPECT_FALSE(session.hasVisibleUnsavedEdits());
+    session.scheduleDiskSave(kA, QStringLiteral("two"), false, scriptedWriter(writer));
+    EXPECT_TRUE(session.hasVisibleUnsavedEdits());
+    session.clearPendingDiskSave(kA);
+    EXPECT_FALSE(session.hasVisibleUnsavedEdits());
+
+    EXPECT_FALSE(session.matchesSyncedCleanContent(kA, QString()));
+    session.setSyncedCleanContent(kA, QString());
+    EXPECT_TRUE(session.matchesSyncedCleanContent(QStringLiteral("lib\\a.dart"), QString()));
+    session.setSyncedCleanContent(kA, QStringLiteral("one"));
+    EXPECT_TRUE(session.matchesSyncedCleanContent(kA, QStringLiteral("one")));
+    EXPECT_FALSE(session.matchesSyncedCleanContent(kA, QStringLiteral("one ")));
+    EXPECT_FALSE(session.matchesSyncedCleanContent(kB, QStringLiteral("one")));
+}
