@@ -40,18 +40,9 @@ bool ideTabsRekeyMap(Map &map, const Resolve &resolve)
 
 QString ControllerIdeSession::canonicalEditorPath(const QString &path) const
 {
-    const QString trimmed = path.trimmed();
-    if (trimmed.startsWith(kIdeTabsExternalPrefix))
-        return QString(trimmed).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QString slashed = QString(trimmed).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (m_projectRoot && !m_projectRoot->isEmpty()) {
-        QString root = *m_projectRoot;
-        while (root.endsWith(QLatin1Char('/')))
-            root.chop(1);
-        if (slashed.startsWith(root + QLatin1Char('/')))
-            slashed = slashed.mid(root.size() + 1);
-    }
-    const QString normalized = normalizePath(slashed);
+    const QString normalized = pathKey(path);
+    if (normalized.startsWith(kIdeTabsExternalPrefix))
+        return normalized;
     // Only a path that stays inside the project is matched against the
     // listing: the matcher would otherwise turn "../lib/a.dart" into a
     // project file the caller never named.
