@@ -21,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <limits>
 
 using namespace orvane;
 using namespace orvane::bench;
@@ -141,7 +142,7 @@ void writeMarkdown(const QString &path, qint64 bytes)
     file.write(block);
 }
 
-void wrappedFigures(const QString &path)
+void wrappedFigures(const QString &path, qsizetype frameLimit)
 {
     ScrivetController controller;
     controller.setOpenedFile(path);
@@ -149,7 +150,7 @@ void wrappedFigures(const QString &path)
     view.frame();
     std::vector<double> cpu, wall;
     // A viewport at a time to the end; the extent grows as heights become known.
-    while (view.vscroll.ruruvPixels() < view.vscroll.ruruvMaxScrollExtent()) {
+    while (view.vscroll.ruruvPixels() < view.vscroll.ruruvMaxScrollExtent() && qsizetype(cpu.size()) < frameLimit) {
         const double next = view.vscroll.ruruvPixels() + kRenderBenchHeight;
         const Timed t = timeOnce([&] {
             view.vscroll.jumpTo(next);
@@ -157,6 +158,9 @@ void wrappedFigures(const QString &path)
         });
         cpu.push_back(t.cpuMs);
         wall.push_back(t.wallMs);
+        if (qEnvironmentVariableIsSet("ORVANE_BENCH_SLOW") && t.cpuMs > 16)
+            std::printf("slow frame %zu: %.3f ms, top %.0f of %.0f\n", cpu.size() - 1, t.cpuMs, next,
+                        view.vscroll.ruruvMaxScrollExtent());
     }
     printFrames("10 MB markdown, wrapped, a viewport at a time", cpu, wall);
 }
@@ -183,6 +187,8 @@ void typingFigures(BenchClock &clock)
         });
         cpu.push_back(t.cpuMs);
         wall.push_back(t.wallMs);
+        if (qEnvironmentVariableIsSet("ORVANE_BENCH_SLOW") && t.cpuMs > 12)
+            std::printf("slow key %d (%s): %.3f ms\n", i, key == QStringLiteral("\n") ? "Enter" : "x", t.cpuMs);
         // The buffer's flush and the other timers land between keys.
         const Timed timers = timeOnce([&] {
             clock.advance(30);
@@ -208,14 +214,16 @@ int main(int argc, char **argv)
     ScrivetHost::install(hooks);
     QCoro::waitFor(EditorNativeLib::instance().init());
 
-    // "--wrapped-only" runs the markdown figures alone, for profiling.
-    const bool wrappedOnly = argc > 1 && qstrcmp(argv[1], "--wrapped-only") == 0;
+    // "--wrapped-only" runs the markdown figures alone, for profiling;
+    // "--first-jump" only the first of them.
+    const bool firstJump = argc > 1 && qstrcmp(argv[1], "--first-jump") == 0;
+    const bool wrappedOnly = firstJump || (argc > 1 && qstrcmp(argv[1], "--wrapped-only") == 0);
     QTemporaryDir dir;
     if (!wrappedOnly)
         typingFigures(clock);
     const QString markdown = dir.filePath(QStringLiteral("notes.md"));
     writeMarkdown(markdown, 10LL << 20);
-    wrappedFigures(markdown);
+    wrappedFigures(markdown, firstJump ? 1 : std::numeric_limits<qsizetype>::max());
     if (wrappedOnly)
         return 0;
     const QString big = dir.filePath(QStringLiteral("big.dart"));

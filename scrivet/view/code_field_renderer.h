@@ -319,7 +319,7 @@ private:
     // paint pieces
     void _paintText(QPainter &painter, QPointF offset, const VisibleRange &range, bool foldsActive,
                     const QRegion &region);
-    void _paintCarets(QPainter &painter, QPointF offset, const QRegion &region);
+    void _paintCarets(QPainter &painter, QPointF offset, const QRegion &region, const VisibleRange &range);
 
     // ---- references ----
     ScrivetController *controller;
@@ -402,6 +402,9 @@ private:
     // O(log n) once measured. An entry's length is 1 while measured.
     LayoutMap _wrappedHeights;
     qint64 _wrappedMeasuredPrefix = 0;
+    // Paragraphs pruned from the cache, released a batch per paint: freeing
+    // thousands of laid-out lines at once would cost one frame its budget.
+    std::vector<Paragraph> _retiredParagraphs;
 
     // ---- layout state ----
     double _maxLineWidth = 0;

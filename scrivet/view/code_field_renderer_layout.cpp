@@ -450,7 +450,16 @@ void CodeFieldRenderer::_pruneViewportCaches(qint64 first, qint64 last)
     prune(_lineTextCache);
     prune(_lineWidthCache);
     prune(_lineHeightCache);
-    prune(_paragraphCache);
+    if (_paragraphCache.size() > kCodeFieldPruneThreshold) {
+        for (auto it = _paragraphCache.begin(); it != _paragraphCache.end();) {
+            if (it.key() < from || it.key() > to) {
+                _retiredParagraphs.push_back(std::move(it.value()));
+                it = _paragraphCache.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     prune(_indentLevelCache);
     prune(_bracketMatchCache);
     prune(_caretInfoCache);

@@ -16,6 +16,9 @@ namespace orvane {
 namespace {
 
 constexpr double kCodeFieldCaretWidth = 1.5;
+// Pruned paragraphs freed per paint: a few milliseconds at most, and far
+// more than a frame adds to the cache.
+constexpr std::size_t kCodeFieldRetireBatch = 128;
 const QString kCodeFieldFoldMarker = QStringLiteral(" ...");
 
 } // namespace
@@ -340,8 +343,10 @@ void CodeFieldRenderer::paint(QPainter &painter, QPointF offset, const QRegion &
         const double top = vscrollController ? vscrollController->ruruvPixels() : 0.0;
         _drawGutter(painter, offset, controller->lineCount(), top, top + _boxRect().height());
     }
-    _paintCarets(painter, offset, clip);
+    _paintCarets(painter, offset, clip, range);
     painter.restore();
+    const std::size_t release = std::min(_retiredParagraphs.size(), kCodeFieldRetireBatch);
+    _retiredParagraphs.erase(_retiredParagraphs.end() - std::ptrdiff_t(release), _retiredParagraphs.end());
 }
 
 void CodeFieldRenderer::_paintText(QPainter &painter, QPointF offset, const VisibleRange &range, bool foldsActive,
@@ -409,7 +414,8 @@ void CodeFieldRenderer::_paintText(QPainter &painter, QPointF offset, const Visi
     }
 }
 
-void CodeFieldRenderer::_paintCarets(QPainter &painter, QPointF offset, const QRegion &region)
+void CodeFieldRenderer::_paintCarets(QPainter &painter, QPointF offset, const QRegion &region,
+                                     const VisibleRange &range)
 {
     if (!focusNode || !focusNode())
         return;
@@ -419,6 +425,14 @@ void CodeFieldRenderer::_paintCarets(QPainter &painter, QPointF offset, const QR
         return;
     const double scrollTop = vscrollController ? vscrollController->ruruvPixels() : 0.0;
     const double originX = offset.x() + _gutterWidth + innerPadding.left() - (lineWrap ? 0.0 : _effectiveHScroll());
+    // Under wrapping, a caret on a line outside the painted lines cannot meet
+    // the region, and placing it would measure every line above it.
+    const auto onPaintedLine = [&](qint64 offsetInDoc) {
+        if (!lineWrap)
+            return true;
+        const qint64 line = controller->getLineAtOffset(std::clamp<qint64>(offsetInDoc, 0, controller->length()));
+        return line >= range.first && line <= range.last;
+    };
     const auto draw = [&](const CaretInfo &caret) {
         const QRectF rect(originX + caret.x, offset.y() + innerPadding.top() + caret.y - scrollTop,
                           kCodeFieldCaretWidth, caret.height);
@@ -427,13 +441,15 @@ void CodeFieldRenderer::_paintCarets(QPainter &painter, QPointF offset, const QR
         painter.fillRect(rect, _caretPainter);
         _stats.paintedCarets.append(rect);
     };
-    draw(_getCaretInfo());
+    if (onPaintedLine(controller->selection().extentOffset))
+        draw(_getCaretInfo());
     const qint64 lineCount = controller->lineCount();
     for (const MultiCursorPosition &cursor : controller->multiCursors()) {
         const qint64 line = std::clamp<qint64>(cursor.line, 0, std::max<qint64>(lineCount - 1, 0));
         const qint64 offsetInDoc = std::clamp<qint64>(controller->getLineStartOffset(line) + cursor.character, 0,
                                                       controller->length());
-        draw(_getCaretInfoAtOffset(offsetInDoc));
+        if (onPaintedLine(offsetInDoc))
+            draw(_getCaretInfoAtOffset(offsetInDoc));
     }
 }
 

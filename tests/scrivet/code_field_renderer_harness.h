@@ -27,9 +27,10 @@ protected:
         ControllerHarness::TearDown();
     }
 
-    void makeRenderer(const QString &text, bool wrap = false, QSizeF view = QSizeF(kViewWidth, kViewHeight))
+    void makeRenderer(const QString &text, bool wrap = false, QSizeF view = QSizeF(kViewWidth, kViewHeight),
+                      qint64 caret = 0)
     {
-        setDocument(text, 0);
+        setDocument(text, caret);
         viewSize = view;
         vscroll.attach(view.height(), 1e9);
         hscroll.attach(view.width(), 1e9);

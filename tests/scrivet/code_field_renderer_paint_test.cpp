@@ -149,6 +149,23 @@ TEST_F(CodeFieldRendererPaint, ChangesRepaintOnlyWhatTheyDirtied)
     EXPECT_EQ(fromEdit.last(), qint64((vscroll.ruruvPixels() + 800) / renderer->lineHeight()));
 }
 
+// A caret far below the view is not placed while the top is painted: under
+// wrapping that would measure every line above it. In view, it is drawn.
+TEST_F(CodeFieldRendererPaint, CaretBelowTheViewMeasuresNoLinesAboveIt)
+{
+    const QString text = numberedLines(5000);
+    makeRenderer(text, true, QSizeF(kViewWidth, kViewHeight), text.size());
+    (void)paintImage();
+    EXPECT_TRUE(renderer->stats().paintedCarets.isEmpty());
+    EXPECT_FALSE(renderer->lineHeightCached(4000));
+    EXPECT_LT(renderer->lineHeightCacheSize(), 1000);
+
+    controller->setSelectionSilently(EditorSelection::collapsed(text.indexOf(QStringLiteral("line 20\n")) + 4));
+    const QImage image = paintImage();
+    EXPECT_EQ(renderer->stats().paintedCarets.size(), 1);
+    EXPECT_TRUE(hasColor(image, QColor(255, 0, 0)));
+}
+
 TEST_F(CodeFieldRendererPaint, ScrolledPastAWrappedDocumentPaintsNoLineAbove)
 {
     makeRenderer(numberedLines(600), true);

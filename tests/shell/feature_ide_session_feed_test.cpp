@@ -64,6 +64,7 @@ TEST_F(FeatureIdeSessionFeedTest, TheProjectsEditorLinesReachTheIdeSession)
     EXPECT_EQ(editor.projectRoot(), QStringLiteral("cloud://p1"));
     EXPECT_EQ(editor.diskRevision(), 1);
     session.notifyLocalDiskWrite(QStringLiteral("lib/a.dart"));
+    session.flushPendingDiskRevisionNotify();
     EXPECT_EQ(editor.diskRevision(), 2);
     editor.resetEditorState();
     EXPECT_EQ(session.projectRoot(), std::nullopt);
@@ -134,6 +135,7 @@ TEST_F(FeatureIdeSessionFeedTest, TheAssistantsIdePortReadsAndWritesTheIdeSessio
 
     const qint64 revision = port.diskRevision();
     port.notifyLocalDiskWrite(QStringLiteral("lib\\c.dart"));
+    session.flushPendingDiskRevisionNotify();
     EXPECT_EQ(port.diskRevision(), revision + 1);
     EXPECT_TRUE(session.isOwnRecentWrite(QStringLiteral("lib/c.dart")));
     port.suppressDiskWatchForPath(QStringLiteral("lib/d.dart"));

@@ -503,6 +503,14 @@ void ControllerAiAssistant::noteDiskEditDuringActiveTurn(const QString &path)
     m_toolsSend->noteDiskEditDuringActiveTurn(path);
 }
 
+void ControllerAiAssistant::updateFileContentLocal(const QString &content, const QString &path,
+                                                   bool invalidateContext, bool notify)
+{
+    m_toolsSend->updateFileContentLocal(content, path, invalidateContext, notify);
+}
+
+void ControllerAiAssistant::deleteFileLocal(const QString &path) { m_toolsSend->deleteFileLocal(path); }
+
 QCoro::Task<void> ControllerAiAssistant::pullChangedCloudPath(QString path)
 {
     return m_toolsSend->pullChangedCloudPath(std::move(path));

@@ -327,6 +327,11 @@ public:
     QStringList editedFilePathsForChat(const QString &chatId);
     // The IDE saved the file to disk.
     void noteDiskEditDuringActiveTurn(const QString &path);
+    // The IDE wrote or re-read the file: the assistant's copy takes its text.
+    void updateFileContentLocal(const QString &content, const QString &path, bool invalidateContext = true,
+                                bool notify = true);
+    // The IDE found the file gone: the assistant forgets it.
+    void deleteFileLocal(const QString &path);
     // The IDE is about to open the file in an editor.
     QCoro::Task<void> pullChangedCloudPath(QString path);
     std::optional<AiFileDiffActivity> fileDiffActivityForWorkspacePath(const QString &path) const;

@@ -3,6 +3,7 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/project/project_workspace_helper.h"
 
 namespace orvane {
 
@@ -51,6 +52,20 @@ void ControllerIdeSession::resetEditorState()
     m_openFileSeeds.clear();
     m_syncedCleanContent.clear();
     m_editedContent.clear();
+    for (TimerHandle &timer : m_diskSaveTimers)
+        timer.cancel();
+    m_diskSaveTimers.clear();
+    m_pendingDiskWriters.clear();
+    m_dirtyPaths.clear();
+    m_pathContentStamps.clear();
+    m_agentConflictPaths.clear();
+    m_diskStamps.clear();
+    m_diskRevisionNotifyPending = false;
+    m_diskRevisionBumpPending = false;
+    m_localContentWriteRevision = 0;
+    m_localWriteCount = 0;
+    // Saves and prefetches still running for the old project find it gone.
+    ++m_reloadGeneration;
     // The explorer keeps its expanded folders, and nobody is told: every
     // caller goes on to change other state and rebuilds after that.
 }
@@ -66,18 +81,18 @@ void ControllerIdeSession::setOpenFiles(const QStringList &paths, const std::opt
 
 std::optional<QString> ControllerIdeSession::aiDiffBaselineForPath(const QString &path) const
 {
-    const auto it = m_aiDiffBaselines.constFind(normalizePath(path));
+    const auto it = m_aiDiffBaselines.constFind(pathKey(path));
     return it == m_aiDiffBaselines.cend() ? std::nullopt : std::optional<QString>(*it);
 }
 
 bool ControllerIdeSession::hasPendingAiDiffReview(const QString &path) const
 {
-    return m_aiDiffBaselines.contains(normalizePath(path));
+    return m_aiDiffBaselines.contains(pathKey(path));
 }
 
 void ControllerIdeSession::setAiDiffBaseline(const QString &path, const QString &baseline)
 {
-    const QString key = normalizePath(path);
+    const QString key = pathKey(path);
     if (key.isEmpty())
         return;
     m_aiDiffBaselines.insert(key, baseline);
@@ -87,14 +102,14 @@ void ControllerIdeSession::setAiDiffBaseline(const QString &path, const QString 
 std::optional<ControllerIdeSession::AiDiffReviewDisplay>
 ControllerIdeSession::aiDiffReviewDisplayForPath(const QString &path) const
 {
-    const auto it = m_aiDiffReviewDisplays.constFind(normalizePath(path));
+    const auto it = m_aiDiffReviewDisplays.constFind(pathKey(path));
     return it == m_aiDiffReviewDisplays.cend() ? std::nullopt : std::optional<AiDiffReviewDisplay>(*it);
 }
 
 void ControllerIdeSession::setAiDiffReviewDisplayPair(int changedLineCount, const QString &after,
                                                       const QString &before, const QString &path)
 {
-    const QString key = normalizePath(path);
+    const QString key = pathKey(path);
     if (after.isEmpty() || key.isEmpty())
         return;
     m_aiDiffReviewDisplays.insert(key, AiDiffReviewDisplay{changedLineCount, after, before});
@@ -103,13 +118,13 @@ void ControllerIdeSession::setAiDiffReviewDisplayPair(int changedLineCount, cons
 
 void ControllerIdeSession::clearAiDiffReviewDisplayPair(const QString &path)
 {
-    if (m_aiDiffReviewDisplays.remove(normalizePath(path)) > 0)
+    if (m_aiDiffReviewDisplays.remove(pathKey(path)) > 0)
         notifyListeners();
 }
 
 bool ControllerIdeSession::dismissAiDiff(const QString &path)
 {
-    const QString key = normalizePath(path);
+    const QString key = pathKey(path);
     const bool hadPair = m_aiDiffReviewDisplays.remove(key) > 0;
     const bool hadBaseline = m_aiDiffBaselines.remove(key) > 0;
     if (!hadPair && !hadBaseline)
@@ -120,21 +135,9 @@ bool ControllerIdeSession::dismissAiDiff(const QString &path)
 
 void ControllerIdeSession::suppressDiskWatchForPath(const QString &path)
 {
-    const QString key = normalizePath(path);
+    const QString key = pathKey(path);
     if (!key.isEmpty())
         m_suppressedUntil.insert(key, Clock::instance().nowMs() + diskWatchSuppressMs);
-}
-
-void ControllerIdeSession::notifyLocalDiskWrite(const std::optional<QString> &relativePath)
-{
-    ++m_localWriteCount;
-    const QString key = normalizePath(relativePath.value_or(QString()));
-    if (!key.isEmpty()) {
-        m_ownWriteUntil.insert(key, Clock::instance().nowMs() + localWriteEchoMs);
-        m_watchedPaths.insert(key);
-    }
-    ++m_diskRevision;
-    scheduleDiskRevisionNotification();
 }
 
 bool ControllerIdeSession::isUntil(const QHash<QString, qint64> &until, const QString &path)
@@ -148,12 +151,6 @@ bool ControllerIdeSession::isOwnRecentWrite(const QString &path) const { return 
 bool ControllerIdeSession::isDiskWatchMuted(const QString &path) const
 {
     return isUntil(m_suppressedUntil, path) || isUntil(m_ownWriteUntil, path);
-}
-
-void ControllerIdeSession::scheduleDiskRevisionNotification()
-{
-    m_diskRevisionNotify.cancel();
-    m_diskRevisionNotify = Clock::instance().singleShot(diskRevisionNotifyDelayMs, this, [this] { notifyListeners(); });
 }
 
 void ControllerIdeSession::setAssistant(std::function<ControllerAiAssistant &()> assistant)
@@ -172,6 +169,28 @@ QCoro::Task<void> ControllerIdeSession::prepareFileForEditor(QString path)
         co_await std::move(pull);
     } catch (...) {
         log(QStringLiteral("ControllerIdeSession.prepareFileForEditor: ") + errorText(std::current_exception()));
+    }
+}
+
+void ControllerIdeSession::syncAssistantCopy(const QString &key, const QString &text)
+{
+    if (!m_assistant || key.startsWith(QStringLiteral("@external:")) || !ProjectWorkspaceHelper::shouldTrackInAiSession(key))
+        return;
+    try {
+        m_assistant().updateFileContentLocal(text, key, false, false);
+    } catch (...) {
+        log(QStringLiteral("ControllerIdeSession.syncAssistantCopy: ") + errorText(std::current_exception()));
+    }
+}
+
+void ControllerIdeSession::forgetAssistantCopy(const QString &key)
+{
+    if (!m_assistant || key.isEmpty() || key.startsWith(QStringLiteral("@external:")))
+        return;
+    try {
+        m_assistant().deleteFileLocal(key);
+    } catch (...) {
+        log(QStringLiteral("ControllerIdeSession.forgetAssistantCopy: ") + errorText(std::current_exception()));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/async.h"
 #include "app/core/change_notifier.h"
 #include "app/core/clock.h"
 
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -32,6 +34,12 @@ public:
     static constexpr qint64 diskWatchSuppressMs = 5000;
     // Many writes in a row (an agent turn) announce one disk revision.
     static constexpr qint64 diskRevisionNotifyDelayMs = 1200;
+    // Typing pauses this long before the editor's text is written.
+    static constexpr qint64 diskSaveDebounceMs = 400;
+
+    // Writes the text of the path it was made for; answers whether it was
+    // written. It may also fail with an error.
+    using DiskWriter = std::function<QCoro::Task<bool>(QString text)>;
 
     struct AiDiffReviewDisplay {
         int changedLineCount = 0;
@@ -51,6 +59,7 @@ public:
     bool localDiskIsSourceOfTruth() const { return m_localDiskIsSourceOfTruth; }
     qint64 diskRevision() const { return m_diskRevision; }
     qint64 localWriteCount() const { return m_localWriteCount; }
+    qint64 localContentWriteRevision() const { return m_localContentWriteRevision; }
 
     // Opening a local project folder: the disk holds the truth.
     void openLocalProjectRoot(const QString &root);
@@ -121,14 +130,57 @@ public:
 
     // The last synchronised clean copy of a cloud file.
     std::optional<QString> syncedCleanContentForPath(const QString &path) const;
+    // A cloud file's text fetched as it opened: it is shown, and becomes the
+    // clean copy unless the user or a review already holds the path.
+    void applyPrefetchedCloudContent(const QString &path, const QString &text);
     void setSyncedCleanContent(const QString &path, const QString &text);
 
     // Unsaved editor text of a dirty path, none when clean.
     std::optional<QString> editedContentForPath(const QString &path) const;
-    bool isPathDirty(const QString &path) const { return editedContentForPath(path).has_value(); }
+    bool isPathDirty(const QString &path) const { return m_dirtyPaths.contains(pathKey(path)); }
+    const QSet<QString> &dirtyPaths() const { return m_dirtyPaths; }
     void setEditedContent(const QString &path, const QString &text);
     // Cancels the path's pending save and forgets its edit and dirty mark.
     void clearPendingDiskSave(const QString &path);
+
+    // ---- Saves (controller_ide_session_saves.cpp) --------------------------------
+    // The editor's text of the path is unsaved: it is kept with its writer,
+    // and with debounce the writer runs after a pause in typing; without, it
+    // waits for a flush. "@external:" files are read-only and never written.
+    void scheduleDiskSave(const QString &path, const QString &text, bool debounce, DiskWriter writer);
+    bool hasPendingDiskSaves() const { return !m_diskSaveTimers.isEmpty() || !m_pendingDiskWriters.isEmpty(); }
+    bool hasPendingDiskWriter(const QString &path) const { return m_pendingDiskWriters.contains(pathKey(path)); }
+    bool hasDiskSaveTimer(const QString &path) const { return m_diskSaveTimers.contains(pathKey(path)); }
+    // Runs the path's pending save now. An automatic save leaves a file that
+    // changed on disk since the session last read or wrote it alone and
+    // marks the conflict; overwrite is the user's explicit save over it.
+    QCoro::Task<void> flushPendingDiskSaveForPath(QString path, bool overwrite = false);
+    // Runs every pending save in turn, waits for writes in flight, then
+    // announces the disk revision. A writer that fails keeps its save; the
+    // others are still written, and the first failure is passed on last.
+    QCoro::Task<void> flushPendingDiskSaves();
+    // The path's text reached the file: it is clean again.
+    void markPathWrittenToDisk(const QString &path, const std::optional<QString> &writtenContent = std::nullopt);
+    // An editor buffer's content reached the file.
+    void notifyLocalContentWrite(const QString &path);
+    // The project tree changed: the disk revision rises and is announced now.
+    void notifyProjectTreeChanged(const QStringList &paths = {});
+    void flushPendingDiskRevisionNotify();
+    // Before a version is saved: every edit whose text equals the file on
+    // disk is no edit at all, and its pending save goes.
+    void absorbEditsThatMatchDisk();
+    // Drops unsaved text, pending saves, review state and conflict marks of
+    // the paths and takes what the disk holds.
+    void reloadPathsFromDisk(const QStringList &paths);
+    // The agent wrote these files during a turn: an open one keeps its
+    // unsaved text and is marked as conflicting.
+    void noteExternalAgentFileWrite(const QStringList &paths);
+    // The path when its file changed under its unsaved text (an agent or
+    // another program wrote it); the editor offers "Reload from disk".
+    std::optional<QString> agentConflictPathFor(const QString &path) const;
+    void reloadAgentConflictFromDisk(const QString &path);
+    int pathContentStamp(const QString &path) const { return m_pathContentStamps.value(pathKey(path)); }
+    void setOnPathWrittenToDisk(std::function<void(const QString &)> hook) { m_onPathWrittenToDisk = std::move(hook); }
 
     // Expands the explorer folders above the path.
     void revealPathInExplorer(const QString &path);
@@ -144,8 +196,49 @@ public:
     // The editor saved the file to disk: a running turn of the selected
     // chat counts it as edited. Failures are logged, never raised.
     void noteFileSavedToDisk(const QString &path);
+    // Any dirty file that cloud sync would carry (build output and the like
+    // are edits nobody syncs).
+    bool hasVisibleUnsavedEdits() const;
+    // The path's synced clean copy exists and is this text.
+    bool matchesSyncedCleanContent(const QString &path, const QString &text) const;
 
 private:
+    // The one key every path-keyed table of the session uses: slashes
+    // forward, the project root's own prefix dropped, "./" and "/" trimmed;
+    // "@external:" paths keep their form.
+    QString pathKey(const QString &path) const;
+    // The path (as given, and as keyed) names a file of the project.
+    bool admitsProjectPath(const QString &raw, const QString &key) const;
+    void addOpenTab(const QString &key);
+    // The assistant's copy of a project file takes the text the disk now
+    // holds, or forgets a file the disk no longer has; quietly, since
+    // neither is news to a running turn.
+    void syncAssistantCopy(const QString &key, const QString &text);
+    void forgetAssistantCopy(const QString &key);
+    // The path as the project's current listing names it ("A.dart" for
+    // "a.dart" after a rename on a case-blind disk, the root prefix gone);
+    // never matches a bare name against the open tabs.
+    QString canonicalEditorPath(const QString &path) const;
+    // Re-keys the tabs and every path-keyed table to their canonical paths,
+    // appending preferPath as a tab when it is new. Does not notify.
+    void canonicalizeOpenFilePaths(const std::optional<QString> &preferPath = std::nullopt);
+    void flushSaveOfTabLeft(const QString &key);
+    void prefetchCloudFileIfNeeded(const QString &key);
+    QCoro::Task<void> prefetchCloudFile(QString key);
+    QCoro::Task<void> runPendingDiskSave(QString key, bool overwrite);
+    QCoro::Task<bool> writeWithWriter(QString key, QString text, DiskWriter writer);
+    void unmarkPathDirty(const QString &key);
+    void muteWatch(const QString &key);
+    void applyPendingDiskRevisionBump();
+    // Size and modification time of a local file as the session last saw
+    // it; none under a cloud root or for a file that is not there.
+    struct DiskStamp {
+        qint64 size = -1;
+        qint64 modifiedMs = -1;
+        friend bool operator==(const DiskStamp &, const DiskStamp &) = default;
+    };
+    std::optional<DiskStamp> currentDiskStamp(const QString &key) const;
+    void rememberDiskStamp(const QString &key);
     // Resolves the path; true when it may open. A path that leaves the
     // project or names no file gets the missing-file notice instead (an open
     // tab of it is still selected).
@@ -174,6 +267,19 @@ private:
     QHash<QString, QString> m_syncedCleanContent;
     QHash<QString, QString> m_editedContent;
     QSet<QString> m_expandedExplorerFolders;
+    QSet<QString> m_dirtyPaths;
+    QHash<QString, TimerHandle> m_diskSaveTimers;
+    QHash<QString, DiskWriter> m_pendingDiskWriters;
+    // Writes running now; a flush waits for all of them.
+    QList<std::shared_ptr<detail::SharedOutcome<void>>> m_inFlightDiskWrites;
+    QHash<QString, int> m_pathContentStamps;
+    QSet<QString> m_agentConflictPaths;
+    QHash<QString, DiskStamp> m_diskStamps;
+    bool m_diskRevisionNotifyPending = false;
+    bool m_diskRevisionBumpPending = false;
+    qint64 m_localContentWriteRevision = 0;
+    int m_reloadGeneration = 0;
+    std::function<void(const QString &)> m_onPathWrittenToDisk;
 };
 
 } // namespace orvane

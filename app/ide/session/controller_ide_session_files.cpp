@@ -5,7 +5,11 @@
 #include "app/ide/ide_missing_file_notice_helper.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/platform/navigation_service.h"
+#include "app/platform/project_new_file_types_helper.h"
 #include "app/project/project_workspace_helper.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
+
+#include <QPointer>
 
 #include <QDir>
 #include <QFileInfo>
@@ -84,15 +88,7 @@ QString ControllerIdeSession::resolveEditorRelativePath(const QString &path) con
     const QString trimmed = path.trimmed();
     if (trimmed.startsWith(kIdeExternalPrefix))
         return trimmed;
-    QString slashed = QString(trimmed).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (m_projectRoot && !m_projectRoot->isEmpty()) {
-        QString root = *m_projectRoot;
-        while (root.endsWith(QLatin1Char('/')))
-            root.chop(1);
-        if (slashed.startsWith(root + QLatin1Char('/')))
-            slashed = slashed.mid(root.size() + 1);
-    }
-    const QString normalized = normalizePath(slashed);
+    const QString normalized = canonicalEditorPath(trimmed);
     // A bare file name that names exactly one open tab is that tab.
     if (!normalized.contains(QLatin1Char('/'))) {
         QStringList matches;
@@ -128,6 +124,26 @@ bool ControllerIdeSession::admitEditorPath(const QString &path, QString &resolve
     return false;
 }
 
+void ControllerIdeSession::addOpenTab(const QString &key)
+{
+    const bool wasOpen = m_openFilePaths.contains(key);
+    canonicalizeOpenFilePaths(key);
+    if (wasOpen)
+        return;
+    // The editor reads the file as it opens; an automatic save later checks
+    // that nobody else wrote it since.
+    if (!m_dirtyPaths.contains(key) && !m_diskStamps.contains(key))
+        rememberDiskStamp(key);
+}
+
+void ControllerIdeSession::flushSaveOfTabLeft(const QString &key)
+{
+    // Leaving a tab writes its pending edit now rather than after the pause.
+    if (!m_activeFilePath || *m_activeFilePath == key || !m_diskSaveTimers.contains(*m_activeFilePath))
+        return;
+    spawn(flushPendingDiskSaveForPath(*m_activeFilePath), QStringLiteral("ControllerIdeSession.openFile flush"));
+}
+
 void ControllerIdeSession::openFile(const QString &path)
 {
     QString key;
@@ -135,10 +151,64 @@ void ControllerIdeSession::openFile(const QString &path)
         return;
     if (m_assistant)
         spawn(prepareFileForEditor(key), QStringLiteral("ControllerIdeSession.openFile"));
+    const bool moves = m_activeFilePath != key || !m_openFilePaths.contains(key);
     m_openRequests.append(OpenRequest{key, std::nullopt, std::nullopt});
-    if (!m_openFilePaths.contains(key))
-        m_openFilePaths.append(key);
+    addOpenTab(key);
+    flushSaveOfTabLeft(key);
     m_activeFilePath = key;
+    notifyListeners();
+    if (moves)
+        prefetchCloudFileIfNeeded(key);
+}
+
+void ControllerIdeSession::prefetchCloudFileIfNeeded(const QString &key)
+{
+    if (!m_projectRoot || !CloudWorkspaceHelper::isVirtualRoot(*m_projectRoot) || key.startsWith(kIdeExternalPrefix))
+        return;
+    const QString relative = CloudWorkspaceHelper::toProjectRelativePath(key);
+    if (relative.isEmpty() || !ProjectNewFileTypesHelper::isEditableTextPath(relative))
+        return;
+    const std::optional<QString> cached = CloudWorkspaceFileCache::content(relative);
+    if (!cached || cached->isEmpty()) {
+        spawn(prefetchCloudFile(key), QStringLiteral("ControllerIdeSession.prefetchCloudFile"));
+        return;
+    }
+    if (!m_syncedCleanContent.value(key).isEmpty())
+        return;
+    if (m_openFileSeeds.value(key).isEmpty() && !editedContentForPath(key))
+        applyPrefetchedCloudContent(key, *cached);
+}
+
+QCoro::Task<void> ControllerIdeSession::prefetchCloudFile(QString key)
+{
+    QPointer<ControllerIdeSession> self(this);
+    const int generation = m_reloadGeneration;
+    const QString root = m_projectRoot.value_or(QString());
+    QCoro::Task<std::optional<QString>> reading = ProjectWorkspaceHelper::readFile(root, key);
+    const std::optional<QString> text = co_await std::move(reading);
+    // A reload or another project since the read began owns the file now.
+    if (!self || !text || generation != m_reloadGeneration || m_projectRoot != std::optional<QString>(root))
+        co_return;
+    applyPrefetchedCloudContent(key, *text);
+}
+
+void ControllerIdeSession::applyPrefetchedCloudContent(const QString &path, const QString &text)
+{
+    const QString key = pathKey(path);
+    if (key.isEmpty())
+        return;
+    if (text.isEmpty()) {
+        ++m_seedRevision;
+        notifyListeners();
+        return;
+    }
+    m_openFileSeeds.insert(key, text);
+    ++m_seedRevision;
+    if (!m_dirtyPaths.contains(key) && !m_aiDiffBaselines.contains(key)) {
+        const auto clean = m_syncedCleanContent.constFind(key);
+        if (clean == m_syncedCleanContent.cend() || clean->isEmpty())
+            m_syncedCleanContent.insert(key, text);
+    }
     notifyListeners();
 }
 
@@ -147,17 +217,20 @@ void ControllerIdeSession::openFileAtLine(const QString &path, int line, int col
     QString key;
     if (!admitEditorPath(path, key))
         return;
+    const bool moves = m_activeFilePath != key || !m_openFilePaths.contains(key);
     m_openRequests.append(OpenRequest{key, std::clamp(line, 1, kMaxRevealPosition),
                                       std::clamp(column, 1, kMaxRevealPosition)});
-    if (!m_openFilePaths.contains(key))
-        m_openFilePaths.append(key);
+    addOpenTab(key);
+    flushSaveOfTabLeft(key);
     m_activeFilePath = key;
     notifyListeners();
+    if (moves)
+        prefetchCloudFileIfNeeded(key);
 }
 
 void ControllerIdeSession::openDiffReview(const QString &path)
 {
-    const QString key = normalizePath(path);
+    const QString key = pathKey(path);
     if (key.isEmpty())
         return;
     // The review opens only for a file the project holds.
@@ -170,18 +243,18 @@ void ControllerIdeSession::openDiffReview(const QString &path)
 
 bool ControllerIdeSession::isDiffReviewOpen(const QString &path) const
 {
-    return m_openDiffReviews.contains(normalizePath(path));
+    return m_openDiffReviews.contains(pathKey(path));
 }
 
 void ControllerIdeSession::clearDiffReview(const QString &path)
 {
-    if (m_openDiffReviews.remove(normalizePath(path)))
+    if (m_openDiffReviews.remove(pathKey(path)))
         notifyListeners();
 }
 
 void ControllerIdeSession::seedOpenFileContent(const QString &text, const QString &path)
 {
-    const QString key = normalizePath(path);
+    const QString key = pathKey(path);
     if (text.isEmpty() || key.isEmpty())
         return;
     m_openFileSeeds.insert(key, text);
@@ -191,48 +264,66 @@ void ControllerIdeSession::seedOpenFileContent(const QString &text, const QStrin
 
 std::optional<QString> ControllerIdeSession::openFileContentSeedForPath(const QString &path) const
 {
-    const auto it = m_openFileSeeds.constFind(normalizePath(path));
+    const auto it = m_openFileSeeds.constFind(pathKey(path));
     return it == m_openFileSeeds.cend() ? std::nullopt : std::optional<QString>(*it);
 }
 
 void ControllerIdeSession::clearOpenFileContentSeed(const QString &path)
 {
-    if (m_openFileSeeds.remove(normalizePath(path)) > 0)
+    if (m_openFileSeeds.remove(pathKey(path)) > 0)
         notifyListeners();
 }
 
 std::optional<QString> ControllerIdeSession::syncedCleanContentForPath(const QString &path) const
 {
-    const auto it = m_syncedCleanContent.constFind(normalizePath(path));
+    const auto it = m_syncedCleanContent.constFind(pathKey(path));
     return it == m_syncedCleanContent.cend() ? std::nullopt : std::optional<QString>(*it);
 }
 
 void ControllerIdeSession::setSyncedCleanContent(const QString &path, const QString &text)
 {
-    const QString key = normalizePath(path);
+    const QString key = pathKey(path);
     if (!key.isEmpty())
         m_syncedCleanContent.insert(key, text);
 }
 
 std::optional<QString> ControllerIdeSession::editedContentForPath(const QString &path) const
 {
-    const auto it = m_editedContent.constFind(normalizePath(path));
+    // A text left behind by a clean path is stale and answers nothing.
+    const QString key = pathKey(path);
+    if (!m_dirtyPaths.contains(key))
+        return std::nullopt;
+    const auto it = m_editedContent.constFind(key);
     return it == m_editedContent.cend() ? std::nullopt : std::optional<QString>(*it);
 }
 
 void ControllerIdeSession::setEditedContent(const QString &path, const QString &text)
 {
-    const QString key = normalizePath(path);
+    const QString key = pathKey(path);
     if (key.isEmpty())
         return;
     m_editedContent.insert(key, text);
+    m_dirtyPaths.insert(key);
     notifyListeners();
 }
 
 void ControllerIdeSession::clearPendingDiskSave(const QString &path)
 {
-    if (m_editedContent.remove(normalizePath(path)) > 0)
+    const QString key = pathKey(path);
+    if (auto timer = m_diskSaveTimers.find(key); timer != m_diskSaveTimers.end()) {
+        timer->cancel();
+        m_diskSaveTimers.erase(timer);
+    }
+    m_pendingDiskWriters.remove(key);
+    const bool wasDirty = m_dirtyPaths.remove(key);
+    const bool hadText = m_editedContent.remove(key) > 0;
+    if (wasDirty || hadText)
         notifyListeners();
+}
+
+bool ControllerIdeSession::admitsProjectPath(const QString &raw, const QString &key) const
+{
+    return ideSessionPathIsConfined(m_projectRoot, raw, key);
 }
 
 void ControllerIdeSession::revealPathInExplorer(const QString &path)

@@ -3,7 +3,10 @@
 #include "app/platform/navigation_service.h"
 #include "app/platform/navigator.h"
 #include "app/ui/orvane_scaffold_messenger.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_cloud_file_routes.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,6 +149,59 @@ TEST_F(IdeSessionOpenTest, ReviewOfACreatedFileOpensFromItsEmptyBaseline)
     EXPECT_TRUE(session.isDiffReviewOpen(QStringLiteral("lib/new.dart")));
     session.clearDiffReview(QStringLiteral("lib/new.dart"));
     EXPECT_FALSE(session.isDiffReviewOpen(QStringLiteral("lib/new.dart")));
+}
+
+// Opening a file under a cloud root fetches its text for the editor; a
+// fetch that answers after a reload or a change of project is dropped.
+class IdeSessionCloudPrefetchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CloudWorkspaceFileCache::clear();
+        routes.putText(QStringLiteral("lib/a.dart"), QStringLiteral("cloud text"));
+        session.enableCloudWorkspaceSource(QStringLiteral("cloud://p1"));
+    }
+    void TearDown() override { CloudWorkspaceFileCache::clear(); }
+
+    FakeClock clock;
+    FakeCloudFileRoutes routes;
+    ControllerIdeSession session;
+};
+
+TEST_F(IdeSessionCloudPrefetchTest, TheFetchedTextSeedsTheTabAndBecomesTheCleanCopy)
+{
+    session.openFile(QStringLiteral("lib/a.dart"));
+    pumpUntil([&] { return session.openFileContentSeedForPath(QStringLiteral("lib/a.dart")).has_value(); });
+    EXPECT_EQ(routes.reads, QStringList{QStringLiteral("lib/a.dart")});
+    EXPECT_EQ(session.openFileContentSeedForPath(QStringLiteral("lib/a.dart")), QStringLiteral("cloud text"));
+    EXPECT_EQ(session.syncedCleanContentForPath(QStringLiteral("lib/a.dart")), QStringLiteral("cloud text"));
+    // Opened again, it is neither fetched nor re-seeded.
+    session.openFile(QStringLiteral("lib/a.dart"));
+    EXPECT_EQ(routes.reads.size(), 1);
+}
+
+TEST_F(IdeSessionCloudPrefetchTest, ALatePrefetchChangesNothing)
+{
+    const std::function<void()> interruptions[] = {
+        [&] { session.reloadPathsFromDisk({}); },
+        [&] { session.enableCloudWorkspaceSource(QStringLiteral("cloud://p2")); },
+        [&] { session.resetEditorState(); },
+    };
+    for (const auto &interrupt : interruptions) {
+        session.resetEditorState();
+        session.enableCloudWorkspaceSource(QStringLiteral("cloud://p1"));
+        CloudWorkspaceFileCache::clear();
+        routes.reads.clear();
+        routes.beforeReadAnswers = [&](const QString &) { interrupt(); };
+        const int seedRevision = session.seedRevision();
+        session.openFile(QStringLiteral("lib/a.dart"));
+        pumpUntil([&] { return !routes.reads.isEmpty(); });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(routes.reads.size(), 1);
+        EXPECT_EQ(session.openFileContentSeedForPath(QStringLiteral("lib/a.dart")), std::nullopt);
+        EXPECT_EQ(session.syncedCleanContentForPath(QStringLiteral("lib/a.dart")), std::nullopt);
+        EXPECT_LE(session.seedRevision(), seedRevision + 1); // a reload's own raise only
+    }
 }
 
 } // namespace

@@ -19,7 +19,7 @@ TEST(ControllerIdeSessionTest, LocalDiskWriteIsOwnFor900MsAndAnnouncesOneRevisio
     QSignalSpy changed(&session, &ChangeNotifier::changed);
 
     session.notifyLocalDiskWrite(QStringLiteral(".\\lib\\main.dart"));
-    EXPECT_EQ(session.diskRevision(), 1);
+    EXPECT_EQ(session.diskRevision(), 0);
     EXPECT_EQ(session.localWriteCount(), 1);
     EXPECT_TRUE(session.watchedPaths().contains(QStringLiteral("lib/main.dart")));
     EXPECT_TRUE(session.isOwnRecentWrite(QStringLiteral("lib/main.dart")));
@@ -31,7 +31,7 @@ TEST(ControllerIdeSessionTest, LocalDiskWriteIsOwnFor900MsAndAnnouncesOneRevisio
     EXPECT_TRUE(session.isOwnRecentWrite(QStringLiteral("lib/main.dart")));
     // A second write inside the notification delay moves it on: one notice for both.
     session.notifyLocalDiskWrite(std::nullopt);
-    EXPECT_EQ(session.diskRevision(), 2);
+    EXPECT_EQ(session.diskRevision(), 0);
     EXPECT_EQ(session.localWriteCount(), 2);
     clock.advance(1);
     EXPECT_FALSE(session.isOwnRecentWrite(QStringLiteral("lib/main.dart")));
@@ -40,6 +40,7 @@ TEST(ControllerIdeSessionTest, LocalDiskWriteIsOwnFor900MsAndAnnouncesOneRevisio
     EXPECT_EQ(changed.count(), 0);
     clock.advance(1);
     EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(session.diskRevision(), 1);
     clock.advance(10000);
     EXPECT_EQ(changed.count(), 1);
 }
