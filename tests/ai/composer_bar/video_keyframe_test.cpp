@@ -346,8 +346,10 @@ TEST(VideoKeyframeTest, TheRealToolsCutFramesOfAShortClip)
         GTEST_SKIP() << "ffmpeg is not installed";
     QTemporaryDir dir;
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    // The last sample sits at 0.95 s: the clip needs a frame starting after
+    // it, which 10 frames a second would not give (the last starts at 0.9 s).
     QProcess make;
-    make.start(*ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=1:size=320x240:rate=10", "-pix_fmt",
+    make.start(*ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=1:size=320x240:rate=30", "-pix_fmt",
                          "yuv420p", clip});
     ASSERT_TRUE(make.waitForFinished(60000));
     ASSERT_EQ(make.exitCode(), 0);
