@@ -3,6 +3,8 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/ide/session/ide_session_disk_watch.h"
+#include "app/project/project_disk_read_cache.h"
 
 namespace orvane {
 
@@ -22,6 +24,8 @@ void ControllerIdeSession::openLocalProjectRoot(const QString &root)
     m_projectRoot = QString(root).replace(QLatin1Char('\\'), QLatin1Char('/'));
     m_localDiskIsSourceOfTruth = true;
     ++m_diskRevision;
+    if (m_diskWatch)
+        m_diskWatch->onDiskSourceOfTruthEnabled(*m_projectRoot);
     notifyListeners();
 }
 
@@ -51,6 +55,8 @@ void ControllerIdeSession::resetEditorState()
     m_openFileSeeds.clear();
     m_syncedCleanContent.clear();
     m_editedContent.clear();
+    if (m_diskWatch)
+        m_diskWatch->resetForEditorState();
     // The explorer keeps its expanded folders, and nobody is told: every
     // caller goes on to change other state and rebuilds after that.
 }
@@ -123,6 +129,8 @@ void ControllerIdeSession::suppressDiskWatchForPath(const QString &path)
     const QString key = normalizePath(path);
     if (!key.isEmpty())
         m_suppressedUntil.insert(key, Clock::instance().nowMs() + diskWatchSuppressMs);
+    if (m_diskWatch && !key.isEmpty())
+        m_diskWatch->dropPendingPath(key);
 }
 
 void ControllerIdeSession::notifyLocalDiskWrite(const std::optional<QString> &relativePath)
@@ -132,8 +140,17 @@ void ControllerIdeSession::notifyLocalDiskWrite(const std::optional<QString> &re
     if (!key.isEmpty()) {
         m_ownWriteUntil.insert(key, Clock::instance().nowMs() + localWriteEchoMs);
         m_watchedPaths.insert(key);
+        if (m_diskWatch)
+            m_diskWatch->ensureWatchCoversRelativePath(key);
     }
     ++m_diskRevision;
+    scheduleDiskRevisionNotification();
+}
+
+void ControllerIdeSession::noteExternalDiskRevision()
+{
+    ++m_diskRevision;
+    ProjectDiskReadCache::invalidate(m_projectRoot);
     scheduleDiskRevisionNotification();
 }
 
@@ -153,7 +170,11 @@ bool ControllerIdeSession::isDiskWatchMuted(const QString &path) const
 void ControllerIdeSession::scheduleDiskRevisionNotification()
 {
     m_diskRevisionNotify.cancel();
-    m_diskRevisionNotify = Clock::instance().singleShot(diskRevisionNotifyDelayMs, this, [this] { notifyListeners(); });
+    m_diskRevisionNotify = Clock::instance().singleShot(diskRevisionNotifyDelayMs, this, [this] {
+        notifyListeners();
+        if (m_diskWatch)
+            m_diskWatch->rememberDiskFingerprint();
+    });
 }
 
 void ControllerIdeSession::setAssistant(std::function<ControllerAiAssistant &()> assistant)

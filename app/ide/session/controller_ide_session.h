@@ -18,6 +18,7 @@
 namespace orvane {
 
 class ControllerAiAssistant;
+class IdeSessionDiskWatch;
 
 // The IDE session of the open project: its root, its open files, the
 // before-AI baselines of files the agent changed, and the disk-watch
@@ -83,6 +84,12 @@ public:
     bool isDiskWatchMuted(const QString &path) const;
     bool isOwnRecentWrite(const QString &path) const;
     const QSet<QString> &watchedPaths() const { return m_watchedPaths; }
+    // The watch of a local root; not owned. Started with a local root,
+    // stopped by the reset, told of the session's writes.
+    void setDiskWatch(IdeSessionDiskWatch *watch) { m_diskWatch = watch; }
+    // Another program changed the project (seen by the fingerprint): a new
+    // disk revision, announced with the session's own writes.
+    void noteExternalDiskRevision();
 
     // Project-relative, "/" separators, without a leading "./" or "/".
     static QString normalizePath(const QString &path);
@@ -174,6 +181,7 @@ private:
     QHash<QString, QString> m_syncedCleanContent;
     QHash<QString, QString> m_editedContent;
     QSet<QString> m_expandedExplorerFolders;
+    IdeSessionDiskWatch *m_diskWatch = nullptr;
 };
 
 } // namespace orvane
