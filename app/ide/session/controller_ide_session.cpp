@@ -3,6 +3,7 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/ide/session/ide_open_editor_files_persistence.h"
 #include "app/ide/session/ide_session_disk_watch.h"
 #include "app/project/project_disk_read_cache.h"
 
@@ -39,6 +40,8 @@ void ControllerIdeSession::enableCloudWorkspaceSource(const QString &root)
 
 void ControllerIdeSession::resetEditorState()
 {
+    if (m_tabPersistence)
+        m_tabPersistence->onEditorStateReset();
     m_diskRevisionNotify.cancel();
     m_projectRoot.reset();
     m_openFilePaths.clear();

@@ -18,6 +18,7 @@
 namespace orvane {
 
 class ControllerAiAssistant;
+class IdeOpenEditorFilesPersistence;
 class IdeSessionDiskWatch;
 
 // The IDE session of the open project: its root, its open files, the
@@ -87,6 +88,8 @@ public:
     // The watch of a local root; not owned. Started with a local root,
     // stopped by the reset, told of the session's writes.
     void setDiskWatch(IdeSessionDiskWatch *watch) { m_diskWatch = watch; }
+    // The remembered tabs; not owned. The reset writes them first.
+    void setTabPersistence(IdeOpenEditorFilesPersistence *persistence) { m_tabPersistence = persistence; }
     // Another program changed the project (seen by the fingerprint): a new
     // disk revision, announced with the session's own writes.
     void noteExternalDiskRevision();
@@ -182,6 +185,7 @@ private:
     QHash<QString, QString> m_editedContent;
     QSet<QString> m_expandedExplorerFolders;
     IdeSessionDiskWatch *m_diskWatch = nullptr;
+    IdeOpenEditorFilesPersistence *m_tabPersistence = nullptr;
 };
 
 } // namespace orvane

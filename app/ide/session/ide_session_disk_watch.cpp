@@ -17,21 +17,19 @@
 namespace orvane {
 namespace {
 
-QString ideWatchSlashed(const QString &path) { return QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')); }
-
 bool ideWatchIsCloud(const QString &path)
 {
-    const QString slashed = ideWatchSlashed(path);
+    const QString slashed = ProjectDiskSyncHelper::normalizePath(path);
     return CloudWorkspaceHelper::isVirtualRoot(slashed) || slashed.startsWith(QLatin1String("cloud:/"));
 }
 
 // Root prefix and one "/" removed; empty for a path outside the root.
 QString ideWatchRelative(const QString &root, const QString &absolute)
 {
-    QString base = ideWatchSlashed(root);
+    QString base = ProjectDiskSyncHelper::normalizePath(root);
     while (base.size() > 1 && base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    const QString path = ideWatchSlashed(absolute);
+    const QString path = ProjectDiskSyncHelper::normalizePath(absolute);
     if (!path.startsWith(base + QLatin1Char('/')))
         return {};
     return path.mid(base.size() + 1);
@@ -70,7 +68,7 @@ void IdeSessionDiskWatch::onDiskSourceOfTruthEnabled(const QString &root)
 
 void IdeSessionDiskWatch::startDiskWatch(const QString &root)
 {
-    const QString slashed = ideWatchSlashed(root);
+    const QString slashed = ProjectDiskSyncHelper::normalizePath(root);
     if (slashed.isEmpty() || ideWatchIsCloud(slashed))
         return;
     if (_diskWatchRoot == slashed && !_diskWatchSubscriptions.empty())
@@ -102,7 +100,7 @@ void IdeSessionDiskWatch::resetForEditorState()
 
 void IdeSessionDiskWatch::watchDirectory(const QString &absolutePath)
 {
-    const QString path = ideWatchSlashed(absolutePath);
+    const QString path = ProjectDiskSyncHelper::normalizePath(absolutePath);
     if (_watchedDiskPaths.contains(path) || ideWatchIsCloud(path))
         return;
     if (!QFileInfo(path).isDir())
@@ -160,7 +158,7 @@ void IdeSessionDiskWatch::ensureWatchCoversRelativePath(const QString &path)
 {
     if (!_diskWatchRoot)
         return;
-    const QString normalized = ideWatchSlashed(path);
+    const QString normalized = ProjectDiskSyncHelper::normalizePath(path);
     if (normalized.isEmpty())
         return;
     const QString first = normalized.section(QLatin1Char('/'), 0, 0);
@@ -170,7 +168,7 @@ void IdeSessionDiskWatch::ensureWatchCoversRelativePath(const QString &path)
 
 void IdeSessionDiskWatch::dropPendingPath(const QString &path)
 {
-    _pendingWatchEventPaths.removeAll(ideWatchSlashed(path));
+    _pendingWatchEventPaths.removeAll(ProjectDiskSyncHelper::normalizePath(path));
 }
 
 void IdeSessionDiskWatch::onDiskWatchEvent(const FileSystemWatchEvent &event)
