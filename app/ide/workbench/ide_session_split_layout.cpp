@@ -125,38 +125,26 @@ IdeSessionSplitLayout::PaneWidths IdeSessionSplitLayout::applyPaneMins(IdeSessio
             result = {t - a, a};
         aiPanelWidth = result.trailing;
         return result;
-    case IdeSessionSplitRole::explorerAi: {
-        double x = 0;
-        double rest = t;
-        if (!leadingCollapsed) {
-            x = splitLayoutMeetsMin(l, e) ? l : e;
-            rest = t - x;
-        }
-        explorerWidth = x;
-        if (trailingCollapsed)
-            result = {t, 0};
-        else if (splitLayoutMeetsMin(rest, a))
-            result = {x, rest};
-        else
-            result = {t - a, a};
-        aiPanelWidth = result.trailing;
-        return result;
-    }
+    // The two side panels next to each other, in either order.
+    case IdeSessionSplitRole::explorerAi:
     case IdeSessionSplitRole::aiExplorer: {
-        double y = 0;
+        const bool explorerLeads = role == IdeSessionSplitRole::explorerAi;
+        const double firstMin = explorerLeads ? e : a;
+        const double secondMin = explorerLeads ? a : e;
+        double first = 0;
         double rest = t;
         if (!leadingCollapsed) {
-            y = splitLayoutMeetsMin(l, a) ? l : a;
-            rest = t - y;
+            first = splitLayoutMeetsMin(l, firstMin) ? l : firstMin;
+            rest = t - first;
         }
-        aiPanelWidth = y;
+        (explorerLeads ? explorerWidth : aiPanelWidth) = first;
         if (trailingCollapsed)
             result = {t, 0};
-        else if (splitLayoutMeetsMin(rest, e))
-            result = {y, rest};
+        else if (splitLayoutMeetsMin(rest, secondMin))
+            result = {first, rest};
         else
-            result = {t - e, e};
-        explorerWidth = result.trailing;
+            result = {t - secondMin, secondMin};
+        (explorerLeads ? aiPanelWidth : explorerWidth) = result.trailing;
         return result;
     }
     case IdeSessionSplitRole::editorTrailing: {

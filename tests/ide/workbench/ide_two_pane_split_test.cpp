@@ -228,6 +228,16 @@ TEST(IdeSessionSplitLayout, SharedWidthsFollowTheRoleRules)
     layout.enforceOuterMins(false, false, true, 1594, 1600);
     EXPECT_EQ(layout.explorerWidth, 1594.0 - 400 - 12 - 320);
 
+    // Side by side, each side panel keeps its own minimum whichever leads.
+    widths = layout.applyPaneMins(IdeSessionSplitRole::explorerAi, 1300, 1600, 1594);
+    EXPECT_EQ(widths.leading, 1194.0);
+    EXPECT_EQ(layout.explorerWidth, 1300.0);
+    EXPECT_EQ(layout.aiPanelWidth, 400.0);
+    widths = layout.applyPaneMins(IdeSessionSplitRole::aiExplorer, 100, 1600, 1594);
+    EXPECT_EQ(widths.leading, 400.0);
+    EXPECT_EQ(layout.aiPanelWidth, 400.0);
+    EXPECT_EQ(layout.explorerWidth, 1194.0);
+
     // The side-panel bundle never drops under its minimum.
     widths = layout.applyPaneMins(IdeSessionSplitRole::editorTrailing, 100, 1600, 1594);
     EXPECT_EQ(widths.leading, 732.0);
