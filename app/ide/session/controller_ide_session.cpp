@@ -4,6 +4,9 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/project/project_workspace_helper.h"
+#include "app/ide/session/ide_open_editor_files_persistence.h"
+#include "app/ide/session/ide_session_disk_watch.h"
+#include "app/project/project_disk_read_cache.h"
 
 namespace orvane {
 
@@ -23,6 +26,8 @@ void ControllerIdeSession::openLocalProjectRoot(const QString &root)
     m_projectRoot = QString(root).replace(QLatin1Char('\\'), QLatin1Char('/'));
     m_localDiskIsSourceOfTruth = true;
     ++m_diskRevision;
+    if (m_diskWatch)
+        m_diskWatch->onDiskSourceOfTruthEnabled(*m_projectRoot);
     notifyListeners();
 }
 
@@ -36,6 +41,8 @@ void ControllerIdeSession::enableCloudWorkspaceSource(const QString &root)
 
 void ControllerIdeSession::resetEditorState()
 {
+    if (m_tabPersistence)
+        m_tabPersistence->onEditorStateReset();
     m_diskRevisionNotify.cancel();
     m_projectRoot.reset();
     m_openFilePaths.clear();
@@ -66,6 +73,8 @@ void ControllerIdeSession::resetEditorState()
     m_localWriteCount = 0;
     // Saves and prefetches still running for the old project find it gone.
     ++m_reloadGeneration;
+    if (m_diskWatch)
+        m_diskWatch->resetForEditorState();
     // The explorer keeps its expanded folders, and nobody is told: every
     // caller goes on to change other state and rebuilds after that.
 }
@@ -138,6 +147,15 @@ void ControllerIdeSession::suppressDiskWatchForPath(const QString &path)
     const QString key = pathKey(path);
     if (!key.isEmpty())
         m_suppressedUntil.insert(key, Clock::instance().nowMs() + diskWatchSuppressMs);
+    if (m_diskWatch && !key.isEmpty())
+        m_diskWatch->dropPendingPath(key);
+}
+
+void ControllerIdeSession::noteExternalDiskRevision()
+{
+    m_diskRevisionBumpPending = true;
+    applyPendingDiskRevisionBump();
+    scheduleDiskRevisionNotification();
 }
 
 bool ControllerIdeSession::isUntil(const QHash<QString, qint64> &until, const QString &path)

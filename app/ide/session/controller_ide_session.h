@@ -20,6 +20,8 @@
 namespace orvane {
 
 class ControllerAiAssistant;
+class IdeOpenEditorFilesPersistence;
+class IdeSessionDiskWatch;
 
 // The IDE session of the open project: its root, its open files, the
 // before-AI baselines of files the agent changed, and the disk-watch
@@ -92,6 +94,14 @@ public:
     bool isDiskWatchMuted(const QString &path) const;
     bool isOwnRecentWrite(const QString &path) const;
     const QSet<QString> &watchedPaths() const { return m_watchedPaths; }
+    // The watch of a local root; not owned. Started with a local root,
+    // stopped by the reset, told of the session's writes.
+    void setDiskWatch(IdeSessionDiskWatch *watch) { m_diskWatch = watch; }
+    // The remembered tabs; not owned. The reset writes them first.
+    void setTabPersistence(IdeOpenEditorFilesPersistence *persistence) { m_tabPersistence = persistence; }
+    // Another program changed the project (seen by the fingerprint): a new
+    // disk revision, announced with the session's own writes.
+    void noteExternalDiskRevision();
 
     // Project-relative, "/" separators, without a leading "./" or "/".
     static QString normalizePath(const QString &path);
@@ -280,6 +290,8 @@ private:
     qint64 m_localContentWriteRevision = 0;
     int m_reloadGeneration = 0;
     std::function<void(const QString &)> m_onPathWrittenToDisk;
+    IdeSessionDiskWatch *m_diskWatch = nullptr;
+    IdeOpenEditorFilesPersistence *m_tabPersistence = nullptr;
 };
 
 } // namespace orvane

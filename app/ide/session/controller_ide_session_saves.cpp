@@ -4,6 +4,7 @@
 #include "app/core/log.h"
 #include "app/core/path_confinement.h"
 #include "app/core/spawn.h"
+#include "app/ide/session/ide_session_disk_watch.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/platform/project_disk_sync_helper.h"
 #include "app/project/project_disk_read_cache.h"
@@ -255,6 +256,8 @@ void ControllerIdeSession::notifyLocalDiskWrite(const std::optional<QString> &re
         m_pathContentStamps[key] += 1;
         muteWatch(key);
         m_watchedPaths.insert(key);
+        if (m_diskWatch)
+            m_diskWatch->ensureWatchCoversRelativePath(key);
     }
     ++m_localWriteCount;
     m_diskRevisionBumpPending = true;
@@ -286,6 +289,8 @@ void ControllerIdeSession::scheduleDiskRevisionNotification()
         m_diskRevisionNotifyPending = false;
         applyPendingDiskRevisionBump();
         notifyListeners();
+        if (m_diskWatch)
+            m_diskWatch->rememberDiskFingerprint();
     });
 }
 

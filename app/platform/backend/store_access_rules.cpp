@@ -308,7 +308,7 @@ const QSet<QString> &clientOwnedUserFields()
     static const QSet<QString> fields{QStringLiteral("userProvider"), QStringLiteral("provider"),
                                       QStringLiteral("sessionId"),    QStringLiteral("createdAt"),
                                       QStringLiteral("updatedAt"),    QStringLiteral("profile"),
-                                      QStringLiteral("composerSettings")};
+                                      QStringLiteral("composerSettings"), QStringLiteral("config")};
     return fields;
 }
 

@@ -26,7 +26,7 @@ namespace orvane {
 // - "Users/<uid>": only that user, and only the fields the client owns
 //   ("userProvider" naming itself and its credential's e-mail or the one it
 //   held, "provider", "sessionId", "createdAt", "updatedAt", "profile",
-//   "composerSettings"), plus removing the legacy flat profile keys; role, balances, ban, agent
+//   "composerSettings", "config"), plus removing the legacy flat profile keys; role, balances, ban, agent
 //   key, discount and sales figures are the back end's. The user may delete
 //   its own record. "Users/<uid>/Errors/<id>": created and deleted by that
 //   user. "Users/<uid>/AiTurns/<id>" and "Users/<uid>/AiTurnLedger/<id>"

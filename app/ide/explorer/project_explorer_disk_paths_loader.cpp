@@ -1,0 +1,83 @@
+#include "app/ide/explorer/project_explorer_disk_paths_loader.h"
+
+#include "app/platform/cloud_workspace_helper.h"
+#include "app/project/project_disk_read_cache.h"
+
+#include <QPointer>
+
+namespace orvane {
+
+ProjectExplorerDiskPathsLoader::ProjectExplorerDiskPathsLoader(Source source, QObject *parent)
+    : QObject(parent), m_source(std::move(source))
+{
+    if (!m_source.list)
+        m_source.list = [](qint64 revision, QString root) {
+            return ProjectDiskReadCache::explorerDiskPaths(revision, std::move(root));
+        };
+    if (!m_source.invalidate)
+        m_source.invalidate = [](const QString &root) { ProjectDiskReadCache::invalidate(root); };
+}
+
+QCoro::Task<void> ProjectExplorerDiskPathsLoader::reloadDiskPaths(bool force)
+{
+    const std::optional<QString> root = m_source.projectRoot();
+    const qint64 revision = m_source.diskRevision();
+    if (!root) {
+        if (!m_diskPaths.isEmpty()) {
+            m_diskPaths.clear();
+            m_loadError.reset();
+            m_loadedRoot.reset();
+            m_loadedRevision = revision;
+            emit changed();
+        }
+        co_return;
+    }
+    if (m_loading) {
+        m_reloadQueued = true;
+        m_queuedForce = m_queuedForce || force;
+        co_return;
+    }
+    if (!force && root == m_loadedRoot && revision == m_loadedRevision)
+        co_return;
+    if (force)
+        m_source.invalidate(*root);
+    m_loading = true;
+    emit changed();
+
+    QPointer<ProjectExplorerDiskPathsLoader> self(this);
+    std::optional<QStringList> paths;
+    QString error;
+    try {
+        auto listing = m_source.list(revision, *root);
+        paths = co_await std::move(listing);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = QStringLiteral("unknown error");
+    }
+    if (!self)
+        co_return;
+    if (paths) {
+        m_diskPaths = *paths;
+        m_loadError.reset();
+        m_loadedRoot = root;
+        m_loadedRevision = m_source.diskRevision();
+    } else {
+        m_diskPaths.clear();
+        m_loadError = CloudWorkspaceHelper::friendlyGatewayError(error);
+        m_loadedRoot = root;
+        m_loadedRevision = revision;
+    }
+    m_loading = false;
+    emit changed();
+
+    if (m_reloadQueued) {
+        const bool queuedForce = m_queuedForce;
+        m_reloadQueued = false;
+        m_queuedForce = false;
+        auto followUp = reloadDiskPaths(queuedForce);
+        co_await std::move(followUp);
+    }
+}
+
+} // namespace orvane

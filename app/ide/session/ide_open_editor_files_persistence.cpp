@@ -1,0 +1,123 @@
+#include "app/ide/session/ide_open_editor_files_persistence.h"
+
+#include "app/core/change_notifier.h"
+#include "app/ide/session/controller_ide_session.h"
+#include "app/ide/session/ide_editor_undo_stack_helper.h"
+#include "app/ide/session/ide_editor_viewport_helper.h"
+#include "app/ide/session/ide_open_editor_files_restore_helper.h"
+#include "app/project/project_workspace_helper.h"
+
+#include <QFileInfo>
+
+#include <utility>
+
+namespace orvane {
+
+IdeOpenEditorFilesPersistence::IdeOpenEditorFilesPersistence(ControllerIdeSession &session,
+                                                             std::function<std::optional<QString>()> selectedProjectId)
+    : m_session(session), m_selectedProjectId(std::move(selectedProjectId))
+{
+    m_seenTabs = session.openFilePaths();
+    m_seenSelection = session.activeFilePath();
+    connect(&session, &ChangeNotifier::changed, this, [this] { onSessionChanged(); });
+}
+
+void IdeOpenEditorFilesPersistence::onSessionChanged()
+{
+    const bool hasRoot = m_session.projectRoot() && !m_session.projectRoot()->isEmpty();
+    const bool rootArrived = hasRoot && !m_hadRoot;
+    m_hadRoot = hasRoot;
+    if (m_session.openFilePaths() != m_seenTabs || m_session.activeFilePath() != m_seenSelection) {
+        m_seenTabs = m_session.openFilePaths();
+        m_seenSelection = m_session.activeFilePath();
+        schedulePersistOpenEditorFiles();
+    }
+    // A restore asked for before the project's folder was known.
+    if (rootArrived && _pendingRestoreProjectId)
+        tryRestoreOpenEditorFiles();
+}
+
+void IdeOpenEditorFilesPersistence::schedulePersistOpenEditorFiles()
+{
+    if (_applyingOpenEditorFilesSnapshot)
+        return;
+    _persistOpenEditorFilesTimer.cancel();
+    _persistOpenEditorFilesTimer =
+        Clock::instance().singleShot(persistDelayMs, this, [this] { persistOpenEditorFilesNow(); });
+}
+
+void IdeOpenEditorFilesPersistence::ensureOpenFilesProjectId()
+{
+    if (!_openFilesProjectId && m_selectedProjectId)
+        _openFilesProjectId = m_selectedProjectId();
+}
+
+void IdeOpenEditorFilesPersistence::persistOpenEditorFilesNow()
+{
+    _persistOpenEditorFilesTimer.cancel();
+    if (_applyingOpenEditorFilesSnapshot)
+        return;
+    ensureOpenFilesProjectId();
+    if (!_openFilesProjectId || _openFilesProjectId->isEmpty())
+        return;
+    IdeEditorViewportHelper &viewports = IdeEditorViewportHelper::instance();
+    viewports.captureMounted();
+    const QStringList open = m_session.openFilePaths();
+    const IdeOpenEditorFilesSnapshot snapshot = IdeOpenEditorFilesRestoreHelper::persistableSnapshot(
+        open, m_session.activeFilePath(), viewports.snapshotForPaths(open));
+    IdeOpenEditorFilesRestoreHelper::write(*_openFilesProjectId, snapshot);
+}
+
+void IdeOpenEditorFilesPersistence::restoreOpenEditorFilesForProject(const QString &projectId)
+{
+    const QString id = projectId.trimmed();
+    if (id.isEmpty())
+        return;
+    _pendingRestoreProjectId = id;
+    _openFilesProjectId = id;
+    tryRestoreOpenEditorFiles();
+}
+
+void IdeOpenEditorFilesPersistence::tryRestoreOpenEditorFiles()
+{
+    if (!_pendingRestoreProjectId || _pendingRestoreProjectId->isEmpty())
+        return;
+    const std::optional<QString> root = m_session.projectRoot();
+    if (!root || root->isEmpty())
+        return;
+    const QString id = *std::exchange(_pendingRestoreProjectId, std::nullopt);
+    // Tabs the user already has open are never replaced.
+    if (!m_session.openFilePaths().isEmpty())
+        return;
+    const QString projectRoot = *root;
+    const IdeOpenEditorFilesSnapshot snapshot = IdeOpenEditorFilesRestoreHelper::sanitize(
+        [](const QString &absolute) { return QFileInfo(absolute).isFile(); },
+        [projectRoot](const QString &relative) {
+            return ProjectWorkspaceHelper::projectRelativeFileExists(projectRoot, relative);
+        },
+        IdeOpenEditorFilesRestoreHelper::read(id));
+    if (snapshot.openFilePaths.isEmpty())
+        return;
+    IdeEditorViewportHelper::instance().restoreAll(snapshot.viewports);
+    _applyingOpenEditorFilesSnapshot = true;
+    m_session.setOpenFiles(snapshot.openFilePaths, snapshot.selectedFilePath);
+    for (const QString &path : snapshot.openFilePaths)
+        m_session.revealPathInExplorer(path);
+    m_seenTabs = m_session.openFilePaths();
+    m_seenSelection = m_session.activeFilePath();
+    _applyingOpenEditorFilesSnapshot = false;
+}
+
+void IdeOpenEditorFilesPersistence::onEditorStateReset()
+{
+    persistOpenEditorFilesNow();
+    _openFilesProjectId.reset();
+    _pendingRestoreProjectId.reset();
+    m_seenTabs.clear();
+    m_seenSelection.reset();
+    m_hadRoot = false;
+    IdeEditorUndoStackHelper::instance().discardAll();
+    IdeEditorViewportHelper::instance().discardAll();
+}
+
+} // namespace orvane

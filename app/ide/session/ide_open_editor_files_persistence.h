@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/core/clock.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace orvane {
+
+class ControllerIdeSession;
+
+// The IDE session's side of remembered tabs: writes the open tabs of the
+// project shortly after they change, and restores them once into an empty
+// tab list when the project is opened and its root is known.
+class IdeOpenEditorFilesPersistence : public QObject {
+public:
+    static constexpr qint64 persistDelayMs = 50;
+
+    // `selectedProjectId` names the project open in the dashboard (none
+    // when no project is selected).
+    IdeOpenEditorFilesPersistence(ControllerIdeSession &session,
+                                  std::function<std::optional<QString>()> selectedProjectId);
+
+    void schedulePersistOpenEditorFiles();
+    void persistOpenEditorFilesNow();
+    // Opening a project: its saved tabs are restored as soon as possible.
+    void restoreOpenEditorFilesForProject(const QString &projectId);
+    // The session's reset: the snapshot is written first, then the ids, the
+    // undo histories and the viewports go.
+    void onEditorStateReset();
+
+    const std::optional<QString> &openFilesProjectId() const { return _openFilesProjectId; }
+    const std::optional<QString> &pendingRestoreProjectId() const { return _pendingRestoreProjectId; }
+
+private:
+    void onSessionChanged();
+    void ensureOpenFilesProjectId();
+    void tryRestoreOpenEditorFiles();
+
+    ControllerIdeSession &m_session;
+    std::function<std::optional<QString>()> m_selectedProjectId;
+    std::optional<QString> _openFilesProjectId;
+    std::optional<QString> _pendingRestoreProjectId;
+    bool _applyingOpenEditorFilesSnapshot = false;
+    TimerHandle _persistOpenEditorFilesTimer;
+    QStringList m_seenTabs;
+    std::optional<QString> m_seenSelection;
+    bool m_hadRoot = false;
+};
+
+} // namespace orvane

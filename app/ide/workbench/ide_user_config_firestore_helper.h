@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/ide/workbench/ide_user_config_model.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace orvane {
+
+class CRUDFirestore;
+
+// The user's IDE configuration in the user's document: "config" / "ide" of
+// "Users/<uid>", written as a merge so that nothing else of it changes.
+class IdeUserConfigFirestoreHelper {
+public:
+    using UidSource = std::function<std::optional<QString>()>;
+
+    IdeUserConfigFirestoreHelper(CRUDFirestore &firestore, UidSource userUid);
+    virtual ~IdeUserConfigFirestoreHelper() = default;
+    // Over the app's store and signed-in user.
+    static IdeUserConfigFirestoreHelper &instance();
+
+    std::optional<QString> userUid() const;
+    // None when the document, "config" or "ide" is missing or unreadable.
+    virtual QCoro::Task<std::optional<IdeUserConfigModel>> loadForUser(QString uid);
+    QCoro::Task<void> saveForUser(QString uid, IdeUserConfigModel model);
+
+private:
+    CRUDFirestore &m_firestore;
+    UidSource m_userUid;
+};
+
+} // namespace orvane

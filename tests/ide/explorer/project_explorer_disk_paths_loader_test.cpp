@@ -1,0 +1,108 @@
+#include "app/ide/explorer/project_explorer_disk_paths_loader.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+// A session stand-in whose listings finish only when the test opens the gate.
+struct LoaderFixture {
+    LoaderFixture()
+        : loader(ProjectExplorerDiskPathsLoader::Source{
+              [this] { return root; }, [this] { return revision; },
+              [this](qint64 rev, QString listedRoot) -> QCoro::Task<QStringList> {
+                  ++lists;
+                  QTimer *gateTimer = &gate;
+                  co_await qCoro(gateTimer, &QTimer::timeout);
+                  if (failNext)
+                      throw std::runtime_error("listing failed");
+                  co_return QStringList{listedRoot + "/r" + QString::number(rev)};
+              },
+              [this](const QString &) { ++invalidations; }})
+    {
+        gate.setSingleShot(true);
+    }
+
+    void openGateAndWait(int expectedLists)
+    {
+        gate.start(0);
+        ASSERT_TRUE(pumpUntil([&] { return !loader.isLoading() || lists > expectedLists; }));
+    }
+
+    std::optional<QString> root = QStringLiteral("/p");
+    qint64 revision = 1;
+    int lists = 0;
+    int invalidations = 0;
+    bool failNext = false;
+    QTimer gate;
+    ProjectExplorerDiskPathsLoader loader;
+};
+
+} // namespace
+
+TEST(ProjectExplorerDiskPathsLoader, TwoRequestsDuringALoadCauseOneMoreForcedIfEitherWas)
+{
+    LoaderFixture f;
+    auto first = observe(f.loader.reloadDiskPaths());
+    EXPECT_TRUE(f.loader.isLoading());
+    f.revision = 2;
+    auto second = observe(f.loader.reloadDiskPaths());
+    auto third = observe(f.loader.reloadDiskPaths(true));
+    EXPECT_TRUE(second->done);
+    EXPECT_TRUE(third->done);
+    EXPECT_EQ(f.lists, 1);
+    f.openGateAndWait(1);
+    // The first load took the revision of its end; the follow-up is forced.
+    ASSERT_TRUE(pumpUntil([&] { return f.lists == 2; }));
+    EXPECT_EQ(f.invalidations, 1);
+    f.openGateAndWait(2);
+    ASSERT_TRUE(pumpUntil([&] { return first->done; }));
+    EXPECT_EQ(f.lists, 2);
+    EXPECT_EQ(f.loader.diskPaths(), QStringList{"/p/r2"});
+    EXPECT_EQ(f.loader.loadedRevision(), 2);
+
+    // Same root and revision: nothing to do unless forced.
+    auto again = observe(f.loader.reloadDiskPaths());
+    EXPECT_TRUE(again->done);
+    EXPECT_EQ(f.lists, 2);
+}
+
+TEST(ProjectExplorerDiskPathsLoader, AFailureShowsItsMessageAndKeepsTheRevisionUntilForced)
+{
+    LoaderFixture f;
+    f.failNext = true;
+    auto load = observe(f.loader.reloadDiskPaths());
+    f.openGateAndWait(1);
+    ASSERT_TRUE(pumpUntil([&] { return load->done; }));
+    EXPECT_EQ(f.loader.loadError(), QStringLiteral("Could not list project files."));
+    EXPECT_TRUE(f.loader.diskPaths().isEmpty());
+    auto retry = observe(f.loader.reloadDiskPaths());
+    EXPECT_TRUE(retry->done);
+    EXPECT_EQ(f.lists, 1);
+
+    f.failNext = false;
+    auto forced = observe(f.loader.reloadDiskPaths(true));
+    f.openGateAndWait(2);
+    ASSERT_TRUE(pumpUntil([&] { return forced->done; }));
+    EXPECT_FALSE(f.loader.loadError().has_value());
+    EXPECT_EQ(f.loader.diskPaths(), QStringList{"/p/r1"});
+
+    // A root that goes away empties the list once.
+    f.root.reset();
+    int changes = 0;
+    QObject::connect(&f.loader, &ProjectExplorerDiskPathsLoader::changed, [&] { ++changes; });
+    observe(f.loader.reloadDiskPaths());
+    observe(f.loader.reloadDiskPaths());
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(f.loader.diskPaths().isEmpty());
+    EXPECT_FALSE(f.loader.loadedRoot().has_value());
+}

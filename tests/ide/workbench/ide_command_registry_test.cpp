@@ -1,0 +1,247 @@
+#include "app/ide/workbench/ide_command_host.h"
+#include "app/ide/workbench/ide_command_registry.h"
+#include "app/ide/workbench/ide_workbench_command_bootstrap.h"
+#include "app/toolchain/dependency_assist_helper.h"
+#include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/scoped_env.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+QStringList commandIds(const QList<IdeCommandDefinition> &commands)
+{
+    QStringList ids;
+    for (const auto &command : commands)
+        ids.append(command.id);
+    return ids;
+}
+
+IdeCommandDefinition plainCommand(const QString &id, const QString &title, QStringList keywords = {})
+{
+    return IdeCommandDefinition{id, title, std::nullopt, QStringLiteral("Test"), std::move(keywords), {}, std::nullopt};
+}
+
+const QStringList kBuiltInIds{
+    "workbench.openSettings",  "workbench.toggleAiPanel", "workbench.switchToAgent",   "workbench.switchToIde",
+    "workbench.startDebugger", "workbench.findInFile",    "workbench.findInFiles",     "editor.goToDefinition",
+    "editor.findReferences",   "editor.renameSymbol",     "editor.quickFix",           "editor.triggerSuggest",
+    "editor.formatDocument",   "editor.toggleLineComment", "editor.toggleFormatOnSave", "workbench.saveToCloud",
+    "deps.pubGet",             "deps.pubAdd",             "deps.pubRemove",            "deps.pubUpgrade",
+    "deps.npmInstall",         "deps.npmInstallPackage",  "deps.npmUninstall",         "workbench.leaveProject"};
+
+// The workbench as the commands see it; records what they did.
+class RecordingCommandHost final : public IdeCommandHost {
+public:
+    std::optional<QString> projectRoot() const override { return root; }
+    void toggleAiPanel() override { done.append("toggleAiPanel"); }
+    void ensureAiPanelExpanded() override { done.append("ensureAiPanelExpanded"); }
+    WorkbenchSurface workbenchSurface() const override { return surface; }
+    void setWorkbenchSurface(WorkbenchSurface next) override
+    {
+        surface = next;
+        done.append(next == WorkbenchSurface::design ? "surface:design" : "surface:dev");
+    }
+    void revealFindInFiles() override { done.append("findInFiles"); }
+    void revealFindInFile() override { done.append("findInFile"); }
+    void formatDocument() override { done.append("formatDocument"); }
+    void toggleLineComment() override { done.append("toggleLineComment"); }
+    bool formatOnSaveEnabled() const override { return formatOnSave; }
+    void setFormatOnSaveEnabled(bool enabled) override { formatOnSave = enabled; }
+    QCoro::Task<void> startPreview() override
+    {
+        done.append("startPreview");
+        co_return;
+    }
+    QCoro::Task<std::optional<QString>> askPackageName(QString actionLabel, QString subtitle, QString title) override
+    {
+        done.append("ask:" + title + "|" + subtitle + "|" + actionLabel);
+        std::optional<QString> answer = typed;
+        co_return answer;
+    }
+
+    std::optional<QString> root;
+    std::optional<QString> typed;
+    WorkbenchSurface surface = WorkbenchSurface::design;
+    bool formatOnSave = false;
+    QStringList done;
+};
+
+void runCommand(const QString &id, RecordingCommandHost &host)
+{
+    for (const IdeCommandDefinition &command : IdeWorkbenchCommandBootstrap::builtInCommands()) {
+        if (command.id == id) {
+            runTask(command.action(IdeCommandInvocation{nullptr, &host}));
+            return;
+        }
+    }
+    FAIL() << "no command " << id.toStdString();
+}
+
+// Fake package tools that write their arguments, one per line, into the
+// folder they run in.
+class FakeToolsFolder {
+public:
+    FakeToolsFolder()
+    {
+        for (const char *tool : {"npm", "flutter"}) {
+            const QString path = bin.path() + "/" + tool;
+            writeTestFile(path, QByteArray("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > ") + tool +
+                                    ".args\necho \"working on it   \"\nexit ${FAKE_TOOL_EXIT:-0}\n");
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+    }
+    QStringList argsOf(const char *tool) const
+    {
+        QFile file(project.path() + "/" + tool + ".args");
+        if (!file.open(QIODevice::ReadOnly))
+            return {"<not run>"};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir bin;
+    QTemporaryDir project;
+    QTemporaryDir home;
+    ScopedEnv path{"PATH", bin.path().toUtf8()};
+    ScopedEnv homeEnv{"HOME", home.path().toUtf8()};
+};
+
+} // namespace
+
+TEST(IdeCommandRegistryTest, SearchRanksAndOrdersAsThePaletteShows)
+{
+    IdeCommandRegistry registry;
+    registry.registerAll(IdeWorkbenchCommandBootstrap::builtInCommands());
+    ASSERT_EQ(commandIds(registry.commands()), kBuiltInIds);
+
+    const QStringList queries = {"find file", "FIND   FILE", "  find\tfile  "};
+    for (const QString &query : queries) {
+        SCOPED_TRACE(query.toStdString());
+        const QStringList ids = commandIds(registry.filter(query));
+        ASSERT_GE(ids.size(), 2);
+        EXPECT_EQ(ids.mid(0, 2), (QStringList{"workbench.findInFiles", "workbench.findInFile"}));
+    }
+    const QStringList terms{"find", "file"};
+    EXPECT_EQ(IdeCommandRegistry::scoreCommand(registry.commands().at(6), terms), 200);
+    EXPECT_EQ(IdeCommandRegistry::scoreCommand(registry.commands().at(5), terms), 120);
+
+    EXPECT_EQ(commandIds(registry.filter(QString())), kBuiltInIds);
+    EXPECT_EQ(commandIds(registry.filter("   ")), kBuiltInIds);
+    // Ids are never searched; every term must match.
+    EXPECT_TRUE(registry.filter("workbench.openSettings").isEmpty());
+    EXPECT_TRUE(registry.filter("find zebra").isEmpty());
+}
+
+TEST(IdeCommandRegistryTest, ReRegisteringMovesToTheEndAndTiesSortByCodeUnits)
+{
+    IdeCommandRegistry registry;
+    registry.registerCommand(plainCommand("a", "alpha tool", {"tool"}));
+    registry.registerCommand(plainCommand("z", "Zeta tool", {"tool"}));
+    auto extension = plainCommand("ext.run", "Run tool", {"tool"});
+    extension.extensionId = QStringLiteral("ext");
+    registry.registerCommand(extension);
+    registry.registerCommand(plainCommand("a", "alpha tool", {"tool"}));
+    EXPECT_EQ(commandIds(registry.commands()), (QStringList{"z", "ext.run", "a"}));
+    // Same score: capital Z before small a, in code-unit order.
+    EXPECT_EQ(commandIds(registry.filter("tool")), (QStringList{"ext.run", "z", "a"}));
+    registry.unregisterExtensionCommands("ext");
+    EXPECT_EQ(commandIds(registry.commands()), (QStringList{"z", "a"}));
+}
+
+TEST(IdeWorkbenchCommandBootstrapTest, RegistersOnceAndTheViewCommandsActOnTheWorkbench)
+{
+    IdeWorkbenchCommandBootstrap::ensureRegistered();
+    IdeWorkbenchCommandBootstrap::ensureRegistered();
+    QStringList ids = commandIds(IdeCommandRegistry::instance().commands());
+    ids.removeDuplicates();
+    EXPECT_EQ(ids.size(), IdeCommandRegistry::instance().commands().size());
+    EXPECT_EQ(ids.mid(0, 24), kBuiltInIds);
+
+    RecordingCommandHost host;
+    runCommand("workbench.findInFile", host); // design surface: find in files
+    runCommand("workbench.switchToIde", host);
+    runCommand("workbench.findInFile", host);
+    runCommand("workbench.switchToAgent", host);
+    runCommand("editor.goToDefinition", host);
+    runCommand("editor.toggleFormatOnSave", host);
+    EXPECT_TRUE(host.formatOnSave);
+    runCommand("editor.toggleFormatOnSave", host);
+    EXPECT_FALSE(host.formatOnSave);
+    EXPECT_EQ(host.done, (QStringList{"findInFiles", "surface:dev", "findInFile", "surface:design",
+                                      "ensureAiPanelExpanded"}));
+    EXPECT_TRUE(IdeWorkbenchCommandBootstrap::isContextualCommand("workbench.leaveProject"));
+    EXPECT_FALSE(IdeWorkbenchCommandBootstrap::isContextualCommand("workbench.findInFiles"));
+}
+
+TEST(IdeWorkbenchCommandBootstrapTest, DependencyCommandsPassTheExactArgumentsAndRefuseOptionLikeNames)
+{
+    FakeToolsFolder tools;
+    struct Case {
+        const char *id;
+        std::optional<QString> typed;
+        const char *tool;
+        QStringList expected;
+    };
+    const QStringList quiet{"--no-audit", "--no-fund", "--loglevel=error"};
+    const Case cases[] = {
+        {"deps.npmInstall", std::nullopt, "npm", QStringList{"install"} + quiet},
+        {"deps.npmInstallPackage", QStringLiteral("  lodash  "), "npm", QStringList{"install", "lodash"} + quiet},
+        {"deps.npmUninstall", QStringLiteral("left-pad"), "npm", QStringList{"uninstall", "left-pad"} + quiet},
+        {"deps.pubGet", std::nullopt, "flutter", {"pub", "get"}},
+        {"deps.pubUpgrade", std::nullopt, "flutter", {"pub", "upgrade"}},
+        {"deps.pubAdd", QStringLiteral("provider"), "flutter", {"pub", "add", "provider"}},
+        {"deps.pubRemove", QStringLiteral("http"), "flutter", {"pub", "remove", "http"}},
+        // Nothing runs for a name that is empty or would be read as an option.
+        {"deps.npmInstallPackage", QStringLiteral("   "), "npm", {"<not run>"}},
+        {"deps.npmInstallPackage", QStringLiteral("--global"), "npm", {"<not run>"}},
+        {"deps.npmUninstall", QStringLiteral(" -g"), "npm", {"<not run>"}},
+        {"deps.pubAdd", QStringLiteral("--sdk=flutter"), "flutter", {"<not run>"}},
+        {"deps.pubRemove", std::nullopt, "flutter", {"<not run>"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        QFile::remove(tools.project.path() + "/npm.args");
+        QFile::remove(tools.project.path() + "/flutter.args");
+        RecordingCommandHost host;
+        host.root = tools.project.path();
+        host.typed = c.typed;
+        runCommand(c.id, host);
+        EXPECT_EQ(tools.argsOf(c.tool), c.expected);
+    }
+
+    RecordingCommandHost noRoot;
+    noRoot.typed = QStringLiteral("lodash");
+    runCommand("deps.npmInstallPackage", noRoot);
+    EXPECT_TRUE(noRoot.done.isEmpty()); // no dialog without a project
+
+    RecordingCommandHost asked;
+    asked.root = tools.project.path();
+    runCommand("deps.pubAdd", asked);
+    EXPECT_EQ(asked.done, QStringList{"ask:Pub: Add Package|flutter pub add <package>|Add"});
+}
+
+TEST(DependencyAssistHelperTest, LogsTheCommandItsOutputAndHowItEnded)
+{
+    FakeToolsFolder tools;
+    LogCapture logs;
+    EXPECT_TRUE(runTask(DependencyAssistHelper::runPubGet(tools.project.path())));
+    EXPECT_EQ(logs.lines(), (QStringList{"$ flutter pub get", "working on it", "flutter pub get complete."}));
+
+    logs.clear();
+    ScopedEnv failing{"FAKE_TOOL_EXIT", "3"};
+    EXPECT_FALSE(runTask(DependencyAssistHelper::runNpmUninstall(tools.project.path(), "x")));
+    EXPECT_TRUE(logs.contains("npm uninstall x --no-audit --no-fund --loglevel=error failed (exit 3)."));
+
+    QFile::remove(tools.bin.path() + "/flutter");
+    logs.clear();
+    EXPECT_FALSE(runTask(DependencyAssistHelper::runPubUpgrade(tools.project.path())));
+    EXPECT_EQ(logs.lines(), (QStringList{"$ flutter pub upgrade", "flutter pub upgrade failed: flutter was not found",
+                                         "Install the Flutter SDK and make sure flutter is on the PATH."}));
+}
