@@ -160,11 +160,15 @@ TEST_F(IdeSessionDiskWatchTest, TenEventsInsideTheWindowMakeOneChangeInFirstSeen
     EXPECT_EQ(watch.pendingWatchEventPaths(),
               (QStringList{"lib/b.dart", "lib/main.dart", "test/a_test.dart"}));
     clock.advance(1);
-    EXPECT_EQ(session.diskRevision(), revision + 3);
     EXPECT_TRUE(watch.pendingWatchEventPaths().isEmpty());
     // Each applied change counts as a write of its own path, once.
     EXPECT_EQ(session.localWriteCount(), 3);
     EXPECT_TRUE(session.isOwnRecentWrite("lib/main.dart"));
+    // Those writes raise the disk revision once, when the session announces
+    // them.
+    EXPECT_EQ(session.diskRevision(), revision);
+    clock.advance(ControllerIdeSession::diskRevisionNotifyDelayMs);
+    EXPECT_EQ(session.diskRevision(), revision + 1);
 }
 
 TEST_F(IdeSessionDiskWatchTest, OwnWritesAreMuted900MsAndSuppressedPathsFiveSeconds)
@@ -252,9 +256,10 @@ TEST_F(IdeSessionDiskWatchTest, DirtyFileKeepsItsTextAndGetsTheConflictMarkClean
     EXPECT_EQ(session.editedContentForPath("lib/main.dart"), QStringLiteral("unsaved"));
     EXPECT_EQ(conflicts, QStringList{"lib/main.dart"});
     // Only the clean file counts as changed on disk.
-    EXPECT_EQ(session.diskRevision(), revision + 1);
     EXPECT_FALSE(session.isOwnRecentWrite("lib/main.dart"));
     EXPECT_TRUE(session.isOwnRecentWrite("test/a_test.dart"));
+    session.flushPendingDiskRevisionNotify();
+    EXPECT_EQ(session.diskRevision(), revision + 1);
 }
 
 TEST_F(IdeSessionDiskWatchTest, FailedWatchIsLoggedRetiredAndCanBeWatchedAgain)
