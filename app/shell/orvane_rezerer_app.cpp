@@ -8,8 +8,9 @@
 #include "app/core/app_container.h"
 #include "app/core/log.h"
 #include "app/ide/session/controller_ide_session.h"
-#include "app/platform/controller_navigator.h"
 #include "app/platform/analytics_route_observer.h"
+#include "app/platform/cloud_workspace_helper.h"
+#include "app/platform/controller_navigator.h"
 #include "app/platform/navigation_modal_observer.h"
 #include "app/platform/navigation_service.h"
 #include "app/platform/navigator.h"
@@ -101,9 +102,21 @@ private:
         if (!ScrivetBootstrapHelper::isInitialized())
             return;
         const std::optional<QString> path = selectedPath();
-        if (!path || path == m_path)
+        if (!path)
             return;
+        if (path == m_path) {
+            // A cloud file's text arrives after its tab opened.
+            if (!m_waitingForText)
+                return;
+            const ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+            if (const std::optional<QString> text = sessionText(session, *path)) {
+                m_waitingForText = false;
+                m_controller->setText(*text);
+            }
+            return;
+        }
         m_path = path;
+        m_waitingForText = false;
         delete m_editor;
         m_editor = nullptr;
         const ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
@@ -112,10 +125,11 @@ private:
         const QString absolute = path->startsWith(external) ? path->mid(external.size())
                                                             : session.projectRoot().value_or(QString()) +
                                                                   QLatin1Char('/') + *path;
-        if (const std::optional<QString> edited = session.editedContentForPath(*path)) {
-            m_controller->setText(*edited);
-        } else if (const std::optional<QString> seed = session.openFileContentSeedForPath(*path)) {
-            m_controller->setText(*seed);
+        if (const std::optional<QString> text = sessionText(session, *path)) {
+            m_controller->setText(*text);
+        } else if (!path->startsWith(external) && CloudWorkspaceHelper::isVirtualRoot(session.projectRoot().value_or(QString()))) {
+            // Nothing of a cloud project is on this disk: the session fetches it.
+            m_waitingForText = true;
         } else {
             try {
                 m_controller->setOpenedFile(absolute);
@@ -147,7 +161,15 @@ private:
         m_layout->addWidget(m_editor);
     }
 
+    static std::optional<QString> sessionText(const ControllerIdeSession &session, const QString &path)
+    {
+        if (std::optional<QString> edited = session.editedContentForPath(path))
+            return edited;
+        return session.openFileContentSeedForPath(path);
+    }
+
     QVBoxLayout *m_layout = nullptr;
+    bool m_waitingForText = false;
     std::optional<QString> m_path;
     std::unique_ptr<ScrivetController> m_controller;
     Scrivet *m_editor = nullptr;
