@@ -165,7 +165,10 @@ private:
     {
         if (std::optional<QString> edited = session.editedContentForPath(path))
             return edited;
-        return session.openFileContentSeedForPath(path);
+        if (std::optional<QString> seed = session.openFileContentSeedForPath(path))
+            return seed;
+        // A file the agent just wrote has its pulled text as the clean copy.
+        return session.syncedCleanContentForPath(path);
     }
 
     QVBoxLayout *m_layout = nullptr;
