@@ -44,7 +44,7 @@ const QHash<QString, char16_t> &iconCodepoints()
         // Version history.
         {QStringLiteral("cloud_off"), 0xe2c1},    {QStringLiteral("cloud_done"), 0xe2bf},
         {QStringLiteral("save"), 0xe161},         {QStringLiteral("sync"), 0xe627},
-        {QStringLiteral("undo"), 0xe166},         {QStringLiteral("layers"), 0xe53b},
+        {QStringLiteral("undo"), 0xe166},         {QStringLiteral("history"), 0xe889},         {QStringLiteral("layers"), 0xe53b},
         {QStringLiteral("call_split"), 0xe0b6},   {QStringLiteral("merge_type"), 0xe252},
         {QStringLiteral("delete"), 0xe872},       {QStringLiteral("arrow_upward"), 0xe5d8},
         {QStringLiteral("auto_awesome"), 0xe65f}, {QStringLiteral("local_fire_department"), 0xef55},
