@@ -31,6 +31,7 @@
 #include "scrivet/native/scrivet_bootstrap_helper.h"
 #include "scrivet/view/scrivet.h"
 
+#include <QFutureWatcher>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -78,7 +79,14 @@ public:
             return;
         }
         // The text core comes up once per process; the file shows after it.
-        ScrivetBootstrapHelper::ensureInitialized().then(this, [this](bool) { sync(); });
+        // A watcher the view owns, because a continuation whose view went
+        // before the core came up would still run.
+        auto *ready = new QFutureWatcher<bool>(this);
+        connect(ready, &QFutureWatcherBase::finished, this, [this, ready] {
+            ready->deleteLater();
+            sync();
+        });
+        ready->setFuture(ScrivetBootstrapHelper::ensureInitialized());
     }
     ~EditorRouteFileView() override
     {

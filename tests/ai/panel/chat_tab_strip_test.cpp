@@ -51,6 +51,10 @@ public:
 
     ~ChatTabStripTest() override
     {
+        // Closes still waiting on the clock end first, so none is left
+        // suspended when the test ends.
+        clock.advance(1000);
+        processEvents();
         window.reset();
         processEvents();
     }

@@ -1,9 +1,7 @@
 #include "app/ide/explorer/project_explorer_disk_paths_loader.h"
+#include "app/core/clock.h"
+#include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/task_runner.h"
-
-#include <QTimer>
-
-#include <qcoro/qcorosignal.h>
 
 #include <gtest/gtest.h>
 
@@ -14,27 +12,30 @@ using namespace orvane::test;
 
 namespace {
 
-// A session stand-in whose listings finish only when the test opens the gate.
+constexpr qint64 kLoaderGateMs = 100;
+
+// A session stand-in whose listings finish only when the test opens the gate
+// (moves the clock on).
 struct LoaderFixture {
+    FakeClock clock;
     LoaderFixture()
         : loader(ProjectExplorerDiskPathsLoader::Source{
               [this] { return root; }, [this] { return revision; },
               [this](qint64 rev, QString listedRoot) -> QCoro::Task<QStringList> {
                   ++lists;
-                  QTimer *gateTimer = &gate;
-                  co_await qCoro(gateTimer, &QTimer::timeout);
+                  QCoro::Task<void> gated = Clock::delay(kLoaderGateMs);
+                  co_await std::move(gated);
                   if (failNext)
                       throw std::runtime_error("listing failed");
                   co_return QStringList{listedRoot + "/r" + QString::number(rev)};
               },
               [this](const QString &) { ++invalidations; }})
     {
-        gate.setSingleShot(true);
     }
 
     void openGateAndWait(int expectedLists)
     {
-        gate.start(0);
+        clock.advance(kLoaderGateMs);
         ASSERT_TRUE(pumpUntil([&] { return !loader.isLoading() || lists > expectedLists; }));
     }
 
@@ -43,7 +44,6 @@ struct LoaderFixture {
     int lists = 0;
     int invalidations = 0;
     bool failNext = false;
-    QTimer gate;
     ProjectExplorerDiskPathsLoader loader;
 };
 
