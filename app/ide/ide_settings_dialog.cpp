@@ -16,6 +16,7 @@
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dialog_shell.h"
 #include "app/ui/orvane_dialogs.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_search_text_field.h"
@@ -175,6 +176,7 @@ IdeSettingsDialog::IdeSettingsDialog(std::optional<ProjectModel> project, std::o
     rightColumn->addWidget(m_description);
     rightColumn->addSpacing(10);
     m_scroll = new QScrollArea(right);
+    OrvaneFocusRing::leaveOutOfTabOrder(m_scroll);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -5,6 +5,7 @@
 #include "app/project/create_project_wrap_layout.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -232,6 +233,7 @@ void CreateProjectStackDetailPanel::rebuild()
     layout->addLayout(heading);
 
     m_scroll = new QScrollArea(content);
+    OrvaneFocusRing::leaveOutOfTabOrder(m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -21,6 +21,7 @@
 #include "app/toolchain/dart_package_name_helper.h"
 #include "app/ui/guarded_buttons.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_form_keys.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_toolbar_back_button.h"
@@ -201,6 +202,7 @@ void CreateProjectView::buildDetails()
     formLayout->addStretch(1);
 
     auto *scroll = new QScrollArea(page);
+    OrvaneFocusRing::leaveOutOfTabOrder(scroll);
     scroll->setWidgetResizable(true);
     scroll->setWidget(form);
     auto *scrollColumn = new QWidget(page);

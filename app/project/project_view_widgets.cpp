@@ -3,6 +3,7 @@
 #include "app/ui/dialog_close_button.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dialogs.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/theme_values.h"
 
@@ -94,6 +95,7 @@ ProjectListDialogFrame::ProjectListDialogFrame(const QString &title, QSize maxSi
     column->addLayout(header);
     column->addWidget(projectViewDivider(this));
     m_scroll = new QScrollArea(this);
+    OrvaneFocusRing::leaveOutOfTabOrder(m_scroll);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->viewport()->setAutoFillBackground(false);

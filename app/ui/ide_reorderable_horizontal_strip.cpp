@@ -2,6 +2,7 @@
 
 #include "app/ui/ide_reorder_drag_release_helper.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_scroll_controller.h"
 #include "app/ui/orvane_scroll_edge_fade.h"
 #include "app/ui/orvane_scrollable.h"
@@ -53,6 +54,7 @@ IdeReorderableHorizontalStrip::IdeReorderableHorizontalStrip(int itemCount, KeyF
       m_spacing(int(std::lround(spacing))), m_radius(borderRadius.value_or(8.0))
 {
     m_area = new QScrollArea;
+    OrvaneFocusRing::leaveOutOfTabOrder(m_area);
     m_area->setFrameShape(QFrame::NoFrame);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -2,6 +2,7 @@
 
 #include "app/ui/custom_text_size.h"
 #include "app/ui/dialog_close_button.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_scroll_behavior.h"
@@ -111,6 +112,7 @@ OrvaneDialogShell::OrvaneDialogShell(const OrvaneDialogShellOptions &options, QW
         paddedLayout->addWidget(options.content);
     if (options.scrollable) {
         m_scrollArea = new DialogScrollArea;
+        OrvaneFocusRing::leaveOutOfTabOrder(m_scrollArea);
         m_scrollArea->setFrameShape(QFrame::NoFrame);
         m_scrollArea->setWidgetResizable(true);
         m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -2,6 +2,7 @@
 
 #include "app/ui/orvane_colors.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -115,5 +116,7 @@ bool OrvaneFocusRing::eventFilter(QObject *watched, QEvent *event)
     }
     return false;
 }
+
+void OrvaneFocusRing::leaveOutOfTabOrder(QAbstractScrollArea *area) { area->setFocusPolicy(Qt::NoFocus); }
 
 } // namespace orvane

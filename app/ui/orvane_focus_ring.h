@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRectF>
 
+class QAbstractScrollArea;
 class QPainter;
 class QWidget;
 
@@ -28,6 +29,11 @@ public:
     static void paint(QPainter &painter, const QRectF &box, double radius);
     // Paints the ring when `control` shows it.
     static void paintIfShown(const QWidget *control, QPainter &painter, const QRectF &box, double radius);
+    // Takes a scroll area that only holds controls out of the Tab order. Qt
+    // gives every scroll area Tab focus, but it draws no ring, so the
+    // keyboard would stop where nothing shows; Tab reaching a control inside
+    // scrolls it into view.
+    static void leaveOutOfTabOrder(QAbstractScrollArea *area);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,6 +3,7 @@
 #include "app/core/after_frame.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_scroll_controller.h"
 #include "app/ui/orvane_scroll_edge_fade.h"
@@ -73,6 +74,7 @@ OrvaneScrollableOverflowHint::OrvaneScrollableOverflowHint(QWidget *child, const
 {
     m_controller = new OrvaneScrollController(0.0, true, QString(), this);
     m_area = new QScrollArea;
+    OrvaneFocusRing::leaveOutOfTabOrder(m_area);
     m_area->setFrameShape(QFrame::NoFrame);
     m_area->setWidgetResizable(true);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -27,6 +27,7 @@
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_scroll_controller.h"
 #include "app/ui/orvane_scrollable.h"
 #include "app/ui/orvane_search_text_field.h"
@@ -78,6 +79,7 @@ public:
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         viewport()->setAutoFillBackground(false);
         setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        OrvaneFocusRing::leaveOutOfTabOrder(this);
     }
     QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QSize(); }
     QSize minimumSizeHint() const override
@@ -351,6 +353,7 @@ QWidget *DashboardView::_buildMainContent()
 {
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    OrvaneFocusRing::leaveOutOfTabOrder(m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -4,6 +4,7 @@
 #include "app/project/git_workflow_helper.h"
 #include "app/ui/anchored_popup_helper.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_popup_menu_row.h"
 #include "app/ui/orvane_popup_panel.h"
@@ -48,6 +49,7 @@ DialogBuilder branchMenuBuilder(const QStringList &branches, const QString &curr
                 target->pop(branchMenuAnswer(result));
         });
         auto *scroll = new QScrollArea;
+        OrvaneFocusRing::leaveOutOfTabOrder(scroll);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(content);

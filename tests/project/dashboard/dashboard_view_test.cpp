@@ -259,6 +259,25 @@ TEST_F(DashboardViewTest, TheTopBarToolsKeepTheirWidthAndScrollSidewaysInANarrow
     EXPECT_GT(tools->horizontalScrollBar()->value(), 0) << "the hidden tools can be scrolled into view";
 }
 
+TEST_F(DashboardViewTest, EveryTabStopIsAControlThatShowsItsFocus)
+{
+    pages = {someProjects(3)};
+    show();
+    clock.advance(pageDelayMs);
+    QList<QWidget *> stops;
+    QWidget *widget = view.get();
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(view.get()) && widget->isEnabled())
+            stops.append(widget);
+        widget = widget->nextInFocusChain();
+    } while (widget != view.get());
+    ASSERT_GE(stops.size(), 4) << "the tools, the create tile and the three cards";
+    for (QWidget *stop : stops)
+        EXPECT_EQ(qobject_cast<QAbstractScrollArea *>(stop), nullptr)
+            << "a scroll area draws no focus ring: " << stop->objectName().toStdString();
+    EXPECT_TRUE(stops.contains(view->findChild<DashboardCreateProjectCardWidget *>()));
+}
+
 TEST_F(DashboardViewTest, AnEmptySearchShowsTheNoResultsPanelAndClearingBringsTheListBack)
 {
     pages = {someProjects(3)};
