@@ -223,8 +223,14 @@ TEST_F(ForkFeedbackTest, APressWhileForkedDoesNothing)
     EXPECT_EQ(chats()._chats.size(), chatsBefore + 1);
     EXPECT_EQ(row.forkButton()->label(), QStringLiteral("Forked"));
 
-    // The selected chat is now the fork, whose copy holds m2 as well: a
-    // second fork would find it, so only the guard keeps it from running.
+    // Back on A, whose transcript holds m2 again, a fork would run: only
+    // the feedback keeps the second press from it.
+    const auto backOnA = [&] {
+        assistant().selectChat(a);
+        pumpFrames();
+        assistant().transcript()._messages = {first, second};
+    };
+    backOnA();
     QTest::mouseClick(row.forkButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(chats()._chats.size(), chatsBefore + 1);
@@ -232,6 +238,11 @@ TEST_F(ForkFeedbackTest, APressWhileForkedDoesNothing)
     clock.advance(AiAssistantMessageActions::feedbackMs);
     EXPECT_FALSE(row.isForked());
     EXPECT_EQ(row.forkButton()->label(), QStringLiteral("Fork chat from here"));
+    backOnA();
+    QTest::mouseClick(row.forkButton(), Qt::LeftButton);
+    ASSERT_TRUE(driveUntil([&] { return row.isForked(); }, 100));
+    settle();
+    EXPECT_EQ(chats()._chats.size(), chatsBefore + 2);
 }
 
 // ---- The agent mode notice -----------------------------------------------------------
