@@ -1,29 +1,16 @@
 #include "app/ai/panel/ai_agent_mode_switch_toast.h"
 
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/panel/ai_assistant_panel_parts.h"
 #include "app/ui/orvane_colors.h"
-#include "app/ui/orvane_curves.h"
 #include "app/ui/orvane_icons.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
-
-#include <cmath>
 
 namespace orvane {
-
-namespace {
-
-double modeToastEaseOutCubic(double t)
-{
-    const double u = 1.0 - t;
-    return 1.0 - u * u * u;
-}
-
-} // namespace
 
 AiAgentModeSwitchToast::AiAgentModeSwitchToast(ControllerAiAssistant &assistant, QWidget *parent)
     : QWidget(parent), m_assistant(assistant), m_transition(this, transitionMs)
@@ -72,26 +59,16 @@ void AiAgentModeSwitchToast::_onAssistantChanged()
         m_text->setText(m_text->fontMetrics().elidedText(notice, Qt::ElideRight, room));
         update();
     }
-    if (shown == m_shown)
-        return;
-    m_shown = shown;
-    if (shown)
-        m_transition.forward();
-    else
-        m_transition.reverse();
-    _applyTransition();
+    if (assistant_panel::startOverlayTransition(m_transition, m_shown, shown))
+        _applyTransition();
 }
 
 void AiAgentModeSwitchToast::_applyTransition()
 {
-    const double t = m_transition.value();
+    resize(m_resting.size());
     // From a fifth of its height below its place.
-    const double slide = (1.0 - modeToastEaseOutCubic(t)) * 0.2 * pillHeight;
-    setGeometry(m_resting.translated(0, int(std::lround(slide))));
-    // While hidden it lets clicks through to the transcript.
-    setAttribute(Qt::WA_TransparentForMouseEvents, !m_shown);
-    m_fade->setOpacity(OrvaneCurves::easeOut(t));
-    setVisible(t > 0.0);
+    assistant_panel::applyOverlaySlideFade(this, m_fade, m_resting.topLeft(), m_transition.value(), 0.2 * pillHeight,
+                                           m_shown);
 }
 
 void AiAgentModeSwitchToast::paintEvent(QPaintEvent *)
