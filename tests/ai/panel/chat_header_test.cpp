@@ -24,6 +24,7 @@
 #include "app/ui/orvane_text_field.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/render_if_asked.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -313,6 +314,7 @@ TEST_F(ChatHeaderTest, AHistoryRowsTitleTakesItsFreeWidthAndEveryIconHasAGlyph)
     ASSERT_NE(header.historyList(), nullptr);
     const QList<AiConversationHistoryRowWidget *> rows = header.historyList()->rows();
     ASSERT_EQ(rows.size(), 2);
+    test::renderIfAsked(header.historyList(), QStringLiteral("history_titles"));
     for (AiConversationHistoryRowWidget *row : rows) {
         const QString title = row->inputs().chat.title;
         SCOPED_TRACE(title.toStdString());
