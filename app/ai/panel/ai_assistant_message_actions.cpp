@@ -2,6 +2,7 @@
 
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
+#include "app/ai/panel/ai_interrupted_turn_recovery_inline_row.h"
 #include "app/ai/panel/ai_message_action_button.h"
 #include "app/ai/sessions/ai_chat_timestamp_helper.h"
 #include "app/core/clock.h"
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace orvane {
 namespace {
@@ -26,9 +28,34 @@ AiAssistantMessageActions::AiAssistantMessageActions(ControllerAiAssistant *assi
     : QWidget(parent), m_assistant(assistant), m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("AiAssistantMessageActions"));
-    auto *row = new QHBoxLayout(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const std::optional<AiInterruptedTurnRecovery> &recovery = m_inputs.recovery;
+    if (recovery && !recovery->recoverable && !recovery->detail.value_or(QString()).trimmed().isEmpty()) {
+        // Only the explanation: its buttons sit in the row below.
+        AiInterruptedTurnRecovery line;
+        line.label = recovery->label;
+        line.detail = recovery->detail;
+        line.recoverable = false;
+        m_errorRow = new AiInterruptedTurnRecoveryInlineRow(std::move(line), this);
+        column->addWidget(m_errorRow);
+    }
+    auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 4, 0, 0);
     row->setSpacing(4);
+    column->addLayout(row);
+    if (recovery && recovery->onChangeMachine) {
+        m_changeMachine = new AiMessageActionButton(QStringLiteral("Change machine"), QStringLiteral("memory"),
+                                                    recovery->onChangeMachine, std::nullopt, this);
+        row->addWidget(m_changeMachine);
+    }
+    if (recovery && recovery->onPrimary) {
+        m_primary = new AiMessageActionButton(recovery->label,
+                                              AiInterruptedTurnRecoveryInlineRow::primaryIconName(recovery->label),
+                                              recovery->onPrimary, std::nullopt, this);
+        row->addWidget(m_primary);
+    }
     m_copy = new AiMessageActionButton(QStringLiteral("Copy response"), QStringLiteral("content_copy"),
                                        [this] { _copy(); }, std::nullopt, this);
     row->addWidget(m_copy);
@@ -65,6 +92,16 @@ AiAssistantMessageActions::AiAssistantMessageActions(ControllerAiAssistant *assi
         setOrvanePlainToolTip(m_time, text);
         row->addWidget(m_time);
     }
+}
+
+QList<AiMessageActionButton *> AiAssistantMessageActions::buttons() const
+{
+    QList<AiMessageActionButton *> shown;
+    for (AiMessageActionButton *button : {m_changeMachine, m_primary, m_copy, m_context, m_fork, m_delete}) {
+        if (button)
+            shown.append(button);
+    }
+    return shown;
 }
 
 void AiAssistantMessageActions::_copy()

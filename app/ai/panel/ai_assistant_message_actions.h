@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/ai/panel/ai_interrupted_turn_recovery.h"
 #include "app/platform/precise_date_time.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -14,11 +16,14 @@ class QLabel;
 
 namespace orvane {
 
+class AiInterruptedTurnRecoveryInlineRow;
 class AiMessageActionButton;
 class ControllerAiAssistant;
 
-// The row under a finished reply: copy, put it in or out of the AI
-// context, fork the chat from here, delete the turn, and its local time.
+// The row under a finished reply: the turn's recovery offer when it was cut
+// off or failed, copy, put it in or out of the AI context, fork the chat from
+// here, delete the turn, and its local time. A failure the chat cannot
+// resolve itself explains itself in a red line above the buttons.
 class AiAssistantMessageActions : public QWidget {
     Q_OBJECT
 public:
@@ -31,11 +36,19 @@ public:
         bool excludedFromContext = false;
         std::function<void()> onToggleContext;
         std::function<void()> onDeleteTurn;
+        std::optional<AiInterruptedTurnRecovery> recovery;
     };
 
     AiAssistantMessageActions(ControllerAiAssistant *assistant, Inputs inputs, QWidget *parent = nullptr);
 
     AiMessageActionButton *copyButton() const { return m_copy; }
+    // None unless the recovery offers them.
+    AiMessageActionButton *changeMachineButton() const { return m_changeMachine; }
+    AiMessageActionButton *primaryButton() const { return m_primary; }
+    // The line above the buttons, none unless a failure needs explaining.
+    AiInterruptedTurnRecoveryInlineRow *errorRow() const { return m_errorRow; }
+    // The buttons from left to right.
+    QList<AiMessageActionButton *> buttons() const;
     AiMessageActionButton *forkButton() const { return m_fork; }
     // None without a toggle or a delete action.
     AiMessageActionButton *contextButton() const { return m_context; }
@@ -51,6 +64,9 @@ private:
 
     QPointer<ControllerAiAssistant> m_assistant;
     Inputs m_inputs;
+    AiInterruptedTurnRecoveryInlineRow *m_errorRow = nullptr;
+    AiMessageActionButton *m_changeMachine = nullptr;
+    AiMessageActionButton *m_primary = nullptr;
     AiMessageActionButton *m_copy = nullptr;
     AiMessageActionButton *m_fork = nullptr;
     AiMessageActionButton *m_context = nullptr;

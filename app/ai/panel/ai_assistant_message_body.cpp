@@ -297,6 +297,7 @@ void AiAssistantMessageBody::_buildCompletedBody(const Derived &derived)
         actions.excludedFromContext = m_inputs.excludedFromContext;
         actions.onToggleContext = m_inputs.onToggleContext;
         actions.onDeleteTurn = m_inputs.onDeleteTurn;
+        actions.recovery = m_inputs.recovery;
         column->addWidget(new AiAssistantMessageActions(m_inputs.assistant, std::move(actions), host));
     }
     // The row itself decides whether it shows: only the latest reply of an

@@ -2,6 +2,7 @@
 
 #include "app/ai/model/ai_turn_plan.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
+#include "app/ai/panel/ai_interrupted_turn_recovery.h"
 #include "app/remote/message_model.h"
 
 #include <QHash>
@@ -34,6 +35,8 @@ struct AiAssistantMessageBodyInputs {
     bool excludedFromContext = false;
     std::function<void()> onToggleContext;
     std::function<void()> onDeleteTurn;
+    // The turn's recovery offer, carried by the action row.
+    std::optional<AiInterruptedTurnRecovery> recovery;
     std::optional<AiTurnPlan> turnPlan;
     std::optional<QString> streamingLabelOverride;
     bool showCompletedActions = true;

@@ -227,6 +227,28 @@ double easeOutCubic(double t)
 
 } // namespace
 
+void applyOverlaySlideFade(QWidget *overlay, QGraphicsOpacityEffect *fade, const QPoint &restingPos, double t,
+                           double slideDistance, bool shown)
+{
+    const double slide = (1.0 - easeOutCubic(t)) * slideDistance;
+    overlay->move(restingPos.x(), restingPos.y() + int(std::lround(slide)));
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
+    fade->setOpacity(OrvaneCurves::easeOut(t));
+    overlay->setVisible(t > 0.0);
+}
+
+bool startOverlayTransition(OrvaneAnimationController &transition, bool &current, bool shown)
+{
+    if (current == shown)
+        return false;
+    current = shown;
+    if (shown)
+        transition.forward();
+    else
+        transition.reverse();
+    return true;
+}
+
 ScrollToBottomButton::ScrollToBottomButton(QWidget *parent)
     : QWidget(parent), m_transition(this, transitionMs)
 {
@@ -251,14 +273,8 @@ ScrollToBottomButton::ScrollToBottomButton(QWidget *parent)
 
 void ScrollToBottomButton::setShown(bool shown)
 {
-    if (m_shown == shown)
-        return;
-    m_shown = shown;
-    if (shown)
-        m_transition.forward();
-    else
-        m_transition.reverse();
-    applyTransition();
+    if (startOverlayTransition(m_transition, m_shown, shown))
+        applyTransition();
 }
 
 void ScrollToBottomButton::setRestingPos(const QPoint &pos)
@@ -269,14 +285,8 @@ void ScrollToBottomButton::setRestingPos(const QPoint &pos)
 
 void ScrollToBottomButton::applyTransition()
 {
-    const double t = m_transition.value();
-    // From 35 % of its height below its place; fully transparent when out.
-    const double slide = (1.0 - easeOutCubic(t)) * 0.35 * buttonSize;
-    move(m_restingPos.x(), m_restingPos.y() + int(std::lround(slide)));
-    // While hidden the button lets clicks through to the transcript.
-    setAttribute(Qt::WA_TransparentForMouseEvents, !m_shown);
-    m_fade->setOpacity(OrvaneCurves::easeOut(t));
-    setVisible(t > 0.0);
+    // From 35 % of its height below its place.
+    applyOverlaySlideFade(this, m_fade, m_restingPos, m_transition.value(), 0.35 * buttonSize, m_shown);
 }
 
 void ScrollToBottomButton::paintEvent(QPaintEvent *)

@@ -52,6 +52,16 @@ struct AiEmptyChatTextsX {
 
 namespace assistant_panel {
 
+// Places an overlay of the transcript for the point `t` (0 hidden .. 1 in
+// place) of its show: it rises from `slideDistance` below `restingPos` and
+// fades in; while it is not shown it lets clicks through to the transcript.
+void applyOverlaySlideFade(QWidget *overlay, QGraphicsOpacityEffect *fade, const QPoint &restingPos, double t,
+                           double slideDistance, bool shown);
+
+// Starts the overlay's show or hide, with `current` its shown flag; false
+// when it is already on its way there.
+bool startOverlayTransition(OrvaneAnimationController &transition, bool &current, bool shown);
+
 // Icon, title and one line of guidance in the middle of an empty body.
 class EmptyChatState : public QWidget {
     Q_OBJECT

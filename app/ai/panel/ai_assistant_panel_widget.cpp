@@ -12,6 +12,7 @@
 #include "app/ai/controller/ai_surface_notifier.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_composer_mention_formatter.h"
+#include "app/ai/panel/ai_agent_mode_switch_toast.h"
 #include "app/ai/panel/ai_chat_header_widget.h"
 #include "app/ai/panel/ai_chat_message_list.h"
 #include "app/ai/panel/ai_transcript_controller_scroll_position.h"
@@ -299,6 +300,7 @@ void AiAssistantPanelWidget::_buildChatBody()
         m_bottomFade = new assistant_panel::ChatListEdgeFade(Qt::BottomEdge, m_body);
         m_scrollButton = new assistant_panel::ScrollToBottomButton(m_body);
         connect(m_scrollButton, &assistant_panel::ScrollToBottomButton::tapped, this, [this] { _jumpToBottom(); });
+        m_modeToast = new AiAgentModeSwitchToast(assistant, m_body);
         m_body->setGeometry(m_bodyHost->rect());
         m_body->show();
     }
@@ -347,6 +349,7 @@ void AiAssistantPanelWidget::_buildChatBody()
         m_topFade->raise();
         m_bottomFade->raise();
         m_scrollButton->raise();
+        m_modeToast->raise();
     }
     if (m_list)
         m_list->setMessageCount(messageCount);
@@ -401,6 +404,7 @@ void AiAssistantPanelWidget::_placeOverlays()
                               assistant_panel::ChatListEdgeFade::fadeHeight);
     const int button = assistant_panel::ScrollToBottomButton::buttonSize;
     m_scrollButton->setRestingPos(QPoint((area.width() - button) / 2, area.height() - kPanelButtonBottomGap - button));
+    m_modeToast->placeIn(area);
 }
 
 void AiAssistantPanelWidget::_updateScrollButton()

@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace orvane {
 
+class AiAgentModeSwitchToast;
 class AiChatHeaderWidget;
 class AiChatMessageList;
 class AiTranscriptControllerScrollPosition;
@@ -55,6 +56,7 @@ public:
     assistant_panel::ChatListEdgeFade *topFade() const { return m_topFade; }
     assistant_panel::ChatListEdgeFade *bottomFade() const { return m_bottomFade; }
     assistant_panel::ScrollToBottomButton *scrollToBottomButton() const { return m_scrollButton; }
+    AiAgentModeSwitchToast *modeSwitchToast() const { return m_modeToast; }
     AiAssistantComposerBarWidget *composerBar() const { return m_composerBar; }
     bool composerVisible() const { return _composerVisible; }
     AiComposerMentionTextEditingController &promptController() { return _promptController; }
@@ -151,6 +153,7 @@ private:
     assistant_panel::ChatListEdgeFade *m_topFade = nullptr;
     assistant_panel::ChatListEdgeFade *m_bottomFade = nullptr;
     assistant_panel::ScrollToBottomButton *m_scrollButton = nullptr;
+    AiAgentModeSwitchToast *m_modeToast = nullptr;
     AiAssistantComposerBarWidget *m_composerBar = nullptr;
     QAction *m_focusPromptAction = nullptr;
 };

@@ -122,9 +122,23 @@ void AiCachedMessageContentWidget::setInputs(AiCachedMessageContentInputs inputs
     _build();
 }
 
+QMap<QString, QString> AiCachedMessageContentWidget::_fileBaselinesOf(ControllerAiAssistant &controller,
+                                                                     const MessageModel &message)
+{
+    return controller.turnRunner().fileBaselinesForDisplayCache(message.uid, message.fileBaselines);
+}
+
 QMap<QString, QString> AiCachedMessageContentWidget::_fileBaselines() const
 {
-    return m_controller.turnRunner().fileBaselinesForDisplayCache(m_inputs.message.uid, m_inputs.message.fileBaselines);
+    return _fileBaselinesOf(m_controller, m_inputs.message);
+}
+
+std::optional<ParsedAiChatDisplay> AiCachedMessageContentWidget::peekShared(ControllerAiAssistant &controller,
+                                                                          const MessageModel &message,
+                                                                          const QString &displayContent)
+{
+    return AiMessageDisplayCache::instance().peek(message.uid, displayContent,
+                                                  cachedContentFileList(_fileBaselinesOf(controller, message)));
 }
 
 std::optional<ParsedAiChatDisplay> AiCachedMessageContentWidget::_peek(const QMap<QString, QString> &baselines)
@@ -241,7 +255,7 @@ void AiCachedMessageContentWidget::_build()
     const size_t key = qHashMulti(0, m_inputs.message.uid, m_inputs.displayContent,
                                   reinterpret_cast<quintptr>(_display.get()), m_inputs.excludedFromContext, _loading,
                                   m_inputs.showCompletedActions, m_inputs.waitingForQuestionAnswer,
-                                  bool(m_inputs.onDeleteTurn));
+                                  bool(m_inputs.onDeleteTurn), m_inputs.recovery ? m_inputs.recovery->shownKey() : size_t(0));
     if (_cachedShell && _cachedShellKey == key)
         return;
     _cachedShellKey = key;
@@ -261,6 +275,7 @@ void AiCachedMessageContentWidget::_build()
     inputs.excludedFromContext = m_inputs.excludedFromContext;
     inputs.onToggleContext = m_inputs.onToggleContext;
     inputs.onDeleteTurn = m_inputs.onDeleteTurn;
+    inputs.recovery = m_inputs.recovery;
     inputs.showCompletedActions = m_inputs.showCompletedActions;
     inputs.waitingForQuestionAnswer = m_inputs.waitingForQuestionAnswer;
     inputs.projectRoot = m_controller.environment().ide().projectRoot();

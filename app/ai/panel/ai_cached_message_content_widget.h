@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ai/model/parsed_ai_chat_display.h"
+#include "app/ai/panel/ai_interrupted_turn_recovery.h"
 #include "app/remote/message_model.h"
 
 #include <QFuture>
@@ -30,6 +31,7 @@ struct AiCachedMessageContentInputs {
     bool excludedFromContext = false;
     std::function<void()> onToggleContext;
     std::function<void()> onDeleteTurn;
+    std::optional<AiInterruptedTurnRecovery> recovery;
     bool showCompletedActions = false;
     bool waitingForQuestionAnswer = false;
 };
@@ -54,6 +56,10 @@ public:
                                  QWidget *parent = nullptr);
     ~AiCachedMessageContentWidget() override;
 
+    // The record the shared display cache holds for the reply now, if any.
+    static std::optional<ParsedAiChatDisplay> peekShared(ControllerAiAssistant &controller, const MessageModel &message,
+                                                         const QString &displayContent);
+
     void setInputs(AiCachedMessageContentInputs inputs);
     const AiCachedMessageContentInputs &inputs() const { return m_inputs; }
 
@@ -66,6 +72,7 @@ public:
 
 private:
     void _hydrateFromCacheIfPossible();
+    static QMap<QString, QString> _fileBaselinesOf(ControllerAiAssistant &controller, const MessageModel &message);
     QMap<QString, QString> _fileBaselines() const;
     void _resolveDisplay();
     bool _resolveWithHighPriority() const;

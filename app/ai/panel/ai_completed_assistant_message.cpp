@@ -6,6 +6,7 @@
 #include "app/ai/panel/ai_cached_message_content_widget.h"
 #include "app/ai/panel/ai_interrupted_turn_recovery_actions.h"
 #include "app/core/spawn.h"
+#include "app/workspace/ai_assistant_delivery_helper.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -42,7 +43,68 @@ AiCompletedAssistantMessage::Watched AiCompletedAssistantMessage::_watch() const
     watched.unansweredQuestions = m_assistant.toolsSend()._assistantMessageHasUnansweredQuestions(m_message.uid);
     watched.canDeleteTurn = m_userMessageId && delivery.canDeleteUserMessage(*m_userMessageId);
     watched.foldedThinkingSuffix = delivery.foldedThinkingSuffix(m_message.uid);
+    if (m_userMessageId) {
+        const QString &prompt = *m_userMessageId;
+        watched.continueOffered = delivery.offersContinueForUserMessage(prompt)
+                                  && !delivery.isFoldedThinkingContinuation(m_message.uid)
+                                  && (delivery.isLatestAssistantAfterUser(m_message.uid)
+                                      || !watched.foldedThinkingSuffix.isEmpty());
+        watched.laterTurn = delivery.hasLaterUserTurn(prompt);
+        watched.delivery = delivery.userMessageDeliveryUi(prompt);
+    }
+    watched.busy = m_assistant.isSelectedChatTurnBusy();
     return watched;
+}
+
+std::optional<AiInterruptedTurnRecovery> AiCompletedAssistantMessage::_recovery(const Watched &watched,
+                                                                               const QString &displayContent)
+{
+    if (!m_userMessageId)
+        return std::nullopt;
+    AiInterruptedTurnRecovery::StoredReplyState state;
+    state.hasPrompt = true;
+    state.continueOffered = watched.continueOffered;
+    state.laterTurn = watched.laterTurn;
+    state.busy = watched.busy;
+    state.failureShown = watched.delivery.failed;
+    state.errorText = watched.delivery.errorText;
+    state.retryOffered = watched.delivery.canRetry;
+    state.resumeOffered = watched.delivery.canResume;
+    // Read, not watched: the reply's own text does not change under the row.
+    const std::optional<ParsedAiChatDisplay> cached =
+        AiCachedMessageContentWidget::peekShared(m_assistant, m_message, displayContent);
+    state.didNotFinish = cached ? AiAssistantDeliveryHelper::displayDidNotFinish(*cached)
+                                : AiAssistantDeliveryHelper::assistantContentDidNotFinish(m_message.content);
+    const std::optional<AiInterruptedTurnRecovery::Offer> offer = AiInterruptedTurnRecovery::offerForStoredReply(state);
+    if (!offer)
+        return std::nullopt;
+    AiInterruptedTurnRecovery recovery;
+    recovery.label = offer->label;
+    recovery.detail = offer->detail;
+    recovery.recoverable = offer->recoverable;
+    const QPointer<AiCompletedAssistantMessage> self(this);
+    const QString prompt = *m_userMessageId;
+    if (offer->primary == AiInterruptedTurnRecovery::Primary::continueTurn) {
+        recovery.onPrimary = [self, prompt] {
+            if (self)
+                spawn(AiInterruptedTurnRecoveryActions::continueTurn(self, self->m_assistant, prompt),
+                      QStringLiteral("AiCompletedAssistantMessage.continue"));
+        };
+    } else if (offer->primary == AiInterruptedTurnRecovery::Primary::retry) {
+        recovery.onPrimary = [self, prompt] {
+            if (self)
+                spawn(AiInterruptedTurnRecoveryActions::retry(self, self->m_assistant, prompt),
+                      QStringLiteral("AiCompletedAssistantMessage.retry"));
+        };
+    }
+    if (offer->changeMachine) {
+        recovery.onChangeMachine = [self] {
+            if (self)
+                spawn(AiInterruptedTurnRecoveryActions::openOutOfMemoryMachineDialog(self),
+                      QStringLiteral("AiCompletedAssistantMessage.changeMachine"));
+        };
+    }
+    return recovery;
 }
 
 void AiCompletedAssistantMessage::_refresh(bool force)
@@ -51,6 +113,7 @@ void AiCompletedAssistantMessage::_refresh(bool force)
     if (!force && m_watched == watched)
         return;
     m_watched = watched;
+    ++m_rebuilds;
     if (watched.superseded) {
         if (m_content)
             m_content->hide();
@@ -65,6 +128,7 @@ void AiCompletedAssistantMessage::_refresh(bool force)
     inputs.excludedFromContext = watched.excluded;
     inputs.showCompletedActions = watched.showCompletedActions;
     inputs.waitingForQuestionAnswer = watched.unansweredQuestions;
+    inputs.recovery = _recovery(watched, inputs.displayContent);
     const QPointer<AiCompletedAssistantMessage> self(this);
     const QString messageId = m_message.uid;
     inputs.onToggleContext = [self, messageId] {

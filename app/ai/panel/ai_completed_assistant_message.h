@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ai/model/ai_turn_records.h"
+#include "app/ai/panel/ai_interrupted_turn_recovery.h"
 #include "app/remote/message_model.h"
 
 #include <QString>
@@ -13,7 +15,8 @@ class AiCachedMessageContentWidget;
 class ControllerAiAssistant;
 
 // The row of a stored assistant reply: its display record from the message
-// display cache, a placeholder while it resolves.
+// display cache, a placeholder while it resolves, and the recovery offer of
+// its turn when it was cut off or failed.
 class AiCompletedAssistantMessage : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +29,8 @@ public:
     void setMessage(const MessageModel &message);
 
     AiCachedMessageContentWidget *content() const { return m_content; }
+    // How often the row handed its content new inputs.
+    int rebuilds() const { return m_rebuilds; }
     // A reply of the running turn that a newer one replaces takes no room.
     bool isSuperseded() const { return m_watched && m_watched->superseded; }
 
@@ -38,10 +43,17 @@ private:
         bool unansweredQuestions = false;
         bool canDeleteTurn = false;
         QString foldedThinkingSuffix;
+        // What the recovery offer follows.
+        bool continueOffered = false;
+        bool laterTurn = false;
+        bool busy = false;
+        AiUserMessageDeliveryUi delivery;
         friend bool operator==(const Watched &, const Watched &) = default;
     };
 
     Watched _watch() const;
+    // The offer of the turn, with its buttons bound to the prompt.
+    std::optional<AiInterruptedTurnRecovery> _recovery(const Watched &watched, const QString &displayContent);
     void _refresh(bool force);
 
     ControllerAiAssistant &m_assistant;
@@ -50,6 +62,7 @@ private:
     std::optional<QString> m_userMessageId;
     std::optional<Watched> m_watched;
     AiCachedMessageContentWidget *m_content = nullptr;
+    int m_rebuilds = 0;
 };
 
 } // namespace orvane

@@ -78,6 +78,7 @@ AiConversationHistoryRowWidget::AiConversationHistoryRowWidget(const Inputs &inp
         m_title = m_titleLabel;
     }
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_titleLabel->installEventFilter(this);
     setOrvanePlainToolTip(m_title, m_timeLabel);
     m_layout->addWidget(m_title, 1);
 
@@ -142,9 +143,25 @@ void AiConversationHistoryRowWidget::updateTitleLook()
     QPalette pal = m_titleLabel->palette();
     pal.setColor(QPalette::WindowText, rgba(bright ? OrvaneColors::text : OrvaneColors::mutedText));
     m_titleLabel->setPalette(pal);
-    const int room = std::max(40, width() - actionSlotWidth - 40);
-    m_titleLabel->setText(QFontMetrics(font).elidedText(m_inputs.chat.title, Qt::ElideRight, room));
+    _elideTitle();
     update();
+}
+
+void AiConversationHistoryRowWidget::_elideTitle()
+{
+    // The label's own width is the row's free width once laid out; a guess
+    // made from the row's width before its first layout cut titles short.
+    const int room = m_titleLabel->contentsRect().width();
+    const QString shown = m_titleLabel->fontMetrics().elidedText(m_inputs.chat.title, Qt::ElideRight, room);
+    if (m_titleLabel->text() != shown)
+        m_titleLabel->setText(shown);
+}
+
+bool AiConversationHistoryRowWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_titleLabel && event->type() == QEvent::Resize)
+        _elideTitle();
+    return QWidget::eventFilter(watched, event);
 }
 
 void AiConversationHistoryRowWidget::startRename()

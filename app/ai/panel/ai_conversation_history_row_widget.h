@@ -55,6 +55,7 @@ public:
     void startRename();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -67,6 +68,7 @@ private:
     void _cancelRename();
     void endRename();
     void updateTitleLook();
+    void _elideTitle();
     IdePanelHeaderIconButton *actionIcon(const QString &tooltip, const QString &icon, bool active, bool destructive,
                                          std::function<void()> action);
 

@@ -2,6 +2,7 @@
 
 #include "app/workspace/ai_cursor_delivery_helper.h"
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <functional>
@@ -20,6 +21,13 @@ struct AiInterruptedTurnRecovery {
     std::optional<QString> detail;
     // The chat can resolve it itself: grey with an info icon, else red.
     bool recoverable = false;
+
+    // What the offer shows, for views that rebuild only when it changes.
+    size_t shownKey() const
+    {
+        return qHashMulti(1, label, bool(onPrimary), bool(onDelete), bool(onChangeMachine), bool(detail),
+                          detail.value_or(QString()), recoverable);
+    }
 
     // What a stored reply knows of its turn.
     struct StoredReplyState {

@@ -22,6 +22,14 @@ void AiInterruptedTurnRecoveryActions::showSentence(QWidget *context, const QStr
     messenger->showSnackBar(request);
 }
 
+QCoro::Task<void> AiInterruptedTurnRecoveryActions::showAnswer(QPointer<QWidget> view,
+                                                               QCoro::Task<std::optional<QString>> action)
+{
+    const std::optional<QString> sentence = co_await std::move(action);
+    if (sentence && view)
+        showSentence(view, *sentence);
+}
+
 QCoro::Task<void> AiInterruptedTurnRecoveryActions::deletePrompt(QWidget *context, ControllerAiAssistant &assistant,
                                                                  QString userMessageId, bool withReply)
 {
@@ -36,30 +44,20 @@ QCoro::Task<void> AiInterruptedTurnRecoveryActions::deletePrompt(QWidget *contex
     const bool confirmed = co_await std::move(asking);
     if (!confirmed || !view)
         co_return;
-    QCoro::Task<std::optional<QString>> deleting = assistant.deleteFailedUserMessage(userMessageId);
-    const std::optional<QString> sentence = co_await std::move(deleting);
-    if (sentence && view)
-        showSentence(view, *sentence);
+    QCoro::Task<void> deleting = showAnswer(view, assistant.deleteFailedUserMessage(userMessageId));
+    co_await std::move(deleting);
 }
 
 QCoro::Task<void> AiInterruptedTurnRecoveryActions::retry(QWidget *context, ControllerAiAssistant &assistant,
                                                           QString userMessageId)
 {
-    const QPointer<QWidget> view(context);
-    QCoro::Task<std::optional<QString>> retrying = assistant.retryAssistantResponse(userMessageId);
-    const std::optional<QString> sentence = co_await std::move(retrying);
-    if (sentence && view)
-        showSentence(view, *sentence);
+    return showAnswer(QPointer<QWidget>(context), assistant.retryAssistantResponse(userMessageId));
 }
 
 QCoro::Task<void> AiInterruptedTurnRecoveryActions::continueTurn(QWidget *context, ControllerAiAssistant &assistant,
                                                                  QString userMessageId)
 {
-    const QPointer<QWidget> view(context);
-    QCoro::Task<std::optional<QString>> continuing = assistant.continueInterruptedCloudRun(userMessageId);
-    const std::optional<QString> sentence = co_await std::move(continuing);
-    if (sentence && view)
-        showSentence(view, *sentence);
+    return showAnswer(QPointer<QWidget>(context), assistant.continueInterruptedCloudRun(userMessageId));
 }
 
 QCoro::Task<void> AiInterruptedTurnRecoveryActions::openOutOfMemoryMachineDialog(QWidget *context)

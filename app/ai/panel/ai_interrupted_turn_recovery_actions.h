@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -22,6 +25,11 @@ public:
     static QCoro::Task<void> openOutOfMemoryMachineDialog(QWidget *context);
 
     static void showSentence(QWidget *context, const QString &sentence);
+
+private:
+    // Awaits the controller's action and shows the sentence it answers, if
+    // the view is still there to show it.
+    static QCoro::Task<void> showAnswer(QPointer<QWidget> view, QCoro::Task<std::optional<QString>> action);
 };
 
 } // namespace orvane

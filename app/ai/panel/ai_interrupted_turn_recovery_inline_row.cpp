@@ -54,6 +54,7 @@ AiInterruptedTurnRecoveryInlineRow::AiInterruptedTurnRecoveryInlineRow(AiInterru
         const QColor color = detailColor(m_recovery.recoverable);
         auto *icon = new QLabel(this);
         icon->setObjectName(QStringLiteral("recoveryIcon"));
+        icon->setTextFormat(Qt::PlainText);
         icon->setPixmap(OrvaneIcons::pixmap(
             m_recovery.recoverable ? QStringLiteral("info_outline") : QStringLiteral("error_outline"), 14, color));
         layout->addWidget(icon, 0, Qt::AlignTop);

@@ -14,6 +14,7 @@
 #include "app/ui/orvane_inline_rename_field.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_confirm_dialog.h"
+#include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_modal_routes.h"
 #include "app/ui/orvane_paragraph.h"
@@ -23,6 +24,7 @@
 #include "app/ui/orvane_text_field.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/render_if_asked.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -297,6 +299,55 @@ TEST_F(ChatHeaderTest, DeletingFromTheHistoryAsksFirstAndACancelKeepsThePopup)
     settleWrites();
     EXPECT_TRUE(header.historyRoute() == nullptr || header.historyRoute()->isClosed());
     EXPECT_FALSE(chat()._findChatSession(kHeaderOtherChat).has_value());
+}
+
+TEST_F(ChatHeaderTest, AHistoryRowsTitleTakesItsFreeWidthAndEveryIconHasAGlyph)
+{
+    const QString longTitle = QStringLiteral("Demo landing page with a pricing table, ").repeated(6);
+    chat()._chats[0].title = QStringLiteral("Demo landing page");
+    chat()._chats[1].title = longTitle;
+    chat()._chats[1].isPinned = true;
+    chat()._chats[1].isFavorite = true;
+    openChats({kHeaderChat}, kHeaderChat);
+    AiChatHeaderWidget &header = makeHeader();
+    press(header.historyButton());
+    ASSERT_NE(header.historyList(), nullptr);
+    const QList<AiConversationHistoryRowWidget *> rows = header.historyList()->rows();
+    ASSERT_EQ(rows.size(), 2);
+    test::renderIfAsked(header.historyList(), QStringLiteral("history_titles"));
+    for (AiConversationHistoryRowWidget *row : rows) {
+        const QString title = row->inputs().chat.title;
+        SCOPED_TRACE(title.toStdString());
+        QLabel *label = row->titleLabel();
+        const int shownWidth = label->fontMetrics().horizontalAdvance(label->text());
+        EXPECT_LE(shownWidth, label->contentsRect().width());
+        if (title == longTitle) {
+            EXPECT_TRUE(label->text().endsWith(QStringLiteral("…")));
+            // Cut at the label's edge, not long before it.
+            const int word = label->fontMetrics().horizontalAdvance(QStringLiteral("Demo "));
+            EXPECT_GT(shownWidth, label->contentsRect().width() - word);
+        } else {
+            EXPECT_EQ(row->shownTitle(), title);
+        }
+        // A blank icon draws nothing and says nothing: each name has its glyph.
+        for (IdePanelHeaderIconButton *icon : row->actionIcons())
+            EXPECT_TRUE(OrvaneIcons::has(icon->options().icon)) << icon->options().icon.toStdString();
+    }
+
+    // A narrower row cuts the title anew, a wider one gives it back.
+    AiConversationHistoryRowWidget::Inputs inputs;
+    inputs.chat = chat()._chats[0];
+    AiConversationHistoryRowWidget row(inputs, {});
+    row.resize(420, 32);
+    row.show();
+    processEvents();
+    EXPECT_EQ(row.shownTitle(), QStringLiteral("Demo landing page"));
+    row.resize(AiConversationHistoryRowWidget::actionSlotWidth + 60, 32);
+    processEvents();
+    EXPECT_TRUE(row.shownTitle().endsWith(QStringLiteral("…")));
+    row.resize(420, 32);
+    processEvents();
+    EXPECT_EQ(row.shownTitle(), QStringLiteral("Demo landing page"));
 }
 
 } // namespace

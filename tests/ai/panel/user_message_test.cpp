@@ -70,6 +70,7 @@ TEST(UserMessageInputsTest, FailureAndRecoveryFollowTheTurn)
         QString label;
         bool deleteOffered;
         Inputs::BorderRole border;
+        bool changeMachine;
     };
     Watched failedRecoverable;
     failedRecoverable.failed = true;
@@ -91,15 +92,23 @@ TEST(UserMessageInputsTest, FailureAndRecoveryFollowTheTurn)
     Watched fine;
     fine.canDelete = true;
     fine.hasReply = true;
+    Watched outOfMemory;
+    outOfMemory.failed = true;
+    outOfMemory.errorText = QStringLiteral("JavaScript heap out of memory");
     const QList<Case> cases = {
-        {"recoverable failure", failedRecoverable, true, Inputs::Primary::retry, "Retry", true, Inputs::BorderRole::neutral},
-        {"hard failure", failedHard, true, Inputs::Primary::retry, "Retry", true, Inputs::BorderRole::failedRed},
-        {"a later turn never fails", laterTurn, false, Inputs::Primary::none, "Retry", true, Inputs::BorderRole::none},
-        {"a reply after it", withReply, false, Inputs::Primary::none, "Retry", false, Inputs::BorderRole::none},
-        {"continue offered", continued, true, Inputs::Primary::continueTurn, "Continue", true, Inputs::BorderRole::none},
-        {"resumable", resumable, true, Inputs::Primary::retry, "Resume", true, Inputs::BorderRole::neutral},
-        {"edited in the composer", editing, false, Inputs::Primary::none, "Retry", false, Inputs::BorderRole::editing},
-        {"answered", fine, false, Inputs::Primary::none, "Retry", false, Inputs::BorderRole::none},
+        {"recoverable failure", failedRecoverable, true, Inputs::Primary::retry, "Retry", true,
+         Inputs::BorderRole::neutral, false},
+        {"hard failure", failedHard, true, Inputs::Primary::retry, "Retry", true, Inputs::BorderRole::failedRed, false},
+        {"a later turn never fails", laterTurn, false, Inputs::Primary::none, "Retry", true, Inputs::BorderRole::none,
+         false},
+        {"a reply after it", withReply, false, Inputs::Primary::none, "Retry", false, Inputs::BorderRole::none, false},
+        {"continue offered", continued, true, Inputs::Primary::continueTurn, "Continue", true, Inputs::BorderRole::none,
+         false},
+        {"resumable", resumable, true, Inputs::Primary::retry, "Resume", true, Inputs::BorderRole::neutral, false},
+        {"edited in the composer", editing, false, Inputs::Primary::none, "Retry", false, Inputs::BorderRole::editing,
+         false},
+        {"answered", fine, false, Inputs::Primary::none, "Retry", false, Inputs::BorderRole::none, false},
+        {"out of memory", outOfMemory, true, Inputs::Primary::none, "Retry", false, Inputs::BorderRole::neutral, true},
     };
     for (const Case &c : cases) {
         const Inputs inputs = Inputs::derive(c.watched);
@@ -108,6 +117,7 @@ TEST(UserMessageInputsTest, FailureAndRecoveryFollowTheTurn)
         EXPECT_EQ(inputs.recoveryLabel, c.label) << c.what;
         EXPECT_EQ(inputs.deleteOffered, c.deleteOffered) << c.what;
         EXPECT_EQ(inputs.bubbleBorderRole(), c.border) << c.what;
+        EXPECT_EQ(inputs.changeMachineOffered, c.changeMachine) << c.what;
     }
     // Continue speaks for itself: no error text under it.
     EXPECT_EQ(Inputs::derive(continued).errorText, std::nullopt);
@@ -115,42 +125,29 @@ TEST(UserMessageInputsTest, FailureAndRecoveryFollowTheTurn)
     EXPECT_FALSE(Inputs::derive(failedHard).recoverable);
 }
 
-TEST(UserMessageInputsTest, OutOfMemoryOffersAnotherMachine)
-{
-    Watched watched;
-    watched.failed = true;
-    watched.errorText = QStringLiteral("JavaScript heap out of memory");
-    EXPECT_TRUE(Inputs::derive(watched).changeMachineOffered);
-    watched.errorText = QStringLiteral("connection reset");
-    EXPECT_FALSE(Inputs::derive(watched).changeMachineOffered);
-}
-
 // ---- The bubble and its editor -------------------------------------------------------
 
-TEST(UserPromptBubbleTest, AClickOpensTheEditorButADragDoesNot)
+TEST(UserPromptBubbleTest, AClickOpensTheEditorButADragOrAReadOnlyBubbleDoesNot)
 {
     struct Case {
         int travel;
+        bool editable;
         bool opens;
     };
-    for (const Case c : {Case{8, true}, Case{9, false}, Case{0, true}}) {
+    for (const Case c : {Case{8, true, true}, Case{9, true, false}, Case{0, true, true}, Case{0, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.travel << (c.editable ? " editable" : " read-only"));
         UserMessageSubmitProbe probe;
-        auto bubble = editableBubble(probe, QStringLiteral("Add a login screen"));
+        auto bubble = c.editable ? editableBubble(probe, QStringLiteral("Add a login screen"))
+                                 : std::make_unique<AiInlineUserPromptBubble>(
+                                       AiInlineUserPromptBubble::Options{QStringLiteral("Add a login screen")});
+        bubble->show();
         QWidget *target = bubble->textLabel();
         const QPoint start(10, 10);
         QTest::mousePress(target, Qt::LeftButton, {}, start);
         QTest::mouseRelease(target, Qt::LeftButton, {}, start + QPoint(c.travel, 0));
-        EXPECT_EQ(bubble->isEditing(), c.opens) << c.travel;
-        EXPECT_EQ(bubble->field() != nullptr, c.opens) << c.travel;
+        EXPECT_EQ(bubble->isEditing(), c.opens);
+        EXPECT_EQ(bubble->field() != nullptr, c.opens);
     }
-}
-
-TEST(UserPromptBubbleTest, AReadOnlyBubbleNeverOpens)
-{
-    AiInlineUserPromptBubble bubble({QStringLiteral("Hello")});
-    bubble.show();
-    QTest::mouseClick(bubble.textLabel(), Qt::LeftButton);
-    EXPECT_FALSE(bubble.isEditing());
 }
 
 TEST(UserPromptBubbleTest, EnterSendsTheTrimmedTextAndModifiersAddALineBreak)
