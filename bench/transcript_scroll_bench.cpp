@@ -66,6 +66,10 @@ public:
     bool isDesignSurface() const override { return false; }
     bool aiPanelOnLeft() const override { return false; }
     void toggleAiPanelCollapsed() override {}
+    void invalidateProjectDiskReadCache() override {}
+    void reloadPathsFromDisk(const QStringList &) override {}
+    void notifyProjectTreeChanged() override {}
+    bool isPreviewBuildStarting() const override { return false; }
     // The benchmark opens no files: the cards' IDE calls read nothing.
     Subscription watchSession(std::function<void()>) override { return {}; }
     QString resolveEditorRelativePath(const QString &path) const override { return path; }

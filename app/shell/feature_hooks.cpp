@@ -16,7 +16,6 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/controller/ai_turn_runner.h"
-#include "app/ai/runner/ai_assistant_agent_branch.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/ai/runner/ai_suggestion_confirm_helper.h"
 #include "app/billing/ai_turn_ledger_functions.h"
@@ -143,7 +142,9 @@ CursorAgentHost featureCursorAgentHost()
         return appContainer().read<ControllerAiAssistant>().isTurnCancelledForCloudStart();
     };
     host.orvaneSkillEnabled = [] { return appContainer().read<ControllerAiAssistant>().orvaneSkillEnabled(); };
-    host.noteAgentBranchOpened = &AiAssistantAgentBranch::noteAgentBranchOpened;
+    host.noteAgentBranchOpened = [](const QString &chatId, const QString &projectId) {
+        appContainer().read<ControllerAiAssistant>().turnRunner().noteAgentBranchOpened(chatId, projectId);
+    };
     return host;
 }
 

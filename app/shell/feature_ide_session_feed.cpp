@@ -10,6 +10,7 @@
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/session/controller_project_editor_lock.h"
 #include "app/project/controller_project.h"
+#include "app/project/project_disk_read_cache.h"
 
 namespace orvane {
 namespace {
@@ -170,6 +171,12 @@ bool FeatureAiIdePort::isDesignSurface() const { return appContainer().read<Cont
 // The editor placeholder keeps the assistant at its right edge and cannot
 // collapse it; the workbench that lays out both zones brings both.
 bool FeatureAiIdePort::aiPanelOnLeft() const { return false; }
+
+void FeatureAiIdePort::invalidateProjectDiskReadCache() { ProjectDiskReadCache::invalidate(ideSession().projectRoot()); }
+void FeatureAiIdePort::reloadPathsFromDisk(const QStringList &paths) { ideSession().reloadPathsFromDisk(paths); }
+void FeatureAiIdePort::notifyProjectTreeChanged() { ideSession().notifyProjectTreeChanged(); }
+// The debugger reports no preview builds until the run surfaces arrive.
+bool FeatureAiIdePort::isPreviewBuildStarting() const { return false; }
 
 void FeatureAiIdePort::toggleAiPanelCollapsed()
 {

@@ -49,6 +49,10 @@ public:
     bool isCloudAutoSaveEnabled() const override;
     bool isDesignSurface() const override;
     bool aiPanelOnLeft() const override;
+    void invalidateProjectDiskReadCache() override;
+    void reloadPathsFromDisk(const QStringList &paths) override;
+    void notifyProjectTreeChanged() override;
+    bool isPreviewBuildStarting() const override;
     void toggleAiPanelCollapsed() override;
 };
 

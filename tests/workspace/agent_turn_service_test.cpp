@@ -1,5 +1,4 @@
 #include "app/ai/controller/controller_ai_assistant.h"
-#include "app/ai/runner/ai_assistant_agent_branch.h"
 #include "app/core/errors.h"
 #include "app/workspace/agent_branch_session.h"
 #include "app/workspace/controller_cursor_workspace.h"
@@ -302,11 +301,6 @@ TEST_F(AgentTurnServiceTest, PreparationStepsReachTheIndexStatusAndTheRunner)
     AiCursorTaskSections sections;
     EXPECT_EQ(service.buildTaskMessage(1000, "Fix the build", {}, sections), "## User request\nFix the build");
 
-    AiAssistantAgentBranch::clearReports();
-    AgentBranchSession::reset();
-    AiAssistantAgentBranch::noteAgentBranchOpened(" c1 ", "p1");
-    EXPECT_EQ(AiAssistantAgentBranch::openedReports(), QStringList({"c1|p1"}));
-    EXPECT_EQ(AgentBranchSession::status("c1", "p1"), QString("open"));
 }
 
 TEST(ControllerAiAssistantWaitTest, TheRunnerWaitIsMeasuredOnlyWhileWaitingForANode)

@@ -2,9 +2,13 @@
 
 #include "app/ai/blocks/ai_collapsible_activity_log_widget.h"
 #include "app/ai/blocks/ai_commentary_block_widget.h"
+#include "app/ai/blocks/ai_design_brief_widget.h"
 #include "app/ai/blocks/ai_markdown_summary_widget.h"
 #include "app/ai/blocks/ai_measured_label.h"
 #include "app/ai/blocks/ai_mermaid_diagram_widget.h"
+#include "app/ai/blocks/ai_plan_canvas_widget.h"
+#include "app/ai/blocks/ai_question_card_widget.h"
+#include "app/ai/blocks/ai_report_widget.h"
 #include "app/ai/blocks/ai_status_steps_widget.h"
 #include "app/ui/orvane_colors.h"
 
@@ -101,8 +105,14 @@ QWidget *AiMessageBlockFactory::summary(const QString &summary, bool isStreaming
     return widget;
 }
 
-QWidget *AiMessageBlockFactory::question(const QString &messageId, const AiQuestionPrompt &question, QWidget *parent)
+QWidget *AiMessageBlockFactory::question(const QString &messageId, const AiQuestionPrompt &question, QWidget *parent,
+                                         ControllerAiAssistant *assistant)
 {
+    if (assistant) {
+        auto *card = new AiQuestionCardWidget(*assistant, messageId, question, parent);
+        card->setObjectName(questionKey(messageId, question.id));
+        return card;
+    }
     QStringList options;
     for (const AiQuestionOption &option : question.options)
         options << QStringLiteral("• ") + option.label;
@@ -125,22 +135,30 @@ QWidget *AiMessageBlockFactory::diagram(const QString &source, QWidget *parent)
 
 QWidget *AiMessageBlockFactory::report(const AiReport &report, QWidget *parent)
 {
-    return blockLabelledBox(QStringLiteral("Report"), report.title, QStringLiteral("report"), parent);
+    auto *card = new AiReportWidget(report, parent);
+    card->setObjectName(QStringLiteral("report"));
+    return card;
 }
 
 QWidget *AiMessageBlockFactory::designBrief(const AiDesignBrief &brief, QWidget *parent)
 {
-    return blockLabelledBox(QStringLiteral("Design brief"), QStringLiteral("%1 entries").arg(brief.entries.size()),
-                            QStringLiteral("design-brief"), parent);
+    auto *list = new AiDesignBriefWidget(brief, parent);
+    list->setObjectName(QStringLiteral("design-brief"));
+    return list;
 }
 
-QWidget *AiMessageBlockFactory::planCanvas(const QString &messageId, QWidget *parent)
+QWidget *AiMessageBlockFactory::planCanvas(const QString &messageId, QWidget *parent, ControllerAiAssistant *assistant)
 {
-    // Offered under every finished reply; it shows only a plan that the
-    // reply carries, which the plan renderer reads. Until then it takes no room.
-    auto *canvas = new QWidget(parent);
+    // Offered under every finished reply; it shows only under the reply that
+    // owns the chat's plan. Without an assistant there is no plan to show.
+    QWidget *canvas = nullptr;
+    if (assistant) {
+        canvas = new AiPlanCanvasWidget(*assistant, messageId, parent);
+    } else {
+        canvas = new QWidget(parent);
+        canvas->setFixedHeight(0);
+    }
     canvas->setObjectName(QStringLiteral("plan-canvas-") + messageId);
-    canvas->setFixedHeight(0);
     return canvas;
 }
 

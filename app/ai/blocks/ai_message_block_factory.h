@@ -65,11 +65,14 @@ public:
     // children, so a caller that keeps it takes it back first.
     virtual bool updateWorkLog(QWidget *view, const AiWorkLogBlockInput &input, QWidget *trailing);
     virtual QWidget *summary(const QString &summary, bool isStreaming, QWidget *parent);
-    virtual QWidget *question(const QString &messageId, const AiQuestionPrompt &question, QWidget *parent);
+    // A view drawn without an assistant cannot answer: it shows the question
+    // read-only.
+    virtual QWidget *question(const QString &messageId, const AiQuestionPrompt &question, QWidget *parent,
+                              ControllerAiAssistant *assistant = nullptr);
     virtual QWidget *diagram(const QString &source, QWidget *parent);
     virtual QWidget *report(const AiReport &report, QWidget *parent);
     virtual QWidget *designBrief(const AiDesignBrief &brief, QWidget *parent);
-    virtual QWidget *planCanvas(const QString &messageId, QWidget *parent);
+    virtual QWidget *planCanvas(const QString &messageId, QWidget *parent, ControllerAiAssistant *assistant = nullptr);
 };
 
 } // namespace orvane

@@ -202,7 +202,13 @@ void AiAssistantToolsSend::_injectOrvaneAskFence(const AiQuestionPrompt &questio
     turn.appendStreamingChunk(QStringLiteral("\n\n") + fence + QLatin1Char('\n'));
     runner._materializeStreamingLegText(scope);
 
-    std::optional<QString> chatId = m_core._streamingChatId(scope);
+    // The chat whose turn asked: with two chats streaming, the streaming or
+    // selected chat may be the other one.
+    std::optional<QString> chatId;
+    if (scope.isBound())
+        chatId = scope.chatId;
+    if (!chatId || chatId->isEmpty())
+        chatId = m_core._streamingChatId(scope);
     if (!chatId || chatId->isEmpty())
         chatId = m_core._activeTurnChatId(scope);
     if (!chatId || chatId->isEmpty())

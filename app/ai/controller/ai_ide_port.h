@@ -104,6 +104,15 @@ public:
     // The assistant's zone comes before the editor's in the workbench.
     virtual bool aiPanelOnLeft() const = 0;
 
+    // ---- Agent branches --------------------------------------------------------
+    // Drops what the project's disk read cache holds for the IDE's root.
+    virtual void invalidateProjectDiskReadCache() = 0;
+    // Open editors of the paths read them again from disk.
+    virtual void reloadPathsFromDisk(const QStringList &paths) = 0;
+    virtual void notifyProjectTreeChanged() = 0;
+    // A preview build of the debugger is starting.
+    virtual bool isPreviewBuildStarting() const = 0;
+
     // ---- Workbench layout ------------------------------------------------------
     // Flips whether the assistant panel is collapsed.
     virtual void toggleAiPanelCollapsed() = 0;

@@ -79,6 +79,8 @@ public:
     // Throws the chat's agent branch away on the project machine (a deleted
     // chat's work is not merged). Failures are logged, never raised.
     virtual QCoro::Task<void> _discardAgentBranch(QString chatId, QString projectId) = 0;
+    // The gateway reports that the chat's run opened an agent branch.
+    virtual void noteAgentBranchOpened(const QString &chatId, const QString &projectId) = 0;
 
     // ---- Files the turn edits ------------------------------------------------------------
     // Pulls changed cloud files into the cloud file cache and the

@@ -155,6 +155,25 @@ void ControllerAiAssistant::togglePlanChecklistItem(qsizetype lineIndex, const Q
     m_delivery->togglePlanChecklistItem(lineIndex, messageId);
 }
 
+QCoro::Task<std::optional<QString>> ControllerAiAssistant::buildPlanFromMessage(QString messageId, bool parallel)
+{
+    const std::optional<QString> chatId = m_chat->selectedChatId();
+    if (!chatId || chatId->isEmpty())
+        co_return QStringLiteral("Start a conversation first.");
+    const QString body = lastPlanBodyForSelectedChat().value_or(QString()).trimmed();
+    if (!canBuildPlanForMessage(messageId) || body.isEmpty())
+        co_return QStringLiteral("No reviewable plan on this message.");
+    setAgentMode(parallel ? AiAgentMode::multitask : AiAgentMode::agent);
+    const QString prompt =
+        (parallel ? QStringLiteral("Build this plan in parallel. Split independent work into Task subagents and "
+                                   "implement everything:")
+                  : QStringLiteral("Build this plan now. Implement it completely:"))
+        + QStringLiteral("\n\n") + body;
+    QCoro::Task<std::optional<QString>> sending = sendPrompt(prompt);
+    const std::optional<QString> refused = co_await std::move(sending);
+    co_return refused;
+}
+
 AiSurfaceNotifier &ControllerAiAssistant::streamSurface() { return m_core->streamSurface; }
 AiSurfaceNotifier &ControllerAiAssistant::editorSurface() { return m_core->editorSurface; }
 AiSurfaceNotifier &ControllerAiAssistant::usageChipSurface() { return m_core->usageChipSurface; }

@@ -316,6 +316,10 @@ public:
     std::optional<QString> lastPlanBodyForSelectedChat() const;
     void updatePlanBodyForMessage(const QString &newBody, const QString &messageId);
     void togglePlanChecklistItem(qsizetype lineIndex, const QString &messageId);
+    // Sends the message's plan back to the agent to be built, as one agent
+    // turn or (`parallel`) split into subagent tasks; none when sent, else
+    // the sentence to show.
+    QCoro::Task<std::optional<QString>> buildPlanFromMessage(QString messageId, bool parallel);
 
     // ---- Project files and the files turns edit ----------------------------------------
     // The project's files as the assistant sees them, the agent's unsaved

@@ -3,6 +3,7 @@
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/model/ai_text_cut.h"
 #include "app/ai/model/ai_text_pattern.h"
+#include "app/firebase/firebase_region_question_helper.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -92,12 +93,7 @@ Json AiAskBridgeHelper::questionToJson(const AiQuestionPrompt &question)
 
 QString AiAskBridgeHelper::fence(const AiQuestionPrompt &question)
 {
-    QString json = QString::fromStdString(
-        questionToJson(question).dump(2, ' ', false, Json::error_handler_t::replace));
-    // A backtick only ever stands inside a JSON string here, where its
-    // escape reads back the same; written plain, three would close the block.
-    json.replace(QLatin1Char('`'), QStringLiteral("\\u0060"));
-    return QStringLiteral("```orvane-question\n") + json + QStringLiteral("\n```");
+    return FirebaseRegionQuestionHelper::fence(questionToJson(question));
 }
 
 bool AiAskBridgeHelper::streamAlreadyHasQuestion(const QString &questionId, const QString &streamedText)

@@ -13,7 +13,36 @@ const AiTextPattern &planChecklistLinePattern()
     return pattern;
 }
 
+QString planLineWithoutCarriageReturn(QString line)
+{
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line;
+}
+
 } // namespace
+
+QList<AiPlanChecklistItem> AiPlanCanvasHelper::checklistItems(const QString &planText)
+{
+    QList<AiPlanChecklistItem> items;
+    const QStringList lines = planText.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = planChecklistLinePattern().match(planLineWithoutCarriageReturn(lines.at(i)));
+        if (m.hasMatch())
+            items.append({i, m.captured(3) != QLatin1String(" "), m.captured(4).trimmed()});
+    }
+    return items;
+}
+
+QString AiPlanCanvasHelper::proseWithoutChecklist(const QString &planText)
+{
+    QStringList prose;
+    for (const QString &line : planText.split(QLatin1Char('\n'))) {
+        if (!planChecklistLinePattern().match(planLineWithoutCarriageReturn(line)).hasMatch())
+            prose.append(line);
+    }
+    return prose.join(QLatin1Char('\n')).trimmed();
+}
 
 QString AiPlanCanvasHelper::toggleChecklistAt(const QString &planText, qsizetype lineIndex)
 {

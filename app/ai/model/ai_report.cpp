@@ -301,6 +301,12 @@ QList<AiDesignBriefEntry> AiDesignBrief::orderedEntries() const
                 ordered.append(entry);
         }
     }
+    // Keys outside the fixed order follow in their stored order: a brief
+    // shown without them would silently lose entries.
+    for (const auto &entry : entries) {
+        if (!canonicalBriefKeys().contains(entry.key))
+            ordered.append(entry);
+    }
     return ordered;
 }
 

@@ -323,11 +323,11 @@ void AiAssistantMessageBody::_addHeavyBlocks(QVBoxLayout *column, int at)
     }
     for (const AiQuestionPrompt &question : display.questions) {
         gap(kBodyGapAboveQuestion);
-        add(_inset(m_factory.question(m_inputs.message.uid, question, host), host));
+        add(_inset(m_factory.question(m_inputs.message.uid, question, host, m_inputs.assistant), host));
     }
     if (!m_inputs.message.content.trimmed().isEmpty()) {
         gap(kBodyGapBeforeStrip);
-        add(_inset(m_factory.planCanvas(m_inputs.message.uid, host), host));
+        add(_inset(m_factory.planCanvas(m_inputs.message.uid, host, m_inputs.assistant), host));
     }
 }
 
@@ -343,7 +343,8 @@ void AiAssistantMessageBody::_updateStreamingQuestions(const ParsedAiChatDisplay
         const QString key = AiMessageBlockFactory::questionKey(m_inputs.message.uid, question.id);
         QWidget *view = parts.questionViews.take(key);
         if (!view)
-            view = _inset(m_factory.question(m_inputs.message.uid, question, parts.questions), parts.questions);
+            view = _inset(m_factory.question(m_inputs.message.uid, question, parts.questions, m_inputs.assistant),
+                          parts.questions);
         layout->addSpacing(kBodyGapAboveQuestion);
         layout->addWidget(view);
         kept.insert(key, view);

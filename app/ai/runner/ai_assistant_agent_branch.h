@@ -5,24 +5,61 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 namespace orvane {
 
-class WorkspaceGatewayClient;
+class ControllerAiAssistant;
 
-// The turn runner's side of agent branches. Selecting the branch for the
-// editor and reloading its files belong to the runner and the editor; until
-// they are wired in, an opened branch is marked open and remembered.
+// The client side of agent branches: in the cloud workspace each chat's
+// agent may work on a branch of its own, which the gateway opens with a run
+// and finishes (merges) or discards on request. This records branches as
+// opened, finishes a chat's branch when its turn ends, discards it with the
+// chat, lists a project's branches once per session, and reloads the
+// editor's open files whenever the branch the editor follows changes.
+//
+// Gateway errors never reach the caller. Reloads are paced (48 ms before,
+// 220 ms while agent work or a preview build is busy, 32 ms between files)
+// and re-check the branch generation and the selected chat at every step,
+// so that a newer checkout or a chat switch drops an older reload.
 class AiAssistantAgentBranch {
 public:
-    static void noteAgentBranchOpened(const QString &chatId, const QString &projectId);
-    // "chat|project" of every report, oldest first.
-    static const QStringList &openedReports();
-    static void clearReports();
+    static constexpr qint64 kReloadDelayMs = 48;
+    static constexpr qint64 kBusyReloadDelayMs = 220;
+    static constexpr qint64 kBetweenFilesMs = 32;
+    static constexpr qint64 kPreviewPollMs = 250;
 
-    // Asks the gateway to throw the chat's branch away and records the
-    // status it answers ("discarded" when it names none). Failures are
-    // logged, never raised.
-    static QCoro::Task<void> _discardAgentBranch(WorkspaceGatewayClient &gateway, QString chatId, QString projectId);
+    explicit AiAssistantAgentBranch(ControllerAiAssistant &controller);
+    ~AiAssistantAgentBranch();
+
+    // The run start reports that the gateway opened the chat's branch.
+    void noteAgentBranchOpened(const QString &chatId, const QString &projectId);
+    // Forced finish when a turn that writes project files ends or fails.
+    QCoro::Task<void> _finishAgentBranch(QString chatId, QString projectId);
+    // When the chat is deleted; a reply without a status counts as
+    // "discarded".
+    QCoro::Task<void> _discardAgentBranch(QString chatId, QString projectId);
+    // The project's open branches from the gateway, then the chat selected.
+    QCoro::Task<void> _refreshAgentBranches(QString chatId, QString projectId);
+    // "pending" and "conflict" are tried again with force when allowed,
+    // else taken as merged.
+    QCoro::Task<void> _applyAgentBranchResult(QString chatId, QString projectId, QString status,
+                                              bool allowForceRetry = false);
+    QCoro::Task<void> _reloadEditorForAgentBranch(QString projectId);
+
+    // The chat the editor was last reloaded for.
+    static QString lastEditorReloadChatId;
+
+private:
+    QString _selectedChatId() const;
+    bool _stillCurrent(int generation, const QString &chatId) const;
+    // Pulls the path (cloud projects) and reloads it; false once the reload
+    // is no longer the current one.
+    QCoro::Task<bool> _reloadOnePath(QString projectId, QString path, int generation, QString chatId);
+
+    ControllerAiAssistant &m_controller;
+    // Reloads wait on the clock; the runner may be gone when they resume.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace orvane

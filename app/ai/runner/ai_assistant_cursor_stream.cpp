@@ -201,9 +201,15 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     const QString body = _extractUserRequestBody(prompt);
     const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(
         core()._turn(scope).effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode));
+    const QString requestText = body.isEmpty() ? prompt : body;
+    QCoro::Task<std::optional<QString>> resuming =
+        _resolveHarnessResumeSection(scope, core()._turn(scope).activeTurnPlan, requestText);
+    const std::optional<QString> resumeSection = co_await std::move(resuming);
+    if (core()._isUserAbortedTurn(scope.chatId))
+        co_return;
     const QString composed =
-        _composeCursorTaskMessage(scope, static_cast<int>(m_controller.contextTokenBudget()), std::nullopt, contract,
-                                  skillContext, std::nullopt, body.isEmpty() ? prompt : body);
+        _composeCursorTaskMessage(scope, static_cast<int>(m_controller.contextTokenBudget()), resumeSection, contract,
+                                  skillContext, std::nullopt, requestText);
     QCoro::Task<QString> seeded = _seedReferenceDesignBriefIfNeeded(scope, images, composed, prompt);
     const QString taskMessage = co_await std::move(seeded);
     if (core()._isUserAbortedTurn(scope.chatId))
@@ -218,25 +224,6 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
 }
 
 // ---- Agent questions ------------------------------------------------------------------
-
-void AiAssistantCursorStream::_injectAskToolQuestion(const TurnScope &scope, const CursorStreamEvent &event)
-{
-    if (event.messageType.value_or(QString()) != QLatin1String("tool_call") || !event.toolName
-        || !AiAskBridgeHelper::isAskTool(*event.toolName))
-        return;
-    static const QStringList finished = {QStringLiteral("completed"), QStringLiteral("complete"),
-                                         QStringLiteral("success"),   QStringLiteral("error"),
-                                         QStringLiteral("cancelled"), QStringLiteral("failed")};
-    if (finished.contains(event.toolStatus.value_or(QString()).trimmed().toLower()))
-        return;
-    if (core()._isUserAbortedTurn(scope.chatId))
-        return;
-    const std::optional<AiQuestionPrompt> question = AiAskBridgeHelper::promptFromJson(event.toolArgs.value_or(Json()));
-    if (!question)
-        return;
-    m_controller.toolsSend()._injectOrvaneAskFence(*question, scope);
-    core()._notifyUi();
-}
 
 void AiAssistantCursorStream::_rebindLiveAnswersOnSeal(const QString &chatId, const QString &messageId)
 {

@@ -6,6 +6,7 @@
 #include "app/ai/model/ai_context_working_memory.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
 #include "app/core/clock.h"
+#include "app/firebase/firebase_login_bridge_services.h"
 #include "app/remote/message_model.h"
 #include "app/workspace/cursor_agent_service.h"
 #include "app/workspace/cursor_event_stream.h"
@@ -22,6 +23,7 @@
 
 namespace orvane {
 
+class AiAssistantAgentBranch;
 class AiAssistantCore;
 class AiCursorRunLeg;
 
@@ -68,6 +70,9 @@ public:
     QHash<QString, TimerHandle> _reattachRetryTimers;
     static constexpr qint64 kReattachSpacingMs = 5000;
     QCoro::Task<void> _discardAgentBranch(QString chatId, QString projectId) override;
+    void noteAgentBranchOpened(const QString &chatId, const QString &projectId) override;
+    // The chats' agent branches and the editor's reloads that follow them.
+    AiAssistantAgentBranch &branches();
     QCoro::Task<void> _pullCloudEditIntoWorkspace(TurnScope scope, QStringList paths, bool flush) override;
     void _pinLiveStreamIntoTranscript() override;
     void _scheduleInFlightTranscriptCheckpoint(const TurnScope &scope) override;
@@ -125,6 +130,56 @@ public:
     QCoro::Task<void> _flushActiveLegBilling(TurnScope scope);
     QCoro::Task<void> _flushStreamUsageDelta(TurnScope scope);
     void _schedulePassiveHealthCheck(const QString &chatId);
+
+    // ---- Harness follow-up and the turn's plan -----------------------------------------
+    // The reply's to-do steps that are neither done nor skipped, in order:
+    // from the leg's text, else from the live display.
+    QStringList _openHarnessTodosForTurn(const TurnScope &scope);
+    // No checkpoint is ever resumed, so after every turn it is cleared,
+    // whatever is still open.
+    QCoro::Task<void> _persistHarnessCheckpointAfterTurn(QString chatId, QStringList openTodos);
+    // An empty checkpoint causes no write.
+    QCoro::Task<void> _clearHarnessCheckpoint(QString chatId);
+    // The plan the agent passed to its plan tool, else, in Plan mode, the
+    // plan the reply holds; the next sealed reply of the chat owns it.
+    void _storePlanBodyAfterTurn(const TurnScope &scope, const QString &reply);
+    // The chat's stored plan belongs to its first reply after it was made.
+    void _bindLastPlanMessageId(const QString &chatId, const QString &messageId);
+    // The binding section the task message opens with: the go-ahead for the
+    // last reply's offer, or, when the chat's checkpoint is expired or the
+    // message asks for a status check or a different goal, the checkpoint
+    // cleared (with a fresh-turn or fresh-task section in those two cases).
+    QCoro::Task<std::optional<QString>> _resolveHarnessResumeSection(TurnScope scope, std::optional<AiTurnPlan> plan,
+                                                                     QString requestText);
+
+    // ---- Firebase sign-in after a turn ---------------------------------------------------
+    // Sets up sign-in for the app the turn built: a linked Firebase project
+    // (the Connect dialog when there is none), signed-in tools, then the
+    // "deployAuthProviders" action, with short notes in the turn's reply.
+    // Never fails; what blocks ends it quietly.
+    QCoro::Task<void> _ensureConfiguredLoginForLiveSignIn(TurnScope scope, QString projectRoot);
+    QCoro::Task<void> _runFirebaseDeployBridgeRequest(TurnScope scope, QString action,
+                                                      OrvaneFirebaseServicesBridgeRequest request, QString projectRoot);
+    struct FirebaseBridgeProject {
+        bool blocked = false;
+        std::optional<QString> firebaseProjectId;
+    };
+    QCoro::Task<FirebaseBridgeProject> _linkedFirebaseProjectForBridge(QString projectRoot);
+    // The Firebase project id of the cached (or, with `refreshBinding`,
+    // freshly read) binding; none when not linked.
+    QCoro::Task<std::optional<QString>> _resolveFirebaseBridgeProjectScope(QString projectRoot,
+                                                                          bool refreshBinding = false);
+    // True when blocked.
+    QCoro::Task<bool> _awaitFirebaseAuthGate(QString firebaseProjectId, FirebaseServicesPrefs prefs, QString projectRoot,
+                                             QStringList services);
+    QCoro::Task<void> _refreshActiveFirebaseBinding(QString projectRoot);
+    // An italic note in the reply of the scope's chat while it streams.
+    void _injectFirebaseBridgeChatNote(const TurnScope &scope, const QString &text);
+    // The Firebase work the bridge hands off; blocking stand-ins until set.
+    void setFirebaseServices(std::shared_ptr<FirebaseLoginBridgeServices> services);
+    // The open project's linked binding as last read.
+    std::optional<IntegrationBindingModel> _activeFirebaseBinding;
+    bool _activeFirebaseBindingLoaded = false;
 
     // ---- Checkpoints of the streaming reply and its identity ---------------------------
     // The chat's live reply into its visible transcript, cached transcript and
@@ -225,6 +280,16 @@ public:
     void _trackCursorActiveToolCall(const TurnScope &scope, const CursorStreamEvent &event);
     void _noteCursorShellThrash(const TurnScope &scope, const CursorStreamEvent &event);
     void _noteCursorShellCompletion(const TurnScope &scope, const CursorStreamEvent &event);
+    // An ask-tool call still open puts its question into the live reply, so
+    // the user sees it while the agent waits; a finished one adds nothing.
+    void _maybeInjectOrvaneAskQuestion(const TurnScope &scope, const CursorStreamEvent &event);
+    // A finished call whose result carries a ready question puts it into the
+    // live reply, once per chat and question id for the life of the process.
+    void _maybeInjectFirebaseRegionQuestion(const TurnScope &scope, const CursorStreamEvent &event);
+    // The "orvaneQuestion" map of a tool result (at its top, under
+    // "structuredContent", or inside "result" or "output", either of which
+    // may be JSON text), as it came; none without one.
+    static std::optional<Json> _orvaneQuestionFromToolResult(const std::optional<Json> &result);
     // A done event that still reports a failed, cancelled or expired run.
     static bool _cursorRunFailed(const CursorStreamEvent &event);
     // The chat's resume point: its run and the last event applied. Nothing
@@ -360,8 +425,6 @@ private:
     // A sealed reply joins its chat: the visible transcript when on screen,
     // else the cached one, and the local copy.
     void _placeSealedReply(const MessageModel &reply, const QString &chatId);
-    // The chat's stored plan belongs to its first reply after it was made.
-    void _bindLastPlanMessageId(const QString &chatId, const QString &messageId);
     // With the embedded back end the app writes the reply's document itself,
     // once: nobody else can. Throws when the store refuses it.
     QCoro::Task<void> _writeReplyDocument(MessageModel reply);
@@ -396,8 +459,6 @@ private:
     QCoro::Task<void> _endStartedTurn(TurnScope scope, QString projectId);
     // A followed run's end: its reply finishes the turn, its failure fails it.
     QCoro::Task<void> _endFollowedRun(TurnScope scope, QString projectId, std::optional<QString> failure);
-    // An ask-tool call still open puts its question into the live reply.
-    void _injectAskToolQuestion(const TurnScope &scope, const CursorStreamEvent &event);
     // Answers given on the live reply follow it into the stored message.
     void _rebindLiveAnswersOnSeal(const QString &chatId, const QString &messageId);
 
@@ -419,6 +480,8 @@ private:
     // its runner may be gone when the gateway answers.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     AiStreamHandler m_handler;
+    std::shared_ptr<AiAssistantAgentBranch> m_branches;
+    std::shared_ptr<FirebaseLoginBridgeServices> m_firebase = std::make_shared<BlockingFirebaseLoginBridgeServices>();
 };
 
 } // namespace orvane

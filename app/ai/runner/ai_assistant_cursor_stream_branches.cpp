@@ -6,13 +6,25 @@
 
 namespace orvane {
 
+AiAssistantAgentBranch &AiAssistantCursorStream::branches()
+{
+    if (!m_branches)
+        m_branches = std::make_shared<AiAssistantAgentBranch>(m_controller);
+    return *m_branches;
+}
+
+void AiAssistantCursorStream::noteAgentBranchOpened(const QString &chatId, const QString &projectId)
+{
+    branches().noteAgentBranchOpened(chatId, projectId);
+}
+
 QCoro::Task<void> AiAssistantCursorStream::_discardAgentBranch(QString chatId, QString projectId)
 {
-    const std::shared_ptr<bool> alive = m_alive;
-    QCoro::Task<void> discard = AiAssistantAgentBranch::_discardAgentBranch(core().gateway(), chatId, projectId);
+    // The branches live as long as this call, whatever becomes of the runner.
+    branches();
+    const std::shared_ptr<AiAssistantAgentBranch> owner = m_branches;
+    QCoro::Task<void> discard = owner->_discardAgentBranch(chatId, projectId);
     co_await std::move(discard);
-    if (*alive)
-        core()._notifyUi();
 }
 
 } // namespace orvane

@@ -70,6 +70,9 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransport
     const QString runId = broken.runId.value_or(QString()).trimmed();
     const QString userMessageId = broken.pendingTurnUserMessageId.value_or(QString()).trimmed();
     // The text that arrived is kept as the reply, not as a success.
+    _storePlanBodyAfterTurn(scope, reply);
+    QCoro::Task<void> persisted = _persistHarnessCheckpointAfterTurn(scope.chatId, _openHarnessTodosForTurn(scope));
+    co_await std::move(persisted);
     QCoro::Task<void> finished = _finishAgentStream(scope, projectId, reply, false);
     co_await std::move(finished);
     if (!userMessageId.isEmpty() && _userTurnAnsweredInChat(chatId, userMessageId)) {

@@ -21,6 +21,7 @@
 #include "app/ai/markup/ai_message_display_cache.h"
 #include "app/ai/markup/ai_reliability_notice_helper.h"
 #include "app/ai/model/ai_turn_outcome.h"
+#include "app/ai/runner/ai_assistant_agent_branch.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
@@ -220,8 +221,12 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         if (!hadError
             && AiCursorHarnessPolicy::shouldSoftEarlyExit(designBriefRequired, true,
                                                           AiCursorHarnessPolicy::hasDesignBrief(reply), changedProject,
-                                                          false, AiCursorHarnessPolicy::hasUserFacingSummary(reply),
+                                                          !_openHarnessTodosForTurn(scope).isEmpty(),
+                                                          AiCursorHarnessPolicy::hasUserFacingSummary(reply),
                                                           weakSummary, true)) {
+            QCoro::Task<void> cleared = _clearHarnessCheckpoint(chatId);
+            co_await std::move(cleared);
+            _storePlanBodyAfterTurn(scope, reply);
             QCoro::Task<void> finished = _finishAgentStream(scope, projectId, reply, true);
             co_await std::move(finished);
             co_return;
@@ -233,6 +238,11 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         }
         if (_cursorPipelineShouldStop(scope))
             co_return;
+        _storePlanBodyAfterTurn(scope, reply);
+        {
+            QCoro::Task<void> persisted = _persistHarnessCheckpointAfterTurn(chatId, _openHarnessTodosForTurn(scope));
+            co_await std::move(persisted);
+        }
         if (hadError) {
             // The reply stands on its own; the error it outlived is not shown.
             core()._setComposerError(scope, std::nullopt);
@@ -423,6 +433,10 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
     _notifyStreamSurface(scope);
     core()._notifyUiForVisibleTurn(chatId);
 
+    if (_appliesProjectArtifacts(scope)) {
+        QCoro::Task<void> branch = branches()._finishAgentBranch(chatId, projectId);
+        co_await std::move(branch);
+    }
     _completeTurn(scope);
     if (_appliesProjectArtifacts(scope) && m_controller.environment().ide().isCloudAutoSaveEnabled()) {
         try {
@@ -669,12 +683,15 @@ QCoro::Task<void> AiAssistantCursorStream::_flushStreamUsageDelta(TurnScope scop
 QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnScope scope, QString text,
                                                                          QString projectId)
 {
-    Q_UNUSED(projectId);
     const QString chatId = scope.chatId;
     if (m_controller.turnStop().quitKeepsCloudTurn()
         || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId) || core()._isUserAbortedTurn(chatId))
         co_return;
     AiAssistantCore::logFailure(QStringLiteral("_startAgentStream"), text);
+    if (_appliesProjectArtifacts(scope)) {
+        QCoro::Task<void> branch = branches()._finishAgentBranch(chatId, projectId);
+        co_await std::move(branch);
+    }
     core()._turn(scope).endedOnFailure = true;
     // A check that already put its sentence on the composer keeps it.
     if (core()._composerError(scope).value_or(QString()).trimmed().isEmpty())

@@ -555,7 +555,6 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
 
     if (turn.streamAppliedFilePaths != appliedBefore)
         _noteAppliedEdits(scope, appliedBefore);
-    _injectAskToolQuestion(scope, event);
 
     if (type == QLatin1String("thinking") || type == QLatin1String("assistant")) {
         _scheduleThinkingTipPatch(chatId);

@@ -121,6 +121,8 @@ void AiAssistantCursorStream::_trackCursorToolCall(const TurnScope &scope, const
     _trackCursorActiveToolCall(scope, event);
     _noteCursorShellThrash(scope, event);
     _noteCursorShellCompletion(scope, event);
+    _maybeInjectOrvaneAskQuestion(scope, event);
+    _maybeInjectFirebaseRegionQuestion(scope, event);
 }
 
 void AiAssistantCursorStream::_recordCursorEditedFilesFromToolCall(const TurnScope &scope,

@@ -137,4 +137,37 @@ bool AiSuggestionConfirmHelper::looksLikeAcceptingSuggestion(const std::optional
     return doTheWork.isMatch(reply);
 }
 
+std::optional<QString> AiSuggestionConfirmHelper::overlayIfAccepting(const std::optional<QString> &lastAssistantText,
+                                                                    const QString &reply)
+{
+    const QString offer = lastAssistantText.value_or(QString()).trimmed();
+    if (offer.isEmpty() || !looksLikeAssistantInvitedFollowThrough(offer)
+        || !looksLikeAcceptingSuggestion(lastAssistantText, reply))
+        return std::nullopt;
+    QStringList lines = {
+        QStringLiteral("## Confirmed prior suggestion"),
+        QStringLiteral("The user accepted the offer in your last message. Treat their reply as a go-ahead for that "
+                       "work \u2014 not as an incomplete or cut-off message. Execute what you said you would do. Do "
+                       "not ask what they meant."),
+    };
+    const QString excerpt = _plainOfferExcerpt(offer);
+    if (!excerpt.isEmpty())
+        lines << QString() << QStringLiteral("Last offer:") << excerpt;
+    const QString trimmedReply = reply.trimmed();
+    if (!trimmedReply.isEmpty())
+        lines << QString() << QStringLiteral("User reply: ") + trimmedReply;
+    return lines.join(QLatin1Char('\n')).trimmed();
+}
+
+QString AiSuggestionConfirmHelper::_plainOfferExcerpt(const QString &lastAssistantText)
+{
+    static const AiTextPattern fencedBlock(QStringLiteral("```[\\s\\S]*?```"));
+    static const AiTextPattern whitespace(QStringLiteral("\\s+"));
+    const QString plain =
+        whitespace.removeAll(fencedBlock.removeAll(lastAssistantText, QStringLiteral(" ")), QStringLiteral(" ")).trimmed();
+    if (plain.size() <= 600)
+        return plain;
+    return plain.right(600).trimmed();
+}
+
 } // namespace orvane

@@ -48,20 +48,21 @@ public:
         ++made[QStringLiteral("summary")];
         return AiMessageBlockFactory::summary(summary, isStreaming, parent);
     }
-    QWidget *question(const QString &messageId, const AiQuestionPrompt &question, QWidget *parent) override
+    QWidget *question(const QString &messageId, const AiQuestionPrompt &question, QWidget *parent,
+                      ControllerAiAssistant *assistant) override
     {
         ++made[QStringLiteral("question")];
-        return AiMessageBlockFactory::question(messageId, question, parent);
+        return AiMessageBlockFactory::question(messageId, question, parent, assistant);
     }
     QWidget *diagram(const QString &source, QWidget *parent) override
     {
         ++made[QStringLiteral("diagram")];
         return AiMessageBlockFactory::diagram(source, parent);
     }
-    QWidget *planCanvas(const QString &messageId, QWidget *parent) override
+    QWidget *planCanvas(const QString &messageId, QWidget *parent, ControllerAiAssistant *assistant) override
     {
         ++made[QStringLiteral("plan")];
-        return AiMessageBlockFactory::planCanvas(messageId, parent);
+        return AiMessageBlockFactory::planCanvas(messageId, parent, assistant);
     }
 };
 

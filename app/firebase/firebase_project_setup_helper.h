@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace orvane {
+
+class FirebaseProjectSetupHelper {
+public:
+    // The "name:" of the project's pubspec.yaml, else a name made from the
+    // project name. The agent can write pubspec.yaml and the name goes to
+    // command-line tools, so only a plain Dart package name passes: anything
+    // outside ^[a-z][a-z0-9_]*$ becomes "my_app".
+    static QString readPackageName(const QString &projectName, const QString &projectRoot);
+    static QString _sanitizePackageName(const QString &raw);
+};
+
+} // namespace orvane
