@@ -76,6 +76,9 @@ const QHash<QString, char16_t> &iconCodepoints()
         {QStringLiteral("unfold_more"), 0xe5d7},   {QStringLiteral("video_camera_back"), 0xf07f},
         {QStringLiteral("videocam"), 0xe04b},      {QStringLiteral("chevron_left"), 0xe5cb},
         {QStringLiteral("bolt"), 0xea0b},          {QStringLiteral("psychology"), 0xea4a},
+        // Skill guidance: the chip and the upload zone.
+        {QStringLiteral("auto_stories"), 0xe666},  {QStringLiteral("add_circle_outline"), 0xe148},
+        {QStringLiteral("download"), 0xf090},
     };
     return table;
 }
