@@ -551,3 +551,21 @@ TEST_F(SkillSelectorAssistantTest, AWarningAnsweredAfterThePopupClosedChangesNot
     pumpFrames(2);
     EXPECT_TRUE(controller.orvaneSkillEnabled());
 }
+
+TEST_F(SkillSelectorAssistantTest, ThePopupAndTheChipFollowTheAssistantsValues)
+{
+    openPopup();
+    AiSkillSettingsPanel *before = selector()->panel();
+    EXPECT_EQ(before->standardsSubtitle()->text(), QStringLiteral("Flutter standards apply automatically."));
+    auto turningOff = observe(controller.setOrvaneSkillEnabled(false));
+    ASSERT_TRUE(pumpUntil([&] {
+        AiSkillSettingsPanel *now = selector()->panel();
+        return turningOff->done && now && now != before &&
+               now->standardsSubtitle()->text() ==
+                   QStringLiteral("Only your custom guidance applies — built-in standards are off.");
+    }, 3000));
+    EXPECT_FALSE(controller.orvaneSkillEnabled());
+    EXPECT_EQ(selector()->pill()->toolTipText(), controller.skillDisplayLabel());
+    EXPECT_EQ(selector()->pill()->text(),
+              AiComposerSkillSelectorWidget::chipText(controller.skillDisplayLabel(), true));
+}
