@@ -82,6 +82,9 @@ const QHash<QString, char16_t> &iconCodepoints()
         {QStringLiteral("visibility_off"), 0xe8f5}, {QStringLiteral("thumb_up"), 0xe8dc},
         {QStringLiteral("thumb_down"), 0xe8db},    {QStringLiteral("insert_drive_file"), 0xe24d},
         {QStringLiteral("dashboard_customize"), 0xe99b},
+        // Skill guidance: the chip and the upload zone.
+        {QStringLiteral("auto_stories"), 0xe666},  {QStringLiteral("add_circle_outline"), 0xe148},
+        {QStringLiteral("download"), 0xf090},
     };
     return table;
 }

@@ -3,7 +3,12 @@
 #include "app/ai/composer/ai_composer_context_history.h"
 #include "app/ai/composer/ai_composer_other_project_paths_helper.h"
 #include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_ide_port.h"
+#include "app/core/log.h"
 #include "app/project/member_projects_firestore_helper.h"
+#include "app/project/project_disk_read_cache.h"
+
+#include <memory>
 
 namespace orvane {
 namespace {
@@ -44,6 +49,24 @@ QCoro::Task<QMap<QString, QStringList>> slashLookupOtherPaths(std::optional<QStr
     co_return paths;
 }
 
+// The root and disk revision last listed for the menu. A listing that came
+// back empty, or failed, is not asked for again until one of them changes:
+// asking on every appearance of an empty project would only repeat it.
+struct SlashLookupListedKey {
+    QString root;
+    qint64 revision = -1;
+};
+
+QCoro::Task<void> slashLookupListProject(qint64 revision, QString root)
+{
+    try {
+        QCoro::Task<QStringList> listing = ProjectDiskReadCache::diskPaths(revision, root);
+        co_await std::move(listing);
+    } catch (...) {
+        log(QStringLiteral("AiComposerSlashMenuLookups.loadProjectPaths: the project could not be listed"));
+    }
+}
+
 } // namespace
 
 bool AiComposerSlashMenuLookups::isComplete() const
@@ -63,6 +86,23 @@ AiComposerSlashMenuLookups AiComposerSlashMenuLookups::standard(const AiAssistan
     lookups.fetchProjectsByIds = slashLookupByIds;
     lookups.searchByNamePrefix = slashLookupByPrefix;
     lookups.loadOtherProjectPaths = slashLookupOtherPaths;
+    auto listed = std::make_shared<SlashLookupListedKey>();
+    lookups.needsProjectPaths = [env, listed] {
+        const AiIdePort &ide = env->ide();
+        const QString root = ide.projectRoot().value_or(QString()).trimmed();
+        if (root.isEmpty())
+            return false;
+        const qint64 revision = ide.diskRevision();
+        if (listed->root == root && listed->revision == revision)
+            return false;
+        return ProjectDiskReadCache::cachedDiskPaths(revision, root).isEmpty();
+    };
+    lookups.loadProjectPaths = [env, listed] {
+        const AiIdePort &ide = env->ide();
+        listed->root = ide.projectRoot().value_or(QString()).trimmed();
+        listed->revision = ide.diskRevision();
+        return slashLookupListProject(listed->revision, listed->root);
+    };
     return lookups;
 }
 

@@ -31,7 +31,14 @@ struct AiComposerSlashMenuLookups {
                                                           QList<AiComposerSlashProject> others)>
         loadOtherProjectPaths;
 
-    // Complete only when every function is set; a menu without lookups shows
+    // The open project's own file list, when nothing of it is cached yet:
+    // whether one should be asked for now, and asking for it (the answer
+    // lands in the disk read cache the catalogue reads). Optional: without
+    // them the menu lists whatever the cache already holds.
+    std::function<bool()> needsProjectPaths;
+    std::function<QCoro::Task<void>()> loadProjectPaths;
+
+    // Complete only when every function above them is set; a menu without lookups shows
     // the items it is handed.
     bool isComplete() const;
 

@@ -317,6 +317,7 @@ void AiComposerSlashMenuWidget::setInputs(const AiComposerSlashTrigger &trigger,
     notifyItemsChangedIfNeeded();
     if (queryChanged)
         refreshMentionProjects();
+    loadProjectPathsOnce();
     if (indexChanged || queryChanged) {
         QPointer<AiComposerSlashMenuWidget> self(this);
         afterFrame(this, [self] {
@@ -343,6 +344,36 @@ void AiComposerSlashMenuWidget::dismiss()
     m_expandedOtherProjectIds.clear();
     m_loadingMentionProjects = false;
     m_loadingOtherProjectPaths = false;
+    m_loadingProjectPaths = false;
+    m_projectPathsAsked = false;
+}
+
+void AiComposerSlashMenuWidget::loadProjectPathsOnce()
+{
+    if (m_projectPathsAsked || !m_hasLookups || !m_trigger || m_trigger->trigger != QLatin1String("@"))
+        return;
+    if (!m_lookups.needsProjectPaths || !m_lookups.loadProjectPaths)
+        return;
+    m_projectPathsAsked = true;
+    if (!m_lookups.needsProjectPaths())
+        return;
+    m_loadingProjectPaths = true;
+    rebuild();
+    spawn(runProjectPathsLookup(QPointer<AiComposerSlashMenuWidget>(this), m_appearance, m_lookups),
+          QStringLiteral("AiComposerSlashMenuWidget.loadProjectPaths"));
+}
+
+QCoro::Task<void> AiComposerSlashMenuWidget::runProjectPathsLookup(QPointer<AiComposerSlashMenuWidget> self,
+                                                                  int appearance, AiComposerSlashMenuLookups lookups)
+{
+    QCoro::Task<void> loading = lookups.loadProjectPaths();
+    co_await std::move(loading);
+    // The files belong to the appearance that asked; a later one asks for
+    // itself if it still needs them.
+    if (!self || !self->m_trigger || self->m_appearance != appearance)
+        co_return;
+    self->m_loadingProjectPaths = false;
+    self->applyState();
 }
 
 void AiComposerSlashMenuWidget::notifyItemsChangedIfNeeded()
@@ -600,7 +631,8 @@ void AiComposerSlashMenuWidget::rebuild()
     const bool empty = count == 0;
     m_scroll->setVisible(!empty);
     m_empty->setVisible(empty);
-    m_empty->setText(m_loadingMentionProjects || m_loadingOtherProjectPaths ? QStringLiteral("Loading projects…")
+    m_empty->setText(m_loadingMentionProjects || m_loadingOtherProjectPaths || m_loadingProjectPaths
+                         ? QStringLiteral("Loading projects…")
                                                                           : QStringLiteral("No matches"));
     m_scroll->setVerticalScrollBarPolicy(scrollBarAlwaysShown() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     if (!empty)

@@ -62,6 +62,7 @@ public:
     const QStringList &expandedOtherProjectIds() const { return m_expandedOtherProjectIds; }
     bool isLoadingMentionProjects() const { return m_loadingMentionProjects; }
     bool isLoadingOtherProjectPaths() const { return m_loadingOtherProjectPaths; }
+    bool isLoadingProjectPaths() const { return m_loadingProjectPaths; }
 
     // The rows in the order they are drawn: grouped by category in order of
     // first appearance, the catalogue's order kept inside each group.
@@ -99,6 +100,9 @@ private:
     void togglePinned(const QString &projectId);
     void refreshMentionProjects();
     void loadOtherProjectPaths();
+    void loadProjectPathsOnce();
+    static QCoro::Task<void> runProjectPathsLookup(QPointer<AiComposerSlashMenuWidget> self, int appearance,
+                                                   AiComposerSlashMenuLookups lookups);
     QStringList pinnedIds() const;
     std::optional<QString> openProjectId() const;
     static QCoro::Task<void> runMentionLookup(QPointer<AiComposerSlashMenuWidget> self, int generation, QString userId,
@@ -128,6 +132,10 @@ private:
     QStringList m_expandedOtherProjectIds;
     bool m_loadingMentionProjects = false;
     bool m_loadingOtherProjectPaths = false;
+    bool m_loadingProjectPaths = false;
+    // The open project is listed at most once per appearance, whatever the
+    // answer: its arrival rebuilds the list, which must not ask again.
+    bool m_projectPathsAsked = false;
     QStringList m_headerTexts;
     TimerHandle m_scrollAnimation;
     int m_scrollTarget = 0;

@@ -2,6 +2,8 @@
 
 #include "app/ai/composer/ai_composer_chip_style.h"
 #include "app/ai/composer_bar/ai_composer_model_selector_widget.h"
+#include "app/ai/composer_bar/ai_composer_skill_selector_widget.h"
+#include "app/ai/composer_bar/ai_composer_switch_mark.h"
 #include "app/ai/composer_bar/ai_composer_tap_area.h"
 #include "app/ai/composer_bar/ai_composer_text_label.h"
 #include "app/ai/controller/ai_assistant_environment.h"
@@ -54,27 +56,6 @@ QLabel *toolbarBadgeLabel(AiAgentMode mode, int edge, QWidget *parent)
     setOrvanePlainToolTip(badge, AiComposerToolbarWidget::modeLook(mode).label);
     return badge;
 }
-
-// The switch at the right of an on/off row; it only draws the value.
-class ToolbarSwitchMark final : public QWidget {
-public:
-    ToolbarSwitchMark(bool on, QWidget *parent) : QWidget(parent), m_on(on) { setFixedSize(34, 18); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_on ? QColor::fromRgba(OrvaneColors::accent) : withAlphaColor(OrvaneColors::text, 0.18));
-        p.drawRoundedRect(QRectF(rect()), 9, 9);
-        p.setBrush(QColor::fromRgba(OrvaneColors::text));
-        p.drawEllipse(QRectF(m_on ? width() - 16 : 2, 2, 14, 14));
-    }
-
-private:
-    bool m_on;
-};
 
 // The mode menu's content: the Auto toggle, a caption and the manual modes.
 // It redraws in place when the assistant's mode changes.
@@ -151,7 +132,7 @@ private:
         description->setWordWrap(true);
         texts->addWidget(description);
         line->addLayout(texts, 1);
-        line->addWidget(new ToolbarSwitchMark(on, row), 0, Qt::AlignVCenter);
+        line->addWidget(new AiComposerSwitchMark(on, {}, row), 0, Qt::AlignVCenter);
         return row;
     }
 
@@ -206,18 +187,6 @@ private:
     QVBoxLayout *m_columnLayout = nullptr;
     AiAgentMode m_shown = AiAgentMode::agent;
 };
-
-QLabel *toolbarPillLabel(QWidget *parent)
-{
-    auto *label = AiComposerTextLabel::create(QString(), CustomTextSize::size12(parent), false, OrvaneColors::text, parent);
-    label->setObjectName(QStringLiteral("AiComposerToolbarPill"));
-    label->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 8px; padding: 3px 8px; }")
-                             .arg(withAlphaColor(OrvaneColors::text, 0.12).name(QColor::HexArgb)));
-    label->setMinimumWidth(0);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
-
 } // namespace
 
 AiComposerToolbarWidget::ModeLook AiComposerToolbarWidget::modeLook(AiAgentMode mode)
@@ -283,9 +252,7 @@ AiComposerToolbarWidget::AiComposerToolbarWidget(ControllerAiAssistant &assistan
     pillRow->addWidget(arrow);
     row->addWidget(pill, 0);
 
-    // A plain label until the skill menu exists.
-    m_skill = toolbarPillLabel(this);
-    m_skill->setObjectName(QStringLiteral("AiComposerSkillChip"));
+    m_skill = new AiComposerSkillSelectorWidget(m_assistant, this);
     row->addWidget(m_skill, 2);
     m_model = new AiComposerModelSelectorWidget(m_assistant, this);
     row->addWidget(m_model, 3);
@@ -315,8 +282,7 @@ void AiComposerToolbarWidget::refresh()
     m_modeBadge->setPixmap(toolbarModeBadge(mode, 20));
     setOrvanePlainToolTip(m_modeBadge, modeLook(mode).label);
     m_modeLabel->setText(modeLook(mode).label);
-    m_skill->setText(m_assistant.skillDisplayLabel());
-    m_skill->setEnabled(m_assistant.canOpenSkillMenu());
+    m_skill->refresh();
 }
 
 void AiComposerToolbarWidget::onSessionChanged()

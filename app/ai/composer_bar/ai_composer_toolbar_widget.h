@@ -15,6 +15,7 @@ class QLabel;
 namespace orvane {
 
 class AiComposerModelSelectorWidget;
+class AiComposerSkillSelectorWidget;
 class AiIdePort;
 class ControllerAiAssistant;
 
@@ -43,7 +44,7 @@ public:
 
     QWidget *modePill() const { return m_modePill; }
     QString modePillLabel() const;
-    QLabel *skillChip() const { return m_skill; }
+    AiComposerSkillSelectorWidget *skillChip() const { return m_skill; }
     AiComposerModelSelectorWidget *modelSelector() const { return m_model; }
     // How often the custom skills were rescanned.
     int skillRescans() const { return m_rescans; }
@@ -62,7 +63,7 @@ private:
     QWidget *m_modePill = nullptr;
     QLabel *m_modeBadge = nullptr;
     QLabel *m_modeLabel = nullptr;
-    QLabel *m_skill = nullptr;
+    AiComposerSkillSelectorWidget *m_skill = nullptr;
     AiComposerModelSelectorWidget *m_model = nullptr;
     QPointer<QWidget> m_menu;
     Subscription m_sessionWatch;

@@ -3,6 +3,7 @@
 #include "app/ui/orvane_plain_tooltip.h"
 
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
@@ -23,6 +24,7 @@ AiContextSegmentedBar::AiContextSegmentedBar(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
 }
 
 double AiContextSegmentedBar::hoverGapFor() { return std::clamp(2.4, 1.0, 2.5); }
@@ -70,7 +72,7 @@ void AiContextSegmentedBar::setHovered(bool hovered)
     m_hovered = hovered;
     setCursor(hovered ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (!hovered)
-        QToolTip::hideText();
+        hideCellToolTip();
     update();
 }
 
@@ -144,23 +146,52 @@ void AiContextSegmentedBar::paintEvent(QPaintEvent *)
     }
 }
 
+int AiContextSegmentedBar::cellAt(double x) const
+{
+    const QList<QRectF> cells = cellRects(width());
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (x >= cells[i].left() && x <= cells[i].right())
+            return int(i);
+    }
+    return -1;
+}
+
+void AiContextSegmentedBar::hideCellToolTip()
+{
+    m_restTimer.cancel();
+    if (!m_shownTip.isEmpty())
+        QToolTip::hideText();
+    m_shownTip.clear();
+}
+
+void AiContextSegmentedBar::mouseMoveEvent(QMouseEvent *event)
+{
+    QWidget::mouseMoveEvent(event);
+    // Every move restarts the rest; the tooltip belongs to the cell the
+    // pointer stopped on, not the one it passed.
+    hideCellToolTip();
+    if (!m_hovered)
+        return;
+    const QPoint local = event->position().toPoint();
+    const QPoint global = event->globalPosition().toPoint();
+    QPointer<AiContextSegmentedBar> self(this);
+    m_restTimer = Clock::instance().singleShot(toolTipRestMs, this, [self, local, global] {
+        if (!self || !self->m_hovered)
+            return;
+        const int index = self->cellAt(local.x());
+        if (index < 0)
+            return;
+        self->m_shownTip = QStringLiteral("Context usage: ") + self->shownSegments()[index].label;
+        QToolTip::showText(global, orvanePlainToolTip(self->m_shownTip), self);
+    });
+}
+
 bool AiContextSegmentedBar::event(QEvent *event)
 {
+    // Qt's own tooltip delay is not the rest this bar asks for; the cells'
+    // tooltips come from the pointer's rest instead.
     if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        const QList<QRectF> cells = cellRects(width());
-        const QList<AiContextSegment> shown = shownSegments();
-        if (m_hovered) {
-            for (qsizetype i = 0; i < cells.size(); ++i) {
-                if (help->pos().x() >= cells[i].left() && help->pos().x() <= cells[i].right()) {
-                    QToolTip::showText(help->globalPos(),
-                                       orvanePlainToolTip(QStringLiteral("Context usage: ") + shown[i].label), this);
-                    return true;
-                }
-            }
-        }
-        QToolTip::hideText();
-        event->ignore();
+        event->accept();
         return true;
     }
     return QWidget::event(event);

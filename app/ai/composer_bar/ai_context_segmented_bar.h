@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ai/model/ai_context_usage_report.h"
+#include "app/core/clock.h"
 
 #include <QList>
 #include <QRectF>
@@ -41,12 +42,18 @@ public:
     QList<QRectF> cellRects(double width) const;
     double cornerRadius() const;
 
+    // The cell tooltip shown after the pointer rested on a hovered bar; empty
+    // while none is up.
+    QString shownCellToolTip() const { return m_shownTip; }
+    static constexpr qint64 toolTipRestMs = 150;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     AiContextUsageReport m_report;
@@ -56,6 +63,11 @@ private:
     double m_gap = 0;
     double m_verticalInset = 4;
     bool m_hovered = false;
+    TimerHandle m_restTimer;
+    QString m_shownTip;
+
+    void hideCellToolTip();
+    int cellAt(double x) const;
 };
 
 } // namespace orvane

@@ -1,6 +1,11 @@
 #include "app/ai/composer_bar/codebase_index_chip.h"
 
-#include "app/core/log.h"
+#include "app/ai/composer_bar/codebase_index_panel.h"
+#include "app/core/app_container.h"
+#include "app/core/spawn.h"
+#include "app/project/controller_project.h"
+#include "app/ui/orvane_dialogs.h"
+#include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_plain_tooltip.h"
 #include "app/workspace/controller_cursor_workspace.h"
@@ -86,13 +91,44 @@ void CodebaseIndexChip::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
+CodebaseIndexPanel *CodebaseIndexChip::panel() const { return m_panel.data(); }
+
 void CodebaseIndexChip::_openPanel()
 {
-    // The index panel is a later piece of work; until then a tap says so once.
-    if (s_panelStandInReported)
+    if (m_panel)
         return;
-    s_panelStandInReported = true;
-    log(QStringLiteral("CodebaseIndexPanel is not there yet"));
+    QPointer<CodebaseIndexChip> self(this);
+    DialogBuilder builder = [self](OrvaneModalRoute *route) -> QWidget * {
+        if (!self)
+            return nullptr;
+        ControllerProject *project =
+            appContainer().contains<ControllerProject>() ? &appContainer().read<ControllerProject>() : nullptr;
+        QPointer<OrvaneModalRoute> owner(route);
+        auto *panel = new CodebaseIndexPanel(self->m_workspace, project, [owner] {
+            if (owner)
+                owner->pop();
+        });
+        self->m_panel = panel;
+        route->setPlacement([](const QSize &window, const QWidget *content) {
+            const QSize size = content->sizeHint().boundedTo(QSize(window.width() - panelRightOffset,
+                                                                   std::max(0, window.height() - panelTopOffset)));
+            return QRect(window.width() - panelRightOffset - size.width(), panelTopOffset, size.width(), size.height());
+        });
+        return panel;
+    };
+    AppDialogOptions options;
+    options.barrierColor = QColor::fromRgba(0x731A1A26);
+    options.routeSettings = QStringLiteral("CodebaseIndexPanel");
+    spawn(
+        [](QPointer<CodebaseIndexChip> chip, DialogBuilder build, AppDialogOptions dialog) -> QCoro::Task<void> {
+            if (!chip)
+                co_return;
+            QCoro::Task<std::optional<QVariant>> showing = showAppDialog(chip, std::move(build), dialog);
+            co_await std::move(showing);
+            if (chip)
+                chip->m_panel = nullptr;
+        }(self, std::move(builder), options),
+        QStringLiteral("CodebaseIndexChip.openPanel"));
 }
 
 } // namespace orvane

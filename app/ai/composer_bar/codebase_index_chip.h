@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 namespace orvane {
 
+class CodebaseIndexPanel;
 class ControllerCursorWorkspace;
 enum class CodebaseIndexPhase;
 
@@ -22,8 +24,12 @@ public:
     QString percentText() const;
     QString tooltipText() const;
 
-    // Whether a tap has already said, in this process, that the panel is missing.
-    static bool panelStandInReported() { return s_panelStandInReported; }
+    // The panel's offsets from the window's top right corner.
+    static constexpr int panelTopOffset = 88;
+    static constexpr int panelRightOffset = 16;
+
+    // The open panel, none while closed.
+    CodebaseIndexPanel *panel() const;
 
     QSize sizeHint() const override;
 
@@ -39,7 +45,7 @@ private:
     void refresh();
 
     ControllerCursorWorkspace &m_workspace;
-    static inline bool s_panelStandInReported = false;
+    QPointer<CodebaseIndexPanel> m_panel;
 };
 
 } // namespace orvane

@@ -496,6 +496,8 @@ public:
 
     QStringList effectiveAddonSkillIds() const { return _effectiveAddonSkillIds; }
     QSet<QString> enabledCustomSkillFolderIds() const;
+    // The same, in the order the skills were enabled.
+    QStringList enabledCustomSkillFolderIdList() const { return _enabledCustomSkillFolderIds; }
     QList<AiCustomSkill> discoveredCustomSkills() const { return _discoveredCustomSkills; }
     // The skill menu needs an open project.
     bool canOpenSkillMenu() const;

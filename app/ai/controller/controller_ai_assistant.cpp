@@ -284,6 +284,11 @@ QSet<QString> ControllerAiAssistant::enabledCustomSkillFolderIds() const
 {
     return m_chat->enabledCustomSkillFolderIds();
 }
+
+QStringList ControllerAiAssistant::enabledCustomSkillFolderIdList() const
+{
+    return m_chat->enabledCustomSkillFolderIdList();
+}
 QStringList ControllerAiAssistant::effectiveSkillIds() const { return m_toolsCore->effectiveSkillIds(); }
 QStringList ControllerAiAssistant::effectiveAddonSkillIds() const { return m_chat->effectiveAddonSkillIds(); }
 bool ControllerAiAssistant::canOpenSkillMenu() const { return m_chat->canOpenSkillMenu(); }

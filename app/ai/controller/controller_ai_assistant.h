@@ -253,6 +253,8 @@ public:
     QCoro::Task<void> setCustomSkillEnabled(bool enabled, QString folderName);
     QList<AiCustomSkill> discoveredCustomSkills() const;
     QSet<QString> enabledCustomSkillFolderIds() const;
+    // The same, in the order the skills were enabled.
+    QStringList enabledCustomSkillFolderIdList() const;
     QStringList effectiveSkillIds() const;
     QStringList effectiveAddonSkillIds() const;
     bool canOpenSkillMenu() const;

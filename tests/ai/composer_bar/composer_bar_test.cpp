@@ -10,6 +10,7 @@
 #include "app/ai/composer_bar/ai_prompt_queue_widget.h"
 #include "app/ai/composer_bar/chat_attachment_image_viewer_widget.h"
 #include "app/ai/composer_bar/codebase_index_chip.h"
+#include "app/ai/composer_bar/codebase_index_panel.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
@@ -682,7 +683,7 @@ TEST(ComposerBarTest, ContextUsagePanelStatesTheNumbersAndNotes)
     EXPECT_EQ(with.percentLabel()->text(), AiContextUsagePanel::percentText(near));
 }
 
-TEST(ComposerBarTest, CodebaseIndexChipColoursByPhaseAndSaysItsPanelIsNotThereYet)
+TEST(ComposerBarTest, CodebaseIndexChipColoursByPhaseAndOpensItsPanel)
 {
     struct Case {
         CodebaseIndexPhase phase;
@@ -695,20 +696,38 @@ TEST(ComposerBarTest, CodebaseIndexChipColoursByPhaseAndSaysItsPanelIsNotThereYe
     for (const Case &c : cases)
         EXPECT_EQ(CodebaseIndexChip::statusColor(c.phase, c.percent).rgba(), c.color) << int(c.phase);
 
-    LogCapture logs;
     ControllerCursorWorkspace workspace;
-    CodebaseIndexChip chip(workspace);
-    chip.resize(chip.sizeHint());
-    chip.show();
-    EXPECT_EQ(chip.percentText(), QString::number(workspace.percentComplete()) + QLatin1Char('%'));
-    EXPECT_TRUE(chip.tooltipText().startsWith(QStringLiteral("Codebase index — ")));
-    EXPECT_TRUE(chip.tooltipText().endsWith(QStringLiteral("\nCloud workspace")));
-    // The process says it once, whichever tap comes first.
-    const bool reportedBefore = CodebaseIndexChip::panelStandInReported();
-    QTest::mouseClick(&chip, Qt::LeftButton);
-    QTest::mouseClick(&chip, Qt::LeftButton);
-    EXPECT_EQ(logs.count(QStringLiteral("CodebaseIndexPanel is not there yet")), reportedBefore ? 0 : 1);
-    EXPECT_TRUE(CodebaseIndexChip::panelStandInReported());
+    QWidget window;
+    window.resize(900, 700);
+    auto *chip = new CodebaseIndexChip(workspace, &window);
+    chip->resize(chip->sizeHint());
+    chip->move(700, 20);
+    showComposerWindow(&window);
+    EXPECT_EQ(chip->percentText(), QString::number(workspace.percentComplete()) + QLatin1Char('%'));
+    EXPECT_TRUE(chip->tooltipText().startsWith(QStringLiteral("Codebase index — ")));
+    EXPECT_TRUE(chip->tooltipText().endsWith(QStringLiteral("\nCloud workspace")));
+
+    // A click opens the panel at the window's top right; a second click
+    // while it is open opens no other.
+    QTest::mouseClick(chip, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return chip->panel() != nullptr && chip->panel()->isVisible(); }, 3000));
+    CodebaseIndexPanel *panel = chip->panel();
+    const QRect placed(panel->mapTo(&window, QPoint(0, 0)), panel->size());
+    EXPECT_EQ(placed.top(), CodebaseIndexChip::panelTopOffset);
+    EXPECT_EQ(window.width() - placed.right() - 1, CodebaseIndexChip::panelRightOffset);
+    EXPECT_EQ(OrvaneModalRoutes::instance().count(QStringLiteral("CodebaseIndexPanel")), 1);
+
+    // The barrier closes it, unlike the composer's popups.
+    OrvaneModalRoute *route = OrvaneModalRoutes::instance().topFor(&window);
+    ASSERT_NE(route, nullptr);
+    QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(5, 600));
+    ASSERT_TRUE(pumpUntil([&] { return chip->panel() == nullptr; }, 3000));
+
+    // So does its close button.
+    QTest::mouseClick(chip, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return chip->panel() != nullptr && chip->panel()->isVisible(); }, 3000));
+    QTest::mouseClick(chip->panel()->closeButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return chip->panel() == nullptr; }, 3000));
 }
 
 // ---- Attachment preview --------------------------------------------------------------
