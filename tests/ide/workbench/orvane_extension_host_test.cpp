@@ -44,10 +44,11 @@ protected:
     void TearDown() override
     {
         // Roots with nothing in them: the reload only forgets this test's commands.
-        host().setRoots({[]() -> std::optional<QString> { return std::nullopt; },
-                         [this] { return QDir(cwd.path()).filePath(QStringLiteral("none")); }});
+        const QString empty = QDir(cwd.path()).filePath(QStringLiteral("none"));
+        host().setRoots({[empty]() -> std::optional<QString> { return empty; }, [empty] { return empty; }});
         runTask(host().reload(std::nullopt));
         IdeCommandRegistry::instance().unregisterExtensionCommands(QStringLiteral("workbench"));
+        IdeCommandRegistry::instance().unregisterExtensionCommands(QStringLiteral("extensionHostTestBuiltIn"));
     }
     static OrvaneExtensionHost &host() { return OrvaneExtensionHost::instance(); }
 
@@ -124,20 +125,42 @@ TEST_F(ExtensionHostTest, AScriptsFirstLineOrItsExitCodeIsWhatTheUserReads)
 
 TEST_F(ExtensionHostTest, ManifestsThatAreNoObjectAndReservedIdsLoadNothing)
 {
+    // A built-in outside the reserved prefixes; registered as the workbench
+    // does, without an extension id (the tag only lets the test remove it).
+    IdeCommandDefinition builtIn;
+    builtIn.id = QStringLiteral("tools.format");
+    builtIn.title = QStringLiteral("Format");
+    IdeCommandRegistry::instance().registerCommand(builtIn);
     ASSERT_TRUE(extensionTestWrite(QDir(supportRoot()).filePath(QStringLiteral("list/orvane.extension.json")),
                                    R"([{"id": "list"}])"));
     addExtension(supportRoot(), QStringLiteral("workbench"), QStringLiteral("x.sh"), "echo taken\n",
                  QStringLiteral("findInFiles"));
     addExtension(supportRoot(), QStringLiteral("editor"), QStringLiteral("x.sh"), "echo taken\n");
+    addExtension(supportRoot(), QStringLiteral("tools"), QStringLiteral("x.sh"), "echo taken\n",
+                 QStringLiteral("format"));
     runTask(host().reload(std::nullopt));
     runTask(host().reload(std::nullopt));
     QStringList loaded;
     for (const OrvaneExtensionManifest &manifest : host().loaded())
         loaded.append(manifest.id);
     loaded.sort();
-    EXPECT_EQ(loaded, (QStringList{QStringLiteral("editor"), QStringLiteral("workbench")}));
-    EXPECT_EQ(countOf(QStringLiteral("workbench.findInFiles")), 0);
-    EXPECT_EQ(countOf(QStringLiteral("editor.run")), 0);
+    EXPECT_EQ(loaded, (QStringList{QStringLiteral("editor"), QStringLiteral("tools"), QStringLiteral("workbench")}));
+    for (const IdeCommandDefinition &command : IdeCommandRegistry::instance().commands()) {
+        EXPECT_FALSE(command.extensionId && (command.id.startsWith(QStringLiteral("workbench.")) ||
+                                             command.id.startsWith(QStringLiteral("editor."))))
+            << command.id.toStdString();
+    }
+    ASSERT_EQ(countOf(QStringLiteral("tools.format")), 1);
+    for (const IdeCommandDefinition &command : IdeCommandRegistry::instance().commands()) {
+        if (command.id == QStringLiteral("tools.format")) {
+            EXPECT_FALSE(command.extensionId);
+            EXPECT_EQ(command.title, QStringLiteral("Format"));
+        }
+    }
+    // The built-in goes with the test.
+    std::optional<IdeCommandDefinition> tagged = builtIn;
+    tagged->extensionId = QStringLiteral("extensionHostTestBuiltIn");
+    IdeCommandRegistry::instance().registerCommand(*tagged);
 }
 
 TEST_F(ExtensionHostTest, AProjectScriptRunsOnlyOnceTheUserConfirmedThatScript)
