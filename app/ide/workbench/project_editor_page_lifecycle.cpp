@@ -44,6 +44,7 @@ ProjectEditorPageLifecycle::ProjectEditorPageLifecycle(Steps steps, WindowManage
 ProjectEditorPageLifecycle::~ProjectEditorPageLifecycle()
 {
     _foregroundResumeTimer.cancel();
+    _deferredDiskReloadTimer.cancel();
     AppExitState::clearWorkspaceQuitHandler(this);
 }
 
@@ -98,6 +99,60 @@ void ProjectEditorPageLifecycle::scheduleForegroundResumeWork()
         step(m_steps.refreshFromDisk, "refreshFromDisk");
         step(m_steps.resumePresence, "resumePresence");
         step(m_steps.onAppLifecycleResumed, "onAppLifecycleResumed");
+    });
+}
+
+void ProjectEditorPageLifecycle::startUp()
+{
+    if (_leavingWorkspace)
+        return;
+    m_selectedProject = m_steps.selectedProjectId ? m_steps.selectedProjectId() : std::nullopt;
+    if (!m_selectedProject)
+        step(m_steps.popView, "popView");
+}
+
+void ProjectEditorPageLifecycle::onSelectedProjectChanged(const std::optional<QString> &next)
+{
+    const std::optional<QString> previous = std::exchange(m_selectedProject, next);
+    if (!_leavingWorkspace && !next && previous)
+        step(m_steps.popView, "popView");
+}
+
+void ProjectEditorPageLifecycle::onDiskStateChanged(const DiskState &next)
+{
+    const std::optional<DiskState> previous = std::exchange(m_diskState, next);
+    const bool rootChanged = !previous || previous->projectRoot != next.projectRoot;
+    if (rootChanged && m_steps.attachCursorWorkspace)
+        step([this, &next] { m_steps.attachCursorWorkspace(next.projectRoot); }, "attachCursorWorkspace");
+    if (!next.diskSourceOfTruth)
+        return;
+    if (!rootChanged && previous->diskRevision == next.diskRevision)
+        return;
+    reloadFileModelsUnlessTurnBusy();
+}
+
+void ProjectEditorPageLifecycle::reloadFileModelsUnlessTurnBusy()
+{
+    bool busy = false;
+    step([this, &busy] { busy = m_steps.assistantBusyWithTurn && m_steps.assistantBusyWithTurn(); },
+         "assistantBusyWithTurn");
+    if (busy) {
+        scheduleDeferredDiskFileReload();
+        return;
+    }
+    _deferredDiskReloadTimer.cancel();
+    step(m_steps.reloadDiskFileModels, "reloadDiskFileModels");
+}
+
+void ProjectEditorPageLifecycle::scheduleDeferredDiskFileReload()
+{
+    // The files a running turn writes are reloaded once it is done, on the
+    // first tick after it.
+    _deferredDiskReloadTimer.cancel();
+    _deferredDiskReloadTimer = Clock::instance().singleShot(deferredDiskReloadMs, this, [this] {
+        _deferredDiskReloadTimer = TimerHandle();
+        if (!_leavingWorkspace)
+            reloadFileModelsUnlessTurnBusy();
     });
 }
 

@@ -26,6 +26,7 @@ class ProjectEditorPageLifecycle : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 foregroundResumeDelayMs = 900;
+    static constexpr qint64 deferredDiskReloadMs = 700;
     static constexpr qint64 quitSaveFlushLimitMs = 800;
     static constexpr qint64 leaveSaveFlushLimitMs = 3000;
     static constexpr qint64 transcriptFlushLimitMs = 800;
@@ -34,6 +35,14 @@ public:
     static inline const QString leaveFailedLog = QStringLiteral("ProjectEditorView: leave teardown failed — ");
 
     enum class WorkspaceExitKind { leaveToDashboard, quitApp };
+
+    // What the page follows of the IDE session's disk.
+    struct DiskState {
+        std::optional<QString> projectRoot;
+        qint64 diskRevision = 0;
+        bool diskSourceOfTruth = false;
+        friend bool operator==(const DiskState &, const DiskState &) = default;
+    };
 
     // What the page reaches beyond itself; the program's by default.
     struct Steps {
@@ -68,6 +77,11 @@ public:
         std::function<void()> clearProjectSkills;
         std::function<void()> dismissTaskProgress;
         std::function<QCoro::Task<void>()> nextFrame;
+        // Following the disk: the cursor workspace takes the root, and the
+        // assistant's file models are reloaded unless a turn is busy.
+        std::function<void(std::optional<QString>)> attachCursorWorkspace;
+        std::function<bool()> assistantBusyWithTurn;
+        std::function<void()> reloadDiskFileModels;
     };
     static Steps appSteps(QWidget *page);
 
@@ -81,6 +95,12 @@ public:
     // The page's part of an exit request: granted once the quit finished or
     // was confirmed.
     bool allowsExit() const;
+    // After the page's first frame: a page without a project goes.
+    void startUp();
+    // The IDE session notified: the disk state may have moved.
+    void onDiskStateChanged(const DiskState &next);
+    // The dashboard's selected project changed.
+    void onSelectedProjectChanged(const std::optional<QString> &next);
 
     // The leave trigger (the back button): saves for at most 3 s, then
     // leaves once.
@@ -111,6 +131,9 @@ private:
     void suspendEditorLockSession();
     void markLeavingWorkspace();
     void scheduleForegroundResumeWork();
+    void scheduleDeferredDiskFileReload();
+    // While a turn still writes, the reload waits for the next tick.
+    void reloadFileModelsUnlessTurnBusy();
     void step(const std::function<void()> &fn, const char *what) const;
 
     Steps m_steps;
@@ -122,6 +145,9 @@ private:
     bool _leavePerformed = false;
     bool _workspaceExitCompleted = false;
     TimerHandle _foregroundResumeTimer;
+    TimerHandle _deferredDiskReloadTimer;
+    std::optional<DiskState> m_diskState;
+    std::optional<QString> m_selectedProject;
     Subscription m_lifecycle;
 };
 

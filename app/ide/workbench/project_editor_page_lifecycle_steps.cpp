@@ -89,6 +89,16 @@ ProjectEditorPageLifecycle::Steps ProjectEditorPageLifecycle::appSteps(QWidget *
     steps.clearProjectSkills = [] { OrvaneSkillProjectLoader::clearForClosedProject(); };
     steps.dismissTaskProgress = [] { IdeTaskProgressHelper::dismissSafely(); };
     steps.nextFrame = [] { return IdeExitSteps::nextFrame(); };
+    steps.attachCursorWorkspace = [](std::optional<QString> root) {
+        appContainer().read<ControllerCursorWorkspace>().attachProject(root.value_or(QString()), false);
+    };
+    steps.assistantBusyWithTurn = [] {
+        ControllerAiAssistant &assistant = pageStepsAssistant();
+        return assistant.hasPendingVisibleProjectTurnWork() || assistant.isStreaming();
+    };
+    steps.reloadDiskFileModels = [] {
+        spawn(pageStepsAssistant().reloadDiskFileModels(), QStringLiteral("ControllerAiAssistant.reloadDiskFileModels"));
+    };
     return steps;
 }
 

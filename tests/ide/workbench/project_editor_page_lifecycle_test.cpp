@@ -56,6 +56,11 @@ protected:
         s.clearProjectSkills = note("clearSkills");
         s.dismissTaskProgress = note("dismissTaskProgress");
         s.nextFrame = [j] { return exitJournalInstant(j, QStringLiteral("nextFrame")); };
+        s.attachCursorWorkspace = [j](std::optional<QString> root) {
+            j->note(QStringLiteral("attach:") + root.value_or(QStringLiteral("none")));
+        };
+        s.assistantBusyWithTurn = [this] { return turnBusy; };
+        s.reloadDiskFileModels = note("reloadFileModels");
         return s;
     }
     QStringList named(const QString &prefix) const
@@ -75,6 +80,7 @@ protected:
     qint64 flushMs = 0;
     qint64 handoffMs = 0;
     qint64 childrenMs = 0;
+    bool turnBusy = false;
 };
 
 TEST_F(PageLifecycleTest, ResumesCoalesceIntoOneRunAfterTheLast)
@@ -90,6 +96,49 @@ TEST_F(PageLifecycleTest, ResumesCoalesceIntoOneRunAfterTheLast)
     EXPECT_EQ(named(QStringLiteral("resumePresence")), QStringList{QStringLiteral("resumePresence@1400")});
     EXPECT_EQ(named(QStringLiteral("assistantResumed")), QStringList{QStringLiteral("assistantResumed@1400")});
     EXPECT_EQ(named(QStringLiteral("foreground")).size(), 2);
+}
+
+TEST_F(PageLifecycleTest, TheFileModelsFollowTheDiskOnceNoTurnIsBusy)
+{
+    using Disk = Lifecycle::DiskState;
+    Lifecycle page(steps(), &window, terminator);
+    turnBusy = true;
+    page.onDiskStateChanged(Disk{QStringLiteral("/p"), 1, true});
+    EXPECT_EQ(journal->entries, QStringList{QStringLiteral("attach:/p@0")});
+    clock.advance(Lifecycle::deferredDiskReloadMs);
+    EXPECT_TRUE(named(QStringLiteral("reloadFileModels")).isEmpty());
+    turnBusy = false;
+    clock.advance(Lifecycle::deferredDiskReloadMs - 1);
+    EXPECT_TRUE(named(QStringLiteral("reloadFileModels")).isEmpty());
+    clock.advance(1);
+    EXPECT_EQ(named(QStringLiteral("reloadFileModels")), QStringList{QStringLiteral("reloadFileModels@1400")});
+
+    // Same root and revision: nothing; a new revision reloads at once.
+    journal->entries.clear();
+    page.onDiskStateChanged(Disk{QStringLiteral("/p"), 1, true});
+    EXPECT_TRUE(journal->entries.isEmpty());
+    page.onDiskStateChanged(Disk{QStringLiteral("/p"), 2, true});
+    EXPECT_EQ(journal->entries, QStringList{QStringLiteral("reloadFileModels@1400")});
+    // A cloud root only moves the cursor workspace.
+    journal->entries.clear();
+    page.onDiskStateChanged(Disk{QStringLiteral("/cloud"), 3, false});
+    EXPECT_EQ(journal->entries, QStringList{QStringLiteral("attach:/cloud@1400")});
+}
+
+TEST_F(PageLifecycleTest, ThePageGoesWhenNoProjectIsSelected)
+{
+    Lifecycle page(steps(), &window, terminator);
+    page.startUp();
+    EXPECT_TRUE(named(QStringLiteral("popView")).isEmpty());
+    page.onSelectedProjectChanged(QStringLiteral("p2"));
+    EXPECT_TRUE(named(QStringLiteral("popView")).isEmpty());
+    page.onSelectedProjectChanged(std::nullopt);
+    EXPECT_EQ(named(QStringLiteral("popView")).size(), 1);
+
+    selected.reset();
+    Lifecycle orphan(steps(), &window, terminator);
+    orphan.startUp();
+    EXPECT_EQ(named(QStringLiteral("popView")).size(), 2);
 }
 
 TEST_F(PageLifecycleTest, EachLifecycleStateDoesItsOwnSteps)
