@@ -116,11 +116,24 @@ QStringList machineSectionPhrases()
 const QList<IdeSettingsSectionInfo> &ideSettingsSections()
 {
     static const QList<IdeSettingsSectionInfo> sections{
+        {IdeSettingsSection::editorTheme, QStringLiteral("EditorTheme"), QStringLiteral("Editor theme"),
+         QStringLiteral("Editor"), QStringLiteral("Colours of the code editor."), QStringLiteral("visibility"), false},
+        {IdeSettingsSection::autoSave, QStringLiteral("AutoSave"), QStringLiteral("Auto save"), QStringLiteral("Editor"),
+         QStringLiteral("Save edits to the project as you type."), QStringLiteral("save"), false},
+        {IdeSettingsSection::sidePanels, QStringLiteral("SidePanels"), QStringLiteral("Side panels"),
+         QStringLiteral("Editor"), QStringLiteral("Which panels sit on which side of the editor."),
+         QStringLiteral("layers"), false},
+        {IdeSettingsSection::keyboardShortcuts, QStringLiteral("KeyboardShortcuts"), QStringLiteral("Keyboard shortcuts"),
+         QStringLiteral("Editor"), QStringLiteral("Keys for the editor and workbench commands."),
+         QStringLiteral("settings"), false},
         {IdeSettingsSection::teamAccess, QStringLiteral("TeamAccess"), QStringLiteral("Team & access"),
          QStringLiteral("Project"), QStringLiteral("Invite collaborators, manage roles, and review members."),
          QStringLiteral("group"), true},
         {IdeSettingsSection::machine, QStringLiteral("Machine"), QStringLiteral("Compute"), QStringLiteral("Project"),
          QStringLiteral("Free, or 30% and 60% more on tokens. No monthly fee."), QStringLiteral("memory"), true},
+        {IdeSettingsSection::integrations, QStringLiteral("Integrations"), QStringLiteral("Integrations"),
+         QStringLiteral("Project"), QStringLiteral("Services connected to this project."),
+         QStringLiteral("local_fire_department"), true},
         {IdeSettingsSection::account, QStringLiteral("Account"), QStringLiteral("Profile"), QStringLiteral("Account"),
          QStringLiteral("Your name, legal pages, and account actions."), QStringLiteral("person"), false},
     };
@@ -129,7 +142,7 @@ const QList<IdeSettingsSectionInfo> &ideSettingsSections()
 
 IdeSettingsDialog::IdeSettingsDialog(std::optional<ProjectModel> project, std::optional<IdeSettingsSection> start,
                                      QWidget *parent)
-    : QWidget(parent), m_project(std::move(project)), m_selected(start)
+    : QWidget(parent), m_project(std::move(project)), m_selected(start.value_or(IdeSettingsSection::editorTheme))
 {
     setObjectName(QStringLiteral("ideSettingsDialog"));
     auto *row = new QHBoxLayout(this);
@@ -268,6 +281,12 @@ QString IdeSettingsDialog::corpus(const IdeSettingsSectionInfo &info) const
         }
         break;
     }
+    case IdeSettingsSection::editorTheme:
+    case IdeSettingsSection::autoSave:
+    case IdeSettingsSection::sidePanels:
+    case IdeSettingsSection::keyboardShortcuts:
+    case IdeSettingsSection::integrations:
+        break;
     }
     return parts.join(QLatin1Char(' ')).toLower();
 }
@@ -370,6 +389,13 @@ QWidget *IdeSettingsDialog::makeBody(IdeSettingsSection section)
         column->addStretch(1);
         return content;
     }
+    // Their controls come with the editor's settings views.
+    case IdeSettingsSection::editorTheme:
+    case IdeSettingsSection::autoSave:
+    case IdeSettingsSection::sidePanels:
+    case IdeSettingsSection::keyboardShortcuts:
+    case IdeSettingsSection::integrations:
+        return nullptr;
     }
     return nullptr;
 }

@@ -21,8 +21,18 @@ namespace orvane {
 class OrvaneSearchTextField;
 class OrvaneTextController;
 
-// The sections of the settings dialog, in their fixed order.
-enum class IdeSettingsSection { teamAccess, machine, account };
+// The sections of the settings dialog, in their fixed order; the dialog
+// starts at the first one unless told otherwise.
+enum class IdeSettingsSection {
+    editorTheme,
+    autoSave,
+    sidePanels,
+    keyboardShortcuts,
+    teamAccess,
+    machine,
+    integrations,
+    account,
+};
 
 struct IdeSettingsSectionInfo {
     IdeSettingsSection section;

@@ -4,6 +4,7 @@
 #include "app/core/app_container.h"
 #include "app/core/clock.h"
 #include "app/core/spawn.h"
+#include "app/ide/workbench/ide_modal_host_helper.h"
 #include "app/platform/navigation_service.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dialogs.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -78,7 +80,7 @@ void dismissIdeTaskDialog()
         return;
     if (state.dialogOpen) {
         QList<OrvaneModalRoute *> open = OrvaneModalRoutes::instance().open();
-        while (!open.isEmpty() && open.last()->routeName() == IdeTaskProgressHelper::routeName) {
+        while (!open.isEmpty() && !IdeModalHostHelper::shouldStopPoppingHost(open.last()->routeName())) {
             OrvaneModalRoute *top = open.takeLast();
             if (!top->isClosed())
                 top->pop();
@@ -183,6 +185,46 @@ void IdeTaskProgressHelper::updateProgress(const QString &detail, double fractio
     IdeTaskProgressSnapshot next{title.value_or(current->title), detail, current->icon, shown,
                                  QString::number(std::lround(shown * 100)) + QLatin1Char('%')};
     bindIdeTaskProgress(next);
+}
+
+QString IdeTaskProgressHelper::stripAnsi(const QString &text)
+{
+    static const QRegularExpression ansi(QStringLiteral("\\x1B\\[[0-9;?]*[ -/]*[@-~]"));
+    return QString(text).remove(ansi);
+}
+
+bool IdeTaskProgressHelper::isMeaningfulTaskLine(const QString &line)
+{
+    static const QRegularExpression bracketed(QStringLiteral("^\\[.*\\]$"));
+    static const QRegularExpression punctuationOnly(QStringLiteral("^[{}\\[\\],:\"]*$"));
+    const QString text = stripAnsi(line).trimmed();
+    if (text.size() < 3)
+        return false;
+    if (punctuationOnly.match(text).hasMatch())
+        return false;
+    if (text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}')))
+        return false;
+    if (text.contains(QLatin1String("Fetching available Firebase projects")))
+        return false;
+    return !bracketed.match(text).hasMatch();
+}
+
+void IdeTaskProgressHelper::updateFromLog(const QString &logText)
+{
+    const QStringList lines = stripAnsi(logText).split(QLatin1Char('\n'));
+    std::optional<QString> chosen;
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (!line.isEmpty() && isMeaningfulTaskLine(line))
+            chosen = line;
+    }
+    if (!chosen)
+        return;
+    constexpr int kIdeTaskTitleMax = 80;
+    constexpr int kIdeTaskTitleKept = 77;
+    if (chosen->size() > kIdeTaskTitleMax)
+        chosen = chosen->left(kIdeTaskTitleKept) + QChar(0x2026);
+    updateMessage(*chosen);
 }
 
 int IdeTaskProgressHelper::holdCount()

@@ -85,6 +85,13 @@ public:
     static void dismissSafely();
 
     static void updateMessage(const QString &title);
+    // The title follows a running tool's output: its last meaningful line,
+    // cut to 80 characters.
+    static void updateFromLog(const QString &logText);
+    // A line worth showing as the title: not a fragment of JSON, a
+    // bracketed tag line or a tool's chatter.
+    static bool isMeaningfulTaskLine(const QString &line);
+    static QString stripAnsi(const QString &text);
     static void updateProgress(const QString &detail, double fraction, std::optional<QString> title = std::nullopt);
 
     static int holdCount();

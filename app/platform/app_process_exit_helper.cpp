@@ -1,5 +1,7 @@
 #include "app/platform/app_process_exit_helper.h"
 
+#include "app/platform/app_exit_state.h"
+
 #include "app/core/clock.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
@@ -144,6 +146,10 @@ void AppProcessExitHelper::keepAgentAndExit()
         return;
     }
     g_exitUnderWay = 1;
+    // A signal is a confirmed quit: the close gate asks nothing more and
+    // the preview stops leave the children to end with the process.
+    AppExitState::markAppExiting();
+    AppExitState::markAppExitConfirmed();
     spawn(handOverThenEndProcess(), QStringLiteral("AppProcessExitHelper.keepAgentAndExit"));
 }
 
@@ -175,6 +181,7 @@ void AppProcessExitHelper::resetForTest()
     }
     g_exitUnderWay = 0;
     g_handlerMayExit = 1;
+    AppExitState::resetForTest();
     state.exitAction = nullptr;
     state.handOverForTest = nullptr;
 }

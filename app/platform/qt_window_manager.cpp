@@ -79,6 +79,16 @@ void QtWindowManager::unmaximize()
 
 void QtWindowManager::closeWindow() { m_window->close(); }
 
+void QtWindowManager::destroyWindow()
+{
+    if (!m_window)
+        return;
+    m_window->hide();
+    // The widget itself belongs to the entry; only its native window goes.
+    if (QWindow *handle = m_window->windowHandle())
+        handle->destroy();
+}
+
 void QtWindowManager::setBounds(const QRect &bounds)
 {
     // Wayland gives clients no say over their position: there filling the

@@ -29,6 +29,7 @@ public:
     void restore() override;
     void unmaximize() override;
     void closeWindow() override;
+    void destroyWindow() override;
     void setBounds(const QRect &bounds) override;
     void setSize(const QSize &size) override;
     void startDragging() override;

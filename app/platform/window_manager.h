@@ -53,6 +53,9 @@ public:
     virtual void restore() = 0;
     virtual void unmaximize() = 0;
     virtual void closeWindow() = 0;
+    // The window goes for good, its close prevention and gate bypassed: the
+    // last step before the process ends.
+    virtual void destroyWindow() = 0;
     virtual void setBounds(const QRect &bounds) = 0;
     virtual void setSize(const QSize &size) = 0;
     virtual void startDragging() = 0;

@@ -10,6 +10,8 @@
 #include "app/core/spawn.h"
 #include "app/ide/controller_debug.h"
 #include "app/ide/scrivet_host_adapter.h"
+#include "app/ide/workbench/orvane_desktop_window_close_gate.h"
+#include "app/platform/app_terminator.h"
 #include "app/platform/app_crash_report_helper.h"
 #include "app/platform/app_process_exit_helper.h"
 #include "app/platform/app_version.h"
@@ -227,6 +229,9 @@ void AppEntry::configureWindow(QMainWindow &window)
     auto &manager = windowManagerSlot();
     manager = std::make_unique<QtWindowManager>(&window);
     WindowManager::setCurrent(manager.get());
+    // Owned by the manager: the gate lives exactly as long as the window's layer.
+    new OrvaneDesktopWindowCloseGate(*manager, OrvaneDesktopWindowCloseGate::appSteps(), AppTerminator::current(),
+                                     manager.get());
     // Answered only from here: a start that installs a staged update
     // launches the new version and ends, and the new version waits for the
     // lock instead of handing off to a program that is going away.

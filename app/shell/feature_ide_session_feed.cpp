@@ -8,6 +8,8 @@
 #include "app/ide/ide_cloud_auto_save_helper.h"
 #include "app/ide/ide_missing_file_notice_helper.h"
 #include "app/ide/session/controller_ide_session.h"
+#include "app/ide/session/ide_app_version_history_link.h"
+#include "app/ide/session/ide_session_services.h"
 #include "app/ide/session/controller_project_editor_lock.h"
 #include "app/project/controller_project.h"
 #include "app/project/project_disk_read_cache.h"
@@ -49,22 +51,7 @@ void FeatureAiIdePort::notifyLocalDiskWrite(const QString &relativePath)
 
 void FeatureAiIdePort::noteExternalAgentFileWrite(const QStringList &paths)
 {
-    ControllerIdeSession &session = ideSession();
-    for (QString path : paths) {
-        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (path.trimmed().isEmpty())
-            continue;
-        const QString normalized = ControllerIdeSession::normalizePath(path);
-        const bool shown = session.openFilePaths().contains(normalized) || session.activeFilePath() == normalized;
-        // The session keeps the editor's unsaved text of such a file; it
-        // has no conflict marker of its own yet, so the case is only logged.
-        static bool conflictStandInLogged = false;
-        if (shown && !conflictStandInLogged) {
-            conflictStandInLogged = true;
-            log(QStringLiteral("FeatureAiIdePort: agent edit conflicts are not marked in the IDE session yet"));
-        }
-        session.notifyLocalDiskWrite(normalized);
-    }
+    ideSession().noteExternalAgentFileWrite(paths);
 }
 
 Subscription FeatureAiIdePort::watchSession(std::function<void()> onChange)
@@ -210,6 +197,12 @@ void FeatureIdeSessionFeed::syncEditorLock()
 void FeatureIdeSessionFeed::install()
 {
     ideSession().setAssistant([]() -> ControllerAiAssistant & { return appContainer().read<ControllerAiAssistant>(); });
+    static IdeAppVersionHistoryLink versionHistory;
+    ideSession().setVersionHistory(&versionHistory);
+    IdeSessionServices::install(ideSession(), []() -> std::optional<QString> {
+        const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
+        return project ? std::optional<QString>(project->uid) : std::nullopt;
+    });
     ControllerProjectEditorLock &lock = appContainer().read<ControllerProjectEditorLock>();
     // The lock is the context: installing again replaces nothing it owns,
     // so the old connections go first.

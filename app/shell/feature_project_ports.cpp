@@ -1,5 +1,9 @@
 #include "app/shell/feature_project_ports.h"
 
+#include "app/ide/session/ide_open_editor_files_persistence.h"
+#include "app/ide/session/ide_unsaved_edit_stash.h"
+#include "app/ai/composer/orvane_composer_notice_helper.h"
+#include "app/platform/navigation_service.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/app_container.h"
 #include "app/ide/controller_debug.h"
@@ -54,9 +58,14 @@ void FeatureProjectEditorSession::enableCloudWorkspaceSource(const QString &root
     appContainer().read<ControllerIdeSession>().enableCloudWorkspaceSource(root);
 }
 
-void FeatureProjectEditorSession::restoreOpenEditorFilesForProject(const QString &)
+void FeatureProjectEditorSession::restoreOpenEditorFilesForProject(const QString &projectId)
 {
-    notThereYet(QStringLiteral("ProjectEditorSession.restoreOpenEditorFilesForProject"));
+    if (IdeOpenEditorFilesPersistence *tabs = appContainer().read<ControllerIdeSession>().tabPersistence())
+        tabs->restoreOpenEditorFilesForProject(projectId);
+    const QStringList kept =
+        IdeUnsavedEditStash::restoreInto(appContainer().read<ControllerIdeSession>(), projectId);
+    if (!kept.isEmpty())
+        OrvaneComposerNoticeHelper::showSnackBar(NavigationService::currentContext(), IdeUnsavedEditStash::noticeFor(kept));
 }
 
 std::optional<QString> FeatureProjectEditorSession::projectRoot()
@@ -68,14 +77,12 @@ qint64 FeatureProjectEditorSession::diskRevision() { return appContainer().read<
 
 bool FeatureProjectEditorSession::hasVisibleUnsavedEdits()
 {
-    notThereYet(QStringLiteral("ProjectEditorSession.hasVisibleUnsavedEdits"));
-    return false;
+    return appContainer().read<ControllerIdeSession>().hasVisibleUnsavedEdits();
 }
 
 bool FeatureProjectEditorSession::hasPendingDiskSaves()
 {
-    notThereYet(QStringLiteral("ProjectEditorSession.hasPendingDiskSaves"));
-    return false;
+    return appContainer().read<ControllerIdeSession>().hasPendingDiskSaves();
 }
 
 QCoro::Task<void> FeatureProjectEditorSession::flushPendingDiskSaves()

@@ -1,5 +1,9 @@
 #include "app/shell/orvane_rezerer_app.h"
 
+#include "app/ide/workbench/project_editor_page_lifecycle.h"
+#include "app/platform/app_lifecycle_helper.h"
+#include "app/platform/app_terminator.h"
+#include "app/platform/window_manager.h"
 #include "app/account/account_banned_view.h"
 #include "app/account/complete_profile_view.h"
 #include "app/account/multi_account_view.h"
@@ -236,6 +240,10 @@ std::unique_ptr<Route> OrvaneRezererApp::onGenerateRoute(const RouteSettings &se
         panel->setMinimumWidth(kEditorAssistantPanelMinWidth);
         panel->setMaximumWidth(kEditorAssistantPanelMaxWidth);
         view->addSidePanel(panel);
+        // Background, resume and a confirmed quit of the open project.
+        auto *lifecycle = new ProjectEditorPageLifecycle(ProjectEditorPageLifecycle::appSteps(view),
+                                                         WindowManager::current(), AppTerminator::current(), view);
+        lifecycle->observe(AppLifecycleHelper::instance());
         return view;
     });
     // The workbench opens and closes without animation.

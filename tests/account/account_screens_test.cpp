@@ -183,6 +183,13 @@ TEST_F(AccountScreensTest, EditProfileClosesTheSettingsAndOpensTheWizardInEditMo
     });
     root->navigator().pushNamed("/DashboardView");
     auto settings = observe(showIdeSettingsDialog(screen()));
+    // The settings open at their first section; the account is picked.
+    IdeSettingsDialog *dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        dialog = screen() ? screen()->window()->findChild<IdeSettingsDialog *>() : nullptr;
+        return dialog != nullptr && dialog->entryFor(IdeSettingsSection::account) != nullptr;
+    }));
+    QTest::mouseClick(dialog->entryFor(IdeSettingsSection::account), Qt::LeftButton);
     AccountSettingsPanelWidget *panel = nullptr;
     ASSERT_TRUE(pumpUntil([&] {
         panel = screen() ? screen()->window()->findChild<AccountSettingsPanelWidget *>() : nullptr;
@@ -207,6 +214,13 @@ TEST_F(AccountScreensTest, SigningOutClosesTheDialogsOfTheSession)
     root->navigator().setRoute("/CompleteProfileView", [](const QVariant &) { return new QLabel("wizard"); });
     root->navigator().pushNamed("/DashboardView");
     const auto openPanel = [&] {
+        // The settings open at their first section; the account is picked.
+        IdeSettingsDialog *dialog = nullptr;
+        if (pumpUntil([&] {
+                dialog = screen() ? screen()->window()->findChild<IdeSettingsDialog *>() : nullptr;
+                return dialog != nullptr && dialog->entryFor(IdeSettingsSection::account) != nullptr;
+            }))
+            QTest::mouseClick(dialog->entryFor(IdeSettingsSection::account), Qt::LeftButton);
         AccountSettingsPanelWidget *panel = nullptr;
         (void)pumpUntil([&] {
             panel = screen() ? screen()->window()->findChild<AccountSettingsPanelWidget *>() : nullptr;

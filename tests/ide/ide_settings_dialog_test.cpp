@@ -56,17 +56,24 @@ protected:
 
 TEST_F(IdeSettingsDialogTest, ProjectSectionsNeedAProject)
 {
+    const QList<IdeSettingsSection> editor{IdeSettingsSection::editorTheme, IdeSettingsSection::autoSave,
+                                           IdeSettingsSection::sidePanels, IdeSettingsSection::keyboardShortcuts};
+    // Asked for the machine without a project, the dialog starts at the first section.
     IdeSettingsDialog bare(std::nullopt, IdeSettingsSection::machine);
-    EXPECT_EQ(bare.visibleSections(), QList<IdeSettingsSection>{IdeSettingsSection::account});
-    EXPECT_EQ(bare.selectedSection(), IdeSettingsSection::account);
-    EXPECT_EQ(bare.breadcrumb()->text(), QStringLiteral("Account › Profile"));
+    const QList<IdeSettingsSection> withoutProject = editor + QList<IdeSettingsSection>{IdeSettingsSection::account};
+    EXPECT_EQ(bare.visibleSections(), withoutProject);
+    EXPECT_EQ(bare.selectedSection(), IdeSettingsSection::editorTheme);
+    EXPECT_EQ(bare.breadcrumb()->text(), QStringLiteral("Editor › Editor theme"));
     EXPECT_EQ(bare.entryFor(IdeSettingsSection::machine), nullptr);
 
     IdeSettingsDialog withProject(sample, std::nullopt);
-    EXPECT_EQ(withProject.visibleSections(),
-              (QList<IdeSettingsSection>{IdeSettingsSection::teamAccess, IdeSettingsSection::machine,
-                                         IdeSettingsSection::account}));
-    EXPECT_EQ(withProject.selectedSection(), IdeSettingsSection::teamAccess);
+    const QList<IdeSettingsSection> all =
+        editor + QList<IdeSettingsSection>{IdeSettingsSection::teamAccess, IdeSettingsSection::machine,
+                                           IdeSettingsSection::integrations, IdeSettingsSection::account};
+    EXPECT_EQ(withProject.visibleSections(), all);
+    EXPECT_EQ(withProject.selectedSection(), IdeSettingsSection::editorTheme);
+    IdeSettingsDialog atMachine(sample, IdeSettingsSection::machine);
+    EXPECT_EQ(atMachine.selectedSection(), IdeSettingsSection::machine);
 }
 
 TEST_F(IdeSettingsDialogTest, TheMachineSectionShowsThePlanPanelOfTheProject)

@@ -1,5 +1,6 @@
 #include "app/core/app_container.h"
 #include "app/ide/ide_task_progress_helper.h"
+#include "app/ide/workbench/ide_modal_host_helper.h"
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/task_runner.h"
@@ -115,6 +116,49 @@ TEST_F(IdeTaskProgressTest, TheFractionNeverGoesBack)
     EXPECT_DOUBLE_EQ(MonotonicProgressFraction::advance(2), 1.0);
     MonotonicProgressFraction::reset();
     EXPECT_DOUBLE_EQ(MonotonicProgressFraction::advance(0.1), 0.1);
+}
+
+TEST_F(IdeTaskProgressTest, TheTitleFollowsTheLastMeaningfulLineOfTheLog)
+{
+    auto run = test::observe(IdeTaskProgressHelper::run<int>([] { return ideProgressWorkFor(100, 1); },
+                                                             QStringLiteral("Running the setup")));
+    IdeTaskProgressHelper::updateProgress(QStringLiteral("Step"), 0.5);
+    struct Case {
+        const char *name;
+        QString log;
+        QString title;
+    };
+    const QString longLine = QString(100, QLatin1Char('x'));
+    const Case cases[] = {
+        {"last line wins", QStringLiteral("Installing\nLinking app\n"), QStringLiteral("Linking app")},
+        {"bracketed tail skipped", QStringLiteral("Deploying hosting\n[=====>    ]\n"),
+         QStringLiteral("Deploying hosting")},
+        {"JSON tail skipped", QStringLiteral("Creating app\n{\"ok\": true}\n  },\n"), QStringLiteral("Creating app")},
+        {"colours removed", QStringLiteral("\x1B[32m\u2714 Done building\x1B[0m"), QStringLiteral("\u2714 Done building")},
+        {"short lines never a title", QStringLiteral("ok\n.\n"), QStringLiteral("\u2714 Done building")},
+        {"chatter skipped", QStringLiteral("Fetching available Firebase projects...\n"),
+         QStringLiteral("\u2714 Done building")},
+        {"long line cut", longLine, QString(77, QLatin1Char('x')) + QChar(0x2026)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IdeTaskProgressHelper::updateFromLog(c.log);
+        ASSERT_TRUE(task().snapshot());
+        EXPECT_EQ(task().snapshot()->title, c.title);
+        // The bar and its label stay where the task put them.
+        EXPECT_EQ(task().snapshot()->resolvedPercentLabel(), QStringLiteral("50%"));
+    }
+    EXPECT_EQ(task().snapshot()->title.size(), 78);
+    clock.advance(100);
+    EXPECT_TRUE(run->done);
+}
+
+TEST_F(IdeTaskProgressTest, ClosingPopsOnlyProgressDialogsStackedOnTop)
+{
+    EXPECT_FALSE(IdeModalHostHelper::shouldStopPoppingHost(QStringLiteral("ide-task-progress")));
+    for (const char *name : {"/DashboardView", "/CreateProjectView", "/ProjectEditorView", "settings", ""})
+        EXPECT_TRUE(IdeModalHostHelper::shouldStopPoppingHost(QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(IdeModalHostHelper::shouldStopPoppingHost(std::nullopt));
 }
 
 } // namespace

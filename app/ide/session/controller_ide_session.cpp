@@ -21,6 +21,13 @@ QString ControllerIdeSession::normalizePath(const QString &path)
     return normalized;
 }
 
+ControllerIdeSession::~ControllerIdeSession()
+{
+    m_diskWatch = nullptr;
+    m_tabPersistence = nullptr;
+    m_services.reset();
+}
+
 void ControllerIdeSession::openLocalProjectRoot(const QString &root)
 {
     m_projectRoot = QString(root).replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -22,6 +22,7 @@ namespace orvane {
 class ControllerAiAssistant;
 class IdeOpenEditorFilesPersistence;
 class IdeSessionDiskWatch;
+class IdeVersionHistoryLink;
 
 // The IDE session of the open project: its root, its open files, the
 // before-AI baselines of files the agent changed, and the disk-watch
@@ -52,6 +53,7 @@ public:
     };
 
     ControllerIdeSession() = default;
+    ~ControllerIdeSession() override;
 
     const std::optional<QString> &projectRoot() const { return m_projectRoot; }
     const QStringList &openFilePaths() const { return m_openFilePaths; }
@@ -97,8 +99,17 @@ public:
     // The watch of a local root; not owned. Started with a local root,
     // stopped by the reset, told of the session's writes.
     void setDiskWatch(IdeSessionDiskWatch *watch) { m_diskWatch = watch; }
+    // Version history told of the session's writes; not owned. None: nobody
+    // is told (a session without a project history).
+    void setVersionHistory(IdeVersionHistoryLink *history) { m_versionHistory = history; }
     // The remembered tabs; not owned. The reset writes them first.
     void setTabPersistence(IdeOpenEditorFilesPersistence *persistence) { m_tabPersistence = persistence; }
+    IdeSessionDiskWatch *diskWatch() const { return m_diskWatch; }
+    IdeOpenEditorFilesPersistence *tabPersistence() const { return m_tabPersistence; }
+    // Keeps what the watch and the persistence are made of for as long as
+    // the session lives; released first when the session goes, while they
+    // can still reach it.
+    void adoptServices(std::shared_ptr<void> services) { m_services = std::move(services); }
     // Another program changed the project (seen by the fingerprint): a new
     // disk revision, announced with the session's own writes.
     void noteExternalDiskRevision();
@@ -188,6 +199,9 @@ public:
     // The path when its file changed under its unsaved text (an agent or
     // another program wrote it); the editor offers "Reload from disk".
     std::optional<QString> agentConflictPathFor(const QString &path) const;
+    // Another program changed the path under its unsaved text: the text
+    // stays and automatic saves wait for a reload or an explicit save.
+    void markDiskConflict(const QString &path);
     void reloadAgentConflictFromDisk(const QString &path);
     int pathContentStamp(const QString &path) const { return m_pathContentStamps.value(pathKey(path)); }
     void setOnPathWrittenToDisk(std::function<void(const QString &)> hook) { m_onPathWrittenToDisk = std::move(hook); }
@@ -238,6 +252,10 @@ private:
     QCoro::Task<void> runPendingDiskSave(QString key, bool overwrite);
     QCoro::Task<bool> writeWithWriter(QString key, QString text, DiskWriter writer);
     void unmarkPathDirty(const QString &key);
+    // Cloud sync hears of a local change; every failure is swallowed.
+    void notifyCloudSyncLocalPathChanged();
+    void clearCloudPendingIfMatchesClean(const QString &key, const QString &text);
+    void noteCloudSyncAfterWrite(const QString &key, const std::optional<QString> &writtenContent);
     void muteWatch(const QString &key);
     void applyPendingDiskRevisionBump();
     // Size and modification time of a local file as the session last saw
@@ -292,6 +310,8 @@ private:
     std::function<void(const QString &)> m_onPathWrittenToDisk;
     IdeSessionDiskWatch *m_diskWatch = nullptr;
     IdeOpenEditorFilesPersistence *m_tabPersistence = nullptr;
+    IdeVersionHistoryLink *m_versionHistory = nullptr;
+    std::shared_ptr<void> m_services;
 };
 
 } // namespace orvane

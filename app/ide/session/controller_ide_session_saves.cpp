@@ -5,6 +5,7 @@
 #include "app/core/path_confinement.h"
 #include "app/core/spawn.h"
 #include "app/ide/session/ide_session_disk_watch.h"
+#include "app/ide/session/ide_version_history_link.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/platform/project_disk_sync_helper.h"
 #include "app/project/project_disk_read_cache.h"
@@ -88,6 +89,14 @@ void ControllerIdeSession::scheduleDiskSave(const QString &path, const QString &
     const bool becameDirty = !m_dirtyPaths.contains(key);
     m_dirtyPaths.insert(key);
     m_pendingDiskWriters.insert(key, std::move(writer));
+    if (becameDirty && m_versionHistory && ProjectDiskSyncHelper::shouldIncludeInCloudSync(key)) {
+        try {
+            if (!m_versionHistory->isApplyingGitWrite())
+                m_versionHistory->noteLocalEdits();
+        } catch (...) {
+            log(QStringLiteral("ControllerIdeSession.scheduleDiskSave: ") + errorText(std::current_exception()));
+        }
+    }
     if (auto it = m_diskSaveTimers.find(key); it != m_diskSaveTimers.end()) {
         it->cancel();
         m_diskSaveTimers.erase(it);
@@ -179,6 +188,7 @@ QCoro::Task<void> ControllerIdeSession::runPendingDiskSave(QString key, bool ove
     // with its own save already scheduled.
     muteWatch(key);
     notifyLocalContentWrite(key);
+    notifyCloudSyncLocalPathChanged();
     if (overwrite)
         notifyListeners();
 }
@@ -233,6 +243,7 @@ void ControllerIdeSession::markPathWrittenToDisk(const QString &path, const std:
         rememberDiskStamp(key);
         syncAssistantCopy(key, *writtenContent);
     }
+    noteCloudSyncAfterWrite(key, writtenContent);
     notifyListeners();
     if (m_onPathWrittenToDisk)
         m_onPathWrittenToDisk(key);
@@ -432,6 +443,15 @@ std::optional<QString> ControllerIdeSession::agentConflictPathFor(const QString 
 {
     const QString key = pathKey(path);
     return m_agentConflictPaths.contains(key) ? std::optional<QString>(key) : std::nullopt;
+}
+
+void ControllerIdeSession::markDiskConflict(const QString &path)
+{
+    const QString key = pathKey(path);
+    if (key.isEmpty() || ideSavesIsExternal(key) || m_agentConflictPaths.contains(key))
+        return;
+    m_agentConflictPaths.insert(key);
+    notifyListeners();
 }
 
 void ControllerIdeSession::reloadAgentConflictFromDisk(const QString &path)

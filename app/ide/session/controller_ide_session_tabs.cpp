@@ -2,6 +2,8 @@
 
 #include "app/core/path_confinement.h"
 #include "app/core/spawn.h"
+#include "app/ide/session/ide_editor_undo_stack_helper.h"
+#include "app/ide/session/ide_editor_viewport_helper.h"
 #include "app/project/project_disk_read_cache.h"
 #include "app/project/project_workspace_helper.h"
 
@@ -79,6 +81,9 @@ void ControllerIdeSession::canonicalizeOpenFilePaths(const std::optional<QString
     ideTabsRekeyMap(m_editedContent, resolve);
     ideTabsRekeyMap(m_aiDiffBaselines, resolve);
     ideTabsRekeyMap(m_syncedCleanContent, resolve);
+    // A re-cased tab keeps where it stood and what it can undo.
+    IdeEditorUndoStackHelper::instance().remapPaths(resolve);
+    IdeEditorViewportHelper::instance().remapPaths(resolve);
     // The conflict mark and the disk stamp guard the automatic save of the
     // same file: they move with its edit, or a save would skip the check.
     ideTabsRekeyMap(m_diskStamps, resolve);

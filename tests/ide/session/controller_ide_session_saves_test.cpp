@@ -254,6 +254,24 @@ TEST_F(IdeSessionSavesTest, AnOutsideChangeIsNotOverwrittenByAnAutomaticSave)
     EXPECT_EQ(read(kA), QStringLiteral("mine3"));
 }
 
+TEST_F(IdeSessionSavesTest, AConflictTheWatchReportsHoldsAutomaticSaves)
+{
+    auto writer = writerFor(kA);
+    session.scheduleDiskSave(kA, QStringLiteral("mine"), true, scriptedWriter(writer));
+    QSignalSpy changed(&session, &ChangeNotifier::changed);
+    session.markDiskConflict(QStringLiteral("lib\\a.dart"));
+    session.markDiskConflict(kA);
+    session.markDiskConflict(QStringLiteral("@external:/tmp/x"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(session.agentConflictPathFor(kA), kA);
+    EXPECT_EQ(session.agentConflictPathFor(QStringLiteral("@external:/tmp/x")), std::nullopt);
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs);
+    runTask(session.flushPendingDiskSaves());
+    EXPECT_TRUE(writer->calls.isEmpty());
+    EXPECT_EQ(read(kA), QStringLiteral("one"));
+    EXPECT_EQ(session.editedContentForPath(kA), QStringLiteral("mine"));
+}
+
 TEST_F(IdeSessionSavesTest, ReloadTakesTheOutsideTextAfterAConflict)
 {
     session.openFile(kA);

@@ -1,4 +1,6 @@
 #include "app/ide/session/controller_ide_session.h"
+#include "app/ide/session/ide_editor_undo_stack_helper.h"
+#include "app/ide/session/ide_editor_viewport_helper.h"
 #include "app/project/project_disk_read_cache.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/task_runner.h"
@@ -48,7 +50,12 @@ protected:
         ASSERT_TRUE(tabsTestWriteFile(dir.filePath(QStringLiteral("lib/b.dart")), QStringLiteral("one")));
         session.openLocalProjectRoot(root);
     }
-    void TearDown() override { ProjectDiskReadCache::invalidate(root); }
+    void TearDown() override
+    {
+        ProjectDiskReadCache::invalidate(root);
+        IdeEditorViewportHelper::instance().discardAll();
+        IdeEditorUndoStackHelper::instance().discardAll();
+    }
 
     // The listing the session resolves against is the one of the disk now.
     void loadListing() { runTask(ProjectDiskReadCache::diskPaths(session.diskRevision(), root)); }
@@ -75,6 +82,9 @@ TEST_F(IdeSessionTabsTest, ADiskRevisionMovesEveryPathKeyedEntryToTheListedName)
     session.scheduleDiskSave(upper, QStringLiteral("edit"), true, tabsTestWriter(writer));
     session.setAiDiffBaseline(upper, QStringLiteral("base"));
     session.setSyncedCleanContent(upper, QStringLiteral("one"));
+    const IdeEditorViewport stood{120, 4, 2, 3};
+    IdeEditorViewportHelper::instance().save(upper, stood);
+    const auto history = IdeEditorUndoStackHelper::instance().controllerForPath(upper);
     clock.advance(200);
 
     ASSERT_TRUE(QFile::rename(dir.filePath(upper), dir.filePath(lower)));
@@ -93,6 +103,9 @@ TEST_F(IdeSessionTabsTest, ADiskRevisionMovesEveryPathKeyedEntryToTheListedName)
     EXPECT_EQ(session.syncedCleanContentForPath(upper), std::nullopt);
     EXPECT_FALSE(session.hasDiskSaveTimer(upper));
     ASSERT_TRUE(session.hasDiskSaveTimer(lower));
+    EXPECT_EQ(IdeEditorViewportHelper::instance().viewportForPath(lower), stood);
+    EXPECT_EQ(IdeEditorViewportHelper::instance().viewportForPath(upper), std::nullopt);
+    EXPECT_EQ(IdeEditorUndoStackHelper::instance().controllerForPath(lower), history);
 
     // The moved save waits a full pause under its new name, then writes.
     clock.advance(ControllerIdeSession::diskSaveDebounceMs - 1);

@@ -1,0 +1,242 @@
+#include "app/ide/workbench/orvane_desktop_window_close_gate.h"
+
+#include "app/ai/composer/ai_unfinished_outgoing_store.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/core/after_frame.h"
+#include "app/core/app_container.h"
+#include "app/core/async.h"
+#include "app/core/errors.h"
+#include "app/core/log.h"
+#include "app/core/spawn.h"
+#include "app/ide/ide_task_progress_helper.h"
+#include "app/ide/session/controller_project_editor_lock.h"
+#include "app/ide/workbench/ide_exit_steps.h"
+#include "app/platform/app_exit_state.h"
+#include "app/platform/app_terminator.h"
+#include "app/platform/desktop_window_helper.h"
+#include "app/platform/window_manager.h"
+#include "app/project/controller_project_editor_presence.h"
+#include "app/toolchain/preview_lifecycle_helper.h"
+#include "app/ui/orvane_dialogs.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
+
+namespace orvane {
+namespace {
+
+const QString kCloseGateOwner = QStringLiteral("OrvaneDesktopWindowCloseGate");
+
+void closeGateGuarded(const std::function<void()> &step, const char *what)
+{
+    IdeExitSteps::run(step, kCloseGateOwner, what);
+}
+
+QCoro::Task<void> closeGateAwaitGuarded(std::function<QCoro::Task<void>()> step, std::optional<qint64> limitMs)
+{
+    QCoro::Task<bool> running = IdeExitSteps::await(std::move(step), limitMs);
+    co_await std::move(running);
+}
+
+QCoro::Task<void> closeGateStopEditorLock()
+{
+    appContainer().read<ControllerProjectEditorLock>().stopSession();
+    co_return;
+}
+
+QCoro::Task<void> closeGateStopPresence()
+{
+    QCoro::Task<void> stopping = appContainer().read<ControllerProjectEditorPresence>().stopSession();
+    co_await std::move(stopping);
+}
+
+QCoro::Task<bool> closeGateConfirm(QWidget *context, OrvaneDesktopWindowCloseGate::Confirmation text)
+{
+    ConfirmDialogOptions options;
+    options.cancelLabel = text.cancelLabel;
+    options.tone = OrvaneDialogTone::neutral;
+    options.barrierDismissible = true;
+    options.routeSettings = OrvaneDesktopWindowCloseGate::routeName;
+    QCoro::Task<bool> asking = showOrvaneConfirmDialog(context, text.title, text.message, text.confirmLabel, options);
+    const bool confirmed = co_await std::move(asking);
+    co_return confirmed;
+}
+
+} // namespace
+
+OrvaneDesktopWindowCloseGate::Confirmation OrvaneDesktopWindowCloseGate::confirmationFor(PendingPrompt prompt)
+{
+    switch (prompt) {
+    case PendingPrompt::uploading:
+        return {QStringLiteral("Close while files are still uploading?"),
+                QStringLiteral("We're still uploading your files. If you close now, this prompt stops. You can retry "
+                               "it when you open Vivodur again."),
+                QStringLiteral("Close anyway"), QStringLiteral("No")};
+    case PendingPrompt::sent:
+        return {QStringLiteral("Close Orvane Vivodur?"),
+                QStringLiteral("This prompt keeps running on the project computer."), QStringLiteral("Yes"),
+                QStringLiteral("No")};
+    case PendingPrompt::none:
+        break;
+    }
+    return {QStringLiteral("Close Orvane Vivodur?"), QStringLiteral("Are you sure you want to close the app?"),
+            QStringLiteral("Yes"), QStringLiteral("No")};
+}
+
+OrvaneDesktopWindowCloseGate::Steps OrvaneDesktopWindowCloseGate::appSteps()
+{
+    Steps steps;
+    steps.dialogContext = [] { return DesktopWindowCloseRegistry::resolveDialogContext(); };
+    steps.confirm = [](QWidget *context, Confirmation text) { return closeGateConfirm(context, std::move(text)); };
+    steps.pendingPrompt = [] {
+        const std::optional<AiUnfinishedOutgoing> stored = AiUnfinishedOutgoingStore::instance().peek();
+        if (!stored)
+            return PendingPrompt::none;
+        return stored->uploading ? PendingPrompt::uploading : PendingPrompt::sent;
+    };
+    steps.keepCloudTurnOnLocalStreamDrop = [] {
+        appContainer().read<ControllerAiAssistant>().keepCloudTurnOnLocalStreamDrop();
+    };
+    steps.releaseQuitKeepsCloudTurn = [] { appContainer().read<ControllerAiAssistant>().releaseQuitKeepsCloudTurn(); };
+    steps.letInFlightTextPromptReachTheProjectComputer = [] {
+        return appContainer().read<ControllerAiAssistant>().letInFlightTextPromptReachTheProjectComputer();
+    };
+    steps.dismissTaskProgress = [] { IdeTaskProgressHelper::dismissSafely(); };
+    steps.stopWorkspaceChildProcesses = [] { return PreviewLifecycleHelper::stopWorkspaceChildProcesses(); };
+    steps.stopEditorLockSession = [] { return closeGateStopEditorLock(); };
+    steps.stopPresenceSession = [] { return closeGateStopPresence(); };
+    steps.nextFrame = [] { return IdeExitSteps::nextFrame(); };
+    return steps;
+}
+
+OrvaneDesktopWindowCloseGate::OrvaneDesktopWindowCloseGate(WindowManager &window, Steps steps,
+                                                           AppTerminator &terminator, QObject *parent)
+    : QObject(parent), m_window(&window), m_steps(std::move(steps)), m_terminator(terminator)
+{
+    window.setCloseGate([gate = QPointer<OrvaneDesktopWindowCloseGate>(this)] {
+        if (gate)
+            gate->onWindowClose();
+    });
+    closeGateGuarded([&window] { window.setPreventClose(true); }, "setPreventClose");
+#ifndef QT_NO_SESSIONMANAGER
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+            // A logout waits for the user's answer instead of ending the
+            // program under unsaved work.
+            if (onExitRequested() == ExitResponse::cancel && manager.allowsInteraction()) {
+                manager.cancel();
+                manager.release();
+            }
+        });
+    }
+#endif
+}
+
+OrvaneDesktopWindowCloseGate::~OrvaneDesktopWindowCloseGate()
+{
+    if (m_window)
+        m_window->setCloseGate(nullptr);
+}
+
+void OrvaneDesktopWindowCloseGate::onWindowClose()
+{
+    spawn(requestQuitFromUser(), QStringLiteral("OrvaneDesktopWindowCloseGate.close"));
+}
+
+OrvaneDesktopWindowCloseGate::ExitResponse OrvaneDesktopWindowCloseGate::onExitRequested()
+{
+    if (AppExitState::appExitConfirmed())
+        return ExitResponse::exit;
+    spawn(requestQuitFromUser(), QStringLiteral("OrvaneDesktopWindowCloseGate.exitRequest"));
+    return ExitResponse::cancel;
+}
+
+QCoro::Task<void> OrvaneDesktopWindowCloseGate::requestQuitFromUser()
+{
+    if (AppExitState::appExitConfirmed() || m_quitFlow)
+        co_return;
+    auto flow = std::make_shared<int>(0);
+    m_quitFlow = flow;
+    QPointer<OrvaneDesktopWindowCloseGate> self(this);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> quitting = confirmAndQuit();
+        co_await std::move(quitting);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && m_quitFlow == flow)
+        m_quitFlow.reset();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> OrvaneDesktopWindowCloseGate::confirmAndQuit()
+{
+    QPointer<OrvaneDesktopWindowCloseGate> self(this);
+    QPointer<QWidget> context = m_steps.dialogContext ? m_steps.dialogContext() : nullptr;
+    if (!context && m_steps.nextFrame) {
+        QCoro::Task<void> frame = m_steps.nextFrame();
+        co_await std::move(frame);
+        if (!self)
+            co_return;
+        context = m_steps.dialogContext ? m_steps.dialogContext() : nullptr;
+    }
+    // No place for the dialog: the close is dropped and the window stays.
+    if (!context)
+        co_return;
+
+    closeGateGuarded(m_steps.keepCloudTurnOnLocalStreamDrop, "keepCloudTurnOnLocalStreamDrop");
+    PendingPrompt prompt = PendingPrompt::none;
+    closeGateGuarded([&] { prompt = m_steps.pendingPrompt ? m_steps.pendingPrompt() : PendingPrompt::none; },
+                     "pendingPrompt");
+    bool confirmed = false;
+    try {
+        QCoro::Task<bool> asking = m_steps.confirm(context.data(), confirmationFor(prompt));
+        confirmed = co_await std::move(asking);
+    } catch (...) {
+        confirmed = false;
+    }
+    if (!self)
+        co_return;
+    if (!confirmed) {
+        closeGateGuarded(m_steps.releaseQuitKeepsCloudTurn, "releaseQuitKeepsCloudTurn");
+        co_return;
+    }
+
+    AppExitState::markAppExiting();
+    closeGateGuarded(m_steps.keepCloudTurnOnLocalStreamDrop, "keepCloudTurnOnLocalStreamDrop");
+    if (prompt == PendingPrompt::sent) {
+        QCoro::Task<void> reaching =
+            closeGateAwaitGuarded(m_steps.letInFlightTextPromptReachTheProjectComputer, std::nullopt);
+        co_await std::move(reaching);
+    }
+    AppExitState::markAppExitConfirmed();
+    if (const AppExitState::QuitHandler handler = AppExitState::workspaceQuitHandler()) {
+        QCoro::Task<void> pageQuit = closeGateAwaitGuarded(handler, std::nullopt);
+        co_await std::move(pageQuit);
+    }
+    if (!self)
+        co_return;
+    QCoro::Task<void> terminating = terminateDesktopApp();
+    co_await std::move(terminating);
+}
+
+QCoro::Task<void> OrvaneDesktopWindowCloseGate::terminateDesktopApp()
+{
+    // Only copies from here: the window and this gate may go while the
+    // steps run, and the process must still end.
+    const Steps steps = m_steps;
+    AppTerminator &terminator = m_terminator;
+    const QPointer<WindowManager> window = m_window;
+
+    AppExitState::markAppExitConfirmed();
+    closeGateGuarded(steps.dismissTaskProgress, "dismissTaskProgress");
+    QCoro::Task<void> children = closeGateAwaitGuarded(steps.stopWorkspaceChildProcesses, std::nullopt);
+    co_await std::move(children);
+    QCoro::Task<void> ending =
+        IdeExitSteps::stopSessionsAndEnd(steps.stopEditorLockSession, steps.stopPresenceSession, terminator, window.data());
+    co_await std::move(ending);
+}
+
+} // namespace orvane

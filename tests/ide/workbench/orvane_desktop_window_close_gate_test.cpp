@@ -1,0 +1,198 @@
+#include "app/core/async.h"
+#include "app/ide/workbench/orvane_desktop_window_close_gate.h"
+#include "app/platform/app_exit_state.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_window_manager.h"
+#include "tests/ide/workbench/exit_step_journal.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+using Gate = OrvaneDesktopWindowCloseGate;
+
+QCoro::Task<bool> closeGateTestAnswer(std::shared_ptr<detail::SharedOutcome<bool>> answer)
+{
+    detail::SharedOutcomeAwaiter<bool> waiting(answer);
+    co_await waiting;
+    co_return answer->value.value_or(false);
+}
+
+class CloseGateTest : public ::testing::Test {
+protected:
+    CloseGateTest()
+    {
+        AppExitState::resetForTest();
+    }
+    ~CloseGateTest() override { AppExitState::resetForTest(); }
+
+    Gate::Steps steps()
+    {
+        Gate::Steps s;
+        auto j = journal;
+        s.dialogContext = [this] { return contextAvailable ? &context : nullptr; };
+        s.confirm = [this](QWidget *, Gate::Confirmation text) {
+            shown.append(text);
+            answer = std::make_shared<detail::SharedOutcome<bool>>();
+            return closeGateTestAnswer(answer);
+        };
+        s.pendingPrompt = [this] { return prompt; };
+        s.keepCloudTurnOnLocalStreamDrop = [j] { j->note(QStringLiteral("keepCloudTurn")); };
+        s.releaseQuitKeepsCloudTurn = [j] { j->note(QStringLiteral("releaseKeepCloudTurn")); };
+        s.letInFlightTextPromptReachTheProjectComputer = [j] {
+            return exitJournalStep(j, QStringLiteral("promptReachesMachine"), 3000);
+        };
+        s.dismissTaskProgress = [j] { j->note(QStringLiteral("dismissTaskProgress")); };
+        s.stopWorkspaceChildProcesses = [j] { return exitJournalStep(j, QStringLiteral("stopChildren"), 0); };
+        // Both sessions hang: each is given 500 ms.
+        s.stopEditorLockSession = [j] { return exitJournalStep(j, QStringLiteral("stopLock"), 60000); };
+        s.stopPresenceSession = [j] { return exitJournalStep(j, QStringLiteral("stopPresence"), 60000); };
+        s.nextFrame = [this, j] {
+            contextAvailable = contextAfterFrame;
+            return exitJournalInstant(j, QStringLiteral("nextFrame"));
+        };
+        return s;
+    }
+    void answerDialog(bool yes)
+    {
+        answer->value = yes;
+        answer->finish();
+    }
+
+    FakeClock clock;
+    std::shared_ptr<ExitStepJournal> journal = std::make_shared<ExitStepJournal>();
+    FakeWindowManager window;
+    RecordingTerminator terminator{journal};
+    QWidget context;
+    bool contextAvailable = true;
+    bool contextAfterFrame = false;
+    Gate::PendingPrompt prompt = Gate::PendingPrompt::none;
+    QList<Gate::Confirmation> shown;
+    std::shared_ptr<detail::SharedOutcome<bool>> answer;
+};
+
+TEST_F(CloseGateTest, QuickClosesShowOneDialogInTheStoredPromptsVariant)
+{
+    struct Case {
+        Gate::PendingPrompt prompt;
+        QString title;
+        QString message;
+        QString confirm;
+    };
+    const Case cases[] = {
+        {Gate::PendingPrompt::none, QStringLiteral("Close Orvane Vivodur?"),
+         QStringLiteral("Are you sure you want to close the app?"), QStringLiteral("Yes")},
+        {Gate::PendingPrompt::sent, QStringLiteral("Close Orvane Vivodur?"),
+         QStringLiteral("This prompt keeps running on the project computer."), QStringLiteral("Yes")},
+        {Gate::PendingPrompt::uploading, QStringLiteral("Close while files are still uploading?"),
+         QStringLiteral("We're still uploading your files. If you close now, this prompt stops. You can retry it "
+                        "when you open Vivodur again."),
+         QStringLiteral("Close anyway")},
+    };
+    Gate gate(window, steps(), terminator);
+    EXPECT_TRUE(window.isPreventClose());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title.toStdString() + " / " + c.message.toStdString());
+        prompt = c.prompt;
+        shown.clear();
+        journal->entries.clear();
+        for (int i = 0; i < 3; ++i)
+            window.closeWindow();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].title, c.title);
+        EXPECT_EQ(shown[0].message, c.message);
+        EXPECT_EQ(shown[0].confirmLabel, c.confirm);
+        EXPECT_EQ(shown[0].cancelLabel, QStringLiteral("No"));
+        EXPECT_FALSE(window.closed);
+
+        // "No" keeps the window and withdraws the keep-running mark.
+        answerDialog(false);
+        EXPECT_EQ(journal->entries, (QStringList{QStringLiteral("keepCloudTurn@0"), QStringLiteral("releaseKeepCloudTurn@0")}));
+        EXPECT_FALSE(gate.isConfirming());
+        EXPECT_FALSE(AppExitState::appExiting());
+        EXPECT_FALSE(terminator.exitCode);
+    }
+}
+
+TEST_F(CloseGateTest, ConfirmingRunsTheQuitStepsInOrderWithTheirLimits)
+{
+    prompt = Gate::PendingPrompt::sent;
+    bool confirmedWhenPageQuit = false;
+    AppExitState::setWorkspaceQuitHandler([this, &confirmedWhenPageQuit] {
+        confirmedWhenPageQuit = AppExitState::appExitConfirmed();
+        return exitJournalStep(journal, QStringLiteral("pageQuit"), 100);
+    });
+    Gate gate(window, steps(), terminator);
+    EXPECT_EQ(gate.onExitRequested(), Gate::ExitResponse::cancel);
+    ASSERT_EQ(shown.size(), 1);
+    answerDialog(true);
+    EXPECT_TRUE(AppExitState::appExiting());
+    EXPECT_FALSE(AppExitState::appExitConfirmed());
+    clock.advance(3000);
+    EXPECT_TRUE(AppExitState::appExitConfirmed());
+    EXPECT_EQ(gate.onExitRequested(), Gate::ExitResponse::exit);
+    clock.advance(100);
+    clock.advance(500);
+    clock.advance(500);
+
+    EXPECT_TRUE(confirmedWhenPageQuit);
+    EXPECT_EQ(journal->entries, (QStringList{
+                                    QStringLiteral("keepCloudTurn@0"),
+                                    QStringLiteral("keepCloudTurn@0"),
+                                    QStringLiteral("promptReachesMachine@0"),
+                                    QStringLiteral("promptReachesMachine done@3000"),
+                                    QStringLiteral("pageQuit@3000"),
+                                    QStringLiteral("pageQuit done@3100"),
+                                    QStringLiteral("dismissTaskProgress@3100"),
+                                    QStringLiteral("stopChildren@3100"),
+                                    QStringLiteral("stopChildren done@3100"),
+                                    QStringLiteral("stopLock@3100"),
+                                    QStringLiteral("stopPresence@3600"),
+                                    QStringLiteral("requestExit@4100"),
+                                    QStringLiteral("endProcess@4100"),
+                                }));
+    EXPECT_EQ(terminator.exitCode, 0);
+    EXPECT_FALSE(window.isPreventClose());
+    EXPECT_TRUE(window.calls.endsWith(QStringLiteral("destroyWindow")));
+    // Quitting is settled: a late close asks nothing.
+    window.closeWindow();
+    EXPECT_EQ(shown.size(), 1);
+}
+
+TEST_F(CloseGateTest, AnUploadingPromptIsNotWaitedForAndFailingStepsDoNotStopTheExit)
+{
+    prompt = Gate::PendingPrompt::uploading;
+    Gate::Steps s = steps();
+    s.dismissTaskProgress = [] { throw std::runtime_error("no overlay"); };
+    s.stopWorkspaceChildProcesses = []() -> QCoro::Task<void> { throw std::runtime_error("busy"); };
+    Gate gate(window, s, terminator);
+    window.closeWindow();
+    answerDialog(true);
+    clock.advance(1000);
+    EXPECT_EQ(terminator.exitCode, 0);
+    EXPECT_FALSE(journal->entries.join(QLatin1Char(' ')).contains(QStringLiteral("promptReachesMachine")));
+}
+
+TEST_F(CloseGateTest, WithoutADialogContextTheCloseIsDroppedAfterOneFrame)
+{
+    contextAvailable = false;
+    Gate gate(window, steps(), terminator);
+    window.closeWindow();
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(journal->entries.first(), QStringLiteral("nextFrame@0"));
+    EXPECT_FALSE(gate.isConfirming());
+
+    // A context that appears by the next frame gets the dialog.
+    contextAfterFrame = true;
+    window.closeWindow();
+    EXPECT_EQ(shown.size(), 1);
+}
+
+} // namespace
