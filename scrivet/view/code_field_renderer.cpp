@@ -47,6 +47,8 @@ CodeFieldRenderer::CodeFieldRenderer(References refs, CodeFieldRendererConfig co
     _caretPainter = _config.caretColor;
     _resetWrappedHeights();
     _lastSelection = controller->selection();
+    if (enableFolding && _lineCount > kLargeDocumentFoldLines)
+        _scheduleAsyncFoldComputation();
     // Flags raised before this renderer existed describe the state it starts
     // from, not a change it has to follow.
     controller->selectionOnlyChanged = false;
@@ -305,8 +307,7 @@ void CodeFieldRenderer::_handleLineCountChange(qint64 oldCount, qint64 lineCount
         _syntaxHighlighter->invalidateRange(fromLine, lineCount);
     }
     if (!enableFolding) {
-        _foldRangeCache.erase(_foldRangeCache.lower_bound(fromLine), _foldRangeCache.end());
-        _foldedLineCacheDirty = true;
+        _invalidateFoldRanges(fromLine);
     } else if (fileBindingChanged) {
         _foldRangeCache.clear();
         _foldedLineCacheDirty = true;
@@ -368,8 +369,12 @@ void CodeFieldRenderer::_handleOneLineChange(qint64 line)
 {
     if (line < 0 || line >= _lineCount)
         return;
-    _foldRangeCache.erase(line);
+    const auto cached = _foldRangeCache.find(line);
+    const FoldRange::Ptr previous = cached != _foldRangeCache.end() ? cached->second : nullptr;
+    if (cached != _foldRangeCache.end())
+        _foldRangeCache.erase(cached);
     _foldedLineCacheDirty = true;
+    _refoldEditedHeader(line, previous);
     const double width = _getLineWidth(line);
     const double available = _size.width() - _gutterWidth - innerPadding.left() - innerPadding.right();
     // The widest line measured so far stays the content width: a line that
