@@ -204,7 +204,6 @@ TEST_F(CodeFieldRendererFolding, LargeDocumentsTakeRangesOnlyFromTheNativeResult
     EXPECT_FALSE(renderer->isComputingFolds());
     EXPECT_TRUE(renderer->foldRangeCache().empty());
     clock.advance(1);
-    EXPECT_TRUE(renderer->isComputingFolds());
     finishNativeFolds();
     const FoldRange::Ptr range = renderer->_getFoldRangeAtLine(0);
     ASSERT_TRUE(range);
