@@ -94,6 +94,29 @@ inline void writeSource(const QString &path, qint64 bytes)
     file.write(block.data(), qint64(block.size()));
 }
 
+// Paragraphs of words with a heading now and then, about `bytes` long.
+inline void writeMarkdown(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    std::mt19937 rng(11);
+    QByteArray block;
+    qint64 written = 0;
+    while (written < bytes) {
+        if (rng() % 6 == 0)
+            block += "## Section " + QByteArray::number(rng() % 1000) + "\n\n";
+        const int words = 20 + int(rng() % 160);
+        for (int w = 0; w < words; ++w)
+            block += "word" + QByteArray::number(rng() % 500) + (w + 1 < words ? " " : "\n");
+        block += "\n";
+        if (block.size() > (1 << 20)) {
+            written += file.write(block);
+            block.clear();
+        }
+    }
+    file.write(block);
+}
+
 inline QByteArray warmRead(const QString &path)
 {
     QFile f(path);

@@ -120,28 +120,6 @@ void scrollFigures(const QString &path)
     printFrames("100 MB unwrapped, page jumps", cpu, wall);
 }
 
-void writeMarkdown(const QString &path, qint64 bytes)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    std::mt19937 rng(11);
-    QByteArray block;
-    qint64 written = 0;
-    while (written < bytes) {
-        if (rng() % 6 == 0)
-            block += "## Section " + QByteArray::number(rng() % 1000) + "\n\n";
-        const int words = 20 + int(rng() % 160);
-        for (int w = 0; w < words; ++w)
-            block += "word" + QByteArray::number(rng() % 500) + (w + 1 < words ? " " : "\n");
-        block += "\n";
-        if (block.size() > (1 << 20)) {
-            written += file.write(block);
-            block.clear();
-        }
-    }
-    file.write(block);
-}
-
 void wrappedFigures(const QString &path, qsizetype frameLimit)
 {
     ScrivetController controller;
