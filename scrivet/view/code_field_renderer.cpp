@@ -55,6 +55,10 @@ CodeFieldRenderer::CodeFieldRenderer(References refs, CodeFieldRendererConfig co
     controller->bufferedLineEdited = false;
     controller->compositionChanged = false;
     controller->multiCursorsChanged = false;
+    // So is the range of the text it starts with: taken as the next edit's
+    // own, it would diff and re-highlight the whole document on the first
+    // key.
+    controller->dirtyRange.reset();
 
     if (vscrollController)
         _vscrollListener = vscrollController->addListener([this] { _onVerticalScroll(); });
@@ -217,8 +221,13 @@ void CodeFieldRenderer::_handleEdit()
     if (fileBindingChanged || fullReplace) {
         _resetSyntaxCachesAfterBufferReplace(fileBindingChanged);
     } else if (range && range->start >= 0) {
-        const qint64 startIndex = ScrivetController::scalarToUtf16Offset(newText, rangeStart);
-        const qint64 endIndex = ScrivetController::scalarToUtf16Offset(newText, rangeEnd);
+        // The rope answers in O(log n) what a scan of the whole text would;
+        // while the in-line buffer holds edits only the text is current.
+        const bool ropeCurrent = !c.bufferedLineIndex() && c.rope().length() == c.length();
+        const qint64 startIndex = ropeCurrent ? c.rope().charToUtf16(rangeStart)
+                                              : ScrivetController::scalarToUtf16Offset(newText, rangeStart);
+        const qint64 endIndex = ropeCurrent ? c.rope().charToUtf16(rangeEnd)
+                                            : ScrivetController::scalarToUtf16Offset(newText, rangeEnd);
         const QString inserted = newText.mid(startIndex, endIndex - startIndex);
         const qint64 removedLength = inserted.size() + oldText.size() - newText.size();
         const qint64 oldEnd = removedLength < 0 ? startIndex : startIndex + removedLength;

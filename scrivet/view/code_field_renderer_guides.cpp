@@ -113,17 +113,9 @@ void CodeFieldRenderer::_drawIndentGuides(QPainter &painter, QPointF offset, qin
     last = std::min(last, lineCount - 1);
     const qint64 caretLine = c.getLineAtOffset(std::clamp<qint64>(c.selection().extentOffset, 0, c.length()));
     const qint64 scanStart = std::clamp<qint64>(first - kGuideScanLinesAbove, 0, first);
-    const QStringList fetched = c.getLinesRange(scanStart, last + 1);
-    const auto textOf = [&](qint64 line) {
-        auto cached = _lineTextCache.constFind(line);
-        if (cached != _lineTextCache.cend())
-            return *cached;
-        const qsizetype index = qsizetype(line - scanStart);
-        const QString text =
-            line >= scanStart && index < fetched.size() ? fetched.at(index) : c.getLineText(line);
-        _lineTextCache.insert(line, text);
-        return text;
-    };
+    // Only block start lines are read, a few per paint: fetching the
+    // whole stretch from 500 lines above would cost more than the guides.
+    const auto textOf = [this](qint64 line) { return _cachedLineText(line); };
 
     std::vector<FoldRange::Ptr> foldBlocks;
     for (auto it = _foldRangeCache.lower_bound(scanStart); it != _foldRangeCache.end() && it->first <= last; ++it)
