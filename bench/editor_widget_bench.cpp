@@ -103,17 +103,6 @@ struct WidgetBenchView {
     Scrivet *view = nullptr;
 };
 
-void printWidgetFrames(const char *what, const std::vector<double> &cpu, const std::vector<double> &wall)
-{
-    const auto worst = std::max_element(cpu.begin(), cpu.end());
-    std::printf("%s: %zu frames, median %.3f ms cpu (%.3f wall), max %.3f ms cpu (%.3f wall, frame %lld), "
-                "over 16 ms: %lld\n",
-                what, cpu.size(), median(cpu), median(wall), *worst, *std::max_element(wall.begin(), wall.end()),
-                static_cast<long long>(worst - cpu.begin()),
-                static_cast<long long>(std::count_if(cpu.begin(), cpu.end(), [](double ms) { return ms > 16; })));
-    std::fflush(stdout);
-}
-
 void widgetScrollFigures(const QString &path)
 {
     ScrivetController controller;
@@ -131,7 +120,7 @@ void widgetScrollFigures(const QString &path)
         cpu.push_back(t.cpuMs);
         wall.push_back(t.wallMs);
     }
-    printWidgetFrames("widget, 100 MB unwrapped, wheel steps of 3 lines", cpu, wall);
+    printFrameFigures("widget, 100 MB unwrapped, wheel steps of 3 lines", cpu, wall);
     cpu.clear();
     wall.clear();
     for (int i = 0; i < 1000; ++i) {
@@ -142,7 +131,7 @@ void widgetScrollFigures(const QString &path)
         cpu.push_back(t.cpuMs);
         wall.push_back(t.wallMs);
     }
-    printWidgetFrames("widget, 100 MB unwrapped, wheel jumps to random places", cpu, wall);
+    printFrameFigures("widget, 100 MB unwrapped, wheel jumps to random places", cpu, wall);
 }
 
 void widgetWrappedFigures(const QString &path)
@@ -156,7 +145,7 @@ void widgetWrappedFigures(const QString &path)
         cpu.push_back(t.cpuMs);
         wall.push_back(t.wallMs);
     }
-    printWidgetFrames("widget, 10 MB markdown, wrapped, a viewport per wheel event", cpu, wall);
+    printFrameFigures("widget, 10 MB markdown, wrapped, a viewport per wheel event", cpu, wall);
 }
 
 void widgetTypingFigures(BenchClock &clock)
@@ -193,7 +182,7 @@ void widgetTypingFigures(BenchClock &clock)
     if (controller.lineCount() != 100000 + 2000 / 40)
         std::printf("typing reached %lld lines, not %d\n", static_cast<long long>(controller.lineCount()),
                     100000 + 2000 / 40);
-    printWidgetFrames("widget, 100,000 lines, 2,000 keys at the end (Enter every 40, 30 ms apart)", cpu, wall);
+    printFrameFigures("widget, 100,000 lines, 2,000 keys at the end (Enter every 40, 30 ms apart)", cpu, wall);
 }
 
 } // namespace
@@ -204,11 +193,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     BenchClock clock;
-    ScrivetHost::Hooks hooks;
-    hooks.clock = &clock;
-    hooks.afterFrame = [](const QObject *, std::function<void()> fn) { fn(); };
-    ScrivetHost::install(hooks);
-    QCoro::waitFor(EditorNativeLib::instance().init());
+    installBenchEditorHost(clock);
 
     // "--typing-only" runs the typing figures alone, for profiling.
     const bool typingOnly = argc > 1 && qstrcmp(argv[1], "--typing-only") == 0;
