@@ -5,11 +5,15 @@
 
 #include "scrivet/core/editor_clock.h"
 #include "scrivet/core/scrivet_controller.h"
+#include "scrivet/core/scrivet_host.h"
+#include "scrivet/native/editor_native_lib.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QList>
 #include <QString>
+
+#include <qcoro/qcorotask.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -94,6 +98,29 @@ inline void writeSource(const QString &path, qint64 bytes)
     file.write(block.data(), qint64(block.size()));
 }
 
+// Paragraphs of words with a heading now and then, about `bytes` long.
+inline void writeMarkdown(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    std::mt19937 rng(11);
+    QByteArray block;
+    qint64 written = 0;
+    while (written < bytes) {
+        if (rng() % 6 == 0)
+            block += "## Section " + QByteArray::number(rng() % 1000) + "\n\n";
+        const int words = 20 + int(rng() % 160);
+        for (int w = 0; w < words; ++w)
+            block += "word" + QByteArray::number(rng() % 500) + (w + 1 < words ? " " : "\n");
+        block += "\n";
+        if (block.size() > (1 << 20)) {
+            written += file.write(block);
+            block.clear();
+        }
+    }
+    file.write(block);
+}
+
 inline QByteArray warmRead(const QString &path)
 {
     QFile f(path);
@@ -121,6 +148,30 @@ inline TextEditingDelta keyInsertionDelta(ScrivetController &controller, const Q
     delta.text = key;
     delta.selection = EditorSelection::collapsed(value.selection.extentOffset + key.size());
     return delta;
+}
+
+// The editor's host on the bench clock, after-frame work run at once, and
+// the text core brought up.
+inline void installBenchEditorHost(BenchClock &clock)
+{
+    ScrivetHost::Hooks hooks;
+    hooks.clock = &clock;
+    hooks.afterFrame = [](const QObject *, std::function<void()> fn) { fn(); };
+    ScrivetHost::install(hooks);
+    QCoro::waitFor(EditorNativeLib::instance().init());
+}
+
+// One line of frame figures: median and worst (CPU and wall) and how many
+// frames went over the 16 ms budget.
+inline void printFrameFigures(const char *what, const std::vector<double> &cpu, const std::vector<double> &wall)
+{
+    const auto worst = std::max_element(cpu.begin(), cpu.end());
+    std::printf("%s: %zu frames, median %.3f ms cpu (%.3f wall), max %.3f ms cpu (%.3f wall, frame %lld), "
+                "over 16 ms: %lld\n",
+                what, cpu.size(), median(cpu), median(wall), *worst, *std::max_element(wall.begin(), wall.end()),
+                static_cast<long long>(worst - cpu.begin()),
+                static_cast<long long>(std::count_if(cpu.begin(), cpu.end(), [](double ms) { return ms > 16; })));
+    std::fflush(stdout);
 }
 
 } // namespace orvane::bench

@@ -73,18 +73,6 @@ struct RenderBenchView {
     std::unique_ptr<CodeFieldRenderer> renderer;
 };
 
-void printFrames(const char *what, const std::vector<double> &cpu, const std::vector<double> &wall)
-{
-    const auto worst = std::max_element(cpu.begin(), cpu.end());
-    const double worstCpu = *worst;
-    const double worstWall = *std::max_element(wall.begin(), wall.end());
-    std::printf("%s: %zu frames, median %.3f ms cpu (%.3f wall), max %.3f ms cpu (%.3f wall, frame %lld), "
-                "over 16 ms: %lld\n",
-                what, cpu.size(), median(cpu), median(wall), worstCpu, worstWall,
-                static_cast<long long>(worst - cpu.begin()),
-                static_cast<long long>(std::count_if(cpu.begin(), cpu.end(), [](double ms) { return ms > 16; })));
-}
-
 void scrollFigures(const QString &path)
 {
     ScrivetController controller;
@@ -105,7 +93,7 @@ void scrollFigures(const QString &path)
         cpu.push_back(t.cpuMs);
         wall.push_back(t.wallMs);
     }
-    printFrames("100 MB unwrapped, wheel steps of 3 lines", cpu, wall);
+    printFrameFigures("100 MB unwrapped, wheel steps of 3 lines", cpu, wall);
     cpu.clear();
     wall.clear();
     for (int i = 0; i < 1000; ++i) {
@@ -117,29 +105,7 @@ void scrollFigures(const QString &path)
         cpu.push_back(t.cpuMs);
         wall.push_back(t.wallMs);
     }
-    printFrames("100 MB unwrapped, page jumps", cpu, wall);
-}
-
-void writeMarkdown(const QString &path, qint64 bytes)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    std::mt19937 rng(11);
-    QByteArray block;
-    qint64 written = 0;
-    while (written < bytes) {
-        if (rng() % 6 == 0)
-            block += "## Section " + QByteArray::number(rng() % 1000) + "\n\n";
-        const int words = 20 + int(rng() % 160);
-        for (int w = 0; w < words; ++w)
-            block += "word" + QByteArray::number(rng() % 500) + (w + 1 < words ? " " : "\n");
-        block += "\n";
-        if (block.size() > (1 << 20)) {
-            written += file.write(block);
-            block.clear();
-        }
-    }
-    file.write(block);
+    printFrameFigures("100 MB unwrapped, page jumps", cpu, wall);
 }
 
 void wrappedFigures(const QString &path, qsizetype frameLimit)
@@ -162,7 +128,7 @@ void wrappedFigures(const QString &path, qsizetype frameLimit)
             std::printf("slow frame %zu: %.3f ms, top %.0f of %.0f\n", cpu.size() - 1, t.cpuMs, next,
                         view.vscroll.ruruvMaxScrollExtent());
     }
-    printFrames("10 MB markdown, wrapped, a viewport at a time", cpu, wall);
+    printFrameFigures("10 MB markdown, wrapped, a viewport at a time", cpu, wall);
 }
 
 void typingFigures(BenchClock &clock)
@@ -197,7 +163,7 @@ void typingFigures(BenchClock &clock)
         cpu.push_back(timers.cpuMs);
         wall.push_back(timers.wallMs);
     }
-    printFrames("100,000 lines, 2,000 keys at the end (Enter every 40, 30 ms apart)", cpu, wall);
+    printFrameFigures("100,000 lines, 2,000 keys at the end (Enter every 40, 30 ms apart)", cpu, wall);
 }
 
 } // namespace
@@ -208,11 +174,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     BenchClock clock;
-    ScrivetHost::Hooks hooks;
-    hooks.clock = &clock;
-    hooks.afterFrame = [](const QObject *, std::function<void()> fn) { fn(); };
-    ScrivetHost::install(hooks);
-    QCoro::waitFor(EditorNativeLib::instance().init());
+    installBenchEditorHost(clock);
 
     // "--wrapped-only" runs the markdown figures alone, for profiling;
     // "--first-jump" only the first of them.

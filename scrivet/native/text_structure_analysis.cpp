@@ -174,8 +174,16 @@ QList<GuideBlock> TextStructureAnalysis::guidesForLines(const RopeTree &text, qi
 
     std::vector<int> levels;
     std::vector<std::string> texts;
+    // One slice for the whole stretch: reading it line by line would walk
+    // the tree and count scalars again for each of thousands of lines.
+    const std::int64_t sliceEnd = to + 1 < lines ? text.lineToChar(to + 1) : text.lenChars();
+    const std::string stretch = text.slice(text.lineToChar(from), sliceEnd);
+    std::size_t lineStart = 0;
     for (qint64 i = from; i <= to; ++i) {
-        texts.push_back(text.line(i));
+        const std::size_t newline = stretch.find('\n', lineStart);
+        const std::size_t lineEnd = newline == std::string::npos ? stretch.size() : newline;
+        texts.push_back(stretch.substr(lineStart, lineEnd - lineStart));
+        lineStart = newline == std::string::npos ? stretch.size() : newline + 1;
         const int columns = indentColumns(texts.back());
         levels.push_back(columns < 0 ? -1 : columns / levelColumns);
     }

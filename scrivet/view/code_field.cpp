@@ -23,7 +23,7 @@ CodeField::CodeField(Scrivet *view, CodeFieldRenderer::References refs, CodeFiel
     setMouseTracking(true);
     refs.viewSize = [this] { return QSizeF(size()); };
     m_renderer = std::make_unique<CodeFieldRenderer>(std::move(refs), std::move(config));
-    m_renderer->setOnUpdate([this] { update(); });
+    m_renderer->setOnUpdate([this] { scheduleRepaint(); });
     m_renderer->setEnsureLayout([this] { layoutIfNeeded(); });
     installEventFilter(this);
 }
@@ -52,6 +52,24 @@ void CodeField::publishScrollExtents()
         v->attach(height(), std::max(0.0, content.height() - height()));
     if (ScrivetScrollController *h = m_view->hscrollController())
         h->attach(width(), wrap ? 0.0 : std::max(0.0, content.width() - width()));
+}
+
+void CodeField::scheduleRepaint()
+{
+    const double shift = m_renderer->takeScrollShift();
+    const int pixels = qRound(shift);
+    // Only whole pixels can be moved: text drawn at a fraction of a pixel
+    // would not match what was moved, so such a scroll paints everything.
+    if (pixels != 0 && qFuzzyCompare(double(pixels), shift))
+        scroll(0, -pixels);
+    else if (!qFuzzyIsNull(shift))
+        update();
+    const QRegion dirty = m_renderer->takeDirtyRegion();
+    if (!dirty.isEmpty())
+        update(dirty);
+    else if (m_renderer->needsLayout())
+        // A layout alone is applied by the next paint; ask for one.
+        update(QRect(0, 0, 1, 1));
 }
 
 bool CodeField::eventFilter(QObject *watched, QEvent *event)

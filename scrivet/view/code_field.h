@@ -46,6 +46,9 @@ protected:
 
 private:
     void publishScrollExtents();
+    // Hands Qt only what the render object dirtied, moving the pixels of a
+    // scroll instead of painting them again.
+    void scheduleRepaint();
     void updateCursorShape();
 
     Scrivet *m_view;

@@ -47,12 +47,18 @@ CodeFieldRenderer::CodeFieldRenderer(References refs, CodeFieldRendererConfig co
     _caretPainter = _config.caretColor;
     _resetWrappedHeights();
     _lastSelection = controller->selection();
+    if (enableFolding && _lineCount > kLargeDocumentFoldLines)
+        _scheduleAsyncFoldComputation();
     // Flags raised before this renderer existed describe the state it starts
     // from, not a change it has to follow.
     controller->selectionOnlyChanged = false;
     controller->bufferedLineEdited = false;
     controller->compositionChanged = false;
     controller->multiCursorsChanged = false;
+    // So is the range of the text it starts with: taken as the next edit's
+    // own, it would diff and re-highlight the whole document on the first
+    // key.
+    controller->dirtyRange.reset();
 
     if (vscrollController)
         _vscrollListener = vscrollController->addListener([this] { _onVerticalScroll(); });
@@ -215,8 +221,13 @@ void CodeFieldRenderer::_handleEdit()
     if (fileBindingChanged || fullReplace) {
         _resetSyntaxCachesAfterBufferReplace(fileBindingChanged);
     } else if (range && range->start >= 0) {
-        const qint64 startIndex = ScrivetController::scalarToUtf16Offset(newText, rangeStart);
-        const qint64 endIndex = ScrivetController::scalarToUtf16Offset(newText, rangeEnd);
+        // The rope answers in O(log n) what a scan of the whole text would;
+        // while the in-line buffer holds edits only the text is current.
+        const bool ropeCurrent = !c.bufferedLineIndex() && c.rope().length() == c.length();
+        const qint64 startIndex = ropeCurrent ? c.rope().charToUtf16(rangeStart)
+                                              : ScrivetController::scalarToUtf16Offset(newText, rangeStart);
+        const qint64 endIndex = ropeCurrent ? c.rope().charToUtf16(rangeEnd)
+                                            : ScrivetController::scalarToUtf16Offset(newText, rangeEnd);
         const QString inserted = newText.mid(startIndex, endIndex - startIndex);
         const qint64 removedLength = inserted.size() + oldText.size() - newText.size();
         const qint64 oldEnd = removedLength < 0 ? startIndex : startIndex + removedLength;
@@ -305,8 +316,7 @@ void CodeFieldRenderer::_handleLineCountChange(qint64 oldCount, qint64 lineCount
         _syntaxHighlighter->invalidateRange(fromLine, lineCount);
     }
     if (!enableFolding) {
-        _foldRangeCache.erase(_foldRangeCache.lower_bound(fromLine), _foldRangeCache.end());
-        _foldedLineCacheDirty = true;
+        _invalidateFoldRanges(fromLine);
     } else if (fileBindingChanged) {
         _foldRangeCache.clear();
         _foldedLineCacheDirty = true;
@@ -368,8 +378,12 @@ void CodeFieldRenderer::_handleOneLineChange(qint64 line)
 {
     if (line < 0 || line >= _lineCount)
         return;
-    _foldRangeCache.erase(line);
+    const auto cached = _foldRangeCache.find(line);
+    const FoldRange::Ptr previous = cached != _foldRangeCache.end() ? cached->second : nullptr;
+    if (cached != _foldRangeCache.end())
+        _foldRangeCache.erase(cached);
     _foldedLineCacheDirty = true;
+    _refoldEditedHeader(line, previous);
     const double width = _getLineWidth(line);
     const double available = _size.width() - _gutterWidth - innerPadding.left() - innerPadding.right();
     // The widest line measured so far stays the content width: a line that

@@ -6,10 +6,12 @@
 #include "scrivet/core/scrivet_controller.h"
 #include "scrivet/native/layout_map.h"
 #include "scrivet/native/native_records.h"
+#include "scrivet/view/code_field_indent_guide.h"
 #include "scrivet/view/code_field_renderer_config.h"
 
 #include <QColor>
 #include <QHash>
+#include <QLineF>
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
@@ -18,6 +20,8 @@
 #include <QSizeF>
 #include <QTextLayout>
 #include <QTextOption>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <limits>
@@ -70,6 +74,14 @@ public:
         QList<qint64> paintedLines;
         QList<QRectF> paintedCarets;
         QList<qint64> paintedFoldMarkers;
+        struct Guide {
+            CodeFieldIndentGuide guide;
+            QLineF line;
+            bool active = false;
+        };
+        QList<Guide> paintedGuides;
+        QList<double> paintedRulers; // x of each ruler drawn
+        QList<QRectF> paintedBracketBoxes;
     };
 
     CodeFieldRenderer(References refs, CodeFieldRendererConfig config);
@@ -97,6 +109,20 @@ public:
     // Installs the fold ranges (start line -> range) and publishes the
     // folded ones to the controller; what the fold commands call.
     void replaceFoldRanges(FoldMap ranges);
+    // Lazy fold ranges: a cached answer, or a line scan (documents of up
+    // to 10,000 lines) or the whole-document native computation (larger).
+    FoldRange::Ptr _getOrComputeFoldRange(qint64 line);
+    FoldRange::Ptr _computeFoldRangeForLine(qint64 line);
+    FoldRange::Ptr _computeIndentFoldRangeForLine(qint64 line, const QString &text);
+    static int _measureLeadingIndentColumns(const QString &text);
+    static std::optional<QString> _extractOpeningTagName(const QString &text);
+    std::optional<qint64> _findMatchingClosingTagLine(const QString &name, qint64 line);
+    void _invalidateFoldRanges(qint64 startLine = 0);
+    void _scheduleAsyncFoldComputation();
+    QCoro::Task<void> _runAsyncFoldComputation();
+    bool isComputingFolds() const { return _isComputingFolds; }
+    bool foldOperationInProgress() const { return _foldOperationInProgress; }
+    static constexpr qint64 kLargeDocumentFoldLines = 10000;
 
     // ---- geometry used by the other layers ----
     double _getLineWidth(qint64 line);
@@ -163,8 +189,9 @@ public:
     // the line flash; set by the leaf widget.
     void setEnsureLayout(std::function<void()> fn) { _ensureLayout = std::move(fn); }
     void setLineFlashStarter(std::function<void()> fn) { _startLineFlash = std::move(fn); }
-    // Opens a folded range and puts back the nested ranges that were folded
-    // before it was.
+    // Fold and unfold with children: folding a range opens the folded
+    // ranges inside it and remembers them; unfolding folds them again.
+    void _foldWithChildren(const FoldRange::Ptr &range);
     static void _unfoldWithChildren(FoldRange &range);
 
     // ---- pointer input ----
@@ -186,6 +213,16 @@ public:
     FoldRange::Ptr _getFoldRangeAtLine(qint64 line);
     void _toggleFold(const FoldRange::Ptr &range);
     bool isDragSelecting() const { return _isDragSelecting; }
+
+    // ---- guides, rulers, brackets and composition ----
+    double _measureTextColumnWidth(int columns) const;
+    std::optional<std::pair<qint64, qint64>> _getBracketPairAtCursor();
+    std::optional<qint64> _findMatchingBracket(qint64 offset);
+    static bool _shouldShortenGuideToPreviousLine(const QString &text);
+    // The composition's caret x and width as the last paint measured them.
+    double imeCompositionCaretX() const { return _imeCompositionCaretX; }
+    double imeCompositionWidth() const { return _imeCompositionWidth; }
+    const QHash<qint64, QList<CodeFieldIndentGuide>> &indentGuideCache() const { return _indentGuideCache; }
 
     // ---- marks below the text ----
     static constexpr QRgb kCurrentMatchColor = 0xFF01A2FF;
@@ -229,6 +266,15 @@ public:
 
 private:
     void _scheduleAppearanceVisualUpdate();
+    // Hands every known range to the controller, folded or not.
+    void _publishFoldRanges();
+    // What a fold or unfold invalidates: the layout map, the hidden lines and
+    // every cache measured with the old ones.
+    void _relayoutAfterFold();
+    void _clampScrollAfterFold();
+    // An edit on the header line of a folded range: keeps it folded when a
+    // range still starts there, drops it otherwise.
+    void _refoldEditedHeader(qint64 line, const FoldRange::Ptr &previous);
     // The removed lines of an AI edit, each row clipped to its own height.
     void _drawVirtualRemovedLines(QPainter &painter, QPointF offset, bool foldAware);
     // The line numbers, gutter bars and fold glyphs, over what the text
@@ -250,6 +296,15 @@ private:
     void _drawSelection(QPainter &painter, QPointF offset, qint64 first, qint64 last, bool foldsActive);
     void _updateSelectionHandleRects(QPointF offset, qint64 start, qint64 end, qint64 firstLine, qint64 lastLine,
                                      bool foldsActive);
+    void _drawIndentGuides(QPainter &painter, QPointF offset, qint64 first, qint64 last, bool foldsActive,
+                           const QColor &textColor);
+    void _drawColumnRulers(QPainter &painter, QPointF offset, const QColor &textColor);
+    void _drawBracketHighlight(QPainter &painter, QPointF offset, qint64 first, qint64 last, bool foldsActive,
+                               const QColor &textColor);
+    void _drawBracketBox(QPainter &painter, QPointF offset, qint64 bracketOffset, qint64 line, bool foldsActive,
+                         const QColor &color);
+    void _drawImeComposition(QPainter &painter, QPointF offset, bool foldsActive);
+    QString _cachedLineText(qint64 line);
     // Fills the glyph boxes of scalar columns [from, to) of a line.
     void _fillColumns(QPainter &painter, qint64 line, qint64 from, qint64 to, double originX, double lineTop,
                       const QColor &color);
@@ -395,7 +450,7 @@ private:
     QHash<qint64, CaretInfo> _caretInfoCache;
     FoldMap _foldRangeCache;
     QHash<qint64, std::optional<qint64>> _bracketMatchCache;
-    QHash<qint64, QList<GuideBlock>> _indentGuideCache;
+    QHash<qint64, QList<CodeFieldIndentGuide>> _indentGuideCache;
     QHash<qint64, int> _indentLevelCache;
     // Wrapped heights with their prefix sums, kept for the life of one wrap
     // width: pruning the line caches never drops them, so line tops cost
@@ -417,6 +472,8 @@ private:
     bool _layoutDeferred = false;
     qint64 _virtualRemovedLineCount = 0;
     double _pendingWrapWidth = 0;
+    double _imeCompositionCaretX = 0;
+    double _imeCompositionWidth = 0;
 
     // ---- folded-line cache ----
     QSet<qint64> _foldedLineSet;
@@ -437,6 +494,7 @@ private:
     bool _foldOperationInProgress = false;
     bool _caretSyncScheduled = false;
     bool _pendingFoldRecompute = false;
+    bool _isComputingFolds = false;
     bool _bracketHighlightPaused = false;
     qint64 _caretMemoOffset = -1;
 

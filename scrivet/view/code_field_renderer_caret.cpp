@@ -125,15 +125,6 @@ QPointF CodeFieldRenderer::_viewToContent(QPointF view) const
 
 // ---------------------------------------------------------------- scroll to a line
 
-void CodeFieldRenderer::_unfoldWithChildren(FoldRange &range)
-{
-    range.isFolded = false;
-    for (const FoldRange::Ptr &child : *range.originallyFoldedChildren)
-        if (child)
-            child->isFolded = true;
-    range.clearOriginallyFoldedChildren();
-}
-
 void CodeFieldRenderer::_scrollToLine(qint64 line)
 {
     if (line < 0 || line >= controller->lineCount())
@@ -150,19 +141,8 @@ void CodeFieldRenderer::_scrollToLine(qint64 line)
         return;
     }
     _unfoldWithChildren(*hiding);
-    FoldMap published;
-    for (const auto &[start, range] : _foldRangeCache)
-        if (range)
-            published.emplace(range->startLine, range);
-    controller->setFoldings(std::move(published));
-    _rebuildLayoutMap();
-    _foldedLineCacheDirty = true;
-    _lineYOffsetCache.clear();
-    _caretInfoCache.clear();
-    _caretMemoOffset = -1;
-    _hasContentMetrics = false;
-    _markNeedsLayout();
-    _markNeedsPaint();
+    _publishFoldRanges();
+    _relayoutAfterFold();
     if (!_lifetime)
         return;
     // The new layout exists only after the frame.

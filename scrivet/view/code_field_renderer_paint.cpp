@@ -16,6 +16,8 @@ namespace orvane {
 namespace {
 
 constexpr double kCodeFieldCaretWidth = 1.5;
+// Paints of more lines than this draw no indent guides.
+constexpr qint64 kCodeFieldGuideMaxLines = 200;
 // Pruned paragraphs freed per paint: a few milliseconds at most, and far
 // more than a frame adds to the cache.
 constexpr std::size_t kCodeFieldRetireBatch = 128;
@@ -315,6 +317,9 @@ void CodeFieldRenderer::paint(QPainter &painter, QPointF offset, const QRegion &
     _stats.paintedLines.clear();
     _stats.paintedCarets.clear();
     _stats.paintedFoldMarkers.clear();
+    _stats.paintedGuides.clear();
+    _stats.paintedRulers.clear();
+    _stats.paintedBracketBoxes.clear();
     _paintedScrollTop = vscrollController ? vscrollController->ruruvPixels() : 0.0;
     _checkDocumentVersionAndClearCache();
     const QRegion clip = region.isEmpty() ? QRegion(_boxRect().toAlignedRect()) : region;
@@ -336,6 +341,10 @@ void CodeFieldRenderer::paint(QPainter &painter, QPointF offset, const QRegion &
                      QStringLiteral("editor pre-highlight"));
     }
     _paintMarksBelowText(painter, offset, range, foldsActive);
+    if (_config.enableGuideLines && range.last >= range.first && range.last - range.first < kCodeFieldGuideMaxLines)
+        _drawIndentGuides(painter, offset, range.first, range.last, foldsActive, _textColor);
+    if (!columnRulerColumns.isEmpty())
+        _drawColumnRulers(painter, offset, _textColor);
     _paintText(painter, offset, range, foldsActive, clip);
     if (_virtualRemovedLineCount > 0)
         _drawVirtualRemovedLines(painter, offset, _hasActiveFolds());
@@ -343,6 +352,9 @@ void CodeFieldRenderer::paint(QPainter &painter, QPointF offset, const QRegion &
         const double top = vscrollController ? vscrollController->ruruvPixels() : 0.0;
         _drawGutter(painter, offset, controller->lineCount(), top, top + _boxRect().height());
     }
+    if (focusNode && focusNode())
+        _drawBracketHighlight(painter, offset, range.first, range.last, foldsActive, _textColor);
+    _drawImeComposition(painter, offset, foldsActive);
     _paintCarets(painter, offset, clip, range);
     painter.restore();
     const std::size_t release = std::min(_retiredParagraphs.size(), kCodeFieldRetireBatch);
@@ -400,9 +412,8 @@ void CodeFieldRenderer::_paintText(QPainter &painter, QPointF offset, const Visi
         paragraph->draw(&painter, QPointF(originX, offset.y() + top));
         _stats.paintedLines.append(line);
         if (enableFolding) {
-            const auto fold = _foldRangeCache.find(line);
-            if (fold != _foldRangeCache.end() && fold->second && fold->second->endLine > fold->second->startLine &&
-                fold->second->isFolded) {
+            const FoldRange::Ptr fold = _getOrComputeFoldRange(line);
+            if (fold && fold->endLine > fold->startLine && fold->isFolded) {
                 const Paragraph marker = _buildParagraph(kCodeFieldFoldMarker);
                 double width = 0;
                 for (int i = 0; i < paragraph->lineCount(); ++i)

@@ -219,29 +219,4 @@ CodeFieldRenderer::PointerCursor CodeFieldRenderer::cursor()
     return range && range->startLine < range->endLine ? PointerCursor::Click : PointerCursor::Deferring;
 }
 
-FoldRange::Ptr CodeFieldRenderer::_getFoldRangeAtLine(qint64 line)
-{
-    const auto it = _foldRangeCache.find(line);
-    return it != _foldRangeCache.end() ? it->second : nullptr;
-}
-
-void CodeFieldRenderer::_toggleFold(const FoldRange::Ptr &range)
-{
-    if (!range)
-        return;
-    if (range->isFolded) {
-        _unfoldWithChildren(*range);
-    } else {
-        // Nested ranges folded now come back folded when this one opens.
-        range->clearOriginallyFoldedChildren();
-        for (const auto &[start, other] : _foldRangeCache)
-            if (other && other != range && other->isFolded && other->startLine > range->startLine &&
-                other->endLine <= range->endLine)
-                range->originallyFoldedChildren->append(other);
-        range->isFolded = true;
-    }
-    _caretMemoOffset = -1;
-    replaceFoldRanges(_foldRangeCache);
-}
-
 } // namespace orvane

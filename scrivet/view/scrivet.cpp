@@ -9,8 +9,10 @@
 #include "scrivet/input/widget_text_input_connection.h"
 #include "scrivet/view/code_field.h"
 #include "scrivet/view/scrivet_animation_controller.h"
+#include "scrivet/view/scrivet_context_menu.h"
 #include "scrivet/view/scrivet_scroll_controller.h"
 #include "scrivet/view/scrivet_scrollbar.h"
+#include "scrivet/view/scrivet_suggestion_popup.h"
 
 #include <QMetaObject>
 #include <QResizeEvent>
@@ -123,6 +125,7 @@ Scrivet::Scrivet(ScrivetConfiguration configuration, QWidget *parent)
     // 14. Listeners, registered before the render object's own so they read
     // the change flags before it consumes them.
     _controllerListenerId = _controller->addListener([this] { _controllerListener(); });
+    _snippetListenerId = _controller->addListener([this] { _onControllerForSnippets(); });
     _vscrollListenerId = _vscrollController->addListener([this] { _pulseScrollbarThumbFromScroll(); });
     _hscrollListenerId = _hscrollController->addListener([this] { _pulseScrollbarThumbFromScroll(); });
 
@@ -182,6 +185,7 @@ Scrivet::Scrivet(ScrivetConfiguration configuration, QWidget *parent)
     };
     r->setPointerHooks(std::move(pointer));
     m_codeField->setKeyHandler([this](QKeyEvent *event, bool dryRun) { return _handleKey(event, dryRun); });
+    _createPopups();
     // The render object takes the identities of what it was built with.
     _updateRenderObject();
     renderer()->resetStats();
@@ -508,6 +512,10 @@ void Scrivet::_dispose()
     m_mounted = false;
     _editorHoverNotifier.removeListener(m_hoverListener);
     _controller->removeListener(_controllerListenerId);
+    _controller->removeListener(_snippetListenerId);
+    for (const std::function<void()> &unsubscribe : m_popupUnsubscribers)
+        unsubscribe();
+    m_popupUnsubscribers.clear();
     _vscrollController->removeListener(_vscrollListenerId);
     _hscrollController->removeListener(_hscrollListenerId);
     _scrollbarPulseTimer.cancel();
@@ -531,6 +539,10 @@ void Scrivet::_dispose()
     delete m_vbar;
     delete m_hbar;
     m_vbar = m_hbar = nullptr;
+    delete m_suggestionPopup;
+    delete m_contextMenu;
+    m_suggestionPopup = nullptr;
+    m_contextMenu = nullptr;
     delete m_codeField;
     m_codeField = nullptr;
     // The viewport is gone: the owner's controllers have no position left.

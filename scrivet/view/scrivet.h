@@ -3,6 +3,7 @@
 #include "scrivet/core/editor_clock.h"
 #include "scrivet/core/editor_value_notifier.h"
 #include "scrivet/view/scrivet_configuration.h"
+#include "scrivet/view/scrivet_scroll_controller.h"
 #include "scrivet/view/scrivet_style_records.h"
 
 #include <QPoint>
@@ -10,15 +11,20 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace orvane {
 
 class CodeField;
 class CodeFieldRenderer;
 class ScrivetAnimationController;
+class ScrivetContextMenu;
 class ScrivetScrollbar;
+class ScrivetSuggestionPopup;
+struct ScrivetSnippetSuggestion;
 class WidgetTextInputConnection;
 
 // The layout constraints the editor pane was last given, compared the way
@@ -113,6 +119,21 @@ public:
     void _acceptSuggestion();
     void _closeSuggestions();
 
+    // ---- suggestion list and context menu ----
+    static constexpr double kSuggestionRowHeight = 24;
+    // The list's width for a window this wide.
+    static double suggestionListWidth(double windowWidth);
+    void _refreshSnippetSuggestions(bool typed, bool includeAll = false);
+    static bool _alreadyMergedSnippets(const std::optional<QVariantList> &current,
+                                       const QList<CustomCodeSnippet> &matching, qsizetype otherCount);
+    void _clearSnippetSuggestions();
+    void _triggerCompletions();
+    void _insertSnippetWithCursors(const ScrivetSnippetSuggestion &snippet);
+    void _scrollToSelectedSuggestion();
+    ScrivetSuggestionPopup *suggestionPopup() const { return m_suggestionPopup; }
+    ScrivetContextMenu *contextMenu() const { return m_contextMenu; }
+    ScrivetScrollController &suggestionScrollController() { return _suggestionScrollController; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
@@ -183,6 +204,17 @@ private:
     int m_hoverListener = 0;
     void _placeChrome();
     void _syncScrollbars();
+    void _createPopups();
+    void _onControllerForSnippets();
+    void _writeSuggestions(std::optional<QVariantList> list);
+    void _layoutSuggestionPopup();
+    void _layoutContextMenu();
+    ScrivetSuggestionPopup *m_suggestionPopup = nullptr;
+    ScrivetContextMenu *m_contextMenu = nullptr;
+    ScrivetScrollController _suggestionScrollController;
+    int _snippetListenerId = 0;
+    // Undo the subscriptions of the popups, at disposal.
+    std::vector<std::function<void()>> m_popupUnsubscribers;
     // Deferred callbacks die with this object, before the widget goes.
     std::unique_ptr<QObject> m_lifetime = std::make_unique<QObject>();
 };

@@ -85,7 +85,7 @@ bool Scrivet::_handleKey(QKeyEvent *event, bool dryRun)
             _findController->setReplaceMode(true);
         });
     if (k.triggerSuggest.accepts(e))
-        return run([&] { c.requestCompletionsAtCursor(); });
+        return run([&] { _triggerCompletions(); });
     if (k.moveLineUp.accepts(e))
         return common([&] { c.moveLineUp(); });
     if (k.moveLineDown.accepts(e))
@@ -123,14 +123,18 @@ bool Scrivet::_handleKey(QKeyEvent *event, bool dryRun)
         const int count = int(c.suggestionsNotifier->size());
         switch (key) {
         case Qt::Key_Down:
+            // A list that shrank below the index comes back into range
+            // by the same rule.
             return run([&] {
-                _selectedSuggestionIndex = (std::clamp(_selectedSuggestionIndex, 0, count - 1) + 1) % count;
+                _selectedSuggestionIndex = (std::max(_selectedSuggestionIndex, 0) + 1) % count;
                 c.setCurrentlySelectedSuggestion(_selectedSuggestionIndex);
+                _scrollToSelectedSuggestion();
             });
         case Qt::Key_Up:
             return run([&] {
-                _selectedSuggestionIndex = (std::clamp(_selectedSuggestionIndex, 0, count - 1) + count - 1) % count;
+                _selectedSuggestionIndex = (std::max(_selectedSuggestionIndex, 0) + count - 1) % count;
                 c.setCurrentlySelectedSuggestion(_selectedSuggestionIndex);
+                _scrollToSelectedSuggestion();
             });
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -249,20 +253,6 @@ bool Scrivet::_handleKey(QKeyEvent *event, bool dryRun)
 }
 
 void Scrivet::_commonKeyFunctions() { _resetCursorBlink(); }
-
-void Scrivet::_closeSuggestions() { _controller->suggestionsNotifier.reset(); }
-
-void Scrivet::_acceptSuggestion()
-{
-    ScrivetController &c = *_controller;
-    if (!c.suggestionsNotifier.has_value() || c.suggestionsNotifier->isEmpty())
-        return;
-    // A list that shrank below the highlighted row still accepts a row of
-    // its own, never a stale index.
-    const int count = int(c.suggestionsNotifier->size());
-    _selectedSuggestionIndex = std::clamp(_selectedSuggestionIndex, 0, count - 1);
-    scrivetSpawn(c.acceptSuggestion(_selectedSuggestionIndex), QStringLiteral("editor accept suggestion"));
-}
 
 void Scrivet::_moveWordRight(bool extend)
 {

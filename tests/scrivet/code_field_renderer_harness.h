@@ -31,6 +31,11 @@ protected:
                       qint64 caret = 0)
     {
         setDocument(text, caret);
+        buildRenderer(wrap, view);
+    }
+    // A renderer over the controller as it stands, its flags included.
+    void buildRenderer(bool wrap = false, QSizeF view = QSizeF(kViewWidth, kViewHeight))
+    {
         viewSize = view;
         vscroll.attach(view.height(), 1e9);
         hscroll.attach(view.width(), 1e9);

@@ -164,5 +164,22 @@ TEST_F(CodeFieldRendererSync, BufferedKeyOnlyRepaintsItsLineUntilTheFlush)
     EXPECT_GT(renderer->_getLineWidth(5), width);
 }
 
+// A document loaded before the view existed leaves its whole-text range
+// behind; the first edit must not take it for its own and drop every line.
+TEST_F(CodeFieldRendererSync, TheFirstEditAfterConstructionKeepsTheLinesAboveIt)
+{
+    makeRenderer(numberedLines(100));
+    renderer.reset();
+    controller->setText(numberedLines(100)); // raises the whole-text range
+    buildRenderer();
+    (void)paintImage();
+    ASSERT_TRUE(renderer->lineTextCached(10));
+    controller->setSelectionSilently(EditorSelection::collapsed(controller->getLineStartOffset(40)));
+    type(QStringLiteral("x"));
+    clock.advance(200); // the typed key reaches the rope
+    ASSERT_EQ(controller->getLineText(40), QStringLiteral("xline 40"));
+    EXPECT_TRUE(renderer->lineTextCached(10));
+}
+
 } // namespace
 } // namespace orvane::test

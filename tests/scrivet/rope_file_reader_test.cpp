@@ -161,22 +161,23 @@ TEST(RopeFileReaderTest, InvalidUtf8AtABlockEndFailsTheOpenAtItsPosition)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.txt"));
     constexpr std::size_t kBlock = 5000;
-    const std::string lead(kBlock - 1, 'a');
+    // Each file is a run of 'a' and a tail.
     struct Case {
         const char *name;
-        std::string bytes;
+        std::size_t leadLength;
+        const char *tail;
         std::int64_t at;
     };
     const Case cases[] = {
-        {"four-byte lead, then ASCII in the next block", lead + "\xF0" "abc", kBlock - 1},
-        {"lone continuation opens the next block", lead + "a\x80" "bc", kBlock},
-        {"U+1F600 cut short across the end", std::string(kBlock - 2, 'a') + "\xF0\x9F\x98" "A", kBlock - 2},
-        {"surrogate half across the end", lead + "\xED\xA0\x80", kBlock - 1},
-        {"file ends inside a sequence at the block end", lead + "\xE4", kBlock - 1},
-        {"file ends inside a sequence after the block end", lead + "a\xE4\xB8", kBlock},
+        {"four-byte lead, then ASCII in the next block", kBlock - 1, "\xF0" "abc", kBlock - 1},
+        {"lone continuation opens the next block", kBlock - 1, "a\x80" "bc", kBlock},
+        {"U+1F600 cut short across the end", kBlock - 2, "\xF0\x9F\x98" "A", kBlock - 2},
+        {"surrogate half across the end", kBlock - 1, "\xED\xA0\x80", kBlock - 1},
+        {"file ends inside a sequence at the block end", kBlock - 1, "\xE4", kBlock - 1},
+        {"file ends inside a sequence after the block end", kBlock - 1, "a\xE4\xB8", kBlock},
     };
     for (const Case &c : cases) {
-        writeRopeFile(path, c.bytes);
+        writeRopeFile(path, std::string(c.leadLength, 'a') + c.tail);
         try {
             (void)RopeFileReader::read(path, kBlock);
             ADD_FAILURE() << c.name;

@@ -1,5 +1,8 @@
 #include "tests/scrivet/scrivet_view_harness.h"
 
+#include <QPaintEvent>
+#include <QtMath>
+
 namespace orvane::test {
 namespace {
 
@@ -376,6 +379,33 @@ TEST_F(ScrivetRemovedLinesPaintTest, RowsSitBetweenTheLinesAndAWrappedRowStaysIn
         for (int x = 90; x < kWidth - 20; x += 3)
             ASSERT_FALSE(reddish(image.pixelColor(x, y))) << x << "," << y;
     EXPECT_EQ(image.pixelColor(kWidth - 30, qRound(lh * 2.5)).rgb(), background.rgb());
+}
+
+// Records the regions the leaf widget is asked to paint.
+class ScrivetComponentPaintSpy : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(ScrivetComponentTest, ATypedKeyRepaintsItsLineNotTheWholeView)
+{
+    makeView(numberedLines(50), 3);
+    focusView();
+    QApplication::processEvents();
+    ScrivetComponentPaintSpy spy;
+    view->codeField()->installEventFilter(&spy);
+    QTest::keyClicks(view->codeField(), QStringLiteral("x"));
+    QApplication::processEvents();
+    view->codeField()->removeEventFilter(&spy);
+    ASSERT_FALSE(spy.painted.isEmpty());
+    EXPECT_LE(spy.painted.boundingRect().height(), qCeil(2 * renderer().lineHeight()) + 2);
+    EXPECT_EQ(controller->getLineText(0), QStringLiteral("linxe 0"));
 }
 
 } // namespace

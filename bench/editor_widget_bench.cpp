@@ -1,0 +1,211 @@
+// The render figures again, through the editor widget: a frame is one key or
+// wheel event delivered to the editor's leaf widget, then the repaint it
+// asked for, at 1280x800. Scrolling a generated 100 MB source file (10,000
+// wheel steps of 3 lines, every 100th from a random place; 1,000 wheel jumps
+// to random places), a 10 MB markdown file with wrapping on, a viewport per
+// wheel event to the end, and 2,000 keys typed at the end of a 100,000-line
+// file (Enter every 40, 30 ms of editor time apart). The budget is 16 ms.
+
+#include "bench/bench_timing.h"
+#include "bench/editor_bench_support.h"
+#include "scrivet/core/scrivet_controller.h"
+#include "scrivet/core/scrivet_host.h"
+#include "scrivet/core/undo_redo_controller.h"
+#include "scrivet/highlight/lexer_highlight_engine.h"
+#include "scrivet/native/editor_native_lib.h"
+#include "scrivet/view/code_field.h"
+#include "scrivet/view/code_field_renderer.h"
+#include "scrivet/view/scrivet.h"
+#include "scrivet/view/scrivet_scroll_controller.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+
+using namespace orvane;
+using namespace orvane::bench;
+
+namespace {
+
+constexpr int kWidgetBenchWidth = 1280;
+constexpr int kWidgetBenchHeight = 800;
+
+struct WidgetBenchView {
+    WidgetBenchView(ScrivetController &controller, bool wrap)
+    {
+        theme = std::make_shared<HighlightTheme>();
+        HighlightStyle root;
+        root.color = QColor(0x20, 0x20, 0x20);
+        root.background = QColor(0xFA, 0xFA, 0xFA);
+        (*theme)[QStringLiteral("root")] = root;
+        ScrivetConfiguration config;
+        config.controller = &controller;
+        config.undoController = &undo;
+        config.editorTheme = theme;
+        config.engines = LexerHighlightEngine::factory();
+        config.textStyle.fontFamily = QStringLiteral("DejaVu Sans Mono");
+        config.vscrollController = &vscroll;
+        config.hscrollController = &hscroll;
+        config.lineWrap = wrap;
+        config.gutterStyle = std::make_shared<const GutterStyle>();
+        config.scrollbarDecoration = std::make_shared<const ScrollbarDecoration>();
+        window = std::make_unique<QWidget>();
+        window->resize(kWidgetBenchWidth, kWidgetBenchHeight);
+        view = new Scrivet(config, window.get());
+        view->setGeometry(0, 0, kWidgetBenchWidth, kWidgetBenchHeight);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        view->codeField()->setFocus(Qt::OtherFocusReason);
+        settle();
+    }
+    // Delivers what the event asked for: the layout and the repaint.
+    void settle() { QApplication::processEvents(); }
+    void wheelPixels(double pixels)
+    {
+        CodeField *field = view->codeField();
+        const QPointF at(field->width() / 2.0, field->height() / 2.0);
+        QWheelEvent wheel(at, field->mapToGlobal(at), QPoint(0, -qRound(pixels)), QPoint(0, -qRound(pixels / 40 * 120)),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(field, &wheel);
+        settle();
+    }
+    void wheelLines(int lines)
+    {
+        CodeField *field = view->codeField();
+        const QPointF at(field->width() / 2.0, field->height() / 2.0);
+        QWheelEvent wheel(at, field->mapToGlobal(at), QPoint(), QPoint(0, -120 * lines / 3), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(field, &wheel);
+        settle();
+    }
+    void key(int key, const QString &text)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(view->codeField(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(view->codeField(), &release);
+        settle();
+    }
+
+    UndoRedoController undo;
+    ScrivetScrollController vscroll;
+    ScrivetScrollController hscroll;
+    std::shared_ptr<HighlightTheme> theme;
+    std::unique_ptr<QWidget> window;
+    Scrivet *view = nullptr;
+};
+
+void widgetScrollFigures(const QString &path)
+{
+    ScrivetController controller;
+    controller.setOpenedFile(path);
+    WidgetBenchView view(controller, false);
+    std::mt19937 rng(7);
+    std::vector<double> cpu, wall;
+    for (int i = 0; i < 10000; ++i) {
+        if (i % 100 == 0) {
+            const double maxTop = view.vscroll.ruruvMaxScrollExtent();
+            view.vscroll.jumpTo(double(rng() % quint32(std::max(1.0, maxTop))));
+            view.settle();
+        }
+        const Timed t = timeOnce([&] { view.wheelLines(3); });
+        cpu.push_back(t.cpuMs);
+        wall.push_back(t.wallMs);
+    }
+    printFrameFigures("widget, 100 MB unwrapped, wheel steps of 3 lines", cpu, wall);
+    cpu.clear();
+    wall.clear();
+    for (int i = 0; i < 1000; ++i) {
+        const double maxTop = view.vscroll.ruruvMaxScrollExtent();
+        const double target = double(rng() % quint32(std::max(1.0, maxTop)));
+        const double delta = target - view.vscroll.ruruvPixels();
+        const Timed t = timeOnce([&] { view.wheelPixels(delta); });
+        cpu.push_back(t.cpuMs);
+        wall.push_back(t.wallMs);
+    }
+    printFrameFigures("widget, 100 MB unwrapped, wheel jumps to random places", cpu, wall);
+}
+
+void widgetWrappedFigures(const QString &path)
+{
+    ScrivetController controller;
+    controller.setOpenedFile(path);
+    WidgetBenchView view(controller, true);
+    std::vector<double> cpu, wall;
+    while (view.vscroll.ruruvPixels() < view.vscroll.ruruvMaxScrollExtent()) {
+        const Timed t = timeOnce([&] { view.wheelPixels(kWidgetBenchHeight); });
+        cpu.push_back(t.cpuMs);
+        wall.push_back(t.wallMs);
+    }
+    printFrameFigures("widget, 10 MB markdown, wrapped, a viewport per wheel event", cpu, wall);
+}
+
+void widgetTypingFigures(BenchClock &clock)
+{
+    ScrivetController controller;
+    QStringList lines;
+    for (int i = 0; i < 100000; ++i)
+        lines << QStringLiteral("    final value%1 = compute(items[%1], offset);").arg(i);
+    controller.setText(lines.join(QLatin1Char('\n')));
+    controller.setSelectionSilently(EditorSelection::collapsed(controller.length()));
+    WidgetBenchView view(controller, false);
+    view.vscroll.jumpTo(view.vscroll.ruruvMaxScrollExtent());
+    view.settle();
+    std::vector<double> cpu, wall;
+    for (int i = 0; i < 2000; ++i) {
+        const bool enter = (i + 1) % 40 == 0;
+        const Timed t = timeOnce([&] {
+            if (enter)
+                view.key(Qt::Key_Return, QStringLiteral("\r"));
+            else
+                view.key(Qt::Key_X, QStringLiteral("x"));
+        });
+        cpu.push_back(t.cpuMs);
+        wall.push_back(t.wallMs);
+        if (qEnvironmentVariableIsSet("ORVANE_BENCH_SLOW") && t.cpuMs > 12)
+            std::printf("slow key %d (%s): %.3f ms\n", i, enter ? "Enter" : "x", t.cpuMs);
+        const Timed timers = timeOnce([&] {
+            clock.advance(30);
+            view.settle();
+        });
+        cpu.push_back(timers.cpuMs);
+        wall.push_back(timers.wallMs);
+    }
+    if (controller.lineCount() != 100000 + 2000 / 40)
+        std::printf("typing reached %lld lines, not %d\n", static_cast<long long>(controller.lineCount()),
+                    100000 + 2000 / 40);
+    printFrameFigures("widget, 100,000 lines, 2,000 keys at the end (Enter every 40, 30 ms apart)", cpu, wall);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    BenchClock clock;
+    installBenchEditorHost(clock);
+
+    // "--typing-only" runs the typing figures alone, for profiling.
+    const bool typingOnly = argc > 1 && qstrcmp(argv[1], "--typing-only") == 0;
+    widgetTypingFigures(clock);
+    if (typingOnly)
+        return 0;
+    QTemporaryDir dir;
+    const QString markdown = dir.filePath(QStringLiteral("notes.md"));
+    writeMarkdown(markdown, 10LL << 20);
+    widgetWrappedFigures(markdown);
+    const QString big = dir.filePath(QStringLiteral("big.dart"));
+    writeSource(big, 100LL << 20);
+    widgetScrollFigures(big);
+    return 0;
+}

@@ -1,0 +1,139 @@
+#include "scrivet/view/scrivet_context_menu.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane {
+
+namespace {
+
+constexpr double kContextMenuPaddingX = 16;
+constexpr double kContextMenuPaddingY = 8;
+constexpr double kContextMenuLabelGap = 24;
+constexpr int kContextMenuShortcutAlpha = 150;
+constexpr int kContextMenuShortcutSize = 11;
+
+} // namespace
+
+ScrivetContextMenu::ScrivetContextMenu(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_NoMousePropagation);
+    hide();
+}
+
+QFont ScrivetContextMenu::labelFont() const
+{
+    QFont font(m_style.textStyle.fontFamily);
+    font.setPixelSize(qMax(1, qRound(m_style.textStyle.fontSize.value_or(14))));
+    return font;
+}
+
+QFont ScrivetContextMenu::shortcutFont() const
+{
+    QFont font(m_style.textStyle.fontFamily);
+    font.setPixelSize(kContextMenuShortcutSize);
+    return font;
+}
+
+double ScrivetContextMenu::rowHeight() const
+{
+    return std::ceil(QFontMetricsF(labelFont()).height()) + 2 * kContextMenuPaddingY;
+}
+
+void ScrivetContextMenu::setRows(std::vector<Row> rows, const SuggestionStyle &style, const QColor &background)
+{
+    m_rows = std::move(rows);
+    m_style = style;
+    m_background = background;
+    m_hovered = -1;
+    const QFontMetricsF label(labelFont());
+    const QFontMetricsF shortcut(shortcutFont());
+    double widest = 0;
+    for (const Row &row : m_rows)
+        widest = std::max(widest, label.horizontalAdvance(row.label) + kContextMenuLabelGap +
+                                      shortcut.horizontalAdvance(row.shortcut));
+    resize(int(std::ceil(widest + 2 * kContextMenuPaddingX)), int(std::ceil(rowHeight() * double(m_rows.size()))));
+    update();
+}
+
+QStringList ScrivetContextMenu::rowLabels() const
+{
+    QStringList labels;
+    for (const Row &row : m_rows)
+        labels << row.label;
+    return labels;
+}
+
+void ScrivetContextMenu::activate(int row)
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return;
+    // The action may close the menu and replace the rows: keep it.
+    const std::function<void()> action = m_rows[size_t(row)].action;
+    if (action)
+        action();
+}
+
+int ScrivetContextMenu::rowAt(double y) const
+{
+    const int row = int(std::floor(y / rowHeight()));
+    return row >= 0 && row < int(m_rows.size()) ? row : -1;
+}
+
+void ScrivetContextMenu::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), m_style.cornerRadius, m_style.cornerRadius);
+    painter.fillPath(card, m_background);
+    painter.setClipPath(card);
+    const QColor labelColor = m_style.textStyle.color.value_or(QColor(Qt::white));
+    QColor shortcutColor = labelColor;
+    shortcutColor.setAlpha(kContextMenuShortcutAlpha);
+    const double h = rowHeight();
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        const QRectF row(0, double(i) * h, width(), h);
+        if (i == m_hovered)
+            painter.fillRect(row, m_style.hoverColor);
+        const QRectF inner = row.adjusted(kContextMenuPaddingX, kContextMenuPaddingY, -kContextMenuPaddingX,
+                                          -kContextMenuPaddingY);
+        painter.setFont(labelFont());
+        painter.setPen(labelColor);
+        painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_rows[size_t(i)].label);
+        painter.setFont(shortcutFont());
+        painter.setPen(shortcutColor);
+        painter.drawText(inner, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_rows[size_t(i)].shortcut);
+    }
+}
+
+void ScrivetContextMenu::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        activate(rowAt(event->position().y()));
+}
+
+void ScrivetContextMenu::mouseMoveEvent(QMouseEvent *event)
+{
+    const int row = rowAt(event->position().y());
+    if (row != m_hovered) {
+        m_hovered = row;
+        update();
+    }
+}
+
+void ScrivetContextMenu::leaveEvent(QEvent *)
+{
+    m_hovered = -1;
+    update();
+}
+
+} // namespace orvane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "scrivet/view/scrivet_style_records.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace orvane {
+
+// The editor's own context menu: a card of rows (label left, shortcut
+// right) as wide as its widest row. It takes every press on it, so a click
+// on the menu never reaches the text below.
+class ScrivetContextMenu : public QWidget {
+public:
+    struct Row {
+        QString label;
+        QString shortcut;
+        std::function<void()> action;
+    };
+
+    explicit ScrivetContextMenu(QWidget *parent);
+
+    void setRows(std::vector<Row> rows, const SuggestionStyle &style, const QColor &background);
+    QStringList rowLabels() const;
+    // Runs the row's action as a press on it would.
+    void activate(int row);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    int rowAt(double y) const;
+    double rowHeight() const;
+    QFont labelFont() const;
+    QFont shortcutFont() const;
+
+    std::vector<Row> m_rows;
+    SuggestionStyle m_style;
+    QColor m_background;
+    int m_hovered = -1;
+};
+
+} // namespace orvane

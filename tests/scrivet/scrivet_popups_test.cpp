@@ -1,0 +1,232 @@
+#include "scrivet/view/scrivet_context_menu.h"
+#include "scrivet/view/scrivet_suggestion_popup.h"
+#include "tests/fixtures/task_runner.h"
+#include "tests/scrivet/scrivet_view_harness.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace orvane::test {
+namespace {
+
+// Every "Name" in a body is a placeholder, as the IDE builds its templates.
+CustomCodeSnippet popupSnippet(const QString &label, const QString &body)
+{
+    CustomCodeSnippet snippet{label, body, {}};
+    for (qsizetype at = body.indexOf(QStringLiteral("Name")); at >= 0;
+         at = body.indexOf(QStringLiteral("Name"), at + 1))
+        snippet.placeholderOffsets.insert(at);
+    return snippet;
+}
+
+class ScrivetPopupsTest : public ScrivetViewHarness {
+protected:
+    void SetUp() override
+    {
+        ScrivetViewHarness::SetUp();
+        config.customCodeSnippets = {
+            popupSnippet(QStringLiteral("stl"), QStringLiteral("class Name extends Plain {\n  build() {}\n}")),
+            popupSnippet(QStringLiteral("stless"), QStringLiteral("class Name extends Plain {\n  Name();\n}")),
+            popupSnippet(QStringLiteral("stf"), QStringLiteral("class Name extends Live {}")),
+            popupSnippet(QStringLiteral("stful"),
+                         QStringLiteral("class Name extends Live {\n  NameState make() => NameState();\n}")),
+            popupSnippet(QStringLiteral("stanim"), QStringLiteral("class Name extends Moving {}")),
+        };
+    }
+    void open(const QString &text = QString(), qint64 caret = 0)
+    {
+        makeView(text, caret);
+        focusView();
+    }
+    QStringList shownRows() const
+    {
+        ScrivetSuggestionPopup *popup = view->suggestionPopup();
+        return popup->isVisible() ? popup->rowLabels() : QStringList();
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(view->codeField(), k, mods); }
+    void typeKeys(const QString &text) { QTest::keyClicks(view->codeField(), text); }
+    static QStringList allFive()
+    {
+        return {QStringLiteral("stf"), QStringLiteral("stl"), QStringLiteral("stful"), QStringLiteral("stanim"),
+                QStringLiteral("stless")};
+    }
+};
+
+TEST_F(ScrivetPopupsTest, TypingAPrefixListsTheMatchingTemplates)
+{
+    struct Case {
+        const char *typed;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"s", {}},
+        {"st", allFive()},
+        {"stl", {QStringLiteral("stl"), QStringLiteral("stless")}},
+        {"stl ", {}},
+        {"stlx", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        open();
+        typeKeys(QString::fromUtf8(c.typed));
+        EXPECT_EQ(shownRows(), c.rows);
+        window.reset();
+    }
+}
+
+TEST_F(ScrivetPopupsTest, PastingOpensNothingAndTheTriggerKeyListsTheRest)
+{
+    open();
+    QGuiApplication::clipboard()->setText(QStringLiteral("st"));
+    key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([this] { return controller->text() == QStringLiteral("st"); }));
+    EXPECT_EQ(shownRows(), QStringList());
+    key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(shownRows(), allFive());
+    key(Qt::Key_Escape);
+    EXPECT_EQ(shownRows(), QStringList());
+    window.reset();
+
+    // With nothing typed the request lists every template in its order.
+    open();
+    key(Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(shownRows(), (QStringList{QStringLiteral("stl"), QStringLiteral("stless"), QStringLiteral("stf"),
+                                        QStringLiteral("stful"), QStringLiteral("stanim")}));
+}
+
+TEST_F(ScrivetPopupsTest, DownAndUpWrapAndKeepTheRowInView)
+{
+    open();
+    typeKeys(QStringLiteral("st"));
+    ASSERT_EQ(shownRows().size(), 5);
+    EXPECT_EQ(view->suggestionPopup()->highlightedRow(), 0);
+    key(Qt::Key_Up);
+    EXPECT_EQ(view->selectedSuggestionIndex(), 4);
+    EXPECT_EQ(view->suggestionPopup()->highlightedRow(), 4);
+    key(Qt::Key_Down);
+    EXPECT_EQ(view->selectedSuggestionIndex(), 0);
+    key(Qt::Key_Down);
+    EXPECT_EQ(view->suggestionPopup()->highlightedRow(), 1);
+}
+
+// The list shrinks under a highlighted row: nothing shows highlighted, yet
+// Enter inserts a row of the list, never the label as text.
+TEST_F(ScrivetPopupsTest, EnterAfterTheListShrankBelowTheRowInsertsASnippet)
+{
+    open();
+    typeKeys(QStringLiteral("st"));
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Down);
+    ASSERT_EQ(view->selectedSuggestionIndex(), 4);
+    typeKeys(QStringLiteral("l"));
+    ASSERT_EQ(shownRows(), (QStringList{QStringLiteral("stl"), QStringLiteral("stless")}));
+    EXPECT_EQ(view->suggestionPopup()->highlightedRow(), std::nullopt);
+    key(Qt::Key_Return);
+    EXPECT_EQ(controller->text(), QStringLiteral("class Name extends Plain {\n  Name();\n}"));
+    EXPECT_EQ(shownRows(), QStringList());
+    EXPECT_EQ(view->selectedSuggestionIndex(), 0);
+}
+
+TEST_F(ScrivetPopupsTest, AnIndentedLineIndentsTheBodyAndShiftsThePlaceholders)
+{
+    open(QStringLiteral("    "), 4);
+    typeKeys(QStringLiteral("stles"));
+    ASSERT_EQ(shownRows(), QStringList{QStringLiteral("stless")});
+    key(Qt::Key_Tab);
+    const QString expected = QStringLiteral("    class Name extends Plain {\n      Name();\n    }");
+    EXPECT_EQ(controller->text(), expected);
+    EXPECT_EQ(controller->selection(), EditorSelection::collapsed(expected.indexOf(QStringLiteral("Name"))));
+    ASSERT_EQ(controller->multiCursors().size(), 1);
+    EXPECT_EQ(controller->multiCursors().front().line, 1);
+    EXPECT_EQ(controller->multiCursors().front().character, 6);
+}
+
+TEST_F(ScrivetPopupsTest, ThreeNamePlaceholdersAreEditedTogether)
+{
+    open();
+    typeKeys(QStringLiteral("stfu"));
+    ASSERT_EQ(shownRows(), QStringList{QStringLiteral("stful")});
+    key(Qt::Key_Return);
+    EXPECT_EQ(controller->multiCursors().size(), 2);
+    typeKeys(QStringLiteral("X"));
+    clock.advance(200);
+    EXPECT_EQ(controller->text(),
+              QStringLiteral("class XName extends Live {\n  XNameState make() => XNameState();\n}"));
+}
+
+TEST_F(ScrivetPopupsTest, TheListIsAThirdOfAWideWindowAtMost400)
+{
+    struct Case {
+        int window;
+        double width;
+    };
+    for (const Case c : {Case{1000, 300}, Case{600, 378}, Case{2000, 400}}) {
+        SCOPED_TRACE(c.window);
+        EXPECT_DOUBLE_EQ(Scrivet::suggestionListWidth(c.window), c.width);
+        open();
+        window->resize(c.window, kHeight);
+        typeKeys(QStringLiteral("st"));
+        EXPECT_EQ(view->suggestionPopup()->width(), int(c.width));
+        window.reset();
+    }
+}
+
+TEST_F(ScrivetPopupsTest, TheListOpensAboveACaretNearTheBottom)
+{
+    open();
+    typeKeys(QStringLiteral("st"));
+    const double fontSize = 14;
+    view->suggestionOffsetNotifier().setValue(QPointF(100, 40));
+    EXPECT_EQ(view->suggestionPopup()->geometry().top(), int(40 + fontSize + 10));
+    view->suggestionOffsetNotifier().setValue(QPointF(100, 700));
+    EXPECT_EQ(view->suggestionPopup()->geometry().top(), 700 - 10 - 5 * 24);
+    EXPECT_EQ(view->suggestionPopup()->geometry().left(), 100);
+}
+
+TEST_F(ScrivetPopupsTest, ContextMenuRowsFollowTheSelectionAndReadOnly)
+{
+    struct Case {
+        const char *name;
+        EditorSelection selection;
+        bool readOnly;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"collapsed", EditorSelection::collapsed(2), false, {QStringLiteral("Paste"), QStringLiteral("Select All")}},
+        {"selected",
+         EditorSelection(0, 3),
+         false,
+         {QStringLiteral("Cut"), QStringLiteral("Copy"), QStringLiteral("Paste"), QStringLiteral("Select All")}},
+        {"read-only selected", EditorSelection(0, 3), true, {QStringLiteral("Copy"), QStringLiteral("Select All")}},
+        {"read-only collapsed", EditorSelection::collapsed(2), true, {QStringLiteral("Select All")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(QStringLiteral("hello world"));
+        controller->setSelection(c.selection);
+        controller->readOnly = c.readOnly;
+        view->contextMenuOffsetNotifier().setValue(QPointF(50, 60));
+        ScrivetContextMenu *menu = view->contextMenu();
+        ASSERT_TRUE(menu->isVisible());
+        EXPECT_EQ(menu->rowLabels(), c.rows);
+        EXPECT_EQ(menu->pos(), QPoint(50, 60));
+        controller->readOnly = false;
+        window.reset();
+    }
+}
+
+TEST_F(ScrivetPopupsTest, AMenuRowRunsItsActionAndClosesWithoutReachingTheText)
+{
+    open(QStringLiteral("hello world"), 2);
+    view->contextMenuOffsetNotifier().setValue(QPointF(50, 60));
+    ScrivetContextMenu *menu = view->contextMenu();
+    ASSERT_EQ(menu->rowLabels().last(), QStringLiteral("Select All"));
+    const int rowHeight = menu->height() / int(menu->rowLabels().size());
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, QPoint(10, rowHeight * 3 / 2));
+    EXPECT_EQ(controller->selection(), EditorSelection(0, 11));
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(view->contextMenuOffsetNotifier().value(), QPointF(-1, -1));
+}
+
+} // namespace
+} // namespace orvane::test
