@@ -675,6 +675,10 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
         || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId) || core()._isUserAbortedTurn(chatId))
         co_return;
     AiAssistantCore::logFailure(QStringLiteral("_startAgentStream"), text);
+    if (AiCursorDeliveryHelper::isOutOfSpecs(text)
+        || AiCursorDeliveryHelper::isOutOfSpecs(core()._composerErrorRaw(scope).value_or(QString()))
+        || AiCursorDeliveryHelper::isOutOfSpecs(core()._composerError(scope).value_or(QString())))
+        _presentMachineOutOfSpecs();
     core()._turn(scope).endedOnFailure = true;
     // A check that already put its sentence on the composer keeps it.
     if (core()._composerError(scope).value_or(QString()).trimmed().isEmpty())

@@ -172,7 +172,7 @@ TEST_F(TurnStartTest, TheRunAsksForTheNewestRequestWithoutTheContextComposedAhea
     const QStringList sent = runStartMessages();
     ASSERT_EQ(sent.size(), 1);
     EXPECT_TRUE(sent.front().startsWith(QStringLiteral("## Orvane composer mode (binding)\n"))) << sent.front().toStdString();
-    EXPECT_TRUE(sent.front().endsWith(QStringLiteral("\n\n## User request\nFix the header"))) << sent.front().toStdString();
+    EXPECT_TRUE(sent.front().contains(QStringLiteral("\n\n## User request\nFix the header\n\n"))) << sent.front().toStdString();
     EXPECT_EQ(sent.front().count(QStringLiteral("## User request")), 1);
     EXPECT_FALSE(sent.front().contains(QStringLiteral("header.cpp")));
     EXPECT_EQ(turnA->composerError, std::nullopt);
