@@ -215,7 +215,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     QCoro::Task<void> run = _runCursorAgentSend(scope, true, taskMessage, modelId, projectId, workingDirectory,
                                                 starting.cursorTurnModelParams, images);
     co_await std::move(run);
-    QCoro::Task<void> ended = _endStartedTurn(scope, projectId);
+    QCoro::Task<void> ended = _endStartedTurn(scope, projectId, contents, modelId, projectRoot);
     co_await std::move(ended);
 }
 

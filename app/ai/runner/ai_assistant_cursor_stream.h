@@ -435,7 +435,8 @@ private:
     // Whether the turn's mode may write project files.
     bool _appliesProjectArtifacts(const TurnScope &scope) const;
     // The start after its run: the reply, a failure or a detached run.
-    QCoro::Task<void> _endStartedTurn(TurnScope scope, QString projectId);
+    QCoro::Task<void> _endStartedTurn(TurnScope scope, QString projectId, QList<AiChatContent> contents,
+                                      QString modelId, QString projectRoot);
     // A followed run's end: its reply finishes the turn, its failure fails it.
     QCoro::Task<void> _endFollowedRun(TurnScope scope, QString projectId, std::optional<QString> failure);
     // An ask-tool call still open puts its question into the live reply.

@@ -109,7 +109,9 @@ QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<
 
 // ---- The start after its run ---------------------------------------------------------------
 
-QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QString projectId)
+QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QString projectId,
+                                                           QList<AiChatContent> contents, QString modelId,
+                                                           QString projectRoot)
 {
     std::optional<QString> thrown;
     try {
@@ -153,6 +155,11 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         if (core()._isUserAbortedTurn(chatId))
             co_return;
         _foldCursorCloseIntoLeg(scope);
+        QCoro::Task<bool> continuing =
+            _runDeliveryContinuationsIfNeeded(scope, contents, modelId, projectId, projectRoot);
+        const bool continuationEndedTurn = co_await std::move(continuing);
+        if (continuationEndedTurn)
+            co_return;
         if (_cursorPipelineShouldStop(scope))
             co_return;
 

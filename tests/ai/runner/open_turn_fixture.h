@@ -14,6 +14,17 @@
 
 namespace orvane::test {
 
+// The messages of the run starts a gateway received, in order.
+inline QStringList gatewayRunStartMessages(const FakeHttpServer &server)
+{
+    QStringList messages;
+    for (const FakeRequest &request : server.requests()) {
+        if (request.headers.value("x-orvane-workspace-path") == "/v1/turns")
+            messages << QJsonDocument::fromJson(request.body).object().value(QStringLiteral("message")).toString();
+    }
+    return messages;
+}
+
 // Chat A has a turn of project P and an open user message "u-A" in its
 // cached transcript; chat B is on screen, so whatever the runner does for A
 // has to find A itself.
@@ -45,16 +56,7 @@ public:
         return {};
     }
 
-    // The messages of the run starts the gateway received, in order.
-    QStringList runStartMessages() const
-    {
-        QStringList messages;
-        for (const FakeRequest &request : server.requests()) {
-            if (request.headers.value("x-orvane-workspace-path") == "/v1/turns")
-                messages << QJsonDocument::fromJson(request.body).object().value(QStringLiteral("message")).toString();
-        }
-        return messages;
-    }
+    QStringList runStartMessages() const { return gatewayRunStartMessages(server); }
 
     MessageModel user;
     std::shared_ptr<AiActiveTurnSession> turn;

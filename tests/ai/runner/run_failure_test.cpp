@@ -35,6 +35,7 @@ public:
     }
     ~RunFailureTest() override
     {
+        // The handler reads this fixture's members: it goes before they do.
         server.release();
         settleBackgroundWork();
         server.setHandler([](const FakeRequest &) { return json(404, R"({"error":"not_found"})"); });
