@@ -307,8 +307,7 @@ bool AiAssistantCursorStream::_cursorPipelineShouldStop(const TurnScope &scope) 
 
 bool AiAssistantCursorStream::_appliesProjectArtifacts(const TurnScope &scope) const
 {
-    const AiAgentMode mode =
-        core()._turn(scope).effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode);
+    const AiAgentMode mode = _effectiveModeForTurn(scope);
     return mode == AiAgentMode::agent || mode == AiAgentMode::debug || mode == AiAgentMode::multitask;
 }
 
