@@ -101,6 +101,13 @@ class BenchEnvironment final : public AiAssistantEnvironment {
 public:
     std::optional<QString> openProjectId() const override { return kBenchProject; }
     std::optional<QString> openProjectTypeId() const override { return QStringLiteral("web_basic"); }
+    std::optional<ProjectModel> openProject() const override
+    {
+        ProjectModel project;
+        project.uid = kBenchProject;
+        project.typeId = QStringLiteral("web_basic");
+        return project;
+    }
     QString signedInUserId() const override { return QStringLiteral("bench-user"); }
     AiIdePort &ide() const override { return m_ide; }
     std::optional<UserModel> signedInUser() const override { return std::nullopt; }

@@ -25,6 +25,11 @@ public:
         return project->uid;
     }
 
+    std::optional<ProjectModel> openProject() const override
+    {
+        return appContainer().read<ControllerProject>().project();
+    }
+
     std::optional<QString> openProjectTypeId() const override
     {
         const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();

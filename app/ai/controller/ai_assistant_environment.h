@@ -3,6 +3,7 @@
 #include "app/account/user_model.h"
 #include "app/ai/composer/ai_reference_lookup_helper.h"
 #include "app/ai/model/ai_billing_settings.h"
+#include "app/project/project_model.h"
 
 #include <QString>
 
@@ -22,6 +23,8 @@ public:
 
     virtual std::optional<QString> openProjectId() const = 0;
     virtual std::optional<QString> openProjectTypeId() const = 0;
+    // The open project's record, or none.
+    virtual std::optional<ProjectModel> openProject() const = 0;
     // Empty when nobody is signed in.
     virtual QString signedInUserId() const = 0;
     virtual AiIdePort &ide() const = 0;

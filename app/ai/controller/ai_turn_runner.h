@@ -90,6 +90,11 @@ public:
     // deferred path and empties the set.
     virtual QCoro::Task<void> _pullCloudEditIntoWorkspace(TurnScope scope, QStringList paths, bool flush) = 0;
 
+    // While the chat's turn streams, the file the agent edited gets a live
+    // diff card in the chat's live reply, computed off the UI thread.
+    // Returns at once.
+    virtual void _ensureLiveFileDiffCardForPath(const QString &chatId, const QString &path) = 0;
+
     // ---- Interrupted turns ------------------------------------------------------------
     // Follows the chat's cloud run again from its durable checkpoint, inside
     // the chat's binding, until the run ends. False when there was nothing

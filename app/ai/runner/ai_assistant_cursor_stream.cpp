@@ -3,6 +3,7 @@
 #include "app/ai/activity/ai_cursor_mode_contract.h"
 #include "app/ai/activity/ai_cursor_verify_orchestrator.h"
 #include "app/ai/activity/ai_cursor_usage_billing_helper.h"
+#include "app/ai/composer/orvane_stack_meta_helper.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
@@ -190,6 +191,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         AiSkillTurnSignals::forMode(QString()), QStringList());
     m_controller.toolsCore()._skillPromptTokensByChatId.insert(scope.chatId,
                                                               _skillPromptTokensForContext(skillContext.text));
+    _stackMeta = OrvaneStackMetaHelper::resolve(projectRoot, core()._selectedProjectTypeId().value_or(QString()));
     QCoro::Task<void> usage = m_controller.toolsCore()._persistContextUsageForChat(scope.chatId);
     co_await std::move(usage);
     m_service.attachWorkspaceToUi(projectRoot);
@@ -219,7 +221,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     QCoro::Task<void> run = _runCursorAgentSend(scope, true, taskMessage, modelId, projectId, workingDirectory,
                                                 starting.cursorTurnModelParams, images);
     co_await std::move(run);
-    QCoro::Task<void> ended = _endStartedTurn(scope, projectId);
+    QCoro::Task<void> ended = _endStartedTurn(scope, projectId, contents, modelId, projectRoot);
     co_await std::move(ended);
 }
 

@@ -3,10 +3,13 @@
 #include "app/ai/activity/ai_cursor_mode_contract.h"
 #include "app/ai/activity/ai_stream_handler.h"
 #include "app/ai/controller/ai_turn_runner.h"
+#include "app/ai/markup/ai_cursor_file_diff_helper.h"
 #include "app/ai/model/ai_context_working_memory.h"
+#include "app/ai/model/ai_project_records.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
 #include "app/core/clock.h"
 #include "app/firebase/firebase_login_bridge_services.h"
+#include "app/firebase/integration_binding_model.h"
 #include "app/remote/message_model.h"
 #include "app/workspace/cursor_agent_service.h"
 #include "app/workspace/cursor_event_stream.h"
@@ -99,6 +102,16 @@ public:
                                           QString projectId, QString workingDirectory,
                                           std::optional<AiCursorTurnModelParams> turnModelParams,
                                           QList<CursorSendImage> images = {});
+    // ---- Follow-up leg -------------------------------------------------------------------
+    // An editing turn that stopped before changing the project, or changed
+    // it and ended with a weak summary, gets one more leg on the same reply:
+    // at most one per turn, never in Ask or Plan. True when the turn was
+    // ended here (the user stopped it, or that leg's transport failed).
+    QCoro::Task<bool> _runDeliveryContinuationsIfNeeded(TurnScope scope, QList<AiChatContent> contents,
+                                                        QString modelId, QString projectId, QString projectRoot);
+    // What the follow-up leg says, or none when the turn needs no such leg.
+    std::optional<QString> _deliveryContinuationMessage(const TurnScope &scope, const QList<AiChatContent> &contents);
+    AiAgentMode _effectiveModeForTurn(const TurnScope &scope) const;
     // ---- Finish ------------------------------------------------------------------------
     // Seals `text` as the turn's reply, settles the user message and the
     // billing, completes the turn and starts the chat's next queued prompt.
@@ -177,7 +190,8 @@ public:
     void _injectFirebaseBridgeChatNote(const TurnScope &scope, const QString &text);
     // The Firebase work the bridge hands off; blocking stand-ins until set.
     void setFirebaseServices(std::shared_ptr<FirebaseLoginBridgeServices> services);
-    // The open project's linked binding as last read.
+    // The open project's linked binding as last read; the task message's
+    // Firebase scope overlay names it too.
     std::optional<IntegrationBindingModel> _activeFirebaseBinding;
     bool _activeFirebaseBindingLoaded = false;
 
@@ -265,6 +279,22 @@ public:
     // the turn (not mid-turn) open editors of them are told to reload.
     void _applyPulledCloudFiles(const TurnScope &scope, const QString &projectId, const QStringList &pulled,
                                 bool midTurn);
+    // ---- Live file-diff cards -------------------------------------------------------------
+    // While the chat's turn streams, a file the agent edited gets a live
+    // diff card computed on a worker: its baseline against its text now.
+    // One computation per path at a time; a card that already shows a
+    // change is not recomputed. Returns at once.
+    void _ensureLiveFileDiffCardForPath(const QString &chatId, const QString &path) override;
+    // The text the live diff starts from: the turn's stream baseline, the
+    // session's text, the IDE's AI-diff baseline, else its clean copy.
+    std::optional<QString> _memoryBaselineForLiveDiff(const TurnScope &scope, const QString &path) const;
+    // The first file-diff activity of the path; -1 when there is none.
+    static qsizetype _indexOfFileDiffForPath(const AiActivityItemList &activities, const QString &path);
+    // The richer card of the path into the leg text, the activities and the
+    // timeline of the live display; a card no richer than the shown one
+    // changes nothing.
+    void _applyLiveFileDiffCard(const TurnScope &scope, const AiFileDiffActivity &card, const QString &path);
+    QSet<QString> _liveDiffPathsInFlight;
     // The paths go back to the front of the pending set, in their order.
     void _requeueCloudPullPaths(const QStringList &paths);
     // The turn's end: in Ask mode what the agent wrote is undone, then every
@@ -300,6 +330,12 @@ public:
     // agent process itself died.
     bool _shouldSurfaceLandedTransportComposerError(const TurnScope &scope, const QString &raw) const;
 
+    // The open project's stack as the last turn start resolved it; its
+    // overlays close the task message's binding sections.
+    std::optional<OrvaneStackMetaModel> _stackMeta;
+    // The stack overlays of the task message, in their order; empty while
+    // no stack is known.
+    QStringList _stackOverlaysForTaskMessage() const;
     // Chats whose next run must start afresh instead of resuming.
     QSet<QString> _freshSendChatIds;
     // The agent each chat's runs went to, for the next run start.
@@ -447,6 +483,10 @@ private:
     // Whether the cloud run may still be going: a probe that cannot reach
     // the gateway says yes, so that nothing fails on a guess.
     QCoro::Task<bool> _cloudRunStillGoing(QString runId, QString projectId);
+    // The project machine ran out of memory: with the root view mounted
+    // and a project open, the machine's out-of-memory dialog offers a
+    // larger machine. Started without waiting.
+    void _presentMachineOutOfSpecs();
     // The chat holds a finished reply to the user message.
     bool _userTurnAnsweredInChat(const QString &chatId, const QString &userMessageId) const;
     // One chat's stop: the cancel request to the gateway (when the run has
@@ -456,7 +496,8 @@ private:
     // Whether the turn's mode may write project files.
     bool _appliesProjectArtifacts(const TurnScope &scope) const;
     // The start after its run: the reply, a failure or a detached run.
-    QCoro::Task<void> _endStartedTurn(TurnScope scope, QString projectId);
+    QCoro::Task<void> _endStartedTurn(TurnScope scope, QString projectId, QList<AiChatContent> contents,
+                                      QString modelId, QString projectRoot);
     // A followed run's end: its reply finishes the turn, its failure fails it.
     QCoro::Task<void> _endFollowedRun(TurnScope scope, QString projectId, std::optional<QString> failure);
     // Answers given on the live reply follow it into the stored message.
@@ -466,6 +507,9 @@ private:
     QList<AiStatusStep> _orchestrationStatusSteps(const AiActiveTurnSession &turn, const AiActivityItemList &activities,
                                                   const QList<AiStatusStep> &steps) const;
 
+    // The live diff of one path on a worker, applied to the turn that asked.
+    QCoro::Task<void> _runLiveFileDiff(QString chatId, std::weak_ptr<AiActiveTurnSession> session,
+                                       LiveFileDiffIsolateRequest request, std::optional<QString> cachedText);
     // The files an event applied count as edited in the chat; on a cloud
     // project their new text is pulled (deferred while the turn streams).
     void _noteAppliedEdits(const TurnScope &scope, const QSet<QString> &appliedBefore);

@@ -2,10 +2,14 @@
 
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/core/spawn.h"
+#include "app/platform/navigation_service.h"
+#include "app/project/machine/project_machine_dialogs.h"
 #include "app/workspace/ai_assistant_delivery_helper.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
 
@@ -38,6 +42,8 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransport
         co_return;
     const QString raw = core()._composerErrorRaw(scope).value_or(QString()).trimmed();
     const QString remembered = core()._composerError(scope).value_or(QString()).trimmed();
+    if (AiCursorDeliveryHelper::isOutOfSpecs(raw) || AiCursorDeliveryHelper::isOutOfSpecs(remembered))
+        _presentMachineOutOfSpecs();
     QCoro::Task<void> billed = _maybeFlushStreamBilling(scope);
     co_await std::move(billed);
     // What the run wrote in the cloud reaches the project before its reply
@@ -115,6 +121,16 @@ QCoro::Task<bool> AiAssistantCursorStream::_cloudRunStillGoing(QString runId, QS
                                     errorWithStack(errorText(std::current_exception())));
     }
     co_return true;
+}
+
+void AiAssistantCursorStream::_presentMachineOutOfSpecs()
+{
+    QWidget *context = NavigationService::currentContext();
+    const std::optional<ProjectModel> project = m_controller.environment().openProject();
+    if (!context || !project)
+        return;
+    spawn(showProjectMachineOutOfMemoryDialog(context, *project),
+          QStringLiteral("ControllerAiAssistant._presentMachineOutOfSpecs"));
 }
 
 bool AiAssistantCursorStream::_userTurnAnsweredInChat(const QString &chatId, const QString &userMessageId) const

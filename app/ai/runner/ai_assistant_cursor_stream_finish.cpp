@@ -110,7 +110,9 @@ QCoro::Task<void> AiAssistantCursorStream::_runBoundTurn(TurnScope scope, QList<
 
 // ---- The start after its run ---------------------------------------------------------------
 
-QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QString projectId)
+QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QString projectId,
+                                                           QList<AiChatContent> contents, QString modelId,
+                                                           QString projectRoot)
 {
     std::optional<QString> thrown;
     try {
@@ -154,6 +156,11 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         if (core()._isUserAbortedTurn(chatId))
             co_return;
         _foldCursorCloseIntoLeg(scope);
+        QCoro::Task<bool> continuing =
+            _runDeliveryContinuationsIfNeeded(scope, contents, modelId, projectId, projectRoot);
+        const bool continuationEndedTurn = co_await std::move(continuing);
+        if (continuationEndedTurn)
+            co_return;
         if (_cursorPipelineShouldStop(scope))
             co_return;
 
@@ -310,8 +317,7 @@ bool AiAssistantCursorStream::_cursorPipelineShouldStop(const TurnScope &scope) 
 
 bool AiAssistantCursorStream::_appliesProjectArtifacts(const TurnScope &scope) const
 {
-    const AiAgentMode mode =
-        core()._turn(scope).effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode);
+    const AiAgentMode mode = _effectiveModeForTurn(scope);
     return mode == AiAgentMode::agent || mode == AiAgentMode::debug || mode == AiAgentMode::multitask;
 }
 
@@ -692,6 +698,10 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
         QCoro::Task<void> branch = branches()._finishAgentBranch(chatId, projectId);
         co_await std::move(branch);
     }
+    if (AiCursorDeliveryHelper::isOutOfSpecs(text)
+        || AiCursorDeliveryHelper::isOutOfSpecs(core()._composerErrorRaw(scope).value_or(QString()))
+        || AiCursorDeliveryHelper::isOutOfSpecs(core()._composerError(scope).value_or(QString())))
+        _presentMachineOutOfSpecs();
     core()._turn(scope).endedOnFailure = true;
     // A check that already put its sentence on the composer keeps it.
     if (core()._composerError(scope).value_or(QString()).trimmed().isEmpty())

@@ -4,6 +4,7 @@
 #include "app/ai/activity/ai_turn_planner.h"
 #include "app/ai/composer/ai_greenfield_web_plan_helper.h"
 #include "app/ai/composer/ai_reference_design_extract_helper.h"
+#include "app/ai/composer/orvane_stack_meta_helper.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
@@ -123,6 +124,8 @@ QString AiAssistantCursorStream::_composeCursorTaskMessage(const TurnScope &scop
         sections.conversationHistoryPath = tools._conversationHistoryPathForAgentPrompt(scope).value_or(QString());
     }
     QString message = m_service.buildTaskMessage(contextTokenBudget, requestText, skillContext, sections);
+    for (const QString &overlay : _stackOverlaysForTaskMessage())
+        taskMessageAppendBlock(message, overlay);
 
     // The steering notes of the turn reach one message each, then go.
     AiActiveTurnSession &turn = core()._turn(scope);
@@ -133,6 +136,18 @@ QString AiAssistantCursorStream::_composeCursorTaskMessage(const TurnScope &scop
     taskMessageAppendBlock(message, turn.pendingAttachmentOverlay.value_or(QString()));
     turn.pendingAttachmentOverlay.reset();
     return message.trimmed();
+}
+
+QStringList AiAssistantCursorStream::_stackOverlaysForTaskMessage() const
+{
+    if (!_stackMeta)
+        return {};
+    return {OrvaneStackMetaHelper::webStackAgentOverlay(*_stackMeta),
+            OrvaneStackMetaHelper::flutterWorkspaceSdkAgentOverlay(*_stackMeta),
+            OrvaneStackMetaHelper::flutterFirebaseAgentOverlay(*_stackMeta),
+            OrvaneStackMetaHelper::firebaseProjectScopeOverlay(_activeFirebaseBinding),
+            OrvaneStackMetaHelper::figmaAgentOverlay(),
+            OrvaneStackMetaHelper::orvaneRezererIdeFeaturesOverlay(*_stackMeta)};
 }
 
 QCoro::Task<QString> AiAssistantCursorStream::_seedReferenceDesignBriefIfNeeded(TurnScope scope,

@@ -20,6 +20,15 @@ public:
 
     std::optional<QString> openProjectId() const override { return projectId; }
     std::optional<QString> openProjectTypeId() const override { return projectTypeId; }
+    std::optional<ProjectModel> openProject() const override
+    {
+        if (!projectId)
+            return std::nullopt;
+        ProjectModel project;
+        project.uid = *projectId;
+        project.typeId = projectTypeId.value_or(QString());
+        return project;
+    }
     QString signedInUserId() const override { return userId; }
     AiIdePort &ide() const override { return idePort; }
     std::optional<UserModel> signedInUser() const override { return user; }

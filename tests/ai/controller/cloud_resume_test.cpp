@@ -50,6 +50,13 @@ QByteArray resumeTextEvent(int seq, const QString &text)
            text.toUtf8() + R"("}]}}})";
 }
 
+QByteArray resumeEditEvent(int seq, const QString &path)
+{
+    return R"({"seq":)" + QByteArray::number(seq) +
+           R"(,"event":"message","payload":{"type":"tool_call","name":"edit","status":"completed","call_id":"e)" +
+           QByteArray::number(seq) + R"(","args":{"path":")" + path.toUtf8() + R"("}}})";
+}
+
 QByteArray resumeDoneEvent(int seq, const QString &runId)
 {
     return R"({"seq":)" + QByteArray::number(seq) + R"(,"event":"done","payload":{"status":"finished","runId":")" +
@@ -820,7 +827,10 @@ TEST_P(ContinueSlowProbeTest, CancelsTheOldRunAndRestartsThePromptOnceKeepingThe
         script.holdCancel = GetParam().cancelHangs;
         script.startedRunId = QStringLiteral("r2");
     }
-    setRun(QStringLiteral("r2"), {{1, resumeTextEvent(1, kPartTwo)}, {2, resumeDoneEvent(2, QStringLiteral("r2"))}});
+    // The restarted run edits and answers: a complete turn.
+    setRun(QStringLiteral("r2"), {{1, resumeEditEvent(1, QStringLiteral("lib/login.dart"))},
+                                  {2, resumeTextEvent(2, kPartTwo)},
+                                  {3, resumeDoneEvent(3, QStringLiteral("r2"))}});
 
     auto out = observe(assistant().continueInterruptedCloudRun(QStringLiteral("u1")));
     ASSERT_TRUE(pumpUntil([this] { return requests("GET", QStringLiteral("/v1/runs/r1")) == 1; }));
@@ -850,7 +860,8 @@ TEST_P(ContinueSlowProbeTest, CancelsTheOldRunAndRestartsThePromptOnceKeepingThe
     EXPECT_TRUE(pollsFrom(QStringLiteral("r1")).isEmpty());
     EXPECT_EQ(visibleContent(QStringLiteral("asst_r1")), kCutOffReply);
     EXPECT_TRUE(stored(QStringLiteral("asst_r1")));
-    EXPECT_TRUE(visibleContent(QStringLiteral("asst_r2")).startsWith(kPartTwo));
+    // The restarted run's reply: its edit's card, then its text.
+    EXPECT_TRUE(visibleContent(QStringLiteral("asst_r2")).contains(kPartTwo));
     EXPECT_EQ(visibleStatus(QStringLiteral("u1")), kResumeNone);
     // The queued copy of the restarted prompt goes; the other item stays.
     const QList<AiPromptQueueItem> left = assistant().chat()._promptQueues[kResumeChat];

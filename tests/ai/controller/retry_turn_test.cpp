@@ -47,12 +47,14 @@ MessageModel retryMessage(const QString &id, MessageRole role, const QString &co
     return message;
 }
 
-// A run that answers and finishes on its first poll.
+// A run that edits the login screen, answers and finishes on its first
+// poll: a complete turn, which needs no follow-up leg.
 QList<QByteArray> retryRunEvents(const QString &runId)
 {
     return {
-        R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"The login screen is in place."}]}}})",
-        R"({"seq":2,"event":"done","payload":{"status":"finished","runId":")" + runId.toUtf8() + R"("}})",
+        R"({"seq":1,"event":"message","payload":{"type":"tool_call","name":"edit","status":"completed","call_id":"e1","args":{"path":"lib/login.dart"}}})",
+        R"({"seq":2,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"The login screen is in place."}]}}})",
+        R"({"seq":3,"event":"done","payload":{"status":"finished","runId":")" + runId.toUtf8() + R"("}})",
     };
 }
 
@@ -321,7 +323,8 @@ void retryRunningTurnStartsFresh(RetryTurnTest &t, bool keep)
     EXPECT_EQ(visible.first(), QStringLiteral("u1"));
     EXPECT_EQ(visible.contains(QStringLiteral("a1")), keep);
     EXPECT_EQ(t.storedIds().contains(QStringLiteral("a1")), keep);
-    EXPECT_EQ(t.assistant().transcript()._messages.last().content, QStringLiteral("The login screen is in place."));
+    // The reply: the edit's card, then the answer.
+    EXPECT_TRUE(t.assistant().transcript()._messages.last().content.endsWith(QStringLiteral("The login screen is in place.")));
     EXPECT_EQ(t.visibleStatus(QStringLiteral("u1")), kRetryNone);
 }
 
@@ -465,7 +468,7 @@ TEST_F(RetryTurnTest, AnUnfinishedPromptTheStoreHoldsIsRestartedOnceNotRefilled)
     EXPECT_EQ(turnStarts(), 1);
     EXPECT_EQ(records.peek(), std::nullopt);
     EXPECT_EQ(visibleStatus(QStringLiteral("u1")), kRetryNone);
-    EXPECT_EQ(assistant().transcript()._messages.last().content, QStringLiteral("The login screen is in place."));
+    EXPECT_TRUE(assistant().transcript()._messages.last().content.endsWith(QStringLiteral("The login screen is in place.")));
     EXPECT_FALSE(send()._restartSamePrompt);
 }
 

@@ -191,10 +191,12 @@ TEST_F(TurnLaunchTest, ATurnRunsToItsEndAndReportsItsStartAndItsSuccess)
 
     const std::optional<QJsonObject> request = turnRequest();
     ASSERT_TRUE(request);
-    // The request comes last, after the turn's binding sections.
+    // The request comes after the turn's binding sections; only the
+    // project's stack overlays follow it.
     const QString message = request->value(QStringLiteral("message")).toString();
     EXPECT_TRUE(message.startsWith(QStringLiteral("## Orvane composer mode (binding)\n"))) << message.toStdString();
-    EXPECT_TRUE(message.endsWith(QStringLiteral("\n\n## User request\nAdd a login screen"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("\n\n## User request\nAdd a login screen\n\n"))) << message.toStdString();
+    EXPECT_EQ(message.count(QStringLiteral("## User request")), 1);
     EXPECT_EQ(visibleStatus(), MessageAssistantDeliveryStatus::none);
     EXPECT_EQ(storedStatus(), QString());
     EXPECT_EQ(session->projectId, kProjectId);

@@ -99,9 +99,10 @@ QList<QByteArray> thinkingTextUsageDone()
 {
     return {
         R"({"seq":1,"event":"message","payload":{"type":"thinking","text":"Looking at the layout"}})",
-        R"({"seq":2,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"The header now stays on top."}]}}})",
-        R"({"seq":3,"event":"message","payload":{"type":"usage","usage":{"inputTokens":1200,"outputTokens":300}}})",
-        R"({"seq":4,"event":"done","payload":{"status":"finished","runId":"run-A1","balanceAfter":987654,"usage":{"inputTokens":1200,"outputTokens":300}}})",
+        R"({"seq":2,"event":"message","payload":{"type":"tool_call","name":"edit","status":"completed","call_id":"e1","args":{"path":"lib/header.dart"}}})",
+        R"({"seq":3,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"The header now stays on top."}]}}})",
+        R"({"seq":4,"event":"message","payload":{"type":"usage","usage":{"inputTokens":1200,"outputTokens":300}}})",
+        R"({"seq":5,"event":"done","payload":{"status":"finished","runId":"run-A1","balanceAfter":987654,"usage":{"inputTokens":1200,"outputTokens":300}}})",
     };
 }
 

@@ -4,7 +4,13 @@
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
-#include "tests/fixtures/assistant_fixture.h"
+#include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_modal_routes.h"
+#include "tests/ai/runner/open_turn_fixture.h"
+#include "tests/fixtures/test_root_navigator.h"
+
+#include <QAbstractButton>
+#include <QTest>
 
 #include <atomic>
 #include <mutex>
@@ -20,24 +26,16 @@ const QString kFailureIdle = QStringLiteral("agent_stream_idle_timed_out");
 
 // Chat A has a busy turn; chat B is on screen. The loopback gateway counts
 // cancel requests and answers run probes as the test says.
-class RunFailureTest : public AssistantFixture {
+class RunFailureTest : public OpenTurnFixture {
 public:
     RunFailureTest()
     {
-        useAppStorage();
-        user = chatMessage(QStringLiteral("u-A"), MessageRole::user, QStringLiteral("Add a login screen"),
-                           QStringLiteral("A"));
-        user.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
-        AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {user});
-        assistant().core()._ensureTurn(QStringLiteral("B"));
-        selectChat(assistant(), QStringLiteral("B"));
-        turn = assistant().core()._ensureTurn(QStringLiteral("A"));
-        turn->projectId = kProjectId;
         turn->pendingTurnUserMessageId = user.uid;
         server.setHandler([this](const FakeRequest &request) { return answer(request); });
     }
     ~RunFailureTest() override
     {
+        // The handler reads this fixture's members: it goes before they do.
         server.release();
         settleBackgroundWork();
         server.setHandler([](const FakeRequest &) { return json(404, R"({"error":"not_found"})"); });
@@ -73,8 +71,6 @@ public:
         return json(404, R"({"error":"not_found"})");
     }
 
-    AiAssistantCursorStream &runner() { return dynamic_cast<AiAssistantCursorStream &>(assistant().turnRunner()); }
-
     void setError(const QString &chatId, const QString &raw)
     {
         assistant().core()._runWithTurnSync(
@@ -92,24 +88,12 @@ public:
         return cancelPaths;
     }
 
-    MessageModel storedUser() const
-    {
-        for (const MessageModel &message :
-             AiChatMessageSnapshotCache::instance().peek(QStringLiteral("A")).value_or(QList<MessageModel>())) {
-            if (message.uid == user.uid)
-                return message;
-        }
-        return {};
-    }
-
     std::mutex mutex;
     QStringList cancelPaths;
     bool holdCancels = false;
     QByteArray probeStatus;
     std::atomic<int> probes{0};
     QByteArray firstEvents = R"({"events":[]})";
-    MessageModel user;
-    std::shared_ptr<AiActiveTurnSession> turn;
 };
 
 } // namespace
@@ -282,5 +266,48 @@ TEST_F(RunFailureTest, ABrokenStreamKeepsItsUnfinishedTextAndFailsTheMessageOnly
         EXPECT_GE(probes.load(), 1);
         EXPECT_EQ(storedUser().assistantDeliveryStatus == MessageAssistantDeliveryStatus::failed, c.failed);
         EXPECT_EQ(assistant().delivery()._cloudRunDeadChatIds.contains(QStringLiteral("A")), c.failed);
+    }
+}
+
+TEST_F(RunFailureTest, AnOutOfMemoryFailureOffersALargerMachineOnlyWithTheRootViewMountedAndAProjectOpen)
+{
+    const struct {
+        const char *name;
+        bool mounted;
+        bool projectOpen;
+        QString error;
+        bool shown;
+    } cases[] = {
+        {"out of memory", true, true, QStringLiteral("agent_worker_exited: JavaScript heap out of memory"), true},
+        {"not mounted", false, true, QStringLiteral("agent_worker_exited: out of memory"), false},
+        {"no project", true, false, QStringLiteral("agent_worker_exited: out of memory"), false},
+        {"another failure", true, true, QStringLiteral("agent_worker_exited"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestRootNavigator root;
+        if (!c.mounted)
+            root.unmount();
+        world.openProjectId = c.projectOpen ? std::optional<QString>(kProjectId) : std::nullopt;
+        const std::shared_ptr<AiActiveTurnSession> failing = assistant().core()._ensureTurn(QStringLiteral("A"));
+        failing->projectId = kProjectId;
+        AiAssistantCursorStream &stream = runner();
+        const QString error = c.error;
+        auto out = observe(assistant().core()._runWithTurn<void>(QStringLiteral("A"), [&stream, error](TurnScope scope) {
+            return stream._finishCursorTurnAfterFailure(scope, error, kProjectId);
+        }));
+        ASSERT_TRUE(driveUntil([&] { return out->done; }, 1000));
+        pumpFrames(3);
+        EXPECT_EQ(OrvaneModalRoutes::instance().count(QStringLiteral("ProjectMachineOutOfMemoryDialog")), c.shown ? 1 : 0);
+        QWidget *dialog = nullptr;
+        for (OrvaneModalRoute *route : OrvaneModalRoutes::instance().open()) {
+            if (!dialog)
+                dialog = route->findChild<QWidget *>(QStringLiteral("projectMachineOutOfMemoryDialog"));
+        }
+        EXPECT_EQ(dialog != nullptr, c.shown);
+        if (dialog) {
+            QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("machineMemoryNotNow")), Qt::LeftButton);
+            pumpFrames(3);
+        }
     }
 }

@@ -4,7 +4,7 @@
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
-#include "tests/fixtures/assistant_fixture.h"
+#include "tests/ai/runner/open_turn_fixture.h"
 
 using namespace orvane;
 using namespace orvane::test;
@@ -13,27 +13,16 @@ namespace {
 
 // Chat A's local stream ended while its run "run-R" may go on: the chat is
 // detached, its user message waits. Chat B is on screen.
-class RunReattachTest : public AssistantFixture {
+class RunReattachTest : public OpenTurnFixture {
 public:
     RunReattachTest()
     {
-        useAppStorage();
-        user = chatMessage(QStringLiteral("u-A"), MessageRole::user, QStringLiteral("Add a login screen"),
-                           QStringLiteral("A"));
-        user.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
-        AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {user});
-        assistant().core()._ensureTurn(QStringLiteral("B"));
-        selectChat(assistant(), QStringLiteral("B"));
-        const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._ensureTurn(QStringLiteral("A"));
-        turn->projectId = kProjectId;
         turn->runId = QStringLiteral("run-R");
         detach();
     }
 
     void detach() { assistant().delivery()._detachedCloudRunChatIds.insert(QStringLiteral("A")); }
     bool detached() { return assistant().delivery()._detachedCloudRunChatIds.contains(QStringLiteral("A")); }
-
-    AiAssistantCursorStream &runner() { return dynamic_cast<AiAssistantCursorStream &>(assistant().turnRunner()); }
 
     void reattach() { runner()._reattachDetachedCloudRunIfStillOpen(QStringLiteral("A"), kProjectId); }
 
@@ -44,18 +33,6 @@ public:
             return std::nullopt;
         return stream._lastReattachAttemptAt.value(QStringLiteral("A"));
     }
-
-    MessageModel storedUser() const
-    {
-        for (const MessageModel &message :
-             AiChatMessageSnapshotCache::instance().peek(QStringLiteral("A")).value_or(QList<MessageModel>())) {
-            if (message.uid == user.uid)
-                return message;
-        }
-        return {};
-    }
-
-    MessageModel user;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // it, and the one-shot notes that go with exactly one run.
 
 #include "app/ai/activity/ai_turn_planner.h"
+#include "app/ai/composer/orvane_stack_meta_helper.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
@@ -180,4 +181,37 @@ TEST_F(TurnTaskMessageTest, APlanKeepsItsToDosOnlyWhileTheUserIsAskedWhichRefere
     plan();
     EXPECT_FALSE(turn->activeTurnPlan->todo.isEmpty());
     EXPECT_EQ(turn->cachedStreamingStatusLabel, QStringLiteral("Tasks ready\u2026"));
+}
+
+TEST_F(TurnTaskMessageTest, TheStackOverlaysFollowTheRequestInTheirOrderBeforeTheOneShotNotes)
+{
+    // Without a known stack the request closes the binding part.
+    EXPECT_TRUE(compose(200000).endsWith(QStringLiteral("## User request\nAdd a logout button")));
+
+    OrvaneStackMetaModel meta;
+    meta.projectTypeId = QStringLiteral("web_basic");
+    meta.stack = QStringLiteral("web");
+    meta.verifyCommand = QStringLiteral("npm run build");
+    meta.webFlavor = QStringLiteral("next");
+    runner()._stackMeta = meta;
+    runner()._activeFirebaseBinding = IntegrationBindingModel{QStringLiteral("shop-prod"), QStringLiteral("Shop")};
+    turn->pendingAgentNote = QStringLiteral("Run the tests again.");
+
+    QString expected = QStringLiteral("## User request\nAdd a logout button");
+    for (const QString &overlay :
+         {OrvaneStackMetaHelper::webStackAgentOverlay(meta), OrvaneStackMetaHelper::flutterWorkspaceSdkAgentOverlay(meta),
+          OrvaneStackMetaHelper::flutterFirebaseAgentOverlay(meta),
+          OrvaneStackMetaHelper::firebaseProjectScopeOverlay(runner()._activeFirebaseBinding),
+          OrvaneStackMetaHelper::figmaAgentOverlay(), OrvaneStackMetaHelper::orvaneRezererIdeFeaturesOverlay(meta)}) {
+        if (!overlay.trimmed().isEmpty())
+            expected += QStringLiteral("\n\n") + overlay.trimmed();
+    }
+    expected += QStringLiteral("\n\n## Orvane mid-turn verify (binding)\nRun the tests again.");
+    const QString message = compose(200000);
+    EXPECT_TRUE(message.endsWith(expected)) << message.toStdString();
+    // A web stack names its stack, the Firebase scope its linked project.
+    EXPECT_FALSE(OrvaneStackMetaHelper::webStackAgentOverlay(meta).trimmed().isEmpty());
+    EXPECT_TRUE(message.contains(QStringLiteral("## Firebase project scope (binding — enforced)")));
+    EXPECT_TRUE(message.contains(QStringLiteral("shop-prod")));
+    EXPECT_TRUE(message.contains(QStringLiteral("## Figma (official MCP)")));
 }

@@ -408,7 +408,7 @@ TEST_F(TurnRoadTest, ThePanelRunsATypedPromptThenTheOneQueuedBehindIt)
     ASSERT_TRUE(created);
     const QString chatId = *created;
     setMachineChat(chatId);
-    setReply(QStringLiteral("The login screen is in place.\n\nIt asks for an email address first."));
+    setReply(QStringLiteral("The login screen is in place.\n\nIt asks for an email address first."), true);
     auto *panel = new AiAssistantPanelWidget(assistant());
     OrvaneScaffoldMessenger window(panel);
     window.resize(420, 700);

@@ -3,6 +3,7 @@
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
+#include "tests/ai/runner/open_turn_fixture.h"
 #include "tests/fixtures/assistant_fixture.h"
 
 #include <QJsonDocument>
@@ -51,16 +52,7 @@ public:
         ASSERT_FALSE(out->error) << failureOf(out).toStdString();
     }
 
-    // Messages of the run starts the gateway received.
-    QStringList runStartMessages() const
-    {
-        QStringList messages;
-        for (const FakeRequest &request : server.requests()) {
-            if (request.headers.value("x-orvane-workspace-path") == "/v1/turns")
-                messages << QJsonDocument::fromJson(request.body).object().value(QStringLiteral("message")).toString();
-        }
-        return messages;
-    }
+    QStringList runStartMessages() const { return gatewayRunStartMessages(server); }
 
     static QList<MessageModel> transcriptOf(const QString &chatId)
     {
@@ -170,9 +162,14 @@ TEST_F(TurnStartTest, TheRunAsksForTheNewestRequestWithoutTheContextComposedAhea
                AiChatContent::user(QStringLiteral("   "))});
 
     const QStringList sent = runStartMessages();
-    ASSERT_EQ(sent.size(), 1);
+    // The run answered without changing the project: one edit leg follows.
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent.at(1).startsWith(QStringLiteral("You stopped before the project changed. Edit it now and finish "
+                                                     "the request. Do not plan or ask what they want next.\n\nRequest: ")))
+        << sent.at(1).toStdString();
+    EXPECT_EQ(turnA->deliveryRetryCount, 1);
     EXPECT_TRUE(sent.front().startsWith(QStringLiteral("## Orvane composer mode (binding)\n"))) << sent.front().toStdString();
-    EXPECT_TRUE(sent.front().endsWith(QStringLiteral("\n\n## User request\nFix the header"))) << sent.front().toStdString();
+    EXPECT_TRUE(sent.front().contains(QStringLiteral("\n\n## User request\nFix the header\n\n"))) << sent.front().toStdString();
     EXPECT_EQ(sent.front().count(QStringLiteral("## User request")), 1);
     EXPECT_FALSE(sent.front().contains(QStringLiteral("header.cpp")));
     EXPECT_EQ(turnA->composerError, std::nullopt);

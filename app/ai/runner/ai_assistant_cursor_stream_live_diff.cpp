@@ -1,0 +1,255 @@
+#include "app/ai/runner/ai_assistant_cursor_stream.h"
+
+#include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_environment.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/markup/ai_chat_history_slim_helper.h"
+#include "app/ai/markup/ai_cursor_file_diff_helper.h"
+#include "app/core/path_confinement.h"
+#include "app/core/spawn.h"
+#include "app/core/after_frame.h"
+#include "app/core/errors.h"
+#include "app/core/log.h"
+#include "app/platform/background_isolate_helper.h"
+#include "app/platform/cloud_workspace_helper.h"
+#include "app/platform/project_disk_sync_helper.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
+
+namespace orvane {
+
+namespace {
+
+// What the live diff worker gets: the request, and for a cloud project the
+// file's text as the cloud file cache holds it (that cache belongs to the
+// UI thread, so it is read before the worker starts).
+struct LiveDiffWorkerInput {
+    LiveFileDiffIsolateRequest request;
+    std::optional<QString> cachedText;
+};
+
+AiFileDiffActivity liveDiffCardOnWorker(const LiveDiffWorkerInput &input)
+{
+    if (!input.cachedText)
+        return liveFileDiffFromDisk(input.request);
+    AiFileDiffActivity card;
+    card.pathHint = input.request.targetPath;
+    card.oldContent = input.request.baselineText;
+    card.isStreaming = true;
+    card.isNewFile = !input.request.baselineText || input.request.baselineText->isEmpty();
+    if (AiChatHistorySlimHelper::isOmittedPlaceholder(input.cachedText))
+        return card;
+    card.newContent = input.cachedText;
+    return AiCursorFileDiffHelper::ensureDiffCounts(card);
+}
+
+bool liveDiffUsableText(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty() && !AiChatHistorySlimHelper::isOmittedPlaceholder(text);
+}
+
+bool liveDiffCardShowsChange(const AiFileDiffActivity &card)
+{
+    return card.additions + card.deletions > 0 || !card.previewLines.isEmpty();
+}
+
+} // namespace
+
+void AiAssistantCursorStream::_ensureLiveFileDiffCardForPath(const QString &chatId, const QString &path)
+{
+    const QString chat = chatId.trimmed();
+    const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chat);
+    if (chat.isEmpty() || !session || !session->isStreaming)
+        return;
+    QString slashed = path;
+    slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (slashed.trimmed().isEmpty())
+        return;
+    // The worker reads the file under the root: a path the agent named that
+    // leaves the project reaches no read.
+    const std::optional<QString> confined = _confinedAgentPath(slashed);
+    if (!confined || !ProjectDiskSyncHelper::shouldIncludeInCloudSync(*confined))
+        return;
+    const QString target = *confined;
+    if (session->streamDisplayCache) {
+        const AiActivityItemList &activities = session->streamDisplayCache->activities;
+        const qsizetype index = _indexOfFileDiffForPath(activities, target);
+        if (index >= 0 && liveDiffCardShowsChange(*activities.at(index)->fileDiff()))
+            return;
+    }
+    const QString root = m_controller.environment().ide().projectRoot().value_or(QString()).trimmed();
+    if (_liveDiffPathsInFlight.contains(target) || root.isEmpty())
+        return;
+    // A link that leads out of a local project is refused as well.
+    if (!CloudWorkspaceHelper::isVirtualRoot(root) && !PathConfinement::resolveRelative(root, target)) {
+        log(QStringLiteral("ControllerAiAssistant: refused agent file path outside the project: ") + target);
+        return;
+    }
+    _liveDiffPathsInFlight.insert(target);
+
+    LiveFileDiffIsolateRequest request;
+    request.rootPath = root;
+    request.targetPath = target;
+    core()._runWithTurnSync(chat, [&](const TurnScope &scope) {
+        request.baselineText = _memoryBaselineForLiveDiff(scope, target);
+    });
+    std::optional<QString> cachedText;
+    if (CloudWorkspaceHelper::isVirtualRoot(root))
+        cachedText = CloudWorkspaceFileCache::content(target);
+    spawn(_runLiveFileDiff(chat, session, std::move(request), std::move(cachedText)),
+          QStringLiteral("ControllerAiAssistant._ensureLiveFileDiffCardForPath"));
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_runLiveFileDiff(QString chatId, std::weak_ptr<AiActiveTurnSession> session,
+                                                            LiveFileDiffIsolateRequest request,
+                                                            std::optional<QString> cachedText)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const QString path = request.targetPath;
+    try {
+        LiveDiffWorkerInput input{request, cachedText};
+        BackgroundRunOptions options;
+        options.payloadBytes = request.baselineText.value_or(QString()).size() + 4096;
+        options.force = true;
+        QCoro::Task<AiFileDiffActivity> computing =
+            BackgroundIsolateHelper::instance().run(&liveDiffCardOnWorker, std::move(input), options);
+        const AiFileDiffActivity card = co_await std::move(computing);
+        if (!*alive)
+            co_return;
+        // A worker that finished at once would otherwise hand the card back
+        // inside the caller's own event handling, which may be rewriting the
+        // same leg text: the card always waits for the frame.
+        afterFrame(core().timerContext(), [this, alive, chatId, session, card, path] {
+            if (!*alive)
+                return;
+            _liveDiffPathsInFlight.remove(path);
+            // The card belongs to the turn that asked for it: a chat whose
+            // turn ended (or was replaced by a new one) meanwhile gets nothing.
+            const std::shared_ptr<AiActiveTurnSession> started = session.lock();
+            if (!started || started != core()._turnOrNull(chatId) || !started->isStreaming)
+                return;
+            try {
+                core()._runWithTurnSync(chatId,
+                                        [&](const TurnScope &scope) { _applyLiveFileDiffCard(scope, card, path); });
+            } catch (...) {
+                log(QStringLiteral("ControllerAiAssistant._ensureLiveFileDiffCardForPath: ")
+                    + errorWithStack(errorText(std::current_exception())));
+            }
+        });
+        co_return;
+    } catch (...) {
+        log(QStringLiteral("ControllerAiAssistant._ensureLiveFileDiffCardForPath: ")
+            + errorWithStack(errorText(std::current_exception())));
+    }
+    if (*alive)
+        _liveDiffPathsInFlight.remove(path);
+}
+
+std::optional<QString> AiAssistantCursorStream::_memoryBaselineForLiveDiff(const TurnScope &scope,
+                                                                           const QString &path) const
+{
+    const std::optional<QString> streamed = _baselineLookup(core()._turn(scope).streamBaselineFiles, path);
+    if (liveDiffUsableText(streamed))
+        return streamed;
+    const QString current = _sessionContentForBaseline(path);
+    if (!current.isEmpty())
+        return current;
+    const AiIdePort &ide = m_controller.environment().ide();
+    const std::optional<QString> reviewed = _baselineLookup(ide.aiDiffBaselinesSnapshot(), path);
+    if (liveDiffUsableText(reviewed))
+        return reviewed;
+    try {
+        return ide.syncedCleanContentForPath(path);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+qsizetype AiAssistantCursorStream::_indexOfFileDiffForPath(const AiActivityItemList &activities, const QString &path)
+{
+    QString wanted = path.trimmed();
+    wanted.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    for (qsizetype i = 0; i < activities.size(); ++i) {
+        const std::optional<AiFileDiffActivity> &card = activities.at(i)->fileDiff();
+        if (!card)
+            continue;
+        QString hint = card->pathHint;
+        hint.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (hint == path || AiCursorFileDiffHelper::pathsReferToSameFile(hint.trimmed(), wanted))
+            return i;
+    }
+    return -1;
+}
+
+void AiAssistantCursorStream::_applyLiveFileDiffCard(const TurnScope &scope, const AiFileDiffActivity &card,
+                                                     const QString &path)
+{
+    AiActiveTurnSession &turn = core()._turn(scope);
+    const ParsedAiChatDisplay previous = turn.streamDisplayCache.value_or(ParsedAiChatDisplay::empty(true));
+    const qsizetype existingIndex = _indexOfFileDiffForPath(previous.activities, path);
+    AiFileDiffActivity next = card;
+    std::optional<AiFileDiffActivity> existing;
+    if (existingIndex >= 0) {
+        existing = *previous.activities.at(existingIndex)->fileDiff();
+        next = AiCursorFileDiffHelper::preferRicher(*existing, card);
+        // A card that knows no more than the one shown changes nothing.
+        if (existing->additions + existing->deletions >= card.additions + card.deletions
+            && AiCursorFileDiffHelper::cardRichness(*existing) >= AiCursorFileDiffHelper::cardRichness(card))
+            return;
+    }
+
+    if (const std::optional<QString> block = AiCursorFileDiffHelper::fileDiffFenceFromActivity(next)) {
+        turn.materializeStreamingLegText();
+        turn.streamingLegBuffer = AiCursorFileDiffHelper::upsertSynthesizedFence(turn.streamingLegBuffer, *block,
+                                                                                   next.pathHint);
+        turn.streamingLegTextDirty = true;
+        turn.materializeStreamingLegText();
+    }
+
+    const AiActivityItemPtr item = AiActivityItem::ofFileDiff(next);
+    AiActivityItemList activities = previous.activities;
+    if (existingIndex >= 0)
+        activities[existingIndex] = item;
+    else
+        activities.append(item);
+
+    AiChatTimeline timeline = previous.timeline;
+    if (timeline.isEmpty()) {
+        timeline.append(makeTimelineItem(AiChatTimelineActivities{{item}}));
+    } else {
+        bool placed = false;
+        for (qsizetype i = 0; i < timeline.size() && !placed; ++i) {
+            const AiChatTimelineActivities *group = timeline.at(i)->as<AiChatTimelineActivities>();
+            if (!group)
+                continue;
+            const qsizetype inGroup = _indexOfFileDiffForPath(group->items, path);
+            if (inGroup < 0)
+                continue;
+            AiChatTimelineActivities replaced = *group;
+            replaced.items[inGroup] = item;
+            timeline[i] = makeTimelineItem(std::move(replaced));
+            placed = true;
+        }
+        if (!placed) {
+            const AiChatTimelineActivities *last = timeline.constLast()->as<AiChatTimelineActivities>();
+            if (last) {
+                AiChatTimelineActivities extended = *last;
+                extended.items.append(item);
+                timeline.last() = makeTimelineItem(std::move(extended));
+            } else {
+                timeline.append(makeTimelineItem(AiChatTimelineActivities{{item}}));
+            }
+        }
+    }
+
+    ParsedAiChatDisplay display = previous;
+    display.activities = activities;
+    display.timeline = timeline;
+    display.hasFileDiffActivity = true;
+    display.uniqueFileDiffCount = AiCursorFileDiffHelper::uniqueUserVisibleFileDiffCount(activities);
+    display.isStreaming = true;
+    turn.streamDisplayCache = display;
+    m_controller.streamDisplay()._commitStreamDisplayIfChanged(scope, display);
+}
+
+} // namespace orvane
