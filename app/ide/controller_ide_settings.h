@@ -9,6 +9,7 @@
 
 #include "app/core/change_notifier.h"
 #include "app/core/clock.h"
+#include "app/ide/editor/code_editor_theme_palette.h"
 #include "app/ide/workbench/ide_user_config_model.h"
 #include "app/ide/workbench_surface.h"
 
@@ -31,6 +32,7 @@ public:
     WorkbenchSurface workbenchSurface() const { return m_config.workbenchSurface; }
     bool isDesignWorkbench() const { return m_config.workbenchSurface == WorkbenchSurface::design; }
     CodeEditorThemeId codeEditorThemeId() const { return m_config.codeEditorThemeId; }
+    const CodeEditorThemePalette &codeEditorPalette() const;
     QList<IdeLayoutZoneId> layoutOrder() const { return m_config.layoutOrder; }
     double bottomPanelHeight() const { return m_config.bottomPanelHeight; }
     double previewConsoleHeight() const { return m_config.previewConsoleHeight; }

@@ -1,6 +1,7 @@
 #include "app/ide/controller_ide_settings.h"
 
 #include "app/core/after_frame.h"
+#include "app/ide/editor/code_editor_themes.h"
 
 namespace orvane {
 
@@ -29,6 +30,11 @@ QList<IdeLayoutZoneId> ControllerIdeSettings::normalisedLayoutOrder(const QList<
     for (IdeLayoutZoneId zone : order)
         names.append(toStorageId(zone));
     return layoutOrderFromStorage(names);
+}
+
+const CodeEditorThemePalette &ControllerIdeSettings::codeEditorPalette() const
+{
+    return CodeEditorThemes::byId(m_config.codeEditorThemeId);
 }
 
 bool ControllerIdeSettings::aiPanelOnLeft() const

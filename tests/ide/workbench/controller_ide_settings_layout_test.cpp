@@ -127,6 +127,7 @@ TEST_F(IdeSettingsLayoutTest, ThemeChangesInOneFrameNotifyOnceAndSaveOnce400MsOn
     EXPECT_EQ(savedTheme(), QString());
     clock.advance(1);
     EXPECT_EQ(savedTheme(), QStringLiteral("dracula"));
+    EXPECT_STREQ(settings.codeEditorPalette().displayName, "Orchid");
 
     // The theme already chosen changes nothing.
     settings.setCodeEditorTheme(CodeEditorThemeId::dracula);
