@@ -1,5 +1,6 @@
 #include "app/ide/editor/scrivet_editor_warmup_helper.h"
 
+#include "app/core/errors.h"
 #include "app/core/spawn.h"
 #include "app/ide/editor/code_editor_themes.h"
 #include "app/ide/editor/ruruv_editor_theme_mapper.h"
@@ -32,17 +33,6 @@ EditorWarmupState &editorWarmupState()
     return state;
 }
 
-QString editorWarmupErrorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 QCoro::Task<void> editorWarmupRun(std::shared_ptr<QPromise<void>> promise)
 {
     QFuture<bool> init = ScrivetBootstrapHelper::ensureInitialized();
@@ -65,7 +55,7 @@ QCoro::Task<void> editorWarmupRun(std::shared_ptr<QPromise<void>> promise)
         // C++ exceptions carry no stack: the line ends after the error.
         if (failure)
             qDebug().noquote() << QStringLiteral("ScrivetEditorWarmupHelper: font preload failed \u2014 ") +
-                                      editorWarmupErrorText(failure) + QLatin1Char('\n');
+                                      errorText(failure) + QLatin1Char('\n');
     }
     promise->finish();
 }
