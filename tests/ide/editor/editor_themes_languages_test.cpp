@@ -2,6 +2,7 @@
 #include "app/ide/editor/ruruv_editor_language_mapper.h"
 #include "app/ide/editor/ruruv_editor_theme_mapper.h"
 #include "app/ide/editor/scrivet_editor_warmup_helper.h"
+#include "app/ui/orvane_font_service.h"
 #include "scrivet/core/scrivet_host.h"
 #include "scrivet/native/scrivet_bootstrap_helper.h"
 #include "tests/fixtures/task_runner.h"
@@ -116,6 +117,8 @@ TEST_F(EditorWarmupTest, TwoCallersShareOneWarmUpThatFillsEveryPalette)
     EXPECT_EQ(ScrivetEditorWarmupHelper::startedCount(), 1);
     ASSERT_TRUE(pumpUntil([&] { return first.isFinished() && second.isFinished(); }, 10000));
     EXPECT_EQ(inits, 1);
+    // The code font ships as a system package; the warm-up has loaded it.
+    EXPECT_TRUE(OrvaneFontService::instance().isAvailable(RuruvEditorThemeMapper::fontFamily));
     for (const CodeEditorThemePalette &palette : CodeEditorThemes::all()) {
         const std::optional<HighlightTheme> theme = ScrivetEditorWarmupHelper::editorThemeIfCached(palette.id);
         ASSERT_TRUE(theme) << palette.displayName;
