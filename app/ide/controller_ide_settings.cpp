@@ -25,33 +25,19 @@ void ControllerIdeSettings::setWorkbenchSurface(WorkbenchSurface surface)
     notifyListeners();
 }
 
-void ControllerIdeSettings::setCodeEditorThemeId(CodeEditorThemeId theme)
-{
-    if (theme == m_config.codeEditorThemeId)
-        return;
-    m_config.codeEditorThemeId = theme;
-    persistToServer();
-    notifyListeners();
-}
+void ControllerIdeSettings::setCodeEditorThemeId(CodeEditorThemeId theme) { setCodeEditorTheme(theme); }
 
 void ControllerIdeSettings::setLayoutOrder(const QList<IdeLayoutZoneId> &order)
 {
-    if (order.size() != 3 || !order.contains(IdeLayoutZoneId::explorer) || !order.contains(IdeLayoutZoneId::editor) ||
-        !order.contains(IdeLayoutZoneId::ai) || order == m_config.layoutOrder)
+    const QList<IdeLayoutZoneId> normalised = normalisedLayoutOrder(order);
+    if (normalised == m_config.layoutOrder)
         return;
-    m_config.layoutOrder = order;
+    m_config.layoutOrder = normalised;
     persistToServer();
     notifyListeners();
 }
 
-void ControllerIdeSettings::setCloudAutoSave(bool enabled)
-{
-    if (enabled == m_config.cloudAutoSaveEnabled)
-        return;
-    m_config.cloudAutoSaveEnabled = enabled;
-    persistToServer(true);
-    notifyListeners();
-}
+void ControllerIdeSettings::setCloudAutoSave(bool enabled) { setCloudAutoSaveEnabled(enabled); }
 
 void ControllerIdeSettings::setFormatOnSaveEnabled(bool enabled)
 {

@@ -9,6 +9,7 @@
 #include "app/core/log_masking.h"
 #include "app/core/spawn.h"
 #include "app/ide/controller_debug.h"
+#include "app/ide/editor/scrivet_editor_warmup_helper.h"
 #include "app/ide/scrivet_host_adapter.h"
 #include "app/ide/workbench/orvane_desktop_window_close_gate.h"
 #include "app/platform/app_terminator.h"
@@ -84,6 +85,9 @@ AppLaunchCoreHelper::Steps launchCoreSteps()
     };
     steps.preloadFonts = [] {
         spawn(ThemeHelper::instance().preloadFonts(), QStringLiteral("ThemeHelper.preloadFonts"));
+        // Editor theme maps and the code font are ready before the first
+        // editor opens; nothing waits for them.
+        ScrivetEditorWarmupHelper::warmup();
     };
     return steps;
 }

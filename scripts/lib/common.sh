@@ -14,7 +14,7 @@ ORVANE_PACKAGES=(
   libsodium-dev libarchive-dev libcmark-gfm-dev libcmark-gfm-extensions-dev git
   python3-fonttools
   ffmpeg
-  fonts-dejavu-core fonts-inter fonts-material-design-icons-iconfont fonts-noto-color-emoji
+  fonts-dejavu-core fonts-inter fonts-jetbrains-mono fonts-material-design-icons-iconfont fonts-noto-color-emoji
 )
 
 orvane_install_deps() {
