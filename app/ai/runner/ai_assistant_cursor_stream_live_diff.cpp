@@ -3,6 +3,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
+#include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_chat_history_slim_helper.h"
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
