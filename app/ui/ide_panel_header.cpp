@@ -80,7 +80,7 @@ IdePanelHeaderIconButton::IdePanelHeaderIconButton(const Options &options, std::
     boxLayout->setContentsMargins(0, 0, 0, 0);
     boxLayout->addWidget(content, 0, Qt::AlignCenter);
     m_well = new OrvaneInkWell(box);
-    m_well->setBorderRadius(8.0).setCanRequestFocus(false);
+    m_well->setBorderRadius(8.0);
     if (m_onPressed) {
         connect(m_well, &OrvaneInkWell::tapped, this, [this] {
             const auto onPressed = m_onPressed;

@@ -117,6 +117,13 @@ bool OrvaneFocusRing::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+bool OrvaneFocusRing::pressesControl(const QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool press = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    return press && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 void OrvaneFocusRing::leaveOutOfTabOrder(QAbstractScrollArea *area) { area->setFocusPolicy(Qt::NoFocus); }
 
 } // namespace orvane

@@ -5,6 +5,7 @@
 #include <QRectF>
 
 class QAbstractScrollArea;
+class QKeyEvent;
 class QPainter;
 class QWidget;
 
@@ -34,6 +35,9 @@ public:
     // keyboard would stop where nothing shows; Tab reaching a control inside
     // scrolls it into view.
     static void leaveOutOfTabOrder(QAbstractScrollArea *area);
+    // Return, Enter or Space with no modifier but the keypad's: the keys
+    // that press the focused control, as a click would.
+    static bool pressesControl(const QKeyEvent *event);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -80,13 +80,18 @@ TEST(PanelChromeTest, HeaderIconButtonEnabledAndDisabled)
     EXPECT_EQ(enabled->inkWell()->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(enabled->inkWell(), Qt::LeftButton);
     EXPECT_EQ(presses, 1);
+    // The keyboard reaches an enabled button and presses it; a disabled one is passed over.
+    EXPECT_TRUE(enabled->inkWell()->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(disabled->inkWell()->focusPolicy() & Qt::TabFocus);
+    QTest::keyClick(enabled->inkWell(), Qt::Key_Space);
+    EXPECT_EQ(presses, 2);
 
     QColor faded = QColor::fromRgba(OrvaneColors::mutedText);
     faded.setAlphaF(faded.alphaF() * 0.38);
     EXPECT_EQ(disabled->iconColor(), faded);
     EXPECT_EQ(disabled->inkWell()->cursor().shape(), Qt::ForbiddenCursor);
     QTest::mouseClick(disabled->inkWell(), Qt::LeftButton);
-    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(presses, 2);
     // The tooltip still shows, as typed.
     EXPECT_EQ(disabled->toolTip(), orvanePlainToolTip(QStringLiteral("Zoom <in>")));
 }

@@ -2,9 +2,11 @@
 
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_plain_tooltip.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -29,6 +31,8 @@ AiComposerPill::AiComposerPill(const QString &icon, QWidget *parent) : QWidget(p
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setMinimumWidth(0);
+    setFocusPolicy(Qt::TabFocus);
+    OrvaneFocusRing::track();
 }
 
 void AiComposerPill::setContent(const QString &text, const QString &toolTip, bool enabled, std::function<void()> onTap)
@@ -84,11 +88,25 @@ void AiComposerPill::paintEvent(QPaintEvent *)
     if (arrow)
         OrvaneIcons::paint(p, QRectF(right - kComposerPillArrowSize, (height() - kComposerPillArrowSize) / 2.0, kComposerPillArrowSize, kComposerPillArrowSize),
                            QStringLiteral("keyboard_arrow_down"), kComposerPillArrowSize, QColor::fromRgba(OrvaneColors::mutedText));
+    OrvaneFocusRing::paintIfShown(this, p, QRectF(rect()), 8);
 }
 
 void AiComposerPill::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && isEnabled() && m_onTap && rect().contains(event->position().toPoint())) {
+        const auto tap = m_onTap;
+        tap();
+    }
+}
+
+void AiComposerPill::keyPressEvent(QKeyEvent *event)
+{
+    if (!OrvaneFocusRing::pressesControl(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat() && isEnabled() && m_onTap) {
         const auto tap = m_onTap;
         tap();
     }

@@ -14,7 +14,9 @@ public:
     explicit AiComposerTapArea(std::function<void()> onTap, QWidget *parent = nullptr);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::function<void()> m_onTap;

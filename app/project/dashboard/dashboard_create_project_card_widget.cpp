@@ -53,9 +53,7 @@ void DashboardCreateProjectCardWidget::paintEvent(QPaintEvent *)
 
 void DashboardCreateProjectCardWidget::keyPressEvent(QKeyEvent *event)
 {
-    const int key = event->key();
-    const bool activates = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-    if (!activates || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    if (!OrvaneFocusRing::pressesControl(event)) {
         QWidget::keyPressEvent(event);
         return;
     }

@@ -3,9 +3,11 @@
 #include "app/project/dashboard/dashboard_glyph.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_curves.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/theme_values.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -25,6 +27,8 @@ public:
         setAccessibleName(text.isEmpty() ? glyph : text);
         const QFontMetrics metrics(orvaneFont(13, 600));
         setFixedSize(text.isEmpty() ? 34 : 14 + 18 + 8 + metrics.horizontalAdvance(text) + 6, 40);
+        setFocusPolicy(Qt::TabFocus);
+        OrvaneFocusRing::track();
     }
 
 protected:
@@ -46,6 +50,17 @@ protected:
             painter.drawText(QRectF(glyphBox.right() + 8, 0, width() - glyphBox.right() - 8, height()),
                              Qt::AlignLeft | Qt::AlignVCenter, m_text);
         }
+        OrvaneFocusRing::paintIfShown(this, painter, QRectF(rect()).adjusted(2, 2, -2, -2), (height() - 4) / 2.0);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!OrvaneFocusRing::pressesControl(event)) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        if (!event->isAutoRepeat() && m_onPressed)
+            m_onPressed();
     }
     void mousePressEvent(QMouseEvent *event) override
     {

@@ -3,9 +3,11 @@
 #include "app/platform/orvane_window_bar.h"
 #include "app/project/dashboard/dashboard_glyph.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_toolbar_metrics.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -21,6 +23,8 @@ DashboardToolbarIconButton::DashboardToolbarIconButton(const QString &label, con
     setToolTip(label);
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    OrvaneFocusRing::track();
 }
 
 QSize DashboardToolbarIconButton::sizeHint() const
@@ -58,6 +62,7 @@ void DashboardToolbarIconButton::paintEvent(QPaintEvent *)
         painter.setBrush(rgba(OrvaneColors::accent));
         painter.drawEllipse(dot);
     }
+    OrvaneFocusRing::paintIfShown(this, painter, box, 7);
 }
 
 void DashboardToolbarIconButton::enterEvent(QEnterEvent *event)
@@ -86,6 +91,17 @@ void DashboardToolbarIconButton::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = false;
     event->accept();
     if (click && m_onPressed)
+        m_onPressed();
+}
+
+void DashboardToolbarIconButton::keyPressEvent(QKeyEvent *event)
+{
+    if (!OrvaneFocusRing::pressesControl(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat() && m_onPressed)
         m_onPressed();
 }
 

@@ -73,14 +73,6 @@ TextInputFormatter projectCardPackageNameFormatter()
     };
 }
 
-// Return, Enter or Space without other keys act as a click.
-bool projectCardActivates(const QKeyEvent *event)
-{
-    const int key = event->key();
-    const bool activates = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-    return activates && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
 } // namespace
 
 // The round "more" button in the preview's top-right corner.
@@ -109,7 +101,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (!projectCardActivates(event)) {
+        if (!OrvaneFocusRing::pressesControl(event)) {
             QWidget::keyPressEvent(event);
             return;
         }
@@ -358,7 +350,7 @@ void ProjectCardWidget::paintEvent(QPaintEvent *)
 
 void ProjectCardWidget::keyPressEvent(QKeyEvent *event)
 {
-    if (!projectCardActivates(event)) {
+    if (!OrvaneFocusRing::pressesControl(event)) {
         QWidget::keyPressEvent(event);
         return;
     }

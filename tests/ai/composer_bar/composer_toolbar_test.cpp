@@ -184,6 +184,22 @@ TEST_F(ComposerToolbarTest, OnlyEscapeOrAPickClosesTheMenu)
     QTRY_COMPARE(toolbar->modeMenu(), nullptr);
 }
 
+TEST_F(ComposerToolbarTest, TheKeyboardAloneOpensTheModeMenuAndPicksAMode)
+{
+    controller.setAgentMode(AiAgentMode::agent);
+    EXPECT_TRUE(toolbar->modePill()->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(toolbar->modePill()->focusPolicy() & Qt::ClickFocus) << "a click leaves focus in the composer";
+    QTest::keyClick(toolbar->modePill(), Qt::Key_Return);
+    QTRY_VERIFY(toolbar->modeMenu() && toolbar->modeMenu()->isVisible());
+    QWidget *debugRow = menuPart(QStringLiteral("mode-row-debug"));
+    ASSERT_NE(debugRow, nullptr);
+    EXPECT_TRUE(debugRow->focusPolicy() & Qt::TabFocus);
+    QTest::keyClick(debugRow, Qt::Key_Space);
+    pumpFrames(2);
+    EXPECT_EQ(controller.agentMode(), AiAgentMode::debug);
+    QTRY_COMPARE(toolbar->modeMenu(), nullptr);
+}
+
 TEST_F(ComposerToolbarTest, SkillsAreRescannedForANewRootAndEveryDiskRevision)
 {
     EXPECT_EQ(toolbar->skillRescans(), 0);

@@ -271,11 +271,23 @@ TEST_F(DashboardViewTest, EveryTabStopIsAControlThatShowsItsFocus)
             stops.append(widget);
         widget = widget->nextInFocusChain();
     } while (widget != view.get());
-    ASSERT_GE(stops.size(), 4) << "the tools, the create tile and the three cards";
     for (QWidget *stop : stops)
         EXPECT_EQ(qobject_cast<QAbstractScrollArea *>(stop), nullptr)
             << "a scroll area draws no focus ring: " << stop->objectName().toStdString();
     EXPECT_TRUE(stops.contains(view->findChild<DashboardCreateProjectCardWidget *>()));
+    DashboardToolbarIconButton *bell = view->headerActions()->button(QStringLiteral("Notifications"));
+    for (QWidget *tool : view->headerActions()->visibleButtons())
+        EXPECT_TRUE(stops.contains(tool)) << tool->objectName().toStdString();
+    EXPECT_TRUE(stops.contains(view->feedbackFab()->openPart()));
+    EXPECT_TRUE(stops.contains(view->feedbackFab()->closePart()));
+
+    // The keys that press a focused control press these too.
+    QTest::keyClick(bell, Qt::Key_Space);
+    EXPECT_EQ(inboxOpens, 1);
+    QTest::keyClick(bell, Qt::Key_Space, Qt::ShiftModifier);
+    EXPECT_EQ(inboxOpens, 1) << "a modified key is not a press";
+    QTest::keyClick(view->feedbackFab()->openPart(), Qt::Key_Return);
+    EXPECT_EQ(feedbackOpens, 1);
 }
 
 TEST_F(DashboardViewTest, AnEmptySearchShowsTheNoResultsPanelAndClearingBringsTheListBack)
