@@ -124,6 +124,16 @@ bool OrvaneFocusRing::pressesControl(const QKeyEvent *event)
     return press && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
+bool OrvaneFocusRing::pressOnKey(QKeyEvent *event, std::function<void()> press)
+{
+    if (!pressesControl(event))
+        return false;
+    event->accept();
+    if (!event->isAutoRepeat() && press)
+        press();
+    return true;
+}
+
 void OrvaneFocusRing::leaveOutOfTabOrder(QAbstractScrollArea *area) { area->setFocusPolicy(Qt::NoFocus); }
 
 } // namespace orvane

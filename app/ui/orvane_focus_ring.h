@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QRectF>
 
+#include <functional>
+
 class QAbstractScrollArea;
 class QKeyEvent;
 class QPainter;
@@ -38,6 +40,10 @@ public:
     // Return, Enter or Space with no modifier but the keypad's: the keys
     // that press the focused control, as a click would.
     static bool pressesControl(const QKeyEvent *event);
+    // Takes such a key for the control: accepts it and, unless it repeats,
+    // runs `press`. False for any other key, left to the control's base.
+    // `press` is a copy, so it may replace or delete the control's own.
+    static bool pressOnKey(QKeyEvent *event, std::function<void()> press);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

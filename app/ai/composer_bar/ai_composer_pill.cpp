@@ -101,15 +101,8 @@ void AiComposerPill::mouseReleaseEvent(QMouseEvent *event)
 
 void AiComposerPill::keyPressEvent(QKeyEvent *event)
 {
-    if (!OrvaneFocusRing::pressesControl(event)) {
+    if (!OrvaneFocusRing::pressOnKey(event, isEnabled() ? m_onTap : std::function<void()>()))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    if (!event->isAutoRepeat() && isEnabled() && m_onTap) {
-        const auto tap = m_onTap;
-        tap();
-    }
 }
 
 } // namespace orvane

@@ -34,13 +34,8 @@ void AiComposerTapArea::mouseReleaseEvent(QMouseEvent *event)
 
 void AiComposerTapArea::keyPressEvent(QKeyEvent *event)
 {
-    if (!OrvaneFocusRing::pressesControl(event)) {
+    if (!OrvaneFocusRing::pressOnKey(event, isEnabled() ? m_onTap : std::function<void()>()))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    if (!event->isAutoRepeat() && isEnabled() && m_onTap)
-        m_onTap();
 }
 
 } // namespace orvane

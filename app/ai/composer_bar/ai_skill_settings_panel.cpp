@@ -39,8 +39,11 @@ QLabel *skillPanelText(const QString &text, double size, bool bold, QRgb color, 
 {
     QLabel *label = AiComposerTextLabel::create(text, size, bold, color, parent);
     if (maxLines > 0) {
+        // Top-aligned, so a text longer than its lines shows its beginning
+        // and is cut under the last line rather than at both ends.
         label->setWordWrap(true);
-        label->setMaximumHeight(label->fontMetrics().lineSpacing() * maxLines + 2);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setMaximumHeight(label->fontMetrics().lineSpacing() * maxLines);
     }
     return label;
 }

@@ -53,13 +53,8 @@ void DashboardCreateProjectCardWidget::paintEvent(QPaintEvent *)
 
 void DashboardCreateProjectCardWidget::keyPressEvent(QKeyEvent *event)
 {
-    if (!OrvaneFocusRing::pressesControl(event)) {
+    if (!OrvaneFocusRing::pressOnKey(event, m_onTap))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    if (!event->isAutoRepeat() && m_onTap)
-        m_onTap();
 }
 
 void DashboardCreateProjectCardWidget::enterEvent(QEnterEvent *event)

@@ -54,13 +54,8 @@ protected:
     }
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (!OrvaneFocusRing::pressesControl(event)) {
+        if (!OrvaneFocusRing::pressOnKey(event, m_onPressed))
             QWidget::keyPressEvent(event);
-            return;
-        }
-        event->accept();
-        if (!event->isAutoRepeat() && m_onPressed)
-            m_onPressed();
     }
     void mousePressEvent(QMouseEvent *event) override
     {

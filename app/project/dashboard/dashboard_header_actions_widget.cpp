@@ -96,13 +96,8 @@ void DashboardToolbarIconButton::mouseReleaseEvent(QMouseEvent *event)
 
 void DashboardToolbarIconButton::keyPressEvent(QKeyEvent *event)
 {
-    if (!OrvaneFocusRing::pressesControl(event)) {
+    if (!OrvaneFocusRing::pressOnKey(event, m_onPressed))
         QWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    if (!event->isAutoRepeat() && m_onPressed)
-        m_onPressed();
 }
 
 DashboardHeaderActionsWidget::DashboardHeaderActionsWidget(DashboardHeaderActions actions, QWidget *parent)
