@@ -73,9 +73,9 @@ OrvaneDialogShellOptions OrvaneConfirmDialog::shellOptions(const OrvaneConfirmDi
     const OrvaneDialogToneLook look = orvaneDialogToneLook(options.tone);
     OrvaneDialogShellOptions shell;
     shell.title = options.title;
-    shell.icon = look.icon;
-    shell.iconColor = look.iconColor;
-    shell.maxWidth = 400;
+    shell.icon = options.icon.value_or(look.icon);
+    shell.iconColor = options.iconColor.value_or(look.iconColor);
+    shell.maxWidth = options.maxWidth;
     shell.showCloseButton = true;
     shell.closeButtonEnabled = true;
     shell.closeOnEscape = true;

@@ -23,6 +23,10 @@ struct OrvaneConfirmDialogOptions {
     OrvaneDialogTone tone = OrvaneDialogTone::neutral;
     std::function<void()> onConfirm; // none: confirm closes the dialog with true
     bool cancelShown = true;
+    // A header icon and width of the dialog's own, in place of the tone's.
+    std::optional<QString> icon;
+    std::optional<QColor> iconColor;
+    double maxWidth = 400;
 };
 
 class OrvaneButton;

@@ -45,6 +45,9 @@ QCoro::Task<bool> showAiPromptOptimizationConfirmDialog(QWidget *context, QStrin
         options.confirmLabel = QStringLiteral("Optimize");
         options.tone = OrvaneDialogTone::warning;
         options.cancelShown = false;
+        options.icon = QStringLiteral("auto_fix_high");
+        options.iconColor = QColor::fromRgb(0xF7951F);
+        options.maxWidth = 440;
         options.onConfirm = [skip, owner, store] {
             if (*skip && (*skip)->isChecked())
                 AiPromptOptimizationConfirmDialog::setSkipConfirmation(*store);

@@ -555,6 +555,9 @@ TEST(ComposerBarTest, OptimizeConfirmationAnswersByItsButtonsAndRemembersTheOptO
         auto *dialog = route->findChild<OrvaneConfirmDialog *>();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Optimize prompt?"));
+        EXPECT_EQ(dialog->options().icon, QStringLiteral("auto_fix_high")) << "the magic wand, not the warning sign";
+        EXPECT_EQ(dialog->options().iconColor, QColor::fromRgb(0xF7951F));
+        EXPECT_EQ(dialog->options().maxWidth, 440);
         EXPECT_EQ(dialog->cancelButton(), nullptr);
         EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Optimize"));
         auto *skip = route->findChild<QCheckBox *>(QStringLiteral("AiPromptOptimizationSkip"));
