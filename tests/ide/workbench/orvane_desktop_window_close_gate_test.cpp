@@ -31,7 +31,13 @@ protected:
     {
         AppExitState::resetForTest();
     }
-    ~CloseGateTest() override { AppExitState::resetForTest(); }
+    // Steps still hanging (the sessions given 500 ms of their 60 s) end
+    // before the clock goes, so their frames are not left suspended.
+    ~CloseGateTest() override
+    {
+        clock.advance(120000);
+        AppExitState::resetForTest();
+    }
 
     Gate::Steps steps()
     {
@@ -193,6 +199,8 @@ TEST_F(CloseGateTest, WithoutADialogContextTheCloseIsDroppedAfterOneFrame)
     contextAfterFrame = true;
     window.closeWindow();
     EXPECT_EQ(shown.size(), 1);
+    // The question is answered, so nothing waits on it once the test ends.
+    answerDialog(false);
 }
 
 } // namespace

@@ -19,7 +19,13 @@ using Lifecycle = ProjectEditorPageLifecycle;
 class PageLifecycleTest : public ::testing::Test {
 protected:
     PageLifecycleTest() { AppExitState::resetForTest(); }
-    ~PageLifecycleTest() override { AppExitState::resetForTest(); }
+    // Steps still hanging (the sessions given 500 ms of their 60 s) end
+    // before the clock goes, so their frames are not left suspended.
+    ~PageLifecycleTest() override
+    {
+        clock.advance(120000);
+        AppExitState::resetForTest();
+    }
 
     // Each step notes itself; those that take time take what the test set.
     Lifecycle::Steps steps()
