@@ -2,6 +2,10 @@
 
 #include "scrivet/core/ime_editing_value.h"
 
+#include <QRectF>
+#include <QSizeF>
+#include <QTransform>
+
 namespace orvane {
 
 // The editor's end of a connection to the platform's text input. The view
@@ -17,6 +21,11 @@ public:
     virtual void close() = 0;
     // Acknowledges a close that the platform started.
     virtual void connectionClosedReceived() = 0;
+    // Where the editor is and where its caret and composed text are, so the
+    // platform places its candidate window; rectangles in box coordinates.
+    virtual void setEditableSizeAndTransform(const QSizeF &, const QTransform &) {}
+    virtual void setCaretRect(const QRectF &) {}
+    virtual void setComposingRect(const QRectF &) {}
 };
 
 // What the platform's side calls on the editor.

@@ -155,6 +155,9 @@ std::unique_ptr<QTextLayout> SyntaxHighlighter::buildHighlightedParagraph(qint64
         option.setWrapMode(QTextOption::NoWrap);
     layout->setTextOption(option);
     layout->setFormats(ranges);
+    // Keep the shaped glyphs: without this Qt drops them when the layout
+    // ends and shapes the whole paragraph again on every draw.
+    layout->setCacheEnabled(true);
     layout->beginLayout();
     qreal y = 0;
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {

@@ -161,6 +161,42 @@ bool WidgetTextInputConnection::handleKey(const QKeyEvent &event)
     return true;
 }
 
+void WidgetTextInputConnection::setEditableSizeAndTransform(const QSizeF &size, const QTransform &boxToWindow)
+{
+    m_editableSize = size;
+    m_boxToWindow = boxToWindow;
+}
+
+void WidgetTextInputConnection::setCaretRect(const QRectF &rect)
+{
+    m_caretRect = rect;
+    tellInputMethod();
+}
+
+void WidgetTextInputConnection::setComposingRect(const QRectF &rect)
+{
+    // Qt asks for no composing rectangle of its own; the candidate window
+    // follows the caret rectangle, which moves inside the composed text.
+    m_composingRect = rect;
+}
+
+QRectF WidgetTextInputConnection::boxRectInHost(const QRectF &rect) const
+{
+    const QRectF inWindow = m_boxToWindow.mapRect(rect);
+    if (!m_host)
+        return inWindow;
+    const QPointF origin = m_host->mapFrom(m_host->window(), QPointF(0, 0));
+    return inWindow.translated(origin);
+}
+
+void WidgetTextInputConnection::tellInputMethod()
+{
+    ++m_geometryUpdates;
+    // Only the focused widget is what the input method queries.
+    if (attached() && m_host->hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImInputItemClipRectangle);
+}
+
 void WidgetTextInputConnection::answerQuery(QInputMethodQueryEvent &event) const
 {
     const Qt::InputMethodQueries queries = event.queries();
@@ -177,7 +213,11 @@ void WidgetTextInputConnection::answerQuery(QInputMethodQueryEvent &event) const
         event.setValue(Qt::ImCurrentSelection,
                        v.text.mid(v.selection.start(), v.selection.end() - v.selection.start()));
     if (queries & Qt::ImCursorRectangle)
-        event.setValue(Qt::ImCursorRectangle, m_cursorRect ? m_cursorRect() : QRectF());
+        event.setValue(Qt::ImCursorRectangle, m_caretRect ? boxRectInHost(*m_caretRect)
+                                              : m_cursorRect ? m_cursorRect()
+                                                             : QRectF());
+    if ((queries & Qt::ImInputItemClipRectangle) && m_caretRect)
+        event.setValue(Qt::ImInputItemClipRectangle, boxRectInHost(QRectF(QPointF(0, 0), m_editableSize)));
     if (queries & Qt::ImHints)
         event.setValue(Qt::ImHints, int(Qt::ImhMultiLine | Qt::ImhNoAutoUppercase));
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QInputMethodEvent;
 class QInputMethodQueryEvent;
@@ -34,6 +35,16 @@ public:
     void setEditingState(const ImeEditingValue &value) override;
     void close() override;
     void connectionClosedReceived() override { detach(); }
+    void setEditableSizeAndTransform(const QSizeF &size, const QTransform &boxToWindow) override;
+    void setCaretRect(const QRectF &rect) override;
+    void setComposingRect(const QRectF &rect) override;
+
+    // The geometry last sent by the editor, in its box's coordinates.
+    QSizeF editableSize() const { return m_editableSize; }
+    const QTransform &boxToWindow() const { return m_boxToWindow; }
+    const std::optional<QRectF> &caretRect() const { return m_caretRect; }
+    const QRectF &composingRect() const { return m_composingRect; }
+    int geometryUpdates() const { return m_geometryUpdates; }
 
     const ImeEditingValue &platformValue() const { return m_value; }
     int sentStateCount() const { return m_sentStates; }
@@ -50,12 +61,20 @@ private:
     bool handleKey(const QKeyEvent &event);
     void answerQuery(QInputMethodQueryEvent &event) const;
     void detach();
+    // A box rectangle in the host widget's coordinates.
+    QRectF boxRectInHost(const QRectF &rect) const;
+    void tellInputMethod();
 
     QPointer<QWidget> m_host;
     TextInputClient *m_client;
     ImeEditingValue m_value;
     ImeEditingValue m_lastSent;
     std::function<QRectF()> m_cursorRect;
+    QSizeF m_editableSize;
+    QTransform m_boxToWindow;
+    std::optional<QRectF> m_caretRect;
+    QRectF m_composingRect;
+    int m_geometryUpdates = 0;
     bool m_open = true;
     int m_sentStates = 0;
 };

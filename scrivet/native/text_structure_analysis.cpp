@@ -1,6 +1,9 @@
 #include "scrivet/native/text_structure_analysis.h"
 
+#include <deque>
 #include <map>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -18,6 +21,32 @@ int structureBracketKind(char c)
 }
 
 bool structureIsOpener(char c) { return c == '{' || c == '[' || c == '('; }
+
+// How many lines the search for a block's end reads at a time.
+constexpr qint64 kStructureScanStep = 64;
+
+// Lines [first, last] of the text, read in one piece and split in place.
+struct StructureLineSlice {
+    std::shared_ptr<const std::string> text;
+    std::vector<std::string_view> lines;
+};
+
+StructureLineSlice structureSliceLines(const RopeTree &rope, qint64 first, qint64 last)
+{
+    StructureLineSlice slice;
+    const qint64 lines = rope.lenLines();
+    const std::int64_t end = last + 1 < lines ? rope.lineToChar(last + 1) : rope.lenChars();
+    slice.text = std::make_shared<const std::string>(rope.slice(rope.lineToChar(first), end));
+    const std::string_view all(*slice.text);
+    std::size_t lineStart = 0;
+    for (qint64 i = first; i <= last; ++i) {
+        const std::size_t newline = all.find('\n', lineStart);
+        const std::size_t lineEnd = newline == std::string_view::npos ? all.size() : newline;
+        slice.lines.push_back(all.substr(lineStart, lineEnd - lineStart));
+        lineStart = newline == std::string_view::npos ? all.size() : newline + 1;
+    }
+    return slice;
+}
 
 } // namespace
 
@@ -168,24 +197,61 @@ QList<GuideBlock> TextStructureAnalysis::guidesForLines(const RopeTree &text, qi
     const qint64 lines = text.lenLines();
     firstLine = std::clamp<qint64>(firstLine, 0, lines - 1);
     lastLine = std::clamp<qint64>(lastLine, firstLine, lines - 1);
-    const qint64 from = std::max<qint64>(0, firstLine - kReach);
-    const qint64 to = std::min<qint64>(lines - 1, lastLine + kReach);
     const int levelColumns = int(std::max<qint64>(unit, 1)) * kTabColumns;
+    const auto levelOf = [levelColumns](std::string_view line) {
+        const int columns = indentColumns(line);
+        return columns < 0 ? -1 : columns / levelColumns;
+    };
+
+    // A non-blank line at level 0 ends every block, and nothing beyond it
+    // changes the blocks on this side of it: the stretch stops there. Prose
+    // and most code meet one within a few lines, so a frame reads dozens of
+    // lines, not the whole reach on both sides.
+    std::deque<StructureLineSlice> slices;
+    slices.push_back(structureSliceLines(text, firstLine, lastLine));
+    qint64 from = firstLine;
+    const qint64 lowest = std::max<qint64>(0, firstLine - kReach);
+    bool barrierAbove = false;
+    while (from > lowest && !barrierAbove) {
+        StructureLineSlice slice = structureSliceLines(text, std::max(lowest, from - kStructureScanStep), from - 1);
+        from -= qint64(slice.lines.size());
+        for (size_t i = slice.lines.size(); i-- > 0;) {
+            if (levelOf(slice.lines[i]) == 0) {
+                from += qint64(i);
+                slice.lines.erase(slice.lines.begin(), slice.lines.begin() + std::ptrdiff_t(i));
+                barrierAbove = true;
+                break;
+            }
+        }
+        slices.push_front(std::move(slice));
+    }
+    qint64 to = lastLine;
+    const qint64 highest = std::min<qint64>(lines - 1, lastLine + kReach);
+    while (to < highest) {
+        StructureLineSlice slice = structureSliceLines(text, to + 1, std::min(highest, to + kStructureScanStep));
+        bool barrier = false;
+        for (size_t i = 0; i < slice.lines.size(); ++i) {
+            if (levelOf(slice.lines[i]) == 0) {
+                slice.lines.resize(i + 1);
+                barrier = true;
+                break;
+            }
+        }
+        to += qint64(slice.lines.size());
+        slices.push_back(std::move(slice));
+        if (barrier)
+            break;
+    }
 
     std::vector<int> levels;
-    std::vector<std::string> texts;
-    // One slice for the whole stretch: reading it line by line would walk
-    // the tree and count scalars again for each of thousands of lines.
-    const std::int64_t sliceEnd = to + 1 < lines ? text.lineToChar(to + 1) : text.lenChars();
-    const std::string stretch = text.slice(text.lineToChar(from), sliceEnd);
-    std::size_t lineStart = 0;
-    for (qint64 i = from; i <= to; ++i) {
-        const std::size_t newline = stretch.find('\n', lineStart);
-        const std::size_t lineEnd = newline == std::string::npos ? stretch.size() : newline;
-        texts.push_back(stretch.substr(lineStart, lineEnd - lineStart));
-        lineStart = newline == std::string::npos ? stretch.size() : newline + 1;
-        const int columns = indentColumns(texts.back());
-        levels.push_back(columns < 0 ? -1 : columns / levelColumns);
+    std::vector<std::string_view> texts;
+    levels.reserve(size_t(to - from + 1));
+    texts.reserve(size_t(to - from + 1));
+    for (const StructureLineSlice &slice : slices) {
+        for (std::string_view line : slice.lines) {
+            texts.push_back(line);
+            levels.push_back(levelOf(line));
+        }
     }
     // A blank line takes the shallower level of its non-blank neighbours, so
     // that guides run through empty lines inside a block.
@@ -218,7 +284,7 @@ QList<GuideBlock> TextStructureAnalysis::guidesForLines(const RopeTree &text, qi
             const qint64 end = from + qint64(j);
             if (end >= firstLine && start <= lastLine) {
                 // The guide stands at the column where this level's indentation begins.
-                const std::string &head = texts[i];
+                const std::string_view head = texts[i];
                 int columns = 0;
                 qint32 chars = 0;
                 for (char c : head) {

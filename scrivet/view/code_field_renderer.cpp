@@ -33,6 +33,7 @@ CodeFieldRenderer::CodeFieldRenderer(References refs, CodeFieldRendererConfig co
       hscrollController(refs.hscrollController), focusNode(std::move(refs.hasFocus)),
       caretBlinkController(refs.caretBlinkController), lineHighlightController(refs.lineHighlightController),
       context(std::move(refs.viewSize)), suggestionOffsetNotifier(refs.suggestionOffsetNotifier),
+      boxToWindow(std::move(refs.boxToWindow)),
       _config(std::move(config)), columnRulerColumns(_config.columnRulerColumns), lineWrap(_config.lineWrap),
       enableFolding(_config.enableFolding), enableGutter(_config.enableGutter), innerPadding(_config.innerPadding)
 {

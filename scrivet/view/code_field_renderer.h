@@ -57,6 +57,8 @@ public:
         // The size of the view the editor is shown in, for unbounded layout.
         std::function<QSizeF()> viewSize;
         EditorValueNotifier<QPointF> *suggestionOffsetNotifier = nullptr; // optional
+        // From the box to the window it is shown in; identity when unset.
+        std::function<QTransform()> boxToWindow;
     };
     struct CaretInfo {
         double x = 0; // inside the text area, before horizontal scroll
@@ -141,6 +143,9 @@ public:
     double _effectiveHScroll() const;
     void _pruneViewportCaches(qint64 first, qint64 last);
     CaretInfo _getCaretInfo();
+    // Tells the current text-input connection where the caret and the
+    // composed text are; sends only what changed since the last call.
+    void _updateImeGeometry();
     CaretInfo _getCaretInfoAtOffset(qint64 offset);
 
     // ---- read by tests and the widget ----
@@ -385,6 +390,7 @@ private:
     ScrivetAnimationValue *lineHighlightController;
     std::function<QSizeF()> context;
     EditorValueNotifier<QPointF> *suggestionOffsetNotifier;
+    std::function<QTransform()> boxToWindow;
 
     // ---- properties ----
     CodeFieldRendererConfig _config;
@@ -474,6 +480,11 @@ private:
     double _pendingWrapWidth = 0;
     double _imeCompositionCaretX = 0;
     double _imeCompositionWidth = 0;
+    // What the input method was last told; never cleared, so a new
+    // connection hears the geometry at the first paint that changes it.
+    std::optional<QRectF> _lastImeCaretRect;
+    std::optional<QRectF> _lastImeComposingRect;
+    std::optional<QSizeF> _lastImeEditableSize;
 
     // ---- folded-line cache ----
     QSet<qint64> _foldedLineSet;

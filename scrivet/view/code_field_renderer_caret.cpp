@@ -4,6 +4,7 @@
 #include "scrivet/view/scrivet_caret_hit_helper.h"
 #include "scrivet/view/scrivet_caret_reveal_helper.h"
 #include "scrivet/view/scrivet_scroll_controller.h"
+#include "scrivet/core/text_input_connection.h"
 
 #include <QTextLine>
 
@@ -191,6 +192,39 @@ void CodeFieldRenderer::_flashAfterScroll(qint64 line)
     if (_startLineFlash)
         _startLineFlash();
     _markNeedsPaint();
+}
+
+void CodeFieldRenderer::_updateImeGeometry()
+{
+    const std::shared_ptr<TextInputConnection> connection = controller->inputConnection();
+    if (!connection || !connection->attached() || !connection->isCurrent())
+        return;
+    if (!vscrollController || !hscrollController || !vscrollController->ruruvHasSingleClient() ||
+        !hscrollController->ruruvHasSingleClient())
+        return;
+    const CaretInfo caret = _getCaretInfo();
+    const double hScroll = _effectiveHScroll();
+    const double vScroll = vscrollController->ruruvPixels();
+    const bool composing = controller->imeComposition().has_value();
+    const double top = caret.y + innerPadding.top() - vScroll;
+    const double bottom = top + caret.height;
+    const auto textX = [this](double v) { return v + _gutterWidth + innerPadding.left(); };
+    const double caretLeft = textX(caret.x + (composing ? _imeCompositionCaretX : 0.0)) - hScroll;
+    const QRectF caretRect(QPointF(caretLeft, top), QPointF(caretLeft + 2, bottom));
+    QRectF composingRect = caretRect;
+    if (composing) {
+        const double left = textX(caret.x) - hScroll;
+        const double right = left + (_imeCompositionWidth > 0 ? _imeCompositionWidth : 2.0);
+        composingRect = QRectF(QPointF(left, top), QPointF(right, bottom));
+    }
+    if (_lastImeCaretRect == caretRect && _lastImeComposingRect == composingRect && _lastImeEditableSize == _size)
+        return;
+    _lastImeCaretRect = caretRect;
+    _lastImeComposingRect = composingRect;
+    _lastImeEditableSize = _size;
+    connection->setEditableSizeAndTransform(_size, boxToWindow ? boxToWindow() : QTransform());
+    connection->setCaretRect(caretRect);
+    connection->setComposingRect(composingRect);
 }
 
 } // namespace orvane

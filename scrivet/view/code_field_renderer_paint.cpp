@@ -357,6 +357,7 @@ void CodeFieldRenderer::paint(QPainter &painter, QPointF offset, const QRegion &
     _drawImeComposition(painter, offset, foldsActive);
     _paintCarets(painter, offset, clip, range);
     painter.restore();
+    _updateImeGeometry();
     const std::size_t release = std::min(_retiredParagraphs.size(), kCodeFieldRetireBatch);
     _retiredParagraphs.erase(_retiredParagraphs.end() - std::ptrdiff_t(release), _retiredParagraphs.end());
 }

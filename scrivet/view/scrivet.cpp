@@ -138,6 +138,12 @@ Scrivet::Scrivet(ScrivetConfiguration configuration, QWidget *parent)
     refs.caretBlinkController = &_caretBlinkController->animation();
     refs.lineHighlightController = &_lineHighlightController->animation();
     refs.suggestionOffsetNotifier = &_suggestionOffsetNotifier;
+    refs.boxToWindow = [self]() -> QTransform {
+        if (!self || !self->m_codeField)
+            return {};
+        const QPointF at = self->m_codeField->mapTo(self->m_codeField->window(), QPointF(0, 0));
+        return QTransform::fromTranslate(at.x(), at.y());
+    };
     CodeFieldRendererConfig config;
     config.textStyle = c.textStyle;
     config.editorTheme = *_editorTheme;
@@ -235,18 +241,9 @@ void Scrivet::_focusChanged(bool focused)
 
 void Scrivet::_attachImeConnection()
 {
+    // Geometry reaches the connection from the render object after each
+    // paint that moves the caret or the composed text.
     auto connection = std::make_shared<WidgetTextInputConnection>(m_codeField, _controller);
-    QPointer<Scrivet> self(this);
-    connection->setCursorRectProvider([self]() -> QRectF {
-        if (!self || !self->renderer())
-            return {};
-        CodeFieldRenderer &r = *self->renderer();
-        const CodeFieldRenderer::CaretInfo caret = r._getCaretInfo();
-        const double x = r.gutterWidth() + kInnerPaddingLeft + caret.x -
-                         (r.config().lineWrap ? 0.0 : self->_hscrollController->ruruvPixels());
-        const double y = caret.y - self->_vscrollController->ruruvPixels();
-        return QRectF(x, y, 2, caret.height);
-    });
     _connection = std::move(connection);
     m_codeField->raiseKeyFilter();
 }

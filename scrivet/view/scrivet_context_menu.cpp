@@ -26,6 +26,25 @@ ScrivetContextMenu::ScrivetContextMenu(QWidget *parent) : QWidget(parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_NoMousePropagation);
     hide();
+    m_shapeListener = m_shapeAnimation.animation().addListener([this] { update(); });
+}
+
+ScrivetContextMenu::~ScrivetContextMenu()
+{
+    m_shapeAnimation.animation().removeListener(m_shapeListener);
+    m_shapeAnimation.dispose();
+}
+
+double ScrivetContextMenu::paintedCornerRadius() const
+{
+    const double t = m_shapeAnimation.value();
+    return m_fromRadius + (m_style.cornerRadius - m_fromRadius) * t;
+}
+
+double ScrivetContextMenu::paintedElevation() const
+{
+    const double t = m_shapeAnimation.value();
+    return m_fromElevation + (m_style.elevation - m_fromElevation) * t;
 }
 
 QFont ScrivetContextMenu::labelFont() const
@@ -50,7 +69,16 @@ double ScrivetContextMenu::rowHeight() const
 void ScrivetContextMenu::setRows(std::vector<Row> rows, const SuggestionStyle &style, const QColor &background)
 {
     m_rows = std::move(rows);
+    const bool reshaped = m_shaped && (style.cornerRadius != m_style.cornerRadius || style.elevation != m_style.elevation);
+    if (reshaped) {
+        // Start from what is on screen, so a change mid-way does not jump.
+        m_fromRadius = paintedCornerRadius();
+        m_fromElevation = paintedElevation();
+    }
     m_style = style;
+    m_shaped = true;
+    if (reshaped)
+        m_shapeAnimation.forward(0.0);
     m_background = background;
     m_hovered = -1;
     const QFontMetricsF label(labelFont());
@@ -91,9 +119,17 @@ void ScrivetContextMenu::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const double radius = std::max(0.0, paintedCornerRadius());
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), m_style.cornerRadius, m_style.cornerRadius);
+    card.addRoundedRect(QRectF(rect()), radius, radius);
     painter.fillPath(card, m_background);
+    // The menu is a child widget with no room outside its card, so its
+    // elevation shows as an edge that darkens as the surface rises.
+    const int edgeAlpha = std::clamp(int(std::lround(paintedElevation() * 6)), 0, 96);
+    if (edgeAlpha > 0) {
+        painter.setPen(QPen(QColor(0, 0, 0, edgeAlpha), 1));
+        painter.drawPath(card);
+    }
     painter.setClipPath(card);
     const QColor labelColor = m_style.textStyle.color.value_or(QColor(Qt::white));
     QColor shortcutColor = labelColor;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scrivet/view/scrivet_animation_controller.h"
 #include "scrivet/view/scrivet_style_records.h"
 
 #include <QString>
@@ -21,12 +22,19 @@ public:
         std::function<void()> action;
     };
 
+    static constexpr qint64 kShapeAnimationMs = 200;
+
     explicit ScrivetContextMenu(QWidget *parent);
+    ~ScrivetContextMenu() override;
 
     void setRows(std::vector<Row> rows, const SuggestionStyle &style, const QColor &background);
     QStringList rowLabels() const;
     // Runs the row's action as a press on it would.
     void activate(int row);
+    // The surface's corner radius and elevation as painted now: a change of
+    // the style's shape or elevation moves there over 200 ms.
+    double paintedCornerRadius() const;
+    double paintedElevation() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -44,6 +52,11 @@ private:
     SuggestionStyle m_style;
     QColor m_background;
     int m_hovered = -1;
+    bool m_shaped = false;
+    double m_fromRadius = 0;
+    double m_fromElevation = 0;
+    ScrivetAnimationController m_shapeAnimation{kShapeAnimationMs, 1.0};
+    int m_shapeListener = 0;
 };
 
 } // namespace orvane

@@ -29,6 +29,7 @@ ScrivetSuggestionPopup::ScrivetSuggestionPopup(ScrivetScrollController *scroll, 
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoMousePropagation);
+    setMouseTracking(true);
     hide();
     m_scrollListener = m_scroll->addListener([this] { update(); });
 }
@@ -40,6 +41,10 @@ void ScrivetSuggestionPopup::setRows(QStringList labels, std::optional<int> high
     m_highlighted = highlighted;
     m_style = style;
     m_thumbColor = thumbColor;
+    if (m_hoveredRow >= m_labels.size())
+        m_hoveredRow = -1;
+    if (m_pressedRow >= m_labels.size())
+        m_pressedRow = -1;
     syncScrollExtent();
     update();
 }
@@ -48,6 +53,34 @@ void ScrivetSuggestionPopup::syncScrollExtent()
 {
     const double content = double(m_labels.size()) * m_style.itemHeight;
     m_scroll->attach(height(), std::max(0.0, content - height()));
+}
+
+QRectF ScrivetSuggestionPopup::thumbRect() const
+{
+    const double content = double(m_labels.size()) * m_style.itemHeight;
+    if (content <= height() || content <= 0)
+        return {};
+    const double thumbLength = std::max(24.0, double(height()) * height() / content);
+    const double travel = height() - thumbLength;
+    const double max = content - height();
+    const double top = max > 0 ? travel * m_scroll->ruruvPixels() / max : 0.0;
+    return QRectF(width() - kSuggestionThumbWidth - 1, top, kSuggestionThumbWidth, thumbLength);
+}
+
+int ScrivetSuggestionPopup::rowAt(double y) const
+{
+    if (y < 0 || y >= height())
+        return -1;
+    const int row = int(std::floor((y + m_scroll->ruruvPixels()) / m_style.itemHeight));
+    return row >= 0 && row < m_labels.size() ? row : -1;
+}
+
+void ScrivetSuggestionPopup::setHoveredRow(int row)
+{
+    if (row == m_hoveredRow)
+        return;
+    m_hoveredRow = row;
+    update();
 }
 
 void ScrivetSuggestionPopup::resizeEvent(QResizeEvent *event)
@@ -79,11 +112,17 @@ void ScrivetSuggestionPopup::paintEvent(QPaintEvent *)
         if (row.top() > height())
             break;
         const bool selected = m_highlighted && *m_highlighted == i;
-        if (selected) {
-            QPainterPath band;
-            band.addRoundedRect(row, kSuggestionRowRadius, kSuggestionRowRadius);
+        QPainterPath band;
+        band.addRoundedRect(row, kSuggestionRowRadius, kSuggestionRowRadius);
+        // The pointer's ink lies under the row's own fill, so the highlighted
+        // row keeps its colour while hovered. Rows never take the focus, so
+        // the focus colour has no row to show on.
+        if (i == m_hoveredRow && m_style.hoverColor.isValid())
+            painter.fillPath(band, m_style.hoverColor);
+        if (i == m_pressedRow && m_style.splashColor.isValid())
+            painter.fillPath(band, m_style.splashColor);
+        if (selected)
             painter.fillPath(band, m_style.selectedBackgroundColor);
-        }
         const QRectF inner = row.adjusted(kSuggestionRowPaddingX, kSuggestionRowPaddingY, -kSuggestionRowPaddingX,
                                           -kSuggestionRowPaddingY);
         const QRectF iconBox(inner.left(), inner.center().y() - m_style.iconSize / 2, m_style.iconSize,
@@ -99,16 +138,11 @@ void ScrivetSuggestionPopup::paintEvent(QPaintEvent *)
         painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                          metrics.elidedText(m_labels.at(i), Qt::ElideRight, textBox.width()));
     }
-    const double content = double(m_labels.size()) * rowHeight;
-    if (content > height() && content > 0) {
-        const double thumbLength = std::max(24.0, double(height()) * height() / content);
-        const double travel = height() - thumbLength;
-        const double max = content - height();
-        const double top = max > 0 ? travel * offset / max : 0.0;
+    const QRectF thumbBox = thumbRect();
+    if (!thumbBox.isEmpty()) {
         painter.setClipping(false);
         QPainterPath thumb;
-        thumb.addRoundedRect(QRectF(width() - kSuggestionThumbWidth - 1, top, kSuggestionThumbWidth, thumbLength),
-                             kSuggestionThumbWidth / 2, kSuggestionThumbWidth / 2);
+        thumb.addRoundedRect(thumbBox, kSuggestionThumbWidth / 2, kSuggestionThumbWidth / 2);
         painter.fillPath(thumb, m_thumbColor);
     }
 }
@@ -118,9 +152,53 @@ void ScrivetSuggestionPopup::mousePressEvent(QMouseEvent *event)
     event->accept();
     if (event->button() != Qt::LeftButton)
         return;
-    const int row = int(std::floor((event->position().y() + m_scroll->ruruvPixels()) / m_style.itemHeight));
-    if (row >= 0 && row < m_labels.size() && m_onRowClicked)
+    const QRectF thumb = thumbRect();
+    // The grab area spans the bar's whole width, wider than the painted thumb.
+    if (!thumb.isEmpty() && event->position().y() >= thumb.top() && event->position().y() <= thumb.bottom() &&
+        event->position().x() >= thumb.left() - kSuggestionThumbWidth) {
+        m_thumbDrag = std::make_pair(event->position().y(), m_scroll->ruruvPixels());
+        return;
+    }
+    const int row = rowAt(event->position().y());
+    if (row < 0)
+        return;
+    m_pressedRow = row;
+    update();
+    if (m_onRowClicked)
         m_onRowClicked(row);
+}
+
+void ScrivetSuggestionPopup::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (!m_thumbDrag) {
+        setHoveredRow(rowAt(event->position().y()));
+        return;
+    }
+    const QRectF thumb = thumbRect();
+    const double travel = double(height()) - thumb.height();
+    const double max = m_scroll->ruruvMaxScrollExtent();
+    if (thumb.isEmpty() || travel <= 0 || max <= 0)
+        return;
+    const double moved = event->position().y() - m_thumbDrag->first;
+    m_scroll->jumpTo(std::clamp(m_thumbDrag->second + moved * max / travel, 0.0, max));
+}
+
+void ScrivetSuggestionPopup::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_thumbDrag.reset();
+    if (m_pressedRow >= 0) {
+        m_pressedRow = -1;
+        update();
+    }
+}
+
+void ScrivetSuggestionPopup::leaveEvent(QEvent *)
+{
+    setHoveredRow(-1);
 }
 
 void ScrivetSuggestionPopup::wheelEvent(QWheelEvent *event)

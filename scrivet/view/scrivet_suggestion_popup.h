@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace orvane {
 
@@ -27,15 +28,26 @@ public:
     void setOnRowClicked(std::function<void(int)> onRowClicked) { m_onRowClicked = std::move(onRowClicked); }
     const QStringList &rowLabels() const { return m_labels; }
     std::optional<int> highlightedRow() const { return m_highlighted; }
+    // The row under the pointer and the row held down, or -1.
+    int hoveredRow() const { return m_hoveredRow; }
+    int pressedRow() const { return m_pressedRow; }
+    bool thumbDragging() const { return m_thumbDrag.has_value(); }
+    // Where the thumb is painted; empty while every row fits.
+    QRectF thumbRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void syncScrollExtent();
+    int rowAt(double y) const;
+    void setHoveredRow(int row);
 
     ScrivetScrollController *m_scroll;
     QStringList m_labels;
@@ -44,6 +56,10 @@ private:
     QColor m_thumbColor;
     std::function<void(int)> m_onRowClicked;
     int m_scrollListener = 0;
+    int m_hoveredRow = -1;
+    int m_pressedRow = -1;
+    // Pointer y and scroll offset when the thumb was grabbed.
+    std::optional<std::pair<double, double>> m_thumbDrag;
 };
 
 } // namespace orvane

@@ -1,6 +1,10 @@
+#include "scrivet/input/widget_text_input_connection.h"
 #include "scrivet/view/scrivet_caret_hit_helper.h"
 #include "scrivet/view/scrivet_caret_reveal_helper.h"
 #include "tests/scrivet/scrivet_view_harness.h"
+
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 
 namespace orvane::test {
 namespace {
@@ -198,6 +202,61 @@ TEST(ScrivetCaretHitHelperTest, Rules)
     EXPECT_TRUE(ScrivetCaretRevealHelper::shouldScrollToCaret(0, all, false, false));
     EXPECT_FALSE(ScrivetCaretRevealHelper::shouldScrollToCaret(0, all, true, false));
     EXPECT_FALSE(ScrivetCaretRevealHelper::shouldScrollToCaret(10, EditorSelection::collapsed(3), false, true));
+}
+
+TEST_F(ScrivetCaretGeometryTest, TheInputMethodHearsTheCaretAndCompositionAfterPaint)
+{
+    makeView(QStringLiteral("first line\n    let value = 1;"), 15);
+    // Off the window's origin, so box and window coordinates differ.
+    view->setGeometry(30, 40, kWidth - 60, kHeight - 80);
+    focusView();
+    AfterFrame::pump();
+    const std::shared_ptr<WidgetTextInputConnection> connection = view->connection();
+    ASSERT_TRUE(connection);
+    (void)view->codeField()->grab();
+    ASSERT_TRUE(connection->caretRect().has_value());
+    ASSERT_FALSE(renderer().stats().paintedCarets.isEmpty());
+    const QRectF painted = renderer().stats().paintedCarets.first();
+    const QRectF caret = *connection->caretRect();
+    EXPECT_DOUBLE_EQ(caret.left(), painted.left()) << "where the caret is drawn";
+    EXPECT_DOUBLE_EQ(caret.top(), painted.top());
+    EXPECT_DOUBLE_EQ(caret.height(), painted.height());
+    EXPECT_DOUBLE_EQ(caret.width(), 2.0);
+    EXPECT_EQ(connection->composingRect(), caret) << "nothing composed";
+    EXPECT_EQ(connection->editableSize(), renderer().size());
+    EXPECT_EQ(connection->boxToWindow().map(QPointF(0, 0)), QPointF(30, 40));
+
+    // The platform's query answers in the focused widget's own coordinates.
+    QInputMethodQueryEvent query(Qt::ImCursorRectangle);
+    QApplication::sendEvent(view->codeField(), &query);
+    EXPECT_EQ(query.value(Qt::ImCursorRectangle).toRectF(), caret);
+
+    // An unchanged paint sends nothing again.
+    const int sent = connection->geometryUpdates();
+    (void)view->codeField()->grab();
+    EXPECT_EQ(connection->geometryUpdates(), sent);
+
+    // Composing: the caret moves inside the composed text, the composing
+    // rectangle spans it from the insertion point.
+    QList<QInputMethodEvent::Attribute> attrs;
+    attrs.append({QInputMethodEvent::Cursor, 2, 1, QVariant()});
+    QInputMethodEvent compose(QStringLiteral("日本語"), attrs);
+    QApplication::sendEvent(view->codeField(), &compose);
+    ASSERT_TRUE(controller->imeComposition().has_value());
+    (void)view->codeField()->grab();
+    EXPECT_GT(connection->geometryUpdates(), sent);
+    const double width = renderer().imeCompositionWidth();
+    const double inside = renderer().imeCompositionCaretX();
+    ASSERT_GT(width, 0.0);
+    ASSERT_GT(inside, 0.0);
+    ASSERT_LT(inside, width);
+    const QRectF composing = connection->composingRect();
+    EXPECT_DOUBLE_EQ(composing.left(), caret.left());
+    EXPECT_DOUBLE_EQ(composing.width(), width);
+    EXPECT_DOUBLE_EQ(connection->caretRect()->left(), caret.left() + inside);
+    QInputMethodQueryEvent during(Qt::ImCursorRectangle);
+    QApplication::sendEvent(view->codeField(), &during);
+    EXPECT_DOUBLE_EQ(during.value(Qt::ImCursorRectangle).toRectF().left(), caret.left() + inside);
 }
 
 } // namespace

@@ -228,5 +228,136 @@ TEST_F(ScrivetPopupsTest, AMenuRowRunsItsActionAndClosesWithoutReachingTheText)
     EXPECT_EQ(view->contextMenuOffsetNotifier().value(), QPointF(-1, -1));
 }
 
+// A standalone list with distinct, opaque colours so each pointer state
+// can be read back from the picture.
+class ScrivetSuggestionRowsTest : public ScrivetViewHarness {
+protected:
+    void SetUp() override
+    {
+        ScrivetViewHarness::SetUp();
+        style.backgroundColor = QColor(255, 255, 255);
+        style.selectedBackgroundColor = QColor(0, 0, 200);
+        style.hoverColor = QColor(0, 200, 0);
+        style.splashColor = QColor(200, 0, 0);
+        style.focusColor = QColor(200, 200, 0);
+        style.labelTextStyle.fontFamily = QStringLiteral("DejaVu Sans");
+        host = std::make_unique<QWidget>();
+        host->resize(400, 500);
+        popup = new ScrivetSuggestionPopup(&scroll, host.get());
+        popup->setOnRowClicked([this](int row) { clicked << row; });
+    }
+    void TearDown() override
+    {
+        host.reset();
+        ScrivetViewHarness::TearDown();
+    }
+    void showRows(int count, std::optional<int> highlighted = std::nullopt)
+    {
+        QStringList labels;
+        for (int i = 0; i < count; ++i)
+            labels << QStringLiteral("row%1").arg(i);
+        popup->setGeometry(0, 0, 300, int(std::min<double>(ScrivetSuggestionPopup::kMaxExtent, count * 24.0)));
+        popup->setRows(labels, highlighted, style, QColor(0, 0, 0));
+        host->show();
+        popup->show();
+    }
+    // A pixel inside the row's padding, left of the icon, in view space.
+    QColor rowFill(int row) const
+    {
+        const QImage picture = popup->grab().toImage();
+        return picture.pixelColor(4, int(row * 24 + 12 - scroll.ruruvPixels()));
+    }
+    SuggestionStyle style;
+    ScrivetScrollController scroll;
+    std::unique_ptr<QWidget> host;
+    ScrivetSuggestionPopup *popup = nullptr;
+    QList<int> clicked;
+};
+
+TEST_F(ScrivetSuggestionRowsTest, RowsShowHoverAndSplashUnderTheHighlight)
+{
+    showRows(5, 1);
+    EXPECT_EQ(rowFill(0), style.backgroundColor);
+    EXPECT_EQ(rowFill(1), style.selectedBackgroundColor);
+
+    QTest::mouseMove(popup, QPoint(40, 2 * 24 + 12));
+    EXPECT_EQ(popup->hoveredRow(), 2);
+    EXPECT_EQ(rowFill(2), style.hoverColor);
+    QTest::mouseMove(popup, QPoint(40, 1 * 24 + 12));
+    EXPECT_EQ(rowFill(1), style.selectedBackgroundColor) << "the highlight stays on top of the hover";
+    EXPECT_EQ(rowFill(2), style.backgroundColor);
+
+    QTest::mousePress(popup, Qt::LeftButton, Qt::NoModifier, QPoint(40, 3 * 24 + 12));
+    EXPECT_EQ(clicked, QList<int>{3});
+    EXPECT_EQ(rowFill(3), style.splashColor);
+    QTest::mouseRelease(popup, Qt::LeftButton, Qt::NoModifier, QPoint(40, 3 * 24 + 12));
+    EXPECT_EQ(popup->pressedRow(), -1);
+    EXPECT_NE(rowFill(3), style.splashColor);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(popup, &leave);
+    EXPECT_EQ(popup->hoveredRow(), -1);
+    EXPECT_EQ(popup->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(ScrivetSuggestionRowsTest, DraggingTheThumbScrollsTheListAndPicksNoRow)
+{
+    showRows(50);
+    const double max = scroll.ruruvMaxScrollExtent();
+    ASSERT_EQ(max, 50 * 24.0 - 400);
+    const QRectF thumb = popup->thumbRect();
+    ASSERT_FALSE(thumb.isEmpty());
+    const QPoint grab = thumb.center().toPoint();
+    const double travel = 400 - thumb.height();
+
+    QTest::mousePress(popup, Qt::LeftButton, Qt::NoModifier, grab);
+    EXPECT_TRUE(popup->thumbDragging());
+    QTest::mouseMove(popup, grab + QPoint(0, 50));
+    EXPECT_NEAR(scroll.ruruvPixels(), 50 * max / travel, 1e-6);
+    EXPECT_NEAR(popup->thumbRect().top(), thumb.top() + 50, 1e-6) << "the thumb follows the pointer";
+    QTest::mouseMove(popup, grab + QPoint(0, 1000));
+    EXPECT_EQ(scroll.ruruvPixels(), max) << "clamped at the end";
+    QTest::mouseMove(popup, grab + QPoint(0, -1000));
+    EXPECT_EQ(scroll.ruruvPixels(), 0.0) << "clamped at the start";
+    QTest::mouseRelease(popup, Qt::LeftButton, Qt::NoModifier, grab + QPoint(0, -1000));
+    EXPECT_FALSE(popup->thumbDragging());
+    EXPECT_TRUE(clicked.isEmpty()) << "a thumb drag is not a row click";
+
+    // Once released, moving only hovers.
+    QTest::mouseMove(popup, QPoint(40, 12));
+    EXPECT_EQ(scroll.ruruvPixels(), 0.0);
+    EXPECT_EQ(popup->hoveredRow(), 0);
+}
+
+TEST_F(ScrivetPopupsTest, TheMenuSurfaceAnimatesAShapeChangeOver200Ms)
+{
+    open(QStringLiteral("hello world"), 2);
+    view->contextMenuOffsetNotifier().setValue(QPointF(50, 60));
+    ScrivetContextMenu *menu = view->contextMenu();
+    const SuggestionStyle before = view->suggestionStyle();
+    EXPECT_EQ(menu->paintedCornerRadius(), before.cornerRadius) << "the first shape shows at once";
+    EXPECT_EQ(menu->paintedElevation(), before.elevation);
+
+    SuggestionStyle after = before;
+    after.cornerRadius = before.cornerRadius + 20;
+    after.elevation = before.elevation + 16;
+    std::vector<ScrivetContextMenu::Row> rows{{QStringLiteral("Select All"), QString(), {}}};
+    menu->setRows(rows, after, QColor(Qt::white));
+    EXPECT_EQ(menu->paintedCornerRadius(), before.cornerRadius);
+    clock.advance(96);
+    EXPECT_NEAR(menu->paintedCornerRadius(), before.cornerRadius + 20 * 96.0 / 200.0, 1e-6);
+    EXPECT_NEAR(menu->paintedElevation(), before.elevation + 16 * 96.0 / 200.0, 1e-6);
+    // The same shape again does not restart the run.
+    menu->setRows(rows, after, QColor(Qt::white));
+    clock.advance(112);
+    EXPECT_EQ(menu->paintedCornerRadius(), after.cornerRadius);
+    EXPECT_EQ(menu->paintedElevation(), after.elevation);
+
+    // At the end the corner is cut by the new radius.
+    const QImage picture = menu->grab().toImage();
+    EXPECT_NE(picture.pixelColor(1, 1), QColor(Qt::white));
+    EXPECT_EQ(picture.pixelColor(8, menu->height() / 2), QColor(Qt::white));
+}
+
 } // namespace
 } // namespace orvane::test
