@@ -101,11 +101,8 @@ void ControllerIdeSession::scheduleDiskSave(const QString &path, const QString &
         it->cancel();
         m_diskSaveTimers.erase(it);
     }
-    if (debounce) {
-        m_diskSaveTimers.insert(key, Clock::instance().singleShot(diskSaveDebounceMs, this, [this, key] {
-            spawn(runPendingDiskSave(key, false), QStringLiteral("ControllerIdeSession.scheduleDiskSave"));
-        }));
-    }
+    if (debounce)
+        startDiskSaveTimer(key);
     if (becameDirty)
         notifyListeners();
 }
