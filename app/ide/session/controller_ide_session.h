@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -295,7 +296,13 @@ private:
     void prefetchCloudFileIfNeeded(const QString &key);
     QCoro::Task<void> prefetchCloudFile(QString key);
     QCoro::Task<void> runPendingDiskSave(QString key, bool overwrite);
-    QCoro::Task<bool> writeWithWriter(QString key, QString text, DiskWriter writer);
+    // One write, counted among the writes in flight while it runs; its
+    // error is caught and handed back with the answer.
+    struct TrackedDiskWrite {
+        bool written = false;
+        std::exception_ptr failure;
+    };
+    QCoro::Task<TrackedDiskWrite> writeWithWriter(QString text, DiskWriter writer);
     void unmarkPathDirty(const QString &key);
     // Cloud sync hears of a local change; every failure is swallowed.
     void notifyCloudSyncLocalPathChanged();

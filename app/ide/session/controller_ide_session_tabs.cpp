@@ -182,21 +182,12 @@ QCoro::Task<void> ControllerIdeSession::writeClosedTab(QString key, QString text
 {
     QPointer<ControllerIdeSession> self(this);
     const std::optional<QString> rootAtStart = m_projectRoot;
-    auto outcome = std::make_shared<detail::SharedOutcome<void>>();
-    m_inFlightDiskWrites.append(outcome);
-    bool written = false;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<bool> writing = writeWithWriter(key, text, writer);
-        written = co_await std::move(writing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    outcome->error = failure;
-    outcome->finish();
+    QCoro::Task<TrackedDiskWrite> writing = writeWithWriter(text, writer);
+    const TrackedDiskWrite result = co_await std::move(writing);
     if (!self)
         co_return;
-    m_inFlightDiskWrites.removeAll(outcome);
+    const bool written = result.written;
+    const std::exception_ptr failure = result.failure;
     if (failure)
         log(QStringLiteral("ControllerIdeSession.closeFile flush: ") + errorWithStack(errorText(failure)));
     if (m_projectRoot != rootAtStart)
