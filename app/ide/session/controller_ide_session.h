@@ -237,6 +237,34 @@ public:
     void openChatMermaidPreview(const QString &source);
     std::optional<QString> chatMermaidPreviewSourceForPath(const QString &path) const;
 
+    // ---- Explorer folders, side panels, discards (controller_ide_session_folders.cpp)
+    // Stands for the project root in the expanded folders.
+    static const QString projectRootFolderId;
+    // Collapsing takes the folders below along; the root empties the set.
+    // Does not notify: the tree updates its own rows.
+    void toggleFolder(const QString &folder);
+    void setFolderExpanded(const QString &folder);
+    void collapseAllFolders();
+    void expandAllFolders(const QStringList &folders);
+    bool explorerCollapsed() const { return m_explorerCollapsed; }
+    bool aiPanelCollapsed() const { return m_aiPanelCollapsed; }
+    void toggleExplorerPanelCollapsed();
+    void toggleAiPanelCollapsed();
+    // A width of 0 or less is ignored, so a panel never restores to nothing.
+    void storePreCollapseExplorerWidth(double width);
+    void storePreCollapseAiPanelWidth(double width);
+    const std::optional<double> &explorerRestoreWidth() const { return m_explorerRestoreWidth; }
+    const std::optional<double> &aiPanelRestoreWidth() const { return m_aiPanelRestoreWidth; }
+    void clearAllDiffReviews();
+    // Before history discards or undoes changes: timers stop (all, or of
+    // the paths given) and running writes are waited for; edits stay for
+    // the discard that follows.
+    QCoro::Task<void> cancelPendingDiskSavesForDiscard(std::optional<QStringList> paths);
+    // Forgets every unsaved edit, writer and timer; no notification.
+    void dropPendingEditorWrites();
+    // Every open file takes what the disk holds; undo stacks and reviews go.
+    void discardUnsavedEditsAndRefreshFromDisk();
+
     // ---- Renames (controller_ide_session_remap.cpp) ------------------------------
     // Before a rename or move on disk: every pending save of the path and
     // of the paths below it is written first, since each writer names the
@@ -364,6 +392,10 @@ private:
     IdeOpenEditorFilesPersistence *m_tabPersistence = nullptr;
     IdeVersionHistoryLink *m_versionHistory = nullptr;
     FileDiffActivityLookup m_fileDiffActivityLookup;
+    bool m_explorerCollapsed = false;
+    bool m_aiPanelCollapsed = false;
+    std::optional<double> m_explorerRestoreWidth;
+    std::optional<double> m_aiPanelRestoreWidth;
     // Insertion order decides which of two equal sources a tab reuses.
     QList<std::pair<QString, QString>> m_chatMermaidSources;
     int m_chatMermaidCounter = 0;

@@ -1,3 +1,4 @@
+#include "app/core/spawn.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/log_capture.h"
@@ -527,4 +528,31 @@ TEST_F(IdeSessionSavesTest, ReorderingAndDeletingTabsKeepTheSelectionSensible)
     EXPECT_FALSE(session.isPathDirty(kC));
     clock.advance(ControllerIdeSession::diskSaveDebounceMs);
     EXPECT_EQ(read(kC), QStringLiteral("c")); // the timer finds nothing to write
+}
+
+// History's discard: timers stop, a running write is waited for, and then
+// every open file takes what the disk holds.
+TEST_F(IdeSessionSavesTest, ADiscardWaitsForRunningWritesThenTakesTheDisk)
+{
+    session.openFile(kA);
+    session.openFile(kB);
+    auto a = writerFor(kA, {WriterAnswer::held});
+    auto b = writerFor(kB);
+    session.scheduleDiskSave(kA, QStringLiteral("two"), false, scriptedWriter(a));
+    spawn(session.flushPendingDiskSaveForPath(kA), QStringLiteral("test flush"));
+    session.scheduleDiskSave(kB, QStringLiteral("b2"), true, scriptedWriter(b));
+
+    auto cancelling = observe(session.cancelPendingDiskSavesForDiscard(std::nullopt));
+    EXPECT_FALSE(cancelling->done);
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs);
+    EXPECT_TRUE(b->calls.isEmpty());
+    a->gate->finish();
+    pumpUntil([&] { return cancelling->done; }, 1000);
+    EXPECT_TRUE(cancelling->done);
+
+    session.discardUnsavedEditsAndRefreshFromDisk();
+    EXPECT_TRUE(session.dirtyPaths().isEmpty());
+    EXPECT_FALSE(session.hasPendingDiskSaves());
+    EXPECT_EQ(session.openFileContentSeedForPath(kB), QStringLiteral("one"));
+    EXPECT_EQ(read(kB), QStringLiteral("one"));
 }
