@@ -173,3 +173,24 @@ TEST_F(FeatureIdeSessionFeedTest, TheAssistantsIdePortReadsAndWritesTheIdeSessio
     EXPECT_EQ(port.editorLockRole(), ProjectRole::view);
     EXPECT_TRUE(port.editorLockIsSupportSession());
 }
+
+// History's save and discard steps reach the IDE session's pending saves.
+TEST_F(FeatureIdeSessionFeedTest, HistorysFlushAndDiscardStepsReachTheIdeSession)
+{
+    ProjectEditorSession &editor = appContainer().port<ProjectEditorSession>();
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    int calls = 0;
+    const ControllerIdeSession::DiskWriter writer = [&calls](QString) { return feedTestRefusingWrite(&calls); };
+    session.scheduleDiskSave(QStringLiteral("README.md"), QStringLiteral("two"), false, writer);
+    test::runTask(editor.flushPendingDiskSaves());
+    EXPECT_EQ(calls, 1);
+
+    session.scheduleDiskSave(QStringLiteral("README.md"), QStringLiteral("three"), true, writer);
+    test::runTask(editor.cancelPendingDiskSavesForDiscard(std::nullopt));
+    m_clock.advance(ControllerIdeSession::diskSaveDebounceMs * 2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(session.isPathDirty(QStringLiteral("README.md")));
+    editor.discardUnsavedEditsAndRefreshFromDisk();
+    EXPECT_FALSE(session.isPathDirty(QStringLiteral("README.md")));
+    EXPECT_FALSE(session.hasPendingDiskSaves());
+}
