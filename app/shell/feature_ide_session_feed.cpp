@@ -12,6 +12,7 @@
 #include "app/ide/session/ide_session_services.h"
 #include "app/ide/session/controller_project_editor_lock.h"
 #include "app/project/controller_project.h"
+#include "app/project/files/project_explorer_services.h"
 #include "app/project/project_disk_read_cache.h"
 
 namespace orvane {
@@ -202,6 +203,20 @@ void FeatureIdeSessionFeed::install()
     IdeSessionServices::install(ideSession(), []() -> std::optional<QString> {
         const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
         return project ? std::optional<QString>(project->uid) : std::nullopt;
+    });
+    ProjectExplorerServices &explorer = ProjectExplorerServices::installed();
+    explorer.flushPendingDiskSavesUnder = [](const QString &oldPath) {
+        return ideSession().flushPendingDiskSavesUnder(oldPath);
+    };
+    explorer.remapTrackedPathsWithPrefix = [](const QString &newPath, const QString &oldPath) {
+        ideSession().remapTrackedPathsWithPrefix(oldPath, newPath);
+    };
+    explorer.closeDeletedPath = [](const QString &path) { ideSession().closeDeletedPath(path); };
+    appContainer().read<ControllerIdeSettings>().setAutoSaveSwitchHook([](bool enabled) {
+        if (enabled)
+            IdeCloudAutoSaveHelper::resumePendingEditorDebounce();
+        else
+            IdeCloudAutoSaveHelper::cancelPendingEditorDebounce();
     });
     ControllerProjectEditorLock &lock = appContainer().read<ControllerProjectEditorLock>();
     // The lock is the context: installing again replaces nothing it owns,

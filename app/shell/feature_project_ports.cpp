@@ -87,29 +87,30 @@ bool FeatureProjectEditorSession::hasPendingDiskSaves()
 
 QCoro::Task<void> FeatureProjectEditorSession::flushPendingDiskSaves()
 {
-    notThereYet(QStringLiteral("ProjectEditorSession.flushPendingDiskSaves"));
-    co_return;
+    QCoro::Task<void> flushing = appContainer().read<ControllerIdeSession>().flushPendingDiskSaves();
+    co_await std::move(flushing);
 }
 
 void FeatureProjectEditorSession::absorbEditsThatMatchDisk()
 {
-    notThereYet(QStringLiteral("ProjectEditorSession.absorbEditsThatMatchDisk"));
+    appContainer().read<ControllerIdeSession>().absorbEditsThatMatchDisk();
 }
 
-QCoro::Task<void> FeatureProjectEditorSession::cancelPendingDiskSavesForDiscard(std::optional<QStringList>)
+QCoro::Task<void> FeatureProjectEditorSession::cancelPendingDiskSavesForDiscard(std::optional<QStringList> paths)
 {
-    notThereYet(QStringLiteral("ProjectEditorSession.cancelPendingDiskSavesForDiscard"));
-    co_return;
+    QCoro::Task<void> cancelling =
+        appContainer().read<ControllerIdeSession>().cancelPendingDiskSavesForDiscard(std::move(paths));
+    co_await std::move(cancelling);
 }
 
 void FeatureProjectEditorSession::discardUnsavedEditsAndRefreshFromDisk()
 {
-    notThereYet(QStringLiteral("ProjectEditorSession.discardUnsavedEditsAndRefreshFromDisk"));
+    appContainer().read<ControllerIdeSession>().discardUnsavedEditsAndRefreshFromDisk();
 }
 
-void FeatureProjectEditorSession::reloadPathsFromDisk(const QStringList &)
+void FeatureProjectEditorSession::reloadPathsFromDisk(const QStringList &paths)
 {
-    notThereYet(QStringLiteral("ProjectEditorSession.reloadPathsFromDisk"));
+    appContainer().read<ControllerIdeSession>().reloadPathsFromDisk(paths);
 }
 
 void FeatureProjectEditorSession::notifyProjectTreeChanged(const std::optional<QStringList> &)

@@ -1,6 +1,7 @@
 #include "app/account/controller_account.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/core/app_container.h"
+#include "app/ide/controller_ide_settings.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/session/controller_project_editor_lock.h"
 #include "app/project/controller_project.h"
@@ -51,7 +52,29 @@ ProjectModel teamProject()
     return project;
 }
 
+QCoro::Task<bool> feedTestRefusingWrite(int *calls)
+{
+    ++*calls;
+    co_return false;
+}
+
 } // namespace
+
+// The settings' auto-save switch reaches the session's debounced saves.
+TEST_F(FeatureIdeSessionFeedTest, TurningCloudAutoSaveOffAndOnStopsAndRestartsTheEditorsSaveTimers)
+{
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    ControllerIdeSettings &settings = appContainer().read<ControllerIdeSettings>();
+    int calls = 0;
+    const ControllerIdeSession::DiskWriter writer = [&calls](QString) { return feedTestRefusingWrite(&calls); };
+    session.scheduleDiskSave(QStringLiteral("README.md"), QStringLiteral("two"), true, writer);
+    settings.setCloudAutoSaveEnabled(false);
+    m_clock.advance(ControllerIdeSession::diskSaveDebounceMs * 2);
+    EXPECT_EQ(calls, 0);
+    settings.setCloudAutoSaveEnabled(true);
+    m_clock.advance(ControllerIdeSession::diskSaveDebounceMs);
+    EXPECT_EQ(calls, 1);
+}
 
 // What the project area tells its editor session lands in the IDE session
 // the assistant and the editor read.
@@ -149,4 +172,25 @@ TEST_F(FeatureIdeSessionFeedTest, TheAssistantsIdePortReadsAndWritesTheIdeSessio
     EXPECT_EQ(port.editorLockMemberId(), QStringLiteral("viewer"));
     EXPECT_EQ(port.editorLockRole(), ProjectRole::view);
     EXPECT_TRUE(port.editorLockIsSupportSession());
+}
+
+// History's save and discard steps reach the IDE session's pending saves.
+TEST_F(FeatureIdeSessionFeedTest, HistorysFlushAndDiscardStepsReachTheIdeSession)
+{
+    ProjectEditorSession &editor = appContainer().port<ProjectEditorSession>();
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    int calls = 0;
+    const ControllerIdeSession::DiskWriter writer = [&calls](QString) { return feedTestRefusingWrite(&calls); };
+    session.scheduleDiskSave(QStringLiteral("README.md"), QStringLiteral("two"), false, writer);
+    test::runTask(editor.flushPendingDiskSaves());
+    EXPECT_EQ(calls, 1);
+
+    session.scheduleDiskSave(QStringLiteral("README.md"), QStringLiteral("three"), true, writer);
+    test::runTask(editor.cancelPendingDiskSavesForDiscard(std::nullopt));
+    m_clock.advance(ControllerIdeSession::diskSaveDebounceMs * 2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(session.isPathDirty(QStringLiteral("README.md")));
+    editor.discardUnsavedEditsAndRefreshFromDisk();
+    EXPECT_FALSE(session.isPathDirty(QStringLiteral("README.md")));
+    EXPECT_FALSE(session.hasPendingDiskSaves());
 }

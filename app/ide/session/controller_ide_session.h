@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ai/model/ai_activity_item.h"
 #include "app/core/async.h"
 #include "app/core/change_notifier.h"
 #include "app/core/clock.h"
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -206,6 +208,74 @@ public:
     int pathContentStamp(const QString &path) const { return m_pathContentStamps.value(pathKey(path)); }
     void setOnPathWrittenToDisk(std::function<void(const QString &)> hook) { m_onPathWrittenToDisk = std::move(hook); }
 
+    // ---- Tabs (controller_ide_session_tabs.cpp) ----------------------------------
+    // Closes the tab. A save waiting on its timer is written now, without
+    // waiting; a write that is refused or fails puts the edit back, dirty and
+    // with its writer, unless a newer edit of the path came meanwhile. An edit
+    // without a timer stays for a later flush.
+    void closeFile(const QString &path);
+    // The file is gone: its tab, edit and dirty mark go; a timer that still
+    // fires finds no text and writes nothing.
+    void closeDeletedPath(const QString &path);
+    // The new index counts positions after the removal; out-of-range or
+    // equal indices are ignored.
+    void reorderOpenFileTabs(int oldIndex, int newIndex);
+    // Automatic saving switched off: every timer goes; edits, writers and
+    // dirty marks stay for a flush.
+    void cancelDebouncedDiskSaves();
+    // Switched on again: every waiting writer without a timer gets one.
+    void resumeDebouncedDiskSaves();
+
+    // ---- Opening from a gesture (controller_ide_session_open_editor.cpp) ---------
+    // The chat's change card of a path, when the chat changed it.
+    using FileDiffActivityLookup = std::function<std::optional<AiFileDiffActivity>(const QString &path)>;
+    void setFileDiffActivityLookup(FileDiffActivityLookup lookup) { m_fileDiffActivityLookup = std::move(lookup); }
+    // Every gesture that opens a file: the best known text is seeded, and a
+    // file the chat changed opens as a review against its earlier text.
+    void openEditorFile(const QString &path);
+    // One tab per diagram source, however it is padded.
+    void openChatMermaidPreview(const QString &source);
+    std::optional<QString> chatMermaidPreviewSourceForPath(const QString &path) const;
+
+    // ---- Explorer folders, side panels, discards (controller_ide_session_folders.cpp)
+    // Stands for the project root in the expanded folders.
+    static const QString projectRootFolderId;
+    // Collapsing takes the folders below along; the root empties the set.
+    // Does not notify: the tree updates its own rows.
+    void toggleFolder(const QString &folder);
+    void setFolderExpanded(const QString &folder);
+    void collapseAllFolders();
+    void expandAllFolders(const QStringList &folders);
+    bool explorerCollapsed() const { return m_explorerCollapsed; }
+    bool aiPanelCollapsed() const { return m_aiPanelCollapsed; }
+    void toggleExplorerPanelCollapsed();
+    void toggleAiPanelCollapsed();
+    // A width of 0 or less is ignored, so a panel never restores to nothing.
+    void storePreCollapseExplorerWidth(double width);
+    void storePreCollapseAiPanelWidth(double width);
+    const std::optional<double> &explorerRestoreWidth() const { return m_explorerRestoreWidth; }
+    const std::optional<double> &aiPanelRestoreWidth() const { return m_aiPanelRestoreWidth; }
+    void clearAllDiffReviews();
+    // Before history discards or undoes changes: timers stop (all, or of
+    // the paths given) and running writes are waited for; edits stay for
+    // the discard that follows.
+    QCoro::Task<void> cancelPendingDiskSavesForDiscard(std::optional<QStringList> paths);
+    // Forgets every unsaved edit, writer and timer; no notification.
+    void dropPendingEditorWrites();
+    // Every open file takes what the disk holds; undo stacks and reviews go.
+    void discardUnsavedEditsAndRefreshFromDisk();
+
+    // ---- Renames (controller_ide_session_remap.cpp) ------------------------------
+    // Before a rename or move on disk: every pending save of the path and
+    // of the paths below it is written first, since each writer names the
+    // file it was made for. Failures are logged; their edits stay.
+    QCoro::Task<void> flushPendingDiskSavesUnder(QString oldPath);
+    // After the rename or move: tabs, selection, edits, dirty marks,
+    // expanded folders, baselines, clean copies, reviews, seeds, undo
+    // stacks and viewports follow the path and everything below it.
+    // Duplicates merge, the first occurrence kept.
+    void remapTrackedPathsWithPrefix(const QString &oldPath, const QString &newPath);
+
     // Expands the explorer folders above the path.
     void revealPathInExplorer(const QString &path);
     const QSet<QString> &expandedExplorerFolders() const { return m_expandedExplorerFolders; }
@@ -247,10 +317,20 @@ private:
     // appending preferPath as a tab when it is new. Does not notify.
     void canonicalizeOpenFilePaths(const std::optional<QString> &preferPath = std::nullopt);
     void flushSaveOfTabLeft(const QString &key);
+    void startDiskSaveTimer(const QString &key);
+    void removeOpenTab(const QString &key);
+    void forgetChatMermaidSource(const QString &key);
+    QCoro::Task<void> writeClosedTab(QString key, QString text, DiskWriter writer);
     void prefetchCloudFileIfNeeded(const QString &key);
     QCoro::Task<void> prefetchCloudFile(QString key);
     QCoro::Task<void> runPendingDiskSave(QString key, bool overwrite);
-    QCoro::Task<bool> writeWithWriter(QString key, QString text, DiskWriter writer);
+    // One write, counted among the writes in flight while it runs; its
+    // error is caught and handed back with the answer.
+    struct TrackedDiskWrite {
+        bool written = false;
+        std::exception_ptr failure;
+    };
+    QCoro::Task<TrackedDiskWrite> writeWithWriter(QString text, DiskWriter writer);
     void unmarkPathDirty(const QString &key);
     // Cloud sync hears of a local change; every failure is swallowed.
     void notifyCloudSyncLocalPathChanged();
@@ -311,6 +391,14 @@ private:
     IdeSessionDiskWatch *m_diskWatch = nullptr;
     IdeOpenEditorFilesPersistence *m_tabPersistence = nullptr;
     IdeVersionHistoryLink *m_versionHistory = nullptr;
+    FileDiffActivityLookup m_fileDiffActivityLookup;
+    bool m_explorerCollapsed = false;
+    bool m_aiPanelCollapsed = false;
+    std::optional<double> m_explorerRestoreWidth;
+    std::optional<double> m_aiPanelRestoreWidth;
+    // Insertion order decides which of two equal sources a tab reuses.
+    QList<std::pair<QString, QString>> m_chatMermaidSources;
+    int m_chatMermaidCounter = 0;
     std::shared_ptr<void> m_services;
 };
 

@@ -12,6 +12,7 @@
 #include "app/project/project_workspace_helper.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -101,20 +102,31 @@ void ControllerIdeSession::scheduleDiskSave(const QString &path, const QString &
         it->cancel();
         m_diskSaveTimers.erase(it);
     }
-    if (debounce) {
-        m_diskSaveTimers.insert(key, Clock::instance().singleShot(diskSaveDebounceMs, this, [this, key] {
-            spawn(runPendingDiskSave(key, false), QStringLiteral("ControllerIdeSession.scheduleDiskSave"));
-        }));
-    }
+    if (debounce)
+        startDiskSaveTimer(key);
     if (becameDirty)
         notifyListeners();
 }
 
-QCoro::Task<bool> ControllerIdeSession::writeWithWriter(QString key, QString text, DiskWriter writer)
+QCoro::Task<ControllerIdeSession::TrackedDiskWrite> ControllerIdeSession::writeWithWriter(QString text,
+                                                                                       DiskWriter writer)
 {
-    QCoro::Task<bool> writing = writer(text);
-    const bool written = co_await std::move(writing);
-    co_return written;
+    QPointer<ControllerIdeSession> self(this);
+    auto outcome = std::make_shared<detail::SharedOutcome<void>>();
+    m_inFlightDiskWrites.append(outcome);
+    bool written = false;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<bool> writing = writer(text);
+        written = co_await std::move(writing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        m_inFlightDiskWrites.removeAll(outcome);
+    outcome->error = failure;
+    outcome->finish();
+    co_return TrackedDiskWrite{written, failure};
 }
 
 QCoro::Task<void> ControllerIdeSession::runPendingDiskSave(QString key, bool overwrite)
@@ -147,19 +159,10 @@ QCoro::Task<void> ControllerIdeSession::runPendingDiskSave(QString key, bool ove
     m_pendingDiskWriters.remove(key);
 
     const std::optional<QString> rootAtStart = m_projectRoot;
-    auto outcome = std::make_shared<detail::SharedOutcome<void>>();
-    m_inFlightDiskWrites.append(outcome);
-    bool written = false;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<bool> writing = writeWithWriter(key, text, writer);
-        written = co_await std::move(writing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    m_inFlightDiskWrites.removeAll(outcome);
-    outcome->error = failure;
-    outcome->finish();
+    QCoro::Task<TrackedDiskWrite> writing = writeWithWriter(text, writer);
+    const TrackedDiskWrite result = co_await std::move(writing);
+    const bool written = result.written;
+    const std::exception_ptr failure = result.failure;
     // The project closed or changed while the write ran: nothing of the
     // old one is left to update.
     if (m_projectRoot != rootAtStart) {

@@ -1,11 +1,16 @@
 #include "app/ide/session/controller_ide_session.h"
 
+#include "app/core/errors.h"
+#include "app/core/log.h"
 #include "app/core/path_confinement.h"
 #include "app/core/spawn.h"
 #include "app/ide/session/ide_editor_undo_stack_helper.h"
 #include "app/ide/session/ide_editor_viewport_helper.h"
+#include "app/ide/session/ide_open_editor_files_persistence.h"
 #include "app/project/project_disk_read_cache.h"
 #include "app/project/project_workspace_helper.h"
+
+#include <QPointer>
 
 namespace orvane {
 namespace {
@@ -119,9 +124,7 @@ void ControllerIdeSession::canonicalizeOpenFilePaths(const std::optional<QString
             old->cancel();
             m_diskSaveTimers.erase(old);
         }
-        m_diskSaveTimers.insert(resolved, Clock::instance().singleShot(diskSaveDebounceMs, this, [this, resolved] {
-            spawn(runPendingDiskSave(resolved, false), QStringLiteral("ControllerIdeSession.canonicalize save"));
-        }));
+        startDiskSaveTimer(resolved);
     }
 
     const std::optional<QString> active =
@@ -130,6 +133,123 @@ void ControllerIdeSession::canonicalizeOpenFilePaths(const std::optional<QString
         m_openFilePaths = tabs;
         m_activeFilePath = active && !active->isEmpty() ? active : std::nullopt;
     }
+}
+
+void ControllerIdeSession::startDiskSaveTimer(const QString &key)
+{
+    m_diskSaveTimers.insert(key, Clock::instance().singleShot(diskSaveDebounceMs, this, [this, key] {
+        spawn(runPendingDiskSave(key, false), QStringLiteral("ControllerIdeSession.diskSave"));
+    }));
+}
+
+void ControllerIdeSession::removeOpenTab(const QString &key)
+{
+    const qsizetype index = m_openFilePaths.indexOf(key);
+    if (index >= 0)
+        m_openFilePaths.removeAt(index);
+    if (m_tabPersistence)
+        m_tabPersistence->schedulePersistOpenEditorFiles();
+    forgetChatMermaidSource(key);
+    IdeEditorUndoStackHelper::instance().discardPath(key);
+    IdeEditorViewportHelper::instance().discardPath(key);
+    if (m_activeFilePath == key)
+        m_activeFilePath = m_openFilePaths.isEmpty() ? std::nullopt : std::optional<QString>(m_openFilePaths.last());
+}
+
+void ControllerIdeSession::closeFile(const QString &path)
+{
+    const QString key = pathKey(resolveEditorRelativePath(path));
+    if (key.isEmpty())
+        return;
+    auto timer = m_diskSaveTimers.find(key);
+    // A file that changed on disk under its edit is never written over
+    // unasked: the edit stays dirty for the user's explicit save.
+    if (timer != m_diskSaveTimers.end() && !m_agentConflictPaths.contains(key)) {
+        timer->cancel();
+        m_diskSaveTimers.erase(timer);
+        const std::optional<QString> text =
+            m_editedContent.contains(key) ? std::optional<QString>(m_editedContent.take(key)) : std::nullopt;
+        DiskWriter writer = m_pendingDiskWriters.take(key);
+        unmarkPathDirty(key);
+        if (text && writer)
+            spawn(writeClosedTab(key, *text, std::move(writer)), QStringLiteral("ControllerIdeSession.closeFile"));
+    }
+    removeOpenTab(key);
+    notifyListeners();
+}
+
+QCoro::Task<void> ControllerIdeSession::writeClosedTab(QString key, QString text, DiskWriter writer)
+{
+    QPointer<ControllerIdeSession> self(this);
+    const std::optional<QString> rootAtStart = m_projectRoot;
+    QCoro::Task<TrackedDiskWrite> writing = writeWithWriter(text, writer);
+    const TrackedDiskWrite result = co_await std::move(writing);
+    if (!self)
+        co_return;
+    const bool written = result.written;
+    const std::exception_ptr failure = result.failure;
+    if (failure)
+        log(QStringLiteral("ControllerIdeSession.closeFile flush: ") + errorWithStack(errorText(failure)));
+    if (m_projectRoot != rootAtStart)
+        co_return;
+    // The file was reopened and edited while the write ran: that edit is
+    // the newer one, whatever became of this write.
+    const bool newerEdit = m_editedContent.contains(key) && m_editedContent.value(key) != text;
+    if (written) {
+        if (!newerEdit) {
+            rememberDiskStamp(key);
+            markPathWrittenToDisk(key, text);
+        }
+        co_return;
+    }
+    // A write that did not happen, refused or failing, must not lose the
+    // typed text: it goes back, dirty, for the next flush.
+    if (m_editedContent.contains(key))
+        co_return;
+    m_editedContent.insert(key, text);
+    m_pendingDiskWriters.insert(key, std::move(writer));
+    m_dirtyPaths.insert(key);
+    notifyListeners();
+}
+
+void ControllerIdeSession::closeDeletedPath(const QString &path)
+{
+    const QString key = pathKey(path);
+    if (key.isEmpty())
+        return;
+    m_editedContent.remove(key);
+    unmarkPathDirty(key);
+    removeOpenTab(key);
+    notifyListeners();
+}
+
+void ControllerIdeSession::reorderOpenFileTabs(int oldIndex, int newIndex)
+{
+    const int count = int(m_openFilePaths.size());
+    if (oldIndex < 0 || newIndex < 0 || oldIndex >= count || newIndex >= count || oldIndex == newIndex)
+        return;
+    m_openFilePaths.move(oldIndex, newIndex);
+    if (m_tabPersistence)
+        m_tabPersistence->schedulePersistOpenEditorFiles();
+    notifyListeners();
+}
+
+void ControllerIdeSession::cancelDebouncedDiskSaves()
+{
+    for (auto it = m_diskSaveTimers.begin(); it != m_diskSaveTimers.end(); ++it)
+        it->cancel();
+    m_diskSaveTimers.clear();
+}
+
+void ControllerIdeSession::resumeDebouncedDiskSaves()
+{
+    QStringList waiting;
+    for (auto it = m_pendingDiskWriters.cbegin(); it != m_pendingDiskWriters.cend(); ++it) {
+        if (!m_diskSaveTimers.contains(it.key()))
+            waiting.append(it.key());
+    }
+    for (const QString &key : std::as_const(waiting))
+        startDiskSaveTimer(key);
 }
 
 } // namespace orvane

@@ -334,6 +334,10 @@ QCoro::Task<void> ProjectExplorerMenuHelper::_pasteClipboard(Flow flow, QString 
     bool done = false;
     try {
         if (isCut) {
+            if (m_services.flushPendingDiskSavesUnder) {
+                QCoro::Task<void> flushing = m_services.flushPendingDiskSavesUnder(held);
+                co_await std::move(flushing);
+            }
             done = co_await Helper::renamePath(flow.root, held, destination);
             if (done) {
                 co_await _syncMovedPaths(flow.root, kind, destination, held);
@@ -410,6 +414,10 @@ QCoro::Task<bool> ProjectExplorerMenuHelper::commitRename(QString newName, Reloa
         co_return true;
     const QString oldPath = target.path;
     const QString newPath = Helper::joinPath(Helper::parentFolderForPath(oldPath), name);
+    if (m_services.flushPendingDiskSavesUnder) {
+        QCoro::Task<void> flushing = m_services.flushPendingDiskSavesUnder(oldPath);
+        co_await std::move(flushing);
+    }
     const bool renamed = co_await Helper::renamePath(projectRoot, oldPath, newPath);
     if (!renamed)
         co_return false;

@@ -30,6 +30,9 @@ struct ProjectExplorerServices {
     std::function<void(const std::optional<QStringList> &paths)> notifyProjectTreeChanged;
     std::function<void()> collapseAllFolders;
     std::function<void(const QString &path)> setFolderExpanded;
+    // Awaited before a rename or move: pending editor saves of the path and
+    // below reach the file while it still has its old name.
+    std::function<QCoro::Task<void>(const QString &oldPath)> flushPendingDiskSavesUnder;
     std::function<void(const QString &newPath, const QString &oldPath)> remapTrackedPathsWithPrefix;
     std::function<void(const QString &path)> closeDeletedPath;
 

@@ -1,5 +1,7 @@
+#include "app/core/spawn.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QDir>
@@ -398,4 +400,159 @@ TEST_F(IdeSessionSavesTest, OnlySyncedFilesCountAsVisibleUnsavedEditsAndCleanCop
     EXPECT_TRUE(session.matchesSyncedCleanContent(kA, QStringLiteral("one")));
     EXPECT_FALSE(session.matchesSyncedCleanContent(kA, QStringLiteral("one ")));
     EXPECT_FALSE(session.matchesSyncedCleanContent(kB, QStringLiteral("one")));
+}
+
+// Closing a tab writes a save that waits on its timer at once; whatever
+// keeps that write from the file must not lose the typed text.
+TEST_F(IdeSessionSavesTest, ClosingATabWritesItsTimedSaveAndKeepsAnEditThatDidNotReachTheFile)
+{
+    struct Case {
+        const char *file;
+        WriterAnswer answer;
+        bool keptDirty;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"lib/written.dart", WriterAnswer::written, false, false},
+        {"lib/refused.dart", WriterAnswer::refused, true, false},
+        {"lib/throws.dart", WriterAnswer::fails, true, true},
+    };
+    session.openFile(kB);
+    for (const Case &c : cases) {
+        const QString path = QString::fromLatin1(c.file);
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(savesTestWriteFile(file(path), QStringLiteral("one")));
+        session.openFile(path);
+        auto writer = writerFor(path, {c.answer});
+        session.scheduleDiskSave(path, QStringLiteral("two"), true, scriptedWriter(writer));
+        LogCapture logs;
+        session.closeFile(path);
+
+        EXPECT_EQ(writer->calls, QStringList{QStringLiteral("two")}); // no pause waited for
+        EXPECT_EQ(read(path), c.keptDirty ? QStringLiteral("one") : QStringLiteral("two"));
+        EXPECT_EQ(session.isPathDirty(path), c.keptDirty);
+        EXPECT_EQ(session.editedContentForPath(path),
+                  c.keptDirty ? std::optional<QString>(QStringLiteral("two")) : std::nullopt);
+        EXPECT_EQ(session.hasPendingDiskWriter(path), c.keptDirty);
+        EXPECT_EQ(logs.contains(QStringLiteral("ControllerIdeSession.closeFile flush: disk full")), c.logged);
+        EXPECT_EQ(session.openFilePaths(), QStringList{kB});
+        EXPECT_EQ(session.activeFilePath(), kB);
+
+        // What was kept is what the next save writes.
+        runTask(session.flushPendingDiskSaves());
+        EXPECT_EQ(read(path), QStringLiteral("two"));
+        EXPECT_FALSE(session.isPathDirty(path));
+    }
+}
+
+TEST_F(IdeSessionSavesTest, ANewerEditMadeWhileTheClosingWriteRunsStaysDirty)
+{
+    session.openFile(kA);
+    auto closing = writerFor(kA, {WriterAnswer::held});
+    session.scheduleDiskSave(kA, QStringLiteral("two"), true, scriptedWriter(closing));
+    session.closeFile(kA);
+    EXPECT_FALSE(session.isPathDirty(kA)); // cleared before the write answers
+    EXPECT_TRUE(session.openFilePaths().isEmpty());
+    EXPECT_EQ(session.activeFilePath(), std::nullopt);
+
+    session.openFile(kA);
+    auto newer = writerFor(kA);
+    session.scheduleDiskSave(kA, QStringLiteral("three"), false, scriptedWriter(newer));
+    closing->gate->finish();
+    pumpUntil([&] { return read(kA) == QStringLiteral("two"); }, 1000);
+    EXPECT_EQ(read(kA), QStringLiteral("two"));
+    EXPECT_EQ(session.editedContentForPath(kA), QStringLiteral("three"));
+    EXPECT_TRUE(session.hasPendingDiskWriter(kA));
+    runTask(session.flushPendingDiskSaves());
+    EXPECT_EQ(newer->calls, QStringList{QStringLiteral("three")});
+}
+
+TEST_F(IdeSessionSavesTest, ClosingATabWithoutATimerLeavesItsEditForAFlush)
+{
+    session.openFile(kA);
+    session.openFile(kB);
+    auto writer = writerFor(kA);
+    session.scheduleDiskSave(kA, QStringLiteral("two"), false, scriptedWriter(writer));
+    session.closeFile(kA);
+    EXPECT_TRUE(writer->calls.isEmpty());
+    EXPECT_EQ(session.editedContentForPath(kA), QStringLiteral("two"));
+    EXPECT_TRUE(session.hasPendingDiskWriter(kA));
+    EXPECT_EQ(session.openFilePaths(), QStringList{kB});
+    runTask(session.flushPendingDiskSaves());
+    EXPECT_EQ(read(kA), QStringLiteral("two"));
+}
+
+// Automatic saving switched off and on again.
+TEST_F(IdeSessionSavesTest, PausedSavesWaitForTheResumeWhichTimesEveryWaitingWriter)
+{
+    auto a = writerFor(kA);
+    auto b = writerFor(kB);
+    session.scheduleDiskSave(kA, QStringLiteral("two"), true, scriptedWriter(a));
+    session.cancelDebouncedDiskSaves();
+    session.scheduleDiskSave(kB, QStringLiteral("b2"), false, scriptedWriter(b)); // typed while off
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs * 3);
+    EXPECT_TRUE(a->calls.isEmpty());
+    EXPECT_TRUE(b->calls.isEmpty());
+    EXPECT_EQ(session.dirtyPaths(), (QSet<QString>{kA, kB}));
+    EXPECT_TRUE(session.hasPendingDiskSaves());
+
+    session.resumeDebouncedDiskSaves();
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs - 1);
+    EXPECT_TRUE(a->calls.isEmpty());
+    clock.advance(1);
+    EXPECT_EQ(a->calls, QStringList{QStringLiteral("two")});
+    EXPECT_EQ(b->calls, QStringList{QStringLiteral("b2")});
+    EXPECT_TRUE(session.dirtyPaths().isEmpty());
+    EXPECT_EQ(read(kB), QStringLiteral("b2"));
+}
+
+TEST_F(IdeSessionSavesTest, ReorderingAndDeletingTabsKeepTheSelectionSensible)
+{
+    const QString kC = QStringLiteral("lib/c.dart");
+    ASSERT_TRUE(savesTestWriteFile(file(kC), QStringLiteral("c")));
+    for (const QString &path : {kA, kB, kC})
+        session.openFile(path);
+    QSignalSpy changed(&session, &ChangeNotifier::changed);
+    for (const auto &[from, to] : {std::pair{0, 0}, std::pair{-1, 1}, std::pair{0, 3}})
+        session.reorderOpenFileTabs(from, to);
+    EXPECT_EQ(changed.count(), 0);
+    session.reorderOpenFileTabs(0, 2);
+    EXPECT_EQ(session.openFilePaths(), (QStringList{kB, kC, kA}));
+    EXPECT_EQ(changed.count(), 1);
+
+    session.scheduleDiskSave(kC, QStringLiteral("gone"), true, scriptedWriter(writerFor(kC)));
+    session.openFile(kC);
+    session.closeDeletedPath(kC);
+    EXPECT_EQ(session.openFilePaths(), (QStringList{kB, kA}));
+    EXPECT_EQ(session.activeFilePath(), kA);
+    EXPECT_FALSE(session.isPathDirty(kC));
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs);
+    EXPECT_EQ(read(kC), QStringLiteral("c")); // the timer finds nothing to write
+}
+
+// History's discard: timers stop, a running write is waited for, and then
+// every open file takes what the disk holds.
+TEST_F(IdeSessionSavesTest, ADiscardWaitsForRunningWritesThenTakesTheDisk)
+{
+    session.openFile(kA);
+    session.openFile(kB);
+    auto a = writerFor(kA, {WriterAnswer::held});
+    auto b = writerFor(kB);
+    session.scheduleDiskSave(kA, QStringLiteral("two"), false, scriptedWriter(a));
+    spawn(session.flushPendingDiskSaveForPath(kA), QStringLiteral("test flush"));
+    session.scheduleDiskSave(kB, QStringLiteral("b2"), true, scriptedWriter(b));
+
+    auto cancelling = observe(session.cancelPendingDiskSavesForDiscard(std::nullopt));
+    EXPECT_FALSE(cancelling->done);
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs);
+    EXPECT_TRUE(b->calls.isEmpty());
+    a->gate->finish();
+    pumpUntil([&] { return cancelling->done; }, 1000);
+    EXPECT_TRUE(cancelling->done);
+
+    session.discardUnsavedEditsAndRefreshFromDisk();
+    EXPECT_TRUE(session.dirtyPaths().isEmpty());
+    EXPECT_FALSE(session.hasPendingDiskSaves());
+    EXPECT_EQ(session.openFileContentSeedForPath(kB), QStringLiteral("one"));
+    EXPECT_EQ(read(kB), QStringLiteral("one"));
 }

@@ -40,6 +40,13 @@ struct ExplorerWorld {
         };
         s.collapseAllFolders = [this] { events << QStringLiteral("collapse"); };
         s.setFolderExpanded = [this](const QString &p) { events << QStringLiteral("expand:") + p; };
+        // Records whether the file was still under its old name: the editor's
+        // pending saves must reach it before it moves.
+        s.flushPendingDiskSavesUnder = [this](const QString &o) -> QCoro::Task<void> {
+            const bool there = root && QFileInfo::exists(*root + QLatin1Char('/') + o);
+            events << QStringLiteral("flush:") + o + (there ? QString() : QStringLiteral(" (gone)"));
+            co_return;
+        };
         s.remapTrackedPathsWithPrefix = [this](const QString &n, const QString &o) {
             events << QStringLiteral("remap:") + o + QStringLiteral(">") + n;
         };
@@ -270,7 +277,7 @@ TEST_F(ExplorerMenuTest, CutPasteInTheSameFolderRenamesAndEmptiesTheClipboard)
     EXPECT_FALSE(QFileInfo::exists(at("lib/a.dart")));
     EXPECT_FALSE(ProjectExplorerClipboard::instance().hasContent());
     EXPECT_TRUE(world.opened.isEmpty());
-    EXPECT_EQ(world.events, (QStringList{"ai.rename:lib/a.dart>lib/a copy.dart", "remap:lib/a.dart>lib/a copy.dart",
+    EXPECT_EQ(world.events, (QStringList{"flush:lib/a.dart", "ai.rename:lib/a.dart>lib/a copy.dart", "remap:lib/a.dart>lib/a copy.dart",
                                          "git.edits", "expand:lib", "tree:lib/a copy.dart,lib/a.dart"}));
 }
 
@@ -324,7 +331,7 @@ TEST_F(ExplorerMenuTest, RenameMovesTabsAndAssistantFiles)
     EXPECT_TRUE(test::runTask(helper.commitRename(QStringLiteral("ui"), world.reload(), root, target)));
     EXPECT_TRUE(QFileInfo(at("lib/ui/card.dart")).isFile());
     EXPECT_EQ(world.events,
-              (QStringList{"remap:lib/widgets>lib/ui", "ai.rename:lib/widgets/card.dart>lib/ui/card.dart", "git.edits",
+              (QStringList{"flush:lib/widgets", "remap:lib/widgets>lib/ui", "ai.rename:lib/widgets/card.dart>lib/ui/card.dart", "git.edits",
                            "tree:lib/widgets,lib/ui"}));
     EXPECT_EQ(world.reloads, 1);
 
