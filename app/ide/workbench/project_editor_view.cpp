@@ -27,7 +27,7 @@ QList<IdeLayoutZoneId> editorViewCompleteOrder(const QList<IdeLayoutZoneId> &ord
     }
     if (seen.size() == 3)
         return seen;
-    return {IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai};
+    return defaultIdeLayoutOrder();
 }
 
 } // namespace

@@ -29,7 +29,7 @@ public:
 
     struct Parts {
         ControllerIdeSession *session = nullptr;
-        QList<IdeLayoutZoneId> layoutOrder{IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai};
+        QList<IdeLayoutZoneId> layoutOrder = defaultIdeLayoutOrder();
         CodeEditorThemeId theme{};
         // Taken over by the page.
         QWidget *chatPanel = nullptr;

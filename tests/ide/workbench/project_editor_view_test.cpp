@@ -24,19 +24,6 @@ using namespace orvane::test;
 
 namespace {
 
-QString zoneName(IdeLayoutZoneId id)
-{
-    switch (id) {
-    case IdeLayoutZoneId::explorer:
-        return QStringLiteral("explorer");
-    case IdeLayoutZoneId::editor:
-        return QStringLiteral("editor");
-    case IdeLayoutZoneId::ai:
-        return QStringLiteral("ai");
-    }
-    return {};
-}
-
 QCoro::Task<bool> writtenNow(bool written) { co_return written; }
 
 // A local project with README.md and app/page.tsx on disk, listed to the
@@ -170,15 +157,15 @@ TEST_F(ProjectEditorViewTest, ZonesStandLeftToRightInTheSettingsOrder)
         for (Z id : order) {
             QWidget *zone = view->zone(id);
             ASSERT_NE(zone, nullptr);
-            ASSERT_TRUE(zone->isVisible()) << zoneName(id).toStdString();
+            ASSERT_TRUE(zone->isVisible()) << toStorageId(id).toStdString();
             placed.append({zone->mapTo(view.get(), QPoint(0, 0)).x(), id});
         }
         std::sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         for (const auto &entry : placed)
-            byPosition.append(zoneName(entry.second));
+            byPosition.append(toStorageId(entry.second));
         QStringList expected;
         for (Z id : order)
-            expected.append(zoneName(id));
+            expected.append(toStorageId(id));
         EXPECT_EQ(byPosition, expected);
         // The side zones keep their usual widths; the editor takes the rest.
         EXPECT_NEAR(view->zone(Z::explorer)->width(), ProjectEditorView::kExplorerWidth, 1) << expected.join(',').toStdString();
