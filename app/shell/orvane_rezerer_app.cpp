@@ -1,6 +1,8 @@
 #include "app/shell/orvane_rezerer_app.h"
 
+#include "app/ide/controller_ide_settings.h"
 #include "app/ide/workbench/project_editor_page_lifecycle.h"
+#include "app/ide/workbench/project_editor_view.h"
 #include "app/platform/app_lifecycle_helper.h"
 #include "app/platform/app_terminator.h"
 #include "app/platform/window_manager.h"
@@ -13,7 +15,6 @@
 #include "app/core/log.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/platform/analytics_route_observer.h"
-#include "app/platform/cloud_workspace_helper.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigation_modal_observer.h"
 #include "app/platform/navigation_service.h"
@@ -29,13 +30,7 @@
 #include "app/shell/loading_old_app_version_view.h"
 #include "app/shell/placeholder_view.h"
 #include "app/shell/screen_render_observer.h"
-#include "app/ui/orvane_colors.h"
-#include "scrivet/core/scrivet_controller.h"
-#include "scrivet/highlight/lexer_highlight_engine.h"
-#include "scrivet/native/scrivet_bootstrap_helper.h"
-#include "scrivet/view/scrivet.h"
 
-#include <QFutureWatcher>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -64,131 +59,6 @@ const PlaceholderRoute kPlaceholderRoutes[] = {
 
 constexpr int kEditorAssistantPanelMinWidth = 360;
 constexpr int kEditorAssistantPanelMaxWidth = 440;
-constexpr int kEditorRouteFileMinWidth = 560;
-
-// The session's selected file in an editor, until the workbench page hosts
-// its editors: edits stay in the editor (nothing is saved from here).
-class EditorRouteFileView : public QWidget {
-public:
-    explicit EditorRouteFileView(QWidget *parent) : QWidget(parent)
-    {
-        setMinimumWidth(kEditorRouteFileMinWidth);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        m_layout = new QVBoxLayout(this);
-        m_layout->setContentsMargins(0, 0, 0, 0);
-        ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
-        connect(&session, &ControllerIdeSession::changed, this, [this] { sync(); });
-        if (ScrivetBootstrapHelper::isInitialized()) {
-            sync();
-            return;
-        }
-        // The text core comes up once per process; the file shows after it.
-        // A watcher the view owns, because a continuation whose view went
-        // before the core came up would still run.
-        auto *ready = new QFutureWatcher<bool>(this);
-        connect(ready, &QFutureWatcherBase::finished, this, [this, ready] {
-            ready->deleteLater();
-            sync();
-        });
-        ready->setFuture(ScrivetBootstrapHelper::ensureInitialized());
-    }
-    ~EditorRouteFileView() override
-    {
-        delete m_editor;
-        m_editor = nullptr;
-    }
-
-private:
-    std::optional<QString> selectedPath() const
-    {
-        const ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
-        if (session.activeFilePath())
-            return session.activeFilePath();
-        if (!session.openRequests().isEmpty())
-            return session.openRequests().back().path;
-        return std::nullopt;
-    }
-
-    void sync()
-    {
-        if (!ScrivetBootstrapHelper::isInitialized())
-            return;
-        const std::optional<QString> path = selectedPath();
-        if (!path)
-            return;
-        if (path == m_path) {
-            // A cloud file's text arrives after its tab opened.
-            if (!m_waitingForText)
-                return;
-            const ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
-            if (const std::optional<QString> text = sessionText(session, *path)) {
-                m_waitingForText = false;
-                m_controller->setText(*text);
-            }
-            return;
-        }
-        m_path = path;
-        m_waitingForText = false;
-        delete m_editor;
-        m_editor = nullptr;
-        const ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
-        m_controller = std::make_unique<ScrivetController>();
-        const QString external = QStringLiteral("@external:");
-        const QString absolute = path->startsWith(external) ? path->mid(external.size())
-                                                            : session.projectRoot().value_or(QString()) +
-                                                                  QLatin1Char('/') + *path;
-        if (const std::optional<QString> text = sessionText(session, *path)) {
-            m_controller->setText(*text);
-        } else if (!path->startsWith(external) && CloudWorkspaceHelper::isVirtualRoot(session.projectRoot().value_or(QString()))) {
-            // Nothing of a cloud project is on this disk: the session fetches it.
-            m_waitingForText = true;
-        } else {
-            try {
-                m_controller->setOpenedFile(absolute);
-            } catch (const std::exception &error) {
-                m_controller->setText(QString());
-                log(QStringLiteral("EditorRouteFileView: %1").arg(QString::fromUtf8(error.what())));
-            }
-        }
-        ScrivetConfiguration config;
-        config.controller = m_controller.get();
-        auto theme = std::make_shared<HighlightTheme>();
-        HighlightStyle root;
-        root.color = QColor::fromRgba(OrvaneColors::text);
-        root.background = QColor::fromRgba(OrvaneColors::baseSurface);
-        (*theme)[QStringLiteral("root")] = root;
-        config.editorTheme = theme;
-        config.engines = LexerHighlightEngine::factory();
-        config.textStyle.fontFamily = QStringLiteral("DejaVu Sans Mono");
-        config.textStyle.fontSize = 13;
-        config.selectionStyle = std::make_shared<const CodeSelectionStyle>(
-            CodeSelectionStyle{QColor::fromRgba(OrvaneColors::text), QColor(0x26, 0x4F, 0x78)});
-        GutterStyle gutter;
-        gutter.lineNumberStyle = config.textStyle;
-        gutter.lineNumberStyle.color = QColor::fromRgba(OrvaneColors::mutedText);
-        gutter.backgroundColor = QColor::fromRgba(OrvaneColors::baseSurface);
-        gutter.activeLineNumberColor = QColor::fromRgba(OrvaneColors::text);
-        config.gutterStyle = std::make_shared<const GutterStyle>(gutter);
-        m_editor = new Scrivet(config, this);
-        m_layout->addWidget(m_editor);
-    }
-
-    static std::optional<QString> sessionText(const ControllerIdeSession &session, const QString &path)
-    {
-        if (std::optional<QString> edited = session.editedContentForPath(path))
-            return edited;
-        if (std::optional<QString> seed = session.openFileContentSeedForPath(path))
-            return seed;
-        // A file the agent just wrote has its pulled text as the clean copy.
-        return session.syncedCleanContentForPath(path);
-    }
-
-    QVBoxLayout *m_layout = nullptr;
-    bool m_waitingForText = false;
-    std::optional<QString> m_path;
-    std::unique_ptr<ScrivetController> m_controller;
-    Scrivet *m_editor = nullptr;
-};
 
 } // namespace
 
@@ -229,17 +99,21 @@ std::unique_ptr<Route> OrvaneRezererApp::onGenerateRoute(const RouteSettings &se
     if (settings.name != AppRoute::projectEditorView)
         return nullptr;
     auto route = std::make_unique<PageRoute>(settings, [](const QVariant &) -> QWidget * {
-        auto *view = new PlaceholderView(AppRoute::projectEditorView, QStringLiteral("Project editor"));
-        // Until the workbench exists, its toolbar's version chip sits here.
+        ProjectEditorView::Parts parts;
+        parts.session = &appContainer().read<ControllerIdeSession>();
+        const ControllerIdeSettings &settings = appContainer().read<ControllerIdeSettings>();
+        parts.layoutOrder = settings.layoutOrder();
+        parts.theme = settings.codeEditorThemeId();
         const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
-        if (project)
-            view->addBelowNote(new CloudSyncToolbarWidget(*project, false));
-        view->addSidePanel(new EditorRouteFileView(view));
-        // The one assistant panel, at the right edge, until the workbench hosts it.
-        auto *panel = new AiAssistantPanelWidget(view);
+        if (project) {
+            parts.versionChip = new CloudSyncToolbarWidget(*project, false);
+            parts.rootName = project->name;
+        }
+        auto *panel = new AiAssistantPanelWidget();
         panel->setMinimumWidth(kEditorAssistantPanelMinWidth);
         panel->setMaximumWidth(kEditorAssistantPanelMaxWidth);
-        view->addSidePanel(panel);
+        parts.chatPanel = panel;
+        auto *view = new ProjectEditorView(std::move(parts));
         // Background, resume and a confirmed quit of the open project.
         auto *lifecycle = new ProjectEditorPageLifecycle(ProjectEditorPageLifecycle::appSteps(view),
                                                          WindowManager::current(), AppTerminator::current(), view);

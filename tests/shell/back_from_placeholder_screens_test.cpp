@@ -1,3 +1,4 @@
+#include "app/ide/workbench/project_editor_view.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigator.h"
 #include "app/platform/orvane_desktop_chrome.h"
@@ -14,8 +15,9 @@
 using namespace orvane;
 using namespace orvane::test;
 
-// Screens not built yet are no dead ends: each has the window bar with its
-// caption buttons and the toolbar's way back to the projects.
+// Screens not built yet are no dead ends, and neither is the project page:
+// each has the window bar with its caption buttons and the toolbar's way
+// back to the projects.
 TEST(BackFromPlaceholderScreensTest, EachReturnsToTheDashboardByItsBackButton)
 {
     SignedInAppRoad road(QSize(1200, 800));
@@ -37,12 +39,17 @@ TEST(BackFromPlaceholderScreensTest, EachReturnsToTheDashboardByItsBackButton)
         ASSERT_TRUE(pumpUntil([&] { return navigation.currentRoute() == c.route; })) << c.route;
         auto *page = road.navigator()->currentPage();
         ASSERT_NE(page, nullptr);
-        auto *view = qobject_cast<PlaceholderView *>(page);
+        QWidget *view = qobject_cast<PlaceholderView *>(page);
         if (!view)
             view = page->findChild<PlaceholderView *>();
+        if (!view)
+            view = qobject_cast<ProjectEditorView *>(page);
         ASSERT_NE(view, nullptr) << c.route;
         EXPECT_NE(view->findChild<OrvaneWindowsWindowControls *>(), nullptr) << c.route;
-        OrvaneToolbarBackButton *back = view->backBar()->backButton();
+        auto *placeholder = qobject_cast<PlaceholderView *>(view);
+        OrvaneDashboardSubviewToolbar *bar =
+            placeholder ? placeholder->backBar() : static_cast<ProjectEditorView *>(view)->topBar();
+        OrvaneToolbarBackButton *back = bar->backButton();
         ASSERT_TRUE(back->isVisibleTo(view)) << c.route;
         EXPECT_EQ(back->label(), QStringLiteral("Projects")) << c.route;
         if (c.byKeyboard) {

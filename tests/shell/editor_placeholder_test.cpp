@@ -3,13 +3,13 @@
 #include "app/ai/panel/ai_assistant_panel_widget.h"
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
+#include "app/ide/workbench/project_editor_view.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigator.h"
 #include "app/platform/navigator_route.h"
 #include "app/project/controller_project.h"
 #include "app/project/version/cloud_sync_toolbar_widget.h"
 #include "app/shell/orvane_rezerer_app.h"
-#include "app/shell/placeholder_view.h"
 #include "app/ui/orvane_toolbar_segment_button.h"
 #include "tests/fixtures/store_fixture.h"
 
@@ -34,8 +34,8 @@ void openShopAsAda()
 
 } // namespace
 
-// Until the workbench exists, the editor's placeholder carries the version
-// chip of the open project.
+// The project page carries the version chip of the open project in its top
+// row.
 TEST(EditorPlaceholderTest, CarriesTheVersionChipOfTheOpenProject)
 {
     orvane::test::StoreFixture store;
@@ -57,9 +57,9 @@ TEST(EditorPlaceholderTest, CarriesTheVersionChipOfTheOpenProject)
     appContainer().resetForTest();
 }
 
-// Until the workbench hosts it, the editor's placeholder carries the one
-// assistant panel along its right edge, beside the version chip.
-TEST(EditorAssistantPanelTest, TheEditorPlaceholderHostsThePanelAtItsRightEdge)
+// The project page hosts the one assistant panel along its right edge (the
+// usual zone order), below the version chip's row.
+TEST(EditorAssistantPanelTest, TheProjectPageHostsThePanelAtItsRightEdge)
 {
     orvane::test::StoreFixture store;
     appContainer().resetForTest();
@@ -75,16 +75,18 @@ TEST(EditorAssistantPanelTest, TheEditorPlaceholderHostsThePanelAtItsRightEdge)
         const QList<AiAssistantPanelWidget *> panels = navigator.findChildren<AiAssistantPanelWidget *>();
         ASSERT_EQ(panels.size(), 1);
         AiAssistantPanelWidget *panel = panels.front();
-        auto *view = navigator.findChild<PlaceholderView *>();
+        auto *view = navigator.findChild<ProjectEditorView *>();
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(panel->parentWidget(), view);
+        EXPECT_EQ(view->chatPanel(), panel);
         EXPECT_EQ(&panel->assistant(), &appContainer().read<ControllerAiAssistant>());
         EXPECT_TRUE(panel->isVisible());
-        EXPECT_EQ(panel->geometry().right(), view->width() - 1);
-        EXPECT_EQ(panel->geometry().bottom(), view->height() - 1);
+        const QRect onPage(panel->mapTo(view, QPoint(0, 0)), panel->size());
+        EXPECT_EQ(onPage.right(), view->width() - 1);
+        EXPECT_EQ(onPage.bottom(), view->height() - 1);
         auto *chip = navigator.findChild<CloudSyncToolbarWidget *>();
         ASSERT_NE(chip, nullptr);
-        EXPECT_LT(chip->mapTo(view, QPoint(chip->width(), 0)).x(), panel->geometry().left());
+        EXPECT_TRUE(chip->isVisible());
+        EXPECT_LE(chip->mapTo(view, QPoint(0, chip->height())).y(), onPage.top()) << "the chip is not covered";
         // No chat is open yet.
         EXPECT_EQ(panel->bodyKey(), QStringLiteral("chat-empty"));
         EXPECT_FALSE(panel->composerVisible());

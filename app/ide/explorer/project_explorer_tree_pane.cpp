@@ -3,6 +3,10 @@
 #include "app/core/after_frame.h"
 #include "app/ide/explorer/project_explorer_tree_flatten.h"
 
+#include "app/ui/orvane_colors.h"
+
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 namespace orvane {
@@ -13,6 +17,9 @@ QString explorerPaneNormalPath(QString path)
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return path;
 }
+
+constexpr int kExplorerPaneIndent = 14;
+constexpr int kExplorerPaneLeftPad = 8;
 
 } // namespace
 
@@ -150,6 +157,63 @@ void ProjectExplorerTreePane::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollRange();
+}
+
+void ProjectExplorerTreePane::toggleFolder(const QString &folderKey)
+{
+    if (!m_expandedPaths.remove(folderKey))
+        m_expandedPaths.insert(folderKey);
+    rebuildAllVisibleRows();
+}
+
+int ProjectExplorerTreePane::rowIndexAt(const QPoint &viewportPos) const
+{
+    if (viewportPos.y() < 0)
+        return -1;
+    const int index = (viewportPos.y() + verticalScrollBar()->value()) / kRowHeight;
+    return index < m_viewState.rows.size() ? index : -1;
+}
+
+void ProjectExplorerTreePane::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), QColor::fromRgba(OrvaneColors::baseSurface));
+    const int offset = verticalScrollBar()->value();
+    const int first = offset / kRowHeight;
+    const int last = (offset + viewport()->height()) / kRowHeight;
+    const auto &selected = m_fileSelection.selectedPath();
+    for (int i = first; i <= last && i < m_viewState.rows.size(); ++i) {
+        const ProjectExplorerVisibleRow &row = m_viewState.rows[i];
+        const QRect box(0, i * kRowHeight - offset, viewport()->width(), kRowHeight);
+        if (row.isFile && selected && explorerPaneNormalPath(row.node.path) == *selected)
+            painter.fillRect(box, QColor::fromRgba(OrvaneColors::hoverSurface));
+        QString label = row.node.name;
+        if (!row.isFile)
+            label = (m_expandedPaths.contains(*row.folderKey) ? QStringLiteral("\u25BE ") : QStringLiteral("\u25B8 ")) +
+                    label;
+        painter.setPen(QColor::fromRgba(row.isFile ? OrvaneColors::text : OrvaneColors::mutedText));
+        // Names come from the user's disk: drawn as plain text, elided.
+        const QRect text = box.adjusted(kExplorerPaneLeftPad + row.depth * kExplorerPaneIndent, 0, -4, 0);
+        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                         painter.fontMetrics().elidedText(label, Qt::ElideRight, text.width()));
+    }
+}
+
+void ProjectExplorerTreePane::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const int index = rowIndexAt(event->position().toPoint());
+    if (index < 0)
+        return;
+    const ProjectExplorerVisibleRow row = m_viewState.rows[index];
+    if (row.isFile) {
+        emit fileRowClicked(row.node.path);
+        return;
+    }
+    toggleFolder(*row.folderKey);
 }
 
 void ProjectExplorerTreePane::updateScrollRange()

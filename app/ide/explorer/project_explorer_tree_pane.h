@@ -47,12 +47,20 @@ public:
     void reindexFolderRows(const QList<ProjectExplorerVisibleRow> &rows, int from = 0);
     void scheduleScrollToSelectedFile();
     bool scrollToSelectedFileIfNeeded();
+    // Opens or closes a folder row by its key.
+    void toggleFolder(const QString &folderKey);
+    // The row under a point of the viewport, -1 below the last one.
+    int rowIndexAt(const QPoint &viewportPos) const;
 
 signals:
     void viewStateChanged();
+    // A file row was clicked; the session decides what opens.
+    void fileRowClicked(const QString &path);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void publishViewState(QList<ProjectExplorerVisibleRow> rows);

@@ -1,0 +1,274 @@
+#include "app/core/after_frame.h"
+#include "app/ide/editor/ruruv_editor_language_mapper.h"
+#include "app/ide/explorer/project_explorer_tree_pane.h"
+#include "app/ide/session/controller_ide_session.h"
+#include "app/ide/workbench/project_editor_code_zone.h"
+#include "app/ide/workbench/project_editor_view.h"
+#include "scrivet/core/scrivet_controller.h"
+#include "scrivet/native/scrivet_bootstrap_helper.h"
+#include "scrivet/view/code_field.h"
+#include "scrivet/view/scrivet.h"
+#include "tests/fixtures/fake_clock.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+QCoro::Task<bool> writtenNow(bool written) { co_return written; }
+
+// A local project with README.md and app/page.tsx on disk, listed to the
+// explorer by a fake listing; writes are recorded, never made.
+class ProjectEditorViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(base.filePath(QStringLiteral("app"))));
+        write(QStringLiteral("README.md"), "# Shop\n");
+        write(QStringLiteral("app/page.tsx"), "export default function Page() { return 1; }\n");
+        session.openLocalProjectRoot(base.path());
+        // The editor's text core comes up once per process.
+        QFuture<bool> ready = ScrivetBootstrapHelper::ensureInitialized();
+        for (int i = 0; i < 500 && !ready.isFinished(); ++i)
+            QTest::qWait(10);
+        ASSERT_TRUE(ScrivetBootstrapHelper::isInitialized());
+    }
+
+    void write(const QString &relative, const QByteArray &bytes)
+    {
+        QFile file(base.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    ProjectEditorView *makeView(QList<IdeLayoutZoneId> order, bool recordWrites = true)
+    {
+        ProjectEditorView::Parts parts;
+        parts.session = &session;
+        parts.layoutOrder = std::move(order);
+        parts.chatPanel = new QWidget;
+        parts.chatPanel->setObjectName(QStringLiteral("fakeChat"));
+        parts.rootName = QStringLiteral("Shop");
+        parts.onBack = [this] { ++backs; };
+        parts.explorerPaths.list = [](qint64, QString) -> QCoro::Task<QStringList> {
+            co_return QStringList{QStringLiteral("README.md"), QStringLiteral("app/page.tsx")};
+        };
+        parts.explorerPaths.invalidate = [](const QString &) {};
+        if (recordWrites)
+            parts.writers = [this](const QString &path) -> ControllerIdeSession::DiskWriter {
+                return [this, path](QString text) {
+                    writes.append({path, text});
+                    return writtenNow(writesSucceed);
+                };
+            };
+        view = std::make_unique<ProjectEditorView>(std::move(parts));
+        view->resize(1600, 900);
+        view->show();
+        settle();
+        return view.get();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            AfterFrame::pump();
+        }
+    }
+
+    // The row of a path in the explorer's list, -1 when not shown.
+    int rowOf(const QString &path) const
+    {
+        const auto &rows = view->explorerPane()->viewState().rows;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows[i].node.path == path)
+                return i;
+        }
+        return -1;
+    }
+
+    void clickRow(int row)
+    {
+        QWidget *viewport = view->explorerPane()->viewport();
+        const int y = row * ProjectExplorerTreePane::kRowHeight + ProjectExplorerTreePane::kRowHeight / 2 -
+                      view->explorerPane()->verticalScrollBar()->value();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(40, y));
+        settle();
+    }
+
+    void openByClicks(const QString &folder, const QString &file)
+    {
+        const int folderRow = rowOf(folder);
+        ASSERT_GE(folderRow, 0) << folder.toStdString();
+        clickRow(folderRow);
+        const int fileRow = rowOf(file);
+        ASSERT_GE(fileRow, 0) << file.toStdString();
+        clickRow(fileRow);
+    }
+
+    QString onDisk(const QString &relative) const
+    {
+        QFile file(base.filePath(relative));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    void typeInto(Scrivet *editor, const QString &keys)
+    {
+        editor->codeField()->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(editor->codeField()->hasFocus());
+        QApplication::processEvents();
+        QTest::keyClicks(editor->codeField(), keys);
+        QApplication::processEvents();
+    }
+
+    FakeClock clock;
+    QTemporaryDir base;
+    ControllerIdeSession session;
+    std::unique_ptr<ProjectEditorView> view;
+    QList<std::pair<QString, QString>> writes;
+    int backs = 0;
+    bool writesSucceed = true;
+};
+
+} // namespace
+
+TEST_F(ProjectEditorViewTest, ZonesStandLeftToRightInTheSettingsOrder)
+{
+    using Z = IdeLayoutZoneId;
+    const QList<QList<Z>> orders{
+        {Z::explorer, Z::editor, Z::ai},
+        {Z::ai, Z::editor, Z::explorer},
+        {Z::editor, Z::explorer, Z::ai},
+        {Z::explorer, Z::ai, Z::editor},
+    };
+    for (const QList<Z> &order : orders) {
+        makeView(order);
+        QStringList byPosition;
+        QList<std::pair<int, Z>> placed;
+        for (Z id : order) {
+            QWidget *zone = view->zone(id);
+            ASSERT_NE(zone, nullptr);
+            ASSERT_TRUE(zone->isVisible()) << toStorageId(id).toStdString();
+            placed.append({zone->mapTo(view.get(), QPoint(0, 0)).x(), id});
+        }
+        std::sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &entry : placed)
+            byPosition.append(toStorageId(entry.second));
+        QStringList expected;
+        for (Z id : order)
+            expected.append(toStorageId(id));
+        EXPECT_EQ(byPosition, expected);
+        // The side zones keep their usual widths; the editor takes the rest.
+        EXPECT_NEAR(view->zone(Z::explorer)->width(), ProjectEditorView::kExplorerWidth, 1) << expected.join(',').toStdString();
+        EXPECT_NEAR(view->zone(Z::ai)->width(), ProjectEditorView::kChatPanelWidth, 1) << expected.join(',').toStdString();
+        EXPECT_GT(view->zone(Z::editor)->width(), 800) << expected.join(',').toStdString();
+        EXPECT_EQ(view->chatPanel()->objectName(), QStringLiteral("fakeChat"));
+    }
+}
+
+TEST_F(ProjectEditorViewTest, AClickOnAFileRowOpensItInTheEditorWithItsLanguage)
+{
+    makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
+    ASSERT_EQ(view->codeZone()->editor(), nullptr) << "nothing is selected yet";
+    ASSERT_EQ(rowOf(QStringLiteral("app/page.tsx")), -1) << "the folder starts closed";
+
+    openByClicks(QStringLiteral("app"), QStringLiteral("app/page.tsx"));
+
+    EXPECT_EQ(session.activeFilePath(), std::optional<QString>(QStringLiteral("app/page.tsx")));
+    EXPECT_EQ(view->explorerPane()->fileSelection().selectedPath(), std::optional<QString>("app/page.tsx"));
+    EXPECT_EQ(view->codeZone()->shownPath(), std::optional<QString>(QStringLiteral("app/page.tsx")));
+    Scrivet *editor = view->codeZone()->editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->configuration().controller->text(),
+              QStringLiteral("export default function Page() { return 1; }\n"));
+    const auto grammar = RuruvEditorLanguageMapper::forRelativePath(QStringLiteral("app/page.tsx")).mode;
+    ASSERT_NE(grammar, nullptr);
+    EXPECT_EQ(editor->configuration().language, grammar);
+    // Keywords get a colour of their own, not the text colour.
+    const HighlightTheme &theme = *editor->configuration().editorTheme;
+    ASSERT_TRUE(theme.contains(QStringLiteral("keyword")));
+    EXPECT_NE(theme.value(QStringLiteral("keyword")).color, theme.value(QStringLiteral("root")).color);
+
+    // A second file replaces the first in the one editor.
+    clickRow(rowOf(QStringLiteral("README.md")));
+    EXPECT_EQ(view->codeZone()->shownPath(), std::optional<QString>(QStringLiteral("README.md")));
+    EXPECT_EQ(view->codeZone()->editor()->configuration().controller->text(), QStringLiteral("# Shop\n"));
+    EXPECT_TRUE(writes.isEmpty()) << "opening files writes nothing";
+}
+
+TEST_F(ProjectEditorViewTest, TypingReachesTheSessionAndItsDebouncedWriterForThatPath)
+{
+    makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
+    openByClicks(QStringLiteral("app"), QStringLiteral("app/page.tsx"));
+    Scrivet *editor = view->codeZone()->editor();
+    ASSERT_NE(editor, nullptr);
+    typeInto(editor, QStringLiteral("x"));
+
+    // The caret starts where the view puts it; the key adds one "x" there.
+    const QString typed = editor->configuration().controller->text();
+    EXPECT_EQ(typed.size(), QStringLiteral("export default function Page() { return 1; }\n").size() + 1);
+    EXPECT_EQ(typed.count(QLatin1Char('x')), 2);
+    EXPECT_EQ(session.editedContentForPath(QStringLiteral("app/page.tsx")), std::optional<QString>(typed));
+    EXPECT_TRUE(session.isPathDirty(QStringLiteral("app/page.tsx")));
+    EXPECT_FALSE(session.isPathDirty(QStringLiteral("README.md")));
+    EXPECT_TRUE(writes.isEmpty()) << "the save waits for a pause in typing";
+
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs);
+    settle();
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_EQ(writes.front().first, QStringLiteral("app/page.tsx"));
+    EXPECT_EQ(writes.front().second, typed);
+}
+
+// Without a writer of its own the page saves through the project's workspace
+// write: the typed text lands in the project folder after the pause.
+TEST_F(ProjectEditorViewTest, TypedTextIsWrittenIntoTheProjectFolder)
+{
+    makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai}, false);
+    clickRow(rowOf(QStringLiteral("README.md")));
+    Scrivet *editor = view->codeZone()->editor();
+    ASSERT_NE(editor, nullptr);
+    typeInto(editor, QStringLiteral("ok"));
+    const QString typed = editor->configuration().controller->text();
+    ASSERT_EQ(typed.size(), 9);
+    EXPECT_EQ(onDisk(QStringLiteral("README.md")), QStringLiteral("# Shop\n"));
+
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs);
+    for (int i = 0; i < 200 && session.isPathDirty(QStringLiteral("README.md")); ++i) {
+        QTest::qWait(10);
+        settle();
+    }
+    EXPECT_EQ(onDisk(QStringLiteral("README.md")), typed);
+    EXPECT_FALSE(session.isPathDirty(QStringLiteral("README.md")));
+}
+
+
+// An edit whose save was refused stays the session's: coming back to the
+// file shows it, not the older text on disk.
+TEST_F(ProjectEditorViewTest, AnUnsavedEditShowsAgainAfterSwitchingAwayAndBack)
+{
+    writesSucceed = false;
+    makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
+    openByClicks(QStringLiteral("app"), QStringLiteral("app/page.tsx"));
+    ASSERT_NE(view->codeZone()->editor(), nullptr);
+    typeInto(view->codeZone()->editor(), QStringLiteral("y"));
+    const QString typed = view->codeZone()->editor()->configuration().controller->text();
+
+    clickRow(rowOf(QStringLiteral("README.md")));
+    clickRow(rowOf(QStringLiteral("app/page.tsx")));
+    settle();
+
+    ASSERT_TRUE(session.isPathDirty(QStringLiteral("app/page.tsx")));
+    ASSERT_NE(view->codeZone()->editor(), nullptr);
+    EXPECT_EQ(view->codeZone()->editor()->configuration().controller->text(), typed);
+    EXPECT_EQ(onDisk(QStringLiteral("app/page.tsx")), QStringLiteral("export default function Page() { return 1; }\n"));
+}
