@@ -524,6 +524,10 @@ void Scrivet::_dispose()
         }
         _connection.reset();
     }
+    // The undo history this view made dies with it; a controller that
+    // outlives the view must not keep pointing at it.
+    if (m_ownUndoController && _controller->undoController() == m_ownUndoController.get())
+        _controller->setUndoController(nullptr);
     _controller->setInputConnection(nullptr);
     _controller->setSelectorHandler(nullptr);
     _controller->setImeResetCallback(nullptr);
