@@ -388,7 +388,11 @@ QCoro::Task<void> ControllerProjectGit::_seedBeforeGit(QString projectId)
         co_return;
     const QString typeId = project->typeId.isEmpty() ? QStringLiteral("flutter_app") : project->typeId;
     WorkspaceGatewayClient &client = gateway();
-    co_await client.sessions().seedProject(client, projectId, project->name, typeId);
+    const std::optional<QString> seeded = co_await client.sessions().seedProject(client, projectId, project->name, typeId);
+    // A first seed writes the project's files after the editor listed an
+    // empty tree; without a new disk revision nothing would list it again.
+    if (seeded && m_projectId == projectId)
+        appContainer().port<ProjectEditorSession>().notifyProjectTreeChanged(std::nullopt);
 }
 
 void ControllerProjectGit::revealCover(const std::shared_ptr<CoverState> &cover)

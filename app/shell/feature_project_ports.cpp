@@ -113,9 +113,9 @@ void FeatureProjectEditorSession::reloadPathsFromDisk(const QStringList &paths)
     appContainer().read<ControllerIdeSession>().reloadPathsFromDisk(paths);
 }
 
-void FeatureProjectEditorSession::notifyProjectTreeChanged(const std::optional<QStringList> &)
+void FeatureProjectEditorSession::notifyProjectTreeChanged(const std::optional<QStringList> &paths)
 {
-    notThereYet(QStringLiteral("ProjectEditorSession.notifyProjectTreeChanged"));
+    appContainer().read<ControllerIdeSession>().notifyProjectTreeChanged(paths.value_or(QStringList()));
 }
 
 void FeatureProjectEditorSession::forgetOpenEditorFiles(const QString &)

@@ -123,6 +123,21 @@ TEST_F(ProjectGitTest, NoSecondWriteWhileOneRunsEvenAfterItTimedOut)
     EXPECT_EQ(gateway.count(kPost, QStringLiteral("/v1/git/commit")), 1);
 }
 
+// The seed writes a new project's files after the editor listed it empty.
+TEST_F(ProjectGitTest, SeedingTheOpenProjectTellsTheEditorItsTreeChanged)
+{
+    test::ScopedPort<ProjectEditorSession, test::FakeProjectEditorSession> editor;
+    gateway.respond(kPost, QStringLiteral("/v1/seed"), 200, Json::parse(R"({"ok":true})"));
+    ProjectModel open;
+    open.uid = QStringLiteral("p1");
+    open.name = QStringLiteral("Shop");
+    open.typeId = QStringLiteral("web_basic");
+    project.setProject(open);
+    attach();
+    EXPECT_EQ(gateway.count(kPost, QStringLiteral("/v1/seed")), 1);
+    EXPECT_TRUE(editor->calls.contains(QStringLiteral("notifyProjectTreeChanged *"))) << editor->calls.join(u'|').toStdString();
+}
+
 TEST_F(ProjectGitTest, TheCommitMessageNamesTheVisibleChange)
 {
     gateway.respond(kGet, kGit, 200, snapshot("?? .env\n M lib/a.dart\n"));

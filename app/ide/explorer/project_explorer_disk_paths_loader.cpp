@@ -61,7 +61,11 @@ QCoro::Task<void> ProjectExplorerDiskPathsLoader::reloadDiskPaths(bool force)
         m_diskPaths = *paths;
         m_loadError.reset();
         m_loadedRoot = root;
-        m_loadedRevision = m_source.diskRevision();
+        // The revision that was listed, not the one of now: a change that
+        // came during the load must still look stale afterwards, or its
+        // files never show (a cloud project is seeded while its first,
+        // empty listing is read).
+        m_loadedRevision = revision;
     } else {
         m_diskPaths.clear();
         m_loadError = CloudWorkspaceHelper::friendlyGatewayError(error);

@@ -61,7 +61,7 @@ TEST(ProjectExplorerDiskPathsLoader, TwoRequestsDuringALoadCauseOneMoreForcedIfE
     EXPECT_TRUE(third->done);
     EXPECT_EQ(f.lists, 1);
     f.openGateAndWait(1);
-    // The first load took the revision of its end; the follow-up is forced.
+    // The first load keeps the revision it listed; the follow-up is forced.
     ASSERT_TRUE(pumpUntil([&] { return f.lists == 2; }));
     EXPECT_EQ(f.invalidations, 1);
     f.openGateAndWait(2);
@@ -74,6 +74,22 @@ TEST(ProjectExplorerDiskPathsLoader, TwoRequestsDuringALoadCauseOneMoreForcedIfE
     auto again = observe(f.loader.reloadDiskPaths());
     EXPECT_TRUE(again->done);
     EXPECT_EQ(f.lists, 2);
+}
+
+TEST(ProjectExplorerDiskPathsLoader, ARevisionRaisedDuringALoadIsListedByTheQueuedReload)
+{
+    LoaderFixture f;
+    auto first = observe(f.loader.reloadDiskPaths());
+    f.revision = 2;
+    auto queued = observe(f.loader.reloadDiskPaths());
+    EXPECT_TRUE(queued->done);
+    f.openGateAndWait(1);
+    ASSERT_TRUE(pumpUntil([&] { return f.lists == 2; })) << "the raised revision is listed, unforced";
+    EXPECT_EQ(f.invalidations, 0);
+    f.openGateAndWait(2);
+    ASSERT_TRUE(pumpUntil([&] { return first->done; }));
+    EXPECT_EQ(f.loader.diskPaths(), QStringList{"/p/r2"});
+    EXPECT_EQ(f.loader.loadedRevision(), 2);
 }
 
 TEST(ProjectExplorerDiskPathsLoader, AFailureShowsItsMessageAndKeepsTheRevisionUntilForced)

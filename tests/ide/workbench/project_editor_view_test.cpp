@@ -1,4 +1,5 @@
 #include "app/core/after_frame.h"
+#include "app/core/clock.h"
 #include "app/ide/editor/ruruv_editor_language_mapper.h"
 #include "app/ide/explorer/project_explorer_tree_pane.h"
 #include "app/ide/session/controller_ide_session.h"
@@ -59,9 +60,12 @@ protected:
         parts.chatPanel->setObjectName(QStringLiteral("fakeChat"));
         parts.rootName = QStringLiteral("Shop");
         parts.onBack = [this] { ++backs; };
-        parts.explorerPaths.list = [](qint64, QString) -> QCoro::Task<QStringList> {
-            co_return QStringList{QStringLiteral("README.md"), QStringLiteral("app/page.tsx")};
-        };
+        if (listing)
+            parts.explorerPaths.list = listing;
+        else
+            parts.explorerPaths.list = [](qint64, QString) -> QCoro::Task<QStringList> {
+                co_return QStringList{QStringLiteral("README.md"), QStringLiteral("app/page.tsx")};
+            };
         parts.explorerPaths.invalidate = [](const QString &) {};
         if (recordWrites)
             parts.writers = [this](const QString &path) -> ControllerIdeSession::DiskWriter {
@@ -131,6 +135,8 @@ protected:
     }
 
     FakeClock clock;
+    // When set, the explorer lists through this instead of the two files.
+    std::function<QCoro::Task<QStringList>(qint64, QString)> listing;
     QTemporaryDir base;
     ControllerIdeSession session;
     std::unique_ptr<ProjectEditorView> view;
@@ -173,6 +179,32 @@ TEST_F(ProjectEditorViewTest, ZonesStandLeftToRightInTheSettingsOrder)
         EXPECT_GT(view->zone(Z::editor)->width(), 800) << expected.join(',').toStdString();
         EXPECT_EQ(view->chatPanel()->objectName(), QStringLiteral("fakeChat"));
     }
+}
+
+// A cloud project's files are seeded while its first, empty listing is still
+// being read; the tree change raised meanwhile must still be listed.
+TEST_F(ProjectEditorViewTest, ATreeChangeDuringTheFirstListingIsListedWhenItEnds)
+{
+    int lists = 0;
+    listing = [&lists](qint64, QString) -> QCoro::Task<QStringList> {
+        const bool first = ++lists == 1;
+        if (first) {
+            QCoro::Task<void> gated = Clock::delay(100);
+            co_await std::move(gated);
+            co_return QStringList{};
+        }
+        co_return QStringList{QStringLiteral("README.md"), QStringLiteral("app/page.tsx")};
+    };
+    makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
+    ASSERT_EQ(lists, 1);
+    session.notifyProjectTreeChanged();
+    settle();
+    clock.advance(100);
+    settle();
+
+    EXPECT_EQ(lists, 2);
+    EXPECT_GE(rowOf(QStringLiteral("README.md")), 0);
+    EXPECT_GE(rowOf(QStringLiteral("app")), 0);
 }
 
 TEST_F(ProjectEditorViewTest, AClickOnAFileRowOpensItInTheEditorWithItsLanguage)
