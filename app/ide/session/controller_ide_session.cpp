@@ -90,9 +90,14 @@ void ControllerIdeSession::setOpenFiles(const QStringList &paths, const std::opt
 {
     if (paths == m_openFilePaths && activePath == m_activeFilePath)
         return;
+    const bool moves = activePath != m_activeFilePath;
     m_openFilePaths = paths;
     m_activeFilePath = activePath;
     notifyListeners();
+    // A restored tab of a cloud project has no text on this machine yet:
+    // without the fetch it would show, and could save, an empty file.
+    if (moves && activePath)
+        prefetchCloudFileIfNeeded(pathKey(*activePath));
 }
 
 std::optional<QString> ControllerIdeSession::aiDiffBaselineForPath(const QString &path) const

@@ -180,6 +180,14 @@ TEST_F(IdeSessionCloudPrefetchTest, TheFetchedTextSeedsTheTabAndBecomesTheCleanC
     EXPECT_EQ(routes.reads.size(), 1);
 }
 
+TEST_F(IdeSessionCloudPrefetchTest, ARestoredSelectedTabFetchesItsText)
+{
+    session.setOpenFiles({QStringLiteral("lib/a.dart")}, QStringLiteral("lib/a.dart"));
+    pumpUntil([&] { return session.openFileContentSeedForPath(QStringLiteral("lib/a.dart")).has_value(); });
+    EXPECT_EQ(routes.reads, QStringList{QStringLiteral("lib/a.dart")});
+    EXPECT_EQ(session.openFileContentSeedForPath(QStringLiteral("lib/a.dart")), QStringLiteral("cloud text"));
+}
+
 TEST_F(IdeSessionCloudPrefetchTest, ALatePrefetchChangesNothing)
 {
     const std::function<void()> interruptions[] = {
