@@ -1,11 +1,5 @@
-#include "app/platform/get_storage_helper.h"
-#include "app/workspace/controller_cursor_workspace.h"
-#include "tests/fixtures/gateway_fixture.h"
-
 #include "app/platform/cloud_workspace_helper.h"
-#include "app/workspace/embedded_workspace_transport.h"
-
-#include <QTemporaryDir>
+#include "tests/fixtures/workspace_index_fixture.h"
 
 using namespace orvane;
 using namespace orvane::test;
@@ -16,39 +10,16 @@ namespace {
 // within one step of the clock and the 1-second ticker cannot blur the
 // waits between attempts.
 
-class CursorWorkspaceStatusTest : public GatewayFixture {
+class CursorWorkspaceStatusTest : public WorkspaceIndexFixture {
 public:
     CursorWorkspaceStatusTest()
     {
-        runTask(storage.initAt(dir.path()));
-        base.clear();
-        client.embeddedWorkspace().registerRoute(
-            "GET", "/v1/files", [this](const WorkspaceTransportRequest &) -> QCoro::Task<WorkspaceTransportReply> {
-                ++listings;
-                const qint64 hold = holdMs;
-                if (hold > 0)
-                    co_await Clock::delay(hold);
-                co_return listing(listings);
-            });
         QObject::connect(&index, &ChangeNotifier::changed, [this] {
             if (labels.isEmpty() || labels.last() != index.statusLabel())
                 labels << index.statusLabel();
         });
     }
-    // A save still running when the test ends would outlive its store.
-    void TearDown() override { runTask(storage.flush()); }
 
-    static WorkspaceTransportReply reply(int status, const QByteArray &body)
-    {
-        return WorkspaceTransportReply{status, body, "application/json"};
-    }
-
-    int listings = 0;
-    qint64 holdMs = 0;
-    std::function<WorkspaceTransportReply(int)> listing = [](int) { return reply(200, R"({"paths":["a","b"]})"); };
-    QTemporaryDir dir;
-    GetStorageHelper storage;
-    ControllerCursorWorkspace index{&client, &storage};
     QStringList labels;
 };
 

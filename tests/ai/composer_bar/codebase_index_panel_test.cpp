@@ -7,7 +7,7 @@
 #include "app/workspace/controller_cursor_workspace.h"
 #include "app/workspace/embedded_workspace_transport.h"
 #include "tests/ai/qstring_printer.h"
-#include "tests/fixtures/gateway_fixture.h"
+#include "tests/fixtures/workspace_index_fixture.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -19,29 +19,14 @@ using namespace orvane::test;
 
 namespace {
 
-// The panel over a workspace whose listing the embedded gateway answers in
-// process: `holdMs` keeps a listing open so the syncing look can be read.
-class CodebaseIndexPanelTest : public GatewayFixture {
+// The panel over the workspace index, listed by the embedded gateway.
+class CodebaseIndexPanelTest : public WorkspaceIndexFixture {
 public:
     CodebaseIndexPanelTest()
     {
-        runTask(storage.initAt(dir.path()));
-        base.clear();
-        client.embeddedWorkspace().registerRoute(
-            "GET", "/v1/files", [this](const WorkspaceTransportRequest &) -> QCoro::Task<WorkspaceTransportReply> {
-                ++listings;
-                const qint64 hold = holdMs;
-                if (hold > 0)
-                    co_await Clock::delay(hold);
-                co_return listing();
-            });
+        listing = [](int) { return reply(200, R"({"paths":["a","b","c"]})"); };
     }
-    void TearDown() override { runTask(storage.flush()); }
 
-    static WorkspaceTransportReply reply(int status, const QByteArray &body)
-    {
-        return WorkspaceTransportReply{status, body, "application/json"};
-    }
     void syncAndWait()
     {
         auto out = observe(index.sync());
@@ -60,12 +45,6 @@ public:
         return pred();
     }
 
-    int listings = 0;
-    qint64 holdMs = 0;
-    std::function<WorkspaceTransportReply()> listing = [] { return reply(200, R"({"paths":["a","b","c"]})"); };
-    QTemporaryDir dir;
-    GetStorageHelper storage;
-    ControllerCursorWorkspace index{&client, &storage};
     ControllerProject project;
 };
 
@@ -113,7 +92,7 @@ TEST_F(CodebaseIndexPanelTest, FollowsTheIndexFromNeverSyncedThroughSyncingToRea
 
     // Error: red 0 %, the error text in the brand accent, buttons enabled.
     holdMs = 0;
-    listing = [] { return reply(404, R"({"error":"gone"})"); };
+    listing = [](int) { return reply(404, R"({"error":"gone"})"); };
     syncAndWait();
     ASSERT_EQ(index.phase(), CodebaseIndexPhase::error);
     EXPECT_EQ(panel.statusColor(), QColor::fromRgba(OrvaneColors::red));
