@@ -54,6 +54,7 @@
 #include "app/shell/controller_app_update.h"
 #include "app/shell/feature_ide_session_feed.h"
 #include "app/shell/feature_project_ports.h"
+#include "app/ide/session/controller_ide_session.h"
 #include "app/ide/session/controller_project_editor_lock.h"
 #include "app/shell/not_there_yet.h"
 #include "app/support/controller_support.h"
@@ -290,14 +291,24 @@ void installExplorerAssistantHooks()
 void installCloudSyncViewHooks()
 {
     CloudSyncViewHooks &hooks = CloudSyncViewHooks::installed();
-    fillWithStandIn(hooks.unsavedPaths, QStringLiteral("CloudSyncViewHooks.unsavedPaths"));
-    fillWithStandIn(hooks.localWriteCounter, QStringLiteral("CloudSyncViewHooks.localWriteCounter"));
-    fillWithStandIn(hooks.editedContentForPath, QStringLiteral("CloudSyncViewHooks.editedContentForPath"));
-    // Without the editor's own path rules a path stays as given.
-    hooks.resolveEditorRelativePath = [](const QString &path) {
-        notThereYet(QStringLiteral("CloudSyncViewHooks.resolveEditorRelativePath"));
-        return path;
+    hooks.unsavedPaths = [] {
+        QStringList paths = appContainer().read<ControllerIdeSession>().dirtyPaths().values();
+        paths.sort();
+        return paths;
     };
+    fillWithStandIn(hooks.localWriteCounter, QStringLiteral("CloudSyncViewHooks.localWriteCounter"));
+    hooks.editedContentForPath = [](const QString &path) {
+        return appContainer().read<ControllerIdeSession>().editedContentForPath(path);
+    };
+    hooks.resolveEditorRelativePath = [](const QString &path) {
+        return appContainer().read<ControllerIdeSession>().resolveEditorRelativePath(path);
+    };
+    // The version views show the unsaved edits: they read again when the
+    // session changes. Installed again, the older connection goes first.
+    static QMetaObject::Connection sessionChanges;
+    QObject::disconnect(sessionChanges);
+    sessionChanges = QObject::connect(&appContainer().read<ControllerIdeSession>(), &ChangeNotifier::changed,
+                                      [] { CloudSyncViewHooks::notifyChanged(); });
     fillWithStandIn(hooks.firebaseSetupActive, QStringLiteral("CloudSyncViewHooks.firebaseSetupActive"));
     fillWithStandIn(hooks.usedGitBytes, QStringLiteral("CloudSyncViewHooks.usedGitBytes"));
     fillWithStandIn(hooks.openBuyStorage, QStringLiteral("CloudSyncViewHooks.openBuyStorage"));

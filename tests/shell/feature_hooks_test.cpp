@@ -4,6 +4,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/app_container.h"
+#include "app/ide/session/controller_ide_session.h"
 #include "app/platform/project_files.h"
 #include "app/project/controller_project.h"
 #include "app/project/dashboard/dashboard_hooks.h"
@@ -14,10 +15,13 @@
 #include "app/shell/not_there_yet.h"
 #include "app/ui/task_progress.h"
 #include "app/workspace/cursor_agent_service.h"
+#include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/port_fakes.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -141,4 +145,29 @@ TEST(FeatureHooksTest, AStandInSaysOnceThatItsFeatureIsNotThereYet)
     EXPECT_FALSE(test::runTask(find(QStringLiteral("b"))).has_value());
     EXPECT_EQ(logs.count(QStringLiteral("FeatureHooksTest.count is not there yet")), 1);
     EXPECT_EQ(logs.count(QStringLiteral("FeatureHooksTest.find is not there yet")), 1);
+}
+
+// The version views see the editor's unsaved edits, under the editor's own
+// path names, and hear when they change.
+TEST(FeatureHooksTest, TheVersionViewsReadTheEditorsUnsavedEdits)
+{
+    test::FakeClock clock;
+    QTemporaryDir root;
+    appContainer().resetForTest();
+    FeatureHooks::install();
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    session.openLocalProjectRoot(root.path());
+    const CloudSyncViewHooks &hooks = CloudSyncViewHooks::installed();
+    ASSERT_TRUE(hooks.unsavedPaths && hooks.editedContentForPath && hooks.resolveEditorRelativePath);
+    EXPECT_TRUE(hooks.unsavedPaths().isEmpty());
+
+    const auto writer = [](QString) -> QCoro::Task<bool> { co_return false; };
+    session.scheduleDiskSave(QStringLiteral("lib/b.dart"), QStringLiteral("b"), true, writer);
+    session.scheduleDiskSave(QStringLiteral("lib/a.dart"), QStringLiteral("a"), true, writer);
+    EXPECT_EQ(hooks.unsavedPaths(), (QStringList{QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart")}));
+    EXPECT_EQ(hooks.editedContentForPath(QStringLiteral("lib/a.dart")), std::optional<QString>(QStringLiteral("a")));
+    EXPECT_EQ(hooks.editedContentForPath(QStringLiteral("lib/c.dart")), std::nullopt);
+    EXPECT_EQ(hooks.resolveEditorRelativePath(root.path() + QStringLiteral("/lib/a.dart")), QStringLiteral("lib/a.dart"));
+    appContainer().resetForTest();
+    test::registerDefaultPorts();
 }
