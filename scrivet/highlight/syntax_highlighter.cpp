@@ -240,7 +240,14 @@ QCoro::Task<void> SyntaxHighlighter::_runPreHighlight(qint64 startLine, qint64 e
     for (auto it = work.cbegin(); it != work.cend(); ++it) {
         if (_cacheGeneration != generation)
             break;
-        _grammarLineCache.insert(it.key(), HighlightedLine{it.value(), _highlightLine(it.value()), _cacheGeneration});
+        // A line the paint already highlighted at this generation has its
+        // span: the same function of the same text.
+        const auto known = _lineCache.constFind(it.key());
+        HighlightSpanPtr span = known != _lineCache.cend() && known->generation == _cacheGeneration &&
+                                        known->text == it.value()
+                                    ? known->span
+                                    : _highlightLine(it.value());
+        _grammarLineCache.insert(it.key(), HighlightedLine{it.value(), std::move(span), _cacheGeneration});
     }
 }
 
