@@ -4,8 +4,10 @@
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -29,6 +31,9 @@ struct ScriptedWriterState {
     std::deque<WriterAnswer> answers;
     QStringList calls;
     std::shared_ptr<detail::SharedOutcome<void>> gate = std::make_shared<detail::SharedOutcome<void>>();
+    // Dates each write this much later than the file's previous time, as a
+    // loaded machine does between two writes; 0 leaves the time as written.
+    qint64 laterByMs = 0;
 };
 
 bool savesTestWriteFile(const QString &file, const QString &text)
@@ -37,6 +42,18 @@ bool savesTestWriteFile(const QString &file, const QString &text)
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return out.write(text.toUtf8()) >= 0;
+}
+
+bool savesTestWriteFileLater(const QString &file, const QString &text, qint64 laterByMs)
+{
+    const QDateTime before = QFileInfo(file).lastModified();
+    if (!savesTestWriteFile(file, text))
+        return false;
+    if (laterByMs == 0)
+        return true;
+    QFile out(file);
+    return out.open(QIODevice::ReadWrite) &&
+           out.setFileTime(before.addMSecs(laterByMs), QFileDevice::FileModificationTime);
 }
 
 QCoro::Task<bool> savesTestScriptedWrite(std::shared_ptr<ScriptedWriterState> state, QString text)
@@ -53,7 +70,7 @@ QCoro::Task<bool> savesTestScriptedWrite(std::shared_ptr<ScriptedWriterState> st
         throw std::runtime_error("disk full");
     if (answer == WriterAnswer::refused)
         co_return false;
-    co_return savesTestWriteFile(state->file, text);
+    co_return savesTestWriteFileLater(state->file, text, state->laterByMs);
 }
 
 ControllerIdeSession::DiskWriter scriptedWriter(const std::shared_ptr<ScriptedWriterState> &state)
@@ -445,12 +462,13 @@ TEST_F(IdeSessionSavesTest, ClosingATabWritesItsTimedSaveAndKeepsAnEditThatDidNo
     }
 }
 
-// Off until mended: in some builds the final flush never calls the newer
-// writer, so the newer edit is not written. The fault is open, not the test.
-TEST_F(IdeSessionSavesTest, DISABLED_ANewerEditMadeWhileTheClosingWriteRunsStaysDirty)
+// The closing write changes the file's time on disk; the session must know
+// that change for its own, or the newer edit is held back as a conflict.
+TEST_F(IdeSessionSavesTest, ANewerEditMadeWhileTheClosingWriteRunsStaysDirty)
 {
     session.openFile(kA);
     auto closing = writerFor(kA, {WriterAnswer::held});
+    closing->laterByMs = 2000;
     session.scheduleDiskSave(kA, QStringLiteral("two"), true, scriptedWriter(closing));
     session.closeFile(kA);
     EXPECT_FALSE(session.isPathDirty(kA)); // cleared before the write answers
@@ -467,6 +485,9 @@ TEST_F(IdeSessionSavesTest, DISABLED_ANewerEditMadeWhileTheClosingWriteRunsStays
     EXPECT_TRUE(session.hasPendingDiskWriter(kA));
     runTask(session.flushPendingDiskSaves());
     EXPECT_EQ(newer->calls, QStringList{QStringLiteral("three")});
+    EXPECT_EQ(read(kA), QStringLiteral("three"));
+    EXPECT_FALSE(session.isPathDirty(kA));
+    EXPECT_EQ(session.agentConflictPathFor(kA), std::nullopt);
 }
 
 TEST_F(IdeSessionSavesTest, ClosingATabWithoutATimerLeavesItsEditForAFlush)
