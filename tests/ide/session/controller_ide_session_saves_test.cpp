@@ -137,6 +137,91 @@ TEST_F(IdeSessionSavesTest, DebouncedSaveWritesAfterThePauseAndCleansThePath)
     EXPECT_TRUE(session.dirtyPaths().isEmpty());
 }
 
+// Typing into a clean file: it becomes dirty once, and only the text of the
+// last key is written, a full pause after that key.
+TEST_F(IdeSessionSavesTest, TypingIntoACleanFileNotifiesOnceAndWritesTheLastKeyAfterThePause)
+{
+    const QString readme = QStringLiteral("README.md");
+    ASSERT_TRUE(savesTestWriteFile(file(readme), QStringLiteral("# App")));
+    session.openFile(readme);
+    auto writer = writerFor(readme);
+    QSignalSpy changed(&session, &ChangeNotifier::changed);
+    const QStringList keys{QStringLiteral("# App!"), QStringLiteral("# App!!"), QStringLiteral("# App!!!")};
+    for (const QString &text : keys) {
+        session.scheduleDiskSave(readme, text, true, scriptedWriter(writer));
+        clock.advance(ControllerIdeSession::diskSaveDebounceMs - 100);
+    }
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(session.isPathDirty(readme));
+    clock.advance(99);
+    EXPECT_TRUE(writer->calls.isEmpty());
+    clock.advance(1);
+    EXPECT_EQ(writer->calls, QStringList{keys.last()});
+    EXPECT_EQ(read(readme), keys.last());
+    EXPECT_FALSE(session.isPathDirty(readme));
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs * 3);
+    EXPECT_EQ(writer->calls.size(), 1);
+}
+
+// Undoing back to the synced text is still a write; while that write does
+// not reach the file, the file is not clean.
+TEST_F(IdeSessionSavesTest, UndoingToTheCleanCopyKeepsTheMarkWhileThatWriteFails)
+{
+    session.setSyncedCleanContent(kA, QStringLiteral("one"));
+    auto writer = writerFor(kA, {WriterAnswer::written, WriterAnswer::refused, WriterAnswer::fails});
+    session.scheduleDiskSave(kA, QStringLiteral("two"), false, scriptedWriter(writer));
+    runTask(session.flushPendingDiskSaves());
+    ASSERT_EQ(read(kA), QStringLiteral("two"));
+
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "the write fails" : "the write is refused");
+        session.scheduleDiskSave(kA, QStringLiteral("one"), false, scriptedWriter(writer));
+        if (throws)
+            EXPECT_ANY_THROW(runTask(session.flushPendingDiskSaves()));
+        else
+            runTask(session.flushPendingDiskSaves());
+        EXPECT_TRUE(session.isPathDirty(kA));
+        EXPECT_EQ(session.editedContentForPath(kA), QStringLiteral("one"));
+        EXPECT_TRUE(session.hasPendingDiskWriter(kA));
+        EXPECT_EQ(read(kA), QStringLiteral("two"));
+    }
+    runTask(session.flushPendingDiskSaves());
+    EXPECT_EQ(read(kA), QStringLiteral("one"));
+    EXPECT_FALSE(session.isPathDirty(kA));
+}
+
+// Paths from tabs, chats and the agent that leave the project are never
+// written, however they are spelled; "@external:" files are read-only.
+TEST_F(IdeSessionSavesTest, APathThatLeavesTheProjectIsNeverWritten)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(savesTestWriteFile(outside.filePath(QStringLiteral("x.txt")), QStringLiteral("outside")));
+    ASSERT_TRUE(QFile::link(outside.path(), file(QStringLiteral("lib/out"))));
+    const QString refused[] = {
+        QStringLiteral("../x.txt"),
+        QStringLiteral("lib/../../x.txt"),
+        QStringLiteral("lib\\..\\..\\x.txt"),
+        QStringLiteral("lib/out/x.txt"),
+        QStringLiteral("lib/.../x.txt"),
+        QStringLiteral("lib/a.dart") + QChar(0) + QStringLiteral("x"),
+        QStringLiteral("@external:") + outside.filePath(QStringLiteral("x.txt")),
+    };
+    auto writer = writerFor(QStringLiteral("lib/out/x.txt"));
+    for (const QString &path : refused) {
+        SCOPED_TRACE(path.toStdString());
+        session.scheduleDiskSave(path, QStringLiteral("written"), true, scriptedWriter(writer));
+        EXPECT_FALSE(session.hasPendingDiskWriter(path));
+        EXPECT_FALSE(session.isPathDirty(path));
+    }
+    EXPECT_TRUE(session.dirtyPaths().isEmpty());
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs);
+    runTask(session.flushPendingDiskSaves());
+    EXPECT_TRUE(writer->calls.isEmpty());
+    QFile kept(outside.filePath(QStringLiteral("x.txt")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("outside"));
+}
+
 TEST_F(IdeSessionSavesTest, RefusedWriteIsRetriedByTheNextFlush)
 {
     auto writer = writerFor(kA, {WriterAnswer::refused});
