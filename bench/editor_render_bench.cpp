@@ -5,7 +5,7 @@
 // a 100,000-line file. The budget is 16 ms a frame.
 
 #include "bench/bench_timing.h"
-#include "bench/editor_bench_support.h"
+#include "bench/editor_bench_program.h"
 #include "scrivet/core/scrivet_host.h"
 #include "scrivet/highlight/lexer_highlight_engine.h"
 #include "scrivet/native/editor_native_lib.h"
@@ -13,10 +13,8 @@
 #include "scrivet/view/scrivet_animation_value.h"
 #include "scrivet/view/scrivet_scroll_controller.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
 
@@ -134,10 +132,7 @@ void wrappedFigures(const QString &path, qsizetype frameLimit)
 void typingFigures(BenchClock &clock)
 {
     ScrivetController controller;
-    QStringList lines;
-    for (int i = 0; i < 100000; ++i)
-        lines << QStringLiteral("    final value%1 = compute(items[%1], offset);").arg(i);
-    controller.setText(lines.join(QLatin1Char('\n')));
+    controller.setText(EditorBenchProgram::typingDocument());
     UndoRedoController undo;
     controller.setUndoController(&undo);
     RenderBenchView view(controller, false);
@@ -170,26 +165,16 @@ void typingFigures(BenchClock &clock)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    BenchClock clock;
-    installBenchEditorHost(clock);
-
+    EditorBenchProgram program(argc, argv);
     // "--wrapped-only" runs the markdown figures alone, for profiling;
     // "--first-jump" only the first of them.
-    const bool firstJump = argc > 1 && qstrcmp(argv[1], "--first-jump") == 0;
-    const bool wrappedOnly = firstJump || (argc > 1 && qstrcmp(argv[1], "--wrapped-only") == 0);
-    QTemporaryDir dir;
+    const bool firstJump = program.firstArgumentIs("--first-jump");
+    const bool wrappedOnly = firstJump || program.firstArgumentIs("--wrapped-only");
     if (!wrappedOnly)
-        typingFigures(clock);
-    const QString markdown = dir.filePath(QStringLiteral("notes.md"));
-    writeMarkdown(markdown, 10LL << 20);
-    wrappedFigures(markdown, firstJump ? 1 : std::numeric_limits<qsizetype>::max());
+        typingFigures(program.clock());
+    wrappedFigures(program.markdownFile(), firstJump ? 1 : std::numeric_limits<qsizetype>::max());
     if (wrappedOnly)
         return 0;
-    const QString big = dir.filePath(QStringLiteral("big.dart"));
-    writeSource(big, 100LL << 20);
-    scrollFigures(big);
+    scrollFigures(program.sourceFile());
     return 0;
 }

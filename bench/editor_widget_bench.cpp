@@ -7,7 +7,7 @@
 // file (Enter every 40, 30 ms of editor time apart). The budget is 16 ms.
 
 #include "bench/bench_timing.h"
-#include "bench/editor_bench_support.h"
+#include "bench/editor_bench_program.h"
 #include "scrivet/core/scrivet_controller.h"
 #include "scrivet/core/scrivet_host.h"
 #include "scrivet/core/undo_redo_controller.h"
@@ -21,7 +21,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QWheelEvent>
 
 #include <qcoro/qcorotask.h>
@@ -151,10 +150,7 @@ void widgetWrappedFigures(const QString &path)
 void widgetTypingFigures(BenchClock &clock)
 {
     ScrivetController controller;
-    QStringList lines;
-    for (int i = 0; i < 100000; ++i)
-        lines << QStringLiteral("    final value%1 = compute(items[%1], offset);").arg(i);
-    controller.setText(lines.join(QLatin1Char('\n')));
+    controller.setText(EditorBenchProgram::typingDocument());
     controller.setSelectionSilently(EditorSelection::collapsed(controller.length()));
     WidgetBenchView view(controller, false);
     view.vscroll.jumpTo(view.vscroll.ruruvMaxScrollExtent());
@@ -189,23 +185,12 @@ void widgetTypingFigures(BenchClock &clock)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    BenchClock clock;
-    installBenchEditorHost(clock);
-
+    EditorBenchProgram program(argc, argv);
+    widgetTypingFigures(program.clock());
     // "--typing-only" runs the typing figures alone, for profiling.
-    const bool typingOnly = argc > 1 && qstrcmp(argv[1], "--typing-only") == 0;
-    widgetTypingFigures(clock);
-    if (typingOnly)
+    if (program.firstArgumentIs("--typing-only"))
         return 0;
-    QTemporaryDir dir;
-    const QString markdown = dir.filePath(QStringLiteral("notes.md"));
-    writeMarkdown(markdown, 10LL << 20);
-    widgetWrappedFigures(markdown);
-    const QString big = dir.filePath(QStringLiteral("big.dart"));
-    writeSource(big, 100LL << 20);
-    widgetScrollFigures(big);
+    widgetWrappedFigures(program.markdownFile());
+    widgetScrollFigures(program.sourceFile());
     return 0;
 }

@@ -172,6 +172,8 @@ std::unique_ptr<QTextLayout> SyntaxHighlighter::buildHighlightedParagraph(qint64
 QCoro::Task<void> SyntaxHighlighter::preHighlightLines(qint64 startLine, qint64 endLine,
                                                        std::function<QString(qint64)> lineText)
 {
+    // Once per paint: what earlier prunes dropped is freed a batch at a time.
+    _releaseRetiredLines();
     if (_pendingPreHighlight && _pendingPreHighlightGeneration == _cacheGeneration) {
         const std::shared_ptr<PreHighlightRun> shared = _pendingPreHighlight;
         QFuture<void> done = shared->done;
@@ -240,7 +242,14 @@ QCoro::Task<void> SyntaxHighlighter::_runPreHighlight(qint64 startLine, qint64 e
     for (auto it = work.cbegin(); it != work.cend(); ++it) {
         if (_cacheGeneration != generation)
             break;
-        _grammarLineCache.insert(it.key(), HighlightedLine{it.value(), _highlightLine(it.value()), _cacheGeneration});
+        // A line the paint already highlighted at this generation has its
+        // span: the same function of the same text.
+        const auto known = _lineCache.constFind(it.key());
+        HighlightSpanPtr span = known != _lineCache.cend() && known->generation == _cacheGeneration &&
+                                        known->text == it.value()
+                                    ? known->span
+                                    : _highlightLine(it.value());
+        _grammarLineCache.insert(it.key(), HighlightedLine{it.value(), std::move(span), _cacheGeneration});
     }
 }
 
@@ -249,11 +258,33 @@ void SyntaxHighlighter::_pruneCachesForViewport(qint64 startLine, qint64 endLine
     const qint64 low = qMax<qint64>(0, startLine - kPruneMargin);
     const qint64 high = endLine + kPruneMargin;
     for (QHash<qint64, HighlightedLine> *cache : {&_grammarLineCache, &_lineCache}) {
-        if (cache->size() > kMaxLineCacheEntries)
-            cache->removeIf([&](const auto &entry) { return entry.key() < low || entry.key() > high; });
+        if (cache->size() <= kMaxLineCacheEntries)
+            continue;
+        for (auto it = cache->begin(); it != cache->end();) {
+            if (it.key() < low || it.key() > high) {
+                _retiredLines.push_back(std::move(it.value()));
+                it = cache->erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
-    if (_spanCacheByText.size() > kMaxTextCacheEntries)
+    if (_spanCacheByText.size() > kMaxTextCacheEntries) {
+        _retiredSpans.reserve(_retiredSpans.size() + std::size_t(_spanCacheByText.size()));
+        for (auto it = _spanCacheByText.begin(); it != _spanCacheByText.end(); ++it)
+            _retiredSpans.push_back(std::move(it.value()));
         _spanCacheByText.clear();
+    }
+}
+
+void SyntaxHighlighter::_releaseRetiredLines()
+{
+    std::size_t budget = kRetireBatch;
+    const std::size_t lines = std::min(_retiredLines.size(), budget);
+    _retiredLines.erase(_retiredLines.end() - std::ptrdiff_t(lines), _retiredLines.end());
+    budget -= lines;
+    const std::size_t spans = std::min(_retiredSpans.size(), budget);
+    _retiredSpans.erase(_retiredSpans.end() - std::ptrdiff_t(spans), _retiredSpans.end());
 }
 
 void SyntaxHighlighter::dropLinesFrom(qint64 startLine)
@@ -321,6 +352,8 @@ void SyntaxHighlighter::setAnalyzerRichHighlightingEnabled()
 
 void SyntaxHighlighter::dispose()
 {
+    _retiredLines.clear();
+    _retiredSpans.clear();
     _grammarLineCache.clear();
     _lineCache.clear();
     _spanCacheByText.clear();

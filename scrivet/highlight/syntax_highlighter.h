@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace orvane {
 
@@ -33,6 +34,9 @@ public:
     static constexpr qint64 kPruneMargin = 500;
     static constexpr qsizetype kMaxLineCacheEntries = 6000;
     static constexpr qsizetype kMaxTextCacheEntries = 8000;
+    // Pruned entries freed per pre-highlight (once a paint): a whole prune
+    // frees thousands of span trees, more than one frame can afford.
+    static constexpr std::size_t kRetireBatch = 512;
 
     SyntaxHighlighter(std::optional<HighlightStyle> textStyle, HighlightTheme editorTheme,
                       std::shared_ptr<const HighlightGrammar> language, HighlightEngineFactory engines);
@@ -72,6 +76,8 @@ public:
     const QHash<qint64, HighlightedLine> &lineCache() const { return _lineCache; }
     qsizetype spanCacheByTextSize() const { return _spanCacheByText.size(); }
     bool hasPendingPreHighlight() const { return _pendingPreHighlight != nullptr; }
+    // Pruned entries not freed yet.
+    std::size_t retiredCount() const { return _retiredLines.size() + _retiredSpans.size(); }
     bool analyzerRichHighlightingEnabled() const { return _analyzerRichHighlightingEnabled; }
 
 private:
@@ -86,6 +92,7 @@ private:
     QCoro::Task<void> _runPreHighlight(qint64 startLine, qint64 endLine, std::function<QString(qint64)> lineText,
                                        qint64 generation);
     void _pruneCachesForViewport(qint64 startLine, qint64 endLine);
+    void _releaseRetiredLines();
     void dropLinesFrom(qint64 startLine);
     QTextCharFormat paintFormat(const std::optional<HighlightStyle> &style) const;
     void appendSpan(const HighlightSpan &node, QString &text, QList<QTextLayout::FormatRange> &ranges) const;
@@ -105,6 +112,8 @@ private:
     QHash<QString, HighlightSpanPtr> _spanCacheByText;
     qint64 _cacheGeneration = 0;
     qint64 _documentVersion = 0;
+    std::vector<HighlightedLine> _retiredLines;
+    std::vector<HighlightSpanPtr> _retiredSpans;
     std::shared_ptr<PreHighlightRun> _pendingPreHighlight;
     qint64 _pendingPreHighlightGeneration = -1;
     bool _analyzerRichHighlightingEnabled = false;

@@ -115,6 +115,8 @@ void CodeFieldRenderer::_createSyntaxHighlighter()
     plain.color = _textColor;
     _syntaxHighlighter = std::make_unique<SyntaxHighlighter>(plain, _config.editorTheme, _config.language,
                                                               _config.engines);
+    // Lines without a span are laid out in the old highlighter's base style.
+    _paragraphMemo.clear();
 }
 
 // ---------------------------------------------------------------- sync

@@ -7,6 +7,7 @@
 #include "scrivet/native/layout_map.h"
 #include "scrivet/native/native_records.h"
 #include "scrivet/view/code_field_indent_guide.h"
+#include "scrivet/view/code_field_paragraph_memo.h"
 #include "scrivet/view/code_field_renderer_config.h"
 
 #include <QColor>
@@ -84,6 +85,8 @@ public:
         QList<Guide> paintedGuides;
         QList<double> paintedRulers; // x of each ruler drawn
         QList<QRectF> paintedBracketBoxes;
+        // Highlighted lines laid out afresh rather than taken from the memo.
+        int shapedParagraphs = 0;
     };
 
     CodeFieldRenderer(References refs, CodeFieldRendererConfig config);
@@ -162,6 +165,7 @@ public:
     double gutterWidth() const { return _gutterWidth; }
     qsizetype lineTextCacheSize() const { return _lineTextCache.size(); }
     qsizetype paragraphCacheSize() const { return _paragraphCache.size(); }
+    qsizetype paragraphMemoSize() const { return _paragraphMemo.size(); }
     qsizetype lineHeightCacheSize() const { return _lineHeightCache.size(); }
     qsizetype lineWidthCacheSize() const { return _lineWidthCache.size(); }
     bool lineTextCached(qint64 line) const { return _lineTextCache.contains(line); }
@@ -466,6 +470,7 @@ private:
     // Paragraphs pruned from the cache, released a batch per paint: freeing
     // thousands of laid-out lines at once would cost one frame its budget.
     std::vector<Paragraph> _retiredParagraphs;
+    CodeFieldParagraphMemo _paragraphMemo;
 
     // ---- layout state ----
     double _maxLineWidth = 0;

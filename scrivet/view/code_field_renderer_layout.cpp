@@ -56,13 +56,23 @@ CodeFieldRenderer::Paragraph CodeFieldRenderer::_buildParagraph(const QString &t
 CodeFieldRenderer::Paragraph CodeFieldRenderer::_buildHighlightedParagraph(qint64 line, const QString &text,
                                                                            std::optional<qreal> width)
 {
+    // The span is asked for first so the highlighter's caches fill as they
+    // would without the memo; the build below finds it cached.
+    const HighlightSpanPtr span = _syntaxHighlighter->getLineSpan(line, text);
+    const CodeFieldParagraphMemo::Shape shape{_config.textStyle.fontFamily, _fontSize, _lineHeight,
+                                              width ? std::optional<double>(*width) : std::nullopt};
+    if (Paragraph kept = _paragraphMemo.find(shape, text, span))
+        return kept;
     std::unique_ptr<QTextLayout> layout = _syntaxHighlighter->buildHighlightedParagraph(
         line, text, _paragraphStyle, _config.textStyle.fontFamily, width, _fontSize);
     // Rows sit one editor line height apart, whatever the font reports, so
     // wrapped and unwrapped lines share one grid.
     for (int i = 0; i < layout->lineCount(); ++i)
         layout->lineAt(i).setPosition(QPointF(0, double(i) * _lineHeight));
-    return Paragraph(layout.release());
+    ++_stats.shapedParagraphs;
+    Paragraph paragraph(layout.release());
+    _paragraphMemo.insert(text, span, paragraph);
+    return paragraph;
 }
 
 // ---------------------------------------------------------------- widths and heights

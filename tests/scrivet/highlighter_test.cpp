@@ -483,6 +483,15 @@ TEST_F(HighlighterTest, CachesArePrunedToAWindowAroundTheViewport)
         h->getLineSpan(i, QStringLiteral("keyword ") + QString::number(i));
     test::runTask(h->preHighlightLines(3001, 3001, lines()));
     EXPECT_EQ(h->spanCacheByTextSize(), 0);
+
+    // What the prunes dropped is freed a batch per later run, never at once.
+    std::size_t left = h->retiredCount();
+    ASSERT_GT(left, SyntaxHighlighter::kRetireBatch);
+    while (left > 0) {
+        test::runTask(h->preHighlightLines(3001, 3001, lines()));
+        EXPECT_EQ(h->retiredCount(), left - std::min(left, SyntaxHighlighter::kRetireBatch));
+        left = h->retiredCount();
+    }
 }
 
 TEST_F(HighlighterTest, RichHighlightingIsSwitchedOnOnce)

@@ -86,6 +86,21 @@ void ControllerIdeSession::resetEditorState()
     // caller goes on to change other state and rebuilds after that.
 }
 
+void ControllerIdeSession::dispose()
+{
+    if (m_tabPersistence)
+        m_tabPersistence->onSessionDisposed();
+    if (m_diskWatch)
+        m_diskWatch->stopDiskWatch();
+    m_diskRevisionNotify.cancel();
+    for (TimerHandle &timer : m_diskSaveTimers)
+        timer.cancel();
+    m_diskSaveTimers.clear();
+    m_pendingDiskWriters.clear();
+    // Writes still running finish without an audience.
+    disconnect(this, &ChangeNotifier::changed, nullptr, nullptr);
+}
+
 void ControllerIdeSession::setOpenFiles(const QStringList &paths, const std::optional<QString> &activePath)
 {
     if (paths == m_openFilePaths && activePath == m_activeFilePath)

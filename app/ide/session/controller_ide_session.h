@@ -164,7 +164,17 @@ public:
     const QSet<QString> &dirtyPaths() const { return m_dirtyPaths; }
     void setEditedContent(const QString &path, const QString &text);
     // Cancels the path's pending save and forgets its edit and dirty mark.
-    void clearPendingDiskSave(const QString &path);
+    // Given the text the editor went back to, version history also hears
+    // what that text is: the synced copy again, the disk's text, or neither.
+    void clearPendingDiskSave(const QString &path, const std::optional<QString> &text = std::nullopt);
+    // A clean path without a clean copy takes this text as its clean copy.
+    void ensureSyncedCleanContent(const QString &path, const QString &text);
+    // The editor's text is what the file on disk holds: its edit, timer,
+    // writer and dirty mark go and history hears the file is clean again.
+    void absorbBufferMatchingDisk(const QString &path, const QString &text);
+    // The session ends: the open tabs are written now, the disk watch stops,
+    // pending saves go unwritten and nobody is told of anything after.
+    void dispose();
 
     // ---- Saves (controller_ide_session_saves.cpp) --------------------------------
     // The editor's text of the path is unsaved: it is kept with its writer,
@@ -332,6 +342,13 @@ private:
     };
     QCoro::Task<TrackedDiskWrite> writeWithWriter(QString text, DiskWriter writer);
     void unmarkPathDirty(const QString &key);
+    // False without a project root or when the file holds anything else.
+    bool contentMatchesOnDisk(const QString &text, const QString &key) const;
+    // Forgets the path's timer, writer, dirty mark and edit and keeps the
+    // text as its clean copy; whether anything had been pending.
+    bool clearEditMatchingDisk(const QString &text, const QString &key);
+    // A dropped save's text against the clean copy and the disk.
+    void noteCloudSyncAfterDroppedSave(const QString &key, const QString &text);
     // Cloud sync hears of a local change; every failure is swallowed.
     void notifyCloudSyncLocalPathChanged();
     void clearCloudPendingIfMatchesClean(const QString &key, const QString &text);

@@ -43,6 +43,29 @@ void ControllerIdeSession::clearCloudPendingIfMatchesClean(const QString &key, c
     }
 }
 
+void ControllerIdeSession::noteCloudSyncAfterDroppedSave(const QString &key, const QString &text)
+{
+    const auto clean = m_syncedCleanContent.constFind(key);
+    if (clean != m_syncedCleanContent.cend()) {
+        if (*clean == text)
+            clearCloudPendingIfMatchesClean(key, text);
+        return;
+    }
+    if (!m_versionHistory)
+        return;
+    const bool matchesDisk = contentMatchesOnDisk(text, key);
+    try {
+        if (!m_versionHistory->hasSelectedProject())
+            return;
+        if (matchesDisk)
+            m_versionHistory->noteLocalEdits();
+        else
+            m_versionHistory->scheduleRefresh();
+    } catch (...) {
+        log(QStringLiteral("ControllerIdeSession.clearPendingDiskSave: ") + errorText(std::current_exception()));
+    }
+}
+
 void ControllerIdeSession::noteCloudSyncAfterWrite(const QString &key, const std::optional<QString> &writtenContent)
 {
     if (!writtenContent || !matchesSyncedCleanContent(key, *writtenContent)) {

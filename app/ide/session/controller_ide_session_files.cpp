@@ -307,18 +307,32 @@ void ControllerIdeSession::setEditedContent(const QString &path, const QString &
     notifyListeners();
 }
 
-void ControllerIdeSession::clearPendingDiskSave(const QString &path)
+void ControllerIdeSession::clearPendingDiskSave(const QString &path, const std::optional<QString> &text)
 {
     const QString key = pathKey(path);
+    if (key.isEmpty())
+        return;
     if (auto timer = m_diskSaveTimers.find(key); timer != m_diskSaveTimers.end()) {
         timer->cancel();
         m_diskSaveTimers.erase(timer);
     }
     m_pendingDiskWriters.remove(key);
     const bool wasDirty = m_dirtyPaths.remove(key);
+    // A dirty path's text goes too: left behind it would pass for a newer
+    // edit when a closing write answers, and keep a vanished file openable.
     const bool hadText = m_editedContent.remove(key) > 0;
+    if (text)
+        noteCloudSyncAfterDroppedSave(key, *text);
     if (wasDirty || hadText)
         notifyListeners();
+}
+
+void ControllerIdeSession::ensureSyncedCleanContent(const QString &path, const QString &text)
+{
+    const QString key = pathKey(path);
+    if (key.isEmpty() || m_dirtyPaths.contains(key) || m_syncedCleanContent.contains(key))
+        return;
+    m_syncedCleanContent.insert(key, text);
 }
 
 bool ControllerIdeSession::admitsProjectPath(const QString &raw, const QString &key) const

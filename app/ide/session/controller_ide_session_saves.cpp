@@ -83,8 +83,9 @@ void ControllerIdeSession::scheduleDiskSave(const QString &path, const QString &
                                             DiskWriter writer)
 {
     const QString key = pathKey(path);
-    // Files outside the project are shown, never written back.
-    if (key.isEmpty() || ideSavesIsExternal(key) || !writer)
+    // Files outside the project are shown, never written back; nor is a
+    // path from a tab, a chat or the agent that leaves the project.
+    if (key.isEmpty() || ideSavesIsExternal(key) || !writer || !admitsProjectPath(key, key))
         return;
     m_editedContent.insert(key, text);
     const bool becameDirty = !m_dirtyPaths.contains(key);
@@ -341,6 +342,43 @@ bool ControllerIdeSession::matchesSyncedCleanContent(const QString &path, const 
     return clean != m_syncedCleanContent.cend() && *clean == text;
 }
 
+bool ControllerIdeSession::contentMatchesOnDisk(const QString &text, const QString &key) const
+{
+    if (!m_projectRoot || m_projectRoot->isEmpty() || key.isEmpty() || ideSavesIsExternal(key))
+        return false;
+    return ProjectWorkspaceHelper::readFileSync(*m_projectRoot, key) == std::optional<QString>(text);
+}
+
+bool ControllerIdeSession::clearEditMatchingDisk(const QString &text, const QString &key)
+{
+    bool pending = false;
+    if (auto timer = m_diskSaveTimers.find(key); timer != m_diskSaveTimers.end()) {
+        timer->cancel();
+        m_diskSaveTimers.erase(timer);
+        pending = true;
+    }
+    pending = m_pendingDiskWriters.remove(key) > 0 || pending;
+    pending = m_dirtyPaths.remove(key) || pending;
+    const bool hadText = m_editedContent.remove(key) > 0;
+    m_syncedCleanContent.insert(key, text);
+    return pending || hadText;
+}
+
+void ControllerIdeSession::absorbBufferMatchingDisk(const QString &path, const QString &text)
+{
+    const QString key = pathKey(path);
+    if (!contentMatchesOnDisk(text, key) || !clearEditMatchingDisk(text, key))
+        return;
+    notifyListeners();
+    if (!m_versionHistory)
+        return;
+    try {
+        m_versionHistory->noteRestoredClean();
+    } catch (...) {
+        log(QStringLiteral("ControllerIdeSession.absorbBufferMatchingDisk: ") + errorText(std::current_exception()));
+    }
+}
+
 void ControllerIdeSession::absorbEditsThatMatchDisk()
 {
     if (!m_projectRoot || m_projectRoot->isEmpty())
@@ -357,20 +395,11 @@ void ControllerIdeSession::absorbEditsThatMatchDisk()
     bool cleared = false;
     for (const QString &key : keys) {
         const auto text = m_editedContent.constFind(key);
-        if (text == m_editedContent.cend() || ideSavesIsExternal(key))
-            continue;
-        if (ProjectWorkspaceHelper::readFileSync(*m_projectRoot, key) != std::optional<QString>(*text))
+        if (text == m_editedContent.cend())
             continue;
         const QString matching = *text;
-        if (auto timer = m_diskSaveTimers.find(key); timer != m_diskSaveTimers.end()) {
-            timer->cancel();
-            m_diskSaveTimers.erase(timer);
-        }
-        m_pendingDiskWriters.remove(key);
-        m_dirtyPaths.remove(key);
-        m_editedContent.remove(key);
-        m_syncedCleanContent.insert(key, matching);
-        cleared = true;
+        if (contentMatchesOnDisk(matching, key) && clearEditMatchingDisk(matching, key))
+            cleared = true;
     }
     if (cleared)
         notifyListeners();

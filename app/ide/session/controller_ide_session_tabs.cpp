@@ -196,10 +196,17 @@ QCoro::Task<void> ControllerIdeSession::writeClosedTab(QString key, QString text
     // the newer one, whatever became of this write.
     const bool newerEdit = m_editedContent.contains(key) && m_editedContent.value(key) != text;
     if (written) {
+        // The file now holds this write, newer edit or not. Without its stamp
+        // the next automatic save would take the session's own write for
+        // another program's and hold the newer edit back as a conflict.
+        rememberDiskStamp(key);
         if (!newerEdit) {
-            rememberDiskStamp(key);
             markPathWrittenToDisk(key, text);
+            co_return;
         }
+        muteWatch(key);
+        notifyLocalContentWrite(key);
+        notifyCloudSyncLocalPathChanged();
         co_return;
     }
     // A write that did not happen, refused or failing, must not lose the

@@ -120,4 +120,11 @@ void IdeOpenEditorFilesPersistence::onEditorStateReset()
     IdeEditorViewportHelper::instance().discardAll();
 }
 
+void IdeOpenEditorFilesPersistence::onSessionDisposed()
+{
+    _applyingOpenEditorFilesSnapshot = false;
+    _pendingRestoreProjectId.reset();
+    persistOpenEditorFilesNow();
+}
+
 } // namespace orvane

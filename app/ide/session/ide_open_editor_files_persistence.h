@@ -32,6 +32,9 @@ public:
     // The session's reset: the snapshot is written first, then the ids, the
     // undo histories and the viewports go.
     void onEditorStateReset();
+    // The session ends: a restore that never came and a snapshot being
+    // applied are forgotten, and the tabs are written now.
+    void onSessionDisposed();
 
     const std::optional<QString> &openFilesProjectId() const { return _openFilesProjectId; }
     const std::optional<QString> &pendingRestoreProjectId() const { return _pendingRestoreProjectId; }

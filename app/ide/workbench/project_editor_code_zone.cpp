@@ -1,13 +1,10 @@
 #include "app/ide/workbench/project_editor_code_zone.h"
 
 #include "app/core/log.h"
-#include "app/ide/editor/code_editor_themes.h"
-#include "app/ide/editor/ruruv_editor_language_mapper.h"
-#include "app/ide/editor/ruruv_editor_theme_mapper.h"
+#include "app/ide/editor/scrivet_code_configuration_helper.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/project/project_workspace_helper.h"
 #include "scrivet/core/scrivet_controller.h"
-#include "scrivet/highlight/lexer_highlight_engine.h"
 #include "scrivet/native/scrivet_bootstrap_helper.h"
 #include "scrivet/view/scrivet.h"
 
@@ -18,13 +15,6 @@ namespace orvane {
 namespace {
 
 const QString kCodeZoneExternalPrefix = QStringLiteral("@external:");
-
-bool codeZoneWrapsLines(const QString &extension)
-{
-    static const QStringList wrapped{QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("xml"),
-                                     QStringLiteral("svg"),  QStringLiteral("md"),  QStringLiteral("markdown")};
-    return wrapped.contains(extension);
-}
 
 } // namespace
 
@@ -131,32 +121,8 @@ void ProjectEditorCodeZone::showPath(const QString &path)
     m_loadedVersion = m_controller->documentVersion();
     m_listenerId = m_controller->addListener([this] { onCodeChanged(); });
 
-    const CodeEditorThemePalette &palette = CodeEditorThemes::byId(m_theme);
-    const QString extension = RuruvEditorLanguageMapper::extensionOf(path);
-    ScrivetConfiguration config;
-    config.controller = m_controller.get();
-    config.editorTheme = std::make_shared<HighlightTheme>(RuruvEditorThemeMapper::editorTheme(palette));
-    config.language = RuruvEditorLanguageMapper::forRelativePath(path).mode;
-    config.engines = LexerHighlightEngine::factory();
-    config.textStyle = RuruvEditorThemeMapper::textStyle(palette);
-    config.filePath = absolute;
-    config.readOnly = external;
-    config.lineWrap = codeZoneWrapsLines(extension);
-    config.enableFolding = !config.lineWrap;
-    config.enableGuideLines = !config.lineWrap;
-    if (extension == QLatin1String("dart"))
-        config.columnRulerColumns = {80};
-    // Painted by the view itself until a selection overlay sits over it.
-    config.selectionStyle = std::make_shared<const CodeSelectionStyle>(
-        CodeSelectionStyle{QColor::fromRgba(palette.caret), QColor::fromRgba(palette.selection)});
-    GutterStyle gutter;
-    gutter.lineNumberStyle = config.textStyle;
-    gutter.lineNumberStyle.color = QColor::fromRgba(palette.lineNumber);
-    gutter.backgroundColor = QColor::fromRgba(palette.gutterBackground);
-    gutter.activeLineNumberColor = QColor::fromRgba(palette.activeLineNumber);
-    config.gutterStyle = std::make_shared<const GutterStyle>(gutter);
-    config.scrollbarDecoration =
-        std::make_shared<const ScrollbarDecoration>(RuruvEditorThemeMapper::scrollbarDecoration(palette));
+    ScrivetConfiguration config =
+        ScrivetCodeConfigurationHelper::forFile(m_controller.get(), path, absolute, m_theme, external);
     m_editor = new Scrivet(config, this);
     m_layout->addWidget(m_editor);
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,90 @@ TEST_F(IdeSessionCloudSyncTest, BecomingDirtyNotesLocalEditsOnceAndOnlyForSynced
     EXPECT_TRUE(session.isPathDirty(kCloudSyncPath));
     EXPECT_EQ(history.calls, (QStringList{QStringLiteral("noteLocalEdits"), QStringLiteral("expectGitDirtyCatchUp"),
                                           QStringLiteral("scheduleRefresh")}));
+}
+
+// The editor's text went back to the saved one (or a review was rejected):
+// the save goes, and history hears what the text is now.
+TEST_F(IdeSessionCloudSyncTest, DroppingASaveTellsHistoryWhatTheTextIsNow)
+{
+    struct Case {
+        const char *name;
+        std::optional<QString> cleanCopy;
+        QString text;
+        bool selected;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a clean copy that is another text", QStringLiteral("clean"), QStringLiteral("other"), true, {}},
+        {"back to the clean copy", QStringLiteral("clean"), QStringLiteral("clean"), true,
+         {QStringLiteral("noteLocalEdits")}},
+        {"no clean copy, the disk's text", std::nullopt, QStringLiteral("one"), true,
+         {QStringLiteral("noteLocalEdits")}},
+        {"no clean copy, another text than the disk's", std::nullopt, QStringLiteral("other"), true,
+         {QStringLiteral("scheduleRefresh")}},
+        {"no project selected", std::nullopt, QStringLiteral("other"), false, {}},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QStringLiteral("lib/c%1.dart").arg(++index);
+        QFile seed(dir.filePath(path));
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+        seed.write("one");
+        seed.close();
+        if (c.cleanCopy)
+            session.setSyncedCleanContent(path, *c.cleanCopy);
+        history.selected = c.selected;
+        session.scheduleDiskSave(path, QStringLiteral("typed"), true, writer());
+        history.calls.clear();
+        QSignalSpy changed(&session, &ChangeNotifier::changed);
+        session.clearPendingDiskSave(path, c.text);
+        EXPECT_EQ(history.calls, c.expected);
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_FALSE(session.isPathDirty(path));
+        EXPECT_FALSE(session.hasPendingDiskWriter(path));
+        EXPECT_FALSE(session.hasDiskSaveTimer(path));
+    }
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs * 2);
+    EXPECT_FALSE(session.hasPendingDiskSaves());
+}
+
+TEST_F(IdeSessionCloudSyncTest, ATextEqualToTheDiskClearsTheMarkAndTheFileIsCleanAgain)
+{
+    session.scheduleDiskSave(kCloudSyncPath, QStringLiteral("one!"), true, writer());
+    history.calls.clear();
+    QSignalSpy changed(&session, &ChangeNotifier::changed);
+    session.absorbBufferMatchingDisk(kCloudSyncPath, QStringLiteral("one!")); // the disk holds "one"
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(session.isPathDirty(kCloudSyncPath));
+    EXPECT_TRUE(history.calls.isEmpty());
+
+    session.scheduleDiskSave(kCloudSyncPath, QStringLiteral("one"), true, writer()); // typed back
+    session.absorbBufferMatchingDisk(QStringLiteral("lib\\a.dart"), QStringLiteral("one"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(session.isPathDirty(kCloudSyncPath));
+    EXPECT_FALSE(session.hasPendingDiskSaves());
+    EXPECT_EQ(session.editedContentForPath(kCloudSyncPath), std::nullopt);
+    EXPECT_EQ(session.syncedCleanContentForPath(kCloudSyncPath), QStringLiteral("one"));
+    EXPECT_EQ(history.calls, QStringList{QStringLiteral("noteRestoredClean")});
+
+    // Nothing is pending any more: no news, and no write after the pause.
+    session.absorbBufferMatchingDisk(kCloudSyncPath, QStringLiteral("one"));
+    EXPECT_EQ(changed.count(), 1);
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs * 2);
+    EXPECT_EQ(history.calls.size(), 1);
+}
+
+TEST_F(IdeSessionCloudSyncTest, AFirstCleanCopyIsKeptOnlyForACleanPath)
+{
+    session.ensureSyncedCleanContent(kCloudSyncPath, QStringLiteral("first"));
+    session.ensureSyncedCleanContent(kCloudSyncPath, QStringLiteral("second"));
+    EXPECT_EQ(session.syncedCleanContentForPath(kCloudSyncPath), QStringLiteral("first"));
+
+    const QString dirty = QStringLiteral("lib/dirty.dart");
+    session.scheduleDiskSave(dirty, QStringLiteral("typed"), false, writer());
+    session.ensureSyncedCleanContent(dirty, QStringLiteral("typed"));
+    EXPECT_EQ(session.syncedCleanContentForPath(dirty), std::nullopt);
 }
 
 } // namespace

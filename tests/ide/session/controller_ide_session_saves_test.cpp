@@ -4,8 +4,10 @@
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -29,6 +31,9 @@ struct ScriptedWriterState {
     std::deque<WriterAnswer> answers;
     QStringList calls;
     std::shared_ptr<detail::SharedOutcome<void>> gate = std::make_shared<detail::SharedOutcome<void>>();
+    // Dates each write this much later than the file's previous time, as a
+    // loaded machine does between two writes; 0 leaves the time as written.
+    qint64 laterByMs = 0;
 };
 
 bool savesTestWriteFile(const QString &file, const QString &text)
@@ -37,6 +42,18 @@ bool savesTestWriteFile(const QString &file, const QString &text)
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return out.write(text.toUtf8()) >= 0;
+}
+
+bool savesTestWriteFileLater(const QString &file, const QString &text, qint64 laterByMs)
+{
+    const QDateTime before = QFileInfo(file).lastModified();
+    if (!savesTestWriteFile(file, text))
+        return false;
+    if (laterByMs == 0)
+        return true;
+    QFile out(file);
+    return out.open(QIODevice::ReadWrite) &&
+           out.setFileTime(before.addMSecs(laterByMs), QFileDevice::FileModificationTime);
 }
 
 QCoro::Task<bool> savesTestScriptedWrite(std::shared_ptr<ScriptedWriterState> state, QString text)
@@ -53,7 +70,7 @@ QCoro::Task<bool> savesTestScriptedWrite(std::shared_ptr<ScriptedWriterState> st
         throw std::runtime_error("disk full");
     if (answer == WriterAnswer::refused)
         co_return false;
-    co_return savesTestWriteFile(state->file, text);
+    co_return savesTestWriteFileLater(state->file, text, state->laterByMs);
 }
 
 ControllerIdeSession::DiskWriter scriptedWriter(const std::shared_ptr<ScriptedWriterState> &state)
@@ -118,6 +135,91 @@ TEST_F(IdeSessionSavesTest, DebouncedSaveWritesAfterThePauseAndCleansThePath)
     session.scheduleDiskSave(QStringLiteral("@external:/tmp/x.txt"), QStringLiteral("x"), true, scriptedWriter(writer));
     EXPECT_FALSE(session.hasPendingDiskSaves());
     EXPECT_TRUE(session.dirtyPaths().isEmpty());
+}
+
+// Typing into a clean file: it becomes dirty once, and only the text of the
+// last key is written, a full pause after that key.
+TEST_F(IdeSessionSavesTest, TypingIntoACleanFileNotifiesOnceAndWritesTheLastKeyAfterThePause)
+{
+    const QString readme = QStringLiteral("README.md");
+    ASSERT_TRUE(savesTestWriteFile(file(readme), QStringLiteral("# App")));
+    session.openFile(readme);
+    auto writer = writerFor(readme);
+    QSignalSpy changed(&session, &ChangeNotifier::changed);
+    const QStringList keys{QStringLiteral("# App!"), QStringLiteral("# App!!"), QStringLiteral("# App!!!")};
+    for (const QString &text : keys) {
+        session.scheduleDiskSave(readme, text, true, scriptedWriter(writer));
+        clock.advance(ControllerIdeSession::diskSaveDebounceMs - 100);
+    }
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(session.isPathDirty(readme));
+    clock.advance(99);
+    EXPECT_TRUE(writer->calls.isEmpty());
+    clock.advance(1);
+    EXPECT_EQ(writer->calls, QStringList{keys.last()});
+    EXPECT_EQ(read(readme), keys.last());
+    EXPECT_FALSE(session.isPathDirty(readme));
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs * 3);
+    EXPECT_EQ(writer->calls.size(), 1);
+}
+
+// Undoing back to the synced text is still a write; while that write does
+// not reach the file, the file is not clean.
+TEST_F(IdeSessionSavesTest, UndoingToTheCleanCopyKeepsTheMarkWhileThatWriteFails)
+{
+    session.setSyncedCleanContent(kA, QStringLiteral("one"));
+    auto writer = writerFor(kA, {WriterAnswer::written, WriterAnswer::refused, WriterAnswer::fails});
+    session.scheduleDiskSave(kA, QStringLiteral("two"), false, scriptedWriter(writer));
+    runTask(session.flushPendingDiskSaves());
+    ASSERT_EQ(read(kA), QStringLiteral("two"));
+
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "the write fails" : "the write is refused");
+        session.scheduleDiskSave(kA, QStringLiteral("one"), false, scriptedWriter(writer));
+        if (throws)
+            EXPECT_ANY_THROW(runTask(session.flushPendingDiskSaves()));
+        else
+            runTask(session.flushPendingDiskSaves());
+        EXPECT_TRUE(session.isPathDirty(kA));
+        EXPECT_EQ(session.editedContentForPath(kA), QStringLiteral("one"));
+        EXPECT_TRUE(session.hasPendingDiskWriter(kA));
+        EXPECT_EQ(read(kA), QStringLiteral("two"));
+    }
+    runTask(session.flushPendingDiskSaves());
+    EXPECT_EQ(read(kA), QStringLiteral("one"));
+    EXPECT_FALSE(session.isPathDirty(kA));
+}
+
+// Paths from tabs, chats and the agent that leave the project are never
+// written, however they are spelled; "@external:" files are read-only.
+TEST_F(IdeSessionSavesTest, APathThatLeavesTheProjectIsNeverWritten)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(savesTestWriteFile(outside.filePath(QStringLiteral("x.txt")), QStringLiteral("outside")));
+    ASSERT_TRUE(QFile::link(outside.path(), file(QStringLiteral("lib/out"))));
+    const QString refused[] = {
+        QStringLiteral("../x.txt"),
+        QStringLiteral("lib/../../x.txt"),
+        QStringLiteral("lib\\..\\..\\x.txt"),
+        QStringLiteral("lib/out/x.txt"),
+        QStringLiteral("lib/.../x.txt"),
+        QStringLiteral("lib/a.dart") + QChar(0) + QStringLiteral("x"),
+        QStringLiteral("@external:") + outside.filePath(QStringLiteral("x.txt")),
+    };
+    auto writer = writerFor(QStringLiteral("lib/out/x.txt"));
+    for (const QString &path : refused) {
+        SCOPED_TRACE(path.toStdString());
+        session.scheduleDiskSave(path, QStringLiteral("written"), true, scriptedWriter(writer));
+        EXPECT_FALSE(session.hasPendingDiskWriter(path));
+        EXPECT_FALSE(session.isPathDirty(path));
+    }
+    EXPECT_TRUE(session.dirtyPaths().isEmpty());
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs);
+    runTask(session.flushPendingDiskSaves());
+    EXPECT_TRUE(writer->calls.isEmpty());
+    QFile kept(outside.filePath(QStringLiteral("x.txt")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("outside"));
 }
 
 TEST_F(IdeSessionSavesTest, RefusedWriteIsRetriedByTheNextFlush)
@@ -445,12 +547,13 @@ TEST_F(IdeSessionSavesTest, ClosingATabWritesItsTimedSaveAndKeepsAnEditThatDidNo
     }
 }
 
-// Off until mended: in some builds the final flush never calls the newer
-// writer, so the newer edit is not written. The fault is open, not the test.
-TEST_F(IdeSessionSavesTest, DISABLED_ANewerEditMadeWhileTheClosingWriteRunsStaysDirty)
+// The closing write changes the file's time on disk; the session must know
+// that change for its own, or the newer edit is held back as a conflict.
+TEST_F(IdeSessionSavesTest, ANewerEditMadeWhileTheClosingWriteRunsStaysDirty)
 {
     session.openFile(kA);
     auto closing = writerFor(kA, {WriterAnswer::held});
+    closing->laterByMs = 2000;
     session.scheduleDiskSave(kA, QStringLiteral("two"), true, scriptedWriter(closing));
     session.closeFile(kA);
     EXPECT_FALSE(session.isPathDirty(kA)); // cleared before the write answers
@@ -467,6 +570,9 @@ TEST_F(IdeSessionSavesTest, DISABLED_ANewerEditMadeWhileTheClosingWriteRunsStays
     EXPECT_TRUE(session.hasPendingDiskWriter(kA));
     runTask(session.flushPendingDiskSaves());
     EXPECT_EQ(newer->calls, QStringList{QStringLiteral("three")});
+    EXPECT_EQ(read(kA), QStringLiteral("three"));
+    EXPECT_FALSE(session.isPathDirty(kA));
+    EXPECT_EQ(session.agentConflictPathFor(kA), std::nullopt);
 }
 
 TEST_F(IdeSessionSavesTest, ClosingATabWithoutATimerLeavesItsEditForAFlush)

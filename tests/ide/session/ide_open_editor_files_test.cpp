@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,13 @@ void openEditorFilesWrite(const QString &path)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("x");
+}
+
+// Counts its calls and writes nothing.
+QCoro::Task<bool> openEditorFilesCountingWrite(std::shared_ptr<int> calls, QString)
+{
+    ++*calls;
+    co_return true;
 }
 
 } // namespace
@@ -291,4 +299,31 @@ TEST_F(IdeOpenEditorFilesPersistenceTest, NothingThatStillExistsRestoresNothing)
     persistence.restoreOpenEditorFilesForProject(projectId);
     EXPECT_TRUE(session.openFilePaths().isEmpty());
     EXPECT_FALSE(session.activeFilePath());
+}
+
+// The session ends: the tabs are written at once, pending saves are dropped
+// unwritten and nobody hears from the session again.
+TEST_F(IdeOpenEditorFilesPersistenceTest, DisposeWritesTheTabsNowAndDropsPendingSavesUnwritten)
+{
+    selected = projectId;
+    session.openLocalProjectRoot(root);
+    session.setOpenFiles({"lib/a.dart", "lib/b.dart"}, QStringLiteral("lib/b.dart"));
+    auto calls = std::make_shared<int>(0);
+    const ControllerIdeSession::DiskWriter writer = [calls](QString text) {
+        return openEditorFilesCountingWrite(calls, std::move(text));
+    };
+    session.scheduleDiskSave("lib/a.dart", QStringLiteral("typed"), true, writer);
+    session.scheduleDiskSave("lib/b.dart", QStringLiteral("typed"), false, writer);
+    QSignalSpy changed(&session, &ChangeNotifier::changed);
+
+    session.dispose(); // before the 50 ms timer
+    const IdeOpenEditorFilesSnapshot snapshot = IdeOpenEditorFilesRestoreHelper::decode(stored());
+    EXPECT_EQ(snapshot.openFilePaths, (QStringList{"lib/a.dart", "lib/b.dart"}));
+    EXPECT_EQ(snapshot.selectedFilePath, QStringLiteral("lib/b.dart"));
+    EXPECT_FALSE(session.hasPendingDiskSaves());
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs * 3);
+    runTask(session.flushPendingDiskSaves());
+    EXPECT_EQ(*calls, 0);
+    session.setOpenFiles({}, std::nullopt);
+    EXPECT_EQ(changed.count(), 0);
 }

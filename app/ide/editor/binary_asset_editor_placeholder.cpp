@@ -1,0 +1,55 @@
+#include "app/ide/editor/binary_asset_editor_placeholder.h"
+
+#include "app/ide/editor/development_editor_body_rules.h"
+#include "app/ide/editor/editor_placeholder_labels.h"
+#include "app/project/project_workspace_helper.h"
+#include "app/ui/orvane_colors.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
+
+#include <QFileInfo>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+std::optional<qint64> BinaryAssetEditorPlaceholder::sizeFor(const QString &path,
+                                                            const std::optional<QString> &projectRoot)
+{
+    if (!projectRoot)
+        return std::nullopt;
+    if (DevelopmentEditorBodyRules::isCloudWorkspaceRoot(*projectRoot))
+        return CloudWorkspaceFileCache::byteLength(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    const std::optional<QString> absolute = ProjectWorkspaceHelper::absoluteFilePath(*projectRoot, path);
+    if (!absolute)
+        return std::nullopt;
+    return QFileInfo(*absolute).size();
+}
+
+BinaryAssetEditorPlaceholder::BinaryAssetEditorPlaceholder(const QString &path,
+                                                           const std::optional<QString> &projectRoot, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->addStretch(1);
+    column->addWidget(EditorPlaceholderLabels::make(QStringLiteral("▤"), 48, OrvaneColors::mutedText, false, this));
+    column->addSpacing(12);
+    m_name = EditorPlaceholderLabels::make(ProjectWorkspaceHelper::fileNameForPath(path), 14, OrvaneColors::text,
+                                           true, this);
+    column->addWidget(m_name);
+    if (const std::optional<qint64> size = sizeFor(path, projectRoot)) {
+        column->addSpacing(6);
+        m_size = EditorPlaceholderLabels::make(DevelopmentEditorBodyRules::sizeLabel(*size), 12,
+                                               OrvaneColors::mutedText, false, this);
+        column->addWidget(m_size);
+    }
+    column->addSpacing(10);
+    const bool cloud = projectRoot && DevelopmentEditorBodyRules::isCloudWorkspaceRoot(*projectRoot);
+    m_note = EditorPlaceholderLabels::make(
+        cloud ? QStringLiteral("Binary asset stored in the cloud workspace. This type cannot open in the code editor.")
+              : QStringLiteral("Binary design asset — edit in an external app. Use Save in the toolbar to upload to "
+                               "cloud."),
+        12, OrvaneColors::mutedText, false, this);
+    column->addWidget(m_note);
+    column->addStretch(1);
+}
+
+} // namespace orvane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+
+namespace orvane {
+
+// A file the code editor cannot open (fonts, archives, design sources): its
+// name, its size when known, and where it can be edited instead.
+class BinaryAssetEditorPlaceholder : public QWidget {
+    Q_OBJECT
+public:
+    BinaryAssetEditorPlaceholder(const QString &path, const std::optional<QString> &projectRoot,
+                                 QWidget *parent = nullptr);
+
+    // The cloud file cache's length under a cloud root, the file's under a
+    // local one; none without a root or a file.
+    static std::optional<qint64> sizeFor(const QString &path, const std::optional<QString> &projectRoot);
+    QLabel *nameLabel() const { return m_name; }
+    // None when the size is unknown.
+    QLabel *sizeLabel() const { return m_size; }
+    QLabel *noteLabel() const { return m_note; }
+
+private:
+    QLabel *m_name = nullptr;
+    QLabel *m_size = nullptr;
+    QLabel *m_note = nullptr;
+};
+
+} // namespace orvane

@@ -1,0 +1,250 @@
+#include "app/ide/editor/development_editor_content.h"
+
+#include "app/core/log.h"
+#include "app/core/path_confinement.h"
+#include "app/core/spawn.h"
+#include "app/ide/editor/development_editor_body_rules.h"
+#include "app/ide/session/controller_ide_session.h"
+#include "app/project/project_workspace_helper.h"
+
+namespace orvane {
+namespace {
+
+QString contentSlashes(const QString &path) { return QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')); }
+
+} // namespace
+
+DevelopmentEditorContent::DevelopmentEditorContent(ControllerIdeSession &session,
+                                                   const DevelopmentEditorSources &sources, QObject *parent)
+    : QObject(parent), m_session(&session), m_sources(sources)
+{
+}
+
+bool DevelopmentEditorContent::admitsProjectPath(const std::optional<QString> &projectRoot, const QString &path)
+{
+    if (!projectRoot)
+        return PathConfinement::isPlainRelative(path);
+    if (DevelopmentEditorBodyRules::isCloudWorkspaceRoot(*projectRoot))
+        return PathConfinement::isPlainRelative(path);
+    return PathConfinement::resolveRelative(*projectRoot, path).has_value();
+}
+
+QString DevelopmentEditorContent::_resolveEditorContent(int contentStamp, const QList<FileModel> &files,
+                                                        bool filesLoading, const std::optional<QString> &path)
+{
+    if (!path || !m_session)
+        return QString();
+    const QString normalised = contentSlashes(*path);
+    if (DevelopmentEditorBodyRules::isExternalPath(normalised)) {
+        const std::optional<QString> absolute = DevelopmentEditorBodyRules::decodeExternalPath(normalised);
+        const std::optional<QString> text =
+            absolute ? ProjectWorkspaceHelper::_readTextFileSync(*absolute) : std::nullopt;
+        if (text && !text->isEmpty())
+            return *text;
+    }
+    // A path that would leave the project shows nothing of anywhere.
+    if (!DevelopmentEditorBodyRules::isExternalPath(normalised) &&
+        !admitsProjectPath(m_session->projectRoot(), normalised))
+        return QString();
+    if (const std::optional<QString> seed = m_session->openFileContentSeedForPath(normalised); seed && !seed->isEmpty())
+        return *seed;
+    if (const std::optional<QString> edit = m_session->editedContentForPath(normalised))
+        return *edit;
+    if (const std::optional<ResolvedFileContent> cached =
+            _resolvedContentCacheEntryFor(contentStamp, m_session->seedRevision(), normalised);
+        cached && !cached->resolvedText.isEmpty())
+        return cached->resolvedText;
+    const QString loaded = _loadContentForPath(files, filesLoading, normalised);
+    if (!loaded.isEmpty()) {
+        m_session->clearOpenFileContentSeed(normalised);
+        if (!m_session)
+            return loaded;
+        _rememberResolvedContent(loaded, contentStamp, m_session->seedRevision(), normalised);
+        return loaded;
+    }
+    const std::optional<QString> clean = m_session->syncedCleanContentForPath(normalised);
+    return clean ? *clean : QString();
+}
+
+QString DevelopmentEditorContent::_loadContentForPath(const QList<FileModel> &files, bool filesLoading,
+                                                      const QString &path)
+{
+    const std::optional<QString> root = m_session->projectRoot();
+    if (m_session->localDiskIsSourceOfTruth() && root) {
+        const std::optional<QString> disk = ProjectWorkspaceHelper::readFileSync(*root, path);
+        return disk.value_or(QString());
+    }
+    if (m_sources.hasSessionContentForPath && m_sources.hasSessionContentForPath(path))
+        return m_sources.contentForPath ? m_sources.contentForPath(path) : QString();
+    if (!filesLoading) {
+        const QString assistant = m_sources.contentForPath ? m_sources.contentForPath(path) : QString();
+        if (!assistant.isEmpty())
+            return assistant;
+        for (const FileModel &file : files) {
+            if (file.path == path)
+                return file.content;
+        }
+    }
+    if (root) {
+        if (const std::optional<QString> stored = ProjectWorkspaceHelper::readFileSync(*root, path))
+            return *stored;
+    }
+    return QString();
+}
+
+std::optional<DevelopmentEditorContent::ResolvedFileContent>
+DevelopmentEditorContent::_resolvedContentCacheEntryFor(int contentStamp, int seedRevision, const QString &path)
+{
+    const QString key = contentSlashes(path);
+    const auto it = _resolvedContentCache.find(key);
+    if (it == _resolvedContentCache.end() || it->second.contentStamp != contentStamp ||
+        it->second.seedRevision != seedRevision)
+        return std::nullopt;
+    const ResolvedFileContent hit = it->second;
+    _resolvedContentCache.erase(it);
+    _resolvedContentCache.insert({key, hit});
+    return hit;
+}
+
+void DevelopmentEditorContent::_rememberResolvedContent(const QString &text, int contentStamp, int seedRevision,
+                                                        const QString &path)
+{
+    const QString key = contentSlashes(path);
+    _resolvedContentCache.erase(key);
+    _resolvedContentCache.insert({key, ResolvedFileContent{text, contentStamp, seedRevision}});
+    while (_resolvedContentCache.size() > std::size_t(cacheCapacity))
+        _resolvedContentCache.erase(_resolvedContentCache.begin());
+    if (m_session && !m_session->isPathDirty(key) && !m_session->syncedCleanContentForPath(key))
+        m_session->setSyncedCleanContent(key, text);
+}
+
+void DevelopmentEditorContent::_invalidateResolvedContentCache(const std::optional<QString> &path)
+{
+    if (path)
+        _resolvedContentCache.erase(contentSlashes(*path));
+    else
+        _resolvedContentCache.clear();
+}
+
+QStringList DevelopmentEditorContent::cachedPaths() const
+{
+    QStringList paths;
+    for (const auto &entry : _resolvedContentCache)
+        paths.append(entry.first);
+    return paths;
+}
+
+DevelopmentEditorContent::TextWrite DevelopmentEditorContent::textWrite() const
+{
+    if (m_sources.writeText)
+        return m_sources.writeText;
+    return [](QString text, QString root, QString path, bool flushToDisk) {
+        return ProjectWorkspaceHelper::writeTextFileUnlessDestructive(std::move(text), std::move(root),
+                                                                      std::move(path), false, true, flushToDisk);
+    };
+}
+
+bool DevelopmentEditorContent::autoSaveEnabled() const
+{
+    return m_sources.cloudAutoSaveEnabled ? m_sources.cloudAutoSaveEnabled() : true;
+}
+
+bool DevelopmentEditorContent::contentMatchesOnDisk(const QString &root, const QString &path,
+                                                    const QString &text) const
+{
+    const std::optional<QString> disk = ProjectWorkspaceHelper::readFileSync(root, path);
+    return disk && *disk == text;
+}
+
+void DevelopmentEditorContent::_onCodeChanged(const QString &text, const QString &path)
+{
+    if (!m_session)
+        return;
+    if (m_sources.isApplyingGitWrite) {
+        const std::optional<bool> applying = m_sources.isApplyingGitWrite();
+        if (applying && *applying)
+            return;
+    }
+    if ((m_sources.canEditProject && !m_sources.canEditProject()) || DevelopmentEditorBodyRules::isExternalPath(path))
+        return;
+    const QString normalised = contentSlashes(path);
+    const std::optional<QString> selected = m_session->activeFilePath();
+    const std::optional<QString> root = m_session->projectRoot();
+    if (!selected || contentSlashes(*selected) != normalised || !root)
+        return;
+    if (!admitsProjectPath(root, normalised)) {
+        log(QStringLiteral("DevelopmentEditorContent: refused an edit of ") + normalised);
+        return;
+    }
+    const bool cloudRoot = DevelopmentEditorBodyRules::isCloudWorkspaceRoot(*root);
+    const std::optional<QString> seed = m_session->openFileContentSeedForPath(normalised);
+    const std::optional<QString> clean = m_session->syncedCleanContentForPath(normalised);
+    const bool dirty = m_session->isPathDirty(normalised);
+    const std::optional<QString> edit = m_session->editedContentForPath(normalised);
+    const bool known = ProjectWorkspaceHelper::projectRelativeFileExists(*root, normalised) ||
+                       (cloudRoot && (seed || dirty));
+    if (!known && !dirty)
+        return;
+
+    const TextWrite write = textWrite();
+    if (!clean || text != *clean) {
+        if (contentMatchesOnDisk(*root, normalised, text)) {
+            m_session->clearPendingDiskSave(normalised);
+            if (m_sources.noteRestoredClean)
+                m_sources.noteRestoredClean();
+        } else {
+            const QString writerRoot = *root;
+            ControllerIdeSession::DiskWriter writer = [write, writerRoot, normalised](QString saved) {
+                return write(std::move(saved), writerRoot, normalised, false);
+            };
+            m_session->scheduleDiskSave(normalised, text, autoSaveEnabled(), std::move(writer));
+        }
+        _invalidateResolvedContentCache(normalised);
+        return;
+    }
+    const bool matchesDisk = contentMatchesOnDisk(*root, normalised, text);
+    if (!dirty && !edit && matchesDisk)
+        return;
+    m_session->clearPendingDiskSave(normalised);
+    if (matchesDisk) {
+        try {
+            if (m_sources.noteRestoredClean)
+                m_sources.noteRestoredClean();
+        } catch (...) {
+        }
+    } else {
+        spawn(writeCleanCopy(QPointer<DevelopmentEditorContent>(this), m_session, write, *root, normalised, text),
+              QStringLiteral("DevelopmentEditorContent.writeCleanCopy"));
+    }
+    _invalidateResolvedContentCache(normalised);
+}
+
+QCoro::Task<void> DevelopmentEditorContent::writeCleanCopy(QPointer<DevelopmentEditorContent> self,
+                                                           QPointer<ControllerIdeSession> session, TextWrite write,
+                                                           QString root, QString path, QString text)
+{
+    bool written = false;
+    try {
+        QCoro::Task<bool> writing = write(text, root, path, true);
+        written = co_await std::move(writing);
+    } catch (...) {
+        log(QStringLiteral("DevelopmentEditorContent: writing the clean copy of ") + path + QStringLiteral(" failed"));
+    }
+    if (!session)
+        co_return;
+    if (written) {
+        if (self)
+            session->markPathWrittenToDisk(path, text);
+        co_return;
+    }
+    // The file still holds other text: the undo stays unsaved, waiting for a
+    // save, unless a newer edit of the path already took its place.
+    if (session->editedContentForPath(path))
+        co_return;
+    ControllerIdeSession::DiskWriter writer = [write, root, path](QString saved) {
+        return write(std::move(saved), root, path, false);
+    };
+    session->scheduleDiskSave(path, text, false, std::move(writer));
+}
+
+} // namespace orvane

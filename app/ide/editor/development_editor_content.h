@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/ide/editor/development_editor_sources.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <tsl/ordered_map.h>
+
+#include <optional>
+
+namespace orvane {
+
+class ControllerIdeSession;
+
+// The text the editor zone shows for the selected path, and what becomes of
+// each text the user types. The order of the sources lets an agent's change
+// reach an open editor without ever overwriting unsaved typing.
+class DevelopmentEditorContent : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int cacheCapacity = 24;
+
+    struct ResolvedFileContent {
+        QString resolvedText;
+        int contentStamp = 0;
+        int seedRevision = 0;
+    };
+
+    DevelopmentEditorContent(ControllerIdeSession &session, const DevelopmentEditorSources &sources,
+                             QObject *parent = nullptr);
+
+    // The first that yields: an external file read afresh, the seed, the
+    // unsaved edit (even empty), the cache, the assistant or the project, the
+    // synced clean copy, "".
+    QString _resolveEditorContent(int contentStamp, const QList<FileModel> &files, bool filesLoading,
+                                  const std::optional<QString> &path);
+    QString _loadContentForPath(const QList<FileModel> &files, bool filesLoading, const QString &path);
+    // A hit (same stamp and seed revision) becomes the most recent entry.
+    std::optional<ResolvedFileContent> _resolvedContentCacheEntryFor(int contentStamp, int seedRevision,
+                                                                     const QString &path);
+    void _rememberResolvedContent(const QString &text, int contentStamp, int seedRevision, const QString &path);
+    void _invalidateResolvedContentCache(const std::optional<QString> &path = std::nullopt);
+    // Least recently used first.
+    QStringList cachedPaths() const;
+
+    // The code editor's whole new text of a path.
+    void _onCodeChanged(const QString &text, const QString &path);
+
+    // A project path from a tab, a chat or the agent that may be read and
+    // written: confined to a local root, plainly relative under a cloud root.
+    static bool admitsProjectPath(const std::optional<QString> &projectRoot, const QString &path);
+
+private:
+    using TextWrite = decltype(DevelopmentEditorSources::writeText);
+    static QCoro::Task<void> writeCleanCopy(QPointer<DevelopmentEditorContent> self,
+                                            QPointer<ControllerIdeSession> session, TextWrite write, QString root,
+                                            QString path, QString text);
+    // The sources' write, or the project's own when none is given.
+    TextWrite textWrite() const;
+    bool contentMatchesOnDisk(const QString &root, const QString &path, const QString &text) const;
+    bool autoSaveEnabled() const;
+
+    QPointer<ControllerIdeSession> m_session;
+    const DevelopmentEditorSources &m_sources;
+    tsl::ordered_map<QString, ResolvedFileContent> _resolvedContentCache;
+};
+
+} // namespace orvane

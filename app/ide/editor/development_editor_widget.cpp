@@ -1,0 +1,495 @@
+#include "app/ide/editor/development_editor_widget.h"
+
+#include "app/ai/blocks/media_preview_widget.h"
+#include "app/core/after_frame.h"
+#include "app/core/spawn.h"
+#include "app/ide/editor/agent_file_conflict_banner.h"
+#include "app/ide/editor/binary_asset_editor_placeholder.h"
+#include "app/ide/editor/chat_mermaid_preview_helper.h"
+#include "app/ide/editor/chat_mermaid_preview_widget.h"
+#include "app/ide/editor/code_editor_themes.h"
+#include "app/ide/editor/development_editor_content.h"
+#include "app/ide/editor/development_open_file_tabs.h"
+#include "app/ide/editor/editor_placeholder_labels.h"
+#include "app/ide/editor/file_type_skeleton_widget.h"
+#include "app/ide/editor/interim_scrivet_code_body.h"
+#include "app/ide/editor/missing_file_editor_placeholder.h"
+#include "app/ide/session/controller_ide_session.h"
+#include "app/project/project_workspace_helper.h"
+#include "app/ui/ide_keymap.h"
+#include "app/ui/ide_panel_header.h"
+#include "app/ui/ide_sidebar_toggle.h"
+#include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_shimmer.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+using EditorHostBody = DevelopmentEditorBodyRules::Body;
+} // namespace
+
+DevelopmentEditorWidget::DevelopmentEditorWidget(ControllerIdeSession &session, QWidget *parent)
+    : DevelopmentEditorWidget(session, DevelopmentEditorSources::fromContainer(), parent)
+{
+}
+
+DevelopmentEditorWidget::DevelopmentEditorWidget(ControllerIdeSession &session, DevelopmentEditorSources sources,
+                                                 QWidget *parent)
+    : QWidget(parent), m_session(&session), m_sources(std::move(sources)),
+      m_content(std::make_unique<DevelopmentEditorContent>(session, m_sources))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto *headerPanel = new QWidget(this);
+    auto *headerColumn = new QVBoxLayout(headerPanel);
+    headerColumn->setContentsMargins(6, 6, 6, 6);
+    headerColumn->setSpacing(6);
+    m_header = new QHBoxLayout;
+    m_header->setSpacing(6);
+    headerColumn->addLayout(m_header);
+    m_tabs = new DevelopmentOpenFileTabs(
+        DevelopmentOpenFileTabs::Actions{
+            [this](const QString &path) {
+                if (m_session)
+                    m_session->openEditorFile(path);
+            },
+            [this](const QString &path) {
+                if (m_session)
+                    m_session->closeFile(path);
+            },
+            [this](int from, int to) {
+                if (m_session)
+                    m_session->reorderOpenFileTabs(from, to);
+            }},
+        headerPanel);
+    headerColumn->addWidget(m_tabs);
+    column->addWidget(headerPanel);
+    auto *pane = new QWidget(this);
+    m_pane = new QVBoxLayout(pane);
+    m_pane->setContentsMargins(0, 0, 0, 0);
+    m_pane->setSpacing(0);
+    column->addWidget(pane, 1);
+
+    connect(m_session, &ChangeNotifier::changed, this, [this] { onSessionChanged(); });
+    for (const QPointer<ChangeNotifier> &source : std::as_const(m_sources.watched)) {
+        if (source)
+            connect(source, &ChangeNotifier::changed, this, [this] {
+                noteSelectedStamp();
+                scheduleRebuild();
+            });
+    }
+    if (m_sources.editorSurface)
+        connect(m_sources.editorSurface, &ChangeNotifier::changed, this, [this] {
+            noteSelectedStamp();
+            scheduleRebuild();
+        });
+    m_lastLocalContentWrite = session.localContentWriteRevision();
+    m_stampPath = session.activeFilePath();
+    m_lastStamp = m_stampPath ? session.pathContentStamp(*m_stampPath) : 0;
+    rebuild();
+}
+
+DevelopmentEditorWidget::~DevelopmentEditorWidget()
+{
+    _streamReloadTimer.cancel();
+    delete m_tabs;
+    m_tabs = nullptr;
+}
+
+bool DevelopmentEditorWidget::streaming() const
+{
+    return m_sources.isAnyChatStreaming && m_sources.isAnyChatStreaming();
+}
+
+bool DevelopmentEditorWidget::canEdit() const { return !m_sources.canEditProject || m_sources.canEditProject(); }
+
+int DevelopmentEditorWidget::contentStamp(const std::optional<QString> &path) const
+{
+    if (streaming())
+        return _streamReloadTick;
+    return path && m_session ? m_session->pathContentStamp(*path) : 0;
+}
+
+void DevelopmentEditorWidget::scheduleRebuild()
+{
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    const QPointer<DevelopmentEditorWidget> self(this);
+    afterFrame(this, [self] {
+        if (!self)
+            return;
+        self->m_rebuildQueued = false;
+        self->rebuild();
+    });
+}
+
+void DevelopmentEditorWidget::onSessionChanged()
+{
+    if (!m_session)
+        return;
+    // Every local write of file content the session records makes what was
+    // resolved before suspect.
+    if (m_session->localContentWriteRevision() != m_lastLocalContentWrite) {
+        m_lastLocalContentWrite = m_session->localContentWriteRevision();
+        m_content->_invalidateResolvedContentCache();
+    }
+    noteSelectedStamp();
+    scheduleRebuild();
+}
+
+void DevelopmentEditorWidget::noteSelectedStamp()
+{
+    if (!m_session)
+        return;
+    // The session announces its disk writes only once they settle; the
+    // assistant's notifications during a turn show an agent write sooner.
+    const std::optional<QString> selected = m_session->activeFilePath();
+    const int stamp = selected ? m_session->pathContentStamp(*selected) : 0;
+    if (selected == m_stampPath && stamp != m_lastStamp && streaming())
+        _scheduleStreamFileReload();
+    m_stampPath = selected;
+    m_lastStamp = stamp;
+}
+
+void DevelopmentEditorWidget::_scheduleStreamFileReload()
+{
+    if (_streamReloadTimer.isActive())
+        return;
+    const QPointer<DevelopmentEditorWidget> self(this);
+    _streamReloadTimer = Clock::instance().singleShot(streamReloadThrottleMs, this, [self] {
+        if (!self)
+            return;
+        self->_streamReloadTimer = TimerHandle();
+        ++self->_streamReloadTick;
+        self->rebuild();
+    });
+}
+
+void DevelopmentEditorWidget::_setDocsSourceEditMode(const QString &path, bool on)
+{
+    const QString key = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool changed = on ? !_docsSourceEditPaths.contains(key) : _docsSourceEditPaths.contains(key);
+    if (!changed)
+        return;
+    if (on)
+        _docsSourceEditPaths.insert(key);
+    else
+        _docsSourceEditPaths.remove(key);
+    rebuild();
+}
+
+bool DevelopmentEditorWidget::_isDocsSourceEditMode(const QString &path) const
+{
+    return _docsSourceEditPaths.contains(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+
+void DevelopmentEditorWidget::rebuild()
+{
+    if (!m_session || m_building)
+        return;
+    m_building = true;
+    const std::optional<ProjectModel> project = m_sources.project ? m_sources.project() : std::nullopt;
+    const QString projectId = project ? project->uid : QString();
+    if (_lastProjectId != projectId) {
+        _lastProjectId = projectId;
+        m_content->_invalidateResolvedContentCache();
+    }
+    if (m_session->localContentWriteRevision() != m_lastLocalContentWrite) {
+        m_lastLocalContentWrite = m_session->localContentWriteRevision();
+        m_content->_invalidateResolvedContentCache();
+    }
+    rebuildHeader();
+    m_tabs->setVisible(!m_session->openFilePaths().isEmpty());
+    m_tabs->setPaths(m_session->openFilePaths(), m_session->activeFilePath());
+    const std::optional<QString> path = m_session->activeFilePath();
+    rebuildBanner(path);
+    rebuildBody(path);
+    m_building = false;
+}
+
+void DevelopmentEditorWidget::rebuildHeader()
+{
+    const bool aiCollapsed = m_session->aiPanelCollapsed();
+    const bool aiLeft = m_sources.aiPanelOnLeft && m_sources.aiPanelOnLeft();
+    const bool explorerCollapsed = m_session->explorerCollapsed();
+    if (!m_headerBar) {
+        const QPointer<ControllerIdeSession> session = m_session;
+        m_leftAiToggle = new IdeSidebarToggleButton(IdeSidebarToggleSide::left, QStringLiteral("Show AI assistant"),
+                                                    [session] {
+                                                        if (session)
+                                                            session->toggleAiPanelCollapsed();
+                                                    },
+                                                    28.0, this);
+        m_explorerToggle = new IdeSidebarToggleButton(IdeSidebarToggleSide::left,
+                                                      QStringLiteral("Show project explorer"),
+                                                      [session] {
+                                                          if (session)
+                                                              session->toggleExplorerPanelCollapsed();
+                                                      },
+                                                      28.0, this);
+        // The run toolbar and the find-in-file bar take this place when they come.
+        m_headerBar = new IdePanelHeaderBar(new QWidget, Qt::AlignCenter, true, this);
+        IdePanelHeaderIconButton::Options search;
+        search.tooltip = QStringLiteral("Find in files (") + IdeKeymap::shortcutLabelFor(IdeKeyBindingId::findInFiles) +
+                         QLatin1Char(')');
+        search.icon = QStringLiteral("search");
+        m_search = new IdePanelHeaderIconButton(
+            search,
+            [this] {
+                if (m_sources.revealFindInFiles)
+                    m_sources.revealFindInFiles();
+            },
+            this);
+        m_rightAiToggle = new IdeSidebarToggleButton(IdeSidebarToggleSide::right, QStringLiteral("Show AI assistant"),
+                                                     [session] {
+                                                         if (session)
+                                                             session->toggleAiPanelCollapsed();
+                                                     },
+                                                     28.0, this);
+        m_header->addWidget(m_leftAiToggle);
+        m_header->addWidget(m_explorerToggle);
+        m_header->addWidget(m_headerBar, 1);
+        m_header->addWidget(m_search);
+        m_header->addWidget(m_rightAiToggle);
+    }
+    m_leftAiToggle->setVisible(aiCollapsed && aiLeft);
+    m_explorerToggle->setVisible(explorerCollapsed);
+    m_rightAiToggle->setVisible(aiCollapsed && !aiLeft);
+    rebuildExportButton();
+}
+
+void DevelopmentEditorWidget::rebuildExportButton()
+{
+    const bool allowed = m_sources.canDeleteProject && m_sources.canDeleteProject();
+    const bool shownBusy = m_export && !m_export->isPressEnabled();
+    if (m_export && allowed && shownBusy == _isExporting)
+        return;
+    // The button may be the one being pressed right now.
+    if (m_export) {
+        m_export->hide();
+        m_export->deleteLater();
+    }
+    m_export = nullptr;
+    if (!allowed)
+        return;
+    IdePanelHeaderIconButton::Options options;
+    options.color = QColor::fromRgba(OrvaneColors::accent);
+    std::function<void()> press;
+    if (_isExporting) {
+        options.tooltip = QStringLiteral("Exporting…");
+        options.child = new OrvaneBusyMark(16);
+    } else {
+        options.tooltip = QStringLiteral("Export project");
+        options.icon = QStringLiteral("drive_folder_upload");
+        press = [this] { _exportProject(); };
+    }
+    m_export = new IdePanelHeaderIconButton(options, std::move(press), this);
+    m_header->insertWidget(m_header->indexOf(m_rightAiToggle), m_export);
+}
+
+void DevelopmentEditorWidget::rebuildBanner(const std::optional<QString> &path)
+{
+    const std::optional<QString> conflict = path ? m_session->agentConflictPathFor(*path) : std::nullopt;
+    if (m_banner && conflict && m_bannerPath == *conflict)
+        return;
+    if (m_banner) {
+        m_banner->hide();
+        m_banner->deleteLater();
+    }
+    m_banner = nullptr;
+    if (!conflict)
+        return;
+    m_bannerPath = *conflict;
+    const QPointer<ControllerIdeSession> session = m_session;
+    const QString conflicted = *conflict;
+    m_banner = new AgentFileConflictBanner(
+        conflicted,
+        [session, conflicted] {
+            if (session)
+                session->reloadAgentConflictFromDisk(conflicted);
+        },
+        this);
+    m_pane->insertWidget(0, m_banner);
+}
+
+DevelopmentEditorBodyRules::Facts DevelopmentEditorWidget::factsFor(const std::optional<QString> &path,
+                                                                    const QString &text, bool filesLoading) const
+{
+    DevelopmentEditorBodyRules::Facts facts;
+    facts.path = path;
+    facts.filesLoading = filesLoading;
+    facts.contentEmpty = text.isEmpty();
+    if (!path)
+        return facts;
+    const QString p = *path;
+    facts.binary = ProjectWorkspaceHelper::isBinaryAssetPath(p);
+    facts.media = ProjectWorkspaceHelper::isMediaPreviewPath(p);
+    facts.chatDiagram = ChatMermaidPreviewHelper::isPreviewPath(p);
+    facts.docs = DevelopmentEditorBodyRules::isDocsPreviewPath(p);
+    facts.docsSource = _isDocsSourceEditMode(p);
+    facts.reviewOpen = m_session->isDiffReviewOpen(p);
+    facts.inMemory = m_session->openFileContentSeedForPath(p).has_value() || m_session->isPathDirty(p) ||
+                     m_session->editedContentForPath(p).has_value() || facts.reviewOpen;
+    const std::optional<QString> root = m_session->projectRoot();
+    facts.exists = !text.isEmpty() || facts.inMemory ||
+                   DevelopmentEditorBodyRules::existsOnDisk(p, root, [root](const QString &relative) {
+                       return root && DevelopmentEditorContent::admitsProjectPath(root, relative) &&
+                              ProjectWorkspaceHelper::projectRelativeFileExists(*root, relative);
+                   });
+    return facts;
+}
+
+void DevelopmentEditorWidget::rebuildBody(const std::optional<QString> &path)
+{
+    const bool filesLoading = m_sources.filesLoading && m_sources.filesLoading();
+    const QList<FileModel> files = m_sources.effectiveFileModels ? m_sources.effectiveFileModels() : QList<FileModel>();
+    const int stamp = contentStamp(path);
+    QString text = m_content->_resolveEditorContent(stamp, files, filesLoading, path);
+    // The user's unsaved edit always wins over the agent's live text.
+    if (path && streaming() && !m_session->editedContentForPath(*path) && m_sources.contentForPath) {
+        const QString live = m_sources.contentForPath(*path);
+        if (!live.isEmpty())
+            text = live;
+    }
+    const DevelopmentEditorBodyRules::Facts facts = factsFor(path, text, filesLoading);
+    EditorHostBody body = DevelopmentEditorBodyRules::choose(facts);
+    // Docs previews come with their own body; until then docs are edited as code.
+    if (body == EditorHostBody::docsPreview || body == EditorHostBody::docsSource)
+        body = EditorHostBody::codeEditor;
+    const QString key =
+        DevelopmentEditorBodyRules::keyFor(body, _lastProjectId.value_or(QString()), path.value_or(QString()), stamp);
+    m_shownText = text;
+    if (key != m_bodyKey || !m_body) {
+        dropBody();
+        m_bodyKind = body;
+        m_bodyKey = key;
+        m_body = makeBody(body, path.value_or(QString()));
+        m_pane->addWidget(m_body, 1);
+    }
+    if (body == EditorHostBody::codeEditor && path)
+        bindCodeBody(*path, text);
+}
+
+void DevelopmentEditorWidget::dropBody()
+{
+    delete m_body;
+    m_body = nullptr;
+    m_codeBody = nullptr;
+}
+
+QWidget *DevelopmentEditorWidget::makeBody(EditorHostBody body, const QString &path)
+{
+    const CodeEditorThemeId theme = m_sources.themeId ? m_sources.themeId() : CodeEditorThemeId::orvane;
+    const QColor background = QColor::fromRgba(CodeEditorThemes::byId(theme).background);
+    const std::optional<QString> root = m_session->projectRoot();
+    auto *shell = new QWidget(this);
+    shell->setAutoFillBackground(true);
+    QPalette palette = shell->palette();
+    palette.setColor(QPalette::Window, background);
+    shell->setPalette(palette);
+    auto *layout = new QVBoxLayout(shell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget *inner = nullptr;
+    switch (body) {
+    case EditorHostBody::noSelection:
+        inner = EditorPlaceholderLabels::make(QStringLiteral("Select a file in the project tree"), 14,
+                                              OrvaneColors::mutedText, false, shell);
+        break;
+    case EditorHostBody::skeleton:
+        inner = new FileTypeSkeletonWidget(path, shell);
+        break;
+    case EditorHostBody::binaryAsset:
+        inner = new BinaryAssetEditorPlaceholder(path, root, shell);
+        break;
+    case EditorHostBody::media:
+        inner = new MediaPreviewWidget(path, root, background, shell);
+        break;
+    case EditorHostBody::chatDiagram: {
+        const QPointer<ControllerIdeSession> session = m_session;
+        inner = new ChatMermaidPreviewWidget(
+            path, m_session->chatMermaidPreviewSourceForPath(path), background,
+            [session, path] {
+                if (session)
+                    session->closeFile(path);
+            },
+            shell);
+        break;
+    }
+    case EditorHostBody::missing:
+        inner = new MissingFileEditorPlaceholder(path, shell);
+        break;
+    case EditorHostBody::docsPreview:
+    case EditorHostBody::docsSource:
+    case EditorHostBody::codeEditor: {
+        DevelopmentCodeEditorBody *code =
+            m_sources.codeEditor ? m_sources.codeEditor(shell) : new InterimScrivetCodeBody(shell);
+        code->setParent(shell);
+        const QPointer<DevelopmentEditorContent> content = m_content.get();
+        code->setChangeCallback([content](const QString &text, const QString &changed) {
+            if (content)
+                content->_onCodeChanged(text, changed);
+        });
+        m_codeBody = code;
+        inner = code;
+        break;
+    }
+    }
+    layout->addWidget(inner, 1);
+    return shell;
+}
+
+void DevelopmentEditorWidget::bindCodeBody(const QString &path, const QString &text)
+{
+    if (!m_codeBody)
+        return;
+    const CodeEditorThemeId theme = m_sources.themeId ? m_sources.themeId() : CodeEditorThemeId::orvane;
+    // Library files outside the project are view-only.
+    const bool readOnly = !canEdit() || DevelopmentEditorBodyRules::isExternalPath(path);
+    m_codeBody->bind(path, text, theme, readOnly);
+}
+
+void DevelopmentEditorWidget::_exportProject()
+{
+    if (_isExporting || !m_sources.canDeleteProject || !m_sources.canDeleteProject())
+        return;
+    spawn(runExport(QPointer<DevelopmentEditorWidget>(this)), QStringLiteral("DevelopmentEditorWidget.export"));
+}
+
+QCoro::Task<void> DevelopmentEditorWidget::runExport(QPointer<DevelopmentEditorWidget> self)
+{
+    const std::optional<ProjectModel> project = self->m_sources.project ? self->m_sources.project() : std::nullopt;
+    const QString name = project ? project->name : QStringLiteral("App");
+    const QList<FileModel> files =
+        self->m_sources.effectiveFileModels ? self->m_sources.effectiveFileModels() : QList<FileModel>();
+    if (!self->m_sources.exportDialog || !self->m_sources.exportProject)
+        co_return;
+    const auto exportProject = self->m_sources.exportProject;
+    QCoro::Task<std::optional<QString>> asking = self->m_sources.exportDialog(self.data(), name);
+    const std::optional<QString> folder = co_await std::move(asking);
+    if (!self || !folder)
+        co_return;
+    self->_isExporting = true;
+    self->rebuildExportButton();
+    try {
+        QCoro::Task<void> exporting = exportProject(self.data(), *folder, files, name);
+        co_await std::move(exporting);
+    } catch (...) {
+        if (self) {
+            self->_isExporting = false;
+            self->rebuildExportButton();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    self->_isExporting = false;
+    self->rebuildExportButton();
+}
+
+} // namespace orvane

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "app/core/clock.h"
+#include "app/ide/editor/development_editor_body_rules.h"
+#include "app/ide/editor/development_editor_sources.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace orvane {
+
+class AgentFileConflictBanner;
+class ControllerIdeSession;
+class DevelopmentCodeEditorBody;
+class DevelopmentEditorContent;
+class DevelopmentOpenFileTabs;
+class IdePanelHeaderIconButton;
+
+// The editor zone of the workbench: a header row, the open-file tabs and
+// one body for the selected file, chosen by its kind. It is the road by
+// which the agent's changes become visible: it re-resolves the selected
+// file from the session's stamps and seeds, at most once per 1.5 s while a
+// chat streams, and never over the user's unsaved edit.
+//
+// The page builds it with the session and puts it in its editor zone;
+// everything else is read from the program's controllers.
+class DevelopmentEditorWidget : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 streamReloadThrottleMs = 1500;
+
+    explicit DevelopmentEditorWidget(ControllerIdeSession &session, QWidget *parent = nullptr);
+    DevelopmentEditorWidget(ControllerIdeSession &session, DevelopmentEditorSources sources,
+                            QWidget *parent = nullptr);
+    ~DevelopmentEditorWidget() override;
+
+    // Builds at once what a change would build after the frame.
+    void rebuild();
+
+    DevelopmentEditorBodyRules::Body bodyKind() const { return m_bodyKind; }
+    const QString &bodyKey() const { return m_bodyKey; }
+    QWidget *body() const { return m_body; }
+    DevelopmentCodeEditorBody *codeBody() const { return m_codeBody; }
+    // The text handed to the body at the last build.
+    const QString &shownText() const { return m_shownText; }
+    DevelopmentOpenFileTabs *tabs() const { return m_tabs; }
+    AgentFileConflictBanner *banner() const { return m_banner; }
+    IdePanelHeaderIconButton *searchButton() const { return m_search; }
+    // None without the account's right to delete projects.
+    IdePanelHeaderIconButton *exportButton() const { return m_export; }
+    DevelopmentEditorContent &content() const { return *m_content; }
+    bool isExporting() const { return _isExporting; }
+    int streamReloadCount() const { return _streamReloadTick; }
+
+    void _setDocsSourceEditMode(const QString &path, bool on);
+    bool _isDocsSourceEditMode(const QString &path) const;
+    // The header's export: the dialog for the folder, then the export.
+    void _exportProject();
+
+private:
+    void scheduleRebuild();
+    void onSessionChanged();
+    void noteSelectedStamp();
+    void _scheduleStreamFileReload();
+    bool streaming() const;
+    bool canEdit() const;
+    int contentStamp(const std::optional<QString> &path) const;
+    void rebuildHeader();
+    void rebuildExportButton();
+    void rebuildBanner(const std::optional<QString> &path);
+    void rebuildBody(const std::optional<QString> &path);
+    DevelopmentEditorBodyRules::Facts factsFor(const std::optional<QString> &path, const QString &text,
+                                               bool filesLoading) const;
+    QWidget *makeBody(DevelopmentEditorBodyRules::Body body, const QString &path);
+    void bindCodeBody(const QString &path, const QString &text);
+    void dropBody();
+    static QCoro::Task<void> runExport(QPointer<DevelopmentEditorWidget> self);
+
+    QPointer<ControllerIdeSession> m_session;
+    DevelopmentEditorSources m_sources;
+    std::unique_ptr<DevelopmentEditorContent> m_content;
+
+    std::optional<QString> _lastProjectId;
+    bool _isExporting = false;
+    QSet<QString> _docsSourceEditPaths;
+    qint64 m_lastLocalContentWrite = -1;
+    std::optional<QString> m_stampPath;
+    int m_lastStamp = 0;
+    TimerHandle _streamReloadTimer;
+    int _streamReloadTick = 0;
+    bool m_rebuildQueued = false;
+    bool m_building = false;
+
+    QHBoxLayout *m_header = nullptr;
+    QWidget *m_leftAiToggle = nullptr;
+    QWidget *m_explorerToggle = nullptr;
+    QWidget *m_headerBar = nullptr;
+    IdePanelHeaderIconButton *m_search = nullptr;
+    IdePanelHeaderIconButton *m_export = nullptr;
+    QWidget *m_rightAiToggle = nullptr;
+    DevelopmentOpenFileTabs *m_tabs = nullptr;
+    QVBoxLayout *m_pane = nullptr;
+    AgentFileConflictBanner *m_banner = nullptr;
+    QString m_bannerPath;
+    QWidget *m_body = nullptr;
+    DevelopmentCodeEditorBody *m_codeBody = nullptr;
+    DevelopmentEditorBodyRules::Body m_bodyKind = DevelopmentEditorBodyRules::Body::noSelection;
+    QString m_bodyKey;
+    QString m_shownText;
+};
+
+} // namespace orvane

@@ -1,0 +1,393 @@
+#include "app/core/after_frame.h"
+#include "app/ide/editor/agent_file_conflict_banner.h"
+#include "app/ide/editor/binary_asset_editor_placeholder.h"
+#include "app/ide/editor/chat_mermaid_preview_helper.h"
+#include "app/ide/editor/development_code_editor_body.h"
+#include "app/ide/editor/development_editor_body_rules.h"
+#include "app/ide/editor/development_editor_widget.h"
+#include "app/ide/editor/development_open_file_tabs.h"
+#include "app/ide/editor/editor_agent_conflict_helper.h"
+#include "app/ide/editor/file_type_skeleton_widget.h"
+#include "app/ide/editor/missing_file_editor_placeholder.h"
+#include "app/ui/ide_panel_header.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/ide/editor/editor_host_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+using EditorHostTestBody = DevelopmentEditorBodyRules::Body;
+
+// The code editor seam as a test sees it: what it was told to show, and a
+// way to type.
+class RecordingCodeBody : public DevelopmentCodeEditorBody {
+public:
+    using DevelopmentCodeEditorBody::DevelopmentCodeEditorBody;
+    void bind(const QString &path, const QString &text, CodeEditorThemeId, bool readOnly) override
+    {
+        m_path = path;
+        m_text = text;
+        m_readOnly = readOnly;
+        ++binds;
+    }
+    QString shownPath() const override { return m_path; }
+    QString text() const override { return m_text; }
+    bool isReadOnly() const override { return m_readOnly; }
+    void type(const QString &text)
+    {
+        m_text = text;
+        reportChange(text, m_path);
+    }
+    int binds = 0;
+
+private:
+    QString m_path;
+    QString m_text;
+    bool m_readOnly = false;
+};
+
+struct EditorHost {
+    explicit EditorHost(EditorHostProject &project)
+    {
+        DevelopmentEditorSources sources = editorHostSources(project.world);
+        sources.codeEditor = [](QWidget *parent) { return new RecordingCodeBody(parent); };
+        widget = std::make_unique<DevelopmentEditorWidget>(project.session, std::move(sources));
+        widget->resize(900, 600);
+        widget->show();
+    }
+    RecordingCodeBody *code() const { return dynamic_cast<RecordingCodeBody *>(widget->codeBody()); }
+    std::unique_ptr<DevelopmentEditorWidget> widget;
+};
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        AfterFrame::pump();
+        processEvents();
+    }
+}
+
+class EditorHostTest : public ::testing::Test {
+protected:
+    FakeClock clock;
+    EditorHostProject project;
+};
+
+TEST_F(EditorHostTest, TheSelectedFileGetsTheBodyOfItsKind)
+{
+    struct Case {
+        const char *name;
+        std::function<void(EditorHostProject &)> arrange;
+        EditorHostTestBody body;
+    };
+    const QString diagram = ChatMermaidPreviewHelper::buildPath(3);
+    const QList<Case> cases{
+        {"no path", [](EditorHostProject &) {}, EditorHostTestBody::noSelection},
+        {"loading image",
+         [](EditorHostProject &p) {
+             p.world->filesLoading = true;
+             p.select({QStringLiteral("assets/logo.png")}, QStringLiteral("assets/logo.png"));
+         },
+         EditorHostTestBody::skeleton},
+        {"font",
+         [](EditorHostProject &p) {
+             p.write(QStringLiteral("fonts/a.ttf"), "x");
+             p.select({QStringLiteral("fonts/a.ttf")}, QStringLiteral("fonts/a.ttf"));
+         },
+         EditorHostTestBody::binaryAsset},
+        {"docs file directly under docs",
+         [](EditorHostProject &p) {
+             p.write(QStringLiteral("docs/notes.md"), "# notes");
+             p.select({QStringLiteral("docs/notes.md")}, QStringLiteral("docs/notes.md"));
+         },
+         EditorHostTestBody::codeEditor},
+        {"chat diagram", [diagram](EditorHostProject &p) { p.select({diagram}, diagram); }, EditorHostTestBody::chatDiagram},
+        {"gone", [](EditorHostProject &p) { p.select({QStringLiteral("gone.dart")}, QStringLiteral("gone.dart")); },
+         EditorHostTestBody::missing},
+        {"gone but seeded",
+         [](EditorHostProject &p) {
+             p.session.seedOpenFileContent(QStringLiteral("seed"), QStringLiteral("gone.dart"));
+             p.select({QStringLiteral("gone.dart")}, QStringLiteral("gone.dart"));
+         },
+         EditorHostTestBody::codeEditor},
+        {"gone but edited",
+         [](EditorHostProject &p) {
+             p.session.setEditedContent(QStringLiteral("gone.dart"), QString());
+             p.select({QStringLiteral("gone.dart")}, QStringLiteral("gone.dart"));
+         },
+         EditorHostTestBody::codeEditor},
+        {"cloud project",
+         [](EditorHostProject &p) {
+             p.session.enableCloudWorkspaceSource(QStringLiteral("cloud://p1"));
+             p.select({QStringLiteral("lib/x.dart")}, QStringLiteral("lib/x.dart"));
+         },
+         EditorHostTestBody::codeEditor},
+    };
+    for (const Case &c : cases) {
+        EditorHostProject fresh;
+        c.arrange(fresh);
+        EditorHost host(fresh);
+        settle();
+        EXPECT_EQ(host.widget->bodyKind(), c.body) << c.name;
+    }
+
+    EditorHost empty(project);
+    const QList<QLabel *> labels = empty.widget->body()->findChildren<QLabel *>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("Select a file in the project tree"));
+    EXPECT_EQ(labels[0]->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(empty.widget->tabs()->isVisibleTo(empty.widget.get()));
+}
+
+TEST_F(EditorHostTest, ALoadingImageShowsTheImageSkeletonWithItsName)
+{
+    project.world->filesLoading = true;
+    project.select({QStringLiteral("assets/logo.png")}, QStringLiteral("assets/logo.png"));
+    EditorHost host(project);
+    auto *skeleton = host.widget->body()->findChild<FileTypeSkeletonWidget *>();
+    ASSERT_NE(skeleton, nullptr);
+    EXPECT_EQ(skeleton->shape(), FileTypeSkeletonWidget::Shape::image);
+    EXPECT_EQ(skeleton->fileName(), QStringLiteral("logo.png"));
+    EXPECT_EQ(FileTypeSkeletonWidget::shapeFor(QStringLiteral("a.wav")), FileTypeSkeletonWidget::Shape::audio);
+    EXPECT_EQ(FileTypeSkeletonWidget::shapeFor(QStringLiteral("Makefile")), FileTypeSkeletonWidget::Shape::text);
+}
+
+TEST_F(EditorHostTest, ABinaryAssetShowsItsSize)
+{
+    struct Case {
+        QString path;
+        int bytes;
+        QString label;
+    };
+    for (const Case &c : {Case{QStringLiteral("a.ttf"), 1023, QStringLiteral("1023 B")},
+                          Case{QStringLiteral("b.ttf"), 1024, QStringLiteral("1.0 KB")},
+                          Case{QStringLiteral("c.zip"), 1048576, QStringLiteral("1.0 MB")}}) {
+        project.write(c.path, QByteArray(c.bytes, 'x'));
+        BinaryAssetEditorPlaceholder placeholder(c.path, project.root());
+        ASSERT_NE(placeholder.sizeLabel(), nullptr);
+        EXPECT_EQ(placeholder.sizeLabel()->text(), c.label);
+    }
+    EXPECT_EQ(DevelopmentEditorBodyRules::sizeLabel(1536), QStringLiteral("1.5 KB"));
+    // Not in the cloud cache: no size line at all.
+    BinaryAssetEditorPlaceholder cloud(QStringLiteral("d.ttf"), QStringLiteral("cloud://p1"));
+    EXPECT_EQ(cloud.sizeLabel(), nullptr);
+}
+
+TEST_F(EditorHostTest, PathsHeldInMemoryAreNeverMissing)
+{
+    DevelopmentEditorBodyRules::Facts gone;
+    gone.path = QStringLiteral("gone.dart");
+    gone.exists = false;
+    EXPECT_EQ(DevelopmentEditorBodyRules::choose(gone), EditorHostTestBody::missing);
+    DevelopmentEditorBodyRules::Facts held = gone;
+    held.inMemory = true;
+    EXPECT_EQ(DevelopmentEditorBodyRules::choose(held), EditorHostTestBody::codeEditor);
+    held.reviewOpen = true;
+    EXPECT_TRUE(DevelopmentEditorBodyRules::carriesReviewBar(EditorHostTestBody::codeEditor, true));
+    EXPECT_FALSE(DevelopmentEditorBodyRules::carriesReviewBar(EditorHostTestBody::docsPreview, true));
+    EXPECT_TRUE(DevelopmentEditorBodyRules::existsOnDisk(QStringLiteral("lib/x.dart"), QStringLiteral("cloud://p1"),
+                                                         [](const QString &) { return false; }));
+    EXPECT_FALSE(DevelopmentEditorBodyRules::existsOnDisk(ChatMermaidPreviewHelper::buildPath(1), std::nullopt, {}));
+
+    project.select({QStringLiteral("gone.dart")}, QStringLiteral("gone.dart"));
+    EditorHost host(project);
+    auto *missing = host.widget->body()->findChild<MissingFileEditorPlaceholder *>();
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->titleLabel()->text(), QStringLiteral("File doesn't exist"));
+    EXPECT_EQ(missing->pathLabel()->text(), QStringLiteral("gone.dart"));
+}
+
+TEST_F(EditorHostTest, ChatDiagramsHaveVirtualPathsAndShortLabels)
+{
+    EXPECT_EQ(ChatMermaidPreviewHelper::buildPath(3), QStringLiteral("__orvane_chat_mermaid__/diagram-3.mmd"));
+    EXPECT_EQ(ChatMermaidPreviewHelper::tabLabelForPath(ChatMermaidPreviewHelper::buildPath(3)),
+              QStringLiteral("diagram-3"));
+    EXPECT_TRUE(ChatMermaidPreviewHelper::isPreviewPath(QStringLiteral("__orvane_chat_mermaid__\\diagram-1.mmd")));
+    EXPECT_TRUE(DevelopmentEditorBodyRules::isDocsPreviewPath(QStringLiteral("DOCS/A/NOTES.MD")));
+    EXPECT_FALSE(DevelopmentEditorBodyRules::isDocsPreviewPath(QStringLiteral("docs/notes.md")));
+}
+
+TEST_F(EditorHostTest, TabLabelsAreTheShortestPartNoOtherTabShares)
+{
+    const QString diagram = ChatMermaidPreviewHelper::buildPath(1);
+    EXPECT_EQ(DevelopmentOpenFileTabs::labelsFor({QStringLiteral("web/a/index.html"),
+                                                  QStringLiteral("web/b/index.html"), diagram}),
+              (QStringList{QStringLiteral("a/index.html"), QStringLiteral("b/index.html"), QStringLiteral("diagram-1")}));
+    EXPECT_EQ(DevelopmentOpenFileTabs::labelsFor({QStringLiteral("web/index.html")}),
+              QStringList{QStringLiteral("index.html")});
+
+    project.write(QStringLiteral("web/a/index.html"), "a");
+    project.write(QStringLiteral("web/b/index.html"), "b");
+    project.select({QStringLiteral("web/a/index.html"), QStringLiteral("web/b/index.html")},
+                   QStringLiteral("web/b/index.html"));
+    EditorHost host(project);
+    ASSERT_NE(host.widget->tabs()->tabAt(1), nullptr);
+    EXPECT_EQ(host.widget->tabs()->tabAt(0)->label(), QStringLiteral("a/index.html"));
+    EXPECT_TRUE(host.widget->tabs()->tabAt(1)->isSelected());
+    // A click on a tab opens it through the session; its close button closes it.
+    QTest::mouseClick(host.widget->tabs()->tabAt(1)->closeButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(project.session.openFilePaths(), QStringList{QStringLiteral("web/a/index.html")});
+}
+
+TEST_F(EditorHostTest, APureReorderNeverScrolls)
+{
+    DevelopmentOpenFileTabs tabs(DevelopmentOpenFileTabs::Actions{});
+    const QString a = QStringLiteral("a.dart"), b = QStringLiteral("b.dart"), c = QStringLiteral("c.dart");
+    tabs.setPaths({a, b, c}, a);
+    EXPECT_EQ(tabs.revealRequests(), 1);
+    tabs.setPaths({b, c, a}, a);
+    EXPECT_EQ(tabs.revealRequests(), 1);
+    tabs.setPaths({b, a}, a);
+    EXPECT_EQ(tabs.revealRequests(), 2);
+    tabs.setPaths({b, a}, b);
+    EXPECT_EQ(tabs.revealRequests(), 3);
+    EXPECT_FALSE(DevelopmentOpenFileTabs::isReorderOnly({a, b}, {a, a}));
+
+    // Cut off at either edge, the tab is brought in; inside the margins it stays.
+    const QRectF viewport(100, 0, 400, 36);
+    EXPECT_EQ(DevelopmentOpenFileTabs::revealOffset(50, QRectF(450, 0, 120, 36), viewport), 50 + 570 - 500);
+    EXPECT_EQ(DevelopmentOpenFileTabs::revealOffset(50, QRectF(60, 0, 120, 36), viewport), 50 + 60 - 100);
+    EXPECT_EQ(DevelopmentOpenFileTabs::revealOffset(50, QRectF(200, 0, 120, 36), viewport), std::nullopt);
+}
+
+TEST_F(EditorHostTest, AnAgentConflictShowsTheBannerUntilReloaded)
+{
+    EXPECT_EQ(EditorAgentConflictHelper::bannerLabel(QStringLiteral(" web/index.html ")),
+              QStringLiteral("Another agent updated `web/index.html`"));
+    EXPECT_EQ(EditorAgentConflictHelper::bannerLabel(QStringLiteral(" ")),
+              QStringLiteral("Another agent updated this file."));
+
+    const QString path = QStringLiteral("web/index.html");
+    project.write(path, "disk");
+    project.select({path}, path);
+    EditorHost host(project);
+    host.code()->type(QStringLiteral("mine"));
+    settle();
+    project.write(path, "agent");
+    project.session.noteExternalAgentFileWrite({path});
+    settle();
+    ASSERT_NE(host.widget->banner(), nullptr);
+    EXPECT_EQ(host.widget->banner()->label()->text(), QStringLiteral("Another agent updated `web/index.html`"));
+    // The user's edit stays in the editor until the reload.
+    EXPECT_EQ(host.widget->shownText(), QStringLiteral("mine"));
+    QTest::mouseClick(host.widget->banner()->reloadButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(host.widget->banner(), nullptr);
+    EXPECT_EQ(host.code()->text(), QStringLiteral("agent"));
+}
+
+TEST_F(EditorHostTest, WhileAChatStreamsThreeAgentWritesReloadOnce1500msAfterTheFirst)
+{
+    const QString path = QStringLiteral("lib/main.dart");
+    project.write(path, "v0");
+    project.select({path}, path);
+    project.world->streaming = true;
+    EditorHost host(project);
+    settle();
+    EXPECT_EQ(host.code()->text(), QStringLiteral("v0"));
+    for (const char *text : {"v1", "v2", "v3"}) {
+        project.write(path, text);
+        project.session.notifyLocalDiskWrite(path);
+        project.world->assistant.notifyListeners();
+        settle();
+        clock.advance(400);
+    }
+    // 1,200 ms after the first write: nothing reloaded yet.
+    EXPECT_EQ(host.code()->text(), QStringLiteral("v0"));
+    clock.advance(299);
+    settle();
+    EXPECT_EQ(host.widget->streamReloadCount(), 0);
+    clock.advance(1);
+    settle();
+    EXPECT_EQ(host.widget->streamReloadCount(), 1);
+    EXPECT_EQ(host.code()->text(), QStringLiteral("v3"));
+    clock.advance(5000);
+    EXPECT_EQ(host.widget->streamReloadCount(), 1);
+}
+
+TEST_F(EditorHostTest, TheAgentsLiveTextNeverBeatsAnUnsavedEdit)
+{
+    const QString path = QStringLiteral("lib/main.dart");
+    project.write(path, "disk");
+    project.select({path}, path);
+    project.world->streaming = true;
+    project.world->assistantContent.insert(path, QStringLiteral("live"));
+    EditorHost host(project);
+    EXPECT_EQ(host.code()->text(), QStringLiteral("live"));
+    host.code()->type(QStringLiteral("typed"));
+    settle();
+    host.widget->rebuild();
+    EXPECT_EQ(host.widget->shownText(), QStringLiteral("typed"));
+    EXPECT_EQ(project.session.editedContentForPath(path), QStringLiteral("typed"));
+}
+
+TEST_F(EditorHostTest, ExternalFilesAndReadOnlyProjectsOpenReadOnly)
+{
+    QTemporaryDir library;
+    const QString file = QDir(library.path()).filePath(QStringLiteral("lib.dart"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("library");
+    out.close();
+    const QString external = QStringLiteral("@external:") + file;
+    project.select({external}, external);
+    EditorHost host(project);
+    ASSERT_NE(host.code(), nullptr);
+    EXPECT_TRUE(host.code()->isReadOnly());
+    EXPECT_EQ(host.code()->text(), QStringLiteral("library"));
+    host.code()->type(QStringLiteral("changed"));
+    clock.advance(1000);
+    EXPECT_TRUE(project.world->writes.isEmpty());
+    EXPECT_EQ(host.widget->tabs()->tabAt(0)->toolTip(), QStringLiteral("Library file (outside project)"));
+}
+
+TEST_F(EditorHostTest, ARunningExportShowsExportingAndIgnoresPresses)
+{
+    project.world->exportGate = std::make_shared<detail::SharedOutcome<void>>();
+    EditorHost host(project);
+    ASSERT_NE(host.widget->exportButton(), nullptr);
+    EXPECT_EQ(host.widget->exportButton()->tooltipText(), QStringLiteral("Export project"));
+    host.widget->_exportProject();
+    processEvents();
+    EXPECT_TRUE(host.widget->isExporting());
+    EXPECT_EQ(host.widget->exportButton()->tooltipText(), QStringLiteral("Exporting…"));
+    EXPECT_FALSE(host.widget->exportButton()->isPressEnabled());
+    host.widget->_exportProject();
+    processEvents();
+    EXPECT_EQ(project.world->exportCalls, 1);
+    project.world->exportGate->finish();
+    processEvents();
+    EXPECT_FALSE(host.widget->isExporting());
+    EXPECT_EQ(host.widget->exportButton()->tooltipText(), QStringLiteral("Export project"));
+
+    // Without the right to delete projects there is no export at all.
+    project.world->canDelete = false;
+    host.widget->rebuild();
+    EXPECT_EQ(host.widget->exportButton(), nullptr);
+}
+
+TEST_F(EditorHostTest, AnotherProjectClearsTheResolvedTexts)
+{
+    const QString path = QStringLiteral("lib/main.dart");
+    project.write(path, "one");
+    project.select({path}, path);
+    EditorHost host(project);
+    EXPECT_EQ(host.widget->content().cachedPaths(), QStringList{path});
+    ProjectModel other;
+    other.uid = QStringLiteral("p2");
+    project.world->project = other;
+    project.write(path, "two");
+    host.widget->rebuild();
+    EXPECT_EQ(host.code()->text(), QStringLiteral("two"));
+}
+
+} // namespace
