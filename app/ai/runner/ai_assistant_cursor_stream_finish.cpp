@@ -161,6 +161,12 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         const bool continuationEndedTurn = co_await std::move(continuing);
         if (continuationEndedTurn)
             co_return;
+        {
+            const QString prompt = _extractLatestUserPrompt(contents);
+            const QString body = _extractUserRequestBody(prompt);
+            QCoro::Task<void> boot = _applyLiveSignInBootAfterRun(scope, projectRoot, body.isEmpty() ? prompt : body);
+            co_await std::move(boot);
+        }
         if (_cursorPipelineShouldStop(scope))
             co_return;
 
