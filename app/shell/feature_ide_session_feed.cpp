@@ -67,6 +67,13 @@ QString FeatureAiIdePort::resolveEditorRelativePath(const QString &path) const
     return ideSession().resolveEditorRelativePath(path);
 }
 
+void FeatureAiIdePort::openChatMermaidPreview(const QString &source) { ideSession().openChatMermaidPreview(source); }
+std::optional<QString> FeatureAiIdePort::chatMermaidPreviewSourceForPath(const QString &path) const
+{
+    return ideSession().chatMermaidPreviewSourceForPath(path);
+}
+void FeatureAiIdePort::closeFile(const QString &path) { ideSession().closeFile(path); }
+
 bool FeatureAiIdePort::isVirtualEditorPath(const QString &path) const
 {
     return ControllerIdeSession::normalizePath(path).startsWith(QStringLiteral("__orvane_chat_mermaid__/"));
