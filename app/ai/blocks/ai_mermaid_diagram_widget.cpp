@@ -64,6 +64,8 @@ QToolButton *makeMermaidZoomButton(const QString &icon, const QString &label, QW
     button->setAccessibleName(label);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor::fromRgba(OrvaneColors::mutedText).name(QColor::HexArgb)));
     return button;
 }
 
@@ -178,6 +180,7 @@ void AiMermaidDiagramWidget::build()
     m_zoomChip->setMinimumSize(44, 28);
     m_zoomChip->setToolTip(QStringLiteral("Reset zoom to 100%"));
     m_zoomChip->setAutoRaise(true);
+    m_zoomChip->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(OrvaneColors::text).name(QColor::HexArgb)));
     m_zoomIn = makeMermaidZoomButton(QStringLiteral("zoom_in"), QStringLiteral("Zoom in"), m_zoomControls);
     m_zoomIn->setObjectName(QStringLiteral("mermaidZoomIn"));
     zoomRow->addWidget(m_zoomOut);

@@ -36,6 +36,7 @@ ChatMermaidPreviewWidget::ChatMermaidPreviewWidget(const QString &path, const QC
     label->setTextFormat(Qt::PlainText);
     label->setText(ChatMermaidPreviewHelper::tabLabelForPath(path));
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(OrvaneColors::text).name(QColor::HexArgb)));
     row->addWidget(label, 1);
     auto *muted = new QLabel(QStringLiteral("Chat diagram"), m_header);
     muted->setTextFormat(Qt::PlainText);
@@ -59,6 +60,8 @@ ChatMermaidPreviewWidget::ChatMermaidPreviewWidget(const QString &path, const QC
     m_unavailable->setObjectName(QStringLiteral("chatMermaidUnavailable"));
     m_unavailable->setTextFormat(Qt::PlainText);
     m_unavailable->setAlignment(Qt::AlignCenter);
+    m_unavailable->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor::fromRgba(OrvaneColors::mutedText).name(QColor::HexArgb)));
     column->addWidget(m_unavailable, 1);
 
     if (appContainer().hasPort<AiIdePort>()) {

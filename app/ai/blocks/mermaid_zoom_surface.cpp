@@ -47,6 +47,9 @@ MermaidZoomSurface::MermaidZoomSurface(QWidget *parent) : QGraphicsView(parent),
     setFrameShape(QFrame::NoFrame);
     setRenderHint(QPainter::Antialiasing);
     setBackgroundBrush(Qt::NoBrush);
+    // The diagram box's own colour shows through around the picture.
+    setStyleSheet(QStringLiteral("background: transparent;"));
+    viewport()->setAutoFillBackground(false);
 }
 
 void MermaidZoomSurface::setSvg(const QString &markup)
