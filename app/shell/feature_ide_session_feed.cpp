@@ -187,12 +187,15 @@ void FeatureIdeSessionFeed::syncEditorLock()
     }
     const std::optional<QString> member = signedInMemberId();
     const ProjectRole role = member ? project->roleForMember(*member) : ProjectRole::view;
+    const std::optional<UserModel> &user = appContainer().read<ControllerAccount>().user();
+    const UserRole userRole = user ? user->userRole : UserRole::member;
+    const bool supportStaff = member && ControllerProjectEditorLock::isSupportStaffRole(userRole);
     // Every notification of the project or account passes here; only a
     // change of what the lock holds restarts its session.
     if (lock.projectId() == project->uid && lock.memberId() == member && lock.role() == role &&
-        lock.openedAsSupport() == projects.isOpenedAsSupport())
+        lock.openedAsSupport() == projects.isOpenedAsSupport() && lock.supportStaff() == supportStaff)
         return;
-    lock.startSession(member, *project, projects.isOpenedAsSupport());
+    lock.startSession(member, *project, projects.isOpenedAsSupport(), userRole);
 }
 
 void FeatureIdeSessionFeed::install()
