@@ -125,29 +125,50 @@ TEST(DiffBaselineHelperTest, RepairStoredBaselineAsyncAwaitsTheHeadText)
     git.clear();
 }
 
-// Callers that ask while a fetch runs share it; the text is then cached for
-// the synchronous readers too.
-TEST(DiffBaselineHelperTest, AwaitingCallersShareOneHeadFetch)
+// The awaitable read serves a fresh entry and otherwise reads and stores on
+// its own, even while a prefetch of the same file runs; the prefetch alone
+// is shared by the synchronous callers.
+TEST(DiffBaselineHelperTest, HeadContentAsyncServesFreshEntriesElseReadsAndStores)
 {
     FakeClock clock;
     auto &git = GitDiffBaselineHelper::instance();
     git.clear();
     int reads = 0;
     git.setHeadReader([&reads](QString, QString path) -> QCoro::Task<std::optional<QString>> {
-        ++reads;
+        const int n = ++reads;
         co_await nextEventLoopTurn();
-        co_return QStringLiteral("head of ") + path;
+        co_return QStringLiteral("head %1 of ").arg(n) + path;
     });
     const QString root = QStringLiteral("cloud://p1");
-    EXPECT_EQ(git.headContent(root, QStringLiteral("lib/a.dart")), std::nullopt);
-    auto first = test::observe(DiffBaselineHelper::repairStoredBaselineAsync(root, QStringLiteral("lib/a.dart"), QString()));
-    auto second = test::observe(git.headContentAsync(root, QStringLiteral("/lib/a.dart")));
-    ASSERT_TRUE(test::pumpUntil([&] { return first->done && second->done; }));
+    const QString path = QStringLiteral("lib/a.dart");
+    EXPECT_EQ(git.headContent(root, path), std::nullopt);
+    EXPECT_EQ(git.headContent(root, path), std::nullopt);
     EXPECT_EQ(reads, 1);
-    EXPECT_EQ(first->value, QStringLiteral("head of lib/a.dart"));
-    EXPECT_EQ(second->value, std::optional<QString>(QStringLiteral("head of lib/a.dart")));
-    EXPECT_EQ(git.headContent(root, QStringLiteral("lib/a.dart")), QStringLiteral("head of lib/a.dart"));
-    EXPECT_EQ(reads, 1);
+    auto during = test::observe(git.headContentAsync(root, QStringLiteral("/lib/a.dart")));
+    EXPECT_EQ(reads, 2);
+    ASSERT_TRUE(test::pumpUntil([&] { return during->done; }));
+    ASSERT_TRUE(during->value);
+    EXPECT_EQ(*during->value, std::optional<QString>(QStringLiteral("head 2 of lib/a.dart")));
+    QCoreApplication::processEvents();
+
+    // Fresh: served without a read, to both forms.
+    const auto cached = git.headContent(root, path);
+    ASSERT_TRUE(cached);
+    const QString served = *cached;
+    EXPECT_EQ(test::runTask(git.headContentAsync(root, path)), std::optional<QString>(served));
+    EXPECT_EQ(reads, 2);
+
+    // Expired: read again and stored for the synchronous callers.
+    clock.advance(30001);
+    EXPECT_EQ(test::runTask(git.headContentAsync(root, path)),
+              std::optional<QString>(QStringLiteral("head 3 of lib/a.dart")));
+    EXPECT_EQ(git.headContent(root, path), std::optional<QString>(QStringLiteral("head 3 of lib/a.dart")));
+    EXPECT_EQ(reads, 3);
+
+    // A local root never calls the gateway.
+    EXPECT_EQ(test::runTask(git.headContentAsync(QStringLiteral("/home/u/p1"), path)), std::nullopt);
+    EXPECT_EQ(git.headContent(QStringLiteral("/home/u/p1"), path), std::nullopt);
+    EXPECT_EQ(reads, 3);
     git.setHeadReader({});
     git.clear();
 }
