@@ -1,7 +1,8 @@
 // Figures of the line diff engine on two 10,000-line files: (a) 100
 // scattered changed lines, budget 10 ms; (b) the same lines shuffled, every
 // line shared and the edit distance near its maximum, budget 1 s; (c) two
-// files with no line in common, budget 1 s. Memory is
+// files with no line in common, budget 1 s; (d) the whole-file diff the
+// editor paints (`computeFullEditor`) of the texts of (a). Memory is
 // the growth of the process's peak resident size across the runs, which
 // stays linear in the input. Run a Release build; CI does not run it.
 #include "app/ai/model/text_diff_helper.h"
@@ -94,12 +95,24 @@ int main(int argc, char **argv)
         const int at = static_cast<int>(random() % kLines);
         scattered[at] = QStringLiteral("    // changed line %1").arg(k);
     }
-    // "a", "b" or "c" as the first argument runs that case alone (for a
+    // "a", "b", "c" or "d" as the first argument runs that case alone (for a
     // profiler).
     const QString only = argc > 1 ? QString::fromUtf8(argv[1]) : QString();
     const auto runs = [&only](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
     if (runs("a"))
         report("(a) 100 scattered changed lines", scattered.join(QLatin1Char('\n')), oldText, 10);
+
+    if (runs("d")) {
+        const QString newText = scattered.join(QLatin1Char('\n'));
+        const long before = peakResidentKb();
+        TextDiffResult result;
+        const Timing full = bestOfFive([&] { result = TextDiffHelper::computeFullEditor(newText, oldText); });
+        std::printf("(d) computeFullEditor of (a): %.2f ms CPU (%.2f ms wall); +%lld -%lld, %lld hunk, %lld display "
+                    "lines; peak memory grew %ld KiB\n",
+                    full.cpuMs, full.wallMs, static_cast<long long>(result.additions),
+                    static_cast<long long>(result.deletions), static_cast<long long>(result.hunkCount),
+                    static_cast<long long>(result.lines.size()), peakResidentKb() - before);
+    }
 
     if (runs("b")) {
         QStringList shuffled = lines;

@@ -40,6 +40,11 @@ export XDG_DATA_HOME="$data/data"
 export XDG_CONFIG_HOME="$data/config"
 export XDG_CACHE_HOME="$data/cache"
 unset ORVANE_SETTINGS_FILE
+# The web engine that draws the reply's diagrams cannot keep its sandbox as
+# root: the demo, run as root on a throwaway machine, lifts it on purpose.
+if [ "$(id -u)" -eq 0 ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
 # Everything the demo talks to is on loopback: a machine without a name
 # server still counts as online.
 export ORVANE_REACHABILITY_PROBE_HOST="${ORVANE_REACHABILITY_PROBE_HOST:-localhost}"

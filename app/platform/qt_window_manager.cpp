@@ -152,6 +152,10 @@ bool QtWindowManager::eventFilter(QObject *watched, QEvent *event)
                 Q_EMIT maximized();
             else if (was && !now)
                 Q_EMIT unmaximized();
+        } else if (event->type() == QEvent::WindowActivate) {
+            Q_EMIT windowFocused();
+        } else if (event->type() == QEvent::WindowDeactivate) {
+            Q_EMIT windowBlurred();
         } else if (event->type() == QEvent::Close && routeCloseRequest()) {
             event->ignore();
             return true;

@@ -69,6 +69,9 @@ public:
 Q_SIGNALS:
     void maximized();
     void unmaximized();
+    // The window became the active one, or stopped being it.
+    void windowFocused();
+    void windowBlurred();
 
 protected:
     // True when the request was handed to the gate (the window stays open).

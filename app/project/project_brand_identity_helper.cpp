@@ -3,6 +3,7 @@
 #include "app/ai/composer/ai_uniqueness_dna.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
+#include "app/core/path_confinement.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/project/project_workspace_helper.h"
 #include "app/workspace/cloud_file_routes.h"
@@ -19,7 +20,14 @@ namespace {
 
 QString brandRoot(const QString &root) { return QString(root).replace(QLatin1Char('\\'), QLatin1Char('/')); }
 
-QString brandLocalFile(const QString &root) { return QDir(root).filePath(ProjectBrandIdentityHelper::relativePath); }
+// None when the file would lie outside the project, as through a linked
+// ".orvane" folder.
+std::optional<QString> brandLocalFile(const QString &root)
+{
+    return PathConfinement::resolveRelative(root, ProjectBrandIdentityHelper::relativePath);
+}
+
+QString brandOutsideError() { return QStringLiteral("path outside the project: ") + ProjectBrandIdentityHelper::relativePath; }
 
 bool brandBlank(const Json &map, const char *key)
 {
@@ -47,10 +55,14 @@ std::optional<Json> ProjectBrandIdentityHelper::readJson(const QString &projectR
     const QString root = brandRoot(projectRoot);
     if (CloudWorkspaceHelper::isVirtualRoot(root))
         return _decodeMap(ProjectWorkspaceHelper::readFileSync(root, relativePath));
-    const QString path = brandLocalFile(root);
-    if (!QFileInfo::exists(path))
+    const std::optional<QString> path = brandLocalFile(root);
+    if (!path) {
+        log(QStringLiteral("ProjectBrandIdentityHelper.readJson: ") + brandOutsideError());
         return std::nullopt;
-    QFile file(path);
+    }
+    if (!QFileInfo::exists(*path))
+        return std::nullopt;
+    QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) {
         log(QStringLiteral("ProjectBrandIdentityHelper.readJson: ") + errorWithStack(file.errorString()));
         return std::nullopt;
@@ -81,10 +93,14 @@ QCoro::Task<ProjectBrandIdentityHelper::ReadOutcome> ProjectBrandIdentityHelper:
             }
         }
     } else {
-        const QString path = brandLocalFile(root);
-        if (!QFileInfo::exists(path))
+        const std::optional<QString> path = brandLocalFile(root);
+        if (!path) {
+            log(QStringLiteral("ProjectBrandIdentityHelper.readJson: ") + brandOutsideError());
+            co_return ReadOutcome{ReadState::failed, std::nullopt};
+        }
+        if (!QFileInfo::exists(*path))
             co_return ReadOutcome{ReadState::missing, std::nullopt};
-        QFile file(path);
+        QFile file(*path);
         if (!file.open(QIODevice::ReadOnly)) {
             log(QStringLiteral("ProjectBrandIdentityHelper.readJson: ") + file.errorString());
             co_return ReadOutcome{ReadState::failed, std::nullopt};
@@ -102,10 +118,12 @@ QCoro::Task<bool> ProjectBrandIdentityHelper::_writeMap(QString projectRoot, Jso
     if (CloudWorkspaceHelper::isVirtualRoot(root))
         co_return co_await ProjectWorkspaceHelper::writeFile(text, root, relativePath, true);
     try {
-        const QString path = brandLocalFile(root);
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        const std::optional<QString> path = brandLocalFile(root);
+        if (!path)
+            throw OrvaneError(OrvaneError::Kind::FileSystem, brandOutsideError());
+        if (!QDir().mkpath(QFileInfo(*path).absolutePath()))
             throw OrvaneError(OrvaneError::Kind::FileSystem, QStringLiteral("Cannot create the .orvane folder"));
-        QSaveFile file(path);
+        QSaveFile file(*path);
         if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
             throw OrvaneError(OrvaneError::Kind::FileSystem, file.errorString());
         co_return true;

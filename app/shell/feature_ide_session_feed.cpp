@@ -67,6 +67,13 @@ QString FeatureAiIdePort::resolveEditorRelativePath(const QString &path) const
     return ideSession().resolveEditorRelativePath(path);
 }
 
+void FeatureAiIdePort::openChatMermaidPreview(const QString &source) { ideSession().openChatMermaidPreview(source); }
+std::optional<QString> FeatureAiIdePort::chatMermaidPreviewSourceForPath(const QString &path) const
+{
+    return ideSession().chatMermaidPreviewSourceForPath(path);
+}
+void FeatureAiIdePort::closeFile(const QString &path) { ideSession().closeFile(path); }
+
 bool FeatureAiIdePort::isVirtualEditorPath(const QString &path) const
 {
     return ControllerIdeSession::normalizePath(path).startsWith(QStringLiteral("__orvane_chat_mermaid__/"));
@@ -187,12 +194,15 @@ void FeatureIdeSessionFeed::syncEditorLock()
     }
     const std::optional<QString> member = signedInMemberId();
     const ProjectRole role = member ? project->roleForMember(*member) : ProjectRole::view;
+    const std::optional<UserModel> &user = appContainer().read<ControllerAccount>().user();
+    const UserRole userRole = user ? user->userRole : UserRole::member;
+    const bool supportStaff = member && ControllerProjectEditorLock::isSupportStaffRole(userRole);
     // Every notification of the project or account passes here; only a
     // change of what the lock holds restarts its session.
     if (lock.projectId() == project->uid && lock.memberId() == member && lock.role() == role &&
-        lock.openedAsSupport() == projects.isOpenedAsSupport())
+        lock.openedAsSupport() == projects.isOpenedAsSupport() && lock.supportStaff() == supportStaff)
         return;
-    lock.startSession(member, *project, projects.isOpenedAsSupport());
+    lock.startSession(member, *project, projects.isOpenedAsSupport(), userRole);
 }
 
 void FeatureIdeSessionFeed::install()

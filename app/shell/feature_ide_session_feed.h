@@ -21,6 +21,9 @@ public:
     Subscription watchSession(std::function<void()> onChange) override;
     QString resolveEditorRelativePath(const QString &path) const override;
     bool isVirtualEditorPath(const QString &path) const override;
+    void openChatMermaidPreview(const QString &source) override;
+    std::optional<QString> chatMermaidPreviewSourceForPath(const QString &path) const override;
+    void closeFile(const QString &path) override;
     std::optional<QString> syncedCleanContentForPath(const QString &path) const override;
     void setSyncedCleanContent(const QString &path, const QString &text) override;
     std::optional<QString> aiDiffBaselineForPath(const QString &path) const override;

@@ -100,6 +100,7 @@ std::unique_ptr<Route> OrvaneRezererApp::onGenerateRoute(const RouteSettings &se
         return nullptr;
     auto route = std::make_unique<PageRoute>(settings, [](const QVariant &) -> QWidget * {
         ProjectEditorView::Parts parts;
+        ProjectEditorView::fillAppParts(parts);
         parts.session = &appContainer().read<ControllerIdeSession>();
         const ControllerIdeSettings &settings = appContainer().read<ControllerIdeSettings>();
         parts.layoutOrder = settings.layoutOrder();
@@ -118,6 +119,7 @@ std::unique_ptr<Route> OrvaneRezererApp::onGenerateRoute(const RouteSettings &se
         auto *lifecycle = new ProjectEditorPageLifecycle(ProjectEditorPageLifecycle::appSteps(view),
                                                          WindowManager::current(), AppTerminator::current(), view);
         lifecycle->observe(AppLifecycleHelper::instance());
+        view->followApp(*lifecycle);
         return view;
     });
     // The workbench opens and closes without animation.

@@ -8,6 +8,7 @@ ORVANE_BUILD="${ORVANE_BUILD_DIR:-$ORVANE_ROOT/build}"
 ORVANE_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  qt6-webengine-dev qt6-webchannel-dev xvfb xauth
   qcoro-qt6-dev qtkeychain-qt6-dev libsqlite3-dev libicu-dev
   nlohmann-json3-dev libtsl-ordered-map-dev libpcre2-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev libphonenumber-dev
@@ -40,12 +41,19 @@ orvane_install_deps() {
   fi
   orvane_fetch_tokenizer_data
   orvane_fetch_emoji_data
+  orvane_fetch_mermaid_library
 }
 
 # The tokenizer's rank tables from npm, into the build folder, where the
 # build's conversion step expects them.
 orvane_fetch_tokenizer_data() {
   bash "$ORVANE_ROOT/scripts/tokenizer/fetch_js_tiktoken.sh" "$ORVANE_BUILD/tokenizer/js-tiktoken"
+}
+
+# The diagram library from npm, into the build folder, where the build's
+# resource step expects it.
+orvane_fetch_mermaid_library() {
+  bash "$ORVANE_ROOT/scripts/mermaid/fetch_mermaid.sh" "$ORVANE_BUILD/mermaid/mermaid"
 }
 
 # The emoji shortcodes from npm, into the build folder, where the build's

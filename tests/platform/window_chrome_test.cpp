@@ -437,3 +437,20 @@ TEST(QtWindowManagerTest, RestoredBoundsAreCentredFourFifthsOfTheWorkAreaWithinT
     for (const auto &c : cases)
         EXPECT_EQ(QtWindowManager::restoredBounds(c.area, minimum), c.expected) << c.area.width();
 }
+
+TEST(QtWindowManagerTest, ActivationOfItsOwnWindowIsFocusAndBlur)
+{
+    QWidget window;
+    QWidget other;
+    QtWindowManager wm(&window);
+    QSignalSpy focused(&wm, &WindowManager::windowFocused);
+    QSignalSpy blurred(&wm, &WindowManager::windowBlurred);
+    QEvent activate(QEvent::WindowActivate);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&window, &activate);
+    QApplication::sendEvent(&other, &activate);
+    EXPECT_EQ(focused.count(), 1) << "another window's activation is not ours";
+    EXPECT_EQ(blurred.count(), 0);
+    QApplication::sendEvent(&window, &deactivate);
+    EXPECT_EQ(blurred.count(), 1);
+}

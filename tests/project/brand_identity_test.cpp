@@ -85,5 +85,23 @@ TEST_F(BrandIdentityTest, AFileThatCannotBeReadIsNeverRewritten)
     EXPECT_TRUE(ProjectBrandIdentityHelper::readJson(dir.path()).has_value());
 }
 
+TEST_F(BrandIdentityTest, AnOrvaneFolderLinkedOutOfTheProjectIsNeitherReadNorWritten)
+{
+    // The project's files come from the agent's workspace: a linked folder
+    // must not carry the identity into, or out of, a folder elsewhere.
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.path(), QDir(dir.path()).filePath(QStringLiteral(".orvane"))));
+    QFile planted(QDir(outside.path()).filePath(QStringLiteral("brand-identity.json")));
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write(R"({"identityDna":{"lockedFromRequest":false}})");
+    planted.close();
+
+    EXPECT_FALSE(ProjectBrandIdentityHelper::readJson(dir.path()).has_value());
+    EXPECT_FALSE(ensure(QStringLiteral("A calm green shop")));
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("brand-identity.json")});
+    ASSERT_TRUE(planted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(planted.readAll(), QByteArray(R"({"identityDna":{"lockedFromRequest":false}})"));
+}
+
 } // namespace
 } // namespace orvane

@@ -1,3 +1,4 @@
+#include "app/project/controller_project.h"
 #include "app/ide/workbench/project_editor_view.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigator.h"
@@ -32,7 +33,16 @@ TEST(BackFromPlaceholderScreensTest, EachReturnsToTheDashboardByItsBackButton)
     } cases[] = {
         {"/SupportView", [&] { navigation.goToSupportView(road.navigator()); }, false},
         {"/FeedbackView", [&] { navigation.goToFeedbackView(road.navigator()); }, true},
-        {"/ProjectEditorView", [&] { navigation.goToProjectEditorView(road.navigator()); }, true},
+        {"/ProjectEditorView",
+         [&] {
+             // The project page stays only while a project is open.
+             ProjectModel project;
+             project.uid = QStringLiteral("p1");
+             project.name = QStringLiteral("Shop");
+             appContainer().read<ControllerProject>().setProject(project);
+             navigation.goToProjectEditorView(road.navigator());
+         },
+         true},
     };
     for (const auto &c : cases) {
         c.open();

@@ -31,11 +31,12 @@ protected:
         test::registerDefaultPorts();
     }
 
-    static void signIn(const QString &uid)
+    static void signIn(const QString &uid, UserRole role = UserRole::member)
     {
         UserModel user;
         user.userProvider = UserProvider{};
         user.userProvider->uid = uid;
+        user.userRole = role;
         appContainer().read<ControllerAccount>().setUser(user);
     }
 
@@ -104,18 +105,21 @@ TEST_F(FeatureIdeSessionFeedTest, TheLockTakesTheUsersRoleFromTheOpenedProject)
     struct Case {
         const char *uid;
         bool support;
+        UserRole userRole;
         ProjectRole role;
         bool canEdit;
     };
     const Case cases[] = {
-        {"owner", false, ProjectRole::owner, true},
-        {"editor", false, ProjectRole::edit, true},
-        {"viewer", false, ProjectRole::view, false},
-        {"viewer", true, ProjectRole::view, true},
-        {"stranger", false, ProjectRole::view, false},
+        {"owner", false, UserRole::member, ProjectRole::owner, true},
+        {"editor", false, UserRole::member, ProjectRole::edit, true},
+        {"viewer", false, UserRole::member, ProjectRole::view, false},
+        // Opening as support edits only for support staff by their own record.
+        {"viewer", true, UserRole::member, ProjectRole::view, false},
+        {"viewer", true, UserRole::dev, ProjectRole::view, true},
+        {"stranger", false, UserRole::admin, ProjectRole::view, false},
     };
     for (const Case &c : cases) {
-        signIn(QString::fromLatin1(c.uid));
+        signIn(QString::fromLatin1(c.uid), c.userRole);
         projects.setProject(teamProject(), c.support);
         EXPECT_EQ(lock.projectId(), QStringLiteral("p1")) << c.uid;
         EXPECT_EQ(lock.memberId(), QString::fromLatin1(c.uid)) << c.uid;

@@ -1,3 +1,4 @@
+#include "app/project/controller_project.h"
 #include "app/account/controller_account.h"
 #include "app/core/app_container.h"
 #include "app/platform/auth_client.h"
@@ -76,6 +77,11 @@ protected:
 TEST_F(GateScreensTest, ConnectionBackClosesTheOverlayAndShowsTheEditorAgain)
 {
     navigation().goToDashboardView(nav);
+    // The project page stays only while a project is open.
+    ProjectModel project;
+    project.uid = QStringLiteral("p1");
+    project.name = QStringLiteral("Shop");
+    appContainer().read<ControllerProject>().setProject(project);
     navigation().goToProjectEditorView(nav);
     navigation().goToNoInternetView(nav, true);
     ASSERT_NE(top<LoadingNoInternetView>(), nullptr);

@@ -9,9 +9,13 @@ CodeDiffCountBadge::CodeDiffCountBadge(qint64 count, const CodeDiffPalette &pale
     setTextFormat(Qt::PlainText);
     setText((addition ? QStringLiteral("+") : QStringLiteral("-")) + QString::number(count));
     QFont small = font();
-    small.setPixelSize(11);
+    small.setPixelSize(10);
     small.setWeight(QFont::DemiBold);
     setFont(small);
+    const QColor ink = addition ? palette.addition : palette.deletion;
+    const QColor ground = addition ? palette.addedBackground : palette.removedBackground;
+    setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 1px 5px; }")
+                      .arg(ink.name(QColor::HexArgb), ground.name(QColor::HexArgb)));
     QPalette colours = this->palette();
     colours.setColor(QPalette::WindowText, addition ? palette.addition : palette.deletion);
     setPalette(colours);

@@ -1,5 +1,7 @@
 #include "app/ai/blocks/code_diff_view_widget.h"
 
+#include "app/ai/model/intra_line_diff_helper.h"
+#include "app/ai/model/text_diff_helper.h"
 #include "app/ui/orvane_ink_well.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -11,15 +13,43 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane {
 
 namespace {
 
-QString codeDiffNumber(const std::optional<qint64> &line)
+// The number a row shows: the new one for added lines, otherwise the old
+// one, or the new one when there is no old one.
+std::optional<qint64> codeDiffShownNumber(const AiDiffLine &line)
 {
-    return (line ? QString::number(*line) : QString()).rightJustified(5, QLatin1Char(' '));
+    if (line.type == AiDiffLineType::add)
+        return line.newLine;
+    return line.oldLine ? line.oldLine : line.newLine;
+}
+
+int codeDiffNumberDigits(const QList<AiDiffLine> &lines)
+{
+    int digits = 1;
+    for (const AiDiffLine &line : lines) {
+        const std::optional<qint64> number = line.newLine ? line.newLine : line.oldLine;
+        if (number)
+            digits = std::max(digits, int(QString::number(*number).size()));
+    }
+    return digits;
+}
+
+bool codeDiffIsSeparator(const AiDiffLine &line)
+{
+    return line.type == AiDiffLineType::context && line.text == TextDiffHelper::hunkSeparator() && !line.oldLine
+           && !line.newLine;
+}
+
+QColor codeDiffFaded(QColor colour, double opacity)
+{
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    return colour;
 }
 
 } // namespace
@@ -63,7 +93,7 @@ CodeDiffViewWidget::CodeDiffViewWidget(const QString &path, const QList<AiDiffLi
         label->setFont(font);
         label->setContentsMargins(8, 4, 8, 6);
         QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, palette.gutter);
+        colours.setColor(QPalette::WindowText, palette.muted);
         label->setPalette(colours);
         if (m_options.onTap) {
             auto *row = new OrvaneClickable(label, Qt::PointingHandCursor, this);
@@ -100,30 +130,82 @@ QString CodeDiffViewWidget::showMoreText(qint64 count)
            + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
+int CodeDiffViewWidget::codeDiffLineNumberGutterWidth(const QList<AiDiffLine> &lines)
+{
+    return int(std::ceil(codeDiffNumberDigits(lines) * 7.15)) + 6 + 2;
+}
+
+IntraLineRanges CodeDiffViewWidget::changedRangesOfRow(const QList<AiDiffLine> &lines, qsizetype row)
+{
+    const AiDiffLine &line = lines.at(row);
+    const auto &helper = IntraLineDiffHelper::instance();
+    // Only the pair that meets at a change is compared: the last removed
+    // line of a block and the first added one after it.
+    if (line.type == AiDiffLineType::remove && row + 1 < lines.size()
+        && lines.at(row + 1).type == AiDiffLineType::add)
+        return helper.rangesForPair(lines.at(row + 1).text, line.text).first;
+    if (line.type == AiDiffLineType::add && row > 0 && lines.at(row - 1).type == AiDiffLineType::remove)
+        return helper.rangesForPair(line.text, lines.at(row - 1).text).second;
+    return {};
+}
+
 void CodeDiffViewWidget::fillLines(const CodeDiffPalette &palette)
 {
+    const int digits = codeDiffNumberDigits(m_lines);
     QTextCursor cursor(m_lineView->document());
-    for (int i = 0; i < m_lines.size(); ++i) {
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
         const AiDiffLine &line = m_lines.at(i);
         if (i > 0)
             cursor.insertBlock();
         QTextBlockFormat block;
-        if (line.type == AiDiffLineType::add)
-            block.setBackground(palette.addedBackground);
-        else if (line.type == AiDiffLineType::remove)
-            block.setBackground(palette.removedBackground);
         if (m_options.lineHeight > 0 && m_options.lineHeight != 1.0)
             block.setLineHeight(m_options.lineHeight * 100, QTextBlockFormat::ProportionalHeight);
+        if (codeDiffIsSeparator(line)) {
+            block.setAlignment(Qt::AlignHCenter);
+            block.setTopMargin(4);
+            block.setBottomMargin(4);
+            cursor.setBlockFormat(block);
+            QTextCharFormat dots;
+            dots.setForeground(palette.muted);
+            cursor.insertText(QStringLiteral("···"), dots);
+            continue;
+        }
+        const bool changed = line.type != AiDiffLineType::context;
+        const QColor accent = line.type == AiDiffLineType::add ? palette.addition : palette.deletion;
+        if (changed)
+            block.setBackground(line.type == AiDiffLineType::add ? palette.addedBackground : palette.removedBackground);
         cursor.setBlockFormat(block);
-        QTextCharFormat gutter;
-        gutter.setForeground(palette.gutter);
-        cursor.insertText(codeDiffNumber(line.oldLine) + codeDiffNumber(line.newLine) + QStringLiteral("  "), gutter);
-        const QChar mark = line.type == AiDiffLineType::add      ? QLatin1Char('+')
+
+        const std::optional<qint64> number = codeDiffShownNumber(line);
+        QTextCharFormat numberFormat;
+        numberFormat.setForeground(changed ? codeDiffFaded(accent, 0.85) : codeDiffFaded(palette.muted, 0.7));
+        cursor.insertText((number ? QString::number(*number) : QString()).rightJustified(digits, QLatin1Char(' '))
+                              + QLatin1Char(' '),
+                          numberFormat);
+        QTextCharFormat signFormat;
+        signFormat.setForeground(changed ? accent : codeDiffFaded(palette.muted, 0.5));
+        signFormat.setFontWeight(QFont::DemiBold);
+        const QChar sign = line.type == AiDiffLineType::add      ? QLatin1Char('+')
                            : line.type == AiDiffLineType::remove ? QLatin1Char('-')
                                                                  : QLatin1Char(' ');
+        cursor.insertText(QString(sign) + QLatin1Char(' '), signFormat);
+
         QTextCharFormat body;
         body.setForeground(palette.text);
-        cursor.insertText(QString(mark) + QLatin1Char(' ') + line.text, body);
+        if (line.text.isEmpty()) {
+            // A space keeps the row as high as the others.
+            cursor.insertText(QStringLiteral(" "), body);
+            continue;
+        }
+        QTextCharFormat marked = body;
+        marked.setBackground(line.type == AiDiffLineType::add ? palette.addedHighlight : palette.removedHighlight);
+        qsizetype at = 0;
+        for (const IntraLineRange &range : changedRangesOfRow(m_lines, i)) {
+            cursor.insertText(line.text.mid(at, range.start - at), body);
+            cursor.insertText(line.text.mid(range.start, range.length()), marked);
+            at = range.end;
+        }
+        cursor.insertText(line.text.mid(at), body);
     }
     m_lineView->moveCursor(QTextCursor::Start);
 }

@@ -2,6 +2,7 @@
 
 #include "app/ai/blocks/code_diff_palette.h"
 #include "app/ai/model/ai_activity_item.h"
+#include "app/ai/model/intra_line_diff_helper.h"
 
 #include <QList>
 #include <QWidget>
@@ -30,8 +31,9 @@ struct CodeDiffViewOptions {
     bool fitToLines = false;
 };
 
-// A read-only view of one file's diff lines: old and new line numbers, a
-// mark, and the line on a green or red ground. Lines are plain text.
+// A read-only view of one file's diff lines: a line number, a sign, and the
+// line on a green or red ground, the changed characters of a replaced line
+// marked. Lines are plain text; a hunk separator shows as "···".
 class CodeDiffViewWidget : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +51,11 @@ public:
 
     // "··· 3 more changed lines", "··· 1 more changed line".
     static QString showMoreText(qint64 count);
+    // Logical pixels for the widest line number of the list.
+    static int codeDiffLineNumberGutterWidth(const QList<AiDiffLine> &lines);
+    // The changed characters marked in a row: a removed line right before
+    // an added one and that added line are compared; other rows have none.
+    static IntraLineRanges changedRangesOfRow(const QList<AiDiffLine> &lines, qsizetype row);
 
 private:
     void fillLines(const CodeDiffPalette &palette);

@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <QPointer>
+
 namespace orvane {
 namespace {
 
@@ -400,9 +402,16 @@ void AiAssistantToolsSend::_loadFiles()
 QCoro::Task<void> AiAssistantToolsSend::_loadFilesAsync()
 {
     const qint64 generation = _fileModelsGeneration;
+    // The controller (and these tools with it) can go before the next turn
+    // of the loop, when the program or a test resets its controllers.
+    const QPointer<ControllerAiAssistant> alive(&m_controller);
     co_await Clock::delay(0);
+    if (!alive)
+        co_return;
     QCoro::Task<void> reload = reloadDiskFileModels(false);
     co_await std::move(reload);
+    if (!alive)
+        co_return;
     // A later binding started its own load, which clears the flag itself.
     if (generation != _fileModelsGeneration)
         co_return;

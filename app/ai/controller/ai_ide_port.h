@@ -76,6 +76,12 @@ public:
     virtual void dismissAiDiff(const QString &path) = 0;
     // Shown for the path until its content is loaded; empty text seeds nothing.
     virtual void seedOpenFileContent(const QString &text, const QString &path) = 0;
+    // Opens the chat diagram tab of the source, or selects the one that already
+    // holds the same trimmed source.
+    virtual void openChatMermaidPreview(const QString &source) = 0;
+    // The source behind a chat diagram tab, or none once it is gone.
+    virtual std::optional<QString> chatMermaidPreviewSourceForPath(const QString &path) const = 0;
+    virtual void closeFile(const QString &path) = 0;
     // Cancels the path's pending save and forgets its unsaved edit.
     virtual void clearPendingDiskSave(const QString &path) = 0;
     // Marks the path's diff review open and opens the file.

@@ -10,7 +10,6 @@
 #include "app/core/ui_thread.h"
 #include "app/platform/cloud_workspace_helper.h"
 
-#include <qcoro/qcorofuture.h>
 
 namespace orvane {
 namespace {
@@ -150,7 +149,7 @@ std::optional<QString> GitDiffBaselineHelper::headContent(const std::optional<QS
     const QString key = request->first + QChar(0) + request->second;
     if (const CachedBaseline *entry = freshEntry(key))
         return entry->text;
-    fetch(key, request->first, request->second);
+    prefetch(key, request->first, request->second);
     return std::nullopt;
 }
 
@@ -164,28 +163,31 @@ QCoro::Task<std::optional<QString>> GitDiffBaselineHelper::headContentAsync(std:
     const QString key = request->first + QChar(0) + request->second;
     if (const CachedBaseline *entry = freshEntry(key))
         co_return entry->text;
-    QFuture<void> done = fetch(key, request->first, request->second);
-    co_await done;
-    // Read after the wait: the cache may have been emptied meanwhile.
-    const CachedBaseline *entry = freshEntry(key);
-    std::optional<QString> text = entry ? entry->text : std::nullopt;
+    // A prefetch of the key may be running; this caller reads on its own,
+    // and whichever read stores last wins.
+    auto read = readHead(request->first, request->second);
+    std::optional<QString> text = co_await std::move(read);
+    store(key, text);
     co_return text;
 }
 
-QFuture<void> GitDiffBaselineHelper::fetch(const QString &key, const QString &projectId, const QString &relative)
+void GitDiffBaselineHelper::prefetch(const QString &key, const QString &projectId, const QString &relative)
 {
-    if (const auto it = m_inFlight.constFind(key); it != m_inFlight.cend())
-        return *it;
-    auto done = std::make_shared<QPromise<void>>();
-    done->start();
-    QFuture<void> future = done->future();
-    m_inFlight.insert(key, future);
-    spawn(prefetch(key, projectId, relative, done), QStringLiteral("GitDiffBaselineHelper.prefetch"));
-    return future;
+    if (m_inFlight.contains(key))
+        return;
+    m_inFlight.insert(key);
+    spawn(prefetchBody(key, projectId, relative), QStringLiteral("GitDiffBaselineHelper.prefetch"));
 }
 
-QCoro::Task<void> GitDiffBaselineHelper::prefetch(QString key, QString projectId, QString path,
-                                                  std::shared_ptr<QPromise<void>> done)
+QCoro::Task<void> GitDiffBaselineHelper::prefetchBody(QString key, QString projectId, QString path)
+{
+    auto read = readHead(projectId, path);
+    std::optional<QString> text = co_await std::move(read);
+    store(key, std::move(text));
+    m_inFlight.remove(key);
+}
+
+QCoro::Task<std::optional<QString>> GitDiffBaselineHelper::readHead(QString projectId, QString path)
 {
     std::optional<QString> text;
     try {
@@ -198,9 +200,7 @@ QCoro::Task<void> GitDiffBaselineHelper::prefetch(QString key, QString projectId
     } catch (...) {
         log(QStringLiteral("GitDiffBaselineHelper: unknown error"));
     }
-    store(key, std::move(text));
-    m_inFlight.remove(key);
-    done->finish();
+    co_return text;
 }
 
 void GitDiffBaselineHelper::store(const QString &key, std::optional<QString> text)

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QFuture>
 #include <QHash>
 #include <QList>
-#include <QPromise>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -66,8 +64,8 @@ public:
     // normalised form of a plain relative path is ever sent to the gateway;
     // any other path has no HEAD text.
     std::optional<QString> headContent(const std::optional<QString> &projectRoot, const QString &path);
-    // The cached text when fresh; otherwise the fetch (the one in flight,
-    // or a new one) is awaited and its result given. Same path rules.
+    // The cached text when fresh; otherwise a read of its own (even while
+    // a prefetch of the same file runs), stored and given. Same path rules.
     QCoro::Task<std::optional<QString>> headContentAsync(std::optional<QString> projectRoot, QString path);
     // Empties the cache (tests, sign-out).
     void clear();
@@ -81,15 +79,17 @@ private:
     static std::optional<std::pair<QString, QString>> headRequest(const std::optional<QString> &projectRoot,
                                                                   const QString &path);
     const CachedBaseline *freshEntry(const QString &key) const;
-    // The fetch of the key in flight, started when there is none.
-    QFuture<void> fetch(const QString &key, const QString &projectId, const QString &relative);
-    QCoro::Task<void> prefetch(QString key, QString projectId, QString path, std::shared_ptr<QPromise<void>> done);
+    // Starts a read of the key that stores its answer, unless one runs.
+    void prefetch(const QString &key, const QString &projectId, const QString &relative);
+    QCoro::Task<void> prefetchBody(QString key, QString projectId, QString path);
+    // The gateway's answer; an error is logged and reads as none.
+    QCoro::Task<std::optional<QString>> readHead(QString projectId, QString path);
     void store(const QString &key, std::optional<QString> text);
 
     HeadReader m_reader;
     QHash<QString, CachedBaseline> m_cache;
-    // Finished when the key's fetch has stored its answer.
-    QHash<QString, QFuture<void>> m_inFlight;
+    // Keys whose prefetch has not stored its answer yet.
+    QSet<QString> m_inFlight;
 };
 
 } // namespace orvane

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -408,6 +409,18 @@ TextDiffResult TextDiffHelper::computePreview(const QString &newText, const std:
 TextDiffResult TextDiffHelper::computeFull(const QString &newText, const std::optional<QString> &oldText)
 {
     return compute(newText, oldText, 0, 0, true);
+}
+
+int TextDiffHelper::fullEditorContextLines(const QString &newText, const std::optional<QString> &oldText)
+{
+    const auto lineCount = [](const QString &text) -> qint64 { return text.isEmpty() ? 0 : text.count(QLatin1Char('\n')) + 1; };
+    const qint64 longer = std::max(lineCount(newText), oldText ? lineCount(*oldText) : 0);
+    return int(std::min<qint64>(longer + 1, std::numeric_limits<int>::max()));
+}
+
+TextDiffResult TextDiffHelper::computeFullEditor(const QString &newText, const std::optional<QString> &oldText)
+{
+    return compute(newText, oldText, fullEditorContextLines(newText, oldText), 0, false);
 }
 
 qint64 TextDiffHelper::changeCount(const QString &newText, const std::optional<QString> &oldText)

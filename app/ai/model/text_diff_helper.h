@@ -38,10 +38,18 @@ public:
     static TextDiffResult computePreview(const QString &newText, const std::optional<QString> &oldText);
     // No context, no cap, changed lines only.
     static TextDiffResult computeFull(const QString &newText, const std::optional<QString> &oldText);
-    // The whole diff with `contextLines` of context, computed on a
-    // background worker; an absent old text counts as empty.
+    // Context wider than either text, no cap: when the texts differ, every
+    // line of both in one hunk.
+    static TextDiffResult computeFullEditor(const QString &newText, const std::optional<QString> &oldText);
+    // The whole diff with `contextLines` of context and no cap; an absent
+    // old text counts as empty. Texts of 24,576 UTF-16 units or more
+    // together are diffed on a background worker, smaller ones at once.
     static QCoro::Task<TextDiffResult> computeAsync(QString newText, std::optional<QString> oldText,
                                                     int contextLines = 3);
+    // `computeFullEditor` by the same rule as `computeAsync`.
+    static QCoro::Task<TextDiffResult> computeFullEditorAsync(QString newText, std::optional<QString> oldText);
+    // The context `computeFullEditor` uses for the two texts.
+    static int fullEditorContextLines(const QString &newText, const std::optional<QString> &oldText);
     // Inserted plus deleted lines.
     static qint64 changeCount(const QString &newText, const std::optional<QString> &oldText);
 };

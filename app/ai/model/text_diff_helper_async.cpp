@@ -22,10 +22,17 @@ TextDiffResult computeTextDiffOnWorker(const TextDiffAsyncInput &input)
 QCoro::Task<TextDiffResult> TextDiffHelper::computeAsync(QString newText, std::optional<QString> oldText,
                                                          int contextLines)
 {
-    TextDiffAsyncInput input{std::move(newText), std::move(oldText), contextLines};
     BackgroundRunOptions options;
-    options.force = true;
+    options.payloadBytes = newText.size() + (oldText ? oldText->size() : 0);
+    TextDiffAsyncInput input{std::move(newText), std::move(oldText), contextLines};
     co_return co_await BackgroundIsolateHelper::instance().run(&computeTextDiffOnWorker, std::move(input), options);
+}
+
+QCoro::Task<TextDiffResult> TextDiffHelper::computeFullEditorAsync(QString newText, std::optional<QString> oldText)
+{
+    const int context = fullEditorContextLines(newText, oldText);
+    auto diff = computeAsync(std::move(newText), std::move(oldText), context);
+    co_return co_await std::move(diff);
 }
 
 } // namespace orvane

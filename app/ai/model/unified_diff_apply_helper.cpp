@@ -21,38 +21,77 @@ struct UnifiedOp {
 struct UnifiedHunk {
     qint64 newStart = 1;
     std::vector<UnifiedOp> ops;
+    // Lines of each side the header announces and the body has not shown
+    // yet; a header without a count announces one line, as diff writes it.
+    qint64 oldLeft = 1;
+    qint64 newLeft = 1;
+
+    bool bodyComplete() const { return oldLeft <= 0 && newLeft <= 0; }
+    void take(UnifiedOpKind kind, QString text)
+    {
+        if (kind != UnifiedOpKind::add)
+            --oldLeft;
+        if (kind != UnifiedOpKind::remove)
+            --newLeft;
+        ops.push_back({kind, std::move(text)});
+    }
 };
+
+qint64 unifiedHeaderCount(const QString &captured)
+{
+    if (captured.isEmpty())
+        return 1;
+    bool ok = false;
+    const qint64 count = captured.toLongLong(&ok);
+    return ok ? count : std::numeric_limits<qint64>::max();
+}
 
 std::vector<UnifiedHunk> parseUnifiedHunks(const QString &diff)
 {
     static const AiTextPattern header(QStringLiteral("^@@\\s+-(\\d+)(?:,(\\d+))?\\s+\\+(\\d+)(?:,(\\d+))?\\s+@@"));
     std::vector<UnifiedHunk> hunks;
-    for (const QString &line : diff.split(QLatin1Char('\n'))) {
+    QStringList lines = diff.split(QLatin1Char('\n'));
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const QString &line = lines.at(index);
         if (line.startsWith(QLatin1String("@@"))) {
             if (const auto m = header.match(line); m.hasMatch()) {
                 bool ok = false;
                 const qint64 start = m.captured(3).toLongLong(&ok);
+                UnifiedHunk hunk;
                 // A start too large to read lies past any text.
-                hunks.push_back({ok ? start : std::numeric_limits<qint64>::max(), {}});
+                hunk.newStart = ok ? start : std::numeric_limits<qint64>::max();
+                hunk.oldLeft = unifiedHeaderCount(m.captured(2));
+                hunk.newLeft = unifiedHeaderCount(m.captured(4));
+                hunks.push_back(std::move(hunk));
             }
             continue;
         }
         if (hunks.empty())
             continue;
-        if (line.startsWith(QLatin1String("---")) || line.startsWith(QLatin1String("+++"))
-            || line.startsWith(QLatin1Char('\\')))
+        UnifiedHunk &hunk = hunks.back();
+        if (line.startsWith(QLatin1Char('\\')))
             continue;
-        auto &ops = hunks.back().ops;
-        if (line.isEmpty())
-            ops.push_back({UnifiedOpKind::context, QString()});
-        else if (line.startsWith(QLatin1Char('+')))
-            ops.push_back({UnifiedOpKind::add, line.mid(1)});
-        else if (line.startsWith(QLatin1Char('-')))
-            ops.push_back({UnifiedOpKind::remove, line.mid(1)});
-        else if (line.startsWith(QLatin1Char(' ')))
-            ops.push_back({UnifiedOpKind::context, line.mid(1)});
-        else
-            ops.push_back({UnifiedOpKind::context, line});
+        // Inside the body the header announced, "---x" is the removed line
+        // "--x" and "+++x" the added line "++x"; only past it do they head
+        // the next file.
+        if (line.startsWith(QLatin1String("---")) && hunk.oldLeft <= 0)
+            continue;
+        if (line.startsWith(QLatin1String("+++")) && hunk.newLeft <= 0)
+            continue;
+        if (line.isEmpty()) {
+            // The line break that ends the diff's last line, not a line.
+            if (index == lines.size() - 1 && hunk.bodyComplete())
+                continue;
+            hunk.take(UnifiedOpKind::context, QString());
+        } else if (line.startsWith(QLatin1Char('+'))) {
+            hunk.take(UnifiedOpKind::add, line.mid(1));
+        } else if (line.startsWith(QLatin1Char('-'))) {
+            hunk.take(UnifiedOpKind::remove, line.mid(1));
+        } else if (line.startsWith(QLatin1Char(' '))) {
+            hunk.take(UnifiedOpKind::context, line.mid(1));
+        } else {
+            hunk.take(UnifiedOpKind::context, line);
+        }
     }
     return hunks;
 }
@@ -70,6 +109,12 @@ std::optional<QString> UnifiedDiffApplyHelper::reconstructBefore(const QString &
         return std::nullopt;
     QStringList lines = after.split(QLatin1Char('\n'));
     const qsizetype afterLineCount = lines.size();
+    // Every context and added line must be the after text's own line at its
+    // place: a diff of some other text would otherwise rebuild a before text
+    // that never existed.
+    const auto matchesAt = [&lines](qint64 at, const QString &text) {
+        return at >= 0 && at < lines.size() && lines.at(at) == text;
+    };
     for (auto h = hunks.rbegin(); h != hunks.rend(); ++h) {
         if (h->newStart > afterLineCount)
             return std::nullopt;
@@ -79,10 +124,12 @@ std::optional<QString> UnifiedDiffApplyHelper::reconstructBefore(const QString &
         for (auto op = h->ops.rbegin(); op != h->ops.rend(); ++op) {
             switch (op->kind) {
             case UnifiedOpKind::context:
+                if (!matchesAt(cursor - 1, op->text))
+                    return std::nullopt;
                 --cursor;
                 break;
             case UnifiedOpKind::add:
-                if (cursor - 1 < 0 || cursor - 1 >= lines.size())
+                if (!matchesAt(cursor - 1, op->text))
                     return std::nullopt;
                 lines.removeAt(cursor - 1);
                 --cursor;

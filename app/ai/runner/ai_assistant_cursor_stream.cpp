@@ -182,6 +182,8 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     }
     if (core()._isUserAbortedTurn(scope.chatId))
         co_return;
+    // A re-sent prompt found the project prepared when it first went out.
+    const bool restartSamePrompt = m_controller.toolsSend()._restartSamePrompt;
     m_controller.toolsSend()._restartSamePrompt = false;
     // The private skill context goes with the run; what it costs counts
     // against the chat's context.
@@ -191,16 +193,23 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         AiSkillTurnSignals::forMode(QString()), QStringList());
     m_controller.toolsCore()._skillPromptTokensByChatId.insert(scope.chatId,
                                                               _skillPromptTokensForContext(skillContext.text));
-    _stackMeta = OrvaneStackMetaHelper::resolve(projectRoot, core()._selectedProjectTypeId().value_or(QString()));
     QCoro::Task<void> usage = m_controller.toolsCore()._persistContextUsageForChat(scope.chatId);
     co_await std::move(usage);
     m_service.attachWorkspaceToUi(projectRoot);
+    const QString prompt = _extractLatestUserPrompt(contents);
+    const QString body = _extractUserRequestBody(prompt);
+    const QString projectTypeId = core()._selectedProjectTypeId().value_or(QString());
+    if (restartSamePrompt) {
+        _stackMeta = OrvaneStackMetaHelper::resolve(workingDirectory, projectTypeId);
+    } else {
+        QCoro::Task<void> prepared =
+            _prepareOrvaneCursorStackInfrastructure(workingDirectory, projectTypeId, body.isEmpty() ? prompt : body);
+        co_await std::move(prepared);
+    }
     if (core()._isUserAbortedTurn(scope.chatId))
         co_return;
     _patchStreamDisplayForTurnPhase(scope, _runStartPhaseForTurn(core()._turn(scope)));
 
-    const QString prompt = _extractLatestUserPrompt(contents);
-    const QString body = _extractUserRequestBody(prompt);
     const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(
         core()._turn(scope).effectiveAgentModeForTurn.value_or(m_controller.toolsCore()._turnAgentMode));
     const QString requestText = body.isEmpty() ? prompt : body;

@@ -165,6 +165,18 @@ public:
     QCoro::Task<std::optional<QString>> _resolveHarnessResumeSection(TurnScope scope, std::optional<AiTurnPlan> plan,
                                                                      QString requestText);
 
+    // ---- The project before and after a run ---------------------------------------------
+    // Before a turn: the generated app's live boot leaves a leftover
+    // template sign-in screen, the design identity is written (locked by the
+    // first request), then the stack is resolved for the task message. Each
+    // writes only what changed; a step that fails is logged and the turn goes on.
+    QCoro::Task<void> _prepareOrvaneCursorStackInfrastructure(QString projectRoot, QString projectTypeId,
+                                                              QString userPrompt);
+    // After an editing run of a message that is no work in progress: the
+    // run may have put the sign-in boot back, and a project that needs sign-in
+    // gets it configured.
+    QCoro::Task<void> _applyLiveSignInBootAfterRun(TurnScope scope, QString projectRoot, QString userPrompt);
+
     // ---- Firebase sign-in after a turn ---------------------------------------------------
     // Sets up sign-in for the app the turn built: a linked Firebase project
     // (the Connect dialog when there is none), signed-in tools, then the

@@ -105,8 +105,14 @@ QCoro::Task<bool> AiAssistantCursorStream::_runDeliveryContinuationsIfNeeded(Tur
         if (root.trimmed().isEmpty())
             root = projectRoot;
         const std::optional<AiCursorTurnModelParams> params = turn.cursorTurnModelParams;
+        // The leg is a run of its own: under the first run's key a gateway
+        // that honours keys would hand back that run and the leg would never
+        // happen. It starts afresh, under a retry key.
+        _freshSendChatIds.insert(chatId);
         QCoro::Task<void> leg = _runCursorAgentSend(scope, true, *message, modelId, projectId, root, params);
         co_await std::move(leg);
+        // A leg that stopped before its start must not leave the next turn a fresh start.
+        _freshSendChatIds.remove(chatId);
         QCoro::Task<bool> transport = _abortTurnOnCursorStreamTransportFailure(scope, projectId);
         const bool handled = co_await std::move(transport);
         if (handled)

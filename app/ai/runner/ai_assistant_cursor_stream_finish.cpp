@@ -161,6 +161,12 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         const bool continuationEndedTurn = co_await std::move(continuing);
         if (continuationEndedTurn)
             co_return;
+        {
+            const QString prompt = _extractLatestUserPrompt(contents);
+            const QString body = _extractUserRequestBody(prompt);
+            QCoro::Task<void> boot = _applyLiveSignInBootAfterRun(scope, projectRoot, body.isEmpty() ? prompt : body);
+            co_await std::move(boot);
+        }
         if (_cursorPipelineShouldStop(scope))
             co_return;
 
@@ -298,6 +304,13 @@ QCoro::Task<void> AiAssistantCursorStream::_releaseDetachedTurn(TurnScope scope,
     // The run goes on in the cloud and its resume reads the chat's
     // checkpoint: nothing is sealed or failed here, the user message stays
     // pending and only this machine's part of the turn ends.
+    // A broken stream: the session goes with this part of the turn, so what
+    // streamed so far is kept in the reply's stored copy, however short, for
+    // the follow to go on from. A quit leaves that to the exit's flush.
+    if (!m_controller.turnStop().quitKeepsCloudTurn()) {
+        QCoro::Task<void> kept = _flushInFlightTranscriptCheckpoint(scope.chatId, true);
+        co_await std::move(kept);
+    }
     AiActiveTurnSession &turn = core()._turn(scope);
     turn.startAttachTimer.cancel();
     turn.followingCloudRun = false;

@@ -169,6 +169,21 @@ QCoro::Task<bool> AiAssistantCursorStream::_followBoundRun(TurnScope scope, QStr
         turn.streamingLegText.clear();
         turn.streamingLegTextDirty = false;
         turn.currentStreamText.clear();
+    } else if (turn.streamingLegBuffer.isEmpty()) {
+        // The session that streamed before the break ended with this
+        // machine's part of the turn; what it streamed is the stored copy
+        // of the reply, and the events after the resume point add to it.
+        const QString replyId = _bindInFlightReplyId(turn);
+        for (const MessageModel &stored : _transcriptOfChat(chatId)) {
+            if (stored.uid != replyId || stored.role != MessageRole::assistant)
+                continue;
+            if (!AiDeliveryErrorHelper::isDeliveryErrorText(stored.content)) {
+                turn.streamingLegBuffer = stored.content;
+                turn.streamingLegTextDirty = true;
+                turn.materializeWholeStreamingLegText();
+            }
+            break;
+        }
     }
     if (!turn.agentTurnCompleter) {
         auto completer = std::make_shared<QPromise<void>>();

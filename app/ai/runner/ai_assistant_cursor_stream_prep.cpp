@@ -1,13 +1,19 @@
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 
+#include "app/ai/activity/ai_cursor_mode_contract.h"
+#include "app/ai/activity/ai_cursor_verify_skip_helper.h"
+#include "app/ai/composer/ai_live_sign_in_boot_helper.h"
+#include "app/ai/composer/orvane_stack_meta_helper.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
+#include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/errors.h"
 #include "app/core/spawn.h"
+#include "app/project/project_brand_identity_helper.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
 
 namespace orvane {
@@ -71,6 +77,62 @@ void AiAssistantCursorStream::_stopTurnBecauseWorkspaceDropped(const QString &ch
         _notifyStreamSurface(scope);
     });
     core()._notifyUi();
+}
+
+// ---- The project before and after a run -------------------------------------------------
+
+QCoro::Task<void> AiAssistantCursorStream::_prepareOrvaneCursorStackInfrastructure(QString projectRoot,
+                                                                                  QString projectTypeId,
+                                                                                  QString userPrompt)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    // Both steps only tidy the project for the agent: a turn never fails
+    // because one of them could not read or write.
+    try {
+        QCoro::Task<bool> boot = AiLiveSignInBootHelper::applyIfNeeded(projectRoot, projectTypeId, userPrompt);
+        co_await std::move(boot);
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("_prepareOrvaneCursorStackInfrastructure"),
+                                    errorWithStack(errorText(std::current_exception())));
+    }
+    if (!*alive)
+        co_return;
+    const ProjectModel project = m_controller.environment().openProject().value_or(ProjectModel());
+    try {
+        QCoro::Task<bool> identity = ProjectBrandIdentityHelper::ensureIdentityDna(
+            project.description, project.uid, project.name, projectRoot, projectTypeId, userPrompt);
+        co_await std::move(identity);
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("_prepareOrvaneCursorStackInfrastructure"),
+                                    errorWithStack(errorText(std::current_exception())));
+    }
+    if (!*alive)
+        co_return;
+    _stackMeta = OrvaneStackMetaHelper::resolve(projectRoot, projectTypeId);
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_applyLiveSignInBootAfterRun(TurnScope scope, QString projectRoot,
+                                                                        QString userPrompt)
+{
+    const AiCursorModeContract contract = AiCursorModeContract::forEffectiveMode(_effectiveModeForTurn(scope));
+    if (AiCursorVerifySkipHelper::shouldSkipVerifyForUserMessage(userPrompt) || !contract.editsProject
+        || !m_controller.canOpenSkillMenu())
+        co_return;
+    const QString typeId = core()._selectedProjectTypeId().value_or(QString());
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        // The run may have put the template's sign-in boot back.
+        QCoro::Task<bool> boot = AiLiveSignInBootHelper::applyIfNeeded(projectRoot, typeId, userPrompt);
+        co_await std::move(boot);
+        if (!*alive || !AiLiveSignInBootHelper::shouldConfigureLogin(projectRoot, typeId, userPrompt))
+            co_return;
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("_applyLiveSignInBootAfterRun"),
+                                    errorWithStack(errorText(std::current_exception())));
+        co_return;
+    }
+    QCoro::Task<void> login = _ensureConfiguredLoginForLiveSignIn(scope, projectRoot);
+    co_await std::move(login);
 }
 
 } // namespace orvane

@@ -3,6 +3,7 @@
 #include "app/core/path_confinement.h"
 #include "app/core/spawn.h"
 #include "app/ide/ide_missing_file_notice_helper.h"
+#include "app/ide/session/ide_external_editor_path_helper.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/platform/navigation_service.h"
 #include "app/platform/project_new_file_types_helper.h"
@@ -21,18 +22,6 @@ namespace {
 
 const QString kIdeExternalPrefix = QStringLiteral("@external:");
 const QString kIdeChatDiagramPrefix = QStringLiteral("__orvane_chat_mermaid__/");
-
-// The absolute path behind an "@external:" path; none for a bare prefix.
-std::optional<QString> ideSessionDecodeExternal(const QString &path)
-{
-    const QString slashed = QString(path.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!slashed.startsWith(kIdeExternalPrefix))
-        return std::nullopt;
-    const QString rest = slashed.mid(kIdeExternalPrefix.size());
-    if (rest.trimmed().isEmpty() || rest.contains(QChar(0)) || !QDir::isAbsolutePath(rest))
-        return std::nullopt;
-    return QDir::cleanPath(rest);
-}
 
 bool ideSessionLooksAbsolute(const QString &path)
 {
@@ -54,7 +43,7 @@ bool ideSessionPathIsConfined(const std::optional<QString> &root, const QString 
     if (resolved.trimmed().isEmpty() || raw.contains(QChar(0)))
         return false;
     if (resolved.startsWith(kIdeExternalPrefix))
-        return ideSessionDecodeExternal(resolved).has_value();
+        return IdeExternalEditorPathHelper::decodeAbsolute(resolved).has_value();
     QString rootRelative = QString(raw.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (root && !root->isEmpty()) {
         QString rootPath = QString(*root).replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -73,7 +62,7 @@ bool ideSessionPathIsConfined(const std::optional<QString> &root, const QString 
 bool ideSessionExistsOnDisk(const std::optional<QString> &root, const QString &resolved)
 {
     if (resolved.startsWith(kIdeExternalPrefix)) {
-        const std::optional<QString> absolute = ideSessionDecodeExternal(resolved);
+        const std::optional<QString> absolute = IdeExternalEditorPathHelper::decodeAbsolute(resolved);
         return absolute && QFileInfo(*absolute).isFile();
     }
     if (!root || root->isEmpty() || CloudWorkspaceHelper::isVirtualRoot(*root))

@@ -6,7 +6,14 @@ bool ControllerProjectEditorLock::canEditProject() const
 {
     if (!m_memberId || m_memberId->trimmed().isEmpty())
         return false;
-    return m_openedAsSupport || m_role == ProjectRole::edit || m_role == ProjectRole::owner;
+    // The support flag comes from how the project was opened, which any
+    // user can ask for; the store only lets support staff write on it.
+    return (m_openedAsSupport && m_supportStaff) || m_role == ProjectRole::edit || m_role == ProjectRole::owner;
+}
+
+bool ControllerProjectEditorLock::isSupportStaffRole(UserRole role)
+{
+    return role == UserRole::dev || role == UserRole::admin || role == UserRole::superAdmin;
 }
 
 void ControllerProjectEditorLock::clear()
@@ -15,16 +22,18 @@ void ControllerProjectEditorLock::clear()
     m_memberId.reset();
     m_role = ProjectRole::view;
     m_openedAsSupport = false;
+    m_supportStaff = false;
 }
 
 void ControllerProjectEditorLock::startSession(const std::optional<QString> &memberId, const ProjectModel &project,
-                                               bool openedAsSupport)
+                                               bool openedAsSupport, UserRole userRole)
 {
     stopSession();
     const QString member = memberId.value_or(QString()).trimmed();
     m_projectId = project.uid;
     m_memberId = member.isEmpty() ? std::nullopt : std::optional<QString>(member);
     m_openedAsSupport = openedAsSupport;
+    m_supportStaff = m_memberId && isSupportStaffRole(userRole);
     m_role = m_memberId ? project.roleForMember(*m_memberId) : ProjectRole::view;
     notifyListeners();
 }
@@ -33,6 +42,13 @@ void ControllerProjectEditorLock::stopSession()
 {
     clear();
     notifyListeners();
+}
+
+void ControllerProjectEditorLock::dispose()
+{
+    m_projectId.reset();
+    m_memberId.reset();
+    disconnect(this, &ChangeNotifier::changed, nullptr, nullptr);
 }
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/account/user_role.h"
 #include "app/core/change_notifier.h"
 #include "app/project/project_model.h"
 
@@ -20,14 +21,22 @@ public:
     const std::optional<QString> &memberId() const { return m_memberId; }
     ProjectRole role() const { return m_role; }
     bool openedAsSupport() const { return m_openedAsSupport; }
+    // The signed-in user's own record names a support role (dev, admin,
+    // super admin): only then does opening as support grant editing.
+    bool supportStaff() const { return m_supportStaff; }
+    static bool isSupportStaffRole(UserRole role);
 
-    // A member is known, and the project was opened for support or the
-    // member may edit it.
+    // A member is known, and the member may edit the project, or the
+    // project was opened for support by support staff.
     bool canEditProject() const;
 
     // Ends the running session first; without a member the role is view.
-    void startSession(const std::optional<QString> &memberId, const ProjectModel &project, bool openedAsSupport);
+    // userRole is the role of the member's own user record.
+    void startSession(const std::optional<QString> &memberId, const ProjectModel &project, bool openedAsSupport,
+                      UserRole userRole);
     void stopSession();
+    // The lock ends with the program: ids gone, nobody told any more.
+    void dispose();
 
 private:
     void clear();
@@ -36,6 +45,7 @@ private:
     std::optional<QString> m_memberId;
     ProjectRole m_role = ProjectRole::view;
     bool m_openedAsSupport = false;
+    bool m_supportStaff = false;
 };
 
 } // namespace orvane

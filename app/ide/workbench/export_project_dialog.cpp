@@ -27,11 +27,25 @@ ExportProjectDialog::ExportProjectDialog(QString projectName, Sources sources, Q
 {
     setObjectName(QStringLiteral("exportProjectDialog"));
     auto *column = new QVBoxLayout(this);
+    auto *intro = new QLabel(QStringLiteral("Choose where to save the exported project on your computer."), this);
+    intro->setWordWrap(true);
+    column->addWidget(intro);
+    column->addSpacing(14);
+    column->addWidget(new QLabel(QStringLiteral("Destination folder"), this));
     m_folder = new QLabel(this);
     // A folder name is the user's text, never markup.
     m_folder->setTextFormat(Qt::PlainText);
     m_folder->setWordWrap(true);
     column->addWidget(m_folder);
+    m_projectSection = new QWidget(this);
+    auto *projectColumn = new QVBoxLayout(m_projectSection);
+    projectColumn->setContentsMargins(0, 12, 0, 0);
+    projectColumn->addWidget(new QLabel(QStringLiteral("Project folder"), m_projectSection));
+    m_projectFolder = new QLabel(m_projectSection);
+    m_projectFolder->setTextFormat(Qt::PlainText);
+    m_projectFolder->setText(m_projectName);
+    projectColumn->addWidget(m_projectFolder);
+    column->addWidget(m_projectSection);
     auto *buttons = new QHBoxLayout;
     m_browse = new OrvaneButton(QStringLiteral("Browse"), {}, this);
     m_export = new OrvaneButton(QStringLiteral("Export"), {}, this);
@@ -50,15 +64,40 @@ ExportProjectDialog::ExportProjectDialog(QString projectName, Sources sources, Q
     spawn(loadDefaultDirectory(QPointer<ExportProjectDialog>(this)), QStringLiteral("ExportProjectDialog.default"));
 }
 
+std::optional<QString> ExportProjectDialog::exportPath() const
+{
+    if (!_selectedDirectory || _selectedDirectory->trimmed().isEmpty())
+        return std::nullopt;
+    return ProjectExportHelper::projectPathInParent(*_selectedDirectory, m_projectName);
+}
+
 bool ExportProjectDialog::canSubmit() const
 {
-    return !_loadingDefaultDirectory && !_picking && _selectedDirectory && !_selectedDirectory->trimmed().isEmpty();
+    return !_loadingDefaultDirectory && !_picking && exportPath().has_value();
+}
+
+QString ExportProjectDialog::folderLabelFor(const QString &path)
+{
+    QString normal = path.trimmed();
+    normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (normal.endsWith(QLatin1Char('/')))
+        normal.chop(1);
+    const QString last = normal.section(QLatin1Char('/'), -1);
+    return last.isEmpty() ? QStringLiteral("Selected folder") : last;
 }
 
 void ExportProjectDialog::rebuild()
 {
-    m_folder->setText(_loadingDefaultDirectory ? QStringLiteral("…") : _selectedDirectory.value_or(QString()));
-    m_browse->setEnabled(!_picking);
+    if (_loadingDefaultDirectory)
+        m_folder->setText(QStringLiteral("Loading default folder…"));
+    else if (!_selectedDirectory)
+        m_folder->setText(QStringLiteral("Could not resolve a default folder"));
+    else
+        m_folder->setText(folderLabelFor(*_selectedDirectory));
+    m_browse->setEnabled(!_loadingDefaultDirectory && !_picking);
+    m_browse->setBusy(_picking);
+    m_browse->setText(_picking ? QStringLiteral("Browsing…") : QStringLiteral("Browse"));
+    m_projectSection->setVisible(exportPath().has_value());
     m_export->setEnabled(canSubmit());
 }
 

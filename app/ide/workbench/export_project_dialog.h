@@ -33,9 +33,16 @@ public:
     bool loadingDefaultDirectory() const { return _loadingDefaultDirectory; }
     bool picking() const { return _picking; }
     bool canSubmit() const;
+    // The project's folder inside the chosen one; none while no folder (or
+    // only a blank one) is chosen.
+    std::optional<QString> exportPath() const;
+    // The folder's own name: the last segment, a trailing separator ignored.
+    static QString folderLabelFor(const QString &path);
     OrvaneButton *browseButton() const { return m_browse; }
     OrvaneButton *exportButton() const { return m_export; }
     QLabel *folderLabel() const { return m_folder; }
+    QLabel *projectFolderLabel() const { return m_projectFolder; }
+    QWidget *projectFolderSection() const { return m_projectSection; }
 
 Q_SIGNALS:
     void submitted(const QString &folder);
@@ -51,6 +58,8 @@ private:
     bool _loadingDefaultDirectory = true;
     bool _picking = false;
     QLabel *m_folder = nullptr;
+    QWidget *m_projectSection = nullptr;
+    QLabel *m_projectFolder = nullptr;
     OrvaneButton *m_browse = nullptr;
     OrvaneButton *m_export = nullptr;
 };

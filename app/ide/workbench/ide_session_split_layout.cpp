@@ -1,5 +1,6 @@
 #include "app/ide/workbench/ide_session_split_layout.h"
 
+#include "app/ide/workbench/ide_shell_tokens.h"
 #include "app/ide/workbench/split_limits.h"
 
 #include <algorithm>
@@ -94,6 +95,58 @@ void IdeSessionSplitLayout::setSidePanelsBundleWidth(bool aiCollapsed, bool expl
     }
     aiPanelWidth = SplitLimits::boundedClamp(bundleWidth - x - (explorer ? kSplitLayoutGap : 0), aiMin(windowWidth),
                                              bundleWidth);
+}
+
+double IdeSessionSplitLayout::resolveExplorerWidth(double fraction, double windowWidth, double available)
+{
+    const double min = explorerMin(windowWidth);
+    if (!explorerWidth)
+        explorerWidth =
+            IdeShellTokens::splitPanelDefaultSize(fraction, min, windowWidth, min + 0.05 * windowWidth, available);
+    // In a box narrower than two minimums the explorer keeps its minimum.
+    const double max = std::max(available - min, min);
+    explorerWidth = SplitLimits::boundedClamp(*explorerWidth, min, max);
+    return *explorerWidth;
+}
+
+double IdeSessionSplitLayout::resolveAiPanelWidth(double fraction, double windowWidth, double available,
+                                                  double otherMin)
+{
+    const double min = aiMin(windowWidth);
+    const double max = SplitLimits::boundedClamp(available - otherMin, min, available);
+    if (!aiPanelWidth)
+        aiPanelWidth = IdeShellTokens::splitPanelDefaultSize(fraction, min, windowWidth,
+                                                             otherMin + 0.05 * windowWidth, available);
+    aiPanelWidth = SplitLimits::boundedClamp(*aiPanelWidth, min, max);
+    return *aiPanelWidth;
+}
+
+double IdeSessionSplitLayout::resolveSidePanelsBundleWidth(bool aiCollapsed, bool explorerCollapsed,
+                                                           bool explorerAvailable, double windowWidth,
+                                                           double available)
+{
+    const double bundleMin = sidePanelsBundleMin(aiCollapsed, explorerCollapsed, explorerAvailable, windowWidth);
+    const double e = explorerMin(windowWidth);
+    const double a = aiMin(windowWidth);
+    // What the pair may take while the editor keeps its minimum.
+    const double room = available - e;
+    const bool explorer = splitLayoutExplorerShown(explorerCollapsed, explorerAvailable);
+    if (explorer)
+        explorerWidth = SplitLimits::boundedClamp(explorerWidth.value_or(e), e, room);
+    else
+        explorerWidth = 0;
+    const double shownExplorer = explorer ? *explorerWidth : 0;
+    const double shownGap = explorer ? kSplitLayoutGap : 0;
+    if (aiCollapsed) {
+        aiPanelWidth = 0;
+    } else {
+        const double aiMax = SplitLimits::boundedClamp(room - shownExplorer - shownGap, a, room);
+        aiPanelWidth = SplitLimits::boundedClamp(aiPanelWidth.value_or(a), a, aiMax);
+    }
+    const double explorerPart = explorer ? *explorerWidth : 0;
+    const double innerGap = explorerPart > 0 && !aiCollapsed ? kSplitLayoutGap : 0;
+    const double aiPart = aiCollapsed ? 0 : *aiPanelWidth;
+    return SplitLimits::boundedClamp(explorerPart + innerGap + aiPart, bundleMin, room);
 }
 
 IdeSessionSplitLayout::PaneWidths IdeSessionSplitLayout::applyPaneMins(IdeSessionSplitRole role,

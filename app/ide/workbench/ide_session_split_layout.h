@@ -32,6 +32,14 @@ public:
                           double windowWidth);
     void setSidePanelsBundleWidth(bool aiCollapsed, bool explorerCollapsed, bool explorerAvailable,
                                   double bundleWidth, double windowWidth);
+    // Each settles its width (a default first when it was null), stores and
+    // returns it.
+    double resolveExplorerWidth(double fraction, double windowWidth, double available);
+    double resolveAiPanelWidth(double fraction, double windowWidth, double available, double otherMin);
+    // The explorer, the AI panel and the gap between them as one pane beside
+    // the editor; settles both stored widths.
+    double resolveSidePanelsBundleWidth(bool aiCollapsed, bool explorerCollapsed, bool explorerAvailable,
+                                        double windowWidth, double available);
     PaneWidths applyPaneMins(IdeSessionSplitRole role, double proposedLeading, double windowWidth, double available,
                              bool leadingCollapsed = false, bool trailingCollapsed = false);
 };

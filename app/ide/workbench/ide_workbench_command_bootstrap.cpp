@@ -166,6 +166,23 @@ bool IdeWorkbenchCommandBootstrap::isContextualCommand(const QString &id)
            id == QLatin1String("workbench.leaveProject");
 }
 
+QCoro::Task<void> IdeWorkbenchCommandBootstrap::runContextualCommand(QString id, ContextualOperation leave,
+                                                                    ContextualOperation saveToCloud,
+                                                                    ContextualOperation openSettings)
+{
+    ContextualOperation operation;
+    if (id == QLatin1String("workbench.openSettings"))
+        operation = std::move(openSettings);
+    else if (id == QLatin1String("workbench.saveToCloud"))
+        operation = std::move(saveToCloud);
+    else if (id == QLatin1String("workbench.leaveProject"))
+        operation = std::move(leave);
+    if (!operation)
+        co_return;
+    QCoro::Task<void> running = operation();
+    co_await std::move(running);
+}
+
 std::optional<QString> IdeWorkbenchCommandBootstrap::acceptPackageName(const std::optional<QString> &typed)
 {
     if (!typed || !DependencyAssistHelper::isAcceptablePackageName(*typed))

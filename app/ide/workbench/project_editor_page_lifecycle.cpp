@@ -6,6 +6,7 @@
 #include "app/ide/workbench/ide_exit_steps.h"
 #include "app/platform/app_exit_state.h"
 #include "app/platform/app_terminator.h"
+#include "app/platform/window_manager.h"
 
 namespace orvane {
 namespace {
@@ -39,6 +40,10 @@ ProjectEditorPageLifecycle::ProjectEditorPageLifecycle(Steps steps, WindowManage
             return []() -> QCoro::Task<void> { co_return; }();
         return self->quitWorkspaceAfterAppConfirm();
     }, this);
+    if (window) {
+        connect(window, &WindowManager::windowFocused, this, &ProjectEditorPageLifecycle::onWindowFocus);
+        connect(window, &WindowManager::windowBlurred, this, &ProjectEditorPageLifecycle::onWindowBlur);
+    }
 }
 
 ProjectEditorPageLifecycle::~ProjectEditorPageLifecycle()
@@ -174,19 +179,45 @@ void ProjectEditorPageLifecycle::markLeavingWorkspace()
     Q_EMIT stateChanged();
 }
 
+void ProjectEditorPageLifecycle::onWindowFocus()
+{
+    step([this] {
+        if (m_steps.noteAppForeground)
+            m_steps.noteAppForeground(true);
+    }, "noteAppForeground");
+    if (!_leavingWorkspace)
+        step(m_steps.onWindowFocusGained, "onWindowFocusGained");
+}
+
+void ProjectEditorPageLifecycle::onWindowBlur()
+{
+    step([this] {
+        if (m_steps.noteAppForeground)
+            m_steps.noteAppForeground(false);
+    }, "noteAppForeground");
+}
+
 QCoro::Task<void> ProjectEditorPageLifecycle::handleWorkspaceExit()
 {
     if (_leavePerformed || _exitRequested || _exitFlushInProgress)
         co_return;
     QPointer<ProjectEditorPageLifecycle> self(this);
-    QCoro::Task<void> leaving = saveThenExit(WorkspaceExitKind::leaveToDashboard, leaveSaveFlushLimitMs);
-    co_await std::move(leaving);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> leaving = saveThenExit(WorkspaceExitKind::leaveToDashboard, leaveSaveFlushLimitMs);
+        co_await std::move(leaving);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self)
         co_return;
+    // A failed leave returns the page to idle, so that Back works again.
     _exitFlushInProgress = false;
     if (!_leavingWorkspace)
         _exitRequested = false;
     Q_EMIT stateChanged();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> ProjectEditorPageLifecycle::saveThenExit(WorkspaceExitKind kind, qint64 flushLimitMs)

@@ -67,6 +67,7 @@ public:
         std::function<QCoro::Task<void>()> flushInFlightTranscriptsForExit;
         std::function<void()> detachForegroundKeepBackgroundTurns;
         std::function<void(bool)> noteAppForeground;
+        std::function<void()> onWindowFocusGained;
         // Sessions of the project.
         std::function<void()> stopPresenceHeartbeat;
         std::function<void()> resumePresence;
@@ -113,6 +114,11 @@ public:
     bool exitRequested() const { return _exitRequested; }
     bool exitFlushInProgress() const { return _exitFlushInProgress; }
     bool workspaceExitCompleted() const { return _workspaceExitCompleted; }
+    bool leavePerformed() const { return _leavePerformed; }
+
+    // The window manager's focus and blur of the program's window.
+    void onWindowFocus();
+    void onWindowBlur();
 
 Q_SIGNALS:
     // The flags changed: the page rebuilds.

@@ -11,6 +11,7 @@
 #include "app/ide/session/ide_open_editor_files_persistence.h"
 #include "app/ide/session/ide_session_disk_watch.h"
 #include "app/ide/session/ide_unsaved_edit_stash.h"
+#include "app/ide/workbench/ide_concurrent_save_flush.h"
 #include "app/ide/workbench/ide_exit_steps.h"
 #include "app/platform/controller_navigator.h"
 #include "app/project/controller_project.h"
@@ -52,7 +53,7 @@ ProjectEditorPageLifecycle::Steps ProjectEditorPageLifecycle::appSteps(QWidget *
             appContainer().read<ControllerNavigator>().goToDashboardView(context.data());
     };
     steps.clearProject = [] { appContainer().read<ControllerProject>().clearProject(); };
-    steps.flushPendingDiskSaves = [] { return appContainer().read<ControllerIdeSession>().flushPendingDiskSaves(); };
+    steps.flushPendingDiskSaves = [] { return IdeConcurrentSaveFlush::flushAll(appContainer().read<ControllerIdeSession>()); };
     steps.persistOpenEditorFiles = [] {
         if (IdeOpenEditorFilesPersistence *tabs = appContainer().read<ControllerIdeSession>().tabPersistence())
             tabs->persistOpenEditorFilesNow();
@@ -77,6 +78,7 @@ ProjectEditorPageLifecycle::Steps ProjectEditorPageLifecycle::appSteps(QWidget *
     };
     steps.detachForegroundKeepBackgroundTurns = [] { pageStepsAssistant().detachForegroundKeepBackgroundTurns(); };
     steps.noteAppForeground = [](bool foreground) { WorkspaceGatewayClient::instance().noteAppForeground(foreground); };
+    steps.onWindowFocusGained = [] { pageStepsAssistant().onWindowFocusGained(); };
     steps.stopPresenceHeartbeat = [] { appContainer().read<ControllerProjectEditorPresence>().onAppLifecyclePaused(); };
     steps.resumePresence = [] {
         spawn(appContainer().read<ControllerProjectEditorPresence>().onAppLifecycleResumed(),

@@ -1,16 +1,29 @@
 #include "app/ide/workbench/project_editor_view.h"
 
+#include "app/account/account_banned_view.h"
+#include "app/account/controller_account.h"
+#include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
+#include "app/ide/controller_ide_settings.h"
 #include "app/ide/explorer/project_explorer_tree_flatten.h"
 #include "app/ide/explorer/project_explorer_tree_pane.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/workbench/ide_two_pane_split.h"
+#include "app/ide/workbench/orvane_extension_host.h"
+#include "app/ide/workbench/project_editor_page_lifecycle.h"
 #include "app/platform/controller_navigator.h"
+#include "app/platform/navigator_pop_guard.h"
+#include "app/project/controller_project.h"
+#include "app/project/controller_project_git.h"
 #include "app/project/files/project_file_tree_rezerer.h"
+#include "app/ui/ide_keymap.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
+#include "app/ui/orvane_dialogs.h"
 
+#include <QShortcut>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -36,7 +49,15 @@ ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
     : QWidget(parent),
       m_session(parts.session),
       m_order(editorViewCompleteOrder(parts.layoutOrder)),
-      m_rootName(parts.rootName)
+      m_rootName(parts.rootName),
+      m_onBack(std::move(parts.onBack)),
+      m_selectedProject(std::move(parts.selectedProject)),
+      m_userBanned(std::move(parts.userBanned)),
+      m_bannedViewFactory(std::move(parts.bannedView)),
+      m_goToDashboard(std::move(parts.goToDashboard)),
+      m_isDesignWorkbench(std::move(parts.isDesignWorkbench)),
+      m_revealFindInFiles(std::move(parts.revealFindInFiles)),
+      m_revealFindInFile(std::move(parts.revealFindInFile))
 {
     setObjectName(QStringLiteral("ProjectEditorView"));
     setAutoFillBackground(true);
@@ -47,13 +68,30 @@ ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_stack = new QStackedWidget(this);
+    column->addWidget(m_stack);
+    m_empty = new QWidget;
+    m_stack->addWidget(m_empty);
+    buildWorkbench(parts);
+    m_stack->addWidget(m_workbench);
+    m_stack->setCurrentWidget(m_workbench);
+
+    installShortcuts();
+    auto *guard = new NavigatorPopGuard(this, [this] { return popAllowed(); });
+    connect(guard, &NavigatorPopGuard::popBlocked, this, [this] { onPopBlocked(); });
+    rebuild();
+}
+
+void ProjectEditorView::buildWorkbench(Parts &parts)
+{
+    m_workbench = new QWidget;
+    auto *column = new QVBoxLayout(m_workbench);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     QList<QWidget *> actions;
     if (parts.versionChip)
         actions.append(parts.versionChip);
-    std::function<void()> onBack = std::move(parts.onBack);
-    if (!onBack)
-        onBack = [this] { appContainer().read<ControllerNavigator>().popView(this); };
-    m_topBar = new OrvaneDashboardSubviewToolbar(std::move(onBack), nullptr, actions, this);
+    m_topBar = new OrvaneDashboardSubviewToolbar([this] { onBackPressed(); }, nullptr, actions, m_workbench);
     column->addWidget(m_topBar);
 
     ProjectExplorerDiskPathsLoader::Source source = std::move(parts.explorerPaths);
@@ -71,8 +109,9 @@ ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
     m_chatPanel = parts.chatPanel ? parts.chatPanel : new QWidget;
 
     m_inner = new IdeTwoPaneSplit(zone(m_order[1]), zone(m_order[2]));
-    m_outer = new IdeTwoPaneSplit(zone(m_order[0]), m_inner, this);
+    m_outer = new IdeTwoPaneSplit(zone(m_order[0]), m_inner, m_workbench);
     column->addWidget(m_outer, 1);
+    m_outer->installEventFilter(this);
 
     connect(m_loader, &ProjectExplorerDiskPathsLoader::changed, this, [this] { applyExplorerPaths(); });
     connect(m_explorer, &ProjectExplorerTreePane::fileRowClicked, this, [this](const QString &path) {
@@ -89,6 +128,149 @@ ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
     reloadExplorerIfStale();
 }
 
+void ProjectEditorView::installShortcuts()
+{
+    const auto bind = [this](IdeKeyBindingId id, std::function<void()> intent) {
+        auto *shortcut = new QShortcut(IdeKeymap::activatorFor(id), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setAutoRepeat(true);
+        connect(shortcut, &QShortcut::activated, this, std::move(intent));
+    };
+    bind(IdeKeyBindingId::findInFile, [this] { findInFileIntent(); });
+    bind(IdeKeyBindingId::findInFiles, [this] { findInFilesIntent(); });
+    bind(IdeKeyBindingId::save, [this] { spawn(manualSave(), QStringLiteral("ProjectEditorView.manualSave")); });
+}
+
+void ProjectEditorView::setLifecycle(ProjectEditorPageLifecycle *lifecycle)
+{
+    m_lifecycle = lifecycle;
+    if (lifecycle)
+        connect(lifecycle, &ProjectEditorPageLifecycle::stateChanged, this, [this] { rebuild(); });
+}
+
+void ProjectEditorView::startBootstrapping(ProjectEditorBootstrap::Steps steps)
+{
+    if (m_bootstrap)
+        return;
+    steps.leaving = [this] { return isLeaving(); };
+    m_bootstrap = new ProjectEditorBootstrap(std::move(steps), this);
+    rebuild();
+}
+
+bool ProjectEditorView::isLeaving() const
+{
+    return m_lifecycle && (m_lifecycle->leavingWorkspace() || m_lifecycle->leavePerformed());
+}
+
+void ProjectEditorView::rebuild()
+{
+    if (m_userBanned && m_userBanned()) {
+        if (!m_banned && m_bannedViewFactory) {
+            m_banned = m_bannedViewFactory();
+            m_stack->addWidget(m_banned);
+        }
+        showBody(m_banned ? m_banned : m_empty);
+        return;
+    }
+    if (!m_selectedProject) {
+        showBody(m_workbench);
+        return;
+    }
+    const std::optional<ProjectEditorBootstrap::Request> selected = m_selectedProject();
+    if (!selected) {
+        showBody(m_empty);
+        // A leave closes the project on its way out and navigates itself.
+        if (!isLeaving())
+            scheduleNoProjectCheck();
+        return;
+    }
+    if (m_bootstrap)
+        m_bootstrap->request(*selected);
+    showBody(m_workbench);
+}
+
+void ProjectEditorView::showBody(QWidget *body)
+{
+    if (m_stack->currentWidget() != body)
+        m_stack->setCurrentWidget(body);
+}
+
+QWidget *ProjectEditorView::currentBody() const { return m_stack->currentWidget(); }
+
+void ProjectEditorView::scheduleNoProjectCheck()
+{
+    if (m_noProjectCheckQueued)
+        return;
+    m_noProjectCheckQueued = true;
+    afterFrame(this, [this] {
+        m_noProjectCheckQueued = false;
+        if (m_selectedProject && !m_selectedProject() && m_goToDashboard)
+            m_goToDashboard();
+    });
+}
+
+void ProjectEditorView::onBackPressed()
+{
+    if (m_onBack) {
+        m_onBack();
+        return;
+    }
+    spawn(leaveWorkspace(), QStringLiteral("ProjectEditorView.leaveWorkspace"));
+}
+
+QCoro::Task<void> ProjectEditorView::leaveWorkspace()
+{
+    if (!m_lifecycle) {
+        // No lifecycle (a page shown on its own): nothing to save first.
+        appContainer().read<ControllerNavigator>().popView(this);
+        co_return;
+    }
+    QPointer<ProjectEditorPageLifecycle> lifecycle = m_lifecycle;
+    QCoro::Task<void> leaving = lifecycle->handleWorkspaceExit();
+    co_await std::move(leaving);
+}
+
+bool ProjectEditorView::popAllowed() const
+{
+    if (!m_lifecycle)
+        return true;
+    return m_lifecycle->leavePerformed() || (!m_lifecycle->exitRequested() && !m_lifecycle->exitFlushInProgress());
+}
+
+void ProjectEditorView::onPopBlocked()
+{
+    if (!m_lifecycle || m_lifecycle->leavingWorkspace() || m_lifecycle->exitRequested() ||
+        m_lifecycle->exitFlushInProgress())
+        return;
+    spawn(leaveWorkspace(), QStringLiteral("ProjectEditorView.leaveWorkspace"));
+}
+
+void ProjectEditorView::findInFileIntent()
+{
+    // The design workbench has no focused code editor to search in.
+    if (m_isDesignWorkbench && m_isDesignWorkbench()) {
+        findInFilesIntent();
+        return;
+    }
+    if (m_revealFindInFile)
+        m_revealFindInFile();
+}
+
+void ProjectEditorView::findInFilesIntent()
+{
+    if (m_revealFindInFiles)
+        m_revealFindInFiles();
+}
+
+QCoro::Task<void> ProjectEditorView::manualSave()
+{
+    QPointer<ControllerIdeSession> session = m_session;
+    if (!session)
+        co_return;
+    QCoro::Task<void> flushing = session->flushPendingDiskSaves();
+    co_await std::move(flushing);
+}
+
 QWidget *ProjectEditorView::zone(IdeLayoutZoneId id) const
 {
     switch (id) {
@@ -101,7 +283,6 @@ QWidget *ProjectEditorView::zone(IdeLayoutZoneId id) const
     }
     return nullptr;
 }
-
 void ProjectEditorView::reloadExplorerIfStale()
 {
     if (!m_session)
@@ -136,10 +317,13 @@ int ProjectEditorView::fixedWidthOf(IdeLayoutZoneId id) const
     return 0;
 }
 
-void ProjectEditorView::resizeEvent(QResizeEvent *event)
+bool ProjectEditorView::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    applyInitialWidths();
+    // The splits sit inside the page's body: their own size, not the
+    // page's, tells when they are laid out.
+    if (watched == m_outer && event->type() == QEvent::Resize)
+        applyInitialWidths();
+    return QWidget::eventFilter(watched, event);
 }
 
 // The side zones start at their usual widths and the editor takes the rest;
@@ -159,6 +343,84 @@ void ProjectEditorView::applyInitialWidths()
     const double innerAvailable = m_inner->limits(m_inner->width(), windowWidth).available;
     const bool editorSecond = m_order[1] == IdeLayoutZoneId::editor;
     m_inner->setLeadingWidth(editorSecond ? innerAvailable - fixedWidthOf(m_order[2]) : fixedWidthOf(m_order[1]));
+}
+
+namespace {
+
+std::optional<QString> editorViewAppProjectId()
+{
+    const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
+    return project ? std::optional<QString>(project->uid) : std::nullopt;
+}
+
+// Scripts of the project's and the working folder's extensions came with
+// whatever was checked out: the user says once whether they may run.
+QCoro::Task<bool> editorViewAppConfirmScript(QPointer<QWidget> page, QString extensionName, QString scriptPath)
+{
+    if (!page)
+        co_return false;
+    const QString message = QStringLiteral("The extension \"%1\" wants to run %2. Run it only if you trust where "
+                                           "this project came from.")
+                                .arg(extensionName, scriptPath);
+    QCoro::Task<bool> asking = showOrvaneConfirmDialog(page.data(), QStringLiteral("Run extension script?"), message,
+                                                       QStringLiteral("Run"));
+    const bool confirmed = co_await std::move(asking);
+    co_return confirmed;
+}
+
+} // namespace
+
+void ProjectEditorView::fillAppParts(Parts &parts)
+{
+    parts.selectedProject = []() -> std::optional<ProjectEditorBootstrap::Request> {
+        const std::optional<QString> projectId = editorViewAppProjectId();
+        if (!projectId)
+            return std::nullopt;
+        const std::optional<UserModel> &user = appContainer().read<ControllerAccount>().user();
+        std::optional<QString> userId;
+        if (user && user->userProvider)
+            userId = user->userProvider->uid;
+        return ProjectEditorBootstrap::Request{*projectId, userId};
+    };
+    parts.userBanned = [] {
+        const std::optional<UserModel> &user = appContainer().read<ControllerAccount>().user();
+        return user && user->isBanned;
+    };
+    parts.bannedView = []() -> QWidget * { return new AccountBannedView(); };
+    parts.isDesignWorkbench = [] { return appContainer().read<ControllerIdeSettings>().isDesignWorkbench(); };
+}
+
+void ProjectEditorView::followApp(ProjectEditorPageLifecycle &lifecycle)
+{
+    setLifecycle(&lifecycle);
+    QPointer<ProjectEditorPageLifecycle> life(&lifecycle);
+    const auto rebuildPage = [this] { rebuild(); };
+    connect(&appContainer().read<ControllerProject>(), &ChangeNotifier::changed, this, [this, life] {
+        if (life)
+            life->onSelectedProjectChanged(editorViewAppProjectId());
+        rebuild();
+    });
+    connect(&appContainer().read<ControllerAccount>(), &ChangeNotifier::changed, this, rebuildPage);
+    connect(&appContainer().read<ControllerProjectGit>(), &ChangeNotifier::changed, this, rebuildPage);
+    connect(&appContainer().read<ControllerIdeSettings>(), &ChangeNotifier::changed, this, rebuildPage);
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    const auto followDisk = [life, &session] {
+        if (life)
+            life->onDiskStateChanged(ProjectEditorPageLifecycle::DiskState{
+                session.projectRoot(), session.diskRevision(), session.localDiskIsSourceOfTruth()});
+    };
+    connect(&session, &ChangeNotifier::changed, this, followDisk);
+    followDisk();
+    lifecycle.onSelectedProjectChanged(editorViewAppProjectId());
+    afterFrame(this, [life] {
+        if (life)
+            life->startUp();
+    });
+    const QPointer<QWidget> page(this);
+    OrvaneExtensionHost::instance().setScriptConsent([page](QString name, QString script) {
+        return editorViewAppConfirmScript(page, std::move(name), std::move(script));
+    });
+    startBootstrapping(ProjectEditorBootstrap::appSteps(this));
 }
 
 } // namespace orvane

@@ -4,23 +4,31 @@
 #include "app/ide/explorer/project_explorer_disk_paths_loader.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/workbench/ide_user_config_model.h"
+#include "app/ide/workbench/project_editor_bootstrap.h"
 #include "app/ide/workbench/project_editor_code_zone.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
+#include <optional>
+
+class QStackedWidget;
 
 namespace orvane {
 
 class IdeTwoPaneSplit;
 class OrvaneDashboardSubviewToolbar;
+class ProjectEditorPageLifecycle;
 class ProjectExplorerTreePane;
 
 // The page of an open project: Back and the version chip in the top row,
 // and below them the explorer, the editor and the chat panel side by side in
-// the user's zone order.
+// the user's zone order. Every rebuild asks for the project's bootstrap;
+// leaving goes through the page's lifecycle, which saves first.
 class ProjectEditorView : public QWidget {
     Q_OBJECT
 public:
@@ -34,14 +42,51 @@ public:
         // Taken over by the page.
         QWidget *chatPanel = nullptr;
         QWidget *versionChip = nullptr;
+        // Replaces the leave (tests of the layout).
         std::function<void()> onBack;
         // The explorer's listing; root and revision default to the session's.
         ProjectExplorerDiskPathsLoader::Source explorerPaths;
         ProjectEditorCodeZone::WriterFactory writers;
         QString rootName;
+
+        // What the page follows; unset: a project is always shown.
+        std::function<std::optional<ProjectEditorBootstrap::Request>()> selectedProject;
+        std::function<bool()> userBanned;
+        std::function<QWidget *()> bannedView;
+        std::function<void()> goToDashboard;
+        // Intents; the find panels plug in here.
+        std::function<bool()> isDesignWorkbench;
+        std::function<void()> revealFindInFiles;
+        std::function<void()> revealFindInFile;
     };
+    // The program's sources of the values above.
+    static void fillAppParts(Parts &parts);
 
     explicit ProjectEditorView(Parts parts, QWidget *parent = nullptr);
+
+    // The lifecycle that runs the leave; owned by the caller (usually a
+    // child of the page).
+    void setLifecycle(ProjectEditorPageLifecycle *lifecycle);
+    // From now on every rebuild bootstraps the selected project once.
+    void startBootstrapping(ProjectEditorBootstrap::Steps steps);
+    ProjectEditorBootstrap *bootstrap() const { return m_bootstrap; }
+    // The program's wiring: the lifecycle, the controllers the page
+    // follows, the start-up check and the bootstrap.
+    void followApp(ProjectEditorPageLifecycle &lifecycle);
+
+    // Runs the build again: a watched value changed.
+    void rebuild();
+
+    // The leave request: nothing while one runs or after the leave.
+    QCoro::Task<void> leaveWorkspace();
+    // A pop of the page is allowed (the navigator asks).
+    bool popAllowed() const;
+    bool isLeaving() const;
+
+    void findInFileIntent();
+    void findInFilesIntent();
+    // Writes every pending edited file at once.
+    QCoro::Task<void> manualSave();
 
     OrvaneDashboardSubviewToolbar *topBar() const { return m_topBar; }
     ProjectExplorerTreePane *explorerPane() const { return m_explorer; }
@@ -49,11 +94,21 @@ public:
     QWidget *chatPanel() const { return m_chatPanel; }
     QWidget *zone(IdeLayoutZoneId id) const;
     const QList<IdeLayoutZoneId> &layoutOrder() const { return m_order; }
+    // What the body shows now: the workbench, an empty page or the banned
+    // screen.
+    QWidget *currentBody() const;
+    QWidget *workbench() const { return m_workbench; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildWorkbench(Parts &parts);
+    void installShortcuts();
+    void onBackPressed();
+    void onPopBlocked();
+    void scheduleNoProjectCheck();
+    void showBody(QWidget *body);
     void reloadExplorerIfStale();
     void applyExplorerPaths();
     void applyInitialWidths();
@@ -63,6 +118,22 @@ private:
     QPointer<ControllerIdeSession> m_session;
     QList<IdeLayoutZoneId> m_order;
     QString m_rootName;
+    std::function<void()> m_onBack;
+    std::function<std::optional<ProjectEditorBootstrap::Request>()> m_selectedProject;
+    std::function<bool()> m_userBanned;
+    std::function<QWidget *()> m_bannedViewFactory;
+    std::function<void()> m_goToDashboard;
+    std::function<bool()> m_isDesignWorkbench;
+    std::function<void()> m_revealFindInFiles;
+    std::function<void()> m_revealFindInFile;
+    QPointer<ProjectEditorPageLifecycle> m_lifecycle;
+    ProjectEditorBootstrap *m_bootstrap = nullptr;
+    bool m_noProjectCheckQueued = false;
+
+    QStackedWidget *m_stack = nullptr;
+    QWidget *m_workbench = nullptr;
+    QWidget *m_empty = nullptr;
+    QWidget *m_banned = nullptr;
     OrvaneDashboardSubviewToolbar *m_topBar = nullptr;
     ProjectExplorerDiskPathsLoader *m_loader = nullptr;
     ProjectExplorerTreePane *m_explorer = nullptr;

@@ -5,14 +5,16 @@ namespace orvane {
 // Widths a two-pane split may give its panes, for one split width and one
 // window width.
 struct SplitLimits {
-    double width = 0;
-    double slack = 0;
+    // The box's width and the room kept for the other pane by a default width.
+    double total = 0;
+    double reserve = 0;
     double available = 0;
     double leadingMin = 0;
     double trailingMin = 0;
 
     double leadingMaxLayout() const;
     double clampLeadingForDrag(double proposed) const;
+    double clampLeadingForLayout(double proposed) const { return clampLeadingForDrag(proposed); }
 
     // A window too narrow for every minimum crosses the bounds; the upper one
     // wins then, so a pane never reaches past the room there is. Anything not

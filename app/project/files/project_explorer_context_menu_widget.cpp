@@ -25,7 +25,7 @@ public:
                     QWidget *parent)
         : QWidget(parent), m_item(std::move(item)), m_onChosen(std::move(onChosen))
     {
-        setFixedHeight(m_item.isDivider ? 9 : 30);
+        setFixedHeight(m_item.isDivider ? 9 : 32);
         setMouseTracking(true);
         setAttribute(Qt::WA_Hover);
         if (!m_item.isDivider && m_item.enabled)
@@ -119,9 +119,17 @@ void ProjectExplorerContextMenuWidget::mousePressEvent(QMouseEvent *event)
 QRect ProjectExplorerContextMenuWidget::placement(QPoint position, QSize window, QSize menu)
 {
     const int width = menuWidth;
-    const int height = std::min(menu.height(), std::max(0, window.height() - 16));
-    const int x = std::max(8, std::min(position.x(), window.width() - width - 8));
-    const int y = std::max(8, std::min(position.y(), window.height() - height - 8));
+    const int height = menu.height();
+    int x = position.x();
+    int y = position.y();
+    if (x + width > window.width() - 8)
+        x = window.width() - width - 8;
+    // Near the bottom the menu opens upwards, ending at the pointer; with no
+    // room above either it starts at the top margin and may run past the bottom.
+    if (y + height > window.height() - 8)
+        y -= height;
+    if (y < 8)
+        y = 8;
     return QRect(x, y, width, height);
 }
 
@@ -134,6 +142,8 @@ QCoro::Task<std::optional<QString>> ProjectExplorerContextMenuWidget::show(QWidg
     const QPoint local = window->mapFromGlobal(globalPosition);
     ModalRouteOptions options;
     options.barrierColor = Qt::transparent;
+    // Only a choice or Escape closes it: a stray click beside it keeps it.
+    options.barrierDismissible = false;
     options.transitionMs = OrvaneModalRoute::popupTransitionMs;
     options.routeName = QStringLiteral("ProjectExplorerContextMenu");
     auto *route = new OrvaneModalRoute(context, options);

@@ -27,11 +27,13 @@ public:
                                      std::function<void(const QString &id)> onChosen, QWidget *parent = nullptr);
 
     // Opens the menu at the pointer over the window of `context` and answers
-    // the chosen entry's id; none when dismissed (outside click, Escape).
+    // the chosen entry's id; none when closed with Escape. A click outside
+    // leaves it open.
     static QCoro::Task<std::optional<QString>> show(QWidget *context, QPoint globalPosition,
                                                     QList<ProjectExplorerContextMenuItem> items);
     // The menu's box for a pointer at `position` (window coordinates): kept
-    // 8 px inside the window.
+    // 8 px from the right edge; opened upwards when it would pass the bottom,
+    // and never above the top margin.
     static QRect placement(QPoint position, QSize window, QSize menu);
 
     // The row widget of each item, in order (dividers included).

@@ -8,6 +8,7 @@
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/theme_helper.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +23,20 @@ namespace {
 
 constexpr int newFileTypeIdRole = Qt::UserRole + 1;
 
+// Text the user typed must not reach past the folder: no separator of either
+// kind (a backslash is one once paths are normalised), no name that means
+// "here" or "up", no control characters that fail late or hide in listings.
+bool newFileDialogNameIsSafe(const QString &name)
+{
+    bool onlyDots = true;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+        onlyDots = onlyDots && c == QLatin1Char('.');
+    }
+    return !onlyDots;
+}
+
 QString newFileTypeRowText(const ProjectNewFileType &type)
 {
     if (type.extension)
@@ -33,7 +48,7 @@ QString newFileTypeRowText(const ProjectNewFileType &type)
 
 ProjectNewFileDialog::ProjectNewFileDialog(const QString &folder,
                                            std::function<void(const NewFileDialogResult &)> onCreate, QWidget *parent)
-    : QWidget(parent), m_onCreate(std::move(onCreate))
+    : QWidget(parent), m_onCreate(std::move(onCreate)), m_folder(folder.trimmed())
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,7 +58,7 @@ ProjectNewFileDialog::ProjectNewFileDialog(const QString &folder,
     where->setText(folder.isEmpty() ? QStringLiteral("In the project's top folder") : QStringLiteral("In ") + folder);
     layout->addWidget(where);
     m_filter = new QLineEdit(this);
-    m_filter->setPlaceholderText(QStringLiteral("Search file types"));
+    m_filter->setPlaceholderText(QStringLiteral("dart, markdown, png…"));
     layout->addWidget(m_filter);
     m_list = new QListWidget(this);
     m_list->setMinimumHeight(220);
@@ -58,8 +73,30 @@ ProjectNewFileDialog::ProjectNewFileDialog(const QString &folder,
         item->setData(newFileTypeIdRole, type.id);
     }
     layout->addWidget(m_list);
+    m_empty = new QLabel(QStringLiteral("No matching file types"), this);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->hide();
+    layout->addWidget(m_empty);
+    m_nameLabel = new QLabel(QStringLiteral("Name"), this);
+    layout->addWidget(m_nameLabel);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->setSpacing(4);
     m_name = new QLineEdit(this);
-    layout->addWidget(m_name);
+    nameRow->addWidget(m_name, 1);
+    m_suffix = new QLabel(this);
+    m_suffix->setTextFormat(Qt::PlainText);
+    nameRow->addWidget(m_suffix);
+    layout->addLayout(nameRow);
+    m_banner = new QLabel(this);
+    m_banner->setTextFormat(Qt::PlainText);
+    m_banner->setStyleSheet(QStringLiteral("font-family: monospace;"));
+    m_banner->hide();
+    layout->addWidget(m_banner);
+    m_preview = new QLabel(this);
+    m_preview->setTextFormat(Qt::PlainText);
+    m_preview->setWordWrap(true);
+    m_preview->hide();
+    layout->addWidget(m_preview);
     m_error = new QLabel(this);
     m_error->setTextFormat(Qt::PlainText);
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(OrvaneColors::red).name()));
@@ -69,6 +106,7 @@ ProjectNewFileDialog::ProjectNewFileDialog(const QString &folder,
     connect(m_filter, &QLineEdit::textChanged, this, &ProjectNewFileDialog::setFilter);
     connect(m_list, &QListWidget::currentItemChanged, this, [this] { selectionChanged(); });
     connect(m_name, &QLineEdit::returnPressed, this, [this] { submit(); });
+    connect(m_name, &QLineEdit::textChanged, this, [this] { refreshPreview(); });
     connect(m_list, &QListWidget::itemActivated, this, [this] { submit(); });
     selectType(ProjectNewFileTypesHelper::defaultType().id);
 }
@@ -83,8 +121,11 @@ void ProjectNewFileDialog::setFilter(const QString &text)
         if (id.isEmpty())
             continue;
         const auto it = std::find_if(types.cbegin(), types.cend(), [&id](const ProjectNewFileType &t) { return t.id == id; });
-        const bool shown = needle.isEmpty() || it->label.toLower().contains(needle) ||
-                           it->extension.value_or(QString()).contains(needle);
+        const QString haystack = (it->label + QLatin1Char(' ') +
+                                  it->fixedFileName.value_or(it->extension.value_or(QString())) + QLatin1Char(' ') +
+                                  projectNewFileCategoryTitle(it->category))
+                                     .toLower();
+        const bool shown = needle.isEmpty() || haystack.contains(needle);
         item->setHidden(!shown);
     }
     // A heading shows while one of its types does.
@@ -101,6 +142,11 @@ void ProjectNewFileDialog::setFilter(const QString &text)
         }
         item->setHidden(!any);
     }
+    bool anyType = false;
+    for (int row = 0; row < m_list->count(); ++row)
+        anyType = anyType || !m_list->item(row)->isHidden();
+    m_list->setVisible(anyType);
+    m_empty->setVisible(!anyType);
 }
 
 bool ProjectNewFileDialog::selectType(const QString &typeId)
@@ -138,20 +184,52 @@ void ProjectNewFileDialog::selectionChanged()
     m_error->hide();
     if (!type)
         return;
-    m_name->setEnabled(type->usesBaseName() || type->isCustom());
-    if (type->fixedFileName)
-        m_name->setPlaceholderText(*type->fixedFileName);
-    else if (type->isCustom())
-        m_name->setPlaceholderText(QStringLiteral("File name"));
-    else
-        m_name->setPlaceholderText(type->defaultBaseName.value_or(QStringLiteral("untitled")) +
-                                   type->extension.value_or(QString()));
+    const bool field = type->usesBaseName() || type->isCustom();
+    if (type->usesBaseName())
+        m_name->setText(type->defaultBaseName.value_or(QString()));
+    else if (type->fixedFileName)
+        m_name->clear();
+    m_name->setVisible(field);
+    m_nameLabel->setVisible(field);
+    m_nameLabel->setText(type->isCustom() ? QStringLiteral("File name") : QStringLiteral("Name"));
+    m_name->setPlaceholderText(type->isCustom() ? QStringLiteral("README.md")
+                                                : type->defaultBaseName.value_or(QStringLiteral("file_name")));
+    const QString suffix =
+        type->isCustom() ? QString() : type->fixedFileName.value_or(type->extension.value_or(QString()));
+    m_suffix->setText(suffix);
+    m_suffix->setVisible(field && !suffix.isEmpty());
+    m_banner->setText(type->fixedFileName.value_or(QString()));
+    m_banner->setVisible(type->fixedFileName.has_value());
+    refreshPreview();
+}
+
+bool ProjectNewFileDialog::canCreate() const
+{
+    const auto type = selectedType();
+    return type && resultFor(m_name->text(), *type).has_value();
+}
+
+void ProjectNewFileDialog::refreshPreview()
+{
+    const auto type = selectedType();
+    const auto result = type ? resultFor(m_name->text(), *type) : std::nullopt;
+    m_preview->setVisible(result.has_value());
+    if (result)
+        m_preview->setText(m_folder.isEmpty() ? result->fileName : m_folder + QLatin1Char('/') + result->fileName);
+    if (result.has_value() != m_valid) {
+        m_valid = result.has_value();
+        emit validityChanged(m_valid);
+    }
 }
 
 std::optional<NewFileDialogResult> ProjectNewFileDialog::resultFor(const QString &typed, const ProjectNewFileType &type)
 {
-    const QString name = ProjectNewFileTypesHelper::resolveFileName(typed, type);
-    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+    const QString name = ProjectNewFileTypesHelper::resolveFileName(typed, type).trimmed();
+    if (name.isEmpty() || !newFileDialogNameIsSafe(name))
+        return std::nullopt;
+    // "..", typed for a type that adds its extension, still names no file.
+    const QString bare = typed.trimmed();
+    if (!bare.isEmpty() && !newFileDialogNameIsSafe(bare))
         return std::nullopt;
     return NewFileDialogResult{name, type};
 }
@@ -163,7 +241,7 @@ bool ProjectNewFileDialog::submit()
         return false;
     const auto result = resultFor(m_name->text(), *type);
     if (!result) {
-        m_error->setText(QStringLiteral("Enter a file name without \"/\"."));
+        m_error->setText(QStringLiteral("Enter a file name without \"/\" or \"\\\"."));
         m_error->show();
         return false;
     }
@@ -189,8 +267,12 @@ QCoro::Task<std::optional<NewFileDialogResult>> showNewFileDialog(QWidget *conte
         });
         auto *create = new OrvaneButton(QStringLiteral("Create"), ThemeHelper::orvaneFilledButtonStyle());
         QObject::connect(create, &OrvaneButton::clicked, content, [content] { content->submit(); });
+        create->setEnabled(content->canCreate());
+        QObject::connect(content, &ProjectNewFileDialog::validityChanged, create, &QWidget::setEnabled);
         OrvaneDialogShellOptions options;
         options.title = QStringLiteral("New File");
+        if (!folder.trimmed().isEmpty())
+            options.subtitle = folder.trimmed();
         options.maxWidth = 440;
         options.content = content;
         options.actions = QList<QWidget *>{cancel, create};

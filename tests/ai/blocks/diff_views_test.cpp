@@ -1,6 +1,7 @@
 #include "app/ai/blocks/code_diff_count_badge.h"
 #include "app/ai/blocks/code_diff_view_widget.h"
 #include "app/ai/blocks/media_preview_widget.h"
+#include "app/ai/model/text_diff_helper.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -30,12 +32,68 @@ TEST(CodeDiffView, LinesArePlainTextWithMarksNumbersAndGrounds)
     EXPECT_EQ(view.showMoreRow(), nullptr);
     QTextDocument *document = view.lineView()->document();
     ASSERT_EQ(document->blockCount(), 3);
-    EXPECT_EQ(document->findBlockByNumber(0).text(), QStringLiteral("    1    1    keep"));
-    EXPECT_EQ(document->findBlockByNumber(1).text(), QStringLiteral("    2       - <b>old</b>"));
-    EXPECT_EQ(document->findBlockByNumber(2).text(), QStringLiteral("         2  + new"));
+    EXPECT_EQ(document->findBlockByNumber(0).text(), QStringLiteral("1   keep"));
+    EXPECT_EQ(document->findBlockByNumber(1).text(), QStringLiteral("2 - <b>old</b>"));
+    EXPECT_EQ(document->findBlockByNumber(2).text(), QStringLiteral("2 + new"));
     EXPECT_EQ(document->findBlockByNumber(1).blockFormat().background().color(), palette.removedBackground);
     EXPECT_EQ(document->findBlockByNumber(2).blockFormat().background().color(), palette.addedBackground);
     EXPECT_EQ(document->findBlockByNumber(0).blockFormat().background().style(), Qt::NoBrush);
+}
+
+// The text of a row's pieces drawn on `ground`.
+QStringList codeDiffMarkedPieces(const QTextBlock &block, const QColor &ground)
+{
+    QStringList pieces;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.charFormat().background().style() != Qt::NoBrush
+            && fragment.charFormat().background().color() == ground)
+            pieces.append(fragment.text());
+    }
+    return pieces;
+}
+
+TEST(CodeDiffView, GutterNumbersSignsSeparatorsAndChangedWords)
+{
+    const CodeDiffPalette palette;
+    // Numbers 9 and 10: two digits, ceil(2 x 7.15) + 8.
+    const QList<AiDiffLine> lines{{AiDiffLineType::context, QStringLiteral("a"), 9, 9},
+                                  {AiDiffLineType::remove, QStringLiteral("final value = total;"), 10, std::nullopt},
+                                  {AiDiffLineType::add, QStringLiteral("final count = total;"), std::nullopt, 10},
+                                  {AiDiffLineType::context, TextDiffHelper::hunkSeparator(), std::nullopt, std::nullopt},
+                                  {AiDiffLineType::remove, QStringLiteral("abc"), 20, std::nullopt},
+                                  {AiDiffLineType::add, QStringLiteral("xyz"), std::nullopt, 21},
+                                  {AiDiffLineType::remove, QStringLiteral("gone word"), 30, std::nullopt},
+                                  {AiDiffLineType::context, QStringLiteral("gone ward"), 31, 22},
+                                  {AiDiffLineType::add, QString(), std::nullopt, 23}};
+    EXPECT_EQ(CodeDiffViewWidget::codeDiffLineNumberGutterWidth(lines.mid(0, 3)), 23);
+    EXPECT_EQ(CodeDiffViewWidget::codeDiffLineNumberGutterWidth({{AiDiffLineType::add, QStringLiteral("x"), std::nullopt, 7}}),
+              16);
+    EXPECT_EQ(CodeDiffViewWidget::codeDiffLineNumberGutterWidth({}), 16);
+
+    CodeDiffViewWidget view(QStringLiteral("lib/a.dart"), lines, palette);
+    QTextDocument *document = view.lineView()->document();
+    ASSERT_EQ(document->blockCount(), lines.size());
+    EXPECT_EQ(document->findBlockByNumber(0).text(), QStringLiteral(" 9   a"));
+    EXPECT_EQ(document->findBlockByNumber(3).text(), QStringLiteral("···"));
+    EXPECT_EQ(int(document->findBlockByNumber(3).blockFormat().alignment() & Qt::AlignHorizontal_Mask), int(Qt::AlignHCenter));
+    // The one changed word, marked in both rows.
+    EXPECT_EQ(codeDiffMarkedPieces(document->findBlockByNumber(1), palette.removedHighlight), QStringList{QStringLiteral("value")});
+    EXPECT_EQ(codeDiffMarkedPieces(document->findBlockByNumber(2), palette.addedHighlight), QStringList{QStringLiteral("count")});
+    // Lines with nothing in common, and a removed line before context: none.
+    for (int row : {4, 5, 6, 7}) {
+        EXPECT_TRUE(codeDiffMarkedPieces(document->findBlockByNumber(row), palette.removedHighlight).isEmpty()) << row;
+        EXPECT_TRUE(codeDiffMarkedPieces(document->findBlockByNumber(row), palette.addedHighlight).isEmpty()) << row;
+    }
+    // An empty line keeps a space so the row keeps its height.
+    EXPECT_EQ(document->findBlockByNumber(8).text(), QStringLiteral("23 +  "));
+}
+
+TEST(CodeDiffView, AnEmptyListDrawsNoLines)
+{
+    CodeDiffViewWidget view(QStringLiteral("lib/a.dart"), {}, CodeDiffPalette());
+    EXPECT_TRUE(view.lineView()->document()->toPlainText().isEmpty());
+    EXPECT_EQ(view.showMoreRow(), nullptr);
 }
 
 // The row that ends a shortened diff: its text, and whether it is there and
@@ -53,6 +111,7 @@ TEST(CodeDiffView, TheShowMoreRowAnnouncesHiddenLines)
     const Case cases[] = {
         {"many", true, 17, true, "··· 17 more changed lines"},
         {"one reads singular", true, 1, true, "··· 1 more changed line"},
+        {"five", true, 5, true, "··· 5 more changed lines"},
         {"without a callback it is only text", true, 2, false, "··· 2 more changed lines"},
         {"nothing hidden", true, 0, true, nullptr},
         {"flag not set", false, 5, true, nullptr},
@@ -115,6 +174,10 @@ TEST(CodeDiffCountBadge, SignCountAndColour)
     EXPECT_EQ(removed.text(), QStringLiteral("-3"));
     EXPECT_EQ(added.palette().color(QPalette::WindowText), palette.addition);
     EXPECT_EQ(removed.palette().color(QPalette::WindowText), palette.deletion);
+    EXPECT_EQ(added.font().pixelSize(), 10);
+    EXPECT_EQ(added.font().weight(), QFont::DemiBold);
+    EXPECT_TRUE(added.styleSheet().contains(palette.addedBackground.name(QColor::HexArgb)));
+    EXPECT_TRUE(removed.styleSheet().contains(palette.removedBackground.name(QColor::HexArgb)));
 }
 
 QByteArray pngBytes(int width, int height)

@@ -298,8 +298,8 @@ TEST(MarkdownSummaryTest, ClickingARenderedLinkOpensItAndADragSelects)
     EXPECT_FALSE(area->selectedText().isEmpty());
 }
 
-// The least diagram view: the source as plain monospace code, at most 520
-// high; the factory makes it for the reply's diagrams.
+// Without a web view the diagram view shows its source as plain monospace
+// code, at most 520 high; the factory makes it for the reply's diagrams.
 TEST(MarkdownSummaryTest, TheDiagramShowsItsSourceAsCappedCode)
 {
     QString source = QStringLiteral("graph TD\n  A[<b>start</b>]-->B\n");
@@ -318,7 +318,7 @@ TEST(MarkdownSummaryTest, TheDiagramShowsItsSourceAsCappedCode)
     diagram->resize(400, 2000);
     diagram->show();
     QApplication::processEvents();
-    EXPECT_LE(diagram->sizeHint().height(), 520);
+    EXPECT_LE(code->sizeHint().height(), 520);
     EXPECT_LE(code->height(), 520);
     EXPECT_GT(code->textView()->height(), 520); // the rest scrolls
     EXPECT_EQ(code->scrollArea()->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);

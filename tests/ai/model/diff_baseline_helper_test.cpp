@@ -125,29 +125,50 @@ TEST(DiffBaselineHelperTest, RepairStoredBaselineAsyncAwaitsTheHeadText)
     git.clear();
 }
 
-// Callers that ask while a fetch runs share it; the text is then cached for
-// the synchronous readers too.
-TEST(DiffBaselineHelperTest, AwaitingCallersShareOneHeadFetch)
+// The awaitable read serves a fresh entry and otherwise reads and stores on
+// its own, even while a prefetch of the same file runs; the prefetch alone
+// is shared by the synchronous callers.
+TEST(DiffBaselineHelperTest, HeadContentAsyncServesFreshEntriesElseReadsAndStores)
 {
     FakeClock clock;
     auto &git = GitDiffBaselineHelper::instance();
     git.clear();
     int reads = 0;
     git.setHeadReader([&reads](QString, QString path) -> QCoro::Task<std::optional<QString>> {
-        ++reads;
+        const int n = ++reads;
         co_await nextEventLoopTurn();
-        co_return QStringLiteral("head of ") + path;
+        co_return QStringLiteral("head %1 of ").arg(n) + path;
     });
     const QString root = QStringLiteral("cloud://p1");
-    EXPECT_EQ(git.headContent(root, QStringLiteral("lib/a.dart")), std::nullopt);
-    auto first = test::observe(DiffBaselineHelper::repairStoredBaselineAsync(root, QStringLiteral("lib/a.dart"), QString()));
-    auto second = test::observe(git.headContentAsync(root, QStringLiteral("/lib/a.dart")));
-    ASSERT_TRUE(test::pumpUntil([&] { return first->done && second->done; }));
+    const QString path = QStringLiteral("lib/a.dart");
+    EXPECT_EQ(git.headContent(root, path), std::nullopt);
+    EXPECT_EQ(git.headContent(root, path), std::nullopt);
     EXPECT_EQ(reads, 1);
-    EXPECT_EQ(first->value, QStringLiteral("head of lib/a.dart"));
-    EXPECT_EQ(second->value, std::optional<QString>(QStringLiteral("head of lib/a.dart")));
-    EXPECT_EQ(git.headContent(root, QStringLiteral("lib/a.dart")), QStringLiteral("head of lib/a.dart"));
-    EXPECT_EQ(reads, 1);
+    auto during = test::observe(git.headContentAsync(root, QStringLiteral("/lib/a.dart")));
+    EXPECT_EQ(reads, 2);
+    ASSERT_TRUE(test::pumpUntil([&] { return during->done; }));
+    ASSERT_TRUE(during->value);
+    EXPECT_EQ(*during->value, std::optional<QString>(QStringLiteral("head 2 of lib/a.dart")));
+    QCoreApplication::processEvents();
+
+    // Fresh: served without a read, to both forms.
+    const auto cached = git.headContent(root, path);
+    ASSERT_TRUE(cached);
+    const QString served = *cached;
+    EXPECT_EQ(test::runTask(git.headContentAsync(root, path)), std::optional<QString>(served));
+    EXPECT_EQ(reads, 2);
+
+    // Expired: read again and stored for the synchronous callers.
+    clock.advance(30001);
+    EXPECT_EQ(test::runTask(git.headContentAsync(root, path)),
+              std::optional<QString>(QStringLiteral("head 3 of lib/a.dart")));
+    EXPECT_EQ(git.headContent(root, path), std::optional<QString>(QStringLiteral("head 3 of lib/a.dart")));
+    EXPECT_EQ(reads, 3);
+
+    // A local root never calls the gateway.
+    EXPECT_EQ(test::runTask(git.headContentAsync(QStringLiteral("/home/u/p1"), path)), std::nullopt);
+    EXPECT_EQ(git.headContent(QStringLiteral("/home/u/p1"), path), std::nullopt);
+    EXPECT_EQ(reads, 3);
     git.setHeadReader({});
     git.clear();
 }
@@ -164,8 +185,15 @@ TEST(UnifiedDiffApplyHelperTest, ReconstructBefore)
         {"one replaced line", "a\nB\nc", "--- a/x\n+++ b/x\n@@ -1,3 +1,3 @@\n a\n-b\n+B\n c", QStringLiteral("a\nb\nc")},
         {"two hunks, last first", "1\nTWO\n3\n4\n5\nSIX\n7",
          "@@ -2 +2 @@\n-2\n+TWO\n@@ -6 +6 @@\n-6\n+SIX\n\\ No newline at end of file", QStringLiteral("1\n2\n3\n4\n5\n6\n7")},
-        {"header without counts, removed line with two hyphens skipped", "a\nc", "@@ -1 +1 @@\n a\n---b\n c",
+        {"header without counts: one line each side, then a file header", "a\nc", "@@ -1 +1 @@\n a\n---b\n c",
          QStringLiteral("a\nc")},
+        {"a removed line \"--x\" inside the body", "a\nc", "@@ -1,3 +1,2 @@\n a\n---x\n c", QStringLiteral("a\n--x\nc")},
+        {"an added line \"++i\" inside the body", "a\n++i\nc", "@@ -1,2 +1,3 @@\n a\n+++i\n c", QStringLiteral("a\nc")},
+        {"file headers of a next file end a body", "a\nB", "@@ -1,2 +1,2 @@\n a\n-b\n+B\n--- a/y\n+++ b/y\n",
+         QStringLiteral("a\nb")},
+        {"a diff of another text: context differs", "a\nB\nc", "@@ -1,3 +1,3 @@\n x\n-b\n+B\n c", std::nullopt},
+        {"a diff of another text: added line differs", "a\nB\nc", "@@ -1,3 +1,3 @@\n a\n-b\n+Q\n c", std::nullopt},
+        {"a diff ending in a line break", "a\nB\nc", "@@ -1,3 +1,3 @@\n a\n-b\n+B\n c\n", QStringLiteral("a\nb\nc")},
         {"an added line past the end", "a", "@@ -5 +5 @@\n+x", std::nullopt},
         {"a deleted file", "", "@@ -1,2 +0,0 @@\n-a\n-b", std::nullopt},
         {"no hunk", "a", "just text", std::nullopt},

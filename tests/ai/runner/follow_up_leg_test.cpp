@@ -10,6 +10,9 @@
 #include "tests/ai/qstring_printer.h"
 #include "tests/ai/runner/open_turn_fixture.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -161,4 +164,46 @@ TEST_F(FollowUpLegTest, NoLegForAskOrPlanAGoodSummaryAQuestionOrATurnThatDidNoth
         EXPECT_EQ(turn->deliveryRetryCount, 0);
     }
     EXPECT_TRUE(runStartMessages().isEmpty());
+}
+
+TEST_F(FollowUpLegTest, TheLegStartsUnderAKeyOfItsOwnSoAGatewayHonouringKeysRunsIt)
+{
+    // The gateway hands a start under a key it has seen the run it started
+    // for that key: the turn's first run, long finished.
+    const QString firstKey = QStringLiteral("orvane-msg-") + user.uid;
+    server.setHandler([firstKey](const FakeRequest &request) {
+        const QByteArray method = request.headers.value("x-orvane-workspace-method");
+        const QByteArray path = request.headers.value("x-orvane-workspace-path");
+        if (method == "POST" && path == "/v1/turns") {
+            const QString key =
+                QJsonDocument::fromJson(request.body).object().value(QStringLiteral("idempotencyKey")).toString();
+            return json(200, key == firstKey ? R"({"runId":"run-first"})" : R"({"runId":"run-F"})");
+        }
+        if (method == "GET" && path.startsWith("/v1/runs/run-first/events?"))
+            return json(200, R"({"events":[{"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"I added the login screen and"}]}}},)"
+                             R"({"seq":2,"event":"done","payload":{"status":"finished","runId":"run-first"}}]})");
+        if (method == "GET" && path.startsWith("/v1/runs/run-F/events?"))
+            return json(200, R"({"events":[{"seq":1,"event":"run","payload":{"runId":"run-F"}},)"
+                             R"({"seq":2,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"\n\nThe login screen now checks the address first."}]}}},)"
+                             R"({"seq":3,"event":"done","payload":{"status":"finished","runId":"run-F"}}]})");
+        return json(404, R"({"error":"not_found"})");
+    });
+    markChanged();
+    setLeg(QStringLiteral("I added the login screen and"));
+    EXPECT_FALSE(continueTurn());
+
+    QStringList keys;
+    for (const FakeRequest &request : server.requests()) {
+        if (request.headers.value("x-orvane-workspace-path") == "/v1/turns")
+            keys << QJsonDocument::fromJson(request.body).object().value(QStringLiteral("idempotencyKey")).toString();
+    }
+    ASSERT_EQ(keys.size(), 1);
+    EXPECT_NE(keys.front(), firstKey);
+    EXPECT_TRUE(keys.front().startsWith(firstKey + QStringLiteral("-r"))) << keys.front().toStdString();
+    turn->materializeWholeStreamingLegText();
+    EXPECT_TRUE(turn->streamingLegText.contains(QStringLiteral("The login screen now checks the address first.")))
+        << turn->streamingLegText.toStdString();
+    EXPECT_EQ(turn->streamingLegText.count(QStringLiteral("I added the login screen and")), 1);
+    // The leg's fresh start is over with the leg: the next turn starts as usual.
+    EXPECT_FALSE(runner()._freshSendChatIds.contains(QStringLiteral("A")));
 }

@@ -92,14 +92,18 @@ TEST_F(ReplayBillingTest, ARunFollowedAgainAfterItsUsageReportIsDebitedOnce)
         EXPECT_TRUE(broke);
         EXPECT_EQ(starts, 1);
     }
-    // The follow delivered the rest of the run's reply.
+    // The follow delivered the rest of the run's reply after what streamed
+    // before the break, short as that was.
     QString reply;
     for (const MessageModel &message :
          AiChatMessageSnapshotCache::instance().peek(QStringLiteral("A")).value_or(QList<MessageModel>())) {
         if (message.role == MessageRole::assistant)
             reply = message.content;
     }
-    EXPECT_TRUE(reply.endsWith(QStringLiteral("is in place."))) << reply.toStdString();
+    // The edit's card, then the text, each once.
+    EXPECT_TRUE(reply.endsWith(QStringLiteral("\nThe login screen is in place."))) << reply.toStdString();
+    EXPECT_EQ(reply.count(QStringLiteral("The login screen")), 1) << reply.toStdString();
+    EXPECT_EQ(reply.count(QStringLiteral("```orvane-file path=\"lib/login.dart\"")), 1) << reply.toStdString();
     const AiModelOption model =
         AiModelCatalog::findByFirebaseModelId(assistant().chat()._resolvedFirebaseModelId())
             .value_or(AiModelCatalog::resolveModel(assistant().chat()._autoModel, assistant().chat()._selectedModelId));

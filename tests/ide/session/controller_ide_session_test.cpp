@@ -114,7 +114,7 @@ TEST(ControllerIdeSessionTest, RootSourceOfTruthAndReset)
     EXPECT_EQ(changed.count(), 0);
 }
 
-TEST(ControllerProjectEditorLockTest, EditRightFollowsMemberRoleAndSupport)
+TEST(ControllerProjectEditorLockTest, EditRightFollowsMemberRoleAndSupportByStaff)
 {
     ProjectModel project;
     project.uid = QStringLiteral("p1");
@@ -125,32 +125,59 @@ TEST(ControllerProjectEditorLockTest, EditRightFollowsMemberRoleAndSupport)
         const char *name;
         std::optional<QString> member;
         bool support;
+        UserRole userRole;
         ProjectRole role;
         bool canEdit;
     };
     const Case cases[] = {
-        {"owner", QStringLiteral("owner"), false, ProjectRole::owner, true},
-        {"editor", QStringLiteral("editor"), false, ProjectRole::edit, true},
-        {"viewer", QStringLiteral("viewer"), false, ProjectRole::view, false},
-        {"viewer opened for support", QStringLiteral("viewer"), true, ProjectRole::view, true},
-        {"no member", std::nullopt, true, ProjectRole::view, false},
-        {"blank member", QStringLiteral(" "), false, ProjectRole::view, false},
+        {"owner", QStringLiteral("owner"), false, UserRole::member, ProjectRole::owner, true},
+        {"editor", QStringLiteral("editor"), false, UserRole::member, ProjectRole::edit, true},
+        {"viewer", QStringLiteral("viewer"), false, UserRole::member, ProjectRole::view, false},
+        {"staff viewer without support", QStringLiteral("viewer"), false, UserRole::superAdmin, ProjectRole::view,
+         false},
+        {"viewer opened for support by a plain user", QStringLiteral("viewer"), true, UserRole::member,
+         ProjectRole::view, false},
+        {"viewer opened for support by an accountant", QStringLiteral("viewer"), true, UserRole::accountant,
+         ProjectRole::view, false},
+        {"viewer opened for support by sales", QStringLiteral("viewer"), true, UserRole::salesManager,
+         ProjectRole::view, false},
+        {"viewer opened for support by a dev", QStringLiteral("viewer"), true, UserRole::dev, ProjectRole::view, true},
+        {"viewer opened for support by an admin", QStringLiteral("viewer"), true, UserRole::admin, ProjectRole::view,
+         true},
+        {"stranger opened for support by a super admin", QStringLiteral("stranger"), true, UserRole::superAdmin,
+         ProjectRole::view, true},
+        {"editor opened for support by a plain user", QStringLiteral("editor"), true, UserRole::member,
+         ProjectRole::edit, true},
+        {"no member", std::nullopt, true, UserRole::superAdmin, ProjectRole::view, false},
+        {"blank member", QStringLiteral(" "), true, UserRole::admin, ProjectRole::view, false},
     };
     ControllerProjectEditorLock lock;
     EXPECT_FALSE(lock.canEditProject());
     for (const Case &c : cases) {
         QSignalSpy changed(&lock, &ChangeNotifier::changed);
-        lock.startSession(c.member, project, c.support);
+        lock.startSession(c.member, project, c.support, c.userRole);
         EXPECT_EQ(lock.projectId(), QStringLiteral("p1")) << c.name;
         EXPECT_EQ(lock.role(), c.role) << c.name;
+        EXPECT_EQ(lock.openedAsSupport(), c.support) << c.name;
         EXPECT_EQ(lock.canEditProject(), c.canEdit) << c.name;
-        EXPECT_GE(changed.count(), 1) << c.name;
+        // The running session ends first, then the new one is announced.
+        EXPECT_EQ(changed.count(), 2) << c.name;
     }
     lock.stopSession();
     EXPECT_EQ(lock.projectId(), std::nullopt);
     EXPECT_EQ(lock.memberId(), std::nullopt);
     EXPECT_EQ(lock.role(), ProjectRole::view);
+    EXPECT_FALSE(lock.openedAsSupport());
+    EXPECT_FALSE(lock.supportStaff());
     EXPECT_FALSE(lock.canEditProject());
+
+    lock.startSession(QStringLiteral("owner"), project, false, UserRole::member);
+    QSignalSpy afterEnd(&lock, &ChangeNotifier::changed);
+    lock.dispose();
+    EXPECT_EQ(lock.projectId(), std::nullopt);
+    EXPECT_FALSE(lock.canEditProject());
+    lock.stopSession();
+    EXPECT_EQ(afterEnd.count(), 0);
 }
 
 TEST(ControllerIdeSessionTest, OpenRequestsClampTheirPlaceAndRevealingExpandsEveryFolderAbove)

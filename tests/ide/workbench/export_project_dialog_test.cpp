@@ -57,7 +57,7 @@ TEST(ExportProjectDialogTest, ACancelledPickerKeepsTheDefaultFolderAndBrowseCome
     script->folder->value = QStringLiteral("/home/me/Documents/Orvane");
     script->folder->finish();
     EXPECT_EQ(dialog.selectedDirectory(), QStringLiteral("/home/me/Documents/Orvane"));
-    EXPECT_EQ(dialog.folderLabel()->text(), QStringLiteral("/home/me/Documents/Orvane"));
+    EXPECT_EQ(dialog.folderLabel()->text(), QStringLiteral("Orvane"));
     EXPECT_TRUE(dialog.exportButton()->isEnabled());
 
     QTest::mouseClick(dialog.browseButton(), Qt::LeftButton);

@@ -227,6 +227,27 @@ TEST(IdeWorkbenchCommandBootstrapTest, DependencyCommandsPassTheExactArgumentsAn
     EXPECT_EQ(asked.done, QStringList{"ask:Pub: Add Package|flutter pub add <package>|Add"});
 }
 
+static QCoro::Task<void> commandTestNote(QStringList *ran, QString what)
+{
+    ran->append(what);
+    co_return;
+}
+
+TEST(IdeWorkbenchCommandBootstrapTest, ContextualCommandsRunTheOperationsThePaletteHandsIn)
+{
+    QStringList ran;
+    const auto op = [&ran](const char *what) {
+        return [&ran, what] { return commandTestNote(&ran, QString::fromLatin1(what)); };
+    };
+    for (const char *id : {"workbench.openSettings", "workbench.saveToCloud", "workbench.leaveProject",
+                           "workbench.switchToIde", "nothing"})
+        runTask(IdeWorkbenchCommandBootstrap::runContextualCommand(QString::fromLatin1(id), op("leave"), op("save"),
+                                                                   op("settings")));
+    EXPECT_EQ(ran, (QStringList{"settings", "save", "leave"}));
+    EXPECT_TRUE(IdeWorkbenchCommandBootstrap::isContextualCommand("workbench.openSettings"));
+    EXPECT_FALSE(IdeWorkbenchCommandBootstrap::isContextualCommand("workbench.switchToIde"));
+}
+
 TEST(DependencyAssistHelperTest, LogsTheCommandItsOutputAndHowItEnded)
 {
     FakeToolsFolder tools;

@@ -91,7 +91,7 @@ TEST(IdeTwoPaneSplit, EighteenPixelsDragAtTheNextFrameAndReleaseEndsTheBusDrag)
     EXPECT_EQ(f.split.leadingWidth(), 400.0);
     AfterFrame::pump();
     EXPECT_EQ(f.split.leadingWidth(), 418.0);
-    EXPECT_EQ(f.split.divider()->x(), 418);
+    EXPECT_EQ(f.split.gap()->x(), 418);
     EXPECT_EQ(changes.count(), 1);
     f.release();
     EXPECT_FALSE(f.split.isDragging());
@@ -269,7 +269,7 @@ TEST(IdeSymmetricSplitHelper, OnlyACollapsedLeadingPaneGivesTheGapBack)
     const auto leadingCollapsed = IdeSymmetricSplitHelper::limitsFor(true, false, 1000, 1000);
     EXPECT_EQ(leadingCollapsed.available, 1000.0);
     EXPECT_EQ(leadingCollapsed.leadingMin, 200.0);
-    EXPECT_EQ(leadingCollapsed.slack, 50.0);
+    EXPECT_EQ(leadingCollapsed.reserve, 50.0);
     const auto overridden = IdeSymmetricSplitHelper::limitsFor(false, true, 1000, 1000, 0, 700);
     EXPECT_EQ(overridden.leadingMaxLayout(), 294.0);
 }

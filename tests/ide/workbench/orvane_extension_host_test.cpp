@@ -206,3 +206,26 @@ TEST_F(ExtensionHostTest, AHangingScriptIsStoppedAfterSixtySeconds)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExtensionHostTest, ActivationEventsDecideOnlyWhenAProjectOpensAndReloadsNeverDuplicate)
+{
+    const QString folder = QDir(supportRoot()).filePath(QStringLiteral("later"));
+    ASSERT_TRUE(extensionTestWrite(QDir(folder).filePath(QStringLiteral("orvane.extension.json")),
+                                   R"({"id": "later", "activationEvents": ["onCommand:x"],
+                                       "contributes": {"commands": [{"id": "say", "title": "Say", "message": "hi"}]}})"));
+    addExtension(supportRoot(), QStringLiteral("always"), QStringLiteral("run.sh"), "#!/bin/sh\necho ok\n");
+
+    runTask(host().reload(project.path()));
+    EXPECT_EQ(countOf(QStringLiteral("later.say")), 0) << "not activated by opening a project";
+    EXPECT_EQ(countOf(QStringLiteral("always.run")), 1);
+
+    runTask(host().reload(std::nullopt));
+    runTask(host().reload(std::nullopt));
+    EXPECT_EQ(countOf(QStringLiteral("later.say")), 1) << "without a project, events play no part";
+    EXPECT_EQ(countOf(QStringLiteral("always.run")), 1);
+    EXPECT_EQ(run(QStringLiteral("later.say")), QStringLiteral("hi"));
+}
+
+} // namespace

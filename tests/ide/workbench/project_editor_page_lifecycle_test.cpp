@@ -67,6 +67,7 @@ protected:
         };
         s.assistantBusyWithTurn = [this] { return turnBusy; };
         s.reloadDiskFileModels = note("reloadFileModels");
+        s.onWindowFocusGained = note("windowFocusGained");
         return s;
     }
     QStringList named(const QString &prefix) const
@@ -173,6 +174,20 @@ TEST_F(PageLifecycleTest, EachLifecycleStateDoesItsOwnSteps)
         EXPECT_EQ(journal->entries, c.expected);
         EXPECT_EQ(AppExitState::appExiting(), c.exiting);
     }
+}
+
+TEST_F(PageLifecycleTest, TheWindowsFocusAndBlurReachTheGatewayAndTheAssistant)
+{
+    Lifecycle page(steps(), &window, terminator);
+    Q_EMIT window.windowFocused();
+    Q_EMIT window.windowBlurred();
+    EXPECT_EQ(journal->entries, (QStringList{QStringLiteral("foreground@0"), QStringLiteral("windowFocusGained@0"),
+                                             QStringLiteral("background@0")}));
+    journal->entries.clear();
+    runTask(page.handleWorkspaceExit());
+    journal->entries.clear();
+    Q_EMIT window.windowFocused();
+    EXPECT_EQ(journal->entries, QStringList{QStringLiteral("foreground@0")}) << "a page that leaves keeps the assistant out";
 }
 
 TEST_F(PageLifecycleTest, ALeaveRunsOnceAndResetsNothingWhenAnotherProjectOpened)

@@ -173,8 +173,12 @@ TEST_F(ProjectEditorViewTest, ZonesStandLeftToRightInTheSettingsOrder)
         for (Z id : order)
             expected.append(toStorageId(id));
         EXPECT_EQ(byPosition, expected);
-        // The side zones keep their usual widths; the editor takes the rest.
-        EXPECT_NEAR(view->zone(Z::explorer)->width(), ProjectEditorView::kExplorerWidth, 1) << expected.join(',').toStdString();
+        // The side zones keep their usual widths (an explorer after the
+        // editor is a split's trailing pane, kept at a fifth of the window at
+        // least); the editor takes the rest.
+        EXPECT_GE(view->zone(Z::explorer)->width(), ProjectEditorView::kExplorerWidth - 1)
+            << expected.join(',').toStdString();
+        EXPECT_LE(view->zone(Z::explorer)->width(), 1600 / 5 + 1) << expected.join(',').toStdString();
         EXPECT_NEAR(view->zone(Z::ai)->width(), ProjectEditorView::kChatPanelWidth, 1) << expected.join(',').toStdString();
         EXPECT_GT(view->zone(Z::editor)->width(), 800) << expected.join(',').toStdString();
         EXPECT_EQ(view->chatPanel()->objectName(), QStringLiteral("fakeChat"));

@@ -45,9 +45,9 @@ QList<ProjectExplorerContextMenuItem> explorerViewItems()
 TEST(ExplorerContextMenuWidgetTest, ChoosesEnabledRowsOnlyAndEscapeDismisses)
 {
     EXPECT_EQ(ProjectExplorerContextMenuWidget::placement(QPoint(790, 590), QSize(800, 600), QSize(280, 200)),
-              QRect(512, 392, 280, 200));
+              QRect(512, 390, 280, 200));
     EXPECT_EQ(ProjectExplorerContextMenuWidget::placement(QPoint(2, 3), QSize(800, 600), QSize(280, 200)),
-              QRect(8, 8, 280, 200));
+              QRect(2, 8, 280, 200));
 
     ExplorerViewWindow w;
     auto chosen = test::observe(

@@ -1,0 +1,126 @@
+#include "app/ide/workbench/project_editor_bootstrap.h"
+
+#include "app/core/after_frame.h"
+#include "app/core/log.h"
+#include "app/core/spawn.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace orvane {
+
+ProjectEditorBootstrap::ProjectEditorBootstrap(Steps steps, QObject *parent) : QObject(parent), m_steps(std::move(steps))
+{
+}
+
+void ProjectEditorBootstrap::request(const Request &request)
+{
+    if (leaving())
+        return;
+    if (m_lastBootstrappedProjectId == request.projectId)
+        return;
+    m_lastBootstrappedProjectId = request.projectId;
+    // The waiting callback runs for the project asked last, so that the
+    // project remembered as bootstrapped is the one that was.
+    m_queuedRequest = request;
+    if (m_bootstrapQueued)
+        return;
+    m_bootstrapQueued = true;
+    afterFrame(this, [this] {
+        m_bootstrapQueued = false;
+        const std::optional<Request> queued = std::exchange(m_queuedRequest, std::nullopt);
+        if (queued)
+            spawn(runSequence(*queued), QStringLiteral("ProjectEditorView.bootstrap"));
+    });
+}
+
+QCoro::Task<void> ProjectEditorBootstrap::runSequence(Request request)
+{
+    QPointer<ProjectEditorBootstrap> self(this);
+    // Copies: the page may go while a step waits, and this object with it.
+    const Steps steps = m_steps;
+    const auto live = [&self] { return self && !self->leaving(); };
+
+    if (!live())
+        co_return;
+    if (steps.ensureChatSession)
+        steps.ensureChatSession();
+    const std::optional<QString> displayName = steps.providerDisplayName ? steps.providerDisplayName() : std::nullopt;
+
+    if (m_editorLockSessionProjectId != request.projectId) {
+        m_editorLockSessionProjectId = request.projectId;
+        if (steps.startEditorLockSession) {
+            QCoro::Task<void> locking = steps.startEditorLockSession(request);
+            co_await std::move(locking);
+        }
+        if (!live())
+            co_return;
+        if (steps.startPresenceSession) {
+            const QString name = displayName.value_or(QStringLiteral("User"));
+            QCoro::Task<void> presence = steps.startPresenceSession(name, request);
+            co_await std::move(presence);
+        }
+        if (!live())
+            co_return;
+    }
+
+    if (steps.claimBackAction) {
+        QCoro::Task<void> claiming = steps.claimBackAction();
+        co_await std::move(claiming);
+    }
+    if (!live())
+        co_return;
+    if (steps.enableCloudWorkspaceSource)
+        steps.enableCloudWorkspaceSource(request.projectId);
+    if (steps.reloadDiskFileModels)
+        steps.reloadDiskFileModels();
+    if (steps.attachVersionHistory) {
+        QCoro::Task<void> attaching = steps.attachVersionHistory(request.projectId);
+        co_await std::move(attaching);
+    }
+    if (!live())
+        co_return;
+    if (steps.attachAgentWorkspace)
+        steps.attachAgentWorkspace();
+
+    QCoro::Task<bool> preloading = preloadProjectSkills(request.projectId);
+    const bool preloaded = co_await std::move(preloading);
+    if (!live())
+        co_return;
+    if (!preloaded)
+        spawn(preloadProjectSkills(request.projectId), QStringLiteral("ProjectEditorView.preloadRetry"));
+    if (steps.ensureStackInfrastructure)
+        steps.ensureStackInfrastructure();
+    if (steps.registerWorkbenchCommands)
+        steps.registerWorkbenchCommands();
+    if (steps.reloadExtensions) {
+        QCoro::Task<void> reloading = steps.reloadExtensions();
+        co_await std::move(reloading);
+    }
+}
+
+QCoro::Task<bool> ProjectEditorBootstrap::preloadProjectSkills(QString projectId)
+{
+    QPointer<ProjectEditorBootstrap> self(this);
+    const Steps steps = m_steps;
+    if (!steps.preloadProjectSkills)
+        co_return true;
+    // A failure to load (network, store, time-out) is the user's to retry;
+    // anything else is a fault and goes to the guarded zone.
+    bool failed = false;
+    try {
+        QCoro::Task<void> preloading = steps.preloadProjectSkills(projectId);
+        co_await std::move(preloading);
+    } catch (const std::exception &) {
+        failed = true;
+    }
+    if (!failed)
+        co_return true;
+    log(preloadFailedLog);
+    if (self && steps.showSnackBar)
+        steps.showSnackBar(preloadFailedMessage, preloadFailedMessageMs);
+    co_return false;
+}
+
+} // namespace orvane

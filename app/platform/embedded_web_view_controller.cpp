@@ -1,0 +1,21 @@
+#include "app/platform/embedded_web_view_controller.h"
+
+#include "app/core/errors.h"
+
+#include <QRegularExpression>
+
+namespace orvane {
+
+bool EmbeddedWebViewController::isValidChannelName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*\\z"));
+    return pattern.match(name).hasMatch();
+}
+
+void EmbeddedWebViewController::checkChannelName(const QString &name)
+{
+    if (!isValidChannelName(name))
+        throw OrvaneError(OrvaneError::Kind::Argument, QStringLiteral("Invalid JavaScript channel"));
+}
+
+} // namespace orvane

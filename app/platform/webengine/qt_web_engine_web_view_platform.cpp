@@ -1,0 +1,71 @@
+#include "app/platform/webengine/qt_web_engine_web_view_platform.h"
+
+#include "app/core/log.h"
+#include "app/platform/embedded_web_view_platform_helper.h"
+#include "app/platform/webengine/qt_web_engine_web_view_controller.h"
+#include "app/platform/webengine/web_view_content_scheme_handler.h"
+#include "app/platform/webengine/web_view_request_interceptor.h"
+
+#include <QCoreApplication>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlScheme>
+
+#include <unistd.h>
+
+namespace orvane {
+
+void QtWebEngineWebViewPlatform::prepareBeforeApplication()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QWebEngineUrlScheme scheme(kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+bool QtWebEngineWebViewPlatform::canRunHere(QString *reason)
+{
+    if (::geteuid() == 0 && qgetenv("QTWEBENGINE_DISABLE_SANDBOX") != "1") {
+        if (reason)
+            *reason = QStringLiteral("the web engine's sandbox cannot run as root; set QTWEBENGINE_DISABLE_SANDBOX=1 "
+                                     "to run it without one");
+        return false;
+    }
+    return true;
+}
+
+void QtWebEngineWebViewPlatform::install()
+{
+    QString reason;
+    if (!canRunHere(&reason)) {
+        log(QStringLiteral("Embedded web view not available: ") + reason);
+        return;
+    }
+    EmbeddedWebViewPlatformHelper::registerPlatform(std::make_shared<QtWebEngineWebViewPlatform>());
+}
+
+QWebEngineProfile *QtWebEngineWebViewPlatform::profile()
+{
+    if (m_profile)
+        return m_profile;
+    // No storage name: nothing of the pages reaches the disk.
+    m_profile = new QWebEngineProfile(QCoreApplication::instance());
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_profile->setUrlRequestInterceptor(new WebViewRequestInterceptor(m_profile));
+    m_content = new WebViewContentSchemeHandler(m_profile);
+    m_profile->installUrlSchemeHandler(kScheme, m_content);
+    return m_profile;
+}
+
+std::unique_ptr<EmbeddedWebViewController> QtWebEngineWebViewPlatform::createController()
+{
+    QWebEngineProfile *shared = profile();
+    return std::make_unique<QtWebEngineWebViewController>(shared, m_content);
+}
+
+} // namespace orvane
