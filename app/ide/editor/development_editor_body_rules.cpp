@@ -1,6 +1,6 @@
 #include "app/ide/editor/development_editor_body_rules.h"
 
-#include "app/ide/editor/chat_mermaid_preview_helper.h"
+#include "app/ai/blocks/chat_mermaid_preview_helper.h"
 
 #include <QFileInfo>
 

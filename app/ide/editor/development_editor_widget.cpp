@@ -5,8 +5,8 @@
 #include "app/core/spawn.h"
 #include "app/ide/editor/agent_file_conflict_banner.h"
 #include "app/ide/editor/binary_asset_editor_placeholder.h"
-#include "app/ide/editor/chat_mermaid_preview_helper.h"
-#include "app/ide/editor/chat_mermaid_preview_widget.h"
+#include "app/ai/blocks/chat_mermaid_preview_helper.h"
+#include "app/ai/blocks/chat_mermaid_preview_widget.h"
 #include "app/ide/editor/code_editor_themes.h"
 #include "app/ide/editor/development_editor_content.h"
 #include "app/ide/editor/development_open_file_tabs.h"
@@ -410,17 +410,10 @@ QWidget *DevelopmentEditorWidget::makeBody(EditorHostBody body, const QString &p
     case EditorHostBody::media:
         inner = new MediaPreviewWidget(path, root, background, shell);
         break;
-    case EditorHostBody::chatDiagram: {
-        const QPointer<ControllerIdeSession> session = m_session;
-        inner = new ChatMermaidPreviewWidget(
-            path, m_session->chatMermaidPreviewSourceForPath(path), background,
-            [session, path] {
-                if (session)
-                    session->closeFile(path);
-            },
-            shell);
+    case EditorHostBody::chatDiagram:
+        // The tab follows the session itself and closes through it.
+        inner = new ChatMermaidPreviewWidget(path, background, shell);
         break;
-    }
     case EditorHostBody::missing:
         inner = new MissingFileEditorPlaceholder(path, shell);
         break;

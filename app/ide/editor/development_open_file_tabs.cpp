@@ -3,7 +3,7 @@
 #include "app/ai/markup/ai_path_display_helper.h"
 #include "app/ai/panel/ai_chat_tab_strip_rules.h"
 #include "app/core/after_frame.h"
-#include "app/ide/editor/chat_mermaid_preview_helper.h"
+#include "app/ai/blocks/chat_mermaid_preview_helper.h"
 #include "app/ide/editor/development_editor_body_rules.h"
 #include "app/ui/ide_file_icon.h"
 #include "app/ui/ide_reorderable_horizontal_strip.h"

@@ -44,7 +44,8 @@ QCoro::Task<void> bootstrapStepsStartLock(ProjectEditorBootstrap::Request reques
     // it again would only drop the role it holds for a moment.
     if (lock.projectId() == project->uid && lock.memberId() == request.userId && lock.openedAsSupport() == asSupport)
         co_return;
-    lock.startSession(request.userId, *project, asSupport);
+    const std::optional<UserModel> &user = appContainer().read<ControllerAccount>().user();
+    lock.startSession(request.userId, *project, asSupport, user ? user->userRole : UserRole::member);
 }
 
 QCoro::Task<void> bootstrapStepsStartPresence(QString displayName, ProjectEditorBootstrap::Request request)

@@ -1,7 +1,7 @@
 #include "app/core/after_frame.h"
 #include "app/ide/editor/agent_file_conflict_banner.h"
 #include "app/ide/editor/binary_asset_editor_placeholder.h"
-#include "app/ide/editor/chat_mermaid_preview_helper.h"
+#include "app/ai/blocks/chat_mermaid_preview_helper.h"
 #include "app/ide/editor/development_code_editor_body.h"
 #include "app/ide/editor/development_editor_body_rules.h"
 #include "app/ide/editor/development_editor_widget.h"
