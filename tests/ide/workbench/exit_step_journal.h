@@ -22,6 +22,14 @@ struct ExitStepJournal {
     {
         entries.append(QStringLiteral("%1@%2").arg(what).arg(Clock::instance().nowMs() - startMs));
     }
+    QStringList startingWith(const QString &prefix) const
+    {
+        QStringList out;
+        for (const QString &entry : entries)
+            if (entry.startsWith(prefix))
+                out.append(entry);
+        return out;
+    }
 };
 
 class RecordingTerminator : public AppTerminator {

@@ -70,14 +70,7 @@ protected:
         s.onWindowFocusGained = note("windowFocusGained");
         return s;
     }
-    QStringList named(const QString &prefix) const
-    {
-        QStringList out;
-        for (const QString &entry : journal->entries)
-            if (entry.startsWith(prefix))
-                out.append(entry);
-        return out;
-    }
+    QStringList named(const QString &prefix) const { return journal->startingWith(prefix); }
 
     FakeClock clock;
     std::shared_ptr<ExitStepJournal> journal = std::make_shared<ExitStepJournal>();

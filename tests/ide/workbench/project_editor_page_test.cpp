@@ -152,14 +152,7 @@ protected:
         AfterFrame::pump();
     }
 
-    QStringList named(const QString &prefix) const
-    {
-        QStringList out;
-        for (const QString &entry : journal->entries)
-            if (entry.startsWith(prefix))
-                out.append(entry);
-        return out;
-    }
+    QStringList named(const QString &prefix) const { return journal->startingWith(prefix); }
 
     void clickBack()
     {
