@@ -95,6 +95,9 @@ public:
     void revealPathInExplorer(const QString &) override {}
     void revealDev() override {}
     void showMissingFileNotice(QWidget *, const QString &) override {}
+    void openChatMermaidPreview(const QString &) override {}
+    std::optional<QString> chatMermaidPreviewSourceForPath(const QString &) const override { return std::nullopt; }
+    void closeFile(const QString &) override {}
 };
 
 class BenchEnvironment final : public AiAssistantEnvironment {
