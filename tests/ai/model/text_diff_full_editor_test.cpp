@@ -4,6 +4,9 @@
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/task_runner.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -58,13 +61,21 @@ TEST(TextDiffFullEditorTest, AsyncFormsRunInlineBelowThePayloadThresholdAndOnAWo
     for (const Case c : {Case{24575, true}, Case{24576, false}}) {
         SCOPED_TRACE(testing::Message() << "payload " << c.payload);
         const auto [newText, oldText] = textDiffPayloadPair(c.payload);
-        // An inline run finishes before the call returns; a worker's result
-        // arrives on a later turn of the event loop.
+        // An inline run finishes before the call returns. The workers wait
+        // behind a held pool thread, so a worker's result cannot be there
+        // yet however fast it would be.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        QSemaphore held;
+        pool->setMaxThreadCount(1);
+        pool->start([&held] { held.acquire(); });
         auto plain = test::observe(TextDiffHelper::computeAsync(newText, oldText));
         auto editor = test::observe(TextDiffHelper::computeFullEditorAsync(newText, oldText));
         EXPECT_EQ(plain->done, c.inline_);
         EXPECT_EQ(editor->done, c.inline_);
+        held.release();
         ASSERT_TRUE(test::pumpUntil([&] { return plain->done && editor->done; }));
+        pool->setMaxThreadCount(threads);
         EXPECT_EQ(*plain->value, TextDiffHelper::compute(newText, oldText, 3, 0));
         EXPECT_EQ(*editor->value, TextDiffHelper::computeFullEditor(newText, oldText));
         EXPECT_EQ(editor->value->hunkCount, 1);
