@@ -23,4 +23,13 @@ orvane_build --parallel "${ORVANE_SANITIZE_JOBS:-$(nproc)}"
 export ASAN_OPTIONS="detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 cd "$ORVANE_BUILD"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "${ORVANE_SANITIZE_JOBS:-$(nproc)}" "$@"
+status=0
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "${ORVANE_SANITIZE_JOBS:-$(nproc)}" \
+  -E '^WebEngine\.' "$@" || status=$?
+# Chromium inside Qt WebEngine frees its own objects through a sized delete
+# that ASan takes for a type mismatch, and keeps process-wide objects to the
+# end that LSan takes for leaks; those two checks are off for the
+# engine's test only, every other report still fails it.
+ASAN_OPTIONS="$ASAN_OPTIONS:new_delete_type_mismatch=0:detect_leaks=0" \
+  ctest --output-on-failure -R '^WebEngine\.' "$@" || status=$?
+exit "$status"

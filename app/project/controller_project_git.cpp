@@ -173,12 +173,14 @@ QCoro::Task<void> ControllerProjectGit::attachProject(std::optional<QString> raw
     auto state = std::make_shared<AttachState>();
     state->projectId = id;
     _attachInFlight = state;
+    // The controller may go while the workspace answers (the program quits).
+    const std::shared_ptr<bool> alive = m_alive;
     try {
         co_await _attachProjectNow(id, rawProjectId, root, showOpenCover);
     } catch (...) {
         state->outcome->error = std::current_exception();
     }
-    if (_attachInFlight == state)
+    if (*alive && _attachInFlight == state)
         _attachInFlight.reset();
     state->outcome->value = true;
     const std::exception_ptr failure = state->outcome->error;
@@ -341,7 +343,10 @@ QCoro::Task<void> ControllerProjectGit::_ensureGitWithOpenProgress(QString proje
 
 QCoro::Task<void> ControllerProjectGit::_ensureGitSteps(QString projectId, std::shared_ptr<CoverState> cover)
 {
+    const std::shared_ptr<bool> alive = m_alive;
     const std::optional<QString> applyMessage = co_await machine().awaitScheduledOpenApply(projectId);
+    if (!*alive)
+        co_return;
     if (applyMessage && !applyMessage->trimmed().isEmpty()) {
         m_lastError = applyMessage->trimmed();
         if (m_isOpenCoverVisible)
@@ -349,7 +354,11 @@ QCoro::Task<void> ControllerProjectGit::_ensureGitSteps(QString projectId, std::
         notifyListeners();
     }
     co_await _seedBeforeGit(projectId);
+    if (!*alive)
+        co_return;
     co_await gateway().ensureGit(projectId);
+    if (!*alive)
+        co_return;
     if (m_isOpenCoverVisible && m_projectId == projectId)
         co_await _holdCoverUntilMachineOnline(projectId, cover);
 }
@@ -388,7 +397,10 @@ QCoro::Task<void> ControllerProjectGit::_seedBeforeGit(QString projectId)
         co_return;
     const QString typeId = project->typeId.isEmpty() ? QStringLiteral("flutter_app") : project->typeId;
     WorkspaceGatewayClient &client = gateway();
+    const std::shared_ptr<bool> alive = m_alive;
     const std::optional<QString> seeded = co_await client.sessions().seedProject(client, projectId, project->name, typeId);
+    if (!*alive)
+        co_return;
     // A first seed writes the project's files after the editor listed an
     // empty tree; without a new disk revision nothing would list it again.
     if (seeded && m_projectId == projectId)

@@ -11,6 +11,7 @@
 #include "app/project/version/cloud_sync_toolbar_widget.h"
 #include "app/shell/orvane_rezerer_app.h"
 #include "app/ui/orvane_toolbar_segment_button.h"
+#include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/store_fixture.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,7 @@ TEST(EditorPlaceholderTest, CarriesTheVersionChipOfTheOpenProject)
 // usual zone order), below the version chip's row.
 TEST(EditorAssistantPanelTest, TheProjectPageHostsThePanelAtItsRightEdge)
 {
+    orvane::test::FakeClock clock;
     orvane::test::StoreFixture store;
     appContainer().resetForTest();
     openShopAsAda();
@@ -90,6 +92,10 @@ TEST(EditorAssistantPanelTest, TheProjectPageHostsThePanelAtItsRightEdge)
         // No chat is open yet.
         EXPECT_EQ(panel->bodyKey(), QStringLiteral("chat-empty"));
         EXPECT_FALSE(panel->composerVisible());
+        // The opened page starts work that waits on the clock (the billing
+        // recovery's call): it ends while what it touches is still there.
+        clock.advance(120000);
+        orvane::test::processEvents();
     }
     appContainer().resetForTest();
 }

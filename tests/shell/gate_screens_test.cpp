@@ -58,6 +58,11 @@ protected:
     }
     void TearDown() override
     {
+        // The opened project's page starts work that waits on the clock
+        // (the billing recovery's call, the workspace attach): let it end
+        // while everything it touches is still there.
+        clock.advance(120000);
+        test::processEvents();
         NameResolver::install(nullptr);
         NavigationService::setNavigator(nullptr);
         host.reset();

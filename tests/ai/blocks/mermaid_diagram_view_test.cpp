@@ -107,6 +107,15 @@ protected:
         settleDiagrams();
     }
 
+    // A drawing still polling would wait on this clock for ever: the
+    // renderer goes first, then the clock runs its polls out.
+    ~MermaidDiagramViewTest() override
+    {
+        MermaidDiagramRenderer::resetShared();
+        clock.advance(60000);
+        test::processEvents();
+    }
+
     test::FakeClock clock;
     test::ScopedFakeWebView web;
 };

@@ -2,10 +2,8 @@
 
 #include "tests/ai/numbered_lines.h"
 #include "tests/ai/qstring_printer.h"
+#include "tests/fixtures/held_thread_pool.h"
 #include "tests/fixtures/task_runner.h"
-
-#include <QSemaphore>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -64,18 +62,13 @@ TEST(TextDiffFullEditorTest, AsyncFormsRunInlineBelowThePayloadThresholdAndOnAWo
         // An inline run finishes before the call returns. The workers wait
         // behind a held pool thread, so a worker's result cannot be there
         // yet however fast it would be.
-        QThreadPool *pool = QThreadPool::globalInstance();
-        const int threads = pool->maxThreadCount();
-        QSemaphore held;
-        pool->setMaxThreadCount(1);
-        pool->start([&held] { held.acquire(); });
+        test::HeldThreadPool pool;
         auto plain = test::observe(TextDiffHelper::computeAsync(newText, oldText));
         auto editor = test::observe(TextDiffHelper::computeFullEditorAsync(newText, oldText));
         EXPECT_EQ(plain->done, c.inline_);
         EXPECT_EQ(editor->done, c.inline_);
-        held.release();
+        pool.release();
         ASSERT_TRUE(test::pumpUntil([&] { return plain->done && editor->done; }));
-        pool->setMaxThreadCount(threads);
         EXPECT_EQ(*plain->value, TextDiffHelper::compute(newText, oldText, 3, 0));
         EXPECT_EQ(*editor->value, TextDiffHelper::computeFullEditor(newText, oldText));
         EXPECT_EQ(editor->value->hunkCount, 1);

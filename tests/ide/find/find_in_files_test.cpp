@@ -4,6 +4,7 @@
 #include "app/ide/find/find_in_files_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 
+#include "tests/fixtures/held_thread_pool.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QFile>
@@ -207,11 +208,13 @@ TEST_F(FindInFilesTest, CacheChangeDuringAScanLeavesTheSnapshotsResult)
     CloudWorkspaceFileCache::putFile(QStringLiteral("marker one"), QStringLiteral("a.txt"), findProject);
     CloudWorkspaceFileCache::putFile(QStringLiteral("nothing"), QStringLiteral("b.txt"), findProject);
 
+    test::HeldThreadPool pool;
     auto running = test::observe(FindInFilesHelper::search(QStringLiteral("/p"), QStringLiteral("marker")));
     ASSERT_FALSE(running->done) << "the scan should run on a worker";
     CloudWorkspaceFileCache::removePath(QStringLiteral("a.txt"));
     CloudWorkspaceFileCache::putFile(QStringLiteral("marker two"), QStringLiteral("b.txt"), findProject);
     CloudWorkspaceFileCache::putFile(QStringLiteral("marker three"), QStringLiteral("c.txt"), findProject);
+    pool.release();
 
     ASSERT_TRUE(test::pumpUntil([&] { return running->done; }));
     ASSERT_FALSE(running->error);
@@ -226,11 +229,13 @@ TEST_F(FindInFilesTest, ControllerAppliesOnlyTheNewestSearch)
     CloudWorkspaceFileCache::putFile(QStringLiteral("beta"), QStringLiteral("b.txt"), findProject);
     ControllerFindInFiles &find = controller();
 
+    test::HeldThreadPool pool;
     auto first = test::observe(find.search(QStringLiteral("/p"), QStringLiteral("alpha")));
     auto second = test::observe(find.search(QStringLiteral("/p"), QStringLiteral(" beta ")));
     EXPECT_EQ(find.searchGeneration(), 2);
     EXPECT_EQ(find.query(), QStringLiteral("beta"));
     ASSERT_FALSE(first->done);
+    pool.release();
 
     // Until the second is applied the controller is searching, whatever
     // the first does meanwhile.

@@ -48,6 +48,10 @@ TEST(ExportProjectDialogStates, WhileLoadingBothButtonsAreOffAndNoProjectFolderS
     EXPECT_FALSE(dialog.exportButton()->isEnabled());
     EXPECT_EQ(dialog.folderLabel()->text(), QStringLiteral("Loading default folder…"));
     EXPECT_TRUE(dialog.projectFolderSection()->isHidden());
+    // The lookup answers at last, so that its waiting frame ends with the test.
+    pending->value = QString();
+    pending->finish();
+    test::processEvents();
 }
 
 TEST(ExportProjectDialogStates, NoDefaultFolderOrABlankOneWaitsForBrowse)
