@@ -393,6 +393,8 @@ ControllerCursorWorkspace &CursorAgentService::workspaceStatus() const
 
 void CursorAgentService::attachWorkspaceToUi(const QString &projectRoot) { workspaceStatus().attachProject(projectRoot); }
 
+std::optional<QString> CursorAgentService::attachedWorkspaceRoot() const { return workspaceStatus().projectRoot(); }
+
 QCoro::Task<void> CursorAgentService::refreshWorkspaceUi(QString projectRoot)
 {
     attachWorkspaceToUi(projectRoot);

@@ -97,6 +97,8 @@ public:
     void attachWorkspaceToUi(const QString &projectRoot);
     QCoro::Task<void> refreshWorkspaceUi(QString projectRoot);
     void setWorkspaceStatus(class ControllerCursorWorkspace *status) { m_workspaceStatus = status; }
+    // The root the agent workspace is attached to, or none.
+    std::optional<QString> attachedWorkspaceRoot() const;
 
     // The start with its own re-sends; the reply object.
     QCoro::Task<Json> startTurn(QString projectId, Json body, std::function<bool()> isCancelled);

@@ -13,6 +13,9 @@
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_icons.h"
+#include "app/ui/orvane_scroll_controller.h"
+#include "app/ui/orvane_scroll_position.h"
+#include "app/ui/orvane_scrollable.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -480,8 +483,19 @@ void AiMermaidDiagramWidget::applyMeasuredHeight(double height)
             return;
         QScrollBar *bar = self->m_scrollArea->verticalScrollBar();
         const double next = std::clamp(bar->value() + (height - old), 0.0, static_cast<double>(bar->maximum()));
-        if (std::abs(next - bar->value()) >= 0.5)
-            bar->setValue(static_cast<int>(std::lround(next)));
+        if (std::abs(next - bar->value()) < 0.5)
+            return;
+        // A wheel glide still running would carry the list on to its old
+        // target: the position's jump ends it where it is.
+        const QList<OrvaneScrollable *> scrollables =
+            self->m_scrollArea->findChildren<OrvaneScrollable *>(Qt::FindDirectChildrenOnly);
+        for (OrvaneScrollable *scrollable : scrollables) {
+            if (scrollable->axis() == Qt::Vertical && scrollable->position()) {
+                scrollable->position()->jumpTo(std::round(next));
+                return;
+            }
+        }
+        bar->setValue(static_cast<int>(std::lround(next)));
     });
 }
 

@@ -6,15 +6,18 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/markup/ai_message_display_cache.h"
 #include "app/ai/model/ai_composer_mention_formatter.h"
 #include "app/ai/sessions/ai_chat_deleted_session_helper.h"
 #include "app/ai/sessions/ai_chat_timestamp_helper.h"
 #include "app/core/after_frame.h"
+#include "app/core/spawn.h"
 #include "app/platform/get_storage_helper.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/ui/list_reorder_helper.h"
+#include "app/workspace/agent_branch_session.h"
 
 #include <QHashFunctions>
 
@@ -33,13 +36,35 @@ AiChatSessionPaintKind AiAssistantChat::_paintKindForChat(const QString &chatId)
 
 void AiAssistantChat::selectChat(const QString &chatId)
 {
-    // The agent-branch bookkeeping of a selection comes with the branch
-    // operations of the turn runner.
-    if (chatId.isEmpty() || AiChatDeletedSessionHelper::isPendingDeleted(chatId, _pendingDeleteChatIds))
+    if (chatId.isEmpty())
         return;
     AiAssistantCore &core = m_controller->core();
     AiAssistantTranscript &transcript = m_controller->transcript();
     QObject *context = core.timerContext();
+    // The editor follows the selected chat's agent branch, also while that
+    // chat is on its way out. The listing and the reload belong to this
+    // chat, so they start once the selection below is made: started now, a
+    // reload would count as the previous chat's and be dropped.
+    const QString openProject = m_environment.openProjectId().value_or(QString()).trimmed();
+    if (!openProject.isEmpty()) {
+        const bool listBranches = AgentBranchSession::consumeProjectList(openProject);
+        const bool checkoutMoved = AgentBranchSession::select(chatId, openProject);
+        if (listBranches || checkoutMoved) {
+            ControllerAiAssistant *controller = m_controller;
+            QMetaObject::invokeMethod(
+                context,
+                [controller, chatId, openProject, listBranches, checkoutMoved] {
+                    AiTurnRunner &runner = controller->turnRunner();
+                    if (listBranches)
+                        spawn(runner._refreshAgentBranches(chatId, openProject), QStringLiteral("selectChat"));
+                    if (checkoutMoved)
+                        spawn(runner._reloadEditorForAgentBranch(openProject), QStringLiteral("selectChat"));
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    if (AiChatDeletedSessionHelper::isPendingDeleted(chatId, _pendingDeleteChatIds))
+        return;
     const bool tabAdded = _openChatTab(chatId);
 
     if (_selectedChatId == chatId) {

@@ -81,6 +81,20 @@ public:
     virtual QCoro::Task<void> _discardAgentBranch(QString chatId, QString projectId) = 0;
     // The gateway reports that the chat's run opened an agent branch.
     virtual void noteAgentBranchOpened(const QString &chatId, const QString &projectId) = 0;
+    // Lists the project's open agent branches from the gateway and selects
+    // the chat's; reloads the editor when that changed what it follows.
+    // Failures are logged, never raised.
+    virtual QCoro::Task<void> _refreshAgentBranches(QString chatId, QString projectId) = 0;
+    // The branch the editor follows changed: the editor's open files are
+    // read again from the checked-out branch. Dropped when a newer checkout
+    // or another chat comes first.
+    virtual QCoro::Task<void> _reloadEditorForAgentBranch(QString projectId) = 0;
+
+    // ---- The open project --------------------------------------------------------------
+    // The editor booted a workspace: the project gets what the agent needs
+    // in it before the first turn (sign-in boot, brand identity, stack
+    // facts). Failures are logged, never raised.
+    virtual QCoro::Task<void> ensureOrvaneStackInfrastructureForOpenProject() = 0;
 
     // ---- Files the turn edits ------------------------------------------------------------
     // Pulls changed cloud files into the cloud file cache and the

@@ -128,8 +128,10 @@ QCoro::Task<void> AiAssistantAgentBranch::_refreshAgentBranches(QString chatId, 
             co_return;
         const std::optional<QString> before = AgentBranchSession::checkoutChatId(projectId);
         AgentBranchSession::replaceOpen(open, projectId);
-        const bool changed = AgentBranchSession::select(chatId, projectId);
-        if (changed && AgentBranchSession::checkoutChatId(projectId) != before) {
+        // The chat may have been followed before its branch was known: the
+        // listing alone then moves the checkout, and the editor must follow.
+        AgentBranchSession::select(chatId, projectId);
+        if (AgentBranchSession::checkoutChatId(projectId) != before) {
             QCoro::Task<void> reloaded = _reloadEditorForAgentBranch(projectId);
             co_await std::move(reloaded);
             if (!*alive)

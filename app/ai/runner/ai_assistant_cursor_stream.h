@@ -74,6 +74,8 @@ public:
     static constexpr qint64 kReattachSpacingMs = 5000;
     QCoro::Task<void> _discardAgentBranch(QString chatId, QString projectId) override;
     void noteAgentBranchOpened(const QString &chatId, const QString &projectId) override;
+    QCoro::Task<void> _refreshAgentBranches(QString chatId, QString projectId) override;
+    QCoro::Task<void> _reloadEditorForAgentBranch(QString projectId) override;
     // The chats' agent branches and the editor's reloads that follow them.
     AiAssistantAgentBranch &branches();
     QCoro::Task<void> _pullCloudEditIntoWorkspace(TurnScope scope, QStringList paths, bool flush) override;
@@ -172,6 +174,7 @@ public:
     // writes only what changed; a step that fails is logged and the turn goes on.
     QCoro::Task<void> _prepareOrvaneCursorStackInfrastructure(QString projectRoot, QString projectTypeId,
                                                               QString userPrompt);
+    QCoro::Task<void> ensureOrvaneStackInfrastructureForOpenProject() override;
     // After an editing run of a message that is no work in progress: the
     // run may have put the sign-in boot back, and a project that needs sign-in
     // gets it configured.

@@ -27,4 +27,20 @@ QCoro::Task<void> AiAssistantCursorStream::_discardAgentBranch(QString chatId, Q
     co_await std::move(discard);
 }
 
+QCoro::Task<void> AiAssistantCursorStream::_refreshAgentBranches(QString chatId, QString projectId)
+{
+    branches();
+    const std::shared_ptr<AiAssistantAgentBranch> owner = m_branches;
+    QCoro::Task<void> refresh = owner->_refreshAgentBranches(chatId, projectId);
+    co_await std::move(refresh);
+}
+
+QCoro::Task<void> AiAssistantCursorStream::_reloadEditorForAgentBranch(QString projectId)
+{
+    branches();
+    const std::shared_ptr<AiAssistantAgentBranch> owner = m_branches;
+    QCoro::Task<void> reload = owner->_reloadEditorForAgentBranch(projectId);
+    co_await std::move(reload);
+}
+
 } // namespace orvane

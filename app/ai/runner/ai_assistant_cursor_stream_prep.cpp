@@ -111,6 +111,24 @@ QCoro::Task<void> AiAssistantCursorStream::_prepareOrvaneCursorStackInfrastructu
     _stackMeta = OrvaneStackMetaHelper::resolve(projectRoot, projectTypeId);
 }
 
+QCoro::Task<void> AiAssistantCursorStream::ensureOrvaneStackInfrastructureForOpenProject()
+{
+    // The agent workspace's root first: it is the folder the turns run in.
+    QString root = m_service.attachedWorkspaceRoot().value_or(QString()).trimmed();
+    if (root.isEmpty())
+        root = m_controller.environment().ide().projectRoot().value_or(QString()).trimmed();
+    if (root.isEmpty())
+        co_return;
+    try {
+        QCoro::Task<void> prepare =
+            _prepareOrvaneCursorStackInfrastructure(root, core()._selectedProjectTypeId().value_or(QString()), QString());
+        co_await std::move(prepare);
+    } catch (...) {
+        AiAssistantCore::logFailure(QStringLiteral("ensureOrvaneStackInfrastructureForOpenProject"),
+                                    errorWithStack(errorText(std::current_exception())));
+    }
+}
+
 QCoro::Task<void> AiAssistantCursorStream::_applyLiveSignInBootAfterRun(TurnScope scope, QString projectRoot,
                                                                         QString userPrompt)
 {

@@ -2,6 +2,7 @@
 
 #include "app/account/controller_account.h"
 #include "app/ai/composer/orvane_skill_content_loader.h"
+#include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
@@ -113,6 +114,10 @@ ProjectEditorBootstrap::Steps ProjectEditorBootstrap::appSteps(QWidget *page)
             request.durationMs = durationMs;
             messenger->showSnackBar(request);
         }
+    };
+    steps.ensureStackInfrastructure = [] {
+        spawn(bootstrapStepsAssistant().turnRunner().ensureOrvaneStackInfrastructureForOpenProject(),
+              QStringLiteral("ensureOrvaneStackInfrastructureForOpenProject"));
     };
     steps.registerWorkbenchCommands = [] { IdeWorkbenchCommandBootstrap::ensureRegistered(); };
     steps.reloadExtensions = [] {

@@ -7,6 +7,9 @@
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/core/after_frame.h"
 #include "app/platform/embedded_web_view_platform_helper.h"
+#include "app/ui/orvane_scroll_controller.h"
+#include "app/ui/orvane_scrollable.h"
+#include "app/ui/orvane_smooth_scroll_position.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_web_view.h"
 #include "tests/fixtures/log_capture.h"
@@ -167,6 +170,31 @@ TEST_F(MermaidDiagramViewTest, GrowthAboveTheViewportMovesTheOffsetByTheGrowth)
     settleDiagrams();
     post(QStringLiteral("MermaidHeight"), QStringLiteral("300"));
     EXPECT_EQ(below.area.verticalScrollBar()->value(), 0);
+}
+
+// A wheel glide still running when a diagram above grows would carry the
+// list on to its old target: it ends where it is, and only the growth moves.
+TEST_F(MermaidDiagramViewTest, GrowthAboveTheViewportEndsARunningWheelGlideWhereItIs)
+{
+    ScrolledDiagram view(kDiagramSource, 100, 50, 1000);
+    OrvaneSmoothScrollController controller;
+    auto *scrollable = new OrvaneScrollable(&view.area, &controller);
+    loadPage();
+    QScrollBar *bar = view.area.verticalScrollBar();
+    bar->setValue(70);
+    settleDiagrams();
+    auto *smooth = qobject_cast<OrvaneSmoothScrollPosition *>(scrollable->position());
+    ASSERT_NE(smooth, nullptr);
+    smooth->pointerScroll(200);
+    ASSERT_TRUE(smooth->isWheelRunActive());
+    const int atGrowth = bar->value();
+
+    post(QStringLiteral("MermaidHeight"), QStringLiteral("300"));
+    EXPECT_FALSE(smooth->isWheelRunActive());
+    EXPECT_EQ(bar->value(), atGrowth + 180);
+    clock.advance(1000);
+    settleDiagrams();
+    EXPECT_EQ(bar->value(), atGrowth + 180);
 }
 
 // Only diagrams inside their viewport ask the page for a drawing; scrolled

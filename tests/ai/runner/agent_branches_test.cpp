@@ -6,7 +6,10 @@
 #include "app/workspace/embedded_workspace_transport.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/fake_cloud_file_routes.h"
 #include "tests/fixtures/task_runner.h"
+
+#include <algorithm>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -164,4 +167,36 @@ TEST_F(AgentBranchesTest, AListedBranchOfTheSelectedChatChangesTheCheckoutAndRel
     QCoreApplication::processEvents();
     EXPECT_TRUE(ideCalls().isEmpty());
     EXPECT_EQ(AgentBranchSession::status(kOtherBranchChat, kProjectId), QStringLiteral("open"));
+}
+
+TEST_F(AgentBranchesTest, SelectingChatsListsTheBranchesOnceAndReloadsTheEditorWhenTheCheckoutMoves)
+{
+    // As at the start of the program: nothing listed, nothing followed.
+    AgentBranchSession::reset();
+    answerRoute(QStringLiteral("GET"), QStringLiteral("/v1/agent-branches"), 200, R"({"chats":[{"chatId":"B"}]})");
+    // The open files are read again from the project's machine.
+    FakeCloudFileRoutes files;
+    files.putText(QStringLiteral("lib/a.dart"), QStringLiteral("a"));
+    files.putText(QStringLiteral("lib/b.dart"), QStringLiteral("b"));
+    const auto listings = [this] {
+        return std::count_if(sent.cbegin(), sent.cend(), [](const QString &line) {
+            return line.startsWith(QStringLiteral("GET /v1/agent-branches"));
+        });
+    };
+
+    // B is followed before its branch is known; the listing then shows it,
+    // so the editor moves onto it.
+    assistant().chat().selectChat(kOtherBranchChat);
+    EXPECT_TRUE(driveUntil([this] { return ideCalls() == kFullReload; }, 1000)) << ideCalls().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(AgentBranchSession::checkoutChatId(kProjectId), kOtherBranchChat);
+    EXPECT_EQ(listings(), 1);
+    EXPECT_EQ(files.reads, (QStringList{QStringLiteral("lib/a.dart"), QStringLiteral("lib/b.dart")}));
+
+    // A has no branch: the editor goes back to the project's own files, and
+    // the project is not listed again.
+    world.ide.calls.clear();
+    assistant().chat().selectChat(kBranchChat);
+    EXPECT_TRUE(driveUntil([this] { return ideCalls() == kFullReload; }, 1000)) << ideCalls().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(AgentBranchSession::checkoutChatId(kProjectId), std::nullopt);
+    EXPECT_EQ(listings(), 1);
 }

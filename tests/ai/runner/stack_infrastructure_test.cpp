@@ -11,6 +11,7 @@
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/project/project_brand_identity_helper.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
+#include "app/workspace/controller_cursor_workspace.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
@@ -176,5 +177,49 @@ TEST_F(StackInfrastructureTest, ARestartSkipsThePreparationAndOnlyAnEditingTurnT
         EXPECT_EQ(routes.writes, c.unhooked ? QStringList{stackInitPath()} : QStringList{});
         EXPECT_EQ(AiLiveSignInBootHelper::liveBootRoutesToSignIn(routes.texts.value(stackInitPath())), !c.unhooked);
         EXPECT_EQ(replyOf(chatId), QStringLiteral("Done."));
+    }
+}
+
+TEST_F(StackInfrastructureTest, OpeningTheProjectPreparesItInTheAgentsRootElseTheEditorsAndWithoutARootDoesNothing)
+{
+    const QString cloudRoot = CloudWorkspaceHelper::virtualRoot(kProjectId);
+    const struct {
+        const char *name;
+        std::optional<QString> agentRoot;
+        std::optional<QString> editorRoot;
+        QStringList writes;
+    } cases[] = {
+        {"agent root", cloudRoot, std::nullopt, {stackInitPath(), stackIdentityPath()}},
+        {"blank agent root, editor root", QStringLiteral("  "), cloudRoot, {stackInitPath(), stackIdentityPath()}},
+        {"no root", std::nullopt, std::nullopt, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CloudWorkspaceFileCache::clear();
+        routes.writes.clear();
+        routes.texts.clear();
+        routes.putText(stackInitPath(), kStackBootWithSignIn);
+        ControllerCursorWorkspace agentWorkspace;
+        if (c.agentRoot)
+            agentWorkspace.attachProject(*c.agentRoot, false);
+        service.setWorkspaceStatus(&agentWorkspace);
+        world.ide.root = c.editorRoot;
+
+        auto out = observe(assistant().turnRunner().ensureOrvaneStackInfrastructureForOpenProject());
+        EXPECT_TRUE(driveUntil([&] { return out->done; }, 1000));
+        service.setWorkspaceStatus(nullptr);
+
+        EXPECT_FALSE(out->error);
+        EXPECT_EQ(routes.writes, c.writes);
+        if (!c.writes.isEmpty()) {
+            // No prompt yet: the identity comes from the project alone and
+            // is not locked by a request.
+            const Json identity = Json::parse(routes.texts.value(stackIdentityPath()).toStdString());
+            EXPECT_EQ(identity["identityDna"],
+                      AiUniquenessDnaHelper::forProject(QStringLiteral("flutter_app"), kProjectId,
+                                                        QStringLiteral("Leafy"), QStringLiteral("A shop for plants"),
+                                                        QString())
+                          .toJson(false));
+        }
     }
 }
