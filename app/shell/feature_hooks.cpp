@@ -296,7 +296,7 @@ void installCloudSyncViewHooks()
         paths.sort();
         return paths;
     };
-    fillWithStandIn(hooks.localWriteCounter, QStringLiteral("CloudSyncViewHooks.localWriteCounter"));
+    hooks.localWriteCounter = [] { return appContainer().read<ControllerIdeSession>().localWriteCount(); };
     hooks.editedContentForPath = [](const QString &path) {
         return appContainer().read<ControllerIdeSession>().editedContentForPath(path);
     };
@@ -307,8 +307,18 @@ void installCloudSyncViewHooks()
     // session changes. Installed again, the older connection goes first.
     static QMetaObject::Connection sessionChanges;
     QObject::disconnect(sessionChanges);
-    sessionChanges = QObject::connect(&appContainer().read<ControllerIdeSession>(), &ChangeNotifier::changed,
-                                      [] { CloudSyncViewHooks::notifyChanged(); });
+    // The chip asks for a status after local writes; the session announces
+    // them with its (debounced) change, so the count is compared there.
+    static qint64 announcedLocalWrites = -1;
+    announcedLocalWrites = appContainer().read<ControllerIdeSession>().localWriteCount();
+    sessionChanges = QObject::connect(&appContainer().read<ControllerIdeSession>(), &ChangeNotifier::changed, [] {
+        CloudSyncViewHooks::notifyChanged();
+        const qint64 writes = appContainer().read<ControllerIdeSession>().localWriteCount();
+        if (writes != announcedLocalWrites) {
+            announcedLocalWrites = writes;
+            CloudSyncViewHooks::notifyLocalWrite();
+        }
+    });
     fillWithStandIn(hooks.firebaseSetupActive, QStringLiteral("CloudSyncViewHooks.firebaseSetupActive"));
     fillWithStandIn(hooks.usedGitBytes, QStringLiteral("CloudSyncViewHooks.usedGitBytes"));
     fillWithStandIn(hooks.openBuyStorage, QStringLiteral("CloudSyncViewHooks.openBuyStorage"));

@@ -10,6 +10,7 @@
 #include "app/project/dashboard/dashboard_hooks.h"
 #include "app/project/project_editor_session.h"
 #include "app/project/version/cloud_sync_view_hooks.h"
+#include "app/project/version/cloud_sync_view_port.h"
 #include "app/roadmap/controller_roadmap.h"
 #include "app/shell/feature_hooks.h"
 #include "app/shell/not_there_yet.h"
@@ -168,6 +169,20 @@ TEST(FeatureHooksTest, TheVersionViewsReadTheEditorsUnsavedEdits)
     EXPECT_EQ(hooks.editedContentForPath(QStringLiteral("lib/a.dart")), std::optional<QString>(QStringLiteral("a")));
     EXPECT_EQ(hooks.editedContentForPath(QStringLiteral("lib/c.dart")), std::nullopt);
     EXPECT_EQ(hooks.resolveEditorRelativePath(root.path() + QStringLiteral("/lib/a.dart")), QStringLiteral("lib/a.dart"));
+
+    // A local write raises the counter, and the session's announcement of it
+    // tells the version chip once.
+    CloudSyncViewPort *port = CloudSyncViewPort::app();
+    int announced = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(port, &CloudSyncViewPort::localWriteCounterChanged, [&announced] { ++announced; });
+    const qint64 before = port->localWriteCounter();
+    session.notifyLocalDiskWrite(QStringLiteral("lib/a.dart"));
+    EXPECT_EQ(port->localWriteCounter(), before + 1);
+    clock.advance(2000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(announced, 1);
+    QObject::disconnect(counting);
     appContainer().resetForTest();
     test::registerDefaultPorts();
 }
