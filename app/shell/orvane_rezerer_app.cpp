@@ -104,7 +104,6 @@ std::unique_ptr<Route> OrvaneRezererApp::onGenerateRoute(const RouteSettings &se
         parts.session = &appContainer().read<ControllerIdeSession>();
         const ControllerIdeSettings &settings = appContainer().read<ControllerIdeSettings>();
         parts.layoutOrder = settings.layoutOrder();
-        parts.theme = settings.codeEditorThemeId();
         const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
         if (project) {
             parts.versionChip = new CloudSyncToolbarWidget(*project, false);

@@ -5,6 +5,7 @@
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
+#include "app/ide/editor/development_editor_widget.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/explorer/project_explorer_tree_flatten.h"
 #include "app/ide/explorer/project_explorer_tree_pane.h"
@@ -105,7 +106,9 @@ void ProjectEditorView::buildWorkbench(Parts &parts)
     expanded.insert(ProjectExplorerTreeFlatten::kRootFolderKey);
     m_explorer = new ProjectExplorerTreePane(ProjectFileNode{m_rootName, QString(), false, {}}, expanded,
                                              m_session->activeFilePath());
-    m_codeZone = new ProjectEditorCodeZone(*m_session, parts.theme, nullptr, std::move(parts.writers));
+    m_editorHost = parts.editorSources
+                       ? new DevelopmentEditorWidget(*m_session, std::move(*parts.editorSources))
+                       : new DevelopmentEditorWidget(*m_session);
     m_chatPanel = parts.chatPanel ? parts.chatPanel : new QWidget;
 
     m_inner = new IdeTwoPaneSplit(zone(m_order[1]), zone(m_order[2]));
@@ -277,7 +280,7 @@ QWidget *ProjectEditorView::zone(IdeLayoutZoneId id) const
     case IdeLayoutZoneId::explorer:
         return m_explorer;
     case IdeLayoutZoneId::editor:
-        return m_codeZone;
+        return m_editorHost;
     case IdeLayoutZoneId::ai:
         return m_chatPanel;
     }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "app/ide/editor/code_editor_theme_palette.h"
+#include "app/ide/editor/development_editor_sources.h"
 #include "app/ide/explorer/project_explorer_disk_paths_loader.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/workbench/ide_user_config_model.h"
 #include "app/ide/workbench/project_editor_bootstrap.h"
-#include "app/ide/workbench/project_editor_code_zone.h"
 
 #include <QList>
 #include <QPointer>
@@ -20,6 +19,7 @@ class QStackedWidget;
 
 namespace orvane {
 
+class DevelopmentEditorWidget;
 class IdeTwoPaneSplit;
 class OrvaneDashboardSubviewToolbar;
 class ProjectEditorPageLifecycle;
@@ -38,7 +38,6 @@ public:
     struct Parts {
         ControllerIdeSession *session = nullptr;
         QList<IdeLayoutZoneId> layoutOrder = defaultIdeLayoutOrder();
-        CodeEditorThemeId theme{};
         // Taken over by the page.
         QWidget *chatPanel = nullptr;
         QWidget *versionChip = nullptr;
@@ -46,7 +45,9 @@ public:
         std::function<void()> onBack;
         // The explorer's listing; root and revision default to the session's.
         ProjectExplorerDiskPathsLoader::Source explorerPaths;
-        ProjectEditorCodeZone::WriterFactory writers;
+        // What the editor host reads and writes through; the program's
+        // controllers when unset.
+        std::optional<DevelopmentEditorSources> editorSources;
         QString rootName;
 
         // What the page follows; unset: a project is always shown.
@@ -90,7 +91,7 @@ public:
 
     OrvaneDashboardSubviewToolbar *topBar() const { return m_topBar; }
     ProjectExplorerTreePane *explorerPane() const { return m_explorer; }
-    ProjectEditorCodeZone *codeZone() const { return m_codeZone; }
+    DevelopmentEditorWidget *editorHost() const { return m_editorHost; }
     QWidget *chatPanel() const { return m_chatPanel; }
     QWidget *zone(IdeLayoutZoneId id) const;
     const QList<IdeLayoutZoneId> &layoutOrder() const { return m_order; }
@@ -137,7 +138,7 @@ private:
     OrvaneDashboardSubviewToolbar *m_topBar = nullptr;
     ProjectExplorerDiskPathsLoader *m_loader = nullptr;
     ProjectExplorerTreePane *m_explorer = nullptr;
-    ProjectEditorCodeZone *m_codeZone = nullptr;
+    DevelopmentEditorWidget *m_editorHost = nullptr;
     QWidget *m_chatPanel = nullptr;
     IdeTwoPaneSplit *m_outer = nullptr;
     IdeTwoPaneSplit *m_inner = nullptr;

@@ -3,13 +3,15 @@
 #include "app/ide/editor/ruruv_editor_language_mapper.h"
 #include "app/ide/explorer/project_explorer_tree_pane.h"
 #include "app/ide/session/controller_ide_session.h"
-#include "app/ide/workbench/project_editor_code_zone.h"
+#include "app/ide/editor/development_editor_widget.h"
+#include "app/ide/editor/interim_scrivet_code_body.h"
 #include "app/ide/workbench/project_editor_view.h"
 #include "scrivet/core/scrivet_controller.h"
 #include "scrivet/native/scrivet_bootstrap_helper.h"
 #include "scrivet/view/code_field.h"
 #include "scrivet/view/scrivet.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/ide/editor/editor_host_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,8 +26,6 @@ using namespace orvane;
 using namespace orvane::test;
 
 namespace {
-
-QCoro::Task<bool> writtenNow(bool written) { co_return written; }
 
 // A local project with README.md and app/page.tsx on disk, listed to the
 // explorer by a fake listing; writes are recorded, never made.
@@ -67,13 +67,15 @@ protected:
                 co_return QStringList{QStringLiteral("README.md"), QStringLiteral("app/page.tsx")};
             };
         parts.explorerPaths.invalidate = [](const QString &) {};
-        if (recordWrites)
-            parts.writers = [this](const QString &path) -> ControllerIdeSession::DiskWriter {
-                return [this, path](QString text) {
-                    writes.append({path, text});
-                    return writtenNow(writesSucceed);
-                };
+        DevelopmentEditorSources sources = editorHostSources(world);
+        if (!recordWrites)
+            sources.writeText = {};
+        else
+            sources.writeText = [this](QString text, QString, QString path, bool) -> QCoro::Task<bool> {
+                writes.append({path, text});
+                return writtenNow(writesSucceed);
             };
+        parts.editorSources = std::move(sources);
         view = std::make_unique<ProjectEditorView>(std::move(parts));
         view->resize(1600, 900);
         view->show();
@@ -125,6 +127,20 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    static QCoro::Task<bool> writtenNow(bool written) { co_return written; }
+
+    // The editor of the selected file, none while no code body shows.
+    Scrivet *shownEditor() const
+    {
+        auto *body = dynamic_cast<InterimScrivetCodeBody *>(view->editorHost()->codeBody());
+        return body ? body->editor() : nullptr;
+    }
+    std::optional<QString> shownPath() const
+    {
+        DevelopmentCodeEditorBody *body = view->editorHost()->codeBody();
+        return body && shownEditor() ? std::optional<QString>(body->shownPath()) : std::nullopt;
+    }
+
     void typeInto(Scrivet *editor, const QString &keys)
     {
         editor->codeField()->setFocus(Qt::OtherFocusReason);
@@ -135,6 +151,7 @@ protected:
     }
 
     FakeClock clock;
+    std::shared_ptr<EditorHostWorld> world = std::make_shared<EditorHostWorld>();
     // When set, the explorer lists through this instead of the two files.
     std::function<QCoro::Task<QStringList>(qint64, QString)> listing;
     QTemporaryDir base;
@@ -214,15 +231,15 @@ TEST_F(ProjectEditorViewTest, ATreeChangeDuringTheFirstListingIsListedWhenItEnds
 TEST_F(ProjectEditorViewTest, AClickOnAFileRowOpensItInTheEditorWithItsLanguage)
 {
     makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
-    ASSERT_EQ(view->codeZone()->editor(), nullptr) << "nothing is selected yet";
+    ASSERT_EQ(shownEditor(), nullptr) << "nothing is selected yet";
     ASSERT_EQ(rowOf(QStringLiteral("app/page.tsx")), -1) << "the folder starts closed";
 
     openByClicks(QStringLiteral("app"), QStringLiteral("app/page.tsx"));
 
     EXPECT_EQ(session.activeFilePath(), std::optional<QString>(QStringLiteral("app/page.tsx")));
     EXPECT_EQ(view->explorerPane()->fileSelection().selectedPath(), std::optional<QString>("app/page.tsx"));
-    EXPECT_EQ(view->codeZone()->shownPath(), std::optional<QString>(QStringLiteral("app/page.tsx")));
-    Scrivet *editor = view->codeZone()->editor();
+    EXPECT_EQ(shownPath(), std::optional<QString>(QStringLiteral("app/page.tsx")));
+    Scrivet *editor = shownEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->configuration().controller->text(),
               QStringLiteral("export default function Page() { return 1; }\n"));
@@ -236,8 +253,8 @@ TEST_F(ProjectEditorViewTest, AClickOnAFileRowOpensItInTheEditorWithItsLanguage)
 
     // A second file replaces the first in the one editor.
     clickRow(rowOf(QStringLiteral("README.md")));
-    EXPECT_EQ(view->codeZone()->shownPath(), std::optional<QString>(QStringLiteral("README.md")));
-    EXPECT_EQ(view->codeZone()->editor()->configuration().controller->text(), QStringLiteral("# Shop\n"));
+    EXPECT_EQ(shownPath(), std::optional<QString>(QStringLiteral("README.md")));
+    EXPECT_EQ(shownEditor()->configuration().controller->text(), QStringLiteral("# Shop\n"));
     EXPECT_TRUE(writes.isEmpty()) << "opening files writes nothing";
 }
 
@@ -245,7 +262,7 @@ TEST_F(ProjectEditorViewTest, TypingReachesTheSessionAndItsDebouncedWriterForTha
 {
     makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
     openByClicks(QStringLiteral("app"), QStringLiteral("app/page.tsx"));
-    Scrivet *editor = view->codeZone()->editor();
+    Scrivet *editor = shownEditor();
     ASSERT_NE(editor, nullptr);
     typeInto(editor, QStringLiteral("x"));
 
@@ -271,7 +288,7 @@ TEST_F(ProjectEditorViewTest, TypedTextIsWrittenIntoTheProjectFolder)
 {
     makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai}, false);
     clickRow(rowOf(QStringLiteral("README.md")));
-    Scrivet *editor = view->codeZone()->editor();
+    Scrivet *editor = shownEditor();
     ASSERT_NE(editor, nullptr);
     typeInto(editor, QStringLiteral("ok"));
     const QString typed = editor->configuration().controller->text();
@@ -295,16 +312,39 @@ TEST_F(ProjectEditorViewTest, AnUnsavedEditShowsAgainAfterSwitchingAwayAndBack)
     writesSucceed = false;
     makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
     openByClicks(QStringLiteral("app"), QStringLiteral("app/page.tsx"));
-    ASSERT_NE(view->codeZone()->editor(), nullptr);
-    typeInto(view->codeZone()->editor(), QStringLiteral("y"));
-    const QString typed = view->codeZone()->editor()->configuration().controller->text();
+    ASSERT_NE(shownEditor(), nullptr);
+    typeInto(shownEditor(), QStringLiteral("y"));
+    const QString typed = shownEditor()->configuration().controller->text();
 
     clickRow(rowOf(QStringLiteral("README.md")));
     clickRow(rowOf(QStringLiteral("app/page.tsx")));
     settle();
 
     ASSERT_TRUE(session.isPathDirty(QStringLiteral("app/page.tsx")));
-    ASSERT_NE(view->codeZone()->editor(), nullptr);
-    EXPECT_EQ(view->codeZone()->editor()->configuration().controller->text(), typed);
+    ASSERT_NE(shownEditor(), nullptr);
+    EXPECT_EQ(shownEditor()->configuration().controller->text(), typed);
     EXPECT_EQ(onDisk(QStringLiteral("app/page.tsx")), QStringLiteral("export default function Page() { return 1; }\n"));
+}
+
+// With auto-save off only the save shortcut writes, at once and once.
+TEST_F(ProjectEditorViewTest, TheSaveShortcutWritesTheTypedReadme)
+{
+    world->autoSave = false;
+    makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
+    view->activateWindow();
+    clickRow(rowOf(QStringLiteral("README.md")));
+    Scrivet *editor = shownEditor();
+    ASSERT_NE(editor, nullptr);
+    typeInto(editor, QStringLiteral("ok"));
+    const QString typed = editor->configuration().controller->text();
+    ASSERT_EQ(typed.size(), 9);
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs * 3);
+    settle();
+    EXPECT_TRUE(writes.isEmpty()) << "auto-save is off";
+
+    QTest::keyClick(editor->codeField(), Qt::Key_S, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_EQ(writes.front(), std::make_pair(QStringLiteral("README.md"), typed));
+    EXPECT_FALSE(session.isPathDirty(QStringLiteral("README.md")));
 }
