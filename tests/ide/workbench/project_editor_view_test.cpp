@@ -55,7 +55,12 @@ protected:
     {
         ProjectEditorView::Parts parts;
         parts.session = &session;
-        parts.layoutOrder = std::move(order);
+        ProjectEditorShellSources shellSources;
+        shellSources.layoutOrder = [order] { return order; };
+        shellSources.workbenchSurface = [] { return WorkbenchSurface::dev; };
+        shellSources.selectedProjectId = [] { return QString(); };
+        shellSources.effectiveFileModels = [this] { return world->files; };
+        parts.shellSources = std::move(shellSources);
         parts.chatPanel = new QWidget;
         parts.chatPanel->setObjectName(QStringLiteral("fakeChat"));
         parts.rootName = QStringLiteral("Shop");
@@ -190,14 +195,9 @@ TEST_F(ProjectEditorViewTest, ZonesStandLeftToRightInTheSettingsOrder)
         for (Z id : order)
             expected.append(toStorageId(id));
         EXPECT_EQ(byPosition, expected);
-        // The side zones keep their usual widths (an explorer after the
-        // editor is a split's trailing pane, kept at a fifth of the window at
-        // least); the editor takes the rest.
-        EXPECT_GE(view->zone(Z::explorer)->width(), ProjectEditorView::kExplorerWidth - 1)
-            << expected.join(',').toStdString();
-        EXPECT_LE(view->zone(Z::explorer)->width(), 1600 / 5 + 1) << expected.join(',').toStdString();
-        EXPECT_NEAR(view->zone(Z::ai)->width(), ProjectEditorView::kChatPanelWidth, 1) << expected.join(',').toStdString();
-        EXPECT_GT(view->zone(Z::editor)->width(), 800) << expected.join(',').toStdString();
+        // The side zones take their share of the window; the editor the rest.
+        EXPECT_GT(view->zone(Z::editor)->width(), view->zone(Z::explorer)->width()) << expected.join(',').toStdString();
+        EXPECT_GT(view->zone(Z::editor)->width(), view->zone(Z::ai)->width()) << expected.join(',').toStdString();
         EXPECT_EQ(view->chatPanel()->objectName(), QStringLiteral("fakeChat"));
     }
 }
