@@ -43,6 +43,7 @@ ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
       m_revealFindInFile(std::move(parts.revealFindInFile))
 {
     setObjectName(QStringLiteral("ProjectEditorView"));
+    m_openCover = std::move(parts.openCover);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgba(OrvaneColors::baseSurface));
@@ -183,7 +184,7 @@ void ProjectEditorView::rebuild()
         return;
     }
     if (!m_selectedProject) {
-        showBody(m_workbench);
+        showBody(projectBody());
         return;
     }
     const std::optional<ProjectEditorBootstrap::Request> selected = m_selectedProject();
@@ -196,7 +197,19 @@ void ProjectEditorView::rebuild()
     }
     if (m_bootstrap)
         m_bootstrap->request(*selected);
-    showBody(m_workbench);
+    showBody(projectBody());
+}
+
+QWidget *ProjectEditorView::projectBody()
+{
+    if (!m_openCover || !m_openCover().shown)
+        return m_workbench;
+    if (!m_prep) {
+        m_prep = new CloudWorkspacePrepSkeleton([this] { onBackPressed(); }, m_openCover);
+        m_stack->addWidget(m_prep);
+    }
+    m_prep->rebuild();
+    return m_prep;
 }
 
 void ProjectEditorView::showBody(QWidget *body)
@@ -363,6 +376,7 @@ void ProjectEditorView::fillAppParts(Parts &parts)
         return user && user->isBanned;
     };
     parts.bannedView = []() -> QWidget * { return new AccountBannedView(); };
+    parts.openCover = CloudWorkspacePrepSkeleton::appCover();
     parts.isDesignWorkbench = [] { return appContainer().read<ControllerIdeSettings>().isDesignWorkbench(); };
 }
 

@@ -4,6 +4,7 @@
 #include "app/ide/explorer/project_explorer_disk_paths_loader.h"
 #include "app/ide/explorer/project_explorer_tree_pane.h"
 #include "app/ide/session/controller_ide_session.h"
+#include "app/ide/workbench/cloud_workspace_prep_skeleton.h"
 #include "app/ide/workbench/ide_session_split_layout.h"
 #include "app/ide/workbench/ide_user_config_model.h"
 #include "app/ide/workbench/project_editor_bootstrap.h"
@@ -51,6 +52,8 @@ public:
         std::optional<DevelopmentEditorSources> editorSources;
         QString rootName;
 
+        // The cloud machine's preparation; unset: never shown.
+        CloudWorkspacePrepSkeleton::CoverSource openCover;
         // What the page follows; unset: a project is always shown.
         std::function<std::optional<ProjectEditorBootstrap::Request>()> selectedProject;
         std::function<bool()> userBanned;
@@ -101,6 +104,7 @@ public:
     // screen.
     QWidget *currentBody() const;
     QWidget *workbench() const { return m_workbench; }
+    CloudWorkspacePrepSkeleton *prepScreen() const { return m_prep; }
 
 private:
     void buildWorkbench(Parts &parts);
@@ -109,6 +113,8 @@ private:
     void onPopBlocked();
     void scheduleNoProjectCheck();
     void showBody(QWidget *body);
+    // The workbench, or the preparation screen while the cover is up.
+    QWidget *projectBody();
     void reloadExplorerIfStale();
     void applyExplorerPaths();
     QWidget *makeExplorer(const QList<FileModel> &files);
@@ -132,6 +138,8 @@ private:
     QWidget *m_workbench = nullptr;
     QWidget *m_empty = nullptr;
     QWidget *m_banned = nullptr;
+    CloudWorkspacePrepSkeleton::CoverSource m_openCover;
+    CloudWorkspacePrepSkeleton *m_prep = nullptr;
     OrvaneDashboardSubviewToolbar *m_topBar = nullptr;
     ProjectExplorerDiskPathsLoader *m_loader = nullptr;
     QPointer<ProjectExplorerTreePane> m_explorer;

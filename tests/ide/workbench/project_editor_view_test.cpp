@@ -6,6 +6,7 @@
 #include "app/ide/editor/development_editor_widget.h"
 #include "app/ide/editor/interim_scrivet_code_body.h"
 #include "app/ide/workbench/project_editor_view.h"
+#include "app/ui/orvane_toolbar_back_button.h"
 #include "scrivet/core/scrivet_controller.h"
 #include "scrivet/native/scrivet_bootstrap_helper.h"
 #include "scrivet/view/code_field.h"
@@ -14,6 +15,7 @@
 #include "tests/ide/editor/editor_host_fixture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,6 +67,7 @@ protected:
         parts.chatPanel->setObjectName(QStringLiteral("fakeChat"));
         parts.rootName = QStringLiteral("Shop");
         parts.onBack = [this] { ++backs; };
+        parts.openCover = [this] { return cover; };
         if (listing)
             parts.explorerPaths.list = listing;
         else
@@ -164,6 +167,7 @@ protected:
     std::unique_ptr<ProjectEditorView> view;
     QList<std::pair<QString, QString>> writes;
     int backs = 0;
+    CloudWorkspacePrepSkeleton::Cover cover;
     bool writesSucceed = true;
 };
 
@@ -347,4 +351,21 @@ TEST_F(ProjectEditorViewTest, TheSaveShortcutWritesTheTypedReadme)
     ASSERT_EQ(writes.size(), 1);
     EXPECT_EQ(writes.front(), std::make_pair(QStringLiteral("README.md"), typed));
     EXPECT_FALSE(session.isPathDirty(QStringLiteral("README.md")));
+}
+
+// While the project's machine is prepared the page shows the preparation
+// screen; its Back leaves, and the workbench comes once the cover goes.
+TEST_F(ProjectEditorViewTest, ThePreparationScreenStandsInForTheWorkbenchWhileTheCoverIsUp)
+{
+    cover = {true, QStringLiteral("Starting your computer"), 0.5};
+    makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
+    ASSERT_NE(view->prepScreen(), nullptr);
+    EXPECT_EQ(view->currentBody(), view->prepScreen());
+    EXPECT_EQ(view->prepScreen()->percentText()->text(), QStringLiteral("50%"));
+    QTest::mouseClick(view->prepScreen()->backButton(), Qt::LeftButton);
+    EXPECT_EQ(backs, 1);
+
+    cover.shown = false;
+    view->rebuild();
+    EXPECT_EQ(view->currentBody(), view->workbench());
 }
