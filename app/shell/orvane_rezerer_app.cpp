@@ -102,9 +102,6 @@ std::unique_ptr<Route> OrvaneRezererApp::onGenerateRoute(const RouteSettings &se
         ProjectEditorView::Parts parts;
         ProjectEditorView::fillAppParts(parts);
         parts.session = &appContainer().read<ControllerIdeSession>();
-        const ControllerIdeSettings &settings = appContainer().read<ControllerIdeSettings>();
-        parts.layoutOrder = settings.layoutOrder();
-        parts.theme = settings.codeEditorThemeId();
         const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
         if (project) {
             parts.versionChip = new CloudSyncToolbarWidget(*project, false);

@@ -5,11 +5,12 @@
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
+#include "app/ide/editor/development_editor_widget.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/explorer/project_explorer_tree_flatten.h"
 #include "app/ide/explorer/project_explorer_tree_pane.h"
 #include "app/ide/session/controller_ide_session.h"
-#include "app/ide/workbench/ide_two_pane_split.h"
+#include "app/ide/workbench/project_editor_shell_widget.h"
 #include "app/ide/workbench/orvane_extension_host.h"
 #include "app/ide/workbench/project_editor_page_lifecycle.h"
 #include "app/platform/controller_navigator.h"
@@ -27,28 +28,10 @@
 #include <QVBoxLayout>
 
 namespace orvane {
-namespace {
-
-// The layout order always names the three zones once; a damaged one falls
-// back to the usual order rather than dropping a zone.
-QList<IdeLayoutZoneId> editorViewCompleteOrder(const QList<IdeLayoutZoneId> &order)
-{
-    QList<IdeLayoutZoneId> seen;
-    for (IdeLayoutZoneId id : order) {
-        if (!seen.contains(id))
-            seen.append(id);
-    }
-    if (seen.size() == 3)
-        return seen;
-    return defaultIdeLayoutOrder();
-}
-
-} // namespace
 
 ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
     : QWidget(parent),
       m_session(parts.session),
-      m_order(editorViewCompleteOrder(parts.layoutOrder)),
       m_rootName(parts.rootName),
       m_onBack(std::move(parts.onBack)),
       m_selectedProject(std::move(parts.selectedProject)),
@@ -60,6 +43,7 @@ ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
       m_revealFindInFile(std::move(parts.revealFindInFile))
 {
     setObjectName(QStringLiteral("ProjectEditorView"));
+    m_openCover = std::move(parts.openCover);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgba(OrvaneColors::baseSurface));
@@ -100,32 +84,59 @@ void ProjectEditorView::buildWorkbench(Parts &parts)
     if (!source.diskRevision)
         source.diskRevision = [this] { return m_session ? m_session->diskRevision() : 0; };
     m_loader = new ProjectExplorerDiskPathsLoader(std::move(source), this);
-    // The project's top level is always open.
-    QSet<QString> expanded = m_session->expandedExplorerFolders();
-    expanded.insert(ProjectExplorerTreeFlatten::kRootFolderKey);
-    m_explorer = new ProjectExplorerTreePane(ProjectFileNode{m_rootName, QString(), false, {}}, expanded,
-                                             m_session->activeFilePath());
-    m_codeZone = new ProjectEditorCodeZone(*m_session, parts.theme, nullptr, std::move(parts.writers));
+    m_editorHost = parts.editorSources
+                       ? new DevelopmentEditorWidget(*m_session, std::move(*parts.editorSources))
+                       : new DevelopmentEditorWidget(*m_session);
     m_chatPanel = parts.chatPanel ? parts.chatPanel : new QWidget;
 
-    m_inner = new IdeTwoPaneSplit(zone(m_order[1]), zone(m_order[2]));
-    m_outer = new IdeTwoPaneSplit(zone(m_order[0]), m_inner, m_workbench);
-    column->addWidget(m_outer, 1);
-    m_outer->installEventFilter(this);
+    ProjectEditorShellWidget::Parts shell;
+    shell.session = m_session;
+    shell.editor = m_editorHost;
+    shell.splitLayout = &m_splitLayout;
+    shell.aiPanel = m_chatPanel;
+    shell.explorer = [this](const ProjectEditorShellWidget::ExplorerInput &input) {
+        return makeExplorer(input.files);
+    };
+    shell.explorerUpdate = [this](QWidget *, const ProjectEditorShellWidget::ExplorerInput &input) {
+        m_explorerFilePaths.clear();
+        for (const FileModel &file : input.files)
+            m_explorerFilePaths.append(file.path);
+        applyExplorerPaths();
+    };
+    shell.sources = std::move(parts.shellSources);
+    m_shell = new ProjectEditorShellWidget(std::move(shell), m_workbench);
+    column->addWidget(m_shell, 1);
 
     connect(m_loader, &ProjectExplorerDiskPathsLoader::changed, this, [this] { applyExplorerPaths(); });
+    connect(m_session, &ControllerIdeSession::changed, this, [this] {
+        if (m_explorer)
+            m_explorer->setSelectedFilePath(m_session->activeFilePath());
+        reloadExplorerIfStale();
+    });
+    reloadExplorerIfStale();
+}
+
+// Until the project explorer lands, the explorer zone is the tree pane over
+// the disk listing and the assistant's records.
+QWidget *ProjectEditorView::makeExplorer(const QList<FileModel> &files)
+{
+    m_explorerFilePaths.clear();
+    for (const FileModel &file : files)
+        m_explorerFilePaths.append(file.path);
+    // The project's top level is always open.
+    QSet<QString> expanded = m_session ? m_session->expandedExplorerFolders() : QSet<QString>{};
+    expanded.insert(ProjectExplorerTreeFlatten::kRootFolderKey);
+    m_explorer = new ProjectExplorerTreePane(ProjectFileNode{m_rootName, QString(), false, {}}, expanded,
+                                             m_session ? m_session->activeFilePath() : std::nullopt);
     connect(m_explorer, &ProjectExplorerTreePane::fileRowClicked, this, [this](const QString &path) {
         // The row is already on screen: selecting it must not scroll the list.
-        if (!m_session)
+        if (!m_session || !m_explorer)
             return;
         m_explorer->suppressNextScroll();
         m_session->openFile(path);
     });
-    connect(m_session, &ControllerIdeSession::changed, this, [this] {
-        m_explorer->setSelectedFilePath(m_session->activeFilePath());
-        reloadExplorerIfStale();
-    });
-    reloadExplorerIfStale();
+    applyExplorerPaths();
+    return m_explorer;
 }
 
 void ProjectEditorView::installShortcuts()
@@ -173,7 +184,7 @@ void ProjectEditorView::rebuild()
         return;
     }
     if (!m_selectedProject) {
-        showBody(m_workbench);
+        showBody(projectBody());
         return;
     }
     const std::optional<ProjectEditorBootstrap::Request> selected = m_selectedProject();
@@ -186,7 +197,19 @@ void ProjectEditorView::rebuild()
     }
     if (m_bootstrap)
         m_bootstrap->request(*selected);
-    showBody(m_workbench);
+    showBody(projectBody());
+}
+
+QWidget *ProjectEditorView::projectBody()
+{
+    if (!m_openCover || !m_openCover().shown)
+        return m_workbench;
+    if (!m_prep) {
+        m_prep = new CloudWorkspacePrepSkeleton([this] { onBackPressed(); }, m_openCover);
+        m_stack->addWidget(m_prep);
+    }
+    m_prep->rebuild();
+    return m_prep;
 }
 
 void ProjectEditorView::showBody(QWidget *body)
@@ -277,7 +300,7 @@ QWidget *ProjectEditorView::zone(IdeLayoutZoneId id) const
     case IdeLayoutZoneId::explorer:
         return m_explorer;
     case IdeLayoutZoneId::editor:
-        return m_codeZone;
+        return m_editorHost;
     case IdeLayoutZoneId::ai:
         return m_chatPanel;
     }
@@ -300,49 +323,15 @@ void ProjectEditorView::applyExplorerPaths()
 {
     if (m_loader->isLoading())
         return;
-    m_explorer->setRoot(ProjectFileTreeRezerer::buildFromPaths(m_loader->diskPaths(), m_rootName));
-    reloadExplorerIfStale();
-}
-
-int ProjectEditorView::fixedWidthOf(IdeLayoutZoneId id) const
-{
-    switch (id) {
-    case IdeLayoutZoneId::explorer:
-        return kExplorerWidth;
-    case IdeLayoutZoneId::ai:
-        return kChatPanelWidth;
-    case IdeLayoutZoneId::editor:
-        break;
+    if (m_explorer) {
+        QStringList paths = m_loader->diskPaths();
+        for (const QString &path : m_explorerFilePaths) {
+            if (!paths.contains(path))
+                paths.append(path);
+        }
+        m_explorer->setRoot(ProjectFileTreeRezerer::buildFromPaths(paths, m_rootName));
     }
-    return 0;
-}
-
-bool ProjectEditorView::eventFilter(QObject *watched, QEvent *event)
-{
-    // The splits sit inside the page's body: their own size, not the
-    // page's, tells when they are laid out.
-    if (watched == m_outer && event->type() == QEvent::Resize)
-        applyInitialWidths();
-    return QWidget::eventFilter(watched, event);
-}
-
-// The side zones start at their usual widths and the editor takes the rest;
-// afterwards the widths are the user's, moved with the dividers.
-void ProjectEditorView::applyInitialWidths()
-{
-    if (m_widthsApplied || m_outer->width() <= 0)
-        return;
-    m_widthsApplied = true;
-    const double windowWidth = window()->width();
-    const double outerAvailable = m_outer->limits(m_outer->width(), windowWidth).available;
-    const double outerGap = m_outer->width() - outerAvailable;
-    const bool editorFirst = m_order[0] == IdeLayoutZoneId::editor;
-    // The inner divider is as wide as the outer one.
-    const double trailingSides = fixedWidthOf(m_order[1]) + fixedWidthOf(m_order[2]) + outerGap;
-    m_outer->setLeadingWidth(editorFirst ? outerAvailable - trailingSides : fixedWidthOf(m_order[0]));
-    const double innerAvailable = m_inner->limits(m_inner->width(), windowWidth).available;
-    const bool editorSecond = m_order[1] == IdeLayoutZoneId::editor;
-    m_inner->setLeadingWidth(editorSecond ? innerAvailable - fixedWidthOf(m_order[2]) : fixedWidthOf(m_order[1]));
+    reloadExplorerIfStale();
 }
 
 namespace {
@@ -387,6 +376,7 @@ void ProjectEditorView::fillAppParts(Parts &parts)
         return user && user->isBanned;
     };
     parts.bannedView = []() -> QWidget * { return new AccountBannedView(); };
+    parts.openCover = CloudWorkspacePrepSkeleton::appCover();
     parts.isDesignWorkbench = [] { return appContainer().read<ControllerIdeSettings>().isDesignWorkbench(); };
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "app/ide/editor/code_editor_theme_palette.h"
+#include "app/ide/editor/development_editor_sources.h"
 #include "app/ide/explorer/project_explorer_disk_paths_loader.h"
+#include "app/ide/explorer/project_explorer_tree_pane.h"
 #include "app/ide/session/controller_ide_session.h"
+#include "app/ide/workbench/cloud_workspace_prep_skeleton.h"
+#include "app/ide/workbench/ide_session_split_layout.h"
 #include "app/ide/workbench/ide_user_config_model.h"
 #include "app/ide/workbench/project_editor_bootstrap.h"
-#include "app/ide/workbench/project_editor_code_zone.h"
+#include "app/ide/workbench/project_editor_shell_sources.h"
 
 #include <QList>
 #include <QPointer>
@@ -20,25 +23,20 @@ class QStackedWidget;
 
 namespace orvane {
 
-class IdeTwoPaneSplit;
+class DevelopmentEditorWidget;
 class OrvaneDashboardSubviewToolbar;
 class ProjectEditorPageLifecycle;
-class ProjectExplorerTreePane;
+class ProjectEditorShellWidget;
 
 // The page of an open project: Back and the version chip in the top row,
-// and below them the explorer, the editor and the chat panel side by side in
-// the user's zone order. Every rebuild asks for the project's bootstrap;
+// and below them the workbench shell: the explorer, the editor and the chat
+// panel side by side in the user's zone order, the design surface behind. Every rebuild asks for the project's bootstrap;
 // leaving goes through the page's lifecycle, which saves first.
 class ProjectEditorView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kExplorerWidth = 260;
-    static constexpr int kChatPanelWidth = 400;
-
     struct Parts {
         ControllerIdeSession *session = nullptr;
-        QList<IdeLayoutZoneId> layoutOrder = defaultIdeLayoutOrder();
-        CodeEditorThemeId theme{};
         // Taken over by the page.
         QWidget *chatPanel = nullptr;
         QWidget *versionChip = nullptr;
@@ -46,9 +44,16 @@ public:
         std::function<void()> onBack;
         // The explorer's listing; root and revision default to the session's.
         ProjectExplorerDiskPathsLoader::Source explorerPaths;
-        ProjectEditorCodeZone::WriterFactory writers;
+        // What the shell reads (zone order, surface, cloud listing); the
+        // program's controllers when unset.
+        std::optional<ProjectEditorShellSources> shellSources;
+        // What the editor host reads and writes through; the program's
+        // controllers when unset.
+        std::optional<DevelopmentEditorSources> editorSources;
         QString rootName;
 
+        // The cloud machine's preparation; unset: never shown.
+        CloudWorkspacePrepSkeleton::CoverSource openCover;
         // What the page follows; unset: a project is always shown.
         std::function<std::optional<ProjectEditorBootstrap::Request>()> selectedProject;
         std::function<bool()> userBanned;
@@ -89,18 +94,17 @@ public:
     QCoro::Task<void> manualSave();
 
     OrvaneDashboardSubviewToolbar *topBar() const { return m_topBar; }
+    // None until the explorer's pane first gets a width.
     ProjectExplorerTreePane *explorerPane() const { return m_explorer; }
-    ProjectEditorCodeZone *codeZone() const { return m_codeZone; }
+    ProjectEditorShellWidget *shell() const { return m_shell; }
+    DevelopmentEditorWidget *editorHost() const { return m_editorHost; }
     QWidget *chatPanel() const { return m_chatPanel; }
     QWidget *zone(IdeLayoutZoneId id) const;
-    const QList<IdeLayoutZoneId> &layoutOrder() const { return m_order; }
     // What the body shows now: the workbench, an empty page or the banned
     // screen.
     QWidget *currentBody() const;
     QWidget *workbench() const { return m_workbench; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    CloudWorkspacePrepSkeleton *prepScreen() const { return m_prep; }
 
 private:
     void buildWorkbench(Parts &parts);
@@ -109,14 +113,14 @@ private:
     void onPopBlocked();
     void scheduleNoProjectCheck();
     void showBody(QWidget *body);
+    // The workbench, or the preparation screen while the cover is up.
+    QWidget *projectBody();
     void reloadExplorerIfStale();
     void applyExplorerPaths();
-    void applyInitialWidths();
-    int fixedWidthOf(IdeLayoutZoneId id) const;
+    QWidget *makeExplorer(const QList<FileModel> &files);
 
     // The session can go before the page in tests that reset the container.
     QPointer<ControllerIdeSession> m_session;
-    QList<IdeLayoutZoneId> m_order;
     QString m_rootName;
     std::function<void()> m_onBack;
     std::function<std::optional<ProjectEditorBootstrap::Request>()> m_selectedProject;
@@ -134,14 +138,17 @@ private:
     QWidget *m_workbench = nullptr;
     QWidget *m_empty = nullptr;
     QWidget *m_banned = nullptr;
+    CloudWorkspacePrepSkeleton::CoverSource m_openCover;
+    CloudWorkspacePrepSkeleton *m_prep = nullptr;
     OrvaneDashboardSubviewToolbar *m_topBar = nullptr;
     ProjectExplorerDiskPathsLoader *m_loader = nullptr;
-    ProjectExplorerTreePane *m_explorer = nullptr;
-    ProjectEditorCodeZone *m_codeZone = nullptr;
+    QPointer<ProjectExplorerTreePane> m_explorer;
+    QStringList m_explorerFilePaths;
+    DevelopmentEditorWidget *m_editorHost = nullptr;
     QWidget *m_chatPanel = nullptr;
-    IdeTwoPaneSplit *m_outer = nullptr;
-    IdeTwoPaneSplit *m_inner = nullptr;
-    bool m_widthsApplied = false;
+    // The panel widths every split of the page shares.
+    IdeSessionSplitLayout m_splitLayout;
+    ProjectEditorShellWidget *m_shell = nullptr;
 };
 
 } // namespace orvane

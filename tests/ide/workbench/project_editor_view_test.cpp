@@ -3,15 +3,19 @@
 #include "app/ide/editor/ruruv_editor_language_mapper.h"
 #include "app/ide/explorer/project_explorer_tree_pane.h"
 #include "app/ide/session/controller_ide_session.h"
-#include "app/ide/workbench/project_editor_code_zone.h"
+#include "app/ide/editor/development_editor_widget.h"
+#include "app/ide/editor/interim_scrivet_code_body.h"
 #include "app/ide/workbench/project_editor_view.h"
+#include "app/ui/orvane_toolbar_back_button.h"
 #include "scrivet/core/scrivet_controller.h"
 #include "scrivet/native/scrivet_bootstrap_helper.h"
 #include "scrivet/view/code_field.h"
 #include "scrivet/view/scrivet.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/ide/editor/editor_host_fixture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,8 +28,6 @@ using namespace orvane;
 using namespace orvane::test;
 
 namespace {
-
-QCoro::Task<bool> writtenNow(bool written) { co_return written; }
 
 // A local project with README.md and app/page.tsx on disk, listed to the
 // explorer by a fake listing; writes are recorded, never made.
@@ -55,11 +57,17 @@ protected:
     {
         ProjectEditorView::Parts parts;
         parts.session = &session;
-        parts.layoutOrder = std::move(order);
+        ProjectEditorShellSources shellSources;
+        shellSources.layoutOrder = [order] { return order; };
+        shellSources.workbenchSurface = [] { return WorkbenchSurface::dev; };
+        shellSources.selectedProjectId = [] { return QString(); };
+        shellSources.effectiveFileModels = [this] { return world->files; };
+        parts.shellSources = std::move(shellSources);
         parts.chatPanel = new QWidget;
         parts.chatPanel->setObjectName(QStringLiteral("fakeChat"));
         parts.rootName = QStringLiteral("Shop");
         parts.onBack = [this] { ++backs; };
+        parts.openCover = [this] { return cover; };
         if (listing)
             parts.explorerPaths.list = listing;
         else
@@ -67,13 +75,15 @@ protected:
                 co_return QStringList{QStringLiteral("README.md"), QStringLiteral("app/page.tsx")};
             };
         parts.explorerPaths.invalidate = [](const QString &) {};
-        if (recordWrites)
-            parts.writers = [this](const QString &path) -> ControllerIdeSession::DiskWriter {
-                return [this, path](QString text) {
-                    writes.append({path, text});
-                    return writtenNow(writesSucceed);
-                };
+        DevelopmentEditorSources sources = editorHostSources(world);
+        if (!recordWrites)
+            sources.writeText = {};
+        else
+            sources.writeText = [this](QString text, QString, QString path, bool) -> QCoro::Task<bool> {
+                writes.append({path, text});
+                return writtenNow(writesSucceed);
             };
+        parts.editorSources = std::move(sources);
         view = std::make_unique<ProjectEditorView>(std::move(parts));
         view->resize(1600, 900);
         view->show();
@@ -125,6 +135,20 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    static QCoro::Task<bool> writtenNow(bool written) { co_return written; }
+
+    // The editor of the selected file, none while no code body shows.
+    Scrivet *shownEditor() const
+    {
+        auto *body = dynamic_cast<InterimScrivetCodeBody *>(view->editorHost()->codeBody());
+        return body ? body->editor() : nullptr;
+    }
+    std::optional<QString> shownPath() const
+    {
+        DevelopmentCodeEditorBody *body = view->editorHost()->codeBody();
+        return body && shownEditor() ? std::optional<QString>(body->shownPath()) : std::nullopt;
+    }
+
     void typeInto(Scrivet *editor, const QString &keys)
     {
         editor->codeField()->setFocus(Qt::OtherFocusReason);
@@ -135,6 +159,7 @@ protected:
     }
 
     FakeClock clock;
+    std::shared_ptr<EditorHostWorld> world = std::make_shared<EditorHostWorld>();
     // When set, the explorer lists through this instead of the two files.
     std::function<QCoro::Task<QStringList>(qint64, QString)> listing;
     QTemporaryDir base;
@@ -142,6 +167,7 @@ protected:
     std::unique_ptr<ProjectEditorView> view;
     QList<std::pair<QString, QString>> writes;
     int backs = 0;
+    CloudWorkspacePrepSkeleton::Cover cover;
     bool writesSucceed = true;
 };
 
@@ -173,14 +199,9 @@ TEST_F(ProjectEditorViewTest, ZonesStandLeftToRightInTheSettingsOrder)
         for (Z id : order)
             expected.append(toStorageId(id));
         EXPECT_EQ(byPosition, expected);
-        // The side zones keep their usual widths (an explorer after the
-        // editor is a split's trailing pane, kept at a fifth of the window at
-        // least); the editor takes the rest.
-        EXPECT_GE(view->zone(Z::explorer)->width(), ProjectEditorView::kExplorerWidth - 1)
-            << expected.join(',').toStdString();
-        EXPECT_LE(view->zone(Z::explorer)->width(), 1600 / 5 + 1) << expected.join(',').toStdString();
-        EXPECT_NEAR(view->zone(Z::ai)->width(), ProjectEditorView::kChatPanelWidth, 1) << expected.join(',').toStdString();
-        EXPECT_GT(view->zone(Z::editor)->width(), 800) << expected.join(',').toStdString();
+        // The side zones take their share of the window; the editor the rest.
+        EXPECT_GT(view->zone(Z::editor)->width(), view->zone(Z::explorer)->width()) << expected.join(',').toStdString();
+        EXPECT_GT(view->zone(Z::editor)->width(), view->zone(Z::ai)->width()) << expected.join(',').toStdString();
         EXPECT_EQ(view->chatPanel()->objectName(), QStringLiteral("fakeChat"));
     }
 }
@@ -214,15 +235,15 @@ TEST_F(ProjectEditorViewTest, ATreeChangeDuringTheFirstListingIsListedWhenItEnds
 TEST_F(ProjectEditorViewTest, AClickOnAFileRowOpensItInTheEditorWithItsLanguage)
 {
     makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
-    ASSERT_EQ(view->codeZone()->editor(), nullptr) << "nothing is selected yet";
+    ASSERT_EQ(shownEditor(), nullptr) << "nothing is selected yet";
     ASSERT_EQ(rowOf(QStringLiteral("app/page.tsx")), -1) << "the folder starts closed";
 
     openByClicks(QStringLiteral("app"), QStringLiteral("app/page.tsx"));
 
     EXPECT_EQ(session.activeFilePath(), std::optional<QString>(QStringLiteral("app/page.tsx")));
     EXPECT_EQ(view->explorerPane()->fileSelection().selectedPath(), std::optional<QString>("app/page.tsx"));
-    EXPECT_EQ(view->codeZone()->shownPath(), std::optional<QString>(QStringLiteral("app/page.tsx")));
-    Scrivet *editor = view->codeZone()->editor();
+    EXPECT_EQ(shownPath(), std::optional<QString>(QStringLiteral("app/page.tsx")));
+    Scrivet *editor = shownEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->configuration().controller->text(),
               QStringLiteral("export default function Page() { return 1; }\n"));
@@ -236,8 +257,8 @@ TEST_F(ProjectEditorViewTest, AClickOnAFileRowOpensItInTheEditorWithItsLanguage)
 
     // A second file replaces the first in the one editor.
     clickRow(rowOf(QStringLiteral("README.md")));
-    EXPECT_EQ(view->codeZone()->shownPath(), std::optional<QString>(QStringLiteral("README.md")));
-    EXPECT_EQ(view->codeZone()->editor()->configuration().controller->text(), QStringLiteral("# Shop\n"));
+    EXPECT_EQ(shownPath(), std::optional<QString>(QStringLiteral("README.md")));
+    EXPECT_EQ(shownEditor()->configuration().controller->text(), QStringLiteral("# Shop\n"));
     EXPECT_TRUE(writes.isEmpty()) << "opening files writes nothing";
 }
 
@@ -245,7 +266,7 @@ TEST_F(ProjectEditorViewTest, TypingReachesTheSessionAndItsDebouncedWriterForTha
 {
     makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
     openByClicks(QStringLiteral("app"), QStringLiteral("app/page.tsx"));
-    Scrivet *editor = view->codeZone()->editor();
+    Scrivet *editor = shownEditor();
     ASSERT_NE(editor, nullptr);
     typeInto(editor, QStringLiteral("x"));
 
@@ -271,7 +292,7 @@ TEST_F(ProjectEditorViewTest, TypedTextIsWrittenIntoTheProjectFolder)
 {
     makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai}, false);
     clickRow(rowOf(QStringLiteral("README.md")));
-    Scrivet *editor = view->codeZone()->editor();
+    Scrivet *editor = shownEditor();
     ASSERT_NE(editor, nullptr);
     typeInto(editor, QStringLiteral("ok"));
     const QString typed = editor->configuration().controller->text();
@@ -295,16 +316,56 @@ TEST_F(ProjectEditorViewTest, AnUnsavedEditShowsAgainAfterSwitchingAwayAndBack)
     writesSucceed = false;
     makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
     openByClicks(QStringLiteral("app"), QStringLiteral("app/page.tsx"));
-    ASSERT_NE(view->codeZone()->editor(), nullptr);
-    typeInto(view->codeZone()->editor(), QStringLiteral("y"));
-    const QString typed = view->codeZone()->editor()->configuration().controller->text();
+    ASSERT_NE(shownEditor(), nullptr);
+    typeInto(shownEditor(), QStringLiteral("y"));
+    const QString typed = shownEditor()->configuration().controller->text();
 
     clickRow(rowOf(QStringLiteral("README.md")));
     clickRow(rowOf(QStringLiteral("app/page.tsx")));
     settle();
 
     ASSERT_TRUE(session.isPathDirty(QStringLiteral("app/page.tsx")));
-    ASSERT_NE(view->codeZone()->editor(), nullptr);
-    EXPECT_EQ(view->codeZone()->editor()->configuration().controller->text(), typed);
+    ASSERT_NE(shownEditor(), nullptr);
+    EXPECT_EQ(shownEditor()->configuration().controller->text(), typed);
     EXPECT_EQ(onDisk(QStringLiteral("app/page.tsx")), QStringLiteral("export default function Page() { return 1; }\n"));
+}
+
+// With auto-save off only the save shortcut writes, at once and once.
+TEST_F(ProjectEditorViewTest, TheSaveShortcutWritesTheTypedReadme)
+{
+    world->autoSave = false;
+    makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
+    view->activateWindow();
+    clickRow(rowOf(QStringLiteral("README.md")));
+    Scrivet *editor = shownEditor();
+    ASSERT_NE(editor, nullptr);
+    typeInto(editor, QStringLiteral("ok"));
+    const QString typed = editor->configuration().controller->text();
+    ASSERT_EQ(typed.size(), 9);
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs * 3);
+    settle();
+    EXPECT_TRUE(writes.isEmpty()) << "auto-save is off";
+
+    QTest::keyClick(editor->codeField(), Qt::Key_S, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_EQ(writes.front(), std::make_pair(QStringLiteral("README.md"), typed));
+    EXPECT_FALSE(session.isPathDirty(QStringLiteral("README.md")));
+}
+
+// While the project's machine is prepared the page shows the preparation
+// screen; its Back leaves, and the workbench comes once the cover goes.
+TEST_F(ProjectEditorViewTest, ThePreparationScreenStandsInForTheWorkbenchWhileTheCoverIsUp)
+{
+    cover = {true, QStringLiteral("Starting your computer"), 0.5};
+    makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
+    ASSERT_NE(view->prepScreen(), nullptr);
+    EXPECT_EQ(view->currentBody(), view->prepScreen());
+    EXPECT_EQ(view->prepScreen()->percentText()->text(), QStringLiteral("50%"));
+    QTest::mouseClick(view->prepScreen()->backButton(), Qt::LeftButton);
+    EXPECT_EQ(backs, 1);
+
+    cover.shown = false;
+    view->rebuild();
+    EXPECT_EQ(view->currentBody(), view->workbench());
 }
