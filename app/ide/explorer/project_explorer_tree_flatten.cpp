@@ -32,4 +32,17 @@ void ProjectExplorerTreeFlatten::walk(QList<ProjectExplorerVisibleRow> &out, int
         walk(out, depth + 1, expanded, child);
 }
 
+QList<ProjectExplorerVisibleRow> ProjectExplorerTreeFlatten::subtreeRowsForFolder(int depth,
+                                                                                  const QSet<QString> &expanded,
+                                                                                  const QString &folderKey,
+                                                                                  const ProjectFileNode &folder)
+{
+    QList<ProjectExplorerVisibleRow> rows;
+    if (!expanded.contains(folderKey))
+        return rows;
+    for (const auto &child : folder.children)
+        walk(rows, depth + 1, expanded, child);
+    return rows;
+}
+
 } // namespace orvane

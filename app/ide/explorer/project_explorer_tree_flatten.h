@@ -19,6 +19,11 @@ public:
     static void walk(QList<ProjectExplorerVisibleRow> &out, int depth, const QSet<QString> &expanded,
                      const ProjectFileNode &node);
     static QString folderKey(const ProjectFileNode &node, int depth);
+    // The rows below a folder row at `depth`: none while the folder is
+    // collapsed, else its children walked under the same set.
+    static QList<ProjectExplorerVisibleRow> subtreeRowsForFolder(int depth, const QSet<QString> &expanded,
+                                                                 const QString &folderKey,
+                                                                 const ProjectFileNode &folder);
 };
 
 } // namespace orvane

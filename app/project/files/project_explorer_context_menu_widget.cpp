@@ -28,8 +28,8 @@ public:
         setFixedHeight(m_item.isDivider ? 9 : 32);
         setMouseTracking(true);
         setAttribute(Qt::WA_Hover);
-        if (!m_item.isDivider && m_item.enabled)
-            setCursor(Qt::PointingHandCursor);
+        if (!m_item.isDivider)
+            setCursor(m_item.enabled ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
         setAccessibleName(m_item.label);
     }
 
@@ -48,22 +48,34 @@ protected:
             p.setBrush(rgba(OrvaneColors::hoverSurface));
             p.drawRoundedRect(QRectF(4, 1, width() - 8, height() - 2), 6, 6);
         }
-        QColor color = m_item.destructive ? rgba(OrvaneColors::red) : rgba(OrvaneColors::text);
-        if (!live)
-            color.setAlphaF(0.4);
+        QColor color = rgba(OrvaneColors::text);
+        if (!live) {
+            color = rgba(OrvaneColors::faintText);
+            color.setAlphaF(color.alphaF() * 0.45);
+        } else if (m_item.destructive) {
+            color = rgba(OrvaneColors::accent);
+        }
+        const QRect textBox = rect().adjusted(12, 0, -12, 0);
+        int labelRight = textBox.right();
+        const QString shortcut = m_item.shortcutLabel.value_or(QString());
+        if (!shortcut.isEmpty()) {
+            QFont small = this->font();
+            small.setPixelSize(std::max(9, int(CustomTextSize::size10(this))));
+            p.setFont(small);
+            QColor dim = rgba(OrvaneColors::faintText);
+            dim.setAlphaF(dim.alphaF() * (live ? 0.85 : 0.35));
+            p.setPen(dim);
+            p.drawText(textBox, Qt::AlignVCenter | Qt::AlignRight, shortcut);
+            labelRight -= QFontMetrics(small).horizontalAdvance(shortcut) + 16;
+        }
         QFont font = this->font();
-        font.setPixelSize(std::max(11, int(CustomTextSize::size13(this))));
+        font.setPixelSize(std::max(10, int(CustomTextSize::size12(this))));
         p.setFont(font);
         p.setPen(color);
-        const QRect textBox = rect().adjusted(14, 0, -14, 0);
-        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, m_item.label);
-        if (m_item.shortcutLabel) {
-            QColor muted = rgba(OrvaneColors::faintText);
-            if (!live)
-                muted.setAlphaF(0.3);
-            p.setPen(muted);
-            p.drawText(textBox, Qt::AlignVCenter | Qt::AlignRight, *m_item.shortcutLabel);
-        }
+        // Labels may carry file names: plain text, one line, elided.
+        const QRect labelBox(textBox.left(), 0, std::max(0, labelRight - textBox.left()), height());
+        p.drawText(labelBox, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(font).elidedText(m_item.label, Qt::ElideRight, labelBox.width()));
     }
     void enterEvent(QEnterEvent *) override
     {
@@ -154,8 +166,16 @@ QCoro::Task<std::optional<QString>> ProjectExplorerContextMenuWidget::show(QWidg
             guard->pop(QVariant(id));
     });
     route->setContent(new OrvanePopupPanel(menu, double(menuWidth)));
-    route->setPlacement(
-        [local](const QSize &size, const QWidget *content) { return placement(local, size, content->sizeHint()); });
+    // Placed by the menu's own height (its rows and 4 px above and below),
+    // so that opening upwards ends exactly at the pointer; the panel's
+    // border lies around the rows, above and below that box.
+    const QPointer<ProjectExplorerContextMenuWidget> placed(menu);
+    route->setPlacement([local, placed](const QSize &size, const QWidget *content) {
+        const QSize panel = content->sizeHint();
+        const QSize rows = placed ? placed->sizeHint() : panel;
+        const QRect box = placement(local, size, rows);
+        return QRect(QPoint(box.x(), box.y() - (panel.height() - rows.height()) / 2), panel);
+    });
     route->show();
     const std::optional<QVariant> chosen = co_await result;
     if (!chosen || !chosen->isValid())

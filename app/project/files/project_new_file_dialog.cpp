@@ -273,7 +273,7 @@ QCoro::Task<std::optional<NewFileDialogResult>> showNewFileDialog(QWidget *conte
         options.title = QStringLiteral("New File");
         if (!folder.trimmed().isEmpty())
             options.subtitle = folder.trimmed();
-        options.maxWidth = 440;
+        options.maxWidth = 520;
         options.content = content;
         options.actions = QList<QWidget *>{cancel, create};
         return new OrvaneDialogShell(options);

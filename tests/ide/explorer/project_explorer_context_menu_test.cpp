@@ -83,3 +83,35 @@ TEST(ProjectExplorerContextMenuPlacement, AnOutsideClickLeavesItOpenAndOnlyEscap
     EXPECT_EQ(*chosen->value, std::nullopt);
     test::pumpUntil([&] { return w.route() == nullptr; });
 }
+
+TEST(ProjectExplorerContextMenuPlacement, AShownMenuOpensUpwardsFromTheCornerAndStartsBelowTheTopMargin)
+{
+    struct Case {
+        QPoint click;
+        int rows;
+        QPoint expected;
+    };
+    // Six rows: 6 × 32 + 8 = 200 px high; twenty rows: 648 px, taller than the window.
+    const Case cases[] = {{{790, 590}, 6, {512, 390}}, {{300, 300}, 20, {300, 8}}};
+    for (const Case &c : cases) {
+        ContextMenuWindow w;
+        QList<ProjectExplorerContextMenuItem> items;
+        for (int i = 0; i < c.rows; ++i)
+            items.append(contextMenuTestRow(QString::number(i), true));
+        auto chosen =
+            test::observe(ProjectExplorerContextMenuWidget::show(&w.window, w.window.mapToGlobal(c.click), items));
+        ASSERT_TRUE(test::pumpUntil([&] { return w.route() != nullptr; }));
+        auto *menu = w.route()->findChild<ProjectExplorerContextMenuWidget *>();
+        ASSERT_NE(menu, nullptr);
+        test::processEvents();
+        QWidget *panel = menu->parentWidget();
+        EXPECT_EQ(panel->mapTo(&w.window, QPoint(0, 0)).x(), c.expected.x()) << c.click.x();
+        EXPECT_EQ(menu->mapTo(&w.window, QPoint(0, 0)).y(), c.expected.y()) << c.click.y();
+        EXPECT_EQ(panel->width(), ProjectExplorerContextMenuWidget::menuWidth);
+        // A chosen row closes it with the row's id.
+        QTest::mouseClick(menu->rows().first(), Qt::LeftButton);
+        ASSERT_TRUE(test::pumpUntil([&] { return chosen->done; }));
+        EXPECT_EQ(*chosen->value, std::optional<QString>(QStringLiteral("0")));
+        test::pumpUntil([&] { return w.route() == nullptr; });
+    }
+}

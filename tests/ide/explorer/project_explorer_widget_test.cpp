@@ -1,0 +1,244 @@
+#include "app/core/after_frame.h"
+#include "app/ide/explorer/project_explorer_tree_model.h"
+#include "app/ide/explorer/project_explorer_tree_view.h"
+#include "app/ide/explorer/project_explorer_widget.h"
+#include "app/ide/session/controller_ide_session.h"
+#include "app/ui/ide_panel_header.h"
+#include "app/ui/orvane_ink_well.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace orvane;
+
+namespace {
+
+// A cloud listing whose answers the test hands out one at a time; each
+// listing takes 1 s of the fake clock.
+struct ExplorerFakeListing {
+    QList<std::function<QStringList()>> answers;
+    int calls = 0;
+    int invalidations = 0;
+
+    static QCoro::Task<QStringList> answer(ExplorerFakeListing *self, int call)
+    {
+        co_await Clock::delay(1000);
+        const std::function<QStringList()> next = self->answers.value(qMin(call, int(self->answers.size()) - 1));
+        co_return next();
+    }
+};
+
+struct ExplorerWidgetFixture {
+    test::FakeClock clock;
+    ControllerIdeSession session;
+    QTemporaryDir dir;
+    ExplorerFakeListing listing;
+    QStringList snacks;
+    QList<QList<ProjectExplorerContextMenuItem>> menus;
+    std::optional<QString> menuChoice;
+    QWidget window;
+    ProjectExplorerWidget *explorer = nullptr;
+
+    // A fake listing unless `disk`: then the real walk of the temp folder.
+    explicit ExplorerWidgetFixture(bool disk)
+    {
+        ProjectExplorerWidget::Deps deps;
+        if (disk) {
+            session.openLocalProjectRoot(dir.path());
+        } else {
+            session.enableCloudWorkspaceSource(QStringLiteral("cloud://p1"));
+            deps.listing.list = [this](qint64, QString) { return ExplorerFakeListing::answer(&listing, listing.calls++); };
+            deps.listing.invalidate = [this](const QString &) { ++listing.invalidations; };
+        }
+        ProjectExplorerServices services;
+        services.canEditProject = [] { return true; };
+        services.projectRoot = [this] { return session.projectRoot(); };
+        services.showSnackBar = [this](QWidget *, const QString &text) { snacks.append(text); };
+        services.showContextMenu = [this](QWidget *, QPoint, QList<ProjectExplorerContextMenuItem> items)
+            -> QCoro::Task<std::optional<QString>> {
+            menus.append(items);
+            co_return menuChoice;
+        };
+        deps.services = services;
+        deps.projectName = [] { return std::optional<QString>(QStringLiteral("demo")); };
+        deps.projectRootChanged = [](const std::optional<QString> &) {};
+        window.resize(1000, 600);
+        explorer = new ProjectExplorerWidget(session.projectRoot(), {}, false, session, deps, &window);
+        explorer->setGeometry(0, 0, 300, 600);
+        window.show();
+    }
+
+    void settle(qint64 ms = 0)
+    {
+        AfterFrame::pump();
+        clock.advance(ms);
+        test::processEvents();
+        AfterFrame::pump();
+    }
+    QString count() const { return explorer->countLabel()->text(); }
+    bool showsTree() const { return explorer->tree()->isVisibleTo(explorer); }
+    void press(const QString &tooltip)
+    {
+        IdePanelHeaderIconButton *button = explorer->headerButton(tooltip);
+        ASSERT_NE(button, nullptr) << tooltip.toStdString();
+        QWidget *target = button->inkWell() ? static_cast<QWidget *>(button->inkWell()) : button;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    }
+};
+
+} // namespace
+
+TEST(ProjectExplorerWidget, CountsFilesOfTheDiskListingNotItsFolders)
+{
+    ExplorerWidgetFixture f(true);
+    QDir(f.dir.path()).mkpath("lib");
+    QFile file(f.dir.filePath("lib/main.dart"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    f.settle();
+    ASSERT_TRUE(test::pumpUntil([&] { return !f.explorer->loader().isLoading() && f.explorer->loader().loadedRoot(); }));
+    f.settle();
+    EXPECT_EQ(f.count(), "1 files");
+    EXPECT_TRUE(f.showsTree());
+}
+
+TEST(ProjectExplorerWidget, RefreshesDuringASlowListingMakeExactlyOneMoreForced)
+{
+    ExplorerWidgetFixture f(false);
+    f.listing.answers = {[] { return QStringList{"lib/", "lib/main.dart"}; }};
+    f.settle();
+    ASSERT_EQ(f.listing.calls, 1);
+    EXPECT_EQ(f.explorer->messageLabel()->text(), QStringLiteral("Loading project files…"));
+    for (int i = 0; i < 3; ++i)
+        f.press("Refresh");
+    EXPECT_EQ(f.listing.calls, 1);
+    f.settle(1000);
+    EXPECT_EQ(f.listing.calls, 2);
+    EXPECT_EQ(f.listing.invalidations, 1);
+    f.settle(1000);
+    EXPECT_EQ(f.listing.calls, 2);
+    EXPECT_EQ(f.count(), "1 files");
+}
+
+TEST(ProjectExplorerWidget, AFailedCloudListingShowsWhyUntilASuccess)
+{
+    ExplorerWidgetFixture f(false);
+    f.listing.answers = {[]() -> QStringList { throw std::runtime_error("workspace_http_503"); },
+                         [] { return QStringList{"a.dart"}; }};
+    f.settle(1000);
+    EXPECT_EQ(f.count(), "unavailable");
+    EXPECT_FALSE(f.showsTree());
+    EXPECT_EQ(f.explorer->messageLabel()->text(), QStringLiteral("Cloud workspace is not reachable. Try Refresh."));
+    EXPECT_EQ(f.explorer->messageLabel()->textFormat(), Qt::PlainText);
+
+    f.press("Refresh");
+    f.settle(1000);
+    EXPECT_EQ(f.count(), "1 files");
+    EXPECT_TRUE(f.showsTree());
+}
+
+TEST(ProjectExplorerWidget, AnEmptyProjectShowsItsRootRowAndBadEntriesAreDropped)
+{
+    struct Case {
+        const char *name;
+        QStringList listing;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"empty", {}, {"d:__project_root__"}},
+        {"bad entries", {"../up.dart", "/etc/passwd", QString("a") + QChar(0) + "b", "lib/../x", "ok.dart"},
+         {"d:__project_root__", "f:ok.dart"}},
+    };
+    for (const Case &c : cases) {
+        ExplorerWidgetFixture f(false);
+        const QStringList answer = c.listing;
+        f.listing.answers = {[answer] { return answer; }};
+        f.settle(1000);
+        EXPECT_TRUE(f.showsTree()) << c.name;
+        f.session.expandAllFolders({});
+        QStringList rows;
+        for (const auto &row : f.explorer->tree()->treeModel()->rows())
+            rows.append(ProjectExplorerTreeModel::listKey(row));
+        EXPECT_EQ(rows, c.rows) << c.name;
+        EXPECT_EQ(f.count(), QString::number(c.rows.size() - 1) + " files") << c.name;
+    }
+}
+
+TEST(ProjectExplorerWidget, ANarrowHeaderHoldsOnlyTheProjectActionsMenu)
+{
+    ExplorerWidgetFixture f(false);
+    f.settle();
+    struct Case {
+        int width;
+        bool compact;
+    };
+    // The box is the panel less 6 + 28 + 6 + 6; 15 % of the 1000 px window is 150.
+    for (const Case c : {Case{196, false}, Case{195, true}, Case{300, false}}) {
+        f.explorer->resize(c.width, 600);
+        EXPECT_EQ(f.explorer->headerIsCompact(), c.compact) << c.width;
+        EXPECT_EQ(f.explorer->headerButton("Project actions")->isVisibleTo(f.explorer), c.compact) << c.width;
+        EXPECT_EQ(f.explorer->headerButton("Refresh")->isVisibleTo(f.explorer), !c.compact) << c.width;
+    }
+}
+
+TEST(ProjectExplorerWidget, RenamesOnlyWhatCanBeRenamedAndSaysWhenItFails)
+{
+    ExplorerWidgetFixture f(true);
+    QFile file(f.dir.filePath("a.dart"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    f.settle();
+    ASSERT_TRUE(test::pumpUntil([&] { return f.explorer->loader().loadedRoot().has_value(); }));
+    f.settle();
+
+    f.explorer->startInlineRename({ProjectExplorerTargetKind::root, ProjectExplorerTarget::rootPath, "demo"});
+    EXPECT_EQ(f.explorer->renamePath(), std::nullopt);
+
+    const ProjectExplorerTarget target{ProjectExplorerTargetKind::file, "a.dart", "a.dart"};
+    f.explorer->startInlineRename(target);
+    EXPECT_EQ(f.explorer->renamePath(), QStringLiteral("a.dart"));
+    EXPECT_EQ(f.session.activeFilePath(), QStringLiteral("a.dart")); // opened first
+    test::runTask(f.explorer->commitInlineRename(target, "a.dart"));
+    EXPECT_EQ(f.explorer->renamePath(), std::nullopt);
+    EXPECT_TRUE(QFile::exists(f.dir.filePath("a.dart")));
+    EXPECT_TRUE(f.snacks.isEmpty());
+
+    const ProjectExplorerTarget missing{ProjectExplorerTargetKind::file, "gone.dart", "gone.dart"};
+    f.explorer->startInlineRename(missing);
+    test::runTask(f.explorer->commitInlineRename(missing, "b.dart"));
+    EXPECT_EQ(f.snacks, QStringList{ProjectExplorerWidget::couldNotRename});
+}
+
+TEST(ProjectExplorerWidget, ARightClickRunsTheChosenEntryThroughTheMenuHelper)
+{
+    ExplorerWidgetFixture f(false);
+    f.listing.answers = {[] { return QStringList{"a.dart"}; }};
+    f.settle(1000);
+    f.session.expandAllFolders({});
+    f.menuChoice = QStringLiteral("rename");
+    ProjectExplorerTreeView *tree = f.explorer->tree();
+    const int row = tree->treeModel()->fileRow("a.dart");
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualRect(tree->treeModel()->index(row)).center());
+    ASSERT_TRUE(test::pumpUntil([&] { return f.explorer->renamePath().has_value(); }));
+    EXPECT_EQ(f.explorer->renamePath(), QStringLiteral("a.dart"));
+    ASSERT_EQ(f.menus.size(), 1);
+
+    // Below the last row: the project root's menu, which has no rename.
+    f.explorer->cancelInlineRename();
+    f.menuChoice.reset();
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, QPoint(20, tree->viewport()->height() - 4));
+    ASSERT_TRUE(test::pumpUntil([&] { return f.menus.size() == 2; }));
+    const auto &rootItems = f.menus[1];
+    EXPECT_TRUE(std::none_of(rootItems.cbegin(), rootItems.cend(),
+                             [](const ProjectExplorerContextMenuItem &i) { return i.id == "rename"; }));
+}
