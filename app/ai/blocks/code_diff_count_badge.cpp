@@ -7,7 +7,7 @@ CodeDiffCountBadge::CodeDiffCountBadge(qint64 count, const CodeDiffPalette &pale
 {
     setObjectName(addition ? QStringLiteral("diffAdditions") : QStringLiteral("diffDeletions"));
     setTextFormat(Qt::PlainText);
-    setText((addition ? QStringLiteral("+") : QStringLiteral("-")) + QString::number(count));
+    setCount(count);
     QFont small = font();
     small.setPixelSize(10);
     small.setWeight(QFont::DemiBold);
@@ -19,6 +19,12 @@ CodeDiffCountBadge::CodeDiffCountBadge(qint64 count, const CodeDiffPalette &pale
     QPalette colours = this->palette();
     colours.setColor(QPalette::WindowText, addition ? palette.addition : palette.deletion);
     setPalette(colours);
+}
+
+void CodeDiffCountBadge::setCount(qint64 count)
+{
+    m_count = count;
+    setText((m_addition ? QStringLiteral("+") : QStringLiteral("-")) + QString::number(count));
 }
 
 } // namespace orvane

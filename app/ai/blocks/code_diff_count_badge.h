@@ -13,6 +13,7 @@ public:
     CodeDiffCountBadge(qint64 count, const CodeDiffPalette &palette, bool addition, QWidget *parent = nullptr);
 
     qint64 count() const { return m_count; }
+    void setCount(qint64 count);
     bool isAddition() const { return m_addition; }
 
 private:

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
+#include <QString>
 
 namespace orvane {
 
@@ -20,6 +22,32 @@ struct CodeDiffPalette {
     QColor removedHighlight = QColor(0xEF, 0x44, 0x44, 0x66);
     // Numbers and signs of unchanged lines, separators, the footer.
     QColor muted = QColor::fromRgba(0x99D5D2D0);
+    // Text colour of each highlight class ("keyword", "string", ...); a
+    // class without an entry is drawn in `text`.
+    QHash<QString, QColor> syntax = defaultSyntaxColours();
+
+    static QHash<QString, QColor> defaultSyntaxColours()
+    {
+        return {
+            {QStringLiteral("keyword"), QColor::fromRgba(0xFFF26623)},
+            {QStringLiteral("literal"), QColor::fromRgba(0xFF7FD4E8)},
+            {QStringLiteral("built_in"), QColor::fromRgba(0xFF7FD4E8)},
+            {QStringLiteral("string"), QColor::fromRgba(0xFFA8D89A)},
+            {QStringLiteral("subst"), QColor::fromRgba(0xFFA8D89A)},
+            {QStringLiteral("number"), QColor::fromRgba(0xFFF7951F)},
+            {QStringLiteral("title.function"), QColor::fromRgba(0xFF7CB8F0)},
+            {QStringLiteral("meta"), QColor::fromRgba(0xFFC8E088)},
+            {QStringLiteral("type"), QColor::fromRgba(0xFFFFD48A)},
+            {QStringLiteral("title.class"), QColor::fromRgba(0xFFFFD48A)},
+            {QStringLiteral("title.class.inherited"), QColor::fromRgba(0xFFFFD48A)},
+            {QStringLiteral("comment"), QColor::fromRgba(0xFF7A8499)},
+            {QStringLiteral("punctuation"), QColor::fromRgba(0xFF9DA3B4)},
+            {QStringLiteral("attr"), QColor::fromRgba(0xFFD8B4FE)},
+            {QStringLiteral("attribute"), QColor::fromRgba(0xFFD8B4FE)},
+            {QStringLiteral("tag"), QColor::fromRgba(0xFFF26623)},
+            {QStringLiteral("name"), QColor::fromRgba(0xFFF26623)},
+        };
+    }
 };
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ai/blocks/code_diff_line_list.h"
 #include "app/ai/blocks/code_diff_palette.h"
 #include "app/ai/model/ai_activity_item.h"
 #include "app/ai/model/intra_line_diff_helper.h"
@@ -9,8 +10,7 @@
 
 #include <functional>
 
-class QLabel;
-class QTextEdit;
+class QScrollArea;
 
 namespace orvane {
 
@@ -22,18 +22,19 @@ struct CodeDiffViewOptions {
     qint64 hiddenCount = 0;
     // Makes that row clickable.
     std::function<void()> onTap;
-    // Pixel size of the text; 0 keeps the system's fixed font.
-    double fontSize = 0;
-    // Line height as a multiple of the font's own.
-    double lineHeight = 1.0;
+    // Pixel size of the monospace text.
+    double fontSize = 11;
+    // Height of one line as a multiple of the font size.
+    double lineHeight = 1.45;
     // Exactly as high as its lines, for views inside a column that scrolls
     // as a whole; otherwise the lines scroll inside the view.
     bool fitToLines = false;
 };
 
-// A read-only view of one file's diff lines: a line number, a sign, and the
-// line on a green or red ground, the changed characters of a replaced line
-// marked. Lines are plain text; a hunk separator shows as "···".
+// A read-only view of one file's diff lines: painted rows of a line number,
+// a sign, and the highlighted line on a green or red ground, the changed
+// characters of a replaced line marked. Lines are plain text; a hunk
+// separator shows as "···". No lines: nothing is drawn, not even a ground.
 class CodeDiffViewWidget : public QWidget {
     Q_OBJECT
 public:
@@ -45,7 +46,8 @@ public:
     const QString &path() const { return m_path; }
     const QList<AiDiffLine> &lines() const { return m_lines; }
     const CodeDiffViewOptions &options() const { return m_options; }
-    QTextEdit *lineView() const { return m_lineView; }
+    // The rows, or null when there are no lines.
+    CodeDiffLineList *lineList() const { return m_lineList; }
     // The row announcing further lines, or null when there is none.
     QWidget *showMoreRow() const { return m_showMoreRow; }
 
@@ -58,13 +60,11 @@ public:
     static IntraLineRanges changedRangesOfRow(const QList<AiDiffLine> &lines, qsizetype row);
 
 private:
-    void fillLines(const CodeDiffPalette &palette);
-    void fitHeight();
 
     QString m_path;
     QList<AiDiffLine> m_lines;
     CodeDiffViewOptions m_options;
-    QTextEdit *m_lineView = nullptr;
+    CodeDiffLineList *m_lineList = nullptr;
     QWidget *m_showMoreRow = nullptr;
 };
 

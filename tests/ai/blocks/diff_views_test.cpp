@@ -1,4 +1,5 @@
 #include "app/ai/blocks/code_diff_count_badge.h"
+#include "app/ai/blocks/code_diff_line_row.h"
 #include "app/ai/blocks/code_diff_view_widget.h"
 #include "app/ai/blocks/media_preview_widget.h"
 #include "app/ai/model/text_diff_helper.h"
@@ -10,47 +11,71 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextEdit>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace orvane {
 namespace {
 
-TEST(CodeDiffView, LinesArePlainTextWithMarksNumbersAndGrounds)
+// The rows a view paints, top to bottom.
+const QList<CodeDiffLineRow *> &codeDiffRows(const CodeDiffViewWidget &view)
+{
+    static const QList<CodeDiffLineRow *> none;
+    return view.lineList() ? view.lineList()->rows() : none;
+}
+
+// The texts of a row drawn on a changed-character ground.
+QStringList codeDiffMarkedPieces(const CodeDiffLineRow *row)
+{
+    QStringList pieces;
+    for (const CodeDiffLineRow::Piece &piece : row->pieces())
+        if (piece.changed)
+            pieces.append(piece.text);
+    return pieces;
+}
+
+TEST(CodeDiffView, RowsShowNumberSignPlainCodeAndGround)
 {
     const QList<AiDiffLine> lines{{AiDiffLineType::context, QStringLiteral("keep"), 1, 1},
                                   {AiDiffLineType::remove, QStringLiteral("<b>old</b>"), 2, std::nullopt},
-                                  {AiDiffLineType::add, QStringLiteral("new"), std::nullopt, 2}};
+                                  {AiDiffLineType::add, QStringLiteral("new"), std::nullopt, 2},
+                                  {AiDiffLineType::context, QStringLiteral("only new"), std::nullopt, 4}};
     const CodeDiffPalette palette;
     CodeDiffViewWidget view(QStringLiteral("lib/a.dart"), lines, palette);
-    EXPECT_TRUE(view.lineView()->isReadOnly());
     EXPECT_EQ(view.showMoreRow(), nullptr);
-    QTextDocument *document = view.lineView()->document();
-    ASSERT_EQ(document->blockCount(), 3);
-    EXPECT_EQ(document->findBlockByNumber(0).text(), QStringLiteral("1   keep"));
-    EXPECT_EQ(document->findBlockByNumber(1).text(), QStringLiteral("2 - <b>old</b>"));
-    EXPECT_EQ(document->findBlockByNumber(2).text(), QStringLiteral("2 + new"));
-    EXPECT_EQ(document->findBlockByNumber(1).blockFormat().background().color(), palette.removedBackground);
-    EXPECT_EQ(document->findBlockByNumber(2).blockFormat().background().color(), palette.addedBackground);
-    EXPECT_EQ(document->findBlockByNumber(0).blockFormat().background().style(), Qt::NoBrush);
-}
-
-// The text of a row's pieces drawn on `ground`.
-QStringList codeDiffMarkedPieces(const QTextBlock &block, const QColor &ground)
-{
-    QStringList pieces;
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        if (fragment.charFormat().background().style() != Qt::NoBrush
-            && fragment.charFormat().background().color() == ground)
-            pieces.append(fragment.text());
+    const QList<CodeDiffLineRow *> &rows = codeDiffRows(view);
+    ASSERT_EQ(rows.size(), 4);
+    struct Expected {
+        const char *number;
+        const char *sign;
+        const char *code;
+        QColor ground;
+        QColor accent;
+    };
+    const Expected expected[] = {
+        {"1", " ", "keep", QColor(), QColor()},
+        {"2", "-", "<b>old</b>", palette.removedBackground, palette.deletion},
+        {"2", "+", "new", palette.addedBackground, palette.addition},
+        {"4", " ", "only new", QColor(), QColor()},
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[i]->numberText(), QString::fromUtf8(expected[i].number)) << i;
+        EXPECT_EQ(rows[i]->signText(), QString::fromUtf8(expected[i].sign)) << i;
+        // The markup is code to show, never formatting.
+        EXPECT_EQ(rows[i]->codeText(), QString::fromUtf8(expected[i].code)) << i;
+        EXPECT_EQ(rows[i]->background(), expected[i].ground) << i;
+        EXPECT_EQ(rows[i]->accent(), expected[i].accent) << i;
     }
-    return pieces;
+    QColor faded = palette.deletion;
+    faded.setAlphaF(faded.alphaF() * 0.85f);
+    EXPECT_EQ(rows[1]->numberColour(), faded);
+    QColor mutedSign = palette.muted;
+    mutedSign.setAlphaF(mutedSign.alphaF() * 0.5f);
+    EXPECT_EQ(rows[0]->signColour(), mutedSign);
 }
 
 TEST(CodeDiffView, GutterNumbersSignsSeparatorsAndChangedWords)
@@ -72,27 +97,78 @@ TEST(CodeDiffView, GutterNumbersSignsSeparatorsAndChangedWords)
     EXPECT_EQ(CodeDiffViewWidget::codeDiffLineNumberGutterWidth({}), 16);
 
     CodeDiffViewWidget view(QStringLiteral("lib/a.dart"), lines, palette);
-    QTextDocument *document = view.lineView()->document();
-    ASSERT_EQ(document->blockCount(), lines.size());
-    EXPECT_EQ(document->findBlockByNumber(0).text(), QStringLiteral(" 9   a"));
-    EXPECT_EQ(document->findBlockByNumber(3).text(), QStringLiteral("···"));
-    EXPECT_EQ(int(document->findBlockByNumber(3).blockFormat().alignment() & Qt::AlignHorizontal_Mask), int(Qt::AlignHCenter));
+    ASSERT_NE(view.lineList(), nullptr);
+    EXPECT_EQ(view.lineList()->gutterWidth(), 23);
+    const QList<CodeDiffLineRow *> &rows = codeDiffRows(view);
+    ASSERT_EQ(rows.size(), lines.size());
+    EXPECT_EQ(rows[0]->codeLeft(), 4 + 23 + 14);
+    EXPECT_TRUE(rows[3]->isSeparator());
+    EXPECT_EQ(rows[3]->codeText(), QStringLiteral("···"));
+    EXPECT_TRUE(rows[3]->numberText().isEmpty());
+    EXPECT_FALSE(rows[3]->background().isValid());
     // The one changed word, marked in both rows.
-    EXPECT_EQ(codeDiffMarkedPieces(document->findBlockByNumber(1), palette.removedHighlight), QStringList{QStringLiteral("value")});
-    EXPECT_EQ(codeDiffMarkedPieces(document->findBlockByNumber(2), palette.addedHighlight), QStringList{QStringLiteral("count")});
+    EXPECT_EQ(codeDiffMarkedPieces(rows[1]), QStringList{QStringLiteral("value")});
+    EXPECT_EQ(codeDiffMarkedPieces(rows[2]), QStringList{QStringLiteral("count")});
     // Lines with nothing in common, and a removed line before context: none.
-    for (int row : {4, 5, 6, 7}) {
-        EXPECT_TRUE(codeDiffMarkedPieces(document->findBlockByNumber(row), palette.removedHighlight).isEmpty()) << row;
-        EXPECT_TRUE(codeDiffMarkedPieces(document->findBlockByNumber(row), palette.addedHighlight).isEmpty()) << row;
-    }
+    for (int row : {4, 5, 6, 7})
+        EXPECT_TRUE(codeDiffMarkedPieces(rows[row]).isEmpty()) << row;
     // An empty line keeps a space so the row keeps its height.
-    EXPECT_EQ(document->findBlockByNumber(8).text(), QStringLiteral("23 +  "));
+    EXPECT_EQ(rows[8]->codeText(), QStringLiteral(" "));
+    EXPECT_EQ(rows[8]->heightForWidth(400), rows[0]->heightForWidth(400));
 }
 
-TEST(CodeDiffView, AnEmptyListDrawsNoLines)
+// What the rows put on screen: the accent bar, the ground, the changed
+// word's stronger ground and highlighted keywords.
+TEST(CodeDiffView, RowsPaintBarGroundHighlightAndSyntax)
+{
+    CodeDiffPalette palette;
+    palette.background = Qt::black;
+    palette.addedBackground = QColor(0, 60, 0);
+    palette.addedHighlight = QColor(0, 200, 0);
+    palette.addition = QColor(0, 0, 255);
+    palette.syntax[QStringLiteral("keyword")] = QColor(255, 0, 255);
+    const QList<AiDiffLine> lines{{AiDiffLineType::remove, QStringLiteral("final a = 1;"), 1, std::nullopt},
+                                  {AiDiffLineType::add, QStringLiteral("final bbbbbbbbbbbb = 1;"), std::nullopt, 1}};
+    CodeDiffViewWidget view(QStringLiteral("lib/a.dart"), lines, palette);
+    view.resize(500, 120);
+    const CodeDiffLineRow *added = codeDiffRows(view).at(1);
+    // The keyword keeps its colour in the piece before the changed range.
+    bool keywordColoured = false;
+    for (const QTextLayout::FormatRange &range : added->codeFormats())
+        if (range.start == 0 && range.length == 5)
+            keywordColoured = range.format.foreground().color() == QColor(255, 0, 255);
+    EXPECT_TRUE(keywordColoured);
+
+    const QImage picture = const_cast<CodeDiffLineRow *>(added)->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const int middle = int(added->singleLineHeight() / 2);
+    EXPECT_EQ(QColor(picture.pixel(1, middle)), palette.addition);
+    EXPECT_EQ(QColor(picture.pixel(picture.width() - 2, middle)), palette.addedBackground);
+    // Somewhere in the code column the changed name lies on its highlight.
+    bool highlightShown = false;
+    for (int x = added->codeLeft(); x < picture.width() && !highlightShown; ++x)
+        highlightShown = QColor(picture.pixel(x, 1 + 1)) == palette.addedHighlight;
+    EXPECT_TRUE(highlightShown);
+}
+
+TEST(CodeDiffView, LongLinesWrapUnderTheirNumber)
+{
+    const QList<AiDiffLine> lines{{AiDiffLineType::add, QString(400, QLatin1Char('x')), std::nullopt, 1},
+                                  {AiDiffLineType::add, QStringLiteral("y"), std::nullopt, 2}};
+    CodeDiffViewWidget view(QStringLiteral("a.txt"), lines, CodeDiffPalette());
+    const QList<CodeDiffLineRow *> &rows = codeDiffRows(view);
+    ASSERT_EQ(rows.size(), 2);
+    const int single = rows[1]->heightForWidth(300);
+    EXPECT_EQ(single, int(std::ceil(11 * 1.45)) + 2);
+    EXPECT_GT(rows[0]->heightForWidth(300), 3 * single);
+    EXPECT_GT(rows[0]->heightForWidth(300), rows[0]->heightForWidth(900));
+}
+
+TEST(CodeDiffView, AnEmptyListDrawsNothing)
 {
     CodeDiffViewWidget view(QStringLiteral("lib/a.dart"), {}, CodeDiffPalette());
-    EXPECT_TRUE(view.lineView()->document()->toPlainText().isEmpty());
+    EXPECT_EQ(view.lineList(), nullptr);
+    EXPECT_FALSE(view.autoFillBackground());
     EXPECT_EQ(view.showMoreRow(), nullptr);
 }
 
@@ -143,8 +219,8 @@ TEST(CodeDiffView, TheShowMoreRowAnnouncesHiddenLines)
     }
 }
 
-// A view inside a column is as high as its lines: taller lines, taller view;
-// it never scrolls vertically.
+// A view inside a column is as high as its lines: more lines, taller view;
+// it never scrolls.
 TEST(CodeDiffView, AFittedViewIsAsHighAsItsLines)
 {
     QList<AiDiffLine> lines;
@@ -157,12 +233,13 @@ TEST(CodeDiffView, AFittedViewIsAsHighAsItsLines)
         options.fitToLines = true;
         auto view = std::make_unique<CodeDiffViewWidget>(QStringLiteral("a"), lines.mid(0, count), CodeDiffPalette(),
                                                          options);
-        EXPECT_EQ(view->lineView()->font().pixelSize(), 11);
-        EXPECT_EQ(view->lineView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        return view->lineView()->height();
+        EXPECT_EQ(view->findChild<QScrollArea *>(), nullptr);
+        EXPECT_TRUE(view->hasHeightForWidth());
+        return view->heightForWidth(400);
     };
     EXPECT_GT(fitted(1.0, 6), fitted(1.0, 3));
     EXPECT_GT(fitted(1.45, 6), fitted(1.0, 6));
+    EXPECT_EQ(fitted(1.45, 6), 6 * (int(std::ceil(11 * 1.45)) + 2));
 }
 
 TEST(CodeDiffCountBadge, SignCountAndColour)
