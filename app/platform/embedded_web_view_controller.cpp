@@ -18,4 +18,12 @@ void EmbeddedWebViewController::checkChannelName(const QString &name)
         throw OrvaneError(OrvaneError::Kind::Argument, QStringLiteral("Invalid JavaScript channel"));
 }
 
+QCoro::Task<void> EmbeddedWebViewController::loadRequest(const QUrl &url)
+{
+    if (url.scheme().isEmpty())
+        throw OrvaneError(OrvaneError::Kind::Argument, QStringLiteral("Missing scheme"));
+    QCoro::Task<void> loading = loadUrl(url);
+    co_await std::move(loading);
+}
+
 } // namespace orvane

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/platform/embedded_web_resource_error.h"
+
 #include <QColor>
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -27,6 +30,15 @@ public:
     virtual void addJavaScriptChannel(const QString &name, ChannelHandler handler) = 0;
     // Called each time a navigation of the page completes.
     virtual void setOnPageFinished(std::function<void()> callback) = 0;
+    // Called when the main frame fails to load, with the engine's status.
+    virtual void setOnWebResourceError(std::function<void(const EmbeddedWebResourceError &)> callback) = 0;
+    // Loads an address. One without a scheme fails with ArgumentError
+    // "Missing scheme" before the engine is asked anything; so does every
+    // address when the engine cannot start here. Does nothing once disposed.
+    QCoro::Task<void> loadRequest(const QUrl &url);
+    // The address last loaded or reported by the page; empty before.
+    virtual QUrl currentUrl() const = 0;
+    virtual void clearCache() = 0;
     // Kept and applied to every page shown afterwards.
     virtual void setBackgroundColor(const QColor &color) = 0;
     // Shows the page text. It is served from memory, so its size is not
@@ -44,6 +56,14 @@ public:
     virtual void dispose() = 0;
 
     static bool isValidChannelName(const QString &name);
+    static inline const QString previewHasNoChannelsMessage = QStringLiteral("A preview page has no script channels.");
+    static inline const QString unavailableMessage = QStringLiteral("Web preview is not available on this platform.");
+
+protected:
+    // The address has a scheme; the engine loads it.
+    virtual QCoro::Task<void> loadUrl(const QUrl &url) = 0;
+
+public:
     // Throws ArgumentError "Invalid JavaScript channel" for a name that is not.
     static void checkChannelName(const QString &name);
 };

@@ -66,17 +66,21 @@ LoopbackResponder::LoopbackResponder(QTcpSocket *socket) : m_socket(socket) {}
 bool LoopbackResponder::isOpen() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
 
 void LoopbackResponder::send(int status, const QByteArray &contentType, const QByteArray &body,
-                             const QList<QPair<QByteArray, QByteArray>> &headers)
+                             const QList<QPair<QByteArray, QByteArray>> &headers, bool withBody)
 {
     if (!m_socket)
         return;
-    QByteArray reason = status == 200 ? "OK" : status == 302 ? "Found" : status == 400 ? "Bad Request" : "Not Found";
+    const QByteArray reason = status == 200   ? "OK"
+                              : status == 302 ? "Found"
+                              : status == 400 ? "Bad Request"
+                              : status == 405 ? "Method Not Allowed"
+                                              : "Not Found";
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\n";
     head += "Content-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size()) +
             "\r\nCache-Control: no-store\r\nConnection: close\r\n";
     for (const auto &[name, value] : headers)
         head += name + ": " + value + "\r\n";
-    m_socket->write(head + "\r\n" + body);
+    m_socket->write(withBody ? head + "\r\n" + body : head + "\r\n");
     // Into the kernel now: the listener may be closed right after this.
     m_socket->flush();
     m_socket->disconnectFromHost();

@@ -40,15 +40,17 @@ class LoopbackResponder {
 public:
     LoopbackResponder() = default;
     explicit LoopbackResponder(QTcpSocket *socket);
+    // withBody false answers a HEAD: the same head, the length of the body
+    // that a GET would carry, and no body.
     void send(int status, const QByteArray &contentType, const QByteArray &body,
-              const QList<QPair<QByteArray, QByteArray>> &headers = {});
+              const QList<QPair<QByteArray, QByteArray>> &headers = {}, bool withBody = true);
     bool isOpen() const;
 
 private:
     QPointer<QTcpSocket> m_socket;
 };
 
-// A plain HTTP listener on 127.0.0.1 for one short exchange (sign-in).
+// A plain HTTP listener on 127.0.0.1 (sign-in, the embedded preview site).
 class LoopbackHttpServer : public QObject {
     Q_OBJECT
 public:

@@ -40,6 +40,7 @@
 #include "app/shell/memory_pressure_helper.h"
 #include "app/shell/orvane_rezerer_app.h"
 #include "app/shell/quit_after_pending_writes.h"
+#include "app/toolchain/preview_lifecycle_helper.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/theme_helper.h"
 
@@ -57,9 +58,12 @@ QCoro::Task<void> pauseWorkForMemoryPressure()
 {
     try {
         // A running debug session is what holds the most memory; nothing
-        // else needs to pause. No session can be running before the run
-        // surfaces exist, so there is nothing to wait for yet.
-        (void)appContainer().read<ControllerDebug>().isRunning();
+        // else needs to pause.
+        ControllerDebug &debug = appContainer().read<ControllerDebug>();
+        if (debug.isRunning()) {
+            QCoro::Task<void> stopping = debug.stopDebug();
+            co_await std::move(stopping);
+        }
     } catch (...) {
         log(QStringLiteral("Memory pressure pause: ") + errorWithStack(errorText(std::current_exception())));
     }
@@ -261,6 +265,7 @@ void AppEntry::windowShown(QMainWindow &window)
     DesktopWindowHelper::renderWindowWhenAsked(&window);
 
     MemoryPressureHelper::start([] { return pauseWorkForMemoryPressure(); });
+    PreviewLifecycleHelper::setStopSession([] { return appContainer().read<ControllerDebug>().stopDebug(); });
     // Started after the first frame: a task runs eagerly up to its first
     // suspension, and the embedded back end opens its store without one.
     afterFrame(&window, [] { spawn(startLaunchCore(), QStringLiteral("AppLaunchCoreHelper.ensureReady")); });

@@ -133,8 +133,8 @@ bool FeatureProjectDebugSession::isDebugRunning() { return appContainer().read<C
 
 QCoro::Task<void> FeatureProjectDebugSession::stopDebug()
 {
-    notThereYet(QStringLiteral("ProjectDebugSession.stopDebug"));
-    co_return;
+    QCoro::Task<void> stopping = appContainer().read<ControllerDebug>().stopDebug();
+    co_await std::move(stopping);
 }
 
 } // namespace orvane

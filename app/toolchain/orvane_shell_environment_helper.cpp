@@ -42,4 +42,19 @@ std::optional<QString> OrvaneShellEnvironmentHelper::realUserHome()
     return home;
 }
 
+QCoro::Task<std::optional<QString>> OrvaneShellEnvironmentHelper::lookupOnPath(QString name)
+{
+    name = name.trimmed();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+        co_return std::nullopt;
+    for (const QString &folder : augmentedSearchPath()) {
+        if (!QDir::isAbsolutePath(folder))
+            continue;
+        const QFileInfo candidate(QDir(folder).filePath(name));
+        if (candidate.isFile() && candidate.isExecutable())
+            co_return candidate.absoluteFilePath();
+    }
+    co_return std::nullopt;
+}
+
 } // namespace orvane

@@ -1,6 +1,7 @@
 #include "app/workspace/workspace_gateway_client.h"
 #include "app/workspace/embedded_workspace_files.h"
 #include "app/workspace/embedded_workspace_git.h"
+#include "app/workspace/embedded_workspace_web_build.h"
 
 #include "app/core/clock.h"
 #include "app/core/errors.h"
@@ -29,6 +30,7 @@ WorkspaceGatewayClient::WorkspaceGatewayClient(CloudWorkspaceSessionHelper &sess
 {
     EmbeddedWorkspaceFiles::install(*m_embedded);
     EmbeddedWorkspaceGit::install(*m_embedded);
+    EmbeddedWorkspaceWebBuild::install(*m_embedded);
 }
 
 WorkspaceGatewayClient::~WorkspaceGatewayClient() = default;

@@ -1,5 +1,6 @@
 #include "app/project/export/web_project_scaffold.h"
 #include "app/workspace/embedded_workspace_git.h"
+#include "app/workspace/embedded_workspace_web_build.h"
 #include "app/workspace/embedded_workspace_transport.h"
 
 #include "tests/fixtures/fake_clock.h"
@@ -7,6 +8,8 @@
 #include "tests/fixtures/scoped_env.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
+
+#include "app/core/errors.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -69,6 +72,19 @@ TEST_F(WebWorkspaceSeedTest, ANewWebWorkspaceGetsTheScaffoldOthersDoNot)
     const QString branded =
         seededFolder(QStringLiteral("web_scroll"), QStringLiteral("Shop"), QStringLiteral(".orvane/brand-identity.json"));
     EXPECT_EQ(filesOf(branded).size(), 14);
+}
+
+TEST_F(WebWorkspaceSeedTest, ASeededScaffoldIsNotABuiltSiteSoItsPreviewSaysHowToGetOne)
+{
+    const QString projectId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    test::runTask(gateway.client.seed(projectId, QStringLiteral("web_basic"), QStringLiteral("Shop")), 30000);
+    ASSERT_FALSE(filesOf(EmbeddedWorkspaceTransport::projectFolder(projectId)).isEmpty());
+    auto outcome = test::observe(gateway.client.buildWeb(std::nullopt, projectId, WebBuildOptions{}));
+    ASSERT_TRUE(test::pumpUntil([&] { return outcome->done; }));
+    ASSERT_TRUE(outcome->error);
+    EXPECT_EQ(errorText(outcome->error),
+              QStringLiteral("Bad state: workspace_web_build:") + EmbeddedWorkspaceWebBuild::notConfiguredMessage);
+    EmbeddedWorkspaceWebBuild::stopAll();
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "app/platform/webengine/qt_web_engine_web_view_controller.h"
 
+#include "app/core/errors.h"
+#include "app/platform/embedded_web_view_bridge_helper.h"
+#include "app/platform/webengine/qt_web_engine_web_view_platform.h"
 #include "app/platform/webengine/web_view_channel_bridge.h"
 #include "app/platform/webengine/web_view_content_scheme_handler.h"
 #include "app/platform/webengine/web_view_locked_page.h"
@@ -13,6 +16,7 @@
 #include <QPromise>
 #include <QStringList>
 #include <QWebChannel>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -68,8 +72,8 @@ struct QtWebEngineWebViewController::PendingResult {
 };
 
 QtWebEngineWebViewController::QtWebEngineWebViewController(QWebEngineProfile *profile,
-                                                           WebViewContentSchemeHandler *content)
-    : m_content(content)
+                                                           WebViewContentSchemeHandler *content, bool preview)
+    : m_content(content), m_preview(preview)
 {
     m_view = new QWebEngineView();
     m_page = new WebViewLockedPage(profile, m_view);
@@ -86,6 +90,21 @@ QtWebEngineWebViewController::QtWebEngineWebViewController(QWebEngineProfile *pr
     // Laid out like a shown page even while it is never on screen.
     m_view->resize(1280, 720);
 
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
+        if (!url.isEmpty())
+            m_currentUrl = url;
+    });
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && !m_disposed && m_onError)
+            m_onError(EmbeddedWebViewBridgeHelper::resourceErrorForStatus(info.errorCode()));
+    });
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (ok && !m_disposed && m_onPageFinished)
+            m_onPageFinished();
+    });
+    if (m_preview)
+        return;
+
     m_channel = new QWebChannel(m_page);
     QPointer<QtWebEngineWebViewController> self(this);
     auto *bridge = new WebViewChannelBridge(
@@ -96,11 +115,6 @@ QtWebEngineWebViewController::QtWebEngineWebViewController(QWebEngineProfile *pr
         m_channel);
     m_channel->registerObject(QString::fromLatin1(kWebViewBridgeName), bridge);
     m_page->setWebChannel(m_channel, QWebEngineScript::MainWorld);
-
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        if (ok && !m_disposed && m_onPageFinished)
-            m_onPageFinished();
-    });
 }
 
 QtWebEngineWebViewController::~QtWebEngineWebViewController() { dispose(); }
@@ -108,6 +122,8 @@ QtWebEngineWebViewController::~QtWebEngineWebViewController() { dispose(); }
 void QtWebEngineWebViewController::addJavaScriptChannel(const QString &name, ChannelHandler handler)
 {
     checkChannelName(name);
+    if (m_preview)
+        throw OrvaneError(OrvaneError::Kind::State, previewHasNoChannelsMessage);
     m_handlers.insert(name, std::move(handler));
     installChannelScript();
 }
@@ -142,7 +158,9 @@ void QtWebEngineWebViewController::installChannelScript()
 
 void QtWebEngineWebViewController::deliver(const QString &channel, const QString &message)
 {
-    if (m_disposed)
+    // Only the program's own document may speak: never a page it was
+    // somehow moved to.
+    if (m_disposed || m_page->url().scheme() != QLatin1String(QtWebEngineWebViewPlatform::kScheme))
         return;
     const auto found = m_handlers.constFind(channel);
     if (found != m_handlers.constEnd() && *found)
@@ -152,6 +170,33 @@ void QtWebEngineWebViewController::deliver(const QString &channel, const QString
 void QtWebEngineWebViewController::setOnPageFinished(std::function<void()> callback)
 {
     m_onPageFinished = std::move(callback);
+}
+
+void QtWebEngineWebViewController::setOnWebResourceError(std::function<void(const EmbeddedWebResourceError &)> callback)
+{
+    m_onError = std::move(callback);
+}
+
+void QtWebEngineWebViewController::clearCache()
+{
+    if (!m_disposed)
+        m_page->profile()->clearHttpCache();
+}
+
+int QtWebEngineWebViewController::refusedNavigations() const { return m_page ? m_page->refusedNavigations() : 0; }
+
+int QtWebEngineWebViewController::deniedPermissions() const { return m_page ? m_page->deniedPermissions() : 0; }
+
+QCoro::Task<void> QtWebEngineWebViewController::loadUrl(const QUrl &url)
+{
+    if (m_disposed)
+        co_return;
+    // The program's own pages are loaded with loadHtmlString only.
+    if (!m_preview)
+        throw OrvaneError(OrvaneError::Kind::State, QStringLiteral("This page shows only the program's content."));
+    m_currentUrl = url;
+    m_page->allowOrigin(url);
+    m_page->load(url);
 }
 
 void QtWebEngineWebViewController::setBackgroundColor(const QColor &color)
@@ -204,6 +249,7 @@ void QtWebEngineWebViewController::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    ++m_nativeDisposals;
     m_handlers.clear();
     m_onPageFinished = nullptr;
     const auto pending = std::exchange(m_pending, {});

@@ -62,6 +62,25 @@ QWebEngineProfile *QtWebEngineWebViewPlatform::profile()
     return m_profile;
 }
 
+QWebEngineProfile *QtWebEngineWebViewPlatform::previewProfile()
+{
+    if (m_previewProfile)
+        return m_previewProfile;
+    // A profile of its own: the site under construction shares no cookies
+    // or cache with the program's pages and never reaches their scheme.
+    m_previewProfile = new QWebEngineProfile(QCoreApplication::instance());
+    m_previewProfile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_previewProfile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_previewProfile->setUrlRequestInterceptor(
+        new WebViewRequestInterceptor(m_previewProfile, WebViewRequestInterceptor::Reach::web));
+    return m_previewProfile;
+}
+
+std::unique_ptr<EmbeddedWebViewController> QtWebEngineWebViewPlatform::createPreviewController()
+{
+    return std::make_unique<QtWebEngineWebViewController>(previewProfile(), nullptr, true);
+}
+
 std::unique_ptr<EmbeddedWebViewController> QtWebEngineWebViewPlatform::createController()
 {
     QWebEngineProfile *shared = profile();

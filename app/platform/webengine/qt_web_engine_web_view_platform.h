@@ -29,11 +29,14 @@ public:
     static void install();
 
     std::unique_ptr<EmbeddedWebViewController> createController() override;
+    std::unique_ptr<EmbeddedWebViewController> createPreviewController() override;
 
 private:
     QWebEngineProfile *profile();
+    QWebEngineProfile *previewProfile();
 
     QWebEngineProfile *m_profile = nullptr;
+    QWebEngineProfile *m_previewProfile = nullptr;
     WebViewContentSchemeHandler *m_content = nullptr;
 };
 

@@ -6,14 +6,26 @@
 namespace orvane {
 
 // A page that stays on what the program gave it: it goes only to the one
-// address it was told to load, opens no windows and shows no prompts.
+// address it was told to load (or, for a preview, within that address's
+// origin), opens no windows, shows no prompts and is granted no permission.
 class WebViewLockedPage final : public QWebEnginePage {
     Q_OBJECT
 public:
-    using QWebEnginePage::QWebEnginePage;
+    WebViewLockedPage(QWebEngineProfile *profile, QObject *parent);
 
-    void allowOnly(const QUrl &url) { m_allowed = url; }
+    void allowOnly(const QUrl &url)
+    {
+        m_allowed = url;
+        m_origin = false;
+    }
+    void allowOrigin(const QUrl &url)
+    {
+        m_allowed = url;
+        m_origin = true;
+    }
     int refusedNavigations() const { return m_refused; }
+    int deniedPermissions() const { return m_denied; }
+    static bool isSameOrigin(const QUrl &a, const QUrl &b);
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
@@ -24,7 +36,9 @@ protected:
 
 private:
     QUrl m_allowed;
+    bool m_origin = false;
     int m_refused = 0;
+    int m_denied = 0;
 };
 
 } // namespace orvane

@@ -8,7 +8,12 @@ namespace orvane {
 
 void WebViewRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    if (info.requestUrl().scheme() == QLatin1String(QtWebEngineWebViewPlatform::kScheme))
+    const QString scheme = info.requestUrl().scheme().toLower();
+    if (m_reach == Reach::programContent && scheme == QLatin1String(QtWebEngineWebViewPlatform::kScheme))
+        return;
+    static const QStringList webSchemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ws"),
+                                        QStringLiteral("wss"), QStringLiteral("data"), QStringLiteral("blob")};
+    if (m_reach == Reach::web && webSchemes.contains(scheme))
         return;
     ++m_refused;
     info.block(true);

@@ -1,0 +1,51 @@
+#include "app/toolchain/preview_run_unsaved_gate_helper.h"
+
+#include "app/platform/project_disk_sync_helper.h"
+
+namespace orvane {
+
+PreviewRunUnsavedGateHelper::Decision PreviewRunUnsavedGateHelper::decide(const QStringList &visibleUnsavedPaths,
+                                                                          bool hasPendingSaves)
+{
+    if (!visibleUnsavedPaths.isEmpty())
+        return Decision::prompt;
+    return hasPendingSaves ? Decision::flushThenRun : Decision::runNow;
+}
+
+QStringList PreviewRunUnsavedGateHelper::visibleUnsavedPaths(const QStringList &unsavedPaths)
+{
+    QStringList visible;
+    for (const QString &raw : unsavedPaths) {
+        QString path = raw;
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (path.startsWith(QLatin1Char('/')))
+            path.remove(0, 1);
+        if (path.isEmpty() || !ProjectDiskSyncHelper::shouldIncludeInCloudSync(path) || visible.contains(path))
+            continue;
+        visible.append(path);
+    }
+    visible.sort();
+    return visible;
+}
+
+QString PreviewRunUnsavedGateHelper::message(const QStringList &paths)
+{
+    QString described;
+    if (paths.isEmpty()) {
+        described = QStringLiteral("Unsaved edits");
+    } else if (paths.size() == 1) {
+        described = paths.first();
+    } else if (paths.size() == 2) {
+        described = paths[0] + QStringLiteral(" and ") + paths[1];
+    } else {
+        const qsizetype others = paths.size() - 2;
+        described = paths[0] + QStringLiteral(", ") + paths[1] + QStringLiteral(", and ") + QString::number(others) +
+                    QStringLiteral(" more file") + (others == 1 ? QString() : QStringLiteral("s"));
+    }
+    const QString sentence = paths.size() < 2
+                                 ? QStringLiteral(" is not saved. This build will not include it unless you save.")
+                                 : QStringLiteral(" are not saved. This build will not include them unless you save.");
+    return described + sentence;
+}
+
+} // namespace orvane
