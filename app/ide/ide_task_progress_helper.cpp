@@ -4,6 +4,7 @@
 #include "app/core/app_container.h"
 #include "app/core/clock.h"
 #include "app/core/spawn.h"
+#include "app/ide/ide_task_progress_panel.h"
 #include "app/ide/workbench/ide_modal_host_helper.h"
 #include "app/platform/navigation_service.h"
 #include "app/ui/orvane_colors.h"
@@ -246,41 +247,24 @@ QCoro::Task<void> IdeTaskProgressHelper::showTerminalProgress(IdeTaskProgressSna
 GenericIdeTaskPanel::GenericIdeTaskPanel(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("genericIdeTaskPanel"));
-    setFixedWidth(420);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, rgba(OrvaneColors::raisedSurface));
-    pal.setColor(QPalette::WindowText, rgba(OrvaneColors::text));
-    setPalette(pal);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->setSpacing(8);
-    m_icon = new QLabel(this);
-    m_icon->setAlignment(Qt::AlignCenter);
-    m_title = new QLabel(this);
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setWordWrap(true);
-    m_title->setFont(orvaneFont(15, 600));
-    m_detail = new QLabel(this);
-    m_detail->setTextFormat(Qt::PlainText);
-    m_detail->setWordWrap(true);
-    m_detail->setFont(orvaneFont(12));
-    QPalette muted = m_detail->palette();
-    muted.setColor(QPalette::WindowText, rgba(OrvaneColors::mutedText));
-    m_detail->setPalette(muted);
-    m_bar = new QProgressBar(this);
-    m_bar->setTextVisible(false);
-    m_bar->setFixedHeight(4);
-    m_percent = new QLabel(this);
-    m_percent->setFont(orvaneFont(11));
-    m_percent->setPalette(muted);
-    column->addWidget(m_icon);
-    column->addWidget(m_title);
-    column->addWidget(m_detail);
-    column->addWidget(m_bar);
-    column->addWidget(m_percent);
+    column->setAlignment(Qt::AlignCenter);
     watch<ControllerIdeTask>(this, [this] { rebuild(); });
     rebuild();
+}
+
+void GenericIdeTaskPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    applyPadding();
+}
+
+void GenericIdeTaskPanel::applyPadding()
+{
+    const QWidget *top = window();
+    const double windowWidth = top && top != this && top->isVisible() ? top->width() : width();
+    const int padding = int(std::lround(0.02 * windowWidth));
+    layout()->setContentsMargins(padding, padding, padding, padding);
 }
 
 void GenericIdeTaskPanel::rebuild()
@@ -289,20 +273,19 @@ void GenericIdeTaskPanel::rebuild()
     const std::optional<IdeTaskProgressSnapshot> shown = task.snapshot() ? task.snapshot()
                                                          : task.active()  ? task.lastSnapshot()
                                                                           : std::nullopt;
-    setVisible(shown.has_value());
-    if (!shown)
+    if (!shown) {
+        delete m_panel;
+        m_panel = nullptr;
         return;
-    m_icon->setPixmap(OrvaneIcons::pixmap(shown->icon, 28, rgba(OrvaneColors::accent), devicePixelRatioF()));
-    m_title->setText(shown->title);
-    m_detail->setText(shown->detail);
-    m_detail->setVisible(!shown->detail.isEmpty());
-    if (shown->progress) {
-        m_bar->setRange(0, 1000);
-        m_bar->setValue(int(std::lround(*shown->progress * 1000)));
-    } else {
-        m_bar->setRange(0, 0);
     }
-    m_percent->setText(shown->resolvedPercentLabel());
+    if (m_panel) {
+        m_panel->setSnapshot(*shown);
+        return;
+    }
+    m_panel = new IdeTaskProgressPanel(*shown, this);
+    layout()->addWidget(m_panel);
+    layout()->setAlignment(m_panel, Qt::AlignCenter);
+    applyPadding();
 }
 
 QCoro::Task<void> GenericIdeTaskPanel::show(QWidget *context)

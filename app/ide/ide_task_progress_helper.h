@@ -12,9 +12,6 @@
 #include <optional>
 #include <type_traits>
 
-class QLabel;
-class QProgressBar;
-
 namespace orvane {
 
 // One displayed state of the long-task overlay.
@@ -101,28 +98,29 @@ public:
     static QCoro::Task<void> showTerminalProgress(IdeTaskProgressSnapshot snapshot);
 };
 
-// The dialog content the overlay shows: icon, title, detail, bar and percent.
+class IdeTaskProgressPanel;
+
+// The dialog content the overlay shows: the task controller's snapshot (the
+// last one while the task is still marked active), or nothing.
 class GenericIdeTaskPanel : public QWidget {
     Q_OBJECT
 public:
     explicit GenericIdeTaskPanel(QWidget *parent = nullptr);
 
-    QLabel *titleLabel() const { return m_title; }
-    QLabel *detailLabel() const { return m_detail; }
-    QLabel *percentLabel() const { return m_percent; }
-    QProgressBar *bar() const { return m_bar; }
+    // None while there is no snapshot to show.
+    IdeTaskProgressPanel *panel() const { return m_panel; }
 
     // Opens the dialog over `context`; completes when the route is gone.
     static QCoro::Task<void> show(QWidget *context);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void rebuild();
+    void applyPadding();
 
-    QLabel *m_icon = nullptr;
-    QLabel *m_title = nullptr;
-    QLabel *m_detail = nullptr;
-    QLabel *m_percent = nullptr;
-    QProgressBar *m_bar = nullptr;
+    IdeTaskProgressPanel *m_panel = nullptr;
 };
 
 template<typename T>

@@ -1,9 +1,14 @@
 #include "app/core/app_container.h"
 #include "app/ide/ide_task_progress_helper.h"
+#include "app/ide/ide_task_progress_panel.h"
 #include "app/ide/workbench/ide_modal_host_helper.h"
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/task_runner.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +164,69 @@ TEST_F(IdeTaskProgressTest, ClosingPopsOnlyProgressDialogsStackedOnTop)
     for (const char *name : {"/DashboardView", "/CreateProjectView", "/ProjectEditorView", "settings", ""})
         EXPECT_TRUE(IdeModalHostHelper::shouldStopPoppingHost(QString::fromLatin1(name))) << name;
     EXPECT_TRUE(IdeModalHostHelper::shouldStopPoppingHost(std::nullopt));
+}
+
+TEST_F(IdeTaskProgressTest, ThePanelIsSizedFromTheWindow)
+{
+    const struct {
+        int width;
+        int height;
+        int panelWidth;
+    } windows[] = {{800, 600, 400}, {2000, 1000, 640}, {1200, 800, 504}};
+    appContainer().read<ControllerIdeTask>().bind(
+        IdeTaskProgressSnapshot{QStringLiteral("Installing"), QString(), QStringLiteral("sync"), 0.5, std::nullopt});
+    for (const auto &c : windows) {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *generic = new GenericIdeTaskPanel;
+        column->addWidget(generic);
+        window.resize(c.width, c.height);
+        window.show();
+        test::processEvents();
+        ASSERT_NE(generic->panel(), nullptr);
+        EXPECT_EQ(generic->panel()->width(), c.panelWidth) << c.width;
+        EXPECT_DOUBLE_EQ(generic->panel()->iconSize(), 0.024 * c.height) << c.height;
+        EXPECT_EQ(generic->layout()->contentsMargins().left(), int(std::lround(0.02 * c.width)));
+    }
+    EXPECT_DOUBLE_EQ(IdeTaskProgressPanel::panelWidthFor(800), 400);
+    EXPECT_DOUBLE_EQ(IdeTaskProgressPanel::panelWidthFor(2000), 640);
+}
+
+TEST_F(IdeTaskProgressTest, ThePanelShowsTheSnapshotAndNothingOnceCleared)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *generic = new GenericIdeTaskPanel;
+    column->addWidget(generic);
+    window.resize(1000, 700);
+    window.show();
+    EXPECT_EQ(generic->panel(), nullptr);
+
+    ControllerIdeTask &controller = appContainer().read<ControllerIdeTask>();
+    controller.bind(IdeTaskProgressSnapshot{QStringLiteral("<b>Building</b>"), QStringLiteral("This may take a moment"),
+                                            QStringLiteral("sync"), 0.456, std::nullopt});
+    ASSERT_NE(generic->panel(), nullptr);
+    IdeTaskProgressPanel *panel = generic->panel();
+    EXPECT_EQ(panel->titleLabel()->text(), QStringLiteral("<b>Building</b>"));
+    EXPECT_EQ(panel->titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(panel->detailLabel()->isVisibleTo(panel));
+    EXPECT_EQ(panel->percentLabel()->text(), QStringLiteral("46%"));
+    EXPECT_EQ(panel->bar()->value(), 456);
+    EXPECT_EQ(panel->bar()->maximum(), 1000);
+
+    controller.bind(IdeTaskProgressSnapshot{QStringLiteral("Working"), QString(), QStringLiteral("sync"), std::nullopt,
+                                            std::nullopt});
+    EXPECT_EQ(generic->panel(), panel);
+    EXPECT_EQ(panel->bar()->maximum(), 0);
+    EXPECT_FALSE(panel->percentLabel()->isVisibleTo(panel));
+    EXPECT_FALSE(panel->detailLabel()->isVisibleTo(panel));
+
+    controller.bind(IdeTaskProgressSnapshot{QStringLiteral("Done it"), QString(), QStringLiteral("check_circle"), 0.2,
+                                            QStringLiteral("Done")});
+    EXPECT_EQ(panel->percentLabel()->text(), QStringLiteral("Done"));
+
+    controller.clear();
+    EXPECT_EQ(generic->panel(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,93 @@
+#include "app/ide/find/find_in_files_overlay_layer.h"
+
+#include "app/core/app_container.h"
+#include "app/ide/find/controller_find_in_files.h"
+#include "app/ide/find/find_in_files_panel_widget.h"
+#include "app/ui/orvane_escape_scope.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane {
+namespace {
+
+// Dims the page; a press outside the panel closes it.
+class FindOverlayBackdrop : public QWidget {
+public:
+    explicit FindOverlayBackdrop(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("findInFilesBackdrop"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 115));
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        appContainer().read<ControllerFindInFiles>().hide();
+    }
+};
+
+} // namespace
+
+FindInFilesOverlayLayer::FindInFilesOverlayLayer(QWidget *page, QWidget *parent) : QWidget(parent), m_page(page)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    watch<ControllerFindInFiles>(this, [this] { sync(); });
+    sync();
+}
+
+void FindInFilesOverlayLayer::sync()
+{
+    const bool visible = appContainer().read<ControllerFindInFiles>().isVisible();
+    if (visible == bool(m_overlay))
+        return;
+    if (!visible) {
+        // Later: the hide may come from inside the panel's own handlers.
+        m_overlay->hide();
+        m_overlay->deleteLater();
+        m_overlay = nullptr;
+        m_panel = nullptr;
+        return;
+    }
+    auto *backdrop = new FindOverlayBackdrop(this);
+    m_panel = new FindInFilesPanelWidget;
+    auto *scope = new OrvaneEscapeScope(m_panel, [] { appContainer().read<ControllerFindInFiles>().hide(); }, true,
+                                        false, backdrop);
+    scope->setObjectName(QStringLiteral("findInFilesEscapeScope"));
+    m_overlay = backdrop;
+    placeOverlay();
+    backdrop->show();
+    backdrop->raise();
+}
+
+void FindInFilesOverlayLayer::placeOverlay()
+{
+    if (!m_overlay)
+        return;
+    m_overlay->setGeometry(rect());
+    auto *scope = m_overlay->findChild<OrvaneEscapeScope *>(QStringLiteral("findInFilesEscapeScope"));
+    if (!scope)
+        return;
+    const int maxHeight = int(std::floor(height() * FindInFilesPanelWidget::maxHeightFraction));
+    const int width = FindInFilesPanelWidget::panelWidth;
+    scope->setGeometry((this->width() - width) / 2, panelTopOffset, width, std::max(maxHeight, 0));
+}
+
+void FindInFilesOverlayLayer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlay();
+}
+
+} // namespace orvane
