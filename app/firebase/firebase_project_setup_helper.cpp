@@ -1,5 +1,8 @@
 #include "app/firebase/firebase_project_setup_helper.h"
 
+#include "app/platform/app_constant.h"
+#include "app/remote/crud_firestore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -47,6 +50,23 @@ QString FirebaseProjectSetupHelper::readPackageName(const QString &projectName, 
     if (projectName.trimmed().isEmpty())
         return kFirebaseDefaultPackageName;
     return _sanitizePackageName(projectName);
+}
+
+QCoro::Task<bool> FirebaseProjectSetupHelper::isFirebaseConnected(QString projectId)
+{
+    const QString id = projectId.trimmed();
+    if (id.isEmpty())
+        co_return false;
+    try {
+        QCoro::Task<std::optional<QVariantMap>> reading = CRUDFirestore::instance().getDocument(
+            AppConstant::projectSubcollectionPath(id, QStringLiteral("FirebaseConfig")), QStringLiteral("config"));
+        const std::optional<QVariantMap> config = co_await std::move(reading);
+        const bool connected = config && config->value(QStringLiteral("isConnected")).toBool() &&
+                               !config->value(QStringLiteral("firebaseProjectId")).toString().trimmed().isEmpty();
+        co_return connected;
+    } catch (...) {
+        co_return false;
+    }
 }
 
 } // namespace orvane

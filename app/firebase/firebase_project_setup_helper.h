@@ -1,5 +1,7 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
 #include <QString>
 
 namespace orvane {
@@ -12,6 +14,9 @@ public:
     // outside ^[a-z][a-z0-9_]*$ becomes "my_app".
     static QString readPackageName(const QString &projectName, const QString &projectRoot);
     static QString _sanitizePackageName(const QString &raw);
+    // The project's Firebase configuration document says it is connected
+    // and names a Firebase project; false when it cannot be read.
+    static QCoro::Task<bool> isFirebaseConnected(QString projectId);
 };
 
 } // namespace orvane

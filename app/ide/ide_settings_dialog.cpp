@@ -6,6 +6,13 @@
 #include "app/core/app_container.h"
 #include "app/core/clock.h"
 #include "app/core/spawn.h"
+#include "app/firebase/controller_integration.h"
+#include "app/firebase/integrations_catalog_widget.h"
+#include "app/ide/controller_ide_settings.h"
+#include "app/ide/ide_layout_settings_board.h"
+#include "app/ide/ide_settings_auto_save_card.h"
+#include "app/ide/ide_settings_shortcuts_card.h"
+#include "app/ide/ide_settings_theme_grid.h"
 #include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_collaboration.h"
@@ -28,11 +35,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace orvane {
 
@@ -99,41 +104,37 @@ private:
     std::function<void()> m_onTap;
 };
 
-QStringList machineSectionPhrases()
-{
-    QStringList phrases{QStringLiteral("Switching this project to its new machine."),
-                        QStringLiteral("Only the owner can change this machine.")};
-    for (const ProjectMachinePlan &plan : ProjectMachinePlan::all()) {
-        phrases << plan.label << plan.sizeLabel() << QString::number(plan.agents) + QStringLiteral(" agents at once")
-                << plan.priceLabel() << plan.note << plan.summary()
-                << ProjectMachinePlanHelper::settingsStatusLine(std::nullopt, plan, false);
-    }
-    return phrases;
-}
-
 } // namespace
+
+// The search matches sections by position.
+static_assert(int(IdeSettingsSection::account) == int(IdeSettingsSearchSection::account) &&
+              int(IdeSettingsSection::teamAccess) == int(IdeSettingsSearchSection::teamAccess));
 
 const QList<IdeSettingsSectionInfo> &ideSettingsSections()
 {
     static const QList<IdeSettingsSectionInfo> sections{
         {IdeSettingsSection::editorTheme, QStringLiteral("EditorTheme"), QStringLiteral("Editor theme"),
-         QStringLiteral("Editor"), QStringLiteral("Colours of the code editor."), QStringLiteral("visibility"), false},
-        {IdeSettingsSection::autoSave, QStringLiteral("AutoSave"), QStringLiteral("Auto save"), QStringLiteral("Editor"),
-         QStringLiteral("Save edits to the project as you type."), QStringLiteral("save"), false},
+         QStringLiteral("Editor"),
+         QStringLiteral("Syntax colors and editor background for the code panel and diffs."), QStringLiteral("palette"),
+         false},
+        {IdeSettingsSection::autoSave, QStringLiteral("AutoSave"), QStringLiteral("Auto-save"), QStringLiteral("Editor"),
+         QStringLiteral("Automatically save editor edits to disk and cloud after AI turns."), QStringLiteral("save"),
+         false},
         {IdeSettingsSection::sidePanels, QStringLiteral("SidePanels"), QStringLiteral("Side panels"),
-         QStringLiteral("Editor"), QStringLiteral("Which panels sit on which side of the editor."),
-         QStringLiteral("layers"), false},
+         QStringLiteral("Editor"),
+         QStringLiteral("Column order for Design and Dev. Design uses the canvas as the editor."),
+         QStringLiteral("view_column"), false},
         {IdeSettingsSection::keyboardShortcuts, QStringLiteral("KeyboardShortcuts"), QStringLiteral("Keyboard shortcuts"),
-         QStringLiteral("Editor"), QStringLiteral("Keys for the editor and workbench commands."),
-         QStringLiteral("settings"), false},
+         QStringLiteral("Environment"), QStringLiteral("Default bindings for the project editor and code panel."),
+         QStringLiteral("keyboard"), false},
         {IdeSettingsSection::teamAccess, QStringLiteral("TeamAccess"), QStringLiteral("Team & access"),
          QStringLiteral("Project"), QStringLiteral("Invite collaborators, manage roles, and review members."),
          QStringLiteral("group"), true},
         {IdeSettingsSection::machine, QStringLiteral("Machine"), QStringLiteral("Compute"), QStringLiteral("Project"),
          QStringLiteral("Free, or 30% and 60% more on tokens. No monthly fee."), QStringLiteral("memory"), true},
         {IdeSettingsSection::integrations, QStringLiteral("Integrations"), QStringLiteral("Integrations"),
-         QStringLiteral("Project"), QStringLiteral("Services connected to this project."),
-         QStringLiteral("local_fire_department"), true},
+         QStringLiteral("Project"), QStringLiteral("Connect Firebase and other services for this app."),
+         QStringLiteral("extension"), false},
         {IdeSettingsSection::account, QStringLiteral("Account"), QStringLiteral("Profile"), QStringLiteral("Account"),
          QStringLiteral("Your name, legal pages, and account actions."), QStringLiteral("person"), false},
     };
@@ -248,64 +249,31 @@ std::optional<ProjectModel> IdeSettingsDialog::liveProject() const
     return m_project;
 }
 
-QString IdeSettingsDialog::corpus(const IdeSettingsSectionInfo &info) const
+IdeSettingsSearchContext IdeSettingsDialog::searchContext() const
 {
-    QStringList parts{info.label, info.group, info.description};
-    const std::optional<ProjectModel> project = liveProject();
-    switch (info.section) {
-    case IdeSettingsSection::teamAccess:
-        parts << ProjectTeamSettingsCopy::phrases();
-        if (project)
-            parts << project->name;
-        parts << m_teamPhrases;
-        break;
-    case IdeSettingsSection::machine:
-        parts << machineSectionPhrases();
-        if (project) {
-            const bool running = project->machinePlanExpiresAt &&
-                                 project->machinePlanExpiresAt->toUTC() > Clock::instance().now();
-            parts << ProjectMachinePlanHelper::settingsStatusLine(project->machinePlanExpiresAt,
-                                                                  project->machinePlan(), running);
-        }
-        break;
-    case IdeSettingsSection::account: {
-        parts << QStringLiteral("Edit profile") << QStringLiteral("Terms and Conditions")
-              << QStringLiteral("Privacy Policy") << QStringLiteral("Delete Account") << QStringLiteral("Logout")
-              << QStringLiteral("User");
-        const std::optional<UserModel> &user = appContainer().read<ControllerAccount>().user();
-        if (user && user->userProvider) {
-            if (!user->userProvider->displayName.trimmed().isEmpty())
-                parts << user->userProvider->displayName.trimmed();
-            if (user->userProvider->email && !user->userProvider->email->trimmed().isEmpty())
-                parts << user->userProvider->email->trimmed();
-        }
-        break;
+    IdeSettingsSearchContext context;
+    context.project = liveProject();
+    const std::optional<UserModel> &user = appContainer().read<ControllerAccount>().user();
+    if (user && user->userProvider) {
+        context.userDisplayName = user->userProvider->displayName;
+        context.userEmail = user->userProvider->email;
     }
-    case IdeSettingsSection::editorTheme:
-    case IdeSettingsSection::autoSave:
-    case IdeSettingsSection::sidePanels:
-    case IdeSettingsSection::keyboardShortcuts:
-    case IdeSettingsSection::integrations:
-        break;
-    }
-    return parts.join(QLatin1Char(' ')).toLower();
+    context.integrationPhrases = appContainer().read<ControllerIntegration>().searchPhrases();
+    context.teamPhrases = m_teamPhrases;
+    return context;
 }
 
 QList<IdeSettingsSection> IdeSettingsDialog::visibleSections() const
 {
-    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    const QStringList words = m_query.toLower().split(whitespace, Qt::SkipEmptyParts);
-    const bool hasProject = liveProject().has_value();
+    const IdeSettingsSearchContext context = searchContext();
+    const bool hasProject = context.project.has_value();
     QList<IdeSettingsSection> visible;
     for (const IdeSettingsSectionInfo &info : ideSettingsSections()) {
         if (info.needsProject && !hasProject)
             continue;
-        if (!words.isEmpty()) {
-            const QString text = corpus(info);
-            const bool all = std::all_of(words.begin(), words.end(), [&](const QString &w) { return text.contains(w); });
-            if (!all)
-                continue;
-        }
+        if (!IdeSettingsSearchHelper::matches(context, info.description, info.group, info.label, m_query,
+                                              static_cast<IdeSettingsSearchSection>(info.section)))
+            continue;
         visible.append(info.section);
     }
     return visible;
@@ -389,13 +357,16 @@ QWidget *IdeSettingsDialog::makeBody(IdeSettingsSection section)
         column->addStretch(1);
         return content;
     }
-    // Their controls come with the editor's settings views.
     case IdeSettingsSection::editorTheme:
+        return new IdeSettingsThemeGrid(appContainer().read<ControllerIdeSettings>());
     case IdeSettingsSection::autoSave:
+        return new IdeSettingsAutoSaveCard(appContainer().read<ControllerIdeSettings>());
     case IdeSettingsSection::sidePanels:
+        return new IdeLayoutSettingsBoard(appContainer().read<ControllerIdeSettings>());
     case IdeSettingsSection::keyboardShortcuts:
+        return new IdeSettingsShortcutsCard;
     case IdeSettingsSection::integrations:
-        return nullptr;
+        return new IntegrationsCatalogWidget(project ? std::optional<QString>(project->uid) : std::nullopt);
     }
     return nullptr;
 }

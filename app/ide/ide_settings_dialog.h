@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ide/ide_settings_search_helper.h"
 #include "app/project/project_model.h"
 
 #include <QList>
@@ -21,8 +22,9 @@ namespace orvane {
 class OrvaneSearchTextField;
 class OrvaneTextController;
 
-// The sections of the settings dialog, in their fixed order; the dialog
-// starts at the first one unless told otherwise.
+// The sections of the settings dialog, in their fixed order (the search
+// sections' order too); the dialog starts at the first one unless told
+// otherwise.
 enum class IdeSettingsSection {
     editorTheme,
     autoSave,
@@ -73,7 +75,7 @@ private:
     void followLiveProject();
     void rebuildList();
     void rebuildBody();
-    QString corpus(const IdeSettingsSectionInfo &info) const;
+    IdeSettingsSearchContext searchContext() const;
     QWidget *makeBody(IdeSettingsSection section);
 
     std::optional<ProjectModel> m_project;

@@ -82,6 +82,11 @@ const QHash<QString, char16_t> &iconCodepoints()
         {QStringLiteral("visibility_off"), 0xe8f5}, {QStringLiteral("thumb_up"), 0xe8dc},
         {QStringLiteral("thumb_down"), 0xe8db},    {QStringLiteral("insert_drive_file"), 0xe24d},
         {QStringLiteral("dashboard_customize"), 0xe99b},
+        // Settings sections and the session's top bar.
+        {QStringLiteral("code"), 0xe86f},          {QStringLiteral("smart_toy"), 0xf06c},
+        {QStringLiteral("rocket_launch"), 0xeb9b}, {QStringLiteral("toll"), 0xe8e0},
+        {QStringLiteral("palette"), 0xe40a},       {QStringLiteral("keyboard"), 0xe312},
+        {QStringLiteral("view_column"), 0xe8ec},   {QStringLiteral("extension"), 0xe87b},
         // Skill guidance: the chip and the upload zone.
         {QStringLiteral("auto_stories"), 0xe666},  {QStringLiteral("add_circle_outline"), 0xe148},
         {QStringLiteral("download"), 0xf090},

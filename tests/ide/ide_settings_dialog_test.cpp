@@ -60,7 +60,8 @@ TEST_F(IdeSettingsDialogTest, ProjectSectionsNeedAProject)
                                            IdeSettingsSection::sidePanels, IdeSettingsSection::keyboardShortcuts};
     // Asked for the machine without a project, the dialog starts at the first section.
     IdeSettingsDialog bare(std::nullopt, IdeSettingsSection::machine);
-    const QList<IdeSettingsSection> withoutProject = editor + QList<IdeSettingsSection>{IdeSettingsSection::account};
+    const QList<IdeSettingsSection> withoutProject =
+        editor + QList<IdeSettingsSection>{IdeSettingsSection::integrations, IdeSettingsSection::account};
     EXPECT_EQ(bare.visibleSections(), withoutProject);
     EXPECT_EQ(bare.selectedSection(), IdeSettingsSection::editorTheme);
     EXPECT_EQ(bare.breadcrumb()->text(), QStringLiteral("Editor › Editor theme"));

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+namespace orvane {
+
+class ControllerIdeSettings;
+class OrvaneButton;
+
+// The auto-save section: a card with an "On" and an "Off" chip; the chip of
+// the current switch is selected.
+class IdeSettingsAutoSaveCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit IdeSettingsAutoSaveCard(ControllerIdeSettings &settings, QWidget *parent = nullptr);
+
+    OrvaneButton *onChip() const { return m_on; }
+    OrvaneButton *offChip() const { return m_off; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void showSwitch();
+
+    ControllerIdeSettings &m_settings;
+    OrvaneButton *m_on = nullptr;
+    OrvaneButton *m_off = nullptr;
+};
+
+} // namespace orvane
