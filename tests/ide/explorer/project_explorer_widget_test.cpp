@@ -207,10 +207,14 @@ TEST(ProjectExplorerWidget, RenamesOnlyWhatCanBeRenamedAndSaysWhenItFails)
     f.explorer->startInlineRename(target);
     EXPECT_EQ(f.explorer->renamePath(), QStringLiteral("a.dart"));
     EXPECT_EQ(f.session.activeFilePath(), QStringLiteral("a.dart")); // opened first
-    test::runTask(f.explorer->commitInlineRename(target, "a.dart"));
-    EXPECT_EQ(f.explorer->renamePath(), std::nullopt);
-    EXPECT_TRUE(QFile::exists(f.dir.filePath("a.dart")));
-    EXPECT_TRUE(f.snacks.isEmpty());
+    // Unchanged or blank: the row leaves rename mode and nothing else happens.
+    for (const QString &typed : {QStringLiteral("a.dart"), QStringLiteral("   ")}) {
+        f.explorer->startInlineRename(target);
+        test::runTask(f.explorer->commitInlineRename(target, typed));
+        EXPECT_EQ(f.explorer->renamePath(), std::nullopt);
+        EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files), QStringList{"a.dart"});
+        EXPECT_TRUE(f.snacks.isEmpty());
+    }
 
     const ProjectExplorerTarget missing{ProjectExplorerTargetKind::file, "gone.dart", "gone.dart"};
     f.explorer->startInlineRename(missing);
