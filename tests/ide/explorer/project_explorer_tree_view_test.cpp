@@ -162,3 +162,20 @@ TEST(ProjectExplorerTreeView, FolderClicksPatchRowsAndTellTheSessionAfterwards)
     QTest::mouseClick(f.view->viewport(), Qt::RightButton, {}, f.rowCentre("README.md"));
     EXPECT_EQ(f.events.last(), "menu:README.md");
 }
+
+TEST(ProjectExplorerTreeView, AFileBehindAClosedFolderIsScrolledToOnceItsRowIsListed)
+{
+    TreeViewFixture f(60);
+    f.click("lib"); // closes lib
+    QCoreApplication::processEvents();
+    f.session.openEditorFile("lib/f050.dart");
+    AfterFrame::pump();
+    EXPECT_EQ(f.view->pendingScrollPath(), QStringLiteral("lib/f050.dart"));
+    EXPECT_EQ(f.view->verticalScrollBar()->value(), 0);
+
+    f.session.expandAllFolders({"lib"});
+    AfterFrame::pump();
+    EXPECT_EQ(f.view->pendingScrollPath(), std::nullopt);
+    EXPECT_EQ(f.view->verticalScrollBar()->value(),
+              f.view->treeModel()->fileRow("lib/f050.dart") * ProjectExplorerTreeView::kRowHeight);
+}

@@ -48,14 +48,17 @@ struct ExplorerWidgetFixture {
     QWidget window;
     ProjectExplorerWidget *explorer = nullptr;
 
-    // A fake listing unless `disk`: then the real walk of the temp folder.
-    explicit ExplorerWidgetFixture(bool disk)
+    enum class Root { none, cloud, disk };
+    // A fake listing unless on disk: then the real walk of the temp folder.
+    explicit ExplorerWidgetFixture(bool disk) : ExplorerWidgetFixture(disk ? Root::disk : Root::cloud) {}
+    explicit ExplorerWidgetFixture(Root where)
     {
         ProjectExplorerWidget::Deps deps;
-        if (disk) {
+        if (where == Root::disk) {
             session.openLocalProjectRoot(dir.path());
         } else {
-            session.enableCloudWorkspaceSource(QStringLiteral("cloud://p1"));
+            if (where == Root::cloud)
+                session.enableCloudWorkspaceSource(QStringLiteral("cloud://p1"));
             deps.listing.list = [this](qint64, QString) { return ExplorerFakeListing::answer(&listing, listing.calls++); };
             deps.listing.invalidate = [this](const QString &) { ++listing.invalidations; };
         }
@@ -245,4 +248,31 @@ TEST(ProjectExplorerWidget, ARightClickRunsTheChosenEntryThroughTheMenuHelper)
     const auto &rootItems = f.menus[1];
     EXPECT_TRUE(std::none_of(rootItems.cbegin(), rootItems.cend(),
                              [](const ProjectExplorerContextMenuItem &i) { return i.id == "rename"; }));
+}
+
+TEST(ProjectExplorerWidget, WithoutARootNothingLoadsAndTheHeaderButtonsAreOff)
+{
+    ExplorerWidgetFixture f(ExplorerWidgetFixture::Root::none);
+    f.settle(1000);
+    EXPECT_EQ(f.listing.calls, 0);
+    EXPECT_EQ(f.explorer->messageLabel()->text(), QStringLiteral("No files yet"));
+    EXPECT_FALSE(f.showsTree());
+    EXPECT_EQ(f.count(), "0 files");
+    for (const char *tooltip : {"New File", "Refresh", "Expand All", "Collapse All", "Project actions"})
+        EXPECT_FALSE(f.explorer->headerButton(tooltip)->isPressEnabled()) << tooltip;
+}
+
+TEST(ProjectExplorerWidget, ExpandAllOpensEveryFolderOfTheTreeAndCollapseAllOnlyTheRoot)
+{
+    ExplorerWidgetFixture f(false);
+    f.listing.answers = {[] { return QStringList{"lib/src/a.dart", "test/", "README.md"}; }};
+    f.settle(1000);
+    ASSERT_TRUE(f.explorer->headerButton("Expand All")->isPressEnabled());
+    f.press("Expand All");
+    EXPECT_EQ(f.session.expandedExplorerFolders(),
+              (QSet<QString>{ProjectExplorerTarget::rootPath, "lib", "lib/src", "test"}));
+    EXPECT_NE(f.explorer->tree()->treeModel()->fileRow("lib/src/a.dart"), -1);
+    f.press("Collapse All");
+    EXPECT_EQ(f.session.expandedExplorerFolders(), QSet<QString>{ProjectExplorerTarget::rootPath});
+    EXPECT_EQ(f.explorer->tree()->treeModel()->rowCount(), 4); // root, lib, test, README.md
 }
