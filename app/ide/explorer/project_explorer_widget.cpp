@@ -79,6 +79,9 @@ ProjectExplorerWidget::ProjectExplorerWidget(std::optional<QString> projectRoot,
     m_headerBox = new QWidget(this);
     m_headerBox->setFixedHeight(36);
     m_headerBox->setObjectName(QStringLiteral("explorerHeaderBox"));
+    m_headerBox->setAttribute(Qt::WA_StyledBackground);
+    m_headerBox->setStyleSheet(QStringLiteral("#explorerHeaderBox { background: %1; border-radius: 8px; }")
+                                   .arg(rgba(OrvaneColors::raisedSurface).name(QColor::HexArgb)));
     auto *boxLayout = new QHBoxLayout(m_headerBox);
     boxLayout->setContentsMargins(4, 0, 4, 0);
     boxLayout->setSpacing(0);
@@ -394,7 +397,7 @@ void ProjectExplorerWidget::rebuildHeader()
     }
     const bool live = m_hasRoot;
     const auto action = [live](std::function<void()> fn) { return live ? std::move(fn) : std::function<void()>(); };
-    m_wideButtons.append(explorerHeaderButton(QStringLiteral("New File"), QStringLiteral("note_add"),
+    m_wideButtons.append(explorerHeaderButton(QStringLiteral("New File"), QStringLiteral("add"),
                                               action([this] { startNewFile(false); }), m_wideRow));
     m_wideButtons.append(explorerHeaderButton(QStringLiteral("Refresh"), QStringLiteral("refresh"),
                                               action([this] { handleProjectChanged(); }), m_wideRow));
@@ -405,7 +408,7 @@ void ProjectExplorerWidget::rebuildHeader()
     m_wideButtons.append(explorerHeaderButton(QStringLiteral("Expand All"), QStringLiteral("unfold_more"),
                                               action([this] { m_session.expandAllFolders(m_folderPaths); }),
                                               m_wideRow));
-    m_wideButtons.append(explorerHeaderButton(QStringLiteral("Collapse All"), QStringLiteral("unfold_less"),
+    m_wideButtons.append(explorerHeaderButton(QStringLiteral("Collapse All"), QStringLiteral("expand_less"),
                                               action([this] { m_session.collapseAllFolders(); }), m_wideRow));
     wide->addWidget(m_wideButtons[2]);
     wide->addWidget(m_wideButtons[3]);

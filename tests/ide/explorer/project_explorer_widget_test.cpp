@@ -6,6 +6,7 @@
 #include "app/ui/ide_panel_header.h"
 #include "app/ui/orvane_ink_well.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QDir>
@@ -272,6 +273,8 @@ TEST(ProjectExplorerWidget, ExpandAllOpensEveryFolderOfTheTreeAndCollapseAllOnly
     EXPECT_EQ(f.session.expandedExplorerFolders(),
               (QSet<QString>{ProjectExplorerTarget::rootPath, "lib", "lib/src", "test"}));
     EXPECT_NE(f.explorer->tree()->treeModel()->fileRow("lib/src/a.dart"), -1);
+    f.session.openEditorFile("lib/src/a.dart");
+    test::renderIfAsked(f.explorer, QStringLiteral("project_explorer_expanded"));
     f.press("Collapse All");
     EXPECT_EQ(f.session.expandedExplorerFolders(), QSet<QString>{ProjectExplorerTarget::rootPath});
     EXPECT_EQ(f.explorer->tree()->treeModel()->rowCount(), 4); // root, lib, test, README.md
