@@ -141,6 +141,10 @@ TEST(ProjectExplorerTreeView, TheSelectedFileComesIntoViewAtTheTopOnlyWhenItIsNo
     const int row = f.view->treeModel()->fileRow("lib/f040.dart");
     EXPECT_EQ(bar->value(), row * ProjectExplorerTreeView::kRowHeight);
 
+    // The last row is reached with 12 px to spare below it.
+    const int rows = f.view->treeModel()->rowCount();
+    EXPECT_EQ(bar->maximum(), rows * ProjectExplorerTreeView::kRowHeight + 12 - f.view->viewport()->height());
+
     // A file clicked in the tree is already where the user looks.
     f.click("lib/f045.dart");
     AfterFrame::pump();
