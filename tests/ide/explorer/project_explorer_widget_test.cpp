@@ -1,4 +1,5 @@
 #include "app/core/after_frame.h"
+#include "app/ide/controller_ide_settings.h"
 #include "app/ide/explorer/project_explorer_tree_model.h"
 #include "app/ide/explorer/project_explorer_tree_view.h"
 #include "app/ide/explorer/project_explorer_widget.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +43,7 @@ struct ExplorerFakeListing {
 struct ExplorerWidgetFixture {
     test::FakeClock clock;
     ControllerIdeSession session;
+    ControllerIdeSettings settings;
     QTemporaryDir dir;
     ExplorerFakeListing listing;
     QStringList snacks;
@@ -75,6 +78,7 @@ struct ExplorerWidgetFixture {
         deps.services = services;
         deps.projectName = [] { return std::optional<QString>(QStringLiteral("demo")); };
         deps.projectRootChanged = [](const std::optional<QString> &) {};
+        deps.settings = &settings;
         window.resize(1000, 600);
         explorer = new ProjectExplorerWidget(session.projectRoot(), {}, false, session, deps, &window);
         explorer->setGeometry(0, 0, 300, 600);
@@ -278,4 +282,38 @@ TEST(ProjectExplorerWidget, ExpandAllOpensEveryFolderOfTheTreeAndCollapseAllOnly
     f.press("Collapse All");
     EXPECT_EQ(f.session.expandedExplorerFolders(), QSet<QString>{ProjectExplorerTarget::rootPath});
     EXPECT_EQ(f.explorer->tree()->treeModel()->rowCount(), 4); // root, lib, test, README.md
+}
+
+TEST(ProjectExplorerWidget, TheCompactMenuOffersThePanelActionsAndShowsWhereThePanelsAre)
+{
+    ExplorerWidgetFixture f(false);
+    f.listing.answers = {[] { return QStringList{"lib/a.dart"}; }};
+    f.settle(1000);
+    const auto entries = [&f] {
+        std::unique_ptr<QMenu> menu(f.explorer->buildCompactMenu(nullptr));
+        QStringList out;
+        for (QAction *action : menu->actions())
+            out.append(action->isSeparator() ? QStringLiteral("-")
+                                             : action->text() + (action->isChecked() ? QStringLiteral(" *") : QString()));
+        return out;
+    };
+    const bool aiLeft = f.settings.aiPanelOnLeft();
+    const bool explorerLeft = f.settings.explorerOnLeft();
+    const auto mark = [](bool on) { return on ? QStringLiteral(" *") : QString(); };
+    EXPECT_EQ(entries(), (QStringList{"New File", "New Dart File", "Refresh", "Expand All", "Collapse All", "-",
+                                      "AI assistant on the left" + mark(aiLeft),
+                                      "AI assistant on the right" + mark(!aiLeft), "-",
+                                      "Project explorer on the left" + mark(explorerLeft),
+                                      "Project explorer on the right" + mark(!explorerLeft)}));
+
+    std::unique_ptr<QMenu> menu(f.explorer->buildCompactMenu(nullptr));
+    for (QAction *action : menu->actions()) {
+        if (action->text() == (aiLeft ? "AI assistant on the right" : "AI assistant on the left"))
+            action->trigger();
+        if (action->text() == "Expand All")
+            action->trigger();
+    }
+    EXPECT_EQ(f.settings.aiPanelOnLeft(), !aiLeft);
+    EXPECT_TRUE(entries().contains((aiLeft ? "AI assistant on the right" : "AI assistant on the left") + QStringLiteral(" *")));
+    EXPECT_TRUE(f.session.expandedExplorerFolders().contains("lib"));
 }
