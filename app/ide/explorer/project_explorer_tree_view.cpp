@@ -177,6 +177,13 @@ void ProjectExplorerTreeView::mouseMoveEvent(QMouseEvent *event)
     viewport()->update();
 }
 
+void ProjectExplorerTreeView::updateGeometries()
+{
+    QListView::updateGeometries();
+    const int content = int(m_model->rows().size()) * kRowHeight + kBottomPadding;
+    verticalScrollBar()->setRange(0, qMax(0, content - viewport()->height()));
+}
+
 void ProjectExplorerTreeView::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();

@@ -23,6 +23,8 @@ class ProjectExplorerTreeView : public QListView {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 26;
+    // Room below the last row, so it never sits on the panel's edge.
+    static constexpr int kBottomPadding = 12;
 
     ProjectExplorerTreeView(ControllerIdeSession &session, ProjectExplorerTreeCallbacks callbacks,
                             QWidget *parent = nullptr);
@@ -54,6 +56,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void updateGeometries() override;
 
 private:
     void followSession();

@@ -79,6 +79,9 @@ ProjectExplorerWidget::ProjectExplorerWidget(std::optional<QString> projectRoot,
     m_headerBox = new QWidget(this);
     m_headerBox->setFixedHeight(36);
     m_headerBox->setObjectName(QStringLiteral("explorerHeaderBox"));
+    m_headerBox->setAttribute(Qt::WA_StyledBackground);
+    m_headerBox->setStyleSheet(QStringLiteral("#explorerHeaderBox { background: %1; border-radius: 8px; }")
+                                   .arg(rgba(OrvaneColors::raisedSurface).name(QColor::HexArgb)));
     auto *boxLayout = new QHBoxLayout(m_headerBox);
     boxLayout->setContentsMargins(4, 0, 4, 0);
     boxLayout->setSpacing(0);
@@ -202,10 +205,7 @@ QCoro::Task<void> ProjectExplorerWidget::commitInlineRename(ProjectExplorerTarge
         co_return;
     QPointer<ProjectExplorerWidget> self(this);
     ProjectExplorerMenuHelper helper(m_services);
-    ProjectExplorerMenuHelper::ReloadExplorer refresh = [self] {
-        if (self)
-            self->handleProjectChanged();
-    };
+    ProjectExplorerMenuHelper::ReloadExplorer refresh = refreshCallback();
     const bool renamed = co_await helper.commitRename(newName, refresh, *root, target);
     if (renamed || !self || !m_services.showSnackBar)
         co_return;
@@ -226,14 +226,8 @@ void ProjectExplorerWidget::showContextMenu(const ProjectExplorerTarget &target,
 {
     QPointer<ProjectExplorerWidget> self(this);
     auto helper = std::make_shared<ProjectExplorerMenuHelper>(m_services);
-    ProjectExplorerMenuHelper::OpenFile open = [self](const QString &path) {
-        if (self)
-            self->openFile(path);
-    };
-    ProjectExplorerMenuHelper::ReloadExplorer refresh = [self] {
-        if (self)
-            self->handleProjectChanged();
-    };
+    ProjectExplorerMenuHelper::OpenFile open = openFileCallback();
+    ProjectExplorerMenuHelper::ReloadExplorer refresh = refreshCallback();
     ProjectExplorerMenuHelper::StartInlineRename rename = [self](const ProjectExplorerTarget &t) {
         if (self)
             self->startInlineRename(t);
@@ -249,6 +243,43 @@ void ProjectExplorerWidget::showContextMenu(const ProjectExplorerTarget &target,
     };
     spawn(run(helper, self, globalPosition, std::move(open), std::move(refresh), std::move(rename), target),
           QStringLiteral("ProjectExplorerWidget.showContextMenu"));
+}
+
+ProjectExplorerMenuHelper::OpenFile ProjectExplorerWidget::openFileCallback()
+{
+    QPointer<ProjectExplorerWidget> self(this);
+    return [self](const QString &path) {
+        if (self)
+            self->openFile(path);
+    };
+}
+
+ProjectExplorerMenuHelper::ReloadExplorer ProjectExplorerWidget::refreshCallback()
+{
+    QPointer<ProjectExplorerWidget> self(this);
+    return [self] {
+        if (self)
+            self->handleProjectChanged();
+    };
+}
+
+void ProjectExplorerWidget::startNewFile(bool dart)
+{
+    auto helper = std::make_shared<ProjectExplorerMenuHelper>(m_services);
+    auto run = [](std::shared_ptr<ProjectExplorerMenuHelper> owner, QPointer<ProjectExplorerWidget> widget,
+                  ProjectExplorerMenuHelper::OpenFile open, ProjectExplorerMenuHelper::ReloadExplorer refresh,
+                  QString folder, bool dartFile) -> QCoro::Task<void> {
+        if (dartFile) {
+            QCoro::Task<void> creating = owner->createNewDartFile(widget, open, refresh, std::move(folder));
+            co_await std::move(creating);
+        } else {
+            QCoro::Task<void> creating = owner->createNewFile(widget, open, refresh, std::move(folder));
+            co_await std::move(creating);
+        }
+    };
+    spawn(run(helper, QPointer<ProjectExplorerWidget>(this), openFileCallback(), refreshCallback(), newFileFolder(),
+              dart),
+          QStringLiteral("ProjectExplorerWidget.newFile"));
 }
 
 bool ProjectExplorerWidget::diskBacked() const
@@ -360,34 +391,14 @@ void ProjectExplorerWidget::rebuildHeader()
         m_menuButton->deleteLater();
     auto *wide = static_cast<QHBoxLayout *>(m_wideRow->layout());
     auto *compact = static_cast<QHBoxLayout *>(m_compactRow->layout());
-    while (wide->count())
-        delete wide->takeAt(0);
+    for (QLayout *row : {static_cast<QLayout *>(wide), static_cast<QLayout *>(compact)}) {
+        while (row->count())
+            delete row->takeAt(0);
+    }
     const bool live = m_hasRoot;
     const auto action = [live](std::function<void()> fn) { return live ? std::move(fn) : std::function<void()>(); };
-    QPointer<ProjectExplorerWidget> self(this);
-    const auto newFile = [self] {
-        if (!self)
-            return;
-        auto helper = std::make_shared<ProjectExplorerMenuHelper>(self->m_services);
-        auto run = [](std::shared_ptr<ProjectExplorerMenuHelper> owner, QPointer<ProjectExplorerWidget> widget,
-                      QString folder) -> QCoro::Task<void> {
-            QCoro::Task<void> creating = owner->createNewFile(
-                widget,
-                [widget](const QString &path) {
-                    if (widget)
-                        widget->openFile(path);
-                },
-                [widget] {
-                    if (widget)
-                        widget->handleProjectChanged();
-                },
-                std::move(folder));
-            co_await std::move(creating);
-        };
-        spawn(run(helper, self, self->newFileFolder()), QStringLiteral("ProjectExplorerWidget.newFile"));
-    };
-    m_wideButtons.append(explorerHeaderButton(QStringLiteral("New File"), QStringLiteral("note_add"), action(newFile),
-                                              m_wideRow));
+    m_wideButtons.append(explorerHeaderButton(QStringLiteral("New File"), QStringLiteral("add"),
+                                              action([this] { startNewFile(false); }), m_wideRow));
     m_wideButtons.append(explorerHeaderButton(QStringLiteral("Refresh"), QStringLiteral("refresh"),
                                               action([this] { handleProjectChanged(); }), m_wideRow));
     for (QWidget *button : m_wideButtons)
@@ -397,7 +408,7 @@ void ProjectExplorerWidget::rebuildHeader()
     m_wideButtons.append(explorerHeaderButton(QStringLiteral("Expand All"), QStringLiteral("unfold_more"),
                                               action([this] { m_session.expandAllFolders(m_folderPaths); }),
                                               m_wideRow));
-    m_wideButtons.append(explorerHeaderButton(QStringLiteral("Collapse All"), QStringLiteral("unfold_less"),
+    m_wideButtons.append(explorerHeaderButton(QStringLiteral("Collapse All"), QStringLiteral("expand_less"),
                                               action([this] { m_session.collapseAllFolders(); }), m_wideRow));
     wide->addWidget(m_wideButtons[2]);
     wide->addWidget(m_wideButtons[3]);
@@ -419,32 +430,14 @@ QMenu *ProjectExplorerWidget::buildCompactMenu(QWidget *parent)
     QPointer<ProjectExplorerWidget> self(this);
     ControllerIdeSettings *settings =
         m_deps.settings ? m_deps.settings : &appContainer().read<ControllerIdeSettings>();
-    const auto runHelper = [self](bool dart) {
-        if (!self)
-            return;
-        auto helper = std::make_shared<ProjectExplorerMenuHelper>(self->m_services);
-        auto run = [](std::shared_ptr<ProjectExplorerMenuHelper> owner, QPointer<ProjectExplorerWidget> widget,
-                      QString folder, bool dartFile) -> QCoro::Task<void> {
-            ProjectExplorerMenuHelper::OpenFile open = [widget](const QString &path) {
-                if (widget)
-                    widget->openFile(path);
-            };
-            ProjectExplorerMenuHelper::ReloadExplorer refresh = [widget] {
-                if (widget)
-                    widget->handleProjectChanged();
-            };
-            if (dartFile) {
-                QCoro::Task<void> creating = owner->createNewDartFile(widget, open, refresh, std::move(folder));
-                co_await std::move(creating);
-            } else {
-                QCoro::Task<void> creating = owner->createNewFile(widget, open, refresh, std::move(folder));
-                co_await std::move(creating);
-            }
-        };
-        spawn(run(helper, self, self->newFileFolder(), dart), QStringLiteral("ProjectExplorerWidget.newFile"));
-    };
-    menu->addAction(QStringLiteral("New File"), menu, [runHelper] { runHelper(false); });
-    menu->addAction(QStringLiteral("New Dart File"), menu, [runHelper] { runHelper(true); });
+    menu->addAction(QStringLiteral("New File"), menu, [self] {
+        if (self)
+            self->startNewFile(false);
+    });
+    menu->addAction(QStringLiteral("New Dart File"), menu, [self] {
+        if (self)
+            self->startNewFile(true);
+    });
     menu->addAction(QStringLiteral("Refresh"), menu, [self] {
         if (self)
             self->handleProjectChanged();

@@ -3,6 +3,7 @@
 #include "app/ide/explorer/project_explorer_disk_paths_loader.h"
 #include "app/ide/explorer/project_explorer_tree_index.h"
 #include "app/platform/file_model.h"
+#include "app/project/files/project_explorer_menu_helper.h"
 #include "app/project/files/project_explorer_services.h"
 #include "app/project/files/project_explorer_target.h"
 
@@ -93,6 +94,11 @@ private:
     bool diskBacked() const;
     QStringList filePaths() const;
     void reload(bool force);
+    // The header's and the compact menu's "New File" and "New Dart File".
+    void startNewFile(bool dart);
+    // What the menu helper calls back; nothing once the panel is gone.
+    ProjectExplorerMenuHelper::OpenFile openFileCallback();
+    ProjectExplorerMenuHelper::ReloadExplorer refreshCallback();
 
     ControllerIdeSession &m_session;
     Deps m_deps;

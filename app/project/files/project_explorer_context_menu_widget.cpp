@@ -165,7 +165,9 @@ QCoro::Task<std::optional<QString>> ProjectExplorerContextMenuWidget::show(QWidg
         if (guard)
             guard->pop(QVariant(id));
     });
-    route->setContent(new OrvanePopupPanel(menu, double(menuWidth)));
+    // No backdrop blur in Qt Widgets: the 96 % fill of the dark panel colour
+    // stands alone.
+    route->setContent(new OrvanePopupPanel(menu, double(menuWidth), 8.0, 8.0, QColor::fromRgba(0xF5242736)));
     // Placed by the menu's own height (its rows and 4 px above and below),
     // so that opening upwards ends exactly at the pointer; the panel's
     // border lies around the rows, above and below that box.

@@ -141,6 +141,10 @@ TEST(ProjectExplorerTreeView, TheSelectedFileComesIntoViewAtTheTopOnlyWhenItIsNo
     const int row = f.view->treeModel()->fileRow("lib/f040.dart");
     EXPECT_EQ(bar->value(), row * ProjectExplorerTreeView::kRowHeight);
 
+    // The last row is reached with 12 px to spare below it.
+    const int rows = f.view->treeModel()->rowCount();
+    EXPECT_EQ(bar->maximum(), rows * ProjectExplorerTreeView::kRowHeight + 12 - f.view->viewport()->height());
+
     // A file clicked in the tree is already where the user looks.
     f.click("lib/f045.dart");
     AfterFrame::pump();
@@ -161,4 +165,21 @@ TEST(ProjectExplorerTreeView, FolderClicksPatchRowsAndTellTheSessionAfterwards)
 
     QTest::mouseClick(f.view->viewport(), Qt::RightButton, {}, f.rowCentre("README.md"));
     EXPECT_EQ(f.events.last(), "menu:README.md");
+}
+
+TEST(ProjectExplorerTreeView, AFileBehindAClosedFolderIsScrolledToOnceItsRowIsListed)
+{
+    TreeViewFixture f(60);
+    f.click("lib"); // closes lib
+    QCoreApplication::processEvents();
+    f.session.openEditorFile("lib/f050.dart");
+    AfterFrame::pump();
+    EXPECT_EQ(f.view->pendingScrollPath(), QStringLiteral("lib/f050.dart"));
+    EXPECT_EQ(f.view->verticalScrollBar()->value(), 0);
+
+    f.session.expandAllFolders({"lib"});
+    AfterFrame::pump();
+    EXPECT_EQ(f.view->pendingScrollPath(), std::nullopt);
+    EXPECT_EQ(f.view->verticalScrollBar()->value(),
+              f.view->treeModel()->fileRow("lib/f050.dart") * ProjectExplorerTreeView::kRowHeight);
 }

@@ -1,4 +1,5 @@
 #include "app/core/after_frame.h"
+#include "app/ide/controller_ide_settings.h"
 #include "app/ide/explorer/project_explorer_tree_model.h"
 #include "app/ide/explorer/project_explorer_tree_view.h"
 #include "app/ide/explorer/project_explorer_widget.h"
@@ -6,11 +7,13 @@
 #include "app/ui/ide_panel_header.h"
 #include "app/ui/orvane_ink_well.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +43,7 @@ struct ExplorerFakeListing {
 struct ExplorerWidgetFixture {
     test::FakeClock clock;
     ControllerIdeSession session;
+    ControllerIdeSettings settings;
     QTemporaryDir dir;
     ExplorerFakeListing listing;
     QStringList snacks;
@@ -48,14 +52,17 @@ struct ExplorerWidgetFixture {
     QWidget window;
     ProjectExplorerWidget *explorer = nullptr;
 
-    // A fake listing unless `disk`: then the real walk of the temp folder.
-    explicit ExplorerWidgetFixture(bool disk)
+    enum class Root { none, cloud, disk };
+    // A fake listing unless on disk: then the real walk of the temp folder.
+    explicit ExplorerWidgetFixture(bool disk) : ExplorerWidgetFixture(disk ? Root::disk : Root::cloud) {}
+    explicit ExplorerWidgetFixture(Root where)
     {
         ProjectExplorerWidget::Deps deps;
-        if (disk) {
+        if (where == Root::disk) {
             session.openLocalProjectRoot(dir.path());
         } else {
-            session.enableCloudWorkspaceSource(QStringLiteral("cloud://p1"));
+            if (where == Root::cloud)
+                session.enableCloudWorkspaceSource(QStringLiteral("cloud://p1"));
             deps.listing.list = [this](qint64, QString) { return ExplorerFakeListing::answer(&listing, listing.calls++); };
             deps.listing.invalidate = [this](const QString &) { ++listing.invalidations; };
         }
@@ -71,6 +78,7 @@ struct ExplorerWidgetFixture {
         deps.services = services;
         deps.projectName = [] { return std::optional<QString>(QStringLiteral("demo")); };
         deps.projectRootChanged = [](const std::optional<QString> &) {};
+        deps.settings = &settings;
         window.resize(1000, 600);
         explorer = new ProjectExplorerWidget(session.projectRoot(), {}, false, session, deps, &window);
         explorer->setGeometry(0, 0, 300, 600);
@@ -207,10 +215,14 @@ TEST(ProjectExplorerWidget, RenamesOnlyWhatCanBeRenamedAndSaysWhenItFails)
     f.explorer->startInlineRename(target);
     EXPECT_EQ(f.explorer->renamePath(), QStringLiteral("a.dart"));
     EXPECT_EQ(f.session.activeFilePath(), QStringLiteral("a.dart")); // opened first
-    test::runTask(f.explorer->commitInlineRename(target, "a.dart"));
-    EXPECT_EQ(f.explorer->renamePath(), std::nullopt);
-    EXPECT_TRUE(QFile::exists(f.dir.filePath("a.dart")));
-    EXPECT_TRUE(f.snacks.isEmpty());
+    // Unchanged or blank: the row leaves rename mode and nothing else happens.
+    for (const QString &typed : {QStringLiteral("a.dart"), QStringLiteral("   ")}) {
+        f.explorer->startInlineRename(target);
+        test::runTask(f.explorer->commitInlineRename(target, typed));
+        EXPECT_EQ(f.explorer->renamePath(), std::nullopt);
+        EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files), QStringList{"a.dart"});
+        EXPECT_TRUE(f.snacks.isEmpty());
+    }
 
     const ProjectExplorerTarget missing{ProjectExplorerTargetKind::file, "gone.dart", "gone.dart"};
     f.explorer->startInlineRename(missing);
@@ -241,4 +253,67 @@ TEST(ProjectExplorerWidget, ARightClickRunsTheChosenEntryThroughTheMenuHelper)
     const auto &rootItems = f.menus[1];
     EXPECT_TRUE(std::none_of(rootItems.cbegin(), rootItems.cend(),
                              [](const ProjectExplorerContextMenuItem &i) { return i.id == "rename"; }));
+}
+
+TEST(ProjectExplorerWidget, WithoutARootNothingLoadsAndTheHeaderButtonsAreOff)
+{
+    ExplorerWidgetFixture f(ExplorerWidgetFixture::Root::none);
+    f.settle(1000);
+    EXPECT_EQ(f.listing.calls, 0);
+    EXPECT_EQ(f.explorer->messageLabel()->text(), QStringLiteral("No files yet"));
+    EXPECT_FALSE(f.showsTree());
+    EXPECT_EQ(f.count(), "0 files");
+    for (const char *tooltip : {"New File", "Refresh", "Expand All", "Collapse All", "Project actions"})
+        EXPECT_FALSE(f.explorer->headerButton(tooltip)->isPressEnabled()) << tooltip;
+}
+
+TEST(ProjectExplorerWidget, ExpandAllOpensEveryFolderOfTheTreeAndCollapseAllOnlyTheRoot)
+{
+    ExplorerWidgetFixture f(false);
+    f.listing.answers = {[] { return QStringList{"lib/src/a.dart", "test/", "README.md"}; }};
+    f.settle(1000);
+    ASSERT_TRUE(f.explorer->headerButton("Expand All")->isPressEnabled());
+    f.press("Expand All");
+    EXPECT_EQ(f.session.expandedExplorerFolders(),
+              (QSet<QString>{ProjectExplorerTarget::rootPath, "lib", "lib/src", "test"}));
+    EXPECT_NE(f.explorer->tree()->treeModel()->fileRow("lib/src/a.dart"), -1);
+    f.session.openEditorFile("lib/src/a.dart");
+    test::renderIfAsked(f.explorer, QStringLiteral("project_explorer_expanded"));
+    f.press("Collapse All");
+    EXPECT_EQ(f.session.expandedExplorerFolders(), QSet<QString>{ProjectExplorerTarget::rootPath});
+    EXPECT_EQ(f.explorer->tree()->treeModel()->rowCount(), 4); // root, lib, test, README.md
+}
+
+TEST(ProjectExplorerWidget, TheCompactMenuOffersThePanelActionsAndShowsWhereThePanelsAre)
+{
+    ExplorerWidgetFixture f(false);
+    f.listing.answers = {[] { return QStringList{"lib/a.dart"}; }};
+    f.settle(1000);
+    const auto entries = [&f] {
+        std::unique_ptr<QMenu> menu(f.explorer->buildCompactMenu(nullptr));
+        QStringList out;
+        for (QAction *action : menu->actions())
+            out.append(action->isSeparator() ? QStringLiteral("-")
+                                             : action->text() + (action->isChecked() ? QStringLiteral(" *") : QString()));
+        return out;
+    };
+    const bool aiLeft = f.settings.aiPanelOnLeft();
+    const bool explorerLeft = f.settings.explorerOnLeft();
+    const auto mark = [](bool on) { return on ? QStringLiteral(" *") : QString(); };
+    EXPECT_EQ(entries(), (QStringList{"New File", "New Dart File", "Refresh", "Expand All", "Collapse All", "-",
+                                      "AI assistant on the left" + mark(aiLeft),
+                                      "AI assistant on the right" + mark(!aiLeft), "-",
+                                      "Project explorer on the left" + mark(explorerLeft),
+                                      "Project explorer on the right" + mark(!explorerLeft)}));
+
+    std::unique_ptr<QMenu> menu(f.explorer->buildCompactMenu(nullptr));
+    for (QAction *action : menu->actions()) {
+        if (action->text() == (aiLeft ? "AI assistant on the right" : "AI assistant on the left"))
+            action->trigger();
+        if (action->text() == "Expand All")
+            action->trigger();
+    }
+    EXPECT_EQ(f.settings.aiPanelOnLeft(), !aiLeft);
+    EXPECT_TRUE(entries().contains((aiLeft ? "AI assistant on the right" : "AI assistant on the left") + QStringLiteral(" *")));
+    EXPECT_TRUE(f.session.expandedExplorerFolders().contains("lib"));
 }
