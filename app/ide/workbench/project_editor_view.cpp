@@ -60,6 +60,16 @@ ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
     m_stack->addWidget(m_workbench);
     m_stack->setCurrentWidget(m_workbench);
 
+    ProjectEditorCommandHost::Parts host;
+    host.session = m_session;
+    host.settings = parts.settings;
+    host.revealFindInFiles = [this] { findInFilesIntent(); };
+    host.revealFindInFile = [this] {
+        if (m_revealFindInFile)
+            m_revealFindInFile();
+    };
+    m_commandHost = std::make_unique<ProjectEditorCommandHost>(std::move(host));
+
     installShortcuts();
     auto *guard = new NavigatorPopGuard(this, [this] { return popAllowed(); });
     connect(guard, &NavigatorPopGuard::popBlocked, this, [this] { onPopBlocked(); });
@@ -377,6 +387,7 @@ void ProjectEditorView::fillAppParts(Parts &parts)
     };
     parts.bannedView = []() -> QWidget * { return new AccountBannedView(); };
     parts.openCover = CloudWorkspacePrepSkeleton::appCover();
+    parts.settings = &appContainer().read<ControllerIdeSettings>();
     parts.isDesignWorkbench = [] { return appContainer().read<ControllerIdeSettings>().isDesignWorkbench(); };
 }
 
