@@ -114,8 +114,12 @@ void ProjectEditorView::buildWorkbench(Parts &parts)
         applyExplorerPaths();
     };
     shell.sources = std::move(parts.shellSources);
-    m_shell = new ProjectEditorShellWidget(std::move(shell), m_workbench);
-    column->addWidget(m_shell, 1);
+    m_shell = new ProjectEditorShellWidget(std::move(shell));
+    auto *shellBox = new QWidget(m_workbench);
+    auto *shellMargin = new QVBoxLayout(shellBox);
+    shellMargin->setContentsMargins(kShellMargin, 0, kShellMargin, kShellMargin);
+    shellMargin->addWidget(m_shell);
+    column->addWidget(shellBox, 1);
 
     connect(m_loader, &ProjectExplorerDiskPathsLoader::changed, this, [this] { applyExplorerPaths(); });
     connect(m_session, &ControllerIdeSession::changed, this, [this] {

@@ -38,6 +38,9 @@ class ProjectEditorShellWidget;
 class ProjectEditorView : public QWidget {
     Q_OBJECT
 public:
+    // Around the shell, left, right and bottom.
+    static constexpr int kShellMargin = 8;
+
     struct Parts {
         ControllerIdeSession *session = nullptr;
         // Taken over by the page.
