@@ -57,8 +57,6 @@ const PlaceholderRoute kPlaceholderRoutes[] = {
     {AppRoute::marketplaceView, "Marketplace"},
 };
 
-constexpr int kEditorAssistantPanelMinWidth = 360;
-constexpr int kEditorAssistantPanelMaxWidth = 440;
 
 } // namespace
 
@@ -107,10 +105,8 @@ std::unique_ptr<Route> OrvaneRezererApp::onGenerateRoute(const RouteSettings &se
             parts.versionChip = new CloudSyncToolbarWidget(*project, false);
             parts.rootName = project->name;
         }
-        auto *panel = new AiAssistantPanelWidget();
-        panel->setMinimumWidth(kEditorAssistantPanelMinWidth);
-        panel->setMaximumWidth(kEditorAssistantPanelMaxWidth);
-        parts.chatPanel = panel;
+        // The page's splits give the panel its width.
+        parts.chatPanel = new AiAssistantPanelWidget();
         auto *view = new ProjectEditorView(std::move(parts));
         // Background, resume and a confirmed quit of the open project.
         auto *lifecycle = new ProjectEditorPageLifecycle(ProjectEditorPageLifecycle::appSteps(view),

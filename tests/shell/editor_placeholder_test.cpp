@@ -3,6 +3,8 @@
 #include "app/ai/panel/ai_assistant_panel_widget.h"
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
+#include "app/ide/controller_ide_settings.h"
+#include "app/project/controller_project_git.h"
 #include "app/ide/workbench/project_editor_view.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigator.h"
@@ -59,7 +61,8 @@ TEST(EditorPlaceholderTest, CarriesTheVersionChipOfTheOpenProject)
 }
 
 // The project page hosts the one assistant panel along its right edge (the
-// usual zone order), below the version chip's row.
+// usual zone order, on the design surface the page opens on), below the
+// version chip's row.
 TEST(EditorAssistantPanelTest, TheProjectPageHostsThePanelAtItsRightEdge)
 {
     orvane::test::FakeClock clock;
@@ -81,10 +84,19 @@ TEST(EditorAssistantPanelTest, TheProjectPageHostsThePanelAtItsRightEdge)
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->chatPanel(), panel);
         EXPECT_EQ(&panel->assistant(), &appContainer().read<ControllerAiAssistant>());
+        // The machine's preparation covers the workbench until history is
+        // attached (here: until its wait times out).
+        EXPECT_EQ(view->currentBody(), view->prepScreen());
+        clock.advance(120000);
+        orvane::test::processEvents();
+        AfterFrame::pump();
+        ASSERT_FALSE(appContainer().read<ControllerProjectGit>().isOpenCoverVisible());
+        EXPECT_EQ(view->currentBody(), view->workbench());
         EXPECT_TRUE(panel->isVisible());
         const QRect onPage(panel->mapTo(view, QPoint(0, 0)), panel->size());
-        EXPECT_EQ(onPage.right(), view->width() - 1);
-        EXPECT_EQ(onPage.bottom(), view->height() - 1);
+        // The shell keeps the page's 8 px margin at the right and bottom.
+        EXPECT_EQ(onPage.right(), view->width() - 1 - ProjectEditorView::kShellMargin);
+        EXPECT_EQ(onPage.bottom(), view->height() - 1 - ProjectEditorView::kShellMargin);
         auto *chip = navigator.findChild<CloudSyncToolbarWidget *>();
         ASSERT_NE(chip, nullptr);
         EXPECT_TRUE(chip->isVisible());

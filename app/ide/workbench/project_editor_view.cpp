@@ -60,6 +60,16 @@ ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
     m_stack->addWidget(m_workbench);
     m_stack->setCurrentWidget(m_workbench);
 
+    ProjectEditorCommandHost::Parts host;
+    host.session = m_session;
+    host.settings = parts.settings;
+    host.revealFindInFiles = [this] { findInFilesIntent(); };
+    host.revealFindInFile = [this] {
+        if (m_revealFindInFile)
+            m_revealFindInFile();
+    };
+    m_commandHost = std::make_unique<ProjectEditorCommandHost>(std::move(host));
+
     installShortcuts();
     auto *guard = new NavigatorPopGuard(this, [this] { return popAllowed(); });
     connect(guard, &NavigatorPopGuard::popBlocked, this, [this] { onPopBlocked(); });
@@ -104,8 +114,12 @@ void ProjectEditorView::buildWorkbench(Parts &parts)
         applyExplorerPaths();
     };
     shell.sources = std::move(parts.shellSources);
-    m_shell = new ProjectEditorShellWidget(std::move(shell), m_workbench);
-    column->addWidget(m_shell, 1);
+    m_shell = new ProjectEditorShellWidget(std::move(shell));
+    auto *shellBox = new QWidget(m_workbench);
+    auto *shellMargin = new QVBoxLayout(shellBox);
+    shellMargin->setContentsMargins(kShellMargin, 0, kShellMargin, kShellMargin);
+    shellMargin->addWidget(m_shell);
+    column->addWidget(shellBox, 1);
 
     connect(m_loader, &ProjectExplorerDiskPathsLoader::changed, this, [this] { applyExplorerPaths(); });
     connect(m_session, &ControllerIdeSession::changed, this, [this] {
@@ -377,6 +391,7 @@ void ProjectEditorView::fillAppParts(Parts &parts)
     };
     parts.bannedView = []() -> QWidget * { return new AccountBannedView(); };
     parts.openCover = CloudWorkspacePrepSkeleton::appCover();
+    parts.settings = &appContainer().read<ControllerIdeSettings>();
     parts.isDesignWorkbench = [] { return appContainer().read<ControllerIdeSettings>().isDesignWorkbench(); };
 }
 

@@ -8,6 +8,7 @@
 #include "app/ide/workbench/ide_session_split_layout.h"
 #include "app/ide/workbench/ide_user_config_model.h"
 #include "app/ide/workbench/project_editor_bootstrap.h"
+#include "app/ide/workbench/project_editor_command_host.h"
 #include "app/ide/workbench/project_editor_shell_sources.h"
 
 #include <QList>
@@ -17,6 +18,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QStackedWidget;
@@ -26,6 +28,7 @@ namespace orvane {
 class DevelopmentEditorWidget;
 class OrvaneDashboardSubviewToolbar;
 class ProjectEditorPageLifecycle;
+class ControllerIdeSettings;
 class ProjectEditorShellWidget;
 
 // The page of an open project: Back and the version chip in the top row,
@@ -35,6 +38,9 @@ class ProjectEditorShellWidget;
 class ProjectEditorView : public QWidget {
     Q_OBJECT
 public:
+    // Around the shell, left, right and bottom.
+    static constexpr int kShellMargin = 8;
+
     struct Parts {
         ControllerIdeSession *session = nullptr;
         // Taken over by the page.
@@ -52,6 +58,9 @@ public:
         std::optional<DevelopmentEditorSources> editorSources;
         QString rootName;
 
+        // What the view commands act on besides the session; none: the
+        // settings' commands do nothing.
+        ControllerIdeSettings *settings = nullptr;
         // The cloud machine's preparation; unset: never shown.
         CloudWorkspacePrepSkeleton::CoverSource openCover;
         // What the page follows; unset: a project is always shown.
@@ -97,6 +106,8 @@ public:
     // None until the explorer's pane first gets a width.
     ProjectExplorerTreePane *explorerPane() const { return m_explorer; }
     ProjectEditorShellWidget *shell() const { return m_shell; }
+    // What the palette hands the commands it runs.
+    IdeCommandHost &commandHost() { return *m_commandHost; }
     DevelopmentEditorWidget *editorHost() const { return m_editorHost; }
     QWidget *chatPanel() const { return m_chatPanel; }
     QWidget *zone(IdeLayoutZoneId id) const;
@@ -149,6 +160,7 @@ private:
     // The panel widths every split of the page shares.
     IdeSessionSplitLayout m_splitLayout;
     ProjectEditorShellWidget *m_shell = nullptr;
+    std::unique_ptr<ProjectEditorCommandHost> m_commandHost;
 };
 
 } // namespace orvane

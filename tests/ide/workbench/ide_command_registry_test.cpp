@@ -1,11 +1,20 @@
+#include "app/core/after_frame.h"
+#include "app/ide/controller_ide_settings.h"
+#include "app/ide/session/controller_ide_session.h"
 #include "app/ide/workbench/ide_command_host.h"
 #include "app/ide/workbench/ide_command_registry.h"
+#include "app/ide/workbench/ide_session_split_layout.h"
 #include "app/ide/workbench/ide_workbench_command_bootstrap.h"
+#include "app/ide/workbench/project_editor_command_host.h"
+#include "app/ide/workbench/project_editor_design_surface.h"
+#include "app/ide/workbench/project_editor_shell_widget.h"
 #include "app/toolchain/dependency_assist_helper.h"
+#include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/scoped_env.h"
 #include "tests/fixtures/task_runner.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -74,7 +83,7 @@ public:
     QStringList done;
 };
 
-void runCommand(const QString &id, RecordingCommandHost &host)
+void runCommand(const QString &id, IdeCommandHost &host)
 {
     for (const IdeCommandDefinition &command : IdeWorkbenchCommandBootstrap::builtInCommands()) {
         if (command.id == id) {
@@ -265,4 +274,67 @@ TEST(DependencyAssistHelperTest, LogsTheCommandItsOutputAndHowItEnded)
     EXPECT_FALSE(runTask(DependencyAssistHelper::runPubUpgrade(tools.project.path())));
     EXPECT_EQ(logs.lines(), (QStringList{"$ flutter pub upgrade", "flutter pub upgrade failed: flutter was not found",
                                          "Install the Flutter SDK and make sure flutter is on the PATH."}));
+}
+
+// The view commands act on the page's own session and settings: Design
+// with a collapsed AI panel shows the design surface with the panel open.
+TEST(ProjectEditorCommandHostTest, TheViewCommandsMoveTheWorkbenchTheyRunIn)
+{
+    FakeClock clock;
+    const auto settle = [] {
+        for (int i = 0; i < 6; ++i) {
+            QApplication::processEvents();
+            AfterFrame::pump();
+        }
+    };
+    ControllerIdeSession session;
+    ControllerIdeSettings settings;
+    settings.setWorkbenchSurface(WorkbenchSurface::dev);
+    session.toggleAiPanelCollapsed();
+    ASSERT_TRUE(session.aiPanelCollapsed());
+
+    ProjectEditorShellSources sources;
+    sources.workbenchSurface = [&settings] { return settings.workbenchSurface(); };
+    sources.selectedProjectId = [] { return QString(); };
+    sources.watched = {&settings};
+    ProjectEditorShellWidget::Parts parts;
+    parts.session = &session;
+    IdeSessionSplitLayout layout;
+    parts.splitLayout = &layout;
+    parts.sources = std::move(sources);
+    ProjectEditorShellWidget shell(std::move(parts));
+    shell.resize(1400, 800);
+    shell.show();
+    settle();
+    ASSERT_EQ(shell.surface(), WorkbenchSurface::dev);
+    EXPECT_FALSE(shell.aiPanel()->isVisible()) << "collapsed";
+
+    QStringList found;
+    ProjectEditorCommandHost::Parts hostParts;
+    hostParts.session = &session;
+    hostParts.settings = &settings;
+    hostParts.revealFindInFiles = [&found] { found.append(QStringLiteral("files")); };
+    hostParts.revealFindInFile = [&found] { found.append(QStringLiteral("file")); };
+    ProjectEditorCommandHost host(std::move(hostParts));
+
+    runCommand(QStringLiteral("workbench.switchToAgent"), host);
+    settle();
+    EXPECT_EQ(settings.workbenchSurface(), WorkbenchSurface::design);
+    EXPECT_FALSE(session.aiPanelCollapsed());
+    EXPECT_EQ(shell.surface(), WorkbenchSurface::design);
+    EXPECT_TRUE(shell.designSurface()->isVisible());
+    EXPECT_TRUE(shell.designSurface()->isAncestorOf(shell.aiPanel()));
+    EXPECT_TRUE(shell.aiPanel()->isVisible());
+
+    // On the design surface find-in-file searches the project.
+    runCommand(QStringLiteral("workbench.findInFile"), host);
+    runCommand(QStringLiteral("workbench.switchToIde"), host);
+    runCommand(QStringLiteral("workbench.findInFile"), host);
+    EXPECT_EQ(found, (QStringList{"files", "file"}));
+    EXPECT_EQ(settings.workbenchSurface(), WorkbenchSurface::dev);
+
+    runCommand(QStringLiteral("workbench.toggleAiPanel"), host);
+    EXPECT_TRUE(session.aiPanelCollapsed());
+    runCommand(QStringLiteral("editor.toggleFormatOnSave"), host);
+    EXPECT_TRUE(settings.formatOnSaveEnabled());
 }

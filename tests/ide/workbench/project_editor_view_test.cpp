@@ -149,6 +149,20 @@ protected:
         return body && shownEditor() ? std::optional<QString>(body->shownPath()) : std::nullopt;
     }
 
+    // Opens README.md from the explorer and types "ok" at the caret; answers
+    // the text the editor shows then.
+    QString typeOkIntoReadme()
+    {
+        clickRow(rowOf(QStringLiteral("README.md")));
+        Scrivet *editor = shownEditor();
+        if (!editor) {
+            ADD_FAILURE() << "README.md shows no editor";
+            return {};
+        }
+        typeInto(editor, QStringLiteral("ok"));
+        return editor->configuration().controller->text();
+    }
+
     void typeInto(Scrivet *editor, const QString &keys)
     {
         editor->codeField()->setFocus(Qt::OtherFocusReason);
@@ -291,11 +305,7 @@ TEST_F(ProjectEditorViewTest, TypingReachesTheSessionAndItsDebouncedWriterForTha
 TEST_F(ProjectEditorViewTest, TypedTextIsWrittenIntoTheProjectFolder)
 {
     makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai}, false);
-    clickRow(rowOf(QStringLiteral("README.md")));
-    Scrivet *editor = shownEditor();
-    ASSERT_NE(editor, nullptr);
-    typeInto(editor, QStringLiteral("ok"));
-    const QString typed = editor->configuration().controller->text();
+    const QString typed = typeOkIntoReadme();
     ASSERT_EQ(typed.size(), 9);
     EXPECT_EQ(onDisk(QStringLiteral("README.md")), QStringLiteral("# Shop\n"));
 
@@ -336,17 +346,13 @@ TEST_F(ProjectEditorViewTest, TheSaveShortcutWritesTheTypedReadme)
     world->autoSave = false;
     makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
     view->activateWindow();
-    clickRow(rowOf(QStringLiteral("README.md")));
-    Scrivet *editor = shownEditor();
-    ASSERT_NE(editor, nullptr);
-    typeInto(editor, QStringLiteral("ok"));
-    const QString typed = editor->configuration().controller->text();
+    const QString typed = typeOkIntoReadme();
     ASSERT_EQ(typed.size(), 9);
     clock.advance(ControllerIdeSession::diskSaveDebounceMs * 3);
     settle();
     EXPECT_TRUE(writes.isEmpty()) << "auto-save is off";
 
-    QTest::keyClick(editor->codeField(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(shownEditor()->codeField(), Qt::Key_S, Qt::ControlModifier);
     settle();
     ASSERT_EQ(writes.size(), 1);
     EXPECT_EQ(writes.front(), std::make_pair(QStringLiteral("README.md"), typed));
