@@ -7,6 +7,7 @@
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/ide_cloud_auto_save_helper.h"
 #include "app/ide/ide_missing_file_notice_helper.h"
+#include "app/ide/explorer/project_explorer_session_services.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/session/ide_app_version_history_link.h"
 #include "app/ide/session/ide_session_services.h"
@@ -222,6 +223,7 @@ void FeatureIdeSessionFeed::install()
         ideSession().remapTrackedPathsWithPrefix(oldPath, newPath);
     };
     explorer.closeDeletedPath = [](const QString &path) { ideSession().closeDeletedPath(path); };
+    ProjectExplorerSessionServices::install(ideSession(), appContainer().read<ControllerProjectEditorLock>());
     appContainer().read<ControllerIdeSettings>().setAutoSaveSwitchHook([](bool enabled) {
         if (enabled)
             IdeCloudAutoSaveHelper::resumePendingEditorDebounce();

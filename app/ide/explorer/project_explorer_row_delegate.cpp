@@ -1,7 +1,7 @@
 #include "app/ide/explorer/project_explorer_row_delegate.h"
 
 #include "app/ide/explorer/project_explorer_tree_model.h"
-#include "app/ide/explorer/project_explorer_tree_view.h"
+#include "app/ide/explorer/project_explorer_tree_pane.h"
 #include "app/ui/ide_file_icon.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_inline_rename_field.h"
@@ -46,7 +46,7 @@ void explorerRowPaintArrow(QPainter &painter, const QRectF &box, bool down, cons
 
 } // namespace
 
-ProjectExplorerRowDelegate::ProjectExplorerRowDelegate(ProjectExplorerTreeView *view)
+ProjectExplorerRowDelegate::ProjectExplorerRowDelegate(ProjectExplorerTreePane *view)
     : QStyledItemDelegate(view), m_view(view)
 {
 }
@@ -59,7 +59,7 @@ int ProjectExplorerRowDelegate::labelLeft(int depth, bool isFile)
 
 QSize ProjectExplorerRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return QSize(option.rect.width(), ProjectExplorerTreeView::kRowHeight);
+    return QSize(option.rect.width(), ProjectExplorerTreePane::kRowHeight);
 }
 
 void ProjectExplorerRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -110,7 +110,7 @@ QWidget *ProjectExplorerRowDelegate::createEditor(QWidget *parent, const QStyleO
                                                   const QModelIndex &index) const
 {
     const QPersistentModelIndex row(index);
-    ProjectExplorerTreeView *view = m_view;
+    ProjectExplorerTreePane *view = m_view;
     auto *field = new OrvaneInlineRenameField(
         index.data(Qt::DisplayRole).toString(), explorerRowLabelStyle(false),
         [view, row](const QString &text) {

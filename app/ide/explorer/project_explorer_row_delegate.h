@@ -4,7 +4,7 @@
 
 namespace orvane {
 
-class ProjectExplorerTreeView;
+class ProjectExplorerTreePane;
 
 // Paints the explorer's rows (indent, arrow, icon, label, selected file)
 // and gives the row being renamed its inline rename field as its editor.
@@ -13,7 +13,7 @@ class ProjectExplorerRowDelegate : public QStyledItemDelegate {
 public:
     static constexpr int kIndent = 14;
 
-    explicit ProjectExplorerRowDelegate(ProjectExplorerTreeView *view);
+    explicit ProjectExplorerRowDelegate(ProjectExplorerTreePane *view);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -33,7 +33,7 @@ protected:
     bool eventFilter(QObject *, QEvent *) override { return false; }
 
 private:
-    ProjectExplorerTreeView *m_view;
+    ProjectExplorerTreePane *m_view;
 };
 
 } // namespace orvane

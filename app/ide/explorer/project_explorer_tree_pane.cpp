@@ -1,228 +1,297 @@
 #include "app/ide/explorer/project_explorer_tree_pane.h"
 
 #include "app/core/after_frame.h"
-#include "app/ide/explorer/project_explorer_tree_flatten.h"
-
+#include "app/core/clock.h"
+#include "app/ide/explorer/ide_explorer_tap_helper.h"
+#include "app/ide/explorer/project_explorer_row_delegate.h"
+#include "app/ide/explorer/project_explorer_tree_model.h"
+#include "app/ide/session/controller_ide_session.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_inline_rename_field.h"
 
 #include <QMouseEvent>
-#include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 
 namespace orvane {
-namespace {
 
-QString explorerPaneNormalPath(QString path)
-{
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return path;
-}
-
-constexpr int kExplorerPaneIndent = 14;
-constexpr int kExplorerPaneLeftPad = 8;
-
-} // namespace
-
-ProjectExplorerTreePane::ProjectExplorerTreePane(ProjectFileNode root, QSet<QString> expandedFolderPaths,
-                                                 std::optional<QString> selectedFilePath, QWidget *parent)
-    : QAbstractScrollArea(parent),
-      m_root(std::move(root)),
-      m_expandedPaths(std::move(expandedFolderPaths)),
-      m_fileSelection(selectedFilePath)
+ProjectExplorerTreePane::ProjectExplorerTreePane(ControllerIdeSession &session, ProjectExplorerTreeCallbacks callbacks,
+                                                 QWidget *parent)
+    : QListView(parent), m_session(session), m_callbacks(std::move(callbacks)),
+      m_model(new ProjectExplorerTreeModel(this))
 {
     setFrameShape(QFrame::NoFrame);
+    setUniformItemSizes(true);
+    setSpacing(0);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mergeExpandedAncestors(selectedFilePath);
-    m_viewState = ViewState{{}, m_expandedPaths};
-    rebuildAllVisibleRows();
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    viewport()->setCursor(Qt::PointingHandCursor);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setItemDelegate(new ProjectExplorerRowDelegate(this));
+    setModel(m_model);
+
+    QSet<QString> expanded = m_session.expandedExplorerFolders();
+    m_model->setExpandedPaths(expanded);
+    m_model->mergeExpandedAncestors(m_session.activeFilePath());
+    m_model->setSelectedPath(m_session.activeFilePath());
+    m_sessionSelectedPath = m_session.activeFilePath();
+    connect(m_model, &ProjectExplorerTreeModel::published, this, [this] {
+        if (m_pendingScrollPath)
+            AfterFrame::schedule(this, [this] { scrollToPendingFile(); });
+        syncRenameEditor();
+    });
+    m_sessionConnection = connect(&m_session, &ChangeNotifier::changed, this, [this] { followSession(); });
     AfterFrame::schedule(this, [this] { scheduleScrollToSelectedFile(); });
 }
 
-void ProjectExplorerTreePane::setRoot(const ProjectFileNode &root)
+ProjectExplorerTreePane::~ProjectExplorerTreePane()
 {
-    if (root == m_root)
-        return;
-    m_root = root;
-    mergeExpandedAncestors(m_fileSelection.selectedPath());
-    rebuildAllVisibleRows();
-    scheduleScrollToSelectedFile();
+    disconnect(m_sessionConnection);
 }
 
-void ProjectExplorerTreePane::setSelectedFilePath(const std::optional<QString> &path)
+void ProjectExplorerTreePane::setTree(std::shared_ptr<const ProjectFileNode> tree,
+                                      std::shared_ptr<const ProjectExplorerTreeIndex> index)
 {
-    const auto normal = ExplorerFileSelectionController::normalise(path);
-    if (normal == m_fileSelection.selectedPath())
+    if (tree == m_model->tree())
         return;
-    m_fileSelection.setSelected(normal);
-    if (m_suppressNextScroll) {
-        m_suppressNextScroll = false;
+    const bool first = !m_model->tree();
+    if (!first)
+        m_model->mergeExpandedAncestors(m_session.activeFilePath());
+    m_model->setTree(std::move(tree), std::move(index));
+    if (!first)
+        scheduleScrollToSelectedFile();
+}
+
+void ProjectExplorerTreePane::followSession()
+{
+    m_model->applyExpandedFolderPathsFromSession(m_session.expandedExplorerFolders());
+    const std::optional<QString> selected = m_session.activeFilePath();
+    if (selected != m_sessionSelectedPath) {
+        m_sessionSelectedPath = selected;
+        selectedPathChanged(selected);
+    }
+}
+
+void ProjectExplorerTreePane::selectedPathChanged(const std::optional<QString> &path)
+{
+    m_model->setSelectedPath(path);
+    if (m_tapSelection) {
+        m_tapSelection = false;
         return;
     }
     if (!scrollToSelectedFileIfNeeded())
         scheduleScrollToSelectedFile();
 }
 
-void ProjectExplorerTreePane::mergeExpandedAncestors(const std::optional<QString> &path)
+void ProjectExplorerTreePane::setRenamePath(const std::optional<QString> &path)
 {
-    if (!path)
+    if (path == m_renamePath)
         return;
-    const QStringList parts = explorerPaneNormalPath(*path).split(QLatin1Char('/'));
-    QString prefix;
-    for (int i = 0; i + 1 < parts.size(); ++i) {
-        prefix = i == 0 ? parts[i] : prefix + QLatin1Char('/') + parts[i];
-        m_expandedPaths.insert(prefix);
+    m_renamePath = path;
+    syncRenameEditor();
+}
+
+void ProjectExplorerTreePane::syncRenameEditor()
+{
+    const int wanted = m_renamePath ? m_model->rowForRenameKey(*m_renamePath) : -1;
+    if (m_editorRow.isValid() && m_editorRow.row() == wanted)
+        return;
+    if (m_editorRow.isValid())
+        closePersistentEditor(m_editorRow);
+    m_editorRow = QPersistentModelIndex();
+    if (wanted < 0)
+        return;
+    m_editorRow = QPersistentModelIndex(m_model->index(wanted));
+    openPersistentEditor(m_editorRow);
+}
+
+OrvaneInlineRenameField *ProjectExplorerTreePane::renameField() const
+{
+    if (!m_editorRow.isValid())
+        return nullptr;
+    return qobject_cast<OrvaneInlineRenameField *>(indexWidget(m_editorRow));
+}
+
+void ProjectExplorerTreePane::renameSubmitted(int row, const QString &text)
+{
+    if (row < 0 || row >= m_model->rows().size() || !m_callbacks.commitRename)
+        return;
+    m_callbacks.commitRename(m_model->targetForRow(row), text);
+}
+
+void ProjectExplorerTreePane::renameCancelled()
+{
+    if (m_callbacks.cancelRename)
+        m_callbacks.cancelRename();
+}
+
+void ProjectExplorerTreePane::finishRename()
+{
+    if (OrvaneInlineRenameField *field = renameField()) {
+        field->commit();
+        return;
     }
+    if (m_renamePath && m_callbacks.cancelRename)
+        m_callbacks.cancelRename();
 }
 
-void ProjectExplorerTreePane::rebuildAllVisibleRows()
+void ProjectExplorerTreePane::mousePressEvent(QMouseEvent *event)
 {
-    auto rows = ProjectExplorerTreeFlatten::flatten(m_expandedPaths, m_root);
-    reindexFolderRows(rows, 0);
-    publishViewState(std::move(rows));
-}
-
-void ProjectExplorerTreePane::reindexFolderRows(const QList<ProjectExplorerVisibleRow> &rows, int from)
-{
-    if (from == 0)
-        m_folderRowIndex.clear();
-    for (int i = from; i < rows.size(); ++i) {
-        if (rows[i].folderKey)
-            m_folderRowIndex.insert(*rows[i].folderKey, i);
+    setFocus(Qt::MouseFocusReason);
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (event->button() == Qt::RightButton) {
+        const QPoint global = event->globalPosition().toPoint();
+        event->accept();
+        if (!at.isValid()) {
+            emit emptySpaceContextMenuRequested(global);
+            return;
+        }
+        const QPointer<ProjectExplorerTreePane> self(this);
+        const ProjectExplorerTarget target = m_model->targetForRow(at.row());
+        if (m_renamePath)
+            finishRename();
+        if (self && m_callbacks.showContextMenu)
+            m_callbacks.showContextMenu(target, global);
+        return;
     }
+    m_pressedRow = event->button() == Qt::LeftButton && at.isValid() ? at.row() : -1;
+    event->accept();
 }
 
-void ProjectExplorerTreePane::publishViewState(QList<ProjectExplorerVisibleRow> rows)
+void ProjectExplorerTreePane::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    m_viewState = ViewState{std::move(rows), m_expandedPaths};
-    updateScrollRange();
+    // The double click is told by the clock, not by the platform: this is
+    // a second press like any other.
+    mousePressEvent(event);
+}
+
+void ProjectExplorerTreePane::mouseMoveEvent(QMouseEvent *event)
+{
+    // No drag selection: the rows are not a selection model's.
+    event->accept();
     viewport()->update();
-    emit viewStateChanged();
-    if (m_pendingScrollPath)
-        AfterFrame::schedule(this, [this] { scrollToPendingFile(); });
+}
+
+void ProjectExplorerTreePane::updateGeometries()
+{
+    QListView::updateGeometries();
+    const int content = int(m_model->rows().size()) * kRowHeight + kBottomPadding;
+    verticalScrollBar()->setRange(0, qMax(0, content - viewport()->height()));
+}
+
+void ProjectExplorerTreePane::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex at = indexAt(event->position().toPoint());
+    const int pressed = m_pressedRow;
+    m_pressedRow = -1;
+    if (!at.isValid() || at.row() != pressed)
+        return;
+    handleExplorerPointerUp(at.row());
+}
+
+void ProjectExplorerTreePane::handleExplorerPointerUp(int row)
+{
+    const ProjectExplorerVisibleRow r = m_model->rows()[row];
+    const QString key = r.folderKey ? *r.folderKey : r.node.path;
+    const qint64 now = Clock::instance().nowMs() * 1000;
+    const bool isDouble =
+        r.depth > 0 && !m_renamePath && IdeExplorerTapHelper::isDoubleTap(now, key, m_lastTapKey, m_lastTapMicros);
+    m_lastTapMicros = now;
+    m_lastTapKey = key;
+    if (isDouble) {
+        if (m_callbacks.startRename)
+            m_callbacks.startRename(m_model->targetForRow(row));
+        return;
+    }
+    handleRowTap(row);
+}
+
+void ProjectExplorerTreePane::handleRowTap(int row)
+{
+    ProjectExplorerVisibleRow r = m_model->rows()[row];
+    if (m_renamePath) {
+        if (ProjectExplorerTreeModel::renameKey(r) == *m_renamePath && r.depth > 0)
+            return;
+        const QPointer<ProjectExplorerTreePane> self(this);
+        finishRename();
+        if (!self)
+            return;
+    }
+    if (r.isFile) {
+        // Clicking the file that is already selected changes no selection:
+        // a flag set then would swallow the next outside selection's scroll.
+        QString normal = r.node.path;
+        normal.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        m_tapSelection = m_model->selectedPath() != normal;
+        m_session.openEditorFile(r.node.path);
+        return;
+    }
+    toggleFolder(r.folderKey.value_or(QString()));
+}
+
+void ProjectExplorerTreePane::toggleFolder(const QString &folderKey)
+{
+    m_model->toggleFolder(folderKey);
+    // The session hears of it after this frame's row change, and publishes
+    // without notifying: the rows are already right.
+    QPointer<ProjectExplorerTreePane> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, folderKey] {
+            if (self)
+                self->m_session.toggleFolder(folderKey);
+        },
+        Qt::QueuedConnection);
 }
 
 void ProjectExplorerTreePane::scheduleScrollToSelectedFile()
 {
-    m_pendingScrollPath = m_fileSelection.selectedPath();
+    m_pendingScrollPath = m_session.activeFilePath();
     AfterFrame::schedule(this, [this] { scrollToPendingFile(); });
 }
 
-int ProjectExplorerTreePane::fileRowIndex(const QString &path) const
+bool ProjectExplorerTreePane::scrollToSelectedFileIfNeeded()
 {
-    const QString wanted = explorerPaneNormalPath(path);
-    const auto &rows = m_viewState.rows;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows[i].isFile && explorerPaneNormalPath(rows[i].node.path) == wanted)
-            return i;
-    }
-    return -1;
-}
-
-void ProjectExplorerTreePane::revealRow(int index)
-{
-    QScrollBar *bar = verticalScrollBar();
-    const int top = kRowHeight * index;
-    const int offset = bar->value();
-    const int viewportHeight = viewport()->height();
-    if (top >= offset && top + kRowHeight <= offset + viewportHeight)
-        return;
-    bar->setValue(qBound(0, top, bar->maximum()));
+    const std::optional<QString> &selected = m_model->selectedPath();
+    if (!selected)
+        return true;
+    const int row = m_model->fileRow(*selected);
+    if (row < 0)
+        return false;
+    revealRow(row);
+    return true;
 }
 
 void ProjectExplorerTreePane::scrollToPendingFile()
 {
     if (!m_pendingScrollPath)
         return;
-    const int index = fileRowIndex(*m_pendingScrollPath);
-    // Not among the rows yet: a later publication may bring it.
-    if (index < 0)
+    const int row = m_model->fileRow(*m_pendingScrollPath);
+    // Not listed yet (a folder above it is closed): a later listing may bring it.
+    if (row < 0)
         return;
     m_pendingScrollPath.reset();
-    revealRow(index);
+    revealRow(row);
 }
 
-bool ProjectExplorerTreePane::scrollToSelectedFileIfNeeded()
+void ProjectExplorerTreePane::revealRow(int row)
 {
-    const auto &selected = m_fileSelection.selectedPath();
-    if (!selected)
-        return true;
-    const int index = fileRowIndex(*selected);
-    if (index < 0)
-        return false;
-    revealRow(index);
-    return true;
-}
-
-void ProjectExplorerTreePane::resizeEvent(QResizeEvent *event)
-{
-    QAbstractScrollArea::resizeEvent(event);
-    updateScrollRange();
-}
-
-void ProjectExplorerTreePane::toggleFolder(const QString &folderKey)
-{
-    if (!m_expandedPaths.remove(folderKey))
-        m_expandedPaths.insert(folderKey);
-    rebuildAllVisibleRows();
-}
-
-int ProjectExplorerTreePane::rowIndexAt(const QPoint &viewportPos) const
-{
-    if (viewportPos.y() < 0)
-        return -1;
-    const int index = (viewportPos.y() + verticalScrollBar()->value()) / kRowHeight;
-    return index < m_viewState.rows.size() ? index : -1;
-}
-
-void ProjectExplorerTreePane::paintEvent(QPaintEvent *)
-{
-    QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), QColor::fromRgba(OrvaneColors::baseSurface));
-    const int offset = verticalScrollBar()->value();
-    const int first = offset / kRowHeight;
-    const int last = (offset + viewport()->height()) / kRowHeight;
-    const auto &selected = m_fileSelection.selectedPath();
-    for (int i = first; i <= last && i < m_viewState.rows.size(); ++i) {
-        const ProjectExplorerVisibleRow &row = m_viewState.rows[i];
-        const QRect box(0, i * kRowHeight - offset, viewport()->width(), kRowHeight);
-        if (row.isFile && selected && explorerPaneNormalPath(row.node.path) == *selected)
-            painter.fillRect(box, QColor::fromRgba(OrvaneColors::hoverSurface));
-        QString label = row.node.name;
-        if (!row.isFile)
-            label = (m_expandedPaths.contains(*row.folderKey) ? QStringLiteral("\u25BE ") : QStringLiteral("\u25B8 ")) +
-                    label;
-        painter.setPen(QColor::fromRgba(row.isFile ? OrvaneColors::text : OrvaneColors::mutedText));
-        // Names come from the user's disk: drawn as plain text, elided.
-        const QRect text = box.adjusted(kExplorerPaneLeftPad + row.depth * kExplorerPaneIndent, 0, -4, 0);
-        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                         painter.fontMetrics().elidedText(label, Qt::ElideRight, text.width()));
-    }
-}
-
-void ProjectExplorerTreePane::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mousePressEvent(event);
+    executeDelayedItemsLayout();
+    updateGeometries();
+    QScrollBar *bar = verticalScrollBar();
+    const int top = row * kRowHeight;
+    const int offset = bar->value();
+    if (top >= offset && top + kRowHeight <= offset + viewport()->height())
         return;
-    }
-    const int index = rowIndexAt(event->position().toPoint());
-    if (index < 0)
-        return;
-    const ProjectExplorerVisibleRow row = m_viewState.rows[index];
-    if (row.isFile) {
-        emit fileRowClicked(row.node.path);
-        return;
-    }
-    toggleFolder(*row.folderKey);
-}
-
-void ProjectExplorerTreePane::updateScrollRange()
-{
-    const int content = kRowHeight * int(m_viewState.rows.size());
-    const int viewportHeight = viewport()->height();
-    verticalScrollBar()->setPageStep(viewportHeight);
-    verticalScrollBar()->setSingleStep(kRowHeight);
-    verticalScrollBar()->setRange(0, qMax(0, content - viewportHeight));
+    bar->setValue(qBound(0, top, bar->maximum()));
 }
 
 } // namespace orvane

@@ -1,81 +1,87 @@
 #pragma once
 
-#include "app/ide/explorer/explorer_file_selection_controller.h"
-#include "app/ide/explorer/project_explorer_visible_row.h"
+#include "app/ide/explorer/project_explorer_tree_callbacks.h"
+#include "app/ide/explorer/project_explorer_tree_index.h"
 
-#include <QAbstractScrollArea>
-#include <QHash>
-#include <QList>
-#include <QSet>
+#include <QListView>
+#include <QMetaObject>
 
+#include <memory>
 #include <optional>
 
 namespace orvane {
 
-// The explorer's row list: the visible rows of the project tree, the selected
-// file kept in step with the session and scrolled into view. Rows have one
-// fixed height, so a row's place is computed, never measured.
-class ProjectExplorerTreePane : public QAbstractScrollArea {
+class ControllerIdeSession;
+class OrvaneInlineRenameField;
+class ProjectExplorerTreeModel;
+
+// The explorer's file tree: a flat list of 26 px rows over the tree model,
+// kept in step with the session's expanded folders and selected file. A
+// click opens a file or toggles a folder, a second click on the same row
+// within 300 ms renames it in place, a right click asks for the menu.
+class ProjectExplorerTreePane : public QListView {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 26;
+    // Room below the last row, so it never sits on the panel's edge.
+    static constexpr int kBottomPadding = 12;
 
-    struct ViewState {
-        QList<ProjectExplorerVisibleRow> rows;
-        QSet<QString> expandedPaths;
-    };
+    ProjectExplorerTreePane(ControllerIdeSession &session, ProjectExplorerTreeCallbacks callbacks,
+                            QWidget *parent = nullptr);
+    ~ProjectExplorerTreePane() override;
 
-    // The session's expanded folders and selected file at the start.
-    ProjectExplorerTreePane(ProjectFileNode root, QSet<QString> expandedFolderPaths,
-                            std::optional<QString> selectedFilePath, QWidget *parent = nullptr);
+    // A different tree object lists all rows again; the same one changes
+    // nothing.
+    void setTree(std::shared_ptr<const ProjectFileNode> tree, std::shared_ptr<const ProjectExplorerTreeIndex> index);
+    // The row whose file path or folder key this is shows the rename field.
+    void setRenamePath(const std::optional<QString> &path);
+    const std::optional<QString> &renamePath() const { return m_renamePath; }
+    OrvaneInlineRenameField *renameField() const;
 
-    const ViewState &viewState() const { return m_viewState; }
-    const QSet<QString> &expandedPaths() const { return m_expandedPaths; }
-    const QHash<QString, int> &folderRowIndex() const { return m_folderRowIndex; }
-    ExplorerFileSelectionController &fileSelection() { return m_fileSelection; }
+    ProjectExplorerTreeModel *treeModel() const { return m_model; }
     const std::optional<QString> &pendingScrollPath() const { return m_pendingScrollPath; }
+    // Commits the rename field, or cancels a rename that has none.
+    void finishRename();
 
-    // A new tree from the loader.
-    void setRoot(const ProjectFileNode &root);
-    // The session's selected file changed.
-    void setSelectedFilePath(const std::optional<QString> &path);
-    // A click on a file row opens it where it already is on screen.
-    void suppressNextScroll() { m_suppressNextScroll = true; }
-
-    void mergeExpandedAncestors(const std::optional<QString> &path);
-    void rebuildAllVisibleRows();
-    void reindexFolderRows(const QList<ProjectExplorerVisibleRow> &rows, int from = 0);
-    void scheduleScrollToSelectedFile();
-    bool scrollToSelectedFileIfNeeded();
-    // Opens or closes a folder row by its key.
-    void toggleFolder(const QString &folderKey);
-    // The row under a point of the viewport, -1 below the last one.
-    int rowIndexAt(const QPoint &viewportPos) const;
+    // From the rename field of a row.
+    void renameSubmitted(int row, const QString &text);
+    void renameCancelled();
 
 signals:
-    void viewStateChanged();
-    // A file row was clicked; the session decides what opens.
-    void fileRowClicked(const QString &path);
+    // A right click where no row is (global position).
+    void emptySpaceContextMenuRequested(QPoint position);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void updateGeometries() override;
 
 private:
-    void publishViewState(QList<ProjectExplorerVisibleRow> rows);
+    void followSession();
+    void handleExplorerPointerUp(int row);
+    void handleRowTap(int row);
+    void toggleFolder(const QString &folderKey);
+    void selectedPathChanged(const std::optional<QString> &path);
+    void scheduleScrollToSelectedFile();
+    bool scrollToSelectedFileIfNeeded();
     void scrollToPendingFile();
-    int fileRowIndex(const QString &path) const;
-    void revealRow(int index);
-    void updateScrollRange();
+    void revealRow(int row);
+    void syncRenameEditor();
 
-    ProjectFileNode m_root;
-    QSet<QString> m_expandedPaths;
-    ViewState m_viewState;
-    ExplorerFileSelectionController m_fileSelection;
-    QHash<QString, int> m_folderRowIndex;
+    ControllerIdeSession &m_session;
+    ProjectExplorerTreeCallbacks m_callbacks;
+    ProjectExplorerTreeModel *m_model;
+    std::optional<QString> m_renamePath;
+    QPersistentModelIndex m_editorRow;
+    std::optional<qint64> m_lastTapMicros;
+    std::optional<QString> m_lastTapKey;
+    bool m_tapSelection = false;
     std::optional<QString> m_pendingScrollPath;
-    bool m_suppressNextScroll = false;
+    std::optional<QString> m_sessionSelectedPath;
+    int m_pressedRow = -1;
+    QMetaObject::Connection m_sessionConnection;
 };
 
 } // namespace orvane

@@ -5,7 +5,7 @@
 #include "app/core/async.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/explorer/project_explorer_paths.h"
-#include "app/ide/explorer/project_explorer_tree_view.h"
+#include "app/ide/explorer/project_explorer_tree_pane.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_git.h"
@@ -115,8 +115,8 @@ ProjectExplorerWidget::ProjectExplorerWidget(std::optional<QString> projectRoot,
     callbacks.showContextMenu = [this](const ProjectExplorerTarget &target, QPoint position) {
         showContextMenu(target, position);
     };
-    m_tree = new ProjectExplorerTreeView(m_session, std::move(callbacks), m_body);
-    connect(m_tree, &ProjectExplorerTreeView::emptySpaceContextMenuRequested, this, [this](QPoint position) {
+    m_tree = new ProjectExplorerTreePane(m_session, std::move(callbacks), m_body);
+    connect(m_tree, &ProjectExplorerTreePane::emptySpaceContextMenuRequested, this, [this](QPoint position) {
         showContextMenu(
             ProjectExplorerTarget{ProjectExplorerTargetKind::root, ProjectExplorerTarget::rootPath, rootName()},
             position);

@@ -25,7 +25,7 @@ namespace orvane {
 class ControllerIdeSession;
 class ControllerIdeSettings;
 class IdePanelHeaderIconButton;
-class ProjectExplorerTreeView;
+class ProjectExplorerTreePane;
 
 // What the panel reaches beyond the session; an empty member takes the
 // program's own.
@@ -70,7 +70,7 @@ public:
 
     const std::optional<QString> &renamePath() const { return m_renamePath; }
     const ProjectExplorerDiskPathsLoader &loader() const { return *m_loader; }
-    ProjectExplorerTreeView *tree() const { return m_tree; }
+    ProjectExplorerTreePane *tree() const { return m_tree; }
     QLabel *countLabel() const { return m_count; }
     QLabel *messageLabel() const { return m_message; }
     QWidget *headerBox() const { return m_headerBox; }
@@ -129,7 +129,7 @@ private:
     QWidget *m_busy;
     QStackedWidget *m_body;
     QLabel *m_message;
-    ProjectExplorerTreeView *m_tree;
+    ProjectExplorerTreePane *m_tree;
     QList<IdePanelHeaderIconButton *> m_wideButtons;
     IdePanelHeaderIconButton *m_menuButton = nullptr;
     bool m_compact = false;

@@ -391,7 +391,7 @@ private:
     int m_seedRevision = 0;
     QHash<QString, QString> m_syncedCleanContent;
     QHash<QString, QString> m_editedContent;
-    QSet<QString> m_expandedExplorerFolders;
+    QSet<QString> m_expandedExplorerFolders{projectRootFolderId, QStringLiteral("lib")};
     QSet<QString> m_dirtyPaths;
     QHash<QString, TimerHandle> m_diskSaveTimers;
     QHash<QString, DiskWriter> m_pendingDiskWriters;

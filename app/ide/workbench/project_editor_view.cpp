@@ -7,8 +7,7 @@
 #include "app/core/spawn.h"
 #include "app/ide/editor/development_editor_widget.h"
 #include "app/ide/controller_ide_settings.h"
-#include "app/ide/explorer/project_explorer_tree_flatten.h"
-#include "app/ide/explorer/project_explorer_tree_pane.h"
+#include "app/ide/explorer/project_explorer_widget.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/workbench/project_editor_shell_widget.h"
 #include "app/ide/workbench/orvane_extension_host.h"
@@ -17,7 +16,6 @@
 #include "app/platform/navigator_pop_guard.h"
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_git.h"
-#include "app/project/files/project_file_tree_rezerer.h"
 #include "app/ui/ide_keymap.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
@@ -88,12 +86,11 @@ void ProjectEditorView::buildWorkbench(Parts &parts)
     m_topBar = new OrvaneDashboardSubviewToolbar([this] { onBackPressed(); }, nullptr, actions, m_workbench);
     column->addWidget(m_topBar);
 
-    ProjectExplorerDiskPathsLoader::Source source = std::move(parts.explorerPaths);
-    if (!source.projectRoot)
-        source.projectRoot = [this] { return m_session ? m_session->projectRoot() : std::nullopt; };
-    if (!source.diskRevision)
-        source.diskRevision = [this] { return m_session ? m_session->diskRevision() : 0; };
-    m_loader = new ProjectExplorerDiskPathsLoader(std::move(source), this);
+    ProjectExplorerWidget::Deps explorerDeps;
+    explorerDeps.listing = std::move(parts.explorerPaths);
+    explorerDeps.settings = parts.settings;
+    if (!m_rootName.isEmpty())
+        explorerDeps.projectName = [name = m_rootName]() -> std::optional<QString> { return name; };
     m_editorHost = parts.editorSources
                        ? new DevelopmentEditorWidget(*m_session, std::move(*parts.editorSources))
                        : new DevelopmentEditorWidget(*m_session);
@@ -104,14 +101,13 @@ void ProjectEditorView::buildWorkbench(Parts &parts)
     shell.editor = m_editorHost;
     shell.splitLayout = &m_splitLayout;
     shell.aiPanel = m_chatPanel;
-    shell.explorer = [this](const ProjectEditorShellWidget::ExplorerInput &input) {
-        return makeExplorer(input.files);
+    shell.explorer = [this, explorerDeps](const ProjectEditorShellWidget::ExplorerInput &input) -> QWidget * {
+        m_explorer = new ProjectExplorerWidget(input.projectRoot, input.files, input.hydrating, *m_session, explorerDeps);
+        return m_explorer;
     };
-    shell.explorerUpdate = [this](QWidget *, const ProjectEditorShellWidget::ExplorerInput &input) {
-        m_explorerFilePaths.clear();
-        for (const FileModel &file : input.files)
-            m_explorerFilePaths.append(file.path);
-        applyExplorerPaths();
+    shell.explorerUpdate = [](QWidget *explorer, const ProjectEditorShellWidget::ExplorerInput &input) {
+        if (auto *widget = qobject_cast<ProjectExplorerWidget *>(explorer))
+            widget->setFiles(input.files, input.hydrating);
     };
     shell.sources = std::move(parts.shellSources);
     m_shell = new ProjectEditorShellWidget(std::move(shell));
@@ -120,37 +116,6 @@ void ProjectEditorView::buildWorkbench(Parts &parts)
     shellMargin->setContentsMargins(kShellMargin, 0, kShellMargin, kShellMargin);
     shellMargin->addWidget(m_shell);
     column->addWidget(shellBox, 1);
-
-    connect(m_loader, &ProjectExplorerDiskPathsLoader::changed, this, [this] { applyExplorerPaths(); });
-    connect(m_session, &ControllerIdeSession::changed, this, [this] {
-        if (m_explorer)
-            m_explorer->setSelectedFilePath(m_session->activeFilePath());
-        reloadExplorerIfStale();
-    });
-    reloadExplorerIfStale();
-}
-
-// Until the project explorer lands, the explorer zone is the tree pane over
-// the disk listing and the assistant's records.
-QWidget *ProjectEditorView::makeExplorer(const QList<FileModel> &files)
-{
-    m_explorerFilePaths.clear();
-    for (const FileModel &file : files)
-        m_explorerFilePaths.append(file.path);
-    // The project's top level is always open.
-    QSet<QString> expanded = m_session ? m_session->expandedExplorerFolders() : QSet<QString>{};
-    expanded.insert(ProjectExplorerTreeFlatten::kRootFolderKey);
-    m_explorer = new ProjectExplorerTreePane(ProjectFileNode{m_rootName, QString(), false, {}}, expanded,
-                                             m_session ? m_session->activeFilePath() : std::nullopt);
-    connect(m_explorer, &ProjectExplorerTreePane::fileRowClicked, this, [this](const QString &path) {
-        // The row is already on screen: selecting it must not scroll the list.
-        if (!m_session || !m_explorer)
-            return;
-        m_explorer->suppressNextScroll();
-        m_session->openFile(path);
-    });
-    applyExplorerPaths();
-    return m_explorer;
 }
 
 void ProjectEditorView::installShortcuts()
@@ -320,34 +285,6 @@ QWidget *ProjectEditorView::zone(IdeLayoutZoneId id) const
     }
     return nullptr;
 }
-void ProjectEditorView::reloadExplorerIfStale()
-{
-    if (!m_session)
-        return;
-    const std::optional<QString> root = m_session->projectRoot();
-    // A change during a load is caught when the load ends.
-    if (!root || root->isEmpty() || m_loader->isLoading())
-        return;
-    if (m_loader->loadedRoot() == root && m_loader->loadedRevision() == m_session->diskRevision())
-        return;
-    spawn(m_loader->reloadDiskPaths(), QStringLiteral("ProjectEditorView.reloadExplorer"));
-}
-
-void ProjectEditorView::applyExplorerPaths()
-{
-    if (m_loader->isLoading())
-        return;
-    if (m_explorer) {
-        QStringList paths = m_loader->diskPaths();
-        for (const QString &path : m_explorerFilePaths) {
-            if (!paths.contains(path))
-                paths.append(path);
-        }
-        m_explorer->setRoot(ProjectFileTreeRezerer::buildFromPaths(paths, m_rootName));
-    }
-    reloadExplorerIfStale();
-}
-
 namespace {
 
 std::optional<QString> editorViewAppProjectId()

@@ -2,7 +2,7 @@
 
 #include "app/ide/editor/development_editor_sources.h"
 #include "app/ide/explorer/project_explorer_disk_paths_loader.h"
-#include "app/ide/explorer/project_explorer_tree_pane.h"
+#include "app/ide/explorer/project_explorer_widget.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/workbench/cloud_workspace_prep_skeleton.h"
 #include "app/ide/workbench/ide_session_split_layout.h"
@@ -104,7 +104,7 @@ public:
 
     OrvaneDashboardSubviewToolbar *topBar() const { return m_topBar; }
     // None until the explorer's pane first gets a width.
-    ProjectExplorerTreePane *explorerPane() const { return m_explorer; }
+    ProjectExplorerWidget *explorerPane() const { return m_explorer; }
     ProjectEditorShellWidget *shell() const { return m_shell; }
     // What the palette hands the commands it runs.
     IdeCommandHost &commandHost() { return *m_commandHost; }
@@ -126,9 +126,6 @@ private:
     void showBody(QWidget *body);
     // The workbench, or the preparation screen while the cover is up.
     QWidget *projectBody();
-    void reloadExplorerIfStale();
-    void applyExplorerPaths();
-    QWidget *makeExplorer(const QList<FileModel> &files);
 
     // The session can go before the page in tests that reset the container.
     QPointer<ControllerIdeSession> m_session;
@@ -152,9 +149,7 @@ private:
     CloudWorkspacePrepSkeleton::CoverSource m_openCover;
     CloudWorkspacePrepSkeleton *m_prep = nullptr;
     OrvaneDashboardSubviewToolbar *m_topBar = nullptr;
-    ProjectExplorerDiskPathsLoader *m_loader = nullptr;
-    QPointer<ProjectExplorerTreePane> m_explorer;
-    QStringList m_explorerFilePaths;
+    QPointer<ProjectExplorerWidget> m_explorer;
     DevelopmentEditorWidget *m_editorHost = nullptr;
     QWidget *m_chatPanel = nullptr;
     // The panel widths every split of the page shares.

@@ -1,10 +1,13 @@
 #include "app/core/after_frame.h"
-#include "app/ide/explorer/explorer_file_row_state.h"
 #include "app/ide/explorer/project_explorer_tree_flatten.h"
+#include "app/ide/explorer/project_explorer_tree_model.h"
 #include "app/ide/explorer/project_explorer_tree_pane.h"
+#include "app/ide/session/controller_ide_session.h"
+#include "app/ui/orvane_inline_rename_field.h"
+#include "tests/fixtures/fake_clock.h"
 
 #include <QScrollBar>
-#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -12,149 +15,171 @@ using namespace orvane;
 
 namespace {
 
-ProjectFileNode fileNode(const QString &path)
+ProjectFileNode treeViewFile(const QString &path)
 {
     return ProjectFileNode{path.section(QLatin1Char('/'), -1), path, true, {}};
 }
 
-ProjectFileNode folderNode(const QString &path, QList<ProjectFileNode> children)
-{
-    return ProjectFileNode{path.section(QLatin1Char('/'), -1), path, false, std::move(children)};
-}
-
-// root / lib / src / app.dart, lib / main.dart, README.md
-ProjectFileNode smallTree()
-{
-    return folderNode(QString(), {folderNode("lib", {folderNode("lib/src", {fileNode("lib/src/app.dart")}),
-                                                     fileNode("lib/main.dart")}),
-                                  fileNode("README.md")});
-}
-
-// The root row, "lib" and then lib/f000 … at row index 2 onwards.
-ProjectFileNode longTree(int files)
+// root / lib / f000.dart … f0NN.dart, README.md
+std::shared_ptr<const ProjectFileNode> treeViewTree(int files)
 {
     QList<ProjectFileNode> children;
     for (int i = 0; i < files; ++i)
-        children.append(fileNode(QStringLiteral("lib/f%1.dart").arg(i, 3, 10, QLatin1Char('0'))));
-    return folderNode(QString(), {folderNode("lib", children)});
+        children.append(treeViewFile(QStringLiteral("lib/f%1.dart").arg(i, 3, 10, QLatin1Char('0'))));
+    return std::make_shared<const ProjectFileNode>(ProjectFileNode{
+        "demo", QString(), false, {ProjectFileNode{"lib", "lib", false, children}, treeViewFile("README.md")}});
 }
 
-QStringList rowPaths(const QList<ProjectExplorerVisibleRow> &rows)
-{
-    QStringList paths;
-    for (const auto &row : rows)
-        paths.append(QString::number(row.depth) + ":" + row.node.path);
-    return paths;
-}
+struct TreeViewFixture {
+    test::FakeClock clock;
+    ControllerIdeSession session;
+    QStringList events;
+    std::unique_ptr<ProjectExplorerTreePane> view;
 
-const QSet<QString> kNewSessionExpanded{ProjectExplorerTreeFlatten::kRootFolderKey, QStringLiteral("lib")};
+    explicit TreeViewFixture(int files = 3)
+    {
+        session.expandAllFolders({"lib"});
+        ProjectExplorerTreeCallbacks callbacks;
+        callbacks.startRename = [this](const ProjectExplorerTarget &t) {
+            events.append("rename:" + t.path);
+            view->setRenamePath(t.path);
+        };
+        callbacks.commitRename = [this](const ProjectExplorerTarget &t, const QString &name) {
+            events.append("commit:" + t.path + "=" + name);
+            view->setRenamePath(std::nullopt);
+        };
+        callbacks.cancelRename = [this] {
+            events.append("cancel");
+            view->setRenamePath(std::nullopt);
+        };
+        callbacks.showContextMenu = [this](const ProjectExplorerTarget &t, QPoint) { events.append("menu:" + t.path); };
+        view = std::make_unique<ProjectExplorerTreePane>(session, callbacks);
+        QObject::connect(&session, &ChangeNotifier::changed, view.get(), [this] {
+            if (session.activeFilePath() && (events.isEmpty() || events.last() != "open:" + *session.activeFilePath()))
+                events.append("open:" + *session.activeFilePath());
+        });
+        view->setTree(treeViewTree(files), nullptr);
+        view->resize(240, 10 * ProjectExplorerTreePane::kRowHeight);
+        view->show();
+        AfterFrame::pump();
+    }
+
+    QPoint rowCentre(const QString &path) const
+    {
+        const auto *model = view->treeModel();
+        int row = model->fileRow(path);
+        if (row < 0)
+            row = model->folderRowIndex().value(path, -1);
+        return view->visualRect(model->index(row)).center();
+    }
+    void click(const QString &path) { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(path)); }
+};
 
 } // namespace
 
-TEST(ProjectExplorerTreeFlatten, OnlyExpandedFoldersShowTheirChildren)
-{
-    const auto tree = smallTree();
-    EXPECT_EQ(rowPaths(ProjectExplorerTreeFlatten::flatten({}, tree)), QStringList{"0:"});
-    EXPECT_EQ(rowPaths(ProjectExplorerTreeFlatten::flatten({ProjectExplorerTreeFlatten::kRootFolderKey}, tree)),
-              (QStringList{"0:", "1:lib", "1:README.md"}));
-    EXPECT_EQ(rowPaths(ProjectExplorerTreeFlatten::flatten(kNewSessionExpanded, tree)),
-              (QStringList{"0:", "1:lib", "2:lib/src", "2:lib/main.dart", "1:README.md"}));
-
-    const auto rows = ProjectExplorerTreeFlatten::flatten(kNewSessionExpanded, tree);
-    EXPECT_EQ(rows[0].folderKey, ProjectExplorerTreeFlatten::kRootFolderKey);
-    EXPECT_EQ(rows[2].folderKey, QStringLiteral("lib/src"));
-    EXPECT_FALSE(rows[3].folderKey.has_value());
-
-    // A folder with no path is keyed by its name.
-    const auto unnamed = folderNode(QString(), {ProjectFileNode{"gen", QString(), false, {fileNode("gen/a")}}});
-    const auto keyed = ProjectExplorerTreeFlatten::flatten({ProjectExplorerTreeFlatten::kRootFolderKey, "gen"}, unnamed);
-    ASSERT_EQ(keyed.size(), 3);
-    EXPECT_EQ(keyed[1].folderKey, QStringLiteral("gen"));
-}
-
-TEST(ProjectExplorerTreePane, SelectedFileOpensItsFoldersAtTheStartWithEitherSeparator)
-{
-    for (const QString &selected : {QStringLiteral("lib/src/app.dart"), QStringLiteral("lib\\src\\app.dart")}) {
-        ProjectExplorerTreePane pane(smallTree(), {ProjectExplorerTreeFlatten::kRootFolderKey}, selected);
-        EXPECT_TRUE(pane.expandedPaths().contains("lib")) << selected.toStdString();
-        EXPECT_TRUE(pane.expandedPaths().contains("lib/src"));
-        EXPECT_EQ(pane.fileSelection().selectedPath(), QStringLiteral("lib/src/app.dart"));
-        EXPECT_EQ(rowPaths(pane.viewState().rows),
-                  (QStringList{"0:", "1:lib", "2:lib/src", "3:lib/src/app.dart", "2:lib/main.dart", "1:README.md"}));
-        EXPECT_EQ(pane.folderRowIndex().value("lib/src"), 2);
-        EXPECT_EQ(pane.viewState().expandedPaths, pane.expandedPaths());
-    }
-}
-
-TEST(ProjectExplorerTreePane, SelectedRowIsScrolledFullyIntoView)
+TEST(ProjectExplorerTreePane, ASecondClickOnTheSameRowWithinThreeHundredMillisecondsRenames)
 {
     struct Case {
-        int files;
-        int startOffset;
-        int expectedOffset;
+        const char *name;
+        QString first;
+        QString second;
+        qint64 gapMs;
+        bool renames;
     };
-    // Row 40 spans [1,040, 1,066) under a 400 px viewport.
+    const QString root = ProjectExplorerTreeFlatten::kRootFolderKey;
     const Case cases[] = {
-        {80, 0, 1040},  // jumps so the row is at the top
-        {45, 0, 822},   // 47 rows: the extent ends at 1,222 − 400
-        {80, 700, 700}, // already fully visible
+        {"300 ms", "lib/f001.dart", "lib/f001.dart", 300, true},
+        {"301 ms", "lib/f001.dart", "lib/f001.dart", 301, false},
+        {"other row", "lib/f001.dart", "lib/f002.dart", 10, false},
+        {"folder", "lib", "lib", 100, true},
+        {"root", root, root, 100, false},
     };
-    for (const auto &c : cases) {
-        ProjectExplorerTreePane pane(longTree(c.files), kNewSessionExpanded, std::nullopt);
-        pane.resize(240, 400);
-        pane.show();
-        AfterFrame::pump();
-        ASSERT_EQ(pane.viewport()->height(), 400);
-        pane.verticalScrollBar()->setValue(c.startOffset);
-        pane.setSelectedFilePath(QStringLiteral("lib/f038.dart"));
-        EXPECT_EQ(pane.verticalScrollBar()->value(), c.expectedOffset) << c.files << " " << c.startOffset;
+    for (const Case &c : cases) {
+        TreeViewFixture f;
+        c.first == root ? QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {},
+                                            f.view->visualRect(f.view->treeModel()->index(0)).center())
+                        : f.click(c.first);
+        f.clock.advance(c.gapMs);
+        c.second == root ? QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {},
+                                             f.view->visualRect(f.view->treeModel()->index(0)).center())
+                         : f.click(c.second);
+        EXPECT_EQ(f.events.contains("rename:" + c.second), c.renames) << c.name << ": " << f.events.join(", ").toStdString();
+        if (c.renames) {
+            // The rename field is the row's editor, in place of its label.
+            ASSERT_NE(f.view->renameField(), nullptr) << c.name;
+            EXPECT_TRUE(f.view->renameField()->isVisible()) << c.name;
+        }
     }
 }
 
-TEST(ProjectExplorerTreePane, AClickedRowDoesNotScrollAndAHiddenFileWaitsForItsRow)
+TEST(ProjectExplorerTreePane, AClickOnAnotherFileCommitsTheRenameThenOpensTheFile)
 {
-    ProjectExplorerTreePane pane(longTree(80), kNewSessionExpanded, std::nullopt);
-    pane.resize(240, 400);
-    pane.show();
+    TreeViewFixture f;
+    f.view->setRenamePath(QStringLiteral("lib/f000.dart"));
     AfterFrame::pump();
-    pane.suppressNextScroll();
-    pane.setSelectedFilePath(QStringLiteral("lib/f038.dart"));
-    AfterFrame::pump();
-    EXPECT_EQ(pane.verticalScrollBar()->value(), 0);
+    ASSERT_NE(f.view->renameField(), nullptr);
+    f.events.clear();
+    // A click on the row being renamed is the field's, not the row's.
+    f.click("lib/f000.dart");
+    EXPECT_TRUE(f.events.isEmpty()) << f.events.join(", ").toStdString();
 
-    // A selection from a tab does scroll.
-    pane.setSelectedFilePath(QStringLiteral("lib/f060.dart"));
-    EXPECT_EQ(pane.verticalScrollBar()->value(), 62 * 26);
-
-    // A file the tree does not have yet stays pending until a tree that has it.
-    pane.setSelectedFilePath(QStringLiteral("lib/f090.dart"));
-    AfterFrame::pump();
-    EXPECT_EQ(pane.pendingScrollPath(), QStringLiteral("lib/f090.dart"));
-    pane.setRoot(longTree(100));
-    AfterFrame::pump();
-    EXPECT_FALSE(pane.pendingScrollPath().has_value());
-    EXPECT_EQ(pane.verticalScrollBar()->value(), pane.verticalScrollBar()->maximum());
+    f.click("README.md");
+    EXPECT_EQ(f.events, (QStringList{"commit:lib/f000.dart=f000.dart", "open:README.md"}));
+    EXPECT_EQ(f.view->renameField(), nullptr);
 }
 
-TEST(ExplorerFileSelectionController, ASelectionChangeTouchesTheTwoRowsOnly)
+TEST(ProjectExplorerTreePane, TheSelectedFileComesIntoViewAtTheTopOnlyWhenItIsNotFullyVisible)
 {
-    ExplorerFileSelectionController selection(QStringLiteral("lib\\a.dart"));
-    ExplorerFileRowState a, b, c;
-    QSignalSpy aSpy(&a, &ExplorerFileRowState::selectedChanged);
-    QSignalSpy bSpy(&b, &ExplorerFileRowState::selectedChanged);
-    QSignalSpy cSpy(&c, &ExplorerFileRowState::selectedChanged);
-    selection.registerRow("lib/a.dart", &a);
-    selection.registerRow("lib/b.dart", &b);
-    selection.registerRow("lib/c.dart", &c);
-    EXPECT_TRUE(a.selected());
-    selection.setSelected(QStringLiteral("lib\\b.dart"));
-    EXPECT_FALSE(a.selected());
-    EXPECT_TRUE(b.selected());
-    EXPECT_EQ(aSpy.count(), 2); // on registering, then off
-    EXPECT_EQ(bSpy.count(), 1);
-    EXPECT_EQ(cSpy.count(), 0);
-    selection.setSelected(QStringLiteral("lib/b.dart"));
-    EXPECT_EQ(bSpy.count(), 1);
-    selection.setSelected(std::nullopt);
-    EXPECT_FALSE(b.selected());
+    TreeViewFixture f(60);
+    QScrollBar *bar = f.view->verticalScrollBar();
+    f.session.openEditorFile("lib/f003.dart");
+    AfterFrame::pump();
+    EXPECT_EQ(bar->value(), 0);
+
+    f.session.openEditorFile("lib/f040.dart");
+    AfterFrame::pump();
+    const int row = f.view->treeModel()->fileRow("lib/f040.dart");
+    EXPECT_EQ(bar->value(), row * ProjectExplorerTreePane::kRowHeight);
+
+    // The last row is reached with 12 px to spare below it.
+    const int rows = f.view->treeModel()->rowCount();
+    EXPECT_EQ(bar->maximum(), rows * ProjectExplorerTreePane::kRowHeight + 12 - f.view->viewport()->height());
+
+    // A file clicked in the tree is already where the user looks.
+    f.click("lib/f045.dart");
+    AfterFrame::pump();
+    EXPECT_EQ(f.session.activeFilePath(), QStringLiteral("lib/f045.dart"));
+    EXPECT_EQ(bar->value(), row * ProjectExplorerTreePane::kRowHeight);
+}
+
+TEST(ProjectExplorerTreePane, FolderClicksPatchRowsAndTellTheSessionAfterwards)
+{
+    TreeViewFixture f;
+    QSignalSpy reset(f.view->treeModel(), &QAbstractItemModel::modelReset);
+    f.click("lib");
+    EXPECT_EQ(f.view->treeModel()->rowCount(), 3); // root, lib, README.md
+    EXPECT_TRUE(f.session.expandedExplorerFolders().contains("lib"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.session.expandedExplorerFolders().contains("lib"));
+    EXPECT_EQ(reset.count(), 0);
+
+    QTest::mouseClick(f.view->viewport(), Qt::RightButton, {}, f.rowCentre("README.md"));
+    EXPECT_EQ(f.events.last(), "menu:README.md");
+}
+
+TEST(ProjectExplorerTreePane, AFileBehindAClosedFolderIsScrolledToOnceItsRowIsListed)
+{
+    TreeViewFixture f(60);
+    f.click("lib"); // closes lib
+    QCoreApplication::processEvents();
+    f.session.openEditorFile("lib/f050.dart");
+    AfterFrame::pump();
+    EXPECT_EQ(f.view->pendingScrollPath(), QStringLiteral("lib/f050.dart"));
+    EXPECT_EQ(f.view->verticalScrollBar()->value(), 0);
+
+    f.session.expandAllFolders({"lib"});
+    AfterFrame::pump();
+    EXPECT_EQ(f.view->pendingScrollPath(), std::nullopt);
+    EXPECT_EQ(f.view->verticalScrollBar()->value(),
+              f.view->treeModel()->fileRow("lib/f050.dart") * ProjectExplorerTreePane::kRowHeight);
 }

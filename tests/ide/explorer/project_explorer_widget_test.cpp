@@ -1,7 +1,7 @@
 #include "app/core/after_frame.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/explorer/project_explorer_tree_model.h"
-#include "app/ide/explorer/project_explorer_tree_view.h"
+#include "app/ide/explorer/project_explorer_tree_pane.h"
 #include "app/ide/explorer/project_explorer_widget.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ui/ide_panel_header.h"
@@ -237,7 +237,7 @@ TEST(ProjectExplorerWidget, ARightClickRunsTheChosenEntryThroughTheMenuHelper)
     f.settle(1000);
     f.session.expandAllFolders({});
     f.menuChoice = QStringLiteral("rename");
-    ProjectExplorerTreeView *tree = f.explorer->tree();
+    ProjectExplorerTreePane *tree = f.explorer->tree();
     const int row = tree->treeModel()->fileRow("a.dart");
     ASSERT_GE(row, 0);
     QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualRect(tree->treeModel()->index(row)).center());

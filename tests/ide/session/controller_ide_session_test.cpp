@@ -102,7 +102,9 @@ TEST(ControllerIdeSessionTest, RootSourceOfTruthAndReset)
     QSignalSpy changed(&session, &ChangeNotifier::changed);
     session.resetEditorState();
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(session.expandedExplorerFolders(), (QSet<QString>{QStringLiteral("lib"), QStringLiteral("lib/src")}));
+    // A new session shows the root and lib open; the reset leaves the folders as they are.
+    EXPECT_EQ(session.expandedExplorerFolders(), (QSet<QString>{ControllerIdeSession::projectRootFolderId,
+                                                                QStringLiteral("lib"), QStringLiteral("lib/src")}));
     EXPECT_EQ(session.projectRoot(), std::nullopt);
     EXPECT_EQ(session.diskRevision(), 0);
     EXPECT_TRUE(session.openFilePaths().isEmpty());
@@ -209,7 +211,8 @@ TEST(ControllerIdeSessionTest, OpenRequestsClampTheirPlaceAndRevealingExpandsEve
 
     session.revealPathInExplorer(root + QStringLiteral("/lib/src/ui/view.dart"));
     EXPECT_EQ(session.expandedExplorerFolders(),
-              (QSet<QString>{QStringLiteral("lib"), QStringLiteral("lib/src"), QStringLiteral("lib/src/ui")}));
+              (QSet<QString>{ControllerIdeSession::projectRootFolderId, QStringLiteral("lib"), QStringLiteral("lib/src"),
+                             QStringLiteral("lib/src/ui")}));
     EXPECT_EQ(changed.count(), 4);
     // Nothing new to expand tells nobody.
     session.revealPathInExplorer(QStringLiteral("lib/src/other.dart"));

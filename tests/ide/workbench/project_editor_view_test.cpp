@@ -1,7 +1,9 @@
 #include "app/core/after_frame.h"
 #include "app/core/clock.h"
 #include "app/ide/editor/ruruv_editor_language_mapper.h"
+#include "app/ide/explorer/project_explorer_tree_model.h"
 #include "app/ide/explorer/project_explorer_tree_pane.h"
+#include "app/ide/explorer/project_explorer_widget.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/editor/development_editor_widget.h"
 #include "app/ide/editor/interim_scrivet_code_body.h"
@@ -102,7 +104,7 @@ protected:
     // The row of a path in the explorer's list, -1 when not shown.
     int rowOf(const QString &path) const
     {
-        const auto &rows = view->explorerPane()->viewState().rows;
+        const auto &rows = view->explorerPane()->tree()->treeModel()->rows();
         for (int i = 0; i < rows.size(); ++i) {
             if (rows[i].node.path == path)
                 return i;
@@ -112,9 +114,10 @@ protected:
 
     void clickRow(int row)
     {
-        QWidget *viewport = view->explorerPane()->viewport();
+        ProjectExplorerTreePane *tree = view->explorerPane()->tree();
         const int y = row * ProjectExplorerTreePane::kRowHeight + ProjectExplorerTreePane::kRowHeight / 2 -
-                      view->explorerPane()->verticalScrollBar()->value();
+                      tree->verticalScrollBar()->value();
+        QWidget *viewport = tree->viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(40, y));
         settle();
     }
@@ -255,7 +258,7 @@ TEST_F(ProjectEditorViewTest, AClickOnAFileRowOpensItInTheEditorWithItsLanguage)
     openByClicks(QStringLiteral("app"), QStringLiteral("app/page.tsx"));
 
     EXPECT_EQ(session.activeFilePath(), std::optional<QString>(QStringLiteral("app/page.tsx")));
-    EXPECT_EQ(view->explorerPane()->fileSelection().selectedPath(), std::optional<QString>("app/page.tsx"));
+    EXPECT_EQ(view->explorerPane()->tree()->treeModel()->selectedPath(), std::optional<QString>("app/page.tsx"));
     EXPECT_EQ(shownPath(), std::optional<QString>(QStringLiteral("app/page.tsx")));
     Scrivet *editor = shownEditor();
     ASSERT_NE(editor, nullptr);
