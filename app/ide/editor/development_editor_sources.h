@@ -18,6 +18,7 @@ class QWidget;
 
 namespace orvane {
 
+class ControllerFindInFile;
 class DevelopmentCodeEditorBody;
 
 // Everything the editor zone reads or calls besides the IDE session: the
@@ -59,8 +60,10 @@ struct DevelopmentEditorSources {
                                     QString projectName)>
         exportProject;
 
-    // The code editor body; the interim Scrivet body when none is given.
+    // The code editor body; the bound code editor when none is given.
     std::function<DevelopmentCodeEditorBody *(QWidget *parent)> codeEditor;
+    // Which code editor's find bar the workbench drives; none: no find bar.
+    QPointer<ControllerFindInFile> findInFile;
 
     // The zone rebuilds when any of these changes.
     QList<QPointer<ChangeNotifier>> watched;
