@@ -72,7 +72,7 @@ OrvaneRuruvEditorWidget::OrvaneRuruvEditorWidget(ControllerIdeSession &session, 
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     const QPointer<OrvaneRuruvEditorWidget> self(this);
-    IdeEditorViewportHelper::instance().bindMountedCapture([self] {
+    m_captureBinding = IdeEditorViewportHelper::instance().bindMountedCapture([self] {
         if (self)
             self->_captureMountedViewport();
     });
@@ -108,7 +108,7 @@ OrvaneRuruvEditorWidget::~OrvaneRuruvEditorWidget()
     _horizontalScroll->removeListener(m_hscrollListener);
     // The view goes first: it reads the controllers it was given.
     _captureViewport();
-    IdeEditorViewportHelper::instance().unbindMountedCapture();
+    IdeEditorViewportHelper::instance().unbindMountedCapture(m_captureBinding);
     delete m_view;
     m_view = nullptr;
     m_overlay = nullptr;

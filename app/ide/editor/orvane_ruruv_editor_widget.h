@@ -150,6 +150,7 @@ private:
     // The session's pending reveal when last looked at ("path|line|column").
     QString m_seenReveal;
     int m_listenerId = 0;
+    int m_captureBinding = 0;
     int m_vscrollListener = 0;
     int m_hscrollListener = 0;
 

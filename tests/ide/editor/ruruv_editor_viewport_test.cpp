@@ -107,3 +107,32 @@ TEST_F(RuruvEditorTest, ARevealPastTheEndIsTriedForNinetyFramesThenLeft)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RuruvEditorTest, AnEditorThatGoesLeavesTheNewerEditorsCaptureInPlace)
+{
+    bind(QStringLiteral("lib/a.dart"), lines(400));
+    frames(4);
+    OrvaneRuruvEditorWidget second(project.session, nullptr);
+    second.resize(900, 600);
+    second.show();
+    second.bind(QStringLiteral("lib/b.dart"), lines(400), CodeEditorThemeId::orvane, false);
+    frames(4);
+    second.controller()->setSelectionSilently(EditorSelection(7, 9));
+    frames(2);
+    second.verticalScroll().jumpTo(800);
+    frames(2);
+    editor.reset();
+    IdeEditorViewportHelper::instance().discardPath(QStringLiteral("lib/b.dart"));
+    // The store writes the open tabs: the mounted editor tells it where it is.
+    IdeEditorViewportHelper::instance().captureMounted();
+    const std::optional<IdeEditorViewport> saved =
+        IdeEditorViewportHelper::instance().viewportForPath(QStringLiteral("lib/b.dart"));
+    ASSERT_TRUE(saved);
+    EXPECT_NEAR(saved->verticalOffset, 800.0, 0.5);
+    EXPECT_EQ(saved->selectionBase, 7);
+    EXPECT_EQ(saved->selectionExtent, 9);
+}
+
+} // namespace
