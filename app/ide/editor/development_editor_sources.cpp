@@ -64,6 +64,8 @@ DevelopmentEditorSources DevelopmentEditorSources::fromContainer()
                  &appContainer().read<ControllerAccount>()};
     s.editorSurface = &appContainer().read<ControllerAiAssistant>().editorSurface();
     s.findInFile = &appContainer().read<ControllerFindInFile>();
+    s.longTaskActive = [] { return appContainer().read<ControllerIdeTask>().active(); };
+    s.longTask = &appContainer().read<ControllerIdeTask>();
     return s;
 }
 

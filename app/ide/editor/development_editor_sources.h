@@ -62,6 +62,10 @@ struct DevelopmentEditorSources {
 
     // The code editor body; the bound code editor when none is given.
     std::function<DevelopmentCodeEditorBody *(QWidget *parent)> codeEditor;
+    // A long task's progress overlay is up; the code editor takes the
+    // keyboard focus back when it (or the files' loading) ends.
+    std::function<bool()> longTaskActive;
+    QPointer<ChangeNotifier> longTask;
     // Which code editor's find bar the workbench drives; none: no find bar.
     QPointer<ControllerFindInFile> findInFile;
 

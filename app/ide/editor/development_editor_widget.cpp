@@ -447,9 +447,16 @@ QWidget *DevelopmentEditorWidget::makeBody(EditorHostBody body, const QString &p
     case EditorHostBody::docsPreview:
     case EditorHostBody::docsSource:
     case EditorHostBody::codeEditor: {
-        DevelopmentCodeEditorBody *code =
-            m_sources.codeEditor ? m_sources.codeEditor(shell)
-                                 : new OrvaneRuruvEditorWidget(*m_session, m_sources.findInFile, shell);
+        DevelopmentCodeEditorBody *code = nullptr;
+        if (m_sources.codeEditor) {
+            code = m_sources.codeEditor(shell);
+        } else {
+            auto *editor = new OrvaneRuruvEditorWidget(*m_session, m_sources.findInFile, shell);
+            QList<QPointer<ChangeNotifier>> busy = m_sources.watched;
+            busy.append(m_sources.longTask);
+            editor->setFocusReturnSources(m_sources.filesLoading, m_sources.longTaskActive, busy);
+            code = editor;
+        }
         code->setParent(shell);
         const QPointer<DevelopmentEditorContent> content = m_content.get();
         code->setChangeCallback([content](const QString &text, const QString &changed) {

@@ -1,6 +1,7 @@
 #include "app/ide/editor/orvane_ruruv_editor_widget.h"
 
 #include "app/core/after_frame.h"
+#include "app/core/change_notifier.h"
 #include "app/core/log.h"
 #include "app/ide/editor/code_editor_themes.h"
 #include "app/ide/editor/file_type_skeleton_widget.h"
@@ -415,6 +416,33 @@ void OrvaneRuruvEditorWidget::_onSessionChanged()
     m_seenReveal = seen;
     if (_hasPendingRevealForThisFile())
         _schedulePendingEditorReveal();
+}
+
+void OrvaneRuruvEditorWidget::setFocusReturnSources(std::function<bool()> filesLoading,
+                                                    std::function<bool()> longTaskActive,
+                                                    const QList<QPointer<ChangeNotifier>> &notifiers)
+{
+    m_filesLoading = std::move(filesLoading);
+    m_longTaskActive = std::move(longTaskActive);
+    m_wasLoadingFiles = m_filesLoading && m_filesLoading();
+    m_wasRunningLongTask = m_longTaskActive && m_longTaskActive();
+    for (const QPointer<ChangeNotifier> &notifier : notifiers) {
+        if (notifier)
+            connect(notifier, &ChangeNotifier::changed, this, [this] { _onBusyFlagsChanged(); });
+    }
+}
+
+void OrvaneRuruvEditorWidget::_onBusyFlagsChanged()
+{
+    const bool loading = m_filesLoading && m_filesLoading();
+    const bool running = m_longTaskActive && m_longTaskActive();
+    const bool ended = (m_wasLoadingFiles && !loading) || (m_wasRunningLongTask && !running);
+    m_wasLoadingFiles = loading;
+    m_wasRunningLongTask = running;
+    if (!ended || m_disposing)
+        return;
+    _initialFocusRequested = false;
+    _attachFocusBridgeIfNeeded();
 }
 
 // ---------------------------------------------------------------- focus

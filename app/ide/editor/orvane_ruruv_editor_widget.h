@@ -2,6 +2,7 @@
 
 #include "app/ide/editor/development_code_editor_body.h"
 
+#include <QList>
 #include <QPointer>
 
 #include <memory>
@@ -14,6 +15,7 @@ namespace orvane {
 struct CodeEditorThemePalette;
 struct ScrivetConfiguration;
 
+class ChangeNotifier;
 class ControllerFindInFile;
 class ControllerIdeSession;
 class FindController;
@@ -60,6 +62,10 @@ public:
     ScrivetScrollController &horizontalScroll() const { return *_horizontalScroll; }
     // Re-runs the build, as a change of what it watches would.
     void rebuild();
+    // When the project's files end loading or a long task ends, the editor
+    // takes the keyboard focus back. The notifiers tell of either changing.
+    void setFocusReturnSources(std::function<bool()> filesLoading, std::function<bool()> longTaskActive,
+                               const QList<QPointer<ChangeNotifier>> &notifiers);
 
 private:
     // ---- binding ----
@@ -75,6 +81,7 @@ private:
     void _dropController();
     void _onLibraryReady();
     void _onSessionChanged();
+    void _onBusyFlagsChanged();
 
     // ---- focus ----
     void _attachFocusBridgeIfNeeded();
@@ -151,6 +158,10 @@ private:
     QString m_seenReveal;
     int m_listenerId = 0;
     int m_captureBinding = 0;
+    std::function<bool()> m_filesLoading;
+    std::function<bool()> m_longTaskActive;
+    bool m_wasLoadingFiles = false;
+    bool m_wasRunningLongTask = false;
     int m_vscrollListener = 0;
     int m_hscrollListener = 0;
 

@@ -3,6 +3,7 @@
 #include "scrivet/core/scrivet_host.h"
 #include "tests/ide/editor/ruruv_editor_fixture.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPromise>
 
@@ -77,6 +78,36 @@ TEST_F(RuruvEditorTest, AReadOnlyEditorNeitherTakesFocusNorTogglesComments)
         editor->toggleLineComment();
         EXPECT_EQ(doc().text(), readOnly ? QStringLiteral("int a = 1;") : QStringLiteral("// int a = 1;"))
             << readOnly;
+    }
+}
+
+TEST_F(RuruvEditorTest, TheEditorTakesTheFocusBackWhenLoadingOrALongTaskEnds)
+{
+    struct Case {
+        const char *name;
+        bool loading;
+        bool task;
+    };
+    for (const Case c : {Case{"files loading", true, false}, Case{"long task", false, true}}) {
+        editor.reset();
+        bool loading = c.loading;
+        bool task = c.task;
+        ChangeNotifier busy;
+        make();
+        editor->setFocusReturnSources([&loading] { return loading; }, [&task] { return task; }, {&busy});
+        bind(QStringLiteral("lib/a.dart"), QStringLiteral("int a = 1;"));
+        frames(4);
+        QLineEdit elsewhere(editor.get());
+        elsewhere.show();
+        elsewhere.setFocus();
+        ASSERT_FALSE(editor->editor()->codeField()->hasFocus()) << c.name;
+        busy.notifyListeners();
+        EXPECT_FALSE(editor->editor()->codeField()->hasFocus()) << c.name << ": still busy";
+        loading = false;
+        task = false;
+        busy.notifyListeners();
+        frames(2);
+        EXPECT_TRUE(editor->editor()->codeField()->hasFocus()) << c.name;
     }
 }
 
