@@ -252,13 +252,6 @@ void OrvaneRuruvEditorWidget::_onUserMovedViewport()
         ++_viewportGeneration;
 }
 
-void OrvaneRuruvEditorWidget::_persistLiveViewportNow()
-{
-    _captureViewport(std::nullopt, false);
-    if (m_session.tabPersistence())
-        m_session.tabPersistence()->persistOpenEditorFilesNow();
-}
-
 void OrvaneRuruvEditorWidget::_releaseAutoScrollHold()
 {
     if (!_autoScrollHold)

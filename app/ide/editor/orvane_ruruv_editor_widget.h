@@ -116,7 +116,6 @@ private:
     void _captureMountedViewport() { _captureViewport(std::nullopt, false); }
     void _onEditorScroll();
     void _onUserMovedViewport();
-    void _persistLiveViewportNow();
     void _releaseAutoScrollHold();
     QString viewportPath() const;
 
