@@ -6,6 +6,7 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/app_container.h"
 #include "app/ide/controller_ide_settings.h"
+#include "app/ide/find/controller_find_in_file.h"
 #include "app/ide/ide_task_progress_helper.h"
 #include "app/ide/session/controller_project_editor_lock.h"
 #include "app/ide/workbench/export_project_dialog.h"
@@ -62,6 +63,9 @@ DevelopmentEditorSources DevelopmentEditorSources::fromContainer()
                  &appContainer().read<ControllerProjectEditorLock>(), &appContainer().read<ControllerIdeSettings>(),
                  &appContainer().read<ControllerAccount>()};
     s.editorSurface = &appContainer().read<ControllerAiAssistant>().editorSurface();
+    s.findInFile = &appContainer().read<ControllerFindInFile>();
+    s.longTaskActive = [] { return appContainer().read<ControllerIdeTask>().active(); };
+    s.longTask = &appContainer().read<ControllerIdeTask>();
     return s;
 }
 

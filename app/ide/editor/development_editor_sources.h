@@ -18,6 +18,7 @@ class QWidget;
 
 namespace orvane {
 
+class ControllerFindInFile;
 class DevelopmentCodeEditorBody;
 
 // Everything the editor zone reads or calls besides the IDE session: the
@@ -59,8 +60,14 @@ struct DevelopmentEditorSources {
                                     QString projectName)>
         exportProject;
 
-    // The code editor body; the interim Scrivet body when none is given.
+    // The code editor body; the bound code editor when none is given.
     std::function<DevelopmentCodeEditorBody *(QWidget *parent)> codeEditor;
+    // A long task's progress overlay is up; the code editor takes the
+    // keyboard focus back when it (or the files' loading) ends.
+    std::function<bool()> longTaskActive;
+    QPointer<ChangeNotifier> longTask;
+    // Which code editor's find bar the workbench drives; none: no find bar.
+    QPointer<ControllerFindInFile> findInFile;
 
     // The zone rebuilds when any of these changes.
     QList<QPointer<ChangeNotifier>> watched;

@@ -12,7 +12,9 @@
 #include "app/ide/editor/development_open_file_tabs.h"
 #include "app/ide/editor/editor_placeholder_labels.h"
 #include "app/ide/editor/file_type_skeleton_widget.h"
-#include "app/ide/editor/interim_scrivet_code_body.h"
+#include "app/ide/editor/orvane_ruruv_editor_widget.h"
+#include "app/ide/find/controller_find_in_file.h"
+#include "app/ide/find/find_in_file_ruruv_bar_widget.h"
 #include "app/ide/editor/missing_file_editor_placeholder.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/project/project_workspace_helper.h"
@@ -83,6 +85,8 @@ DevelopmentEditorWidget::DevelopmentEditorWidget(ControllerIdeSession &session, 
                 scheduleRebuild();
             });
     }
+    if (m_sources.findInFile)
+        connect(m_sources.findInFile, &ChangeNotifier::changed, this, [this] { scheduleRebuild(); });
     if (m_sources.editorSurface)
         connect(m_sources.editorSurface, &ChangeNotifier::changed, this, [this] {
             noteSelectedStamp();
@@ -97,6 +101,8 @@ DevelopmentEditorWidget::DevelopmentEditorWidget(ControllerIdeSession &session, 
 DevelopmentEditorWidget::~DevelopmentEditorWidget()
 {
     _streamReloadTimer.cancel();
+    delete m_findBar;
+    m_findBar = nullptr;
     delete m_tabs;
     m_tabs = nullptr;
 }
@@ -210,6 +216,7 @@ void DevelopmentEditorWidget::rebuild()
     const std::optional<QString> path = m_session->activeFilePath();
     rebuildBanner(path);
     rebuildBody(path);
+    rebuildFindBar();
     m_building = false;
 }
 
@@ -262,6 +269,23 @@ void DevelopmentEditorWidget::rebuildHeader()
     m_explorerToggle->setVisible(explorerCollapsed);
     m_rightAiToggle->setVisible(aiCollapsed && !aiLeft);
     rebuildExportButton();
+}
+
+void DevelopmentEditorWidget::rebuildFindBar()
+{
+    const QPointer<ControllerFindInFile> &find = m_sources.findInFile;
+    FindController *controller = find ? find->findController() : nullptr;
+    const bool show = controller && find->isActive() && m_bodyKind == EditorHostBody::codeEditor && m_codeBody;
+    if (m_findBar && (!show || m_findBar->findController() != controller)) {
+        delete m_findBar;
+        m_findBar = nullptr;
+    }
+    if (show && !m_findBar) {
+        m_findBar = new FindInFileRuruvBarWidget(controller, this);
+        m_header->insertWidget(m_header->indexOf(m_headerBar), m_findBar, 1);
+    }
+    // The bar takes the place of the header's middle while it is open.
+    m_headerBar->setVisible(!show);
 }
 
 void DevelopmentEditorWidget::rebuildExportButton()
@@ -378,6 +402,9 @@ void DevelopmentEditorWidget::rebuildBody(const std::optional<QString> &path)
 
 void DevelopmentEditorWidget::dropBody()
 {
+    // The bar drives the body's find controller: it goes first.
+    delete m_findBar;
+    m_findBar = nullptr;
     delete m_body;
     m_body = nullptr;
     m_codeBody = nullptr;
@@ -420,8 +447,16 @@ QWidget *DevelopmentEditorWidget::makeBody(EditorHostBody body, const QString &p
     case EditorHostBody::docsPreview:
     case EditorHostBody::docsSource:
     case EditorHostBody::codeEditor: {
-        DevelopmentCodeEditorBody *code =
-            m_sources.codeEditor ? m_sources.codeEditor(shell) : new InterimScrivetCodeBody(shell);
+        DevelopmentCodeEditorBody *code = nullptr;
+        if (m_sources.codeEditor) {
+            code = m_sources.codeEditor(shell);
+        } else {
+            auto *editor = new OrvaneRuruvEditorWidget(*m_session, m_sources.findInFile, shell);
+            QList<QPointer<ChangeNotifier>> busy = m_sources.watched;
+            busy.append(m_sources.longTask);
+            editor->setFocusReturnSources(m_sources.filesLoading, m_sources.longTaskActive, busy);
+            code = editor;
+        }
         code->setParent(shell);
         const QPointer<DevelopmentEditorContent> content = m_content.get();
         code->setChangeCallback([content](const QString &text, const QString &changed) {

@@ -23,6 +23,7 @@ class ControllerIdeSession;
 class DevelopmentCodeEditorBody;
 class DevelopmentEditorContent;
 class DevelopmentOpenFileTabs;
+class FindInFileRuruvBarWidget;
 class IdePanelHeaderIconButton;
 
 // The editor zone of the workbench: a header row, the open-file tabs and
@@ -53,6 +54,8 @@ public:
     // The text handed to the body at the last build.
     const QString &shownText() const { return m_shownText; }
     DevelopmentOpenFileTabs *tabs() const { return m_tabs; }
+    // The code editor's find bar, in the header while it is open.
+    FindInFileRuruvBarWidget *findBar() const { return m_findBar; }
     AgentFileConflictBanner *banner() const { return m_banner; }
     IdePanelHeaderIconButton *searchButton() const { return m_search; }
     // None without the account's right to delete projects.
@@ -76,6 +79,7 @@ private:
     int contentStamp(const std::optional<QString> &path) const;
     void rebuildHeader();
     void rebuildExportButton();
+    void rebuildFindBar();
     void rebuildBanner(const std::optional<QString> &path);
     void rebuildBody(const std::optional<QString> &path);
     DevelopmentEditorBodyRules::Facts factsFor(const std::optional<QString> &path, const QString &text,
@@ -104,6 +108,7 @@ private:
     QWidget *m_leftAiToggle = nullptr;
     QWidget *m_explorerToggle = nullptr;
     QWidget *m_headerBar = nullptr;
+    FindInFileRuruvBarWidget *m_findBar = nullptr;
     IdePanelHeaderIconButton *m_search = nullptr;
     IdePanelHeaderIconButton *m_export = nullptr;
     QWidget *m_rightAiToggle = nullptr;

@@ -62,6 +62,7 @@ void ControllerIdeSession::resetEditorState()
     m_suppressedUntil.clear();
     m_watchedPaths.clear();
     m_openRequests.clear();
+    m_pendingReveal.reset();
     m_openDiffReviews.clear();
     m_openFileSeeds.clear();
     m_syncedCleanContent.clear();

@@ -138,6 +138,15 @@ public:
     // opens it as the selected tab.
     void openFile(const QString &path);
     void openFileAtLine(const QString &path, int line, int column);
+    // The one place in a file still to be revealed; the code editor takes
+    // it off once it has shown the line.
+    struct PendingReveal {
+        QString path;
+        int line = 1;
+        int column = 1;
+    };
+    const std::optional<PendingReveal> &pendingReveal() const { return m_pendingReveal; }
+    void consumePendingReveal();
     const QList<OpenRequest> &openRequests() const { return m_openRequests; }
     // Marks the path's diff review open and opens the file.
     void openDiffReview(const QString &path);
@@ -387,6 +396,7 @@ private:
     std::function<ControllerAiAssistant &()> m_assistant;
     QList<OpenRequest> m_openRequests;
     QSet<QString> m_openDiffReviews;
+    std::optional<PendingReveal> m_pendingReveal;
     QHash<QString, QString> m_openFileSeeds;
     int m_seedRevision = 0;
     QHash<QString, QString> m_syncedCleanContent;

@@ -209,12 +209,22 @@ void ControllerIdeSession::openFileAtLine(const QString &path, int line, int col
     const bool moves = m_activeFilePath != key || !m_openFilePaths.contains(key);
     m_openRequests.append(OpenRequest{key, std::clamp(line, 1, kMaxRevealPosition),
                                       std::clamp(column, 1, kMaxRevealPosition)});
+    m_pendingReveal = PendingReveal{key, std::clamp(line, 1, kMaxRevealPosition),
+                                    std::clamp(column, 1, kMaxRevealPosition)};
     addOpenTab(key);
     flushSaveOfTabLeft(key);
     m_activeFilePath = key;
     notifyListeners();
     if (moves)
         prefetchCloudFileIfNeeded(key);
+}
+
+void ControllerIdeSession::consumePendingReveal()
+{
+    if (!m_pendingReveal)
+        return;
+    m_pendingReveal.reset();
+    notifyListeners();
 }
 
 void ControllerIdeSession::openDiffReview(const QString &path)

@@ -65,9 +65,17 @@ void IdeEditorViewportHelper::discardAll() { m_viewports.clear(); }
 
 void IdeEditorViewportHelper::discardPath(const QString &path) { m_viewports.remove(ProjectDiskSyncHelper::normalizePath(path)); }
 
-void IdeEditorViewportHelper::bindMountedCapture(std::function<void()> capture) { m_capture = std::move(capture); }
+int IdeEditorViewportHelper::bindMountedCapture(std::function<void()> capture)
+{
+    m_capture = std::move(capture);
+    return ++m_captureBinding;
+}
 
-void IdeEditorViewportHelper::unbindMountedCapture() { m_capture = nullptr; }
+void IdeEditorViewportHelper::unbindMountedCapture(int binding)
+{
+    if (binding == m_captureBinding)
+        m_capture = nullptr;
+}
 
 void IdeEditorViewportHelper::captureMounted()
 {

@@ -28,14 +28,17 @@ public:
     void discardAll();
     void discardPath(const QString &path);
 
-    // The mounted editor stores its current viewport through this.
-    void bindMountedCapture(std::function<void()> capture);
-    void unbindMountedCapture();
+    // The mounted editor stores its current viewport through this. The
+    // answer identifies the binding: an editor that goes unbinds only its own,
+    // not one a newer editor made meanwhile.
+    int bindMountedCapture(std::function<void()> capture);
+    void unbindMountedCapture(int binding);
     void captureMounted();
 
 private:
     QHash<QString, IdeEditorViewport> m_viewports;
     std::function<void()> m_capture;
+    int m_captureBinding = 0;
 };
 
 } // namespace orvane

@@ -1,0 +1,104 @@
+#include "app/ide/editor/dart_syntax_highlighter.h"
+
+#include "app/ide/editor/code_editor_themes.h"
+#include "app/platform/project_new_file_types_helper.h"
+#include "scrivet/highlight/highlight_grammar.h"
+#include "scrivet/highlight/lexer_highlight_engine.h"
+
+#include <QHash>
+
+namespace orvane {
+namespace {
+
+// The engine is not shared between threads; previews may highlight on a
+// worker, so each thread registers its own.
+const LexerHighlightEngine &dartHighlighterEngine()
+{
+    thread_local const LexerHighlightEngine engine = [] {
+        LexerHighlightEngine e;
+        e.registerLanguage(QStringLiteral("dart"), HighlightGrammar::dart());
+        e.registerLanguage(QStringLiteral("javascript"), HighlightGrammar::javascript());
+        e.registerLanguage(QStringLiteral("typescript"), HighlightGrammar::typescript());
+        e.registerLanguage(QStringLiteral("css"), HighlightGrammar::css());
+        e.registerLanguage(QStringLiteral("xml"), HighlightGrammar::xml());
+        e.registerLanguage(QStringLiteral("json"), HighlightGrammar::json());
+        e.registerLanguage(QStringLiteral("yaml"), HighlightGrammar::yaml());
+        return e;
+    }();
+    return engine;
+}
+
+HighlightSpan dartHighlighterRun(const QString &text, const QColor &color)
+{
+    HighlightSpan span;
+    span.text = text;
+    HighlightStyle style;
+    style.color = color;
+    span.style = style;
+    return span;
+}
+
+} // namespace
+
+std::optional<QString> DartSyntaxHighlighter::languageForPath(const QString &path)
+{
+    const QString p = path.toLower();
+    if (p.endsWith(QLatin1String(".dart")))
+        return QStringLiteral("dart");
+    if (ProjectNewFileTypesHelper::isJsxSyntaxPath(p))
+        return QStringLiteral("javascript");
+    if (ProjectNewFileTypesHelper::isTypeScriptSyntaxPath(p))
+        return QStringLiteral("typescript");
+    for (const char *ext : {".js", ".mjs", ".cjs"}) {
+        if (p.endsWith(QLatin1String(ext)))
+            return QStringLiteral("javascript");
+    }
+    if (p.endsWith(QLatin1String(".css")))
+        return QStringLiteral("css");
+    if (p.endsWith(QLatin1String(".html")) || p.endsWith(QLatin1String(".htm")))
+        return QStringLiteral("xml");
+    if (p.endsWith(QLatin1String(".json")))
+        return QStringLiteral("json");
+    if (p.endsWith(QLatin1String(".yaml")) || p.endsWith(QLatin1String(".yml")))
+        return QStringLiteral("yaml");
+    return std::nullopt;
+}
+
+HighlightSpan DartSyntaxHighlighter::highlight(const QString &text, const QString &path, std::optional<double> fontSize,
+                                               const CodeEditorThemePalette &palette, std::optional<double> lineHeight)
+{
+    Q_UNUSED(fontSize);
+    Q_UNUSED(lineHeight);
+    const QColor base = QColor::fromRgba(palette.text);
+    HighlightSpan root;
+    HighlightStyle rootStyle;
+    rootStyle.color = base;
+    root.style = rootStyle;
+    const std::optional<QString> language = languageForPath(path);
+    if (text.isEmpty()) {
+        root.children.push_back(dartHighlighterRun(QString(), base));
+        return root;
+    }
+    HighlightPieces pieces;
+    try {
+        if (language)
+            pieces = dartHighlighterEngine().highlight(*language, text);
+    } catch (const HighlightError &) {
+        pieces.clear();
+    }
+    if (pieces.isEmpty()) {
+        root.children.push_back(dartHighlighterRun(text, base));
+        return root;
+    }
+    QHash<QString, QColor> colors;
+    for (const auto &[name, color] : CodeEditorThemes::syntaxColors(palette))
+        colors.insert(name, color);
+    const QColor rootColor = colors.value(QStringLiteral("root"), base);
+    for (const HighlightPiece &piece : pieces) {
+        const QString cls = piece.className.isEmpty() ? QStringLiteral("root") : piece.className;
+        root.children.push_back(dartHighlighterRun(text.mid(piece.start, piece.length), colors.value(cls, rootColor)));
+    }
+    return root;
+}
+
+} // namespace orvane

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "app/ide/editor/development_code_editor_body.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class QStackedLayout;
+
+namespace orvane {
+
+struct CodeEditorThemePalette;
+struct ScrivetConfiguration;
+
+class ChangeNotifier;
+class ControllerFindInFile;
+class ControllerIdeSession;
+class FindController;
+class OrvaneWebCodeFallbackWidget;
+class RuruvIdeSelectionOverlay;
+class Scrivet;
+class ScrivetController;
+class ScrivetScrollController;
+class UndoRedoController;
+
+// The code editor of the editor zone: one document controller per project,
+// re-bound to whichever file the zone shows. Session text and editor text
+// are kept in step without echo, each path keeps its undo stack and its
+// place (scroll and selection), open-at-line reveals are performed, and the
+// AI diff of an open review is painted inline. Without the native text
+// library it shows the plain fallback editor instead.
+class OrvaneRuruvEditorWidget : public DevelopmentCodeEditorBody {
+    Q_OBJECT
+public:
+    // Frames a reveal and a viewport restore are retried for.
+    static constexpr int kRevealAttempts = 90;
+    static constexpr int kRestoreAttempts = 24;
+
+    OrvaneRuruvEditorWidget(ControllerIdeSession &session, ControllerFindInFile *findInFile,
+                            QWidget *parent = nullptr);
+    ~OrvaneRuruvEditorWidget() override;
+
+    void bind(const QString &path, const QString &text, CodeEditorThemeId theme, bool readOnly) override;
+    QString shownPath() const override { return m_path; }
+    QString text() const override;
+    bool isReadOnly() const override { return m_readOnly; }
+
+    // The editor whose view last took the keyboard focus.
+    static OrvaneRuruvEditorWidget *lastFocusedEditor();
+    void toggleLineComment();
+
+    ScrivetController *controller() const { return _controller.get(); }
+    FindController *findController() const { return _findController.get(); }
+    Scrivet *editor() const { return m_view; }
+    OrvaneWebCodeFallbackWidget *fallback() const { return m_fallback; }
+    QWidget *skeleton() const { return m_skeleton; }
+    RuruvIdeSelectionOverlay *selectionOverlay() const { return m_overlay; }
+    ScrivetScrollController &verticalScroll() const { return *_verticalScroll; }
+    ScrivetScrollController &horizontalScroll() const { return *_horizontalScroll; }
+    // Re-runs the build, as a change of what it watches would.
+    void rebuild();
+    // When the project's files end loading or a long task ends, the editor
+    // takes the keyboard focus back. The notifiers tell of either changing.
+    void setFocusReturnSources(std::function<bool()> filesLoading, std::function<bool()> longTaskActive,
+                               const QList<QPointer<ChangeNotifier>> &notifiers);
+
+private:
+    // ---- binding ----
+    QString _resolveEditorAbsolutePath() const;
+    static bool _isEditorPathReady(const QString &absolutePath);
+    bool _paintBoundBuffer();
+    void _syncOpenedFile(const QString &absolutePath, const QString &text);
+    void _bindUndoControllerForPath();
+    void _bindEditor();
+    void _releaseApplyingExternalContentAfterMount();
+    void _setControllerTextFromSession(const QString &text, bool preserveCurrentViewport = true);
+    void _onTextChanged();
+    void _dropController();
+    void _onLibraryReady();
+    void _onSessionChanged();
+    void _onBusyFlagsChanged();
+
+    // ---- focus ----
+    void _attachFocusBridgeIfNeeded();
+    void _ensureInitialEditorKeyboardFocus();
+    void _grabFocus();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // ---- the build ----
+    void _build();
+    void _mountView(const QString &absolutePath);
+    void _showOnly(QWidget *body);
+    void _buildFallback();
+    // The IDE's own selection painting over the view.
+    void _decorateConfiguration(ScrivetConfiguration &config, const CodeEditorThemePalette &palette);
+    bool libraryFailed() const;
+
+    // ---- viewport restore and reveal ----
+    bool _hasPendingRevealForThisFile() const;
+    bool _tryConsumePendingEditorReveal();
+    bool _revealLineInEditor(qint64 line);
+    bool _viewportShowsRevealedLine(qint64 line) const;
+    void _schedulePendingEditorReveal(int attempt = 0);
+    void _scheduleRevealOrViewportRestore(int attempt = 0);
+    bool _tryRestoreSavedViewport();
+    void _ensureReapplySavedScroll();
+    void _reapplyFrame(int generation, int frame, int matched);
+    bool _scrollExtentReadyFor(double vertical, double horizontal) const;
+    bool _scrollPixelsMatch(double vertical, double horizontal) const;
+    void _applySavedScroll();
+    static void _jumpScrollController(ScrivetScrollController &controller, double offset);
+    void _captureViewport(const std::optional<QString> &path = std::nullopt, bool persist = true);
+    void _captureMountedViewport() { _captureViewport(std::nullopt, false); }
+    void _onEditorScroll();
+    void _onUserMovedViewport();
+    void _releaseAutoScrollHold();
+    QString viewportPath() const;
+
+    // ---- inline diff ----
+    void _scheduleInlineDiffPaint();
+    void _paintInlineDiff();
+
+    ControllerIdeSession &m_session;
+    QPointer<ControllerFindInFile> m_findInFile;
+
+    // What the zone handed in last.
+    QString m_path;
+    QString m_content;
+    CodeEditorThemeId m_themeId = CodeEditorThemeId::orvane;
+    bool m_readOnly = false;
+    bool m_hasBound = false;
+
+    std::unique_ptr<ScrivetController> _controller;
+    std::unique_ptr<FindController> _findController;
+    std::shared_ptr<UndoRedoController> _undoController;
+    std::unique_ptr<ScrivetScrollController> _verticalScroll;
+    std::unique_ptr<ScrivetScrollController> _horizontalScroll;
+    std::optional<QString> _boundAbsolutePath;
+    std::optional<QString> _boundPath;
+    bool _focusBridged = false;
+    bool _isBinding = false;
+    bool _rebindRequested = false;
+    bool _applyingExternalContent = false;
+    bool _restorePending = true;
+    bool _autoScrollHold = false;
+    bool _applyingSavedScroll = false;
+    int _viewportGeneration = 0;
+    int _reapplyGeneration = -1;
+    std::optional<QString> _lastKnownText;
+    bool _initialFocusRequested = false;
+    std::optional<size_t> _inlineDiffSignature;
+    bool m_disposing = false;
+    // The session's pending reveal when last looked at ("path|line|column").
+    QString m_seenReveal;
+    int m_listenerId = 0;
+    int m_captureBinding = 0;
+    std::function<bool()> m_filesLoading;
+    std::function<bool()> m_longTaskActive;
+    bool m_wasLoadingFiles = false;
+    bool m_wasRunningLongTask = false;
+    int m_vscrollListener = 0;
+    int m_hscrollListener = 0;
+
+    QStackedLayout *m_stack = nullptr;
+    QWidget *m_skeleton = nullptr;
+    QString m_skeletonPath;
+    Scrivet *m_view = nullptr;
+    // What the view was last configured for.
+    QString m_viewShape;
+    RuruvIdeSelectionOverlay *m_overlay = nullptr;
+    OrvaneWebCodeFallbackWidget *m_fallback = nullptr;
+};
+
+} // namespace orvane

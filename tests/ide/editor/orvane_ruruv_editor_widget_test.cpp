@@ -1,0 +1,174 @@
+#include "app/ide/editor/file_type_skeleton_widget.h"
+#include "app/ide/editor/orvane_web_code_fallback_widget.h"
+#include "scrivet/core/scrivet_host.h"
+#include "tests/ide/editor/ruruv_editor_fixture.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPromise>
+
+#include <qcoro/qcorofuture.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+TEST_F(RuruvEditorTest, OnlyTheUsersTypingIsReportedAndEachKeyOnce)
+{
+    bind(QStringLiteral("lib/main.dart"), QStringLiteral("void main() {}\n"));
+    frames(3);
+    ASSERT_TRUE(editor->editor());
+    EXPECT_EQ(doc().text(), QStringLiteral("void main() {}\n"));
+    EXPECT_TRUE(changes.isEmpty()) << "the first frame of a fresh editor is silent";
+
+    // The agent's text, the same text again, then the agent once more.
+    bind(QStringLiteral("lib/main.dart"), QStringLiteral("void main() { run(); }\n"));
+    frames(2);
+    bind(QStringLiteral("lib/main.dart"), QStringLiteral("void main() { run(); }\n"));
+    frames(2);
+    EXPECT_EQ(doc().text(), QStringLiteral("void main() { run(); }\n"));
+    EXPECT_TRUE(changes.isEmpty());
+
+    editor->editor()->codeField()->setFocus(Qt::OtherFocusReason);
+    doc().setSelectionSilently(EditorSelection::collapsed(0));
+    QTest::keyClicks(editor->editor()->codeField(), QStringLiteral("x"));
+    frames(2);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].text, QStringLiteral("xvoid main() { run(); }\n"));
+    EXPECT_EQ(changes[0].path, QStringLiteral("lib/main.dart"));
+
+    // The zone hands the typed text back: that is no new edit.
+    bind(QStringLiteral("lib/main.dart"), changes[0].text);
+    frames(2);
+    EXPECT_EQ(changes.size(), 1);
+}
+
+TEST_F(RuruvEditorTest, EachFileKindGetsItsRulerWrappingAndFolding)
+{
+    struct Case {
+        const char *path;
+        QList<int> rulers;
+        bool wraps;
+    };
+    const QList<Case> cases{
+        {"lib/main.dart", {80}, false}, {"web/app.js", {}, false}, {"README.md", {}, true},
+        {"web/index.html", {}, true},   {"assets/logo.svg", {}, true},
+    };
+    for (const Case &c : cases) {
+        bind(QString::fromUtf8(c.path), QStringLiteral("<a>\n</a>\n"));
+        frames(2);
+        ASSERT_TRUE(editor->editor()) << c.path;
+        const ScrivetConfiguration &config = editor->editor()->configuration();
+        EXPECT_EQ(config.columnRulerColumns, c.rulers) << c.path;
+        EXPECT_EQ(config.lineWrap, c.wraps) << c.path;
+        EXPECT_EQ(config.enableFolding, !c.wraps) << c.path;
+        EXPECT_EQ(config.enableGuideLines, !c.wraps) << c.path;
+    }
+}
+
+TEST_F(RuruvEditorTest, AReadOnlyEditorNeitherTakesFocusNorTogglesComments)
+{
+    for (const bool readOnly : {true, false}) {
+        editor.reset();
+        bind(QStringLiteral("lib/a.dart"), QStringLiteral("int a = 1;"), readOnly);
+        frames(4);
+        ASSERT_TRUE(editor->editor());
+        EXPECT_EQ(editor->editor()->codeField()->hasFocus(), !readOnly) << readOnly;
+        editor->toggleLineComment();
+        EXPECT_EQ(doc().text(), readOnly ? QStringLiteral("int a = 1;") : QStringLiteral("// int a = 1;"))
+            << readOnly;
+    }
+}
+
+TEST_F(RuruvEditorTest, TheEditorTakesTheFocusBackWhenLoadingOrALongTaskEnds)
+{
+    struct Case {
+        const char *name;
+        bool loading;
+        bool task;
+    };
+    for (const Case c : {Case{"files loading", true, false}, Case{"long task", false, true}}) {
+        editor.reset();
+        bool loading = c.loading;
+        bool task = c.task;
+        ChangeNotifier busy;
+        make();
+        editor->setFocusReturnSources([&loading] { return loading; }, [&task] { return task; }, {&busy});
+        bind(QStringLiteral("lib/a.dart"), QStringLiteral("int a = 1;"));
+        frames(4);
+        QLineEdit elsewhere(editor.get());
+        elsewhere.show();
+        elsewhere.setFocus();
+        ASSERT_FALSE(editor->editor()->codeField()->hasFocus()) << c.name;
+        busy.notifyListeners();
+        EXPECT_FALSE(editor->editor()->codeField()->hasFocus()) << c.name << ": still busy";
+        loading = false;
+        task = false;
+        busy.notifyListeners();
+        frames(2);
+        EXPECT_TRUE(editor->editor()->codeField()->hasFocus()) << c.name;
+    }
+}
+
+TEST_F(RuruvEditorTest, TheEditorBindsOnceTheTextCoreComesUp)
+{
+    ScrivetBootstrapHelper::resetForTest();
+    auto gate = std::make_shared<QPromise<void>>();
+    gate->start();
+    ScrivetBootstrapHelper::setInitializerForTest([gate]() -> QCoro::Task<void> {
+        QFuture<void> opened = gate->future();
+        co_await opened;
+    });
+    bind(QStringLiteral("lib/main.dart"), QStringLiteral("void main() {}\n"));
+    frames(2);
+    EXPECT_FALSE(editor->controller());
+    EXPECT_TRUE(editor->skeleton() && editor->skeleton()->isVisible());
+
+    gate->finish();
+    ASSERT_TRUE(pumpUntil([&] { return editor->controller() != nullptr; }, 10000));
+    frames(3);
+    ASSERT_TRUE(editor->editor());
+    EXPECT_TRUE(editor->editor()->isVisible());
+    EXPECT_FALSE(editor->skeleton()->isVisible());
+    EXPECT_EQ(doc().text(), QStringLiteral("void main() {}\n"));
+    EXPECT_TRUE(changes.isEmpty());
+    ScrivetBootstrapHelper::setInitializerForTest({});
+}
+
+TEST_F(RuruvEditorTest, WithoutTheTextCoreTheFallbackEditorShowsTheFileAndKeepsReadOnly)
+{
+    const ScrivetHost::Hooks saved = ScrivetHost::hooks();
+    ScrivetHost::Hooks quiet = saved;
+    quiet.reportCrash = [](QString, QString, QString, QString) -> QCoro::Task<void> { co_return; };
+    quiet.log = [](const QString &) {};
+    ScrivetHost::install(quiet);
+    ScrivetBootstrapHelper::resetForTest();
+    ScrivetBootstrapHelper::setInitializerForTest([]() -> QCoro::Task<void> {
+        throw std::runtime_error("no text core");
+        co_return;
+    });
+    for (const bool readOnly : {true, false}) {
+        editor.reset();
+        changes.clear();
+        bind(QStringLiteral("lib/main.dart"), QStringLiteral("void main() {}\n"), readOnly);
+        ASSERT_TRUE(pumpUntil([&] { return editor->fallback() != nullptr; }, 10000)) << readOnly;
+        OrvaneWebCodeFallbackWidget *fallback = editor->fallback();
+        EXPECT_TRUE(fallback->isVisible());
+        EXPECT_FALSE(editor->controller());
+        EXPECT_EQ(fallback->field()->toPlainText(), QStringLiteral("void main() {}\n"));
+        EXPECT_EQ(fallback->field()->isReadOnly(), readOnly);
+        EXPECT_FALSE(fallback->field()->hasFocus());
+        fallback->field()->setFocus();
+        QTest::keyClicks(fallback->field(), QStringLiteral("x"));
+        EXPECT_EQ(changes.size(), readOnly ? 0 : 1) << readOnly;
+        // The agent's text for the same file replaces the field's.
+        bind(QStringLiteral("lib/main.dart"), QStringLiteral("void main() { go(); }\n"), readOnly);
+        EXPECT_EQ(fallback->field()->toPlainText(), QStringLiteral("void main() { go(); }\n"));
+    }
+    ScrivetBootstrapHelper::resetForTest();
+    ScrivetBootstrapHelper::setInitializerForTest({});
+    ScrivetHost::install(saved);
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#include "app/ide/editor/development_editor_widget.h"
+#include "app/ide/find/find_in_file_ruruv_bar_widget.h"
+#include "scrivet/find/find_controller.h"
+#include "tests/ide/editor/ruruv_editor_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+// Twelve "foo" of which four are written "Foo".
+QString ruruvFindText()
+{
+    QStringList lines;
+    for (int i = 0; i < 12; ++i)
+        lines << (i % 3 == 0 ? QStringLiteral("Foo %1;").arg(i) : QStringLiteral("foo %1;").arg(i));
+    return lines.join(QLatin1Char('\n'));
+}
+
+TEST_F(RuruvEditorTest, TheFindBarOpensInTheHeaderCountsTogglesCaseAndClosesOnEscape)
+{
+    project.write(QStringLiteral("lib/a.dart"), ruruvFindText().toUtf8());
+    DevelopmentEditorSources sources = editorHostSources(project.world);
+    sources.findInFile = &findInFile;
+    DevelopmentEditorWidget host(project.session, std::move(sources));
+    host.resize(1000, 700);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    (void)QTest::qWaitForWindowExposed(&host);
+    project.select({QStringLiteral("lib/a.dart")}, QStringLiteral("lib/a.dart"));
+    frames(6);
+    auto *code = dynamic_cast<OrvaneRuruvEditorWidget *>(host.codeBody());
+    ASSERT_TRUE(code && code->editor());
+    EXPECT_FALSE(host.findBar());
+
+    // Ctrl+F in the editor opens the bar over its find controller.
+    code->editor()->codeField()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(code->editor()->codeField(), Qt::Key_F, Qt::ControlModifier);
+    frames(4);
+    FindInFileRuruvBarWidget *bar = host.findBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->findController(), code->findController());
+    EXPECT_TRUE(bar->isVisible());
+
+    QTest::keyClicks(bar->findField(), QStringLiteral("foo"));
+    frames(2);
+    EXPECT_EQ(bar->counter()->text(), QStringLiteral("1 of 12"));
+    QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
+    QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(bar->counter()->text(), QStringLiteral("3 of 12"));
+
+    // "Aa" searches again, case-sensitive, and back.
+    QTest::mouseClick(bar->caseChip(), Qt::LeftButton);
+    EXPECT_EQ(code->findController()->matches().size(), 8u);
+    EXPECT_TRUE(bar->counter()->text().endsWith(QStringLiteral(" of 8")));
+    QTest::mouseClick(bar->caseChip(), Qt::LeftButton);
+    EXPECT_TRUE(bar->counter()->text().endsWith(QStringLiteral(" of 12")));
+
+    QTest::keyClicks(bar->findField(), QStringLiteral("zzz"));
+    EXPECT_EQ(bar->counter()->text(), QStringLiteral("No results"));
+
+    QTest::keyClick(bar->findField(), Qt::Key_Escape);
+    frames(4);
+    EXPECT_FALSE(host.findBar());
+    EXPECT_FALSE(findInFile.isActive());
+
+    // The workbench's reveal opens it again with the query kept.
+    findInFile.reveal();
+    frames(2);
+    ASSERT_TRUE(host.findBar());
+    EXPECT_EQ(host.findBar()->findField()->text(), QStringLiteral("foozzz"));
+}
+
+} // namespace
