@@ -3,6 +3,7 @@
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_icons.h"
+#include "app/ui/orvane_rounded_box_painter.h"
 #include "app/ui/theme_values.h"
 
 #include <QEvent>
@@ -162,9 +163,8 @@ void IdeTaskProgressPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(rgba(OrvaneColors::hairline), 1));
-    painter.setBrush(rgba(OrvaneColors::raisedSurface));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+    paintOrvaneRoundedBox(painter, QRectF(rect()), m_radius, rgba(OrvaneColors::raisedSurface),
+                          rgba(OrvaneColors::hairline), 1.0);
 }
 
 } // namespace orvane

@@ -3,6 +3,7 @@
 #include "app/ide/find/find_match_row.h"
 #include "app/ui/ide_file_icon.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_rounded_box_painter.h"
 #include "app/ui/theme_values.h"
 
 #include <QHBoxLayout>
@@ -113,9 +114,7 @@ void FindFileGroupCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(rgba(OrvaneColors::hairline), 1));
-    painter.setBrush(QColor(255, 255, 255, 6));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    paintOrvaneRoundedBox(painter, QRectF(rect()), 8, QColor(255, 255, 255, 6), rgba(OrvaneColors::hairline), 1.0);
 }
 
 } // namespace orvane

@@ -13,7 +13,9 @@
 #include "app/ide/workbench/ide_workbench_surface_helper.h"
 #include "app/ui/ide_keymap.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/ide_rounded_divider.h"
 #include "app/ui/orvane_icons.h"
+#include "app/ui/orvane_rounded_box_painter.h"
 #include "app/ui/orvane_search_text_field.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/theme_values.h"
@@ -35,13 +37,7 @@ namespace {
 
 QWidget *findPanelDivider(QWidget *parent)
 {
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, rgba(OrvaneColors::hairline));
-    line->setPalette(pal);
-    return line;
+    return new IdeRoundedDivider(rgba(OrvaneColors::hairline), 1.0, 0.0, parent);
 }
 
 QLabel *findPanelMutedLabel(const QString &text, double size, QWidget *parent)
@@ -230,9 +226,8 @@ void FindInFilesPanelWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(rgba(OrvaneColors::hairline), 1));
-    painter.setBrush(rgba(OrvaneColors::raisedSurface));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    paintOrvaneRoundedBox(painter, QRectF(rect()), 12, rgba(OrvaneColors::raisedSurface), rgba(OrvaneColors::hairline),
+                          1.0);
 }
 
 void FindInFilesPanelWidget::selectHit(std::optional<int> index)

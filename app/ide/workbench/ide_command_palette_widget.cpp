@@ -4,7 +4,9 @@
 #include "app/ide/workbench/ide_command_registry.h"
 #include "app/ide/workbench/ide_workbench_command_bootstrap.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/ide_rounded_divider.h"
 #include "app/ui/orvane_icons.h"
+#include "app/ui/orvane_rounded_box_painter.h"
 #include "app/ui/theme_values.h"
 
 #include <QFrame>
@@ -115,13 +117,7 @@ IdeCommandPaletteWidget::IdeCommandPaletteWidget(CloseOperation close, ExecuteOp
     connect(m_field, &QLineEdit::textEdited, this, &IdeCommandPaletteWidget::onQueryEdited);
     fieldRow->addWidget(m_field, 1);
     column->addLayout(fieldRow);
-    auto *divider = new QFrame(this);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::Window, rgba(OrvaneColors::hairline));
-    divider->setPalette(dividerPalette);
-    column->addWidget(divider);
+    column->addWidget(new IdeRoundedDivider(rgba(OrvaneColors::hairline), 1.0, 0.0, this));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -232,9 +228,8 @@ void IdeCommandPaletteWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(rgba(OrvaneColors::hairline), 1));
-    painter.setBrush(rgba(OrvaneColors::raisedSurface));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    paintOrvaneRoundedBox(painter, QRectF(rect()), 12, rgba(OrvaneColors::raisedSurface), rgba(OrvaneColors::hairline),
+                          1.0);
 }
 
 } // namespace orvane

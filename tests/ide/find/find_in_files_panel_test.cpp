@@ -122,6 +122,7 @@ TEST_F(FindInFilesPanelTest, StatusLineAndBodyFollowTheSearch)
     EXPECT_EQ(panel->emptyLabel()->text(), QStringLiteral("Type to search the project"));
     EXPECT_TRUE(panel->emptyLabel()->isVisibleTo(panel));
     EXPECT_EQ(panel->closeButton()->toolTip(), QStringLiteral("Close (Esc)"));
+    EXPECT_EQ(panel->searchField()->hintText(), QStringLiteral("Search in project"));
     EXPECT_EQ(panel->footerShortcutLabel()->text(), QStringLiteral("In-file search: Ctrl+F"));
 
     search(QStringLiteral("runApp"));
