@@ -50,6 +50,9 @@ IdeTaskProgressPanel::IdeTaskProgressPanel(const IdeTaskProgressSnapshot &snapsh
     m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
     m_title->setAlignment(Qt::AlignCenter);
+    QPalette textPalette = m_title->palette();
+    textPalette.setColor(QPalette::WindowText, rgba(OrvaneColors::text));
+    m_title->setPalette(textPalette);
     column->addWidget(m_title);
     m_detailGap = taskPanelGap(this);
     column->addWidget(m_detailGap);
@@ -71,6 +74,7 @@ IdeTaskProgressPanel::IdeTaskProgressPanel(const IdeTaskProgressSnapshot &snapsh
     m_percent = new QLabel(this);
     m_percent->setTextFormat(Qt::PlainText);
     m_percent->setAlignment(Qt::AlignCenter);
+    m_percent->setPalette(textPalette);
     column->addWidget(m_percent);
     setSnapshot(snapshot);
 }

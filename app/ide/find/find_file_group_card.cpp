@@ -73,6 +73,9 @@ FindFileGroupCard::FindFileGroupCard(const FindFileGroup &group, std::optional<i
     m_name->setTextFormat(Qt::PlainText);
     m_name->setFont(orvaneFont(13, 700));
     m_name->setText(fileName);
+    QPalette namePalette = m_name->palette();
+    namePalette.setColor(QPalette::WindowText, rgba(OrvaneColors::text));
+    m_name->setPalette(namePalette);
     headerRow->addWidget(m_name);
     if (const std::optional<QString> folder = parentLabel(group.path)) {
         auto *folderLabel = new QLabel(QStringLiteral("  ") + *folder, header);
@@ -91,6 +94,9 @@ FindFileGroupCard::FindFileGroupCard(const FindFileGroup &group, std::optional<i
     m_count = new QLabel(countLabel(int(group.entries.size())), header);
     m_count->setTextFormat(Qt::PlainText);
     m_count->setFont(orvaneFont(11.5));
+    QPalette countPalette = m_count->palette();
+    countPalette.setColor(QPalette::WindowText, rgba(OrvaneColors::mutedText));
+    m_count->setPalette(countPalette);
     headerRow->addWidget(m_count);
     column->addWidget(header);
 

@@ -75,6 +75,9 @@ FindInFilesPanelWidget::FindInFilesPanelWidget(QWidget *parent)
     auto *title = new QLabel(QStringLiteral("Find in Files"), this);
     title->setTextFormat(Qt::PlainText);
     title->setFont(orvaneFont(15, 700));
+    QPalette titlePalette = title->palette();
+    titlePalette.setColor(QPalette::WindowText, rgba(OrvaneColors::text));
+    title->setPalette(titlePalette);
     titles->addWidget(title);
     m_status = findPanelMutedLabel(QString(), 12, this);
     m_status->setObjectName(QStringLiteral("findInFilesStatus"));
@@ -104,6 +107,9 @@ FindInFilesPanelWidget::FindInFilesPanelWidget(QWidget *parent)
     m_listLayout->setContentsMargins(0, 0, 0, 0);
     m_listLayout->setSpacing(5);
     m_scroll->setWidget(m_list);
+    // The cards sit on the panel's own surface.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
     m_empty = findPanelMutedLabel(QString(), 13, this);
     m_empty->setObjectName(QStringLiteral("findInFilesEmpty"));

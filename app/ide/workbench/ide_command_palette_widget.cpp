@@ -113,6 +113,7 @@ IdeCommandPaletteWidget::IdeCommandPaletteWidget(CloseOperation close, ExecuteOp
     m_field->setPlaceholderText(QStringLiteral("Type a command…"));
     m_field->setFrame(false);
     m_field->setFont(orvaneFont(14));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: #F2F2F2; }"));
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textEdited, this, &IdeCommandPaletteWidget::onQueryEdited);
     fieldRow->addWidget(m_field, 1);
@@ -128,6 +129,9 @@ IdeCommandPaletteWidget::IdeCommandPaletteWidget(CloseOperation close, ExecuteOp
     m_listLayout->setContentsMargins(0, 4, 0, 4);
     m_listLayout->setSpacing(0);
     m_scroll->setWidget(m_list);
+    // The rows sit on the card's own surface.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
     m_empty = paletteTextLabel(QStringLiteral("No matching commands"), 13, OrvaneColors::mutedText, this);
     m_empty->setAlignment(Qt::AlignCenter);
