@@ -10,6 +10,7 @@
 #include "app/ide/find/find_match_preview.h"
 #include "app/ide/find/find_match_row.h"
 #include "app/ide/session/controller_ide_session.h"
+#include "app/ide/workbench/ide_floating_list_scroll.h"
 #include "app/ide/workbench/ide_workbench_surface_helper.h"
 #include "app/ui/ide_keymap.h"
 #include "app/ui/orvane_colors.h"
@@ -98,18 +99,10 @@ FindInFilesPanelWidget::FindInFilesPanelWidget(QWidget *parent)
     column->addWidget(m_field);
     column->addWidget(findPanelDivider(this));
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(5);
-    m_scroll->setWidget(m_list);
-    // The cards sit on the panel's own surface.
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
+    const IdeFloatingListScroll::Parts list = IdeFloatingListScroll::create(this, 0, 5);
+    m_scroll = list.scroll;
+    m_list = list.list;
+    m_listLayout = list.layout;
     column->addWidget(m_scroll, 1);
     m_empty = findPanelMutedLabel(QString(), 13, this);
     m_empty->setObjectName(QStringLiteral("findInFilesEmpty"));

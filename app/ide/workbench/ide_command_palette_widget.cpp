@@ -2,6 +2,7 @@
 
 #include "app/core/after_frame.h"
 #include "app/ide/workbench/ide_command_registry.h"
+#include "app/ide/workbench/ide_floating_list_scroll.h"
 #include "app/ide/workbench/ide_workbench_command_bootstrap.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/ide_rounded_divider.h"
@@ -120,18 +121,10 @@ IdeCommandPaletteWidget::IdeCommandPaletteWidget(CloseOperation close, ExecuteOp
     column->addLayout(fieldRow);
     column->addWidget(new IdeRoundedDivider(rgba(OrvaneColors::hairline), 1.0, 0.0, this));
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 4, 0, 4);
-    m_listLayout->setSpacing(0);
-    m_scroll->setWidget(m_list);
-    // The rows sit on the card's own surface.
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_list->setAutoFillBackground(false);
+    const IdeFloatingListScroll::Parts list = IdeFloatingListScroll::create(this, 4, 0);
+    m_scroll = list.scroll;
+    m_list = list.list;
+    m_listLayout = list.layout;
     column->addWidget(m_scroll, 1);
     m_empty = paletteTextLabel(QStringLiteral("No matching commands"), 13, OrvaneColors::mutedText, this);
     m_empty->setAlignment(Qt::AlignCenter);
