@@ -3,6 +3,7 @@
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_icons.h"
+#include "app/ui/orvane_rounded_box_painter.h"
 #include "app/ui/theme_values.h"
 
 #include <QEvent>
@@ -49,6 +50,9 @@ IdeTaskProgressPanel::IdeTaskProgressPanel(const IdeTaskProgressSnapshot &snapsh
     m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
     m_title->setAlignment(Qt::AlignCenter);
+    QPalette textPalette = m_title->palette();
+    textPalette.setColor(QPalette::WindowText, rgba(OrvaneColors::text));
+    m_title->setPalette(textPalette);
     column->addWidget(m_title);
     m_detailGap = taskPanelGap(this);
     column->addWidget(m_detailGap);
@@ -70,6 +74,7 @@ IdeTaskProgressPanel::IdeTaskProgressPanel(const IdeTaskProgressSnapshot &snapsh
     m_percent = new QLabel(this);
     m_percent->setTextFormat(Qt::PlainText);
     m_percent->setAlignment(Qt::AlignCenter);
+    m_percent->setPalette(textPalette);
     column->addWidget(m_percent);
     setSnapshot(snapshot);
 }
@@ -162,9 +167,8 @@ void IdeTaskProgressPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(rgba(OrvaneColors::hairline), 1));
-    painter.setBrush(rgba(OrvaneColors::raisedSurface));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+    paintOrvaneRoundedBox(painter, QRectF(rect()), m_radius, rgba(OrvaneColors::raisedSurface),
+                          rgba(OrvaneColors::hairline), 1.0);
 }
 
 } // namespace orvane

@@ -4,6 +4,7 @@
 #include "app/ide/workbench/ide_modal_host_helper.h"
 
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QLabel>
@@ -213,6 +214,7 @@ TEST_F(IdeTaskProgressTest, ThePanelShowsTheSnapshotAndNothingOnceCleared)
     EXPECT_EQ(panel->percentLabel()->text(), QStringLiteral("46%"));
     EXPECT_EQ(panel->bar()->value(), 456);
     EXPECT_EQ(panel->bar()->maximum(), 1000);
+    test::renderIfAsked(&window, QStringLiteral("ide_task_progress_panel"));
 
     controller.bind(IdeTaskProgressSnapshot{QStringLiteral("Working"), QString(), QStringLiteral("sync"), std::nullopt,
                                             std::nullopt});

@@ -3,6 +3,7 @@
 #include "app/ide/find/find_match_row.h"
 #include "app/ui/ide_file_icon.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_rounded_box_painter.h"
 #include "app/ui/theme_values.h"
 
 #include <QHBoxLayout>
@@ -72,6 +73,9 @@ FindFileGroupCard::FindFileGroupCard(const FindFileGroup &group, std::optional<i
     m_name->setTextFormat(Qt::PlainText);
     m_name->setFont(orvaneFont(13, 700));
     m_name->setText(fileName);
+    QPalette namePalette = m_name->palette();
+    namePalette.setColor(QPalette::WindowText, rgba(OrvaneColors::text));
+    m_name->setPalette(namePalette);
     headerRow->addWidget(m_name);
     if (const std::optional<QString> folder = parentLabel(group.path)) {
         auto *folderLabel = new QLabel(QStringLiteral("  ") + *folder, header);
@@ -90,6 +94,9 @@ FindFileGroupCard::FindFileGroupCard(const FindFileGroup &group, std::optional<i
     m_count = new QLabel(countLabel(int(group.entries.size())), header);
     m_count->setTextFormat(Qt::PlainText);
     m_count->setFont(orvaneFont(11.5));
+    QPalette countPalette = m_count->palette();
+    countPalette.setColor(QPalette::WindowText, rgba(OrvaneColors::mutedText));
+    m_count->setPalette(countPalette);
     headerRow->addWidget(m_count);
     column->addWidget(header);
 
@@ -113,9 +120,7 @@ void FindFileGroupCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(rgba(OrvaneColors::hairline), 1));
-    painter.setBrush(QColor(255, 255, 255, 6));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    paintOrvaneRoundedBox(painter, QRectF(rect()), 8, QColor(255, 255, 255, 6), rgba(OrvaneColors::hairline), 1.0);
 }
 
 } // namespace orvane

@@ -10,10 +10,13 @@
 #include "app/ide/find/find_match_preview.h"
 #include "app/ide/find/find_match_row.h"
 #include "app/ide/session/controller_ide_session.h"
+#include "app/ide/workbench/ide_floating_list_scroll.h"
 #include "app/ide/workbench/ide_workbench_surface_helper.h"
 #include "app/ui/ide_keymap.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/ide_rounded_divider.h"
 #include "app/ui/orvane_icons.h"
+#include "app/ui/orvane_rounded_box_painter.h"
 #include "app/ui/orvane_search_text_field.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/theme_values.h"
@@ -35,13 +38,7 @@ namespace {
 
 QWidget *findPanelDivider(QWidget *parent)
 {
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, rgba(OrvaneColors::hairline));
-    line->setPalette(pal);
-    return line;
+    return new IdeRoundedDivider(rgba(OrvaneColors::hairline), 1.0, 0.0, parent);
 }
 
 QLabel *findPanelMutedLabel(const QString &text, double size, QWidget *parent)
@@ -79,6 +76,9 @@ FindInFilesPanelWidget::FindInFilesPanelWidget(QWidget *parent)
     auto *title = new QLabel(QStringLiteral("Find in Files"), this);
     title->setTextFormat(Qt::PlainText);
     title->setFont(orvaneFont(15, 700));
+    QPalette titlePalette = title->palette();
+    titlePalette.setColor(QPalette::WindowText, rgba(OrvaneColors::text));
+    title->setPalette(titlePalette);
     titles->addWidget(title);
     m_status = findPanelMutedLabel(QString(), 12, this);
     m_status->setObjectName(QStringLiteral("findInFilesStatus"));
@@ -99,15 +99,10 @@ FindInFilesPanelWidget::FindInFilesPanelWidget(QWidget *parent)
     column->addWidget(m_field);
     column->addWidget(findPanelDivider(this));
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(5);
-    m_scroll->setWidget(m_list);
+    const IdeFloatingListScroll::Parts list = IdeFloatingListScroll::create(this, 0, 5);
+    m_scroll = list.scroll;
+    m_list = list.list;
+    m_listLayout = list.layout;
     column->addWidget(m_scroll, 1);
     m_empty = findPanelMutedLabel(QString(), 13, this);
     m_empty->setObjectName(QStringLiteral("findInFilesEmpty"));
@@ -230,9 +225,8 @@ void FindInFilesPanelWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(rgba(OrvaneColors::hairline), 1));
-    painter.setBrush(rgba(OrvaneColors::raisedSurface));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    paintOrvaneRoundedBox(painter, QRectF(rect()), 12, rgba(OrvaneColors::raisedSurface), rgba(OrvaneColors::hairline),
+                          1.0);
 }
 
 void FindInFilesPanelWidget::selectHit(std::optional<int> index)

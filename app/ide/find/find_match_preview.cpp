@@ -2,6 +2,8 @@
 
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
+#include "app/ide/editor/ruruv_editor_language_mapper.h"
+#include "app/ide/editor/ruruv_editor_theme_mapper.h"
 #include "app/ide/find/orvane_rounded_static_selection.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/project/project_workspace_helper.h"
@@ -9,6 +11,7 @@
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_shimmer.h"
 #include "app/ui/theme_values.h"
+#include "scrivet/highlight/lexer_highlight_engine.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -38,6 +41,40 @@ int findPreviewDigits(int value)
     for (int rest = std::abs(value); rest >= 10; rest /= 10)
         ++digits;
     return digits;
+}
+
+// One line coloured as the editor colours it for the file's language; a
+// file without a grammar, or a line the lexer gives up on, stays plain.
+QList<QTextLayout::FormatRange> findPreviewLineFormats(const QString &path, const QString &line,
+                                                       const CodeEditorThemePalette &palette)
+{
+    const RuruvEditorLanguageDescriptor language = RuruvEditorLanguageMapper::forRelativePath(path);
+    if (!language.mode || line.isEmpty())
+        return {};
+    LexerHighlightEngine engine;
+    engine.registerLanguage(language.languageId, language.mode);
+    HighlightPieces pieces;
+    try {
+        pieces = engine.highlight(language.languageId, line);
+    } catch (const HighlightError &) {
+        return {};
+    }
+    const HighlightTheme theme = RuruvEditorThemeMapper::editorTheme(palette);
+    QList<QTextLayout::FormatRange> formats;
+    for (const HighlightPiece &piece : pieces) {
+        const auto style = theme.constFind(piece.className);
+        if (piece.className.isEmpty() || style == theme.cend())
+            continue;
+        QTextCharFormat format;
+        if (style->color)
+            format.setForeground(*style->color);
+        if (style->weight)
+            format.setFontWeight(*style->weight);
+        if (style->italic)
+            format.setFontItalic(*style->italic);
+        formats.append(QTextLayout::FormatRange{int(piece.start), int(piece.length), format});
+    }
+    return formats;
 }
 
 } // namespace
@@ -187,6 +224,7 @@ QWidget *FindMatchPreview::buildCodeLineRow(int lineNumber, const QString &text,
     code->setFont(findPreviewCodeFont());
     code->setTextColor(CodeEditorThemePalette::color(m_palette.text));
     code->setHighlighted(isHit, CodeEditorThemePalette::color(m_palette.selection));
+    code->setFormats(findPreviewLineFormats(m_match.path, text, m_palette));
     layout->addWidget(code, 1);
     return row;
 }

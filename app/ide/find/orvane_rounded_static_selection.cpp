@@ -42,6 +42,12 @@ void OrvaneRoundedStaticSelection::setTextColor(const QColor &color)
     update();
 }
 
+void OrvaneRoundedStaticSelection::setFormats(const QList<QTextLayout::FormatRange> &formats)
+{
+    m_formats = formats;
+    update();
+}
+
 QString OrvaneRoundedStaticSelection::elidedText() const
 {
     const int room = std::max(0, width() - 2 * highlightOutset);
@@ -74,7 +80,19 @@ void OrvaneRoundedStaticSelection::paintEvent(QPaintEvent *)
         IdeSelectionHighlightPainter::paint(painter, {SelectionBox{box}}, m_highlightColor, true);
     }
     painter.setPen(m_textColor);
-    painter.drawText(QPointF(highlightOutset, top + metrics.ascent()), shown);
+    if (m_formats.isEmpty()) {
+        painter.drawText(QPointF(highlightOutset, top + metrics.ascent()), shown);
+        return;
+    }
+    // The cut text keeps the start of the line, so the ranges still fit it.
+    QTextLayout layout(shown, font());
+    layout.setFormats(m_formats);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(1e6);
+    layout.endLayout();
+    layout.draw(&painter, QPointF(highlightOutset, top));
 }
 
 } // namespace orvane

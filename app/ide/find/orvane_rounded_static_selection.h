@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QString>
+#include <QTextLayout>
 #include <QWidget>
 
 namespace orvane {
@@ -18,6 +20,9 @@ public:
     void setText(const QString &text);
     void setHighlighted(bool highlighted, const QColor &color);
     void setTextColor(const QColor &color);
+    // Colours over parts of the text (syntax); none draws it in one colour.
+    void setFormats(const QList<QTextLayout::FormatRange> &formats);
+    const QList<QTextLayout::FormatRange> &formats() const { return m_formats; }
     const QString &text() const { return m_text; }
     bool isHighlighted() const { return m_highlighted; }
     QString elidedText() const;
@@ -33,6 +38,7 @@ private:
     bool m_highlighted = false;
     QColor m_highlightColor;
     QColor m_textColor;
+    QList<QTextLayout::FormatRange> m_formats;
 };
 
 } // namespace orvane

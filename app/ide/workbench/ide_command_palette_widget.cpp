@@ -2,9 +2,12 @@
 
 #include "app/core/after_frame.h"
 #include "app/ide/workbench/ide_command_registry.h"
+#include "app/ide/workbench/ide_floating_list_scroll.h"
 #include "app/ide/workbench/ide_workbench_command_bootstrap.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/ide_rounded_divider.h"
 #include "app/ui/orvane_icons.h"
+#include "app/ui/orvane_rounded_box_painter.h"
 #include "app/ui/theme_values.h"
 
 #include <QFrame>
@@ -111,27 +114,17 @@ IdeCommandPaletteWidget::IdeCommandPaletteWidget(CloseOperation close, ExecuteOp
     m_field->setPlaceholderText(QStringLiteral("Type a command…"));
     m_field->setFrame(false);
     m_field->setFont(orvaneFont(14));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: #F2F2F2; }"));
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textEdited, this, &IdeCommandPaletteWidget::onQueryEdited);
     fieldRow->addWidget(m_field, 1);
     column->addLayout(fieldRow);
-    auto *divider = new QFrame(this);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::Window, rgba(OrvaneColors::hairline));
-    divider->setPalette(dividerPalette);
-    column->addWidget(divider);
+    column->addWidget(new IdeRoundedDivider(rgba(OrvaneColors::hairline), 1.0, 0.0, this));
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list = new QWidget;
-    m_listLayout = new QVBoxLayout(m_list);
-    m_listLayout->setContentsMargins(0, 4, 0, 4);
-    m_listLayout->setSpacing(0);
-    m_scroll->setWidget(m_list);
+    const IdeFloatingListScroll::Parts list = IdeFloatingListScroll::create(this, 4, 0);
+    m_scroll = list.scroll;
+    m_list = list.list;
+    m_listLayout = list.layout;
     column->addWidget(m_scroll, 1);
     m_empty = paletteTextLabel(QStringLiteral("No matching commands"), 13, OrvaneColors::mutedText, this);
     m_empty->setAlignment(Qt::AlignCenter);
@@ -232,9 +225,8 @@ void IdeCommandPaletteWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(rgba(OrvaneColors::hairline), 1));
-    painter.setBrush(rgba(OrvaneColors::raisedSurface));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    paintOrvaneRoundedBox(painter, QRectF(rect()), 12, rgba(OrvaneColors::raisedSurface), rgba(OrvaneColors::hairline),
+                          1.0);
 }
 
 } // namespace orvane

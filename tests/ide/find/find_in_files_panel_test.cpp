@@ -8,12 +8,14 @@
 #include "app/ide/find/find_in_files_panel_widget.h"
 #include "app/ide/find/find_match_preview.h"
 #include "app/ide/find/find_match_row.h"
+#include "app/ide/find/orvane_rounded_static_selection.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ui/orvane_search_text_field.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QDir>
@@ -122,6 +124,7 @@ TEST_F(FindInFilesPanelTest, StatusLineAndBodyFollowTheSearch)
     EXPECT_EQ(panel->emptyLabel()->text(), QStringLiteral("Type to search the project"));
     EXPECT_TRUE(panel->emptyLabel()->isVisibleTo(panel));
     EXPECT_EQ(panel->closeButton()->toolTip(), QStringLiteral("Close (Esc)"));
+    EXPECT_EQ(panel->searchField()->hintText(), QStringLiteral("Search in project"));
     EXPECT_EQ(panel->footerShortcutLabel()->text(), QStringLiteral("In-file search: Ctrl+F"));
 
     search(QStringLiteral("runApp"));
@@ -255,6 +258,7 @@ TEST_F(FindInFilesPanelTest, HoveringARowSelectsAndPreviewsItAndLeavingKeepsIt)
     key(Qt::Key_Up);
     ASSERT_NE(panel->preview(), nullptr);
     test::pumpUntil([&] { return !panel->preview()->isLoading(); });
+    test::renderIfAsked(layer.get(), QStringLiteral("find_in_files_panel"));
     EXPECT_EQ(panel->preview()->shownGutter(),
               (QStringList{QStringLiteral("···"), QStringLiteral("47"), QStringLiteral("48"), QStringLiteral("49"),
                            QStringLiteral("50"), QStringLiteral("51"), QStringLiteral("52"), QStringLiteral("53"),
@@ -299,6 +303,29 @@ TEST_F(FindInFilesPanelTest, ThePreviewCentresTheHitInAWindowOfSevenLines)
     EXPECT_FALSE(longFile.isLoading());
     EXPECT_EQ(longFile.shownGutter().first(), QStringLiteral("1"));
     EXPECT_EQ(longFile.shownGutter().last(), QStringLiteral("···"));
+}
+
+TEST_F(FindInFilesPanelTest, PreviewLinesTakeTheEditorsColoursForTheFileLanguage)
+{
+    addFile(QStringLiteral("lib/card.dart"), QStringLiteral("class Card {}\n"));
+    addFile(QStringLiteral("notes.txt"), QStringLiteral("class Card {}\n"));
+    const CodeEditorThemePalette &palette = settings().codeEditorPalette();
+    FindMatchPreview dart(FindInFilesMatchModel{QStringLiteral("lib/card.dart"), 1, 7, QString()}, palette);
+    FindMatchPreview text(FindInFilesMatchModel{QStringLiteral("notes.txt"), 1, 7, QString()}, palette);
+    test::pumpUntil([&] { return !dart.isLoading() && !text.isLoading(); });
+    auto firstCode = [](const FindMatchPreview &preview) {
+        return preview.findChild<OrvaneRoundedStaticSelection *>(QStringLiteral("findPreviewCode"));
+    };
+    ASSERT_NE(firstCode(dart), nullptr);
+    ASSERT_NE(firstCode(text), nullptr);
+    const QList<QTextLayout::FormatRange> formats = firstCode(dart)->formats();
+    ASSERT_FALSE(formats.isEmpty());
+    // "class" is a keyword in the palette's keyword colour.
+    EXPECT_EQ(formats.first().start, 0);
+    EXPECT_EQ(formats.first().length, 5);
+    EXPECT_EQ(formats.first().format.foreground().color(), CodeEditorThemePalette::color(palette.keyword));
+    EXPECT_TRUE(firstCode(dart)->isHighlighted());
+    EXPECT_TRUE(firstCode(text)->formats().isEmpty());
 }
 
 TEST_F(FindInFilesPanelTest, HitsGroupByFileWithTheFolderBesideTheName)

@@ -9,6 +9,7 @@
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/keyboard_typing.h"
+#include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QDir>
@@ -98,6 +99,7 @@ TEST_F(IdeCommandPaletteTest, TypingNarrowsAndRanksTheCommands)
         {"find", {QStringLiteral("Find All References"), QStringLiteral("Find in File"), QStringLiteral("Find in Files")}},
         {"sav", {QStringLiteral("Save"), QStringLiteral("Toggle Format on Save")}},
     };
+    test::renderIfAsked(messenger.get(), QStringLiteral("command_palette"));
     for (const auto &c : rankings) {
         palette->queryField()->clear();
         typeQuery(QString::fromLatin1(c.query));
