@@ -1,6 +1,8 @@
 #include "app/account/controller_account.h"
 #include "app/billing/ide_token_display.h"
 #include "app/core/app_container.h"
+#include "app/ide/controller_ide_settings.h"
+#include "app/ide/session/controller_ide_session.h"
 #include "app/firebase/controller_integration.h"
 #include "app/firebase/firebase_toolbar_action_helper.h"
 #include "app/ide/workbench/ide_mode_bar_firebase_button.h"
@@ -316,6 +318,35 @@ TEST_F(IdeSessionModeBarTest, TheVersionChipOpensTheSaveDialog)
     for (QLabel *label : route->findChildren<QLabel *>())
         titled = titled || label->text() == QStringLiteral("Save");
     EXPECT_TRUE(titled);
+}
+
+TEST_F(IdeSessionModeBarTest, TheSurfaceToggleSwitchesSurfacesAndDesignOpensTheAiPanel)
+{
+    ControllerIdeSettings &settings = appContainer().read<ControllerIdeSettings>();
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    settings.setWorkbenchSurface(WorkbenchSurface::design);
+    WorkbenchSurfaceToggleWidget toggle;
+    toggle.show();
+    EXPECT_EQ(toggle.accessibleName(), QStringLiteral("Workspace: Design"));
+    EXPECT_EQ(toggle.segmentLabel(WorkbenchSurface::dev), QStringLiteral("Dev"));
+    EXPECT_EQ(toggle.segment(WorkbenchSurface::dev)->tooltipText(), QStringLiteral("Dev — files and code editor"));
+
+    QTest::mouseClick(toggle.segment(WorkbenchSurface::dev)->inkWell(), Qt::LeftButton, {}, QPoint(4, 4));
+    test::processEvents();
+    EXPECT_EQ(settings.workbenchSurface(), WorkbenchSurface::dev);
+    EXPECT_EQ(toggle.accessibleName(), QStringLiteral("Workspace: Dev"));
+    const auto colorOf = [&](WorkbenchSurface surface) {
+        return qobject_cast<IdeToolbarGlyphLabel *>(toggle.segment(surface)->child())->color();
+    };
+    EXPECT_EQ(colorOf(WorkbenchSurface::dev), QColor::fromRgba(0xFFF26623));
+    EXPECT_NE(colorOf(WorkbenchSurface::design), QColor::fromRgba(0xFFF26623));
+
+    session.toggleAiPanelCollapsed();
+    ASSERT_TRUE(session.aiPanelCollapsed());
+    QTest::mouseClick(toggle.segment(WorkbenchSurface::design)->inkWell(), Qt::LeftButton, {}, QPoint(4, 4));
+    test::processEvents();
+    EXPECT_EQ(settings.workbenchSurface(), WorkbenchSurface::design);
+    EXPECT_FALSE(session.aiPanelCollapsed());
 }
 
 } // namespace
