@@ -2,6 +2,9 @@
 #include "app/billing/ide_token_display.h"
 #include "app/core/app_container.h"
 #include "app/ide/controller_ide_settings.h"
+#include "app/ide/ide_settings_dialog.h"
+#include "app/ide/workbench/ide_mode_bar_settings_button.h"
+#include "app/ui/orvane_toolbar_lone_chip.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/firebase/controller_integration.h"
 #include "app/firebase/firebase_toolbar_action_helper.h"
@@ -347,6 +350,38 @@ TEST_F(IdeSessionModeBarTest, TheSurfaceToggleSwitchesSurfacesAndDesignOpensTheA
     test::processEvents();
     EXPECT_EQ(settings.workbenchSurface(), WorkbenchSurface::design);
     EXPECT_FALSE(session.aiPanelCollapsed());
+}
+
+TEST_F(IdeSessionModeBarTest, TheGearOpensTheProjectsSettingsAndTheEyeListsThePeople)
+{
+    QWidget window;
+    auto *host = new QWidget;
+    auto *messenger = new OrvaneScaffoldMessenger(host, &window);
+    window.resize(1600, 900);
+    messenger->resize(1600, 900);
+    auto *gear = new IdeModeBarSettingsButton(project, host);
+    auto *eye = new ProjectEditorPresenceEyeWidget(project.uid, {}, host);
+    eye->move(100, 0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    test::processEvents();
+    EXPECT_EQ(gear->chip()->tooltipText(), QStringLiteral("Settings"));
+    QTest::mouseClick(gear->chip()->inkWell(), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(test::pumpUntil([&] { return window.findChild<IdeSettingsDialog *>() != nullptr; }));
+    auto *dialog = window.findChild<IdeSettingsDialog *>();
+    ASSERT_TRUE(dialog->liveProject().has_value());
+    EXPECT_EQ(dialog->liveProject()->uid, QStringLiteral("p1"));
+    EXPECT_TRUE(dialog->visibleSections().contains(IdeSettingsSection::teamAccess));
+    OrvaneModalRoutes::instance().topFor(&window)->pop();
+    ASSERT_TRUE(test::pumpUntil([&] { return OrvaneModalRoutes::instance().topFor(&window) == nullptr; }));
+
+    QTest::mouseClick(eye, Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return OrvaneModalRoutes::instance().topFor(&window) != nullptr; }));
+    QStringList texts;
+    for (QLabel *label : OrvaneModalRoutes::instance().topFor(&window)->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("People in this project")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Nobody else is in this project right now.")));
 }
 
 } // namespace
