@@ -8,14 +8,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace orvane {
 
 IdeSettingsAutoSaveCard::IdeSettingsAutoSaveCard(ControllerIdeSettings &settings, QWidget *parent)
-    : QWidget(parent), m_settings(settings)
+    : IdeSettingsCard(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("ideSettingsAutoSaveCard"));
     auto *column = new QVBoxLayout(this);
@@ -56,17 +54,6 @@ void IdeSettingsAutoSaveCard::showSwitch()
     const bool enabled = m_settings.cloudAutoSaveEnabled();
     m_on->setChecked(enabled);
     m_off->setChecked(!enabled);
-}
-
-void IdeSettingsAutoSaveCard::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    painter.fillPath(card, rgba(OrvaneColors::raisedSurface));
-    painter.setPen(rgba(OrvaneColors::hairline));
-    painter.drawPath(card);
 }
 
 } // namespace orvane

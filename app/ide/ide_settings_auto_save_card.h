@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "app/ide/ide_settings_card.h"
 
 namespace orvane {
 
@@ -9,16 +9,13 @@ class OrvaneButton;
 
 // The auto-save section: a card with an "On" and an "Off" chip; the chip of
 // the current switch is selected.
-class IdeSettingsAutoSaveCard : public QWidget {
+class IdeSettingsAutoSaveCard : public IdeSettingsCard {
     Q_OBJECT
 public:
     explicit IdeSettingsAutoSaveCard(ControllerIdeSettings &settings, QWidget *parent = nullptr);
 
     OrvaneButton *onChip() const { return m_on; }
     OrvaneButton *offChip() const { return m_off; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void showSwitch();

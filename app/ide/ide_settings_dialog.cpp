@@ -106,10 +106,6 @@ private:
 
 } // namespace
 
-// The search matches sections by position.
-static_assert(int(IdeSettingsSection::account) == int(IdeSettingsSearchSection::account) &&
-              int(IdeSettingsSection::teamAccess) == int(IdeSettingsSearchSection::teamAccess));
-
 const QList<IdeSettingsSectionInfo> &ideSettingsSections()
 {
     static const QList<IdeSettingsSectionInfo> sections{
@@ -272,7 +268,7 @@ QList<IdeSettingsSection> IdeSettingsDialog::visibleSections() const
         if (info.needsProject && !hasProject)
             continue;
         if (!IdeSettingsSearchHelper::matches(context, info.description, info.group, info.label, m_query,
-                                              static_cast<IdeSettingsSearchSection>(info.section)))
+                                              info.section))
             continue;
         visible.append(info.section);
     }

@@ -22,19 +22,10 @@ namespace orvane {
 class OrvaneSearchTextField;
 class OrvaneTextController;
 
-// The sections of the settings dialog, in their fixed order (the search
-// sections' order too); the dialog starts at the first one unless told
-// otherwise.
-enum class IdeSettingsSection {
-    editorTheme,
-    autoSave,
-    sidePanels,
-    keyboardShortcuts,
-    teamAccess,
-    machine,
-    integrations,
-    account,
-};
+// The sections of the settings dialog, in their fixed order; the dialog
+// starts at the first one unless told otherwise. Each is searched as the
+// search section of the same name.
+using IdeSettingsSection = IdeSettingsSearchSection;
 
 struct IdeSettingsSectionInfo {
     IdeSettingsSection section;

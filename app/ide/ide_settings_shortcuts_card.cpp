@@ -6,8 +6,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -19,7 +17,7 @@ QString IdeSettingsShortcutsCard::shortcutText(const QString &displayLabel)
     return at < 0 ? displayLabel : displayLabel.mid(at + separator.size());
 }
 
-IdeSettingsShortcutsCard::IdeSettingsShortcutsCard(QWidget *parent) : QWidget(parent)
+IdeSettingsShortcutsCard::IdeSettingsShortcutsCard(QWidget *parent) : IdeSettingsCard(parent)
 {
     setObjectName(QStringLiteral("ideSettingsShortcutsCard"));
     auto *column = new QVBoxLayout(this);
@@ -57,17 +55,6 @@ IdeSettingsShortcutsCard::IdeSettingsShortcutsCard(QWidget *parent) : QWidget(pa
         line->addWidget(badge, 0, Qt::AlignVCenter);
         column->addWidget(row);
     }
-}
-
-void IdeSettingsShortcutsCard::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    painter.fillPath(card, rgba(OrvaneColors::raisedSurface));
-    painter.setPen(rgba(OrvaneColors::hairline));
-    painter.drawPath(card);
 }
 
 } // namespace orvane

@@ -12,7 +12,12 @@
 #include "app/ide/workbench/ide_user_config_firestore_helper.h"
 #include "app/platform/backend/embedded_document_store.h"
 #include "app/remote/crud_firestore.h"
+#include "app/firebase/controller_integration.h"
+#include "app/firebase/integrations_catalog_widget.h"
 #include "app/ui/orvane_button.h"
+#include "app/ui/orvane_scaffold_messenger.h"
+
+#include <QLabel>
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/store_fixture.h"
@@ -89,7 +94,7 @@ TEST_F(IdeSettingsSearchTest, LiveValuesBelongToTheirSections)
         Sections found;
         for (const IdeSettingsSectionInfo &info : ideSettingsSections()) {
             if (IdeSettingsSearchHelper::matches(context, info.description, info.group, info.label, query,
-                                                 static_cast<IdeSettingsSearchSection>(info.section)))
+                                                 info.section))
                 found << info.section;
         }
         return found;
@@ -121,6 +126,27 @@ TEST_F(IdeSettingsSearchTest, ANarrowedQuerySelectsTheFirstSectionLeftAndClearin
     EXPECT_EQ(dialog.breadcrumb()->text(), QStringLiteral("Environment › Keyboard shortcuts"));
     dialog.setQuery(QString());
     EXPECT_EQ(dialog.selectedSection(), Section::keyboardShortcuts);
+}
+
+TEST_F(IdeSettingsSearchTest, TheIntegrationsListSaysWhatIsNotConfiguredHere)
+{
+    QWidget window;
+    auto *host = new QWidget;
+    auto *messenger = new OrvaneScaffoldMessenger(host, &window);
+    window.resize(800, 600);
+    messenger->resize(800, 600);
+    auto *catalog = new IntegrationsCatalogWidget(std::nullopt, host);
+    window.show();
+    EXPECT_EQ(catalog->statusLabel(QStringLiteral("google"))->text(), QStringLiteral("Not connected"));
+    EXPECT_EQ(catalog->statusLabel(QStringLiteral("figma"))->text(), QStringLiteral("Not connected"));
+
+    appContainer().read<ControllerIntegration>().setIdentities({{QStringLiteral(" ann@gmail.com ")}}, {});
+    EXPECT_EQ(catalog->statusLabel(QStringLiteral("google"))->text(), QStringLiteral("Signed in"));
+    EXPECT_EQ(appContainer().read<ControllerIntegration>().searchPhrases(), QStringList{QStringLiteral("ann@gmail.com")});
+
+    QTest::mouseClick(catalog->actionButton(QStringLiteral("google")), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return messenger->current().has_value(); }));
+    EXPECT_EQ(messenger->current()->content, QStringLiteral("Firebase is not configured on this installation."));
 }
 
 // Settings over an in-memory store whose saved record the test reads.
