@@ -1,19 +1,11 @@
 #include "app/ide/diff/editor_diff_review_action_chip.h"
 
+#include "app/ai/blocks/code_diff_palette.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 namespace orvane {
-
-namespace {
-
-QColor editorDiffReviewChipFaded(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
-}
-
-} // namespace
 
 EditorDiffReviewActionChip::EditorDiffReviewActionChip(const QString &label, QColor textColour, QColor background,
                                                        QWidget *parent)
@@ -43,12 +35,12 @@ void EditorDiffReviewActionChip::setAction(std::function<void()> action)
 
 QColor EditorDiffReviewActionChip::shownTextColour() const
 {
-    return isEnabled() ? m_text : editorDiffReviewChipFaded(m_text, 0.5);
+    return isEnabled() ? m_text : CodeDiffPalette::faded(m_text, 0.5);
 }
 
 QColor EditorDiffReviewActionChip::shownBackground() const
 {
-    return isEnabled() ? m_background : editorDiffReviewChipFaded(m_background, 0.4);
+    return isEnabled() ? m_background : CodeDiffPalette::faded(m_background, 0.4);
 }
 
 QSize EditorDiffReviewActionChip::sizeHint() const

@@ -24,16 +24,19 @@ DialogBuilder editorDiffReviewDiscardBuilder(const QStringList &paths)
     return [paths](OrvaneModalRoute *route) -> QWidget * {
         QPointer<OrvaneModalRoute> target(route);
         auto *text = new QLabel;
+        text->setObjectName(QStringLiteral("discardManualEditsText"));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         text->setText(EditorDiffReviewAppServices::discardMessage(paths));
         auto *cancel = new OrvaneButton(QStringLiteral("Cancel"), ThemeHelper::instance().darkTheme().outlinedButton);
+        cancel->setObjectName(QStringLiteral("discardManualEditsCancel"));
         QObject::connect(cancel, &QAbstractButton::clicked, cancel, [target] {
             if (target)
                 target->pop(QVariant(false));
         });
         auto *reject =
             new OrvaneButton(QStringLiteral("Reject changes"), ThemeHelper::instance().darkTheme().filledButton);
+        reject->setObjectName(QStringLiteral("discardManualEditsReject"));
         QObject::connect(reject, &QAbstractButton::clicked, reject, [target] {
             if (target)
                 target->pop(QVariant(true));
@@ -46,7 +49,9 @@ DialogBuilder editorDiffReviewDiscardBuilder(const QStringList &paths)
         shell.showCloseButton = true;
         shell.content = text;
         shell.actions = QList<QWidget *>{cancel, reject};
-        return new OrvaneDialogShell(shell);
+        auto *dialog = new OrvaneDialogShell(shell);
+        dialog->setObjectName(QStringLiteral("discardManualEditsDialog"));
+        return dialog;
     };
 }
 
@@ -136,9 +141,14 @@ QCoro::Task<void> EditorDiffReviewAppServices::refreshVersionHistory()
 
 QCoro::Task<bool> EditorDiffReviewAppServices::confirmDiscardManualEdits(QStringList paths)
 {
+    co_return co_await askDiscardManualEdits(m_dialogContext, std::move(paths));
+}
+
+QCoro::Task<bool> EditorDiffReviewAppServices::askDiscardManualEdits(QWidget *context, QStringList paths)
+{
     AppDialogOptions options;
     options.routeSettings = QStringLiteral("discard-manual-edits");
-    auto asking = showAppDialog(m_dialogContext, editorDiffReviewDiscardBuilder(paths), options);
+    auto asking = showAppDialog(context, editorDiffReviewDiscardBuilder(paths), options);
     const std::optional<QVariant> answer = co_await std::move(asking);
     co_return answer && answer->typeId() == QMetaType::Bool && answer->toBool();
 }

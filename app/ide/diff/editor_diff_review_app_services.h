@@ -35,6 +35,10 @@ public:
 
     // The question's text for these paths.
     static QString discardMessage(const QStringList &paths);
+    // "Discard manual edits?" over the window of `context`: true only for
+    // "Reject changes"; "Cancel", the close button and every other way out
+    // answer no.
+    static QCoro::Task<bool> askDiscardManualEdits(QWidget *context, QStringList paths);
 
 private:
     ControllerAiAssistant &m_assistant;

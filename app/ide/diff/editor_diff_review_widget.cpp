@@ -20,12 +20,6 @@ namespace orvane {
 
 namespace {
 
-QColor editorDiffReviewBarWithAlpha(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
-}
-
 // The path keeps its whole text for reading; the label shows what fits.
 class EditorDiffReviewPathLabel : public QLabel {
 public:
@@ -153,8 +147,8 @@ CodeDiffPalette EditorDiffReviewWidget::paletteFromTheme(const CodeEditorThemePa
     palette.addition = QColor::fromRgba(theme.diffAdded);
     palette.removedBackground = QColor::fromRgba(theme.diffRemovedBackground);
     palette.deletion = QColor::fromRgba(theme.diffRemoved);
-    palette.addedHighlight = editorDiffReviewBarWithAlpha(palette.addition, 0.4);
-    palette.removedHighlight = editorDiffReviewBarWithAlpha(palette.deletion, 0.4);
+    palette.addedHighlight = CodeDiffPalette::faded(palette.addition, 0.4);
+    palette.removedHighlight = CodeDiffPalette::faded(palette.deletion, 0.4);
     palette.gutter = QColor::fromRgba(theme.lineNumber);
     palette.syntax = {
         {QStringLiteral("keyword"), QColor::fromRgba(theme.keyword)},

@@ -5,7 +5,7 @@
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/held_thread_pool.h"
 #include "tests/fixtures/task_runner.h"
-#include "tests/ide/diff/editor_diff_review_fakes.h"
+#include "tests/ide/diff/editor_diff_review_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,26 +26,12 @@ const QString kReviewB = QStringLiteral("lib/b.dart");
 const QString kReviewC = QStringLiteral("lib/c.dart");
 
 // A local project whose files live in the fake; lib/a.dart is reviewed.
-class EditorDiffReviewStateTest : public ::testing::Test {
+class EditorDiffReviewStateTest : public EditorDiffReviewFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        session.openLocalProjectRoot(dir.path());
-    }
     void TearDown() override
     {
         state.reset();
-        AfterFrame::pump();
-        processEvents();
-    }
-    // The file as the AI left it, with its text from before.
-    void aiChanged(const QString &path, const QString &before, const QString &after)
-    {
-        session.setAiDiffBaseline(path, before);
-        services.disk.insert(path, after);
-        services.assistant.insert(path, after);
-        session.openDiffReview(path);
+        EditorDiffReviewFixture::TearDown();
     }
     EditorDiffReviewState &mount(const QString &path = kReviewA)
     {
@@ -61,10 +47,6 @@ protected:
             std::rethrow_exception(done->error);
     }
 
-    FakeClock clock;
-    QTemporaryDir dir;
-    ControllerIdeSession session;
-    FakeEditorDiffReviewServices services;
     std::unique_ptr<EditorDiffReviewState> state;
 };
 

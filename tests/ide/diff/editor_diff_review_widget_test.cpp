@@ -6,7 +6,7 @@
 #include "app/ide/session/controller_ide_session.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/task_runner.h"
-#include "tests/ide/diff/editor_diff_review_fakes.h"
+#include "tests/ide/diff/editor_diff_review_fixture.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -24,25 +24,12 @@ namespace {
 
 const QString kBarPath = QStringLiteral("lib/a.dart");
 
-class EditorDiffReviewWidgetTest : public ::testing::Test {
+class EditorDiffReviewWidgetTest : public EditorDiffReviewFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        session.openLocalProjectRoot(dir.path());
-    }
     void TearDown() override
     {
         bar.reset();
-        AfterFrame::pump();
-        processEvents();
-    }
-    void aiChanged(const QString &path, const QString &before, const QString &after)
-    {
-        session.setAiDiffBaseline(path, before);
-        services.disk.insert(path, after);
-        services.assistant.insert(path, after);
-        session.openDiffReview(path);
+        EditorDiffReviewFixture::TearDown();
     }
     EditorDiffReviewWidget &show()
     {
@@ -52,10 +39,6 @@ protected:
         return *bar;
     }
 
-    FakeClock clock;
-    QTemporaryDir dir;
-    ControllerIdeSession session;
-    FakeEditorDiffReviewServices services;
     CodeDiffPalette palette;
     std::unique_ptr<EditorDiffReviewWidget> bar;
 };
