@@ -87,8 +87,11 @@ EditorDiffReviewWidget::EditorDiffReviewWidget(const QString &path, ControllerId
     m_actions = new QHBoxLayout(strip);
     m_actions->setContentsMargins(0, 0, 0, 0);
     m_actions->setSpacing(6);
+    m_actions->addStretch(1);
     m_additions = new CodeDiffCountBadge(0, m_palette, true, strip);
     m_deletions = new CodeDiffCountBadge(0, m_palette, false, strip);
+    m_additions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_deletions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_actions->addWidget(m_additions);
     m_actions->addWidget(m_deletions);
     m_streamingLabel = new QLabel(QStringLiteral("Streaming…"), strip);
@@ -117,6 +120,8 @@ EditorDiffReviewWidget::EditorDiffReviewWidget(const QString &path, ControllerId
     m_close->setCursor(Qt::PointingHandCursor);
     m_actions->addWidget(m_close);
     scroll->setWidget(strip);
+    // The scroll area fills its widget's ground; the bar's own shows through.
+    strip->setAutoFillBackground(false);
     scroll->setFixedHeight(strip->sizeHint().height() + 2);
     row->addWidget(scroll, 0);
 

@@ -5,6 +5,7 @@
 #include "app/ide/diff/editor_diff_review_widget.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/ide/diff/editor_diff_review_fixture.h"
 
@@ -59,6 +60,7 @@ TEST_F(EditorDiffReviewWidgetTest, ShowsPathCountsAndEnabledChips)
     EXPECT_EQ(shown.acceptChip()->shownBackground(), palette.addedBackground);
     EXPECT_EQ(shown.closeButton()->toolTip(), QStringLiteral("Close review"));
     EXPECT_EQ(shown.overlayGeometry(800), QRect(8, 8, 784, shown.sizeHint().height()));
+    renderIfAsked(&shown, QStringLiteral("editor_diff_review_bar"));
 }
 
 TEST_F(EditorDiffReviewWidgetTest, WithoutABaselineOrPairTheBarDrawsNothing)
