@@ -178,6 +178,26 @@ TEST_F(EditorDiffReviewStateTest, RejectAllAsksOnceBeforeRestoringAndNeverDelete
     }
 }
 
+TEST_F(EditorDiffReviewStateTest, RejectingAFileTheAiCreatedDeletesItAndClosesItsTab)
+{
+    aiChanged(kReviewA, QString(), QStringLiteral("made by ai\n"));
+    services.created.insert(kReviewA);
+    ASSERT_TRUE(session.openFilePaths().contains(kReviewA));
+    EditorDiffReviewState &review = mount();
+    run(review.rejectAll());
+    EXPECT_TRUE(services.questions.isEmpty());
+    EXPECT_EQ(services.deletes, QStringList{kReviewA});
+    EXPECT_TRUE(services.writes.isEmpty());
+    EXPECT_FALSE(services.disk.contains(kReviewA));
+    EXPECT_TRUE(review.errors().isEmpty());
+    EXPECT_FALSE(session.hasPendingAiDiffReview(kReviewA));
+    EXPECT_FALSE(session.openFilePaths().contains(kReviewA));
+    EXPECT_EQ(services.listingInvalidations, 1);
+    EXPECT_EQ(services.historyRefreshes, 1);
+    // The assistant hears the file is empty again.
+    EXPECT_EQ(services.assistant.value(kReviewA), QString());
+}
+
 TEST_F(EditorDiffReviewStateTest, AFailingWriteKeepsTheReviewAndSaysSo)
 {
     aiChanged(kReviewA, QStringLiteral("a\n"), QStringLiteral("a\nai\n"));
