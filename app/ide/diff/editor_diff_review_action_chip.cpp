@@ -33,6 +33,13 @@ void EditorDiffReviewActionChip::setAction(std::function<void()> action)
     update();
 }
 
+void EditorDiffReviewActionChip::setColours(QColor textColour, QColor background)
+{
+    m_text = textColour;
+    m_background = background;
+    update();
+}
+
 QColor EditorDiffReviewActionChip::shownTextColour() const
 {
     return isEnabled() ? m_text : CodeDiffPalette::faded(m_text, 0.5);

@@ -18,6 +18,7 @@ public:
 
     // None disables the chip.
     void setAction(std::function<void()> action);
+    void setColours(QColor textColour, QColor background);
     QColor shownTextColour() const;
     QColor shownBackground() const;
 

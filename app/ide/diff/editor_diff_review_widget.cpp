@@ -175,6 +175,19 @@ CodeDiffPalette EditorDiffReviewWidget::paletteFromTheme(const CodeEditorThemePa
     return palette;
 }
 
+void EditorDiffReviewWidget::setDiffPalette(const CodeDiffPalette &palette)
+{
+    m_palette = palette;
+    m_additions->setDiffPalette(palette);
+    m_deletions->setDiffPalette(palette);
+    m_reject->setColours(palette.deletion, palette.removedBackground);
+    m_accept->setColours(palette.addition, palette.addedBackground);
+    QPalette alarm = m_errorLabel->palette();
+    alarm.setColor(QPalette::WindowText, palette.deletion);
+    m_errorLabel->setPalette(alarm);
+    update();
+}
+
 QRect EditorDiffReviewWidget::overlayGeometry(int editorWidth) const
 {
     return {kOverlayInset, kOverlayInset, std::max(0, editorWidth - 2 * kOverlayInset), sizeHint().height()};

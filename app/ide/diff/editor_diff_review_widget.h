@@ -33,6 +33,10 @@ public:
     ~EditorDiffReviewWidget() override;
 
     static CodeDiffPalette paletteFromTheme(const CodeEditorThemePalette &theme);
+    // Another editor theme was chosen: the counts, chips and error take its
+    // colours.
+    void setDiffPalette(const CodeDiffPalette &palette);
+    const CodeDiffPalette &diffPalette() const { return m_palette; }
     // The bar's place over an editor of `editorWidth`.
     QRect overlayGeometry(int editorWidth) const;
 

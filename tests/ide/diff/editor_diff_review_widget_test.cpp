@@ -3,6 +3,7 @@
 #include "app/ide/diff/editor_diff_review_action_chip.h"
 #include "app/ide/diff/editor_diff_review_state.h"
 #include "app/ide/diff/editor_diff_review_widget.h"
+#include "app/ide/editor/code_editor_themes.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/render_if_asked.h"
@@ -61,6 +62,13 @@ TEST_F(EditorDiffReviewWidgetTest, ShowsPathCountsAndEnabledChips)
     EXPECT_EQ(shown.closeButton()->toolTip(), QStringLiteral("Close review"));
     EXPECT_EQ(shown.overlayGeometry(800), QRect(8, 8, 784, shown.sizeHint().height()));
     renderIfAsked(&shown, QStringLiteral("editor_diff_review_bar"));
+
+    // Another theme: its colours, taken from the theme's palette.
+    const CodeDiffPalette theme = EditorDiffReviewWidget::paletteFromTheme(CodeEditorThemes::byId(CodeEditorThemeId::dracula));
+    shown.setDiffPalette(theme);
+    EXPECT_EQ(shown.rejectChip()->shownTextColour(), QColor::fromRgba(0xFFFF5555));
+    EXPECT_EQ(shown.acceptChip()->shownBackground(), QColor::fromRgba(0x3350FA7B));
+    EXPECT_EQ(shown.additionsBadge()->palette().color(QPalette::WindowText), QColor::fromRgba(0xFF50FA7B));
 }
 
 TEST_F(EditorDiffReviewWidgetTest, WithoutABaselineOrPairTheBarDrawsNothing)
