@@ -12,12 +12,17 @@ CodeDiffCountBadge::CodeDiffCountBadge(qint64 count, const CodeDiffPalette &pale
     small.setPixelSize(10);
     small.setWeight(QFont::DemiBold);
     setFont(small);
-    const QColor ink = addition ? palette.addition : palette.deletion;
-    const QColor ground = addition ? palette.addedBackground : palette.removedBackground;
+    setDiffPalette(palette);
+}
+
+void CodeDiffCountBadge::setDiffPalette(const CodeDiffPalette &palette)
+{
+    const QColor ink = m_addition ? palette.addition : palette.deletion;
+    const QColor ground = m_addition ? palette.addedBackground : palette.removedBackground;
     setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 4px; padding: 1px 5px; }")
                       .arg(ink.name(QColor::HexArgb), ground.name(QColor::HexArgb)));
     QPalette colours = this->palette();
-    colours.setColor(QPalette::WindowText, addition ? palette.addition : palette.deletion);
+    colours.setColor(QPalette::WindowText, ink);
     setPalette(colours);
 }
 

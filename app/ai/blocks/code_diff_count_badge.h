@@ -14,6 +14,8 @@ public:
 
     qint64 count() const { return m_count; }
     void setCount(qint64 count);
+    // Another editor theme was chosen.
+    void setDiffPalette(const CodeDiffPalette &palette);
     bool isAddition() const { return m_addition; }
 
 private:

@@ -26,6 +26,8 @@ CodeDiffLineList::CodeDiffLineList(const QString &path, const QList<AiDiffLine> 
         layout->addWidget(row);
         m_rows.append(row);
     }
+    // Rows keep their own height in a taller view.
+    layout->addStretch(1);
 }
 
 int CodeDiffLineList::gutterWidthFor(const QList<AiDiffLine> &lines)

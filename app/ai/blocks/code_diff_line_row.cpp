@@ -33,12 +33,6 @@ const HighlightEngine &codeDiffRowEngine()
     return *engine;
 }
 
-QColor codeDiffRowFaded(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
-}
-
 } // namespace
 
 CodeDiffLineRow::CodeDiffLineRow(const AiDiffLine &line, const IntraLineRanges &changed,
@@ -182,13 +176,13 @@ QColor CodeDiffLineRow::accent() const
 QColor CodeDiffLineRow::numberColour() const
 {
     const QColor edge = accent();
-    return edge.isValid() ? codeDiffRowFaded(edge, 0.85) : codeDiffRowFaded(m_palette.muted, 0.7);
+    return edge.isValid() ? CodeDiffPalette::faded(edge, 0.85) : CodeDiffPalette::faded(m_palette.muted, 0.7);
 }
 
 QColor CodeDiffLineRow::signColour() const
 {
     const QColor edge = accent();
-    return edge.isValid() ? edge : codeDiffRowFaded(m_palette.muted, 0.5);
+    return edge.isValid() ? edge : CodeDiffPalette::faded(m_palette.muted, 0.5);
 }
 
 int CodeDiffLineRow::codeLeft() const

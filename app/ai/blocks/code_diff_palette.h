@@ -26,6 +26,14 @@ struct CodeDiffPalette {
     // class without an entry is drawn in `text`.
     QHash<QString, QColor> syntax = defaultSyntaxColours();
 
+    // The colour at `opacity` of its own opacity (a translucent colour
+    // stays as translucent relative to itself).
+    static QColor faded(QColor colour, double opacity)
+    {
+        colour.setAlphaF(float(colour.alphaF() * opacity));
+        return colour;
+    }
+
     static QHash<QString, QColor> defaultSyntaxColours()
     {
         return {

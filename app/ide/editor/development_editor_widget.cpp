@@ -24,8 +24,11 @@
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_shimmer.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvane {
 
@@ -398,6 +401,50 @@ void DevelopmentEditorWidget::rebuildBody(const std::optional<QString> &path)
     }
     if (body == EditorHostBody::codeEditor && path)
         bindCodeBody(*path, text);
+    syncReviewBar(body == EditorHostBody::codeEditor ? path : std::nullopt);
+}
+
+void DevelopmentEditorWidget::setReviewBarFactory(ReviewBarFactory factory)
+{
+    m_reviewBarFactory = std::move(factory);
+    scheduleRebuild();
+}
+
+void DevelopmentEditorWidget::syncReviewBar(const std::optional<QString> &path)
+{
+    const bool wanted = m_reviewBarFactory && m_body && path && m_session && m_session->isDiffReviewOpen(*path);
+    const QString key =
+        wanted ? DevelopmentEditorBodyRules::reviewBarKey(_lastProjectId.value_or(QString()), *path) : QString();
+    // A new path (or a new body) is a new bar.
+    if (m_reviewBar && (m_reviewBar->property("reviewBarKey").toString() != key || m_reviewBar->parentWidget() != m_body))
+        delete m_reviewBar.data();
+    if (!wanted || m_reviewBar)
+        return;
+    m_reviewBar = m_reviewBarFactory(*path, m_body);
+    if (!m_reviewBar)
+        return;
+    m_reviewBar->setProperty("reviewBarKey", key);
+    m_body->installEventFilter(this);
+    placeReviewBar();
+    m_reviewBar->show();
+    m_reviewBar->raise();
+}
+
+void DevelopmentEditorWidget::placeReviewBar()
+{
+    if (!m_reviewBar || !m_body)
+        return;
+    // 8 pixels from the editor's left, top and right edges.
+    constexpr int inset = 8;
+    m_reviewBar->setGeometry(inset, inset, std::max(0, m_body->width() - 2 * inset),
+                             m_reviewBar->sizeHint().height());
+}
+
+bool DevelopmentEditorWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_body && event->type() == QEvent::Resize)
+        placeReviewBar();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DevelopmentEditorWidget::dropBody()

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -64,12 +65,23 @@ public:
     bool isExporting() const { return _isExporting; }
     int streamReloadCount() const { return _streamReloadTick; }
 
+    // Makes the review bar floated over the code editor while the file's
+    // diff review is open; without one no bar is shown.
+    using ReviewBarFactory = std::function<QWidget *(const QString &path, QWidget *parent)>;
+    void setReviewBarFactory(ReviewBarFactory factory);
+    QWidget *reviewBar() const { return m_reviewBar; }
+
     void _setDocsSourceEditMode(const QString &path, bool on);
     bool _isDocsSourceEditMode(const QString &path) const;
     // The header's export: the dialog for the folder, then the export.
     void _exportProject();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void syncReviewBar(const std::optional<QString> &path);
+    void placeReviewBar();
     void scheduleRebuild();
     void onSessionChanged();
     void noteSelectedStamp();
@@ -121,6 +133,8 @@ private:
     DevelopmentEditorBodyRules::Body m_bodyKind = DevelopmentEditorBodyRules::Body::noSelection;
     QString m_bodyKey;
     QString m_shownText;
+    ReviewBarFactory m_reviewBarFactory;
+    QPointer<QWidget> m_reviewBar;
 };
 
 } // namespace orvane

@@ -5,6 +5,7 @@
 #include "app/ai/model/text_diff_helper.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
+#include "tests/fixtures/render_if_asked.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -115,6 +116,8 @@ TEST(CodeDiffView, GutterNumbersSignsSeparatorsAndChangedWords)
     // An empty line keeps a space so the row keeps its height.
     EXPECT_EQ(rows[8]->codeText(), QStringLiteral(" "));
     EXPECT_EQ(rows[8]->heightForWidth(400), rows[0]->heightForWidth(400));
+    view.resize(420, 220);
+    test::renderIfAsked(&view, QStringLiteral("code_diff_view"));
 }
 
 // What the rows put on screen: the accent bar, the ground, the changed
