@@ -101,10 +101,8 @@ std::unique_ptr<Route> OrvaneRezererApp::onGenerateRoute(const RouteSettings &se
         ProjectEditorView::fillAppParts(parts);
         parts.session = &appContainer().read<ControllerIdeSession>();
         const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
-        if (project) {
-            parts.versionChip = new CloudSyncToolbarWidget(*project, false);
+        if (project)
             parts.rootName = project->name;
-        }
         // The page's splits give the panel its width.
         parts.chatPanel = new AiAssistantPanelWidget();
         auto *view = new ProjectEditorView(std::move(parts));

@@ -1,4 +1,5 @@
 #include "app/project/controller_project.h"
+#include "app/ide/workbench/ide_session_mode_bar_widget.h"
 #include "app/ide/workbench/project_editor_view.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigator.h"
@@ -57,9 +58,8 @@ TEST(BackFromPlaceholderScreensTest, EachReturnsToTheDashboardByItsBackButton)
         ASSERT_NE(view, nullptr) << c.route;
         EXPECT_NE(view->findChild<OrvaneWindowsWindowControls *>(), nullptr) << c.route;
         auto *placeholder = qobject_cast<PlaceholderView *>(view);
-        OrvaneDashboardSubviewToolbar *bar =
-            placeholder ? placeholder->backBar() : static_cast<ProjectEditorView *>(view)->topBar();
-        OrvaneToolbarBackButton *back = bar->backButton();
+        OrvaneToolbarBackButton *back = placeholder ? placeholder->backBar()->backButton()
+                                                    : static_cast<ProjectEditorView *>(view)->modeBar()->backButton();
         ASSERT_TRUE(back->isVisibleTo(view)) << c.route;
         EXPECT_EQ(back->label(), QStringLiteral("Projects")) << c.route;
         if (c.byKeyboard) {

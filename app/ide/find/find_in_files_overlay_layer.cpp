@@ -90,4 +90,7 @@ void FindInFilesOverlayLayer::resizeEvent(QResizeEvent *event)
     placeOverlay();
 }
 
+// Out of line: the guarded children are complete only here.
+FindInFilesOverlayLayer::~FindInFilesOverlayLayer() = default;
+
 } // namespace orvane

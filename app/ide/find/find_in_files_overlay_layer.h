@@ -19,6 +19,7 @@ public:
     static constexpr int panelTopOffset = 106;
 
     explicit FindInFilesOverlayLayer(QWidget *page, QWidget *parent = nullptr);
+    ~FindInFilesOverlayLayer() override;
 
     QWidget *page() const { return m_page; }
     // The backdrop while shown, else none.

@@ -159,4 +159,7 @@ QCoro::Task<void> IdeCommandPaletteLayer::saveCurrentProjectToCloud()
     co_await std::move(shown);
 }
 
+// Out of line: the guarded children are complete only here.
+IdeCommandPaletteLayer::~IdeCommandPaletteLayer() = default;
+
 } // namespace orvane

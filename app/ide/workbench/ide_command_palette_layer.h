@@ -28,6 +28,7 @@ public:
     using Operation = std::function<QCoro::Task<void>()>;
 
     IdeCommandPaletteLayer(QWidget *page, Operation leave, QWidget *parent = nullptr);
+    ~IdeCommandPaletteLayer() override;
 
     void setCommandHost(IdeCommandHost *host) { m_host = host; }
     // By default the settings dialog and the save dialog of the current project.

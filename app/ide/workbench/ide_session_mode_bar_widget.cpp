@@ -229,4 +229,7 @@ void IdeSessionModeBarWidget::rebuildTrailing()
     m_trailing = controls;
 }
 
+// Out of line: the guarded children are complete only here.
+IdeSessionModeBarWidget::~IdeSessionModeBarWidget() = default;
+
 } // namespace orvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/project/project_model.h"
+#include "app/project/version/cloud_sync_toolbar_widget.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -13,7 +14,6 @@ class QLabel;
 
 namespace orvane {
 
-class CloudSyncToolbarWidget;
 class OrvaneToolbarBackButton;
 class WorkbenchSurfaceToggleWidget;
 
@@ -27,6 +27,7 @@ public:
     static constexpr int compactBelow = 440;
 
     IdeSessionModeBarWidget(QString title, std::function<void()> onBack, QWidget *parent = nullptr);
+    ~IdeSessionModeBarWidget() override;
 
     OrvaneToolbarBackButton *backButton() const { return m_back; }
     QLabel *titleLabel() const { return m_title; }

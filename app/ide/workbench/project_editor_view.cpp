@@ -5,7 +5,16 @@
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ide/diff/editor_diff_review_app_services.h"
+#include "app/ide/diff/editor_diff_review_widget.h"
 #include "app/ide/editor/development_editor_widget.h"
+#include "app/ide/find/find_in_files_overlay_layer.h"
+#include "app/ide/find/find_in_files_panel_widget.h"
+#include "app/ide/workbench/ide_command_palette_layer.h"
+#include "app/ide/workbench/ide_command_palette_widget.h"
+#include "app/ide/workbench/ide_session_mode_bar_widget.h"
+#include "app/project/version/cloud_sync_toolbar_widget.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/explorer/project_explorer_widget.h"
 #include "app/ide/session/controller_ide_session.h"
@@ -18,7 +27,6 @@
 #include "app/project/controller_project_git.h"
 #include "app/ui/ide_keymap.h"
 #include "app/ui/orvane_colors.h"
-#include "app/ui/orvane_dashboard_subview_toolbar.h"
 #include "app/ui/orvane_dialogs.h"
 
 #include <QShortcut>
@@ -50,8 +58,11 @@ ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_stack = new QStackedWidget(this);
-    column->addWidget(m_stack);
+    m_stack = new QStackedWidget;
+    // The find panel and the palette float over whatever the page shows.
+    m_findLayer = new FindInFilesOverlayLayer(m_stack);
+    m_paletteLayer = new IdeCommandPaletteLayer(m_findLayer, [this] { return leaveWorkspace(); }, this);
+    column->addWidget(m_paletteLayer);
     m_empty = new QWidget;
     m_stack->addWidget(m_empty);
     buildWorkbench(parts);
@@ -67,6 +78,7 @@ ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
             m_revealFindInFile();
     };
     m_commandHost = std::make_unique<ProjectEditorCommandHost>(std::move(host));
+    m_paletteLayer->setCommandHost(m_commandHost.get());
 
     installShortcuts();
     auto *guard = new NavigatorPopGuard(this, [this] { return popAllowed(); });
@@ -80,11 +92,8 @@ void ProjectEditorView::buildWorkbench(Parts &parts)
     auto *column = new QVBoxLayout(m_workbench);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QList<QWidget *> actions;
-    if (parts.versionChip)
-        actions.append(parts.versionChip);
-    m_topBar = new OrvaneDashboardSubviewToolbar([this] { onBackPressed(); }, nullptr, actions, m_workbench);
-    column->addWidget(m_topBar);
+    m_modeBar = new IdeSessionModeBarWidget(m_rootName, [this] { onBackPressed(); }, m_workbench);
+    column->addWidget(m_modeBar);
 
     ProjectExplorerWidget::Deps explorerDeps;
     explorerDeps.listing = std::move(parts.explorerPaths);
@@ -94,6 +103,16 @@ void ProjectEditorView::buildWorkbench(Parts &parts)
     m_editorHost = parts.editorSources
                        ? new DevelopmentEditorWidget(*m_session, std::move(*parts.editorSources))
                        : new DevelopmentEditorWidget(*m_session);
+    if (parts.reviewServices) {
+        m_reviewServices = parts.reviewServices(this);
+        EditorDiffReviewServices *services = m_reviewServices.get();
+        QPointer<ControllerIdeSession> session = m_session;
+        m_editorHost->setReviewBarFactory([services, session](const QString &path, QWidget *parent) -> QWidget * {
+            if (!session)
+                return nullptr;
+            return new EditorDiffReviewWidget(path, *session, *services, CodeDiffPalette(), parent);
+        });
+    }
     m_chatPanel = parts.chatPanel ? parts.chatPanel : new QWidget;
 
     ProjectEditorShellWidget::Parts shell;
@@ -264,6 +283,9 @@ void ProjectEditorView::findInFilesIntent()
         m_revealFindInFiles();
 }
 
+// The review bars use the page's review services: the widgets go first.
+ProjectEditorView::~ProjectEditorView() { delete m_paletteLayer; }
+
 QCoro::Task<void> ProjectEditorView::manualSave()
 {
     QPointer<ControllerIdeSession> session = m_session;
@@ -330,6 +352,11 @@ void ProjectEditorView::fillAppParts(Parts &parts)
     parts.openCover = CloudWorkspacePrepSkeleton::appCover();
     parts.settings = &appContainer().read<ControllerIdeSettings>();
     parts.isDesignWorkbench = [] { return appContainer().read<ControllerIdeSettings>().isDesignWorkbench(); };
+    parts.reviewServices = [](QWidget *page) -> std::unique_ptr<EditorDiffReviewServices> {
+        return std::make_unique<EditorDiffReviewAppServices>(appContainer().read<ControllerAiAssistant>(),
+                                                             appContainer().read<ControllerProject>(),
+                                                             &appContainer().read<ControllerProjectGit>(), page);
+    };
 }
 
 void ProjectEditorView::followApp(ProjectEditorPageLifecycle &lifecycle)

@@ -26,7 +26,10 @@ class QStackedWidget;
 namespace orvane {
 
 class DevelopmentEditorWidget;
-class OrvaneDashboardSubviewToolbar;
+class EditorDiffReviewServices;
+class FindInFilesOverlayLayer;
+class IdeCommandPaletteLayer;
+class IdeSessionModeBarWidget;
 class ProjectEditorPageLifecycle;
 class ControllerIdeSettings;
 class ProjectEditorShellWidget;
@@ -45,7 +48,8 @@ public:
         ControllerIdeSession *session = nullptr;
         // Taken over by the page.
         QWidget *chatPanel = nullptr;
-        QWidget *versionChip = nullptr;
+        // The services of the editor's review bar; unset: no review bar.
+        std::function<std::unique_ptr<EditorDiffReviewServices>(QWidget *page)> reviewServices;
         // Replaces the leave (tests of the layout).
         std::function<void()> onBack;
         // The explorer's listing; root and revision default to the session's.
@@ -77,6 +81,7 @@ public:
     static void fillAppParts(Parts &parts);
 
     explicit ProjectEditorView(Parts parts, QWidget *parent = nullptr);
+    ~ProjectEditorView() override;
 
     // The lifecycle that runs the leave; owned by the caller (usually a
     // child of the page).
@@ -102,7 +107,9 @@ public:
     // Writes every pending edited file at once.
     QCoro::Task<void> manualSave();
 
-    OrvaneDashboardSubviewToolbar *topBar() const { return m_topBar; }
+    IdeSessionModeBarWidget *modeBar() const { return m_modeBar; }
+    FindInFilesOverlayLayer *findLayer() const { return m_findLayer; }
+    IdeCommandPaletteLayer *paletteLayer() const { return m_paletteLayer; }
     // None until the explorer's pane first gets a width.
     ProjectExplorerWidget *explorerPane() const { return m_explorer; }
     ProjectEditorShellWidget *shell() const { return m_shell; }
@@ -148,7 +155,10 @@ private:
     QWidget *m_banned = nullptr;
     CloudWorkspacePrepSkeleton::CoverSource m_openCover;
     CloudWorkspacePrepSkeleton *m_prep = nullptr;
-    OrvaneDashboardSubviewToolbar *m_topBar = nullptr;
+    IdeSessionModeBarWidget *m_modeBar = nullptr;
+    FindInFilesOverlayLayer *m_findLayer = nullptr;
+    IdeCommandPaletteLayer *m_paletteLayer = nullptr;
+    std::unique_ptr<EditorDiffReviewServices> m_reviewServices;
     QPointer<ProjectExplorerWidget> m_explorer;
     DevelopmentEditorWidget *m_editorHost = nullptr;
     QWidget *m_chatPanel = nullptr;

@@ -4,6 +4,7 @@
 #include "app/ide/workbench/ide_exit_steps.h"
 #include "app/ide/workbench/project_editor_bootstrap.h"
 #include "app/ide/workbench/project_editor_page_lifecycle.h"
+#include "app/ide/workbench/ide_session_mode_bar_widget.h"
 #include "app/ide/workbench/project_editor_view.h"
 #include "app/platform/app_exit_state.h"
 #include "app/ui/ide_keymap.h"
@@ -156,7 +157,7 @@ protected:
 
     void clickBack()
     {
-        QTest::mouseClick(view->topBar()->backButton(), Qt::LeftButton);
+        QTest::mouseClick(view->modeBar()->backButton(), Qt::LeftButton);
     }
 
     void edit(const QString &path, qint64 writeMs)

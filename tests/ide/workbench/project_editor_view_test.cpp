@@ -6,7 +6,7 @@
 #include "app/ide/explorer/project_explorer_widget.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/editor/development_editor_widget.h"
-#include "app/ide/editor/interim_scrivet_code_body.h"
+#include "app/ide/editor/orvane_ruruv_editor_widget.h"
 #include "app/ide/workbench/project_editor_view.h"
 #include "app/ui/orvane_toolbar_back_button.h"
 #include "scrivet/core/scrivet_controller.h"
@@ -143,7 +143,7 @@ protected:
     // The editor of the selected file, none while no code body shows.
     Scrivet *shownEditor() const
     {
-        auto *body = dynamic_cast<InterimScrivetCodeBody *>(view->editorHost()->codeBody());
+        auto *body = dynamic_cast<OrvaneRuruvEditorWidget *>(view->editorHost()->codeBody());
         return body ? body->editor() : nullptr;
     }
     std::optional<QString> shownPath() const
