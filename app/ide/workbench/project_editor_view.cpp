@@ -9,6 +9,8 @@
 #include "app/ide/diff/editor_diff_review_app_services.h"
 #include "app/ide/diff/editor_diff_review_widget.h"
 #include "app/ide/editor/development_editor_widget.h"
+#include "app/ide/find/controller_find_in_file.h"
+#include "app/ide/find/controller_find_in_files.h"
 #include "app/ide/find/find_in_files_overlay_layer.h"
 #include "app/ide/find/find_in_files_panel_widget.h"
 #include "app/ide/workbench/ide_command_palette_layer.h"
@@ -352,6 +354,8 @@ void ProjectEditorView::fillAppParts(Parts &parts)
     parts.openCover = CloudWorkspacePrepSkeleton::appCover();
     parts.settings = &appContainer().read<ControllerIdeSettings>();
     parts.isDesignWorkbench = [] { return appContainer().read<ControllerIdeSettings>().isDesignWorkbench(); };
+    parts.revealFindInFiles = [] { appContainer().read<ControllerFindInFiles>().reveal(); };
+    parts.revealFindInFile = [] { appContainer().read<ControllerFindInFile>().reveal(); };
     parts.reviewServices = [](QWidget *page) -> std::unique_ptr<EditorDiffReviewServices> {
         return std::make_unique<EditorDiffReviewAppServices>(appContainer().read<ControllerAiAssistant>(),
                                                              appContainer().read<ControllerProject>(),
