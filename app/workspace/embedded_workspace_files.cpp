@@ -41,16 +41,7 @@ WorkspaceTransportReply errorReply(int status, const char *code, const QString &
     return jsonReply(status, body);
 }
 
-Json requestBody(const WorkspaceTransportRequest &request)
-{
-    if (!request.body)
-        return Json::object();
-    try {
-        return decodeWorkspaceJsonObject(QString::fromUtf8(*request.body));
-    } catch (...) {
-        return Json::object();
-    }
-}
+Json requestBody(const WorkspaceTransportRequest &request) { return workspaceRequestBodyObject(request.body); }
 
 QString bodyText(const Json &body, const char *key)
 {

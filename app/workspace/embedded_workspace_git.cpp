@@ -42,16 +42,7 @@ WorkspaceTransportReply gitErrorReply(int status, const QString &code, const QSt
     return gitJsonReply(status, body);
 }
 
-Json gitRequestBody(const WorkspaceTransportRequest &request)
-{
-    if (!request.body)
-        return Json::object();
-    try {
-        return decodeWorkspaceJsonObject(QString::fromUtf8(*request.body));
-    } catch (...) {
-        return Json::object();
-    }
-}
+Json gitRequestBody(const WorkspaceTransportRequest &request) { return workspaceRequestBodyObject(request.body); }
 
 // Every run: no hooks, no signing, paths as they are, never a prompt.
 QCoro::Task<ProcessResult> runGit(QString folder, QStringList arguments)

@@ -46,16 +46,7 @@ WorkspaceTransportReply embeddedWebBuildReply(int status, const Json &body)
     return WorkspaceTransportReply{status, QByteArray::fromStdString(body.dump()), QByteArrayLiteral("application/json")};
 }
 
-Json embeddedWebBuildBody(const WorkspaceTransportRequest &request)
-{
-    if (!request.body)
-        return Json::object();
-    try {
-        return decodeWorkspaceJsonObject(QString::fromUtf8(*request.body));
-    } catch (...) {
-        return Json::object();
-    }
-}
+Json embeddedWebBuildBody(const WorkspaceTransportRequest &request) { return workspaceRequestBodyObject(request.body); }
 
 // The folder whose index.html is the site, as listed; empty when none.
 QString embeddedWebBuildSiteRoot(const QString &projectFolder, QString &shownAs)

@@ -19,4 +19,15 @@ Json decodeWorkspaceJsonObject(const QString &text)
     return decoded;
 }
 
+Json workspaceRequestBodyObject(const std::optional<QByteArray> &body)
+{
+    if (!body)
+        return Json::object();
+    try {
+        return decodeWorkspaceJsonObject(QString::fromUtf8(*body));
+    } catch (...) {
+        return Json::object();
+    }
+}
+
 } // namespace orvane

@@ -2,7 +2,10 @@
 
 #include "app/core/ordered_json.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace orvane {
 
@@ -11,5 +14,8 @@ namespace orvane {
 // FormatException carrying the parser's message. A free function so that it
 // can run on a background worker.
 Json decodeWorkspaceJsonObject(const QString &text);
+// A route's request body as an object; none, not JSON or not an object give
+// an empty object (the embedded routes read their fields with defaults).
+Json workspaceRequestBodyObject(const std::optional<QByteArray> &body);
 
 } // namespace orvane

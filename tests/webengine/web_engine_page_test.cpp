@@ -2,6 +2,8 @@
 #include "app/platform/embedded_web_view_controller.h"
 #include "app/platform/webengine/qt_web_engine_web_view_platform.h"
 
+#include "tests/webengine/web_engine_wait.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -21,15 +23,7 @@ using namespace orvane;
 
 namespace {
 
-// Runs the event loop until `done` holds or the time is up.
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
+bool waitFor(const std::function<bool()> &done, int ms) { return orvane::test::webEngineWaitFor(done, ms); }
 
 template<typename T>
 T finish(QCoro::Task<T> task, int ms = 10000)

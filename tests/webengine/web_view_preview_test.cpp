@@ -5,6 +5,8 @@
 #include "app/platform/webengine/qt_web_engine_web_view_controller.h"
 #include "app/platform/webengine/qt_web_engine_web_view_platform.h"
 
+#include "tests/webengine/web_engine_wait.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -19,14 +21,7 @@
 namespace orvane {
 namespace {
 
-bool previewWaitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
+bool previewWaitFor(const std::function<bool()> &done, int ms) { return test::webEngineWaitFor(done, ms); }
 
 // Runs a task to its end; the error, if any, comes back as text.
 template<typename T>

@@ -1,0 +1,174 @@
+#include "app/ide/preview/preview_run_toolbar_widget.h"
+
+#include "app/core/spawn.h"
+#include "app/ide/controller_debug.h"
+#include "app/toolchain/hosted_preview_error_helper.h"
+#include "app/ui/ide_panel_header.h"
+#include "app/ui/orvane_colors.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+
+namespace orvane {
+
+namespace {
+
+struct PreviewRunBadge {
+    const char *label;
+    QRgb color;
+};
+
+PreviewRunBadge previewRunBadgeFor(DebugSessionState state)
+{
+    switch (state) {
+    case DebugSessionState::idle:
+        return {"Ready", 0x99D5D2D0};
+    case DebugSessionState::starting:
+        return {"Preparing", 0xFFF7951F};
+    case DebugSessionState::running:
+        return {"Live", 0xFF3FB950};
+    case DebugSessionState::paused:
+        return {"Paused", 0xFFF26623};
+    case DebugSessionState::stopped:
+        return {"Stopped", 0x99D5D2D0};
+    case DebugSessionState::failed:
+        return {"Failed", 0xFFF26623};
+    }
+    return {"Ready", 0x99D5D2D0};
+}
+
+} // namespace
+
+PreviewRunToolbarWidget::PreviewRunToolbarWidget(PreviewRunToolbarSources sources, PreviewTargetPlatform target,
+                                                 QWidget *parent)
+    : QWidget(parent), m_sources(std::move(sources)), m_target(target)
+{
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(6);
+    m_badge = new QWidget(this);
+    auto *badgeRow = new QHBoxLayout(m_badge);
+    badgeRow->setContentsMargins(0, 0, 0, 0);
+    badgeRow->setSpacing(6);
+    m_badgeDot = new QLabel(m_badge);
+    m_badgeDot->setFixedSize(6, 6);
+    m_badgeText = new QLabel(m_badge);
+    m_badgeText->setTextFormat(Qt::PlainText);
+    badgeRow->addWidget(m_badgeDot);
+    badgeRow->addWidget(m_badgeText);
+    m_row->addWidget(m_badge);
+    m_row->addSpacing(6);
+    if (m_sources.debug)
+        connect(m_sources.debug, &ChangeNotifier::changed, this, &PreviewRunToolbarWidget::rebuild);
+    rebuild();
+}
+
+QString PreviewRunToolbarWidget::statusLabel() const { return m_badgeText->text(); }
+
+IdePanelHeaderIconButton *PreviewRunToolbarWidget::button(const QString &label) const
+{
+    for (IdePanelHeaderIconButton *b : m_buttons) {
+        if (b->tooltipText() == label)
+            return b;
+    }
+    return nullptr;
+}
+
+void PreviewRunToolbarWidget::rebuild()
+{
+    for (IdePanelHeaderIconButton *old : std::as_const(m_buttons)) {
+        m_row->removeWidget(old);
+        old->deleteLater();
+    }
+    m_buttons.clear();
+    if (!m_sources.debug)
+        return;
+    const DebugSessionModel &session = m_sources.debug->session();
+    const bool live = DebugSessionModel::isLive(session.state);
+    QPointer<PreviewRunToolbarWidget> self(this);
+    auto add = [this](const QString &label, const QString &icon, std::optional<QColor> color,
+                      std::function<void()> action) {
+        IdePanelHeaderIconButton::Options options;
+        options.tooltip = label;
+        options.icon = icon;
+        options.color = color;
+        auto *button = new IdePanelHeaderIconButton(options, std::move(action), this);
+        m_row->addWidget(button);
+        m_buttons.append(button);
+    };
+    if (live) {
+        const bool rebuilding = !session.previewUrl.value_or(QString()).trimmed().isEmpty();
+        const QString label = session.state != DebugSessionState::starting
+                                  ? QStringLiteral("Reload preview")
+                                  : rebuilding ? QStringLiteral("Rebuilding preview")
+                                               : QStringLiteral("Refresh when the preview is live");
+        std::function<void()> refresh;
+        if (session.state == DebugSessionState::running)
+            refresh = [self] {
+                if (self)
+                    spawn(self->runRefresh(), QStringLiteral("PreviewRunToolbarWidget.refresh"));
+            };
+        add(label, QStringLiteral("refresh"), std::nullopt, refresh);
+    } else {
+        std::function<void()> start;
+        const std::optional<QString> root = m_sources.projectRoot ? m_sources.projectRoot() : std::nullopt;
+        if (root && !root->trimmed().isEmpty())
+            start = [self] {
+                if (self)
+                    spawn(self->runStart(), QStringLiteral("PreviewRunToolbarWidget.start"));
+            };
+        add(QStringLiteral("Run preview"), QStringLiteral("play_arrow"), QColor::fromRgba(0xFF3FB950), start);
+    }
+    if (live || session.state == DebugSessionState::failed) {
+        ControllerDebug *debug = m_sources.debug;
+        add(QStringLiteral("Stop preview"), QStringLiteral("stop"), QColor::fromRgba(0xFFF26623),
+            [debug] { spawn(debug->stopDebug(), QStringLiteral("PreviewRunToolbarWidget.stop")); });
+    }
+    const PreviewRunBadge badge = previewRunBadgeFor(session.state);
+    m_badgeText->setText(QString::fromLatin1(badge.label));
+    m_badgeDot->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;").arg(QColor::fromRgba(badge.color).name(QColor::HexArgb)));
+    const QString error = session.errorMessage.value_or(QString()).trimmed();
+    m_badge->setToolTip(error);
+}
+
+QCoro::Task<void> PreviewRunToolbarWidget::runStart()
+{
+    const std::optional<QString> root = m_sources.projectRoot ? m_sources.projectRoot() : std::nullopt;
+    if (!root || root->trimmed().isEmpty() || !m_sources.debug)
+        co_return;
+    QPointer<PreviewRunToolbarWidget> self(this);
+    if (m_sources.confirmUnsavedSaves) {
+        QCoro::Task<bool> confirming = m_sources.confirmUnsavedSaves(this);
+        const bool proceed = co_await std::move(confirming);
+        if (!self || !proceed)
+            co_return;
+    }
+    if (m_sources.showDesignSurface)
+        m_sources.showDesignSurface();
+    ControllerDebug *debug = m_sources.debug;
+    QCoro::Task<void> starting = debug->startDebug(*root, m_target);
+    co_await std::move(starting);
+    if (!self)
+        co_return;
+    const std::optional<ProjectModel> project = m_sources.openProject ? m_sources.openProject() : std::nullopt;
+    if (debug->session().errorMessage == HostedPreviewErrorHelper::outOfMemoryMessage && project &&
+        m_sources.showOutOfMemoryDialog) {
+        QCoro::Task<void> offering = m_sources.showOutOfMemoryDialog(this, *project);
+        co_await std::move(offering);
+    }
+}
+
+QCoro::Task<void> PreviewRunToolbarWidget::runRefresh()
+{
+    QPointer<PreviewRunToolbarWidget> self(this);
+    if (m_sources.confirmUnsavedSaves) {
+        QCoro::Task<bool> confirming = m_sources.confirmUnsavedSaves(this);
+        const bool proceed = co_await std::move(confirming);
+        if (!self || !proceed)
+            co_return;
+    }
+    m_sources.debug->hotRestartDebug();
+}
+
+} // namespace orvane

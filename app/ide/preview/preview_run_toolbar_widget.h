@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/ide/preview/preview_run_toolbar_sources.h"
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class QHBoxLayout;
+class QLabel;
+
+namespace orvane {
+
+class IdePanelHeaderIconButton;
+
+// Run, refresh and stop of the hosted preview with its status badge; the
+// buttons follow the preview controller's state.
+class PreviewRunToolbarWidget : public QWidget {
+    Q_OBJECT
+public:
+    PreviewRunToolbarWidget(PreviewRunToolbarSources sources, PreviewTargetPlatform target, QWidget *parent = nullptr);
+
+    void setTarget(PreviewTargetPlatform target) { m_target = target; }
+    QString statusLabel() const;
+    QList<IdePanelHeaderIconButton *> buttons() const { return m_buttons; }
+    // The button with that tooltip, or nullptr.
+    IdePanelHeaderIconButton *button(const QString &label) const;
+
+private:
+    void rebuild();
+    QCoro::Task<void> runStart();
+    QCoro::Task<void> runRefresh();
+
+    PreviewRunToolbarSources m_sources;
+    PreviewTargetPlatform m_target;
+    QHBoxLayout *m_row = nullptr;
+    QWidget *m_badge = nullptr;
+    QLabel *m_badgeDot = nullptr;
+    QLabel *m_badgeText = nullptr;
+    QList<IdePanelHeaderIconButton *> m_buttons;
+};
+
+} // namespace orvane
