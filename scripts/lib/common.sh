@@ -8,9 +8,9 @@ ORVANE_BUILD="${ORVANE_BUILD_DIR:-$ORVANE_ROOT/build}"
 ORVANE_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  qt6-webengine-dev qt6-webchannel-dev xvfb xauth
+  qt6-webengine-dev qt6-webchannel-dev qt6-multimedia-dev xvfb xauth
   qcoro-qt6-dev qtkeychain-qt6-dev libsqlite3-dev libicu-dev
-  nlohmann-json3-dev libtsl-ordered-map-dev libpcre2-dev
+  nlohmann-json3-dev libyaml-cpp-dev libtsl-ordered-map-dev libpcre2-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev libphonenumber-dev
   libsodium-dev libarchive-dev libcmark-gfm-dev libcmark-gfm-extensions-dev git
   python3-fonttools

@@ -22,6 +22,11 @@
 #include <QVBoxLayout>
 
 namespace orvane {
+
+AiConversationHistoryListWidget *AiChatHeaderWidget::historyList() const
+{
+    return m_historyList;
+}
 namespace {
 
 QCoro::Task<void> chatHeaderCreateChat(QPointer<ControllerAiAssistant> assistant)

@@ -42,7 +42,8 @@ public:
     QList<QWidget *> rowControls() const;
     // The open history popup's route, if any.
     OrvaneModalRoute *historyRoute() const { return m_historyRoute; }
-    AiConversationHistoryListWidget *historyList() const { return m_historyList; }
+    // Defined with the list widget complete: the pointer cast needs its definition.
+    AiConversationHistoryListWidget *historyList() const;
     int rowBuilds() const { return m_rowBuilds; }
 
 private:

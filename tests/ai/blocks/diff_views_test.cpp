@@ -284,7 +284,7 @@ TEST(MediaPreview, ImagesFromDiskAndFromTheCloudCache)
     ASSERT_TRUE(local.hasImage());
     EXPECT_EQ(local.image().size(), QSize(12, 7));
     // A path out of the root reads nothing.
-    EXPECT_TRUE(MediaPreviewWidget::readImage(QStringLiteral("../logo.png"), root.path()).isNull());
+    EXPECT_FALSE(MediaPreviewWidget(QStringLiteral("../logo.png"), root.path(), Qt::black).hasImage());
 
     CloudWorkspaceFileCache::clear();
     CloudWorkspaceFileCache::putBinary(pngBytes(5, 9), QStringLiteral("assets/icon.png"), QStringLiteral("p1"));

@@ -1,0 +1,283 @@
+#include "app/ide/find/orvane_source_analyzer.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/scoped_env.h"
+#include "tests/fixtures/task_runner.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orvane {
+namespace {
+
+QList<CodeIssue> analyzerRun(const QString &path, const QString &text)
+{
+    return test::runTask(OrvaneSourceAnalyzer().analyze(path, text));
+}
+
+struct ExpectedIssue {
+    int line;
+    int column;
+    CodeIssueType type;
+};
+
+void expectIssues(const QList<CodeIssue> &issues, const QList<ExpectedIssue> &expected, const QString &label)
+{
+    ASSERT_EQ(issues.size(), expected.size()) << label.toStdString();
+    for (qsizetype k = 0; k < issues.size(); ++k) {
+        EXPECT_EQ(issues[k].line, expected[k].line) << label.toStdString() << " #" << k;
+        EXPECT_EQ(issues[k].column, expected[k].column) << label.toStdString() << " #" << k;
+        EXPECT_EQ(issues[k].type, expected[k].type) << label.toStdString() << " #" << k;
+        EXPECT_TRUE(issues[k].file.isEmpty());
+        EXPECT_FALSE(issues[k].message.isEmpty());
+    }
+}
+
+// A stand-in for node on a PATH of its own: it logs its arguments and
+// answers by what the checked text asks for.
+class FakeNodeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bin.isValid());
+        OrvaneSourceAnalyzer::resetNodeLookupForTest();
+        const QString script = QStringLiteral(
+            "#!/bin/sh\n"
+            "echo \"$@\" >> '%1'\n"
+            "input=$(/bin/cat)\n"
+            "case \"$input\" in\n"
+            "  *BAD7*) printf '[stdin]:7\\n  }\\n  ^\\n\\nSyntaxError: Unexpected token }\\n    at x\\n' >&2; exit 1;;\n"
+            "  *NOMESSAGE*) printf 'something odd\\n' >&2; exit 1;;\n"
+            "  *NOTUTF8*) printf '[stdin]:2\\nSyntaxError: \\377\\376\\n' >&2; exit 1;;\n"
+            "  *SLOW*) printf '[stdin]:3\\nSyntaxError: slow\\n' >&2; : > '%2'; /bin/sleep 10;;\n"
+            "  *QUIET*) : > '%2'; /bin/sleep 10;;\n"
+            "  *WARN*) printf 'warning only\\n' >&2; exit 0;;\n"
+            "esac\n"
+            "exit 0\n")
+                                   .arg(argsLog(), marker());
+        ASSERT_TRUE(test::writeTestFile(bin.filePath(QStringLiteral("node")), script.toUtf8()));
+        QFile::setPermissions(bin.filePath(QStringLiteral("node")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        path = std::make_unique<test::ScopedEnv>("PATH", bin.path().toUtf8());
+    }
+    void TearDown() override { OrvaneSourceAnalyzer::resetNodeLookupForTest(); }
+
+    QString argsLog() const { return bin.filePath(QStringLiteral("args.log")); }
+    QString marker() const { return bin.filePath(QStringLiteral("started")); }
+    QStringList runs() const
+    {
+        QFile file(argsLog());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir bin;
+    std::unique_ptr<test::ScopedEnv> path;
+};
+
+TEST_F(FakeNodeTest, JavaScriptIsCheckedByNodeWithItsLineAndText)
+{
+    const QList<CodeIssue> issues = analyzerRun(QStringLiteral("web/app.js"), QStringLiteral("let a = 1;\n// BAD7\n"));
+    expectIssues(issues, {{7, 0, CodeIssueType::error}}, QStringLiteral("line 7"));
+    EXPECT_EQ(issues[0].message, QStringLiteral("Unexpected token }"));
+    EXPECT_EQ(runs(), QStringList{QStringLiteral("--input-type=module --check -")});
+
+    const QList<CodeIssue> odd = analyzerRun(QStringLiteral("web/odd.mjs"), QStringLiteral("NOMESSAGE"));
+    expectIssues(odd, {{1, 0, CodeIssueType::error}}, QStringLiteral("no line mark"));
+    EXPECT_EQ(odd[0].message, QStringLiteral("Invalid JavaScript syntax"));
+    // A zero exit is clean whatever node printed.
+    EXPECT_TRUE(analyzerRun(QStringLiteral("web/ok.js"), QStringLiteral("WARN")).isEmpty());
+}
+
+TEST_F(FakeNodeTest, WhichFilesReachNodeAndHow)
+{
+    const struct {
+        const char *path;
+        const char *text;
+        int issues;
+        const char *arguments; // nullptr: node is not started
+    } cases[] = {
+        {"SRC/MAIN.JS", "BAD7", 1, "--input-type=module --check -"},
+        // CommonJS is checked as CommonJS: a module check would reject require().
+        {"lib/server.cjs", "const x = require('x'); BAD7", 1, "--input-type=commonjs --check -"},
+        {"ui/App.JSX", "BAD7", 0, nullptr},
+        {"ui/app.jsx", "BAD7", 0, nullptr},
+        {"src/main.ts", "BAD7", 0, nullptr},
+        {"src/view.tsx", "BAD7", 0, nullptr},
+        {"src/empty.js", "", 0, nullptr},
+        {"notes.txt", "BAD7", 0, nullptr},
+    };
+    for (const auto &c : cases) {
+        const QStringList before = runs();
+        const QList<CodeIssue> issues = analyzerRun(QString::fromLatin1(c.path), QString::fromLatin1(c.text));
+        EXPECT_EQ(issues.size(), c.issues) << c.path;
+        const QStringList after = runs();
+        if (c.arguments) {
+            ASSERT_EQ(after.size(), before.size() + 1) << c.path;
+            EXPECT_EQ(after.last(), QString::fromLatin1(c.arguments)) << c.path;
+        } else {
+            EXPECT_EQ(after.size(), before.size()) << c.path;
+        }
+    }
+}
+
+TEST_F(FakeNodeTest, OutputThatIsNotUtf8GivesNoIssues)
+{
+    EXPECT_TRUE(analyzerRun(QStringLiteral("a.js"), QStringLiteral("NOTUTF8")).isEmpty());
+    EXPECT_EQ(runs().size(), 1);
+}
+
+TEST_F(FakeNodeTest, ARunLongerThanFiveSecondsIsKilled)
+{
+    test::FakeClock clock;
+    const struct {
+        const char *text;
+        int issues;
+    } cases[] = {{"SLOW", 1}, {"QUIET", 0}};
+    for (const auto &c : cases) {
+        QFile::remove(marker());
+        QElapsedTimer real;
+        real.start();
+        auto out = test::observe(OrvaneSourceAnalyzer().analyze(QStringLiteral("slow.js"), QString::fromLatin1(c.text)));
+        ASSERT_TRUE(test::pumpUntil([this] { return QFileInfo::exists(marker()); }, 5000)) << c.text;
+        test::processEvents();
+        clock.advance(OrvaneSourceAnalyzer::kNodeCheckTimeoutMs - 1);
+        EXPECT_FALSE(out->done) << c.text;
+        clock.advance(1);
+        ASSERT_TRUE(test::pumpUntil([&] { return out->done; }, 4000)) << c.text;
+        EXPECT_LT(real.elapsed(), 9000) << c.text;
+        ASSERT_FALSE(out->error);
+        ASSERT_TRUE(out->value);
+        EXPECT_EQ(out->value->size(), c.issues) << c.text;
+        if (c.issues) {
+            EXPECT_EQ(out->value->first().line, 3);
+        }
+    }
+}
+
+TEST(SourceAnalyzerNoNode, WithoutNodeJavaScriptGetsNoIssuesAndTheLookupIsMadeOnce)
+{
+    QTemporaryDir empty;
+    test::ScopedEnv path("PATH", empty.path().toUtf8());
+    OrvaneSourceAnalyzer::resetNodeLookupForTest();
+    test::LogCapture logs;
+    EXPECT_TRUE(analyzerRun(QStringLiteral("a.js"), QStringLiteral("let = ;")).isEmpty());
+    EXPECT_TRUE(analyzerRun(QStringLiteral("b.mjs"), QStringLiteral("let = ;")).isEmpty());
+    EXPECT_EQ(OrvaneSourceAnalyzer::nodeLookupCountForTest(), 1);
+    EXPECT_EQ(logs.count(QStringLiteral("nodejs")), 1);
+    OrvaneSourceAnalyzer::resetNodeLookupForTest();
+}
+
+TEST(SourceAnalyzerInProcess, JsonAndYamlFailuresAtTheirPositions)
+{
+    const struct {
+        const char *path;
+        const char *text;
+        QList<ExpectedIssue> expected;
+    } cases[] = {
+        {"package.json", "{", {{1, 2, CodeIssueType::error}}},
+        {"package.json", "x", {{1, 1, CodeIssueType::error}}},
+        {"data.JSON", "{\n  \"a\": 1,\n  \"b\": ]\n}", {{3, 8, CodeIssueType::error}}},
+        // Offsets count UTF-16 units, not bytes.
+        {"data.json", "[\"\u00e9\u00e9\", x]", {{1, 8, CodeIssueType::error}}},
+        {"ok.json", "{\"a\": [1, 2]}", {}},
+        {"pubspec.yaml", "name: app\ndeps:\n  a: 1\n b: 2\n", {{4, 2, CodeIssueType::error}}},
+        {"list.yml", "- a\n- [b\n", {{3, 1, CodeIssueType::error}}},
+        {"ok.yaml", "a:\n  b: [1, 2]\n", {}},
+    };
+    for (const auto &c : cases)
+        expectIssues(analyzerRun(QString::fromLatin1(c.path), QString::fromUtf8(c.text)), c.expected,
+                     QString::fromLatin1(c.path) + QLatin1Char(' ') + QString::fromUtf8(c.text));
+}
+
+TEST(SourceAnalyzerInProcess, OffsetsBecomeLinesAndColumns)
+{
+    const QString text = QStringLiteral("ab\ncd");
+    EXPECT_EQ(OrvaneSourceAnalyzer::_lineForOffset(text, std::nullopt), 1);
+    EXPECT_EQ(OrvaneSourceAnalyzer::_lineForOffset(text, 0), 1);
+    EXPECT_EQ(OrvaneSourceAnalyzer::_lineForOffset(text, 4), 2);
+    EXPECT_EQ(OrvaneSourceAnalyzer::_lineForOffset(text, 99), 2);
+    EXPECT_EQ(OrvaneSourceAnalyzer::_columnForOffset(text, std::nullopt), 0);
+    EXPECT_EQ(OrvaneSourceAnalyzer::_columnForOffset(text, -1), 0);
+    EXPECT_EQ(OrvaneSourceAnalyzer::_columnForOffset(text, 0), 1);
+    EXPECT_EQ(OrvaneSourceAnalyzer::_columnForOffset(text, 4), 2);
+}
+
+TEST(SourceAnalyzerInProcess, TailwindDirectivesAreBlankedSoLaterErrorsKeepTheirLines)
+{
+    const QString sheet = QStringLiteral("@tailwind base;\n@tailwind components;\n\n@layer components;\n"
+                                         "@layer utilities {\n  .btn {\n    @apply px-4 py-2;\n  }\n  .card {\n"
+                                         "    @apply rounded;\n  }\n}\n.broken { color: red;\n");
+    const QString prepared = OrvaneSourceAnalyzer::preprocessCssForParser(sheet);
+    EXPECT_EQ(prepared.size(), sheet.size());
+    EXPECT_EQ(prepared.count(QLatin1Char('\n')), sheet.count(QLatin1Char('\n')));
+    EXPECT_FALSE(prepared.contains(QLatin1Char('@')));
+    expectIssues(analyzerRun(QStringLiteral("styles/app.css"), sheet), {{13, 9, CodeIssueType::error}},
+                 QStringLiteral("after directives"));
+    EXPECT_TRUE(analyzerRun(QStringLiteral("styles/app.css"), sheet.left(sheet.indexOf(QStringLiteral(".broken"))))
+                    .isEmpty());
+}
+
+TEST(SourceAnalyzerInProcess, CssTokensAndBlocks)
+{
+    const struct {
+        const char *text;
+        QList<ExpectedIssue> expected;
+    } cases[] = {
+        {"a { color: red; }\n@media (min-width: 4px) { b { x: url(a.png); } }", {}},
+        {"a { content: \"open\n}", {{1, 14, CodeIssueType::error}}},
+        {"a { }\n}", {{2, 1, CodeIssueType::error}}},
+        {"a { b: url(x y); }", {{1, 8, CodeIssueType::error}}},
+        {"a { }\n/* never closed", {{2, 1, CodeIssueType::warning}}},
+        {"a { b: f(1; }", {{1, 9, CodeIssueType::error}}},
+    };
+    for (const auto &c : cases)
+        expectIssues(analyzerRun(QStringLiteral("s.css"), QString::fromLatin1(c.text)), c.expected,
+                     QString::fromLatin1(c.text));
+}
+
+TEST(SourceAnalyzerInProcess, HtmlTokenizerErrorsAndStrayEndTags)
+{
+    const struct {
+        const char *text;
+        QList<ExpectedIssue> expected;
+    } cases[] = {
+        {"<!DOCTYPE html>\n<html><body><p>Hi<br><img src=a.png></body></html>", {}},
+        {"<div class=\"a\" class=\"b\"></div>", {{1, 16, CodeIssueType::error}}},
+        {"<p>ok</p>\n</span>", {{2, 1, CodeIssueType::error}}},
+        {"<a href=>x</a>", {{1, 9, CodeIssueType::error}}},
+        {"<div id=\"a\"class=\"b\"></div>", {{1, 12, CodeIssueType::error}}},
+        {"<p>text\n<!-- open", {{2, 1, CodeIssueType::error}}},
+        {"<script>if (a < b) { x('</p>'); }</script>", {}},
+        {"<div\n", {{2, 1, CodeIssueType::error}}},
+    };
+    for (const auto &c : cases)
+        expectIssues(analyzerRun(QStringLiteral("index.HTML"), QString::fromLatin1(c.text)), c.expected,
+                     QString::fromLatin1(c.text));
+}
+
+TEST(SourceAnalyzerInProcess, DartStringsCommentsAndBracketsComeOutSorted)
+{
+    const struct {
+        const char *text;
+        QList<ExpectedIssue> expected;
+    } cases[] = {
+        {"void main() {\n  final s = '${a + '}'}' r'\\' \"\"\"x\n\"\"\";\n  /* a /* b */ c */\n}\n", {}},
+        // Reported as the string, then the bracket it left open; sorted by column.
+        {"void main() {\n  print('hi);\n}\n", {{2, 8, CodeIssueType::error}, {2, 9, CodeIssueType::error}}},
+        {"class A {\n  void f() {}\n", {{1, 9, CodeIssueType::error}}},
+        {"void f() {}\n}\n", {{2, 1, CodeIssueType::error}}},
+        {"/* open", {{1, 1, CodeIssueType::error}}},
+    };
+    for (const auto &c : cases)
+        expectIssues(analyzerRun(QStringLiteral("lib/main.dart"), QString::fromLatin1(c.text)), c.expected,
+                     QString::fromLatin1(c.text));
+}
+
+} // namespace
+} // namespace orvane
