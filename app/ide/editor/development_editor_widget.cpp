@@ -10,6 +10,8 @@
 #include "app/ide/editor/code_editor_themes.h"
 #include "app/ide/editor/development_editor_content.h"
 #include "app/ide/editor/development_open_file_tabs.h"
+#include "app/ide/editor/docs_preview_widget.h"
+#include "app/ide/editor/docs_source_mode_bar.h"
 #include "app/ide/editor/editor_placeholder_labels.h"
 #include "app/ide/editor/file_type_skeleton_widget.h"
 #include "app/ide/editor/orvane_ruruv_editor_widget.h"
@@ -190,7 +192,9 @@ void DevelopmentEditorWidget::_setDocsSourceEditMode(const QString &path, bool o
         _docsSourceEditPaths.insert(key);
     else
         _docsSourceEditPaths.remove(key);
-    rebuild();
+    // Called from a button of the body the rebuild replaces: it runs after
+    // the click has returned.
+    scheduleRebuild();
 }
 
 bool DevelopmentEditorWidget::_isDocsSourceEditMode(const QString &path) const
@@ -385,10 +389,7 @@ void DevelopmentEditorWidget::rebuildBody(const std::optional<QString> &path)
             text = live;
     }
     const DevelopmentEditorBodyRules::Facts facts = factsFor(path, text, filesLoading);
-    EditorHostBody body = DevelopmentEditorBodyRules::choose(facts);
-    // Docs previews come with their own body; until then docs are edited as code.
-    if (body == EditorHostBody::docsPreview || body == EditorHostBody::docsSource)
-        body = EditorHostBody::codeEditor;
+    const EditorHostBody body = DevelopmentEditorBodyRules::choose(facts);
     const QString key =
         DevelopmentEditorBodyRules::keyFor(body, _lastProjectId.value_or(QString()), path.value_or(QString()), stamp);
     m_shownText = text;
@@ -399,9 +400,10 @@ void DevelopmentEditorWidget::rebuildBody(const std::optional<QString> &path)
         m_body = makeBody(body, path.value_or(QString()));
         m_pane->addWidget(m_body, 1);
     }
-    if (body == EditorHostBody::codeEditor && path)
+    const bool codeShown = body == EditorHostBody::codeEditor || body == EditorHostBody::docsSource;
+    if (codeShown && path)
         bindCodeBody(*path, text);
-    syncReviewBar(body == EditorHostBody::codeEditor ? path : std::nullopt);
+    syncReviewBar(codeShown ? path : std::nullopt);
 }
 
 void DevelopmentEditorWidget::setReviewBarFactory(ReviewBarFactory factory)
@@ -491,9 +493,18 @@ QWidget *DevelopmentEditorWidget::makeBody(EditorHostBody body, const QString &p
     case EditorHostBody::missing:
         inner = new MissingFileEditorPlaceholder(path, shell);
         break;
-    case EditorHostBody::docsPreview:
+    case EditorHostBody::docsPreview: {
+        std::function<void()> editSource;
+        if (canEdit() && !DevelopmentEditorBodyRules::isExternalPath(path))
+            editSource = [this, path] { _setDocsSourceEditMode(path, true); };
+        inner = new DocsPreviewWidget(path, root, background, DocsPreviewWidget::kDiagramHeightLimit,
+                                      std::move(editSource), shell);
+        break;
+    }
     case EditorHostBody::docsSource:
     case EditorHostBody::codeEditor: {
+        if (body == EditorHostBody::docsSource)
+            layout->addWidget(new DocsSourceModeBar(path, [this, path] { _setDocsSourceEditMode(path, false); }, shell));
         DevelopmentCodeEditorBody *code = nullptr;
         if (m_sources.codeEditor) {
             code = m_sources.codeEditor(shell);

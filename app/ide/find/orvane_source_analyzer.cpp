@@ -1,15 +1,16 @@
 #include "app/ide/find/orvane_source_analyzer.h"
 
+
 #include "app/core/clock.h"
 #include "app/core/log.h"
 #include "app/ide/find/css_syntax_checker.h"
 #include "app/ide/find/dart_syntax_scanner.h"
 #include "app/ide/find/html_syntax_checker.h"
-#include "app/ide/find/source_analyzer_path_lookup.h"
 #include "app/platform/background_isolate_helper.h"
 #include "app/platform/orvane_process.h"
 #include "app/platform/project_new_file_types_helper.h"
 #include "app/platform/safe_process_helper.h"
+#include "app/toolchain/orvane_shell_environment_helper.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -130,7 +131,8 @@ QCoro::Task<std::optional<QString>> OrvaneSourceAnalyzer::_nodeExecutable()
     if (!memo.looked) {
         memo.looked = true;
         ++memo.lookups;
-        memo.node = SourceAnalyzerPathLookup::lookupOnPath(QStringLiteral("node"));
+        QCoro::Task<std::optional<QString>> lookup = OrvaneShellEnvironmentHelper::lookupOnPath(QStringLiteral("node"));
+        memo.node = co_await std::move(lookup);
         if (!memo.node)
             log(QStringLiteral("OrvaneSourceAnalyzer: node was not found on PATH; JavaScript files are not checked "
                                "(install Debian's nodejs package)"));

@@ -6,7 +6,7 @@
 
 namespace orvane {
 
-InterimDesignSurface::InterimDesignSurface(bool aiOnLeft, QWidget *parent)
+InterimDesignSurface::InterimDesignSurface(bool aiOnLeft, QWidget *content, QWidget *parent)
     : ProjectEditorDesignSurface(parent), m_aiOnLeft(aiOnLeft)
 {
     setObjectName(QStringLiteral("design_surface"));
@@ -14,6 +14,11 @@ InterimDesignSurface::InterimDesignSurface(bool aiOnLeft, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     m_canvas = new QWidget;
     m_canvas->setObjectName(QStringLiteral("design_canvas_slot"));
+    if (content) {
+        auto *slot = new QVBoxLayout(m_canvas);
+        slot->setContentsMargins(0, 0, 0, 0);
+        slot->addWidget(content);
+    }
     setActive(false);
 }
 

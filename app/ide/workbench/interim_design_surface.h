@@ -10,10 +10,11 @@ class IdeTwoPaneSplit;
 
 // The design surface until the design workbench fills it: a split of a
 // canvas slot and the AI panel, the AI on the side the zone order puts it.
+// The slot shows `content` (the project's web preview) when one is given.
 class InterimDesignSurface : public ProjectEditorDesignSurface {
     Q_OBJECT
 public:
-    InterimDesignSurface(bool aiOnLeft, QWidget *parent = nullptr);
+    InterimDesignSurface(bool aiOnLeft, QWidget *content = nullptr, QWidget *parent = nullptr);
 
     QWidget *attach(IdeSessionSplitLayout *layout, QWidget *aiSide) override;
     void setActive(bool active) override;

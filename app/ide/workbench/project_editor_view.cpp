@@ -12,6 +12,10 @@
 #include "app/ide/find/controller_find_in_file.h"
 #include "app/ide/find/controller_find_in_files.h"
 #include "app/ide/find/find_in_files_overlay_layer.h"
+#include "app/ide/preview/preview_pane_widget.h"
+#include "app/ide/preview/preview_run_toolbar_sources.h"
+#include "app/ide/workbench/ide_workspace_layout_helper.h"
+#include "app/ide/workbench/interim_design_surface.h"
 #include "app/ide/find/find_in_files_panel_widget.h"
 #include "app/ide/workbench/ide_command_palette_layer.h"
 #include "app/ide/workbench/ide_command_palette_widget.h"
@@ -130,6 +134,11 @@ void ProjectEditorView::buildWorkbench(Parts &parts)
         if (auto *widget = qobject_cast<ProjectExplorerWidget *>(explorer))
             widget->setFiles(input.files, input.hydrating);
     };
+    if (parts.designCanvas) {
+        shell.design = [canvas = std::move(parts.designCanvas)](const QList<IdeLayoutZoneId> &order) {
+            return new InterimDesignSurface(IdeWorkspaceLayoutHelper::designAiOnLeft(order), canvas());
+        };
+    }
     shell.sources = std::move(parts.shellSources);
     m_shell = new ProjectEditorShellWidget(std::move(shell));
     auto *shellBox = new QWidget(m_workbench);
@@ -354,6 +363,7 @@ void ProjectEditorView::fillAppParts(Parts &parts)
     parts.openCover = CloudWorkspacePrepSkeleton::appCover();
     parts.settings = &appContainer().read<ControllerIdeSettings>();
     parts.isDesignWorkbench = [] { return appContainer().read<ControllerIdeSettings>().isDesignWorkbench(); };
+    parts.designCanvas = [] { return new PreviewPaneWidget(PreviewRunToolbarSources::fromContainer()); };
     parts.revealFindInFiles = [] { appContainer().read<ControllerFindInFiles>().reveal(); };
     parts.revealFindInFile = [] { appContainer().read<ControllerFindInFile>().reveal(); };
     parts.reviewServices = [](QWidget *page) -> std::unique_ptr<EditorDiffReviewServices> {

@@ -48,6 +48,8 @@ public:
         ControllerIdeSession *session = nullptr;
         // Taken over by the page.
         QWidget *chatPanel = nullptr;
+        // What the design surface's canvas shows; unset: an empty canvas.
+        std::function<QWidget *()> designCanvas;
         // The services of the editor's review bar; unset: no review bar.
         std::function<std::unique_ptr<EditorDiffReviewServices>(QWidget *page)> reviewServices;
         // Replaces the leave (tests of the layout).

@@ -391,3 +391,53 @@ TEST_F(EditorHostTest, AnotherProjectClearsTheResolvedTexts)
 }
 
 } // namespace
+
+namespace {
+
+QPushButton *editorHostButton(QWidget *body, const QString &text)
+{
+    for (QPushButton *button : body->findChildren<QPushButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A docs file shows its preview; "Edit source" turns that path into the code
+// editor under the mode bar, whose "Preview" goes back. A read-only project
+// offers no source.
+TEST_F(EditorHostTest, ADocsFileShowsItsPreviewAndEditSourceOpensTheCodeUntilPreview)
+{
+    const QString path = QStringLiteral("docs/plans/roadmap.md");
+    project.write(path, "# Roadmap\n\nShip the login screen.\n");
+    project.select({path}, path);
+    EditorHost host(project);
+    settle();
+    ASSERT_EQ(host.widget->bodyKind(), EditorHostTestBody::docsPreview);
+    QPushButton *edit = editorHostButton(host.widget->body(), QStringLiteral("Edit source"));
+    ASSERT_NE(edit, nullptr);
+
+    QTest::mouseClick(edit, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(host.widget->bodyKind(), EditorHostTestBody::docsSource);
+    ASSERT_NE(host.code(), nullptr);
+    EXPECT_EQ(host.code()->shownPath(), path);
+    EXPECT_EQ(host.code()->text(), QStringLiteral("# Roadmap\n\nShip the login screen.\n"));
+    QPushButton *preview = editorHostButton(host.widget->body(), QStringLiteral("Preview"));
+    ASSERT_NE(preview, nullptr);
+
+    QTest::mouseClick(preview, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(host.widget->bodyKind(), EditorHostTestBody::docsPreview);
+
+    EditorHostProject readOnly;
+    readOnly.write(path, "# Roadmap\n");
+    readOnly.world->canEdit = false;
+    readOnly.select({path}, path);
+    EditorHost viewer(readOnly);
+    settle();
+    ASSERT_EQ(viewer.widget->bodyKind(), EditorHostTestBody::docsPreview);
+    EXPECT_EQ(editorHostButton(viewer.widget->body(), QStringLiteral("Edit source")), nullptr);
+}

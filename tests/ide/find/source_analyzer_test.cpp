@@ -164,6 +164,8 @@ TEST(SourceAnalyzerNoNode, WithoutNodeJavaScriptGetsNoIssuesAndTheLookupIsMadeOn
 {
     QTemporaryDir empty;
     test::ScopedEnv path("PATH", empty.path().toUtf8());
+    // The lookup also searches the user's own bin folder.
+    test::ScopedEnv home("HOME", empty.path().toUtf8());
     OrvaneSourceAnalyzer::resetNodeLookupForTest();
     test::LogCapture logs;
     EXPECT_TRUE(analyzerRun(QStringLiteral("a.js"), QStringLiteral("let = ;")).isEmpty());
