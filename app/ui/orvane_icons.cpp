@@ -24,6 +24,7 @@ const QHash<QString, char16_t> &iconCodepoints()
         // The staff release tool and the release notes.
         {QStringLiteral("celebration"), 0xea65}, {QStringLiteral("cloud_upload"), 0xe2c3},
         {QStringLiteral("laptop_mac"), 0xe320}, {QStringLiteral("desktop_windows"), 0xe30c},
+        {QStringLiteral("tablet_mac"), 0xe331}, {QStringLiteral("phone_iphone"), 0xe325},
         {QStringLiteral("laptop"), 0xe31e}, {QStringLiteral("dns"), 0xe875},
         {QStringLiteral("chevron_right"), 0xe5cc}, {QStringLiteral("group"), 0xe7ef},
         {QStringLiteral("person"), 0xe7fd}, {QStringLiteral("schedule_send"), 0xea0a},

@@ -185,6 +185,10 @@ void DevelopmentEditorContent::_onCodeChanged(const QString &text, const QString
                        (cloudRoot && (seed || dirty));
     if (!known && !dirty)
         return;
+    // The seed only stood in until the real text came; what the user typed
+    // is newer, and a seed left in place would be shown over it again.
+    if (seed)
+        m_session->clearOpenFileContentSeed(normalised);
 
     const TextWrite write = textWrite();
     if (!clean || text != *clean) {

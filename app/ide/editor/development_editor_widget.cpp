@@ -28,6 +28,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -284,8 +285,20 @@ void DevelopmentEditorWidget::rebuildFindBar()
     FindController *controller = find ? find->findController() : nullptr;
     const bool show = controller && find->isActive() && m_bodyKind == EditorHostBody::codeEditor && m_codeBody;
     if (m_findBar && (!show || m_findBar->findController() != controller)) {
+        QWidget *focused = QApplication::focusWidget();
+        const bool hadFocus = focused && m_findBar->isAncestorOf(focused);
         delete m_findBar;
         m_findBar = nullptr;
+        // Closing the bar (Esc) hands the keyboard back to the code.
+        if (hadFocus && m_codeBody) {
+            const QList<QWidget *> inside = m_codeBody->findChildren<QWidget *>();
+            for (QWidget *widget : inside) {
+                if ((widget->focusPolicy() & Qt::StrongFocus) == Qt::StrongFocus && widget->isVisible()) {
+                    widget->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
+        }
     }
     if (show && !m_findBar) {
         m_findBar = new FindInFileRuruvBarWidget(controller, this);

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 
 namespace orvane {
@@ -77,6 +78,18 @@ FindInFileRuruvBarWidget::FindInFileRuruvBarWidget(FindController *controller, Q
     connect(m_close, &QToolButton::clicked, this, [this] { m_controller->setActive(false); });
 
     m_controller->findInputFocusNode().setFocusHandler([this] { m_field->setFocus(Qt::OtherFocusReason); });
+    // The find asks for the field's focus when it turns active, which can be
+    // before its bar is built: a bar built for an active find takes it.
+    if (m_controller->isActive()) {
+        QPointer<QLineEdit> field = m_field;
+        QMetaObject::invokeMethod(
+            m_field,
+            [field] {
+                if (field)
+                    field->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
+    }
     m_fieldListenerId = m_controller->findInputController().addListener([this] { syncFieldFromState(); });
     m_listenerId = m_controller->addListener([this] { rebuild(); });
     syncFieldFromState();

@@ -441,3 +441,23 @@ TEST_F(EditorHostTest, ADocsFileShowsItsPreviewAndEditSourceOpensTheCodeUntilPre
     ASSERT_EQ(viewer.widget->bodyKind(), EditorHostTestBody::docsPreview);
     EXPECT_EQ(editorHostButton(viewer.widget->body(), QStringLiteral("Edit source")), nullptr);
 }
+
+// A file opened with a seed shows it until the user types: the typing then
+// stays, it is not replaced by the seed on the next build.
+TEST_F(EditorHostTest, TypingIntoASeededFileKeepsTheTypedText)
+{
+    const QString path = QStringLiteral("lib/a.dart");
+    project.write(path, "void main() {}\n");
+    project.session.seedOpenFileContent(QStringLiteral("void seeded() {}\n"), path);
+    project.select({path}, path);
+    EditorHost host(project);
+    settle();
+    ASSERT_NE(host.code(), nullptr);
+    ASSERT_EQ(host.code()->text(), QStringLiteral("void seeded() {}\n"));
+
+    host.code()->type(QStringLiteral("void seeded() {}\n// typed\n"));
+    settle();
+    EXPECT_EQ(host.code()->text(), QStringLiteral("void seeded() {}\n// typed\n"));
+    EXPECT_EQ(project.session.openFileContentSeedForPath(path), std::nullopt);
+    EXPECT_EQ(project.session.editedContentForPath(path), std::optional<QString>(QStringLiteral("void seeded() {}\n// typed\n")));
+}

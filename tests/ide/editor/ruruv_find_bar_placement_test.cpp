@@ -45,6 +45,7 @@ TEST_F(RuruvEditorTest, TheFindBarOpensInTheHeaderCountsTogglesCaseAndClosesOnEs
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->findController(), code->findController());
     EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->findField()->hasFocus()) << "what the user types next is the query";
 
     QTest::keyClicks(bar->findField(), QStringLiteral("foo"));
     frames(2);
@@ -67,6 +68,7 @@ TEST_F(RuruvEditorTest, TheFindBarOpensInTheHeaderCountsTogglesCaseAndClosesOnEs
     frames(4);
     EXPECT_FALSE(host.findBar());
     EXPECT_FALSE(findInFile.isActive());
+    EXPECT_TRUE(code->isAncestorOf(QApplication::focusWidget())) << "the keyboard goes back to the code";
 
     // The workbench's reveal opens it again with the query kept.
     findInFile.reveal();

@@ -85,6 +85,14 @@ struct ExplorerWidgetFixture {
         window.show();
     }
 
+    // A listing still waiting on the fake clock ends while what it answers
+    // to is still there.
+    ~ExplorerWidgetFixture()
+    {
+        for (int round = 0; round < 3; ++round)
+            settle(2000);
+    }
+
     void settle(qint64 ms = 0)
     {
         AfterFrame::pump();
