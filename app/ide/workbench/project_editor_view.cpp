@@ -8,7 +8,9 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ide/diff/editor_diff_review_app_services.h"
 #include "app/ide/diff/editor_diff_review_widget.h"
+#include "app/ide/controller_debug.h"
 #include "app/ide/editor/development_editor_widget.h"
+#include "app/ide/editor/orvane_ruruv_editor_widget.h"
 #include "app/ide/find/controller_find_in_file.h"
 #include "app/ide/find/controller_find_in_files.h"
 #include "app/ide/find/find_in_files_overlay_layer.h"
@@ -40,6 +42,20 @@
 #include <QVBoxLayout>
 
 namespace orvane {
+
+namespace {
+
+// The palette's preview command runs the project's web preview.
+QCoro::Task<void> projectEditorStartPreview(QPointer<ControllerIdeSession> session)
+{
+    const QString root = session ? session->projectRoot().value_or(QString()) : QString();
+    if (root.isEmpty())
+        co_return;
+    QCoro::Task<void> run = appContainer().read<ControllerDebug>().startDebug(root);
+    co_await std::move(run);
+}
+
+} // namespace
 
 ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
     : QWidget(parent),
@@ -83,6 +99,11 @@ ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
         if (m_revealFindInFile)
             m_revealFindInFile();
     };
+    host.toggleLineComment = [] {
+        if (OrvaneRuruvEditorWidget *editor = OrvaneRuruvEditorWidget::lastFocusedEditor())
+            editor->toggleLineComment();
+    };
+    host.startPreview = [session = m_session] { return projectEditorStartPreview(session); };
     m_commandHost = std::make_unique<ProjectEditorCommandHost>(std::move(host));
     m_paletteLayer->setCommandHost(m_commandHost.get());
 
