@@ -253,10 +253,11 @@ QSet<QString> AiAssistantToolsCore::_manualContextExclusions(const std::optional
 QCoro::Task<void> AiAssistantToolsCore::syncContextExclusionsToWindow(std::optional<QString> chatId)
 {
     // What the current event changes is seen first.
+    const std::shared_ptr<bool> alive = m_alive;
     co_await Clock::delay(0);
     // A view-only member's window is shown, never written back: neither the
     // exclusions nor the summary the sync would clear.
-    if (!m_core.canMutateProjectWorkspace())
+    if (!*alive || !m_core.canMutateProjectWorkspace())
         co_return;
     AiAssistantChat &chats = m_controller.chat();
     const TurnScope unbound = TurnScope::unbound();

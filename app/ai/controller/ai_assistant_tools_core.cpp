@@ -10,6 +10,8 @@ AiAssistantToolsCore::AiAssistantToolsCore(ControllerAiAssistant &controller, Ai
     _installDefaultContextWork();
 }
 
+AiAssistantToolsCore::~AiAssistantToolsCore() { *m_alive = false; }
+
 AiAgentMode AiAssistantToolsCore::_effectiveAgentModeForTurn(const TurnScope &scope) const
 {
     return m_core._turn(scope).effectiveAgentModeForTurn.value_or(_turnAgentMode);

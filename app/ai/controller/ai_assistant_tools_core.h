@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -69,6 +70,7 @@ struct AiReferenceScanRequest {
 class AiAssistantToolsCore {
 public:
     AiAssistantToolsCore(ControllerAiAssistant &controller, AiAssistantCore &core);
+    ~AiAssistantToolsCore();
 
     // The mode the scope's turn runs in: the one resolved for it, else the
     // mode chosen for outgoing turns.
@@ -221,6 +223,8 @@ public:
     QHash<QString, AiAgentMode> _agentModeByChatId;
 
 private:
+    // Work that waits on the clock may resume after the controller is gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // The turn a preparation step works for: the session and the user
     // message it answers. A step that finishes late writes only while the
     // same turn runs.

@@ -351,8 +351,9 @@ void AiAssistantToolsCore::_scheduleUsageChipRefresh(bool fullDiscovery)
 QCoro::Task<void> AiAssistantToolsCore::_refreshUsageChipSnapshotAsync(bool fullDiscovery)
 {
     const qint64 generation = ++_usageChipRefreshGeneration;
+    const std::shared_ptr<bool> alive = m_alive;
     co_await Clock::delay(0);
-    if (generation != _usageChipRefreshGeneration)
+    if (!*alive || generation != _usageChipRefreshGeneration)
         co_return;
     _refreshUsageChipSnapshot(fullDiscovery);
     if (generation != _usageChipRefreshGeneration)
