@@ -2,13 +2,13 @@
 
 namespace orvane {
 
-const QList<IntegrationSpecModel> &IntegrationRegistryHelper::all()
+const QList<IntegrationCatalogEntry> &IntegrationRegistryHelper::all()
 {
-    static const QList<IntegrationSpecModel> specs{
+    static const QList<IntegrationCatalogEntry> entries{
         {QStringLiteral("google"), QStringLiteral("Google (Firebase)")},
         {QStringLiteral("figma"), QStringLiteral("Figma")},
     };
-    return specs;
+    return entries;
 }
 
 } // namespace orvane

@@ -6,7 +6,7 @@
 namespace orvane {
 
 // One integration the catalogue offers.
-struct IntegrationSpecModel {
+struct IntegrationCatalogEntry {
     QString id;
     QString displayName;
 };
@@ -14,7 +14,7 @@ struct IntegrationSpecModel {
 class IntegrationRegistryHelper {
 public:
     // In the catalogue's order.
-    static const QList<IntegrationSpecModel> &all();
+    static const QList<IntegrationCatalogEntry> &all();
 };
 
 } // namespace orvane

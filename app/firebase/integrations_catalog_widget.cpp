@@ -39,15 +39,15 @@ IntegrationsCatalogWidget::IntegrationsCatalogWidget(std::optional<QString> proj
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    for (const IntegrationSpecModel &spec : IntegrationRegistryHelper::all()) {
+    for (const IntegrationCatalogEntry &entry : IntegrationRegistryHelper::all()) {
         auto *row = new QWidget(this);
-        row->setObjectName(QStringLiteral("integrationRow_") + spec.id);
+        row->setObjectName(QStringLiteral("integrationRow_") + entry.id);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(12, 10, 12, 10);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(integrationsCatalogLabel(spec.displayName, 13, 600, OrvaneColors::text, row));
-        const bool figma = spec.id == QStringLiteral("figma");
+        texts->addWidget(integrationsCatalogLabel(entry.displayName, 13, 600, OrvaneColors::text, row));
+        const bool figma = entry.id == QStringLiteral("figma");
         const QString hint = figma ? QStringLiteral("Sign in so the cloud agent can read and write Figma files")
                                    : QStringLiteral("Sign in with Google to use Firebase");
         QLabel *hintLabel = integrationsCatalogLabel(hint, 12, 400, OrvaneColors::mutedText, row);
@@ -57,12 +57,12 @@ IntegrationsCatalogWidget::IntegrationsCatalogWidget(std::optional<QString> proj
         texts->addWidget(status);
         line->addLayout(texts, 1);
         auto *action = new OrvaneButton(QStringLiteral("Connect"), ThemeHelper::orvaneOutlinedButtonStyle(), row);
-        const QString id = spec.id;
+        const QString id = entry.id;
         connect(action, &OrvaneButton::clicked, this, [this, id] { onConnect(id); });
         line->addWidget(action, 0, Qt::AlignVCenter);
         column->addWidget(row);
-        m_status.append({spec.id, status});
-        m_actions.append({spec.id, action});
+        m_status.append({entry.id, status});
+        m_actions.append({entry.id, action});
     }
     column->addStretch(1);
     connect(&appContainer().read<ControllerIntegration>(), &ChangeNotifier::changed, this, [this] { refresh(); });

@@ -107,8 +107,8 @@ QStringList IdeSettingsSearchHelper::sectionPhrases(IdeSettingsSearchSection sec
                 << QStringLiteral("Disconnect Figma?")
                 << QStringLiteral("Sign out of Figma for cloud agents. Your Figma files are not deleted.")
                 << QStringLiteral("Could not disconnect Figma.");
-        for (const IntegrationSpecModel &spec : IntegrationRegistryHelper::all())
-            phrases << spec.displayName;
+        for (const IntegrationCatalogEntry &entry : IntegrationRegistryHelper::all())
+            phrases << entry.displayName;
         break;
     case IdeSettingsSearchSection::account:
         phrases << QStringLiteral("Edit profile") << QStringLiteral("Terms and Conditions")

@@ -339,9 +339,9 @@ void IdeFileIcon::setFileName(const QString &fileName)
 {
     if (fileName == m_fileName)
         return;
-    const IdeFileIconSpec before = spec();
+    const IdeFileIconStyle before = iconStyle();
     m_fileName = fileName;
-    if (!(spec() == before))
+    if (!(iconStyle() == before))
         update();
 }
 
@@ -349,9 +349,9 @@ void IdeFileIcon::setSelected(bool selected)
 {
     if (selected == m_selected)
         return;
-    const IdeFileIconSpec before = spec();
+    const IdeFileIconStyle before = iconStyle();
     m_selected = selected;
-    if (!(spec() == before))
+    if (!(iconStyle() == before))
         update();
 }
 
@@ -359,7 +359,7 @@ QSize IdeFileIcon::sizeHint() const { return QSize(int(std::ceil(m_size)), int(s
 
 void IdeFileIcon::paintEvent(QPaintEvent *)
 {
-    const IdeFileIconSpec s = spec();
+    const IdeFileIconStyle s = iconStyle();
     QPainter p(this);
     IdeResourceIconPainter::paintFileKind(p, QRectF(0, 0, m_size, m_size), s.kind, s.color);
 }
@@ -391,7 +391,7 @@ QSize IdeFolderIcon::sizeHint() const { return QSize(int(std::ceil(m_size + 1.0)
 
 void IdeFolderIcon::paintEvent(QPaintEvent *)
 {
-    const IdeFolderIconSpec s = spec();
+    const IdeFolderIconStyle s = iconStyle();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     IdeResourceIconPainter::paintFolderOutline(p, iconBox(), s.color, m_expanded);

@@ -37,7 +37,7 @@ public:
 
     void setFileName(const QString &fileName);
     void setSelected(bool selected);
-    IdeFileIconSpec spec() const { return IdeResourceIconResolver::fileSpec(m_fileName, m_selected); }
+    IdeFileIconStyle iconStyle() const { return IdeResourceIconResolver::fileIconStyle(m_fileName, m_selected); }
 
     QSize sizeHint() const override;
 
@@ -62,7 +62,7 @@ public:
 
     void setExpanded(bool expanded);
     bool isExpanded() const { return m_expanded; }
-    IdeFolderIconSpec spec() const { return IdeResourceIconResolver::folderSpec(m_name, m_path); }
+    IdeFolderIconStyle iconStyle() const { return IdeResourceIconResolver::folderIconStyle(m_name, m_path); }
     QRectF iconBox() const { return QRectF(0, 0, m_size, m_size); }
     // Where the badge is drawn (outside iconBox() by 1 pixel right and below).
     QRectF badgeRect() const;

@@ -28,49 +28,49 @@ constexpr QRgb kTestGreen = 0xFF7CB87C;
 
 } // namespace
 
-IdeFileIconSpec IdeResourceIconResolver::fileSpec(const QString &fileName, bool selected)
+IdeFileIconStyle IdeResourceIconResolver::fileIconStyle(const QString &fileName, bool selected)
 {
     using K = IdeFileIconKind;
     const QString name = fileName.toLower();
-    const auto spec = [](K kind, QRgb color) { return IdeFileIconSpec{kind, QColor::fromRgba(color)}; };
+    const auto style = [](K kind, QRgb color) { return IdeFileIconStyle{kind, QColor::fromRgba(color)}; };
     if (name.endsWith(QLatin1String(".dart")))
-        return spec(K::dart, selected ? 0xFF4DA3FF : withAlpha(0xFF4DA3FF, 0.9));
+        return style(K::dart, selected ? 0xFF4DA3FF : withAlpha(0xFF4DA3FF, 0.9));
     if (iconNameEndsWithAny(name, {".report.yaml", ".report.yml", ".analytics.yaml", ".analytics.yml"}))
-        return spec(K::report, 0xFFE8C468);
+        return style(K::report, 0xFFE8C468);
     if (iconNameEndsWithAny(name, {".yaml", ".yml"}))
-        return spec(K::yaml, 0xFFE06C75);
+        return style(K::yaml, 0xFFE06C75);
     if (name.endsWith(QLatin1String(".json")))
-        return spec(K::json, 0xFFB388FF);
+        return style(K::json, 0xFFB388FF);
     if (iconNameEndsWithAny(name, {".html", ".htm"}))
-        return spec(K::html, 0xFFE8A04C);
+        return style(K::html, 0xFFE8A04C);
     if (name.endsWith(QLatin1String(".css")))
-        return spec(K::css, 0xFF5B9BD5);
+        return style(K::css, 0xFF5B9BD5);
     if (iconNameEndsWithAny(name, {".kt", ".kts"}))
-        return spec(K::kotlin, 0xFF9B7EDE);
+        return style(K::kotlin, 0xFF9B7EDE);
     if (name.endsWith(QLatin1String(".swift")))
-        return spec(K::swift, 0xFFF05138);
+        return style(K::swift, 0xFFF05138);
     if (iconNameEndsWithAny(name, {".tsx", ".ts", ".mts", ".cts"}))
-        return spec(K::typescript, 0xFF3178C6);
+        return style(K::typescript, 0xFF3178C6);
     if (iconNameEndsWithAny(name, {".jsx", ".js", ".mjs", ".cjs"}))
-        return spec(K::javascript, 0xFFF7DF1E);
+        return style(K::javascript, 0xFFF7DF1E);
     if (name.endsWith(QLatin1String(".md")))
-        return spec(K::markdown, 0xFF6CB6FF);
+        return style(K::markdown, 0xFF6CB6FF);
     if (iconNameEndsWithAny(name, {".mmd", ".mermaid"}))
-        return spec(K::diagram, 0xFF5BC8C8);
+        return style(K::diagram, 0xFF5BC8C8);
     if (iconNameEndsWithAny(name, {".report", ".analytics"}))
-        return spec(K::report, 0xFFE8C468);
+        return style(K::report, 0xFFE8C468);
     if (name.endsWith(QLatin1String(".gitignore")))
-        return spec(K::gitignore, selected ? OrvaneColors::text : OrvaneColors::faintText);
+        return style(K::gitignore, selected ? OrvaneColors::text : OrvaneColors::faintText);
     if (ProjectNewFileTypesHelper::isImageAssetPath(fileName))
-        return spec(K::image, 0xFF8BCB8B);
+        return style(K::image, 0xFF8BCB8B);
     if (ProjectNewFileTypesHelper::isVideoAssetPath(fileName))
-        return spec(K::video, 0xFFF7951F);
+        return style(K::video, 0xFFF7951F);
     if (ProjectNewFileTypesHelper::isAudioAssetPath(fileName))
-        return spec(K::audio, 0xFFFBB03A);
-    return spec(K::generic, selected ? OrvaneColors::accent : withAlpha(OrvaneColors::text, 0.72));
+        return style(K::audio, 0xFFFBB03A);
+    return style(K::generic, selected ? OrvaneColors::accent : withAlpha(OrvaneColors::text, 0.72));
 }
 
-IdeFolderIconSpec IdeResourceIconResolver::folderSpec(const QString &name, const QString &path)
+IdeFolderIconStyle IdeResourceIconResolver::folderIconStyle(const QString &name, const QString &path)
 {
     static const std::array<FolderRow, 13> rows{{
         {{"lib"}, 0xFF4DA3FF, std::nullopt},
@@ -91,13 +91,13 @@ IdeFolderIconSpec IdeResourceIconResolver::folderSpec(const QString &name, const
     for (const FolderRow &row : rows) {
         for (const char *candidate : row.names) {
             if (lowerName == QLatin1String(candidate))
-                return IdeFolderIconSpec{QColor::fromRgba(row.color), row.badge};
+                return IdeFolderIconStyle{QColor::fromRgba(row.color), row.badge};
         }
     }
     const QString lowerPath = path.toLower();
     if (lowerPath.contains(QLatin1String("/test/")) || lowerPath.endsWith(QLatin1String("/test")))
-        return IdeFolderIconSpec{QColor::fromRgba(kTestGreen), IdeFolderBadgeKind::test};
-    return IdeFolderIconSpec{QColor::fromRgba(OrvaneColors::faintText), std::nullopt};
+        return IdeFolderIconStyle{QColor::fromRgba(kTestGreen), IdeFolderBadgeKind::test};
+    return IdeFolderIconStyle{QColor::fromRgba(OrvaneColors::faintText), std::nullopt};
 }
 
 QString IdeResourceIconResolver::badgeLabel(IdeFolderBadgeKind kind)

@@ -29,26 +29,26 @@ enum class IdeFileIconKind {
 
 enum class IdeFolderBadgeKind { test, firebase, config };
 
-struct IdeFileIconSpec {
+struct IdeFileIconStyle {
     IdeFileIconKind kind = IdeFileIconKind::generic;
     QColor color;
-    bool operator==(const IdeFileIconSpec &o) const { return kind == o.kind && color == o.color; }
+    bool operator==(const IdeFileIconStyle &o) const { return kind == o.kind && color == o.color; }
 };
 
-struct IdeFolderIconSpec {
+struct IdeFolderIconStyle {
     QColor color;
     std::optional<IdeFolderBadgeKind> badge;
-    bool operator==(const IdeFolderIconSpec &o) const { return color == o.color && badge == o.badge; }
+    bool operator==(const IdeFolderIconStyle &o) const { return color == o.color && badge == o.badge; }
 };
 
 // Which icon and colour a file or folder name gets. Pure and total.
 class IdeResourceIconResolver {
 public:
     // Only the end of `fileName` counts, compared in lower case.
-    static IdeFileIconSpec fileSpec(const QString &fileName, bool selected);
+    static IdeFileIconStyle fileIconStyle(const QString &fileName, bool selected);
     // `path` is project-relative; a folder anywhere below a test folder is a
     // test folder too.
-    static IdeFolderIconSpec folderSpec(const QString &name, const QString &path);
+    static IdeFolderIconStyle folderIconStyle(const QString &name, const QString &path);
 
     // Letter and colour of a folder badge.
     static QString badgeLabel(IdeFolderBadgeKind kind);

@@ -49,9 +49,9 @@ TEST(FileIconResolverTest, FileRulesInOrder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const IdeFileIconSpec spec = IdeResourceIconResolver::fileSpec(QString::fromUtf8(c.name), c.selected);
-        EXPECT_EQ(int(spec.kind), int(c.kind));
-        EXPECT_EQ(spec.color.rgba(), c.color);
+        const IdeFileIconStyle icon = IdeResourceIconResolver::fileIconStyle(QString::fromUtf8(c.name), c.selected);
+        EXPECT_EQ(int(icon.kind), int(c.kind));
+        EXPECT_EQ(icon.color.rgba(), c.color);
     }
 }
 
@@ -79,10 +79,10 @@ TEST(FileIconResolverTest, FolderRules)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const IdeFolderIconSpec spec =
-            IdeResourceIconResolver::folderSpec(QString::fromUtf8(c.name), QString::fromUtf8(c.path));
-        EXPECT_EQ(spec.color.rgba(), c.color);
-        EXPECT_EQ(spec.badge, c.badge);
+        const IdeFolderIconStyle icon =
+            IdeResourceIconResolver::folderIconStyle(QString::fromUtf8(c.name), QString::fromUtf8(c.path));
+        EXPECT_EQ(icon.color.rgba(), c.color);
+        EXPECT_EQ(icon.badge, c.badge);
     }
     EXPECT_EQ(IdeResourceIconResolver::badgeLabel(B::test), QStringLiteral("T"));
     EXPECT_EQ(IdeResourceIconResolver::badgeLabel(B::config), QStringLiteral("\u2022"));

@@ -81,20 +81,20 @@ void ProjectExplorerRowDelegate::paint(QPainter *painter, const QStyleOptionView
     const double iconTop = box.top() + (box.height() - explorerRowIconSize) / 2.0;
     if (isFile) {
         const double left = box.left() + depth * kIndent + 26;
-        const IdeFileIconSpec spec = IdeResourceIconResolver::fileSpec(name, selected);
+        const IdeFileIconStyle icon = IdeResourceIconResolver::fileIconStyle(name, selected);
         IdeResourceIconPainter::paintFileKind(*painter, QRectF(left, iconTop, explorerRowIconSize, explorerRowIconSize),
-                                              spec.kind, spec.color);
+                                              icon.kind, icon.color);
     } else {
         const bool expanded = index.data(ProjectExplorerTreeModel::ExpandedRole).toBool();
         const double left = box.left() + depth * kIndent + 8;
         const double arrowTop = box.top() + (box.height() - explorerRowArrowSize) / 2.0;
         explorerRowPaintArrow(*painter, QRectF(left, arrowTop, explorerRowArrowSize, explorerRowArrowSize), expanded,
                               rgba(OrvaneColors::faintText));
-        const IdeFolderIconSpec spec = IdeResourceIconResolver::folderSpec(
+        const IdeFolderIconStyle icon = IdeResourceIconResolver::folderIconStyle(
             name, index.data(ProjectExplorerTreeModel::FolderKeyRole).toString());
         IdeResourceIconPainter::paintFolderOutline(
             *painter, QRectF(left + explorerRowArrowSize + 2, iconTop, explorerRowIconSize, explorerRowIconSize),
-            spec.color, expanded);
+            icon.color, expanded);
     }
     // Names come from the project's files: drawn as plain text, elided.
     const TextStyleSpec style = explorerRowLabelStyle(selected);
