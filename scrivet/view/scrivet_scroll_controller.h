@@ -30,16 +30,27 @@ public:
     void setViewportDimension(double viewportDimension);
     void setMaxScrollExtent(double maxScrollExtent);
     // Moves to the offset clamped to [0, max extent]; listeners hear of a move.
-    // A jump ends a running animation.
+    // A jump ends a running animation. A jump that moved is a whole scroll:
+    // its end is heard at once, unless a drag holds the scroll open.
     void jumpTo(double pixels);
     // Eases in and out to the clamped offset over durationMs on the library
     // clock, a frame at a time; `done` runs once it arrives (not when a jump
     // or another animation takes over).
     void animateTo(double pixels, qint64 durationMs, std::function<void()> done = {});
     bool isAnimating() const { return m_animation.isActive(); }
+    // A drag (the scrollbar's thumb) is one scroll however many jumps it
+    // makes: its end is heard on release, when it moved at all.
+    void beginDrag();
+    void endDrag();
+    bool isDragging() const { return m_dragging; }
 
     int addListener(std::function<void()> listener) { return m_listeners.add(std::move(listener)); }
     void removeListener(int id) { m_listeners.remove(id); }
+    // Heard once a scroll has come to rest: after a jump that moved, at the
+    // end of an animation that moved, on the release of a drag that moved.
+    // Content changes that clamp the offset are no scroll of the user's.
+    int addScrollEndListener(std::function<void()> listener) { return m_endListeners.add(std::move(listener)); }
+    void removeScrollEndListener(int id) { m_endListeners.remove(id); }
 
 private:
     bool m_hasClient = false;
@@ -47,8 +58,14 @@ private:
     double m_maxExtent = 0;
     double m_viewport = 0;
     EditorListenerList m_listeners;
+    EditorListenerList m_endListeners;
+    bool m_dragging = false;
+    bool m_movedInDrag = false;
+    bool m_movedInAnimation = false;
     void animationTick();
-    void moveTo(double pixels);
+    // True when the offset changed.
+    bool moveTo(double pixels);
+    void endScroll();
     EditorTimer m_animation;
     double m_animationFrom = 0;
     double m_animationTo = 0;

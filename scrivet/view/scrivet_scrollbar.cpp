@@ -34,6 +34,9 @@ ScrivetScrollbar::~ScrivetScrollbar()
 {
     m_fadeTimer.cancel();
     m_controller->removeListener(m_listener);
+    // A bar gone mid-drag must not hold the scroll open for good.
+    if (m_dragging)
+        m_controller->endDrag();
 }
 
 void ScrivetScrollbar::setDecoration(std::shared_ptr<const ScrollbarDecoration> decoration)
@@ -184,6 +187,7 @@ void ScrivetScrollbar::mousePressEvent(QMouseEvent *event)
     }
     if (onThumb) {
         m_dragging = true;
+        m_controller->beginDrag();
         m_dragOffset = at - thumbStart;
         if (m_orientation == Qt::Horizontal)
             setCursor(Qt::ClosedHandCursor);
@@ -222,6 +226,7 @@ void ScrivetScrollbar::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     m_dragging = false;
+    m_controller->endDrag();
     if (m_orientation == Qt::Horizontal)
         setCursor(Qt::OpenHandCursor);
     m_lastScrollMs = ScrivetHost::clock().nowMs();

@@ -293,5 +293,64 @@ TEST_F(ScrivetScrollingChromeTest, DraggingTheThumbScrollsAndTheStripShowsGrabbi
     EXPECT_NE(controller->selection(), EditorSelection::collapsed(5));
 }
 
+TEST_F(ScrivetScrollingChromeTest, EachScrollIsHeardToEndOnceAtRest)
+{
+    makeView(numberedLines(400));
+    int ends = 0;
+    const int listener = vscroll.addScrollEndListener([&] { ++ends; });
+    struct Step {
+        const char *what;
+        std::function<void()> run;
+        int ends;
+    };
+    ScrivetScrollbar &bar = *view->verticalScrollbar();
+    const QList<Step> steps{
+        {"a wheel notch", [&] { wheel(QPoint(0, -120)); }, 1},
+        {"a jump that moves", [&] { vscroll.jumpTo(600); }, 1},
+        {"a jump to where it is", [&] { vscroll.jumpTo(600); }, 0},
+        {"a wheel at the top edge", [&] { vscroll.jumpTo(0); ends = 0; wheel(QPoint(0, 120)); }, 0},
+        {"an animation, heard at its end only",
+         [&] {
+             vscroll.animateTo(900, 100);
+             clock.advance(50);
+             EXPECT_EQ(ends, 0) << "still moving";
+             clock.advance(100);
+         },
+         1},
+        {"an animation cut short by a jump",
+         [&] {
+             vscroll.animateTo(100, 100);
+             clock.advance(40);
+             vscroll.jumpTo(50);
+             clock.advance(200);
+         },
+         1},
+        {"a thumb drag, heard on release",
+         [&] {
+             const QPoint grip = bar.thumbRect().center().toPoint();
+             QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, grip);
+             QTest::mouseMove(&bar, grip + QPoint(0, 40));
+             QTest::mouseMove(&bar, grip + QPoint(0, 80));
+             EXPECT_EQ(ends, 0) << "the drag is still one scroll";
+             QTest::mouseRelease(&bar, Qt::LeftButton, Qt::NoModifier, grip + QPoint(0, 80));
+         },
+         1},
+        {"a grab of the thumb that never moves",
+         [&] {
+             const QPoint grip = bar.thumbRect().center().toPoint();
+             QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, grip);
+             QTest::mouseRelease(&bar, Qt::LeftButton, Qt::NoModifier, grip);
+         },
+         0},
+        {"content that shrinks under the offset", [&] { vscroll.jumpTo(5000); ends = 0; vscroll.setMaxScrollExtent(100); }, 0},
+    };
+    for (const Step &step : steps) {
+        ends = 0;
+        step.run();
+        EXPECT_EQ(ends, step.ends) << step.what;
+    }
+    vscroll.removeScrollEndListener(listener);
+}
+
 } // namespace
 } // namespace orvane::test

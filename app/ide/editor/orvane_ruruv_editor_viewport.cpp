@@ -245,6 +245,20 @@ void OrvaneRuruvEditorWidget::_onEditorScroll()
     _captureViewport();
 }
 
+void OrvaneRuruvEditorWidget::_onEditorScrollEnd()
+{
+    if (_applyingSavedScroll || _restorePending || m_disposing)
+        return;
+    _persistLiveViewportNow();
+}
+
+void OrvaneRuruvEditorWidget::_persistLiveViewportNow()
+{
+    _captureViewport(std::nullopt, false);
+    if (m_session.tabPersistence())
+        m_session.tabPersistence()->persistOpenEditorFilesNow();
+}
+
 void OrvaneRuruvEditorWidget::_onUserMovedViewport()
 {
     _restorePending = false;

@@ -80,6 +80,8 @@ OrvaneRuruvEditorWidget::OrvaneRuruvEditorWidget(ControllerIdeSession &session, 
     connect(&m_session, &ChangeNotifier::changed, this, [this] { _onSessionChanged(); });
     m_vscrollListener = _verticalScroll->addListener([this] { _onEditorScroll(); });
     m_hscrollListener = _horizontalScroll->addListener([this] { _onEditorScroll(); });
+    m_vscrollEndListener = _verticalScroll->addScrollEndListener([this] { _onEditorScrollEnd(); });
+    m_hscrollEndListener = _horizontalScroll->addScrollEndListener([this] { _onEditorScrollEnd(); });
     // A library that comes up after the first bind gets the editor bound
     // then: the first bind could not make its controller without it.
     if (!ScrivetBootstrapHelper::isInitialized()) {
@@ -107,6 +109,8 @@ OrvaneRuruvEditorWidget::~OrvaneRuruvEditorWidget()
         _undoController->setApplyEditCallback(nullptr);
     _verticalScroll->removeListener(m_vscrollListener);
     _horizontalScroll->removeListener(m_hscrollListener);
+    _verticalScroll->removeScrollEndListener(m_vscrollEndListener);
+    _horizontalScroll->removeScrollEndListener(m_hscrollEndListener);
     // The view goes first: it reads the controllers it was given.
     _captureViewport();
     IdeEditorViewportHelper::instance().unbindMountedCapture(m_captureBinding);

@@ -115,6 +115,10 @@ private:
     void _captureViewport(const std::optional<QString> &path = std::nullopt, bool persist = true);
     void _captureMountedViewport() { _captureViewport(std::nullopt, false); }
     void _onEditorScroll();
+    // A scroll at rest writes the open tabs at once rather than on the
+    // session's timer, so a quit right after it keeps the place.
+    void _onEditorScrollEnd();
+    void _persistLiveViewportNow();
     void _onUserMovedViewport();
     void _releaseAutoScrollHold();
     QString viewportPath() const;
@@ -163,6 +167,8 @@ private:
     bool m_wasRunningLongTask = false;
     int m_vscrollListener = 0;
     int m_hscrollListener = 0;
+    int m_vscrollEndListener = 0;
+    int m_hscrollEndListener = 0;
 
     QStackedLayout *m_stack = nullptr;
     QWidget *m_skeleton = nullptr;

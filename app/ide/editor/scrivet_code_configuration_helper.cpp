@@ -3,6 +3,7 @@
 #include "app/ide/editor/code_editor_themes.h"
 #include "app/ide/editor/ruruv_editor_language_mapper.h"
 #include "app/ide/editor/ruruv_editor_theme_mapper.h"
+#include "app/ui/orvane_icons.h"
 #include "scrivet/highlight/lexer_highlight_engine.h"
 
 namespace orvane {
@@ -44,6 +45,8 @@ ScrivetConfiguration ScrivetCodeConfigurationHelper::forFile(ScrivetController *
     gutter.lineNumberStyle.color = QColor::fromRgba(palette.lineNumber);
     gutter.backgroundColor = QColor::fromRgba(palette.gutterBackground);
     gutter.activeLineNumberColor = QColor::fromRgba(palette.activeLineNumber);
+    gutter.foldedIcon = ScrivetIcon{OrvaneIcons::family(), OrvaneIcons::glyph(QStringLiteral("chevron_right"))};
+    gutter.unfoldedIcon = ScrivetIcon{OrvaneIcons::family(), OrvaneIcons::glyph(QStringLiteral("keyboard_arrow_down"))};
     config.gutterStyle = std::make_shared<const GutterStyle>(gutter);
     config.scrollbarDecoration =
         std::make_shared<const ScrollbarDecoration>(RuruvEditorThemeMapper::scrollbarDecoration(palette));

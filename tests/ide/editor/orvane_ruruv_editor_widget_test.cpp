@@ -1,3 +1,4 @@
+#include "app/ide/editor/code_editor_themes.h"
 #include "app/ide/editor/file_type_skeleton_widget.h"
 #include "app/ide/editor/orvane_web_code_fallback_widget.h"
 #include "scrivet/core/scrivet_host.h"
@@ -65,6 +66,36 @@ TEST_F(RuruvEditorTest, EachFileKindGetsItsRulerWrappingAndFolding)
         EXPECT_EQ(config.enableFolding, !c.wraps) << c.path;
         EXPECT_EQ(config.enableGuideLines, !c.wraps) << c.path;
     }
+}
+
+TEST_F(RuruvEditorTest, TheGutterMarksAFoldableBlockAtItsFirstLineOnly)
+{
+    bind(QStringLiteral("lib/main.dart"), QStringLiteral("void main() {\n  run();\n}\n"));
+    frames(4);
+    ASSERT_TRUE(editor->editor());
+    CodeField *field = editor->editor()->codeField();
+    field->resize(400, 200);
+    frames(2);
+    const QImage picture = field->grab().toImage();
+    QList<CodeFieldRenderer::PaintedNumber> numbers = field->renderer().paintedLineNumbers();
+    ASSERT_GE(numbers.size(), 2);
+    const QColor gutter = QColor::fromRgba(CodeEditorThemes::byId(CodeEditorThemeId::orvane).gutterBackground);
+    // The marker sits between the number and the gutter's right edge.
+    auto markedPixels = [&](const CodeFieldRenderer::PaintedNumber &number) {
+        int marked = 0;
+        const QRect band(int(number.rect.right()) + 2, int(number.rect.top()), 0, int(number.rect.height()));
+        for (int x = band.left(); x < 72; ++x) {
+            for (int y = band.top(); y < band.top() + band.height(); ++y) {
+                const QColor pixel = picture.pixelColor(x, y);
+                if (std::abs(pixel.red() - gutter.red()) + std::abs(pixel.green() - gutter.green()) +
+                        std::abs(pixel.blue() - gutter.blue()) > 60)
+                    ++marked;
+            }
+        }
+        return marked;
+    };
+    EXPECT_GT(markedPixels(numbers.at(0)), 0) << "the block's first line carries the unfolded marker";
+    EXPECT_EQ(markedPixels(numbers.at(1)), 0) << "a line inside the block carries none";
 }
 
 TEST_F(RuruvEditorTest, AReadOnlyEditorNeitherTakesFocusNorTogglesComments)

@@ -1,6 +1,10 @@
 #include "app/ide/session/controller_ide_session.h"
+#include "app/ide/session/ide_open_editor_files_persistence.h"
+#include "app/ide/session/ide_open_editor_files_restore_helper.h"
+#include "app/platform/get_storage_helper.h"
 #include "tests/ide/editor/ruruv_editor_fixture.h"
 
+#include <QTemporaryDir>
 #include <QWheelEvent>
 
 using namespace orvane;
@@ -56,6 +60,37 @@ TEST_F(RuruvEditorTest, AWheelDuringARestoreLeavesTheUsersPosition)
     EXPECT_GT(std::abs(moved - 3000.0), 2.0);
     frames(30);
     EXPECT_NEAR(editor->verticalScroll().ruruvPixels(), moved, 0.5);
+}
+
+TEST_F(RuruvEditorTest, AWheelAtRestWritesTheOpenTabsAtOnce)
+{
+    static QTemporaryDir storageDir;
+    GetStorageHelper &storage = GetStorageHelper::instance();
+    if (!storage.isReady())
+        runTask(storage.initAt(storageDir.path()));
+    const QString projectId = QStringLiteral("p-wheel");
+    IdeOpenEditorFilesPersistence persistence{project.session, [&] { return std::optional<QString>(projectId); }};
+    project.session.setTabPersistence(&persistence);
+    const QString a = QStringLiteral("lib/a.dart");
+    project.select({a}, a);
+    bind(a, lines(400));
+    frames(4);
+    // Whatever the opening scheduled is written and out of the way.
+    clock.advance(IdeOpenEditorFilesPersistence::persistDelayMs);
+    const auto storedOffset = [&] {
+        const QVariant raw = storage.getByKey(IdeOpenEditorFilesRestoreHelper::storageKey(projectId));
+        const std::optional<IdeEditorViewport> viewport =
+            IdeOpenEditorFilesRestoreHelper::decode(raw).viewportFor(a);
+        return viewport ? viewport->verticalOffset : -1.0;
+    };
+
+    QWheelEvent wheel(QPointF(200, 200), QPointF(200, 200), QPoint(0, 0), QPoint(0, -360), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(editor->editor()->codeField(), &wheel);
+    const double moved = editor->verticalScroll().ruruvPixels();
+    ASSERT_GT(moved, 0.0);
+    EXPECT_NEAR(storedOffset(), moved, 0.5) << "written without waiting for the session's timer";
+    project.session.setTabPersistence(nullptr);
 }
 
 TEST_F(RuruvEditorTest, OpeningAtALineSelectsThatLineOnce)
