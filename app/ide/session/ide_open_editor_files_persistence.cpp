@@ -5,7 +5,9 @@
 #include "app/ide/session/ide_editor_undo_stack_helper.h"
 #include "app/ide/session/ide_editor_viewport_helper.h"
 #include "app/ide/session/ide_open_editor_files_restore_helper.h"
+#include "app/platform/cloud_workspace_helper.h"
 #include "app/project/project_workspace_helper.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
 
 #include <QFileInfo>
 
@@ -25,15 +27,14 @@ IdeOpenEditorFilesPersistence::IdeOpenEditorFilesPersistence(ControllerIdeSessio
 void IdeOpenEditorFilesPersistence::onSessionChanged()
 {
     const bool hasRoot = m_session.projectRoot() && !m_session.projectRoot()->isEmpty();
-    const bool rootArrived = hasRoot && !m_hadRoot;
-    m_hadRoot = hasRoot;
     if (m_session.openFilePaths() != m_seenTabs || m_session.activeFilePath() != m_seenSelection) {
         m_seenTabs = m_session.openFilePaths();
         m_seenSelection = m_session.activeFilePath();
         schedulePersistOpenEditorFiles();
     }
-    // A restore asked for before the project's folder was known.
-    if (rootArrived && _pendingRestoreProjectId)
+    // A restore asked for before the project's folder was known, or before
+    // its cloud listing came in (the tree change that follows it).
+    if (hasRoot && _pendingRestoreProjectId)
         tryRestoreOpenEditorFiles();
 }
 
@@ -85,6 +86,10 @@ void IdeOpenEditorFilesPersistence::tryRestoreOpenEditorFiles()
     const std::optional<QString> root = m_session.projectRoot();
     if (!root || root->isEmpty())
         return;
+    // Which tabs still exist is only known once the cloud listing is in:
+    // checked against an empty tree, every tab would be dropped.
+    if (waitsForCloudListing())
+        return;
     const QString id = *std::exchange(_pendingRestoreProjectId, std::nullopt);
     // Tabs the user already has open are never replaced.
     if (!m_session.openFilePaths().isEmpty())
@@ -108,6 +113,15 @@ void IdeOpenEditorFilesPersistence::tryRestoreOpenEditorFiles()
     _applyingOpenEditorFilesSnapshot = false;
 }
 
+bool IdeOpenEditorFilesPersistence::waitsForCloudListing() const
+{
+    const std::optional<QString> &root = m_session.projectRoot();
+    if (!root || !CloudWorkspaceHelper::isVirtualRoot(*root))
+        return false;
+    return CloudWorkspaceFileCache::projectId() != CloudWorkspaceHelper::projectIdFromRoot(*root) ||
+           CloudWorkspaceFileCache::filePaths().isEmpty();
+}
+
 void IdeOpenEditorFilesPersistence::onEditorStateReset()
 {
     persistOpenEditorFilesNow();
@@ -115,7 +129,6 @@ void IdeOpenEditorFilesPersistence::onEditorStateReset()
     _pendingRestoreProjectId.reset();
     m_seenTabs.clear();
     m_seenSelection.reset();
-    m_hadRoot = false;
     IdeEditorUndoStackHelper::instance().discardAll();
     IdeEditorViewportHelper::instance().discardAll();
 }

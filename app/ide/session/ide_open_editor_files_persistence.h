@@ -43,6 +43,7 @@ private:
     void onSessionChanged();
     void ensureOpenFilesProjectId();
     void tryRestoreOpenEditorFiles();
+    bool waitsForCloudListing() const;
 
     ControllerIdeSession &m_session;
     std::function<std::optional<QString>()> m_selectedProjectId;
@@ -52,7 +53,6 @@ private:
     TimerHandle _persistOpenEditorFilesTimer;
     QStringList m_seenTabs;
     std::optional<QString> m_seenSelection;
-    bool m_hadRoot = false;
 };
 
 } // namespace orvane

@@ -4,7 +4,9 @@
 #include "app/ide/session/ide_editor_viewport_helper.h"
 #include "app/ide/session/ide_open_editor_files_persistence.h"
 #include "app/ide/session/ide_open_editor_files_restore_helper.h"
+#include "app/platform/cloud_workspace_helper.h"
 #include "app/platform/get_storage_helper.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
 #include "scrivet/core/edit_operation.h"
 #include "scrivet/core/undo_redo_controller.h"
 #include "tests/fixtures/fake_clock.h"
@@ -290,6 +292,28 @@ TEST_F(IdeOpenEditorFilesPersistenceTest, ARestoreAskedBeforeTheRootWaitsForIt)
     session.openLocalProjectRoot(root);
     EXPECT_EQ(session.openFilePaths(), QStringList{"lib/a.dart"});
     EXPECT_FALSE(persistence.pendingRestoreProjectId());
+}
+
+TEST_F(IdeOpenEditorFilesPersistenceTest, ACloudProjectRestoresOnceItsListingIsIn)
+{
+    CloudWorkspaceFileCache::clear();
+    store({{"openFilePaths", QVariantList{"lib/a.dart", "lib/gone.dart"}}, {"selectedFilePath", "lib/a.dart"}});
+    session.enableCloudWorkspaceSource(CloudWorkspaceHelper::virtualRoot(projectId));
+    persistence.restoreOpenEditorFilesForProject(projectId);
+    EXPECT_TRUE(session.openFilePaths().isEmpty()) << "nothing is known to exist yet";
+    EXPECT_EQ(persistence.pendingRestoreProjectId(), projectId);
+
+    // Another project's tree in the cache says nothing about this one.
+    CloudWorkspaceFileCache::publishListing({"lib/a.dart"}, QStringLiteral("someone-else"));
+    session.notifyProjectTreeChanged();
+    EXPECT_TRUE(session.openFilePaths().isEmpty());
+
+    CloudWorkspaceFileCache::publishListing({"lib/a.dart", "lib/b.dart"}, projectId);
+    session.notifyProjectTreeChanged();
+    EXPECT_EQ(session.openFilePaths(), QStringList{"lib/a.dart"});
+    EXPECT_EQ(session.activeFilePath(), QStringLiteral("lib/a.dart"));
+    EXPECT_FALSE(persistence.pendingRestoreProjectId());
+    CloudWorkspaceFileCache::clear();
 }
 
 TEST_F(IdeOpenEditorFilesPersistenceTest, NothingThatStillExistsRestoresNothing)
