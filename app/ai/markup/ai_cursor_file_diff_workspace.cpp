@@ -245,7 +245,13 @@ AiFileDiffActivity AiCursorFileDiffHelper::enrichFromWorkspace(const AiFileDiffA
     }
 
     const TextDiffResult diff = TextDiffHelper::computePreview(text, hasBase ? old : QString());
-    const qint64 deletions = countsMissing ? diff.deletions : card.deletions;
+    // A card whose lines painted the whole file as added counted that paint
+    // too: once a base is found its counts are as wrong as its lines, and it
+    // would say "+9" over a preview of six added lines and one removed.
+    // Counts a card reports without lines stay its own.
+    const bool countsFromDiff =
+        countsMissing || (hasBase && !card.previewLines.isEmpty() && looksLikeMissingBaselineDump(card));
+    const qint64 deletions = countsFromDiff ? diff.deletions : card.deletions;
     const bool readsNew = !hasBase && deletions <= 0;
     if (diff.additions == 0 && diff.deletions == 0 && !readsNew) {
         if (card.pathHint == relative && !card.isNewFile)
@@ -260,8 +266,8 @@ AiFileDiffActivity AiCursorFileDiffHelper::enrichFromWorkspace(const AiFileDiffA
     const bool replaced = weak && !diff.lines.isEmpty();
     AiFileDiffActivity out = card;
     out.pathHint = relative;
-    out.additions = countsMissing ? (diff.additions >= 1 ? diff.additions : (readsNew ? lineCount(text) : 0))
-                                  : card.additions;
+    out.additions = countsFromDiff ? (diff.additions >= 1 ? diff.additions : (readsNew ? lineCount(text) : 0))
+                                   : card.additions;
     out.deletions = deletions;
     out.previewLines = replaced ? diff.lines : card.previewLines;
     out.isNewFile = readsNew && out.deletions <= 0;

@@ -156,6 +156,30 @@ TEST_F(FileDiffProject, EnrichCompletesACardFromTheFileAndItsBaseline)
               cardFor(QStringLiteral("lib/a.dart"), 3, 1));
 }
 
+TEST_F(FileDiffProject, ACardThatPaintedTheWholeFileAsAddedIsRecountedAgainstItsBaseline)
+{
+    const QString before = QStringLiteral("void main() {\n  print('Hello, world');\n}\n");
+    const QString after = QStringLiteral("import 'greeting.dart';\n\nvoid main() {\n  final name = 'world';\n"
+                                         "  print(greeting(name));\n}\n\nString shout(String text) => text;\n");
+    write(QStringLiteral("lib/main.dart"), after);
+    // What a write tool call gives before the text from before the turn is
+    // known: every line of the new file added.
+    const TextDiffResult paint = TextDiffHelper::computePreview(after, QString());
+    AiFileDiffActivity card = cardFor(QStringLiteral("lib/main.dart"), paint.additions, 0);
+    card.previewLines = paint.lines;
+    card.newContent = after;
+    ASSERT_TRUE(AiCursorFileDiffHelper::looksLikeMissingBaselineDump(card));
+
+    const AiFileContents baselines{{QStringLiteral("lib/main.dart"), before}};
+    const auto enriched = AiCursorFileDiffHelper::enrichFromWorkspace(card, false, baselines, root());
+    const TextDiffResult truth = TextDiffHelper::computePreview(after, before);
+    EXPECT_EQ(enriched.previewLines, truth.lines);
+    EXPECT_EQ(enriched.additions, truth.additions);
+    EXPECT_EQ(enriched.deletions, truth.deletions);
+    EXPECT_EQ(truth.deletions, 1);
+    EXPECT_FALSE(enriched.isNewFile);
+}
+
 TEST_F(FileDiffProject, EnrichAndLiveDiffNeverReadOutsideTheProject)
 {
     const QString secret = QStringLiteral("SECRET-OUTSIDE-TEXT");
