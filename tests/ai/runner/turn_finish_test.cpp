@@ -485,12 +485,15 @@ QList<QByteArray> finishedRowWordEvents(const QString &runId, const QString &rep
 } // namespace
 
 // A turn streams its reply word by word, after reading and writing a file or
-// on its own: the finished row shows that reply once (under the work log,
-// whether the log is closed or opened), and the log keeps what the agent did.
+// on its own: the finished row shows the reply's closing prose once (under
+// the work log, whether the log is closed or opened), while prose the reply
+// wrote before a block of its own stays in the opened log.
 TEST_F(TurnFinishTest, AStreamedReplyIsShownOnceOnItsFinishedRowWithTheWorkLogOpenOrClosed)
 {
-    const QString reply = QStringLiteral("The entry point now builds its greeting through `greeting()` and gains a "
-                                         "small `shout` helper.");
+    const QString greeting = QStringLiteral("The entry point now builds its greeting through `greeting()` and gains a "
+                                            "small `shout` helper.");
+    const QString withDiagram = QStringLiteral("Here is how the greeting flows.\n\n```mermaid\ngraph TD\n  A[main] --> "
+                                               "B[greeting]\n```\n\nSay the word and I will add a test next.");
     const QList<QByteArray> toolCalls = {
         R"({"seq":3,"event":"message","payload":{"type":"thinking","text":"Reading the entry point."}})",
         R"({"seq":4,"event":"message","payload":{"type":"tool_call","name":"read","status":"running","call_id":"m1","args":{"path":"lib/main.dart"}}})",
@@ -502,11 +505,15 @@ TEST_F(TurnFinishTest, AStreamedReplyIsShownOnceOnItsFinishedRowWithTheWorkLogOp
         const char *name;
         QString runId;
         bool tools;
+        QString reply;
+        QString closing;
+        QString opening;
     } cases[] = {
-        {"after tool calls", QStringLiteral("run-W1"), true},
-        {"prose only", QStringLiteral("run-W2"), false},
+        {"after tool calls", QStringLiteral("run-W1"), true, greeting, QStringLiteral("gains a small"), QString()},
+        {"prose only", QStringLiteral("run-W2"), false, greeting, QStringLiteral("gains a small"), QString()},
+        {"prose around a diagram", QStringLiteral("run-W3"), true, withDiagram, QStringLiteral("add a test next"),
+         QStringLiteral("how the greeting flows")},
     };
-    const QString prose = QStringLiteral("gains a small");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn});
@@ -518,7 +525,7 @@ TEST_F(TurnFinishTest, AStreamedReplyIsShownOnceOnItsFinishedRowWithTheWorkLogOp
         };
         if (c.tools)
             events << toolCalls;
-        events << finishedRowWordEvents(c.runId, reply, 8);
+        events << finishedRowWordEvents(c.runId, c.reply, 8);
         scriptRun(c.runId, events);
         runTurnForA();
 
@@ -534,7 +541,7 @@ TEST_F(TurnFinishTest, AStreamedReplyIsShownOnceOnItsFinishedRowWithTheWorkLogOp
         row.resize(420, 1600);
         row.show();
         pumpFrames(3);
-        EXPECT_EQ(finishedRowProseShown(&row, prose), 1);
+        EXPECT_EQ(finishedRowProseShown(&row, c.closing), 1);
 
         auto *log = row.findChild<AiCollapsibleActivityLogWidget *>();
         if (!c.tools) {
@@ -546,12 +553,15 @@ TEST_F(TurnFinishTest, AStreamedReplyIsShownOnceOnItsFinishedRowWithTheWorkLogOp
         QTest::mouseClick(log->header(), Qt::LeftButton);
         pumpFrames(3);
         ASSERT_FALSE(log->isCollapsed());
-        EXPECT_EQ(finishedRowProseShown(&row, prose), 1);
+        EXPECT_EQ(finishedRowProseShown(&row, c.closing), 1);
+        if (!c.opening.isEmpty()) {
+            EXPECT_EQ(finishedRowProseShown(&row, c.opening), 1);
+        }
         ASSERT_NE(log->timeline(), nullptr);
         QList<AiChatTimelineKind> kinds;
         for (const AiChatTimelineItemPtr &item : log->timeline()->shownTimeline())
             kinds << item->kind();
-        EXPECT_FALSE(kinds.contains(AiChatTimelineKind::commentary));
+        EXPECT_EQ(kinds.contains(AiChatTimelineKind::commentary), !c.opening.isEmpty());
         EXPECT_TRUE(kinds.contains(AiChatTimelineKind::thinking));
         EXPECT_TRUE(kinds.contains(AiChatTimelineKind::activities));
     }
