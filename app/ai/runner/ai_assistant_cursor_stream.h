@@ -138,6 +138,10 @@ public:
     ParsedAiChatDisplay _finishedRowDisplayFromLiveStream(const QString &messageId, const ParsedAiChatDisplay &display,
                                                           const QMap<QString, QString> &baselines,
                                                           const QString &content) const;
+    // `shown` without the live display's closing commentary when the
+    // summary of `shown` repeats that prose.
+    static ParsedAiChatDisplay _withoutClosingProseStandIn(const ParsedAiChatDisplay &live, ParsedAiChatDisplay shown,
+                                                           const QString &content);
     // A chat not on screen keeps the reply in its cached transcript.
     void _persistFinishedTurnSnapshot(const MessageModel &message, const QString &chatId);
     void _recordTurnOutcome(const QString &chatId);

@@ -9,8 +9,10 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/markup/ai_chat_history_slim_helper.h"
+#include "app/ai/markup/ai_chat_recap_sanitize_helper.h"
 #include "app/ai/markup/ai_chat_timeline_helper.h"
 #include "app/ai/markup/ai_cursor_file_diff_helper.h"
+#include "app/ai/markup/ai_cursor_what_changed_helper.h"
 #include "app/ai/markup/ai_message_display_cache.h"
 #include "app/ai/sessions/cloud_assistant_message_id.h"
 #include "app/core/clock.h"
@@ -250,7 +252,7 @@ ParsedAiChatDisplay AiAssistantCursorStream::_finishedRowDisplayFromLiveStream(c
     Q_UNUSED(messageId);
     const ParsedAiChatDisplay sealed = _sealedDisplayFromLiveStream(display);
     if (!AiAssistantDeliveryHelper::visibleSummary(sealed).isEmpty())
-        return sealed;
+        return _withoutClosingProseStandIn(display, sealed, content);
     AiChatDisplayHelper::ParseOptions options;
     options.isStreaming = false;
     options.includeDeliveryFallback = false;
@@ -258,7 +260,32 @@ ParsedAiChatDisplay AiAssistantCursorStream::_finishedRowDisplayFromLiveStream(c
     options.existingFiles = _fileContentsOf(baselines);
     options.fileBaselines = options.existingFiles;
     const ParsedAiChatDisplay history = AiChatDisplayHelper::parse(content, options);
-    return AiMessageDisplayCache::mergeHistoryParseIntoSealed(history, sealed);
+    return _withoutClosingProseStandIn(display, AiMessageDisplayCache::mergeHistoryParseIntoSealed(history, sealed),
+                                       content);
+}
+
+ParsedAiChatDisplay AiAssistantCursorStream::_withoutClosingProseStandIn(const ParsedAiChatDisplay &live,
+                                                                         ParsedAiChatDisplay shown,
+                                                                         const QString &content)
+{
+    // While the reply streams, its summary is held back and the prose after
+    // the last block stands in the work log as live commentary. Sealing
+    // keeps that commentary, so once the summary shows the same prose under
+    // the log, the stand-in goes, as a parse of the stored text would leave
+    // it out. A summary written under its own heading is other prose: then
+    // the commentary stays.
+    if (live.timeline.isEmpty() || shown.timeline.isEmpty())
+        return shown;
+    const auto *standIn = live.timeline.last()->as<AiChatTimelineCommentary>();
+    if (!standIn || !standIn->isLive || !shown.timeline.last()->as<AiChatTimelineCommentary>())
+        return shown;
+    if (AiAssistantDeliveryHelper::visibleSummary(shown).isEmpty())
+        return shown;
+    const std::optional<QString> headed = AiChatRecapSanitizeHelper::bodyAfterUserFacingSummary(content);
+    if (headed && !headed->trimmed().isEmpty() && !AiCursorWhatChangedHelper::isSyntheticFallback(*headed))
+        return shown;
+    shown.timeline.removeLast();
+    return shown;
 }
 
 QList<std::pair<QString, QString>> AiAssistantCursorStream::_fileContentsOf(const QMap<QString, QString> &files)

@@ -1,10 +1,17 @@
+#include "app/ai/blocks/ai_agent_activity_log_widget.h"
+#include "app/ai/blocks/ai_block_header_widget.h"
+#include "app/ai/blocks/ai_collapsible_activity_log_widget.h"
+#include "app/ai/blocks/ai_commentary_block_widget.h"
+#include "app/ai/blocks/ai_markdown_summary_widget.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_turn_runner.h"
+#include "app/ai/markup/ai_message_display_cache.h"
 #include "app/ai/markup/ai_reliability_notice_helper.h"
+#include "app/ai/panel/ai_assistant_message_body.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/platform/app_constant.h"
 #include "app/platform/backend/embedded_document_store.h"
@@ -12,6 +19,10 @@
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/remote/message_firestore_persistence_helper.h"
 #include "tests/fixtures/assistant_fixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -435,5 +446,174 @@ TEST_F(TurnFinishTest, TheFinishShowsItsPhaseOnTheLiveRow)
         EXPECT_EQ(seen, QStringList{c.phase});
         // Once finished the row shows no phase any more.
         EXPECT_FALSE(turn->cachedStreamingStatusLabel);
+    }
+}
+
+namespace {
+
+// Where a reply's prose stands once its row is drawn: the commentary blocks
+// of the work log and the summary under it, counted only when shown.
+int finishedRowProseShown(QWidget *row, const QString &prose)
+{
+    int shown = 0;
+    for (const AiCommentaryBlockWidget *block : row->findChildren<AiCommentaryBlockWidget *>())
+        shown += block->isVisibleTo(row) && block->shownText().contains(prose) ? 1 : 0;
+    for (const AiMarkdownSummaryWidget *summary : row->findChildren<AiMarkdownSummaryWidget *>())
+        shown += summary->isVisibleTo(row) && summary->markdown().contains(prose) ? 1 : 0;
+    return shown;
+}
+
+// The agent's reply, sent one word at a time as the gateway streams it.
+QList<QByteArray> finishedRowWordEvents(const QString &runId, const QString &reply, int firstSeq)
+{
+    QList<QByteArray> events;
+    int seq = firstSeq;
+    const QStringList words = reply.split(QLatin1Char(' '));
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString piece = (i ? QStringLiteral(" ") : QString()) + words.at(i);
+        const QByteArray quoted =
+            QJsonDocument(QJsonObject{{QStringLiteral("t"), piece}}).toJson(QJsonDocument::Compact).mid(5);
+        events << R"({"seq":)" + QByteArray::number(seq++) +
+                      R"(,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":)" +
+                      quoted.left(quoted.size() - 1) + R"(}]}}})";
+    }
+    events << R"({"seq":)" + QByteArray::number(seq) + R"(,"event":"done","payload":{"status":"finished","runId":")" +
+                  runId.toUtf8() + R"(","durationMs":5400}})";
+    return events;
+}
+
+} // namespace
+
+// A turn streams its reply word by word, after reading and writing a file or
+// on its own: the finished row shows the reply's closing prose once (under
+// the work log, whether the log is closed or opened), while prose the reply
+// wrote before a block of its own stays in the opened log.
+TEST_F(TurnFinishTest, AStreamedReplyIsShownOnceOnItsFinishedRowWithTheWorkLogOpenOrClosed)
+{
+    const QString greeting = QStringLiteral("The entry point now builds its greeting through `greeting()` and gains a "
+                                            "small `shout` helper.");
+    const QString withDiagram = QStringLiteral("Here is how the greeting flows.\n\n```mermaid\ngraph TD\n  A[main] --> "
+                                               "B[greeting]\n```\n\nSay the word and I will add a test next.");
+    const QList<QByteArray> toolCalls = {
+        R"({"seq":3,"event":"message","payload":{"type":"thinking","text":"Reading the entry point."}})",
+        R"({"seq":4,"event":"message","payload":{"type":"tool_call","name":"read","status":"running","call_id":"m1","args":{"path":"lib/main.dart"}}})",
+        R"({"seq":5,"event":"message","payload":{"type":"tool_call","name":"read","status":"completed","call_id":"m1","args":{"path":"lib/main.dart"}}})",
+        R"({"seq":6,"event":"message","payload":{"type":"tool_call","name":"write","status":"running","call_id":"m2","args":{"path":"lib/main.dart","contents":"void main() {\n"}}})",
+        R"({"seq":7,"event":"message","payload":{"type":"tool_call","name":"write","status":"completed","call_id":"m2","args":{"path":"lib/main.dart","contents":"import 'greeting.dart';\n\nvoid main() {\n  print(greeting('world'));\n}\n"}}})",
+    };
+    const struct {
+        const char *name;
+        QString runId;
+        bool tools;
+        QString reply;
+        QString closing;
+        QString opening;
+    } cases[] = {
+        {"after tool calls", QStringLiteral("run-W1"), true, greeting, QStringLiteral("gains a small"), QString()},
+        {"prose only", QStringLiteral("run-W2"), false, greeting, QStringLiteral("gains a small"), QString()},
+        {"prose around a diagram", QStringLiteral("run-W3"), true, withDiagram, QStringLiteral("add a test next"),
+         QStringLiteral("how the greeting flows")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        AiChatMessageSnapshotCache::instance().put(QStringLiteral("A"), {userTurn});
+        prepareTurn();
+        showChatA();
+        QList<QByteArray> events = {
+            R"({"seq":1,"event":"agent","payload":{"agentId":"agent-W"}})",
+            R"({"seq":2,"event":"run","payload":{"runId":")" + c.runId.toUtf8() + R"("}})",
+        };
+        if (c.tools)
+            events << toolCalls;
+        events << finishedRowWordEvents(c.runId, c.reply, 8);
+        scriptRun(c.runId, events);
+        runTurnForA();
+
+        const std::optional<MessageModel> stored = cachedMessage(QStringLiteral("asst_") + c.runId);
+        ASSERT_TRUE(stored);
+        const std::optional<ParsedAiChatDisplay> display =
+            AiMessageDisplayCache::instance().peek(stored->uid, stored->content);
+        ASSERT_TRUE(display);
+        AiAssistantMessageBodyInputs inputs;
+        inputs.message = *stored;
+        inputs.display = std::make_shared<const ParsedAiChatDisplay>(*display);
+        AiAssistantMessageBody row(inputs);
+        row.resize(420, 1600);
+        row.show();
+        pumpFrames(3);
+        EXPECT_EQ(finishedRowProseShown(&row, c.closing), 1);
+
+        auto *log = row.findChild<AiCollapsibleActivityLogWidget *>();
+        if (!c.tools) {
+            EXPECT_EQ(log, nullptr);
+            continue;
+        }
+        ASSERT_NE(log, nullptr);
+        ASSERT_TRUE(log->isCollapsed());
+        QTest::mouseClick(log->header(), Qt::LeftButton);
+        pumpFrames(3);
+        ASSERT_FALSE(log->isCollapsed());
+        EXPECT_EQ(finishedRowProseShown(&row, c.closing), 1);
+        if (!c.opening.isEmpty()) {
+            EXPECT_EQ(finishedRowProseShown(&row, c.opening), 1);
+        }
+        ASSERT_NE(log->timeline(), nullptr);
+        QList<AiChatTimelineKind> kinds;
+        for (const AiChatTimelineItemPtr &item : log->timeline()->shownTimeline())
+            kinds << item->kind();
+        EXPECT_EQ(kinds.contains(AiChatTimelineKind::commentary), !c.opening.isEmpty());
+        EXPECT_TRUE(kinds.contains(AiChatTimelineKind::thinking));
+        EXPECT_TRUE(kinds.contains(AiChatTimelineKind::activities));
+    }
+}
+
+// The finished row drops only the live display's closing commentary, and
+// only when its summary repeats that prose: prose between actions, a summary
+// under its own heading and a row without a summary keep their commentary.
+TEST(FinishedRowStandInTest, OnlyTheClosingProseThatTheSummaryRepeatsLeavesTheWorkLog)
+{
+    const QString closing = QStringLiteral("The form now checks the e-mail.");
+    const QString between = QStringLiteral("Now the form itself.");
+    const auto read = [] {
+        AiExploreActivity explore;
+        explore.kind = AiExploreKind::fileRead;
+        explore.target = QStringLiteral("lib/login.dart");
+        return makeTimelineItem(AiChatTimelineActivities{{AiActivityItem::ofExplore(explore)}});
+    };
+    const auto commentary = [](const QString &text, bool live) {
+        return makeTimelineItem(AiChatTimelineCommentary{text, live});
+    };
+    const auto commentaries = [](const AiChatTimeline &timeline) {
+        QStringList texts;
+        for (const AiChatTimelineItemPtr &item : timeline) {
+            if (const auto *c = item->as<AiChatTimelineCommentary>())
+                texts << c->text;
+        }
+        return texts;
+    };
+    const struct {
+        const char *name;
+        bool closingIsLive;
+        QString summary;
+        QString content;
+        QStringList kept;
+    } cases[] = {
+        {"the summary repeats the closing prose", true, closing, closing, {between}},
+        {"no summary shows", true, QString(), closing, {between, closing}},
+        {"a summary under its own heading", true, QStringLiteral("Added e-mail checks."),
+         closing + QStringLiteral("\n\n## User-facing summary\n\nAdded e-mail checks."), {between, closing}},
+        {"the last commentary was not the live tail", false, closing, closing, {between, closing}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ParsedAiChatDisplay live;
+        live.isStreaming = true;
+        live.timeline = {read(), commentary(between, false), read(), commentary(closing, c.closingIsLive)};
+        ParsedAiChatDisplay shown = AiAssistantCursorStream::_sealedDisplayFromLiveStream(live);
+        shown.summaryText = c.summary;
+        const ParsedAiChatDisplay row = AiAssistantCursorStream::_withoutClosingProseStandIn(live, shown, c.content);
+        EXPECT_EQ(commentaries(row.timeline), c.kept);
+        EXPECT_EQ(row.timeline.size(), 2 + c.kept.size());
+        EXPECT_EQ(row.summaryText, c.summary);
     }
 }
