@@ -2,6 +2,7 @@
 
 #include "app/core/spawn.h"
 #include "app/ide/controller_debug.h"
+#include "app/ide/preview/preview_scale_down_box.h"
 #include "app/toolchain/hosted_preview_error_helper.h"
 #include "app/ui/ide_panel_header.h"
 #include "app/ui/orvane_colors.h"
@@ -41,13 +42,20 @@ PreviewRunBadge previewRunBadgeFor(DebugSessionState state)
 } // namespace
 
 PreviewRunToolbarWidget::PreviewRunToolbarWidget(PreviewRunToolbarSources sources, PreviewTargetPlatform target,
-                                                 QWidget *parent)
-    : QWidget(parent), m_sources(std::move(sources)), m_target(target)
+                                                 bool withoutScaleDown, QWidget *parent)
+    : QWidget(parent), m_sources(std::move(sources)), m_target(target), m_scalesItself(!withoutScaleDown)
 {
-    m_row = new QHBoxLayout(this);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *rowWidget = new QWidget();
+    m_row = new QHBoxLayout(rowWidget);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(6);
-    m_badge = new QWidget(this);
+    if (m_scalesItself)
+        outer->addWidget(new PreviewScaleDownBox(rowWidget));
+    else
+        outer->addWidget(rowWidget);
+    m_badge = new QWidget(rowWidget);
     auto *badgeRow = new QHBoxLayout(m_badge);
     badgeRow->setContentsMargins(0, 0, 0, 0);
     badgeRow->setSpacing(6);
@@ -65,6 +73,8 @@ PreviewRunToolbarWidget::PreviewRunToolbarWidget(PreviewRunToolbarSources source
 }
 
 QString PreviewRunToolbarWidget::statusLabel() const { return m_badgeText->text(); }
+
+QString PreviewRunToolbarWidget::badgeToolTip() const { return m_badge->toolTip(); }
 
 IdePanelHeaderIconButton *PreviewRunToolbarWidget::button(const QString &label) const
 {

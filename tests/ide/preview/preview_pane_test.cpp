@@ -4,7 +4,7 @@
 #include "app/ide/preview/preview_run_toolbar_widget.h"
 #include "app/platform/app_exit_state.h"
 #include "app/platform/embedded_web_view_platform_helper.h"
-#include "app/ui/orvane_toolbar_lone_chip.h"
+#include "app/ide/preview/preview_open_in_browser_button.h"
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_web_view.h"

@@ -116,7 +116,7 @@ TEST_F(PreviewRunToolbarTest, TheButtonsAndBadgeFollowTheSession)
     startAndSettle();
     EXPECT_EQ(labels(toolbar), (QStringList{"Run preview", "Stop preview"}));
     EXPECT_EQ(toolbar.statusLabel(), "Failed");
-    EXPECT_EQ(toolbar.findChild<QWidget *>()->toolTip(), "This project has no pubspec.yaml, so web preview cannot run.");
+    EXPECT_EQ(toolbar.badgeToolTip(), "This project has no pubspec.yaml, so web preview cannot run.");
 
     root.reset();
     test::runTask(debug->stopDebug());
