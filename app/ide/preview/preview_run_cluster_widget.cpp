@@ -35,6 +35,9 @@ PreviewRunClusterWidget::PreviewRunClusterWidget(PreviewRunToolbarSources source
 
     m_scale = new PreviewScaleDownBox(row, Qt::AlignLeft | Qt::AlignVCenter);
     m_region = new IdeNativeCursorRegion(m_scale, IdePointerHitCursor::click);
+    // The cursor region has no layout, so the row's growth (a stop button
+    // coming) would not reach the bar around the cluster otherwise.
+    connect(m_scale, &PreviewScaleDownBox::naturalSizeChanged, this, [this] { updateGeometry(); });
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_region);

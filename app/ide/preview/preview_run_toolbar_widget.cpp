@@ -5,11 +5,14 @@
 #include "app/ide/preview/preview_scale_down_box.h"
 #include "app/toolchain/hosted_preview_error_helper.h"
 #include "app/ui/ide_panel_header.h"
+#include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace orvane {
 
@@ -63,6 +66,13 @@ PreviewRunToolbarWidget::PreviewRunToolbarWidget(PreviewRunToolbarSources source
     m_badgeDot->setFixedSize(6, 6);
     m_badgeText = new QLabel(m_badge);
     m_badgeText->setTextFormat(Qt::PlainText);
+    // Small and muted: the badge is a note beside the buttons, not a title.
+    QPalette badgePalette = m_badgeText->palette();
+    badgePalette.setColor(QPalette::WindowText, QColor::fromRgba(OrvaneColors::mutedText));
+    m_badgeText->setPalette(badgePalette);
+    QFont badgeFont = m_badgeText->font();
+    badgeFont.setPixelSize(std::max(1, qRound(CustomTextSize::size11(this))));
+    m_badgeText->setFont(badgeFont);
     badgeRow->addWidget(m_badgeDot);
     badgeRow->addWidget(m_badgeText);
     m_row->addWidget(m_badge);
@@ -89,6 +99,9 @@ void PreviewRunToolbarWidget::rebuild()
 {
     for (IdePanelHeaderIconButton *old : std::as_const(m_buttons)) {
         m_row->removeWidget(old);
+        // Hidden at once: until the deferred delete it would still draw
+        // over the row's new buttons.
+        old->hide();
         old->deleteLater();
     }
     m_buttons.clear();

@@ -36,6 +36,7 @@ bool PreviewScaleDownBox::event(QEvent *event)
         updateGeometry();
         relayout();
         update();
+        emit naturalSizeChanged();
     } else if (event->type() == QEvent::ToolTip && m_scale < 1.0 && m_child) {
         auto *help = static_cast<QHelpEvent *>(event);
         const QPointF inChild = toChild(help->pos());

@@ -23,6 +23,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+signals:
+    // The child's natural size changed; a host that wraps the box in a
+    // widget without a layout passes this on as its own size hint change.
+    void naturalSizeChanged();
+
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -143,6 +143,36 @@ TEST_F(PreviewRunClusterTest, ANarrowBoxScalesTheRowAndItsButtonsStillWork)
     EXPECT_EQ(cluster.scaleBox()->scale(), 1.0) << "never scaled up";
 }
 
+// The row grows when the run adds its stop button; the bar around the
+// cluster must hear of it through the cursor region, which has no layout.
+TEST_F(PreviewRunClusterTest, ARowThatGainsAButtonGrowsInItsBarAndDropsTheOldOnes)
+{
+    QWidget bar;
+    auto *row = new QHBoxLayout(&bar);
+    auto *cluster = new PreviewRunClusterWidget(clusterSources);
+    row->addWidget(cluster, 0, Qt::AlignLeft);
+    row->addStretch(1);
+    bar.resize(800, 60);
+    bar.show();
+    settle();
+    const int idle = cluster->width();
+    EXPECT_EQ(idle, cluster->sizeHint().width());
+
+    auto run = test::observe(debug->startDebug(QStringLiteral("cloud://p1")));
+    ASSERT_TRUE(test::pumpUntil([&] { return run->done; }));
+    for (int i = 0; i < 5; ++i) {
+        AfterFrame::pump();
+        test::pumpUntil([] { return false; }, 5);
+    }
+    int shown = 0;
+    for (const IdePanelHeaderIconButton *b : cluster->toolbar()->findChildren<IdePanelHeaderIconButton *>())
+        shown += b->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 2) << "buttons waiting for their deferred delete draw nothing";
+    EXPECT_GT(cluster->width(), idle);
+    EXPECT_EQ(cluster->width(), cluster->sizeHint().width());
+    EXPECT_EQ(cluster->scaleBox()->scale(), 1.0) << "a wide bar never scales the row";
+}
+
 TEST_F(PreviewRunClusterTest, OpenInBrowserShowsOnlyWhileRunningWithAnAddress)
 {
     QWidget host;

@@ -4,6 +4,7 @@
 #include "app/ide/preview/preview_target_platform_buttons.h"
 #include "app/platform/app_exit_state.h"
 #include "app/ui/ide_panel_header.h"
+#include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_toolbar_segment_button.h"
 
@@ -76,8 +77,10 @@ protected:
     static QStringList labels(const PreviewRunToolbarWidget &toolbar)
     {
         QStringList out;
-        for (IdePanelHeaderIconButton *b : toolbar.buttons())
+        for (IdePanelHeaderIconButton *b : toolbar.buttons()) {
             out.append(b->tooltipText() + (b->isPressEnabled() ? "" : " (disabled)"));
+            EXPECT_TRUE(OrvaneIcons::has(b->options().icon)) << "a blank button: " << b->options().icon.toStdString();
+        }
         return out;
     }
 
