@@ -15,6 +15,7 @@
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_workspace_gateway.h"
 #include "tests/fixtures/task_runner.h"
+#include "tests/ide/preview/ready_preview_debug.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,17 +32,11 @@ protected:
     {
         AppExitState::resetForTest();
         ControllerDebugSources sources;
-        sources.gateway = &gateway.client;
-        sources.openProjectId = [] { return QStringLiteral("p1"); };
-        sources.ideProjectRoot = [] { return std::optional<QString>(QStringLiteral("cloud://p1")); };
         sources.openInBrowser = [this](const QUrl &url) {
             opened.append(url);
             return true;
         };
-        debug = std::make_unique<ControllerDebug>(sources);
-        gateway.respond("POST", "/v1/build-web", 200, Json{{"buildId", "b1"}});
-        gateway.respond("POST", "/v1/build-web/cancel", 200, Json{{"ok", true}});
-        gateway.respond("GET", "/v1/build-web", 200, Json{{"status", "ready"}, {"previewUrl", "https://p1.orvane.site/"}});
+        debug = test::readyPreviewDebug(gateway, sources);
 
         clusterSources.debug = debug.get();
         clusterSources.projectRoot = [] { return std::optional<QString>(QStringLiteral("cloud://p1")); };

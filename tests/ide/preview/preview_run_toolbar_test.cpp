@@ -11,6 +11,7 @@
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_workspace_gateway.h"
 #include "tests/fixtures/task_runner.h"
+#include "tests/ide/preview/ready_preview_debug.h"
 
 #include <QTest>
 
@@ -25,13 +26,8 @@ protected:
     {
         AppExitState::resetForTest();
         ControllerDebugSources sources;
-        sources.gateway = &gateway.client;
-        sources.openProjectId = [] { return QStringLiteral("p1"); };
         sources.ideProjectRoot = [this] { return root; };
-        debug = std::make_unique<ControllerDebug>(sources);
-        gateway.respond("POST", "/v1/build-web", 200, Json{{"buildId", "b1"}});
-        gateway.respond("POST", "/v1/build-web/cancel", 200, Json{{"ok", true}});
-        polls(Json{{"status", "ready"}, {"previewUrl", "https://p1.orvane.site/"}});
+        debug = test::readyPreviewDebug(gateway, sources);
 
         toolbarSources.debug = debug.get();
         toolbarSources.projectRoot = [this] { return root; };
