@@ -1,5 +1,6 @@
 #include "app/ide/preview/preview_scale_down_box.h"
 
+#include <QEnterEvent>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@ PreviewScaleDownBox::PreviewScaleDownBox(QWidget *child, Qt::Alignment alignment
     : QWidget(parent), m_child(child), m_alignment(alignment)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setMouseTracking(true);
     if (m_child)
         m_child->setParent(this);
     relayout();
@@ -69,6 +71,7 @@ void PreviewScaleDownBox::relayout()
     const double scale = std::clamp(std::min(fitW, fitH), 0.0, 1.0);
     m_scale = (width() <= 0 || height() <= 0) ? 1.0 : scale;
     if (m_scale >= 1.0) {
+        hoverTo(nullptr, QPointF(), QPointF());
         m_child->setGeometry(QStyle::alignedRect(layoutDirection(), m_alignment, natural, rect()));
         return;
     }
@@ -143,7 +146,46 @@ void PreviewScaleDownBox::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_scale >= 1.0 || !m_child)
         return QWidget::mouseMoveEvent(event);
-    forwardMouse(event, m_pressed);
+    if (m_pressed)
+        return forwardMouse(event, m_pressed);
+    QWidget *under = m_child->childAt(toChild(event->position()).toPoint());
+    hoverTo(under ? under : m_child.data(), event->position(), event->globalPosition());
+}
+
+void PreviewScaleDownBox::leaveEvent(QEvent *event)
+{
+    hoverTo(nullptr, QPointF(), QPointF());
+    QWidget::leaveEvent(event);
+}
+
+void PreviewScaleDownBox::hoverTo(QWidget *target, QPointF boxPoint, QPointF globalPoint)
+{
+    if (target == m_hovered)
+        return;
+    const auto chainOf = [this](QWidget *w) {
+        QList<QWidget *> chain;
+        for (; w && w != this; w = w->parentWidget())
+            chain.append(w);
+        return chain;
+    };
+    const QList<QWidget *> leaving = chainOf(m_hovered);
+    const QList<QWidget *> entering = chainOf(target);
+    m_hovered = target;
+    for (QWidget *w : leaving) {
+        if (entering.contains(w))
+            continue;
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(w, &leave);
+    }
+    const QPointF inChild = toChild(boxPoint);
+    for (auto it = entering.crbegin(); it != entering.crend(); ++it) {
+        if (leaving.contains(*it))
+            continue;
+        const QPointF local = (*it)->mapFrom(m_child, inChild);
+        QEnterEvent enter(local, local, globalPoint);
+        QCoreApplication::sendEvent(*it, &enter);
+    }
+    update();
 }
 
 } // namespace orvane

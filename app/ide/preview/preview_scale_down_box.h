@@ -8,7 +8,8 @@ namespace orvane {
 // Holds its child at the child's natural size and, when the box is smaller,
 // draws it scaled down to fit (never up). Qt lays widgets out without
 // transforms, so a scaled child is drawn through render() and presses,
-// releases and moves are passed on to the widget under the scaled point.
+// releases, moves, hovering and tooltips are passed on to the widget under
+// the scaled point.
 class PreviewScaleDownBox : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +36,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void relayout();
@@ -42,11 +44,15 @@ private:
     // The point in the child that a point of the box shows.
     QPointF toChild(QPointF boxPoint) const;
     void forwardMouse(QMouseEvent *event, QWidget *target);
+    // Enter and leave for the widgets between the box and the one under the
+    // pointer, as Qt would send them to an unscaled child.
+    void hoverTo(QWidget *target, QPointF boxPoint, QPointF globalPoint);
 
     QPointer<QWidget> m_child;
     Qt::Alignment m_alignment;
     double m_scale = 1.0;
     QPointer<QWidget> m_pressed;
+    QPointer<QWidget> m_hovered;
     // An event nobody in the child takes climbs back up to the box.
     bool m_forwarding = false;
 };

@@ -130,6 +130,10 @@ TEST_F(PreviewRunClusterTest, ANarrowBoxScalesTheRowAndItsButtonsStillWork)
     QWidget *row = cluster.scaleBox()->child();
     const QPointF centre = run->inkWell()->mapTo(row, QPointF(run->inkWell()->rect().center()));
     const QPoint onScreen = cluster.scaleBox()->mapFromChild(centre).toPoint();
+    QTest::mouseMove(cluster.scaleBox(), onScreen);
+    EXPECT_TRUE(run->inkWell()->isHovered()) << "hovering reaches the scaled button";
+    QTest::mouseMove(cluster.scaleBox(), QPoint(1, 1));
+    EXPECT_FALSE(run->inkWell()->isHovered());
     QTest::mouseClick(cluster.scaleBox(), Qt::LeftButton, {}, onScreen);
     ASSERT_TRUE(test::pumpUntil([&] { return debug->session().state == DebugSessionState::running; }));
 
