@@ -80,6 +80,7 @@ const QHash<QString, char16_t> &iconCodepoints()
         // The chat panel: history rows, reply actions, feedback and prompt chips.
         {QStringLiteral("star"), 0xe838},          {QStringLiteral("star_border"), 0xe83a},
         {QStringLiteral("play_arrow"), 0xe037},    {QStringLiteral("play_circle_outline"), 0xe039},
+        {QStringLiteral("stop"), 0xe047},
         {QStringLiteral("visibility_off"), 0xe8f5}, {QStringLiteral("thumb_up"), 0xe8dc},
         {QStringLiteral("thumb_down"), 0xe8db},    {QStringLiteral("insert_drive_file"), 0xe24d},
         {QStringLiteral("dashboard_customize"), 0xe99b},

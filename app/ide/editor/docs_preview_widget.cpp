@@ -3,7 +3,10 @@
 #include "app/ai/blocks/ai_mermaid_diagram_widget.h"
 #include "app/ai/blocks/ai_report_body_widget.h"
 #include "app/ai/blocks/media_preview_panels.h"
+#include "app/core/errors.h"
+#include "app/core/log.h"
 #include "app/core/path_confinement.h"
+#include "app/core/spawn.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/project/project_workspace_helper.h"
 #include "app/ui/custom_text_size.h"
@@ -14,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -42,17 +46,29 @@ QWidget *docsPreviewBox(QWidget *parent, const QString &name)
 DocsPreviewWidget::DocsPreviewWidget(const QString &path, const std::optional<QString> &projectRoot,
                                      const QColor &background, int diagramHeightLimit,
                                      std::function<void()> editSource, QWidget *parent)
-    : QWidget(parent), m_path(path), m_background(background)
+    : QWidget(parent), m_path(path), m_projectRoot(projectRoot), m_background(background),
+      m_diagramHeightLimit(diagramHeightLimit), m_editSource(std::move(editSource))
 {
     setObjectName(QStringLiteral("docsPreview"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    build();
+}
 
-    const std::optional<QString> text = _readContent(path, projectRoot);
+void DocsPreviewWidget::build()
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    while (QLayoutItem *item = column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QString &path = m_path;
+    const std::optional<QString> text = _readContent(path, m_projectRoot);
     if (!text) {
         column->addWidget(MediaPreviewPanels::message(QStringLiteral("description"), QStringLiteral("File not found"),
                                                       path, this));
+        pullMissingCloudFile();
         return;
     }
     const DocsPreviewKind kind = DocsPreviewHelper::kindForPath(path);
@@ -66,7 +82,7 @@ DocsPreviewWidget::DocsPreviewWidget(const QString &path, const std::optional<QS
         return;
     }
     const bool showsReport = report && !report->isEmpty();
-    column->addWidget(_header(kind, static_cast<int>(diagrams.size()), showsReport, std::move(editSource)));
+    column->addWidget(_header(kind, static_cast<int>(diagrams.size()), showsReport, m_editSource));
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("docsPreviewBody"));
@@ -81,7 +97,7 @@ DocsPreviewWidget::DocsPreviewWidget(const QString &path, const std::optional<QS
     if (showsReport)
         body->addWidget(_reportCard(*report));
     AiMermaidDiagramSettings settings;
-    settings.maxHeight = diagramHeightLimit;
+    settings.maxHeight = m_diagramHeightLimit;
     settings.openInEditor = false;
     settings.interactiveZoom = false;
     settings.fillParent = false;
@@ -90,6 +106,38 @@ DocsPreviewWidget::DocsPreviewWidget(const QString &path, const std::optional<QS
     body->addStretch(1);
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
+}
+
+void DocsPreviewWidget::pullMissingCloudFile()
+{
+    // Once per preview: a pull that fails, or brings nothing, leaves the
+    // message as it is instead of asking again on every build.
+    if (m_pullStarted || !m_projectRoot || !CloudWorkspaceHelper::isVirtualRoot(*m_projectRoot) ||
+        !PathConfinement::isPlainRelative(m_path))
+        return;
+    const QString projectId = CloudWorkspaceHelper::projectIdFromRoot(*m_projectRoot).value_or(QString()).trimmed();
+    if (projectId.isEmpty())
+        return;
+    m_pullStarted = true;
+    spawn(pullAndRebuild(projectId), QStringLiteral("DocsPreviewWidget.pull"));
+}
+
+QCoro::Task<void> DocsPreviewWidget::pullAndRebuild(QString projectId)
+{
+    QPointer<DocsPreviewWidget> self(this);
+    const QString path = m_path;
+    try {
+        QCoro::Task<void> pulling = CloudWorkspaceFileCache::pullPathsFromGateway(QStringList{path}, projectId);
+        co_await std::move(pulling);
+    } catch (...) {
+        log(QStringLiteral("DocsPreviewWidget.pull: ") + errorText(std::current_exception()));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const bool arrived = CloudWorkspaceFileCache::content(path).has_value();
+    if (arrived)
+        self->build();
 }
 
 QString DocsPreviewWidget::kindLabel(DocsPreviewKind kind, bool hasReport, int diagramCount)

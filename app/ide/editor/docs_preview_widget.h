@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <optional>
 
@@ -15,7 +17,9 @@ namespace orvane {
 
 // The preview of a docs file: its prose, its report card and its diagrams
 // under a header with the file's kind. It always shows the stored file, read
-// afresh on every build, never unsaved edits.
+// afresh on every build, never unsaved edits. A cloud file the cache has not
+// seen (written behind the program's back) is pulled once, and the preview is
+// built again when it arrives.
 class DocsPreviewWidget : public QWidget {
     Q_OBJECT
 public:
@@ -33,16 +37,26 @@ public:
     static QLabel *fileNameLabel(const QString &path, QWidget *parent);
     static QPushButton *textButton(const QString &text, QWidget *parent);
 
+    // Whether this preview asked the workspace for its missing cloud file.
+    bool pulledMissingFile() const { return m_pullStarted; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void build();
+    void pullMissingCloudFile();
+    QCoro::Task<void> pullAndRebuild(QString projectId);
     QWidget *_header(DocsPreviewKind kind, int diagramCount, bool showsReport, std::function<void()> editSource);
     QWidget *_proseBlock(const QString &prose);
     QWidget *_reportCard(const AiReport &report);
 
     QString m_path;
+    std::optional<QString> m_projectRoot;
     QColor m_background;
+    int m_diagramHeightLimit;
+    std::function<void()> m_editSource;
+    bool m_pullStarted = false;
 };
 
 } // namespace orvane

@@ -4,17 +4,14 @@
 #include "app/core/log.h"
 #include "app/core/spawn.h"
 #include "app/ide/controller_debug.h"
-#include "app/ide/preview/preview_run_toolbar_widget.h"
-#include "app/ide/preview/preview_target_platform_buttons.h"
+#include "app/ide/preview/preview_open_in_browser_button.h"
+#include "app/ide/preview/preview_run_cluster_widget.h"
 #include "app/ide/workbench/ide_drag_stable_box.h"
 #include "app/platform/embedded_web_view_clip_widget.h"
 #include "app/platform/embedded_web_view_controller.h"
 #include "app/platform/embedded_web_view_lifecycle_helper.h"
 #include "app/platform/embedded_web_view_platform.h"
 #include "app/platform/embedded_web_view_platform_helper.h"
-#include "app/ui/ide_panel_header.h"
-#include "app/ui/orvane_icons.h"
-#include "app/ui/orvane_toolbar_lone_chip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,33 +41,14 @@ PreviewPaneWidget::PreviewPaneWidget(PreviewRunToolbarSources sources, QWidget *
     : QWidget(parent), m_sources(std::move(sources))
 {
     ControllerDebug *debug = m_sources.debug;
-    const PreviewTargetPlatform target = debug ? debug->previewPlatform() : PreviewTargetPlatform::ide;
-    m_targets = new PreviewTargetPlatformButtons(
-        m_sources, target,
-        [this](PreviewTargetPlatform chosen) {
-            if (m_sources.debug)
-                m_sources.debug->setPreviewPlatform(chosen);
-            m_toolbar->setTarget(chosen);
-        },
-        true);
-    m_toolbar = new PreviewRunToolbarWidget(m_sources, target);
-    auto *openIcon = new QLabel();
-    openIcon->setPixmap(OrvaneIcons::pixmap(QStringLiteral("open_in_new"), 16, QColor::fromRgba(0xCCD5D2D0)));
-    m_open = new OrvaneToolbarLoneChip(
-        openIcon,
-        [debug] {
-            if (debug)
-                spawn(debug->openHostedPreviewInBrowser(), QStringLiteral("PreviewOpenInBrowserButton"));
-        },
-        QStringLiteral("Open in browser"));
-    m_open->setFixedHeight(34);
+    m_cluster = new PreviewRunClusterWidget(m_sources);
+    m_open = new PreviewOpenInBrowserButton(debug);
 
     auto *bar = new QHBoxLayout();
     bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(6);
-    bar->addWidget(m_targets);
-    bar->addWidget(new IdePanelHeaderBar(m_toolbar, Qt::AlignLeft | Qt::AlignVCenter, false));
-    bar->addWidget(m_open);
+    bar->setSpacing(0);
+    bar->addWidget(m_cluster, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    bar->addWidget(m_open, 0, Qt::AlignLeft | Qt::AlignVCenter);
     bar->addStretch(1);
 
     m_placeholder = new QLabel();
@@ -112,6 +90,10 @@ PreviewPaneWidget::~PreviewPaneWidget()
         spawn(EmbeddedWebViewLifecycleHelper::disposeController(m_page.get()), QStringLiteral("PreviewPaneWidget"));
 }
 
+PreviewRunToolbarWidget *PreviewPaneWidget::toolbar() const { return m_cluster->toolbar(); }
+
+PreviewTargetPlatformButtons *PreviewPaneWidget::targets() const { return m_cluster->targets(); }
+
 QString PreviewPaneWidget::placeholderText() const
 {
     return m_stack->currentWidget() == m_placeholder ? m_placeholder->text() : QString();
@@ -132,9 +114,6 @@ void PreviewPaneWidget::refresh()
         return;
     const DebugSessionModel &session = debug->session();
     const QString address = session.previewUrl.value_or(QString()).trimmed();
-    m_open->setVisible(session.state == DebugSessionState::running && !address.isEmpty());
-    m_targets->setSelected(debug->previewPlatform());
-    m_toolbar->setTarget(debug->previewPlatform());
     if (address.isEmpty()) {
         const QString error = session.errorMessage.value_or(QString()).trimmed();
         showPlaceholder(!error.isEmpty() ? error

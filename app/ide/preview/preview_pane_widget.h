@@ -14,7 +14,8 @@ namespace orvane {
 
 class EmbeddedWebViewController;
 class IdeDragStableBox;
-class OrvaneToolbarLoneChip;
+class PreviewOpenInBrowserButton;
+class PreviewRunClusterWidget;
 class PreviewRunToolbarWidget;
 class PreviewTargetPlatformButtons;
 
@@ -27,9 +28,10 @@ public:
     explicit PreviewPaneWidget(PreviewRunToolbarSources sources, QWidget *parent = nullptr);
     ~PreviewPaneWidget() override;
 
-    PreviewRunToolbarWidget *toolbar() const { return m_toolbar; }
-    PreviewTargetPlatformButtons *targets() const { return m_targets; }
-    OrvaneToolbarLoneChip *openInBrowser() const { return m_open; }
+    PreviewRunClusterWidget *cluster() const { return m_cluster; }
+    PreviewRunToolbarWidget *toolbar() const;
+    PreviewTargetPlatformButtons *targets() const;
+    PreviewOpenInBrowserButton *openInBrowser() const { return m_open; }
     // The text shown in place of the page; empty while the page shows.
     QString placeholderText() const;
     EmbeddedWebViewController *page() const { return m_page.get(); }
@@ -39,9 +41,8 @@ private:
     void showPlaceholder(const QString &text);
 
     PreviewRunToolbarSources m_sources;
-    PreviewRunToolbarWidget *m_toolbar = nullptr;
-    PreviewTargetPlatformButtons *m_targets = nullptr;
-    OrvaneToolbarLoneChip *m_open = nullptr;
+    PreviewRunClusterWidget *m_cluster = nullptr;
+    PreviewOpenInBrowserButton *m_open = nullptr;
     QStackedLayout *m_stack = nullptr;
     QLabel *m_placeholder = nullptr;
     IdeDragStableBox *m_box = nullptr;

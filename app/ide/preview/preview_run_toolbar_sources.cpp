@@ -5,6 +5,7 @@
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/preview/preview_run_unsaved_dialog.h"
 #include "app/ide/session/controller_ide_session.h"
+#include "app/ide/workbench/project_editor_command_host.h"
 #include "app/project/controller_project.h"
 #include "app/project/machine/project_machine_dialogs.h"
 
@@ -19,7 +20,16 @@ PreviewRunToolbarSources PreviewRunToolbarSources::fromContainer()
     s.confirmUnsavedSaves = [](QWidget *context) {
         return confirmPreviewRunUnsavedSaves(context, appContainer().read<ControllerIdeSession>());
     };
-    s.showDesignSurface = [] { appContainer().read<ControllerIdeSettings>().setWorkbenchSurface(WorkbenchSurface::design); };
+    s.showDesignSurface = [] {
+        // The workbench's own "design with the chat beside it", so the run
+        // bar and the surface toggle cannot drift apart.
+        ProjectEditorCommandHost::Parts parts;
+        parts.session = &appContainer().read<ControllerIdeSession>();
+        parts.settings = &appContainer().read<ControllerIdeSettings>();
+        ProjectEditorCommandHost host(std::move(parts));
+        host.setWorkbenchSurface(WorkbenchSurface::design);
+        host.ensureAiPanelExpanded();
+    };
     s.isDesignSurface = [] { return appContainer().read<ControllerIdeSettings>().isDesignWorkbench(); };
     s.showOutOfMemoryDialog = [](QWidget *context, ProjectModel project) {
         return showProjectMachineOutOfMemoryDialog(context, std::move(project));

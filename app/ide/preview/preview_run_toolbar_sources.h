@@ -28,6 +28,11 @@ struct PreviewRunToolbarSources {
     std::function<void()> showDesignSurface;
     std::function<bool()> isDesignSurface;
     std::function<QCoro::Task<void>(QWidget *context, ProjectModel project)> showOutOfMemoryDialog;
+    // The preview target as the run controls read and store it; the debug
+    // controller's own when empty. A stored target may come from older
+    // settings that offered more devices.
+    std::function<PreviewTargetPlatform()> storedPreviewPlatform;
+    std::function<void(PreviewTargetPlatform)> storePreviewPlatform;
 
     static PreviewRunToolbarSources fromContainer();
 };

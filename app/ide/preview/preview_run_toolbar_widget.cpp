@@ -2,13 +2,17 @@
 
 #include "app/core/spawn.h"
 #include "app/ide/controller_debug.h"
+#include "app/ide/preview/preview_scale_down_box.h"
 #include "app/toolchain/hosted_preview_error_helper.h"
 #include "app/ui/ide_panel_header.h"
+#include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace orvane {
 
@@ -41,13 +45,20 @@ PreviewRunBadge previewRunBadgeFor(DebugSessionState state)
 } // namespace
 
 PreviewRunToolbarWidget::PreviewRunToolbarWidget(PreviewRunToolbarSources sources, PreviewTargetPlatform target,
-                                                 QWidget *parent)
-    : QWidget(parent), m_sources(std::move(sources)), m_target(target)
+                                                 bool withoutScaleDown, QWidget *parent)
+    : QWidget(parent), m_sources(std::move(sources)), m_target(target), m_scalesItself(!withoutScaleDown)
 {
-    m_row = new QHBoxLayout(this);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *rowWidget = new QWidget();
+    m_row = new QHBoxLayout(rowWidget);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(6);
-    m_badge = new QWidget(this);
+    if (m_scalesItself)
+        outer->addWidget(new PreviewScaleDownBox(rowWidget));
+    else
+        outer->addWidget(rowWidget);
+    m_badge = new QWidget(rowWidget);
     auto *badgeRow = new QHBoxLayout(m_badge);
     badgeRow->setContentsMargins(0, 0, 0, 0);
     badgeRow->setSpacing(6);
@@ -55,6 +66,13 @@ PreviewRunToolbarWidget::PreviewRunToolbarWidget(PreviewRunToolbarSources source
     m_badgeDot->setFixedSize(6, 6);
     m_badgeText = new QLabel(m_badge);
     m_badgeText->setTextFormat(Qt::PlainText);
+    // Small and muted: the badge is a note beside the buttons, not a title.
+    QPalette badgePalette = m_badgeText->palette();
+    badgePalette.setColor(QPalette::WindowText, QColor::fromRgba(OrvaneColors::mutedText));
+    m_badgeText->setPalette(badgePalette);
+    QFont badgeFont = m_badgeText->font();
+    badgeFont.setPixelSize(std::max(1, qRound(CustomTextSize::size11(this))));
+    m_badgeText->setFont(badgeFont);
     badgeRow->addWidget(m_badgeDot);
     badgeRow->addWidget(m_badgeText);
     m_row->addWidget(m_badge);
@@ -65,6 +83,8 @@ PreviewRunToolbarWidget::PreviewRunToolbarWidget(PreviewRunToolbarSources source
 }
 
 QString PreviewRunToolbarWidget::statusLabel() const { return m_badgeText->text(); }
+
+QString PreviewRunToolbarWidget::badgeToolTip() const { return m_badge->toolTip(); }
 
 IdePanelHeaderIconButton *PreviewRunToolbarWidget::button(const QString &label) const
 {
@@ -79,6 +99,9 @@ void PreviewRunToolbarWidget::rebuild()
 {
     for (IdePanelHeaderIconButton *old : std::as_const(m_buttons)) {
         m_row->removeWidget(old);
+        // Hidden at once: until the deferred delete it would still draw
+        // over the row's new buttons.
+        old->hide();
         old->deleteLater();
     }
     m_buttons.clear();

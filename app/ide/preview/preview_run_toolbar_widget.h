@@ -14,13 +14,18 @@ namespace orvane {
 class IdePanelHeaderIconButton;
 
 // Run, refresh and stop of the hosted preview with its status badge; the
-// buttons follow the preview controller's state.
+// buttons follow the preview controller's state. The row scales itself down
+// to fit unless its host scales a larger row around it (withoutScaleDown).
 class PreviewRunToolbarWidget : public QWidget {
     Q_OBJECT
 public:
-    PreviewRunToolbarWidget(PreviewRunToolbarSources sources, PreviewTargetPlatform target, QWidget *parent = nullptr);
+    PreviewRunToolbarWidget(PreviewRunToolbarSources sources, PreviewTargetPlatform target,
+                            bool withoutScaleDown = false, QWidget *parent = nullptr);
 
     void setTarget(PreviewTargetPlatform target) { m_target = target; }
+    PreviewTargetPlatform target() const { return m_target; }
+    bool scalesItself() const { return m_scalesItself; }
+    QString badgeToolTip() const;
     QString statusLabel() const;
     QList<IdePanelHeaderIconButton *> buttons() const { return m_buttons; }
     // The button with that tooltip, or nullptr.
@@ -33,6 +38,7 @@ private:
 
     PreviewRunToolbarSources m_sources;
     PreviewTargetPlatform m_target;
+    bool m_scalesItself = true;
     QHBoxLayout *m_row = nullptr;
     QWidget *m_badge = nullptr;
     QLabel *m_badgeDot = nullptr;

@@ -3,7 +3,10 @@
 #include "app/ide/editor/docs_preview_widget.h"
 #include "app/ide/editor/docs_source_mode_bar.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_cloud_file_routes.h"
 #include "tests/fixtures/scoped_env.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -118,6 +121,46 @@ TEST_F(DocsPreviewTest, ReadsStayInTheProjectAndShowTheStoredFile)
     CloudWorkspaceFileCache::putFile(QStringLiteral("Cloud words."), QStringLiteral("docs/a/cloud.md"), QStringLiteral("p1"));
     DocsPreviewWidget cloud(QStringLiteral("docs/a/cloud.md"), QStringLiteral("cloud://p1"), Qt::black);
     EXPECT_EQ(docsTestLabel(cloud, "docsProseLine"), QStringLiteral("Cloud words."));
+    CloudWorkspaceFileCache::clear();
+}
+
+// A file written behind the program's back is listed but was never pulled:
+// the preview asks for it once instead of calling it missing for good.
+TEST_F(DocsPreviewTest, AnUncachedCloudFileIsPulledOnceAndShownWhenItArrives)
+{
+    test::FakeClock clock;
+    CloudWorkspaceFileCache::clear();
+    test::FakeCloudFileRoutes routes;
+    routes.readDelayMs = 100;
+    routes.putText(QStringLiteral("docs/a/late.md"), QStringLiteral("## Written elsewhere\nBy the agent."));
+
+    DocsPreviewWidget late(QStringLiteral("docs/a/late.md"), QStringLiteral("cloud://p1"), Qt::black);
+    DocsPreviewWidget gone(QStringLiteral("docs/a/gone.md"), QStringLiteral("cloud://p1"), Qt::black);
+    auto closed = std::make_unique<DocsPreviewWidget>(QStringLiteral("docs/a/late.md"), QStringLiteral("cloud://p1"),
+                                                      Qt::black);
+    EXPECT_EQ(docsTestMessage(late), QStringLiteral("File not found")) << "shown while the pull runs";
+    EXPECT_EQ(docsTestMessage(gone), QStringLiteral("File not found"));
+    closed.reset();
+
+    clock.advance(100);
+    ASSERT_TRUE(test::pumpUntil([&] { return !late.findChildren<QLabel *>(QStringLiteral("docsProseLine")).isEmpty(); }));
+    QStringList shown;
+    for (const QLabel *line : late.findChildren<QLabel *>(QStringLiteral("docsProseLine")))
+        shown.append(line->text());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Written elsewhere"), QStringLiteral("By the agent.")}));
+    EXPECT_EQ(docsTestMessage(late), QString());
+
+    clock.advance(1000);
+    test::pumpUntil([] { return false; }, 20);
+    EXPECT_EQ(docsTestMessage(gone), QStringLiteral("File not found")) << "a failed pull leaves the message";
+    EXPECT_EQ(routes.reads.count(QStringLiteral("docs/a/gone.md")), 1) << "and never asks again";
+    EXPECT_EQ(routes.reads.count(QStringLiteral("docs/a/late.md")), 2) << "one pull per preview";
+    EXPECT_TRUE(late.pulledMissingFile() && gone.pulledMissingFile());
+
+    // Once cached, a new preview reads the cache and asks nothing.
+    DocsPreviewWidget again(QStringLiteral("docs/a/late.md"), QStringLiteral("cloud://p1"), Qt::black);
+    EXPECT_FALSE(again.pulledMissingFile());
+    EXPECT_EQ(routes.reads.size(), 3);
     CloudWorkspaceFileCache::clear();
 }
 

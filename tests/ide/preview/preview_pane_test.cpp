@@ -4,12 +4,13 @@
 #include "app/ide/preview/preview_run_toolbar_widget.h"
 #include "app/platform/app_exit_state.h"
 #include "app/platform/embedded_web_view_platform_helper.h"
-#include "app/ui/orvane_toolbar_lone_chip.h"
+#include "app/ide/preview/preview_open_in_browser_button.h"
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_web_view.h"
 #include "tests/fixtures/fake_workspace_gateway.h"
 #include "tests/fixtures/task_runner.h"
+#include "tests/ide/preview/ready_preview_debug.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,7 @@ protected:
     PreviewPaneTest()
     {
         AppExitState::resetForTest();
-        ControllerDebugSources sources;
-        sources.gateway = &gateway.client;
-        sources.openProjectId = [] { return QStringLiteral("p1"); };
-        sources.ideProjectRoot = [] { return std::optional<QString>(QStringLiteral("cloud://p1")); };
-        debug = std::make_unique<ControllerDebug>(sources);
-        gateway.respond("POST", "/v1/build-web", 200, Json{{"buildId", "b1"}});
-        gateway.respond("POST", "/v1/build-web/cancel", 200, Json{{"ok", true}});
-        gateway.respond("GET", "/v1/build-web", 200, Json{{"status", "ready"}, {"previewUrl", "https://p1.orvane.site/"}});
+        debug = test::readyPreviewDebug(gateway);
         paneSources.debug = debug.get();
         paneSources.projectRoot = [] { return std::optional<QString>(QStringLiteral("cloud://p1")); };
     }

@@ -4,12 +4,14 @@
 #include "app/ide/preview/preview_target_platform_buttons.h"
 #include "app/platform/app_exit_state.h"
 #include "app/ui/ide_panel_header.h"
+#include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_toolbar_segment_button.h"
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_workspace_gateway.h"
 #include "tests/fixtures/task_runner.h"
+#include "tests/ide/preview/ready_preview_debug.h"
 
 #include <QTest>
 
@@ -24,13 +26,8 @@ protected:
     {
         AppExitState::resetForTest();
         ControllerDebugSources sources;
-        sources.gateway = &gateway.client;
-        sources.openProjectId = [] { return QStringLiteral("p1"); };
         sources.ideProjectRoot = [this] { return root; };
-        debug = std::make_unique<ControllerDebug>(sources);
-        gateway.respond("POST", "/v1/build-web", 200, Json{{"buildId", "b1"}});
-        gateway.respond("POST", "/v1/build-web/cancel", 200, Json{{"ok", true}});
-        polls(Json{{"status", "ready"}, {"previewUrl", "https://p1.orvane.site/"}});
+        debug = test::readyPreviewDebug(gateway, sources);
 
         toolbarSources.debug = debug.get();
         toolbarSources.projectRoot = [this] { return root; };
@@ -76,8 +73,10 @@ protected:
     static QStringList labels(const PreviewRunToolbarWidget &toolbar)
     {
         QStringList out;
-        for (IdePanelHeaderIconButton *b : toolbar.buttons())
+        for (IdePanelHeaderIconButton *b : toolbar.buttons()) {
             out.append(b->tooltipText() + (b->isPressEnabled() ? "" : " (disabled)"));
+            EXPECT_TRUE(OrvaneIcons::has(b->options().icon)) << "a blank button: " << b->options().icon.toStdString();
+        }
         return out;
     }
 
@@ -116,7 +115,7 @@ TEST_F(PreviewRunToolbarTest, TheButtonsAndBadgeFollowTheSession)
     startAndSettle();
     EXPECT_EQ(labels(toolbar), (QStringList{"Run preview", "Stop preview"}));
     EXPECT_EQ(toolbar.statusLabel(), "Failed");
-    EXPECT_EQ(toolbar.findChild<QWidget *>()->toolTip(), "This project has no pubspec.yaml, so web preview cannot run.");
+    EXPECT_EQ(toolbar.badgeToolTip(), "This project has no pubspec.yaml, so web preview cannot run.");
 
     root.reset();
     test::runTask(debug->stopDebug());
