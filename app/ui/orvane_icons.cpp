@@ -92,6 +92,15 @@ const QHash<QString, char16_t> &iconCodepoints()
         // Skill guidance: the chip and the upload zone.
         {QStringLiteral("auto_stories"), 0xe666},  {QStringLiteral("add_circle_outline"), 0xe148},
         {QStringLiteral("download"), 0xf090},
+        // The editor's header, the review bar, docs, reports and audio.
+        {QStringLiteral("drive_folder_upload"), 0xe9a3}, {QStringLiteral("difference"), 0xeb7d},
+        {QStringLiteral("edit_note"), 0xe745},           {QStringLiteral("account_tree"), 0xe97a},
+        {QStringLiteral("assessment"), 0xe85c},          {QStringLiteral("audiotrack"), 0xe3a1},
+        {QStringLiteral("pause"), 0xe034},               {QStringLiteral("image_not_supported"), 0xf116},
+        // A diagram's zoom buttons.
+        {QStringLiteral("zoom_in"), 0xe8ff},             {QStringLiteral("zoom_out"), 0xe900},
+        // The composer: the prompt queue and the slash menu's fallback.
+        {QStringLiteral("queue"), 0xe03c},               {QStringLiteral("tag"), 0xe9ef},
     };
     return table;
 }
