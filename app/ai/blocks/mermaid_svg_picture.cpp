@@ -1,5 +1,7 @@
 #include "app/ai/blocks/mermaid_svg_picture.h"
 
+#include "app/ai/blocks/mermaid_svg_tiny_helper.h"
+
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -13,7 +15,7 @@ void MermaidSvgPicture::setSvg(const QString &markup)
 {
     delete std::exchange(m_renderer, nullptr);
     m_image = QImage();
-    auto *renderer = new QSvgRenderer(markup.toUtf8(), this);
+    auto *renderer = new QSvgRenderer(MermaidSvgTinyHelper::forQtSvg(markup).toUtf8(), this);
     if (renderer->isValid() && !renderer->viewBoxF().isEmpty())
         m_renderer = renderer;
     else
