@@ -153,7 +153,8 @@ public:
 TEST_F(DemoGatewayProgramTest, EveryTurnPlaysTheScriptInOrderAtItsPace)
 {
     startAndConnect();
-    for (const QString &runId : {QStringLiteral("demo-run-1"), QStringLiteral("demo-run-2")}) {
+    QString firstRun;
+    for (const QString &counter : {QStringLiteral("1"), QStringLiteral("2")}) {
         QElapsedTimer elapsed;
         elapsed.start();
         CursorEventStream stream = service.sendTurn(turn());
@@ -184,8 +185,15 @@ TEST_F(DemoGatewayProgramTest, EveryTurnPlaysTheScriptInOrderAtItsPace)
         EXPECT_EQ(seqs, (QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
         ASSERT_EQ(events.size(), 10);
         EXPECT_EQ(events.at(0).agentId, QStringLiteral("agent-demo"));
-        // The run's own id, given to the events that name none.
-        EXPECT_EQ(events.at(1).runId, runId);
+        // The run's own id, given to the events that name none: numbered
+        // within this start of the gateway, whose own mark comes first.
+        const QString runId = events.at(1).runId.value_or(QString());
+        EXPECT_TRUE(runId.startsWith(QLatin1String("demo-run-"))) << runId.toStdString();
+        EXPECT_TRUE(runId.endsWith(QLatin1Char('-') + counter)) << runId.toStdString();
+        if (firstRun.isEmpty())
+            firstRun = runId;
+        else
+            EXPECT_EQ(runId.chopped(1), firstRun.chopped(1)) << "one start, one mark";
         const CursorStreamEvent &done = events.last();
         EXPECT_EQ(done.runId, runId);
         EXPECT_EQ(done.runStatus, QStringLiteral("finished"));
@@ -213,13 +221,15 @@ TEST_F(DemoGatewayProgramTest, ACancelledRunEndsAtOnceAndItsQueueStaysPending)
     const Json queue = runTask(client.fetchPromptQueue(QStringLiteral("p1")));
     EXPECT_EQ(queue, Json::parse(R"({"chats":{"chat-1":{"pendingIds":["q1","q2"]}}})")) << queue.dump();
 
-    runTask(client.cancelRun(QStringLiteral("p1"), QStringLiteral("demo-run-1")));
+    const QString runId = events.at(1).runId.value_or(QString());
+    ASSERT_FALSE(runId.isEmpty());
+    runTask(client.cancelRun(QStringLiteral("p1"), runId));
     ASSERT_TRUE(driveUntil([this] { return finished(); }));
     ASSERT_TRUE(ended) << failure.toStdString();
     ASSERT_EQ(events.size(), 10);
     EXPECT_EQ(events.last().kind, CursorStreamEventKind::done);
     EXPECT_EQ(events.last().runStatus, QStringLiteral("cancelled"));
-    EXPECT_EQ(jsonText(runTask(client.probeRun(QStringLiteral("p1"), QStringLiteral("demo-run-1"))), "status"),
+    EXPECT_EQ(jsonText(runTask(client.probeRun(QStringLiteral("p1"), runId)), "status"),
               QStringLiteral("cancelled"));
 }
 
