@@ -246,7 +246,10 @@ private:
             m_writer.writeStartElement(QStringLiteral("text"));
             m_writer.writeAttributes(base);
             m_writer.writeAttribute(QStringLiteral("y"), QString::number(line.y, 'f', 3));
-            // The line's words, with their styling spans, as they were.
+            // The line's words, with their styling spans, as they were, and
+            // inside a span of their own: QtSvg keeps the space that opens a
+            // word's span only there.
+            m_writer.writeStartElement(QStringLiteral("tspan"));
             QXmlStreamReader inner(QStringLiteral("<t xmlns=\"%1\">%2</t>").arg(ns, line.markup));
             inner.readNextStartElement();
             int depth = 0;
@@ -264,6 +267,7 @@ private:
                     m_writer.writeCharacters(inner.text().toString());
                 }
             }
+            m_writer.writeEndElement();
             m_writer.writeEndElement();
         }
         return true;

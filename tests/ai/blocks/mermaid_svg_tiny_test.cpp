@@ -10,11 +10,11 @@ using namespace orvane;
 
 namespace {
 
-// The shape of what the diagram page hands over for "A[Start] --> B[Two
+// The shape of what the diagram page hands over for "A[Go on] --> B[Two
 // lines]": markers inside the drawing, the edge styled only by its classes
 // and ending in a marker, each label a text at y -10.1 whose line spans
 // carry the real offsets in em.
-const char *const kFlowchart = R"svg(<svg id="d1" width="120" height="164" xmlns="http://www.w3.org/2000/svg" viewBox="0 0 120 164"><style>#d1{font-family:sans-serif;font-size:16px;fill:#ccc;}</style><g><marker id="d1_pointEnd" viewBox="0 0 10 10" refX="5" refY="5" markerWidth="8" markerHeight="8" orient="auto"><path d="M 0 0 L 10 5 L 0 10 z" style="stroke-width: 1;"></path></marker><marker id="d1_circleEnd" viewBox="0 0 10 10" refX="11" refY="5" markerWidth="11" markerHeight="11" orient="auto"><circle cx="5" cy="5" r="5"></circle></marker><g class="root"><g class="edgePaths"><path d="M60,57L60,61.167C60,65.333,60,96,60,99.5L60,103" class="edge-thickness-normal edge-pattern-solid flowchart-link" style=";" marker-end="url(#d1_pointEnd)"></path></g><g class="nodes"><g transform="translate(60, 32.5)"><rect x="-50" y="-24.5" width="100" height="49" style="fill:#1f2020;stroke:#ccc"></rect><g transform="translate(0, -9.5)"><text y="-10.1" style="text-anchor:middle;fill:#ccc"><tspan class="text-outer-tspan" x="0" y="-0.1em" dy="1.1em"><tspan font-weight="normal">Start</tspan></tspan></text></g></g><g transform="translate(60, 135)"><rect x="-50" y="-28" width="100" height="56" style="fill:#1f2020;stroke:#ccc"></rect><g transform="translate(0, -19)"><text y="-10.1" style="text-anchor:middle;fill:#ccc"><tspan class="text-outer-tspan" x="0" y="-0.1em" dy="1.1em"><tspan>Two</tspan></tspan><tspan class="text-outer-tspan" x="0" y="1em" dy="1.1em"><tspan>lines</tspan></tspan></text></g></g></g></g></g></svg>)svg";
+const char *const kFlowchart = R"svg(<svg id="d1" width="120" height="164" xmlns="http://www.w3.org/2000/svg" viewBox="0 0 120 164"><style>#d1{font-family:sans-serif;font-size:16px;fill:#ccc;}</style><g><marker id="d1_pointEnd" viewBox="0 0 10 10" refX="5" refY="5" markerWidth="8" markerHeight="8" orient="auto"><path d="M 0 0 L 10 5 L 0 10 z" style="stroke-width: 1;"></path></marker><marker id="d1_circleEnd" viewBox="0 0 10 10" refX="11" refY="5" markerWidth="11" markerHeight="11" orient="auto"><circle cx="5" cy="5" r="5"></circle></marker><g class="root"><g class="edgePaths"><path d="M60,57L60,61.167C60,65.333,60,96,60,99.5L60,103" class="edge-thickness-normal edge-pattern-solid flowchart-link" style=";" marker-end="url(#d1_pointEnd)"></path></g><g class="nodes"><g transform="translate(60, 32.5)"><rect x="-50" y="-24.5" width="100" height="49" style="fill:#1f2020;stroke:#ccc"></rect><g transform="translate(0, -9.5)"><text y="-10.1" style="text-anchor:middle;fill:#ccc"><tspan class="text-outer-tspan" x="0" y="-0.1em" dy="1.1em"><tspan font-weight="normal">Go</tspan><tspan font-weight="normal"> on</tspan></tspan></text></g></g><g transform="translate(60, 135)"><rect x="-50" y="-28" width="100" height="56" style="fill:#1f2020;stroke:#ccc"></rect><g transform="translate(0, -19)"><text y="-10.1" style="text-anchor:middle;fill:#ccc"><tspan class="text-outer-tspan" x="0" y="-0.1em" dy="1.1em"><tspan>Two</tspan></tspan><tspan class="text-outer-tspan" x="0" y="1em" dy="1.1em"><tspan>lines</tspan></tspan></text></g></g></g></g></g></svg>)svg";
 
 QImage drawn(const QString &markup)
 {
@@ -43,6 +43,23 @@ QList<int> inkRows(const QImage &image, int from, int to)
     return rows;
 }
 
+// How far apart the outermost label-coloured pixels of those rows are.
+int inkWidth(const QImage &image, int from, int to)
+{
+    int left = image.width();
+    int right = -1;
+    for (int y = from; y < to; ++y) {
+        for (int x = 15; x < 105; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.red() < 230 && std::abs(c.red() - c.blue()) < 20 && c.green() > 150) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return right - left;
+}
+
 } // namespace
 
 TEST(MermaidSvgTinyTest, LabelsSitOnTheirBaselinesAndEachLineHasItsOwnText)
@@ -54,7 +71,7 @@ TEST(MermaidSvgTinyTest, LabelsSitOnTheirBaselinesAndEachLineHasItsOwnText)
     EXPECT_TRUE(tiny.contains(QStringLiteral("y=\"33.600\""))) << tiny.toStdString();
     EXPECT_EQ(tiny.count(QStringLiteral("<text")), 3);
     EXPECT_FALSE(tiny.contains(QStringLiteral("dy=")));
-    EXPECT_TRUE(tiny.contains(QStringLiteral(">Start<")));
+    EXPECT_TRUE(tiny.contains(QStringLiteral(">Go<")));
     EXPECT_TRUE(tiny.contains(QStringLiteral(">lines<")));
 
     // Drawn: the first box's label ink lies in the box's middle third, not
@@ -68,6 +85,9 @@ TEST(MermaidSvgTinyTest, LabelsSitOnTheirBaselinesAndEachLineHasItsOwnText)
     EXPECT_LT(was.first(), 12) << "the unmended label touches the box's top";
     EXPECT_GT(is.first(), 20);
     EXPECT_LT(is.last(), 46);
+    // The space that opens a word's span survives: the line is as wide as
+    // the browser's layout made it, not "Goon".
+    EXPECT_NEAR(inkWidth(after, is.first(), is.last() + 1), inkWidth(before, was.first(), was.last() + 1), 2);
 }
 
 TEST(MermaidSvgTinyTest, EdgesDrawTheirLineAndMarkersGiveWayToASolidHead)
