@@ -57,6 +57,10 @@ QCoro::Task<ExtensionScriptRun> extensionRunScript(QString executable, QStringLi
     if (!code) {
         process->kill(SIGKILL);
         run->timedOut = true;
+        // Killed, it ends at once; waiting for that leaves nothing of the
+        // run pending once the command reports back.
+        QCoro::Task<int> reaped = process->exitCode();
+        (void)co_await std::move(reaped);
     } else {
         run->exitCode = *code;
     }
