@@ -1,6 +1,5 @@
 #include "app/ai/blocks/mermaid_svg_tiny_helper.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRegularExpression>
@@ -99,19 +98,6 @@ QString tinyEdgeStyle(const QXmlStreamAttributes &attributes)
     return style;
 }
 
-// One <text> element read whole: its attributes and, per line, the line's
-// own offset and the tokens inside the line's span.
-struct TinyLabel {
-    QXmlStreamAttributes attributes;
-    double y = 0;
-    struct Line {
-        double y = 0;
-        QString markup;
-    };
-    QList<Line> lines;
-    QString loose;
-};
-
 class TinyRewriter {
 public:
     explicit TinyRewriter(const QString &markup) : m_reader(markup), m_writer(&m_out)
@@ -174,100 +160,72 @@ private:
         m_writer.writeEndElement();
     }
 
-    // The tokens of the current element, written as markup of their own.
-    QString innerMarkup()
+    // The words inside one line span, with their styling spans; their
+    // places are the line's, so they lose their own.
+    void copyLineWords()
     {
-        QString markup;
-        QXmlStreamWriter writer(&markup);
         int depth = 1;
-        while (!m_reader.atEnd() && depth > 0) {
+        while (!m_reader.atEnd()) {
             const QXmlStreamReader::TokenType token = m_reader.readNext();
             if (token == QXmlStreamReader::StartElement) {
                 ++depth;
-                // Inner spans only style the words; their places are the line's.
-                writer.writeStartElement(m_reader.qualifiedName().toString());
-                writer.writeAttributes(tinyWithout(m_reader.attributes(),
-                                                   {QLatin1String("x"), QLatin1String("y"), QLatin1String("dy")}));
-                continue;
-            }
-            if (token == QXmlStreamReader::EndElement) {
+                m_writer.writeStartElement(m_reader.qualifiedName().toString());
+                m_writer.writeAttributes(tinyWithout(m_reader.attributes(),
+                                                     {QLatin1String("x"), QLatin1String("y"), QLatin1String("dy")}));
+            } else if (token == QXmlStreamReader::EndElement) {
                 if (--depth == 0)
-                    break;
-                writer.writeEndElement();
-                continue;
+                    return;
+                m_writer.writeEndElement();
+            } else if (token == QXmlStreamReader::Characters) {
+                m_writer.writeCharacters(m_reader.text().toString());
             }
-            if (token == QXmlStreamReader::Characters)
-                writer.writeCharacters(m_reader.text().toString());
         }
-        return markup;
     }
 
+    // One <text> becomes one text per line span, at that line's baseline.
     bool writeLabel()
     {
-        TinyLabel label;
-        label.attributes = m_reader.attributes();
-        label.y = tinyLength(label.attributes.value(QLatin1String("y"))).value_or(0);
+        const QXmlStreamAttributes attributes = m_reader.attributes();
+        const QXmlStreamAttributes base = tinyWithout(attributes, {QLatin1String("y")});
+        const double textY = tinyLength(attributes.value(QLatin1String("y"))).value_or(0);
+        QString loose;
+        bool anyLine = false;
         while (!m_reader.atEnd()) {
             const QXmlStreamReader::TokenType token = m_reader.readNext();
             if (token == QXmlStreamReader::EndElement)
                 break;
             if (token == QXmlStreamReader::Characters) {
-                label.loose += m_reader.text().toString();
+                loose += m_reader.text().toString();
                 continue;
             }
             if (token != QXmlStreamReader::StartElement)
                 continue;
-            const QXmlStreamAttributes span = m_reader.attributes();
-            TinyLabel::Line line;
-            // A span's own y places it outright; without one it follows the
-            // text's. Its dy moves it on from there.
-            const std::optional<double> spanY = tinyLength(span.value(QLatin1String("y")));
-            line.y = spanY.value_or(label.y) + tinyLength(span.value(QLatin1String("dy"))).value_or(0);
-            if (m_reader.name() == QLatin1String("tspan")) {
-                line.markup = innerMarkup();
-            } else {
+            if (m_reader.name() != QLatin1String("tspan")) {
                 m_reader.skipCurrentElement();
                 continue;
             }
-            label.lines.append(line);
+            // A span's own y places it outright; without one it follows the
+            // text's. Its dy moves it on from there.
+            const QXmlStreamAttributes span = m_reader.attributes();
+            const double y = tinyLength(span.value(QLatin1String("y"))).value_or(textY) +
+                             tinyLength(span.value(QLatin1String("dy"))).value_or(0);
+            m_writer.writeStartElement(QStringLiteral("text"));
+            m_writer.writeAttributes(base);
+            m_writer.writeAttribute(QStringLiteral("y"), QString::number(y, 'f', 3));
+            // Inside a span of their own: QtSvg keeps the space that opens a
+            // word's span only there.
+            m_writer.writeStartElement(QStringLiteral("tspan"));
+            copyLineWords();
+            m_writer.writeEndElement();
+            m_writer.writeEndElement();
+            anyLine = true;
         }
         if (m_reader.hasError())
             return false;
-        const QString ns = QStringLiteral("http://www.w3.org/2000/svg");
-        const QXmlStreamAttributes base = tinyWithout(label.attributes, {QLatin1String("y")});
-        if (label.lines.isEmpty()) {
+        if (!anyLine) {
             m_writer.writeStartElement(QStringLiteral("text"));
-            m_writer.writeAttributes(label.attributes);
-            m_writer.writeCharacters(label.loose);
-            m_writer.writeEndElement();
-            return true;
-        }
-        for (const TinyLabel::Line &line : label.lines) {
-            m_writer.writeStartElement(QStringLiteral("text"));
-            m_writer.writeAttributes(base);
-            m_writer.writeAttribute(QStringLiteral("y"), QString::number(line.y, 'f', 3));
-            // The line's words, with their styling spans, as they were, and
-            // inside a span of their own: QtSvg keeps the space that opens a
-            // word's span only there.
-            m_writer.writeStartElement(QStringLiteral("tspan"));
-            QXmlStreamReader inner(QStringLiteral("<t xmlns=\"%1\">%2</t>").arg(ns, line.markup));
-            inner.readNextStartElement();
-            int depth = 0;
-            while (!inner.atEnd()) {
-                const QXmlStreamReader::TokenType token = inner.readNext();
-                if (token == QXmlStreamReader::StartElement) {
-                    ++depth;
-                    m_writer.writeStartElement(inner.name().toString());
-                    m_writer.writeAttributes(inner.attributes());
-                } else if (token == QXmlStreamReader::EndElement) {
-                    if (depth-- == 0)
-                        break;
-                    m_writer.writeEndElement();
-                } else if (token == QXmlStreamReader::Characters) {
-                    m_writer.writeCharacters(inner.text().toString());
-                }
-            }
-            m_writer.writeEndElement();
+            m_writer.writeAttributes(attributes);
+            m_writer.writeCharacters(loose);
             m_writer.writeEndElement();
         }
         return true;
