@@ -92,10 +92,14 @@ bool CodeField::eventFilter(QObject *watched, QEvent *event)
 bool CodeField::event(QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
-        // Unhandled keys never move focus away from the editor.
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        // Tab belongs to the text and never moves focus away from the
+        // editor; Ctrl+Tab and Ctrl+Shift+Tab do, so the keyboard can reach
+        // what stands around it.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
             event->accept();
+            if (key->modifiers() & Qt::ControlModifier)
+                focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
             return true;
         }
     }

@@ -236,6 +236,9 @@ bool Scrivet::_handleKey(QKeyEvent *event, bool dryRun)
             c.clearMultiCursors();
         });
     case Qt::Key_Tab:
+        // Ctrl+Tab is the field's way out, as Ctrl+Shift+Tab is.
+        if (primary)
+            return false;
         if (_readOnly || listOpen)
             return true;
         return common([&] { c.indent(); });

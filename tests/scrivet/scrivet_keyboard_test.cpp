@@ -2,6 +2,7 @@
 #include "scrivet/view/scrivet_shortcut_labels.h"
 #include "tests/scrivet/scrivet_view_harness.h"
 
+#include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
 
@@ -126,6 +127,21 @@ TEST_F(ScrivetKeyboardTest, TabNeverIndentsWhileAListIsOpen)
     controller->suggestionsNotifier.reset();
     key(Qt::Key_Tab);
     EXPECT_NE(controller->text(), QStringLiteral("ab")) << "indents with no list";
+}
+
+TEST_F(ScrivetKeyboardTest, TabStaysInTheTextAndCtrlTabLeavesIt)
+{
+    open(QStringLiteral("ab"), 2);
+    auto *after = new QPushButton(QStringLiteral("after"), window.get());
+    after->setGeometry(0, 0, 40, 20);
+    after->show();
+    key(Qt::Key_Tab);
+    EXPECT_TRUE(view->codeField()->hasFocus());
+    const QString indented = controller->text();
+    EXPECT_NE(indented, QStringLiteral("ab"));
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(view->codeField()->hasFocus()) << "the keyboard moves on to the next control";
+    EXPECT_EQ(controller->text(), indented) << "and the text is left as it was";
 }
 
 TEST_F(ScrivetKeyboardTest, PageDownScrolls650PixelsAndKeepsTheCaret)

@@ -1,6 +1,7 @@
 #include "app/ide/diff/editor_diff_review_action_chip.h"
 
 #include "app/ai/blocks/code_diff_palette.h"
+#include "app/ui/orvane_focus_ring.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +19,7 @@ EditorDiffReviewActionChip::EditorDiffReviewActionChip(const QString &label, QCo
     setFont(small);
     setCursor(Qt::PointingHandCursor);
     setEnabled(false);
+    OrvaneFocusRing::track();
     connect(this, &QAbstractButton::clicked, this, [this] {
         // The action may remove the bar: it runs from a copy.
         const std::function<void()> action = m_action;
@@ -65,6 +67,8 @@ void EditorDiffReviewActionChip::paintEvent(QPaintEvent *)
     painter.fillPath(box, shownBackground());
     painter.setPen(shownTextColour());
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    // Reached with Tab, the chip shows where the keyboard is.
+    OrvaneFocusRing::paintIfShown(this, painter, QRectF(rect()), 6);
 }
 
 } // namespace orvane
