@@ -299,6 +299,46 @@ TEST_F(IdeSessionModeBarTest, FirebaseUnlinkedElsewhereTurnsBackToConnectWithout
     EXPECT_EQ(button.queries(), 1);
 }
 
+TEST_F(IdeSessionModeBarTest, MovingBetweenRoutesKeepsTheTrailingControlsAndAProjectChangeRemakesThem)
+{
+    IdeSessionModeBarWidget bar(QStringLiteral("Shop"), [] {});
+    bar.resize(1400, 40);
+    bar.show();
+    test::processEvents();
+    QPointer<IdeModeBarFirebaseButton> firebase = bar.findChild<IdeModeBarFirebaseButton *>();
+    ASSERT_NE(firebase, nullptr);
+    EXPECT_EQ(firebase->queries(), 1);
+
+    // Only the back label follows the route: the store is not asked again.
+    ControllerNavigator &navigator = appContainer().read<ControllerNavigator>();
+    navigator.goToBillingView(nullptr);
+    test::processEvents();
+    navigator.goToDashboardView(nullptr);
+    test::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(firebase.isNull());
+    EXPECT_EQ(bar.findChild<IdeModeBarFirebaseButton *>(), firebase.data());
+    EXPECT_EQ(firebase->queries(), 1);
+
+    // The same project told again changes nothing either.
+    appContainer().read<ControllerProject>().setProject(project);
+    test::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(firebase.isNull());
+
+    // Another owner: the publish button must be made for the new project.
+    ProjectModel handedOver = project.copyWith({.ownerUid = QStringLiteral("u2"),
+                                                .memberRoles = projectMemberRolesAfterOwnershipTransfer(
+                                                    project.memberRoles, QStringLiteral("u2"), QStringLiteral("u1"))});
+    appContainer().read<ControllerProject>().setProject(handedOver);
+    test::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firebase.isNull());
+    auto *publish = bar.findChild<IdeModeBarPublishButton *>();
+    ASSERT_NE(publish, nullptr);
+    EXPECT_FALSE(publish->button()->isEnabledForTaps());
+}
+
 TEST_F(IdeSessionModeBarTest, TheVersionChipOpensTheSaveDialog)
 {
     QWidget window;
