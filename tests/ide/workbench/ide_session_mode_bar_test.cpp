@@ -194,6 +194,43 @@ TEST_F(IdeSessionModeBarTest, UnderFourHundredFortyTheTrailingControlsTurnToIcon
     }
 }
 
+TEST_F(IdeSessionModeBarTest, UnreadSupportRecoloursTheSameButtonAndTheDotComesAndGoes)
+{
+    ControllerSupport &support = appContainer().read<ControllerSupport>();
+    support.watchSupportUnreadBadge();
+    IdeModeBarSupportButton button(project, false);
+    button.resize(120, 32);
+    button.show();
+    test::processEvents();
+    const QPointer<OrvaneToolbarSegmentButton> segment = button.button();
+    auto *content = qobject_cast<IdeToolbarGlyphLabel *>(segment->child());
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(button.dot(), nullptr);
+    EXPECT_EQ(content->color(), rgba(OrvaneColors::mutedText));
+
+    const auto unreadReplies = [&](int count) {
+        store.put(SupportTicketHelper::kTicketsPath + QStringLiteral("/t1"),
+                  {{"ownerUid", "u1"}, {"ownerUnreadCount", count}, {"unreadCount", 0}});
+        return test::pumpUntil([&] {
+            test::StoreFixture::deliver();
+            return support.hasSupportUnread() == (count > 0);
+        });
+    };
+    ASSERT_TRUE(unreadReplies(2));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(segment.isNull());
+    EXPECT_EQ(button.button(), segment.data());
+    EXPECT_EQ(content->color(), QColor::fromRgba(0xFFF26623));
+    ASSERT_NE(button.dot(), nullptr);
+    EXPECT_TRUE(button.dot()->isVisible());
+
+    ASSERT_TRUE(unreadReplies(0));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(segment.isNull());
+    EXPECT_EQ(button.dot(), nullptr);
+    EXPECT_EQ(content->color(), rgba(OrvaneColors::mutedText));
+}
+
 TEST_F(IdeSessionModeBarTest, OnlyTheOwnerMayPublish)
 {
     IdeModeBarPublishButton owner(project, false);
