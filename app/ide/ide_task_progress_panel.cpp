@@ -77,6 +77,7 @@ IdeTaskProgressPanel::IdeTaskProgressPanel(const IdeTaskProgressSnapshot &snapsh
     m_percent->setPalette(textPalette);
     column->addWidget(m_percent);
     setSnapshot(snapshot);
+    applyMetrics();
 }
 
 QSizeF IdeTaskProgressPanel::windowSize() const
@@ -89,8 +90,11 @@ QSizeF IdeTaskProgressPanel::windowSize() const
     return QSizeF(1280, 800);
 }
 
+// Called on every tick of the task: sizes follow the window (show and resize
+// apply them), so only what the snapshot says is updated here.
 void IdeTaskProgressPanel::setSnapshot(const IdeTaskProgressSnapshot &snapshot)
 {
+    const bool otherIcon = snapshot.icon != m_snapshot.icon;
     m_snapshot = snapshot;
     m_title->setText(snapshot.title);
     m_detail->setText(snapshot.detail);
@@ -107,7 +111,13 @@ void IdeTaskProgressPanel::setSnapshot(const IdeTaskProgressSnapshot &snapshot)
     m_percent->setText(percent);
     m_percent->setVisible(!percent.isEmpty());
     m_percentGap->setVisible(!percent.isEmpty());
-    applyMetrics();
+    if (otherIcon)
+        renderIcon();
+}
+
+void IdeTaskProgressPanel::renderIcon()
+{
+    m_icon->setPixmap(OrvaneIcons::pixmap(m_snapshot.icon, m_iconSize, rgba(OrvaneColors::accent), devicePixelRatioF()));
 }
 
 void IdeTaskProgressPanel::applyMetrics()
@@ -124,7 +134,7 @@ void IdeTaskProgressPanel::applyMetrics()
     m_iconSize = iconSizeFor(h);
     const double circle = m_iconSize * 2;
     m_icon->setFixedSize(int(std::lround(circle)), int(std::lround(circle)));
-    m_icon->setPixmap(OrvaneIcons::pixmap(m_snapshot.icon, m_iconSize, rgba(OrvaneColors::accent), devicePixelRatioF()));
+    renderIcon();
     m_icon->setStyleSheet(QStringLiteral("background: rgba(242, 102, 35, 36); border-radius: %1px;")
                               .arg(int(std::lround(circle / 2))));
     m_titleGap->setFixedHeight(int(std::lround(0.014 * h)));

@@ -40,6 +40,7 @@ protected:
 
 private:
     void applyMetrics();
+    void renderIcon();
     QSizeF windowSize() const;
 
     IdeTaskProgressSnapshot m_snapshot;

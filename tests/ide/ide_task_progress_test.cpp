@@ -193,6 +193,33 @@ TEST_F(IdeTaskProgressTest, ThePanelIsSizedFromTheWindow)
     EXPECT_DOUBLE_EQ(IdeTaskProgressPanel::panelWidthFor(2000), 640);
 }
 
+TEST_F(IdeTaskProgressTest, ATickKeepsTheDrawnIconAndAnotherIconIsDrawnAnew)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *panel = new IdeTaskProgressPanel(
+        IdeTaskProgressSnapshot{QStringLiteral("Installing"), QString(), QStringLiteral("sync"), 0.1, std::nullopt});
+    column->addWidget(panel);
+    window.resize(1000, 700);
+    window.show();
+    test::processEvents();
+    const qint64 drawn = panel->iconLabel()->pixmap().cacheKey();
+    ASSERT_FALSE(panel->iconLabel()->pixmap().isNull());
+
+    panel->setSnapshot(
+        IdeTaskProgressSnapshot{QStringLiteral("Installing"), QStringLiteral("2 of 4"), QStringLiteral("sync"), 0.5,
+                                std::nullopt});
+    EXPECT_EQ(panel->iconLabel()->pixmap().cacheKey(), drawn);
+    EXPECT_EQ(panel->bar()->value(), 500);
+    EXPECT_EQ(panel->detailLabel()->text(), QStringLiteral("2 of 4"));
+
+    panel->setSnapshot(IdeTaskProgressSnapshot{QStringLiteral("Installed"), QString(), QStringLiteral("check_circle"),
+                                               1.0, QStringLiteral("Done")});
+    EXPECT_NE(panel->iconLabel()->pixmap().cacheKey(), drawn);
+    EXPECT_FALSE(panel->iconLabel()->pixmap().isNull());
+    EXPECT_EQ(panel->percentLabel()->text(), QStringLiteral("Done"));
+}
+
 TEST_F(IdeTaskProgressTest, ThePanelShowsTheSnapshotAndNothingOnceCleared)
 {
     QWidget window;

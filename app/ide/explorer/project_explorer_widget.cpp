@@ -5,6 +5,7 @@
 #include "app/core/async.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/explorer/project_explorer_paths.h"
+#include "app/ide/explorer/project_explorer_tree_flatten.h"
 #include "app/ide/explorer/project_explorer_tree_pane.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/project/controller_project.h"
@@ -53,12 +54,13 @@ QLabel *explorerDimLabel(QWidget *parent, double size)
 
 } // namespace
 
-ProjectExplorerWidget::ProjectExplorerWidget(std::optional<QString> projectRoot, QList<FileModel> files,
+// The root shown is always the session's; the one given is not kept.
+ProjectExplorerWidget::ProjectExplorerWidget(std::optional<QString> /*projectRoot*/, QList<FileModel> files,
                                              bool hydrating, ControllerIdeSession &session, Deps deps,
                                              QWidget *parent)
     : QWidget(parent), m_session(session), m_deps(std::move(deps)),
       m_services(m_deps.services ? *m_deps.services : ProjectExplorerServices::installed()),
-      m_projectRoot(std::move(projectRoot)), m_files(std::move(files)), m_hydrating(hydrating)
+      m_files(std::move(files)), m_hydrating(hydrating)
 {
     ProjectExplorerDiskPathsLoader::Source source = m_deps.listing;
     if (!source.projectRoot)
@@ -330,6 +332,9 @@ void ProjectExplorerWidget::rebuild()
     const QStringList records = filePaths();
     if (!(m_memoFilePaths == records && m_memoDiskPaths == disk)) {
         m_explorerPaths = ProjectExplorerPaths::explorerPaths(records, diskBacked(), disk);
+        const QStringList counted =
+            diskBacked() || !disk.isEmpty() ? ProjectExplorerPaths::filtered(disk) : m_explorerPaths;
+        m_memoFileCount = ProjectExplorerPaths::fileCount(counted);
         m_memoFilePaths = records;
         m_memoDiskPaths = disk;
     }
@@ -339,16 +344,12 @@ void ProjectExplorerWidget::rebuild()
         m_treeIndex = std::make_shared<const ProjectExplorerTreeIndex>(ProjectExplorerTreeIndex::fromTree(*m_treeNode));
         m_treePaths = m_explorerPaths;
         m_treeRootName = name;
+        // The index already holds every folder; the session keeps them as a set.
         m_folderPaths.clear();
-        const std::function<void(const ProjectFileNode &, int)> collect = [&](const ProjectFileNode &node, int depth) {
-            if (node.isFile)
-                return;
-            if (depth > 0 && !node.path.isEmpty())
-                m_folderPaths.append(node.path);
-            for (const ProjectFileNode &child : node.children)
-                collect(child, depth + 1);
-        };
-        collect(*m_treeNode, 0);
+        for (auto folder = m_treeIndex->nodesByFolder.cbegin(); folder != m_treeIndex->nodesByFolder.cend(); ++folder) {
+            if (folder.key() != ProjectExplorerTreeFlatten::kRootFolderKey && !folder->path.isEmpty())
+                m_folderPaths.append(folder->path);
+        }
     }
     m_tree->setTree(m_treeNode, m_treeIndex);
 
@@ -357,9 +358,7 @@ void ProjectExplorerWidget::rebuild()
     if (error) {
         m_count->setText(QStringLiteral("unavailable"));
     } else {
-        const QStringList counted =
-            diskBacked() || !disk.isEmpty() ? ProjectExplorerPaths::filtered(disk) : m_explorerPaths;
-        m_count->setText(QString::number(ProjectExplorerPaths::fileCount(counted)) + QStringLiteral(" files"));
+        m_count->setText(QString::number(m_memoFileCount) + QStringLiteral(" files"));
     }
     const bool busy = m_loader->isLoading() && disk.isEmpty();
     m_busy->setVisible(busy);

@@ -103,7 +103,6 @@ private:
     ControllerIdeSession &m_session;
     Deps m_deps;
     ProjectExplorerServices m_services;
-    std::optional<QString> m_projectRoot;
     QList<FileModel> m_files;
     bool m_hydrating;
     ProjectExplorerDiskPathsLoader *m_loader;
@@ -115,6 +114,7 @@ private:
     // keeps its rows and open folders.
     std::optional<QStringList> m_memoFilePaths;
     std::optional<QStringList> m_memoDiskPaths;
+    int m_memoFileCount = 0;
     QStringList m_explorerPaths;
     std::optional<QStringList> m_treePaths;
     QString m_treeRootName;

@@ -3,40 +3,15 @@
 #include "app/core/app_container.h"
 #include "app/ide/find/controller_find_in_files.h"
 #include "app/ide/find/find_in_files_panel_widget.h"
+#include "app/ui/orvane_dim_backdrop.h"
 #include "app/ui/orvane_escape_scope.h"
 
-#include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 namespace orvane {
-namespace {
-
-// Dims the page; a press outside the panel closes it.
-class FindOverlayBackdrop : public QWidget {
-public:
-    explicit FindOverlayBackdrop(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("findInFilesBackdrop"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 115));
-    }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        event->accept();
-        appContainer().read<ControllerFindInFiles>().hide();
-    }
-};
-
-} // namespace
 
 FindInFilesOverlayLayer::FindInFilesOverlayLayer(QWidget *page, QWidget *parent) : QWidget(parent), m_page(page)
 {
@@ -60,7 +35,10 @@ void FindInFilesOverlayLayer::sync()
         m_panel = nullptr;
         return;
     }
-    auto *backdrop = new FindOverlayBackdrop(this);
+    // Dims the page; a press outside the panel closes it.
+    auto *backdrop = new OrvaneDimBackdrop(QColor(0, 0, 0, 115), [] { appContainer().read<ControllerFindInFiles>().hide(); },
+                                           this);
+    backdrop->setObjectName(QStringLiteral("findInFilesBackdrop"));
     m_panel = new FindInFilesPanelWidget;
     auto *scope = new OrvaneEscapeScope(m_panel, [] { appContainer().read<ControllerFindInFiles>().hide(); }, true,
                                         false, backdrop);

@@ -43,39 +43,52 @@ int findPreviewDigits(int value)
     return digits;
 }
 
-// One line coloured as the editor colours it for the file's language; a
-// file without a grammar, or a line the lexer gives up on, stays plain.
-QList<QTextLayout::FormatRange> findPreviewLineFormats(const QString &path, const QString &line,
-                                                       const CodeEditorThemePalette &palette)
-{
-    const RuruvEditorLanguageDescriptor language = RuruvEditorLanguageMapper::forRelativePath(path);
-    if (!language.mode || line.isEmpty())
-        return {};
-    LexerHighlightEngine engine;
-    engine.registerLanguage(language.languageId, language.mode);
-    HighlightPieces pieces;
-    try {
-        pieces = engine.highlight(language.languageId, line);
-    } catch (const HighlightError &) {
-        return {};
+// Lines coloured as the editor colours them for the file's language; a file
+// without a grammar, or a line the lexer gives up on, stays plain. Made once
+// for all the lines shown, as the theme and the grammar are the same for them.
+class FindPreviewLineColouring {
+public:
+    FindPreviewLineColouring(const QString &path, const CodeEditorThemePalette &palette)
+        : m_language(RuruvEditorLanguageMapper::forRelativePath(path))
+    {
+        if (!m_language.mode)
+            return;
+        m_engine.registerLanguage(m_language.languageId, m_language.mode);
+        m_theme = RuruvEditorThemeMapper::editorTheme(palette);
     }
-    const HighlightTheme theme = RuruvEditorThemeMapper::editorTheme(palette);
-    QList<QTextLayout::FormatRange> formats;
-    for (const HighlightPiece &piece : pieces) {
-        const auto style = theme.constFind(piece.className);
-        if (piece.className.isEmpty() || style == theme.cend())
-            continue;
-        QTextCharFormat format;
-        if (style->color)
-            format.setForeground(*style->color);
-        if (style->weight)
-            format.setFontWeight(*style->weight);
-        if (style->italic)
-            format.setFontItalic(*style->italic);
-        formats.append(QTextLayout::FormatRange{int(piece.start), int(piece.length), format});
+
+    QList<QTextLayout::FormatRange> formats(const QString &line) const
+    {
+        if (!m_language.mode || line.isEmpty())
+            return {};
+        HighlightPieces pieces;
+        try {
+            pieces = m_engine.highlight(m_language.languageId, line);
+        } catch (const HighlightError &) {
+            return {};
+        }
+        QList<QTextLayout::FormatRange> formats;
+        for (const HighlightPiece &piece : pieces) {
+            const auto style = m_theme.constFind(piece.className);
+            if (piece.className.isEmpty() || style == m_theme.cend())
+                continue;
+            QTextCharFormat format;
+            if (style->color)
+                format.setForeground(*style->color);
+            if (style->weight)
+                format.setFontWeight(*style->weight);
+            if (style->italic)
+                format.setFontItalic(*style->italic);
+            formats.append(QTextLayout::FormatRange{int(piece.start), int(piece.length), format});
+        }
+        return formats;
     }
-    return formats;
-}
+
+private:
+    RuruvEditorLanguageDescriptor m_language;
+    LexerHighlightEngine m_engine;
+    HighlightTheme m_theme;
+};
 
 } // namespace
 
@@ -100,9 +113,8 @@ FindMatchPreview::LineWindow FindMatchPreview::centeredLineWindow(int hitLine, i
 
 int FindMatchPreview::lineNumberGutterWidth(int firstLine, int lastLine)
 {
-    int digits = 1;
-    for (int line = firstLine; line <= lastLine; ++line)
-        digits = std::max(digits, findPreviewDigits(line));
+    // The widest number of a range stands at one of its ends.
+    const int digits = lastLine < firstLine ? 1 : std::max(findPreviewDigits(firstLine), findPreviewDigits(lastLine));
     return int(std::ceil(digits * 8.45)) + 8;
 }
 
@@ -149,7 +161,7 @@ void FindMatchPreview::setMatch(const FindInFilesMatchModel &match)
         if (auto *icon = findChild<IdeFileIcon *>(QStringLiteral("findPreviewIcon")))
             icon->setFileName(match.path.section(QLatin1Char('/'), -1));
         m_loading = true;
-        m_text.reset();
+        m_lines.reset();
         const int generation = ++m_loadGeneration;
         spawn(load(match.path, generation), QStringLiteral("FindMatchPreview.load"));
     }
@@ -166,7 +178,12 @@ QCoro::Task<void> FindMatchPreview::load(QString path, int generation)
     // a file no longer previewed, is dropped.
     if (!self || self->m_loadGeneration != generation)
         co_return;
-    self->m_text = std::move(text);
+    // Split once per read, not on every move of the window. Only "\n" ends a
+    // line here: a carriage return stays on its line.
+    if (text)
+        self->m_lines = text->split(QLatin1Char('\n'));
+    else
+        self->m_lines.reset();
     self->m_loading = false;
     self->rebuildBody();
 }
@@ -200,7 +217,8 @@ QWidget *FindMatchPreview::buildEllipsisRow()
     return dots;
 }
 
-QWidget *FindMatchPreview::buildCodeLineRow(int lineNumber, const QString &text, bool isHit)
+QWidget *FindMatchPreview::buildCodeLineRow(int lineNumber, const QString &text, bool isHit,
+                                            const QList<QTextLayout::FormatRange> &formats)
 {
     auto *row = new QWidget(m_body);
     row->setObjectName(QStringLiteral("findPreviewLine"));
@@ -224,7 +242,7 @@ QWidget *FindMatchPreview::buildCodeLineRow(int lineNumber, const QString &text,
     code->setFont(findPreviewCodeFont());
     code->setTextColor(CodeEditorThemePalette::color(m_palette.text));
     code->setHighlighted(isHit, CodeEditorThemePalette::color(m_palette.selection));
-    code->setFormats(findPreviewLineFormats(m_match.path, text, m_palette));
+    code->setFormats(formats);
     layout->addWidget(code, 1);
     return row;
 }
@@ -243,22 +261,24 @@ void FindMatchPreview::rebuildBody()
         m_bodyLayout->addStretch(1);
         return;
     }
-    if (!m_text) {
+    if (!m_lines) {
         auto *failed = new QLabel(QStringLiteral("Could not read file"), m_body);
         failed->setTextFormat(Qt::PlainText);
         m_bodyLayout->addWidget(failed);
         m_bodyLayout->addStretch(1);
         return;
     }
-    // Only "\n" ends a line here: a carriage return stays on its line.
-    const QStringList lines = m_text->split(QLatin1Char('\n'));
+    const QStringList &lines = *m_lines;
     const int lineCount = int(lines.size());
     const LineWindow window = centeredLineWindow(m_match.line, lineCount);
     m_gutterWidth = lineNumberGutterWidth(window.start + 1, window.end);
     if (window.start > 0)
         m_bodyLayout->addWidget(buildEllipsisRow());
-    for (int index = window.start; index < window.end; ++index)
-        m_bodyLayout->addWidget(buildCodeLineRow(index + 1, lines[index], index + 1 == m_match.line));
+    const FindPreviewLineColouring colouring(m_match.path, m_palette);
+    for (int index = window.start; index < window.end; ++index) {
+        const QString &line = lines[index];
+        m_bodyLayout->addWidget(buildCodeLineRow(index + 1, line, index + 1 == m_match.line, colouring.formats(line)));
+    }
     if (window.end < lineCount)
         m_bodyLayout->addWidget(buildEllipsisRow());
     m_bodyLayout->addStretch(1);

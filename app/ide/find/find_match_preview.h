@@ -5,6 +5,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -56,12 +58,14 @@ protected:
 private:
     QCoro::Task<void> load(QString path, int generation);
     void rebuildBody();
-    QWidget *buildCodeLineRow(int lineNumber, const QString &text, bool isHit);
+    QWidget *buildCodeLineRow(int lineNumber, const QString &text, bool isHit,
+                              const QList<QTextLayout::FormatRange> &formats);
     QWidget *buildEllipsisRow();
 
     FindInFilesMatchModel m_match;
     CodeEditorThemePalette m_palette;
-    std::optional<QString> m_text;
+    // The file's lines, absent when it could not be read.
+    std::optional<QStringList> m_lines;
     bool m_loading = true;
     int m_loadGeneration = 0;
     int m_gutterWidth = 0;

@@ -8,11 +8,10 @@
 #include "app/ide/workbench/orvane_extension_host.h"
 #include "app/project/controller_project.h"
 #include "app/project/version/project_cloud_sync_dialog.h"
+#include "app/ui/orvane_dim_backdrop.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 
 #include <QKeySequence>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -20,34 +19,6 @@
 #include <cmath>
 
 namespace orvane {
-namespace {
-
-// Dims the page under the palette; a press on it closes the palette.
-class PaletteScrim : public QWidget {
-public:
-    explicit PaletteScrim(std::function<void()> onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap))
-    {
-        setObjectName(QStringLiteral("commandPaletteScrim"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, int(std::lround(255 * IdeCommandPaletteLayer::scrimOpacity))));
-    }
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        event->accept();
-        if (m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
-} // namespace
 
 IdeCommandPaletteLayer::IdeCommandPaletteLayer(QWidget *page, Operation leave, QWidget *parent)
     : QWidget(parent), m_page(page), m_leave(std::move(leave))
@@ -71,7 +42,9 @@ void IdeCommandPaletteLayer::open()
     IdeWorkbenchCommandBootstrap::ensureRegistered();
     if (m_palette)
         return;
-    auto *scrim = new PaletteScrim([this] { close(); }, this);
+    // Dims the page under the palette; a press on it closes the palette.
+    auto *scrim = new OrvaneDimBackdrop(QColor(0, 0, 0, int(std::lround(255 * scrimOpacity))), [this] { close(); }, this);
+    scrim->setObjectName(QStringLiteral("commandPaletteScrim"));
     m_palette = new IdeCommandPaletteWidget(
         [this] { close(); },
         [this](const IdeCommandDefinition &command) {

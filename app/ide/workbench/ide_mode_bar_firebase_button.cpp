@@ -25,18 +25,6 @@ IdeModeBarFirebaseButton::IdeModeBarFirebaseButton(ProjectModel project, bool co
           QStringLiteral("IdeModeBarFirebaseButton.askConnected"));
 }
 
-void IdeModeBarFirebaseButton::setProject(const ProjectModel &project)
-{
-    const bool other = project.uid != m_project.uid;
-    m_project = project;
-    if (!other)
-        return;
-    m_connected = false;
-    rebuild();
-    spawn(askConnected(QPointer<IdeModeBarFirebaseButton>(this), m_project.uid),
-          QStringLiteral("IdeModeBarFirebaseButton.askConnected"));
-}
-
 bool IdeModeBarFirebaseButton::shownConnected() const
 {
     return appContainer().read<ControllerIntegration>().hasLinkedFirebase() || m_connected;
@@ -47,8 +35,7 @@ QCoro::Task<void> IdeModeBarFirebaseButton::askConnected(QPointer<IdeModeBarFire
     ++self->m_queries;
     QCoro::Task<bool> asking = FirebaseToolbarActionHelper::isConnected(projectId);
     const bool connected = co_await std::move(asking);
-    // An answer for a project the button no longer shows is dropped.
-    if (!self || self->m_project.uid != projectId)
+    if (!self)
         co_return;
     self->m_connected = connected;
     self->rebuild();
@@ -59,7 +46,7 @@ QCoro::Task<void> IdeModeBarFirebaseButton::tap(QPointer<IdeModeBarFirebaseButto
     const QString projectId = self->m_project.uid;
     QCoro::Task<bool> tapping = FirebaseToolbarActionHelper::handleTap(QPointer<QWidget>(self.data()), projectId);
     const bool connected = co_await std::move(tapping);
-    if (!self || self->m_project.uid != projectId)
+    if (!self)
         co_return;
     self->m_connected = connected;
     self->rebuild();

@@ -22,7 +22,6 @@ public:
 
     IdeModeBarFirebaseButton(ProjectModel project, bool compact, QWidget *parent = nullptr);
 
-    void setProject(const ProjectModel &project);
     bool connected() const { return m_connected; }
     bool shownConnected() const;
     OrvaneToolbarSegmentButton *button() const { return m_button; }

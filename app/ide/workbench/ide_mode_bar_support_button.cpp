@@ -20,25 +20,13 @@ IdeModeBarSupportButton::IdeModeBarSupportButton(ProjectModel project, bool comp
     setObjectName(QStringLiteral("modeBarSupport"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    connect(&appContainer().read<ControllerSupport>(), &ChangeNotifier::changed, this, [this] { rebuild(); });
-    rebuild();
-}
-
-void IdeModeBarSupportButton::rebuild()
-{
-    const bool unread = appContainer().read<ControllerSupport>().hasSupportUnread();
-    if (m_button) {
-        layout()->removeWidget(m_button);
-        m_button->hide();
-        m_button->deleteLater();
-    }
-    const QColor color = rgba(unread ? OrvaneColors::accent : OrvaneColors::mutedText);
-    auto *content = new IdeToolbarGlyphLabel(QStringLiteral("support_agent"),
-                                             m_compact ? QString() : QStringLiteral("Support"), color);
+    m_content = new IdeToolbarGlyphLabel(QStringLiteral("support_agent"),
+                                         m_compact ? QString() : QStringLiteral("Support"),
+                                         rgba(OrvaneColors::mutedText));
     QPointer<IdeModeBarSupportButton> self(this);
     const QString projectId = m_project.uid;
     m_button = new OrvaneToolbarSegmentButton(
-        content,
+        m_content,
         [self, projectId] {
             if (self)
                 spawn(appContainer().read<ControllerNavigator>().openSupportView(self, std::nullopt, projectId),
@@ -46,7 +34,16 @@ void IdeModeBarSupportButton::rebuild()
         },
         QStringLiteral("Support"), QMarginsF(m_compact ? 10 : 12, 8, m_compact ? 10 : 12, 8), false, this);
     m_button->setObjectName(QStringLiteral("modeBarSupportButton"));
-    layout()->addWidget(m_button);
+    row->addWidget(m_button);
+    connect(&appContainer().read<ControllerSupport>(), &ChangeNotifier::changed, this, [this] { showUnread(); });
+    showUnread();
+}
+
+void IdeModeBarSupportButton::showUnread()
+{
+    // Only the colour and the dot follow what is unread; the button stays.
+    const bool unread = appContainer().read<ControllerSupport>().hasSupportUnread();
+    m_content->setColor(rgba(unread ? OrvaneColors::accent : OrvaneColors::mutedText));
     if (unread && !m_dot) {
         m_dot = new SupportUnreadBadgeDot(dotSize, QColor::fromRgba(0xFF1A1A26), this);
         m_dot->setObjectName(QStringLiteral("modeBarSupportDot"));
@@ -57,7 +54,6 @@ void IdeModeBarSupportButton::rebuild()
         m_dot = nullptr;
     }
     placeDot();
-    updateGeometry();
 }
 
 void IdeModeBarSupportButton::resizeEvent(QResizeEvent *event)

@@ -6,6 +6,7 @@
 
 namespace orvane {
 
+class IdeToolbarGlyphLabel;
 class OrvaneToolbarSegmentButton;
 class SupportUnreadBadgeDot;
 
@@ -29,11 +30,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void rebuild();
+    void showUnread();
     void placeDot();
 
     ProjectModel m_project;
     bool m_compact;
+    IdeToolbarGlyphLabel *m_content = nullptr;
     OrvaneToolbarSegmentButton *m_button = nullptr;
     SupportUnreadBadgeDot *m_dot = nullptr;
 };

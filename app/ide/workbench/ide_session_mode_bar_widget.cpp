@@ -72,6 +72,17 @@ QWidget *modeBarIdentityDivider(QWidget *parent)
     return line;
 }
 
+// The trailing controls keep a copy of the project, so they are rebuilt when
+// any of it changes, not only when another project opens.
+bool modeBarSameProject(const std::optional<ProjectModel> &a, const std::optional<ProjectModel> &b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    if (!a)
+        return true;
+    return a->machineOnlineUntil == b->machineOnlineUntil && a->toMap() == b->toMap();
+}
+
 } // namespace
 
 IdeSessionModeBarWidget::IdeSessionModeBarWidget(QString title, std::function<void()> onBack, QWidget *parent)
@@ -166,7 +177,10 @@ void IdeSessionModeBarWidget::rebuild()
         below, project ? std::optional<QString>(project->name) : std::optional<QString>(m_titleText));
     m_back->setLabel(label, OrvaneBackDestinationHelper::tooltipFor(label));
     rebuildIdentity(project);
-    rebuildTrailing();
+    // The route only moves the back label; the trailing controls follow the
+    // project alone, and some of them ask the store when they are made.
+    if (!m_trailing || !modeBarSameProject(project, m_trailingProject))
+        rebuildTrailing();
 }
 
 void IdeSessionModeBarWidget::rebuildIdentity(const std::optional<ProjectModel> &project)
@@ -204,6 +218,7 @@ void IdeSessionModeBarWidget::rebuildTrailing()
         m_trailing->deleteLater();
     }
     const std::optional<ProjectModel> project = openProject();
+    m_trailingProject = project;
     auto *controls = new QWidget(m_trailingSlot);
     controls->setObjectName(QStringLiteral("modeBarTrailing"));
     controls->setFixedHeight(kModeBarControlHeight);

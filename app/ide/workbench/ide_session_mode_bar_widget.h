@@ -60,6 +60,8 @@ private:
     QWidget *m_trailingSlot = nullptr;
     QHBoxLayout *m_trailingRow = nullptr;
     QPointer<QWidget> m_trailing;
+    // The project the trailing controls were made for.
+    std::optional<ProjectModel> m_trailingProject;
     QPointer<CloudSyncToolbarWidget> m_versionChip;
 };
 

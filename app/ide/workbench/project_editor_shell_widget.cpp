@@ -16,6 +16,7 @@
 
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <exception>
 
 namespace orvane {
@@ -31,6 +32,14 @@ ShellPane shellPaneOf(QPointer<QWidget> widget)
 IdeTwoPaneSplit::PaneWrapper shellFrame(QMargins margins)
 {
     return [margins](int, QWidget *content) -> QWidget * { return new IdePanelShell(content, margins); };
+}
+
+// The explorer shows only where files are, so new contents or stamps of the
+// same files are no reason to rebuild it.
+bool shellSameFilePaths(const QList<FileModel> &a, const QList<FileModel> &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                      [](const FileModel &x, const FileModel &y) { return x.path == y.path; });
 }
 
 } // namespace
@@ -406,10 +415,8 @@ void ProjectEditorShellWidget::syncExplorer()
     if (!streaming || revision != m_followedRevision) {
         m_followedRevision = revision;
         QList<FileModel> files = m_sources.effectiveFileModels ? m_sources.effectiveFileModels() : QList<FileModel>{};
-        if (files != m_explorerFiles) {
-            m_explorerFiles = std::move(files);
-            filesChanged = true;
-        }
+        filesChanged = !shellSameFilePaths(files, m_explorerFiles);
+        m_explorerFiles = std::move(files);
     }
     if (!m_explorer)
         return;

@@ -194,6 +194,43 @@ TEST_F(IdeSessionModeBarTest, UnderFourHundredFortyTheTrailingControlsTurnToIcon
     }
 }
 
+TEST_F(IdeSessionModeBarTest, UnreadSupportRecoloursTheSameButtonAndTheDotComesAndGoes)
+{
+    ControllerSupport &support = appContainer().read<ControllerSupport>();
+    support.watchSupportUnreadBadge();
+    IdeModeBarSupportButton button(project, false);
+    button.resize(120, 32);
+    button.show();
+    test::processEvents();
+    const QPointer<OrvaneToolbarSegmentButton> segment = button.button();
+    auto *content = qobject_cast<IdeToolbarGlyphLabel *>(segment->child());
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(button.dot(), nullptr);
+    EXPECT_EQ(content->color(), rgba(OrvaneColors::mutedText));
+
+    const auto unreadReplies = [&](int count) {
+        store.put(SupportTicketHelper::kTicketsPath + QStringLiteral("/t1"),
+                  {{"ownerUid", "u1"}, {"ownerUnreadCount", count}, {"unreadCount", 0}});
+        return test::pumpUntil([&] {
+            test::StoreFixture::deliver();
+            return support.hasSupportUnread() == (count > 0);
+        });
+    };
+    ASSERT_TRUE(unreadReplies(2));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(segment.isNull());
+    EXPECT_EQ(button.button(), segment.data());
+    EXPECT_EQ(content->color(), QColor::fromRgba(0xFFF26623));
+    ASSERT_NE(button.dot(), nullptr);
+    EXPECT_TRUE(button.dot()->isVisible());
+
+    ASSERT_TRUE(unreadReplies(0));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(segment.isNull());
+    EXPECT_EQ(button.dot(), nullptr);
+    EXPECT_EQ(content->color(), rgba(OrvaneColors::mutedText));
+}
+
 TEST_F(IdeSessionModeBarTest, OnlyTheOwnerMayPublish)
 {
     IdeModeBarPublishButton owner(project, false);
@@ -297,6 +334,46 @@ TEST_F(IdeSessionModeBarTest, FirebaseUnlinkedElsewhereTurnsBackToConnectWithout
     EXPECT_FALSE(button.connected());
     EXPECT_EQ(button.button()->tooltipText(), QStringLiteral("Connect Firebase"));
     EXPECT_EQ(button.queries(), 1);
+}
+
+TEST_F(IdeSessionModeBarTest, MovingBetweenRoutesKeepsTheTrailingControlsAndAProjectChangeRemakesThem)
+{
+    IdeSessionModeBarWidget bar(QStringLiteral("Shop"), [] {});
+    bar.resize(1400, 40);
+    bar.show();
+    test::processEvents();
+    QPointer<IdeModeBarFirebaseButton> firebase = bar.findChild<IdeModeBarFirebaseButton *>();
+    ASSERT_NE(firebase, nullptr);
+    EXPECT_EQ(firebase->queries(), 1);
+
+    // Only the back label follows the route: the store is not asked again.
+    ControllerNavigator &navigator = appContainer().read<ControllerNavigator>();
+    navigator.goToBillingView(nullptr);
+    test::processEvents();
+    navigator.goToDashboardView(nullptr);
+    test::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(firebase.isNull());
+    EXPECT_EQ(bar.findChild<IdeModeBarFirebaseButton *>(), firebase.data());
+    EXPECT_EQ(firebase->queries(), 1);
+
+    // The same project told again changes nothing either.
+    appContainer().read<ControllerProject>().setProject(project);
+    test::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(firebase.isNull());
+
+    // Another owner: the publish button must be made for the new project.
+    ProjectModel handedOver = project.copyWith({.ownerUid = QStringLiteral("u2"),
+                                                .memberRoles = projectMemberRolesAfterOwnershipTransfer(
+                                                    project.memberRoles, QStringLiteral("u2"), QStringLiteral("u1"))});
+    appContainer().read<ControllerProject>().setProject(handedOver);
+    test::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firebase.isNull());
+    auto *publish = bar.findChild<IdeModeBarPublishButton *>();
+    ASSERT_NE(publish, nullptr);
+    EXPECT_FALSE(publish->button()->isEnabledForTaps());
 }
 
 TEST_F(IdeSessionModeBarTest, TheVersionChipOpensTheSaveDialog)

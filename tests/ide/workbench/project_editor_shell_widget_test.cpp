@@ -87,7 +87,8 @@ protected:
             showFiles(label, input);
             return label;
         };
-        parts.explorerUpdate = [](QWidget *explorer, const ProjectEditorShellWidget::ExplorerInput &input) {
+        parts.explorerUpdate = [this](QWidget *explorer, const ProjectEditorShellWidget::ExplorerInput &input) {
+            ++explorerUpdates;
             showFiles(static_cast<QLabel *>(explorer), input);
         };
         parts.sources = std::move(s);
@@ -132,6 +133,7 @@ protected:
     std::shared_ptr<ShellWorld> world = std::make_shared<ShellWorld>();
     std::unique_ptr<ProjectEditorShellWidget> shell;
     int explorersBuilt = 0;
+    int explorerUpdates = 0;
 };
 
 using Z = IdeLayoutZoneId;
@@ -286,6 +288,29 @@ TEST_F(ProjectEditorShellTest, TheCloudLoadWaitsForTheAssistantsFileLoad)
     world->projectId = QStringLiteral("p2");
     changed();
     EXPECT_EQ(world->pulls, 2);
+}
+
+TEST_F(ProjectEditorShellTest, TheExplorerIsUpdatedOnlyWhenThePathsChange)
+{
+    world->files = {FileModel{}};
+    world->files.front().path = QStringLiteral("lib/main.dart");
+    makeShell();
+    ASSERT_NE(explorer(), nullptr);
+    const int built = explorersBuilt;
+    const int updates = explorerUpdates;
+
+    // New contents and a fresh stamp, as the assistant's overlay gives them.
+    world->files.front().content = QStringLiteral("void main() {}\n");
+    world->files.front().updatedAt = QDateTime::fromMSecsSinceEpoch(clock.nowMs() + 1000);
+    changed();
+    EXPECT_EQ(explorerUpdates, updates);
+
+    world->files.append(FileModel{});
+    world->files.back().path = QStringLiteral("lib/app.dart");
+    changed();
+    EXPECT_EQ(explorerUpdates, updates + 1);
+    EXPECT_EQ(static_cast<QLabel *>(explorer())->text(), QStringLiteral("lib/main.dart,lib/app.dart"));
+    EXPECT_EQ(explorersBuilt, built);
 }
 
 TEST_F(ProjectEditorShellTest, AFailureAfterTheListingStillShowsIt)
