@@ -136,6 +136,8 @@ QString EditorDiffReviewState::_reviewNewText(const QString &baseline, const QSt
 
 void EditorDiffReviewState::_recompute()
 {
+    // Every pass, inline or not, outdates a worker's result still on its way.
+    ++m_generation;
     if (m_services.projectIsOpen() && !m_session.hasPendingAiDiffReview(m_path)) {
         // The baseline went elsewhere (a chat card accepted it): the file
         // opens as a plain editor again.
@@ -171,7 +173,7 @@ void EditorDiffReviewState::_recompute()
     input.sessionBaseline = m_session.aiDiffBaselineForPath(m_path);
 
     if (BackgroundIsolateHelper::instance().shouldOffload(input.payload())) {
-        const int generation = ++m_generation;
+        const int generation = m_generation;
         spawn(_runAsyncResolve(std::move(input), generation, current), QStringLiteral("EditorDiffReviewState.recompute"));
         return;
     }
