@@ -10,6 +10,7 @@
 #include "app/ide/diff/editor_diff_review_services.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/platform/background_isolate_helper.h"
+#include "app/platform/cloud_workspace_helper.h"
 
 #include <QHash>
 #include <QPointer>
@@ -36,7 +37,7 @@ size_t editorDiffReviewOptionalSeed(const std::optional<size_t> &hash)
 // resolves it on disk, a cloud root takes only plainly relative paths.
 bool editorDiffReviewPathConfined(const QString &root, const QString &path)
 {
-    if (root.startsWith(QLatin1String("cloud://")))
+    if (CloudWorkspaceHelper::isVirtualRoot(root))
         return PathConfinement::isPlainRelative(path);
     return PathConfinement::resolveWriteTarget(root, path).has_value();
 }
