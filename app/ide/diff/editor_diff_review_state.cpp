@@ -195,7 +195,6 @@ QCoro::Task<void> EditorDiffReviewState::_runAsyncResolve(EditorDiffReviewInput 
 
 void EditorDiffReviewState::_applyResolvedDiff(const EditorDiffReviewResolved &resolved, const QString &current)
 {
-    QList<DiffHunk> hunks = DiffHunkSurgeryHelper::hunksFromLines(resolved.diff.lines);
     // The AI's change is expected shortly: look again.
     if (resolved.diff.lines.isEmpty() && m_services.assistantIsStreaming() && current == resolved.baseline)
         _scheduleRecompute();
@@ -204,7 +203,6 @@ void EditorDiffReviewState::_applyResolvedDiff(const EditorDiffReviewResolved &r
     m_baseline = resolved.baseline;
     m_after = resolved.after;
     m_diff = resolved.diff;
-    m_hunks = std::move(hunks);
     rebuild();
 }
 
