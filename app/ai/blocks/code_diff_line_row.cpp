@@ -205,8 +205,12 @@ QFont CodeDiffLineRow::codeFont(bool semibold) const
     return font;
 }
 
-std::unique_ptr<QTextLayout> CodeDiffLineRow::layoutCode(int width) const
+const QTextLayout &CodeDiffLineRow::layoutCode(int width) const
 {
+    // Text, font and formats are fixed once the row is built: only the
+    // width changes a layout.
+    if (m_layout && m_layoutWidth == width)
+        return *m_layout;
     auto layout = std::make_unique<QTextLayout>(codeText(), codeFont());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -223,15 +227,16 @@ std::unique_ptr<QTextLayout> CodeDiffLineRow::layoutCode(int width) const
         y += step;
     }
     layout->endLayout();
-    return layout;
+    m_layout = std::move(layout);
+    m_layoutWidth = width;
+    return *m_layout;
 }
 
 int CodeDiffLineRow::heightForWidth(int width) const
 {
     if (m_separator)
         return int(std::ceil(singleLineHeight())) + 2 * kSeparatorPadding;
-    const std::unique_ptr<QTextLayout> layout = layoutCode(width);
-    const int lines = std::max(1, layout->lineCount());
+    const int lines = std::max(1, layoutCode(width).lineCount());
     return int(std::ceil(lines * singleLineHeight())) + 2;
 }
 
@@ -277,8 +282,7 @@ void CodeDiffLineRow::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(kEdgeWidth + m_metrics.gutterWidth, 1, kSignWidth, step), Qt::AlignLeft | Qt::AlignVCenter,
                      signText());
 
-    const std::unique_ptr<QTextLayout> layout = layoutCode(width());
-    layout->draw(&painter, QPointF(codeLeft(), 0));
+    layoutCode(width()).draw(&painter, QPointF(codeLeft(), 0));
 }
 
 } // namespace orvane
