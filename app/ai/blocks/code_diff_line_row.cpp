@@ -2,7 +2,6 @@
 
 #include "app/ai/model/text_diff_helper.h"
 
-#include "scrivet/highlight/highlight_grammar.h"
 #include "scrivet/highlight/lexer_highlight_engine.h"
 
 #include <QFileInfo>
@@ -13,27 +12,6 @@
 #include <cmath>
 
 namespace orvane {
-
-namespace {
-
-// Rows are built on the UI thread only, so one engine serves them all.
-const HighlightEngine &codeDiffRowEngine()
-{
-    static const std::unique_ptr<HighlightEngine> engine = [] {
-        auto made = std::make_unique<LexerHighlightEngine>();
-        made->registerLanguage(QStringLiteral("dart"), HighlightGrammar::dart());
-        made->registerLanguage(QStringLiteral("javascript"), HighlightGrammar::javascript());
-        made->registerLanguage(QStringLiteral("typescript"), HighlightGrammar::typescript());
-        made->registerLanguage(QStringLiteral("css"), HighlightGrammar::css());
-        made->registerLanguage(QStringLiteral("xml"), HighlightGrammar::xml());
-        made->registerLanguage(QStringLiteral("json"), HighlightGrammar::json());
-        made->registerLanguage(QStringLiteral("yaml"), HighlightGrammar::yaml());
-        return std::unique_ptr<HighlightEngine>(std::move(made));
-    }();
-    return *engine;
-}
-
-} // namespace
 
 CodeDiffLineRow::CodeDiffLineRow(const AiDiffLine &line, const IntraLineRanges &changed,
                                  const CodeDiffRowMetrics &metrics, const CodeDiffPalette &palette, QWidget *parent)
@@ -101,7 +79,7 @@ void CodeDiffLineRow::buildPieces(const IntraLineRanges &changed)
         HighlightPieces spans;
         if (!m_metrics.languageId.isEmpty()) {
             try {
-                spans = codeDiffRowEngine().highlight(m_metrics.languageId, piece.text);
+                spans = LexerHighlightEngine::bundled().highlight(m_metrics.languageId, piece.text);
             } catch (const HighlightError &) {
                 spans.clear();
             }
