@@ -151,7 +151,8 @@ void EditorDiffReviewState::_recompute()
         });
         return;
     }
-    const QString baseline = m_session.aiDiffBaselineForPath(m_path).value_or(QString());
+    const std::optional<QString> sessionBaseline = m_session.aiDiffBaselineForPath(m_path);
+    const QString baseline = sessionBaseline.value_or(QString());
     const QString current = _currentText();
     const QString newText = _reviewNewText(baseline, current);
 
@@ -171,7 +172,7 @@ void EditorDiffReviewState::_recompute()
         input.pairChangeCount = display->changedLineCount;
     }
     input.syncedCleanContent = m_session.syncedCleanContentForPath(m_path);
-    input.sessionBaseline = m_session.aiDiffBaselineForPath(m_path);
+    input.sessionBaseline = sessionBaseline;
 
     if (BackgroundIsolateHelper::instance().shouldOffload(input.payload())) {
         const int generation = m_generation;
@@ -288,12 +289,9 @@ QCoro::Task<void> EditorDiffReviewState::rejectAll()
         if (!restored)
             errors.append(restoreErrorText(path));
     }
-    try {
-        auto refreshing = services.refreshVersionHistory();
-        co_await std::move(refreshing);
-    } catch (const std::exception &) {
-        // History refreshes on its own later; the restore is done.
-    }
+    // Its errors are its own: the restore is done either way.
+    auto refreshing = services.refreshVersionHistory();
+    co_await std::move(refreshing);
     if (!self)
         co_return;
     self->m_errors = errors;

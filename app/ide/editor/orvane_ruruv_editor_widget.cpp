@@ -224,8 +224,6 @@ bool OrvaneRuruvEditorWidget::_paintBoundBuffer()
             _findController = std::make_unique<FindController>(_controller.get());
             _undoController = IdeEditorUndoStackHelper::instance().controllerForPath(m_path);
             _applyingExternalContent = true;
-            _boundAbsolutePath = absolute;
-            _boundPath = m_path;
             _controller->bindOpenedFile(absolute);
             _controller->setText(m_content);
             _lastKnownText = m_content;
