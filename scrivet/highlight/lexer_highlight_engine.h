@@ -13,6 +13,10 @@ public:
     HighlightPieces highlight(const QString &languageId, const QString &text) const override;
 
     static HighlightEngineFactory factory();
+    // This thread's engine with every bundled grammar ("dart", "javascript",
+    // "typescript", "css", "xml", "json", "yaml"). An engine is not shared
+    // between threads, so each thread that highlights gets its own.
+    static const LexerHighlightEngine &bundled();
 
 private:
     QHash<QString, std::shared_ptr<const HighlightGrammar>> m_grammars;

@@ -2,7 +2,6 @@
 
 #include "app/ai/model/text_diff_helper.h"
 
-#include "scrivet/highlight/highlight_grammar.h"
 #include "scrivet/highlight/lexer_highlight_engine.h"
 
 #include <QFileInfo>
@@ -13,27 +12,6 @@
 #include <cmath>
 
 namespace orvane {
-
-namespace {
-
-// Rows are built on the UI thread only, so one engine serves them all.
-const HighlightEngine &codeDiffRowEngine()
-{
-    static const std::unique_ptr<HighlightEngine> engine = [] {
-        auto made = std::make_unique<LexerHighlightEngine>();
-        made->registerLanguage(QStringLiteral("dart"), HighlightGrammar::dart());
-        made->registerLanguage(QStringLiteral("javascript"), HighlightGrammar::javascript());
-        made->registerLanguage(QStringLiteral("typescript"), HighlightGrammar::typescript());
-        made->registerLanguage(QStringLiteral("css"), HighlightGrammar::css());
-        made->registerLanguage(QStringLiteral("xml"), HighlightGrammar::xml());
-        made->registerLanguage(QStringLiteral("json"), HighlightGrammar::json());
-        made->registerLanguage(QStringLiteral("yaml"), HighlightGrammar::yaml());
-        return std::unique_ptr<HighlightEngine>(std::move(made));
-    }();
-    return *engine;
-}
-
-} // namespace
 
 CodeDiffLineRow::CodeDiffLineRow(const AiDiffLine &line, const IntraLineRanges &changed,
                                  const CodeDiffRowMetrics &metrics, const CodeDiffPalette &palette, QWidget *parent)
@@ -101,7 +79,7 @@ void CodeDiffLineRow::buildPieces(const IntraLineRanges &changed)
         HighlightPieces spans;
         if (!m_metrics.languageId.isEmpty()) {
             try {
-                spans = codeDiffRowEngine().highlight(m_metrics.languageId, piece.text);
+                spans = LexerHighlightEngine::bundled().highlight(m_metrics.languageId, piece.text);
             } catch (const HighlightError &) {
                 spans.clear();
             }
@@ -205,8 +183,12 @@ QFont CodeDiffLineRow::codeFont(bool semibold) const
     return font;
 }
 
-std::unique_ptr<QTextLayout> CodeDiffLineRow::layoutCode(int width) const
+const QTextLayout &CodeDiffLineRow::layoutCode(int width) const
 {
+    // Text, font and formats are fixed once the row is built: only the
+    // width changes a layout.
+    if (m_layout && m_layoutWidth == width)
+        return *m_layout;
     auto layout = std::make_unique<QTextLayout>(codeText(), codeFont());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -223,15 +205,16 @@ std::unique_ptr<QTextLayout> CodeDiffLineRow::layoutCode(int width) const
         y += step;
     }
     layout->endLayout();
-    return layout;
+    m_layout = std::move(layout);
+    m_layoutWidth = width;
+    return *m_layout;
 }
 
 int CodeDiffLineRow::heightForWidth(int width) const
 {
     if (m_separator)
         return int(std::ceil(singleLineHeight())) + 2 * kSeparatorPadding;
-    const std::unique_ptr<QTextLayout> layout = layoutCode(width);
-    const int lines = std::max(1, layout->lineCount());
+    const int lines = std::max(1, layoutCode(width).lineCount());
     return int(std::ceil(lines * singleLineHeight())) + 2;
 }
 
@@ -277,8 +260,7 @@ void CodeDiffLineRow::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(kEdgeWidth + m_metrics.gutterWidth, 1, kSignWidth, step), Qt::AlignLeft | Qt::AlignVCenter,
                      signText());
 
-    const std::unique_ptr<QTextLayout> layout = layoutCode(width());
-    layout->draw(&painter, QPointF(codeLeft(), 0));
+    layoutCode(width()).draw(&painter, QPointF(codeLeft(), 0));
 }
 
 } // namespace orvane

@@ -8,6 +8,8 @@
 #include <QTextLayout>
 #include <QWidget>
 
+#include <memory>
+
 namespace orvane {
 
 // How the rows of one diff list are measured: the font and the shared
@@ -74,7 +76,9 @@ protected:
 
 private:
     void buildPieces(const IntraLineRanges &changed);
-    std::unique_ptr<QTextLayout> layoutCode(int width) const;
+    // The code laid out for a row of `width`; the last one is kept, as
+    // height queries and painting ask for the same width in turn.
+    const QTextLayout &layoutCode(int width) const;
     QFont codeFont(bool semibold = false) const;
 
     AiDiffLine m_line;
@@ -83,6 +87,8 @@ private:
     bool m_separator = false;
     QList<Piece> m_pieces;
     QList<QTextLayout::FormatRange> m_formats;
+    mutable std::unique_ptr<QTextLayout> m_layout;
+    mutable int m_layoutWidth = -1;
 };
 
 } // namespace orvane

@@ -92,9 +92,4 @@ int CodeDiffViewWidget::codeDiffLineNumberGutterWidth(const QList<AiDiffLine> &l
     return CodeDiffLineList::gutterWidthFor(lines);
 }
 
-IntraLineRanges CodeDiffViewWidget::changedRangesOfRow(const QList<AiDiffLine> &lines, qsizetype row)
-{
-    return CodeDiffLineList::changedRangesOfRow(lines, row);
-}
-
 } // namespace orvane

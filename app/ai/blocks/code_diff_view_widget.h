@@ -55,9 +55,6 @@ public:
     static QString showMoreText(qint64 count);
     // Logical pixels for the widest line number of the list.
     static int codeDiffLineNumberGutterWidth(const QList<AiDiffLine> &lines);
-    // The changed characters marked in a row: a removed line right before
-    // an added one and that added line are compared; other rows have none.
-    static IntraLineRanges changedRangesOfRow(const QList<AiDiffLine> &lines, qsizetype row);
 
 private:
 

@@ -25,10 +25,13 @@ qint64 EditorDiffReviewInput::payload() const
 
 EditorDiffReviewResolved EditorDiffReviewResolver::resolve(const EditorDiffReviewInput &input)
 {
-    EditorDiffReviewResolved fallback{input.baseline, input.newText,
-                                      TextDiffHelper::computeFullEditor(input.newText, input.baseline)};
+    // Without a usable card pair: the baseline against the new text.
+    const auto fallback = [&input] {
+        return EditorDiffReviewResolved{input.baseline, input.newText,
+                                        TextDiffHelper::computeFullEditor(input.newText, input.baseline)};
+    };
     if (!input.pairAfter || input.pairAfter->isEmpty())
-        return fallback;
+        return fallback();
 
     const QString after = *input.pairAfter;
     QString before = input.pairBefore.value_or(QString());
@@ -43,9 +46,7 @@ EditorDiffReviewResolved EditorDiffReviewResolver::resolve(const EditorDiffRevie
         }
     }
     if (pairDiff.lines.isEmpty() && before == after && input.pairChangeCount < 1)
-        return fallback;
-    if (pairDiff.lines.isEmpty())
-        pairDiff = TextDiffHelper::computeFullEditor(after, before);
+        return fallback();
     return {before, after, pairDiff};
 }
 

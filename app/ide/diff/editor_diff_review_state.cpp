@@ -10,6 +10,7 @@
 #include "app/ide/diff/editor_diff_review_services.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/platform/background_isolate_helper.h"
+#include "app/platform/cloud_workspace_helper.h"
 
 #include <QHash>
 #include <QPointer>
@@ -36,7 +37,7 @@ size_t editorDiffReviewOptionalSeed(const std::optional<size_t> &hash)
 // resolves it on disk, a cloud root takes only plainly relative paths.
 bool editorDiffReviewPathConfined(const QString &root, const QString &path)
 {
-    if (root.startsWith(QLatin1String("cloud://")))
+    if (CloudWorkspaceHelper::isVirtualRoot(root))
         return PathConfinement::isPlainRelative(path);
     return PathConfinement::resolveWriteTarget(root, path).has_value();
 }
@@ -136,6 +137,8 @@ QString EditorDiffReviewState::_reviewNewText(const QString &baseline, const QSt
 
 void EditorDiffReviewState::_recompute()
 {
+    // Every pass, inline or not, outdates a worker's result still on its way.
+    ++m_generation;
     if (m_services.projectIsOpen() && !m_session.hasPendingAiDiffReview(m_path)) {
         // The baseline went elsewhere (a chat card accepted it): the file
         // opens as a plain editor again.
@@ -148,7 +151,8 @@ void EditorDiffReviewState::_recompute()
         });
         return;
     }
-    const QString baseline = m_session.aiDiffBaselineForPath(m_path).value_or(QString());
+    const std::optional<QString> sessionBaseline = m_session.aiDiffBaselineForPath(m_path);
+    const QString baseline = sessionBaseline.value_or(QString());
     const QString current = _currentText();
     const QString newText = _reviewNewText(baseline, current);
 
@@ -168,10 +172,10 @@ void EditorDiffReviewState::_recompute()
         input.pairChangeCount = display->changedLineCount;
     }
     input.syncedCleanContent = m_session.syncedCleanContentForPath(m_path);
-    input.sessionBaseline = m_session.aiDiffBaselineForPath(m_path);
+    input.sessionBaseline = sessionBaseline;
 
     if (BackgroundIsolateHelper::instance().shouldOffload(input.payload())) {
-        const int generation = ++m_generation;
+        const int generation = m_generation;
         spawn(_runAsyncResolve(std::move(input), generation, current), QStringLiteral("EditorDiffReviewState.recompute"));
         return;
     }
@@ -192,7 +196,6 @@ QCoro::Task<void> EditorDiffReviewState::_runAsyncResolve(EditorDiffReviewInput 
 
 void EditorDiffReviewState::_applyResolvedDiff(const EditorDiffReviewResolved &resolved, const QString &current)
 {
-    QList<DiffHunk> hunks = DiffHunkSurgeryHelper::hunksFromLines(resolved.diff.lines);
     // The AI's change is expected shortly: look again.
     if (resolved.diff.lines.isEmpty() && m_services.assistantIsStreaming() && current == resolved.baseline)
         _scheduleRecompute();
@@ -201,7 +204,6 @@ void EditorDiffReviewState::_applyResolvedDiff(const EditorDiffReviewResolved &r
     m_baseline = resolved.baseline;
     m_after = resolved.after;
     m_diff = resolved.diff;
-    m_hunks = std::move(hunks);
     rebuild();
 }
 
@@ -287,12 +289,9 @@ QCoro::Task<void> EditorDiffReviewState::rejectAll()
         if (!restored)
             errors.append(restoreErrorText(path));
     }
-    try {
-        auto refreshing = services.refreshVersionHistory();
-        co_await std::move(refreshing);
-    } catch (const std::exception &) {
-        // History refreshes on its own later; the restore is done.
-    }
+    // Its errors are its own: the restore is done either way.
+    auto refreshing = services.refreshVersionHistory();
+    co_await std::move(refreshing);
     if (!self)
         co_return;
     self->m_errors = errors;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/ai/model/diff_hunk_surgery_helper.h"
 #include "app/ai/model/text_diff_helper.h"
 #include "app/core/clock.h"
 
@@ -46,8 +45,6 @@ public:
     const QString &baseline() const { return m_baseline; }
     const QString &after() const { return m_after; }
     const TextDiffResult &diff() const { return m_diff; }
-    const QList<DiffHunk> &hunks() const { return m_hunks; }
-    int generation() const { return m_generation; }
     // "Could not restore <path>." for each file a reject could not put back.
     const QStringList &errors() const { return m_errors; }
     bool isBusy() const { return m_busy; }
@@ -92,7 +89,6 @@ private:
     QString m_baseline;
     QString m_after;
     TextDiffResult m_diff;
-    QList<DiffHunk> m_hunks;
     qint64 m_lastChangeMs = 0;
     std::optional<size_t> m_pairHash;
     std::optional<size_t> m_inputsHash;

@@ -84,16 +84,16 @@ EditorDiffReviewWidget::EditorDiffReviewWidget(const QString &path, ControllerId
     scroll->viewport()->setAutoFillBackground(false);
     auto *strip = new QWidget;
     strip->setAutoFillBackground(false);
-    m_actions = new QHBoxLayout(strip);
-    m_actions->setContentsMargins(0, 0, 0, 0);
-    m_actions->setSpacing(6);
-    m_actions->addStretch(1);
+    auto *actions = new QHBoxLayout(strip);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(6);
+    actions->addStretch(1);
     m_additions = new CodeDiffCountBadge(0, m_palette, true, strip);
     m_deletions = new CodeDiffCountBadge(0, m_palette, false, strip);
     m_additions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_deletions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_actions->addWidget(m_additions);
-    m_actions->addWidget(m_deletions);
+    actions->addWidget(m_additions);
+    actions->addWidget(m_deletions);
     m_streamingLabel = new QLabel(QStringLiteral("Streaming…"), strip);
     m_streamingLabel->setObjectName(QStringLiteral("editorDiffReviewStreaming"));
     m_streamingLabel->setTextFormat(Qt::PlainText);
@@ -103,22 +103,22 @@ EditorDiffReviewWidget::EditorDiffReviewWidget(const QString &path, ControllerId
     QPalette muted = m_streamingLabel->palette();
     muted.setColor(QPalette::WindowText, QColor::fromRgba(OrvaneColors::faintText));
     m_streamingLabel->setPalette(muted);
-    m_actions->addWidget(m_streamingLabel);
+    actions->addWidget(m_streamingLabel);
     m_reject = new EditorDiffReviewActionChip(QStringLiteral("Reject all"), m_palette.deletion,
                                               m_palette.removedBackground, strip);
     m_reject->setObjectName(QStringLiteral("editorDiffReviewReject"));
     m_accept = new EditorDiffReviewActionChip(QStringLiteral("Accept all"), m_palette.addition,
                                               m_palette.addedBackground, strip);
     m_accept->setObjectName(QStringLiteral("editorDiffReviewAccept"));
-    m_actions->addWidget(m_reject);
-    m_actions->addWidget(m_accept);
+    actions->addWidget(m_reject);
+    actions->addWidget(m_accept);
     m_close = new QToolButton(strip);
     m_close->setObjectName(QStringLiteral("editorDiffReviewClose"));
     m_close->setAutoRaise(true);
     m_close->setIcon(QIcon(OrvaneIcons::pixmap(QStringLiteral("close"), 14, QColor::fromRgba(OrvaneColors::mutedText))));
     m_close->setToolTip(QStringLiteral("Close review"));
     m_close->setCursor(Qt::PointingHandCursor);
-    m_actions->addWidget(m_close);
+    actions->addWidget(m_close);
     scroll->setWidget(strip);
     // The scroll area fills its widget's ground; the bar's own shows through.
     strip->setAutoFillBackground(false);

@@ -40,7 +40,6 @@ public:
     // The bar's place over an editor of `editorWidth`.
     QRect overlayGeometry(int editorWidth) const;
 
-    bool overlay() const { return true; }
     EditorDiffReviewState &state() const { return *m_state; }
     QLabel *pathLabel() const { return m_pathLabel; }
     QLabel *streamingLabel() const { return m_streamingLabel; }
@@ -62,7 +61,6 @@ private:
     CodeDiffPalette m_palette;
     EditorDiffReviewState *m_state = nullptr;
     QWidget *m_content = nullptr;
-    QHBoxLayout *m_actions = nullptr;
     QLabel *m_pathLabel = nullptr;
     QLabel *m_streamingLabel = nullptr;
     QLabel *m_errorLabel = nullptr;

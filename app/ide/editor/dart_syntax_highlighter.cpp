@@ -2,31 +2,12 @@
 
 #include "app/ide/editor/code_editor_themes.h"
 #include "app/platform/project_new_file_types_helper.h"
-#include "scrivet/highlight/highlight_grammar.h"
 #include "scrivet/highlight/lexer_highlight_engine.h"
 
 #include <QHash>
 
 namespace orvane {
 namespace {
-
-// The engine is not shared between threads; previews may highlight on a
-// worker, so each thread registers its own.
-const LexerHighlightEngine &dartHighlighterEngine()
-{
-    thread_local const LexerHighlightEngine engine = [] {
-        LexerHighlightEngine e;
-        e.registerLanguage(QStringLiteral("dart"), HighlightGrammar::dart());
-        e.registerLanguage(QStringLiteral("javascript"), HighlightGrammar::javascript());
-        e.registerLanguage(QStringLiteral("typescript"), HighlightGrammar::typescript());
-        e.registerLanguage(QStringLiteral("css"), HighlightGrammar::css());
-        e.registerLanguage(QStringLiteral("xml"), HighlightGrammar::xml());
-        e.registerLanguage(QStringLiteral("json"), HighlightGrammar::json());
-        e.registerLanguage(QStringLiteral("yaml"), HighlightGrammar::yaml());
-        return e;
-    }();
-    return engine;
-}
 
 HighlightSpan dartHighlighterRun(const QString &text, const QColor &color)
 {
@@ -82,7 +63,7 @@ HighlightSpan DartSyntaxHighlighter::highlight(const QString &text, const QStrin
     HighlightPieces pieces;
     try {
         if (language)
-            pieces = dartHighlighterEngine().highlight(*language, text);
+            pieces = LexerHighlightEngine::bundled().highlight(*language, text);
     } catch (const HighlightError &) {
         pieces.clear();
     }

@@ -3,6 +3,7 @@
 #include "app/ai/blocks/media_preview_widget.h"
 #include "app/core/after_frame.h"
 #include "app/core/spawn.h"
+#include "app/ide/diff/editor_diff_review_widget.h"
 #include "app/ide/editor/agent_file_conflict_banner.h"
 #include "app/ide/editor/binary_asset_editor_placeholder.h"
 #include "app/ai/blocks/chat_mermaid_preview_helper.h"
@@ -433,26 +434,37 @@ void DevelopmentEditorWidget::syncReviewBar(const std::optional<QString> &path)
     // A new path (or a new body) is a new bar.
     if (m_reviewBar && (m_reviewBar->property("reviewBarKey").toString() != key || m_reviewBar->parentWidget() != m_body))
         delete m_reviewBar.data();
-    if (!wanted || m_reviewBar)
+    if (!wanted)
         return;
-    m_reviewBar = m_reviewBarFactory(*path, m_body);
-    if (!m_reviewBar)
-        return;
-    m_reviewBar->setProperty("reviewBarKey", key);
-    m_body->installEventFilter(this);
-    placeReviewBar();
-    m_reviewBar->show();
-    m_reviewBar->raise();
+    if (!m_reviewBar) {
+        m_reviewBar = m_reviewBarFactory(*path, m_body);
+        if (!m_reviewBar)
+            return;
+        m_reviewBarTheme.reset();
+        m_reviewBar->setProperty("reviewBarKey", key);
+        m_body->installEventFilter(this);
+        placeReviewBar();
+        m_reviewBar->show();
+        m_reviewBar->raise();
+    }
+    // The bar's counts and chips follow the chosen editor theme.
+    if (auto *bar = qobject_cast<EditorDiffReviewWidget *>(m_reviewBar.data())) {
+        const CodeEditorThemeId theme = m_sources.themeId ? m_sources.themeId() : CodeEditorThemeId::orvane;
+        if (m_reviewBarTheme != theme) {
+            m_reviewBarTheme = theme;
+            bar->setDiffPalette(EditorDiffReviewWidget::paletteFromTheme(CodeEditorThemes::byId(theme)));
+        }
+    }
 }
 
 void DevelopmentEditorWidget::placeReviewBar()
 {
     if (!m_reviewBar || !m_body)
         return;
-    // 8 pixels from the editor's left, top and right edges.
-    constexpr int inset = 8;
-    m_reviewBar->setGeometry(inset, inset, std::max(0, m_body->width() - 2 * inset),
-                             m_reviewBar->sizeHint().height());
+    if (auto *bar = qobject_cast<EditorDiffReviewWidget *>(m_reviewBar.data()))
+        bar->setGeometry(bar->overlayGeometry(m_body->width()));
+    else
+        m_reviewBar->setGeometry(QRect(QPoint(0, 0), m_reviewBar->sizeHint()));
 }
 
 bool DevelopmentEditorWidget::eventFilter(QObject *watched, QEvent *event)

@@ -135,6 +135,8 @@ private:
     QString m_shownText;
     ReviewBarFactory m_reviewBarFactory;
     QPointer<QWidget> m_reviewBar;
+    // The theme whose colours the bar has.
+    std::optional<CodeEditorThemeId> m_reviewBarTheme;
 };
 
 } // namespace orvane

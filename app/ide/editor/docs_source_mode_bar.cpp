@@ -1,7 +1,6 @@
 #include "app/ide/editor/docs_source_mode_bar.h"
 
 #include "app/ide/editor/docs_preview_widget.h"
-#include "app/project/project_workspace_helper.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_icons.h"
 

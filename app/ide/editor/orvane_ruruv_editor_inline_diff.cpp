@@ -13,7 +13,12 @@ namespace orvane {
 
 void OrvaneRuruvEditorWidget::_scheduleInlineDiffPaint()
 {
+    // A keystroke asks from several places; one pass a frame is enough.
+    if (m_inlineDiffQueued)
+        return;
+    m_inlineDiffQueued = true;
     afterFrame(this, [this] {
+        m_inlineDiffQueued = false;
         if (!m_disposing)
             _paintInlineDiff();
     });

@@ -155,8 +155,6 @@ void OrvaneRuruvEditorWidget::_reapplyFrame(int generation, int frame, int match
         return _scrollExtentReadyFor(saved->verticalOffset, saved->horizontalOffset) &&
                _scrollPixelsMatch(saved->verticalOffset, saved->horizontalOffset);
     };
-    if (matched >= 2)
-        return;
     _applySavedScroll();
     matched = matches() ? matched + 1 : 0;
     if (matched >= 2)

@@ -224,8 +224,6 @@ bool OrvaneRuruvEditorWidget::_paintBoundBuffer()
             _findController = std::make_unique<FindController>(_controller.get());
             _undoController = IdeEditorUndoStackHelper::instance().controllerForPath(m_path);
             _applyingExternalContent = true;
-            _boundAbsolutePath = absolute;
-            _boundPath = m_path;
             _controller->bindOpenedFile(absolute);
             _controller->setText(m_content);
             _lastKnownText = m_content;
@@ -559,6 +557,13 @@ void OrvaneRuruvEditorWidget::_build()
 
 void OrvaneRuruvEditorWidget::_mountView(const QString &absolutePath)
 {
+    const QString shape = absolutePath + QLatin1Char('|') + m_path + QLatin1Char('|') +
+                          QString::number(int(m_themeId)) + QLatin1Char('|') + QString::number(int(m_readOnly));
+    // The usual pass: the view already has this configuration.
+    if (m_view && shape == m_viewShape) {
+        _showOnly(m_view);
+        return;
+    }
     ScrivetConfiguration config =
         ScrivetCodeConfigurationHelper::forFile(_controller.get(), m_path, absolutePath, m_themeId, m_readOnly);
     const CodeEditorThemePalette &palette = CodeEditorThemes::byId(m_themeId);
@@ -573,13 +578,11 @@ void OrvaneRuruvEditorWidget::_mountView(const QString &absolutePath)
     keys.find = ruruvActivatorOf(IdeKeyBindingId::findInFile);
     keys.triggerSuggest = ruruvActivatorOf(IdeKeyBindingId::triggerSuggest);
     _decorateConfiguration(config, palette);
-    const QString shape = absolutePath + QLatin1Char('|') + m_path + QLatin1Char('|') +
-                          QString::number(int(m_themeId)) + QLatin1Char('|') + QString::number(int(m_readOnly));
     if (!m_view) {
         m_view = new Scrivet(config, this);
         m_view->installEventFilter(this);
         m_stack->addWidget(m_view);
-    } else if (shape != m_viewShape) {
+    } else {
         m_view->setConfiguration(config);
     }
     m_viewShape = shape;

@@ -156,6 +156,7 @@ private:
     std::optional<QString> _lastKnownText;
     bool _initialFocusRequested = false;
     std::optional<size_t> _inlineDiffSignature;
+    bool m_inlineDiffQueued = false;
     bool m_disposing = false;
     // The session's pending reveal when last looked at ("path|line|column").
     QString m_seenReveal;

@@ -125,27 +125,35 @@ QList<SelectionBox> RuruvIdeSelectionOverlay::boxes(bool *multiLineOut)
         dropped = true;
         --ll;
     }
-    QList<qint64> remaining;
-    for (qint64 line = fl; line <= ll; ++line) {
-        if (!m_controller->isLineInFoldedRegion(line))
-            remaining.append(line);
-    }
-    if (remaining.isEmpty())
+    // The first and last lines the folds leave showing; the lines between
+    // are walked once, only as far as the viewport reaches.
+    qint64 firstShown = fl;
+    while (firstShown <= ll && m_controller->isLineInFoldedRegion(firstShown))
+        ++firstShown;
+    if (firstShown > ll)
         return out;
+    qint64 lastShown = ll;
+    while (lastShown > firstShown && m_controller->isLineInFoldedRegion(lastShown))
+        --lastShown;
     const qint64 lastOriginal = dropped ? ll + 1 : ll;
-    const bool multi = fl < lastOriginal && (remaining.size() > 1 || dropped);
+    const bool multi = fl < lastOriginal && (lastShown > firstShown || dropped);
     if (multiLineOut)
         *multiLineOut = multi;
     const double h = kLineHeight;
     const double vy = m_vertical->ruruvPixels();
     const double x0 = kGutterWidth + kPaddingLeft - m_horizontal->ruruvPixels();
     const double sp = m_spaceAdvance;
-    qint64 row = remaining.first() - hiddenLinesBefore(remaining.first());
-    for (qsizetype i = 0; i < remaining.size(); ++i, ++row) {
-        const qint64 line = remaining[i];
+    qint64 row = firstShown - hiddenLinesBefore(firstShown) - 1;
+    for (qint64 line = firstShown; line <= lastShown; ++line) {
+        if (line != firstShown && m_controller->isLineInFoldedRegion(line))
+            continue;
+        ++row;
         const double top = double(row) * h - vy;
-        // A row beyond the one next to the viewport cannot change the picture.
-        if (top + 2 * h < 0 || top > height() + h)
+        // A row beyond the one next to the viewport cannot change the picture;
+        // rows only go down from here.
+        if (top > height() + h)
+            break;
+        if (top + 2 * h < 0)
             continue;
         const QString text = m_controller->getLineText(line);
         const int k = ruruvOverlayCodePoints(text);
@@ -165,8 +173,8 @@ QList<SelectionBox> RuruvIdeSelectionOverlay::boxes(bool *multiLineOut)
         }
         const QTextLayout &layout = layoutFor(line, text);
         const double xe = x0 + caretX(layout, text, int(text.size()));
-        const bool first = i == 0;
-        const bool last = i == remaining.size() - 1;
+        const bool first = line == firstShown;
+        const bool last = line == lastShown;
         if (multi && !first && !last) {
             add(x0, xe);
             continue;

@@ -2,7 +2,10 @@
 
 #include "app/ide/editor/dart_syntax_highlighter.h"
 
+#include <QHashFunctions>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace orvane {
 
@@ -54,15 +57,29 @@ void SyntaxHighlightingTextEditingController::highlightBlock(const QString &text
     refreshRuns();
     const int blockStart = currentBlock().position();
     const int blockEnd = blockStart + int(text.size());
-    for (const Run &run : m_runs) {
-        const int from = std::max(run.start, blockStart);
-        const int to = std::min(run.start + run.length, blockEnd);
-        if (from >= to)
+    // The block's newline counts too: a line that ends inside a comment or
+    // string carries that on, even when its own characters look the same.
+    const int stateEnd = blockEnd + 1;
+    // Runs are in text order and never overlap: skip those ending before
+    // this block without walking them.
+    auto run = std::lower_bound(m_runs.cbegin(), m_runs.cend(), blockStart,
+                                [](const Run &r, int at) { return r.start + r.length <= at; });
+    size_t state = 0;
+    for (; run != m_runs.cend() && run->start < stateEnd; ++run) {
+        const int from = std::max(run->start, blockStart);
+        const int to = std::min(run->start + run->length, stateEnd);
+        state = qHashMulti(state, from - blockStart, to - from, run->color.rgba());
+        const int paintTo = std::min(to, blockEnd);
+        if (from >= paintTo)
             continue;
         QTextCharFormat format;
-        format.setForeground(run.color);
-        setFormat(from - blockStart, to - from, format);
+        format.setForeground(run->color);
+        setFormat(from - blockStart, paintTo - from, format);
     }
+    // Qt goes on to the next block only while the state changes, so the
+    // state stands for this block's colours: an edit that recolours the
+    // lines below reaches them.
+    setCurrentBlockState(int(state & 0x3fffffff));
 }
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 #include "app/ide/diff/editor_diff_review_resolver.h"
 #include "app/ide/diff/editor_diff_review_state.h"
 #include "app/ide/session/controller_ide_session.h"
+#include "app/platform/background_isolate_helper.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/held_thread_pool.h"
 #include "tests/fixtures/task_runner.h"
@@ -254,6 +255,33 @@ TEST_F(EditorDiffReviewStateTest, ABaselineDroppedElsewhereClosesTheReviewAndOpe
     EXPECT_FALSE(session.aiDiffReviewDisplayForPath(kReviewA).has_value());
     ASSERT_GT(session.openRequests().size(), opened);
     EXPECT_EQ(session.openRequests().constLast().path, kReviewA);
+}
+
+TEST_F(EditorDiffReviewStateTest, AWorkersLateResultNeverReplacesANewerInlineDiff)
+{
+    // Work other tests left on the pool would queue ahead of the held thread.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    HeldThreadPool pool;
+    const QString large = QStringLiteral("a\n") + QString(BackgroundIsolateHelper::kOffloadThreshold, QLatin1Char('x'))
+                          + QStringLiteral("\n");
+    aiChanged(kReviewA, QStringLiteral("a\n"), large);
+    EditorDiffReviewState &review = mount();
+    // Still on the held worker.
+    EXPECT_EQ(review.diff().additions, 0);
+
+    // The file shrinks back under the worker threshold: resolved on the spot.
+    const QString small = QStringLiteral("a\nb\nc\n");
+    services.disk.insert(kReviewA, small);
+    services.setAssistant(kReviewA, small);
+    clock.advance(EditorDiffReviewState::kRecomputeDebounceMs);
+    ASSERT_EQ(review.after(), small);
+    ASSERT_EQ(review.diff().additions, 2);
+
+    pool.release();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    // Long enough for the worker's result to come back and be dropped.
+    EXPECT_FALSE(pumpUntil([&] { return review.after() != small; }, 1000));
+    EXPECT_EQ(review.diff().additions, 2);
 }
 
 TEST_F(EditorDiffReviewStateTest, CloseReviewKeepsTheBaseline)
