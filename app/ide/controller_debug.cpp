@@ -32,7 +32,10 @@ WorkspaceGatewayClient &ControllerDebug::gateway() const
 QCoro::Task<void> ControllerDebug::startDebug(QString projectRoot, std::optional<PreviewTargetPlatform> platform,
                                               bool rebuild, bool force)
 {
-    if (m_startInFlight)
+    // A stop that is still waiting for its cancel reports the old session as
+    // running; a start now would be overwritten by the stop and then publish
+    // its result after it.
+    if (m_startInFlight || m_stopping)
         co_return;
     if (isRunning() && !rebuild)
         co_return;
