@@ -88,8 +88,8 @@ QWidget *MediaPreviewPanels::message(const QString &icon, const QString &title, 
 
 QWidget *MediaPreviewPanels::previewError(const QString &title, const QString &subtitle, QWidget *parent)
 {
-    QWidget *panel =
-        mediaPanelTitledColumn(parent, QStringLiteral("mediaPreviewError"), QStringLiteral("broken_image"), title, subtitle);
+    QWidget *panel = mediaPanelTitledColumn(parent, QStringLiteral("mediaPreviewError"),
+                                            QStringLiteral("broken_image"), title, subtitle);
     static_cast<QVBoxLayout *>(panel->layout())->addStretch(1);
     return panel;
 }

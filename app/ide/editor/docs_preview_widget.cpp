@@ -172,8 +172,9 @@ std::optional<QString> DocsPreviewWidget::_readContent(const QString &path, cons
 
 QLabel *DocsPreviewWidget::fileNameLabel(const QString &path, QWidget *parent)
 {
-    QLabel *name = MediaPreviewPanels::plainLabel(ProjectWorkspaceHelper::fileNameForPath(path), CustomTextSize::size12(parent),
-                                   QFont::DemiBold, OrvaneColors::text, parent);
+    QLabel *name = MediaPreviewPanels::plainLabel(ProjectWorkspaceHelper::fileNameForPath(path),
+                                                  CustomTextSize::size12(parent), QFont::DemiBold, OrvaneColors::text,
+                                                  parent);
     name->setObjectName(QStringLiteral("docsFileName"));
     name->setMinimumWidth(0);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -205,8 +206,9 @@ QWidget *DocsPreviewWidget::_header(DocsPreviewKind kind, int diagramCount, bool
     icon->setPixmap(OrvaneIcons::pixmap(glyph, 16, rgba(OrvaneColors::accent)));
     row->addWidget(icon);
     row->addWidget(fileNameLabel(m_path, header), 1);
-    QLabel *label = MediaPreviewPanels::plainLabel(kindLabel(kind, showsReport, diagramCount), CustomTextSize::size10(header),
-                                    QFont::DemiBold, OrvaneColors::mutedText, header);
+    QLabel *label = MediaPreviewPanels::plainLabel(kindLabel(kind, showsReport, diagramCount),
+                                                   CustomTextSize::size10(header), QFont::DemiBold,
+                                                   OrvaneColors::mutedText, header);
     label->setObjectName(QStringLiteral("docsKindLabel"));
     row->addWidget(label);
     if (editSource) {
@@ -236,11 +238,13 @@ QWidget *DocsPreviewWidget::_proseBlock(const QString &prose)
         if (lead.startsWith(QLatin1Char('#'))) {
             QString heading = lead;
             heading.remove(headingMarks);
-            shown = MediaPreviewPanels::plainLabel(heading.trimmed(), CustomTextSize::size13(box), QFont::Bold, OrvaneColors::text, box);
+            shown = MediaPreviewPanels::plainLabel(heading.trimmed(), CustomTextSize::size13(box), QFont::Bold,
+                                                   OrvaneColors::text, box);
             shown->setProperty("heading", true);
         } else {
             // Indentation is kept: it is part of what the author wrote.
-            shown = MediaPreviewPanels::plainLabel(line, CustomTextSize::size12(box), QFont::Normal, OrvaneColors::mutedText, box);
+            shown = MediaPreviewPanels::plainLabel(line, CustomTextSize::size12(box), QFont::Normal,
+                                                   OrvaneColors::mutedText, box);
             shown->setProperty("heading", false);
         }
         shown->setObjectName(QStringLiteral("docsProseLine"));
@@ -262,11 +266,13 @@ QWidget *DocsPreviewWidget::_reportCard(const AiReport &report)
     icon->setPixmap(OrvaneIcons::pixmap(QStringLiteral("assessment"), 14, rgba(OrvaneColors::accent)));
     row->addWidget(icon);
     const QString title = report.title.trimmed().isEmpty() ? QStringLiteral("Report") : report.title.trimmed();
-    QLabel *titleLabel = MediaPreviewPanels::plainLabel(title, CustomTextSize::size13(box), QFont::Bold, OrvaneColors::text, box);
+    QLabel *titleLabel =
+        MediaPreviewPanels::plainLabel(title, CustomTextSize::size13(box), QFont::Bold, OrvaneColors::text, box);
     titleLabel->setObjectName(QStringLiteral("docsReportTitle"));
     row->addWidget(titleLabel, 1);
     if (!report.score.trimmed().isEmpty()) {
-        QLabel *score = MediaPreviewPanels::plainLabel(report.score, CustomTextSize::size12(box), QFont::Bold, OrvaneColors::accent, box);
+        QLabel *score = MediaPreviewPanels::plainLabel(report.score, CustomTextSize::size12(box), QFont::Bold,
+                                                       OrvaneColors::accent, box);
         score->setObjectName(QStringLiteral("docsReportScore"));
         row->addWidget(score);
     }

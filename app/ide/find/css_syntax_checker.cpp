@@ -161,7 +161,8 @@ struct CssCheckerState {
             ++i;
         }
         for (const auto &[bracket, offset] : std::as_const(open))
-            report(offset, QStringLiteral("Expected '%1' before the end of the file.").arg(SyntaxBracketPairs::partner(bracket)));
+            report(offset, QStringLiteral("Expected '%1' before the end of the file.")
+                               .arg(SyntaxBracketPairs::partner(bracket)));
     }
 };
 

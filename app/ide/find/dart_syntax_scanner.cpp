@@ -17,7 +17,8 @@ QList<CodeIssue> DartSyntaxScanner::check(const QString &text)
     DartSyntaxScanner scanner(text);
     scanner._scanCode(false);
     for (const Open &open : std::as_const(scanner.m_open))
-        scanner._error(open.offset, QStringLiteral("Expected to find '%1'.").arg(SyntaxBracketPairs::partner(open.bracket)));
+        scanner._error(open.offset,
+                       QStringLiteral("Expected to find '%1'.").arg(SyntaxBracketPairs::partner(open.bracket)));
     return scanner.m_issues;
 }
 
