@@ -32,7 +32,10 @@ WorkspaceGatewayClient &ControllerDebug::gateway() const
 QCoro::Task<void> ControllerDebug::startDebug(QString projectRoot, std::optional<PreviewTargetPlatform> platform,
                                               bool rebuild, bool force)
 {
-    if (m_startInFlight)
+    // A stop that is still waiting for its cancel reports the old session as
+    // running; a start now would be overwritten by the stop and then publish
+    // its result after it.
+    if (m_startInFlight || m_stopping)
         co_return;
     if (isRunning() && !rebuild)
         co_return;
@@ -105,7 +108,7 @@ QCoro::Task<void> ControllerDebug::startDebug(QString projectRoot, std::optional
             m_hostedPreviewLive = true;
             m_buildStartedAt.reset();
             ++m_completedBuilds;
-            _appendLog(QStringLiteral("Preview: ") + url);
+            appendLogLine(QStringLiteral("Preview: ") + url);
             notifyListeners();
         }
     } catch (...) {
@@ -123,11 +126,11 @@ QCoro::Task<void> ControllerDebug::startDebug(QString projectRoot, std::optional
                 m_session = base->copyWith({.logLines = m_session.logLines, .errorMessage = message,
                                             .agentFixPrompt = prompt});
                 m_hostedPreviewLive = true;
-                _appendLog(QStringLiteral("Preview refresh failed: ") + message);
+                appendLogLine(QStringLiteral("Preview refresh failed: ") + message);
             } else {
                 m_session = m_session.copyWith({.state = DebugSessionState::failed, .errorMessage = message,
                                                 .agentFixPrompt = prompt, .clearPreviewUrl = true});
-                _appendLog(QStringLiteral("Preview failed: ") + message);
+                appendLogLine(QStringLiteral("Preview failed: ") + message);
             }
             notifyListeners();
         }
@@ -178,7 +181,7 @@ QCoro::Task<void> ControllerDebug::stopDebug()
         co_return;
     m_session = m_session.copyWith({.state = DebugSessionState::stopped, .clearPreviewUrl = true, .clearError = true});
     if (!m_disposed) {
-        _appendLog(QStringLiteral("Debug session stopped."));
+        appendLogLine(QStringLiteral("Debug session stopped."));
         notifyListeners();
     }
 }
@@ -202,25 +205,25 @@ QCoro::Task<bool> ControllerDebug::openHostedPreviewInBrowser()
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (address.isEmpty() || !url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
-        _appendLog(QStringLiteral("Preview URL is not ready yet. Press Play first."));
+        appendLogLine(QStringLiteral("Preview URL is not ready yet. Press Play first."));
         notifyListeners();
         co_return false;
     }
     const QString host = url.host().toLower();
     if (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1")) {
-        _appendLog(QStringLiteral("Hosted preview is not a local URL."));
+        appendLogLine(QStringLiteral("Hosted preview is not a local URL."));
         notifyListeners();
         co_return false;
     }
     try {
         const bool opened = m_sources.openInBrowser && m_sources.openInBrowser(url);
-        _appendLog(opened ? QStringLiteral("Browser: ") + address : QStringLiteral("Could not open the browser."));
+        appendLogLine(opened ? QStringLiteral("Browser: ") + address : QStringLiteral("Could not open the browser."));
         notifyListeners();
         co_return opened;
     } catch (...) {
         const QString error = errorText(std::current_exception());
         log(QStringLiteral("ControllerDebug.openHostedPreviewInBrowser: ") + errorWithStack(error));
-        _appendLog(QStringLiteral("Could not open the browser: ") + error);
+        appendLogLine(QStringLiteral("Could not open the browser: ") + error);
         notifyListeners();
         co_return false;
     }
@@ -247,12 +250,19 @@ void ControllerDebug::_appendLog(const QString &line)
 {
     if (m_disposed)
         return;
+    appendLogLine(line);
+    requestDeferredNotify();
+}
+
+void ControllerDebug::appendLogLine(const QString &line)
+{
+    if (m_disposed)
+        return;
     QStringList lines = m_session.logLines;
     lines.append(line);
     if (lines.size() > DebugSessionModel::maxLogLines)
         lines = lines.mid(lines.size() - DebugSessionModel::maxLogLines);
     m_session = m_session.copyWith({.logLines = lines});
-    requestDeferredNotify();
 }
 
 void ControllerDebug::requestDeferredNotify()

@@ -57,6 +57,8 @@ private:
     WorkspaceGatewayClient &gateway() const;
     QString projectIdForStop() const;
     void requestDeferredNotify();
+    // The line alone, for callers that notify at once themselves.
+    void appendLogLine(const QString &line);
 
     ControllerDebugSources m_sources;
     DebugSessionModel m_session;

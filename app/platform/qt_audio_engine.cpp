@@ -105,8 +105,9 @@ AudioEngine::VoiceHandle QtAudioEngine::play(SourceId source, bool paused)
     Voice voice;
     voice.source = source;
     voice.player = new QMediaPlayer(this);
-    voice.output = new QAudioOutput(voice.player);
-    voice.player->setAudioOutput(voice.output);
+    // The player owns its output: it lives and dies with the voice's player.
+    auto *output = new QAudioOutput(voice.player);
+    voice.player->setAudioOutput(output);
     voice.player->setSource(QUrl::fromLocalFile(found->file));
     voice.paused = paused;
     connect(voice.player, &QMediaPlayer::mediaStatusChanged, this, [this, handle](QMediaPlayer::MediaStatus status) {

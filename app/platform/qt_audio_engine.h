@@ -8,7 +8,6 @@
 
 #include <memory>
 
-class QAudioOutput;
 class QMediaPlayer;
 
 namespace orvane {
@@ -51,7 +50,6 @@ private:
     struct Voice {
         SourceId source = 0;
         QMediaPlayer *player = nullptr;
-        QAudioOutput *output = nullptr;
         bool paused = false;
         bool ended = false;
     };

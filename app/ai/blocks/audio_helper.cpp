@@ -17,11 +17,6 @@ AudioHelper *&audioHelperInstalled()
     return installed;
 }
 
-QString audioHelperError(const std::exception_ptr &error)
-{
-    return errorText(error);
-}
-
 } // namespace
 
 struct AudioHelper::QueueTurn {
@@ -75,7 +70,7 @@ QCoro::Task<std::optional<AudioEngine::SourceId>> AudioHelper::_ensureSource(QSt
         try {
             live = m_engine->isInitialized() && m_engine->activeSources().contains(*known);
         } catch (...) {
-            log(QStringLiteral("AudioHelper: preview source lost — ") + audioHelperError(std::current_exception()));
+            log(QStringLiteral("AudioHelper: preview source lost — ") + errorText(std::current_exception()));
         }
         if (live) {
             const std::optional<AudioEngine::SourceId> source = *known;
@@ -88,7 +83,7 @@ QCoro::Task<std::optional<AudioEngine::SourceId>> AudioHelper::_ensureSource(QSt
         QCoro::Task<AudioEngine::SourceId> load = m_engine->loadFile(path);
         loaded = co_await std::move(load);
     } catch (...) {
-        log(QStringLiteral("AudioHelper.loadPreview: ") + audioHelperError(std::current_exception()));
+        log(QStringLiteral("AudioHelper.loadPreview: ") + errorText(std::current_exception()));
     }
     if (!loaded) {
         // An engine that failed once is started afresh before the last try.
@@ -105,7 +100,7 @@ QCoro::Task<std::optional<AudioEngine::SourceId>> AudioHelper::_ensureSource(QSt
             QCoro::Task<AudioEngine::SourceId> again = m_engine->loadFile(path);
             loaded = co_await std::move(again);
         } catch (...) {
-            log(QStringLiteral("AudioHelper.loadPreview after reinit: ") + audioHelperError(std::current_exception()));
+            log(QStringLiteral("AudioHelper.loadPreview after reinit: ") + errorText(std::current_exception()));
             loaded.reset();
         }
     }
@@ -145,7 +140,7 @@ QCoro::Task<void> AudioHelper::releasePreview(QString path)
     try {
         m_engine->disposeSource(id);
     } catch (...) {
-        log(QStringLiteral("AudioHelper.releasePreview: ") + audioHelperError(std::current_exception()));
+        log(QStringLiteral("AudioHelper.releasePreview: ") + errorText(std::current_exception()));
     }
 }
 
@@ -159,7 +154,7 @@ void AudioHelper::_stopAll()
             try {
                 voices.append(m_engine->voiceHandles(source));
             } catch (...) {
-                log(QStringLiteral("AudioHelper.stopPreview: ") + audioHelperError(std::current_exception()));
+                log(QStringLiteral("AudioHelper.stopPreview: ") + errorText(std::current_exception()));
             }
         }
         for (const AudioEngine::VoiceHandle voice : std::as_const(voices)) {
@@ -167,7 +162,7 @@ void AudioHelper::_stopAll()
                 if (m_engine->isValidVoiceHandle(voice))
                     m_engine->stop(voice);
             } catch (...) {
-                log(QStringLiteral("AudioHelper.stopPreview: ") + audioHelperError(std::current_exception()));
+                log(QStringLiteral("AudioHelper.stopPreview: ") + errorText(std::current_exception()));
             }
         }
     }
@@ -180,7 +175,7 @@ std::optional<AudioEngine::VoiceHandle> AudioHelper::_play(AudioEngine::SourceId
     try {
         return m_engine->play(source, paused);
     } catch (...) {
-        log(QStringLiteral("AudioHelper.play: ") + audioHelperError(std::current_exception()));
+        log(QStringLiteral("AudioHelper.play: ") + errorText(std::current_exception()));
     }
     return std::nullopt;
 }
@@ -200,7 +195,7 @@ QCoro::Task<void> AudioHelper::togglePreviewPlayback(QString path)
                 co_return;
             }
         } catch (...) {
-            log(QStringLiteral("AudioHelper.togglePreviewPlayback: ") + audioHelperError(std::current_exception()));
+            log(QStringLiteral("AudioHelper.togglePreviewPlayback: ") + errorText(std::current_exception()));
             m_liveHandle.reset();
         }
     }
@@ -225,7 +220,7 @@ QCoro::Task<void> AudioHelper::seekPreview(QString path, qint64 positionMs)
         try {
             counts = m_engine->isValidVoiceHandle(*m_liveHandle);
         } catch (...) {
-            log(QStringLiteral("AudioHelper.seekPreview: ") + audioHelperError(std::current_exception()));
+            log(QStringLiteral("AudioHelper.seekPreview: ") + errorText(std::current_exception()));
             m_liveHandle.reset();
         }
     }
@@ -240,7 +235,7 @@ QCoro::Task<void> AudioHelper::seekPreview(QString path, qint64 positionMs)
     try {
         m_engine->seek(*m_liveHandle, positionMs);
     } catch (...) {
-        log(QStringLiteral("AudioHelper.seekPreview: ") + audioHelperError(std::current_exception()));
+        log(QStringLiteral("AudioHelper.seekPreview: ") + errorText(std::current_exception()));
         m_liveHandle.reset();
     }
 }
@@ -253,7 +248,7 @@ qint64 AudioHelper::previewDurationFor(const QString &path) const
     try {
         return m_engine->getLength(*source);
     } catch (...) {
-        log(QStringLiteral("AudioHelper.previewDuration: ") + audioHelperError(std::current_exception()));
+        log(QStringLiteral("AudioHelper.previewDuration: ") + errorText(std::current_exception()));
     }
     return 0;
 }
@@ -265,7 +260,7 @@ bool AudioHelper::isPreviewPlayingFor(const QString &path)
     try {
         return m_engine->isValidVoiceHandle(*m_liveHandle) && !m_engine->getPause(*m_liveHandle);
     } catch (...) {
-        log(QStringLiteral("AudioHelper.isPreviewPlaying: ") + audioHelperError(std::current_exception()));
+        log(QStringLiteral("AudioHelper.isPreviewPlaying: ") + errorText(std::current_exception()));
         m_liveHandle.reset();
     }
     return false;
@@ -279,7 +274,7 @@ qint64 AudioHelper::previewPositionFor(const QString &path)
         if (m_engine->isValidVoiceHandle(*m_liveHandle))
             return m_engine->getPosition(*m_liveHandle);
     } catch (...) {
-        log(QStringLiteral("AudioHelper.previewPosition: ") + audioHelperError(std::current_exception()));
+        log(QStringLiteral("AudioHelper.previewPosition: ") + errorText(std::current_exception()));
         m_liveHandle.reset();
     }
     return 0;

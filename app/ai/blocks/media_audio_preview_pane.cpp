@@ -95,7 +95,6 @@ void MediaAudioPreviewPane::setState(const QString &fileName, double progress, c
     m_settingValue = true;
     m_slider->setValue(qRound(std::clamp(progress, 0.0, 1.0) * 1000));
     m_settingValue = false;
-    m_playing = playing;
     m_play->setProperty("glyph", playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"));
     m_play->setToolTip(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
     _layOut();
@@ -146,11 +145,19 @@ void MediaAudioPreviewPane::_layOut()
 {
     const bool compact = isCompact();
     const int iconSize = compact ? 48 : 72;
-    m_icon->setPixmap(OrvaneIcons::pixmap(QStringLiteral("audiotrack"), iconSize, audioPaneAccent(0.85)));
     const int buttonSize = compact ? 36 : 48;
     const int glyph = compact ? 22 : 32;
-    m_play->setIcon(QIcon(OrvaneIcons::pixmap(m_play->property("glyph").toString(), glyph, rgba(kAudioPaneAccent))));
-    m_play->setIconSize(QSize(glyph, glyph));
+    // The position poll lays out five times a second; the pixmaps only change
+    // with the size class and the play glyph.
+    const QString glyphName = m_play->property("glyph").toString();
+    if (m_paintedCompact != compact)
+        m_icon->setPixmap(OrvaneIcons::pixmap(QStringLiteral("audiotrack"), iconSize, audioPaneAccent(0.85)));
+    if (m_paintedCompact != compact || m_paintedGlyph != glyphName) {
+        m_play->setIcon(QIcon(OrvaneIcons::pixmap(glyphName, glyph, rgba(kAudioPaneAccent))));
+        m_play->setIconSize(QSize(glyph, glyph));
+    }
+    m_paintedCompact = compact;
+    m_paintedGlyph = glyphName;
     m_name->setVisible(!compact);
     if (!compact) {
         const int w = qMin(420, qMax(0, width() - 48));

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QSlider;
@@ -55,7 +56,9 @@ private:
     QLabel *m_total = nullptr;
     QSlider *m_slider = nullptr;
     QToolButton *m_play = nullptr;
-    bool m_playing = false;
+    // What the icon pixmaps were last painted for.
+    std::optional<bool> m_paintedCompact;
+    QString m_paintedGlyph;
     bool m_settingValue = false;
 };
 

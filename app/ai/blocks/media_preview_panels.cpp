@@ -47,6 +47,21 @@ QWidget *mediaPanelColumn(QWidget *parent, const QString &objectName)
     return panel;
 }
 
+// The icon over a title over a path that every message panel starts with;
+// the caller adds what follows and the closing stretch.
+QWidget *mediaPanelTitledColumn(QWidget *parent, const QString &objectName, const QString &icon, const QString &title,
+                                const QString &path)
+{
+    QWidget *panel = mediaPanelColumn(parent, objectName);
+    auto *layout = static_cast<QVBoxLayout *>(panel->layout());
+    layout->addWidget(mediaPanelIcon(icon, 40, OrvaneColors::mutedText, panel));
+    layout->addWidget(mediaPanelText(QStringLiteral("mediaPanelTitle"), title, CustomTextSize::size14(panel), true,
+                                     OrvaneColors::text, panel));
+    layout->addWidget(mediaPanelText(QStringLiteral("mediaPanelPath"), path, CustomTextSize::size12(panel), false,
+                                     OrvaneColors::mutedText, panel));
+    return panel;
+}
+
 } // namespace
 
 QLabel *MediaPreviewPanels::plainLabel(const QString &text, double pixelSize, QFont::Weight weight, QRgb colour,
@@ -66,27 +81,16 @@ QLabel *MediaPreviewPanels::plainLabel(const QString &text, double pixelSize, QF
 
 QWidget *MediaPreviewPanels::message(const QString &icon, const QString &title, const QString &path, QWidget *parent)
 {
-    QWidget *panel = mediaPanelColumn(parent, QStringLiteral("mediaMessagePanel"));
-    auto *layout = static_cast<QVBoxLayout *>(panel->layout());
-    layout->addWidget(mediaPanelIcon(icon, 40, OrvaneColors::mutedText, panel));
-    layout->addWidget(mediaPanelText(QStringLiteral("mediaPanelTitle"), title, CustomTextSize::size14(panel), true,
-                                     OrvaneColors::text, panel));
-    layout->addWidget(mediaPanelText(QStringLiteral("mediaPanelPath"), path, CustomTextSize::size12(panel), false,
-                                     OrvaneColors::mutedText, panel));
-    layout->addStretch(1);
+    QWidget *panel = mediaPanelTitledColumn(parent, QStringLiteral("mediaMessagePanel"), icon, title, path);
+    static_cast<QVBoxLayout *>(panel->layout())->addStretch(1);
     return panel;
 }
 
 QWidget *MediaPreviewPanels::previewError(const QString &title, const QString &subtitle, QWidget *parent)
 {
-    QWidget *panel = mediaPanelColumn(parent, QStringLiteral("mediaPreviewError"));
-    auto *layout = static_cast<QVBoxLayout *>(panel->layout());
-    layout->addWidget(mediaPanelIcon(QStringLiteral("broken_image"), 40, OrvaneColors::mutedText, panel));
-    layout->addWidget(mediaPanelText(QStringLiteral("mediaPanelTitle"), title, CustomTextSize::size14(panel), true,
-                                     OrvaneColors::text, panel));
-    layout->addWidget(mediaPanelText(QStringLiteral("mediaPanelPath"), subtitle, CustomTextSize::size12(panel), false,
-                                     OrvaneColors::mutedText, panel));
-    layout->addStretch(1);
+    QWidget *panel = mediaPanelTitledColumn(parent, QStringLiteral("mediaPreviewError"),
+                                            QStringLiteral("broken_image"), title, subtitle);
+    static_cast<QVBoxLayout *>(panel->layout())->addStretch(1);
     return panel;
 }
 
@@ -130,14 +134,9 @@ QWidget *MediaPreviewPanels::loadingSkeleton(const QString &path, QWidget *paren
 QWidget *MediaPreviewPanels::externalVideo(const QString &path, std::function<void()> openInDefaultPlayer,
                                            QWidget *parent)
 {
-    QWidget *panel = mediaPanelColumn(parent, QStringLiteral("mediaExternalVideo"));
+    QWidget *panel = mediaPanelTitledColumn(parent, QStringLiteral("mediaExternalVideo"), QStringLiteral("videocam"),
+                                            QStringLiteral("Video preview is not available on this platform"), path);
     auto *layout = static_cast<QVBoxLayout *>(panel->layout());
-    layout->addWidget(mediaPanelIcon(QStringLiteral("videocam"), 40, OrvaneColors::mutedText, panel));
-    layout->addWidget(mediaPanelText(QStringLiteral("mediaPanelTitle"),
-                                     QStringLiteral("Video preview is not available on this platform"),
-                                     CustomTextSize::size14(panel), true, OrvaneColors::text, panel));
-    layout->addWidget(mediaPanelText(QStringLiteral("mediaPanelPath"), path, CustomTextSize::size12(panel), false,
-                                     OrvaneColors::mutedText, panel));
     auto *open = new QPushButton(QStringLiteral("Open in default player"), panel);
     open->setObjectName(QStringLiteral("mediaOpenInDefaultPlayer"));
     open->setStyleSheet(QStringLiteral("QPushButton { background: #F26623; color: white; border: none;"

@@ -54,8 +54,7 @@ MediaPreviewWidget::MediaPreviewWidget(const QString &path, const std::optional<
     setPalette(palette);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    _rebuild();
-    _resolveSource(false);
+    _resolveSource();
 }
 
 MediaPreviewWidget::~MediaPreviewWidget()
@@ -70,7 +69,7 @@ void MediaPreviewWidget::setSource(const QString &path, const std::optional<QStr
         return;
     m_path = path;
     m_root = projectRoot;
-    _resolveSource(true);
+    _resolveSource();
 }
 
 bool MediaPreviewWidget::hasImage() const
@@ -96,7 +95,7 @@ void MediaPreviewWidget::setDefaultAppOpenerForTest(DefaultAppOpener opener)
     mediaPreviewOpenerForTest() = std::move(opener);
 }
 
-void MediaPreviewWidget::_resolveSource(bool rebuild)
+void MediaPreviewWidget::_resolveSource()
 {
     const int generation = ++m_generation;
     _deleteTemporaryCopy();
@@ -104,9 +103,11 @@ void MediaPreviewWidget::_resolveSource(bool rebuild)
     m_localFilePath.reset();
     m_loading = true;
     m_failed = false;
-    if (rebuild)
-        _rebuild();
     spawn(_resolve(generation, m_path, m_root), QStringLiteral("MediaPreviewWidget.resolve"));
+    // A local file resolves before spawn returns; only a resolve that really
+    // waits shows the skeleton.
+    if (m_loading && generation == m_generation)
+        _rebuild();
 }
 
 QCoro::Task<void> MediaPreviewWidget::_resolve(int generation, QString path, std::optional<QString> root)

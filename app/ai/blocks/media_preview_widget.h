@@ -51,7 +51,7 @@ public:
     static void setDefaultAppOpenerForTest(DefaultAppOpener opener);
 
 private:
-    void _resolveSource(bool rebuild);
+    void _resolveSource();
     QCoro::Task<void> _resolve(int generation, QString path, std::optional<QString> root);
     void _finish(int generation, std::optional<QByteArray> bytes, std::optional<QString> file);
     void _deleteTemporaryCopy();

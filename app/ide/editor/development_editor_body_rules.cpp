@@ -1,6 +1,7 @@
 #include "app/ide/editor/development_editor_body_rules.h"
 
 #include "app/ai/blocks/chat_mermaid_preview_helper.h"
+#include "app/ide/editor/docs_preview_helper.h"
 
 #include <QFileInfo>
 
@@ -80,16 +81,8 @@ bool DevelopmentEditorBodyRules::isDocsPreviewPath(const QString &path)
     if (!lower.startsWith(QLatin1String("docs/")) || lower.split(QLatin1Char('/')).size() < 3)
         return false;
     const QString name = lower.section(QLatin1Char('/'), -1);
-    static const QStringList endings{QStringLiteral(".md"),           QStringLiteral(".mmd"),
-                                     QStringLiteral(".mermaid"),      QStringLiteral(".report"),
-                                     QStringLiteral(".report.yaml"),  QStringLiteral(".report.yml"),
-                                     QStringLiteral(".analytics"),    QStringLiteral(".analytics.yaml"),
-                                     QStringLiteral(".analytics.yml")};
-    for (const QString &ending : endings) {
-        if (name.endsWith(ending))
-            return true;
-    }
-    return false;
+    return name.endsWith(QLatin1String(".md")) || DocsPreviewHelper::isMermaidFileName(name) ||
+           DocsPreviewHelper::isReportFileName(name);
 }
 
 bool DevelopmentEditorBodyRules::isCloudWorkspaceRoot(const QString &root)

@@ -2,21 +2,11 @@
 
 #include "app/ai/markup/mermaid_diagram_helper.h"
 #include "app/ide/editor/development_editor_body_rules.h"
+#include "app/project/project_workspace_helper.h"
 
 #include <QRegularExpression>
 
 namespace orvane {
-namespace {
-
-QString docsHelperLowerName(const QString &path)
-{
-    QString posix = path;
-    posix.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return posix.section(QLatin1Char('/'), -1).toLower();
-}
-
-} // namespace
-
 bool DocsPreviewHelper::isDocsPreviewPath(const QString &path)
 {
     return DevelopmentEditorBodyRules::isDocsPreviewPath(path);
@@ -38,7 +28,7 @@ bool DocsPreviewHelper::isMermaidFileName(const QString &lowerName)
 
 DocsPreviewKind DocsPreviewHelper::kindForPath(const QString &path)
 {
-    const QString name = docsHelperLowerName(path);
+    const QString name = ProjectWorkspaceHelper::fileNameForPath(path).toLower();
     if (isReportFileName(name))
         return DocsPreviewKind::report;
     if (isMermaidFileName(name))

@@ -25,11 +25,6 @@
 namespace orvane {
 namespace {
 
-QLabel *docsPreviewText(const QString &text, double size, QFont::Weight weight, QRgb colour, QWidget *parent)
-{
-    return MediaPreviewPanels::plainLabel(text, size, weight, colour, parent);
-}
-
 QWidget *docsPreviewBox(QWidget *parent, const QString &name)
 {
     auto *box = new QWidget(parent);
@@ -82,7 +77,8 @@ void DocsPreviewWidget::build()
         return;
     }
     const bool showsReport = report && !report->isEmpty();
-    column->addWidget(_header(kind, static_cast<int>(diagrams.size()), showsReport, m_editSource));
+    m_header = _header(kind, static_cast<int>(diagrams.size()), showsReport, m_editSource);
+    column->addWidget(m_header);
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("docsPreviewBody"));
@@ -176,8 +172,9 @@ std::optional<QString> DocsPreviewWidget::_readContent(const QString &path, cons
 
 QLabel *DocsPreviewWidget::fileNameLabel(const QString &path, QWidget *parent)
 {
-    QLabel *name = docsPreviewText(ProjectWorkspaceHelper::fileNameForPath(path), CustomTextSize::size12(parent),
-                                   QFont::DemiBold, OrvaneColors::text, parent);
+    QLabel *name = MediaPreviewPanels::plainLabel(ProjectWorkspaceHelper::fileNameForPath(path),
+                                                  CustomTextSize::size12(parent), QFont::DemiBold, OrvaneColors::text,
+                                                  parent);
     name->setObjectName(QStringLiteral("docsFileName"));
     name->setMinimumWidth(0);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -209,8 +206,9 @@ QWidget *DocsPreviewWidget::_header(DocsPreviewKind kind, int diagramCount, bool
     icon->setPixmap(OrvaneIcons::pixmap(glyph, 16, rgba(OrvaneColors::accent)));
     row->addWidget(icon);
     row->addWidget(fileNameLabel(m_path, header), 1);
-    QLabel *label = docsPreviewText(kindLabel(kind, showsReport, diagramCount), CustomTextSize::size10(header),
-                                    QFont::DemiBold, OrvaneColors::mutedText, header);
+    QLabel *label = MediaPreviewPanels::plainLabel(kindLabel(kind, showsReport, diagramCount),
+                                                   CustomTextSize::size10(header), QFont::DemiBold,
+                                                   OrvaneColors::mutedText, header);
     label->setObjectName(QStringLiteral("docsKindLabel"));
     row->addWidget(label);
     if (editSource) {
@@ -240,11 +238,13 @@ QWidget *DocsPreviewWidget::_proseBlock(const QString &prose)
         if (lead.startsWith(QLatin1Char('#'))) {
             QString heading = lead;
             heading.remove(headingMarks);
-            shown = docsPreviewText(heading.trimmed(), CustomTextSize::size13(box), QFont::Bold, OrvaneColors::text, box);
+            shown = MediaPreviewPanels::plainLabel(heading.trimmed(), CustomTextSize::size13(box), QFont::Bold,
+                                                   OrvaneColors::text, box);
             shown->setProperty("heading", true);
         } else {
             // Indentation is kept: it is part of what the author wrote.
-            shown = docsPreviewText(line, CustomTextSize::size12(box), QFont::Normal, OrvaneColors::mutedText, box);
+            shown = MediaPreviewPanels::plainLabel(line, CustomTextSize::size12(box), QFont::Normal,
+                                                   OrvaneColors::mutedText, box);
             shown->setProperty("heading", false);
         }
         shown->setObjectName(QStringLiteral("docsProseLine"));
@@ -266,11 +266,13 @@ QWidget *DocsPreviewWidget::_reportCard(const AiReport &report)
     icon->setPixmap(OrvaneIcons::pixmap(QStringLiteral("assessment"), 14, rgba(OrvaneColors::accent)));
     row->addWidget(icon);
     const QString title = report.title.trimmed().isEmpty() ? QStringLiteral("Report") : report.title.trimmed();
-    QLabel *titleLabel = docsPreviewText(title, CustomTextSize::size13(box), QFont::Bold, OrvaneColors::text, box);
+    QLabel *titleLabel =
+        MediaPreviewPanels::plainLabel(title, CustomTextSize::size13(box), QFont::Bold, OrvaneColors::text, box);
     titleLabel->setObjectName(QStringLiteral("docsReportTitle"));
     row->addWidget(titleLabel, 1);
     if (!report.score.trimmed().isEmpty()) {
-        QLabel *score = docsPreviewText(report.score, CustomTextSize::size12(box), QFont::Bold, OrvaneColors::accent, box);
+        QLabel *score = MediaPreviewPanels::plainLabel(report.score, CustomTextSize::size12(box), QFont::Bold,
+                                                       OrvaneColors::accent, box);
         score->setObjectName(QStringLiteral("docsReportScore"));
         row->addWidget(score);
     }
@@ -283,9 +285,8 @@ void DocsPreviewWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), m_background);
-    const QWidget *header = findChild<QWidget *>(QStringLiteral("docsPreviewHeader"), Qt::FindDirectChildrenOnly);
-    if (header)
-        painter.fillRect(QRectF(0, header->geometry().bottom(), width(), 1), rgba(OrvaneColors::hairline));
+    if (m_header)
+        painter.fillRect(QRectF(0, m_header->geometry().bottom(), width(), 1), rgba(OrvaneColors::hairline));
 }
 
 } // namespace orvane

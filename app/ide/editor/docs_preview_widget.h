@@ -3,6 +3,7 @@
 #include "app/ide/editor/docs_preview_helper.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -57,6 +58,8 @@ private:
     int m_diagramHeightLimit;
     std::function<void()> m_editSource;
     bool m_pullStarted = false;
+    // The hairline under it is painted on every paint.
+    QPointer<QWidget> m_header;
 };
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #include "app/ide/find/css_syntax_checker.h"
 
+#include "app/ide/find/syntax_bracket_pairs.h"
+
 namespace orvane {
 namespace {
 
@@ -11,15 +13,6 @@ bool cssCheckerIsNameChar(QChar c)
 bool cssCheckerIsNewline(QChar c)
 {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\f');
-}
-
-QChar cssCheckerPartner(QChar open)
-{
-    if (open == QLatin1Char('('))
-        return QLatin1Char(')');
-    if (open == QLatin1Char('['))
-        return QLatin1Char(']');
-    return QLatin1Char('}');
 }
 
 struct CssCheckerState {
@@ -102,20 +95,14 @@ struct CssCheckerState {
 
     void closeBracket(QChar close)
     {
-        qsizetype match = -1;
-        for (qsizetype k = open.size() - 1; k >= 0; --k) {
-            if (cssCheckerPartner(open[k].first) == close) {
-                match = k;
-                break;
-            }
-        }
-        if (match < 0) {
+        using Open = std::pair<QChar, qsizetype>;
+        const bool matched = SyntaxBracketPairs::close(
+            open, close, 0, [](const Open &opener) { return opener.first; },
+            [this](const Open &opener, QChar closer) {
+                report(opener.second, QStringLiteral("Expected '%1' to close this block.").arg(closer));
+            });
+        if (!matched)
             report(i, QStringLiteral("Unexpected '%1' without an opening bracket.").arg(close));
-            return;
-        }
-        for (qsizetype k = open.size() - 1; k > match; --k)
-            report(open[k].second, QStringLiteral("Expected '%1' to close this block.").arg(cssCheckerPartner(open[k].first)));
-        open.resize(match);
     }
 
     void run()
@@ -174,7 +161,8 @@ struct CssCheckerState {
             ++i;
         }
         for (const auto &[bracket, offset] : std::as_const(open))
-            report(offset, QStringLiteral("Expected '%1' before the end of the file.").arg(cssCheckerPartner(bracket)));
+            report(offset, QStringLiteral("Expected '%1' before the end of the file.")
+                               .arg(SyntaxBracketPairs::partner(bracket)));
     }
 };
 

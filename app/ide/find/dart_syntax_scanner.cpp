@@ -1,16 +1,9 @@
 #include "app/ide/find/dart_syntax_scanner.h"
 
+#include "app/ide/find/syntax_bracket_pairs.h"
+
 namespace orvane {
 namespace {
-
-QChar dartScannerPartner(QChar open)
-{
-    if (open == QLatin1Char('('))
-        return QLatin1Char(')');
-    if (open == QLatin1Char('['))
-        return QLatin1Char(']');
-    return QLatin1Char('}');
-}
 
 bool dartScannerIdentifierChar(QChar c)
 {
@@ -24,7 +17,8 @@ QList<CodeIssue> DartSyntaxScanner::check(const QString &text)
     DartSyntaxScanner scanner(text);
     scanner._scanCode(false);
     for (const Open &open : std::as_const(scanner.m_open))
-        scanner._error(open.offset, QStringLiteral("Expected to find '%1'.").arg(dartScannerPartner(open.bracket)));
+        scanner._error(open.offset,
+                       QStringLiteral("Expected to find '%1'.").arg(SyntaxBracketPairs::partner(open.bracket)));
     return scanner.m_issues;
 }
 
@@ -84,21 +78,14 @@ bool DartSyntaxScanner::_scanCode(bool insideInterpolation)
 
 void DartSyntaxScanner::_closeBracket(QChar close, qsizetype baseDepth)
 {
-    qsizetype match = -1;
-    for (qsizetype k = m_open.size() - 1; k >= baseDepth; --k) {
-        if (dartScannerPartner(m_open[k].bracket) == close) {
-            match = k;
-            break;
-        }
-    }
-    if (match < 0) {
-        _error(m_i, QStringLiteral("Unexpected token '%1'.").arg(close));
-        return;
-    }
     // Brackets left open inside the pair are reported where they opened.
-    for (qsizetype k = m_open.size() - 1; k > match; --k)
-        _error(m_open[k].offset, QStringLiteral("Expected to find '%1'.").arg(dartScannerPartner(m_open[k].bracket)));
-    m_open.resize(match);
+    const bool matched = SyntaxBracketPairs::close(
+        m_open, close, baseDepth, [](const Open &open) { return open.bracket; },
+        [this](const Open &open, QChar closer) {
+            _error(open.offset, QStringLiteral("Expected to find '%1'.").arg(closer));
+        });
+    if (!matched)
+        _error(m_i, QStringLiteral("Unexpected token '%1'.").arg(close));
 }
 
 void DartSyntaxScanner::_scanBlockComment()

@@ -77,7 +77,7 @@ QList<CodeIssue> orvaneSourceAnalyzePureOnIsolate(const OrvaneSourceAnalyzeIsola
 {
     const QString lower = args.path.toLower();
     if (lower.endsWith(QLatin1String(".dart")))
-        return OrvaneSourceAnalyzer::analyzeDart(args.content, args.path);
+        return OrvaneSourceAnalyzer::analyzeDart(args.content);
     if (lower.endsWith(QLatin1String(".css")))
         return OrvaneSourceAnalyzer::analyzeCss(args.content);
     if (lower.endsWith(QLatin1String(".html")) || lower.endsWith(QLatin1String(".htm")))
@@ -202,9 +202,8 @@ QCoro::Task<QList<CodeIssue>> OrvaneSourceAnalyzer::_analyzeJavaScript(QString p
     co_return issues;
 }
 
-QList<CodeIssue> OrvaneSourceAnalyzer::analyzeDart(const QString &content, const QString &path)
+QList<CodeIssue> OrvaneSourceAnalyzer::analyzeDart(const QString &content)
 {
-    Q_UNUSED(path);
     return DartSyntaxScanner::check(content);
 }
 
@@ -241,19 +240,14 @@ int OrvaneSourceAnalyzer::_lineForOffset(const QString &text, std::optional<qint
 {
     if (!offset || *offset < 1)
         return 1;
-    const qsizetype end = std::min<qsizetype>(*offset, text.size());
-    return 1 + static_cast<int>(QStringView(text).left(end).count(QLatin1Char('\n')));
+    return CodeIssue::atOffset(text, *offset, QString(), CodeIssueType::error).line;
 }
 
 int OrvaneSourceAnalyzer::_columnForOffset(const QString &text, std::optional<qint64> offset)
 {
     if (!offset || *offset < 0)
         return 0;
-    const qsizetype end = std::min<qsizetype>(*offset, text.size());
-    const qsizetype lastBreak = end == 0 ? -1 : text.lastIndexOf(QLatin1Char('\n'), end - 1);
-    if (lastBreak < 0)
-        return static_cast<int>(end + 1);
-    return static_cast<int>(end - lastBreak);
+    return CodeIssue::atOffset(text, *offset, QString(), CodeIssueType::error).column;
 }
 
 QList<CodeIssue> OrvaneSourceAnalyzer::analyzeJson(const QString &content)
@@ -267,8 +261,10 @@ QList<CodeIssue> OrvaneSourceAnalyzer::analyzeJson(const QString &content)
         // positions here are UTF-16 offsets from 0.
         const std::optional<qint64> offset =
             error.byte == 0 ? std::nullopt : std::optional<qint64>(analyzerUtf16Length(utf8, error.byte - 1));
-        return {CodeIssue{QString(), _lineForOffset(content, offset), _columnForOffset(content, offset),
-                          QString::fromStdString(error.what()), CodeIssueType::error}};
+        const QString message = QString::fromStdString(error.what());
+        if (!offset)
+            return {CodeIssue{QString(), 1, 0, message, CodeIssueType::error}};
+        return {CodeIssue::atOffset(content, *offset, message, CodeIssueType::error)};
     }
     return {};
 }
@@ -286,7 +282,7 @@ QList<CodeIssue> OrvaneSourceAnalyzer::analyzeYaml(const QString &content)
         int column = mark.column + 1;
         if (mark.pos >= 0) {
             const QString before = QString::fromUtf8(utf8.data(), std::min<qsizetype>(mark.pos, utf8.size()));
-            column = static_cast<int>(before.size() - (before.lastIndexOf(QLatin1Char('\n')) + 1)) + 1;
+            column = CodeIssue::atOffset(before, before.size(), QString(), CodeIssueType::error).column;
         }
         return {CodeIssue{QString(), mark.line + 1, column, QString::fromStdString(error.msg), CodeIssueType::error}};
     }

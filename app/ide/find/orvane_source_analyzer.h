@@ -29,7 +29,7 @@ public:
     // Sorted by line, then column.
     QCoro::Task<QList<CodeIssue>> analyze(QString path, QString content) const;
 
-    static QList<CodeIssue> analyzeDart(const QString &content, const QString &path);
+    static QList<CodeIssue> analyzeDart(const QString &content);
     static QList<CodeIssue> analyzeCss(const QString &content);
     static QList<CodeIssue> analyzeHtml(const QString &content);
     static QList<CodeIssue> analyzeJson(const QString &content);

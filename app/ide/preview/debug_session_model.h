@@ -21,10 +21,6 @@ struct DebugSessionChanges {
     std::optional<QString> agentFixPrompt;
     bool clearPreviewUrl = false;
     bool clearError = false;
-    // Accepted for callers that pass them; nothing here is paused or
-    // attached to a VM service.
-    bool clearPaused = false;
-    bool clearVmService = false;
 };
 
 // The preview run as one immutable value: every change replaces it whole.

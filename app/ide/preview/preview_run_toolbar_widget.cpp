@@ -97,6 +97,22 @@ IdePanelHeaderIconButton *PreviewRunToolbarWidget::button(const QString &label) 
 
 void PreviewRunToolbarWidget::rebuild()
 {
+    // Each log line of a build notifies; the buttons only change with the
+    // state, whether there is an address and whether there is a project.
+    if (m_sources.debug) {
+        const DebugSessionModel &current = m_sources.debug->session();
+        const std::optional<QString> currentRoot = m_sources.projectRoot ? m_sources.projectRoot() : std::nullopt;
+        const std::tuple<DebugSessionState, bool, bool> shape{
+            current.state, !current.previewUrl.value_or(QString()).trimmed().isEmpty(),
+            currentRoot && !currentRoot->trimmed().isEmpty()};
+        if (m_shape && *m_shape == shape) {
+            m_badge->setToolTip(current.errorMessage.value_or(QString()).trimmed());
+            return;
+        }
+        m_shape = shape;
+    } else {
+        m_shape.reset();
+    }
     for (IdePanelHeaderIconButton *old : std::as_const(m_buttons)) {
         m_row->removeWidget(old);
         // Hidden at once: until the deferred delete it would still draw

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "app/ide/preview/debug_session_model.h"
 #include "app/ide/preview/preview_run_toolbar_sources.h"
 
 #include <QWidget>
+
+#include <optional>
+#include <tuple>
 
 #include <qcoro/qcorotask.h>
 
@@ -44,6 +48,9 @@ private:
     QLabel *m_badgeDot = nullptr;
     QLabel *m_badgeText = nullptr;
     QList<IdePanelHeaderIconButton *> m_buttons;
+    // What the buttons were last made from: state, has an address, has a
+    // project.
+    std::optional<std::tuple<DebugSessionState, bool, bool>> m_shape;
 };
 
 } // namespace orvane

@@ -55,7 +55,13 @@ PreviewTargetPlatformButtons::PreviewTargetPlatformButtons(PreviewRunToolbarSour
 
 void PreviewTargetPlatformButtons::setSelected(PreviewTargetPlatform target)
 {
-    m_selected = PreviewTargetPlatformHelper::normalizePlatform(target);
+    // The cluster follows the controller on every notification; repaint the
+    // icons only when the choice moves.
+    const PreviewTargetPlatform normalized = PreviewTargetPlatformHelper::normalizePlatform(target);
+    if (m_iconsPainted && normalized == m_selected)
+        return;
+    m_iconsPainted = true;
+    m_selected = normalized;
     for (int i = 0; i < m_segments.size(); ++i) {
         const bool on = kPreviewTargets[i] == m_selected;
         m_segments[i]->setSelected(on);

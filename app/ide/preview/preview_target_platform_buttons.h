@@ -31,6 +31,7 @@ private:
     std::function<void(PreviewTargetPlatform)> m_onSelect;
     QList<OrvaneToolbarSegmentButton *> m_segments;
     QList<QLabel *> m_icons;
+    bool m_iconsPainted = false;
 };
 
 } // namespace orvane

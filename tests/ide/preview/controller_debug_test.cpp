@@ -253,6 +253,34 @@ TEST_F(ControllerDebugTest, AStopAfterTheBuildIdCancelsItAndWaitsAtMostThreeSeco
     EXPECT_EQ(debug->session().state, State::stopped);
 }
 
+TEST_F(ControllerDebugTest, AReloadAskedWhileAStopWaitsStartsNothing)
+{
+    runToLive();
+    gateway.script("POST", "/v1/build-web/cancel", [](WorkspaceTransportRequest) {
+        return debugTestDelayed(test::FakeWorkspaceGateway::reply(200, Json{{"ok", true}}), 10000);
+    });
+    auto stop = test::observe(debug->stopDebug());
+    ASSERT_FALSE(stop->done);
+    ASSERT_TRUE(debug->isRunning()) << "the old session shows until the cancel returns";
+
+    debug->hotRestartDebug();
+    auto plain = test::observe(debug->startDebug(root, std::nullopt, true, true));
+    EXPECT_TRUE(plain->done);
+    EXPECT_FALSE(debug->startInFlight());
+    EXPECT_EQ(gateway.count("POST", "/v1/build-web"), 1);
+
+    clock.advance(3000);
+    ASSERT_TRUE(test::pumpUntil([&] { return stop->done; }));
+    AfterFrame::pump();
+    EXPECT_EQ(debug->session().state, State::stopped);
+    EXPECT_FALSE(debug->hostedPreviewLive());
+    EXPECT_EQ(gateway.count("POST", "/v1/build-web"), 1);
+
+    // Play still works once the stop has ended.
+    runToLive();
+    EXPECT_EQ(gateway.count("POST", "/v1/build-web"), 2);
+}
+
 TEST_F(ControllerDebugTest, AStopOfNothingOrWhileExitingDoesNothing)
 {
     QSignalSpy changed(debug.get(), &ChangeNotifier::changed);
