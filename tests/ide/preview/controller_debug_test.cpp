@@ -279,6 +279,10 @@ TEST_F(ControllerDebugTest, AReloadAskedWhileAStopWaitsStartsNothing)
     // Play still works once the stop has ended.
     runToLive();
     EXPECT_EQ(gateway.count("POST", "/v1/build-web"), 2);
+    // The cancel the stop stopped waiting for answers late; let it land
+    // before the test ends, so nothing of it is left pending.
+    clock.advance(10000);
+    test::pumpUntil([] { return false; }, 20);
 }
 
 TEST_F(ControllerDebugTest, AStopOfNothingOrWhileExitingDoesNothing)
