@@ -60,14 +60,7 @@ HighlightSpan DartSyntaxHighlighter::highlight(const QString &text, const QStrin
         root.children.push_back(dartHighlighterRun(QString(), base));
         return root;
     }
-    HighlightPieces pieces;
-    try {
-        if (language)
-            pieces = LexerHighlightEngine::bundled().highlight(*language, text);
-    } catch (const HighlightError &) {
-        pieces.clear();
-    }
-    if (pieces.isEmpty()) {
+    if (!language) {
         root.children.push_back(dartHighlighterRun(text, base));
         return root;
     }
@@ -75,9 +68,34 @@ HighlightSpan DartSyntaxHighlighter::highlight(const QString &text, const QStrin
     for (const auto &[name, color] : CodeEditorThemes::syntaxColors(palette))
         colors.insert(name, color);
     const QColor rootColor = colors.value(QStringLiteral("root"), base);
-    for (const HighlightPiece &piece : pieces) {
-        const QString cls = piece.className.isEmpty() ? QStringLiteral("root") : piece.className;
-        root.children.push_back(dartHighlighterRun(text.mid(piece.start, piece.length), colors.value(cls, rootColor)));
+    const LexerHighlightEngine &engine = LexerHighlightEngine::bundled();
+    // The engine reads one line at a time, as the code editor feeds it: a
+    // whole file read as one line lets a comment or an open string swallow
+    // every line after it, and gives a line other colours than the editor.
+    qsizetype lineStart = 0;
+    while (lineStart <= text.size()) {
+        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        const QString line = text.mid(lineStart, lineEnd - lineStart);
+        HighlightPieces pieces;
+        if (!line.isEmpty()) {
+            try {
+                pieces = engine.highlight(*language, line);
+            } catch (const HighlightError &) {
+                // A line the grammar gives up on stays plain; the others keep their colours.
+                pieces.clear();
+            }
+        }
+        if (pieces.isEmpty() && !line.isEmpty())
+            root.children.push_back(dartHighlighterRun(line, base));
+        for (const HighlightPiece &piece : pieces) {
+            const QString cls = piece.className.isEmpty() ? QStringLiteral("root") : piece.className;
+            root.children.push_back(dartHighlighterRun(line.mid(piece.start, piece.length), colors.value(cls, rootColor)));
+        }
+        if (lineEnd < text.size())
+            root.children.push_back(dartHighlighterRun(QStringLiteral("\n"), base));
+        lineStart = lineEnd + 1;
     }
     return root;
 }
