@@ -84,7 +84,8 @@ std::optional<AiMarkupBlock> nextBlock(const QString &text, qsizetype pos, const
 // with only \" escaped, so Windows paths keep their backslashes; a value
 // that ends in a backslash is written with \\ escaped too
 // (`backslashesEscaped`).
-std::optional<QString> quotedAttributeValue(QStringView quoted, bool backslashesEscaped)
+// The value up to its closing quote; `closedAt` gets that quote's index.
+std::optional<QString> quotedAttributeValue(QStringView quoted, bool backslashesEscaped, qsizetype *closedAt = nullptr)
 {
     QString value;
     for (qsizetype i = 0; i < quoted.size(); ++i) {
@@ -95,8 +96,11 @@ std::optional<QString> quotedAttributeValue(QStringView quoted, bool backslashes
             ++i;
             continue;
         }
-        if (c == QLatin1Char('"'))
+        if (c == QLatin1Char('"')) {
+            if (closedAt)
+                *closedAt = i;
             return value;
+        }
         value += c;
     }
     return std::nullopt;
@@ -228,9 +232,19 @@ std::optional<QString> AiMarkupFence::attribute(QStringView info, const QString 
     if (at < 0)
         return std::nullopt;
     const QStringView quoted = info.mid(at + key.size());
-    std::optional<QString> value = quotedAttributeValue(quoted, false);
-    if (!value)
-        value = quotedAttributeValue(quoted, true);
+    // Only a value that ends in a backslash is written with its backslashes
+    // escaped, and the older reading can never give such a value: an escaped
+    // reading that ends in one, at a quote that ends the attribute, is that
+    // form, even where the older reading runs on past its quote into the
+    // next attribute.
+    qsizetype closedAt = -1;
+    std::optional<QString> value = quotedAttributeValue(quoted, true, &closedAt);
+    const bool endsAttribute = closedAt + 1 >= quoted.size() || quoted.at(closedAt + 1).isSpace();
+    if (!value || !endsAttribute || !value->endsWith(QLatin1Char('\\'))) {
+        std::optional<QString> older = quotedAttributeValue(quoted, false);
+        if (older)
+            value = std::move(older);
+    }
     return value && !value->isEmpty() ? value : std::nullopt;
 }
 

@@ -86,6 +86,10 @@ TEST(AiMarkupFenceTest, QuotedAttributesRoundTripAndStoredTextsReadAsBefore)
         const QString info = QStringLiteral(" path=") + AiMarkupFence::quoteAttribute(value);
         EXPECT_EQ(AiMarkupFence::leadingPathAttribute(info), value) << v;
         EXPECT_EQ(AiMarkupFence::attribute(info, QStringLiteral("path")), value) << v;
+        // Another attribute after it neither joins the value nor is lost.
+        const QString followed = info + QStringLiteral(" language=\"dart\"");
+        EXPECT_EQ(AiMarkupFence::leadingPathAttribute(followed), value) << v;
+        EXPECT_EQ(AiMarkupFence::attribute(followed, QStringLiteral("language")), QStringLiteral("dart")) << v;
     }
     // Texts stored before backslashes were escaped: written with only the
     // quote escaped, they read as they always did.
