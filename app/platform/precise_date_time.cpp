@@ -44,9 +44,12 @@ std::optional<PreciseDateTime> PreciseDateTime::parseIso(const QString &text, bo
 
     // Six-digit years parse, but a date outside years 1 to 9999 has no
     // document-store form, and its microseconds would overflow a qint64 far
-    // enough out (year 999999 came back near year -169000).
+    // enough out (year 999999 came back near year -169000). The local form
+    // of an instant on the first or last day can still fall in the year
+    // before or after (the year before 1 is -1, as QDate counts), so those
+    // two years pass here and the range check below decides.
     const int year = match.captured(1).toInt();
-    if (year < 1 || year > 9999)
+    if (year < -1 || year > 10000)
         return std::nullopt;
     const QDate date(year, match.captured(2).toInt(), match.captured(3).toInt());
     if (!date.isValid())
@@ -102,7 +105,9 @@ QString PreciseDateTime::toUtcIsoString() const
 QString PreciseDateTime::isoText(const QDateTime &shown) const
 {
     QString text = preciseYearText(shown.date().year()) + shown.toString(QStringLiteral("-MM-ddTHH:mm:ss.zzz"));
-    const qint64 subMillis = m_micros - toTimestamp().millisecondsSinceEpoch() * 1000;
+    // The remainder on its own: the floored milliseconds times 1000 overflow
+    // at the far end of the range.
+    const qint64 subMillis = (m_micros % 1000 + 1000) % 1000;
     if (subMillis != 0)
         text += QStringLiteral("%1").arg(subMillis, 3, 10, QLatin1Char('0'));
     return text;

@@ -5,10 +5,12 @@
 #include "app/remote/chat_pending_attachment_model.h"
 #include "app/remote/message_model.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/scoped_env.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 using namespace orvane;
@@ -270,6 +272,37 @@ TEST(PreciseDateTimeTest, DatesOutsideYearsOneToNineThousandNineHundredNinetyNin
             EXPECT_EQ(parsed->microsecondsSinceEpoch(), *c.micros);
         }
     }
+
+    // An instant on the first or last day whose local date falls in the year
+    // before or after reads back from its local form.
+    struct LocalCase {
+        const char *zone;
+        const char *utc;
+    };
+    const std::vector<LocalCase> edges{
+        {"Europe/Berlin", "9999-12-31T23:00:00Z"},
+        {"Europe/Berlin", "9999-12-31T23:59:59.999999Z"},
+        {"America/New_York", "0001-01-01T02:00:00Z"},
+        {"America/New_York", "0001-01-01T00:00:00.000001Z"},
+        {"UTC", "0001-01-01T00:00:00Z"},
+    };
+    for (const LocalCase &c : edges) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.utc);
+        const test::ScopedEnv zone("TZ", c.zone);
+        tzset();
+        const auto instant = PreciseDateTime::parseIso(QString::fromLatin1(c.utc));
+        ASSERT_TRUE(instant.has_value());
+        const QString localText = instant->toLocalIsoString();
+        EXPECT_EQ(PreciseDateTime::parseIso(localText), instant) << localText.toStdString();
+        EXPECT_EQ(PreciseDateTime::parseIso(instant->toUtcIsoString()), instant);
+    }
+    tzset();
+    // The far ends of a qint64 write without overflow; only the remainder
+    // beyond milliseconds is added.
+    EXPECT_TRUE(PreciseDateTime::fromMicrosecondsSinceEpoch(std::numeric_limits<qint64>::min())
+                    .toUtcIsoString()
+                    .endsWith(QStringLiteral("192Z")));
+    EXPECT_TRUE(PreciseDateTime::fromMicrosecondsSinceEpoch(-1).toUtcIsoString().endsWith(QStringLiteral(".999999Z")));
 
     // A peer's text date in a chat's local copy: a format error, as any other bad date.
     QVariantMap local = MessageModel().toMap(true);
