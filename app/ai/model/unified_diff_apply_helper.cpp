@@ -20,6 +20,8 @@ struct UnifiedOp {
 
 struct UnifiedHunk {
     qint64 newStart = 1;
+    // The new side's count as the header gives it.
+    qint64 newCount = 1;
     std::vector<UnifiedOp> ops;
     // Lines of each side the header announces and the body has not shown
     // yet; a header without a count announces one line, as diff writes it.
@@ -62,6 +64,7 @@ std::vector<UnifiedHunk> parseUnifiedHunks(const QString &diff)
                 hunk.newStart = ok ? start : std::numeric_limits<qint64>::max();
                 hunk.oldLeft = unifiedHeaderCount(m.captured(2));
                 hunk.newLeft = unifiedHeaderCount(m.captured(4));
+                hunk.newCount = hunk.newLeft;
                 hunks.push_back(std::move(hunk));
             }
             continue;
@@ -118,7 +121,10 @@ std::optional<QString> UnifiedDiffApplyHelper::reconstructBefore(const QString &
     for (auto h = hunks.rbegin(); h != hunks.rend(); ++h) {
         if (h->newStart > afterLineCount)
             return std::nullopt;
-        qint64 cursor = h->newStart - 1;
+        // An empty range names the line after which the change stands, not
+        // the change's first line: "+1,0" removes after line 1, "+0,0"
+        // before the first line.
+        qint64 cursor = h->newCount == 0 ? h->newStart : h->newStart - 1;
         for (const auto &op : h->ops)
             cursor += op.kind == UnifiedOpKind::remove ? 0 : 1;
         for (auto op = h->ops.rbegin(); op != h->ops.rend(); ++op) {
