@@ -2,6 +2,8 @@
 
 #include "app/core/map_readers.h"
 
+#include <limits>
+
 namespace orvane {
 
 const Json &jsonMember(const Json &object, const char *key)
@@ -28,8 +30,15 @@ QString jsonText(const Json &object, const char *key) { return jsonValueText(jso
 
 std::optional<qint64> jsonLenientInt(const Json &value)
 {
+    if (value.is_number_unsigned()) {
+        // Past the signed range, as a real number past it is: no count.
+        const quint64 unsignedValue = value.get<quint64>();
+        if (unsignedValue > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(unsignedValue);
+    }
     if (value.is_number_integer())
-        return value.is_number_unsigned() ? qint64(value.get<quint64>()) : value.get<qint64>();
+        return value.get<qint64>();
     if (value.is_number_float())
         return integerFromReal(value.get<double>(), IntegerFromReal::Truncate);
     if (value.is_string()) {

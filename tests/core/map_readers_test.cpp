@@ -1,4 +1,5 @@
 #include "app/core/map_readers.h"
+#include "app/core/ordered_json.h"
 
 #include <gtest/gtest.h>
 
@@ -93,4 +94,26 @@ TEST(MapReadersTest, ReadIntTakesIntegersAndWholeRealsThatFit)
     EXPECT_EQ(integerFromNumber(QVariant(2.5), IntegerFromReal::Round), 3);
     EXPECT_EQ(integerFromNumber(QVariant(-2.5), IntegerFromReal::Truncate), -2);
     EXPECT_EQ(integerFromNumber(QVariant(1e300), IntegerFromReal::Truncate), std::nullopt);
+}
+
+TEST(MapReadersTest, LenientJsonIntegersOutsideTheSignedRangeAreNone)
+{
+    struct Case {
+        const char *json;
+        std::optional<qint64> value;
+    };
+    const std::vector<Case> cases{
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {"9223372036854775808", std::nullopt},
+        {"18446744073709551615", std::nullopt},
+        {"12", 12},
+        {"12.9", 12},
+        {"\"42\"", 42},
+        {"\"18446744073709551615\"", std::nullopt},
+        {"1e300", std::nullopt},
+        {"true", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(jsonLenientInt(Json::parse(c.json)), c.value) << c.json;
 }
