@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -45,7 +47,7 @@ double scalingPerCallMs(const QString &path, const QString &text, qsizetype &iss
             for (int k = 0; k < calls; ++k)
                 issues = orvaneSourceAnalyzePureOnIsolate(args).size();
         });
-        if (timed.cpuMs < 20 && calls < (1 << 20)) {
+        if (timed.cpuMs < 20 && timed.wallMs < 200 && calls < (1 << 20)) {
             calls *= 2;
             continue;
         }
@@ -69,6 +71,15 @@ QString scalingLoad()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // A check that runs over and over would otherwise time the allocator
+    // handing its larger blocks back to the system after each call and
+    // faulting them in afresh on the next, which one check of one file pays
+    // once. Pass --system-allocator to time that too.
+    const bool systemAllocator = app.arguments().contains(QStringLiteral("--system-allocator"));
+    if (!systemAllocator) {
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    }
     const auto repeat = [](const char *unit) {
         return [unit](qsizetype units) { return scalingRepeat(QString::fromLatin1(unit), units); };
     };
@@ -114,6 +125,7 @@ int main(int argc, char **argv)
         std::printf("%-6s %-30s %12.3f %12.3f %7.2f %lld / %lld%s\n", path.section(QLatin1Char('.'), 1).toLatin1().data(),
                     shape.name, small, large, ratio, static_cast<long long>(smallIssues),
                     static_cast<long long>(largeIssues), ratio <= kRatioLimit ? "" : "  OVER");
+        std::fflush(stdout);
     }
     std::printf("load average: %s\n", qPrintable(scalingLoad()));
     return allLinear ? 0 : 1;

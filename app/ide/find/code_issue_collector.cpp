@@ -4,37 +4,43 @@
 
 namespace orvane {
 
-bool CodeIssueCollector::_laterInFile(const Pending &a, const Pending &b)
+bool CodeIssueCollector::_earlierInFile(const Pending &a, const Pending &b)
 {
     return a.offset != b.offset ? a.offset < b.offset : a.order < b.order;
+}
+
+void CodeIssueCollector::_keepNearest(std::vector<Pending> &pending)
+{
+    if (qsizetype(pending.size()) <= kMaxIssuesPerFile)
+        return;
+    std::nth_element(pending.begin(), pending.begin() + (kMaxIssuesPerFile - 1), pending.end(), _earlierInFile);
+    pending.resize(kMaxIssuesPerFile);
 }
 
 void CodeIssueCollector::add(qsizetype offset, const QString &message, CodeIssueType type)
 {
     offset = std::clamp<qsizetype>(offset, 0, m_text.size());
     const qsizetype order = m_added++;
-    if (qsizetype(m_kept.size()) < kMaxIssuesPerFile) {
-        m_kept.push_back({offset, order, message, type});
-        if (qsizetype(m_kept.size()) == kMaxIssuesPerFile)
-            std::make_heap(m_kept.begin(), m_kept.end(), _laterInFile);
+    // Added later than all kept, so on a tie in offset the kept one stays.
+    if (!keeps(offset))
         return;
-    }
-    // Added later, so on a tie in offset the kept one stays.
-    if (offset >= m_kept.front().offset)
+    m_pending.push_back({offset, order, message, type});
+    if (qsizetype(m_pending.size()) < 2 * kMaxIssuesPerFile)
         return;
-    std::pop_heap(m_kept.begin(), m_kept.end(), _laterInFile);
-    m_kept.back() = {offset, order, message, type};
-    std::push_heap(m_kept.begin(), m_kept.end(), _laterInFile);
+    _keepNearest(m_pending);
+    m_cutOffset = m_pending[kMaxIssuesPerFile - 1].offset;
 }
 
 QList<CodeIssue> CodeIssueCollector::take() const
 {
+    std::vector<Pending> kept = m_pending;
+    _keepNearest(kept);
     std::vector<const Pending *> byOffset;
-    byOffset.reserve(m_kept.size());
-    for (const Pending &pending : m_kept)
+    byOffset.reserve(kept.size());
+    for (const Pending &pending : kept)
         byOffset.push_back(&pending);
     std::sort(byOffset.begin(), byOffset.end(),
-              [](const Pending *a, const Pending *b) { return _laterInFile(*a, *b); });
+              [](const Pending *a, const Pending *b) { return _earlierInFile(*a, *b); });
 
     // One walk from the start carries the line along to each offset in turn.
     std::vector<std::pair<qsizetype, CodeIssue>> located;

@@ -21,6 +21,9 @@ public:
     explicit CodeIssueCollector(const QString &text) : m_text(text) {}
 
     void add(qsizetype offset, const QString &message, CodeIssueType type = CodeIssueType::error);
+    // False when an issue at this offset would be dropped, so that a check
+    // need not word it.
+    bool keeps(qsizetype offset) const { return m_cutOffset < 0 || offset < m_cutOffset; }
 
     // The kept issues in the order they were added.
     QList<CodeIssue> take() const;
@@ -32,12 +35,18 @@ private:
         QString message;
         CodeIssueType type;
     };
-    static bool _laterInFile(const Pending &a, const Pending &b);
+    static bool _earlierInFile(const Pending &a, const Pending &b);
+    // Keeps the nearest kMaxIssuesPerFile of what was added.
+    static void _keepNearest(std::vector<Pending> &pending);
 
     const QString &m_text;
-    // A max-heap on the position in the file once it is full: its top is the
-    // kept issue that a nearer one pushes out.
-    std::vector<Pending> m_kept;
+    // Up to twice the cap between two cuts, so that a check that finds its
+    // issues from the end of the file backwards (as when it closes what the
+    // end left open) pays a cut per cap issues, not per issue.
+    std::vector<Pending> m_pending;
+    // After the first cut, the farthest issue kept: what is not nearer than
+    // it is dropped at once.
+    qsizetype m_cutOffset = -1;
     qsizetype m_added = 0;
 };
 

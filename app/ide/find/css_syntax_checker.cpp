@@ -97,9 +97,10 @@ struct CssCheckerState {
     void closeBracket(QChar close)
     {
         const bool matched = open.close(close, 0, [this](const SyntaxBracketPairs::Open &opener, QChar closer) {
-            report(opener.offset, QStringLiteral("Expected '%1' to close this block.").arg(closer));
+            if (issues.keeps(opener.offset))
+                report(opener.offset, QStringLiteral("Expected '%1' to close this block.").arg(closer));
         });
-        if (!matched)
+        if (!matched && issues.keeps(i))
             report(i, QStringLiteral("Unexpected '%1' without an opening bracket.").arg(close));
     }
 
@@ -158,9 +159,11 @@ struct CssCheckerState {
             }
             ++i;
         }
-        for (const SyntaxBracketPairs::Open &opener : open.openBrackets())
-            report(opener.offset, QStringLiteral("Expected '%1' before the end of the file.")
-                                      .arg(SyntaxBracketPairs::partner(opener.bracket)));
+        for (const SyntaxBracketPairs::Open &opener : open.openBrackets()) {
+            if (issues.keeps(opener.offset))
+                report(opener.offset, QStringLiteral("Expected '%1' before the end of the file.")
+                                          .arg(SyntaxBracketPairs::partner(opener.bracket)));
+        }
     }
 };
 

@@ -1,5 +1,7 @@
 #include "app/ide/find/dart_syntax_scanner.h"
 
+#include <algorithm>
+
 namespace orvane {
 namespace {
 
@@ -15,14 +17,19 @@ QList<CodeIssue> DartSyntaxScanner::check(const QString &text)
     DartSyntaxScanner scanner(text);
     scanner._run();
     for (const SyntaxBracketPairs::Open &open : scanner.m_open.openBrackets())
-        scanner._error(open.offset,
-                       QStringLiteral("Expected to find '%1'.").arg(SyntaxBracketPairs::partner(open.bracket)));
+        scanner._expected(open.offset, SyntaxBracketPairs::partner(open.bracket));
     return scanner.m_issues.take();
 }
 
 void DartSyntaxScanner::_error(qsizetype offset, const QString &message)
 {
     m_issues.add(offset, message);
+}
+
+void DartSyntaxScanner::_expected(qsizetype offset, QChar closer)
+{
+    if (m_issues.keeps(offset))
+        _error(offset, QStringLiteral("Expected to find '%1'.").arg(closer));
 }
 
 void DartSyntaxScanner::_run()
@@ -33,13 +40,16 @@ void DartSyntaxScanner::_run()
         else
             _stepCode();
     }
-    // What the end of the file leaves open, innermost first.
-    while (!m_frames.empty()) {
-        const Frame frame = m_frames.back();
-        m_frames.pop_back();
+    // What the end of the file leaves open, innermost first. Each frame
+    // starts after the one it is in, so past the outermost few the issues
+    // would all fall behind the ones kept.
+    const qsizetype reported = std::min<qsizetype>(qsizetype(m_frames.size()), CodeIssueCollector::kMaxIssuesPerFile);
+    for (qsizetype k = reported - 1; k >= 0; --k) {
+        const Frame &frame = m_frames[std::size_t(k)];
         _error(frame.start, frame.string ? QStringLiteral("Unterminated string literal.")
                                          : QStringLiteral("Expected to find '}'."));
     }
+    m_frames.clear();
 }
 
 void DartSyntaxScanner::_stepCode()
@@ -93,9 +103,9 @@ void DartSyntaxScanner::_closeBracket(QChar close, qsizetype baseDepth)
 {
     // Brackets left open inside the pair are reported where they opened.
     const bool matched = m_open.close(close, baseDepth, [this](const SyntaxBracketPairs::Open &open, QChar closer) {
-        _error(open.offset, QStringLiteral("Expected to find '%1'.").arg(closer));
+        _expected(open.offset, closer);
     });
-    if (!matched)
+    if (!matched && m_issues.keeps(m_i - 1))
         _error(m_i - 1, QStringLiteral("Unexpected token '%1'.").arg(close));
 }
 

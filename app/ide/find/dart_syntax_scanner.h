@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include <vector>
+#include <deque>
 
 namespace orvane {
 
@@ -24,7 +24,8 @@ private:
     // What the scan is inside of, innermost last: a string, or the code of
     // an interpolation in a string. The file itself is code below them all.
     // Nesting is as deep as the file makes it, so it lives here and not on
-    // the call stack.
+    // the call stack, in blocks that a deep file adds without moving the
+    // frames it has.
     struct Frame {
         bool string;
         // A string's quote, or the "$" of an interpolation.
@@ -42,11 +43,13 @@ private:
     void _scanBlockComment();
     void _closeBracket(QChar close, qsizetype baseDepth);
     void _error(qsizetype offset, const QString &message);
+    // "Expected to find" the closer an opener at `offset` lacks.
+    void _expected(qsizetype offset, QChar closer);
     QChar _at(qsizetype i) const { return i < m_text.size() ? m_text[i] : QChar(); }
 
     const QString &m_text;
     qsizetype m_i = 0;
-    std::vector<Frame> m_frames;
+    std::deque<Frame> m_frames;
     SyntaxBracketPairs m_open;
     CodeIssueCollector m_issues;
 };

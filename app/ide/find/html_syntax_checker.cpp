@@ -327,10 +327,10 @@ struct HtmlCheckerState {
             if (tag.selfClosing)
                 report(tag.start, "end-tag-with-trailing-solidus");
             const auto open = openDepths.constFind(tag.name);
-            if (open == openDepths.cend() || open->isEmpty())
-                issues.add(tag.start, QStringLiteral("Unexpected end tag (%1).").arg(tag.name));
-            else
+            if (open != openDepths.cend() && !open->isEmpty())
                 closeElementsFrom(open->last());
+            else if (issues.keeps(tag.start))
+                issues.add(tag.start, QStringLiteral("Unexpected end tag (%1).").arg(tag.name));
             return;
         }
         if (tag.selfClosing || htmlCheckerVoidElements().contains(tag.name))
