@@ -11,22 +11,28 @@ QChar SyntaxBracketPairs::partner(QChar open)
     return QLatin1Char('}');
 }
 
-int SyntaxBracketPairs::_kindOfOpener(QChar open)
+namespace {
+
+// Round brackets are kind 0, square ones 1, anything else counts as braces.
+int syntaxBracketKind(QChar c, QLatin1String roundThenSquare)
 {
-    if (open == QLatin1Char('('))
+    if (c == QChar(roundThenSquare.at(0)))
         return 0;
-    if (open == QLatin1Char('['))
+    if (c == QChar(roundThenSquare.at(1)))
         return 1;
     return 2;
 }
 
+} // namespace
+
+int SyntaxBracketPairs::_kindOfOpener(QChar open)
+{
+    return syntaxBracketKind(open, QLatin1String("(["));
+}
+
 int SyntaxBracketPairs::_kindOfCloser(QChar close)
 {
-    if (close == QLatin1Char(')'))
-        return 0;
-    if (close == QLatin1Char(']'))
-        return 1;
-    return 2;
+    return syntaxBracketKind(close, QLatin1String(")]"));
 }
 
 void SyntaxBracketPairs::open(QChar bracket, qsizetype offset)
