@@ -65,10 +65,10 @@ void analyzerBlankMatches(QString &text, const QRegularExpression &pattern, cons
     }
 }
 
-int analyzerUtf16Length(const std::string &utf8, std::size_t bytes)
+int analyzerUtf16Length(const QByteArray &utf8, std::size_t bytes)
 {
-    bytes = std::min(bytes, utf8.size());
-    return static_cast<int>(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(bytes)).size());
+    bytes = std::min(bytes, std::size_t(utf8.size()));
+    return static_cast<int>(QString::fromUtf8(utf8.constData(), static_cast<qsizetype>(bytes)).size());
 }
 
 // Takes every value without keeping it (the check needs only where the text
@@ -289,9 +289,9 @@ int OrvaneSourceAnalyzer::_columnForOffset(const QString &text, std::optional<qi
 
 QList<CodeIssue> OrvaneSourceAnalyzer::analyzeJson(const QString &content)
 {
-    const std::string utf8 = content.toStdString();
+    const QByteArray utf8 = content.toUtf8();
     AnalyzerJsonProbe probe;
-    nlohmann::json::sax_parse(utf8, &probe);
+    nlohmann::json::sax_parse(utf8.constBegin(), utf8.constEnd(), &probe);
     if (!probe.failed)
         return {};
     if (!probe.failedAtByte)
