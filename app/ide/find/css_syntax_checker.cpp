@@ -1,5 +1,6 @@
 #include "app/ide/find/css_syntax_checker.h"
 
+#include "app/ide/find/code_issue_collector.h"
 #include "app/ide/find/syntax_bracket_pairs.h"
 
 namespace orvane {
@@ -18,13 +19,13 @@ bool cssCheckerIsNewline(QChar c)
 struct CssCheckerState {
     const QString &text;
     qsizetype i = 0;
-    QList<std::pair<QChar, qsizetype>> open;
-    QList<CodeIssue> issues;
+    SyntaxBracketPairs open;
+    CodeIssueCollector issues{text};
 
     QChar at(qsizetype k) const { return k < text.size() ? text[k] : QChar(); }
     void report(qsizetype offset, const QString &message, CodeIssueType type = CodeIssueType::error)
     {
-        issues.append(CodeIssue::atOffset(text, offset, message, type));
+        issues.add(offset, message, type);
     }
     // A backslash starts a valid escape unless a line break follows it.
     bool validEscape(qsizetype k) const { return at(k) == QLatin1Char('\\') && k + 1 < text.size() && !cssCheckerIsNewline(at(k + 1)); }
@@ -95,13 +96,11 @@ struct CssCheckerState {
 
     void closeBracket(QChar close)
     {
-        using Open = std::pair<QChar, qsizetype>;
-        const bool matched = SyntaxBracketPairs::close(
-            open, close, 0, [](const Open &opener) { return opener.first; },
-            [this](const Open &opener, QChar closer) {
-                report(opener.second, QStringLiteral("Expected '%1' to close this block.").arg(closer));
-            });
-        if (!matched)
+        const bool matched = open.close(close, 0, [this](const SyntaxBracketPairs::Open &opener, QChar closer) {
+            if (issues.keeps(opener.offset))
+                report(opener.offset, QStringLiteral("Expected '%1' to close this block.").arg(closer));
+        });
+        if (!matched && issues.keeps(i))
             report(i, QStringLiteral("Unexpected '%1' without an opening bracket.").arg(close));
     }
 
@@ -143,13 +142,13 @@ struct CssCheckerState {
                         consumeUrl(start);
                         continue;
                     }
-                    open.append({QLatin1Char('('), i});
+                    open.open(QLatin1Char('('), i);
                     ++i;
                 }
                 continue;
             }
             if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
-                open.append({c, i});
+                open.open(c, i);
                 ++i;
                 continue;
             }
@@ -160,9 +159,11 @@ struct CssCheckerState {
             }
             ++i;
         }
-        for (const auto &[bracket, offset] : std::as_const(open))
-            report(offset, QStringLiteral("Expected '%1' before the end of the file.")
-                               .arg(SyntaxBracketPairs::partner(bracket)));
+        for (const SyntaxBracketPairs::Open &opener : open.openBrackets()) {
+            if (issues.keeps(opener.offset))
+                report(opener.offset, QStringLiteral("Expected '%1' before the end of the file.")
+                                          .arg(SyntaxBracketPairs::partner(opener.bracket)));
+        }
     }
 };
 
@@ -172,7 +173,7 @@ QList<CodeIssue> CssSyntaxChecker::check(const QString &text)
 {
     CssCheckerState state{text};
     state.run();
-    return state.issues;
+    return state.issues.take();
 }
 
 } // namespace orvane

@@ -1,6 +1,6 @@
 #include "app/ide/find/dart_syntax_scanner.h"
 
-#include "app/ide/find/syntax_bracket_pairs.h"
+#include <algorithm>
 
 namespace orvane {
 namespace {
@@ -15,77 +15,98 @@ bool dartScannerIdentifierChar(QChar c)
 QList<CodeIssue> DartSyntaxScanner::check(const QString &text)
 {
     DartSyntaxScanner scanner(text);
-    scanner._scanCode(false);
-    for (const Open &open : std::as_const(scanner.m_open))
-        scanner._error(open.offset,
-                       QStringLiteral("Expected to find '%1'.").arg(SyntaxBracketPairs::partner(open.bracket)));
-    return scanner.m_issues;
+    scanner._run();
+    for (const SyntaxBracketPairs::Open &open : scanner.m_open.openBrackets())
+        scanner._expected(open.offset, SyntaxBracketPairs::partner(open.bracket));
+    return scanner.m_issues.take();
 }
 
 void DartSyntaxScanner::_error(qsizetype offset, const QString &message)
 {
-    m_issues.append(CodeIssue::atOffset(m_text, offset, message, CodeIssueType::error));
+    m_issues.add(offset, message);
 }
 
-bool DartSyntaxScanner::_scanCode(bool insideInterpolation)
+void DartSyntaxScanner::_expected(qsizetype offset, QChar closer)
 {
-    const qsizetype baseDepth = m_open.size();
+    if (m_issues.keeps(offset))
+        _error(offset, QStringLiteral("Expected to find '%1'.").arg(closer));
+}
+
+void DartSyntaxScanner::_run()
+{
     while (m_i < m_text.size()) {
-        const QChar c = m_text[m_i];
-        const QChar next = _at(m_i + 1);
-        if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
-            while (m_i < m_text.size() && m_text[m_i] != QLatin1Char('\n'))
-                ++m_i;
-            continue;
-        }
-        if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            _scanBlockComment();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            _scanString(false);
-            continue;
-        }
-        if (c == QLatin1Char('r') && (next == QLatin1Char('\'') || next == QLatin1Char('"')) &&
-            (m_i == 0 || !dartScannerIdentifierChar(m_text[m_i - 1]))) {
-            ++m_i;
-            _scanString(true);
-            continue;
-        }
-        if (dartScannerIdentifierChar(c)) {
-            while (m_i < m_text.size() && dartScannerIdentifierChar(m_text[m_i]))
-                ++m_i;
-            continue;
-        }
-        if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
-            m_open.append({c, m_i});
-            ++m_i;
-            continue;
-        }
-        if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
-            if (insideInterpolation && c == QLatin1Char('}') && m_open.size() == baseDepth) {
-                ++m_i;
-                return true;
-            }
-            _closeBracket(c, baseDepth);
-            ++m_i;
-            continue;
-        }
-        ++m_i;
+        if (!m_frames.empty() && m_frames.back().string)
+            _stepString(m_frames.back());
+        else
+            _stepCode();
     }
-    return false;
+    // What the end of the file leaves open, innermost first. Each frame
+    // starts after the one it is in, so past the outermost few the issues
+    // would all fall behind the ones kept.
+    const qsizetype reported = std::min<qsizetype>(qsizetype(m_frames.size()), CodeIssueCollector::kMaxIssuesPerFile);
+    for (qsizetype k = reported - 1; k >= 0; --k) {
+        const Frame &frame = m_frames[std::size_t(k)];
+        _error(frame.start, frame.string ? QStringLiteral("Unterminated string literal.")
+                                         : QStringLiteral("Expected to find '}'."));
+    }
+    m_frames.clear();
+}
+
+void DartSyntaxScanner::_stepCode()
+{
+    const QChar c = m_text[m_i];
+    const QChar next = _at(m_i + 1);
+    if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+        while (m_i < m_text.size() && m_text[m_i] != QLatin1Char('\n'))
+            ++m_i;
+        return;
+    }
+    if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+        _scanBlockComment();
+        return;
+    }
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+        _openString(false);
+        return;
+    }
+    if (c == QLatin1Char('r') && (next == QLatin1Char('\'') || next == QLatin1Char('"')) &&
+        (m_i == 0 || !dartScannerIdentifierChar(m_text[m_i - 1]))) {
+        ++m_i;
+        _openString(true);
+        return;
+    }
+    if (dartScannerIdentifierChar(c)) {
+        while (m_i < m_text.size() && dartScannerIdentifierChar(m_text[m_i]))
+            ++m_i;
+        return;
+    }
+    if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
+        m_open.open(c, m_i);
+        ++m_i;
+        return;
+    }
+    if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+        const bool insideInterpolation = !m_frames.empty();
+        const qsizetype baseDepth = insideInterpolation ? m_frames.back().baseDepth : 0;
+        ++m_i;
+        if (insideInterpolation && c == QLatin1Char('}') && m_open.depth() == baseDepth) {
+            m_frames.pop_back();
+            return;
+        }
+        _closeBracket(c, baseDepth);
+        return;
+    }
+    ++m_i;
 }
 
 void DartSyntaxScanner::_closeBracket(QChar close, qsizetype baseDepth)
 {
     // Brackets left open inside the pair are reported where they opened.
-    const bool matched = SyntaxBracketPairs::close(
-        m_open, close, baseDepth, [](const Open &open) { return open.bracket; },
-        [this](const Open &open, QChar closer) {
-            _error(open.offset, QStringLiteral("Expected to find '%1'.").arg(closer));
-        });
-    if (!matched)
-        _error(m_i, QStringLiteral("Unexpected token '%1'.").arg(close));
+    const bool matched = m_open.close(close, baseDepth, [this](const SyntaxBracketPairs::Open &open, QChar closer) {
+        _expected(open.offset, closer);
+    });
+    if (!matched && m_issues.keeps(m_i - 1))
+        _error(m_i - 1, QStringLiteral("Unexpected token '%1'.").arg(close));
 }
 
 void DartSyntaxScanner::_scanBlockComment()
@@ -107,36 +128,38 @@ void DartSyntaxScanner::_scanBlockComment()
     _error(start, QStringLiteral("Unterminated multi-line comment."));
 }
 
-void DartSyntaxScanner::_scanString(bool raw)
+void DartSyntaxScanner::_openString(bool raw)
 {
-    const qsizetype start = raw ? m_i - 1 : m_i;
-    const QChar quote = m_text[m_i];
-    const bool triple = _at(m_i + 1) == quote && _at(m_i + 2) == quote;
-    m_i += triple ? 3 : 1;
-    while (m_i < m_text.size()) {
-        const QChar c = m_text[m_i];
-        if (c == quote && (!triple || (_at(m_i + 1) == quote && _at(m_i + 2) == quote))) {
-            m_i += triple ? 3 : 1;
-            return;
-        }
-        if (!triple && (c == QLatin1Char('\n') || c == QLatin1Char('\r')))
-            break;
-        if (!raw && c == QLatin1Char('\\')) {
-            m_i += 2;
-            continue;
-        }
-        if (!raw && c == QLatin1Char('$') && _at(m_i + 1) == QLatin1Char('{')) {
-            const qsizetype interpolation = m_i;
-            m_i += 2;
-            if (!_scanCode(true)) {
-                _error(interpolation, QStringLiteral("Expected to find '}'."));
-                break;
-            }
-            continue;
-        }
-        ++m_i;
+    Frame string{true, raw ? m_i - 1 : m_i, m_text[m_i]};
+    string.raw = raw;
+    string.triple = _at(m_i + 1) == string.quote && _at(m_i + 2) == string.quote;
+    m_i += string.triple ? 3 : 1;
+    m_frames.push_back(string);
+}
+
+void DartSyntaxScanner::_stepString(Frame string)
+{
+    const QChar c = m_text[m_i];
+    if (c == string.quote && (!string.triple || (_at(m_i + 1) == string.quote && _at(m_i + 2) == string.quote))) {
+        m_i += string.triple ? 3 : 1;
+        m_frames.pop_back();
+        return;
     }
-    _error(start, QStringLiteral("Unterminated string literal."));
+    if (!string.triple && (c == QLatin1Char('\n') || c == QLatin1Char('\r'))) {
+        _error(string.start, QStringLiteral("Unterminated string literal."));
+        m_frames.pop_back();
+        return;
+    }
+    if (!string.raw && c == QLatin1Char('\\')) {
+        m_i += 2;
+        return;
+    }
+    if (!string.raw && c == QLatin1Char('$') && _at(m_i + 1) == QLatin1Char('{')) {
+        m_frames.push_back({false, m_i, QChar(), false, false, m_open.depth()});
+        m_i += 2;
+        return;
+    }
+    ++m_i;
 }
 
 } // namespace orvane

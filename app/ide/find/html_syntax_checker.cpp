@@ -1,5 +1,8 @@
 #include "app/ide/find/html_syntax_checker.h"
 
+#include "app/ide/find/code_issue_collector.h"
+
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -41,20 +44,23 @@ struct HtmlCheckerTag {
     bool end = false;
     bool selfClosing = false;
     QString name;
-    QStringList attributes;
+    QSet<QString> attributes;
 };
 
 struct HtmlCheckerState {
     const QString &text;
     qsizetype i = 0;
     QStringList openElements;
-    QList<CodeIssue> issues;
+    // Per name, the depths in openElements of its open elements, innermost
+    // last: an end tag finds its element without walking the stack.
+    QHash<QString, QList<qsizetype>> openDepths;
+    CodeIssueCollector issues{text};
 
     QChar at(qsizetype k) const { return k < text.size() ? text[k] : QChar(); }
     bool atEnd() const { return i >= text.size(); }
     void report(qsizetype offset, const char *code)
     {
-        issues.append(CodeIssue::atOffset(text, offset, QString::fromLatin1(code), CodeIssueType::error));
+        issues.add(offset, QString::fromLatin1(code));
     }
     bool startsWithAt(qsizetype k, QLatin1String word) const
     {
@@ -270,7 +276,7 @@ struct HtmlCheckerState {
             if (tag.attributes.contains(name))
                 report(nameStart, "duplicate-attribute");
             else
-                tag.attributes.append(name);
+                tag.attributes.insert(name);
             while (!atEnd() && htmlCheckerIsSpace(text[i]))
                 ++i;
             if (at(i) != QLatin1Char('='))
@@ -320,13 +326,11 @@ struct HtmlCheckerState {
                 report(tag.start, "end-tag-with-attributes");
             if (tag.selfClosing)
                 report(tag.start, "end-tag-with-trailing-solidus");
-            const qsizetype open = openElements.lastIndexOf(tag.name);
-            if (open < 0)
-                issues.append(CodeIssue::atOffset(text, tag.start,
-                                                  QStringLiteral("Unexpected end tag (%1).").arg(tag.name),
-                                                  CodeIssueType::error));
-            else
-                openElements.resize(open);
+            const auto open = openDepths.constFind(tag.name);
+            if (open != openDepths.cend() && !open->isEmpty())
+                closeElementsFrom(open->last());
+            else if (issues.keeps(tag.start))
+                issues.add(tag.start, QStringLiteral("Unexpected end tag (%1).").arg(tag.name));
             return;
         }
         if (tag.selfClosing || htmlCheckerVoidElements().contains(tag.name))
@@ -341,7 +345,16 @@ struct HtmlCheckerState {
             }
             i = end;
         }
+        openDepths[tag.name].append(openElements.size());
         openElements.append(tag.name);
+    }
+
+    void closeElementsFrom(qsizetype depth)
+    {
+        while (openElements.size() > depth) {
+            openDepths[openElements.last()].removeLast();
+            openElements.removeLast();
+        }
     }
 };
 
@@ -351,7 +364,7 @@ QList<CodeIssue> HtmlSyntaxChecker::check(const QString &text)
 {
     HtmlCheckerState state{text};
     state.run();
-    return state.issues;
+    return state.issues.take();
 }
 
 } // namespace orvane

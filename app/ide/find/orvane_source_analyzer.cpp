@@ -65,11 +65,48 @@ void analyzerBlankMatches(QString &text, const QRegularExpression &pattern, cons
     }
 }
 
-int analyzerUtf16Length(const std::string &utf8, std::size_t bytes)
+int analyzerUtf16Length(const QByteArray &utf8, std::size_t bytes)
 {
-    bytes = std::min(bytes, utf8.size());
-    return static_cast<int>(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(bytes)).size());
+    bytes = std::min(bytes, std::size_t(utf8.size()));
+    return static_cast<int>(QString::fromUtf8(utf8.constData(), static_cast<qsizetype>(bytes)).size());
 }
+
+// Takes every value without keeping it (the check needs only where the text
+// stops being JSON), so a large or deeply nested file builds no tree.
+struct AnalyzerJsonProbe {
+    bool failed = false;
+    // Bytes before the place the text went wrong, when the parser knows it.
+    std::optional<std::size_t> failedAtByte;
+    QString message;
+
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(nlohmann::json::number_integer_t) { return true; }
+    bool number_unsigned(nlohmann::json::number_unsigned_t) { return true; }
+    bool number_float(nlohmann::json::number_float_t, const std::string &) { return true; }
+    bool string(std::string &) { return true; }
+    bool binary(nlohmann::json::binary_t &) { return true; }
+    bool start_object(std::size_t) { return true; }
+    bool key(std::string &) { return true; }
+    bool end_object() { return true; }
+    bool start_array(std::size_t) { return true; }
+    bool end_array() { return true; }
+
+    bool parse_error(std::size_t position, const std::string &token, const nlohmann::json::exception &error)
+    {
+        failed = true;
+        message = QString::fromStdString(error.what());
+        if (dynamic_cast<const nlohmann::json::out_of_range *>(&error)) {
+            // A number beyond the range of a double: the parser stands just
+            // after it, and the user looks for where it starts.
+            failedAtByte = position >= token.size() ? position - token.size() : 0;
+        } else if (position > 0) {
+            // A syntax error counts bytes from 1 at the character it stopped on.
+            failedAtByte = position - 1;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -252,21 +289,16 @@ int OrvaneSourceAnalyzer::_columnForOffset(const QString &text, std::optional<qi
 
 QList<CodeIssue> OrvaneSourceAnalyzer::analyzeJson(const QString &content)
 {
-    const std::string utf8 = content.toStdString();
-    try {
-        const nlohmann::json parsed = nlohmann::json::parse(utf8);
-        Q_UNUSED(parsed);
-    } catch (const nlohmann::json::parse_error &error) {
-        // The parser counts bytes from 1 at the character it stopped on;
-        // positions here are UTF-16 offsets from 0.
-        const std::optional<qint64> offset =
-            error.byte == 0 ? std::nullopt : std::optional<qint64>(analyzerUtf16Length(utf8, error.byte - 1));
-        const QString message = QString::fromStdString(error.what());
-        if (!offset)
-            return {CodeIssue{QString(), 1, 0, message, CodeIssueType::error}};
-        return {CodeIssue::atOffset(content, *offset, message, CodeIssueType::error)};
-    }
-    return {};
+    const QByteArray utf8 = content.toUtf8();
+    AnalyzerJsonProbe probe;
+    nlohmann::json::sax_parse(utf8.constBegin(), utf8.constEnd(), &probe);
+    if (!probe.failed)
+        return {};
+    if (!probe.failedAtByte)
+        return {CodeIssue{QString(), 1, 0, probe.message, CodeIssueType::error}};
+    // Positions here are UTF-16 offsets from 0.
+    const qint64 offset = analyzerUtf16Length(utf8, *probe.failedAtByte);
+    return {CodeIssue::atOffset(content, offset, probe.message, CodeIssueType::error)};
 }
 
 QList<CodeIssue> OrvaneSourceAnalyzer::analyzeYaml(const QString &content)

@@ -1,3 +1,4 @@
+#include "app/ide/find/code_issue_collector.h"
 #include "app/ide/find/orvane_source_analyzer.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/log_capture.h"
@@ -8,8 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
 
 namespace orvane {
 namespace {
@@ -275,10 +281,184 @@ TEST(SourceAnalyzerInProcess, DartStringsCommentsAndBracketsComeOutSorted)
         {"class A {\n  void f() {}\n", {{1, 9, CodeIssueType::error}}},
         {"void f() {}\n}\n", {{2, 1, CodeIssueType::error}}},
         {"/* open", {{1, 1, CodeIssueType::error}}},
+        // A closer passes over openers of other kinds and reports them.
+        {"([)]", {{1, 2, CodeIssueType::error}, {1, 4, CodeIssueType::error}}},
+        // Inside an interpolation a closer reaches no opener outside it.
+        {"('${)}')", {{1, 5, CodeIssueType::error}}},
+        {"f('${a(}')",
+         {{1, 2, CodeIssueType::error},
+          {1, 3, CodeIssueType::error},
+          {1, 4, CodeIssueType::error},
+          {1, 7, CodeIssueType::error},
+          {1, 8, CodeIssueType::error},
+          {1, 9, CodeIssueType::error}}},
     };
     for (const auto &c : cases)
         expectIssues(analyzerRun(QStringLiteral("lib/main.dart"), QString::fromLatin1(c.text)), c.expected,
                      QString::fromLatin1(c.text));
+}
+
+constexpr qsizetype kBadInputUnits = 1 << 20;
+constexpr qsizetype kSmallStackBytes = 1 << 20;
+
+// Runs a check on a thread with a small stack, as a background worker of a
+// lean platform has: nesting that the file controls must not reach it.
+QList<CodeIssue> checkOnSmallStack(const QString &path, const QString &text)
+{
+    QList<CodeIssue> issues;
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            issues = orvaneSourceAnalyzePureOnIsolate({path, text});
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    thread->setStackSize(kSmallStackBytes);
+    thread->start();
+    thread->wait();
+    if (failure)
+        std::rethrow_exception(failure);
+    std::stable_sort(issues.begin(), issues.end(), compareCodeIssuesByLine);
+    return issues;
+}
+
+QString badInputRepeat(const QString &unit)
+{
+    return unit.repeated(kBadInputUnits / unit.size());
+}
+
+QString badInputOpenThenClose(const QString &open, const QString &close)
+{
+    const qsizetype n = kBadInputUnits / (open.size() + close.size());
+    return open.repeated(n) + close.repeated(n);
+}
+
+// A megabyte of what a check meets at its worst: nesting as deep as the
+// file, an issue on every unit, closers that match nothing. Each check
+// returns, with no more issues than the cap, and the first in the file.
+TEST(SourceCheckBadInput, AMegabyteOfAnythingReturnsItsFirstIssuesCapped)
+{
+    const struct {
+        const char *path;
+        const char *shape;
+        QString text;
+        // Columns on line 1 of the first issues, sorted.
+        QList<int> firstColumns;
+    } cases[] = {
+        {"deep.dart", "nested interpolation", badInputRepeat(QStringLiteral("\"${")), {1, 2, 4, 5, 7}},
+        {"deep.dart", "nested interpolation, single quotes", badInputRepeat(QStringLiteral("'${")), {1, 2, 4, 5}},
+        {"deep.dart", "nested multi-line strings", badInputRepeat(QStringLiteral("\"\"\"${")), {1, 4, 6, 9}},
+        {"deep.dart", "interpolation in brackets", badInputRepeat(QStringLiteral("('${")), {1, 2, 3, 5, 6}},
+        {"closers.dart", "closers only", badInputRepeat(QStringLiteral(")")), {1, 2, 3}},
+        {"mixed.dart", "openers then closers of another kind", badInputOpenThenClose(QStringLiteral("("),
+                                                                                       QStringLiteral("]")),
+         {1, 2, 3}},
+        {"nul.dart", "NULs", QString(kBadInputUnits, QChar(0)), {}},
+        {"closers.css", "closers only", badInputRepeat(QStringLiteral("}")), {1, 2, 3}},
+        {"mixed.css", "openers then closers of another kind", badInputOpenThenClose(QStringLiteral("["),
+                                                                                     QStringLiteral(")")),
+         {1, 2, 3}},
+        {"nul.css", "NULs", QString(kBadInputUnits, QChar(0)), {}},
+        {"directives.css", "directives without an end", badInputRepeat(QStringLiteral("@apply x(\n")), {9}},
+        {"nul.html", "NULs", QString(kBadInputUnits, QChar(0)), {1, 2, 3}},
+        {"closers.html", "end tags only", badInputRepeat(QStringLiteral("</b>")), {1, 5, 9}},
+        {"mixed.html", "open elements then other end tags", badInputOpenThenClose(QStringLiteral("<a>"),
+                                                                                  QStringLiteral("</b>")),
+         {}},
+        {"attributes.html", "one tag of repeated attributes",
+         QStringLiteral("<p a") + badInputRepeat(QStringLiteral(" a")) + QStringLiteral(">"), {6, 8, 10}},
+        {"attributes.html", "one tag of distinct attributes",
+         [] {
+             QString text = QStringLiteral("<p");
+             for (int k = 0; text.size() < kBadInputUnits; ++k)
+                 text += QStringLiteral(" a%1").arg(k);
+             return text + QLatin1Char('>');
+         }(),
+         {}},
+        {"deep.json", "nested arrays", badInputRepeat(QStringLiteral("[")), {}},
+        {"numbers.json", "huge numbers", QStringLiteral("[") + badInputRepeat(QStringLiteral("1e999,")), {2}},
+        {"nul.json", "NULs", QString(kBadInputUnits, QChar(0)), {1}},
+    };
+    for (const auto &c : cases) {
+        const std::string label = std::string(c.path) + ": " + c.shape;
+        const QList<CodeIssue> issues = checkOnSmallStack(QString::fromLatin1(c.path), c.text);
+        EXPECT_LE(issues.size(), CodeIssueCollector::kMaxIssuesPerFile) << label;
+        ASSERT_GE(issues.size(), c.firstColumns.size()) << label;
+        for (qsizetype k = 0; k < c.firstColumns.size(); ++k) {
+            EXPECT_EQ(issues[k].line, 1) << label << " #" << k;
+            EXPECT_EQ(issues[k].column, c.firstColumns[k]) << label << " #" << k;
+        }
+    }
+}
+
+// The nearest issues are kept even where the check finds them last, as it
+// does with a bracket left open at the top of the file.
+TEST(SourceCheckBadInput, TheCapKeepsTheIssuesNearestTheStart)
+{
+    const qsizetype cap = CodeIssueCollector::kMaxIssuesPerFile;
+    const struct {
+        const char *path;
+        QString text;
+        QString firstMessage;
+        // Where the k-th issue after the first one stands.
+        int lineStep;
+        int columnStep;
+    } cases[] = {
+        {"a.dart", QStringLiteral("{") + QStringLiteral(")").repeated(3 * cap), QStringLiteral("Expected to find '}'."),
+         0, 1},
+        {"a.css", QStringLiteral("{") + QStringLiteral("\n)").repeated(3 * cap),
+         QStringLiteral("Expected '}' before the end of the file."), 1, 0},
+        {"a.html", QStringLiteral("<!--").repeated(3 * cap), QStringLiteral("eof-in-comment"), 0, 4},
+    };
+    for (const auto &c : cases) {
+        const QList<CodeIssue> issues =
+            test::runTask(OrvaneSourceAnalyzer().analyze(QString::fromLatin1(c.path), c.text));
+        ASSERT_EQ(issues.size(), cap) << c.path;
+        EXPECT_EQ(issues.first().message, c.firstMessage) << c.path;
+        for (qsizetype k = 0; k < issues.size(); ++k) {
+            EXPECT_EQ(issues[k].line, 1 + k * c.lineStep) << c.path << " #" << k;
+            EXPECT_EQ(issues[k].column, 1 + k * c.columnStep) << c.path << " #" << k;
+        }
+    }
+}
+
+// A number past the range of a double is a fault of the file, not of the
+// check: one issue where the number starts, in UTF-16 columns.
+TEST(SourceCheckBadInput, JsonNumbersBeyondADoubleAreOneIssueWhereTheyStart)
+{
+    const struct {
+        const char *text;
+        int line; // 0: no issue
+        int column;
+    } cases[] = {
+        {"{\"a\": 1e999}", 1, 7},
+        {"[-1e400]", 1, 2},
+        {"[1,\n  2e308]", 2, 3},
+        {"{\"\u00e9\u00e9\": [\n\t-1E+999 ]}", 2, 2},
+        {"1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "0000000000000000000000",
+         1, 1},
+        {"[1e999, x]", 1, 2},
+        {"[1e-999, 1.5e308, -0.0]", 0, 0},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        QList<CodeIssue> issues;
+        ASSERT_NO_THROW(issues = test::runTask(OrvaneSourceAnalyzer().analyze(QStringLiteral("data.json"), text)))
+            << c.text;
+        if (c.line == 0) {
+            EXPECT_TRUE(issues.isEmpty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(issues.size(), 1) << c.text;
+        EXPECT_EQ(issues[0].line, c.line) << c.text;
+        EXPECT_EQ(issues[0].column, c.column) << c.text;
+        EXPECT_EQ(issues[0].type, CodeIssueType::error) << c.text;
+        EXPECT_TRUE(issues[0].message.contains(QLatin1String("number overflow"))) << c.text;
+    }
 }
 
 } // namespace
