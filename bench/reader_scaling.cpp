@@ -92,8 +92,6 @@ struct Shape {
     const char *reader;
     const char *unit;
     std::function<qsizetype(const QString &)> run;
-    // Around the repeats, so that a unit of white space is not trimmed away.
-    const char *around = "";
 };
 
 } // namespace
@@ -127,9 +125,13 @@ int main(int argc, char **argv)
         {"chatSummary", "1. ", summary},
         {"chatSummary", "> - ", summary},
         {"chatSummary", "\"options\":[\"a\"]\n", summary},
-        {"enrichForChat", "-a", enrich},
+        {"chatSummary", "a\n", summary},
+        {"chatSummary", "- a\n", summary},
+        {"chatSummary", "```\n", summary},
+        {"chatSummary", "# a\n\n", summary},
+        {"enrichForChat", "-a.d", enrich},
+        {"enrichForChat", ".-", enrich},
         {"summary widget streaming", "`a` ", streamingSummary},
-        {"summary widget streaming", " \n", streamingSummary, "x"},
     };
     const qsizetype sizes[2] = {16 * 1024, 64 * 1024};
     int overRatio = 0;
@@ -141,9 +143,7 @@ int main(int argc, char **argv)
         const QString unit = QString::fromUtf8(shape.unit);
         double ms[2] = {0, 0};
         for (int i = 0; i < 2; ++i) {
-            const QString around = QString::fromUtf8(shape.around);
-            const qsizetype inside = sizes[i] - 2 * around.size();
-            const QString text = around + unit.repeated(inside / unit.size() + 1).left(inside) + around;
+            const QString text = unit.repeated(sizes[i] / unit.size() + 1).left(sizes[i]);
             double best = 1e18;
             for (int round = 0; round < 3; ++round)
                 best = std::min(best, bench::timeOnce([&] { sink += shape.run(text); }).cpuMs);

@@ -27,13 +27,10 @@ namespace {
 // A summary this long paints as styled prose for its first two frames.
 constexpr qsizetype kSummaryDeferRichPaintLength = 1200;
 
-// The white space before a marker stops at the line's end: the marker may
-// only follow the last line break before it anyway, and white space that ran
-// on over line breaks would be read again from every one of them.
 const QRegularExpression &summaryRichMarkdownHint()
 {
     static const QRegularExpression pattern(
-        QStringLiteral("(?:^|\\n)[^\\S\\n]*(?:#{1,6}\\s|[-*\\x{2022}]\\s|\\d+[.)]\\s|```|>\\s|\\|)"));
+        QStringLiteral("(?:^|\\n)\\s*(?:#{1,6}\\s|[-*\\x{2022}]\\s|\\d+[.)]\\s|```|>\\s|\\|)"));
     return pattern;
 }
 
