@@ -1,9 +1,9 @@
 // The chat's readers of the agent's replies at two sizes: each shape is a
 // short unit repeated to 16 k and to 64 k UTF-16 units, and a reader whose
 // work grows with its input takes about four times as long on the second.
-// Prints both processor times and their ratio (budget: at most 5), then the
-// whole summary build of three hostile replies. Run a Release build; CI
-// does not run it.
+// Prints the best of five processor times at each size and their ratio
+// (budget: at most 5), then the whole summary build of three hostile
+// replies. Run a Release build; CI does not run it.
 #include "app/ai/blocks/ai_chat_styled_prose_widget.h"
 #include "app/ai/blocks/ai_emoji_shortcodes.h"
 #include "app/ai/blocks/ai_markdown_code_fence_helper.h"
@@ -141,13 +141,13 @@ int main(int argc, char **argv)
         if (hostileOnly)
             break;
         const QString unit = QString::fromUtf8(shape.unit);
-        double ms[2] = {0, 0};
-        for (int i = 0; i < 2; ++i) {
-            const QString text = unit.repeated(sizes[i] / unit.size() + 1).left(sizes[i]);
-            double best = 1e18;
-            for (int round = 0; round < 3; ++round)
-                best = std::min(best, bench::timeOnce([&] { sink += shape.run(text); }).cpuMs);
-            ms[i] = best;
+        const QString texts[2] = {unit.repeated(sizes[0] / unit.size() + 1).left(sizes[0]),
+                                  unit.repeated(sizes[1] / unit.size() + 1).left(sizes[1])};
+        // The sizes take turns, so a busy spell of the machine falls on both.
+        double ms[2] = {1e18, 1e18};
+        for (int round = 0; round < 5; ++round) {
+            for (int i = 0; i < 2; ++i)
+                ms[i] = std::min(ms[i], bench::timeOnce([&] { sink += shape.run(texts[i]); }).cpuMs);
         }
         const double ratio = ms[0] > 0 ? ms[1] / ms[0] : 0.0;
         const bool within = ratio <= kMaxRatio;

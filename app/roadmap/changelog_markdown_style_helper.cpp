@@ -24,8 +24,6 @@ void ChangelogMarkdownStyleHelper::render(QTextDocument &document, const QString
     document.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
                                                                    QTextDocument::MarkdownNoHTML));
     QTextCursor cursor(&document);
-    // Restyled in one edit, so the document is laid out once, not per block.
-    cursor.beginEditBlock();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         cursor.setPosition(block.position());
         cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
@@ -42,7 +40,6 @@ void ChangelogMarkdownStyleHelper::render(QTextDocument &document, const QString
         cursor.setBlockFormat(blockFormat);
         cursor.mergeCharFormat(charFormat);
     }
-    cursor.endEditBlock();
 }
 
 } // namespace orvane
