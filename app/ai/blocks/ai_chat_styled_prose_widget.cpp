@@ -98,6 +98,8 @@ QWidget *AiChatStyledProseWidget::_proseRichText(const QString &prose)
         block.setLineHeight(std::max(100.0, 100.0 * *m_style.lineHeight * styledProseBaseSize(m_style) / natural),
                             QTextBlockFormat::ProportionalHeight);
     QTextCursor cursor(view->document());
+    // One layout when the block is complete, not one per inserted run.
+    cursor.beginEditBlock();
     cursor.setBlockFormat(block);
     cursor.setBlockCharFormat(base);
     qsizetype from = 0;
@@ -108,6 +110,7 @@ QWidget *AiChatStyledProseWidget::_proseRichText(const QString &prose)
         from = span.capturedEnd();
     }
     OrvaneRichTextView::insertText(cursor, text.mid(from), base);
+    cursor.endEditBlock();
     return view;
 }
 

@@ -1,7 +1,5 @@
 #include "app/ai/blocks/ai_emoji_shortcodes.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <cstring>
 
@@ -23,29 +21,41 @@ QString AiEmojiShortcodes::emojiFor(const QString &name)
 
 QString AiEmojiShortcodes::replaceShortcodes(const QString &text)
 {
-    static const QRegularExpression shortcode(QStringLiteral(":([a-z0-9_+-]+):"));
-    if (!text.contains(QLatin1Char(':')))
-        return text;
+    // One pass over the text: a regular expression searched again from each
+    // colon would check the whole rest of the text every time.
+    const auto isNameChar = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u'+' || u == u'-';
+    };
     QString out;
     qsizetype copied = 0;
-    qsizetype from = 0;
-    while (true) {
-        const QRegularExpressionMatch match = shortcode.match(text, from);
-        if (!match.hasMatch())
+    qsizetype open = text.indexOf(QLatin1Char(':'));
+    while (open >= 0) {
+        qsizetype close = open + 1;
+        while (close < text.size() && isNameChar(text.at(close)))
+            ++close;
+        if (close == text.size())
             break;
-        const QString emoji = emojiFor(match.captured(1));
-        if (emoji.isEmpty()) {
-            // Its closing colon may open the next shortcode (":nosuch:rocket:").
-            from = match.capturedEnd() - 1;
+        if (text.at(close) != QLatin1Char(':') || close == open + 1) {
+            // No name closes here; the character that stopped it may be the
+            // next colon.
+            open = text.indexOf(QLatin1Char(':'), close);
             continue;
         }
-        out += QStringView(text).mid(copied, match.capturedStart() - copied);
+        const QString emoji = emojiFor(text.sliced(open + 1, close - open - 1));
+        if (emoji.isEmpty()) {
+            // Its closing colon may open the next shortcode (":nosuch:rocket:").
+            open = close;
+            continue;
+        }
+        out += QStringView(text).sliced(copied, open - copied);
         out += emoji;
-        copied = from = match.capturedEnd();
+        copied = close + 1;
+        open = text.indexOf(QLatin1Char(':'), copied);
     }
     if (copied == 0)
         return text;
-    out += QStringView(text).mid(copied);
+    out += QStringView(text).sliced(copied);
     return out;
 }
 

@@ -55,6 +55,63 @@ const QRegularExpression &codeFenceProtectedSpan()
 
 bool codeFenceIsBlank(const QString &text) { return text.trimmed().isEmpty(); }
 
+bool codeFenceIsPathChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' ||
+           u == u'.' || u == u'/' || u == u'-';
+}
+
+// The file-path pattern's matches, as its global search would find them.
+// That search tries every start its look-behind allows, and inside a run of
+// path characters a start follows every "." and "-", each reading to the end
+// of the run: a long run without an extension would cost its length squared.
+// But every start of one run sees the same ends, so when the first start of
+// a run finds no path none after it does, and when it finds one it takes the
+// last end of the run: one anchored try per run finds the same matches.
+QList<std::pair<qsizetype, qsizetype>> codeFenceFilePathMatches(const QString &text)
+{
+    // Room after a run for the look-ahead and extension letters that match
+    // without case from outside ASCII (the Kelvin sign for "k").
+    constexpr qsizetype kPastRun = 8;
+    QList<std::pair<qsizetype, qsizetype>> matches;
+    const qsizetype size = text.size();
+    qsizetype at = 0;
+    while (at < size) {
+        if (!codeFenceIsPathChar(text.at(at))) {
+            ++at;
+            continue;
+        }
+        qsizetype runEnd = at;
+        while (runEnd < size && codeFenceIsPathChar(text.at(runEnd)))
+            ++runEnd;
+        // The look-behind refuses a start after a backtick, a word character
+        // or "/": in a run, a start follows "." or "-".
+        qsizetype start = at;
+        while (start < runEnd && start > 0) {
+            const QChar before = text.at(start - 1);
+            if (before == QLatin1Char('`') || (codeFenceIsPathChar(before) && before != QLatin1Char('.') &&
+                                               before != QLatin1Char('-')))
+                ++start;
+            else
+                break;
+        }
+        qsizetype next = runEnd;
+        if (start < runEnd) {
+            const qsizetype from = std::max<qsizetype>(0, start - 1);
+            const QStringView window = QStringView(text).sliced(from, std::min(size, runEnd + kPastRun) - from);
+            const QRegularExpressionMatch match = codeFenceFilePath().match(
+                window, start - from, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+            if (match.hasMatch()) {
+                matches.append({from + match.capturedStart(1), from + match.capturedEnd(1)});
+                next = std::max(next, from + match.capturedEnd());
+            }
+        }
+        at = next;
+    }
+    return matches;
+}
+
 } // namespace
 
 QString AiMarkdownCodeFenceHelper::enrichForChat(const QString &markdown)
@@ -64,8 +121,15 @@ QString AiMarkdownCodeFenceHelper::enrichForChat(const QString &markdown)
     QString text = markdown.trimmed();
     text = _mapOutsideFences(text, &AiMarkdownCodeFenceHelper::_wrapParagraphs);
     text = _mapOutsideFences(text, &AiMarkdownCodeFenceHelper::_splitMixedCodeRunsInPlain);
-    text = _mapOutsideFences(text, [](const QString &s) { return _backtickSpans(s, codeFenceCitation()); });
-    text = _mapOutsideFences(text, [](const QString &s) { return _backtickSpans(s, codeFenceFilePath()); });
+    text = _mapOutsideFences(text, [](const QString &s) {
+        QList<std::pair<qsizetype, qsizetype>> citations;
+        for (auto it = codeFenceCitation().globalMatch(s); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            citations.append({match.capturedStart(1), match.capturedEnd(1)});
+        }
+        return _backtickSpans(s, citations);
+    });
+    text = _mapOutsideFences(text, [](const QString &s) { return _backtickSpans(s, codeFenceFilePathMatches(s)); });
     return text;
 }
 
@@ -180,31 +244,33 @@ bool AiMarkdownCodeFenceHelper::_lineLooksCodeLike(const QString &line)
     return false;
 }
 
-QString AiMarkdownCodeFenceHelper::_backtickSpans(const QString &text, const QRegularExpression &pattern)
+QString AiMarkdownCodeFenceHelper::_backtickSpans(const QString &text,
+                                                  const QList<std::pair<qsizetype, qsizetype>> &matches)
 {
     QList<std::pair<qsizetype, qsizetype>> kept;
     for (auto it = codeFenceProtectedSpan().globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch span = it.next();
         kept.append({span.capturedStart(), span.capturedEnd()});
     }
-    const auto isKept = [&kept](qsizetype from, qsizetype to) {
-        for (const auto &[start, end] : kept) {
-            if (from < end && to > start)
-                return true;
-        }
-        return false;
+    // The spans and the matches both come in order and do not overlap among
+    // themselves, so one index walks the spans once for all matches.
+    qsizetype next = 0;
+    const auto isKept = [&kept, &next](qsizetype from, qsizetype to) {
+        while (next < kept.size() && kept.at(next).second <= from)
+            ++next;
+        return next < kept.size() && kept.at(next).first < to;
     };
     QString out;
     qsizetype from = 0;
-    for (auto it = pattern.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const QString captured = match.captured(1);
-        if (captured.startsWith(QLatin1Char('`')) || captured.endsWith(QLatin1Char('`')) ||
-            isKept(match.capturedStart(1), match.capturedEnd(1)))
+    for (const auto &[start, end] : matches) {
+        const QStringView captured = QStringView(text).sliced(start, end - start);
+        if (captured.startsWith(QLatin1Char('`')) || captured.endsWith(QLatin1Char('`')) || isKept(start, end))
             continue;
-        out += text.mid(from, match.capturedStart(1) - from);
-        out += QLatin1Char('`') + captured + QLatin1Char('`');
-        from = match.capturedEnd(1);
+        out += QStringView(text).sliced(from, start - from);
+        out += QLatin1Char('`');
+        out += captured;
+        out += QLatin1Char('`');
+        from = end;
     }
     if (from == 0)
         return text;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
-
-class QRegularExpression;
+#include <utility>
 
 namespace orvane {
 
@@ -32,7 +32,9 @@ private:
     static QString _wrapParagraphs(const QString &stretch);
     static QString _splitMixedCodeRunsInPlain(const QString &stretch);
     static QString _splitMixedCodeRun(const QString &paragraph);
-    static QString _backtickSpans(const QString &text, const QRegularExpression &pattern);
+    // Each of `matches` (ranges of `text`, in order) put inside backticks,
+    // unless it touches a backtick or a protected span.
+    static QString _backtickSpans(const QString &text, const QList<std::pair<qsizetype, qsizetype>> &matches);
 };
 
 } // namespace orvane

@@ -254,7 +254,8 @@ void AiMarkdownDocumentWriter::pushContainer(cmark_node *node, Kind kind)
             container.indent += std::max(m_style.listIndent, std::ceil(container.markerWidth));
             ++container.visualLevels;
         }
-        ++m_unmarkedItems;
+        if (m_firstUnmarked == kNoUnmarkedItem)
+            m_firstUnmarked = m_containers.size();
     }
     m_containers.push_back(std::move(container));
 }
@@ -267,25 +268,30 @@ void AiMarkdownDocumentWriter::popContainer()
     const Container &top = m_containers.back();
     if (top.kind == Kind::quote)
         --m_quoteDepth;
-    if (top.kind == Kind::item && !top.marked)
-        --m_unmarkedItems;
     m_containers.pop_back();
+    if (m_firstUnmarked != kNoUnmarkedItem && m_firstUnmarked >= m_containers.size())
+        m_firstUnmarked = kNoUnmarkedItem;
 }
 
 void AiMarkdownDocumentWriter::emitPendingMarkers(bool inlineForNextBlock)
 {
-    if (m_unmarkedItems == 0)
+    if (m_firstUnmarked == kNoUnmarkedItem)
         return;
     // The innermost item may take its marker into the block that follows.
+    // The walk starts at the outermost item still waiting: starting at the
+    // outermost container would cost the depth for every block.
     const size_t last = m_containers.size();
-    for (size_t i = 0; i < last; ++i) {
+    for (size_t i = m_firstUnmarked; i < last; ++i) {
         Container &item = m_containers[i];
         if (item.kind != Kind::item || item.marked)
             continue;
-        if (inlineForNextBlock && i + 1 == last)
+        if (inlineForNextBlock && i + 1 == last) {
+            m_firstUnmarked = i;
             return;
+        }
         markerBlock(item);
     }
+    m_firstUnmarked = kNoUnmarkedItem;
 }
 
 void AiMarkdownDocumentWriter::markerBlock(Container &item)
@@ -297,7 +303,6 @@ void AiMarkdownDocumentWriter::markerBlock(Container &item)
     startBlock(block, chars);
     insert(item.marker, chars);
     item.marked = true;
-    --m_unmarkedItems;
 }
 
 double AiMarkdownDocumentWriter::lineHeightPercent(const QTextCharFormat &format, double size, double lineHeight) const
@@ -387,6 +392,11 @@ void AiMarkdownDocumentWriter::ensureDocument()
         return;
     m_document = m_output.newDocument();
     m_cursor = QTextCursor(m_document);
+    // Outside an edit block the document lays out the block it changed
+    // after every insertion, so a paragraph of many runs would cost the
+    // number of runs times its length. The document is laid out once, when
+    // the run ends.
+    m_cursor.beginEditBlock();
     m_reuseBlock = true;
     m_firstInDocument = true;
 }
@@ -401,6 +411,8 @@ void AiMarkdownDocumentWriter::collapseCurrentBlock()
 void AiMarkdownDocumentWriter::endRun()
 {
     flushText();
+    if (m_document)
+        QTextCursor(m_document).endEditBlock();
     m_document = nullptr;
     m_cursor = QTextCursor();
 }
@@ -434,7 +446,9 @@ void AiMarkdownDocumentWriter::beginBlock(BlockKind kind, int headingLevel)
     if (marks) {
         insert(item->marker, baseFormat(BlockKind::paragraph, 0));
         item->marked = true;
-        --m_unmarkedItems;
+        // The items around it were marked just above.
+        if (m_firstUnmarked + 1 == m_containers.size())
+            m_firstUnmarked = kNoUnmarkedItem;
     }
 }
 

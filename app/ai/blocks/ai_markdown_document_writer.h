@@ -103,7 +103,10 @@ private:
     bool m_firstInDocument = true;
     std::vector<Container> m_containers;
     int m_quoteDepth = 0;
-    int m_unmarkedItems = 0;
+    // The outermost item whose marker is not written yet; no item before it
+    // waits for one.
+    static constexpr size_t kNoUnmarkedItem = size_t(-1);
+    size_t m_firstUnmarked = kNoUnmarkedItem;
     int m_boxCount = 0;
     std::vector<QTextCharFormat> m_formats;
     QString m_pendingText;

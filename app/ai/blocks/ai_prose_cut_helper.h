@@ -8,8 +8,9 @@ namespace orvane {
 // stream cannot make an unbounded text view.
 class AiProseCutHelper {
 public:
-    // The trimmed text; when longer than `limit`, its first `limit`
-    // characters without trailing white space and "…".
+    // The trimmed text; when longer than `limit`, its first `limit` UTF-16
+    // units (one fewer where the cut would split a surrogate pair) without
+    // trailing white space and "…".
     static QString cut(const QString &text, qsizetype limit);
 };
 

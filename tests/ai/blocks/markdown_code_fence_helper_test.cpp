@@ -106,6 +106,18 @@ TEST(MarkdownCodeFenceHelperTest, PathsAndCitationsGainBackticksOnce)
          QStringLiteral("Read [the guide](docs/guide.md) first.")},
         {QStringLiteral("Intro lib/a.dart\n\n```dart\n// lib/a.dart\n```\n\nOutro lib/b.dart"),
          QStringLiteral("Intro `lib/a.dart`\n\n```dart\n// lib/a.dart\n```\n\nOutro `lib/b.dart`")},
+        // Where a path starts and ends inside a run of path characters.
+        {QStringLiteral("see a.b-c.dart.-x now"), QStringLiteral("see `a.b-c.dart`.-x now")},
+        {QStringLiteral("-a-a-a.md-"), QStringLiteral("`-a-a-a.md`-")},
+        {QStringLiteral("lib/x.dart/y.ts and /abs/z.py"), QStringLiteral("`lib/x.dart/y.ts` and `/abs/z.py`")},
+        {QStringLiteral("x`-a.dart y"), QStringLiteral("x`-`a.dart` y")},
+        {QStringLiteral("`x`-a.dart"), QStringLiteral("`x`-`a.dart`")},
+        {QStringLiteral("`x`a.dart b.dart"), QStringLiteral("`x`a.dart `b.dart`")},
+        {QStringLiteral("a.dart.b.js"), QStringLiteral("`a.dart.b.js`")},
+        {QStringLiteral("-a").repeated(20000) + QStringLiteral(" lib/a.dart"),
+         QStringLiteral("-a").repeated(20000) + QStringLiteral(" `lib/a.dart`")},
+        {QStringLiteral("`x` a.dart ").repeated(3).trimmed(), QStringLiteral("`x` `a.dart` `x` `a.dart` `x` `a.dart`")},
+        {QStringLiteral("1:2:a.d:a.dart 1:2:a.d:a.dart"), QStringLiteral("`1:2:a.d`:`a.dart` `1:2:a.d`:`a.dart`")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(AiMarkdownCodeFenceHelper::enrichForChat(c.in), c.out) << c.in.toStdString();
