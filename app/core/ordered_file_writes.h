@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
+#include "app/core/file_jobs.h"
 
-#include <qcoro/qcorofuture.h>
+#include <QScopeGuard>
+#include <QThreadPool>
+
 #include <qcoro/qcorotask.h>
 
-#include <exception>
-#include <optional>
 #include <type_traits>
 
 namespace orvane {
@@ -34,11 +33,6 @@ public:
     static QThreadPool &pool();
 
 private:
-    template<typename Out>
-    struct Outcome {
-        std::optional<Out> value;
-        std::exception_ptr error;
-    };
     static int &queued();
 };
 
@@ -46,22 +40,10 @@ template<typename Fn>
 QCoro::Task<std::invoke_result_t<Fn &>> OrderedFileWrites::run(Fn job)
 {
     using Out = std::invoke_result_t<Fn &>;
-    static_assert(!std::is_void_v<Out>, "a file write delivers a result");
     ++queued();
-    QFuture<Outcome<Out>> future = QtConcurrent::run(&pool(), [job = std::move(job)]() mutable {
-        Outcome<Out> outcome;
-        try {
-            outcome.value.emplace(job());
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        return outcome;
-    });
-    Outcome<Out> outcome = co_await future;
-    --queued();
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    Out value = std::move(*outcome.value);
+    const auto done = qScopeGuard([] { --queued(); });
+    QCoro::Task<Out> running = FileJobs::run(std::move(job), &pool());
+    Out value = co_await std::move(running);
     co_return value;
 }
 
