@@ -4,7 +4,8 @@
 // wheel steps of 3 lines, every 100th from a random place; 1,000 wheel jumps
 // to random places), a 10 MB markdown file with wrapping on, a viewport per
 // wheel event to the end, and 2,000 keys typed at the end of a 100,000-line
-// file (Enter every 40, 30 ms of editor time apart). The budget is 16 ms.
+// file (Enter every 40, 30 ms of editor time apart), and keys typed in the
+// middle of a minified file's long line at two lengths. The budget is 16 ms.
 
 #include "bench/bench_timing.h"
 #include "bench/editor_bench_program.h"
@@ -181,11 +182,52 @@ void widgetTypingFigures(BenchClock &clock)
     printFrameFigures("widget, 100,000 lines, 2,000 keys at the end (Enter every 40, 30 ms apart)", cpu, wall);
 }
 
+// A minified file: 20 lines of one length each, keys typed in the middle
+// of the tenth. A key should cost what it changes, not the line's length:
+// the figures at two lengths show whether it does.
+void widgetLongLineFigures(BenchClock &clock, int lineLength)
+{
+    const QString unit = QStringLiteral("a=b+1;");
+    QString line;
+    line.reserve(lineLength);
+    while (line.size() < lineLength)
+        line += unit;
+    line.truncate(lineLength);
+    QStringList lines;
+    for (int i = 0; i < 20; ++i)
+        lines << line;
+    ScrivetController controller;
+    controller.setText(lines.join(QLatin1Char('\n')));
+    controller.setSelectionSilently(EditorSelection::collapsed(9LL * (lineLength + 1) + lineLength / 2));
+    WidgetBenchView view(controller, false);
+    std::vector<double> cpu, wall;
+    for (int i = 0; i < 200; ++i) {
+        const Timed t = timeOnce([&] { view.key(Qt::Key_X, QStringLiteral("x")); });
+        cpu.push_back(t.cpuMs);
+        wall.push_back(t.wallMs);
+        const Timed timers = timeOnce([&] {
+            clock.advance(30);
+            view.settle();
+        });
+        cpu.push_back(timers.cpuMs);
+        wall.push_back(timers.wallMs);
+    }
+    const QByteArray what = QStringLiteral("widget, 20 lines of %1 characters, 200 keys mid-line (30 ms apart)")
+                                .arg(lineLength)
+                                .toUtf8();
+    printFrameFigures(what.constData(), cpu, wall);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     EditorBenchProgram program(argc, argv);
+    // "--long-lines-only" runs the long-line figures alone, for profiling.
+    widgetLongLineFigures(program.clock(), 43750);
+    widgetLongLineFigures(program.clock(), 175000);
+    if (program.firstArgumentIs("--long-lines-only"))
+        return 0;
     widgetTypingFigures(program.clock());
     // "--typing-only" runs the typing figures alone, for profiling.
     if (program.firstArgumentIs("--typing-only"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -22,9 +23,9 @@ class FileJobs {
 public:
     // The job's result, computed on a worker; the caller resumes on its own
     // thread. What the job throws reaches the caller. The job gets nothing
-    // but what it captured by value.
+    // but what it captured by value. Without a pool, the global one runs it.
     template<typename Fn>
-    static QCoro::Task<std::invoke_result_t<Fn &>> run(Fn job);
+    static QCoro::Task<std::invoke_result_t<Fn &>> run(Fn job, QThreadPool *pool = nullptr);
 
     // Removes a folder and everything in it; links inside are removed as
     // links, never followed. True when nothing is left at the path (also
@@ -51,12 +52,13 @@ private:
 };
 
 template<typename Fn>
-QCoro::Task<std::invoke_result_t<Fn &>> FileJobs::run(Fn job)
+QCoro::Task<std::invoke_result_t<Fn &>> FileJobs::run(Fn job, QThreadPool *pool)
 {
     using Out = std::invoke_result_t<Fn &>;
     static_assert(!std::is_void_v<Out>, "a file job delivers a result");
     // A worker cannot unwind into the caller: its error travels as a value.
-    QFuture<Outcome<Out>> future = QtConcurrent::run([job = std::move(job)]() mutable {
+    QThreadPool *runner = pool ? pool : QThreadPool::globalInstance();
+    QFuture<Outcome<Out>> future = QtConcurrent::run(runner, [job = std::move(job)]() mutable {
         Outcome<Out> outcome;
         try {
             outcome.value.emplace(job());

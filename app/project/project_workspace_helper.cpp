@@ -4,6 +4,7 @@
 #include "app/core/errors.h"
 #include "app/core/file_jobs.h"
 #include "app/core/log.h"
+#include "app/core/ordered_file_writes.h"
 #include "app/core/path_confinement.h"
 #include "app/core/secret_redaction.h"
 #include "app/platform/cloud_workspace_helper.h"
@@ -279,7 +280,24 @@ QCoro::Task<bool> ProjectWorkspaceHelper::writeFile(QString content, QString roo
     if (!QFileInfo(*target).isFile() && !permitsCreation())
         co_return false;
     QString error;
-    if (!writeLocalBytes(*target, content.toUtf8(), flushToDisk, error)) {
+    bool written = false;
+    if (content.size() < kInlineWriteMaxLength && !OrderedFileWrites::busy()) {
+        written = writeLocalBytes(*target, content.toUtf8(), flushToDisk, error);
+    } else {
+        // Encoding and writing (with its flush) a text of many megabytes holds
+        // the window for seconds: a worker does both, and a short text written
+        // meanwhile waits its turn behind it.
+        const QString file = *target;
+        QCoro::Task<std::pair<bool, QString>> writing = OrderedFileWrites::run([file, content, flushToDisk] {
+            QString failure;
+            const bool ok = writeLocalBytes(file, content.toUtf8(), flushToDisk, failure);
+            return std::make_pair(ok, failure);
+        });
+        const std::pair<bool, QString> outcome = co_await std::move(writing);
+        written = outcome.first;
+        error = outcome.second;
+    }
+    if (!written) {
         logLine(QStringLiteral("ProjectWorkspaceHelper.writeFile: ") + error);
         co_return false;
     }
@@ -324,6 +342,8 @@ QCoro::Task<bool> ProjectWorkspaceHelper::writeBinaryFile(QByteArray bytes, QStr
         CloudWorkspaceFileCache::putBinary(bytes, CloudWorkspaceHelper::toProjectRelativePath(relative), *projectId);
         co_return true;
     }
+    // Behind any local text write still queued for this or another path.
+    co_await OrderedFileWrites::drain();
     const auto target = localPath(projectRoot, relative);
     if (!target) {
         logLine(QStringLiteral("ProjectWorkspaceHelper.writeBinaryFile: ") + refusedPathError(relative));
@@ -353,6 +373,8 @@ QCoro::Task<bool> ProjectWorkspaceHelper::deletePath(QString root, QString path)
         }
         co_return false;
     }
+    // A queued write of this file would bring it back after the removal.
+    co_await OrderedFileWrites::drain();
     // A link is removed as a link: its target is never touched.
     const auto target = localPath(root, relative, true);
     if (!target) {

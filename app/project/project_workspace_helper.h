@@ -40,6 +40,8 @@ public:
     static std::optional<QString> absoluteFilePath(const QString &root, const QString &path);
 
     // ---- Writing and deleting --------------------------------------------------
+    // Local texts this long or longer are encoded and written on a worker.
+    static constexpr qsizetype kInlineWriteMaxLength = 24576;
     static QCoro::Task<bool> writeFile(QString content, QString root, QString path, bool allowCreate = true,
                                        bool allowCreateEmpty = false, bool flushToDisk = true);
     static QCoro::Task<bool> writeTextFileUnlessDestructive(QString content, QString root, QString path,

@@ -1,5 +1,6 @@
 #include "app/workspace/cloud_workspace_file_cache.h"
 
+#include "app/core/async.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/orvane_assert.h"
@@ -11,12 +12,18 @@
 
 namespace orvane {
 
+namespace {
+constexpr int kPullReadsPerTurn = 64;
+} // namespace
+
 struct CloudWorkspaceFileCache::State {
     std::optional<QString> projectId;
     QHash<QString, QString> files;
     QSet<QString> listedFiles;
     QSet<QString> directories;
     QSet<QString> binaryKnown;
+    // Listed texts above the size limit (also in listedFiles).
+    QSet<QString> tooLarge;
     // Least recently used first.
     QStringList binaryOrder;
     QHash<QString, QByteArray> binaryBytes;
@@ -79,6 +86,7 @@ void CloudWorkspaceFileCache::_ensureProject(const QString &projectId)
         s.listedFiles.clear();
         s.directories.clear();
         s.binaryKnown.clear();
+        s.tooLarge.clear();
         s.binaryOrder.clear();
         s.binaryBytes.clear();
         s.writtenAt.clear();
@@ -132,6 +140,21 @@ bool CloudWorkspaceFileCache::fileExists(const QString &path)
     const State &s = state();
     return s.files.contains(key) || s.listedFiles.contains(key) || s.binaryKnown.contains(key) ||
            s.binaryBytes.contains(key);
+}
+
+bool CloudWorkspaceFileCache::isAwaitingContent(const QString &path)
+{
+    const QString key = _normalize(path);
+    const State &s = state();
+    return s.listedFiles.contains(key) && !s.tooLarge.contains(key) && !s.files.contains(key) &&
+           !s.binaryKnown.contains(key) && !s.binaryBytes.contains(key);
+}
+
+bool CloudWorkspaceFileCache::isTooLargeToHold(const QString &path)
+{
+    const State &s = state();
+    const QString key = _normalize(path);
+    return s.tooLarge.contains(key) && !s.files.contains(key);
 }
 
 bool CloudWorkspaceFileCache::directoryExists(const QString &path)
@@ -213,6 +236,7 @@ void CloudWorkspaceFileCache::putFile(const QString &text, const QString &path, 
     State &s = state();
     s.files.insert(key, text);
     s.listedFiles.remove(key);
+    s.tooLarge.remove(key);
     s.binaryKnown.remove(key);
     s.binaryBytes.remove(key);
     s.binaryOrder.removeAll(key);
@@ -263,7 +287,7 @@ void CloudWorkspaceFileCache::removePath(const QString &path)
             _noteWrite(k);
         }
     }
-    for (auto *set : {&s.binaryKnown, &s.directories, &s.listedFiles}) {
+    for (auto *set : {&s.binaryKnown, &s.directories, &s.listedFiles, &s.tooLarge}) {
         for (auto it = set->begin(); it != set->end();) {
             if (hit(*it)) {
                 _noteWrite(*it);
@@ -394,6 +418,7 @@ void CloudWorkspaceFileCache::replaceProject(const QStringList &directories, con
             s.directories.insert(key);
     }
     s.binaryKnown.clear();
+    s.tooLarge.clear();
     s.binaryBytes.clear();
     s.binaryOrder.clear();
     for (auto it = s.files.cbegin(); it != s.files.cend(); ++it)
@@ -415,7 +440,9 @@ QCoro::Task<void> CloudWorkspaceFileCache::pullFromGateway(QString projectId, st
     QStringList folders;
     QHash<QString, QString> texts;
     QStringList binaries;
+    QStringList tooLarge;
     QList<std::pair<QString, QByteArray>> newBytes;
+    int readsSinceYield = 0;
     for (const QString &entry : listing) {
         if (!_isSafeListingEntry(entry))
             continue;
@@ -432,6 +459,12 @@ QCoro::Task<void> CloudWorkspaceFileCache::pullFromGateway(QString projectId, st
             binaries.append(key);
             continue;
         }
+        // Reads that answer at once (an in-process workspace) would hold the
+        // window for the whole tree of a large project.
+        if (++readsSinceYield == kPullReadsPerTurn) {
+            readsSinceYield = 0;
+            co_await nextEventLoopTurn();
+        }
         try {
             const WorkspaceFileReadResult reply = co_await routes.readFileResult(id, key);
             if (reply.encoding != QLatin1String("base64") && reply.bytes.isEmpty()) {
@@ -442,7 +475,10 @@ QCoro::Task<void> CloudWorkspaceFileCache::pullFromGateway(QString projectId, st
                     newBytes.append(std::make_pair(key, reply.bytes));
             }
         } catch (...) {
-            // An unreadable file drops out of the held tree.
+            // An unreadable file drops out of the held tree; one the gateway
+            // will not send for its size stays listed, without its text.
+            if (errorText(std::current_exception()).contains(QLatin1String("file_too_large")))
+                tooLarge.append(key);
         }
     }
 
@@ -474,6 +510,11 @@ QCoro::Task<void> CloudWorkspaceFileCache::pullFromGateway(QString projectId, st
     }
 
     replaceProject(folders, texts, id);
+    for (const QString &key : std::as_const(tooLarge)) {
+        state().listedFiles.insert(key);
+        state().tooLarge.insert(key);
+        _addParentDirs(key);
+    }
     for (const QString &key : std::as_const(binaries)) {
         state().binaryKnown.insert(key);
         _addParentDirs(key);

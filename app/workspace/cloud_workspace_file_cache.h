@@ -22,10 +22,19 @@ public:
     static constexpr int maxBinaryEntries = 32;
     static constexpr qint64 maxBinaryBytes = 16777216;
     static constexpr int maxPulledKeyLength = 200;
+    // Text files above this are neither held here nor opened in the code
+    // editor, which says so instead: reading and laying out such a text
+    // would hold the window for seconds and take gigabytes.
+    static constexpr qint64 maxTextFileBytes = 16LL * 1024 * 1024;
 
     static std::optional<QString> content(const QString &path);
     static bool fileExists(const QString &path);
     static bool directoryExists(const QString &path);
+    // Listed by the workspace, but neither its text nor its bytes have
+    // arrived yet (a pull still reads it).
+    static bool isAwaitingContent(const QString &path);
+    // Listed, but its text is larger than maxTextFileBytes and is not read.
+    static bool isTooLargeToHold(const QString &path);
     static bool pathExists(const QString &path) { return fileExists(path) || directoryExists(path); }
     // Sorted union of held, listed and binary files.
     static QStringList filePaths();

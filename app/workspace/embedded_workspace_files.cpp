@@ -2,8 +2,10 @@
 
 #include "app/core/file_jobs.h"
 #include "app/core/no_replace_rename.h"
+#include "app/core/ordered_file_writes.h"
 #include "app/core/path_confinement.h"
 #include "app/platform/project_new_file_types_helper.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
 #include "app/workspace/embedded_workspace_transport.h"
 #include "app/workspace/git_dir_name.h"
 #include "app/workspace/workspace_json.h"
@@ -20,6 +22,9 @@
 namespace orvane {
 
 namespace {
+
+// Request bodies this large are written by a worker.
+constexpr qsizetype kInlineWriteMaxBytes = 24576;
 
 WorkspaceTransportReply jsonReply(int status, const Json &body)
 {
@@ -81,6 +86,7 @@ std::optional<WorkspaceTransportReply> locate(const WorkspaceTransportRequest &r
 
 QCoro::Task<WorkspaceTransportReply> listRoute(const WorkspaceTransportRequest &request)
 {
+    co_await OrderedFileWrites::drain();
     const QString folder = EmbeddedWorkspaceTransport::projectFolder(request.projectId);
     if (folder.isEmpty())
         co_return errorReply(400, "invalid_project", request.projectId);
@@ -116,13 +122,17 @@ QCoro::Task<WorkspaceTransportReply> listRoute(const WorkspaceTransportRequest &
 
 QCoro::Task<WorkspaceTransportReply> readRoute(const WorkspaceTransportRequest &request)
 {
+    co_await OrderedFileWrites::drain();
     const QString relative = bodyText(requestBody(request), "path");
     Target target;
     if (auto refused = locate(request, relative, PathConfinement::LastLink::Follow, target))
         co_return *refused;
     QFile file(target.path);
-    if (!QFileInfo(target.path).isFile())
+    const QFileInfo info(target.path);
+    if (!info.isFile())
         co_return errorReply(404, "not_found", relative);
+    if (ProjectNewFileTypesHelper::isEditableTextPath(relative) && info.size() > CloudWorkspaceFileCache::maxTextFileBytes)
+        co_return errorReply(413, "file_too_large", relative);
     if (!file.open(QIODevice::ReadOnly))
         co_return errorReply(500, "read_failed", relative);
     const QByteArray bytes = file.readAll();
@@ -143,35 +153,50 @@ QCoro::Task<WorkspaceTransportReply> readRoute(const WorkspaceTransportRequest &
     co_return jsonReply(200, body);
 }
 
-QCoro::Task<WorkspaceTransportReply> writeRoute(const WorkspaceTransportRequest &request)
+// Decodes the body and writes the file; blocking, so large bodies come here
+// on a worker.
+WorkspaceTransportReply writeNow(const WorkspaceTransportRequest &request)
 {
     const Json json = requestBody(request);
     const QString relative = bodyText(json, "path");
     Target target;
     if (auto refused = locate(request, relative, PathConfinement::LastLink::Follow, target))
-        co_return *refused;
+        return *refused;
     QByteArray bytes;
     const QString content = bodyText(json, "content");
     if (bodyText(json, "encoding").trimmed().toLower() == QLatin1String("base64")) {
         const auto decoded = QByteArray::fromBase64Encoding(content.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
-            co_return errorReply(400, "invalid_base64", relative);
+            return errorReply(400, "invalid_base64", relative);
         bytes = *decoded;
     } else {
         bytes = content.toUtf8();
     }
     if (QFileInfo(target.path).isDir())
-        co_return errorReply(409, "is_directory", relative);
+        return errorReply(409, "is_directory", relative);
     if (!QDir().mkpath(QFileInfo(target.path).absolutePath()))
-        co_return errorReply(500, "write_failed", relative);
+        return errorReply(500, "write_failed", relative);
     QSaveFile file(target.path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        co_return errorReply(500, "write_failed", relative);
-    co_return okReply();
+        return errorReply(500, "write_failed", relative);
+    return okReply();
+}
+
+QCoro::Task<WorkspaceTransportReply> writeRoute(const WorkspaceTransportRequest &request)
+{
+    // Parsing, encoding and flushing a text of megabytes would hold the window
+    // for as long as each save takes. A small write waits its turn behind a
+    // large one, or the older text would land last.
+    if ((!request.body || request.body->size() < kInlineWriteMaxBytes) && !OrderedFileWrites::busy())
+        co_return writeNow(request);
+    const WorkspaceTransportRequest copy = request;
+    QCoro::Task<WorkspaceTransportReply> writing = OrderedFileWrites::run([copy] { return writeNow(copy); });
+    co_return co_await std::move(writing);
 }
 
 QCoro::Task<WorkspaceTransportReply> deleteRoute(const WorkspaceTransportRequest &request)
 {
+    co_await OrderedFileWrites::drain();
     const QString relative = bodyText(requestBody(request), "path");
     // The empty path would be the whole workspace.
     if (relative.trimmed().isEmpty())
@@ -196,6 +221,7 @@ QCoro::Task<WorkspaceTransportReply> deleteRoute(const WorkspaceTransportRequest
 // itself.
 QCoro::Task<WorkspaceTransportReply> renameRoute(const WorkspaceTransportRequest &request)
 {
+    co_await OrderedFileWrites::drain();
     const Json json = requestBody(request);
     const QString from = bodyText(json, "from");
     const QString to = bodyText(json, "to");
@@ -221,6 +247,7 @@ QCoro::Task<WorkspaceTransportReply> renameRoute(const WorkspaceTransportRequest
 
 QCoro::Task<WorkspaceTransportReply> mkdirRoute(const WorkspaceTransportRequest &request)
 {
+    co_await OrderedFileWrites::drain();
     const QString relative = bodyText(requestBody(request), "path");
     Target target;
     if (auto refused = locate(request, relative, PathConfinement::LastLink::Follow, target))

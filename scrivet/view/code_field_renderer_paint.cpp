@@ -6,7 +6,9 @@
 #include "scrivet/view/scrivet_animation_value.h"
 #include "scrivet/view/scrivet_scroll_controller.h"
 
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +23,50 @@ constexpr qint64 kCodeFieldGuideMaxLines = 200;
 // Pruned paragraphs freed per paint: a few milliseconds at most, and far
 // more than a frame adds to the cache.
 constexpr std::size_t kCodeFieldRetireBatch = 128;
+
+// Unwrapped lines longer than this are drawn from the part that can show.
+constexpr qsizetype kCodeFieldPaintWholeLineChars = 4096;
+
+// A minified line of a hundred thousand characters shows a few hundred of
+// them; drawing every glyph of it took most of each key's time. Only the
+// characters under [left, right) are drawn, each token in its colour (the
+// highlighter's formats carry colour, weight and slant, and the glyph runs
+// keep the last two).
+void codeFieldPaintVisiblePart(QPainter &painter, const QTextLayout &layout, QPointF origin, double left,
+                               double right)
+{
+    const QTextLine line = layout.lineAt(0);
+    const QPointF at = origin + layout.position();
+    const int size = int(layout.text().size());
+    const int from = std::max(0, line.xToCursor(left - at.x()) - 2);
+    const int to = std::min(size, line.xToCursor(right - at.x()) + 2);
+    if (from >= to)
+        return;
+    const QList<QTextLayout::FormatRange> formats = layout.formats();
+    // Ranges come in text order: start at the first that reaches `from`.
+    auto range = std::lower_bound(formats.cbegin(), formats.cend(), from,
+                                  [](const QTextLayout::FormatRange &r, int at) { return r.start + r.length <= at; });
+    const QPen kept = painter.pen();
+    int drawnTo = from;
+    for (; range != formats.cend() && range->start < to; ++range) {
+        const int a = std::max(from, range->start);
+        const int b = std::min(to, range->start + range->length);
+        if (a >= b)
+            continue;
+        painter.setPen(range->format.foreground().color());
+        const QList<QGlyphRun> runs = line.glyphRuns(a, b - a);
+        for (const QGlyphRun &run : runs)
+            painter.drawGlyphRun(at, run);
+        drawnTo = b;
+    }
+    painter.setPen(kept);
+    // Text no format covers keeps the painter's pen.
+    if (drawnTo < to) {
+        const QList<QGlyphRun> rest = line.glyphRuns(drawnTo, to - drawnTo);
+        for (const QGlyphRun &run : rest)
+            painter.drawGlyphRun(at, run);
+    }
+}
 const QString kCodeFieldFoldMarker = QStringLiteral(" ...");
 
 } // namespace
@@ -410,7 +456,13 @@ void CodeFieldRenderer::_paintText(QPainter &painter, QPointF offset, const Visi
                 }
             }
         }
-        paragraph->draw(&painter, QPointF(originX, offset.y() + top));
+        if (!lineWrap && paragraph->lineCount() == 1 && paragraph->text().size() > kCodeFieldPaintWholeLineChars) {
+            const QRect dirty = region.boundingRect();
+            codeFieldPaintVisiblePart(painter, *paragraph, QPointF(originX, offset.y() + top), dirty.left(),
+                                      dirty.right() + 1);
+        } else {
+            paragraph->draw(&painter, QPointF(originX, offset.y() + top));
+        }
         _stats.paintedLines.append(line);
         if (enableFolding) {
             const FoldRange::Ptr fold = _getOrComputeFoldRange(line);

@@ -1,7 +1,10 @@
 #include "app/project/project_workspace_helper.h"
 
+#include "app/core/ordered_file_writes.h"
+
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "tests/fixtures/fake_cloud_file_routes.h"
+#include "tests/fixtures/held_thread_pool.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -94,6 +97,49 @@ TEST(ProjectFileAccessTest, LocalWritesRefuseEmptyCreationAndDestructiveOverwrit
     EXPECT_TRUE(test::runTask(Helper::deletePath(root, "deep")));
     EXPECT_FALSE(QFileInfo::exists(root + "/deep"));
     EXPECT_FALSE(test::runTask(Helper::deletePath(root, "deep")));
+}
+
+// A long text is encoded and written on the writes' worker: the write has
+// not ended when the call returns to the event loop, while a short one ends
+// inline, unless a write is still queued: then it waits its turn, or the
+// older text would land last.
+TEST(ProjectFileAccessTest, LongTextsAreWrittenOffTheCallingThreadInTheirOrder)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QString longText(Helper::kInlineWriteMaxLength, u'x');
+    const struct {
+        const char *name;
+        QString text;
+        bool endsInline;
+    } cases[] = {
+        {"short", QStringLiteral("short\n"), true},
+        {"long", longText, false},
+    };
+    for (const auto &c : cases) {
+        const QString path = QStringLiteral("%1.txt").arg(QString::fromUtf8(c.name));
+        for (const bool flush : {false, true}) {
+            // Nothing the worker does can end before the pool is let go.
+            test::HeldThreadPool pool(&OrderedFileWrites::pool());
+            auto written = test::observe(Helper::writeFile(c.text, root, path, true, false, flush));
+            EXPECT_EQ(written->done, c.endsInline) << c.name << " flush " << flush;
+            pool.release();
+            ASSERT_TRUE(test::pumpUntil([&] { return written->done; })) << c.name;
+            EXPECT_EQ(written->value, std::optional<bool>(true)) << c.name;
+            EXPECT_EQ(readRaw(root + QLatin1Char('/') + path), c.text.toUtf8()) << c.name;
+        }
+    }
+
+    test::HeldThreadPool pool(&OrderedFileWrites::pool());
+    auto older = test::observe(Helper::writeFile(longText, root, QStringLiteral("notes.txt")));
+    auto newer = test::observe(Helper::writeFile(QStringLiteral("newer"), root, QStringLiteral("notes.txt")));
+    auto removal = test::observe(Helper::deletePath(root, QStringLiteral("long.txt")));
+    EXPECT_FALSE(newer->done) << "behind the long write";
+    EXPECT_FALSE(removal->done) << "behind the long write";
+    pool.release();
+    ASSERT_TRUE(test::pumpUntil([&] { return older->done && newer->done && removal->done; }));
+    EXPECT_EQ(readRaw(root + QStringLiteral("/notes.txt")), QByteArray("newer"));
+    EXPECT_EQ(readRaw(root + QStringLiteral("/long.txt")), QByteArray("<missing>"));
 }
 
 TEST(ProjectFileAccessTest, PathsThatLeaveTheProjectAreRefused)

@@ -32,6 +32,23 @@ TEST_F(CodeFieldRendererPaint, NativeFrameRangeEqualsTheScan)
     }
 }
 
+// A line too long to draw whole is drawn from its visible part: the window
+// shows the same pixels as for a line holding only that part.
+TEST_F(CodeFieldRendererPaint, AVeryLongLineShowsTheSamePixelsAsItsVisibleStart)
+{
+    QString longLine;
+    while (longLine.size() < 20000)
+        longLine += QStringLiteral("let a = b + 1; ");
+    makeRenderer(QStringLiteral("first\n") + longLine + QStringLiteral("\nlast"));
+    const QImage drawnFromPart = paintImage();
+    renderer.reset();
+    makeRenderer(QStringLiteral("first\n") + longLine.left(400) + QStringLiteral("\nlast"));
+    const QImage drawnWhole = paintImage();
+    ASSERT_EQ(drawnFromPart.size(), drawnWhole.size());
+    EXPECT_TRUE(drawnFromPart == drawnWhole);
+    EXPECT_TRUE(renderer->stats().paintedLines.contains(1));
+}
+
 TEST_F(CodeFieldRendererPaint, FoldMarkerOnlyOnFoldedRangesThatSpanLines)
 {
     makeRenderer(numberedLines(40));

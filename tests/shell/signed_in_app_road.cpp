@@ -11,8 +11,11 @@
 #include "app/project/create_project_view.h"
 #include "app/project/dashboard/dashboard_create_project_card_widget.h"
 #include "app/project/dashboard/dashboard_view.h"
+#include "app/project/dashboard/project_card_widget.h"
+#include "app/project/project_editor_open_helper.h"
 #include "app/shell/orvane_rezerer_app.h"
 #include "app/ui/orvane_scaffold_messenger.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
 #include "app/workspace/embedded_workspace_transport.h"
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/task_runner.h"
@@ -25,7 +28,12 @@
 namespace orvane::test {
 
 SignedInAppRoad::SignedInAppRoad(QSize windowSize)
-    : m_dataHomeEnv("XDG_DATA_HOME", m_dataHome.path().toUtf8())
+    : m_windowSize(windowSize), m_dataHomeEnv("XDG_DATA_HOME", m_dataHome.path().toUtf8())
+{
+    start();
+}
+
+void SignedInAppRoad::start()
 {
     appContainer().resetForTest();
     auto auth = std::make_shared<FakeAuthClient>();
@@ -40,7 +48,7 @@ SignedInAppRoad::SignedInAppRoad(QSize windowSize)
     m_nav = new Navigator();
     OrvaneRezererApp::registerRoutes(*m_nav);
     m_host = std::make_unique<OrvaneScaffoldMessenger>(m_nav);
-    m_host->resize(windowSize);
+    m_host->resize(m_windowSize);
     m_host->show();
     NavigationService::setNavigator(m_nav);
 }
@@ -51,6 +59,29 @@ SignedInAppRoad::~SignedInAppRoad()
     m_host.reset();
     AuthClient::install(nullptr);
     appContainer().resetForTest();
+}
+
+bool SignedInAppRoad::restart()
+{
+    NavigationService::setNavigator(nullptr);
+    m_host.reset();
+    AuthClient::install(nullptr);
+    CloudWorkspaceFileCache::clear();
+    start();
+    navigation().goToDashboardView(m_nav);
+    return pumpUntil([&] { return navigation().currentRoute() == "/DashboardView"; });
+}
+
+bool SignedInAppRoad::openFromDashboard(const ProjectModel &project)
+{
+    auto *dashboard = m_nav->currentPage()->findChild<DashboardView *>();
+    if (!dashboard)
+        dashboard = qobject_cast<DashboardView *>(m_nav->currentPage());
+    if (!dashboard || !pumpUntil([&] { return dashboard->cardFor(project.uid) != nullptr; }, 20000))
+        return false;
+    ProjectEditorOpenHelper::beginCloudEditorOpen(project);
+    navigation().goToProjectEditorView(m_nav);
+    return pumpUntil([&] { return navigation().currentRoute() == "/ProjectEditorView"; }, 20000);
 }
 
 ControllerNavigator &SignedInAppRoad::navigation() const { return appContainer().read<ControllerNavigator>(); }

@@ -38,8 +38,18 @@ public:
     // once the editor route shows and its workspace has its repository, or
     // none when a step did not come.
     std::optional<ProjectModel> createAndOpen(CreateProjectView *view, const QString &name);
+    // A new window, new controllers and an empty file cache over the same
+    // data folder, store and workspaces: the program as it starts again.
+    // Ends on the dashboard; false when it did not show.
+    bool restart();
+    // Opens the project as the dashboard does once its card was chosen and
+    // its machine confirmed; true once the editor route shows it.
+    bool openFromDashboard(const ProjectModel &project);
 
 private:
+    void start();
+
+    QSize m_windowSize;
     QTemporaryDir m_dataHome;
     ScopedEnv m_dataHomeEnv;
     StoreFixture m_store;

@@ -4,6 +4,8 @@
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -109,6 +111,50 @@ TEST_F(CloudWorkspaceFileCacheTest, FullPullReplacesTheTreeAndDropsUnreadableFil
     // Binaries are marked, not read.
     EXPECT_FALSE(routes.reads.contains(QStringLiteral("assets/logo.png")));
     EXPECT_EQ(routes.reads.size(), 2);
+}
+
+// A text the gateway will not send for its size stays in the tree, marked,
+// instead of dropping out or waiting for a text that never comes.
+TEST_F(CloudWorkspaceFileCacheTest, ATextTooLargeToHoldStaysListedAndMarked)
+{
+    routes.putText(QStringLiteral("huge.log"), QStringLiteral("never sent"));
+    routes.putText(QStringLiteral("small.txt"), QStringLiteral("small"));
+    routes.tooLargeReads.insert(QStringLiteral("huge.log"));
+    bool awaitedDuringListing = false;
+    test::runTask(Cache::pullFromGateway(QStringLiteral("p1"), [&] {
+        awaitedDuringListing = Cache::isAwaitingContent(QStringLiteral("huge.log"));
+    }));
+    EXPECT_TRUE(awaitedDuringListing);
+    EXPECT_EQ(Cache::filePaths(), (QStringList{"huge.log", "small.txt"}));
+    EXPECT_TRUE(Cache::isTooLargeToHold(QStringLiteral("huge.log")));
+    EXPECT_FALSE(Cache::isAwaitingContent(QStringLiteral("huge.log")));
+    EXPECT_FALSE(Cache::content(QStringLiteral("huge.log")).has_value());
+    EXPECT_FALSE(Cache::isTooLargeToHold(QStringLiteral("small.txt")));
+    EXPECT_FALSE(Cache::isAwaitingContent(QStringLiteral("small.txt")));
+
+    // A text written in its place (the agent's, a user's) is held again.
+    Cache::putFile(QStringLiteral("short now"), QStringLiteral("huge.log"), QStringLiteral("p1"));
+    EXPECT_FALSE(Cache::isTooLargeToHold(QStringLiteral("huge.log")));
+    Cache::removePath(QStringLiteral("huge.log"));
+    EXPECT_FALSE(Cache::fileExists(QStringLiteral("huge.log")));
+}
+
+// Reads that answer at once (the in-process workspace) still let the event
+// loop run between them: a tree of thousands of files must not hold the
+// window for the whole pull.
+TEST_F(CloudWorkspaceFileCacheTest, APullOfManyFilesLetsTheEventLoopRunBetweenReads)
+{
+    for (int i = 0; i < 300; ++i)
+        routes.putText(QStringLiteral("src/f%1.js").arg(i), QStringLiteral("x"));
+    auto pulling = test::observe(Cache::pullFromGateway(QStringLiteral("p1")));
+    EXPECT_FALSE(pulling->done);
+    bool ranMeanwhile = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ranMeanwhile = !pulling->done; }, Qt::QueuedConnection);
+    ASSERT_TRUE(test::pumpUntil([&] { return pulling->done; }));
+    EXPECT_TRUE(ranMeanwhile);
+    EXPECT_EQ(Cache::filePaths().size(), 300);
+    EXPECT_EQ(Cache::content(QStringLiteral("src/f299.js")), std::optional<QString>(QStringLiteral("x")));
 }
 
 TEST_F(CloudWorkspaceFileCacheTest, WritesMadeDuringAPullSurviveIt)

@@ -1,12 +1,16 @@
+#include "app/core/ordered_file_writes.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
 #include "app/workspace/embedded_workspace_files.h"
 #include "app/workspace/embedded_workspace_transport.h"
 #include "app/workspace/workspace_json.h"
 
+#include "tests/fixtures/held_thread_pool.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -90,6 +94,54 @@ TEST_F(EmbeddedWorkspaceFilesTest, ListsReadsWritesAndDeletesInTheProjectFolder)
     EXPECT_EQ(call("POST", "/v1/files/delete", Json{{"path", "lib/src"}}).status, 200);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/lib/src")));
     EXPECT_EQ(call("POST", "/v1/files/delete", Json{{"path", "lib/src"}}).status, 404);
+}
+
+// A text above the size the editor holds is refused before it is read: a
+// gigabyte log must not be read, encoded and decoded whole.
+TEST_F(EmbeddedWorkspaceFilesTest, ATextTooLargeToHoldIsRefusedUnread)
+{
+    QFile huge(folder + QStringLiteral("/huge.log"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(CloudWorkspaceFileCache::maxTextFileBytes + 1));
+    huge.close();
+    const WorkspaceTransportReply refused = call("POST", "/v1/files/read", Json{{"path", "huge.log"}});
+    EXPECT_EQ(refused.status, 413);
+    EXPECT_EQ(parsed(refused)["error"], "file_too_large");
+    EXPECT_EQ(call("POST", "/v1/files/read", Json{{"path", "lib/main.dart"}}).status, 200);
+}
+
+// A large save is parsed and written on the writes' worker; what comes after
+// it (a smaller save, a read, a removal) waits for it, so the older text can
+// neither land last nor be read back.
+TEST_F(EmbeddedWorkspaceFilesTest, LargeWritesRunOnTheWorkerAndKeepTheirOrder)
+{
+    const std::string large(64 * 1024, 'x');
+    const auto send = [&](const QString &method, const QString &route, const Json &body) {
+        WorkspaceTransportRequest request;
+        request.method = method;
+        request.pathWithQuery = route;
+        request.projectId = QStringLiteral("p1");
+        request.body = QByteArray::fromStdString(body.dump());
+        return test::observe(transport.send(request));
+    };
+    {
+        auto small = send("PUT", "/v1/files", Json{{"path", "small.txt"}, {"content", "small"}});
+        EXPECT_TRUE(small->done) << "nothing queued: written at once";
+    }
+    test::HeldThreadPool pool(&OrderedFileWrites::pool());
+    auto older = send("PUT", "/v1/files", Json{{"path", "notes.txt"}, {"content", large}});
+    auto newer = send("PUT", "/v1/files", Json{{"path", "notes.txt"}, {"content", "newer"}});
+    auto read = send("POST", "/v1/files/read", Json{{"path", "notes.txt"}});
+    auto removal = send("POST", "/v1/files/delete", Json{{"path", "small.txt"}});
+    EXPECT_FALSE(older->done);
+    EXPECT_FALSE(newer->done);
+    EXPECT_FALSE(read->done);
+    EXPECT_FALSE(removal->done);
+    pool.release();
+    ASSERT_TRUE(test::pumpUntil([&] { return older->done && newer->done && read->done && removal->done; }));
+    ASSERT_TRUE(read->value.has_value());
+    EXPECT_EQ(parsed(*read->value)["content"], "newer");
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/small.txt")));
 }
 
 TEST_F(EmbeddedWorkspaceFilesTest, PathsFromOutsideAreRefusedAndTouchNothingOutside)

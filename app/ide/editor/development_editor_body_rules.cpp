@@ -16,7 +16,7 @@ QString bodyRulesSlashes(const QString &path) { return QString(path).replace(QLa
 
 bool DevelopmentEditorBodyRules::shouldShowMissingPlaceholder(const Facts &facts)
 {
-    if (facts.filesLoading || !facts.contentEmpty || facts.chatDiagram || facts.inMemory)
+    if (facts.filesLoading || facts.contentPending || !facts.contentEmpty || facts.chatDiagram || facts.inMemory)
         return false;
     return !facts.exists;
 }
@@ -25,10 +25,12 @@ DevelopmentEditorBodyRules::Body DevelopmentEditorBodyRules::choose(const Facts 
 {
     if (!facts.path)
         return Body::noSelection;
-    if (facts.filesLoading && facts.contentEmpty)
+    if ((facts.filesLoading || (facts.contentPending && !facts.inMemory)) && facts.contentEmpty)
         return Body::skeleton;
     if (facts.binary)
         return Body::binaryAsset;
+    if (facts.tooLarge && !facts.inMemory)
+        return Body::tooLarge;
     if (facts.media)
         return Body::media;
     if (facts.chatDiagram)
@@ -54,6 +56,8 @@ QString DevelopmentEditorBodyRules::keyFor(Body body, const QString &projectId, 
         return projectId + QStringLiteral("|ruruv");
     case Body::binaryAsset:
         return prefix + QStringLiteral("|binary");
+    case Body::tooLarge:
+        return prefix + QStringLiteral("|too-large");
     case Body::media:
         return prefix + QStringLiteral("|media");
     case Body::chatDiagram:

@@ -15,6 +15,7 @@ public:
         noSelection,
         skeleton,
         binaryAsset,
+        tooLarge,
         media,
         chatDiagram,
         docsPreview,
@@ -26,7 +27,12 @@ public:
     struct Facts {
         std::optional<QString> path;
         bool filesLoading = false;
+        // The workspace lists the file but its text is still being read: an
+        // editor shown now would take typing that the arriving text replaces.
+        bool contentPending = false;
         bool contentEmpty = true;
+        // A text above the size the editor opens.
+        bool tooLarge = false;
         bool binary = false;
         bool media = false;
         bool chatDiagram = false;

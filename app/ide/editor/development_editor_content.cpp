@@ -6,6 +6,9 @@
 #include "app/ide/editor/development_editor_body_rules.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/project/project_workspace_helper.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
+
+#include <QFileInfo>
 
 namespace orvane {
 namespace {
@@ -27,6 +30,16 @@ bool DevelopmentEditorContent::admitsProjectPath(const std::optional<QString> &p
     if (DevelopmentEditorBodyRules::isCloudWorkspaceRoot(*projectRoot))
         return PathConfinement::isPlainRelative(path);
     return PathConfinement::resolveRelative(*projectRoot, path).has_value();
+}
+
+bool DevelopmentEditorContent::isTooLargeToOpen(const std::optional<QString> &projectRoot, const QString &path)
+{
+    if (!projectRoot)
+        return false;
+    if (DevelopmentEditorBodyRules::isCloudWorkspaceRoot(*projectRoot))
+        return CloudWorkspaceFileCache::isTooLargeToHold(path);
+    const std::optional<QString> local = PathConfinement::resolveRelative(*projectRoot, path);
+    return local && QFileInfo(*local).size() > CloudWorkspaceFileCache::maxTextFileBytes;
 }
 
 QString DevelopmentEditorContent::_resolveEditorContent(int contentStamp, const QList<FileModel> &files,
@@ -70,6 +83,8 @@ QString DevelopmentEditorContent::_loadContentForPath(const QList<FileModel> &fi
                                                       const QString &path)
 {
     const std::optional<QString> root = m_session->projectRoot();
+    if (isTooLargeToOpen(root, path))
+        return QString();
     if (m_session->localDiskIsSourceOfTruth() && root) {
         const std::optional<QString> disk = ProjectWorkspaceHelper::readFileSync(*root, path);
         return disk.value_or(QString());

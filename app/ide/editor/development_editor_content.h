@@ -52,6 +52,8 @@ public:
     // A project path from a tab, a chat or the agent that may be read and
     // written: confined to a local root, plainly relative under a cloud root.
     static bool admitsProjectPath(const std::optional<QString> &projectRoot, const QString &path);
+    // A text above the size the editor opens; it is never read for the editor.
+    static bool isTooLargeToOpen(const std::optional<QString> &projectRoot, const QString &path);
 
 private:
     using TextWrite = decltype(DevelopmentEditorSources::writeText);

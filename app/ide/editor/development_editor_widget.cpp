@@ -1,5 +1,7 @@
 #include "app/ide/editor/development_editor_widget.h"
 
+#include "app/workspace/cloud_workspace_file_cache.h"
+
 #include "app/ai/blocks/media_preview_widget.h"
 #include "app/core/after_frame.h"
 #include "app/core/spawn.h"
@@ -26,6 +28,7 @@
 #include "app/ui/ide_sidebar_toggle.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_shimmer.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -112,6 +115,12 @@ DevelopmentEditorWidget::~DevelopmentEditorWidget()
     m_findBar = nullptr;
     delete m_tabs;
     m_tabs = nullptr;
+}
+
+QString DevelopmentEditorWidget::tooLargeText()
+{
+    return QStringLiteral("This file is too large to open in the editor (over %1 MB).")
+        .arg(CloudWorkspaceFileCache::maxTextFileBytes / (1024 * 1024));
 }
 
 bool DevelopmentEditorWidget::streaming() const
@@ -382,6 +391,9 @@ DevelopmentEditorBodyRules::Facts DevelopmentEditorWidget::factsFor(const std::o
     facts.inMemory = m_session->openFileContentSeedForPath(p).has_value() || m_session->isPathDirty(p) ||
                      m_session->editedContentForPath(p).has_value() || facts.reviewOpen;
     const std::optional<QString> root = m_session->projectRoot();
+    facts.contentPending = root && DevelopmentEditorBodyRules::isCloudWorkspaceRoot(*root) &&
+                           CloudWorkspaceFileCache::isAwaitingContent(p);
+    facts.tooLarge = DevelopmentEditorContent::isTooLargeToOpen(root, p);
     facts.exists = !text.isEmpty() || facts.inMemory ||
                    DevelopmentEditorBodyRules::existsOnDisk(p, root, [root](const QString &relative) {
                        return root && DevelopmentEditorContent::admitsProjectPath(root, relative) &&
@@ -507,6 +519,9 @@ QWidget *DevelopmentEditorWidget::makeBody(EditorHostBody body, const QString &p
         break;
     case EditorHostBody::binaryAsset:
         inner = new BinaryAssetEditorPlaceholder(path, root, shell);
+        break;
+    case EditorHostBody::tooLarge:
+        inner = EditorPlaceholderLabels::make(tooLargeText(), 14, OrvaneColors::mutedText, false, shell);
         break;
     case EditorHostBody::media:
         inner = new MediaPreviewWidget(path, root, background, shell);

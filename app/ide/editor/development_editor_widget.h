@@ -39,6 +39,8 @@ class DevelopmentEditorWidget : public QWidget {
     Q_OBJECT
 public:
     static constexpr qint64 streamReloadThrottleMs = 1500;
+    // What shows in place of a text too large to open.
+    static QString tooLargeText();
 
     explicit DevelopmentEditorWidget(ControllerIdeSession &session, QWidget *parent = nullptr);
     DevelopmentEditorWidget(ControllerIdeSession &session, DevelopmentEditorSources sources,

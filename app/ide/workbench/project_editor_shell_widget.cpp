@@ -15,6 +15,7 @@
 #include "app/workspace/cloud_workspace_file_cache.h"
 
 #include <QResizeEvent>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <exception>
@@ -127,7 +128,7 @@ void ProjectEditorShellWidget::requestBootstrap(bool filesLoading, const QString
         _bootstrappedProjectId.reset();
     }
     // The next build retries once the assistant has its files.
-    if (filesLoading || _bootstrappedProjectId == projectId || _bootstrapQueued)
+    if (filesLoading || _bootstrappedProjectId == projectId || _bootstrapQueued || m_loadingProjectId == projectId)
         return;
     _bootstrapQueued = true;
     afterFrame(this, [this] {
@@ -141,7 +142,7 @@ QCoro::Task<void> ProjectEditorShellWidget::runBootstrap(QPointer<ProjectEditorS
     if (!self || !self->_requestedProjectId)
         co_return;
     const QString projectId = *self->_requestedProjectId;
-    if (self->_bootstrappedProjectId == projectId)
+    if (self->_bootstrappedProjectId == projectId || self->m_loadingProjectId == projectId)
         co_return;
     if (self->m_sources.filesLoading && self->m_sources.filesLoading())
         co_return;
@@ -154,10 +155,15 @@ QCoro::Task<void> ProjectEditorShellWidget::runBootstrap(QPointer<ProjectEditorS
 
 QCoro::Task<void> ProjectEditorShellWidget::_ensureProjectOnDisk(QString projectId)
 {
-    if (_hydrating || _loadedProjectId == projectId)
+    if (_hydrating || _loadedProjectId == projectId || m_loadingProjectId == projectId)
         co_return;
     QPointer<ProjectEditorShellWidget> self(this);
     if (!projectId.isEmpty()) {
+        m_loadingProjectId = projectId;
+        const auto loaded = qScopeGuard([self, projectId] {
+            if (self && self->m_loadingProjectId == projectId)
+                self->m_loadingProjectId.reset();
+        });
         if (m_session)
             m_session->enableCloudWorkspaceSource(CloudWorkspaceHelper::virtualRoot(projectId));
         _hydrating = true;

@@ -108,6 +108,10 @@ private:
     std::optional<QString> _loadedProjectId;
     std::optional<QString> _bootstrappedProjectId;
     bool _hydrating = false;
+    // The project whose cloud load runs. Hydrating ends when the listing
+    // shows, long before the contents are in; this keeps the rebuilds of
+    // that moment from starting the same load again.
+    std::optional<QString> m_loadingProjectId;
     std::optional<QString> _explorerRefreshToken;
     bool _bootstrapQueued = false;
     bool m_rebuildQueued = false;

@@ -104,7 +104,17 @@ CloudSyncToolbarWidget::CloudSyncToolbarWidget(const ProjectModel &project, bool
         if (m_port && m_port->hasVisibleUnsavedEdits())
             m_port->noteLocalEdits();
     });
+    m_outsideChangePoll = Clock::instance().periodic(kOutsideChangePollMs, this,
+                                                     [this](const TimerHandle &) { pollForOutsideChanges(); });
     rebuild();
+}
+
+CloudSyncToolbarWidget::~CloudSyncToolbarWidget() { m_outsideChangePoll.cancel(); }
+
+void CloudSyncToolbarWidget::pollForOutsideChanges()
+{
+    if (m_port && isVisible() && isActiveWindow() && !m_port->isApplyingGitWrite() && !m_port->isRefreshing())
+        m_port->scheduleRefresh();
 }
 
 QString CloudSyncToolbarWidget::labelText() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/clock.h"
 #include "app/project/project_model.h"
 
 #include <QColor>
@@ -43,11 +44,17 @@ struct CloudSyncToolbarChipState {
 class CloudSyncToolbarWidget : public QWidget {
     Q_OBJECT
 public:
+    // Files may appear on disk from another program while this window keeps
+    // the focus, and nothing reports them: the chip asks the history this
+    // often while it shows in the active window.
+    static constexpr qint64 kOutsideChangePollMs = 10000;
+
     using Opener = std::function<QCoro::Task<void>(QWidget *context, ProjectModel project)>;
 
     // Without an opener the chip opens the save dialog.
     CloudSyncToolbarWidget(const ProjectModel &project, bool slotCompact, CloudSyncViewPort *port = nullptr,
                            Opener opener = {}, QWidget *parent = nullptr);
+    ~CloudSyncToolbarWidget() override;
 
     const CloudSyncToolbarChipState &chipState() const { return m_state; }
     // Null while no user is signed in.
@@ -64,6 +71,7 @@ private:
     void rebuild();
     void watchUnsavedEdits();
     void watchLocalWrites();
+    void pollForOutsideChanges();
     void _openSavePopup();
 
     ProjectModel m_project;
@@ -75,6 +83,7 @@ private:
     QLabel *m_label = nullptr;
     bool m_lastUnsaved = false;
     qint64 m_lastWriteCounter = 0;
+    TimerHandle m_outsideChangePoll;
 };
 
 } // namespace orvane

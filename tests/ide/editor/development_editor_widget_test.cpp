@@ -10,9 +10,14 @@
 #include "app/ide/editor/file_type_skeleton_widget.h"
 #include "app/ide/editor/missing_file_editor_placeholder.h"
 #include "app/ui/ide_panel_header.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_cloud_file_routes.h"
+#include "tests/fixtures/task_runner.h"
 #include "tests/ide/editor/editor_host_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -124,6 +129,32 @@ TEST_F(EditorHostTest, TheSelectedFileGetsTheBodyOfItsKind)
              p.select({QStringLiteral("gone.dart")}, QStringLiteral("gone.dart"));
          },
          EditorHostTestBody::codeEditor},
+        {"cloud file whose text is still read",
+         [](EditorHostProject &p) {
+             p.session.enableCloudWorkspaceSource(QStringLiteral("cloud://p1"));
+             CloudWorkspaceFileCache::publishListing({QStringLiteral("big.txt")}, QStringLiteral("p1"));
+             p.select({QStringLiteral("big.txt")}, QStringLiteral("big.txt"));
+         },
+         EditorHostTestBody::skeleton},
+        {"cloud text too large to hold",
+         [](EditorHostProject &p) {
+             p.session.enableCloudWorkspaceSource(QStringLiteral("cloud://p1"));
+             FakeCloudFileRoutes routes;
+             routes.putText(QStringLiteral("huge.log"), QStringLiteral("never sent"));
+             routes.tooLargeReads.insert(QStringLiteral("huge.log"));
+             runTask(CloudWorkspaceFileCache::pullFromGateway(QStringLiteral("p1")));
+             p.select({QStringLiteral("huge.log")}, QStringLiteral("huge.log"));
+         },
+         EditorHostTestBody::tooLarge},
+        {"local text too large to open",
+         [](EditorHostProject &p) {
+             QFile huge(QDir(p.root()).filePath(QStringLiteral("huge.log")));
+             ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(huge.resize(CloudWorkspaceFileCache::maxTextFileBytes + 1));
+             huge.close();
+             p.select({QStringLiteral("huge.log")}, QStringLiteral("huge.log"));
+         },
+         EditorHostTestBody::tooLarge},
         {"cloud project",
          [](EditorHostProject &p) {
              p.session.enableCloudWorkspaceSource(QStringLiteral("cloud://p1"));
@@ -137,6 +168,15 @@ TEST_F(EditorHostTest, TheSelectedFileGetsTheBodyOfItsKind)
         EditorHost host(fresh);
         settle();
         EXPECT_EQ(host.widget->bodyKind(), c.body) << c.name;
+        if (c.body == EditorHostTestBody::tooLarge) {
+            const QList<QLabel *> notice = host.widget->body()->findChildren<QLabel *>();
+            EXPECT_EQ(notice.size(), 1) << c.name;
+            if (!notice.isEmpty()) {
+                EXPECT_EQ(notice[0]->text(), DevelopmentEditorWidget::tooLargeText()) << c.name;
+            }
+            EXPECT_EQ(host.code(), nullptr) << c.name;
+        }
+        CloudWorkspaceFileCache::clear();
     }
 
     EditorHost empty(project);
@@ -145,6 +185,28 @@ TEST_F(EditorHostTest, TheSelectedFileGetsTheBodyOfItsKind)
     EXPECT_EQ(labels[0]->text(), QStringLiteral("Select a file in the project tree"));
     EXPECT_EQ(labels[0]->textFormat(), Qt::PlainText);
     EXPECT_FALSE(empty.widget->tabs()->isVisibleTo(empty.widget.get()));
+}
+
+// A file opened while its text is still on the way takes no typing (the text
+// that arrives would replace it): the editor comes once the text is in.
+TEST_F(EditorHostTest, ACloudFileTakesNoTypingBeforeItsTextArrives)
+{
+    project.session.enableCloudWorkspaceSource(QStringLiteral("cloud://p1"));
+    CloudWorkspaceFileCache::publishListing({QStringLiteral("big.txt")}, QStringLiteral("p1"));
+    project.select({QStringLiteral("big.txt")}, QStringLiteral("big.txt"));
+    EditorHost host(project);
+    settle();
+    EXPECT_EQ(host.widget->bodyKind(), EditorHostTestBody::skeleton);
+    EXPECT_EQ(host.code(), nullptr);
+
+    CloudWorkspaceFileCache::putFile(QStringLiteral("the text\n"), QStringLiteral("big.txt"), QStringLiteral("p1"));
+    project.session.notifyProjectTreeChanged(CloudWorkspaceFileCache::filePaths());
+    settle();
+    EXPECT_EQ(host.widget->bodyKind(), EditorHostTestBody::codeEditor);
+    ASSERT_NE(host.code(), nullptr);
+    EXPECT_EQ(host.code()->text(), QStringLiteral("the text\n"));
+    EXPECT_FALSE(host.code()->isReadOnly());
+    CloudWorkspaceFileCache::clear();
 }
 
 TEST_F(EditorHostTest, ALoadingImageShowsTheImageSkeletonWithItsName)

@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPromise>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <qcoro/qcorofuture.h>
 
 #include <memory>
 #include <stdexcept>
@@ -31,13 +33,23 @@ struct ShellWorld {
     int pulls = 0;
     // The pull fails after its listing arrived.
     bool failAfterListing = false;
+    // When set, the pull holds its contents back until the test finishes it.
+    std::shared_ptr<QPromise<void>> contentsArrive;
     ChangeNotifier notifier;
 };
 
 QCoro::Task<void> shellTestPull(std::shared_ptr<ShellWorld> world, std::function<void()> onListingReady)
 {
     ++world->pulls;
+    // A load that keeps starting itself ends here, so its test fails on the
+    // count instead of hanging.
+    if (world->pulls > 20)
+        throw std::runtime_error("runaway loads");
     onListingReady();
+    if (world->contentsArrive) {
+        QFuture<void> contents = world->contentsArrive->future();
+        co_await contents;
+    }
     if (world->failAfterListing)
         throw std::runtime_error("gateway closed");
     co_return;
@@ -288,6 +300,31 @@ TEST_F(ProjectEditorShellTest, TheCloudLoadWaitsForTheAssistantsFileLoad)
     world->projectId = QStringLiteral("p2");
     changed();
     EXPECT_EQ(world->pulls, 2);
+}
+
+// Contents that arrive frames after the listing (large files are decoded on a
+// worker) must not let the listing's rebuild start the load again: each new
+// load would list, rebuild and start another, without end.
+TEST_F(ProjectEditorShellTest, FramesBetweenTheListingAndTheContentsStartNoSecondLoad)
+{
+    world->projectId = QStringLiteral("p1");
+    world->cache = {{QStringLiteral("big.txt"), QStringLiteral("x")}};
+    world->contentsArrive = std::make_shared<QPromise<void>>();
+    world->contentsArrive->start();
+    makeShell();
+    for (int frame = 0; frame < 5; ++frame)
+        changed();
+    EXPECT_EQ(world->pulls, 1);
+    EXPECT_FALSE(shell->isHydrating()) << "the explorer shows the listing meanwhile";
+    EXPECT_FALSE(shell->bootstrappedProjectId().has_value());
+
+    world->contentsArrive->finish();
+    changed();
+    EXPECT_EQ(world->pulls, 1);
+    EXPECT_EQ(shell->bootstrappedProjectId(), std::optional<QString>(QStringLiteral("p1")));
+    EXPECT_EQ(session.syncedCleanContentForPath(QStringLiteral("big.txt")), std::optional<QString>("x"));
+    changed();
+    EXPECT_EQ(world->pulls, 1);
 }
 
 TEST_F(ProjectEditorShellTest, TheExplorerIsUpdatedOnlyWhenThePathsChange)

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace orvane {
 namespace {
 
@@ -190,6 +192,47 @@ TEST_F(VersionChipTest, ComingBackToTheWindowAsksForARefresh)
     port.applyingGitWrite = true;
     returnTo(chip);
     EXPECT_EQ(port.scheduleRefreshCalls, before + 1);
+}
+
+// A file another program adds while this window keeps the focus shows on
+// the chip without leaving the window: the history is read again on a poll,
+// only while the chip shows in the active window and nothing else reads or
+// writes it.
+TEST_F(VersionChipTest, WhileItsWindowIsActiveTheChipAsksForARefreshOnAPoll)
+{
+    CloudSyncToolbarWidget *chip = makeChip(versionProject());
+    QApplication::setActiveWindow(chip);
+    const int before = port.scheduleRefreshCalls;
+    const qint64 poll = CloudSyncToolbarWidget::kOutsideChangePollMs;
+    clock.advance(poll - 1);
+    EXPECT_EQ(port.scheduleRefreshCalls, before);
+    clock.advance(1);
+    EXPECT_EQ(port.scheduleRefreshCalls, before + 1);
+    clock.advance(poll);
+    EXPECT_EQ(port.scheduleRefreshCalls, before + 2);
+
+    const struct {
+        const char *why;
+        std::function<void()> set;
+        std::function<void()> unset;
+    } quiet[] = {
+        {"a git write applies", [&] { port.applyingGitWrite = true; }, [&] { port.applyingGitWrite = false; }},
+        {"a read runs", [&] { port.refreshing = true; }, [&] { port.refreshing = false; }},
+        {"the chip is hidden", [&] { chip->hide(); }, [&] { chip->show(); QApplication::setActiveWindow(chip); }},
+    };
+    for (const auto &c : quiet) {
+        c.set();
+        const int calls = port.scheduleRefreshCalls;
+        clock.advance(poll);
+        EXPECT_EQ(port.scheduleRefreshCalls, calls) << c.why;
+        c.unset();
+    }
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    const int inactive = port.scheduleRefreshCalls;
+    clock.advance(poll);
+    EXPECT_EQ(port.scheduleRefreshCalls, inactive) << "another window has the focus";
 }
 
 TEST(StorageMeter, UsageLabelsFillAndFullState)
