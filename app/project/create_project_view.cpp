@@ -175,6 +175,9 @@ void CreateProjectView::buildDetails()
     m_description = new QPlainTextEdit(form);
     m_description->setPlaceholderText(QStringLiteral("What are you building?"));
     m_description->setMaximumHeight(90);
+    // Enter makes a new line; Tab moves on to the next control like
+    // everywhere else in the form, so the keyboard can leave the field.
+    m_description->setTabChangesFocus(true);
     formLayout->addWidget(m_description);
 
     m_advancedToggle = new QPushButton(form);

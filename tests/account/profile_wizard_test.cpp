@@ -245,3 +245,36 @@ TEST(SalesReferralCodeTest, NormalizeKeepsOnlyUnambiguousEightCharacterCodes)
     for (const auto &c : cases)
         EXPECT_EQ(SalesReferralCodeHelper::normalize(c.text), c.code) << c.text;
 }
+
+// A refused referral code gives the keyboard back to its field: the user
+// types the correction and presses Enter again without reaching for it.
+TEST_F(ProfileWizardTest, ARefusedReferralCodeKeepsTheKeyboardInItsField)
+{
+    account().setUser(almostCompleteUser());
+    CompleteProfileView view;
+    view.resize(900, 800);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.seed();
+    ASSERT_EQ(view.step(), CompleteProfileStep::phone);
+    view.phoneField()->setText("7400123456");
+    view.primaryButton()->click();
+    waitIdle(view);
+    ASSERT_EQ(view.step(), CompleteProfileStep::referral);
+    QWindow *keys = view.windowHandle();
+    view.referralField()->setFocus();
+    typeOnKeyboard(keys, QStringLiteral("ABCDEFG"));
+    pressOnKeyboard(keys, Qt::Key_Return);
+    waitIdle(view);
+    EXPECT_EQ(view.lastMessage(), "Enter a valid 8-character referral code, or leave it blank.");
+    EXPECT_TRUE(view.referralField()->hasFocus());
+
+    typeOnKeyboard(keys, QStringLiteral("H"));
+    EXPECT_EQ(view.referralField()->text(), QStringLiteral("ABCDEFGH"));
+    pressOnKeyboard(keys, Qt::Key_Return);
+    waitIdle(view);
+    EXPECT_EQ(view.lastMessage(), "Referral codes are not configured on this installation.");
+    EXPECT_TRUE(view.referralField()->hasFocus());
+    EXPECT_FALSE(account().user()->complete);
+}

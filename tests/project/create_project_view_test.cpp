@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -168,6 +169,31 @@ TEST_F(CreateProjectViewTest, EnterInTheNameCreatesAndTheToolbarsBackButtonLeave
     clock.advance(1000);
     ASSERT_TRUE(test::pumpUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(creates, 1);
+}
+
+// The description takes Enter as a new line, but Tab and Shift+Tab move on
+// as in every other field of the form.
+TEST_F(CreateProjectViewTest, TabLeavesTheDescriptionAndEnterStaysInIt)
+{
+    CreateProjectView view(deps);
+    view.resize(900, 700);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QWindow *keys = view.windowHandle();
+    view.descriptionField()->setFocus();
+    test::typeOnKeyboard(keys, QStringLiteral("A shop"));
+    test::pressOnKeyboard(keys, Qt::Key_Return);
+    test::typeOnKeyboard(keys, QStringLiteral("for shoes"));
+    EXPECT_EQ(view.descriptionField()->toPlainText(), QStringLiteral("A shop\nfor shoes"));
+
+    test::pressOnKeyboard(keys, Qt::Key_Tab);
+    EXPECT_FALSE(view.descriptionField()->hasFocus());
+    EXPECT_EQ(view.descriptionField()->toPlainText(), QStringLiteral("A shop\nfor shoes"));
+    view.descriptionField()->setFocus();
+    test::pressOnKeyboard(keys, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(view.descriptionField()->hasFocus());
+    EXPECT_EQ(view.descriptionField()->toPlainText(), QStringLiteral("A shop\nfor shoes"));
 }
 
 TEST_F(CreateProjectViewTest, ACancelDuringTheWriteLeavesNoProject)
