@@ -445,7 +445,7 @@ TEST_F(ProjectEditorViewTest, ClosingATabWithAnUnsavedEditAsksAndEachAnswerDoesW
         ASSERT_EQ(typed.size(), original.size() + 2);
         settle();
         ASSERT_NE(tabOf(readme), nullptr);
-        EXPECT_TRUE(tabOf(readme)->isUnsaved());
+        ASSERT_TRUE(tabOf(readme)->isUnsaved());
         EXPECT_EQ(tabOf(readme)->unsavedMark()->toolTip(), QStringLiteral("Unsaved changes"));
 
         QTest::mouseClick(tabOf(readme)->closeButton(), Qt::LeftButton);
