@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -299,6 +300,19 @@ void CreateProjectView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     relayoutPanels();
+}
+
+void CreateProjectView::keyPressEvent(QKeyEvent *event)
+{
+    const bool back = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+                      m_backBar->backButton()->isVisibleTo(this);
+    if (!back) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (m_deps.popView)
+        m_deps.popView(this);
 }
 
 void CreateProjectView::showEvent(QShowEvent *event)

@@ -155,6 +155,10 @@ TEST_F(CreateProjectViewTest, EnterInTheNameCreatesAndTheToolbarsBackButtonLeave
     back->setFocus();
     test::pressOnKeyboard(keys, Qt::Key_Space);
     EXPECT_EQ(pops, 1);
+    // Escape from a field goes back too.
+    view.nameField()->setFocus();
+    test::pressOnKeyboard(keys, Qt::Key_Escape);
+    EXPECT_EQ(pops, 2);
 
     view.nameField()->setFocus();
     test::pressOnKeyboard(keys, Qt::Key_Return);
@@ -166,6 +170,8 @@ TEST_F(CreateProjectViewTest, EnterInTheNameCreatesAndTheToolbarsBackButtonLeave
     // Setting up keeps the window bar but offers no way back past the flow's own cancel.
     EXPECT_TRUE(view.backBar()->isVisibleTo(&view));
     EXPECT_FALSE(back->isVisibleTo(&view));
+    test::pressOnKeyboard(keys, Qt::Key_Escape);
+    EXPECT_EQ(pops, 2);
     clock.advance(1000);
     ASSERT_TRUE(test::pumpUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(creates, 1);
