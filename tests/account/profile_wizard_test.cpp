@@ -46,6 +46,14 @@ protected:
     }
     QString route() { return appContainer().read<ControllerNavigator>().currentRoute(); }
     void waitIdle(CompleteProfileView &view) { ASSERT_TRUE(pumpUntil([&] { return !view.isBusy(); })); }
+    // Shown in an active window, for the keyboard.
+    static bool showActive(QWidget &view)
+    {
+        view.resize(900, 800);
+        view.show();
+        view.activateWindow();
+        return QTest::qWaitForWindowActive(&view);
+    }
 };
 
 } // namespace
@@ -104,10 +112,7 @@ TEST_F(ProfileWizardTest, TheKeyboardAloneWalksTheFirstStepsInScreenOrder)
     store->put("Users/u1", fresh.toMap(false));
     account().setUser(fresh);
     CompleteProfileView view;
-    view.resize(900, 800);
-    view.show();
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(showActive(view));
     view.seed();
     ASSERT_EQ(view.step(), CompleteProfileStep::profile);
     QWindow *keys = view.windowHandle();
@@ -252,10 +257,7 @@ TEST_F(ProfileWizardTest, ARefusedReferralCodeKeepsTheKeyboardInItsField)
 {
     account().setUser(almostCompleteUser());
     CompleteProfileView view;
-    view.resize(900, 800);
-    view.show();
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(showActive(view));
     view.seed();
     ASSERT_EQ(view.step(), CompleteProfileStep::phone);
     view.phoneField()->setText("7400123456");

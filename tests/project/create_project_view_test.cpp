@@ -74,6 +74,15 @@ protected:
         appContainer().resetForTest();
     }
 
+    // Shown in an active window, for the keyboard; none when it never became active.
+    static QWindow *showActive(QWidget &view)
+    {
+        view.resize(900, 700);
+        view.show();
+        view.activateWindow();
+        return QTest::qWaitForWindowActive(&view) ? view.windowHandle() : nullptr;
+    }
+
     test::FakeClock clock;
     test::StoreFixture store;
     std::shared_ptr<test::FakeAuthClient> auth = std::make_shared<test::FakeAuthClient>();
@@ -144,11 +153,8 @@ TEST_F(CreateProjectViewTest, TwoQuickPressesRunOneFlowThatOpensTheProject)
 TEST_F(CreateProjectViewTest, EnterInTheNameCreatesAndTheToolbarsBackButtonLeaves)
 {
     CreateProjectView view(deps);
-    view.resize(900, 700);
-    view.show();
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    QWindow *keys = view.windowHandle();
+    QWindow *keys = showActive(view);
+    ASSERT_NE(keys, nullptr);
     OrvaneToolbarBackButton *back = view.backBar()->backButton();
     ASSERT_TRUE(back->isVisibleTo(&view));
     EXPECT_EQ(back->text(), QStringLiteral("Projects"));
@@ -182,11 +188,8 @@ TEST_F(CreateProjectViewTest, EnterInTheNameCreatesAndTheToolbarsBackButtonLeave
 TEST_F(CreateProjectViewTest, TabLeavesTheDescriptionAndEnterStaysInIt)
 {
     CreateProjectView view(deps);
-    view.resize(900, 700);
-    view.show();
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    QWindow *keys = view.windowHandle();
+    QWindow *keys = showActive(view);
+    ASSERT_NE(keys, nullptr);
     view.descriptionField()->setFocus();
     test::typeOnKeyboard(keys, QStringLiteral("A shop"));
     test::pressOnKeyboard(keys, Qt::Key_Return);
