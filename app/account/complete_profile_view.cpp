@@ -455,6 +455,11 @@ void CompleteProfileView::runStep(std::function<QCoro::Task<void>()> action)
 QCoro::Task<void> CompleteProfileView::_runStep(std::function<QCoro::Task<void>()> action)
 {
     QPointer<CompleteProfileView> self(this);
+    // Fields are disabled while the step runs, which takes their focus: a
+    // refused step hands it back, so the user corrects the entry at once.
+    QPointer<QWidget> typing = QApplication::focusWidget();
+    if (typing && !isAncestorOf(typing))
+        typing = nullptr;
     m_busy = true;
     m_info.reset();
     render();
@@ -473,6 +478,8 @@ QCoro::Task<void> CompleteProfileView::_runStep(std::function<QCoro::Task<void>(
         showMessage(*failure);
     m_busy = false;
     render();
+    if (failure && typing && typing->isVisible() && typing->isEnabled())
+        typing->setFocus(Qt::OtherFocusReason);
 }
 
 void CompleteProfileView::onBack()

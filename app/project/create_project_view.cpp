@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -175,6 +176,9 @@ void CreateProjectView::buildDetails()
     m_description = new QPlainTextEdit(form);
     m_description->setPlaceholderText(QStringLiteral("What are you building?"));
     m_description->setMaximumHeight(90);
+    // Enter makes a new line; Tab moves on to the next control like
+    // everywhere else in the form, so the keyboard can leave the field.
+    m_description->setTabChangesFocus(true);
     formLayout->addWidget(m_description);
 
     m_advancedToggle = new QPushButton(form);
@@ -296,6 +300,19 @@ void CreateProjectView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     relayoutPanels();
+}
+
+void CreateProjectView::keyPressEvent(QKeyEvent *event)
+{
+    const bool back = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+                      m_backBar->backButton()->isVisibleTo(this);
+    if (!back) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (m_deps.popView)
+        m_deps.popView(this);
 }
 
 void CreateProjectView::showEvent(QShowEvent *event)

@@ -96,6 +96,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Escape goes back as the toolbar's button does, while it is offered.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildDetails();

@@ -1,14 +1,18 @@
 #include "app/shell/placeholder_view.h"
 
+#include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/platform/controller_navigator.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
+#include "app/ui/orvane_toolbar_back_button.h"
 #include "app/ui/theme_values.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -53,6 +57,30 @@ PlaceholderView::PlaceholderView(const QString &routeName, const QString &title,
     note->setPalette(notePal);
     column->addWidget(note);
     column->addStretch(1);
+}
+
+void PlaceholderView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    appContainer().read<ControllerNavigator>().popView(this);
+}
+
+void PlaceholderView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    const QPointer<PlaceholderView> self(this);
+    afterFrame(this, [self] {
+        if (!self || !self->isVisible())
+            return;
+        QWidget *focused = self->window()->focusWidget();
+        if (focused && focused->isVisible() && self->isAncestorOf(focused))
+            return;
+        self->m_backBar->backButton()->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void PlaceholderView::addBelowNote(QWidget *widget)

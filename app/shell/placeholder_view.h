@@ -25,6 +25,12 @@ public:
     // Along the right edge, under the window bar, full height.
     void addSidePanel(QWidget *widget);
 
+protected:
+    // Escape goes back as the toolbar's button does.
+    void keyPressEvent(QKeyEvent *event) override;
+    // The way back holds the keyboard, so Escape and Enter reach the page.
+    void showEvent(QShowEvent *event) override;
+
 private:
     QString m_routeName;
     QString m_title;

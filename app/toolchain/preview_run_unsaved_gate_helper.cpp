@@ -28,7 +28,7 @@ QStringList PreviewRunUnsavedGateHelper::visibleUnsavedPaths(const QStringList &
     return visible;
 }
 
-QString PreviewRunUnsavedGateHelper::message(const QStringList &paths)
+QString PreviewRunUnsavedGateHelper::describePaths(const QStringList &paths)
 {
     QString described;
     if (paths.isEmpty()) {
@@ -42,10 +42,15 @@ QString PreviewRunUnsavedGateHelper::message(const QStringList &paths)
         described = paths[0] + QStringLiteral(", ") + paths[1] + QStringLiteral(", and ") + QString::number(others) +
                     QStringLiteral(" more file") + (others == 1 ? QString() : QStringLiteral("s"));
     }
+    return described;
+}
+
+QString PreviewRunUnsavedGateHelper::message(const QStringList &paths)
+{
     const QString sentence = paths.size() < 2
                                  ? QStringLiteral(" is not saved. This build will not include it unless you save.")
                                  : QStringLiteral(" are not saved. This build will not include them unless you save.");
-    return described + sentence;
+    return describePaths(paths) + sentence;
 }
 
 } // namespace orvane

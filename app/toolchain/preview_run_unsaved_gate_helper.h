@@ -16,6 +16,9 @@ public:
     // The unsaved paths the cloud copy takes part in: "/" separators, no
     // leading "/", no empty ones, once each, sorted.
     static QStringList visibleUnsavedPaths(const QStringList &unsavedPaths);
+    // The paths as one phrase: "Unsaved edits" for none, two joined with
+    // " and ", more as the first two and how many others.
+    static QString describePaths(const QStringList &paths);
     // The dialog's body: the paths described, then the sentence.
     static QString message(const QStringList &paths);
 };

@@ -46,6 +46,14 @@ protected:
     }
     QString route() { return appContainer().read<ControllerNavigator>().currentRoute(); }
     void waitIdle(CompleteProfileView &view) { ASSERT_TRUE(pumpUntil([&] { return !view.isBusy(); })); }
+    // Shown in an active window, for the keyboard.
+    static bool showActive(QWidget &view)
+    {
+        view.resize(900, 800);
+        view.show();
+        view.activateWindow();
+        return QTest::qWaitForWindowActive(&view);
+    }
 };
 
 } // namespace
@@ -104,10 +112,7 @@ TEST_F(ProfileWizardTest, TheKeyboardAloneWalksTheFirstStepsInScreenOrder)
     store->put("Users/u1", fresh.toMap(false));
     account().setUser(fresh);
     CompleteProfileView view;
-    view.resize(900, 800);
-    view.show();
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    ASSERT_TRUE(showActive(view));
     view.seed();
     ASSERT_EQ(view.step(), CompleteProfileStep::profile);
     QWindow *keys = view.windowHandle();
@@ -244,4 +249,34 @@ TEST(SalesReferralCodeTest, NormalizeKeepsOnlyUnambiguousEightCharacterCodes)
                  {"ABCDEFGI", std::nullopt}, {"ab23cd45", QString("AB23CD45")}};
     for (const auto &c : cases)
         EXPECT_EQ(SalesReferralCodeHelper::normalize(c.text), c.code) << c.text;
+}
+
+// A refused referral code gives the keyboard back to its field: the user
+// types the correction and presses Enter again without reaching for it.
+TEST_F(ProfileWizardTest, ARefusedReferralCodeKeepsTheKeyboardInItsField)
+{
+    account().setUser(almostCompleteUser());
+    CompleteProfileView view;
+    ASSERT_TRUE(showActive(view));
+    view.seed();
+    ASSERT_EQ(view.step(), CompleteProfileStep::phone);
+    view.phoneField()->setText("7400123456");
+    view.primaryButton()->click();
+    waitIdle(view);
+    ASSERT_EQ(view.step(), CompleteProfileStep::referral);
+    QWindow *keys = view.windowHandle();
+    view.referralField()->setFocus();
+    typeOnKeyboard(keys, QStringLiteral("ABCDEFG"));
+    pressOnKeyboard(keys, Qt::Key_Return);
+    waitIdle(view);
+    EXPECT_EQ(view.lastMessage(), "Enter a valid 8-character referral code, or leave it blank.");
+    EXPECT_TRUE(view.referralField()->hasFocus());
+
+    typeOnKeyboard(keys, QStringLiteral("H"));
+    EXPECT_EQ(view.referralField()->text(), QStringLiteral("ABCDEFGH"));
+    pressOnKeyboard(keys, Qt::Key_Return);
+    waitIdle(view);
+    EXPECT_EQ(view.lastMessage(), "Referral codes are not configured on this installation.");
+    EXPECT_TRUE(view.referralField()->hasFocus());
+    EXPECT_FALSE(account().user()->complete);
 }

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -71,6 +72,15 @@ protected:
         EmbeddedFunctions::clear();
         AuthClient::install(nullptr);
         appContainer().resetForTest();
+    }
+
+    // Shown in an active window, for the keyboard; none when it never became active.
+    static QWindow *showActive(QWidget &view)
+    {
+        view.resize(900, 700);
+        view.show();
+        view.activateWindow();
+        return QTest::qWaitForWindowActive(&view) ? view.windowHandle() : nullptr;
     }
 
     test::FakeClock clock;
@@ -143,17 +153,18 @@ TEST_F(CreateProjectViewTest, TwoQuickPressesRunOneFlowThatOpensTheProject)
 TEST_F(CreateProjectViewTest, EnterInTheNameCreatesAndTheToolbarsBackButtonLeaves)
 {
     CreateProjectView view(deps);
-    view.resize(900, 700);
-    view.show();
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    QWindow *keys = view.windowHandle();
+    QWindow *keys = showActive(view);
+    ASSERT_NE(keys, nullptr);
     OrvaneToolbarBackButton *back = view.backBar()->backButton();
     ASSERT_TRUE(back->isVisibleTo(&view));
     EXPECT_EQ(back->text(), QStringLiteral("Projects"));
     back->setFocus();
     test::pressOnKeyboard(keys, Qt::Key_Space);
     EXPECT_EQ(pops, 1);
+    // Escape from a field goes back too.
+    view.nameField()->setFocus();
+    test::pressOnKeyboard(keys, Qt::Key_Escape);
+    EXPECT_EQ(pops, 2);
 
     view.nameField()->setFocus();
     test::pressOnKeyboard(keys, Qt::Key_Return);
@@ -165,9 +176,33 @@ TEST_F(CreateProjectViewTest, EnterInTheNameCreatesAndTheToolbarsBackButtonLeave
     // Setting up keeps the window bar but offers no way back past the flow's own cancel.
     EXPECT_TRUE(view.backBar()->isVisibleTo(&view));
     EXPECT_FALSE(back->isVisibleTo(&view));
+    test::pressOnKeyboard(keys, Qt::Key_Escape);
+    EXPECT_EQ(pops, 2);
     clock.advance(1000);
     ASSERT_TRUE(test::pumpUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(creates, 1);
+}
+
+// The description takes Enter as a new line, but Tab and Shift+Tab move on
+// as in every other field of the form.
+TEST_F(CreateProjectViewTest, TabLeavesTheDescriptionAndEnterStaysInIt)
+{
+    CreateProjectView view(deps);
+    QWindow *keys = showActive(view);
+    ASSERT_NE(keys, nullptr);
+    view.descriptionField()->setFocus();
+    test::typeOnKeyboard(keys, QStringLiteral("A shop"));
+    test::pressOnKeyboard(keys, Qt::Key_Return);
+    test::typeOnKeyboard(keys, QStringLiteral("for shoes"));
+    EXPECT_EQ(view.descriptionField()->toPlainText(), QStringLiteral("A shop\nfor shoes"));
+
+    test::pressOnKeyboard(keys, Qt::Key_Tab);
+    EXPECT_FALSE(view.descriptionField()->hasFocus());
+    EXPECT_EQ(view.descriptionField()->toPlainText(), QStringLiteral("A shop\nfor shoes"));
+    view.descriptionField()->setFocus();
+    test::pressOnKeyboard(keys, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(view.descriptionField()->hasFocus());
+    EXPECT_EQ(view.descriptionField()->toPlainText(), QStringLiteral("A shop\nfor shoes"));
 }
 
 TEST_F(CreateProjectViewTest, ACancelDuringTheWriteLeavesNoProject)

@@ -1,4 +1,5 @@
 #include "app/account/controller_account.h"
+#include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/project/controller_dashboard.h"
 #include "app/project/controller_project.h"
@@ -295,6 +296,38 @@ TEST_F(MachineViewsTest, ThePickedResultComesBackThroughTheDialogAndAMissingProj
     auto dismissed = test::observe(showProjectMachineOpenDialog(true, &window, sample, never));
     ASSERT_TRUE(test::pumpUntil([&] { return dismissed->done; }));
     EXPECT_FALSE(dismissed->value->has_value());
+}
+
+// Opened from the keyboard, the chooser holds the focus on the plan shown as
+// chosen: Enter takes it, Tab and Enter take the next one.
+TEST_F(MachineViewsTest, EnterChoosesThePlanShownAsChosenAndTabMovesOn)
+{
+    machineRuns(R"({"status":"offline"})");
+    const struct {
+        int tabs;
+        const char *plan;
+    } cases[] = {{0, "private"}, {1, "large"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.plan);
+        auto answer = test::observe(showProjectMachineOpenDialog(true, &window, sample));
+        ASSERT_NE(route(), nullptr);
+        auto *dialog = route()->findChild<ProjectMachineOpenDialog *>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(test::pumpUntil([&] {
+            AfterFrame::pump();
+            return dialog->gate() == ProjectMachineOpenDialog::Gate::pick && dialog->picker() &&
+                   QApplication::focusWidget() && dialog->picker()->isAncestorOf(QApplication::focusWidget());
+        }));
+        auto *tile = qobject_cast<ProjectMachinePlanTile *>(QApplication::focusWidget());
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(tile->isSelected());
+        for (int i = 0; i < c.tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_TRUE(test::pumpUntil([&] { return answer->done; }));
+        ASSERT_TRUE(answer->value->has_value());
+        EXPECT_EQ((*answer->value)->plan.id, QString::fromLatin1(c.plan));
+    }
 }
 
 TEST_F(MachineViewsTest, TheOutOfMemoryOfferNamesTheNextPlanOrNone)

@@ -1,3 +1,4 @@
+#include "app/core/after_frame.h"
 #include "app/project/controller_project.h"
 #include "app/ide/workbench/ide_session_mode_bar_widget.h"
 #include "app/ide/workbench/project_editor_view.h"
@@ -10,6 +11,7 @@
 #include "tests/fixtures/task_runner.h"
 #include "tests/shell/signed_in_app_road.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,13 +29,16 @@ TEST(BackFromPlaceholderScreensTest, EachReturnsToTheDashboardByItsBackButton)
     navigation.goToDashboardView(road.navigator());
     ASSERT_TRUE(pumpUntil([&] { return navigation.currentRoute() == "/DashboardView"; }));
 
+    enum class Way { click, enter, escape };
     const struct {
         const char *route;
         std::function<void()> open;
-        bool byKeyboard;
+        Way way;
     } cases[] = {
-        {"/SupportView", [&] { navigation.goToSupportView(road.navigator()); }, false},
-        {"/FeedbackView", [&] { navigation.goToFeedbackView(road.navigator()); }, true},
+        {"/SupportView", [&] { navigation.goToSupportView(road.navigator()); }, Way::click},
+        {"/FeedbackView", [&] { navigation.goToFeedbackView(road.navigator()); }, Way::enter},
+        // A screen not built yet gives its way back the keyboard: Escape leaves.
+        {"/SupportView", [&] { navigation.goToSupportView(road.navigator()); }, Way::escape},
         {"/ProjectEditorView",
          [&] {
              // The project page stays only while a project is open.
@@ -43,7 +48,7 @@ TEST(BackFromPlaceholderScreensTest, EachReturnsToTheDashboardByItsBackButton)
              appContainer().read<ControllerProject>().setProject(project);
              navigation.goToProjectEditorView(road.navigator());
          },
-         true},
+         Way::enter},
     };
     for (const auto &c : cases) {
         c.open();
@@ -62,10 +67,16 @@ TEST(BackFromPlaceholderScreensTest, EachReturnsToTheDashboardByItsBackButton)
                                                     : static_cast<ProjectEditorView *>(view)->modeBar()->backButton();
         ASSERT_TRUE(back->isVisibleTo(view)) << c.route;
         EXPECT_EQ(back->label(), QStringLiteral("Projects")) << c.route;
-        if (c.byKeyboard) {
+        if (c.way == Way::enter) {
             ASSERT_TRUE(back->focusPolicy() & Qt::TabFocus) << "Tab reaches the way back";
             back->setFocus(Qt::TabFocusReason);
             QTest::keyClick(back, Qt::Key_Return);
+        } else if (c.way == Way::escape) {
+            ASSERT_TRUE(pumpUntil([&] {
+                AfterFrame::pump();
+                return QApplication::focusWidget() == back;
+            })) << c.route;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         } else {
             QTest::mouseClick(back, Qt::LeftButton);
         }

@@ -20,6 +20,7 @@
 #include "app/ide/editor/orvane_ruruv_editor_widget.h"
 #include "app/ide/find/controller_find_in_file.h"
 #include "app/ide/find/find_in_file_ruruv_bar_widget.h"
+#include "app/ide/ide_unsaved_changes_dialog.h"
 #include "app/ide/editor/missing_file_editor_placeholder.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/project/project_workspace_helper.h"
@@ -70,10 +71,7 @@ DevelopmentEditorWidget::DevelopmentEditorWidget(ControllerIdeSession &session, 
                 if (m_session)
                     m_session->openEditorFile(path);
             },
-            [this](const QString &path) {
-                if (m_session)
-                    m_session->closeFile(path);
-            },
+            [this](const QString &path) { requestCloseTab(path); },
             [this](int from, int to) {
                 if (m_session)
                     m_session->reorderOpenFileTabs(from, to);
@@ -230,7 +228,9 @@ void DevelopmentEditorWidget::rebuild()
     }
     rebuildHeader();
     m_tabs->setVisible(!m_session->openFilePaths().isEmpty());
-    m_tabs->setPaths(m_session->openFilePaths(), m_session->activeFilePath());
+    const QStringList waiting = IdeUnsavedChangesDialog::pathsWaitingForSave(*m_session);
+    m_tabs->setPaths(m_session->openFilePaths(), m_session->activeFilePath(),
+                     QSet<QString>(waiting.begin(), waiting.end()));
     const std::optional<QString> path = m_session->activeFilePath();
     rebuildBanner(path);
     rebuildBody(path);
@@ -578,6 +578,56 @@ void DevelopmentEditorWidget::bindCodeBody(const QString &path, const QString &t
     // Library files outside the project are view-only.
     const bool readOnly = !canEdit() || DevelopmentEditorBodyRules::isExternalPath(path);
     m_codeBody->bind(path, text, theme, readOnly);
+}
+
+void DevelopmentEditorWidget::requestCloseTab(const QString &path)
+{
+    if (!m_session)
+        return;
+    if (!IdeUnsavedChangesDialog::isWaitingForSave(*m_session, path)) {
+        m_session->closeFile(path);
+        return;
+    }
+    if (m_closeQuestions.contains(path))
+        return;
+    spawn(closeUnsavedTab(QPointer<DevelopmentEditorWidget>(this), path),
+          QStringLiteral("DevelopmentEditorWidget.closeTab"));
+}
+
+QCoro::Task<void> DevelopmentEditorWidget::closeUnsavedTab(QPointer<DevelopmentEditorWidget> self, QString path)
+{
+    QPointer<ControllerIdeSession> session = self->m_session;
+    self->m_closeQuestions.insert(path);
+    QCoro::Task<IdeUnsavedChangesChoice> asking =
+        IdeUnsavedChangesDialog::ask(self.data(), IdeUnsavedChangesDialog::closeTabMessage(path));
+    const IdeUnsavedChangesChoice choice = co_await std::move(asking);
+    if (!self)
+        co_return;
+    self->m_closeQuestions.remove(path);
+    if (!session)
+        co_return;
+    switch (choice) {
+    case IdeUnsavedChangesChoice::cancel:
+        co_return;
+    case IdeUnsavedChangesChoice::discard:
+        // The file keeps what the disk holds; a later open shows that.
+        session->reloadPathsFromDisk({path});
+        session->closeFile(path);
+        co_return;
+    case IdeUnsavedChangesChoice::save:
+        break;
+    }
+    try {
+        // The user asked for this save: it goes over a change on disk too.
+        QCoro::Task<void> saving = session->flushPendingDiskSaveForPath(path, true);
+        co_await std::move(saving);
+    } catch (...) {
+        // The writer reported its own failure; the edit and its tab stay.
+        co_return;
+    }
+    // A refused write leaves the edit dirty: its tab stays open with it.
+    if (session && !session->isPathDirty(path))
+        session->closeFile(path);
 }
 
 void DevelopmentEditorWidget::_exportProject()

@@ -77,6 +77,10 @@ public:
     bool _isDocsSourceEditMode(const QString &path) const;
     // The header's export: the dialog for the folder, then the export.
     void _exportProject();
+    // The tab's close button. An edit nothing would write unless the user
+    // saves is not dropped unseen: the user chooses to save it, leave it
+    // unsaved or keep the tab.
+    void requestCloseTab(const QString &path);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -102,6 +106,7 @@ private:
     void bindCodeBody(const QString &path, const QString &text);
     void dropBody();
     static QCoro::Task<void> runExport(QPointer<DevelopmentEditorWidget> self);
+    static QCoro::Task<void> closeUnsavedTab(QPointer<DevelopmentEditorWidget> self, QString path);
 
     QPointer<ControllerIdeSession> m_session;
     DevelopmentEditorSources m_sources;
@@ -109,6 +114,8 @@ private:
 
     std::optional<QString> _lastProjectId;
     bool _isExporting = false;
+    // Tabs whose close is being asked about: one question each.
+    QSet<QString> m_closeQuestions;
     QSet<QString> _docsSourceEditPaths;
     qint64 m_lastLocalContentWrite = -1;
     std::optional<QString> m_stampPath;

@@ -28,7 +28,7 @@ QString openTabsSlashes(const QString &path) { return QString(path).replace(QLat
 
 } // namespace
 
-DevelopmentOpenFileTab::DevelopmentOpenFileTab(const QString &label, bool external, bool selected,
+DevelopmentOpenFileTab::DevelopmentOpenFileTab(const QString &label, bool external, bool selected, bool unsaved,
                                                std::function<void()> onSelect, std::function<void()> onClose,
                                                QWidget *parent)
     : QWidget(parent), m_label(label), m_external(external), m_selected(selected), m_onSelect(std::move(onSelect))
@@ -50,6 +50,16 @@ DevelopmentOpenFileTab::DevelopmentOpenFileTab(const QString &label, bool extern
                      selected ? QColor::fromRgba(OrvaneColors::text) : QColor::fromRgba(OrvaneColors::mutedText));
     text->setPalette(palette);
     row->addWidget(text);
+    if (unsaved) {
+        m_unsavedMark = new QLabel(QStringLiteral("●"), this);
+        m_unsavedMark->setTextFormat(Qt::PlainText);
+        m_unsavedMark->setToolTip(QStringLiteral("Unsaved changes"));
+        m_unsavedMark->setAccessibleName(QStringLiteral("Unsaved changes"));
+        QPalette markPalette = m_unsavedMark->palette();
+        markPalette.setColor(QPalette::WindowText, QColor::fromRgba(OrvaneColors::amber));
+        m_unsavedMark->setPalette(markPalette);
+        row->addWidget(m_unsavedMark);
+    }
     m_close = new QToolButton(this);
     m_close->setText(QStringLiteral("×"));
     m_close->setToolTip(QStringLiteral("Close tab"));
@@ -117,6 +127,7 @@ DevelopmentOpenFileTabs::DevelopmentOpenFileTabs(Actions actions, QWidget *paren
             const bool selected = m_selected && openTabsSlashes(*m_selected) == openTabsSlashes(path);
             auto *tab = new DevelopmentOpenFileTab(
                 m_labels.value(index), DevelopmentEditorBodyRules::isExternalPath(path), selected,
+                m_unsaved.contains(openTabsSlashes(path)),
                 [this, path] {
                     if (m_actions.select)
                         m_actions.select(path);
@@ -189,19 +200,27 @@ bool DevelopmentOpenFileTabs::isReorderOnly(const QStringList &previous, const Q
     return before.size() == after.size() && after.contains(before);
 }
 
-void DevelopmentOpenFileTabs::setPaths(const QStringList &paths, const std::optional<QString> &selectedPath)
+void DevelopmentOpenFileTabs::setPaths(const QStringList &paths, const std::optional<QString> &selectedPath,
+                                       const QSet<QString> &unsavedPaths)
 {
     const QStringList previous = m_paths;
     const std::optional<QString> previousSelected = m_selected;
     const bool listChanged = previous != paths;
-    if (!listChanged && previousSelected == selectedPath)
+    QSet<QString> unsaved;
+    for (const QString &path : unsavedPaths)
+        unsaved.insert(openTabsSlashes(path));
+    const bool marksChanged = unsaved != m_unsaved;
+    if (!listChanged && previousSelected == selectedPath && !marksChanged)
         return;
     m_paths = paths;
     m_selected = selectedPath;
+    m_unsaved = unsaved;
     m_labels = labelsFor(paths);
     m_tabs.clear();
     m_strip->setItemCount(int(paths.size()));
-    if (previousSelected != selectedPath || (listChanged && !isReorderOnly(previous, paths)))
+    // New marks rebuild the tabs in place; the selected one stays in view.
+    if (previousSelected != selectedPath || (listChanged && !isReorderOnly(previous, paths)) ||
+        (marksChanged && !listChanged))
         scheduleScrollToSelectedTab();
 }
 
@@ -209,12 +228,19 @@ void DevelopmentOpenFileTabs::scheduleScrollToSelectedTab(int attempt)
 {
     ++m_revealRequests;
     const QPointer<DevelopmentOpenFileTabs> self(this);
-    afterFrame(this, [self, attempt] {
+    const auto reveal = [self, attempt] {
         if (!self)
             return;
         if (!self->scrollToSelectedTab() && attempt < revealAttempts - 1)
             self->scheduleScrollToSelectedTab(attempt + 1);
-    });
+    };
+    // A retry waits for the next frame: queued within this one it would run
+    // at once, before the new tabs are shown and laid out, and all the
+    // attempts would be spent before the tab could be found.
+    if (attempt == 0)
+        afterFrame(this, reveal);
+    else
+        AfterFrame::scheduleNextFrame(this, reveal);
 }
 
 std::optional<double> DevelopmentOpenFileTabs::revealOffset(double pixels, const QRectF &tab, const QRectF &viewport)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -25,12 +26,15 @@ class OrvaneScrollController;
 class DevelopmentOpenFileTab : public QWidget {
     Q_OBJECT
 public:
-    DevelopmentOpenFileTab(const QString &label, bool external, bool selected, std::function<void()> onSelect,
-                           std::function<void()> onClose, QWidget *parent = nullptr);
+    DevelopmentOpenFileTab(const QString &label, bool external, bool selected, bool unsaved,
+                           std::function<void()> onSelect, std::function<void()> onClose, QWidget *parent = nullptr);
 
     QString label() const { return m_label; }
     bool isExternal() const { return m_external; }
     bool isSelected() const { return m_selected; }
+    // The file holds edits nothing writes until the user saves.
+    bool isUnsaved() const { return m_unsavedMark != nullptr; }
+    QLabel *unsavedMark() const { return m_unsavedMark; }
     bool isHovered() const { return m_hovered; }
     QToolButton *closeButton() const { return m_close; }
     QColor background() const;
@@ -47,6 +51,7 @@ private:
     bool m_selected;
     bool m_hovered = false;
     std::function<void()> m_onSelect;
+    QLabel *m_unsavedMark = nullptr;
     QToolButton *m_close = nullptr;
 };
 
@@ -68,7 +73,8 @@ public:
     explicit DevelopmentOpenFileTabs(Actions actions, QWidget *parent = nullptr);
     ~DevelopmentOpenFileTabs() override;
 
-    void setPaths(const QStringList &paths, const std::optional<QString> &selectedPath);
+    void setPaths(const QStringList &paths, const std::optional<QString> &selectedPath,
+                  const QSet<QString> &unsavedPaths = {});
     const QStringList &paths() const { return m_paths; }
     DevelopmentOpenFileTab *tabAt(int index) const;
     IdeReorderableHorizontalStrip *strip() const { return m_strip; }
@@ -95,6 +101,7 @@ private:
     QStringList m_paths;
     QStringList m_labels;
     std::optional<QString> m_selected;
+    QSet<QString> m_unsaved;
     std::unique_ptr<OrvaneScrollController> m_scroll;
     QHBoxLayout *m_layout = nullptr;
     IdeReorderableHorizontalStrip *m_strip = nullptr;

@@ -464,6 +464,13 @@ void OrvaneRuruvEditorWidget::_grabFocus()
 {
     if (m_disposing || m_readOnly || !m_view)
         return;
+    // Qt hands the keyboard to a hidden widget too: typing would go into a
+    // file the user cannot see (a page still covered, a tab not shown).
+    if (!m_view->codeField()->isVisible()) {
+        m_focusWhenShown = true;
+        return;
+    }
+    m_focusWhenShown = false;
     m_view->codeField()->setFocus(Qt::OtherFocusReason);
     m_view->_resetImeConnection();
 }
@@ -487,6 +494,16 @@ bool OrvaneRuruvEditorWidget::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusIn:
         if (m_view && watched == m_view->codeField())
             ruruvLastFocused() = this;
+        break;
+    case QEvent::Show:
+        if (m_focusWhenShown && m_view && watched == m_view->codeField()) {
+            const QPointer<OrvaneRuruvEditorWidget> self(this);
+            // Shown with its page: the page settles first, then the grab.
+            AfterFrame::scheduleNextFrame(this, [self] {
+                if (self && self->m_focusWhenShown)
+                    self->_grabFocus();
+            });
+        }
         break;
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:

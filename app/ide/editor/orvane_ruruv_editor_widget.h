@@ -155,6 +155,8 @@ private:
     int _reapplyGeneration = -1;
     std::optional<QString> _lastKnownText;
     bool _initialFocusRequested = false;
+    // A grab that came while the editor was hidden, taken once it shows.
+    bool m_focusWhenShown = false;
     std::optional<size_t> _inlineDiffSignature;
     bool m_inlineDiffQueued = false;
     bool m_disposing = false;

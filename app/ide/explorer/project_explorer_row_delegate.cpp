@@ -4,6 +4,7 @@
 #include "app/ide/explorer/project_explorer_tree_pane.h"
 #include "app/ui/ide_file_icon.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_inline_rename_field.h"
 #include "app/ui/theme_values.h"
 
@@ -103,6 +104,9 @@ void ProjectExplorerRowDelegate::paint(QPainter *painter, const QStyleOptionView
     const QRect text = box.adjusted(labelLeft(depth, isFile), 0, -8, 0);
     painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                       painter->fontMetrics().elidedText(name, Qt::ElideRight, text.width()));
+    // The keyboard's row: the kit's ring while the user moves by keyboard.
+    if (option.state.testFlag(QStyle::State_HasFocus) && OrvaneFocusRing::isShownOn(option.widget))
+        OrvaneFocusRing::paint(*painter, QRectF(box).adjusted(2, 1, -2, -1), 4);
     painter->restore();
 }
 

@@ -7,6 +7,7 @@
 #include "app/ide/explorer/project_explorer_tree_model.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_inline_rename_field.h"
 
 #include <QMouseEvent>
@@ -33,6 +34,7 @@ ProjectExplorerTreePane::ProjectExplorerTreePane(ControllerIdeSession &session, 
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     setItemDelegate(new ProjectExplorerRowDelegate(this));
+    OrvaneFocusRing::track();
     setModel(m_model);
 
     QSet<QString> expanded = m_session.expandedExplorerFolders();
@@ -175,6 +177,35 @@ void ProjectExplorerTreePane::mouseMoveEvent(QMouseEvent *event)
     // No drag selection: the rows are not a selection model's.
     event->accept();
     viewport()->update();
+}
+
+void ProjectExplorerTreePane::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !m_renamePath && OrvaneFocusRing::pressesControl(event)) {
+        const int row = current.row();
+        OrvaneFocusRing::pressOnKey(event, [self = QPointer<ProjectExplorerTreePane>(this), row] {
+            if (self && row < self->m_model->rows().size())
+                self->handleRowTap(row);
+        });
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void ProjectExplorerTreePane::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    // The keyboard starts on the selected file, or on the first row.
+    if (!currentIndex().isValid() && m_model->rowCount() > 0) {
+        int row = 0;
+        const auto &rows = m_model->rows();
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows[i].isFile && m_model->selectedPath() == QString(rows[i].node.path).replace(u'\\', u'/'))
+                row = i;
+        }
+        setCurrentIndex(m_model->index(row, 0));
+    }
 }
 
 void ProjectExplorerTreePane::updateGeometries()

@@ -6,6 +6,7 @@
 #include "scrivet/find/find_controller.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -69,6 +70,8 @@ FindInFileRuruvBarWidget::FindInFileRuruvBarWidget(FindController *controller, Q
     auto *scope = new OrvaneEscapeScope(row, [this] { m_controller->setActive(false); }, true, false, this);
     outer->addWidget(scope);
 
+    // The field is the bar's only keyboard stop: its keys step the matches.
+    m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_controller->findInputController().setText(text); });
     connect(m_caseChip, &QToolButton::clicked, this,
@@ -101,6 +104,24 @@ FindInFileRuruvBarWidget::~FindInFileRuruvBarWidget()
     m_controller->removeListener(m_listenerId);
     m_controller->findInputController().removeListener(m_fieldListenerId);
     m_controller->findInputFocusNode().setFocusHandler({});
+}
+
+bool FindInFileRuruvBarWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers others = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        const bool step = others == Qt::NoModifier &&
+                          (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_F3);
+        if (step) {
+            if (key->modifiers() & Qt::ShiftModifier)
+                m_controller->previous();
+            else
+                m_controller->next();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString FindInFileRuruvBarWidget::counterText(int currentIndex, int matchCount)

@@ -30,6 +30,10 @@ public:
     // "3 of 12"; "No results" without matches.
     static QString counterText(int currentIndex, int matchCount);
 
+protected:
+    // Enter and F3 go to the next match, with Shift to the previous one.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rebuild();
     void syncFieldFromState();

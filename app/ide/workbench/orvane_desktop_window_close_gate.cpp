@@ -9,6 +9,8 @@
 #include "app/core/log.h"
 #include "app/core/spawn.h"
 #include "app/ide/ide_task_progress_helper.h"
+#include "app/ide/ide_unsaved_changes_dialog.h"
+#include "app/ide/session/controller_ide_session.h"
 #include "app/ide/session/controller_project_editor_lock.h"
 #include "app/ide/workbench/ide_exit_steps.h"
 #include "app/platform/app_exit_state.h"
@@ -106,6 +108,14 @@ OrvaneDesktopWindowCloseGate::Steps OrvaneDesktopWindowCloseGate::appSteps()
     steps.stopEditorLockSession = [] { return closeGateStopEditorLock(); };
     steps.stopPresenceSession = [] { return closeGateStopPresence(); };
     steps.nextFrame = [] { return IdeExitSteps::nextFrame(); };
+    steps.unsavedPaths = [] {
+        return IdeUnsavedChangesDialog::pathsWaitingForSave(appContainer().read<ControllerIdeSession>());
+    };
+    steps.askUnsaved = [](QWidget *context, QStringList paths) {
+        return IdeUnsavedChangesDialog::ask(context, IdeUnsavedChangesDialog::closeWindowMessage(paths));
+    };
+    steps.saveUnsaved = [] { return appContainer().read<ControllerIdeSession>().flushPendingDiskSaves(); };
+    steps.discardUnsaved = [] { appContainer().read<ControllerIdeSession>().dropPendingEditorWrites(); };
     return steps;
 }
 
@@ -199,6 +209,12 @@ QCoro::Task<void> OrvaneDesktopWindowCloseGate::confirmAndQuit()
     }
     if (!self)
         co_return;
+    if (confirmed) {
+        QCoro::Task<bool> deciding = decideUnsavedEdits(context.data());
+        confirmed = co_await std::move(deciding);
+        if (!self)
+            co_return;
+    }
     if (!confirmed) {
         closeGateGuarded(m_steps.releaseQuitKeepsCloudTurn, "releaseQuitKeepsCloudTurn");
         co_return;
@@ -220,6 +236,37 @@ QCoro::Task<void> OrvaneDesktopWindowCloseGate::confirmAndQuit()
         co_return;
     QCoro::Task<void> terminating = terminateDesktopApp();
     co_await std::move(terminating);
+}
+
+QCoro::Task<bool> OrvaneDesktopWindowCloseGate::decideUnsavedEdits(QWidget *context)
+{
+    QStringList paths;
+    closeGateGuarded([&] { paths = m_steps.unsavedPaths ? m_steps.unsavedPaths() : QStringList(); }, "unsavedPaths");
+    if (paths.isEmpty() || !m_steps.askUnsaved)
+        co_return true;
+    QPointer<OrvaneDesktopWindowCloseGate> self(this);
+    IdeUnsavedChangesChoice choice = IdeUnsavedChangesChoice::cancel;
+    try {
+        QCoro::Task<IdeUnsavedChangesChoice> asking = m_steps.askUnsaved(context, paths);
+        choice = co_await std::move(asking);
+    } catch (...) {
+        choice = IdeUnsavedChangesChoice::cancel;
+    }
+    if (!self || choice == IdeUnsavedChangesChoice::cancel)
+        co_return false;
+    if (choice == IdeUnsavedChangesChoice::discard) {
+        // The page's quit flushes whatever is still pending: nothing is.
+        closeGateGuarded(m_steps.discardUnsaved, "discardUnsaved");
+        co_return true;
+    }
+    QCoro::Task<void> saving = closeGateAwaitGuarded(m_steps.saveUnsaved, std::nullopt);
+    co_await std::move(saving);
+    if (!self)
+        co_return false;
+    // A write that was refused keeps its edit, and the window with it.
+    QStringList left;
+    closeGateGuarded([&] { left = m_steps.unsavedPaths ? m_steps.unsavedPaths() : QStringList(); }, "unsavedPaths");
+    co_return left.isEmpty();
 }
 
 QCoro::Task<void> OrvaneDesktopWindowCloseGate::terminateDesktopApp()

@@ -14,6 +14,7 @@ class QWidget;
 
 namespace orvane {
 
+enum class IdeUnsavedChangesChoice;
 class AppTerminator;
 class WindowManager;
 
@@ -51,6 +52,12 @@ public:
         std::function<QCoro::Task<void>()> stopPresenceSession;
         // Runs queued "after the frame" work before the context is asked again.
         std::function<QCoro::Task<void>()> nextFrame;
+        // Edits nothing writes unless the user saves (auto-save off): after
+        // the close is confirmed the user chooses whether they are written.
+        std::function<QStringList()> unsavedPaths;
+        std::function<QCoro::Task<IdeUnsavedChangesChoice>(QWidget *, QStringList)> askUnsaved;
+        std::function<QCoro::Task<void>()> saveUnsaved;
+        std::function<void()> discardUnsaved;
     };
     static Steps appSteps();
 
@@ -71,6 +78,8 @@ public:
 private:
     QCoro::Task<void> requestQuitFromUser();
     QCoro::Task<void> confirmAndQuit();
+    // False when the user keeps the window for the unsaved edits.
+    QCoro::Task<bool> decideUnsavedEdits(QWidget *context);
     QCoro::Task<void> terminateDesktopApp();
 
     QPointer<WindowManager> m_window;

@@ -24,6 +24,7 @@
 #include "app/ide/workbench/ide_session_mode_bar_widget.h"
 #include "app/project/version/cloud_sync_toolbar_widget.h"
 #include "app/ide/controller_ide_settings.h"
+#include "app/ide/explorer/project_explorer_tree_pane.h"
 #include "app/ide/explorer/project_explorer_widget.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/workbench/project_editor_shell_widget.h"
@@ -246,6 +247,41 @@ void ProjectEditorView::showBody(QWidget *body)
 {
     if (m_stack->currentWidget() != body)
         m_stack->setCurrentWidget(body);
+    if (body == m_workbench)
+        scheduleKeyboardFocus();
+}
+
+void ProjectEditorView::scheduleKeyboardFocus()
+{
+    if (m_focusCheckQueued)
+        return;
+    m_focusCheckQueued = true;
+    const QPointer<ProjectEditorView> self(this);
+    afterFrame(this, [self] {
+        if (!self)
+            return;
+        self->m_focusCheckQueued = false;
+        self->giveKeyboardFocus();
+    });
+}
+
+void ProjectEditorView::giveKeyboardFocus()
+{
+    // The page that opened the project took the focus with it, and what Qt
+    // picks next (the first button of the bar) shows no ring: the keys
+    // would go where the user cannot see. A field that takes text (the
+    // editor of the open file, a composer) keeps it; otherwise the project's
+    // tree takes it, where the arrows and Enter open a file.
+    if (!isVisible() || m_stack->currentWidget() != m_workbench)
+        return;
+    QWidget *focused = window()->focusWidget();
+    if (focused && focused->isVisible() && m_workbench->isAncestorOf(focused) &&
+        focused->testAttribute(Qt::WA_InputMethodEnabled))
+        return;
+    if (focused && !focused->isVisible())
+        focused->clearFocus();
+    if (m_explorer && m_explorer->tree() && m_explorer->tree()->isVisible())
+        m_explorer->tree()->setFocus(Qt::TabFocusReason);
 }
 
 QWidget *ProjectEditorView::currentBody() const { return m_stack->currentWidget(); }

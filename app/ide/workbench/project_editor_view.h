@@ -133,6 +133,8 @@ private:
     void onPopBlocked();
     void scheduleNoProjectCheck();
     void showBody(QWidget *body);
+    void scheduleKeyboardFocus();
+    void giveKeyboardFocus();
     // The workbench, or the preparation screen while the cover is up.
     QWidget *projectBody();
 
@@ -162,6 +164,7 @@ private:
     IdeCommandPaletteLayer *m_paletteLayer = nullptr;
     std::unique_ptr<EditorDiffReviewServices> m_reviewServices;
     QPointer<ProjectExplorerWidget> m_explorer;
+    bool m_focusCheckQueued = false;
     DevelopmentEditorWidget *m_editorHost = nullptr;
     QWidget *m_chatPanel = nullptr;
     // The panel widths every split of the page shares.

@@ -16,6 +16,7 @@
 #include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_inline_rename_field.h"
 #include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_popup_menu_row.h"
 #include "app/ui/orvane_popup_panel.h"
 #include "app/ui/theme_values.h"
@@ -505,6 +506,10 @@ QCoro::Task<void> ProjectCardWidget::_showMenu(QPoint windowPos)
         return QRect(QPoint(x, y), size);
     });
     route->show();
+    // The menu holds the keyboard while it is open: its first entry takes
+    // the focus, Tab moves through the entries and Enter chooses.
+    if (OrvanePopupMenuRow *first = column->findChild<OrvanePopupMenuRow *>())
+        first->inkWell()->setFocus(Qt::TabFocusReason);
 
     std::optional<QVariant> chosen;
     try {

@@ -1,5 +1,6 @@
 #include "app/project/machine/project_machine_dialogs.h"
 
+#include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
 #include "app/project/controller_project_git.h"
@@ -17,6 +18,7 @@
 #include "app/ui/theme_helper.h"
 #include "app/ui/theme_values.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -380,6 +382,29 @@ void ProjectMachineOpenDialog::rebuild()
         if (OrvaneModalRoute *route = OrvaneModalRoute::of(this))
             route->setContent(this);
     }
+    if (m_picker && _gate == Gate::pick)
+        focusSelectedTile();
+}
+
+void ProjectMachineOpenDialog::focusSelectedTile()
+{
+    // The dialog opens from the keyboard as often as by a click: the plan
+    // shown as chosen holds the focus, so Enter takes it and the arrows or
+    // Tab move to the others. After the frame: the dialog shows first.
+    const QPointer<ProjectMachinePlanPicker> picker = m_picker;
+    afterFrame(this, [picker] {
+        if (!picker || !picker->isVisible())
+            return;
+        QWidget *focused = QApplication::focusWidget();
+        if (focused && picker->isAncestorOf(focused))
+            return;
+        for (ProjectMachinePlanTile *tile : picker->tiles()) {
+            if (tile->isSelected() && tile->isTappable()) {
+                tile->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    });
 }
 
 QCoro::Task<std::optional<ProjectMachineDialogChoice>> showProjectMachineOpenDialog(bool canChange, QWidget *context,

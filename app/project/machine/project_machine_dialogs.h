@@ -97,6 +97,7 @@ private:
     std::optional<ProjectMachineStillOnCopy> noticeFor(const ProjectMachineRuntime &runtime) const;
     void finish(std::optional<ProjectMachineDialogChoice> result);
     void rebuild();
+    void focusSelectedTile();
 
     bool m_dialogCanChange;
     ProjectMachinePlan _selected;

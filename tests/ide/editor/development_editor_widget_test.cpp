@@ -9,7 +9,9 @@
 #include "app/ide/editor/editor_agent_conflict_helper.h"
 #include "app/ide/editor/file_type_skeleton_widget.h"
 #include "app/ide/editor/missing_file_editor_placeholder.h"
+#include "app/ui/frame_ticker.h"
 #include "app/ui/ide_panel_header.h"
+#include "app/ui/ide_reorderable_horizontal_strip.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_cloud_file_routes.h"
@@ -522,4 +524,51 @@ TEST_F(EditorHostTest, TypingIntoASeededFileKeepsTheTypedText)
     EXPECT_EQ(host.code()->text(), QStringLiteral("void seeded() {}\n// typed\n"));
     EXPECT_EQ(project.session.openFileContentSeedForPath(path), std::nullopt);
     EXPECT_EQ(project.session.editedContentForPath(path), std::optional<QString>(QStringLiteral("void seeded() {}\n// typed\n")));
+}
+
+// Sixteen tabs overflow a narrow zone: whichever tab is selected, by the
+// session or by a click on a tab cut off at an edge, ends up inside the
+// strip once the reveal has run.
+TEST_F(EditorHostTest, TheSelectedTabOfAnOverflowingStripIsScrolledIntoView)
+{
+    QStringList paths;
+    for (int i = 0; i < 16; ++i) {
+        paths.append(QStringLiteral("lib/screen_%1_view.dart").arg(i, 2, 10, QLatin1Char('0')));
+        project.write(paths.last(), "void main() {}\n");
+    }
+    EditorHost host(project);
+    host.widget->resize(520, 500);
+    settle();
+    DevelopmentOpenFileTabs *tabs = host.widget->tabs();
+    const auto revealed = [&](const QString &path) {
+        for (int i = 0; i < 40; ++i) {
+            clock.advance(FrameTicker::frameMs);
+            settle();
+        }
+        DevelopmentOpenFileTab *tab = tabs->tabAt(int(tabs->paths().indexOf(path)));
+        if (!tab)
+            return false;
+        const QRect box(tab->mapTo(tabs->strip(), QPoint(0, 0)), tab->size());
+        return tabs->strip()->rect().contains(box);
+    };
+    project.select(paths, paths.last());
+    EXPECT_TRUE(revealed(paths.last()));
+    project.select(paths, paths.at(9));
+    EXPECT_TRUE(revealed(paths.at(9)));
+    project.select(paths, paths.first());
+    EXPECT_TRUE(revealed(paths.first()));
+
+    // A press on the half-shown tab past the strip's end selects and reveals it.
+    int cut = -1;
+    for (int i = 0; i < paths.size() && cut < 0; ++i) {
+        DevelopmentOpenFileTab *tab = tabs->tabAt(i);
+        const QRect box(tab->mapTo(tabs->strip(), QPoint(0, 0)), tab->size());
+        if (box.right() > tabs->strip()->width() && box.left() < tabs->strip()->width() - 8)
+            cut = i;
+    }
+    ASSERT_GE(cut, 0);
+    QTest::mouseClick(tabs->tabAt(cut), Qt::LeftButton, {}, QPoint(4, 18));
+    settle();
+    EXPECT_EQ(project.session.activeFilePath(), std::optional<QString>(paths.at(cut)));
+    EXPECT_TRUE(revealed(paths.at(cut)));
 }

@@ -145,3 +145,38 @@ TEST_F(FindInFileTest, TheBarCountsStepsTogglesCaseAndClosesOnEscape)
     EXPECT_EQ(findA->findInputController().text(), QStringLiteral("itemzzz"));
     find.dispose();
 }
+
+// The field's keys step through the matches as the arrows do, wrapping at
+// both ends; other modifiers leave the keys to the field.
+TEST_F(FindInFileTest, EnterAndF3InTheFieldStepWithShiftBackwards)
+{
+    editorA->setText(QStringLiteral("a\na\na\n"));
+    ControllerFindInFile find;
+    find.bindRuruv(findA.get());
+    find.reveal();
+    FindInFileRuruvBarWidget bar(findA.get());
+    bar.resize(500, 40);
+    bar.show();
+    QTest::keyClicks(bar.findField(), QStringLiteral("a"));
+    ASSERT_EQ(bar.counter()->text(), QStringLiteral("1 of 3"));
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString counter;
+    } steps[] = {
+        {Qt::Key_Return, Qt::NoModifier, QStringLiteral("2 of 3")},
+        {Qt::Key_Enter, Qt::KeypadModifier, QStringLiteral("3 of 3")},
+        {Qt::Key_F3, Qt::NoModifier, QStringLiteral("1 of 3")},
+        {Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("3 of 3")},
+        {Qt::Key_F3, Qt::ShiftModifier, QStringLiteral("2 of 3")},
+        {Qt::Key_Return, Qt::ControlModifier, QStringLiteral("2 of 3")},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(QKeySequence(int(step.key) | int(step.modifiers)).toString().toStdString());
+        QTest::keyClick(bar.findField(), step.key, step.modifiers);
+        EXPECT_EQ(bar.counter()->text(), step.counter);
+    }
+    EXPECT_EQ(findA->findInputController().text(), QStringLiteral("a"));
+    find.dispose();
+}

@@ -1,10 +1,23 @@
+#include "app/core/app_container.h"
 #include "app/core/async.h"
+#include "app/ide/ide_unsaved_changes_dialog.h"
+#include "app/ide/session/controller_ide_session.h"
 #include "app/ide/workbench/orvane_desktop_window_close_gate.h"
 #include "app/platform/app_exit_state.h"
+#include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_modal_routes.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_window_manager.h"
+#include "tests/fixtures/task_runner.h"
 #include "tests/ide/workbench/exit_step_journal.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -204,3 +217,107 @@ TEST_F(CloseGateTest, WithoutADialogContextTheCloseIsDroppedAfterOneFrame)
 }
 
 } // namespace
+
+namespace {
+
+QCoro::Task<bool> closeGateTestWrite(QString file, QString text, bool allowed)
+{
+    if (!allowed)
+        co_return false;
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        co_return false;
+    out.write(text.toUtf8());
+    co_return true;
+}
+
+} // namespace
+
+// With auto-save off the program's session holds an edit nothing writes
+// unless asked: after "Yes" the window asks about it, and the file on disk
+// gets the edit only when the user says so; keeping the edit keeps the
+// window, and so does a save that was refused.
+TEST_F(CloseGateTest, UnsavedEditsAreWrittenOnlyWhenTheUserSaysSo)
+{
+    const struct {
+        const char *answer;
+        std::optional<QString> button;
+        bool writeAllowed;
+        bool quits;
+        bool saved;
+    } cases[] = {
+        {"save", IdeUnsavedChangesDialog::saveLabel, true, true, true},
+        {"discard", IdeUnsavedChangesDialog::discardLabel, true, true, false},
+        {"dismiss", std::nullopt, true, false, false},
+        {"save refused", IdeUnsavedChangesDialog::saveLabel, false, false, false},
+    };
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    QTemporaryDir root;
+    const QString file = QDir(root.path()).filePath(QStringLiteral("index.html"));
+    session.openLocalProjectRoot(root.path());
+    context.resize(900, 600);
+    context.show();
+    const Gate::Steps program = Gate::appSteps();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        AppExitState::resetForTest();
+        journal->entries.clear();
+        terminator.exitCode.reset();
+        shown.clear();
+        QFile original(file);
+        ASSERT_TRUE(original.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        original.write("<p>old</p>\n");
+        original.close();
+        session.scheduleDiskSave(QStringLiteral("index.html"), QStringLiteral("<p>new</p>\n"), false,
+                                 [file, allowed = c.writeAllowed](QString text) {
+                                     return closeGateTestWrite(file, text, allowed);
+                                 });
+        ASSERT_EQ(program.unsavedPaths(), QStringList{QStringLiteral("index.html")});
+
+        Gate::Steps s = steps();
+        s.unsavedPaths = program.unsavedPaths;
+        s.askUnsaved = program.askUnsaved;
+        s.saveUnsaved = program.saveUnsaved;
+        s.discardUnsaved = program.discardUnsaved;
+        Gate gate(window, s, terminator);
+        window.closeWindow();
+        // The Part's own question comes first, unchanged.
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].message, QStringLiteral("Are you sure you want to close the app?"));
+        answerDialog(true);
+        ASSERT_TRUE(pumpUntil([&] { return OrvaneModalRoutes::instance().topFor(&context) != nullptr; }));
+        OrvaneModalRoute *route = OrvaneModalRoutes::instance().topFor(&context);
+        QStringList texts;
+        for (QLabel *label : route->findChildren<QLabel *>())
+            texts.append(label->text());
+        EXPECT_TRUE(texts.contains(IdeUnsavedChangesDialog::title));
+        EXPECT_TRUE(texts.contains(IdeUnsavedChangesDialog::closeWindowMessage({QStringLiteral("index.html")})));
+        EXPECT_FALSE(AppExitState::appExiting()) << "nothing ends before the answer";
+        if (c.button) {
+            QAbstractButton *pressed = nullptr;
+            for (QAbstractButton *button : route->findChildren<QAbstractButton *>())
+                pressed = button->text() == *c.button ? button : pressed;
+            ASSERT_NE(pressed, nullptr);
+            QTest::mouseClick(pressed, Qt::LeftButton);
+        } else {
+            route->pop();
+        }
+        // The quit's steps wait on the clock (the sessions are given 500 ms).
+        ASSERT_TRUE(pumpUntil([&] {
+            clock.advance(100);
+            return !gate.isConfirming();
+        }));
+        QFile disk(file);
+        ASSERT_TRUE(disk.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(disk.readAll()),
+                  c.saved ? QStringLiteral("<p>new</p>\n") : QStringLiteral("<p>old</p>\n"));
+        EXPECT_EQ(terminator.exitCode.has_value(), c.quits);
+        EXPECT_EQ(AppExitState::appExiting(), c.quits);
+        if (!c.quits) {
+            EXPECT_FALSE(journal->startingWith(QStringLiteral("releaseKeepCloudTurn")).isEmpty());
+            EXPECT_TRUE(session.isPathDirty(QStringLiteral("index.html")));
+        }
+        session.dropPendingEditorWrites();
+    }
+    session.resetEditorState();
+}

@@ -6,7 +6,13 @@
 #include "app/ide/explorer/project_explorer_widget.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/editor/development_editor_widget.h"
+#include "app/ide/editor/development_open_file_tabs.h"
 #include "app/ide/editor/orvane_ruruv_editor_widget.h"
+#include "app/ide/ide_unsaved_changes_dialog.h"
+#include "app/ui/frame_ticker.h"
+#include "app/ui/orvane_button.h"
+#include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_modal_routes.h"
 #include "app/ide/workbench/project_editor_view.h"
 #include "app/ui/orvane_toolbar_back_button.h"
 #include "scrivet/core/scrivet_controller.h"
@@ -14,6 +20,8 @@
 #include "scrivet/view/code_field.h"
 #include "scrivet/view/scrivet.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/keyboard_typing.h"
+#include "tests/fixtures/task_runner.h"
 #include "tests/ide/editor/editor_host_fixture.h"
 
 #include <QApplication>
@@ -23,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +182,35 @@ protected:
         QApplication::processEvents();
         QTest::keyClicks(editor->codeField(), keys);
         QApplication::processEvents();
+    }
+
+    // The tab of a path in the editor's strip, none when it has none.
+    DevelopmentOpenFileTab *tabOf(const QString &path) const
+    {
+        DevelopmentOpenFileTabs *tabs = view->editorHost()->tabs();
+        return tabs->tabAt(int(tabs->paths().indexOf(path)));
+    }
+    OrvaneModalRoute *dialog() const { return OrvaneModalRoutes::instance().topFor(view.get()); }
+    QStringList dialogTexts() const
+    {
+        QStringList texts;
+        if (OrvaneModalRoute *route = dialog()) {
+            for (QLabel *label : route->findChildren<QLabel *>())
+                texts.append(label->text());
+            for (QAbstractButton *button : route->findChildren<QAbstractButton *>())
+                texts.append(button->text());
+        }
+        return texts;
+    }
+    QAbstractButton *dialogButton(const QString &text) const
+    {
+        if (OrvaneModalRoute *route = dialog()) {
+            for (QAbstractButton *button : route->findChildren<QAbstractButton *>()) {
+                if (button->text() == text)
+                    return button;
+            }
+        }
+        return nullptr;
     }
 
     FakeClock clock;
@@ -377,4 +415,156 @@ TEST_F(ProjectEditorViewTest, ThePreparationScreenStandsInForTheWorkbenchWhileTh
     cover.shown = false;
     view->rebuild();
     EXPECT_EQ(view->currentBody(), view->workbench());
+}
+
+// With auto-save off nothing writes an edit until the user saves: its tab
+// says so, and closing the tab asks, each answer doing what it says on disk.
+TEST_F(ProjectEditorViewTest, ClosingATabWithAnUnsavedEditAsksAndEachAnswerDoesWhatItSays)
+{
+    const QString readme = QStringLiteral("README.md");
+    const QString original = QStringLiteral("# Shop\n");
+    const struct {
+        const char *answer;
+        // None: Escape dismisses the dialog.
+        std::optional<QString> button;
+        bool tabStays;
+        bool saved;
+    } cases[] = {
+        {"save", IdeUnsavedChangesDialog::saveLabel, false, true},
+        {"discard", IdeUnsavedChangesDialog::discardLabel, false, false},
+        {"dismiss", std::nullopt, true, false},
+    };
+    world->autoSave = false;
+    makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai}, false);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        write(readme, original.toUtf8());
+        session.reloadPathsFromDisk({readme});
+        settle();
+        const QString typed = typeOkIntoReadme();
+        ASSERT_EQ(typed.size(), original.size() + 2);
+        settle();
+        ASSERT_NE(tabOf(readme), nullptr);
+        ASSERT_TRUE(tabOf(readme)->isUnsaved());
+        EXPECT_EQ(tabOf(readme)->unsavedMark()->toolTip(), QStringLiteral("Unsaved changes"));
+
+        QTest::mouseClick(tabOf(readme)->closeButton(), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return dialog() != nullptr; }));
+        const QStringList texts = dialogTexts();
+        EXPECT_TRUE(texts.contains(IdeUnsavedChangesDialog::title)) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(IdeUnsavedChangesDialog::closeTabMessage(readme)));
+        EXPECT_TRUE(texts.contains(IdeUnsavedChangesDialog::saveLabel));
+        EXPECT_TRUE(texts.contains(IdeUnsavedChangesDialog::discardLabel));
+        // A second press while it asks asks nothing more.
+        QTest::mouseClick(tabOf(readme)->closeButton(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(OrvaneModalRoutes::instance().count(), 1);
+
+        OrvaneModalRoute *route = dialog();
+        if (c.button) {
+            QAbstractButton *button = dialogButton(*c.button);
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : route, Qt::Key_Escape);
+        }
+        ASSERT_TRUE(pumpUntil([&] {
+            settle();
+            return dialog() == nullptr && session.isPathDirty(readme) == c.tabStays;
+        }));
+        EXPECT_EQ(session.openFilePaths().contains(readme), c.tabStays);
+        EXPECT_EQ(onDisk(readme), c.saved ? typed : original);
+        if (c.tabStays) {
+            EXPECT_EQ(session.editedContentForPath(readme), std::optional<QString>(typed));
+            ASSERT_NE(tabOf(readme), nullptr);
+            EXPECT_TRUE(tabOf(readme)->isUnsaved());
+            session.reloadPathsFromDisk({readme});
+            session.closeFile(readme);
+        } else {
+            // Opened again, the file shows what the disk holds.
+            clickRow(rowOf(readme));
+            ASSERT_NE(shownEditor(), nullptr);
+            EXPECT_EQ(shownEditor()->configuration().controller->text(), onDisk(readme));
+            ASSERT_NE(tabOf(readme), nullptr);
+            EXPECT_FALSE(tabOf(readme)->isUnsaved());
+            session.closeFile(readme);
+        }
+        settle();
+    }
+}
+
+// With auto-save on the closing tab's pending save is written as before,
+// and nothing is asked.
+TEST_F(ProjectEditorViewTest, ClosingATabWhoseSaveIsPendingWritesItWithoutAsking)
+{
+    makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
+    const QString typed = typeOkIntoReadme();
+    settle();
+    ASSERT_NE(tabOf(QStringLiteral("README.md")), nullptr);
+    EXPECT_FALSE(tabOf(QStringLiteral("README.md"))->isUnsaved());
+    QTest::mouseClick(tabOf(QStringLiteral("README.md"))->closeButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(dialog(), nullptr);
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_EQ(writes.front(), std::make_pair(QStringLiteral("README.md"), typed));
+    EXPECT_FALSE(session.openFilePaths().contains(QStringLiteral("README.md")));
+}
+
+// Keys typed while the page is covered reach no hidden editor; once the
+// workbench shows, something the user sees holds the keyboard: the editor of
+// the open file, or without one the project's tree, whose Enter opens the
+// row the arrows reached.
+TEST_F(ProjectEditorViewTest, KeysNeverReachAHiddenEditorAndTheShownWorkbenchHoldsTheFocus)
+{
+    const struct {
+        const char *name;
+        bool fileOpen;
+    } cases[] = {{"with an open file", true}, {"without one", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        session.setOpenFiles(c.fileOpen ? QStringList{QStringLiteral("README.md")} : QStringList(),
+                             c.fileOpen ? std::optional<QString>(QStringLiteral("README.md")) : std::nullopt);
+        cover = {true, QStringLiteral("Starting your computer"), 0.5};
+        makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        for (int i = 0; i < 3; ++i) {
+            clock.advance(FrameTicker::frameMs);
+            settle();
+        }
+        ASSERT_EQ(view->currentBody(), view->prepScreen());
+        QWidget *holder = QApplication::focusWidget();
+        EXPECT_TRUE(!holder || holder->isVisible()) << holder->metaObject()->className();
+        typeOnKeyboard(view->windowHandle(), QStringLiteral("x"));
+        settle();
+        EXPECT_FALSE(session.isPathDirty(QStringLiteral("README.md")));
+        EXPECT_EQ(onDisk(QStringLiteral("README.md")), QStringLiteral("# Shop\n"));
+
+        cover.shown = false;
+        view->rebuild();
+        for (int i = 0; i < 3; ++i) {
+            clock.advance(FrameTicker::frameMs);
+            settle();
+        }
+        holder = QApplication::focusWidget();
+        ASSERT_NE(holder, nullptr);
+        EXPECT_TRUE(holder->isVisible());
+        EXPECT_TRUE(view->workbench()->isAncestorOf(holder));
+        if (c.fileOpen) {
+            ASSERT_NE(shownEditor(), nullptr);
+            EXPECT_EQ(holder, shownEditor()->codeField());
+        } else {
+            EXPECT_EQ(holder, view->explorerPane()->tree());
+            // Down to README.md (after the "app" folder), Enter opens it.
+            const int readme = rowOf(QStringLiteral("README.md"));
+            ASSERT_GE(readme, 0);
+            for (int row = view->explorerPane()->tree()->currentIndex().row(); row < readme; ++row)
+                pressOnKeyboard(view->windowHandle(), Qt::Key_Down);
+            pressOnKeyboard(view->windowHandle(), Qt::Key_Return);
+            settle();
+            EXPECT_EQ(session.activeFilePath(), std::optional<QString>(QStringLiteral("README.md")));
+        }
+        view.reset();
+        settle();
+    }
 }

@@ -263,9 +263,22 @@ TEST_F(ProjectCardTest, TheKeyboardOpensTheCardAndItsMenu)
     test::pressOnKeyboard(window.windowHandle(), Qt::Key_Return);
     test::processEvents();
     ASSERT_TRUE(widget->isContextMenuOpen());
-    tapMenuRow(QStringLiteral("team_access"));
+    // The open menu holds the keyboard: Tab walks its entries, Enter chooses.
+    const auto focusedEntry = [] {
+        for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+            if (qobject_cast<OrvanePopupMenuRow *>(w))
+                return w->objectName();
+        }
+        return QString();
+    };
+    EXPECT_EQ(focusedEntry(), QStringLiteral("open"));
+    for (int i = 0; i < 6 && focusedEntry() != QStringLiteral("team_access"); ++i)
+        test::pressOnKeyboard(window.windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(focusedEntry(), QStringLiteral("team_access"));
+    test::pressOnKeyboard(window.windowHandle(), Qt::Key_Return);
     test::processEvents();
     EXPECT_EQ(teamAccess, 1);
+    EXPECT_FALSE(widget->isContextMenuOpen());
 
     args.canOpen = false;
     widget->setArgs(args);
