@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace orvane {
 
@@ -125,7 +124,8 @@ std::optional<QString> ProjectWorkspaceHelper::localPath(const QString &root, co
                                                          : PathConfinement::LastLink::Follow);
 }
 
-std::optional<QString> ProjectWorkspaceHelper::_readTextFileSync(const QString &absolutePath, QString *error)
+std::optional<QString> ProjectWorkspaceHelper::_readTextFileSync(const QString &absolutePath, QString *error,
+                                                                TextFileCodec::Refusal *refusal)
 {
     QFile file(absolutePath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -133,26 +133,11 @@ std::optional<QString> ProjectWorkspaceHelper::_readTextFileSync(const QString &
             *error = file.errorString();
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    if (bytes.size() >= 2) {
-        const auto b0 = static_cast<unsigned char>(bytes.at(0));
-        const auto b1 = static_cast<unsigned char>(bytes.at(1));
-        std::optional<QStringDecoder::Encoding> wide;
-        if (b0 == 0xFF && b1 == 0xFE)
-            wide = QStringDecoder::Utf16LE;
-        else if (b0 == 0xFE && b1 == 0xFF)
-            wide = QStringDecoder::Utf16BE;
-        if (wide) {
-            QStringDecoder decoder(*wide, QStringDecoder::Flag::Stateless);
-            text = decoder.decode(bytes.mid(2));
-            if (!decoder.hasError())
-                return text;
-        }
-    }
+    TextFileCodec::Decoded decoded = TextFileCodec::decode(file.readAll());
+    if (decoded.ok())
+        return std::move(decoded.text);
+    if (refusal)
+        *refusal = decoded.refusal;
     if (error)
         *error = QStringLiteral("FormatException: invalid UTF-8 in ") + absolutePath;
     return std::nullopt;
@@ -197,13 +182,21 @@ QCoro::Task<std::optional<QString>> ProjectWorkspaceHelper::readFile(QString roo
     co_return _readTextFileSync(*target);
 }
 
-std::optional<QString> ProjectWorkspaceHelper::readFileSync(const QString &root, const QString &path)
+std::optional<QString> ProjectWorkspaceHelper::readFileSync(const QString &root, const QString &path,
+                                                           TextFileCodec::Refusal *refusal)
 {
     const QString relative = posix(path);
     if (!ProjectNewFileTypesHelper::isEditableTextPath(relative))
         return std::nullopt;
-    if (CloudWorkspaceHelper::isVirtualRoot(root))
-        return CloudWorkspaceFileCache::content(relative);
+    if (CloudWorkspaceHelper::isVirtualRoot(root)) {
+        std::optional<QString> cached = CloudWorkspaceFileCache::content(relative);
+        // The gateway hands bytes that are not text over as bytes.
+        if (!cached && refusal) {
+            if (const std::optional<QByteArray> bytes = CloudWorkspaceFileCache::bytes(relative))
+                *refusal = TextFileCodec::decode(*bytes).refusal;
+        }
+        return cached;
+    }
     const auto target = localPath(root, relative);
     if (!target) {
         logLine(QStringLiteral("ProjectWorkspaceHelper.readFileSync: ") + refusedPathError(relative));
@@ -212,7 +205,7 @@ std::optional<QString> ProjectWorkspaceHelper::readFileSync(const QString &root,
     if (!QFileInfo(*target).isFile())
         return std::nullopt;
     QString error;
-    const auto text = _readTextFileSync(*target, &error);
+    const auto text = _readTextFileSync(*target, &error, refusal);
     if (!text)
         logLine(QStringLiteral("ProjectWorkspaceHelper.readFileSync: ") + error);
     return text;
@@ -279,7 +272,9 @@ QCoro::Task<bool> ProjectWorkspaceHelper::writeFile(QString content, QString roo
     if (!QFileInfo(*target).isFile() && !permitsCreation())
         co_return false;
     QString error;
-    if (!writeLocalBytes(*target, content.toUtf8(), flushToDisk, error)) {
+    // The file keeps the form it has: its byte-order mark, or UTF-16.
+    const QByteArray bytes = TextFileCodec::encode(content, TextFileCodec::formOfFile(*target));
+    if (!writeLocalBytes(*target, bytes, flushToDisk, error)) {
         logLine(QStringLiteral("ProjectWorkspaceHelper.writeFile: ") + error);
         co_return false;
     }
