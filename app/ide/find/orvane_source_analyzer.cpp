@@ -65,10 +65,15 @@ void analyzerBlankMatches(QString &text, const QRegularExpression &pattern, cons
     }
 }
 
+// Not QString::fromUtf8, which drops a U+FEFF that starts the bytes: every
+// later column of the first line would be one short.
 int analyzerUtf16Length(const std::string &utf8, std::size_t bytes)
 {
     bytes = std::min(bytes, utf8.size());
-    return static_cast<int>(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(bytes)).size());
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString before = decoder.decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(bytes)));
+    return static_cast<int>(before.size());
 }
 
 } // namespace
