@@ -285,8 +285,8 @@ TEST_F(RopeFileOpenTest, DocumentKeepsItsTextWhenTheFileIsRewrittenOrTruncatedAn
 
 namespace {
 
-const QString kRopeFileMarkChar = QString(QChar(0xFEFF));
-const std::string kRopeFileMarkBytes = "\xEF\xBB\xBF";
+const QString kBomChar = QString(QChar(0xFEFF));
+const std::string kBomBytes = "\xEF\xBB\xBF";
 
 } // namespace
 
@@ -294,7 +294,7 @@ const std::string kRopeFileMarkBytes = "\xEF\xBB\xBF";
 // bridge gives it back, wherever the text, a line or a slice starts with it.
 TEST(RopeBridgeTest, ReadsKeepAU0000FEFFThatStartsWhatTheyRead)
 {
-    const QString text = kRopeFileMarkChar + QStringLiteral("ab\n") + kRopeFileMarkChar + QStringLiteral("cd\nef");
+    const QString text = kBomChar + QStringLiteral("ab\n") + kBomChar + QStringLiteral("cd\nef");
     const std::shared_ptr<RopeBridge> rope = RopeBridge::create(text);
     ASSERT_EQ(rope->lenChars(), quint64(text.size()));
     EXPECT_EQ(rope->getText(), text);
@@ -304,12 +304,12 @@ TEST(RopeBridgeTest, ReadsKeepAU0000FEFFThatStartsWhatTheyRead)
         QString expected;
     };
     const Case cases[] = {
-        {"first line", rope->line(0), kRopeFileMarkChar + QStringLiteral("ab")},
-        {"second line", rope->line(1), kRopeFileMarkChar + QStringLiteral("cd")},
-        {"slice at the start", rope->slice(0, 2), kRopeFileMarkChar + QStringLiteral("a")},
-        {"slice inside", rope->slice(4, 6), kRopeFileMarkChar + QStringLiteral("c")},
-        {"the mark alone", rope->charAt(4), kRopeFileMarkChar},
-        {"cached lines", rope->cachedLinesRange(1, 3).join(QLatin1Char('|')), kRopeFileMarkChar + QStringLiteral("cd|ef")},
+        {"first line", rope->line(0), kBomChar + QStringLiteral("ab")},
+        {"second line", rope->line(1), kBomChar + QStringLiteral("cd")},
+        {"slice at the start", rope->slice(0, 2), kBomChar + QStringLiteral("a")},
+        {"slice inside", rope->slice(4, 6), kBomChar + QStringLiteral("c")},
+        {"the mark alone", rope->charAt(4), kBomChar},
+        {"cached lines", rope->cachedLinesRange(1, 3).join(QLatin1Char('|')), kBomChar + QStringLiteral("cd|ef")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.got, c.expected) << c.what;
@@ -358,7 +358,7 @@ TEST(RopeFileReaderTest, AMarkedFileFailsAtTheInvalidBytesPositionInTheFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.txt"));
-    writeRopeFile(path, kRopeFileMarkBytes + "ab\x80");
+    writeRopeFile(path, kBomBytes + "ab\x80");
     try {
         (void)RopeFileReader::read(path);
         ADD_FAILURE() << "opened";
@@ -370,18 +370,20 @@ TEST(RopeFileReaderTest, AMarkedFileFailsAtTheInvalidBytesPositionInTheFile)
 INSTANTIATE_TEST_SUITE_P(
     RopeFileOpenTest, MarkedFileOpenTest,
     ::testing::Values(
-        MarkedFileCase{"line 1 column 1, then lines 2 and 3", kRopeFileMarkBytes + "ab\ncd\nef\n",
+        MarkedFileCase{"line 1 column 1, then lines 2 and 3", kBomBytes + "ab\ncd\nef\n",
                        QStringLiteral("ab\ncd\nef\n"),
                        {{0, QStringLiteral("X")}, {4, QStringLiteral("Y")}, {8, QStringLiteral("Z")}},
-                       QStringLiteral("Xab\nYcd\nZef\n"), kRopeFileMarkBytes + "Xab\nYcd\nZef\n"},
-        MarkedFileCase{"inside the first line, then at a line end", kRopeFileMarkBytes + "ab\ncd\n", QStringLiteral("ab\ncd\n"),
+                       QStringLiteral("Xab\nYcd\nZef\n"), kBomBytes + "Xab\nYcd\nZef\n"},
+        MarkedFileCase{"inside the first line, then at a line end", kBomBytes + "ab\ncd\n",
+                       QStringLiteral("ab\ncd\n"),
                        {{1, QStringLiteral("X")}, {6, QStringLiteral("Y")}}, QStringLiteral("aXb\ncdY\n"),
-                       kRopeFileMarkBytes + "aXb\ncdY\n"},
-        MarkedFileCase{"a second mark is text", kRopeFileMarkBytes + kRopeFileMarkBytes + "ab\n", kRopeFileMarkChar + QStringLiteral("ab\n"),
-                       {{0, QStringLiteral("X")}, {2, QStringLiteral("Y")}}, QStringLiteral("X") + kRopeFileMarkChar +
-                       QStringLiteral("Yab\n"), kRopeFileMarkBytes + "X" + kRopeFileMarkBytes + "Yab\n"},
+                       kBomBytes + "aXb\ncdY\n"},
+        MarkedFileCase{"a second mark is text", kBomBytes + kBomBytes + "ab\n",
+                       kBomChar + QStringLiteral("ab\n"),
+                       {{0, QStringLiteral("X")}, {2, QStringLiteral("Y")}}, QStringLiteral("X") + kBomChar +
+                       QStringLiteral("Yab\n"), kBomBytes + "X" + kBomBytes + "Yab\n"},
         MarkedFileCase{"no mark", "ab\ncd\n", QStringLiteral("ab\ncd\n"), {{0, QStringLiteral("X")}},
                        QStringLiteral("Xab\ncd\n"), "Xab\ncd\n"},
-        MarkedFileCase{"only the mark", kRopeFileMarkBytes, QString(), {{0, QStringLiteral("X")}}, QStringLiteral("X"),
-                       kRopeFileMarkBytes + "X"}),
+        MarkedFileCase{"only the mark", kBomBytes, QString(), {{0, QStringLiteral("X")}}, QStringLiteral("X"),
+                       kBomBytes + "X"}),
     [](const ::testing::TestParamInfo<MarkedFileCase> &info) { return "Case" + std::to_string(info.index); });
