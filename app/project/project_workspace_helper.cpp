@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace orvane {
 
@@ -126,7 +125,8 @@ std::optional<QString> ProjectWorkspaceHelper::localPath(const QString &root, co
                                                          : PathConfinement::LastLink::Follow);
 }
 
-std::optional<QString> ProjectWorkspaceHelper::_readTextFileSync(const QString &absolutePath, QString *error)
+std::optional<QString> ProjectWorkspaceHelper::_readTextFileSync(const QString &absolutePath, QString *error,
+                                                                TextFileCodec::Refusal *refusal)
 {
     QFile file(absolutePath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -134,26 +134,11 @@ std::optional<QString> ProjectWorkspaceHelper::_readTextFileSync(const QString &
             *error = file.errorString();
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    if (bytes.size() >= 2) {
-        const auto b0 = static_cast<unsigned char>(bytes.at(0));
-        const auto b1 = static_cast<unsigned char>(bytes.at(1));
-        std::optional<QStringDecoder::Encoding> wide;
-        if (b0 == 0xFF && b1 == 0xFE)
-            wide = QStringDecoder::Utf16LE;
-        else if (b0 == 0xFE && b1 == 0xFF)
-            wide = QStringDecoder::Utf16BE;
-        if (wide) {
-            QStringDecoder decoder(*wide, QStringDecoder::Flag::Stateless);
-            text = decoder.decode(bytes.mid(2));
-            if (!decoder.hasError())
-                return text;
-        }
-    }
+    TextFileCodec::Decoded decoded = TextFileCodec::decode(file.readAll());
+    if (decoded.ok())
+        return std::move(decoded.text);
+    if (refusal)
+        *refusal = decoded.refusal;
     if (error)
         *error = QStringLiteral("FormatException: invalid UTF-8 in ") + absolutePath;
     return std::nullopt;
@@ -198,13 +183,21 @@ QCoro::Task<std::optional<QString>> ProjectWorkspaceHelper::readFile(QString roo
     co_return _readTextFileSync(*target);
 }
 
-std::optional<QString> ProjectWorkspaceHelper::readFileSync(const QString &root, const QString &path)
+std::optional<QString> ProjectWorkspaceHelper::readFileSync(const QString &root, const QString &path,
+                                                           TextFileCodec::Refusal *refusal)
 {
     const QString relative = posix(path);
     if (!ProjectNewFileTypesHelper::isEditableTextPath(relative))
         return std::nullopt;
-    if (CloudWorkspaceHelper::isVirtualRoot(root))
-        return CloudWorkspaceFileCache::content(relative);
+    if (CloudWorkspaceHelper::isVirtualRoot(root)) {
+        std::optional<QString> cached = CloudWorkspaceFileCache::content(relative);
+        // The gateway hands bytes that are not text over as bytes.
+        if (!cached && refusal) {
+            if (const std::optional<QByteArray> bytes = CloudWorkspaceFileCache::bytes(relative))
+                *refusal = TextFileCodec::decode(*bytes).refusal;
+        }
+        return cached;
+    }
     const auto target = localPath(root, relative);
     if (!target) {
         logLine(QStringLiteral("ProjectWorkspaceHelper.readFileSync: ") + refusedPathError(relative));
@@ -213,7 +206,7 @@ std::optional<QString> ProjectWorkspaceHelper::readFileSync(const QString &root,
     if (!QFileInfo(*target).isFile())
         return std::nullopt;
     QString error;
-    const auto text = _readTextFileSync(*target, &error);
+    const auto text = _readTextFileSync(*target, &error, refusal);
     if (!text)
         logLine(QStringLiteral("ProjectWorkspaceHelper.readFileSync: ") + error);
     return text;
@@ -281,8 +274,10 @@ QCoro::Task<bool> ProjectWorkspaceHelper::writeFile(QString content, QString roo
         co_return false;
     QString error;
     bool written = false;
+    // The file keeps the form it has: its byte-order mark, or UTF-16.
     if (content.size() < kInlineWriteMaxLength && !OrderedFileWrites::busy()) {
-        written = writeLocalBytes(*target, content.toUtf8(), flushToDisk, error);
+        const QByteArray bytes = TextFileCodec::encode(content, TextFileCodec::formOfFile(*target));
+        written = writeLocalBytes(*target, bytes, flushToDisk, error);
     } else {
         // Encoding and writing (with its flush) a text of many megabytes holds
         // the window for seconds: a worker does both, and a short text written
@@ -290,7 +285,8 @@ QCoro::Task<bool> ProjectWorkspaceHelper::writeFile(QString content, QString roo
         const QString file = *target;
         QCoro::Task<std::pair<bool, QString>> writing = OrderedFileWrites::run([file, content, flushToDisk] {
             QString failure;
-            const bool ok = writeLocalBytes(file, content.toUtf8(), flushToDisk, failure);
+            const QByteArray bytes = TextFileCodec::encode(content, TextFileCodec::formOfFile(file));
+            const bool ok = writeLocalBytes(file, bytes, flushToDisk, failure);
             return std::make_pair(ok, failure);
         });
         const std::pair<bool, QString> outcome = co_await std::move(writing);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/text_file_codec.h"
 #include "app/platform/file_model.h"
 
 #include <QByteArray>
@@ -34,8 +35,10 @@ public:
 
     // ---- Reading ---------------------------------------------------------------
     static QCoro::Task<std::optional<QString>> readFile(QString root, QString path);
-    // Never waits: a cloud root answers from the cache only.
-    static std::optional<QString> readFileSync(const QString &root, const QString &path);
+    // Never waits: a cloud root answers from the cache only. `refusal` is set
+    // when the file is there but its bytes are not text.
+    static std::optional<QString> readFileSync(const QString &root, const QString &path,
+                                               TextFileCodec::Refusal *refusal = nullptr);
     static bool projectRelativeFileExists(const QString &root, const QString &path);
     static std::optional<QString> absoluteFilePath(const QString &root, const QString &path);
 
@@ -97,8 +100,11 @@ public:
     // The second list wins on equal paths; sorted by path.
     static QList<FileModel> mergeFileModelsByPath(const QList<FileModel> &first, const QList<FileModel> &second);
 
-    // Text of a local file: UTF-8, or UTF-16 with its byte-order mark.
-    static std::optional<QString> _readTextFileSync(const QString &absolutePath, QString *error = nullptr);
+    // Text of a local file: UTF-8, or UTF-16 with its byte-order mark (the
+    // mark is not part of the text; writeFile puts it back). For bytes that
+    // are not text, none, and `refusal` tells why.
+    static std::optional<QString> _readTextFileSync(const QString &absolutePath, QString *error = nullptr,
+                                                    TextFileCodec::Refusal *refusal = nullptr);
     // The confined local path of a project-relative path, or none.
     static std::optional<QString> localPath(const QString &root, const QString &path, bool linkAsItself = false);
 };

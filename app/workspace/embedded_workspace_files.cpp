@@ -4,6 +4,7 @@
 #include "app/core/no_replace_rename.h"
 #include "app/core/ordered_file_writes.h"
 #include "app/core/path_confinement.h"
+#include "app/core/text_file_codec.h"
 #include "app/platform/project_new_file_types_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "app/workspace/embedded_workspace_transport.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -138,13 +138,12 @@ QCoro::Task<WorkspaceTransportReply> readRoute(const WorkspaceTransportRequest &
     const QByteArray bytes = file.readAll();
     Json body = Json::object();
     if (ProjectNewFileTypesHelper::isEditableTextPath(relative)) {
-        // Stateless: a sequence cut off at the end is an error, not a pending
-        // state.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(bytes);
-        if (!decoder.hasError()) {
+        // Text without its byte-order mark, which a write puts back; bytes
+        // that are not text go as bytes.
+        const TextFileCodec::Decoded decoded = TextFileCodec::decode(bytes);
+        if (decoded.ok()) {
             body["encoding"] = "utf8";
-            body["content"] = text.toStdString();
+            body["content"] = decoded.text.toStdString();
             co_return jsonReply(200, body);
         }
     }
@@ -170,7 +169,7 @@ WorkspaceTransportReply writeNow(const WorkspaceTransportRequest &request)
             return errorReply(400, "invalid_base64", relative);
         bytes = *decoded;
     } else {
-        bytes = content.toUtf8();
+        bytes = TextFileCodec::encode(content, TextFileCodec::formOfFile(target.path));
     }
     if (QFileInfo(target.path).isDir())
         return errorReply(409, "is_directory", relative);

@@ -149,7 +149,16 @@ void ScrivetController::setText(const QString &text) { _installRope(EditorNative
 void ScrivetController::setOpenedFile(const QString &path)
 {
     _openedFile = path;
-    _installRope(EditorNativeApi::ropeFromFile(path));
+    bool byteOrderMark = false;
+    std::shared_ptr<RopeBridge> rope = EditorNativeApi::ropeFromFile(path, &byteOrderMark);
+    _openedFileByteOrderMark = byteOrderMark;
+    _installRope(std::move(rope));
+}
+
+QByteArray ScrivetController::fileBytes()
+{
+    const QByteArray utf8 = text().toUtf8();
+    return _openedFileByteOrderMark ? QByteArrayLiteral("\xEF\xBB\xBF") + utf8 : utf8;
 }
 
 void ScrivetController::bindOpenedFile(const QString &path)
@@ -157,6 +166,7 @@ void ScrivetController::bindOpenedFile(const QString &path)
     const QString canonical = lspCanonicalFilePath(path);
     if (canonical != _openedFile) {
         fileBindingChanged = true;
+        _openedFileByteOrderMark = false;
         _activeEditingTimer.cancel();
         _activeEditing = false;
         _foldings.clear();

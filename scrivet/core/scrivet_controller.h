@@ -92,6 +92,10 @@ public:
     // caller with the path stored and the document unchanged.
     void setOpenedFile(const QString &path);
     const QString &openedFile() const { return _openedFile; }
+    // The document as the bytes of its file: UTF-8, after the byte-order mark
+    // the file was opened with, so that writing them keeps the file as it
+    // was wherever nothing was edited.
+    QByteArray fileBytes();
     void bindOpenedFile(const QString &path);
     bool isBoundToFile(const QString &path) const;
     void setUndoController(UndoRedoController *controller);
@@ -387,6 +391,9 @@ private:
     bool _disposed = false;
     UndoRedoController *_undoController = nullptr;
     QString _openedFile;
+    // Whether the opened file started with a byte-order mark, which the text
+    // leaves out; it belongs to the file until another file is bound.
+    bool _openedFileByteOrderMark = false;
 
     std::vector<std::pair<int, std::function<void()>>> _listeners;
     int _nextListenerId = 1;

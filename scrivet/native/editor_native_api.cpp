@@ -14,10 +14,10 @@ std::shared_ptr<RopeBridge> EditorNativeApi::ropeCreate(const QString &text)
     return RopeBridge::create(text);
 }
 
-std::shared_ptr<RopeBridge> EditorNativeApi::ropeFromFile(const QString &path)
+std::shared_ptr<RopeBridge> EditorNativeApi::ropeFromFile(const QString &path, bool *byteOrderMark)
 {
     EditorNativeLib::instance().requireInitialized();
-    return std::make_shared<RopeBridge>(RopeFileReader::read(path));
+    return std::make_shared<RopeBridge>(RopeFileReader::read(path, RopeTreeBuilder::kBlockBytes, byteOrderMark));
 }
 
 std::shared_ptr<LayoutMap> EditorNativeApi::layoutMapNew()

@@ -20,7 +20,9 @@ public:
     static std::shared_ptr<RopeBridge> ropeCreate(const QString &text);
     // Reads a file into blocks of its own, checked as strict UTF-8. Throws a
     // file-system error (missing, unreadable) or a format error (invalid UTF-8).
-    static std::shared_ptr<RopeBridge> ropeFromFile(const QString &path);
+    // A leading byte-order mark is left out of the text and reported in
+    // `byteOrderMark`.
+    static std::shared_ptr<RopeBridge> ropeFromFile(const QString &path, bool *byteOrderMark = nullptr);
     static std::shared_ptr<LayoutMap> layoutMapNew();
 
     // Runs on a worker over a snapshot; the rope may be edited meanwhile.

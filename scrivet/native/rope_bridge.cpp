@@ -1,12 +1,22 @@
 #include "scrivet/native/rope_bridge.h"
 
+#include <QStringDecoder>
+
 namespace orvane {
 
 namespace {
 
 qint64 bridgeSigned(quint64 v) { return qint64(std::min<quint64>(v, quint64(std::numeric_limits<qint64>::max()))); }
 
-QString bridgeText(const std::string &utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+// Exactly the rope's characters: QString::fromUtf8 and a decoder with the
+// default flags drop a U+FEFF that starts the bytes, which would make a text,
+// line or slice that starts with one a character shorter than the rope says.
+QString bridgeText(const std::string &utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+}
 
 } // namespace
 

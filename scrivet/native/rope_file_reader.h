@@ -13,8 +13,13 @@ namespace orvane {
 class RopeFileReader {
 public:
     // Throws ScrivetError: a file-system error (missing, unreadable) or a
-    // format error (invalid UTF-8, naming the byte position).
-    static RopeTree read(const QString &path, std::size_t blockBytes = RopeTreeBuilder::kBlockBytes);
+    // format error (invalid UTF-8, naming the byte position in the file).
+    // A UTF-8 byte-order mark at the very start is the file's, not the
+    // text's: it is left out of the tree, and `byteOrderMark` (when given)
+    // says whether there was one, so that whoever writes the file back can
+    // put it there again.
+    static RopeTree read(const QString &path, std::size_t blockBytes = RopeTreeBuilder::kBlockBytes,
+                         bool *byteOrderMark = nullptr);
 };
 
 } // namespace orvane

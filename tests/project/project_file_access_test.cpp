@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace orvane;
 using Helper = ProjectWorkspaceHelper;
 
@@ -218,5 +220,103 @@ TEST(ProjectFileAccessTest, CloudRootsGoThroughTheCache)
     EXPECT_TRUE(test::runTask(Helper::deletePath(root, "lib")));
     EXPECT_FALSE(CloudWorkspaceFileCache::fileExists(QStringLiteral("lib/a.dart")));
     EXPECT_FALSE(CloudWorkspaceFileCache::fileExists(QStringLiteral("lib/new.dart")));
+    CloudWorkspaceFileCache::clear();
+}
+
+namespace {
+
+QByteArray fileAccessUtf16Bytes(const QString &text, bool littleEndian)
+{
+    QByteArray out;
+    for (QChar c : text) {
+        const char low = char(c.unicode() & 0xff);
+        const char high = char(c.unicode() >> 8);
+        if (littleEndian)
+            out.append(low).append(high);
+        else
+            out.append(high).append(low);
+    }
+    return out;
+}
+
+} // namespace
+
+// A file keeps its form through an edit: its byte-order mark (never part of
+// the text) and its width. Untouched text is written back byte for byte.
+TEST(ProjectFileAccessTest, ALocalWriteKeepsTheFormTheFileWasReadIn)
+{
+    const QByteArray mark("\xEF\xBB\xBF");
+    const QString feff(QChar(0xFEFF));
+    struct Case {
+        const char *name;
+        QByteArray prefix;      // what comes before the text's bytes
+        std::function<QByteArray(const QString &)> bytesOf;
+        QString text;
+    };
+    const auto utf8 = [](const QString &t) { return t.toUtf8(); };
+    const Case cases[] = {
+        {"UTF-8 with a mark", mark, utf8, QStringLiteral("ab\ncd €\n")},
+        {"UTF-8 with a second mark, which is text", mark, utf8, feff + QStringLiteral("ab\n")},
+        {"plain UTF-8", QByteArray(), utf8, QStringLiteral("ab\n")},
+        {"UTF-16, little end first", QByteArray("\xFF\xFE"), [](const QString &t) { return fileAccessUtf16Bytes(t, true); },
+         QStringLiteral("wide €\n")},
+        {"UTF-16, big end first", QByteArray("\xFE\xFF"), [](const QString &t) { return fileAccessUtf16Bytes(t, false); },
+         QStringLiteral("wide €\n")},
+    };
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    for (const Case &c : cases) {
+        const QByteArray original = c.prefix + c.bytesOf(c.text);
+        writeRaw(root + "/lib/a.txt", original);
+        ASSERT_EQ(Helper::readFileSync(root, "lib/a.txt"), std::optional<QString>(c.text)) << c.name;
+        EXPECT_TRUE(test::runTask(Helper::writeFile(c.text, root, "lib/a.txt"))) << c.name;
+        EXPECT_EQ(readRaw(root + "/lib/a.txt"), original) << c.name << ": nothing edited";
+
+        const QString edited = QStringLiteral("X") + c.text + QStringLiteral("Y\n");
+        EXPECT_TRUE(test::runTask(Helper::writeTextFileUnlessDestructive(edited, root, "lib/a.txt", false))) << c.name;
+        EXPECT_EQ(readRaw(root + "/lib/a.txt"), c.prefix + c.bytesOf(edited)) << c.name;
+        EXPECT_EQ(Helper::readFileSync(root, "lib/a.txt"), std::optional<QString>(edited)) << c.name;
+    }
+    // A new file is plain UTF-8.
+    EXPECT_TRUE(test::runTask(Helper::writeFile(QStringLiteral("new"), root, "lib/new.txt")));
+    EXPECT_EQ(readRaw(root + "/lib/new.txt"), QByteArray("new"));
+}
+
+// Bytes that are not text give no text, and say why; nothing is decoded
+// with replacement characters that a save would then write.
+TEST(ProjectFileAccessTest, BytesThatAreNotTextAreRefusedWithTheReason)
+{
+    using Refusal = TextFileCodec::Refusal;
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        Refusal refusal;
+    };
+    const Case cases[] = {
+        {"invalid UTF-8 between lines", QByteArray("one\n\xFF\xFE\xC3\x28\nthree\n"), Refusal::undecodable},
+        {"a sequence cut off at the end", QByteArray("caf\xC3"), Refusal::undecodable},
+        {"UTF-16 of an odd length", QByteArray("\xFF\xFE\x41\x00\x42", 5), Refusal::undecodable},
+        {"UTF-16 with half a surrogate pair", QByteArray("\xFF\xFE\x00\xD8\x41\x00", 6), Refusal::undecodable},
+        {"NUL bytes", QByteArray("\x7F" "ELF\x02\x01\x01\x00\x00\x00", 10), Refusal::binary},
+        {"NUL bytes in valid UTF-8", QByteArray("a\x00" "b", 3), Refusal::binary},
+    };
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    for (const Case &c : cases) {
+        writeRaw(root + "/tool", c.bytes);
+        Refusal refusal = Refusal::none;
+        EXPECT_FALSE(Helper::readFileSync(root, "tool", &refusal).has_value()) << c.name;
+        EXPECT_EQ(refusal, c.refusal) << c.name;
+    }
+    writeRaw(root + "/empty.txt", QByteArray());
+    Refusal refusal = Refusal::none;
+    EXPECT_EQ(Helper::readFileSync(root, "empty.txt", &refusal), std::optional<QString>(QString()));
+    EXPECT_EQ(refusal, Refusal::none);
+
+    // The cloud workspace hands such a file over as bytes.
+    CloudWorkspaceFileCache::clear();
+    CloudWorkspaceFileCache::putBinary(cases[0].bytes, QStringLiteral("notes.txt"), QStringLiteral("p1"));
+    EXPECT_FALSE(Helper::readFileSync(QStringLiteral("cloud://p1"), "notes.txt", &refusal).has_value());
+    EXPECT_EQ(refusal, Refusal::undecodable);
     CloudWorkspaceFileCache::clear();
 }

@@ -1,4 +1,5 @@
 #include "scrivet/core/scrivet_error.h"
+#include "scrivet/native/rope_bridge.h"
 #include "scrivet/native/rope_file_reader.h"
 #include "tests/scrivet/controller_harness.h"
 
@@ -281,3 +282,108 @@ TEST_F(RopeFileOpenTest, DocumentKeepsItsTextWhenTheFileIsRewrittenOrTruncatedAn
     }
     EXPECT_EQ(controller->text(), edited);
 }
+
+namespace {
+
+const QString kBomChar = QString(QChar(0xFEFF));
+const std::string kBomBytes = "\xEF\xBB\xBF";
+
+} // namespace
+
+// U+FEFF is a character like any other inside the rope: every read of the
+// bridge gives it back, wherever the text, a line or a slice starts with it.
+TEST(RopeBridgeTest, ReadsKeepAU0000FEFFThatStartsWhatTheyRead)
+{
+    const QString text = kBomChar + QStringLiteral("ab\n") + kBomChar + QStringLiteral("cd\nef");
+    const std::shared_ptr<RopeBridge> rope = RopeBridge::create(text);
+    ASSERT_EQ(rope->lenChars(), quint64(text.size()));
+    EXPECT_EQ(rope->getText(), text);
+    struct Case {
+        const char *what;
+        QString got;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"first line", rope->line(0), kBomChar + QStringLiteral("ab")},
+        {"second line", rope->line(1), kBomChar + QStringLiteral("cd")},
+        {"slice at the start", rope->slice(0, 2), kBomChar + QStringLiteral("a")},
+        {"slice inside", rope->slice(4, 6), kBomChar + QStringLiteral("c")},
+        {"the mark alone", rope->charAt(4), kBomChar},
+        {"cached lines", rope->cachedLinesRange(1, 3).join(QLatin1Char('|')), kBomChar + QStringLiteral("cd|ef")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.got, c.expected) << c.what;
+}
+
+namespace {
+
+struct MarkedFileCase {
+    const char *name;
+    std::string file;                 // the bytes on disk
+    QString opened;                   // the document's text
+    std::vector<std::pair<qint64, QString>> typing; // caret offset, then keys
+    QString edited;                   // the document afterwards
+    std::string saved;                // the bytes to write back
+};
+
+class MarkedFileOpenTest : public test::ControllerHarness, public ::testing::WithParamInterface<MarkedFileCase> {};
+
+} // namespace
+
+// A file that starts with a byte-order mark opens to its text without the
+// mark, takes typing anywhere (before its first character too), and its
+// bytes come back with the mark in front; untouched, byte for byte.
+TEST_P(MarkedFileOpenTest, OpensWithoutTheMarkAndGivesItBackInItsBytes)
+{
+    const MarkedFileCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("marked.txt"));
+    writeRopeFile(path, c.file);
+    controller->setOpenedFile(path);
+    ASSERT_EQ(controller->text(), c.opened) << c.name;
+    EXPECT_EQ(controller->length(), c.opened.size()) << c.name;
+    EXPECT_EQ(controller->fileBytes().toStdString(), c.file) << c.name << ": nothing edited";
+
+    for (const auto &[caret, keys] : c.typing) {
+        controller->setSelectionSilently(EditorSelection::collapsed(caret));
+        type(keys);
+        ASSERT_EQ(controller->length(), controller->text().size()) << c.name;
+    }
+    clock.advance(1000); // the typed line reaches the rope
+    EXPECT_EQ(controller->text(), c.edited) << c.name;
+    EXPECT_EQ(controller->fileBytes().toStdString(), c.saved) << c.name;
+}
+
+TEST(RopeFileReaderTest, AMarkedFileFailsAtTheInvalidBytesPositionInTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.txt"));
+    writeRopeFile(path, kBomBytes + "ab\x80");
+    try {
+        (void)RopeFileReader::read(path);
+        ADD_FAILURE() << "opened";
+    } catch (const ScrivetError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("invalid UTF-8 at byte 5"))) << e.message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RopeFileOpenTest, MarkedFileOpenTest,
+    ::testing::Values(
+        MarkedFileCase{"line 1 column 1, then lines 2 and 3", kBomBytes + "ab\ncd\nef\n",
+                       QStringLiteral("ab\ncd\nef\n"),
+                       {{0, QStringLiteral("X")}, {4, QStringLiteral("Y")}, {8, QStringLiteral("Z")}},
+                       QStringLiteral("Xab\nYcd\nZef\n"), kBomBytes + "Xab\nYcd\nZef\n"},
+        MarkedFileCase{"inside the first line, then at a line end", kBomBytes + "ab\ncd\n",
+                       QStringLiteral("ab\ncd\n"),
+                       {{1, QStringLiteral("X")}, {6, QStringLiteral("Y")}}, QStringLiteral("aXb\ncdY\n"),
+                       kBomBytes + "aXb\ncdY\n"},
+        MarkedFileCase{"a second mark is text", kBomBytes + kBomBytes + "ab\n",
+                       kBomChar + QStringLiteral("ab\n"),
+                       {{0, QStringLiteral("X")}, {2, QStringLiteral("Y")}}, QStringLiteral("X") + kBomChar +
+                       QStringLiteral("Yab\n"), kBomBytes + "X" + kBomBytes + "Yab\n"},
+        MarkedFileCase{"no mark", "ab\ncd\n", QStringLiteral("ab\ncd\n"), {{0, QStringLiteral("X")}},
+                       QStringLiteral("Xab\ncd\n"), "Xab\ncd\n"},
+        MarkedFileCase{"only the mark", kBomBytes, QString(), {{0, QStringLiteral("X")}}, QStringLiteral("X"),
+                       kBomBytes + "X"}),
+    [](const ::testing::TestParamInfo<MarkedFileCase> &info) { return "Case" + std::to_string(info.index); });

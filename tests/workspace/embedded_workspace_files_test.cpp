@@ -273,3 +273,18 @@ TEST_F(EmbeddedWorkspaceFilesTest, GitFolderIsRefusedHoweverSpelledAndThroughLin
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/.git/config")).isFile());
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/.git/hooks/pre-push")).isFile());
 }
+
+// The workspace hands text over without the file's byte-order mark and puts
+// the mark back when the text is written.
+TEST_F(EmbeddedWorkspaceFilesTest, AFileKeepsItsByteOrderMarkThroughAReadAndAWrite)
+{
+    const QString path = folder + QStringLiteral("/lib/marked.dart");
+    writeRaw(path, "\xEF\xBB\xBFvoid a() {}\n");
+    const Json text = parsed(call("POST", "/v1/files/read", Json{{"path", "lib/marked.dart"}}));
+    EXPECT_EQ(text["encoding"], "utf8");
+    EXPECT_EQ(text["content"], "void a() {}\n");
+    EXPECT_EQ(call("PUT", "/v1/files", Json{{"path", "lib/marked.dart"}, {"content", "void b() {}\n"}}).status, 200);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("\xEF\xBB\xBFvoid b() {}\n"));
+}

@@ -24,8 +24,25 @@ std::optional<qint64> BinaryAssetEditorPlaceholder::sizeFor(const QString &path,
     return QFileInfo(*absolute).size();
 }
 
+QString BinaryAssetEditorPlaceholder::noteFor(bool cloud, TextFileCodec::Refusal refusal)
+{
+    switch (refusal) {
+    case TextFileCodec::Refusal::binary:
+        return QStringLiteral("This file holds binary data. It cannot be edited here and is left as it is.");
+    case TextFileCodec::Refusal::undecodable:
+        return QStringLiteral("This file is not valid UTF-8 text. It cannot be edited here, so its bytes are left "
+                              "as they are.");
+    case TextFileCodec::Refusal::none:
+        break;
+    }
+    if (cloud)
+        return QStringLiteral("Binary asset stored in the cloud workspace. This type cannot open in the code editor.");
+    return QStringLiteral("Binary design asset — edit in an external app. Use Save in the toolbar to upload to cloud.");
+}
+
 BinaryAssetEditorPlaceholder::BinaryAssetEditorPlaceholder(const QString &path,
-                                                           const std::optional<QString> &projectRoot, QWidget *parent)
+                                                           const std::optional<QString> &projectRoot, QWidget *parent,
+                                                           TextFileCodec::Refusal refusal)
     : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
@@ -43,11 +60,7 @@ BinaryAssetEditorPlaceholder::BinaryAssetEditorPlaceholder(const QString &path,
     }
     column->addSpacing(10);
     const bool cloud = projectRoot && DevelopmentEditorBodyRules::isCloudWorkspaceRoot(*projectRoot);
-    m_note = EditorPlaceholderLabels::make(
-        cloud ? QStringLiteral("Binary asset stored in the cloud workspace. This type cannot open in the code editor.")
-              : QStringLiteral("Binary design asset — edit in an external app. Use Save in the toolbar to upload to "
-                               "cloud."),
-        12, OrvaneColors::mutedText, false, this);
+    m_note = EditorPlaceholderLabels::make(noteFor(cloud, refusal), 12, OrvaneColors::mutedText, false, this);
     column->addWidget(m_note);
     column->addStretch(1);
 }

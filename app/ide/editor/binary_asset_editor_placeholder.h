@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/text_file_codec.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -9,13 +11,15 @@ class QLabel;
 
 namespace orvane {
 
-// A file the code editor cannot open (fonts, archives, design sources): its
-// name, its size when known, and where it can be edited instead.
+// A file the code editor cannot open (fonts, archives, design sources, a
+// file whose bytes are not text): its name, its size when known, and where
+// it can be edited instead or why it is left alone.
 class BinaryAssetEditorPlaceholder : public QWidget {
     Q_OBJECT
 public:
     BinaryAssetEditorPlaceholder(const QString &path, const std::optional<QString> &projectRoot,
-                                 QWidget *parent = nullptr);
+                                 QWidget *parent = nullptr,
+                                 TextFileCodec::Refusal refusal = TextFileCodec::Refusal::none);
 
     // The cloud file cache's length under a cloud root, the file's under a
     // local one; none without a root or a file.
@@ -26,6 +30,8 @@ public:
     QLabel *noteLabel() const { return m_note; }
 
 private:
+    static QString noteFor(bool cloud, TextFileCodec::Refusal refusal);
+
     QLabel *m_name = nullptr;
     QLabel *m_size = nullptr;
     QLabel *m_note = nullptr;

@@ -68,6 +68,8 @@ QString DevelopmentEditorContent::_resolveEditorContent(int contentStamp, const 
         cached && !cached->resolvedText.isEmpty())
         return cached->resolvedText;
     const QString loaded = _loadContentForPath(files, filesLoading, normalised);
+    if (refusalFor(normalised))
+        return QString();
     if (!loaded.isEmpty()) {
         m_session->clearOpenFileContentSeed(normalised);
         if (!m_session)
@@ -83,12 +85,19 @@ QString DevelopmentEditorContent::_loadContentForPath(const QList<FileModel> &fi
                                                       const QString &path)
 {
     const std::optional<QString> root = m_session->projectRoot();
+    const QString key = contentSlashes(path);
+    m_refusals.remove(key);
     if (isTooLargeToOpen(root, path))
         return QString();
-    if (m_session->localDiskIsSourceOfTruth() && root) {
-        const std::optional<QString> disk = ProjectWorkspaceHelper::readFileSync(*root, path);
-        return disk.value_or(QString());
-    }
+    TextFileCodec::Refusal refusal = TextFileCodec::Refusal::none;
+    const auto readProjectFile = [&]() -> std::optional<QString> {
+        std::optional<QString> text = ProjectWorkspaceHelper::readFileSync(*root, path, &refusal);
+        if (refusal != TextFileCodec::Refusal::none)
+            m_refusals.insert(key, refusal);
+        return text;
+    };
+    if (m_session->localDiskIsSourceOfTruth() && root)
+        return readProjectFile().value_or(QString());
     if (m_sources.hasSessionContentForPath && m_sources.hasSessionContentForPath(path))
         return m_sources.contentForPath ? m_sources.contentForPath(path) : QString();
     if (!filesLoading) {
@@ -101,10 +110,18 @@ QString DevelopmentEditorContent::_loadContentForPath(const QList<FileModel> &fi
         }
     }
     if (root) {
-        if (const std::optional<QString> stored = ProjectWorkspaceHelper::readFileSync(*root, path))
+        if (const std::optional<QString> stored = readProjectFile())
             return *stored;
     }
     return QString();
+}
+
+std::optional<TextFileCodec::Refusal> DevelopmentEditorContent::refusalFor(const QString &path) const
+{
+    const auto it = m_refusals.constFind(contentSlashes(path));
+    if (it == m_refusals.cend())
+        return std::nullopt;
+    return *it;
 }
 
 std::optional<DevelopmentEditorContent::ResolvedFileContent>

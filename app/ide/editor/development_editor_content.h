@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/core/text_file_codec.h"
 #include "app/ide/editor/development_editor_sources.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -46,6 +48,11 @@ public:
     // Least recently used first.
     QStringList cachedPaths() const;
 
+    // Why the last load of the path found its file but no text in it; none
+    // when it found text or no file. Such a file is never shown as an
+    // editable empty text, which a save would write over it.
+    std::optional<TextFileCodec::Refusal> refusalFor(const QString &path) const;
+
     // The code editor's whole new text of a path.
     void _onCodeChanged(const QString &text, const QString &path);
 
@@ -68,6 +75,7 @@ private:
     QPointer<ControllerIdeSession> m_session;
     const DevelopmentEditorSources &m_sources;
     tsl::ordered_map<QString, ResolvedFileContent> _resolvedContentCache;
+    QHash<QString, TextFileCodec::Refusal> m_refusals;
 };
 
 } // namespace orvane

@@ -382,7 +382,6 @@ DevelopmentEditorBodyRules::Facts DevelopmentEditorWidget::factsFor(const std::o
     if (!path)
         return facts;
     const QString p = *path;
-    facts.binary = ProjectWorkspaceHelper::isBinaryAssetPath(p);
     facts.media = ProjectWorkspaceHelper::isMediaPreviewPath(p);
     facts.chatDiagram = ChatMermaidPreviewHelper::isPreviewPath(p);
     facts.docs = DevelopmentEditorBodyRules::isDocsPreviewPath(p);
@@ -390,6 +389,9 @@ DevelopmentEditorBodyRules::Facts DevelopmentEditorWidget::factsFor(const std::o
     facts.reviewOpen = m_session->isDiffReviewOpen(p);
     facts.inMemory = m_session->openFileContentSeedForPath(p).has_value() || m_session->isPathDirty(p) ||
                      m_session->editedContentForPath(p).has_value() || facts.reviewOpen;
+    // A file whose bytes are not text is shown as one the editor cannot open.
+    facts.binary = ProjectWorkspaceHelper::isBinaryAssetPath(p) ||
+                   (text.isEmpty() && !facts.inMemory && m_content->refusalFor(p).has_value());
     const std::optional<QString> root = m_session->projectRoot();
     facts.contentPending = root && DevelopmentEditorBodyRules::isCloudWorkspaceRoot(*root) &&
                            CloudWorkspaceFileCache::isAwaitingContent(p);
@@ -518,7 +520,8 @@ QWidget *DevelopmentEditorWidget::makeBody(EditorHostBody body, const QString &p
         inner = new FileTypeSkeletonWidget(path, shell);
         break;
     case EditorHostBody::binaryAsset:
-        inner = new BinaryAssetEditorPlaceholder(path, root, shell);
+        inner = new BinaryAssetEditorPlaceholder(path, root, shell,
+                                                 m_content->refusalFor(path).value_or(TextFileCodec::Refusal::none));
         break;
     case EditorHostBody::tooLarge:
         inner = EditorPlaceholderLabels::make(tooLargeText(), 14, OrvaneColors::mutedText, false, shell);

@@ -65,10 +65,15 @@ void analyzerBlankMatches(QString &text, const QRegularExpression &pattern, cons
     }
 }
 
+// Not QString::fromUtf8, which drops a U+FEFF that starts the bytes: every
+// later column of the first line would be one short.
 int analyzerUtf16Length(const QByteArray &utf8, std::size_t bytes)
 {
     bytes = std::min(bytes, std::size_t(utf8.size()));
-    return static_cast<int>(QString::fromUtf8(utf8.constData(), static_cast<qsizetype>(bytes)).size());
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString before = decoder.decode(QByteArrayView(utf8.constData(), static_cast<qsizetype>(bytes)));
+    return static_cast<int>(before.size());
 }
 
 // Takes every value without keeping it (the check needs only where the text

@@ -27,10 +27,9 @@ ProjectEditorShellSources ProjectEditorShellSources::fromContainer()
         return CloudWorkspaceFileCache::pullFromGateway(std::move(projectId), std::move(onListingReady));
     };
     s.cachedFilePaths = [] { return CloudWorkspaceFileCache::filePaths(); };
-    s.cachedText = [](const QString &path) -> std::optional<QString> {
-        const std::optional<QByteArray> bytes = CloudWorkspaceFileCache::bytes(path);
-        return bytes ? std::optional<QString>(QString::fromUtf8(*bytes)) : std::nullopt;
-    };
+    // The cached text only: the bytes of a file that is not text would come
+    // back with replacement characters, and a save of them would replace it.
+    s.cachedText = [](const QString &path) { return CloudWorkspaceFileCache::content(path); };
     s.watched = {&appContainer().read<ControllerAiAssistant>(), &appContainer().read<ControllerProject>(),
                  &appContainer().read<ControllerIdeSettings>()};
     return s;

@@ -7,6 +7,7 @@
 #include "tests/fixtures/fake_clock.h"
 
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>

@@ -203,6 +203,28 @@ TEST(SourceAnalyzerInProcess, JsonAndYamlFailuresAtTheirPositions)
                      QString::fromLatin1(c.path) + QLatin1Char(' ') + QString::fromUtf8(c.text));
 }
 
+// A U+FEFF that starts the text (the editor keeps one that follows a file's
+// byte-order mark) is a character of the first line like any other.
+TEST(SourceAnalyzerInProcess, AU00FEFFThatStartsJsonTakesAColumnOfTheFirstLine)
+{
+    const struct {
+        const char *path;
+        const char *text;
+    } cases[] = {
+        {"package.json", "{"},
+        {"data.json", "[1, x]"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QList<CodeIssue> plain = analyzerRun(QString::fromLatin1(c.path), text);
+        const QList<CodeIssue> marked = analyzerRun(QString::fromLatin1(c.path), QChar(0xFEFF) + text);
+        ASSERT_EQ(plain.size(), 1) << c.text;
+        ASSERT_EQ(marked.size(), 1) << c.text;
+        EXPECT_EQ(marked[0].line, 1) << c.text;
+        EXPECT_EQ(marked[0].column, plain[0].column + 1) << c.text;
+    }
+}
+
 TEST(SourceAnalyzerInProcess, OffsetsBecomeLinesAndColumns)
 {
     const QString text = QStringLiteral("ab\ncd");
