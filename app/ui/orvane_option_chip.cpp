@@ -46,7 +46,12 @@ public:
         }
         return QSizeF(w, h);
     }
-    QSize sizeHint() const override { return naturalSize().toSize(); }
+    // Rounded up: a label a fraction of a pixel wider than its room is cut.
+    QSize sizeHint() const override
+    {
+        const QSizeF natural = naturalSize();
+        return QSize(int(std::ceil(natural.width())), int(std::ceil(natural.height())));
+    }
     QSize minimumSizeHint() const override
     {
         const auto &o = m_chip->options();

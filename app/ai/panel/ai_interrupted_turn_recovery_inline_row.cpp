@@ -65,8 +65,8 @@ AiInterruptedTurnRecoveryInlineRow::AiInterruptedTurnRecoveryInlineRow(AiInterru
         QFont font = m_detail->font();
         font.setPixelSize(11);
         m_detail->setFont(font);
-        // Two lines at most.
-        m_detail->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2 + 2);
+        // Shown whole: the text often says what to change before a retry can
+        // work, and a cut line hides exactly that.
         QPalette palette = m_detail->palette();
         palette.setColor(QPalette::WindowText, color);
         m_detail->setPalette(palette);

@@ -77,4 +77,32 @@ TEST_F(RuruvEditorTest, TheFindBarOpensInTheHeaderCountsTogglesCaseAndClosesOnEs
     EXPECT_EQ(host.findBar()->findField()->text(), QStringLiteral("foozzz"));
 }
 
+// The bar takes the header's place: the code below stays where it was,
+// opened and closed again.
+TEST_F(RuruvEditorTest, TheCodeStaysPutWhenTheFindBarOpensAndCloses)
+{
+    project.write(QStringLiteral("lib/a.dart"), ruruvFindText().toUtf8());
+    DevelopmentEditorSources sources = editorHostSources(project.world);
+    sources.findInFile = &findInFile;
+    DevelopmentEditorWidget host(project.session, std::move(sources));
+    host.resize(1000, 700);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    (void)QTest::qWaitForWindowExposed(&host);
+    project.select({QStringLiteral("lib/a.dart")}, QStringLiteral("lib/a.dart"));
+    frames(6);
+    auto *code = dynamic_cast<OrvaneRuruvEditorWidget *>(host.codeBody());
+    ASSERT_TRUE(code && code->editor());
+    const auto codeTop = [&] { return code->mapTo(&host, QPoint(0, 0)).y(); };
+    const int closed = codeTop();
+    findInFile.reveal();
+    frames(4);
+    ASSERT_TRUE(host.findBar());
+    EXPECT_EQ(codeTop(), closed);
+    QTest::keyClick(host.findBar()->findField(), Qt::Key_Escape);
+    frames(4);
+    ASSERT_FALSE(host.findBar());
+    EXPECT_EQ(codeTop(), closed);
+}
+
 } // namespace
