@@ -86,7 +86,10 @@ protected:
         }
         p.setFont(font);
         p.setPen(color);
-        p.drawText(QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        // Not clipped: drawn glyphs can end a pixel or two past the measured
+        // advance, which the chip's padding has room for.
+        p.drawText(QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                   shown);
     }
 
 private:

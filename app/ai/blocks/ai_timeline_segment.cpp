@@ -182,7 +182,7 @@ void AiTimelineSegment::_applyCommentary(const AiChatTimelineCommentary &comment
         m_host->refresh(key, live, make);
     } else {
         m_host = new AiSealedActivityHostWidget(key, live, make, this);
-        _inset(m_host);
+        layout()->addWidget(m_host);
     }
     m_live = live;
     m_shownKey = key;

@@ -37,8 +37,8 @@ struct AiTimelineSegmentContext {
 class AiTimelineSegment : public QWidget {
     Q_OBJECT
 public:
-    // Every segment sits this far in on both sides, so thoughts, commentary
-    // and activity rows start on one line.
+    // Thoughts and activity rows sit this far in on both sides, so they start
+    // on one line with the commentary, which pads its own text.
     static constexpr int kInset = 14;
 
     AiTimelineSegment(const AiChatTimelineItemPtr &item, int index, const QString &segmentKey,

@@ -373,9 +373,9 @@ TEST_F(WorkLogViewTest, SegmentsAreShownByKindInSealedHostsWithTheirKeys)
     EXPECT_EQ(empty.column()->itemCount(), 0);
 }
 
-// Thoughts, activity rows and commentary start on one line, inset the same
-// from the log's edge.
-TEST_F(WorkLogViewTest, EverySegmentStartsOnTheSameLine)
+// Thoughts and activity rows start on one line, inset the same from the
+// log's edge.
+TEST_F(WorkLogViewTest, ThoughtsStartOnTheLineOfTheActivityRows)
 {
     AiWorkLogBlockInput input = logInput(QStringLiteral("a1"), false,
                                          {logThinking(QStringLiteral("Where is the cart?"), 12'000),
@@ -393,8 +393,6 @@ TEST_F(WorkLogViewTest, EverySegmentStartsOnTheSameLine)
     const int feed = left(timeline->segmentAt(1)->feed());
     ASSERT_NE(timeline->segmentAt(0)->thinkingBlock(), nullptr);
     EXPECT_EQ(left(timeline->segmentAt(0)->thinkingBlock()), feed);
-    ASSERT_NE(timeline->segmentAt(2)->commentaryBlock(), nullptr);
-    EXPECT_EQ(left(timeline->segmentAt(2)->commentaryBlock()), feed);
     ASSERT_NE(timeline->segmentAt(3)->thinkingBlock(), nullptr);
     EXPECT_EQ(left(timeline->segmentAt(3)->thinkingBlock()), feed);
 }

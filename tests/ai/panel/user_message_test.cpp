@@ -369,6 +369,9 @@ TEST(UserMessageContentTest, AFailedPromptsErrorShowsWhole)
         row->layout()->activate();
         ASSERT_GT(detail->width(), 0);
         EXPECT_GE(detail->height(), detail->heightForWidth(detail->width()));
+        // Its longest word, which no line break can split, fits too.
+        EXPECT_LE(QFontMetrics(detail->font()).horizontalAdvance(QStringLiteral("workspaceGatewayEndpoint")),
+                  detail->contentsRect().width());
     }
 }
 
