@@ -106,8 +106,6 @@ IdeSessionModeBarWidget::IdeSessionModeBarWidget(QString title, std::function<vo
         }
     });
     m_back->setObjectName(QStringLiteral("modeBarBack"));
-    // A narrow bar cuts the project's name, which elides, never the way back.
-    m_back->setSizePolicy(QSizePolicy::Fixed, m_back->sizePolicy().verticalPolicy());
     leftRow->addWidget(m_back);
     leftRow->addSpacing(10);
     leftRow->addWidget(modeBarIdentityDivider(left));

@@ -122,22 +122,6 @@ TEST_F(IdeSessionModeBarTest, BackIsLabelledByTheRouteBelowAndCallsBack)
     EXPECT_EQ(backs, 1);
 }
 
-// However narrow the bar and long the project's name, the way back keeps
-// its whole label; the name gives way and elides.
-TEST_F(IdeSessionModeBarTest, TheBackButtonKeepsItsLabelWhenTheBarIsNarrow)
-{
-    IdeSessionModeBarWidget bar(QStringLiteral("A project whose name is far longer than the bar has room for"), {});
-    auto *back = bar.findChild<QWidget *>(QStringLiteral("modeBarBack"));
-    ASSERT_NE(back, nullptr);
-    for (const int width : {1400, 900, 700}) {
-        SCOPED_TRACE(width);
-        bar.resize(width, 40);
-        bar.show();
-        test::processEvents();
-        EXPECT_GE(back->width(), back->sizeHint().width());
-    }
-}
-
 TEST_F(IdeSessionModeBarTest, TheNameIsShownAsTypedAndEmptyPartsDragTheWindow)
 {
     IdeSessionModeBarWidget bar(QStringLiteral("<b>x</b>"), {});
