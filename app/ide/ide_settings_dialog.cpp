@@ -104,6 +104,19 @@ private:
     std::function<void()> m_onTap;
 };
 
+// The section's scroll area makes its widget as tall as the view: a card of
+// a few rows stays at the top at its own height instead of spreading out.
+QWidget *topAlignedSettingsBody(QWidget *section)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    section->setParent(content);
+    column->addWidget(section);
+    column->addStretch(1);
+    return content;
+}
+
 } // namespace
 
 const QList<IdeSettingsSectionInfo> &ideSettingsSections()
@@ -345,18 +358,12 @@ QWidget *IdeSettingsDialog::makeBody(IdeSettingsSection section)
     }
     case IdeSettingsSection::machine:
         return project ? new ProjectMachinePlanPanel(*project) : nullptr;
-    case IdeSettingsSection::account: {
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new AccountSettingsPanelWidget(content));
-        column->addStretch(1);
-        return content;
-    }
+    case IdeSettingsSection::account:
+        return topAlignedSettingsBody(new AccountSettingsPanelWidget);
     case IdeSettingsSection::editorTheme:
         return new IdeSettingsThemeGrid(appContainer().read<ControllerIdeSettings>());
     case IdeSettingsSection::autoSave:
-        return new IdeSettingsAutoSaveCard(appContainer().read<ControllerIdeSettings>());
+        return topAlignedSettingsBody(new IdeSettingsAutoSaveCard(appContainer().read<ControllerIdeSettings>()));
     case IdeSettingsSection::sidePanels:
         return new IdeLayoutSettingsBoard(appContainer().read<ControllerIdeSettings>());
     case IdeSettingsSection::keyboardShortcuts:

@@ -17,6 +17,7 @@
 #include "app/project/create_project_wizard_panel.h"
 #include "app/project/native_file_picker_helper.h"
 #include "app/project/project_editor_open_helper.h"
+#include "app/project/project_export_helper.h"
 #include "app/project/project_workspace_helper.h"
 #include "app/toolchain/dart_package_name_helper.h"
 #include "app/ui/guarded_buttons.h"
@@ -527,6 +528,16 @@ QCoro::Task<void> CreateProjectView::_placePickedIcon(ProjectModel project, QStr
             co_return;
         if (!co_await ProjectWorkspaceHelper::writeBinaryFile(png, root, pickedIconPath))
             log(QStringLiteral("CreateProjectView: could not write the picked icon to ") + root);
+        if (CloudWorkspaceHelper::isVirtualRoot(root)) {
+            // The dashboard finds a cloud project's icon in the project's
+            // managed local copy, which the workspace itself never fills: the
+            // icon goes there too, so the card shows it now and after a restart.
+            const QString managedRoot = co_await ProjectExportHelper::managedProjectsRoot();
+            const QString managed =
+                managedRoot + QLatin1Char('/') + ProjectExportHelper::managedProjectDirectoryName(project.uid);
+            if (!co_await ProjectWorkspaceHelper::writeBinaryFile(png, managed, pickedIconPath))
+                log(QStringLiteral("CreateProjectView: could not keep the picked icon in ") + managed);
+        }
     } catch (...) {
         log(QStringLiteral("CreateProjectView: could not place the picked icon — ") +
             errorWithStack(errorText(std::current_exception())));

@@ -63,6 +63,10 @@ QFileDialog *newPickerDialog(const QString &title, const QString &filter)
 {
     auto *dialog = new QFileDialog(pickerOwnerWindow(), title, QString(), filter);
     dialog->setWindowModality(Qt::WindowModal);
+    // The desktop's own dialog knows nothing of the program's theme; Qt's
+    // dialog is drawn with the application's style and palette like every
+    // other dialog of the program.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     return dialog;
 }
 

@@ -56,6 +56,12 @@ void clearProjectViewLayout(QLayout *layout)
     }
 }
 
+void endProjectViewList(QLayout *layout)
+{
+    if (auto *box = qobject_cast<QBoxLayout *>(layout))
+        box->addStretch(1);
+}
+
 QWidget *projectViewDivider(QWidget *parent)
 {
     auto *divider = new QWidget(parent);

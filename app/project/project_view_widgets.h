@@ -34,6 +34,10 @@ private:
 // event (one of them may be what asked for the rebuild).
 void clearProjectViewLayout(QLayout *layout);
 
+// Ends a rebuilt list of rows: the rows keep their own height at the top of
+// a list that is taller than they are.
+void endProjectViewList(QLayout *layout);
+
 // A one-pixel hairline.
 QWidget *projectViewDivider(QWidget *parent);
 

@@ -164,6 +164,21 @@ bool FeatureAiIdePort::editorLockIsSupportSession() const { return editorLock().
 bool FeatureAiIdePort::isCloudAutoSaveEnabled() const { return IdeCloudAutoSaveHelper::isEnabled(); }
 bool FeatureAiIdePort::isDesignSurface() const { return appContainer().read<ControllerIdeSettings>().isDesignWorkbench(); }
 
+Subscription FeatureAiIdePort::watchDesignSurface(std::function<void()> onChange)
+{
+    ControllerIdeSettings &settings = appContainer().read<ControllerIdeSettings>();
+    // The settings change for many reasons; only a switch of surface is passed on.
+    auto shown = std::make_shared<bool>(settings.isDesignWorkbench());
+    const QMetaObject::Connection connection =
+        QObject::connect(&settings, &ControllerIdeSettings::changed, &settings, [&settings, shown, onChange] {
+            if (settings.isDesignWorkbench() == *shown)
+                return;
+            *shown = settings.isDesignWorkbench();
+            onChange();
+        });
+    return Subscription([connection] { QObject::disconnect(connection); });
+}
+
 // The editor placeholder keeps the assistant at its right edge and cannot
 // collapse it; the workbench that lays out both zones brings both.
 bool FeatureAiIdePort::aiPanelOnLeft() const { return false; }

@@ -51,6 +51,7 @@ public:
     bool editorLockIsSupportSession() const override;
     bool isCloudAutoSaveEnabled() const override;
     bool isDesignSurface() const override;
+    Subscription watchDesignSurface(std::function<void()> onChange) override;
     bool aiPanelOnLeft() const override;
     void invalidateProjectDiskReadCache() override;
     void reloadPathsFromDisk(const QStringList &paths) override;

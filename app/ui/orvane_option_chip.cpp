@@ -46,7 +46,12 @@ public:
         }
         return QSizeF(w, h);
     }
-    QSize sizeHint() const override { return naturalSize().toSize(); }
+    // Rounded up: a label a fraction of a pixel wider than its room is cut.
+    QSize sizeHint() const override
+    {
+        const QSizeF natural = naturalSize();
+        return QSize(int(std::ceil(natural.width())), int(std::ceil(natural.height())));
+    }
     QSize minimumSizeHint() const override
     {
         const auto &o = m_chip->options();
@@ -81,7 +86,10 @@ protected:
         }
         p.setFont(font);
         p.setPen(color);
-        p.drawText(QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        // Not clipped: drawn glyphs can end a pixel or two past the measured
+        // advance, which the chip's padding has room for.
+        p.drawText(QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                   shown);
     }
 
 private:

@@ -18,6 +18,8 @@ constexpr double kContextMenuLabelGap = 24;
 constexpr int kContextMenuShortcutAlpha = 150;
 constexpr int kContextMenuShortcutSize = 11;
 
+bool contextMenuOnDarkSurface(const QColor &color) { return color.lightnessF() < 0.5; }
+
 } // namespace
 
 ScrivetContextMenu::ScrivetContextMenu(QWidget *parent) : QWidget(parent)
@@ -45,6 +47,19 @@ double ScrivetContextMenu::paintedElevation() const
 {
     const double t = m_shapeAnimation.value();
     return m_fromElevation + (m_style.elevation - m_fromElevation) * t;
+}
+
+QColor ScrivetContextMenu::surfaceColor() const
+{
+    // Cut from the editor's own colour, the card would vanish into the text
+    // behind it on a dark theme, where a shadow barely shows: there a raised
+    // surface is drawn lighter the higher it sits.
+    const double elevation = paintedElevation();
+    if (!contextMenuOnDarkSurface(m_background) || elevation <= 0)
+        return m_background;
+    const double overlay = std::clamp((4.5 * std::log(elevation + 1) + 2) / 100, 0.0, 1.0);
+    const auto mix = [overlay](int channel) { return int(std::lround(channel + (255 - channel) * overlay)); };
+    return QColor(mix(m_background.red()), mix(m_background.green()), mix(m_background.blue()), m_background.alpha());
 }
 
 QFont ScrivetContextMenu::labelFont() const
@@ -122,12 +137,14 @@ void ScrivetContextMenu::paintEvent(QPaintEvent *)
     const double radius = std::max(0.0, paintedCornerRadius());
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(card, m_background);
+    painter.fillPath(card, surfaceColor());
     // The menu is a child widget with no room outside its card, so its
-    // elevation shows as an edge that darkens as the surface rises.
+    // elevation shows as an edge that stands out more as the surface rises:
+    // dark on a light surface, light on a dark one.
     const int edgeAlpha = std::clamp(int(std::lround(paintedElevation() * 6)), 0, 96);
     if (edgeAlpha > 0) {
-        painter.setPen(QPen(QColor(0, 0, 0, edgeAlpha), 1));
+        const int edge = contextMenuOnDarkSurface(m_background) ? 255 : 0;
+        painter.setPen(QPen(QColor(edge, edge, edge, edgeAlpha), 1));
         painter.drawPath(card);
     }
     painter.setClipPath(card);

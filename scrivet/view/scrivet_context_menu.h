@@ -35,6 +35,9 @@ public:
     // the style's shape or elevation moves there over 200 ms.
     double paintedCornerRadius() const;
     double paintedElevation() const;
+    // The card's fill as painted now: the background it was given, lifted
+    // towards white by its elevation when that background is dark.
+    QColor surfaceColor() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

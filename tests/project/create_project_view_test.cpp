@@ -300,6 +300,13 @@ TEST_F(CreateProjectViewTest, APickedIconLandsInTheNewProjectAsItsAppIcon)
             EXPECT_FALSE(iconBeforeSeed);
             if (routes.bytes.contains(CreateProjectView::pickedIconPath))
                 stored = routes.bytes.value(CreateProjectView::pickedIconPath);
+            // Where the dashboard's card looks for a cloud project's icon.
+            const std::optional<QString> shown =
+                test::runTask(ProjectExportHelper::resolveAppIconPathForProject(uid, QStringLiteral("flutter_app")));
+            ASSERT_TRUE(shown.has_value());
+            QFile kept(*shown);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), routes.bytes.value(CreateProjectView::pickedIconPath));
         } else {
             EXPECT_TRUE(seeded.isEmpty());
             EXPECT_TRUE(routes.writes.isEmpty());

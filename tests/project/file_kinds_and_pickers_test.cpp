@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+
 #include <QPromise>
 #include <qcoro/qcorofuture.h>
 
@@ -71,5 +74,26 @@ TEST(NativeFilePickerHelperTest, OneDialogAtATimeAndFailuresGiveNone)
     const auto failed = test::runTask(NativeFilePickerHelper::pickImageFile());
     EXPECT_FALSE(failed.has_value());
     EXPECT_TRUE(logs.contains(QStringLiteral("NativeFilePickerHelper.pickImageFile: ")));
+    NativeFilePickerHelper::setDialogs(previous);
+}
+
+// The desktop's own file dialog would ignore the program's theme: the
+// picker is Qt's dialog, which the application's style and palette draw.
+TEST(NativeFilePickerHelperTest, ThePickerIsDrawnWithTheProgramsStyle)
+{
+    const auto previous = NativeFilePickerHelper::setDialogs({});
+    auto picking = test::observe(NativeFilePickerHelper::pickImageFile());
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(test::pumpUntil([&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *shown = qobject_cast<QFileDialog *>(top); shown && shown->isVisible())
+                dialog = shown;
+        return dialog != nullptr;
+    })) << "done " << picking->done;
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Window));
+    dialog->reject();
+    ASSERT_TRUE(test::pumpUntil([&] { return picking->done; }));
+    EXPECT_FALSE(picking->value->has_value());
     NativeFilePickerHelper::setDialogs(previous);
 }

@@ -1,5 +1,7 @@
 #include "tests/scrivet/code_field_renderer_harness.h"
 
+#include <cmath>
+
 namespace orvane::test {
 namespace {
 
@@ -43,9 +45,16 @@ protected:
     // insertion point moves right by the composition's width.
     void composeAndCompare(qint64 at)
     {
+        // The ink of a line ends where its last glyph's outline ends, short of
+        // that glyph's advance or past it by the glyph's right bearing. The
+        // bearings of "f" and "Z" in the font this machine draws with bound
+        // how far the two pictures' ink may end from the advances.
+        makeRenderer(QStringLiteral("abcdefXYZ\nnext"));
+        const double originX = renderer->gutterWidth() + 12;
+        const double zBearing = originX + renderer->_getCaretInfoAtOffset(9).x - rightmostInk(paintImage(), 0);
         makeRenderer(QStringLiteral("abcdef\nnext"));
         const QImage plain = paintImage();
-        const double originX = renderer->gutterWidth() + 12;
+        const double fBearing = originX + renderer->_getCaretInfoAtOffset(6).x - rightmostInk(plain, 0);
         const int from = int(originX + renderer->_getCaretInfoAtOffset(at).x);
         const int to = int(originX + renderer->_getCaretInfoAtOffset(6).x) + 2;
         compose(at, QStringLiteral("XYZ"));
@@ -61,7 +70,10 @@ protected:
             EXPECT_GT(before, 5);
             EXPECT_NEAR(moved, before, 0.2 * before + 2);
         }
-        EXPECT_NEAR(rightmostInk(composed, 0), rightmostInk(plain, 0) + width, 2.0);
+        // Two pixels for the rounding of the two edges.
+        EXPECT_NEAR(rightmostInk(composed, 0), rightmostInk(plain, 0) + width,
+                    std::abs(fBearing) + std::abs(zBearing) + 2.0)
+            << "bearings of f " << fBearing << " and Z " << zBearing;
     }
     void compose(qint64 at, const QString &text)
     {

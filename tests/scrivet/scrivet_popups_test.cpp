@@ -228,6 +228,36 @@ TEST_F(ScrivetPopupsTest, AMenuRowRunsItsActionAndClosesWithoutReachingTheText)
     EXPECT_EQ(view->contextMenuOffsetNotifier().value(), QPointF(-1, -1));
 }
 
+TEST_F(ScrivetPopupsTest, TheMenuCardStandsOutFromTheEditorItOpensOn)
+{
+    struct Case {
+        const char *name;
+        QColor editor;
+        bool lifted;
+    };
+    const Case cases[] = {
+        {"dark theme", QColor(0x1A, 0x1A, 0x26), true},
+        {"light theme", QColor(Qt::white), false},
+    };
+    open(QStringLiteral("hello world"), 2);
+    view->contextMenuOffsetNotifier().setValue(QPointF(50, 60));
+    ScrivetContextMenu *menu = view->contextMenu();
+    const SuggestionStyle style = view->suggestionStyle();
+    ASSERT_GT(style.elevation, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        menu->setRows({{QStringLiteral("Select All"), QString(), {}}}, style, c.editor);
+        // Between the label and the shortcut, below the corner's curve.
+        const QColor painted = menu->grab().toImage().pixelColor(menu->width() / 2, 2);
+        EXPECT_EQ(painted.rgb(), menu->surfaceColor().rgb());
+        if (c.lifted) {
+            EXPECT_GT(painted.lightnessF(), c.editor.lightnessF() + 0.05);
+        } else {
+            EXPECT_EQ(painted.rgb(), c.editor.rgb());
+        }
+    }
+}
+
 // A standalone list with distinct, opaque colours so each pointer state
 // can be read back from the picture.
 class ScrivetSuggestionRowsTest : public ScrivetViewHarness {

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -172,6 +174,31 @@ TEST(OptionChipTest, ColoursByStateAndHoverOnlyWhileEnabled)
         QTest::mouseClick(chip->inkWell(), Qt::LeftButton, {}, QPoint(3, 3));
         EXPECT_EQ(taps, c.enabled ? 1 : 0);
     }
+}
+
+// A chip laid out at its own width shows its whole label: the room left for
+// the label is never a fraction of a pixel short of the label's advance,
+// whatever fraction the font gives it. Labels of many widths, both weights.
+TEST(OptionChipTest, AChipAtItsOwnWidthHasRoomForItsWholeLabel)
+{
+    int fractional = 0;
+    for (const bool selected : {false, true}) {
+        for (int n = 1; n <= 60; ++n) {
+            OrvaneOptionChip::Options options;
+            options.selected = selected;
+            options.label = QStringLiteral("Changes (") + QString::number(n) + QLatin1Char(')');
+            OrvaneOptionChip chip(options, [] {});
+            const QFontMetricsF metrics(orvaneFont(chip.labelSize(), chip.labelWeight()));
+            const double advance = metrics.horizontalAdvance(options.label);
+            fractional += std::floor(advance) != advance ? 1 : 0;
+            // The chip's 2 px border sits inside its insets.
+            const QMarginsF pad = options.insets + QMarginsF(2, 2, 2, 2);
+            const double room =
+                chip.sizeHint().width() - std::lround(pad.left()) - std::lround(pad.right());
+            EXPECT_GE(room, advance) << options.label.toStdString() << (selected ? " selected" : "");
+        }
+    }
+    EXPECT_GT(fractional, 0) << "the font gave no label a fractional width to round";
 }
 
 TEST(OptionChipTest, IconOnlyChipIsSquareAndTooltipEqualToLabelIsDropped)

@@ -155,7 +155,7 @@ void AiTimelineSegment::_applyThinking(const AiChatTimelineThinking &thinking, c
             m_host->refresh(segmentKey, live, make);
         } else {
             m_host = new AiSealedActivityHostWidget(segmentKey, live, make, this);
-            layout()->addWidget(m_host);
+            _inset(m_host);
         }
     }
     m_live = live;

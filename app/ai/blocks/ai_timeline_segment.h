@@ -37,6 +37,8 @@ struct AiTimelineSegmentContext {
 class AiTimelineSegment : public QWidget {
     Q_OBJECT
 public:
+    // Thoughts and activity rows sit this far in on both sides, so they start
+    // on one line with the commentary, which pads its own text.
     static constexpr int kInset = 14;
 
     AiTimelineSegment(const AiChatTimelineItemPtr &item, int index, const QString &segmentKey,

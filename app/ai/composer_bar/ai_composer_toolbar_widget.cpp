@@ -26,6 +26,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace orvane {
@@ -187,6 +188,48 @@ private:
     QVBoxLayout *m_columnLayout = nullptr;
     AiAgentMode m_shown = AiAgentMode::agent;
 };
+
+// The row: the mode pill at its own width, then the skill chip and the model
+// button sharing the rest 2 : 3. Where the rest holds both at their own
+// width, the split moves as far as it must so that neither is cut.
+class ComposerToolbarRowLayout final : public QHBoxLayout {
+public:
+    explicit ComposerToolbarRowLayout(QWidget *parent) : QHBoxLayout(parent) {}
+
+    void setSelectors(QWidget *mode, QWidget *skill, QWidget *model)
+    {
+        m_mode = mode;
+        m_skill = skill;
+        m_model = model;
+    }
+
+    void setGeometry(const QRect &rect) override
+    {
+        if (m_mode && m_skill && m_model) {
+            const QMargins margins = contentsMargins();
+            const int room =
+                rect.width() - margins.left() - margins.right() - m_mode->sizeHint().width() - 2 * spacing();
+            const int skill = m_skill->sizeHint().width();
+            const int model = m_model->sizeHint().width();
+            int skillShare = 2;
+            int modelShare = 3;
+            if (skill > 0 && model > 0 && skill + model <= room) {
+                skillShare = std::clamp(2 * room / 5, skill, room - model);
+                modelShare = room - skillShare;
+            }
+            // A share that does not change leaves the layout as it is.
+            setStretch(indexOf(m_skill), skillShare);
+            setStretch(indexOf(m_model), modelShare);
+        }
+        QHBoxLayout::setGeometry(rect);
+    }
+
+private:
+    QPointer<QWidget> m_mode;
+    QPointer<QWidget> m_skill;
+    QPointer<QWidget> m_model;
+};
+
 } // namespace
 
 AiComposerToolbarWidget::ModeLook AiComposerToolbarWidget::modeLook(AiAgentMode mode)
@@ -229,7 +272,7 @@ AiComposerToolbarWidget::AiComposerToolbarWidget(ControllerAiAssistant &assistan
     : QWidget(parent), m_assistant(assistant)
 {
     setObjectName(QStringLiteral("AiComposerToolbar"));
-    auto *row = new QHBoxLayout(this);
+    auto *row = new ComposerToolbarRowLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
 
@@ -256,6 +299,7 @@ AiComposerToolbarWidget::AiComposerToolbarWidget(ControllerAiAssistant &assistan
     row->addWidget(m_skill, 2);
     m_model = new AiComposerModelSelectorWidget(m_assistant, this);
     row->addWidget(m_model, 3);
+    row->setSelectors(m_modePill, m_skill, m_model);
 
     connect(&m_assistant, &ChangeNotifier::changed, this, [this] { refresh(); });
     m_ide = &m_assistant.environment().ide();

@@ -308,6 +308,9 @@ public:
     // Queued prompts or a running turn; a pending settlement alone is not busy.
     bool isChatSessionBusy(const QString &chatId) const;
     bool showChatSessionDone(const QString &chatId) const;
+    // The chat's latest prompt failed to get its reply. Only the selected
+    // chat's transcript is at hand, so only that chat can show it.
+    bool showChatSessionFailed(const QString &chatId) const;
     QList<AiChatTabStripEntry> chatTabStripEntries() const;
     std::pair<std::size_t, std::optional<QString>> chatTabStripWatchKey() const;
     std::size_t agentConversationListWatchKey() const;

@@ -1,6 +1,7 @@
 #include "app/ai/controller/ai_assistant_chat.h"
 
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
@@ -261,6 +262,18 @@ bool AiAssistantChat::showChatSessionDone(const QString &chatId) const
     return !chatId.isEmpty() && !isChatSessionBusy(chatId) && !_draftChatIds.contains(chatId);
 }
 
+bool AiAssistantChat::showChatSessionFailed(const QString &chatId) const
+{
+    if (!m_controller || chatId.isEmpty() || _selectedChatId != chatId || isChatSessionBusy(chatId))
+        return false;
+    const QList<MessageModel> &messages = m_controller->transcript()._messages;
+    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
+        if (messages.at(i).role == MessageRole::user)
+            return m_controller->delivery().userMessageDeliveryUi(messages.at(i).uid).failed;
+    }
+    return false;
+}
+
 QList<AiChatTabStripEntry> AiAssistantChat::chatTabStripEntries() const
 {
     QList<AiChatTabStripEntry> entries;
@@ -272,6 +285,7 @@ QList<AiChatTabStripEntry> AiAssistantChat::chatTabStripEntries() const
         entry.id = tabId;
         entry.isBusy = isChatSessionBusy(tabId);
         entry.showDone = showChatSessionDone(tabId);
+        entry.showFailed = showChatSessionFailed(tabId);
         entry.title = AiChatDisplayHelper::displayTabTitle(chat->title);
         entry.storedTitle = chat->title;
         entries.append(entry);
@@ -285,7 +299,7 @@ std::pair<std::size_t, std::optional<QString>> AiAssistantChat::chatTabStripWatc
     for (const QString &tabId : _openChatTabIds) {
         const std::optional<ChatSessionModel> chat = _findChatSession(tabId);
         hash = qHashMulti(hash, tabId, chat.has_value(), chat ? chat->title : QString(), isChatSessionBusy(tabId),
-                          showChatSessionDone(tabId));
+                          showChatSessionDone(tabId), showChatSessionFailed(tabId));
     }
     return {hash, _selectedChatId};
 }

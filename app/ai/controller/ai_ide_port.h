@@ -107,6 +107,9 @@ public:
     virtual bool isCloudAutoSaveEnabled() const = 0;
     // The workbench shows the design surface (not the development layout).
     virtual bool isDesignSurface() const = 0;
+    // Calls `onChange` after every switch between the design surface and the
+    // development layout until the subscription goes.
+    virtual Subscription watchDesignSurface(std::function<void()> onChange) = 0;
     // The assistant's zone comes before the editor's in the workbench.
     virtual bool aiPanelOnLeft() const = 0;
 

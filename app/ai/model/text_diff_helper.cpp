@@ -81,6 +81,24 @@ void splitLines(const QString &text, LineViews &lines)
     }
 }
 
+// A final line feed ends the last line; it starts none, so a file of two
+// lines that ends with one is two lines, not two and an empty third. Only
+// where exactly one of two texts with lines ends with a line feed is the
+// empty piece after it kept: a line break added or taken away at the end is
+// a change of its own.
+void dropFinalLineFeedPieces(const QString &oldText, LineViews &oldLines, const QString &newText,
+                             LineViews &newLines)
+{
+    const bool oldEnds = oldText.endsWith(QLatin1Char('\n'));
+    const bool newEnds = newText.endsWith(QLatin1Char('\n'));
+    const bool oldHasLines = !oldLines.empty();
+    const bool newHasLines = !newLines.empty();
+    if (oldEnds && (newEnds || !newHasLines))
+        oldLines.pop_back();
+    if (newEnds && (oldEnds || !oldHasLines))
+        newLines.pop_back();
+}
+
 // Myers' O(ND) search with its linear-space refinement: the middle snake of
 // the two ranges splits them on a shortest edit path, and each half is
 // solved the same way. Lines are compared as interned integers, so a step
@@ -304,6 +322,7 @@ TextDiffResult TextDiffHelper::compute(const QString &newText, const std::option
     TextDiffScratch &scratch = textDiffScratch();
     splitLines(oldString, scratch.oldLines);
     splitLines(newText, scratch.newLines);
+    dropFinalLineFeedPieces(oldString, scratch.oldLines, newText, scratch.newLines);
     const LineViews &oldLines = scratch.oldLines;
     const LineViews &newLines = scratch.newLines;
     const qsizetype newCount = qsizetype(newLines.size());
@@ -429,6 +448,7 @@ qint64 TextDiffHelper::changeCount(const QString &newText, const std::optional<Q
     TextDiffScratch &scratch = textDiffScratch();
     splitLines(oldString, scratch.oldLines);
     splitLines(newText, scratch.newLines);
+    dropFinalLineFeedPieces(oldString, scratch.oldLines, newText, scratch.newLines);
     if (scratch.oldLines.empty() || scratch.newLines.empty())
         return qint64(scratch.oldLines.empty() ? scratch.newLines.size() : scratch.oldLines.size());
     qint64 count = 0;

@@ -26,7 +26,8 @@ struct TextDiffResult {
 // The line diff engine: common prefix and suffix trimmed, then a shortest
 // edit script of what is left (Myers, linear space). Pure, so any call may
 // run on a worker.
-// Texts split at every "\n"; "\r" stays part of a line.
+// Texts split at every "\n"; "\r" stays part of a line. A final "\n" starts
+// no line of its own, unless the other text has lines and no final "\n".
 class TextDiffHelper {
 public:
     // Lines between two hunks are marked by this separator line.

@@ -139,6 +139,10 @@ void AiAssistantPanelWidget::_init()
     connect(&assistant, &ChangeNotifier::changed, this, [this] { _onAssistantChanged(); });
     connect(&assistant.streamSurface(), &ChangeNotifier::changed, m_scroll,
             [this] { m_scroll->onStreamSurfaceChanged(); });
+    m_surfaceWatch = assistant.environment().ide().watchDesignSurface([this] {
+        if (m_emptyState)
+            _refreshEmptyState();
+    });
     _buildChatBody();
     _updateComposerState();
     if (m_seenComposerError)

@@ -3,6 +3,7 @@
 #include "app/ai/composer/ai_composer_mention_text_editing_controller.h"
 #include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
 #include "app/ai/panel/ai_assistant_panel_parts.h"
+#include "app/core/subscription.h"
 #include "app/ui/orvane_scroll_controller.h"
 
 #include <QPointer>
@@ -156,6 +157,8 @@ private:
     AiAgentModeSwitchToast *m_modeToast = nullptr;
     AiAssistantComposerBarWidget *m_composerBar = nullptr;
     QAction *m_focusPromptAction = nullptr;
+    // The empty state names the surface it is on; the surface is the IDE's.
+    Subscription m_surfaceWatch;
 };
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "app/ai/panel/ai_chat_session_status_icon.h"
 
+#include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_icons.h"
 
 #include <QPainter>
@@ -21,12 +22,23 @@ void AiChatSessionStatusIcon::setShowDone(bool showDone)
     update();
 }
 
+void AiChatSessionStatusIcon::setFailed(bool failed)
+{
+    if (m_failed == failed)
+        return;
+    m_failed = failed;
+    update();
+}
+
 void AiChatSessionStatusIcon::paintEvent(QPaintEvent *)
 {
     if (!m_showDone)
         return;
     QPainter p(this);
-    OrvaneIcons::paint(p, QRectF(rect()), QStringLiteral("check_circle"), 12.0, QColor::fromRgba(successColor));
+    if (m_failed)
+        OrvaneIcons::paint(p, QRectF(rect()), QStringLiteral("error_outline"), 12.0, QColor::fromRgba(OrvaneColors::red));
+    else
+        OrvaneIcons::paint(p, QRectF(rect()), QStringLiteral("check_circle"), 12.0, QColor::fromRgba(successColor));
 }
 
 } // namespace orvane

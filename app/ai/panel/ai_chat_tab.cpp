@@ -45,8 +45,9 @@ AiChatTab::AiChatTab(const Inputs &inputs, Callbacks callbacks, QWidget *parent)
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(10, 0, 6, 0);
     m_layout->setSpacing(0);
-    if (m_inputs.done) {
+    if (m_inputs.done || m_inputs.failed) {
         m_status = new AiChatSessionStatusIcon(true, this);
+        m_status->setFailed(m_inputs.failed);
         m_layout->addWidget(m_status);
         m_layout->addSpacing(6);
     }

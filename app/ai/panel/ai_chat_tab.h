@@ -34,6 +34,7 @@ public:
         bool selected = false;
         bool busy = false;
         bool done = false;
+        bool failed = false;
     };
     struct Callbacks {
         std::function<void()> tap;

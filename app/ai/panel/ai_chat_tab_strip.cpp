@@ -165,6 +165,7 @@ AiChatTab *AiChatTabStrip::buildTab(int index)
     inputs.selected = m_selectedId == id;
     inputs.busy = entry.isBusy;
     inputs.done = entry.showDone;
+    inputs.failed = entry.showFailed;
     AiChatTab::Callbacks callbacks;
     callbacks.tap = [this, id] { handleTabTap(id); };
     callbacks.doubleTap = [this, id] { startRename(id); };

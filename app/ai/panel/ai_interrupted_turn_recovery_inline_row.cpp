@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace orvane {
 
@@ -46,9 +47,17 @@ AiInterruptedTurnRecoveryInlineRow::AiInterruptedTurnRecoveryInlineRow(AiInterru
                                                                        QWidget *parent)
     : QWidget(parent), m_recovery(std::move(recovery))
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 0);
+    // The text has the row's whole width, its buttons go on the line below:
+    // beside them a narrow column cut long words, such as a setting's name.
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 4, 0, 0);
+    column->setSpacing(4);
+    auto *textRow = new QHBoxLayout;
+    textRow->setSpacing(4);
+    column->addLayout(textRow);
+    auto *layout = new QHBoxLayout;
     layout->setSpacing(4);
+    column->addLayout(layout);
     const QString detail = m_recovery.detail.value_or(QString()).trimmed();
     if (!detail.isEmpty()) {
         const QColor color = detailColor(m_recovery.recoverable);
@@ -57,7 +66,7 @@ AiInterruptedTurnRecoveryInlineRow::AiInterruptedTurnRecoveryInlineRow(AiInterru
         icon->setTextFormat(Qt::PlainText);
         icon->setPixmap(OrvaneIcons::pixmap(
             m_recovery.recoverable ? QStringLiteral("info_outline") : QStringLiteral("error_outline"), 14, color));
-        layout->addWidget(icon, 0, Qt::AlignTop);
+        textRow->addWidget(icon, 0, Qt::AlignTop);
         m_detail = new QLabel(this);
         // Error texts come from the agent and the network: never markup.
         m_detail->setTextFormat(Qt::PlainText);
@@ -65,14 +74,14 @@ AiInterruptedTurnRecoveryInlineRow::AiInterruptedTurnRecoveryInlineRow(AiInterru
         QFont font = m_detail->font();
         font.setPixelSize(11);
         m_detail->setFont(font);
-        // Two lines at most.
-        m_detail->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2 + 2);
+        // Shown whole: the text often says what to change before a retry can
+        // work, and a cut line hides exactly that.
         QPalette palette = m_detail->palette();
         palette.setColor(QPalette::WindowText, color);
         m_detail->setPalette(palette);
         m_detail->setText(detail);
         m_detail->setToolTip(detail);
-        layout->addWidget(m_detail, 1);
+        textRow->addWidget(m_detail, 1);
     }
     if (m_recovery.onChangeMachine)
         m_changeMachine = recoveryRowButton(QStringLiteral("Change machine"), QStringLiteral("memory"),
@@ -88,8 +97,7 @@ AiInterruptedTurnRecoveryInlineRow::AiInterruptedTurnRecoveryInlineRow(AiInterru
                                      m_recovery.onDelete, this);
         layout->addWidget(m_delete);
     }
-    if (detail.isEmpty())
-        layout->addStretch(1);
+    layout->addStretch(1);
 }
 
 } // namespace orvane

@@ -282,6 +282,9 @@ void DevelopmentEditorWidget::rebuildHeader()
         m_header->addWidget(m_headerBar, 1);
         m_header->addWidget(m_search);
         m_header->addWidget(m_rightAiToggle);
+        // The find bar is shorter than the bar it stands in for: the row keeps
+        // its height, so the code below does not move when it opens.
+        m_header->addStrut(m_headerBar->minimumHeight());
     }
     m_leftAiToggle->setVisible(aiCollapsed && aiLeft);
     m_explorerToggle->setVisible(explorerCollapsed);

@@ -187,6 +187,7 @@ void ProjectInvitationsDialogWidget::rebuild()
         row->addStretch(1);
         layout->addWidget(m_loadingMore);
     }
+    endProjectViewList(layout);
 }
 
 void ProjectInvitationsDialogWidget::respond(const ProjectInvitationModel &invitation, bool accept)

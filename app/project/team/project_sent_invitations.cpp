@@ -172,6 +172,7 @@ void ProjectSentInvitationsDialog::rebuild()
         line->addWidget(cancel);
         layout->addWidget(row);
     }
+    endProjectViewList(layout);
 }
 
 void ProjectSentInvitationsDialog::cancelInvitation(const ProjectInvitationModel &invitation)

@@ -373,6 +373,30 @@ TEST_F(WorkLogViewTest, SegmentsAreShownByKindInSealedHostsWithTheirKeys)
     EXPECT_EQ(empty.column()->itemCount(), 0);
 }
 
+// Thoughts and activity rows start on one line, inset the same from the
+// log's edge.
+TEST_F(WorkLogViewTest, ThoughtsStartOnTheLineOfTheActivityRows)
+{
+    AiWorkLogBlockInput input = logInput(QStringLiteral("a1"), false,
+                                         {logThinking(QStringLiteral("Where is the cart?"), 12'000),
+                                          logGroup({logCommand(QStringLiteral("cmd-1"), false)}),
+                                          logCommentary(QStringLiteral("Then I change it.")),
+                                          logThinking(QStringLiteral("Now the header."), 3000)});
+    QWidget parent;
+    parent.resize(400, 2000);
+    auto *timeline = new AiAgentActivityLogWidget(input, &parent);
+    timeline->resize(400, 1800);
+    parent.show();
+    logFrames();
+    const auto left = [&](QWidget *widget) { return widget->mapTo(timeline, QPoint(0, 0)).x(); };
+    ASSERT_NE(timeline->segmentAt(1)->feed(), nullptr);
+    const int feed = left(timeline->segmentAt(1)->feed());
+    ASSERT_NE(timeline->segmentAt(0)->thinkingBlock(), nullptr);
+    EXPECT_EQ(left(timeline->segmentAt(0)->thinkingBlock()), feed);
+    ASSERT_NE(timeline->segmentAt(3)->thinkingBlock(), nullptr);
+    EXPECT_EQ(left(timeline->segmentAt(3)->thinkingBlock()), feed);
+}
+
 // A growing reply is handed to the same log: its finished thinking, the
 // feed's earlier slots and their cards keep their widgets; the thinking that
 // stops without a recorded duration keeps the time it was seen running.

@@ -1,5 +1,6 @@
 #include "app/ai/composer/ai_composer_chip_style.h"
 #include "app/ai/composer_bar/ai_composer_model_selector_widget.h"
+#include "app/ai/composer_bar/ai_composer_skill_selector_widget.h"
 #include "app/ai/composer_bar/ai_model_settings_panel.h"
 #include "app/ai/composer_bar/ai_composer_toolbar_widget.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -17,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -75,6 +78,42 @@ public:
 };
 
 } // namespace
+
+// The skill chip and the model button share the room beside the mode pill
+// 2 : 3, but a room that holds both at their own width never cuts the chip.
+TEST_F(ComposerToolbarTest, TheSkillChipIsCutOnlyWhenTheRowCannotHoldBoth)
+{
+    const int gaps = 2 * toolbar->layout()->spacing();
+    const int mode = toolbar->modePill()->sizeHint().width();
+    const int skill = toolbar->skillChip()->sizeHint().width();
+    const int model = toolbar->modelSelector()->sizeHint().width();
+    ASSERT_GT(skill, 0);
+    ASSERT_GT(model, 0);
+    struct Case {
+        const char *name;
+        int room;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"room for both", skill + model, false},
+        {"room for both and more", skill + model + skill / 2, false},
+        {"one pixel short", skill + model - 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        toolbar->setFixedWidth(mode + gaps + c.room);
+        toolbar->layout()->activate();
+        const int chip = toolbar->skillChip()->width();
+        const int button = toolbar->modelSelector()->width();
+        EXPECT_LE(std::abs(chip + button - c.room), 1);
+        if (c.shared) {
+            EXPECT_LE(std::abs(5 * chip - 2 * c.room), 5) << chip << " of " << c.room;
+        } else {
+            EXPECT_GE(chip, skill);
+            EXPECT_GE(button, model);
+        }
+    }
+}
 
 TEST_F(ComposerToolbarTest, InAutoTheManualModesAreDimmedAndInert)
 {

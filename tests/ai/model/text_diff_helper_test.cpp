@@ -26,16 +26,57 @@ TEST(TextDiffHelperTest, EmptyAndIdenticalTextsGiveTheEmptyResult)
 TEST(TextDiffHelperTest, NewFileIsAddedLineByLineAndCapped)
 {
     const auto twoLines = TextDiffHelper::compute(QStringLiteral("a\nb\n"), QString(), 3, 0);
-    EXPECT_EQ(twoLines.additions, 3); // the final line break opens an empty third line
+    EXPECT_EQ(twoLines.additions, 2);
     EXPECT_EQ(twoLines.deletions, 0);
     EXPECT_EQ(twoLines.hunkCount, 1);
-    ASSERT_EQ(twoLines.lines.size(), 3);
-    EXPECT_EQ(twoLines.lines.at(2), (AiDiffLine{AiDiffLineType::add, QString(), std::nullopt, 3}));
+    ASSERT_EQ(twoLines.lines.size(), 2);
+    EXPECT_EQ(twoLines.lines.at(1), (AiDiffLine{AiDiffLineType::add, QStringLiteral("b"), std::nullopt, 2}));
 
     const auto preview = TextDiffHelper::computePreview(numberedLines(10), std::nullopt);
     EXPECT_EQ(preview.lines.size(), 6);
     EXPECT_EQ(preview.remainingLineCount, 4);
     EXPECT_EQ(preview.additions, 10);
+}
+
+// A final line feed ends a file's last line: it is no row of its own,
+// added, removed or unchanged. Only a line feed added or taken away at the
+// end of a file that has lines shows, as the empty line it opens or closes.
+TEST(TextDiffHelperTest, AFinalLineFeedIsNoLineOfItsOwn)
+{
+    using T = AiDiffLineType;
+    struct Case {
+        const char *name;
+        QString oldText;
+        QString newText;
+        int context;
+        qint64 additions;
+        qint64 deletions;
+        QList<AiDiffLine> lines;
+    };
+    const Case cases[] = {
+        {"new file", QString(), QStringLiteral("a\nb\n"), 0, 2, 0,
+         {{T::add, QStringLiteral("a"), std::nullopt, 1}, {T::add, QStringLiteral("b"), std::nullopt, 2}}},
+        {"deleted file", QStringLiteral("a\nb\n"), QString(), 0, 0, 2,
+         {{T::remove, QStringLiteral("a"), 1, std::nullopt}, {T::remove, QStringLiteral("b"), 2, std::nullopt}}},
+        {"lone line feed", QString(), QStringLiteral("\n"), 0, 1, 0, {{T::add, QString(), std::nullopt, 1}}},
+        {"last line changed, both ending in a line feed", QStringLiteral("a\nb\n"), QStringLiteral("a\nc\n"), 3,
+         1, 1,
+         {{T::context, QStringLiteral("a"), 1, 1},
+          {T::remove, QStringLiteral("b"), 2, std::nullopt},
+          {T::add, QStringLiteral("c"), std::nullopt, 2}}},
+        {"line feed added at the end", QStringLiteral("a"), QStringLiteral("a\n"), 0, 1, 0,
+         {{T::add, QString(), std::nullopt, 2}}},
+        {"line feed taken away at the end", QStringLiteral("a\n"), QStringLiteral("a"), 0, 0, 1,
+         {{T::remove, QString(), 2, std::nullopt}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextDiffResult result = TextDiffHelper::compute(c.newText, c.oldText, c.context, 0);
+        EXPECT_EQ(result.additions, c.additions);
+        EXPECT_EQ(result.deletions, c.deletions);
+        EXPECT_EQ(result.lines, c.lines);
+        EXPECT_EQ(TextDiffHelper::changeCount(c.newText, c.oldText), c.additions + c.deletions);
+    }
 }
 
 TEST(TextDiffHelperTest, DeletedFileAndSingleChangeWithContext)

@@ -287,6 +287,23 @@ TEST_F(AssistantPanelTest, EmptyStateTextsFollowConversationSurfaceScreenAndMode
     }
 }
 
+// The surface is switched in the IDE, which the assistant knows nothing of:
+// the empty state follows the switch itself, both ways.
+TEST_F(AssistantPanelTest, TheEmptyStateFollowsASwitchOfSurface)
+{
+    openChats({kPanelChat}, kPanelChat);
+    world.ide.designSurface = true;
+    AiAssistantPanelWidget &panel = makePanel();
+    ASSERT_NE(panel.emptyChatState(), nullptr);
+    ASSERT_EQ(panel.emptyChatState()->title(), QStringLiteral("What should we design?"));
+    world.ide.setDesignSurface(false);
+    ASSERT_NE(panel.emptyChatState(), nullptr);
+    EXPECT_EQ(panel.emptyChatState()->title(), QStringLiteral("What should we build?"));
+    EXPECT_EQ(panel.emptyChatState()->iconName(), QStringLiteral("auto_awesome"));
+    world.ide.setDesignSurface(true);
+    EXPECT_EQ(panel.emptyChatState()->title(), QStringLiteral("What should we design?"));
+}
+
 TEST_F(AssistantPanelTest, ScreenTitlesFromFileNamesShowAsPlainText)
 {
     send()._files = {panelTestFile(QStringLiteral("public/<b>promo.html"))};

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -334,6 +335,43 @@ TEST(UserMessageContentTest, AFailedPromptShowsItsRecoveryRowForGood)
         QColor red = QColor::fromRgba(0xFFEF4444);
         red.setAlphaF(0.55f);
         EXPECT_EQ(content.bubble()->shownBorderColor() == red, !c.recoverable) << c.error;
+    }
+}
+
+// An error that tells the user what to set before a retry can work is shown
+// whole, however many lines it takes at the panel's width.
+TEST(UserMessageContentTest, AFailedPromptsErrorShowsWhole)
+{
+    Watched failed;
+    failed.failed = true;
+    failed.canRetry = true;
+    failed.canDelete = true;
+    failed.errorText = QStringLiteral("No workspace gateway is configured. Set workspaceGatewayEndpoint to run the AI "
+                                      "agent.");
+    AiUserMessageContent::Options options;
+    options.content = QStringLiteral("Build the login screen");
+    options.inputs = Inputs::derive(failed);
+    AiInterruptedTurnRecovery recovery;
+    recovery.label = options.inputs.recoveryLabel;
+    recovery.onPrimary = [] {};
+    recovery.onDelete = [] {};
+    options.recovery = recovery;
+    AiUserMessageContent content(std::move(options));
+    for (const int width : {320, 360, 520}) {
+        SCOPED_TRACE(width);
+        content.resize(width, 600);
+        if (QLayout *layout = content.layout())
+            layout->activate();
+        AiInterruptedTurnRecoveryInlineRow *row = content.recoveryRow();
+        ASSERT_NE(row, nullptr);
+        QLabel *detail = row->detailLabel();
+        ASSERT_NE(detail, nullptr);
+        row->layout()->activate();
+        ASSERT_GT(detail->width(), 0);
+        EXPECT_GE(detail->height(), detail->heightForWidth(detail->width()));
+        // Its longest word, which no line break can split, fits too.
+        EXPECT_LE(QFontMetrics(detail->font()).horizontalAdvance(QStringLiteral("workspaceGatewayEndpoint")),
+                  detail->contentsRect().width());
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <memory>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -21,27 +23,45 @@ QString ruruvFindText()
     return lines.join(QLatin1Char('\n'));
 }
 
-TEST_F(RuruvEditorTest, TheFindBarOpensInTheHeaderCountsTogglesCaseAndClosesOnEscape)
+// The editor host over one file of twelve "foo", shown, with the code
+// editor of that file.
+class RuruvFindBarTest : public RuruvEditorTest {
+protected:
+    void openHost()
+    {
+        project.write(QStringLiteral("lib/a.dart"), ruruvFindText().toUtf8());
+        DevelopmentEditorSources sources = editorHostSources(project.world);
+        sources.findInFile = &findInFile;
+        host = std::make_unique<DevelopmentEditorWidget>(project.session, std::move(sources));
+        host->resize(1000, 700);
+        host->show();
+        QApplication::setActiveWindow(host.get());
+        (void)QTest::qWaitForWindowExposed(host.get());
+        project.select({QStringLiteral("lib/a.dart")}, QStringLiteral("lib/a.dart"));
+        frames(6);
+        code = dynamic_cast<OrvaneRuruvEditorWidget *>(host->codeBody());
+        ASSERT_TRUE(code && code->editor());
+    }
+    void TearDown() override
+    {
+        host.reset();
+        RuruvEditorTest::TearDown();
+    }
+
+    std::unique_ptr<DevelopmentEditorWidget> host;
+    OrvaneRuruvEditorWidget *code = nullptr;
+};
+
+TEST_F(RuruvFindBarTest, TheFindBarOpensInTheHeaderCountsTogglesCaseAndClosesOnEscape)
 {
-    project.write(QStringLiteral("lib/a.dart"), ruruvFindText().toUtf8());
-    DevelopmentEditorSources sources = editorHostSources(project.world);
-    sources.findInFile = &findInFile;
-    DevelopmentEditorWidget host(project.session, std::move(sources));
-    host.resize(1000, 700);
-    host.show();
-    QApplication::setActiveWindow(&host);
-    (void)QTest::qWaitForWindowExposed(&host);
-    project.select({QStringLiteral("lib/a.dart")}, QStringLiteral("lib/a.dart"));
-    frames(6);
-    auto *code = dynamic_cast<OrvaneRuruvEditorWidget *>(host.codeBody());
-    ASSERT_TRUE(code && code->editor());
-    EXPECT_FALSE(host.findBar());
+    ASSERT_NO_FATAL_FAILURE(openHost());
+    EXPECT_FALSE(host->findBar());
 
     // Ctrl+F in the editor opens the bar over its find controller.
     code->editor()->codeField()->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(code->editor()->codeField(), Qt::Key_F, Qt::ControlModifier);
     frames(4);
-    FindInFileRuruvBarWidget *bar = host.findBar();
+    FindInFileRuruvBarWidget *bar = host->findBar();
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->findController(), code->findController());
     EXPECT_TRUE(bar->isVisible());
@@ -66,15 +86,32 @@ TEST_F(RuruvEditorTest, TheFindBarOpensInTheHeaderCountsTogglesCaseAndClosesOnEs
 
     QTest::keyClick(bar->findField(), Qt::Key_Escape);
     frames(4);
-    EXPECT_FALSE(host.findBar());
+    EXPECT_FALSE(host->findBar());
     EXPECT_FALSE(findInFile.isActive());
     EXPECT_TRUE(code->isAncestorOf(QApplication::focusWidget())) << "the keyboard goes back to the code";
 
     // The workbench's reveal opens it again with the query kept.
     findInFile.reveal();
     frames(2);
-    ASSERT_TRUE(host.findBar());
-    EXPECT_EQ(host.findBar()->findField()->text(), QStringLiteral("foozzz"));
+    ASSERT_TRUE(host->findBar());
+    EXPECT_EQ(host->findBar()->findField()->text(), QStringLiteral("foozzz"));
+}
+
+// The bar takes the header's place: the code below stays where it was,
+// opened and closed again.
+TEST_F(RuruvFindBarTest, TheCodeStaysPutWhenTheFindBarOpensAndCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(openHost());
+    const auto codeTop = [&] { return code->mapTo(host.get(), QPoint(0, 0)).y(); };
+    const int closed = codeTop();
+    findInFile.reveal();
+    frames(4);
+    ASSERT_TRUE(host->findBar());
+    EXPECT_EQ(codeTop(), closed);
+    QTest::keyClick(host->findBar()->findField(), Qt::Key_Escape);
+    frames(4);
+    ASSERT_FALSE(host->findBar());
+    EXPECT_EQ(codeTop(), closed);
 }
 
 } // namespace
