@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -323,3 +324,32 @@ TEST_P(AgentChangeReviewTest, AnAgentsChangeToAnOpenFileIsReviewedFromItsCard)
 INSTANTIATE_TEST_SUITE_P(Choices, AgentChangeReviewTest,
                          ::testing::Values(ReviewChoice{"Reject", false}, ReviewChoice{"Accept", true}),
                          [](const ::testing::TestParamInfo<ReviewChoice> &info) { return std::string(info.param.name); });
+
+// The summary is the reply's own markdown: finished, it is drawn, not shown
+// as written. (While it streams it is styled prose, markers as written, and
+// the commentary between blocks is plain text in the work log.)
+TEST_F(ReplyRoadTest, AFinishedSummaryShowsItsMarkdownDrawn)
+{
+    const QByteArray script = R"(
+{"afterMs": 40, "event": "agent", "payload": {"agentId": "agent-demo"}}
+{"afterMs": 40, "event": "run", "payload": {}}
+{"afterMs": 40, "event": "message", "payload": {"type": "thinking", "text": "Planning the login screen."}}
+{"afterMs": 40, "event": "message", "payload": {"type": "assistant", "message": {"content": [{"type": "text", "text": "Planned.\n\n### User-facing summary\n\n## Layout\n\n- A centred card below the header.\n- One primary button, **Sign in**, styled in `login.css`.\n\n## Behaviour\n\nThe button stays *disabled* until both fields hold text.\n"}]}}, "streamEveryMs": 8}
+{"afterMs": 40, "event": "done", "payload": {"status": "finished", "durationMs": 900, "usage": {"inputTokens": 100, "outputTokens": 50}}}
+)";
+    ASSERT_NO_FATAL_FAILURE(openProject(script));
+    const QString replyId = sendAndFinish(QStringLiteral("Plan a login screen"));
+    ASSERT_FALSE(replyId.isEmpty());
+    QString shown;
+    ASSERT_TRUE(pumpUntil([&] {
+        shown = shownTexts(row(replyId)).join(QLatin1Char('\n'));
+        return shown.contains(QStringLiteral("The button stays disabled until both fields hold text."));
+    })) << shown.toStdString();
+    for (const QString &words : {QStringLiteral("Layout"), QStringLiteral("A centred card below the header."),
+                                 QStringLiteral("One primary button, Sign in, styled in login.css."),
+                                 QStringLiteral("Behaviour")})
+        EXPECT_TRUE(shown.contains(words)) << words.toStdString() << "\n" << shown.toStdString();
+    static const QRegularExpression rawMarker(QStringLiteral("(^|\\n)\\s*(#{1,6}\\s|[-*]\\s)|\\*\\*|`|(^|\\s)\\*\\w"));
+    EXPECT_FALSE(rawMarker.match(shown).hasMatch()) << shown.toStdString();
+}
+
