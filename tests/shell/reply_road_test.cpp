@@ -19,6 +19,7 @@
 #include "app/ide/diff/editor_diff_review_widget.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/platform/app_settings.h"
+#include "app/project/controller_project_git.h"
 #include "app/platform/navigator.h"
 #include "app/shell/feature_hooks.h"
 #include "app/ui/orvane_ink_well.h"
@@ -113,6 +114,20 @@ class ReplyRoadTest : public ::testing::Test {
 protected:
     ~ReplyRoadTest() override
     {
+        // The turn's after-work (the version saved, the queue's question to
+        // the machine) ends before the program does; each step may start the
+        // next, so the quiet state must hold over a few rounds.
+        if (panel) {
+            const auto quiet = [&] {
+                const ControllerProjectGit &git = appContainer().read<ControllerProjectGit>();
+                return !git.isBusy() && !git.isRefreshing() && !panel->assistant().anyTurnBusy()
+                       && *panel->assistant().chat()._machineCallsInFlight == 0;
+            };
+            for (int round = 0; round < 3; ++round) {
+                EXPECT_TRUE(pumpUntil(quiet, 10000));
+                pumpUntil([] { return false; }, 200);
+            }
+        }
         gateway.reset();
         road.reset();
         AppSettings::clearOverrides();
