@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, AgentChangeReviewTest,
                          [](const ::testing::TestParamInfo<ReviewChoice> &info) { return std::string(info.param.name); });
 
 // The summary is the reply's own markdown: finished, it is drawn, not shown
-// as written. (While it streams it is styled prose, markers as written, and
+// as written, a diagram in it included. (While it streams it is styled prose, markers as written, and
 // the commentary between blocks is plain text in the work log.)
 TEST_F(ReplyRoadTest, AFinishedSummaryShowsItsMarkdownDrawn)
 {
@@ -349,7 +349,7 @@ TEST_F(ReplyRoadTest, AFinishedSummaryShowsItsMarkdownDrawn)
 {"afterMs": 40, "event": "agent", "payload": {"agentId": "agent-demo"}}
 {"afterMs": 40, "event": "run", "payload": {}}
 {"afterMs": 40, "event": "message", "payload": {"type": "thinking", "text": "Planning the login screen."}}
-{"afterMs": 40, "event": "message", "payload": {"type": "assistant", "message": {"content": [{"type": "text", "text": "Planned.\n\n### User-facing summary\n\n## Layout\n\n- A centred card below the header.\n- One primary button, **Sign in**, styled in `login.css`.\n\n## Behaviour\n\nThe button stays *disabled* until both fields hold text.\n"}]}}, "streamEveryMs": 8}
+{"afterMs": 40, "event": "message", "payload": {"type": "assistant", "message": {"content": [{"type": "text", "text": "Planned.\n\n### User-facing summary\n\n## Layout\n\n- A centred card below the header.\n- One primary button, **Sign in**, styled in `login.css`.\n\n```mermaid\ngraph TD\n  A[Open the page] --> B[Login card]\n```\n\n## Behaviour\n\nThe button stays *disabled* until both fields hold text.\n"}]}}, "streamEveryMs": 8}
 {"afterMs": 40, "event": "done", "payload": {"status": "finished", "durationMs": 900, "usage": {"inputTokens": 100, "outputTokens": 50}}}
 )";
     ASSERT_NO_FATAL_FAILURE(openProject(script));
