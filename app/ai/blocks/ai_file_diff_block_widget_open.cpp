@@ -104,7 +104,9 @@ QCoro::Task<void> AiFileDiffBlockWidget::_openFile()
         }
         const QString overlay = _assistant().contentForPath(at);
         const std::optional<QString> clean = ide.syncedCleanContentForPath(at);
-        if (fileDiffOpenHasText(clean)) {
+        // Once the agent's edit is pulled, the clean copy is the file as it
+        // is now: as a baseline it would hide the very change under review.
+        if (fileDiffOpenHasText(clean) && *clean != *fileText) {
             _putBaseline(baselines, at, *clean);
             if (!fileDiffOpenHasKey(baselines, card.pathHint))
                 baselines.append({card.pathHint, *clean});

@@ -434,17 +434,31 @@ QString AiChatDisplayHelper::collapseRepeatedHarnessProse(const QString &text)
     if (text.trimmed().isEmpty())
         return text;
     const QLatin1String fence("```");
+    // The line breaks around a fenced stretch are what makes it a block: a
+    // fence glued to the prose before it, or prose glued to its closing
+    // marks, is neither a block nor a paragraph any more.
+    const auto collapsedKeepingBreaks = [](const QString &prose) {
+        qsizetype lead = 0;
+        while (lead < prose.size() && prose.at(lead).isSpace())
+            ++lead;
+        qsizetype tail = prose.size();
+        while (tail > lead && prose.at(tail - 1).isSpace())
+            --tail;
+        if (lead == prose.size())
+            return prose;
+        return prose.left(lead) + collapseRepeatedParagraphs(prose.mid(lead, tail - lead)) + prose.mid(tail);
+    };
     QString out;
     qsizetype cursor = 0;
     while (cursor <= text.size()) {
         const qsizetype open = text.indexOf(fence, cursor);
         if (open < 0) {
-            out += collapseRepeatedParagraphs(text.mid(cursor));
+            out += collapsedKeepingBreaks(text.mid(cursor));
             break;
         }
         const QString prose = text.mid(cursor, open - cursor);
         if (!prose.isEmpty())
-            out += collapseRepeatedParagraphs(prose);
+            out += collapsedKeepingBreaks(prose);
         const qsizetype close = text.indexOf(fence, open + 3);
         if (close < 0) {
             out += QStringView(text).mid(open);

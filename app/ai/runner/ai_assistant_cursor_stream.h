@@ -405,6 +405,7 @@ public:
     // Records a non-empty text under the path's three forms in the turn's
     // stream baselines.
     void _rememberStreamBaseline(const TurnScope &scope, const QString &path, const QString &text);
+    void _rememberBaselinesBeforeCloudEdit(const TurnScope &scope, const QStringList &paths);
     // Puts the text (also an empty one) under the path's three forms.
     void _aliasBaseline(QMap<QString, QString> &map, const QString &path, const QString &text) const;
     // The value under the exact path, else the normalised one, else the one

@@ -279,7 +279,14 @@ ParsedAiChatDisplay AiAssistantCursorStream::_withoutClosingProseStandIn(const P
     const auto *standIn = live.timeline.last()->as<AiChatTimelineCommentary>();
     if (!standIn || !standIn->isLive || !shown.timeline.last()->as<AiChatTimelineCommentary>())
         return shown;
-    if (AiAssistantDeliveryHelper::visibleSummary(shown).isEmpty())
+    const QString summary = AiAssistantDeliveryHelper::visibleSummary(shown).simplified();
+    if (summary.isEmpty())
+        return shown;
+    // Only the summary's own prose is a stand-in. When the live display had
+    // not caught up with the last words, the last commentary is earlier prose
+    // (a section between two blocks) that the finished reply must keep.
+    const QString standInText = shown.timeline.last()->as<AiChatTimelineCommentary>()->text.simplified();
+    if (standInText.isEmpty() || !(summary.startsWith(standInText) || standInText.startsWith(summary)))
         return shown;
     const std::optional<QString> headed = AiChatRecapSanitizeHelper::bodyAfterUserFacingSummary(content);
     if (headed && !headed->trimmed().isEmpty() && !AiCursorWhatChangedHelper::isSyntheticFallback(*headed))

@@ -12,6 +12,7 @@
 #include "app/ai/markup/ai_cursor_tool_payload_helper.h"
 #include "app/ai/markup/ai_project_stack_helper.h"
 #include "app/ai/model/ai_turn_outcome.h"
+#include "app/ai/model/diff_baseline_helper.h"
 #include "app/core/spawn.h"
 #include "app/platform/cloud_workspace_helper.h"
 
@@ -145,6 +146,7 @@ void AiAssistantCursorStream::_recordCursorEditedFilesFromToolCall(const TurnSco
     }
     if (paths.isEmpty() || !AiCursorEditPathsHelper::shouldTrackEditedFileStatus(event.toolStatus))
         return;
+    _rememberBaselinesBeforeCloudEdit(scope, paths);
     AiAssistantToolsSend &files = m_controller.toolsSend();
     for (const QString &path : paths)
         files._recordConversationEditedFile(scope.chatId, path);
@@ -175,6 +177,28 @@ void AiAssistantCursorStream::_recordCursorEditedFilesFromToolCall(const TurnSco
     } catch (...) {
         // The IDE learns of the file on its next read; the edit stands.
     }
+}
+
+void AiAssistantCursorStream::_rememberBaselinesBeforeCloudEdit(const TurnScope &scope, const QStringList &paths)
+{
+    // The agent writes in the cloud workspace; the local copy still holds the
+    // file as it was until the edit is pulled. Once pulled, the overlay, the
+    // IDE's clean copy and the disk all hold the new text, so this is the
+    // last moment the text before the turn's edit is known. A later write of
+    // the same file keeps the first text.
+    AiActiveTurnSession &turn = core()._turn(scope);
+    bool remembered = false;
+    for (const QString &path : paths) {
+        if (DiffBaselineHelper::isUsableBaselineText(_baselineLookup(turn.streamBaselineFiles, path)))
+            continue;
+        const std::optional<QString> before = _memoryBaselineForLiveDiff(scope, path);
+        if (!DiffBaselineHelper::isUsableBaselineText(before))
+            continue;
+        _rememberStreamBaseline(scope, path, *before);
+        remembered = true;
+    }
+    if (remembered)
+        _invalidateStreamBaselinesCache(scope);
 }
 
 void AiAssistantCursorStream::_trackCursorActiveToolCall(const TurnScope &scope, const CursorStreamEvent &event)

@@ -107,9 +107,10 @@ TEST(AiChatSummaryTest, RepeatedText)
     EXPECT_EQ(AiChatDisplayHelper::collapseRepeatedExactCopy(QStringLiteral("a\n\nA")), QStringLiteral("a"));
     EXPECT_EQ(AiChatDisplayHelper::collapseRepeatedParagraphs(QStringLiteral("One.\n\none.\n\nTwo.\n\nOne.")),
               QStringLiteral("One.\n\nTwo.\n\nOne."));
+    // Repeats inside the prose go; the breaks that set the block apart stay.
     EXPECT_EQ(AiChatDisplayHelper::collapseRepeatedHarnessProse(
-                  QStringLiteral("Intro\n\n```dart\nx\n```\n\nOutro")),
-              QStringLiteral("Intro```dart\nx\n```Outro"));
+                  QStringLiteral("Intro\n\nintro\n\n```dart\nx\n```\n\nOutro\n```a```\n```b```")),
+              QStringLiteral("Intro\n\n```dart\nx\n```\n\nOutro\n```a```\n```b```"));
 
     // A megabyte whose halves differ only in case and spacing.
     QString half;

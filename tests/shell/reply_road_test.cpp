@@ -1,0 +1,370 @@
+// The demo's replies as a newcomer meets them in the editor's assistant
+// panel: streamed from the loopback gateway, then finished, and an agent's
+// change to an open file reviewed from the reply's file card.
+
+#include "app/account/controller_account.h"
+#include "app/ai/blocks/ai_block_header_widget.h"
+#include "app/ai/blocks/ai_collapsible_activity_log_widget.h"
+#include "app/ai/blocks/ai_file_diff_block_widget.h"
+#include "app/ai/blocks/code_diff_count_badge.h"
+#include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/panel/ai_assistant_panel_widget.h"
+#include "app/ai/panel/ai_chat_message_list.h"
+#include "app/core/app_container.h"
+#include "app/core/ordered_json.h"
+#include "app/ide/diff/editor_diff_review_action_chip.h"
+#include "app/ide/diff/editor_diff_review_widget.h"
+#include "app/ide/session/controller_ide_session.h"
+#include "app/platform/app_settings.h"
+#include "app/project/controller_project_git.h"
+#include "app/platform/navigator.h"
+#include "app/shell/feature_hooks.h"
+#include "app/ui/orvane_ink_well.h"
+#include "app/ui/orvane_rich_text_view.h"
+#include "app/ui/orvane_text_field.h"
+#include "app/workspace/embedded_workspace_transport.h"
+#include "tests/fixtures/demo_gateway/demo_gateway.h"
+#include "tests/fixtures/port_fakes.h"
+#include "tests/fixtures/task_runner.h"
+#include "tests/shell/signed_in_app_road.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+// A demo script as shipped, its pauses cut short: the turn plays in a
+// second or two instead of twenty.
+QByteArray quickDemoScript(const QString &name, int pauseMs = 40)
+{
+    QFile file(QStringLiteral(ORVANE_SOURCE_DIR "/scripts/demo/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray quick;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        Json event = Json::parse(line.toStdString());
+        event["afterMs"] = pauseMs;
+        if (event.contains("streamEveryMs"))
+            event["streamEveryMs"] = 8;
+        quick += QByteArray::fromStdString(event.dump()) + '\n';
+    }
+    return quick;
+}
+
+// The assistant's text of a script: what the agent wrote for the user.
+QString scriptReplyText(const QByteArray &script)
+{
+    QString text;
+    for (const QByteArray &line : script.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const Json event = Json::parse(line.toStdString());
+        const Json &payload = event["payload"];
+        if (payload.value("type", std::string()) != "assistant")
+            continue;
+        for (const Json &part : payload["message"]["content"])
+            text += QString::fromStdString(part.value("text", std::string()));
+    }
+    return text;
+}
+
+// What a row shows as text: its labels and its rich text views.
+QStringList shownTexts(QWidget *row)
+{
+    QStringList texts;
+    if (!row)
+        return texts;
+    for (QLabel *label : row->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(row) && !label->text().trimmed().isEmpty())
+            texts << label->text();
+    }
+    for (OrvaneRichTextView *view : row->findChildren<OrvaneRichTextView *>()) {
+        if (view->isVisibleTo(row) && !view->plainText().trimmed().isEmpty())
+            texts << view->plainText();
+    }
+    return texts;
+}
+
+QString oneLine(const QString &text) { return text.simplified(); }
+
+QString readWorkspaceFile(const QString &projectId, const QString &path)
+{
+    QFile file(EmbeddedWorkspaceTransport::projectFolder(projectId) + QLatin1Char('/') + path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class ReplyRoadTest : public ::testing::Test {
+protected:
+    ~ReplyRoadTest() override
+    {
+        // The turn's after-work (the version saved, the queue's question to
+        // the machine) ends before the program does; each step may start the
+        // next, so the quiet state must hold over a few rounds.
+        if (panel) {
+            const auto quiet = [&] {
+                const ControllerProjectGit &git = appContainer().read<ControllerProjectGit>();
+                return !git.isBusy() && !git.isRefreshing() && !panel->assistant().anyTurnBusy()
+                       && *panel->assistant().chat()._machineCallsInFlight == 0;
+            };
+            for (int round = 0; round < 3; ++round) {
+                EXPECT_TRUE(pumpUntil(quiet, 10000));
+                pumpUntil([] { return false; }, 200);
+            }
+        }
+        gateway.reset();
+        road.reset();
+        AppSettings::clearOverrides();
+        registerDefaultPorts();
+    }
+
+    // The program's own routes up to an open project with an empty chat,
+    // its gateway playing `script` for every prompt.
+    void openProject(const QByteArray &script, const std::function<void(const QString &)> &seed = {})
+    {
+        FeatureHooks::install();
+        CreateProjectView *create = road->openCreateViewFromDashboard();
+        ASSERT_NE(create, nullptr);
+        project = road->createAndOpen(create, QStringLiteral("Leaf Shop"));
+        ASSERT_TRUE(project);
+        UserModel *user = appContainer().read<ControllerAccount>().mutableUser();
+        user->provider = QStringLiteral("google");
+        user->tokenBalance = 1000000;
+        road->store().put(QStringLiteral("Users/u1"), {{QStringLiteral("uid"), QStringLiteral("u1")},
+                                                      {QStringLiteral("tokenBalance"), user->tokenBalance}});
+        if (seed)
+            seed(EmbeddedWorkspaceTransport::projectFolder(project->uid));
+        gateway = std::make_unique<demo::DemoGateway>(demo::DemoTurnScript::parse(script), project->uid);
+        AppSettings::setOverride(QStringLiteral("workspaceGatewayEndpoint"), gateway->endpoint().toString());
+        panel = road->navigator()->currentPage()->findChild<AiAssistantPanelWidget *>();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(runTask(panel->assistant().chat().createChat()));
+        ASSERT_TRUE(pumpUntil([&] { return panel->composerVisible(); }));
+    }
+
+    QWidget *row(const QString &key) const
+    {
+        return panel->messageList() ? panel->messageList()->rowWidget(key) : nullptr;
+    }
+
+    // The assistant's messages by id, oldest first, with what they say.
+    QList<std::pair<QString, QString>> replies() const
+    {
+        QList<std::pair<QString, QString>> found;
+        for (const MessageModel &message : panel->assistant().transcript()._messages) {
+            if (message.role == MessageRole::assistant)
+                found.append({message.uid, message.content});
+        }
+        return found;
+    }
+
+    // Types the prompt, sends it and waits for its sealed reply, calling
+    // `whileStreaming` with the live row on every turn of the loop. The
+    // reply's row id, or empty when it did not come.
+    QString sendAndFinish(const QString &prompt, const std::function<void(QWidget *)> &whileStreaming = {})
+    {
+        const QList<std::pair<QString, QString>> before = replies();
+        QPlainTextEdit *field = panel->findChild<AiAssistantComposerBarWidget *>()->textField()->editor();
+        field->setFocus();
+        QTest::keyClicks(field, prompt);
+        QTest::keyClick(field, Qt::Key_Return);
+        QString id;
+        const bool done = pumpUntil(
+            [&] {
+                if (QWidget *live = row(AiChatMessageList::kStreamingRowKey); live && whileStreaming)
+                    whileStreaming(live);
+                const QList<std::pair<QString, QString>> now = replies();
+                id = !now.isEmpty() && !before.contains(now.last()) ? now.last().first : QString();
+                return !id.isEmpty() && row(id) && !row(AiChatMessageList::kStreamingRowKey)
+                       && !panel->assistant().anyTurnBusy();
+            },
+            30000);
+        return done ? id : QString();
+    }
+
+    // Opens the finished reply's work log, which a finished reply keeps closed.
+    void openWorkLog(QWidget *reply)
+    {
+        auto *log = reply->findChild<AiCollapsibleActivityLogWidget *>();
+        ASSERT_NE(log, nullptr);
+        EXPECT_TRUE(log->isCollapsed());
+        QTest::mouseClick(log->header(), Qt::LeftButton);
+        ASSERT_FALSE(log->isCollapsed());
+    }
+
+    std::unique_ptr<SignedInAppRoad> road = std::make_unique<SignedInAppRoad>(QSize(1400, 900));
+    std::optional<ProjectModel> project;
+    std::unique_ptr<demo::DemoGateway> gateway;
+    AiAssistantPanelWidget *panel = nullptr;
+};
+
+} // namespace
+
+TEST_F(ReplyRoadTest, TheFinishedReplyKeepsEveryLineSeenWhileStreaming)
+{
+    const QByteArray script = quickDemoScript(QStringLiteral("login_screen_turn.jsonl"));
+    ASSERT_FALSE(script.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(openProject(script));
+
+    // Whole lines of the agent's text that the live reply showed; a line
+    // still being revealed counts once it is complete.
+    // Prose only: the diagram and the report are drawn as cards of their own.
+    QStringList agentLines;
+    bool fenced = false;
+    for (const QString &line : scriptReplyText(script).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("```")))
+            fenced = !fenced;
+        else if (!fenced && oneLine(line).size() > 3)
+            agentLines << oneLine(line);
+    }
+    QStringList seen;
+    const QString replyId = sendAndFinish(QStringLiteral("Add a login screen"), [&](QWidget *live) {
+        for (const QString &text : shownTexts(live)) {
+            for (const QString &line : text.split(QLatin1Char('\n'))) {
+                if (agentLines.contains(oneLine(line)) && !seen.contains(oneLine(line)))
+                    seen << oneLine(line);
+            }
+        }
+    });
+    ASSERT_FALSE(replyId.isEmpty());
+    ASSERT_FALSE(seen.isEmpty());
+    ASSERT_TRUE(seen.contains(QStringLiteral("> The form posts to nothing yet.")))
+        << seen.join(QLatin1Char('|')).toStdString();
+
+    // Finished, the log folds; open, it holds everything the stream showed.
+    ASSERT_NO_FATAL_FAILURE(openWorkLog(row(replyId)));
+    QStringList finishedLines;
+    pumpUntil([&] {
+        finishedLines.clear();
+        for (const QString &text : shownTexts(row(replyId))) {
+            for (const QString &line : text.split(QLatin1Char('\n')))
+                finishedLines << oneLine(line);
+        }
+        return finishedLines.contains(seen.first());
+    });
+    for (const QString &line : seen)
+        EXPECT_TRUE(finishedLines.contains(line)) << line.toStdString();
+}
+
+// Which chip of the review the user clicks, and whether the agent's text
+// stays on disk.
+struct ReviewChoice {
+    const char *name;
+    bool accept;
+};
+
+class AgentChangeReviewTest : public ReplyRoadTest, public ::testing::WithParamInterface<ReviewChoice> {};
+
+TEST_P(AgentChangeReviewTest, AnAgentsChangeToAnOpenFileIsReviewedFromItsCard)
+{
+    const QByteArray script = quickDemoScript(QStringLiteral("main_dart_turn.jsonl"), 60);
+    ASSERT_FALSE(script.isEmpty());
+    // The script's write adds six lines to this file and removes three.
+    const QString before =
+        QStringLiteral("void main() {\n  final greeting = 'Hello';\n  print(greeting);\n  print('done');\n}\n");
+    const QString path = QStringLiteral("lib/main.dart");
+    ASSERT_NO_FATAL_FAILURE(openProject(script, [&](const QString &folder) {
+        QDir().mkpath(folder + QStringLiteral("/lib"));
+        QFile file(folder + QLatin1Char('/') + path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before.toUtf8());
+    }));
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    session.openFile(path);
+    ASSERT_TRUE(pumpUntil([&] { return session.openFilePaths().contains(path); }));
+
+    using Counts = std::pair<qint64, qint64>;
+    const Counts agentChange{6, 3};
+    const auto countsOf = [](const AiFileDiffBlockWidget *card) {
+        return Counts{card->effectiveActivity().additions, card->effectiveActivity().deletions};
+    };
+    QList<Counts> live;
+    const QString replyId = sendAndFinish(QStringLiteral("Greet through a helper"), [&](QWidget *liveRow) {
+        for (auto *card : liveRow->findChildren<AiFileDiffBlockWidget *>()) {
+            const Counts counts = countsOf(card);
+            if ((counts.first || counts.second) && (live.isEmpty() || live.last() != counts))
+                live << counts;
+        }
+    });
+    ASSERT_FALSE(replyId.isEmpty());
+    // The live card and the finished one count the same change.
+    EXPECT_EQ(live, QList<Counts>{agentChange});
+    ASSERT_NO_FATAL_FAILURE(openWorkLog(row(replyId)));
+    const QList<AiFileDiffBlockWidget *> cards = row(replyId)->findChildren<AiFileDiffBlockWidget *>();
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(countsOf(cards.first()), agentChange);
+    const QString after = readWorkspaceFile(project->uid, path);
+    ASSERT_NE(after, before);
+
+    const auto reviewBar = [&]() -> EditorDiffReviewWidget * {
+        for (auto *bar : road->navigator()->currentPage()->findChildren<EditorDiffReviewWidget *>()) {
+            if (bar->isShowingReview())
+                return bar;
+        }
+        return nullptr;
+    };
+    QTest::mouseClick(cards.first()->header(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return reviewBar() != nullptr; }));
+    EditorDiffReviewWidget *bar = reviewBar();
+    EXPECT_TRUE(pumpUntil([&] {
+        return Counts{bar->additionsBadge()->count(), bar->deletionsBadge()->count()} == agentChange;
+    })) << bar->additionsBadge()->count() << " " << bar->deletionsBadge()->count();
+
+    EditorDiffReviewActionChip *chip = GetParam().accept ? bar->acceptChip() : bar->rejectChip();
+    ASSERT_TRUE(pumpUntil([&] { return chip->isEnabled(); }));
+    QTest::mouseClick(chip, Qt::LeftButton);
+    const QString kept = GetParam().accept ? after : before;
+    EXPECT_TRUE(pumpUntil([&] { return readWorkspaceFile(project->uid, path) == kept; }))
+        << readWorkspaceFile(project->uid, path).toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return !session.hasPendingAiDiffReview(path) && !reviewBar(); }));
+    EXPECT_EQ(readWorkspaceFile(project->uid, path), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, AgentChangeReviewTest,
+                         ::testing::Values(ReviewChoice{"Reject", false}, ReviewChoice{"Accept", true}),
+                         [](const ::testing::TestParamInfo<ReviewChoice> &info) { return std::string(info.param.name); });
+
+// The summary is the reply's own markdown: finished, it is drawn, not shown
+// as written, a diagram in it included. (While it streams it is styled prose, markers as written, and
+// the commentary between blocks is plain text in the work log.)
+TEST_F(ReplyRoadTest, AFinishedSummaryShowsItsMarkdownDrawn)
+{
+    const QByteArray script = R"(
+{"afterMs": 40, "event": "agent", "payload": {"agentId": "agent-demo"}}
+{"afterMs": 40, "event": "run", "payload": {}}
+{"afterMs": 40, "event": "message", "payload": {"type": "thinking", "text": "Planning the login screen."}}
+{"afterMs": 40, "event": "message", "payload": {"type": "assistant", "message": {"content": [{"type": "text", "text": "Planned.\n\n### User-facing summary\n\n## Layout\n\n- A centred card below the header.\n- One primary button, **Sign in**, styled in `login.css`.\n\n```mermaid\ngraph TD\n  A[Open the page] --> B[Login card]\n```\n\n## Behaviour\n\nThe button stays *disabled* until both fields hold text.\n"}]}}, "streamEveryMs": 8}
+{"afterMs": 40, "event": "done", "payload": {"status": "finished", "durationMs": 900, "usage": {"inputTokens": 100, "outputTokens": 50}}}
+)";
+    ASSERT_NO_FATAL_FAILURE(openProject(script));
+    const QString replyId = sendAndFinish(QStringLiteral("Plan a login screen"));
+    ASSERT_FALSE(replyId.isEmpty());
+    QString shown;
+    ASSERT_TRUE(pumpUntil([&] {
+        shown = shownTexts(row(replyId)).join(QLatin1Char('\n'));
+        return shown.contains(QStringLiteral("The button stays disabled until both fields hold text."));
+    })) << shown.toStdString();
+    for (const QString &words : {QStringLiteral("Layout"), QStringLiteral("A centred card below the header."),
+                                 QStringLiteral("One primary button, Sign in, styled in login.css."),
+                                 QStringLiteral("Behaviour")})
+        EXPECT_TRUE(shown.contains(words)) << words.toStdString() << "\n" << shown.toStdString();
+    static const QRegularExpression rawMarker(QStringLiteral("(^|\\n)\\s*(#{1,6}\\s|[-*]\\s)|\\*\\*|`|(^|\\s)\\*\\w"));
+    EXPECT_FALSE(rawMarker.match(shown).hasMatch()) << shown.toStdString();
+}
+
