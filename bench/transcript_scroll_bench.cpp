@@ -64,6 +64,8 @@ public:
     bool editorLockIsSupportSession() const override { return false; }
     bool isCloudAutoSaveEnabled() const override { return false; }
     bool isDesignSurface() const override { return false; }
+    // The bench never switches surfaces.
+    Subscription watchDesignSurface(std::function<void()>) override { return {}; }
     bool aiPanelOnLeft() const override { return false; }
     void toggleAiPanelCollapsed() override {}
     void invalidateProjectDiskReadCache() override {}
