@@ -1,3 +1,4 @@
+#include "app/ai/composer/ai_composer_context_history.h"
 #include "app/ai/composer/ai_project_coordinator.h"
 #include "app/ai/composer/ai_prompt_queue_item.h"
 #include "app/ai/composer/ai_unfinished_outgoing_store.h"
@@ -555,6 +556,63 @@ TEST_F(BackgroundProjectsTest, LeavingForAnotherProjectAndBackRestoresTabsAndTra
 
     addEvent(3, R"({"seq":3,"event":"done","payload":{"status":"finished","runId":"run-A"}})");
     ASSERT_TRUE(driveUntil([&] { return turn->done; }, 1000));
+    projects.clearProject();
+}
+
+TEST_F(BackgroundProjectsTest, TheComposerStaysWithTheChatItWasWrittenFor)
+{
+    ControllerProject projects;
+    ScopedPort<ProjectAssistant, SwitchingProjectAssistant> port(
+        std::make_shared<SwitchingProjectAssistant>(assistant(), world, projects));
+    ProjectModel p;
+    p.uid = kProjectId;
+    ProjectModel q;
+    q.uid = kOtherProject;
+    // The pick below lands in the process's recent picks: later menus must
+    // not find it there.
+    struct ForgetPicks {
+        ~ForgetPicks() { GetStorageHelper::instance().getStorage().remove(AiComposerContextHistory::recentKey); }
+    } forgetPicks;
+    const auto chipIds = [this] {
+        QStringList ids;
+        for (const AiComposerContextChip &chip : assistant().composerContextChips())
+            ids << chip.id;
+        return ids;
+    };
+
+    auto opening = observe(projects.selectProject(false, p));
+    ASSERT_TRUE(driveUntil([&] { return opening->done && !chat()._chatsLoading; }, 1000));
+    chat()._openChatTabIds = {QStringLiteral("A1")};
+    selectChat(assistant(), QStringLiteral("A1"));
+    // A file picked from the mention menu of P's chat, behind some text.
+    AiComposerSlashItem file;
+    file.id = QStringLiteral("at:current:lib/main.dart");
+    file.category = AiComposerSlashCategory::files;
+    file.label = QStringLiteral("@main.dart");
+    file.insertText = QStringLiteral("@lib/main.dart");
+    file.path = QStringLiteral("lib/main.dart");
+    assistant().setPromptText(QStringLiteral("Tidy @ma"));
+    assistant().applyComposerSlashSelection(file, 5, 8);
+    const QStringList picked = chipIds();
+    ASSERT_EQ(picked.size(), 1);
+
+    // In Q the composer is Q's: empty before its chats come and after.
+    auto leaving = observe(projects.selectProject(false, q));
+    ASSERT_TRUE(driveUntil([&] { return leaving->done; }, 1000));
+    EXPECT_TRUE(chipIds().isEmpty());
+    EXPECT_EQ(assistant().toolsSend()._promptText, QString());
+    ASSERT_TRUE(driveUntil([&] { return !chat()._chatsLoading; }, 1000));
+    chat()._openChatTabIds = {QStringLiteral("B1")};
+    selectChat(assistant(), QStringLiteral("B1"));
+    EXPECT_TRUE(chipIds().isEmpty());
+    EXPECT_EQ(assistant().toolsSend()._promptText, QString());
+
+    // Back in P, A1's composer is as it was left.
+    auto returning = observe(projects.selectProject(false, p));
+    ASSERT_TRUE(driveUntil([&] { return returning->done; }, 1000));
+    EXPECT_EQ(chat()._selectedChatId, QStringLiteral("A1"));
+    EXPECT_EQ(chipIds(), picked);
+    EXPECT_EQ(assistant().toolsSend()._promptText, QStringLiteral("Tidy "));
     projects.clearProject();
 }
 
