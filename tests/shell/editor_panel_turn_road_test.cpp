@@ -182,6 +182,7 @@ TEST_F(EditorPanelTurnRoadTest, APromptTypedIntoTheEditorsPanelRunsAndTheMachine
     EXPECT_FALSE(bar->state().queuePending);
 
     // The next prompt is one run and one reply.
+    const int readsBefore = gateway.promptQueueReads();
     typeAndSend(QStringLiteral("Now a settings page"));
     ASSERT_TRUE(pumpUntil(
         [&] { return editorRoadReplies(assistant).size() == 3 && !row(liveKey) && !assistant.anyTurnBusy(); }, 30000));
@@ -189,6 +190,9 @@ TEST_F(EditorPanelTurnRoadTest, APromptTypedIntoTheEditorsPanelRunsAndTheMachine
     EXPECT_EQ(gateway.startedRuns().last().prompt.contains(QStringLiteral("Now a settings page")), true);
     EXPECT_EQ(userTexts().size(), 3);
     EXPECT_TRUE(snacks.isEmpty()) << snacks.join(QLatin1Char('|')).toStdString();
+    // The turn's last step, after its changes are saved, asks the machine
+    // for a run to follow; the program goes only after that.
+    EXPECT_TRUE(pumpUntil([&] { return gateway.promptQueueReads() > readsBefore; }, 20000));
     // The chat's questions to the machine end before the program does.
     EXPECT_TRUE(pumpUntil([&] { return *assistant.chat()._machineCallsInFlight == 0; }, 10000));
 }

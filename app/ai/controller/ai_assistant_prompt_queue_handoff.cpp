@@ -6,6 +6,7 @@
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_outgoing_user_message.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_active_turn_session.h"
@@ -14,7 +15,6 @@
 #include "app/core/log.h"
 #include "app/core/ordered_json.h"
 #include "app/core/spawn.h"
-#include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
 #include "app/workspace/workspace_gateway_client.h"
 
@@ -431,14 +431,7 @@ QCoro::Task<QString> AiAssistantChat::_storeMachineStartedPrompt(QString chatId,
     message.content = item.text;
     message.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
     message.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
-    if (selectedChatId() == chatId) {
-        QList<MessageModel> next = transcript._messages;
-        next.append(message);
-        transcript._messages = next;
-        transcript._storeMessageSnapshotForSelectedChat();
-    } else {
-        AiChatMessageSnapshotCache::instance().appendMessage(chatId, message);
-    }
+    AiOutgoingUserMessage::place(transcript, selectedChatId(), chatId, message);
     m_controller->core()._notifyUi();
     const std::weak_ptr<bool> alive = m_alive;
     try {
