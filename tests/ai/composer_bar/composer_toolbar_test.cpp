@@ -63,6 +63,14 @@ public:
         pumpFrames(2);
         QTest::qWait(300);
     }
+    // The model menu, opened by a click with Auto on.
+    void openModelMenuWithAuto(AiComposerModelSelectorWidget *selector)
+    {
+        controller.setAutoModel(true);
+        pumpFrames(2);
+        tap(selector->mainSegment());
+        QTRY_VERIFY(selector->menu() && selector->menu()->isVisible());
+    }
     void openMenu()
     {
         tap(toolbar->modePill());
@@ -249,10 +257,7 @@ TEST_F(ComposerToolbarTest, TheModelMenuSearchesByFamilyAndChecksOnlyAManualPick
 {
     AiComposerModelSelectorWidget *selector = toolbar->modelSelector();
     ASSERT_NE(selector, nullptr);
-    controller.setAutoModel(true);
-    pumpFrames(2);
-    tap(selector->mainSegment());
-    QTRY_VERIFY(selector->menu() && selector->menu()->isVisible());
+    openModelMenuWithAuto(selector);
     QWidget *menu = selector->menu();
     EXPECT_NE(menu->findChild<QWidget *>(QStringLiteral("model-menu-auto")), nullptr);
     EXPECT_NE(menu->findChild<QWidget *>(QStringLiteral("model-menu-max")), nullptr);
@@ -392,10 +397,7 @@ TEST_F(ComposerToolbarTest, TheModelMenuIsWorkedWithTheArrowsAndEnter)
 {
     AiComposerModelSelectorWidget *selector = toolbar->modelSelector();
     ASSERT_NE(selector, nullptr);
-    controller.setAutoModel(true);
-    pumpFrames(2);
-    tap(selector->mainSegment());
-    QTRY_VERIFY(selector->menu() && selector->menu()->isVisible());
+    openModelMenuWithAuto(selector);
     QWidget *menu = selector->menu();
     const auto focused = [] { return QApplication::focusWidget(); };
     const auto focusedName = [&] { return focused() ? focused()->objectName() : QString(); };

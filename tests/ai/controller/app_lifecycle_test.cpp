@@ -442,6 +442,21 @@ private:
     ControllerProject &m_projects;
 };
 
+// The project controller with the switching port over it, and the two
+// projects a test moves between.
+struct ProjectSwitch {
+    ProjectSwitch(ControllerAiAssistant &assistant, AssistantWorld &world)
+        : port(std::make_shared<SwitchingProjectAssistant>(assistant, world, projects))
+    {
+        p.uid = AssistantFixture::kProjectId;
+        q.uid = kOtherProject;
+    }
+    ControllerProject projects;
+    ScopedPort<ProjectAssistant, SwitchingProjectAssistant> port;
+    ProjectModel p;
+    ProjectModel q;
+};
+
 // Projects P and Q of the user, P open with chats A1 and A2 in tabs and A1's
 // transcript on screen; the gateway runs A1's turn from a script that grows
 // while the test goes on.
@@ -504,13 +519,11 @@ public:
 
 TEST_F(BackgroundProjectsTest, LeavingForAnotherProjectAndBackRestoresTabsAndTranscriptWhileTheTurnStreamedOn)
 {
-    ControllerProject projects;
-    ScopedPort<ProjectAssistant, SwitchingProjectAssistant> port(
-        std::make_shared<SwitchingProjectAssistant>(assistant(), world, projects));
-    ProjectModel p;
-    p.uid = kProjectId;
-    ProjectModel q;
-    q.uid = kOtherProject;
+    ProjectSwitch projectSwitch(assistant(), world);
+    ControllerProject &projects = projectSwitch.projects;
+    auto &port = projectSwitch.port;
+    const ProjectModel &p = projectSwitch.p;
+    const ProjectModel &q = projectSwitch.q;
 
     auto opening = observe(projects.selectProject(false, p));
     ASSERT_TRUE(driveUntil([&] { return opening->done && !chat()._chatsLoading; }, 1000));
@@ -561,13 +574,10 @@ TEST_F(BackgroundProjectsTest, LeavingForAnotherProjectAndBackRestoresTabsAndTra
 
 TEST_F(BackgroundProjectsTest, TheComposerStaysWithTheChatItWasWrittenFor)
 {
-    ControllerProject projects;
-    ScopedPort<ProjectAssistant, SwitchingProjectAssistant> port(
-        std::make_shared<SwitchingProjectAssistant>(assistant(), world, projects));
-    ProjectModel p;
-    p.uid = kProjectId;
-    ProjectModel q;
-    q.uid = kOtherProject;
+    ProjectSwitch projectSwitch(assistant(), world);
+    ControllerProject &projects = projectSwitch.projects;
+    const ProjectModel &p = projectSwitch.p;
+    const ProjectModel &q = projectSwitch.q;
     // The pick below lands in the process's recent picks: later menus must
     // not find it there.
     struct ForgetPicks {
