@@ -11,11 +11,14 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <semaphore.h>
+#include <thread>
 #include <unistd.h>
 
 namespace orvane {
@@ -29,6 +32,8 @@ volatile std::sig_atomic_t g_exitUnderWay = 0;
 // Off while a test observes the exit: the handler must then never end the process.
 volatile std::sig_atomic_t g_handlerMayExit = 1;
 int g_signalPipe[2] = {-1, -1};
+// Wakes the watchdog on the first signal; posting is safe in a handler.
+sem_t g_watchdogWake;
 
 struct ExitHelperState {
     bool installed = false;
@@ -52,9 +57,35 @@ extern "C" void orvaneExitSignalHandler(int signal)
     if (g_exitUnderWay && g_handlerMayExit)
         ::_exit(0);
     const int savedErrno = errno;
+    if (g_handlerMayExit)
+        ::sem_post(&g_watchdogWake);
     const unsigned char byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
     errno = savedErrno;
+}
+
+// The hand-over's limit runs on the UI thread's clock: a UI thread that never
+// comes back to its event loop would keep the process alive for good. This
+// thread ends it a little after that limit, whatever the UI thread does.
+void runExitWatchdog()
+{
+    while (::sem_wait(&g_watchdogWake) != 0) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(AppProcessExitHelper::kHandOverLimitMs +
+                                                          AppProcessExitHelper::kWatchdogGraceMs));
+    if (g_handlerMayExit)
+        ::_exit(0);
+}
+
+void startExitWatchdogOnce()
+{
+    static const bool started = [] {
+        if (::sem_init(&g_watchdogWake, 0, 0) != 0)
+            return false;
+        std::thread(runExitWatchdog).detach();
+        return true;
+    }();
+    (void)started;
 }
 
 void endProcessOnSignal(int code)
@@ -124,6 +155,7 @@ void AppProcessExitHelper::install()
         return;
     }
     state.installed = true;
+    startExitWatchdogOnce();
     state.notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(state.notifier, &QSocketNotifier::activated, state.notifier, [] { drainExitSignalPipe(); });
 

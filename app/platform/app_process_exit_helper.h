@@ -13,6 +13,9 @@ namespace orvane {
 class AppProcessExitHelper {
 public:
     static constexpr qint64 kHandOverLimitMs = 2000;
+    // How much longer than the limit a UI thread that stopped answering
+    // (stuck in a loop, blocked) gets before the process is ended anyway.
+    static constexpr qint64 kWatchdogGraceMs = 1000;
 
     using ExitAction = std::function<void(int code)>;
     using HandOver = std::function<QCoro::Task<void>()>;

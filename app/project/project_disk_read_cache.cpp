@@ -185,6 +185,12 @@ QStringList ProjectDiskReadCache::cachedDiskPaths(qint64 revision, const QString
     return {};
 }
 
+bool ProjectDiskReadCache::holdsDiskPaths(qint64 revision, const QString &root)
+{
+    const ListingSlot &slot = pathsSlot();
+    return slot.root == rootKey(root) && slot.list && slot.revision == revision;
+}
+
 QCoro::Task<QList<FileModel>> ProjectDiskReadCache::catalogueThrough(CatalogueSlot &slot, qint64 revision,
                                                                     QString projectId, QString root, bool dartOnly)
 {

@@ -23,6 +23,9 @@ public:
     // The last known paths of the root whatever their revision, else the list
     // the last invalidation dropped, else empty.
     static QStringList cachedDiskPaths(qint64 revision, const QString &root);
+    // Whether the root's listing of that revision is held (an empty one
+    // counts), not only an older list that cachedDiskPaths falls back to.
+    static bool holdsDiskPaths(qint64 revision, const QString &root);
     // Every text file of the project, and the Dart sources under lib/: a
     // local root is read on a file-job worker.
     static QCoro::Task<QList<FileModel>> textFilesAsync(qint64 revision, QString projectId, QString root);

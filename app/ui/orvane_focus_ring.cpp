@@ -81,6 +81,8 @@ void OrvaneFocusRing::paintIfShown(const QWidget *control, QPainter &painter, co
         paint(painter, box, radius);
 }
 
+void OrvaneFocusRing::showForKeyboard() { current()->setKeyboardNavigation(true); }
+
 void OrvaneFocusRing::setKeyboardNavigation(bool on)
 {
     if (on == m_keyboard)

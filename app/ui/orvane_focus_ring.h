@@ -28,6 +28,9 @@ public:
     // Whether `control` (or the editor it forwards focus to) draws its ring now.
     static bool isShownOn(const QWidget *control);
     static bool keyboardNavigation();
+    // A control moved focus for a key other than Tab (the arrows of a menu):
+    // the ring shows as for Tab.
+    static void showForKeyboard();
     // The ring along the inside of `box`, following its corner radius.
     static void paint(QPainter &painter, const QRectF &box, double radius);
     // Paints the ring when `control` shows it.

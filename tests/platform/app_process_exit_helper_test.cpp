@@ -25,10 +25,21 @@ namespace {
 
 // Run as a child: installs the exit handling for real, says "ready" and waits
 // for signals. "slow" makes the hand-over outlast its limit and says
-// "handing over" once the first signal has started it.
+// "handing over" once the first signal has started it. "stuck" never comes
+// back to its event loop, as a UI thread caught in a loop would not.
 int awaitExitSignals(const QByteArray &mode)
 {
     FeatureHooks::install();
+    if (mode == "stuck") {
+        AppProcessExitHelper::install();
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        QElapsedTimer stuck;
+        stuck.start();
+        while (stuck.elapsed() < 20000)
+            ::usleep(10000);
+        return 9;
+    }
     if (mode == "slow")
         AppProcessExitHelper::setHandOverForTest([]() -> QCoro::Task<void> {
             std::fputs("handing over\n", stdout);
@@ -205,6 +216,16 @@ TEST_F(AppProcessExitChildTest, StuckHandOverIsCutAfterTwoSeconds)
     EXPECT_EQ(exitCodeWithin(child, 8000), 0);
     EXPECT_GE(elapsed.elapsed(), 1900);
     EXPECT_LT(elapsed.elapsed(), 6000);
+}
+
+TEST_F(AppProcessExitChildTest, AProgramWhoseEventLoopIsStuckStillEndsOnATerminationSignal)
+{
+    auto child = startChild(QStringLiteral("stuck"));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_EQ(::kill(pid_t(child->pid()), SIGTERM), 0);
+    EXPECT_EQ(exitCodeWithin(child, 10000), 0);
+    EXPECT_GE(elapsed.elapsed(), AppProcessExitHelper::kHandOverLimitMs - 100);
 }
 
 TEST_F(AppProcessExitChildTest, SecondSignalEndsTheProgramAtOnce)

@@ -18,6 +18,7 @@
 #include "app/shell/feature_hooks.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_text_field.h"
+#include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/demo_gateway/demo_gateway.h"
 #include "tests/fixtures/port_fakes.h"
 #include "tests/fixtures/task_runner.h"
@@ -33,12 +34,15 @@ using namespace orvane::test;
 
 namespace {
 
-// Slow enough that the second prompt is typed while the first still runs.
+// Slow enough that the second prompt is typed while the first still runs; it
+// changes a file, so that no follow-up leg asks the agent to finish.
 const QByteArray kEditorRoadScript = R"(
 {"afterMs": 100, "event": "agent", "payload": {"agentId": "agent-demo"}}
 {"afterMs": 100, "event": "run", "payload": {}}
 {"afterMs": 300, "event": "message", "payload": {"type": "thinking", "text": "Reading the screens"}}
-{"afterMs": 1500, "event": "message", "payload": {"type": "assistant", "message": {"content": [{"type": "text", "text": "The login form is in place."}]}}}
+{"afterMs": 200, "event": "message", "payload": {"type": "tool_call", "name": "write", "status": "running", "call_id": "c1", "args": {"path": "login.css", "contents": ".login {}\n"}}}
+{"afterMs": 200, "event": "message", "payload": {"type": "tool_call", "name": "write", "status": "completed", "call_id": "c1", "args": {"path": "login.css", "contents": ".login {\n  margin: 48px auto;\n}\n"}}}
+{"afterMs": 1100, "event": "message", "payload": {"type": "assistant", "message": {"content": [{"type": "text", "text": "The login form is in place. Its styles are in `login.css`, centred below the header."}]}}}
 {"afterMs": 100, "event": "done", "payload": {"status": "finished", "durationMs": 2100, "usage": {"inputTokens": 1200, "outputTokens": 300}}}
 )";
 
@@ -64,8 +68,11 @@ protected:
 
 } // namespace
 
-TEST_F(EditorPanelTurnRoadTest, APromptTypedIntoTheEditorsPanelRunsWhileTheNextWaitsWithTheMachine)
+TEST_F(EditorPanelTurnRoadTest, APromptTypedIntoTheEditorsPanelRunsAndTheMachineSendsTheQueuedNextOnce)
 {
+    // The program's local store, as its start-up opens it: the chat's run
+    // checkpoints live there.
+    AssistantFixture::useAppStorage();
     SignedInAppRoad road(QSize(1400, 900));
     // The program's own wiring of the areas: the editor lock follows the
     // open project, the panel's runner is the program's.
@@ -144,6 +151,48 @@ TEST_F(EditorPanelTurnRoadTest, APromptTypedIntoTheEditorsPanelRunsWhileTheNextW
     EXPECT_TRUE(editorRoadReplies(assistant).first().second.contains(QStringLiteral("The login form is in place.")));
     EXPECT_EQ(panel->messageList()->builtRowKeys().last(), replyId);
     EXPECT_TRUE(snacks.isEmpty()) << snacks.join(QLatin1Char('|')).toStdString();
+
+    // The machine started the queued prompt once the turn was over: it
+    // leaves the queue, shows as the user's message and gets its own reply.
+    const auto userTexts = [&] {
+        QStringList texts;
+        for (const MessageModel &message : assistant.transcript()._messages) {
+            if (message.role == MessageRole::user)
+                texts << message.content;
+        }
+        return texts;
+    };
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return editorRoadReplies(assistant).size() == 2 && !row(liveKey) && !assistant.anyTurnBusy() &&
+                   row(editorRoadReplies(assistant).last().first);
+        },
+        30000))
+        << userTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(assistant.chat().queuedPromptCountForChat(*chatId), 0);
+    EXPECT_EQ(userTexts(), (QStringList{QStringLiteral("Add a login screen"), QStringLiteral("Then a logout button")}));
+    EXPECT_TRUE(editorRoadReplies(assistant).last().second.contains(QStringLiteral("The login form is in place.")));
+    const QList<demo::DemoGateway::StartedRun> afterQueue = gateway.startedRuns();
+    ASSERT_EQ(afterQueue.size(), 2);
+    EXPECT_FALSE(afterQueue.at(0).fromQueue);
+    EXPECT_TRUE(afterQueue.at(1).fromQueue);
+    EXPECT_EQ(afterQueue.at(1).prompt, QStringLiteral("Then a logout button"));
+    EXPECT_EQ(afterQueue.at(1).chatId, *chatId);
+    EXPECT_EQ(bar->state().queuedPromptCount, 0);
+    EXPECT_FALSE(bar->state().queuePending);
+
+    // The next prompt is one run and one reply.
+    const int readsBefore = gateway.promptQueueReads();
+    typeAndSend(QStringLiteral("Now a settings page"));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return editorRoadReplies(assistant).size() == 3 && !row(liveKey) && !assistant.anyTurnBusy(); }, 30000));
+    EXPECT_EQ(gateway.startedRuns().size(), 3);
+    EXPECT_EQ(gateway.startedRuns().last().prompt.contains(QStringLiteral("Now a settings page")), true);
+    EXPECT_EQ(userTexts().size(), 3);
+    EXPECT_TRUE(snacks.isEmpty()) << snacks.join(QLatin1Char('|')).toStdString();
+    // The turn's last step, after its changes are saved, asks the machine
+    // for a run to follow; the program goes only after that.
+    EXPECT_TRUE(pumpUntil([&] { return gateway.promptQueueReads() > readsBefore; }, 20000));
     // The chat's questions to the machine end before the program does.
     EXPECT_TRUE(pumpUntil([&] { return *assistant.chat()._machineCallsInFlight == 0; }, 10000));
 }

@@ -210,11 +210,14 @@ TEST_F(DemoGatewayProgramTest, ACancelledRunEndsAtOnceAndItsQueueStaysPending)
     QByteArray slow = kDemoScript;
     slow.replace(R"({"afterMs": 300, "event": "done")", R"({"afterMs": 600000, "event": "done")");
     startAndConnect(slow);
-    CursorEventStream stream = service.sendTurn(turn());
+    CursorTurnRequest request = turn();
+    request.stickyChatId = QStringLiteral("chat-1");
+    CursorEventStream stream = service.sendTurn(request);
     play(stream);
     ASSERT_TRUE(driveUntil([this] { return events.size() == 9; }));
 
-    // A queue handed to the machine is read back as not yet started.
+    // A queue handed to the machine while the chat's turn runs is read back
+    // as not yet started.
     Json chats = Json::object();
     chats["chat-1"]["items"] = Json::array({Json{{"id", "q1"}, {"text", "Then a logout button"}}, Json{{"id", "q2"}}});
     runTask(client.syncPromptQueue(QStringLiteral("p1"), false, 1, chats));
@@ -231,6 +234,8 @@ TEST_F(DemoGatewayProgramTest, ACancelledRunEndsAtOnceAndItsQueueStaysPending)
     EXPECT_EQ(events.last().runStatus, QStringLiteral("cancelled"));
     EXPECT_EQ(jsonText(runTask(client.probeRun(QStringLiteral("p1"), runId)), "status"),
               QStringLiteral("cancelled"));
+    // A turn the user stopped hands nothing to the queue.
+    EXPECT_EQ(runTask(client.fetchPromptQueue(QStringLiteral("p1"))), queue);
 }
 
 TEST_F(DemoGatewayProgramTest, FileRoutesReachTheProjectsEmbeddedWorkspace)

@@ -12,14 +12,17 @@
 #include "app/ui/anchored_popup_helper.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_plain_tooltip.h"
 #include "app/ui/orvane_popup_panel.h"
 #include "app/ui/orvane_search_text_field.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,7 +72,9 @@ QWidget *modelSelDivider(QWidget *parent)
 
 // The menu: Auto and MAX (not while searching), the search field, the note
 // while Auto is on, and the catalogue by family. It redraws its list when
-// the selection or the search changes; the search field stays.
+// the selection or the search changes; the search field stays. The arrow
+// keys walk from the search field through the rows that can be pressed,
+// Return or Enter presses the one that holds focus.
 class ModelSelMenu final : public QWidget {
 public:
     ModelSelMenu(ControllerAiAssistant &assistant, OrvaneTextController &search, QList<AiModelOption> browse,
@@ -92,6 +97,7 @@ public:
         m_togglesLayout->setContentsMargins(0, 0, 0, 0);
         column->addWidget(m_toggles);
         auto *field = new PopupSearchField(&m_search, QStringLiteral("Search models"), content);
+        m_field = field;
         column->addWidget(field);
         m_list = new QWidget(content);
         m_listLayout = new QVBoxLayout(m_list);
@@ -100,15 +106,90 @@ public:
         column->addWidget(m_list);
         column->addStretch(1);
         scroll->setWidget(content);
+        m_scroll = scroll;
         layout->addWidget(new OrvanePopupPanel(scroll, std::nullopt, 8.0, 8.0, QColor::fromRgba(0xFF242736), this));
         connect(&m_search, &OrvaneTextController::changed, this, [this] { rebuild(); });
         // Later, not inside the notice: the row that was tapped may be on the stack.
         connect(&m_assistant, &ChangeNotifier::changed, this, [this] { rebuild(); }, Qt::QueuedConnection);
+        // The arrows reach the menu from whichever of its parts holds focus,
+        // before the scroll area would take them for scrolling.
+        qApp->installEventFilter(this);
         rebuild();
     }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        QWidget *focus = QApplication::focusWidget();
+        if (watched != focus || !focus || !isAncestorOf(focus))
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Down && key->key() != Qt::Key_Up) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        moveFocus(key->key() == Qt::Key_Down ? 1 : -1);
+        return true;
+    }
+
 private:
+    // The rows that take a press, in the order they are drawn.
+    QList<QWidget *> pressableRows() const
+    {
+        QList<QWidget *> rows;
+        for (QWidget *box : {m_toggles, m_list}) {
+            if (!box->isVisible())
+                continue;
+            for (auto *row : box->findChildren<AiComposerTapArea *>(Qt::FindDirectChildrenOnly)) {
+                if (row->isEnabled())
+                    rows << row;
+            }
+        }
+        return rows;
+    }
+
+    // Down from the search field goes to the first row, Up from the first
+    // row back to the field; the ends do not wrap.
+    void moveFocus(int step)
+    {
+        const QList<QWidget *> rows = pressableRows();
+        const qsizetype at = rows.indexOf(QApplication::focusWidget());
+        const qsizetype next = at + step;
+        if (next < 0) {
+            if (QWidget *editor = m_field->editorWidget())
+                editor->setFocus(Qt::BacktabFocusReason);
+            return;
+        }
+        if (next >= rows.size())
+            return;
+        OrvaneFocusRing::showForKeyboard();
+        rows[next]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        m_scroll->ensureWidgetVisible(rows[next], 0, 8);
+    }
+
     void rebuild()
+    {
+        // The focused row is drawn anew: its successor takes the focus, so
+        // that a key that switched Auto leaves the keyboard where it was.
+        QWidget *focus = QApplication::focusWidget();
+        const QString focusedRow = focus && (m_toggles->isAncestorOf(focus) || m_list->isAncestorOf(focus))
+                                       ? focus->objectName()
+                                       : QString();
+        rebuildRows();
+        if (focusedRow.isEmpty())
+            return;
+        for (QWidget *row : pressableRows()) {
+            if (row->objectName() == focusedRow) {
+                row->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+        if (QWidget *editor = m_field->editorWidget())
+            editor->setFocus(Qt::OtherFocusReason);
+    }
+
+    void rebuildRows()
     {
         const QString query = m_search.text().trimmed();
         const bool searching = !query.isEmpty();
@@ -225,6 +306,8 @@ private:
     OrvaneTextController &m_search;
     QList<AiModelOption> m_browse;
     QPointer<OrvaneModalRoute> m_route;
+    PopupSearchField *m_field = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QWidget *m_toggles = nullptr;
     QVBoxLayout *m_togglesLayout = nullptr;
     QWidget *m_list = nullptr;

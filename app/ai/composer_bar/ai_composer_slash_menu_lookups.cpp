@@ -49,20 +49,21 @@ QCoro::Task<QMap<QString, QStringList>> slashLookupOtherPaths(std::optional<QStr
     co_return paths;
 }
 
-// The root and disk revision last listed for the menu. A listing that came
-// back empty, or failed, is not asked for again until one of them changes:
-// asking on every appearance of an empty project would only repeat it.
-struct SlashLookupListedKey {
+// The root and disk revision whose listing last failed: asked again only
+// once one of them changes, not on every appearance of the menu.
+struct SlashLookupFailedKey {
     QString root;
     qint64 revision = -1;
 };
 
-QCoro::Task<void> slashLookupListProject(qint64 revision, QString root)
+QCoro::Task<void> slashLookupListProject(qint64 revision, QString root, std::shared_ptr<SlashLookupFailedKey> failed)
 {
     try {
         QCoro::Task<QStringList> listing = ProjectDiskReadCache::diskPaths(revision, root);
         co_await std::move(listing);
     } catch (...) {
+        failed->root = root;
+        failed->revision = revision;
         log(QStringLiteral("AiComposerSlashMenuLookups.loadProjectPaths: the project could not be listed"));
     }
 }
@@ -86,22 +87,23 @@ AiComposerSlashMenuLookups AiComposerSlashMenuLookups::standard(const AiAssistan
     lookups.fetchProjectsByIds = slashLookupByIds;
     lookups.searchByNamePrefix = slashLookupByPrefix;
     lookups.loadOtherProjectPaths = slashLookupOtherPaths;
-    auto listed = std::make_shared<SlashLookupListedKey>();
-    lookups.needsProjectPaths = [env, listed] {
+    auto failed = std::make_shared<SlashLookupFailedKey>();
+    // Whatever the cache still shows of an older listing (the one before a
+    // save, a new file or an agent's edit), the current one is asked for:
+    // the menu offers the project's files, not the ones already known.
+    lookups.needsProjectPaths = [env, failed] {
         const AiIdePort &ide = env->ide();
         const QString root = ide.projectRoot().value_or(QString()).trimmed();
         if (root.isEmpty())
             return false;
         const qint64 revision = ide.diskRevision();
-        if (listed->root == root && listed->revision == revision)
+        if (failed->root == root && failed->revision == revision)
             return false;
-        return ProjectDiskReadCache::cachedDiskPaths(revision, root).isEmpty();
+        return !ProjectDiskReadCache::holdsDiskPaths(revision, root);
     };
-    lookups.loadProjectPaths = [env, listed] {
+    lookups.loadProjectPaths = [env, failed] {
         const AiIdePort &ide = env->ide();
-        listed->root = ide.projectRoot().value_or(QString()).trimmed();
-        listed->revision = ide.diskRevision();
-        return slashLookupListProject(listed->revision, listed->root);
+        return slashLookupListProject(ide.diskRevision(), ide.projectRoot().value_or(QString()).trimmed(), failed);
     };
     return lookups;
 }

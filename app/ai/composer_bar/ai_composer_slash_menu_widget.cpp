@@ -382,14 +382,24 @@ void AiComposerSlashMenuWidget::notifyItemsChangedIfNeeded()
         return;
     m_notifiedOnce = true;
     m_lastNotified = m_rows;
+    // One report at a time, carrying the list as it is when it goes out. A
+    // report per change would hand the bar lists that are stale by then
+    // (two keys typed in one frame): the bar hands each back, the menu finds
+    // it differs from the last and reports it again, and the two old lists
+    // chase each other for good.
+    if (m_reportQueued)
+        return;
+    m_reportQueued = true;
     QPointer<AiComposerSlashMenuWidget> self(this);
-    const QList<AiComposerSlashItem> reported = m_rows;
-    const int appearance = m_appearance;
-    afterFrame(this, [self, reported, appearance] {
-        // A report for an appearance that has been dismissed is dropped.
-        if (self && self->m_trigger && self->m_appearance == appearance && self->isVisible() &&
-            self->m_callbacks.onItemsChanged)
+    afterFrame(this, [self] {
+        if (!self)
+            return;
+        self->m_reportQueued = false;
+        // Dismissed meanwhile: nothing to report.
+        if (self->m_trigger && self->isVisible() && self->m_callbacks.onItemsChanged) {
+            const QList<AiComposerSlashItem> reported = self->m_lastNotified;
             self->m_callbacks.onItemsChanged(reported);
+        }
     });
 }
 

@@ -118,6 +118,7 @@ private:
     QList<AiComposerSlashItem> m_rows;
     QList<AiComposerSlashItem> m_lastNotified;
     bool m_notifiedOnce = false;
+    bool m_reportQueued = false;
     int m_selectedIndex = 0;
     int m_highlighted = 0;
     int m_reportedClamp = -1;

@@ -22,7 +22,11 @@ void AiAssistantChat::_parkForegroundIfNeeded(const std::optional<QString> &proj
         return;
     _persistOpenDraftSessions();
     const AiAssistantTranscript &transcript = m_controller->transcript();
-    const AiAssistantToolsSend &send = m_controller->toolsSend();
+    AiAssistantToolsSend &send = m_controller->toolsSend();
+    // The composer is the selected chat's draft: it stays with that chat
+    // instead of following the user into the next project.
+    send._persistLiveComposerDraftToSelectedChat();
+    send._clearLiveComposerDraft();
     AiParkedProjectSession parked;
     parked.chatSessions = _chats;
     parked.selectedChatId = _selectedChatId.value_or(QString());
@@ -55,6 +59,9 @@ bool AiAssistantChat::_restoreParkedForeground(const QString &projectId)
     AiAssistantToolsSend &send = m_controller->toolsSend();
     _chats = parked.chatSessions;
     _selectedChatId = parked.selectedChatId.isEmpty() ? std::nullopt : std::optional<QString>(parked.selectedChatId);
+    // The composer comes back with the chat it was written for.
+    if (_selectedChatId && !send._composerDrafts.load(*_selectedChatId).isEmpty())
+        send._applyComposerDraftForChat(*_selectedChatId);
     _openChatTabIds = parked.openChatTabs;
     _persistedOpenChatTabIds = parked.persistedOpenTabs;
     _allTabsClosed = parked.allTabsClosed;

@@ -240,6 +240,9 @@ public:
     QCoro::Task<void> _processNextQueuedPrompt(std::optional<QString> preferredChatId = std::nullopt);
     QCoro::Task<void> _continuePromptQueueAfterFinishedTurn(QString chatId);
     QCoro::Task<void> _followServerOwnedTurn(QString chatId);
+    // The user message of a queued prompt the machine started, written as
+    // the machine's own would be; its id.
+    QCoro::Task<QString> _storeMachineStartedPrompt(QString chatId, QString projectId, AiPromptQueueItem item);
     // Publishes and machine reads still on their way; whoever owns the
     // gateway waits for them before it goes. Shared: a call may end after
     // the controller.
@@ -379,6 +382,9 @@ public:
     // Per project, the generation of that publish, so that an older send
     // finishing late does not replace what a newer one recorded.
     QHash<QString, qint64> _handedOffPromptGeneration;
+    // Per chat, the last queued prompt that left the queue because the
+    // machine started it, until the chat follows that run.
+    QHash<QString, AiPromptQueueItem> _promptsStartedByMachine;
     // The project each queued chat was queued under; kept until that
     // project's key no longer holds the chat.
     QHash<QString, QString> _promptQueueProjectIds;

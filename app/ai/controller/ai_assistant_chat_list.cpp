@@ -141,6 +141,11 @@ void AiAssistantChat::_bindFreshForegroundForProject(const QString &projectId)
     _restorePersistedDraftSessions(projectId);
     _selectedChatId =
         AiChatOpenTabsRestoreHelper::selectedIdForOpenTabs(_openChatTabIds, _readPersistedSelectedChatId());
+    // A chat written in earlier in this run gets its draft back; a composer
+    // filled for this project before it was bound keeps what it holds.
+    AiAssistantToolsSend &send = m_controller->toolsSend();
+    if (_selectedChatId && !_selectedChatId->isEmpty() && !send._composerDrafts.load(*_selectedChatId).isEmpty())
+        send._applyComposerDraftForChat(*_selectedChatId);
     _resetComposerAgentMode();
     _restorePersistedPromptQueues(projectId);
 

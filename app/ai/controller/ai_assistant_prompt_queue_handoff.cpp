@@ -6,6 +6,7 @@
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_environment.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
+#include "app/ai/controller/ai_outgoing_user_message.h"
 #include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/model/ai_active_turn_session.h"
@@ -16,6 +17,8 @@
 #include "app/core/spawn.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
 #include "app/workspace/workspace_gateway_client.h"
+
+#include <QUuid>
 
 namespace orvane {
 
@@ -299,6 +302,10 @@ bool AiAssistantChat::_dropPromptsStartedPerMachineState(const QString &projectI
         QList<AiPromptQueueItem> &list = _promptQueues[chatId];
         // An emptied list stays: the next publish tells the machine the
         // chat has nothing left.
+        for (const AiPromptQueueItem &item : std::as_const(list)) {
+            if (started.contains(item.id))
+                _promptsStartedByMachine.insert(chatId, item);
+        }
         if (list.removeIf([&started](const AiPromptQueueItem &item) { return started.contains(item.id); }) > 0)
             changed = true;
     }
@@ -390,13 +397,54 @@ QCoro::Task<void> AiAssistantChat::_followServerOwnedTurn(QString chatId)
         AiCursorDurableCheckpointHelper::instance().load(chatId);
     const QString runId = checkpoint ? checkpoint->runId.trimmed() : QString();
     const QString projectId = checkpoint ? checkpoint->projectId.trimmed() : QString();
-    const QString userMessageId =
-        m_controller->delivery()._latestCloudReattachUserMessageId(chatId).value_or(QString());
+    QString userMessageId = m_controller->delivery()._latestCloudReattachUserMessageId(chatId).value_or(QString());
+    const auto started = _promptsStartedByMachine.constFind(chatId);
+    if (userMessageId.isEmpty() && started != _promptsStartedByMachine.cend() && !runId.isEmpty() &&
+        !projectId.isEmpty() && !busy()) {
+        // The run is one of this chat's queued prompts. Its user message is
+        // the machine's to write where the hosted back end serves the chats;
+        // the embedded one has nobody else, so the app writes it, as it
+        // writes the run's reply.
+        const AiPromptQueueItem item = started.value();
+        _promptsStartedByMachine.remove(chatId);
+        QCoro::Task<QString> storing = _storeMachineStartedPrompt(chatId, projectId, item);
+        userMessageId = co_await std::move(storing);
+        if (alive.expired())
+            co_return;
+    }
     if (runId.isEmpty() || projectId.isEmpty() || userMessageId.isEmpty() || busy())
         co_return;
     QCoro::Task<bool> following =
         m_controller->turnRunner()._followLiveCloudRun(chatId, projectId, runId, userMessageId);
     co_await std::move(following);
+}
+
+QCoro::Task<QString> AiAssistantChat::_storeMachineStartedPrompt(QString chatId, QString projectId,
+                                                                 AiPromptQueueItem item)
+{
+    AiAssistantTranscript &transcript = m_controller->transcript();
+    MessageModel message;
+    message.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    message.projectId = projectId;
+    message.chatId = chatId;
+    message.role = MessageRole::user;
+    message.content = item.text;
+    message.createdAt = PreciseDateTime::fromMicrosecondsSinceEpoch(Clock::instance().nowMs() * 1000);
+    message.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
+    AiOutgoingUserMessage::place(transcript, selectedChatId(), chatId, message);
+    m_controller->core()._notifyUi();
+    const std::weak_ptr<bool> alive = m_alive;
+    try {
+        QCoro::Task<void> saving = transcript._persistMessageModelToFirestore(message);
+        co_await std::move(saving);
+    } catch (...) {
+        // The run goes on and its reply still comes; only a restart would
+        // miss the prompt, as it would miss one the machine failed to write.
+        if (!alive.expired())
+            AiAssistantCore::logFailure(QStringLiteral("_storeMachineStartedPrompt"),
+                                        errorText(std::current_exception()));
+    }
+    co_return message.uid;
 }
 
 QCoro::Task<void> AiAssistantChat::_resumeQueuedPromptsAfterEdit(QString chatId)

@@ -10,6 +10,7 @@
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_outgoing_user_message.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/ai/controller/ai_turn_runner.h"
@@ -292,14 +293,7 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
     message.attachments = uploaded;
     message.assistantDeliveryStatus = MessageAssistantDeliveryStatus::pending;
     message.isOverflowPart = false;
-    if (chat.selectedChatId() == chatId) {
-        QList<MessageModel> next = transcript._messages;
-        next.append(message);
-        transcript._messages = next;
-        transcript._storeMessageSnapshotForSelectedChat();
-    } else {
-        AiChatMessageSnapshotCache::instance().appendMessage(chatId, message);
-    }
+    AiOutgoingUserMessage::place(transcript, chat.selectedChatId(), chatId, message);
     m_core._turn(scope).appendContextMessage(message);
 
     _promptText.clear();

@@ -66,6 +66,14 @@ public:
         pumpFrames(2);
         QTest::qWait(300);
     }
+    // The model menu, opened by a click with Auto on.
+    void openModelMenuWithAuto(AiComposerModelSelectorWidget *selector)
+    {
+        controller.setAutoModel(true);
+        pumpFrames(2);
+        tap(selector->mainSegment());
+        QTRY_VERIFY(selector->menu() && selector->menu()->isVisible());
+    }
     void openMenu()
     {
         tap(toolbar->modePill());
@@ -288,10 +296,7 @@ TEST_F(ComposerToolbarTest, TheModelMenuSearchesByFamilyAndChecksOnlyAManualPick
 {
     AiComposerModelSelectorWidget *selector = toolbar->modelSelector();
     ASSERT_NE(selector, nullptr);
-    controller.setAutoModel(true);
-    pumpFrames(2);
-    tap(selector->mainSegment());
-    QTRY_VERIFY(selector->menu() && selector->menu()->isVisible());
+    openModelMenuWithAuto(selector);
     QWidget *menu = selector->menu();
     EXPECT_NE(menu->findChild<QWidget *>(QStringLiteral("model-menu-auto")), nullptr);
     EXPECT_NE(menu->findChild<QWidget *>(QStringLiteral("model-menu-max")), nullptr);
@@ -425,4 +430,70 @@ TEST_F(ComposerToolbarTest, TheSettingsSegmentOpensThePanelThatOnlyEscapeOrClose
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, close->rect().center());
     QTRY_COMPARE(selector->settingsPanel(), nullptr);
+}
+
+TEST_F(ComposerToolbarTest, TheModelMenuIsWorkedWithTheArrowsAndEnter)
+{
+    AiComposerModelSelectorWidget *selector = toolbar->modelSelector();
+    ASSERT_NE(selector, nullptr);
+    openModelMenuWithAuto(selector);
+    QWidget *menu = selector->menu();
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto focusedName = [&] { return focused() ? focused()->objectName() : QString(); };
+    const auto press = [&](Qt::Key key) {
+        ASSERT_NE(focused(), nullptr);
+        QTest::keyClick(focused(), key);
+        pumpFrames(2);
+    };
+    // The search field has the keys first.
+    QTRY_VERIFY(focused() && menu->isAncestorOf(focused()));
+    QWidget *searchEditor = focused();
+
+    // With Auto on only the two switches take a press; Down stops at the last.
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedName(), QStringLiteral("model-menu-auto"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedName(), QStringLiteral("model-menu-max"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedName(), QStringLiteral("model-menu-max"));
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    EXPECT_EQ(focused(), searchEditor);
+
+    // Enter on Auto turns it off; the menu stays, the focus on the switch.
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(controller.autoModel());
+    ASSERT_EQ(selector->menu(), menu);
+    EXPECT_EQ(focusedName(), QStringLiteral("model-menu-auto"));
+
+    // Now the models follow the switches, in the order they are drawn.
+    const QList<QWidget *> rows =
+        menu->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^model-row-(?!check$)")));
+    ASSERT_GE(rows.size(), 2);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(focused(), rows.at(0));
+    press(Qt::Key_Down);
+    EXPECT_EQ(focused(), rows.at(1));
+    const QString chosen = rows.at(1)->objectName().mid(QStringLiteral("model-row-").size());
+    press(Qt::Key_Enter);
+    EXPECT_EQ(controller.selectedModelId(), chosen);
+    QTRY_COMPARE(selector->menu(), nullptr);
+
+    // A search narrows what the arrows walk: the first match is one Down away.
+    tap(selector->mainSegment());
+    QTRY_VERIFY(selector->menu() && selector->menu()->isVisible());
+    QTRY_VERIFY(focused() && selector->menu()->isAncestorOf(focused()));
+    QTest::keyClicks(focused(), QStringLiteral("claude"));
+    pumpFrames(2);
+    const QList<QWidget *> matches = selector->menu()->findChildren<QWidget *>(
+        QRegularExpression(QStringLiteral("^model-row-(?!check$)")));
+    ASSERT_FALSE(matches.isEmpty());
+    press(Qt::Key_Down);
+    EXPECT_EQ(focused(), matches.at(0));
+    const QString match = matches.at(0)->objectName().mid(QStringLiteral("model-row-").size());
+    press(Qt::Key_Return);
+    EXPECT_EQ(controller.selectedModelId(), match);
+    QTRY_COMPARE(selector->menu(), nullptr);
 }

@@ -1,3 +1,4 @@
+#include "app/ai/composer/ai_composer_context_history.h"
 #include "app/ai/composer/ai_project_coordinator.h"
 #include "app/ai/composer/ai_prompt_queue_item.h"
 #include "app/ai/composer/ai_unfinished_outgoing_store.h"
@@ -441,6 +442,21 @@ private:
     ControllerProject &m_projects;
 };
 
+// The project controller with the switching port over it, and the two
+// projects a test moves between.
+struct ProjectSwitch {
+    ProjectSwitch(ControllerAiAssistant &assistant, AssistantWorld &world)
+        : port(std::make_shared<SwitchingProjectAssistant>(assistant, world, projects))
+    {
+        p.uid = AssistantFixture::kProjectId;
+        q.uid = kOtherProject;
+    }
+    ControllerProject projects;
+    ScopedPort<ProjectAssistant, SwitchingProjectAssistant> port;
+    ProjectModel p;
+    ProjectModel q;
+};
+
 // Projects P and Q of the user, P open with chats A1 and A2 in tabs and A1's
 // transcript on screen; the gateway runs A1's turn from a script that grows
 // while the test goes on.
@@ -503,13 +519,11 @@ public:
 
 TEST_F(BackgroundProjectsTest, LeavingForAnotherProjectAndBackRestoresTabsAndTranscriptWhileTheTurnStreamedOn)
 {
-    ControllerProject projects;
-    ScopedPort<ProjectAssistant, SwitchingProjectAssistant> port(
-        std::make_shared<SwitchingProjectAssistant>(assistant(), world, projects));
-    ProjectModel p;
-    p.uid = kProjectId;
-    ProjectModel q;
-    q.uid = kOtherProject;
+    ProjectSwitch projectSwitch(assistant(), world);
+    ControllerProject &projects = projectSwitch.projects;
+    auto &port = projectSwitch.port;
+    const ProjectModel &p = projectSwitch.p;
+    const ProjectModel &q = projectSwitch.q;
 
     auto opening = observe(projects.selectProject(false, p));
     ASSERT_TRUE(driveUntil([&] { return opening->done && !chat()._chatsLoading; }, 1000));
@@ -555,6 +569,60 @@ TEST_F(BackgroundProjectsTest, LeavingForAnotherProjectAndBackRestoresTabsAndTra
 
     addEvent(3, R"({"seq":3,"event":"done","payload":{"status":"finished","runId":"run-A"}})");
     ASSERT_TRUE(driveUntil([&] { return turn->done; }, 1000));
+    projects.clearProject();
+}
+
+TEST_F(BackgroundProjectsTest, TheComposerStaysWithTheChatItWasWrittenFor)
+{
+    ProjectSwitch projectSwitch(assistant(), world);
+    ControllerProject &projects = projectSwitch.projects;
+    const ProjectModel &p = projectSwitch.p;
+    const ProjectModel &q = projectSwitch.q;
+    // The pick below lands in the process's recent picks: later menus must
+    // not find it there.
+    struct ForgetPicks {
+        ~ForgetPicks() { GetStorageHelper::instance().getStorage().remove(AiComposerContextHistory::recentKey); }
+    } forgetPicks;
+    const auto chipIds = [this] {
+        QStringList ids;
+        for (const AiComposerContextChip &chip : assistant().composerContextChips())
+            ids << chip.id;
+        return ids;
+    };
+
+    auto opening = observe(projects.selectProject(false, p));
+    ASSERT_TRUE(driveUntil([&] { return opening->done && !chat()._chatsLoading; }, 1000));
+    chat()._openChatTabIds = {QStringLiteral("A1")};
+    selectChat(assistant(), QStringLiteral("A1"));
+    // A file picked from the mention menu of P's chat, behind some text.
+    AiComposerSlashItem file;
+    file.id = QStringLiteral("at:current:lib/main.dart");
+    file.category = AiComposerSlashCategory::files;
+    file.label = QStringLiteral("@main.dart");
+    file.insertText = QStringLiteral("@lib/main.dart");
+    file.path = QStringLiteral("lib/main.dart");
+    assistant().setPromptText(QStringLiteral("Tidy @ma"));
+    assistant().applyComposerSlashSelection(file, 5, 8);
+    const QStringList picked = chipIds();
+    ASSERT_EQ(picked.size(), 1);
+
+    // In Q the composer is Q's: empty before its chats come and after.
+    auto leaving = observe(projects.selectProject(false, q));
+    ASSERT_TRUE(driveUntil([&] { return leaving->done; }, 1000));
+    EXPECT_TRUE(chipIds().isEmpty());
+    EXPECT_EQ(assistant().toolsSend()._promptText, QString());
+    ASSERT_TRUE(driveUntil([&] { return !chat()._chatsLoading; }, 1000));
+    chat()._openChatTabIds = {QStringLiteral("B1")};
+    selectChat(assistant(), QStringLiteral("B1"));
+    EXPECT_TRUE(chipIds().isEmpty());
+    EXPECT_EQ(assistant().toolsSend()._promptText, QString());
+
+    // Back in P, A1's composer is as it was left.
+    auto returning = observe(projects.selectProject(false, p));
+    ASSERT_TRUE(driveUntil([&] { return returning->done; }, 1000));
+    EXPECT_EQ(chat()._selectedChatId, QStringLiteral("A1"));
+    EXPECT_EQ(chipIds(), picked);
+    EXPECT_EQ(assistant().toolsSend()._promptText, QStringLiteral("Tidy "));
     projects.clearProject();
 }
 
