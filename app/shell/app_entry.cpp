@@ -3,6 +3,7 @@
 #include "app/account/google_sign_in_helper.h"
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
+#include "app/ide/session/controller_ide_session.h"
 #include "app/core/errors.h"
 #include "app/core/guarded_zone.h"
 #include "app/core/log.h"
@@ -239,7 +240,7 @@ void AppEntry::configureWindow(QMainWindow &window)
     WindowManager::setCurrent(manager.get());
     // Owned by the manager: the gate lives exactly as long as the window's layer.
     new OrvaneDesktopWindowCloseGate(*manager, OrvaneDesktopWindowCloseGate::appSteps(), AppTerminator::current(),
-                                     manager.get());
+                                     appContainer().read<ControllerIdeSession>(), manager.get());
     // Answered only from here: a start that installs a staged update
     // launches the new version and ends, and the new version waits for the
     // lock instead of handing off to a program that is going away.

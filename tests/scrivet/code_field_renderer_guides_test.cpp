@@ -51,12 +51,13 @@ protected:
         // how far the two pictures' ink may end from the advances.
         makeRenderer(QStringLiteral("abcdefXYZ\nnext"));
         const double originX = renderer->gutterWidth() + 12;
-        const double zBearing = originX + renderer->_getCaretInfoAtOffset(9).x - rightmostInk(paintImage(), 0);
+        const double zInk = rightmostInk(paintImage(), 0);
+        const double zBearing = originX + caretXAt(9) - zInk;
         makeRenderer(QStringLiteral("abcdef\nnext"));
         const QImage plain = paintImage();
-        const double fBearing = originX + renderer->_getCaretInfoAtOffset(6).x - rightmostInk(plain, 0);
-        const int from = int(originX + renderer->_getCaretInfoAtOffset(at).x);
-        const int to = int(originX + renderer->_getCaretInfoAtOffset(6).x) + 2;
+        const double fBearing = originX + caretXAt(6) - rightmostInk(plain, 0);
+        const int from = int(originX + caretXAt(at));
+        const int to = int(originX + caretXAt(6)) + 2;
         compose(at, QStringLiteral("XYZ"));
         EXPECT_EQ(controller->getLineText(0), QStringLiteral("abcdef"));
         const QImage composed = paintImage();
@@ -74,6 +75,13 @@ protected:
         EXPECT_NEAR(rightmostInk(composed, 0), rightmostInk(plain, 0) + width,
                     std::abs(fBearing) + std::abs(zBearing) + 2.0)
             << "bearings of f " << fBearing << " and Z " << zBearing;
+    }
+    // Where the caret stands before `offset`, once the pictures that measure
+    // ink are taken: a caret drawn at the line's end would be ink too.
+    double caretXAt(qint64 offset)
+    {
+        controller->setSelectionSilently(EditorSelection::collapsed(offset));
+        return renderer->getCaretOffset().x();
     }
     void compose(qint64 at, const QString &text)
     {

@@ -194,5 +194,5 @@ TEST_F(EditorPanelTurnRoadTest, APromptTypedIntoTheEditorsPanelRunsAndTheMachine
     // for a run to follow; the program goes only after that.
     EXPECT_TRUE(pumpUntil([&] { return gateway.promptQueueReads() > readsBefore; }, 20000));
     // The chat's questions to the machine end before the program does.
-    EXPECT_TRUE(pumpUntil([&] { return *assistant.chat()._machineCallsInFlight == 0; }, 10000));
+    EXPECT_TRUE(pumpUntil([&] { return assistant.chat().machineCallsInFlight() == 0; }, 10000));
 }

@@ -121,7 +121,7 @@ protected:
             const auto quiet = [&] {
                 const ControllerProjectGit &git = appContainer().read<ControllerProjectGit>();
                 return !git.isBusy() && !git.isRefreshing() && !panel->assistant().anyTurnBusy()
-                       && *panel->assistant().chat()._machineCallsInFlight == 0;
+                       && panel->assistant().chat().machineCallsInFlight() == 0;
             };
             for (int round = 0; round < 3; ++round) {
                 EXPECT_TRUE(pumpUntil(quiet, 10000));

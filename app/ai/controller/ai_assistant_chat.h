@@ -247,6 +247,7 @@ public:
     // gateway waits for them before it goes. Shared: a call may end after
     // the controller.
     std::shared_ptr<int> _machineCallsInFlight = std::make_shared<int>(0);
+    int machineCallsInFlight() const { return *_machineCallsInFlight; }
     QCoro::Task<void> _resumeQueuedPromptsAfterEdit(QString chatId);
     // The same, started without waiting.
     void _startNextQueuedPrompt(const std::optional<QString> &preferredChatId = std::nullopt);

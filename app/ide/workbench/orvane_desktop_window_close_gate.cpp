@@ -108,20 +108,13 @@ OrvaneDesktopWindowCloseGate::Steps OrvaneDesktopWindowCloseGate::appSteps()
     steps.stopEditorLockSession = [] { return closeGateStopEditorLock(); };
     steps.stopPresenceSession = [] { return closeGateStopPresence(); };
     steps.nextFrame = [] { return IdeExitSteps::nextFrame(); };
-    steps.unsavedPaths = [] {
-        return IdeUnsavedChangesDialog::pathsWaitingForSave(appContainer().read<ControllerIdeSession>());
-    };
-    steps.askUnsaved = [](QWidget *context, QStringList paths) {
-        return IdeUnsavedChangesDialog::ask(context, IdeUnsavedChangesDialog::closeWindowMessage(paths));
-    };
-    steps.saveUnsaved = [] { return appContainer().read<ControllerIdeSession>().flushPendingDiskSaves(); };
-    steps.discardUnsaved = [] { appContainer().read<ControllerIdeSession>().dropPendingEditorWrites(); };
     return steps;
 }
 
 OrvaneDesktopWindowCloseGate::OrvaneDesktopWindowCloseGate(WindowManager &window, Steps steps,
-                                                           AppTerminator &terminator, QObject *parent)
-    : QObject(parent), m_window(&window), m_steps(std::move(steps)), m_terminator(terminator)
+                                                           AppTerminator &terminator, ControllerIdeSession &session,
+                                                           QObject *parent)
+    : QObject(parent), m_window(&window), m_steps(std::move(steps)), m_terminator(terminator), m_session(session)
 {
     window.setCloseGate([gate = QPointer<OrvaneDesktopWindowCloseGate>(this)] {
         if (gate)
@@ -240,33 +233,33 @@ QCoro::Task<void> OrvaneDesktopWindowCloseGate::confirmAndQuit()
 
 QCoro::Task<bool> OrvaneDesktopWindowCloseGate::decideUnsavedEdits(QWidget *context)
 {
-    QStringList paths;
-    closeGateGuarded([&] { paths = m_steps.unsavedPaths ? m_steps.unsavedPaths() : QStringList(); }, "unsavedPaths");
-    if (paths.isEmpty() || !m_steps.askUnsaved)
+    const QStringList paths = IdeUnsavedChangesDialog::pathsWaitingForSave(m_session);
+    if (paths.isEmpty())
         co_return true;
     QPointer<OrvaneDesktopWindowCloseGate> self(this);
     IdeUnsavedChangesChoice choice = IdeUnsavedChangesChoice::cancel;
     try {
-        QCoro::Task<IdeUnsavedChangesChoice> asking = m_steps.askUnsaved(context, paths);
+        QCoro::Task<IdeUnsavedChangesChoice> asking =
+            IdeUnsavedChangesDialog::ask(context, IdeUnsavedChangesDialog::closeWindowMessage(paths));
         choice = co_await std::move(asking);
     } catch (...) {
         choice = IdeUnsavedChangesChoice::cancel;
     }
     if (!self || choice == IdeUnsavedChangesChoice::cancel)
         co_return false;
+    ControllerIdeSession &session = m_session;
     if (choice == IdeUnsavedChangesChoice::discard) {
         // The page's quit flushes whatever is still pending: nothing is.
-        closeGateGuarded(m_steps.discardUnsaved, "discardUnsaved");
+        closeGateGuarded([&session] { session.dropPendingEditorWrites(); }, "discardUnsaved");
         co_return true;
     }
-    QCoro::Task<void> saving = closeGateAwaitGuarded(m_steps.saveUnsaved, std::nullopt);
+    QCoro::Task<void> saving =
+        closeGateAwaitGuarded([&session] { return session.flushPendingDiskSaves(); }, std::nullopt);
     co_await std::move(saving);
     if (!self)
         co_return false;
     // A write that was refused keeps its edit, and the window with it.
-    QStringList left;
-    closeGateGuarded([&] { left = m_steps.unsavedPaths ? m_steps.unsavedPaths() : QStringList(); }, "unsavedPaths");
-    co_return left.isEmpty();
+    co_return IdeUnsavedChangesDialog::pathsWaitingForSave(m_session).isEmpty();
 }
 
 QCoro::Task<void> OrvaneDesktopWindowCloseGate::terminateDesktopApp()

@@ -14,8 +14,8 @@ class QWidget;
 
 namespace orvane {
 
-enum class IdeUnsavedChangesChoice;
 class AppTerminator;
+class ControllerIdeSession;
 class WindowManager;
 
 // Closing the window must not lose work silently: the gate takes the
@@ -52,20 +52,17 @@ public:
         std::function<QCoro::Task<void>()> stopPresenceSession;
         // Runs queued "after the frame" work before the context is asked again.
         std::function<QCoro::Task<void>()> nextFrame;
-        // Edits nothing writes unless the user saves (auto-save off): after
-        // the close is confirmed the user chooses whether they are written.
-        std::function<QStringList()> unsavedPaths;
-        std::function<QCoro::Task<IdeUnsavedChangesChoice>(QWidget *, QStringList)> askUnsaved;
-        std::function<QCoro::Task<void>()> saveUnsaved;
-        std::function<void()> discardUnsaved;
     };
     static Steps appSteps();
 
     enum class ExitResponse { exit, cancel };
 
     // Fills the window's close gate and turns its close prevention on.
+    // `session` holds the edits nothing writes unless the user saves
+    // (auto-save off): after the close is confirmed the user chooses whether
+    // they are written.
     OrvaneDesktopWindowCloseGate(WindowManager &window, Steps steps, AppTerminator &terminator,
-                                 QObject *parent = nullptr);
+                                 ControllerIdeSession &session, QObject *parent = nullptr);
     ~OrvaneDesktopWindowCloseGate() override;
 
     // The close button (or any close of the window).
@@ -85,6 +82,7 @@ private:
     QPointer<WindowManager> m_window;
     Steps m_steps;
     AppTerminator &m_terminator;
+    ControllerIdeSession &m_session;
     // The running confirmation: one dialog however often the user clicks.
     std::shared_ptr<int> m_quitFlow;
 };

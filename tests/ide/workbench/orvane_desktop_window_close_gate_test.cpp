@@ -52,6 +52,10 @@ protected:
         AppExitState::resetForTest();
     }
 
+    // The program's session: with nothing waiting for a save, the gate asks
+    // no more than its own question.
+    ControllerIdeSession &session() { return appContainer().read<ControllerIdeSession>(); }
+
     Gate::Steps steps()
     {
         Gate::Steps s;
@@ -115,7 +119,7 @@ TEST_F(CloseGateTest, QuickClosesShowOneDialogInTheStoredPromptsVariant)
                         "when you open Vivodur again."),
          QStringLiteral("Close anyway")},
     };
-    Gate gate(window, steps(), terminator);
+    Gate gate(window, steps(), terminator, session());
     EXPECT_TRUE(window.isPreventClose());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title.toStdString() + " / " + c.message.toStdString());
@@ -148,7 +152,7 @@ TEST_F(CloseGateTest, ConfirmingRunsTheQuitStepsInOrderWithTheirLimits)
         confirmedWhenPageQuit = AppExitState::appExitConfirmed();
         return exitJournalStep(journal, QStringLiteral("pageQuit"), 100);
     });
-    Gate gate(window, steps(), terminator);
+    Gate gate(window, steps(), terminator, session());
     EXPECT_EQ(gate.onExitRequested(), Gate::ExitResponse::cancel);
     ASSERT_EQ(shown.size(), 1);
     answerDialog(true);
@@ -191,7 +195,7 @@ TEST_F(CloseGateTest, AnUploadingPromptIsNotWaitedForAndFailingStepsDoNotStopThe
     Gate::Steps s = steps();
     s.dismissTaskProgress = [] { throw std::runtime_error("no overlay"); };
     s.stopWorkspaceChildProcesses = []() -> QCoro::Task<void> { throw std::runtime_error("busy"); };
-    Gate gate(window, s, terminator);
+    Gate gate(window, s, terminator, session());
     window.closeWindow();
     answerDialog(true);
     clock.advance(1000);
@@ -202,7 +206,7 @@ TEST_F(CloseGateTest, AnUploadingPromptIsNotWaitedForAndFailingStepsDoNotStopThe
 TEST_F(CloseGateTest, WithoutADialogContextTheCloseIsDroppedAfterOneFrame)
 {
     contextAvailable = false;
-    Gate gate(window, steps(), terminator);
+    Gate gate(window, steps(), terminator, session());
     window.closeWindow();
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(journal->entries.first(), QStringLiteral("nextFrame@0"));
@@ -251,13 +255,12 @@ TEST_F(CloseGateTest, UnsavedEditsAreWrittenOnlyWhenTheUserSaysSo)
         {"dismiss", std::nullopt, true, false, false},
         {"save refused", IdeUnsavedChangesDialog::saveLabel, false, false, false},
     };
-    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    ControllerIdeSession &session = this->session();
     QTemporaryDir root;
     const QString file = QDir(root.path()).filePath(QStringLiteral("index.html"));
     session.openLocalProjectRoot(root.path());
     context.resize(900, 600);
     context.show();
-    const Gate::Steps program = Gate::appSteps();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answer);
         AppExitState::resetForTest();
@@ -272,14 +275,9 @@ TEST_F(CloseGateTest, UnsavedEditsAreWrittenOnlyWhenTheUserSaysSo)
                                  [file, allowed = c.writeAllowed](QString text) {
                                      return closeGateTestWrite(file, text, allowed);
                                  });
-        ASSERT_EQ(program.unsavedPaths(), QStringList{QStringLiteral("index.html")});
+        ASSERT_EQ(IdeUnsavedChangesDialog::pathsWaitingForSave(session), QStringList{QStringLiteral("index.html")});
 
-        Gate::Steps s = steps();
-        s.unsavedPaths = program.unsavedPaths;
-        s.askUnsaved = program.askUnsaved;
-        s.saveUnsaved = program.saveUnsaved;
-        s.discardUnsaved = program.discardUnsaved;
-        Gate gate(window, s, terminator);
+        Gate gate(window, steps(), terminator, session);
         window.closeWindow();
         // The Part's own question comes first, unchanged.
         ASSERT_EQ(shown.size(), 1);
