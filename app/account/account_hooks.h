@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/slot_table.h"
+
 #include "app/account/delete_account_project_cleanup.h"
 
 #include <QMap>
@@ -40,6 +42,10 @@ struct AccountHooks {
     // The cloud project a project is linked to, or none.
     std::function<QCoro::Task<std::optional<LinkedFirebaseProject>>(QString localDiskPath, QString projectId)>
         resolveLinkedFirebaseProject;
+
+    ORVANE_SLOTS("AccountHooks", onPersonalCursorApiKeyUpdated, reconcileSkillForAccount, hydrateIdeSettings,
+                 startUnreadBadgeWatches, cancelUserStreams, loadedProjects, deleteAllUserProjects,
+                 cancelDashboardSearch, resolveLinkedFirebaseProject)
 
     static AccountHooks &installed();
 };

@@ -22,6 +22,8 @@ bool &zoneReporting()
 
 void GuardedZone::setHandler(Handler handler) { zoneHandler() = std::move(handler); }
 
+bool GuardedZone::hasHandler() { return bool(zoneHandler()); }
+
 void GuardedZone::resetHandler() { zoneHandler() = nullptr; }
 
 void GuardedZone::report(std::exception_ptr error, const QString &label)

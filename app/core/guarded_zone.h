@@ -16,6 +16,7 @@ public:
 
     static void setHandler(Handler handler);
     static void resetHandler();
+    static bool hasHandler();
 
     static void report(std::exception_ptr error, const QString &label = QString());
 

@@ -53,6 +53,8 @@ bool isFrameworkSelectionLayoutRace(const QString &text, const QString &stack)
 
 void AppCrashReportHelper::setHooks(Hooks hooks) { crashReportState().hooks = std::move(hooks); }
 
+const AppCrashReportHelper::Hooks &AppCrashReportHelper::hooks() { return crashReportState().hooks; }
+
 void AppCrashReportHelper::install()
 {
     // The framework and dispatcher paths check this flag; until it is set

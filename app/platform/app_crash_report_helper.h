@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/slot_table.h"
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -24,6 +26,9 @@ public:
         std::function<void()> notifyDiskFull;
         std::function<bool(const QString &text)> isOutOfMemory;
         std::function<void(const QString &text)> handleOutOfMemory;
+
+        ORVANE_SLOTS("AppCrashReportHelper.Hooks", isBackendInitialized, writeErrorLog, isDiskFull, notifyDiskFull,
+                     isOutOfMemory, handleOutOfMemory)
     };
 
     static inline const QString kZoneLabel = QStringLiteral("Uncaught async error");
@@ -34,6 +39,7 @@ public:
         QStringLiteral("Something went wrong. You can keep working — this was reported automatically.");
 
     static void setHooks(Hooks hooks);
+    static const Hooks &hooks();
     static void install();
     static bool isInstalled();
     static void resetForTest();

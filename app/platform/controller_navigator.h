@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/slot_table.h"
+
 #include "app/core/change_notifier.h"
 #include "app/platform/support_access_mode.h"
 
@@ -77,6 +79,9 @@ public:
         std::function<void()> showDesignWorkbench;
         // The open project's type id, none without a project.
         std::function<std::optional<QString>()> openProjectTypeId;
+
+        ORVANE_SLOTS("ControllerNavigator.Hooks", isUserBanned, needsProfileSetup, mayChooseSupportAccessMode,
+                     setSupportAccessMode, accessModePicker, showDesignWorkbench, openProjectTypeId)
     };
     // Process-wide, so that controllers created later (and after a test's
     // reset of the container) see them too.

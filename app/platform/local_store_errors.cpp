@@ -14,6 +14,8 @@ LocalStoreErrors::Handler &localStoreErrorHandler()
 
 void LocalStoreErrors::setHandler(Handler handler) { localStoreErrorHandler() = std::move(handler); }
 
+bool LocalStoreErrors::hasHandler() { return bool(localStoreErrorHandler()); }
+
 void LocalStoreErrors::resetHandler() { localStoreErrorHandler() = nullptr; }
 
 void LocalStoreErrors::report(std::exception_ptr error)

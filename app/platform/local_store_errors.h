@@ -17,6 +17,7 @@ public:
 
     static void setHandler(Handler handler);
     static void resetHandler();
+    static bool hasHandler();
 
     // Never throws: a failing handler is logged and ignored, since the
     // caller is already on its own failure path.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/slot_table.h"
+
 #include <QString>
 
 #include <functional>
@@ -26,6 +28,8 @@ public:
         PathTest leakPath;
         PathTest confidentialPath;
         PathTest leakText;
+
+        ORVANE_SLOTS("SkillPathRules", leakPath, confidentialPath, leakText)
     };
     // Empty members keep the built-in rule; returns the previous rules.
     static Rules install(Rules rules);

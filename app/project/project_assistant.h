@@ -28,8 +28,6 @@ public:
     virtual void loadForProject() = 0;
     // Stops the project's turns before its machine changes.
     virtual QCoro::Task<void> stopTurnsForMachineChange(QString projectId) = 0;
-    // Waits at most 20 s for the project's skills; never throws.
-    virtual QCoro::Task<bool> waitForSkillsOnEditorOpen(QString projectId, QString typeId) = 0;
 };
 
 } // namespace orvane

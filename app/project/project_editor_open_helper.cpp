@@ -11,7 +11,6 @@
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_git.h"
 #include "app/project/project_disk_read_cache.h"
-#include "app/project/project_assistant.h"
 #include "app/project/project_editor_session.h"
 #include "app/project/project_open_access.h"
 #include "app/workspace/controller_cursor_workspace.h"
@@ -72,8 +71,8 @@ QCoro::Task<ProjectEditorOpenOutcome> ProjectEditorOpenHelper::openExistingProje
     const bool chosen = co_await std::move(choosing);
     if (!chosen)
         co_return ProjectEditorOpenOutcome{};
-    QCoro::Task<std::optional<CreateProjectResumeArgs>> resolving = CreateProjectResumeHelper::resolve();
-    co_await std::move(resolving);
+    // No create-project flow is ever pending here, so nothing is resumed
+    // before the editor opens.
     if (context && view.isNull())
         co_return ProjectEditorOpenOutcome{};
     if (steps.beginCloudEditorOpen)
@@ -92,25 +91,18 @@ void ProjectEditorOpenHelper::beginCloudEditorOpen(const ProjectModel &project, 
 {
     const std::optional<UserModel> &user = appContainer().read<ControllerAccount>().user();
     const bool signedIn = user && user->userProvider && !user->userProvider->uid.isEmpty();
+    // Each step of the open has one owner: the selection points the IDE
+    // session at the cloud root (before its first wait), the open attaches
+    // the version history, and the editor page's bootstrap loads the skills
+    // and binds the chat session once the page is up.
     spawn(appContainer().read<ControllerProject>().selectProject(openedAsSupport, project),
           QStringLiteral("ControllerProject.selectProject"));
     if (signedIn) {
         const QString source = CloudWorkspaceHelper::virtualRoot(project.uid);
-        appContainer().port<ProjectEditorSession>().enableCloudWorkspaceSource(source);
         spawn(appContainer().read<ControllerProjectGit>().attachProject(project.uid, source, true),
               QStringLiteral("ControllerProjectGit.attachProject"));
     }
-    spawn(_ensureOrvaneSkillsReadyForOpen(project), QStringLiteral("ProjectEditorOpenHelper.skills"));
     spawn(openWarmupBounded(project), QStringLiteral("ProjectEditorOpenHelper.warmup"));
-}
-
-QCoro::Task<void> ProjectEditorOpenHelper::_ensureOrvaneSkillsReadyForOpen(ProjectModel project)
-{
-    ProjectAssistant &assistant = appContainer().port<ProjectAssistant>();
-    if (!assistant.orvaneSkillEnabled())
-        co_return;
-    QCoro::Task<bool> waiting = assistant.waitForSkillsOnEditorOpen(project.uid, project.typeId);
-    co_await std::move(waiting);
 }
 
 QCoro::Task<QString> ProjectEditorOpenHelper::_resolveProjectRoot(ProjectModel project)

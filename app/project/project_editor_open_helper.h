@@ -34,7 +34,6 @@ public:
     static QCoro::Task<ProjectEditorOpenOutcome> openExistingProject(QWidget *context, ProjectModel project,
                                                                      ProjectOpenSteps steps);
     static QCoro::Task<bool> _chooseMachine(QWidget *context, ProjectModel project, ProjectOpenSteps steps);
-    static QCoro::Task<void> _ensureOrvaneSkillsReadyForOpen(ProjectModel project);
     static QCoro::Task<void> _warmupEditorCaches(ProjectModel project);
     static QCoro::Task<QString> _resolveProjectRoot(ProjectModel project);
 };

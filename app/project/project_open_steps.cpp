@@ -95,9 +95,4 @@ QCoro::Task<bool> chooseProjectMachineForOpen(ProjectOpenSteps steps, QPointer<Q
     co_return commit.first;
 }
 
-QCoro::Task<std::optional<CreateProjectResumeArgs>> CreateProjectResumeHelper::resolve()
-{
-    co_return std::nullopt;
-}
-
 } // namespace orvane

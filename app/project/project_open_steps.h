@@ -48,13 +48,4 @@ struct ProjectOpenSteps {
 QCoro::Task<bool> chooseProjectMachineForOpen(ProjectOpenSteps steps, QPointer<QWidget> context,
                                               ProjectModel project, ProjectOpenSteps::WaitUntilReady waitUntilReady);
 
-// A pending create-project flow to resume when a project opens. This
-// installation defines none, so the record has no fields.
-struct CreateProjectResumeArgs {};
-
-class CreateProjectResumeHelper {
-public:
-    static QCoro::Task<std::optional<CreateProjectResumeArgs>> resolve();
-};
-
 } // namespace orvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/slot_table.h"
+
 #include "app/project/project_model.h"
 
 #include <QString>
@@ -18,6 +20,8 @@ namespace orvane {
 struct ProjectViewHooks {
     // Opens the IDE settings dialog at the project's machine section.
     std::function<QCoro::Task<void>(QWidget *context, ProjectModel project)> openMachineSettings;
+
+    ORVANE_SLOTS("ProjectViewHooks", openMachineSettings)
 
     static ProjectViewHooks &installed();
 };

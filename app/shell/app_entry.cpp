@@ -44,6 +44,7 @@
 #include "app/toolchain/preview_lifecycle_helper.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/theme_helper.h"
+#include "scrivet/core/scrivet_host.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -209,17 +210,49 @@ void AppEntry::prepare(QApplication &app, const QStringList &arguments)
     AppAutoUpdateHelper::installWhenEnabled();
     QGuiApplication::setApplicationDisplayName(OrvaneRezererApp::kTitle);
 
+    installWiring();
+    ThemeHelper::instance().applyTo(app);
+    AppProcessExitHelper::install();
+    MemoryPressureHelper::installImageCacheLimits();
+}
+
+void AppEntry::installWiring()
+{
     // The zone's handler works from the first instruction; the framework
     // hooks follow with the launch core.
     installCrashReporting();
     FeatureHooks::install();
     installScrivetHost(&AppCrashReportHelper::report);
-    ThemeHelper::instance().applyTo(app);
-    AppProcessExitHelper::install();
-    MemoryPressureHelper::installImageCacheLimits();
     InitAppHelper::install(std::make_unique<InitAppHelper>(DefaultInitAppServices::instance(),
                                                            appContainer().read<ControllerFirstView>()));
     AppLaunchCoreHelper::setSteps(launchCoreSteps());
+    PreviewLifecycleHelper::setStopSession([] { return appContainer().read<ControllerDebug>().stopDebug(); });
+}
+
+QList<SlotState> AppEntry::wiring()
+{
+    QList<SlotState> wired = FeatureHooks::slotStates();
+    wired += AppCrashReportHelper::hooks().slotStates();
+    wired += AppLaunchCoreHelper::steps().slotStates();
+    wired += QList<SlotState>{
+        {QStringLiteral("GuardedZone.handler"), GuardedZone::hasHandler()},
+        {QStringLiteral("LocalStoreErrors.handler"), LocalStoreErrors::hasHandler()},
+        {QStringLiteral("Services.errorLogWriter"), bool(Services::instance().errorLogWriter())},
+        {QStringLiteral("ScrivetHost.Hooks.reportCrash"), bool(ScrivetHost::hooks().reportCrash)},
+        {QStringLiteral("InitAppHelper"), InitAppHelper::isInstalled()},
+        {QStringLiteral("PreviewLifecycleHelper.stopSession"), PreviewLifecycleHelper::hasStopSession()},
+    };
+    return wired;
+}
+
+QStringList AppEntry::emptyWiring()
+{
+    QStringList empty;
+    for (const SlotState &slot : wiring()) {
+        if (!slot.filled)
+            empty.append(slot.name);
+    }
+    return empty;
 }
 
 QWidget *AppEntry::createRootView()
@@ -266,7 +299,6 @@ void AppEntry::windowShown(QMainWindow &window)
     DesktopWindowHelper::renderWindowWhenAsked(&window);
 
     MemoryPressureHelper::start([] { return pauseWorkForMemoryPressure(); });
-    PreviewLifecycleHelper::setStopSession([] { return appContainer().read<ControllerDebug>().stopDebug(); });
     // Started after the first frame: a task runs eagerly up to its first
     // suspension, and the embedded back end opens its store without one.
     afterFrame(&window, [] { spawn(startLaunchCore(), QStringLiteral("AppLaunchCoreHelper.ensureReady")); });

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/core/slot_table.h"
+
+#include <QList>
 #include <QStringList>
 
 #include <optional>
@@ -30,6 +33,16 @@ public:
     // Guarded zone, process-wide services and hooks; no window yet. The
     // arguments are the command line after the program name; none is read.
     static void prepare(QApplication &app, const QStringList &arguments);
+    // What prepare registers for the lower layers: the guarded zone's and
+    // the local store's error handlers, the crash report's collaborators,
+    // the feature ports and bundles, the editor host, the start-up helper,
+    // the launch core's steps and what stops a preview session.
+    static void installWiring();
+    // Every port, slot and hook installWiring() fills and whether it holds
+    // something; the wiring test expects none empty.
+    static QList<SlotState> wiring();
+    // The names of those left empty.
+    static QStringList emptyWiring();
     // The root view (the navigator inside the desktop chrome), or nullptr
     // when it cannot be made.
     static QWidget *createRootView();

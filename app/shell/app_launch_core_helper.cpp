@@ -23,6 +23,8 @@ LaunchCoreState &launchCoreState()
 
 void AppLaunchCoreHelper::setSteps(Steps steps) { launchCoreState().steps = std::move(steps); }
 
+const AppLaunchCoreHelper::Steps &AppLaunchCoreHelper::steps() { return launchCoreState().steps; }
+
 bool AppLaunchCoreHelper::isReady() { return launchCoreState()._ready; }
 
 bool AppLaunchCoreHelper::isPending() { return launchCoreState()._pending.isRunning(); }

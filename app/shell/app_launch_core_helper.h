@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/slot_table.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -21,9 +23,13 @@ public:
         // Started without waiting.
         std::function<void()> startAnalytics;
         std::function<void()> preloadFonts;
+
+        ORVANE_SLOTS("AppLaunchCoreHelper.Steps", backendAppExists, initializeBackend, installCrashReporting,
+                     ensureGoogleSignIn, initLocalStorage, startAnalytics, preloadFonts)
     };
 
     static void setSteps(Steps steps);
+    static const Steps &steps();
     static QCoro::Task<void> ensureReady();
     static bool isReady();
     static bool isPending();

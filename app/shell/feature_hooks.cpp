@@ -286,6 +286,9 @@ void installExplorerAssistantHooks()
     explorer.deleteFileLocal = [](const QString &path) {
         appContainer().read<ControllerAiAssistant>().toolsSend().deleteFileLocal(path);
     };
+    explorer.addExplorerTargetToPrompt = [](ProjectExplorerTargetKind kind, const QString &path) {
+        appContainer().read<ControllerAiAssistant>().addExplorerTargetToPrompt(kind, path);
+    };
 }
 
 void installCloudSyncViewHooks()
@@ -330,108 +333,46 @@ void installCloudSyncViewHooks()
     };
 }
 
-// Each slot of the bundles above, by name, and each port the start-up
-// registers; `filled` says whether it holds something.
-struct WiredSlot {
-    const char *name;
-    bool filled;
-};
-
-QList<WiredSlot> wiredSlots()
+// Every port the start-up registers, every slot of the bundles it fills
+// (named by each bundle's own declaration) and the single hooks it sets,
+// with whether each holds something now.
+QList<SlotState> wiredSlots()
 {
-    const AccountHooks &account = AccountHooks::installed();
-    const ControllerNavigator::Hooks &navigator = ControllerNavigator::hooks();
-    const CursorAgentHost &host = CursorAgentService::instance().host();
-    const DashboardControllerHooks &dashboardController = DashboardControllerHooks::installed();
-    const DashboardHooks &dashboard = DashboardHooks::installed();
-    const ProjectViewHooks &projectViews = ProjectViewHooks::installed();
-    const CloudSyncViewHooks &cloudSync = CloudSyncViewHooks::installed();
-    const AiStreamHandler::AgentStopRules &stopRules = AiStreamHandler::installedAgentStopRules();
-    const AiTurnRuleHooks &turnRules = AiTurnRuleHooks::current();
-    const SkillPathRules::Rules &skillPaths = SkillPathRules::installedRules();
-    const OrvaneDashboardSubviewToolbar::OpenProjectSource &openProject =
-        OrvaneDashboardSubviewToolbar::openProjectSource();
-    const AiProjectCoordinator::Hooks &coordinator = AiProjectCoordinator::installedHooks();
     const AppContainer &container = appContainer();
-    return {
-        {"TaskProgress", container.hasPort<TaskProgress>()},
-        {"ProjectFiles", container.hasPort<ProjectFiles>()},
-        {"ProjectAssistant", container.hasPort<ProjectAssistant>()},
-        {"ProjectEditorSession", container.hasPort<ProjectEditorSession>()},
-        {"ProjectDebugSession", container.hasPort<ProjectDebugSession>()},
-        {"AiTurnRunnerFactory", container.hasPort<AiTurnRunnerFactory>()},
-        {"ChatFilePicker", container.hasPort<ChatFilePicker>()},
-        {"AiIdePort", container.hasPort<AiIdePort>()},
-        {"AiChatVideoKeyframeHelper", AiChatVideoKeyframeHelper::isInstalled()},
-        {"AccountHooks.onPersonalCursorApiKeyUpdated", bool(account.onPersonalCursorApiKeyUpdated)},
-        {"AccountHooks.reconcileSkillForAccount", bool(account.reconcileSkillForAccount)},
-        {"AccountHooks.hydrateIdeSettings", bool(account.hydrateIdeSettings)},
-        {"AccountHooks.startUnreadBadgeWatches", bool(account.startUnreadBadgeWatches)},
-        {"AccountHooks.cancelUserStreams", bool(account.cancelUserStreams)},
-        {"AccountHooks.loadedProjects", bool(account.loadedProjects)},
-        {"AccountHooks.deleteAllUserProjects", bool(account.deleteAllUserProjects)},
-        {"AccountHooks.cancelDashboardSearch", bool(account.cancelDashboardSearch)},
-        {"AccountHooks.resolveLinkedFirebaseProject", bool(account.resolveLinkedFirebaseProject)},
-        {"ControllerNavigator.Hooks.isUserBanned", bool(navigator.isUserBanned)},
-        {"ControllerNavigator.Hooks.needsProfileSetup", bool(navigator.needsProfileSetup)},
-        {"ControllerNavigator.Hooks.mayChooseSupportAccessMode", bool(navigator.mayChooseSupportAccessMode)},
-        {"ControllerNavigator.Hooks.setSupportAccessMode", bool(navigator.setSupportAccessMode)},
-        {"ControllerNavigator.Hooks.accessModePicker", bool(navigator.accessModePicker)},
-        {"ControllerNavigator.Hooks.showDesignWorkbench", bool(navigator.showDesignWorkbench)},
-        {"ControllerNavigator.Hooks.openProjectTypeId", bool(navigator.openProjectTypeId)},
-        {"ControllerNetwork.selfUpdateBusyCheck", ControllerNetwork::hasSelfUpdateBusyCheck()},
-        {"AppProcessExitHelper.handOver", AppProcessExitHelper::hasHandOver()},
-        {"AiStreamHandler.AgentStopRules.isAgentProcessDeath", bool(stopRules.isAgentProcessDeath)},
-        {"AiStreamHandler.AgentStopRules.userMessageFor", bool(stopRules.userMessageFor)},
-        {"CursorAgentHost.selectedProject", bool(host.selectedProject)},
-        {"CursorAgentHost.noteRunnerQueueState", bool(host.noteRunnerQueueState)},
-        {"CursorAgentHost.clearRunnerWait", bool(host.clearRunnerWait)},
-        {"CursorAgentHost.isTurnCancelledForCloudStart", bool(host.isTurnCancelledForCloudStart)},
-        {"CursorAgentHost.orvaneSkillEnabled", bool(host.orvaneSkillEnabled)},
-        {"CursorAgentHost.noteAgentBranchOpened", bool(host.noteAgentBranchOpened)},
-        {"AiTurnRuleHooks.isBareConfirmation", bool(turnRules.isBareConfirmation)},
-        {"AiTurnRuleHooks.looksLikeAcceptingSuggestion", bool(turnRules.looksLikeAcceptingSuggestion)},
-        {"AiConversationSummaryHelper.metaGenerate", AiConversationSummaryHelper::hasMetaGenerate()},
-        {"DashboardControllerHooks.abortActiveTurnForWorkspaceLeave",
-         bool(dashboardController.abortActiveTurnForWorkspaceLeave)},
-        {"DashboardControllerHooks.discardParkedProject", bool(dashboardController.discardParkedProject)},
-        {"DashboardControllerHooks.stopEditorLockSession", bool(dashboardController.stopEditorLockSession)},
-        {"DashboardControllerHooks.detachForegroundKeepBackgroundTurns",
-         bool(dashboardController.detachForegroundKeepBackgroundTurns)},
-        {"DashboardControllerHooks.resolveLinkedFirebaseProject",
-         bool(dashboardController.resolveLinkedFirebaseProject)},
-        {"DashboardControllerHooks.deleteLinkedFirebaseProject", bool(dashboardController.deleteLinkedFirebaseProject)},
-        {"DashboardHooks.showIdeSettingsDialog", bool(dashboard.showIdeSettingsDialog)},
-        {"DashboardHooks.busyAgentCountForProject", bool(dashboard.busyAgentCountForProject)},
-        {"DashboardHooks.supportHasUnread", bool(dashboard.supportHasUnread)},
-        {"DashboardHooks.feedbackHasUnread", bool(dashboard.feedbackHasUnread)},
-        {"DashboardHooks.createBillingChip", bool(dashboard.createBillingChip)},
-        {"DashboardHooks.liveNotifiers", bool(dashboard.liveNotifiers)},
-        {"DashboardHooks.createMachinePresenceDot", bool(dashboard.createMachinePresenceDot)},
-        {"DashboardHooks.resolveAppIconPathInRoot", bool(dashboard.resolveAppIconPathInRoot)},
-        {"DashboardHooks.resolveAppIconPathForProject", bool(dashboard.resolveAppIconPathForProject)},
-        {"ProjectViewHooks.openMachineSettings", bool(projectViews.openMachineSettings)},
-        {"CloudSyncViewHooks.unsavedPaths", bool(cloudSync.unsavedPaths)},
-        {"CloudSyncViewHooks.localWriteCounter", bool(cloudSync.localWriteCounter)},
-        {"CloudSyncViewHooks.editedContentForPath", bool(cloudSync.editedContentForPath)},
-        {"CloudSyncViewHooks.resolveEditorRelativePath", bool(cloudSync.resolveEditorRelativePath)},
-        {"CloudSyncViewHooks.firebaseSetupActive", bool(cloudSync.firebaseSetupActive)},
-        {"CloudSyncViewHooks.usedGitBytes", bool(cloudSync.usedGitBytes)},
-        {"CloudSyncViewHooks.openBuyStorage", bool(cloudSync.openBuyStorage)},
-        {"CloudSyncViewHooks.createDiffView", bool(cloudSync.createDiffView)},
-        {"CloudSyncViewHooks.createMediaPreview", bool(cloudSync.createMediaPreview)},
-        {"SkillPathRules.leakPath", bool(skillPaths.leakPath)},
-        {"SkillPathRules.confidentialPath", bool(skillPaths.confidentialPath)},
-        {"SkillPathRules.leakText", bool(skillPaths.leakText)},
-        {"OrvaneDashboardSubviewToolbar.OpenProjectSource.name", bool(openProject.name)},
-        {"OrvaneDashboardSubviewToolbar.OpenProjectSource.notifier", bool(openProject.notifier)},
-        {"AiProjectCoordinator.Hooks.cloudAutoSaveEnabled", bool(coordinator.cloudAutoSaveEnabled)},
-        {"AiProjectCoordinator.Hooks.shareAfterAiTurn", bool(coordinator.shareAfterAiTurn)},
-        {"AiComposerMentionPills.viewerOpener", AiComposerMentionPills::hasViewerOpener()},
-        {"GitDiffBaselineHelper.headReader", GitDiffBaselineHelper::instance().hasHeadReader()},
-        {"EmbeddedWorkspaceGit.seedWriter", EmbeddedWorkspaceGit::hasSeedWriter()},
-        {"FlutterFirebaseDeferredHelper.sync", FlutterFirebaseDeferredHelper::hasSync()},
+    QList<SlotState> wired{
+        {QString::fromLatin1(TaskProgress::portName), container.hasPort<TaskProgress>()},
+        {QString::fromLatin1(ProjectFiles::portName), container.hasPort<ProjectFiles>()},
+        {QString::fromLatin1(ProjectAssistant::portName), container.hasPort<ProjectAssistant>()},
+        {QString::fromLatin1(ProjectEditorSession::portName), container.hasPort<ProjectEditorSession>()},
+        {QString::fromLatin1(ProjectDebugSession::portName), container.hasPort<ProjectDebugSession>()},
+        {QString::fromLatin1(AiTurnRunnerFactory::portName), container.hasPort<AiTurnRunnerFactory>()},
+        {QString::fromLatin1(ChatFilePicker::portName), container.hasPort<ChatFilePicker>()},
+        {QString::fromLatin1(AiIdePort::portName), container.hasPort<AiIdePort>()},
     };
+    wired += AccountHooks::installed().slotStates();
+    wired += ControllerNavigator::hooks().slotStates();
+    wired += CursorAgentService::instance().host().slotStates();
+    wired += AiStreamHandler::installedAgentStopRules().slotStates();
+    wired += AiTurnRuleHooks::current().slotStates();
+    wired += DashboardControllerHooks::installed().slotStates();
+    wired += DashboardHooks::installed().slotStates();
+    wired += ProjectViewHooks::installed().slotStates();
+    wired += CloudSyncViewHooks::installed().slotStates();
+    wired += ProjectExplorerServices::installed().slotStates();
+    wired += SkillPathRules::installedRules().slotStates();
+    wired += OrvaneDashboardSubviewToolbar::openProjectSource().slotStates();
+    wired += AiProjectCoordinator::installedHooks().slotStates();
+    wired += QList<SlotState>{
+        {QStringLiteral("AiChatVideoKeyframeHelper"), AiChatVideoKeyframeHelper::isInstalled()},
+        {QStringLiteral("ControllerNetwork.selfUpdateBusyCheck"), ControllerNetwork::hasSelfUpdateBusyCheck()},
+        {QStringLiteral("AppProcessExitHelper.handOver"), AppProcessExitHelper::hasHandOver()},
+        {QStringLiteral("AiConversationSummaryHelper.metaGenerate"), AiConversationSummaryHelper::hasMetaGenerate()},
+        {QStringLiteral("AiComposerMentionPills.viewerOpener"), AiComposerMentionPills::hasViewerOpener()},
+        {QStringLiteral("GitDiffBaselineHelper.headReader"), GitDiffBaselineHelper::instance().hasHeadReader()},
+        {QStringLiteral("EmbeddedWorkspaceGit.seedWriter"), EmbeddedWorkspaceGit::hasSeedWriter()},
+        {QStringLiteral("FlutterFirebaseDeferredHelper.sync"), FlutterFirebaseDeferredHelper::hasSync()},
+    };
+    return wired;
 }
 
 // The assistant's agent turns run on the process-wide turn service.
@@ -519,19 +460,13 @@ void FeatureHooks::install()
     });
     // The wiring test keeps this quiet; a build that forgot a registration
     // says which one at start-up rather than at the first call.
-    for (const QString &slot : emptySlots())
-        log(QStringLiteral("FeatureHooks.install: ") + slot + QStringLiteral(" is left empty"));
+    for (const SlotState &slot : wiredSlots()) {
+        if (!slot.filled)
+            log(QStringLiteral("FeatureHooks.install: ") + slot.name + QStringLiteral(" is left empty"));
+    }
 }
 
-QStringList FeatureHooks::emptySlots()
-{
-    QStringList empty;
-    for (const WiredSlot &slot : wiredSlots()) {
-        if (!slot.filled)
-            empty.append(QString::fromLatin1(slot.name));
-    }
-    return empty;
-}
+QList<SlotState> FeatureHooks::slotStates() { return wiredSlots(); }
 
 void FeatureHooks::clearPortsForTest()
 {
@@ -546,12 +481,5 @@ void FeatureHooks::clearPortsForTest()
     container.unregisterPort<AiIdePort>();
 }
 
-QStringList FeatureHooks::checkedSlots()
-{
-    QStringList names;
-    for (const WiredSlot &slot : wiredSlots())
-        names.append(QString::fromLatin1(slot.name));
-    return names;
-}
 
 } // namespace orvane

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QStringList>
+#include "app/core/slot_table.h"
+
+#include <QList>
 
 #include <qcoro/qcorotask.h>
 
@@ -22,11 +24,9 @@ public:
     // never started.
     static QCoro::Task<void> flushAssistantTranscriptsForExit();
 
-    // The names of the ports and slots install() fills that are empty now;
-    // the wiring test expects none.
-    static QStringList emptySlots();
-    // Every port and slot emptySlots() looks at.
-    static QStringList checkedSlots();
+    // Every port and slot install() fills, and whether it holds something
+    // now; the entry's wiring check reads them.
+    static QList<SlotState> slotStates();
     // Drops the registered ports, so that a test sees only what install()
     // itself registers.
     static void clearPortsForTest();

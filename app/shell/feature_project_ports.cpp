@@ -1,6 +1,7 @@
 #include "app/shell/feature_project_ports.h"
 
 #include "app/ide/session/ide_open_editor_files_persistence.h"
+#include "app/ide/session/ide_open_editor_files_restore_helper.h"
 #include "app/ide/session/ide_unsaved_edit_stash.h"
 #include "app/ai/composer/orvane_composer_notice_helper.h"
 #include "app/platform/navigation_service.h"
@@ -9,7 +10,6 @@
 #include "app/ide/controller_debug.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/project/native_file_picker_helper.h"
-#include "app/shell/not_there_yet.h"
 
 namespace orvane {
 
@@ -43,12 +43,6 @@ void FeatureProjectAssistant::loadForProject() { appContainer().read<ControllerA
 QCoro::Task<void> FeatureProjectAssistant::stopTurnsForMachineChange(QString projectId)
 {
     return appContainer().read<ControllerAiAssistant>().stopTurnsForMachineChange(std::move(projectId));
-}
-
-QCoro::Task<bool> FeatureProjectAssistant::waitForSkillsOnEditorOpen(QString, QString)
-{
-    notThereYet(QStringLiteral("ProjectAssistant.waitForSkillsOnEditorOpen"));
-    co_return false;
 }
 
 void FeatureProjectEditorSession::resetEditorState() { appContainer().read<ControllerIdeSession>().resetEditorState(); }
@@ -118,9 +112,9 @@ void FeatureProjectEditorSession::notifyProjectTreeChanged(const std::optional<Q
     appContainer().read<ControllerIdeSession>().notifyProjectTreeChanged(paths.value_or(QStringList()));
 }
 
-void FeatureProjectEditorSession::forgetOpenEditorFiles(const QString &)
+void FeatureProjectEditorSession::forgetOpenEditorFiles(const QString &projectId)
 {
-    notThereYet(QStringLiteral("ProjectEditorSession.forgetOpenEditorFiles"));
+    IdeOpenEditorFilesRestoreHelper::forget(projectId);
 }
 
 QCoro::Task<QList<ChatPickedFile>> FeatureChatFilePicker::pickFiles(QString title)

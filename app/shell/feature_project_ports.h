@@ -18,7 +18,6 @@ public:
     void syncSkillsForProject() override;
     void loadForProject() override;
     QCoro::Task<void> stopTurnsForMachineChange(QString projectId) override;
-    QCoro::Task<bool> waitForSkillsOnEditorOpen(QString projectId, QString typeId) override;
 };
 
 // The IDE session holds the root and disk revision; its editing, saving and

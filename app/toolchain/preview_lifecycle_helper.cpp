@@ -29,6 +29,8 @@ PreviewLifecycleHelper::StopSession PreviewLifecycleHelper::setStopSession(StopS
     return previous;
 }
 
+bool PreviewLifecycleHelper::hasStopSession() { return bool(installedStop()); }
+
 QCoro::Task<void> PreviewLifecycleHelper::stopAllPreviewBuilds()
 {
     if (AppProcessExitHelper::exitUnderWay() || !installedStop())

@@ -25,6 +25,7 @@ public:
     // previous one.
     using StopSession = std::function<QCoro::Task<void>()>;
     static StopSession setStopSession(StopSession stop);
+    static bool hasStopSession();
 };
 
 } // namespace orvane

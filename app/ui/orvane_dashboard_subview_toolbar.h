@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/slot_table.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -23,6 +25,8 @@ public:
     struct OpenProjectSource {
         std::function<std::optional<QString>()> name;
         std::function<ChangeNotifier *()> notifier;
+
+        ORVANE_SLOTS("OrvaneDashboardSubviewToolbar.OpenProjectSource", name, notifier)
     };
     static void setOpenProjectSource(OpenProjectSource source);
     static const OpenProjectSource &openProjectSource();

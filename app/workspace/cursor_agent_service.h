@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/slot_table.h"
+
 #include "app/ai/activity/ai_cursor_verify_orchestrator.h"
 #include "app/ai/composer/orvane_cursor_skill_sync_helper.h"
 #include "app/ai/model/ai_cursor_turn_model_params.h"
@@ -32,6 +34,9 @@ struct CursorAgentHost {
     std::function<bool()> isTurnCancelledForCloudStart;
     std::function<bool()> orvaneSkillEnabled;
     std::function<void(const QString &chatId, const QString &projectId)> noteAgentBranchOpened;
+
+    ORVANE_SLOTS("CursorAgentHost", selectedProject, noteRunnerQueueState, clearRunnerWait, isTurnCancelledForCloudStart,
+                 orvaneSkillEnabled, noteAgentBranchOpened)
 };
 
 struct CursorTurnRequest {

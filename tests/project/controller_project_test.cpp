@@ -1,9 +1,14 @@
 #include "app/core/app_container.h"
+#include "app/account/controller_account.h"
 #include "app/project/controller_project.h"
+#include "app/project/project_editor_open_helper.h"
 
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/port_fakes.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +43,43 @@ TEST_F(ControllerProjectTest, OpensEveryProjectFromItsCloudRoot)
     controller.clearProject();
     EXPECT_FALSE(controller.currentProject());
     EXPECT_FALSE(controller.isOpenedAsSupport());
+}
+
+// Opening a project points the IDE at its cloud root, restores its tabs and
+// switches the assistant, each exactly once, whoever else joins the road.
+TEST_F(ControllerProjectTest, OpeningRunsEachStepOnce)
+{
+    test::ScopedPort<ProjectEditorSession, test::FakeProjectEditorSession> editor;
+    test::ScopedPort<ProjectAssistant, test::FakeProjectAssistant> assistant;
+    struct Case {
+        const char *name;
+        bool signedIn;
+    };
+    for (const Case c : {Case{"signed in", true}, Case{"signed out", false}}) {
+        SCOPED_TRACE(c.name);
+        editor->calls.clear();
+        assistant->calls.clear();
+        appContainer().resetForTest();
+        if (c.signedIn) {
+            UserModel user;
+            user.userProvider = UserProvider{"u1", "Ada", QString("ada@example.com"), true, false, std::nullopt};
+            appContainer().read<ControllerAccount>().setUser(user);
+        }
+        ProjectEditorOpenHelper::beginCloudEditorOpen(sample, false);
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        const auto count = [](const QStringList &calls, const QString &call) { return calls.count(call); };
+        EXPECT_EQ(count(editor->calls, QStringLiteral("resetEditorState")), 1);
+        EXPECT_EQ(count(editor->calls, QStringLiteral("enableCloudWorkspaceSource cloud://p1")), 1);
+        EXPECT_EQ(count(editor->calls, QStringLiteral("restoreOpenEditorFilesForProject p1")), 1);
+        EXPECT_EQ(count(assistant->calls, QStringLiteral("prepareForProjectSwitch ")), 1);
+        EXPECT_EQ(count(assistant->calls, QStringLiteral("syncSkillsForProject")), 1);
+        EXPECT_EQ(count(assistant->calls, QStringLiteral("loadForProject")), 1);
+        ASSERT_TRUE(appContainer().read<ControllerProject>().currentProject());
+        clock.advance(60000);
+        QCoreApplication::processEvents();
+    }
+    appContainer().resetForTest();
 }
 
 TEST_F(ControllerProjectTest, TakesOverStorageAndPlanFieldsOfTheOpenProjectOnly)

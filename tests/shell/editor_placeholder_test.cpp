@@ -10,6 +10,7 @@
 #include "app/platform/navigator.h"
 #include "app/platform/navigator_route.h"
 #include "app/project/controller_project.h"
+#include "app/project/project_editor_open_helper.h"
 #include "app/project/version/cloud_sync_toolbar_widget.h"
 #include "app/shell/orvane_rezerer_app.h"
 #include "app/ui/orvane_toolbar_segment_button.h"
@@ -22,17 +23,35 @@ using namespace orvane;
 
 namespace {
 
-// Ada signed in, with her project "Shop" open.
-void openShopAsAda()
+ProjectModel shopProject()
 {
-    UserModel user;
-    user.userProvider = UserProvider{"u1", "Ada", QString("ada@example.com"), true, false, std::nullopt};
-    appContainer().read<ControllerAccount>().setUser(user);
     ProjectModel project;
     project.uid = QStringLiteral("p1");
     project.name = QStringLiteral("Shop");
     project.ownerUid = QStringLiteral("u1");
-    appContainer().read<ControllerProject>().setProject(project);
+    return project;
+}
+
+void signInAda()
+{
+    UserModel user;
+    user.userProvider = UserProvider{"u1", "Ada", QString("ada@example.com"), true, false, std::nullopt};
+    appContainer().read<ControllerAccount>().setUser(user);
+}
+
+// Ada signed in, with her project "Shop" open.
+void openShopAsAda()
+{
+    signInAda();
+    appContainer().read<ControllerProject>().setProject(shopProject());
+}
+
+// Ada opens "Shop" the way a card does: the open selects it and attaches
+// its version history.
+void openShopThroughTheOpenRoad()
+{
+    signInAda();
+    ProjectEditorOpenHelper::beginCloudEditorOpen(shopProject());
 }
 
 } // namespace
@@ -68,7 +87,7 @@ TEST(EditorAssistantPanelTest, TheProjectPageHostsThePanelAtItsRightEdge)
     orvane::test::FakeClock clock;
     orvane::test::StoreFixture store;
     appContainer().resetForTest();
-    openShopAsAda();
+    openShopThroughTheOpenRoad();
     {
         Navigator navigator;
         navigator.setRouteGenerator(&OrvaneRezererApp::onGenerateRoute);

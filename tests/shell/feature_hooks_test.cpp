@@ -2,9 +2,19 @@
 #include "app/account/controller_account.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/app_container.h"
+#include "app/core/guarded_zone.h"
+#include "app/platform/app_crash_report_helper.h"
+#include "app/platform/local_store_errors.h"
+#include "app/project/files/project_explorer_menu_helper.h"
+#include "app/project/files/project_explorer_services.h"
+#include "app/remote/services.h"
+#include "app/toolchain/preview_lifecycle_helper.h"
+#include "scrivet/core/scrivet_host.h"
 #include "app/ide/session/controller_ide_session.h"
+#include "app/ide/session/controller_project_editor_lock.h"
 #include "app/platform/project_files.h"
 #include "app/project/controller_project.h"
 #include "app/project/dashboard/dashboard_hooks.h"
@@ -12,7 +22,10 @@
 #include "app/project/version/cloud_sync_view_hooks.h"
 #include "app/project/version/cloud_sync_view_port.h"
 #include "app/roadmap/controller_roadmap.h"
+#include "app/shell/app_entry.h"
+#include "app/shell/app_launch_core_helper.h"
 #include "app/shell/feature_hooks.h"
+#include "app/shell/init_app_helper.h"
 #include "app/shell/not_there_yet.h"
 #include "app/ui/task_progress.h"
 #include "app/workspace/cursor_agent_service.h"
@@ -22,6 +35,10 @@
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -84,28 +101,73 @@ TEST(FeatureHooksTest, TheAccountStartsAndStopsTheFeedbackWatch)
 
 namespace {
 
-// The empty ports and slots, readable in a failure.
-std::string emptyWiring()
+// The empty ports, slots and hooks, readable in a failure.
+std::string emptyWiring() { return AppEntry::emptyWiring().join(QStringLiteral(", ")).toStdString(); }
+
+// The entry's registrations reach past this test: they are put back as the
+// test process had them.
+class EntryWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_scrivet = ScrivetHost::hooks(); }
+    void TearDown() override
+    {
+        GuardedZone::resetHandler();
+        LocalStoreErrors::resetHandler();
+        AppCrashReportHelper::resetForTest();
+        Services::instance().setErrorLogWriter({});
+        AppLaunchCoreHelper::resetForTest();
+        PreviewLifecycleHelper::setStopSession({});
+        InitAppHelper::install(nullptr);
+        ScrivetHost::install(m_scrivet);
+        FeatureHooks::install();
+        test::registerDefaultPorts();
+    }
+
+    // Only what the start-up registers counts, not the test process's fakes.
+    static void assemble()
+    {
+        FeatureHooks::clearPortsForTest();
+        AppEntry::installWiring();
+    }
+
+private:
+    ScrivetHost::Hooks m_scrivet;
+};
+
+// What the sources under app/ declare: every port's name and every slot
+// bundle's name.
+QStringList declaredWiring()
 {
-    return FeatureHooks::emptySlots().join(QStringLiteral(", ")).toStdString();
+    static const QRegularExpression declaration(
+        QStringLiteral(R"re((?:portName = "|ORVANE_SLOTS\(")([A-Za-z.]+)")re"));
+    QStringList names;
+    QDirIterator headers(QStringLiteral(ORVANE_SOURCE_DIR "/app"), {QStringLiteral("*.h")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    while (headers.hasNext()) {
+        QFile file(headers.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        QRegularExpressionMatchIterator found = declaration.globalMatch(text);
+        while (found.hasNext())
+            names.append(found.next().captured(1));
+    }
+    names.sort();
+    return names;
 }
 
 } // namespace
 
-// The program's own assembly leaves no port and no slot empty, and taking a
-// single registration out is caught by name.
-TEST(FeatureHooksTest, TheAssemblyFillsEveryPortAndSlotAndNamesTheOneLeftOut)
+// The program's own assembly leaves no port, slot or hook empty, and taking
+// a single registration out is caught by name: a port, a bundle's slot, a
+// registration of the entry.
+TEST_F(EntryWiringTest, TheAssemblyFillsEverySlotAndNamesTheOneLeftOut)
 {
-    // Only what the start-up registers counts, not the test process's fakes.
     FeatureHooks::clearPortsForTest();
-    EXPECT_EQ(FeatureHooks::emptySlots().mid(0, 5).join(QStringLiteral(", ")).toStdString(),
+    EXPECT_EQ(AppEntry::emptyWiring().mid(0, 5).join(QStringLiteral(", ")).toStdString(),
               "TaskProgress, ProjectFiles, ProjectAssistant, ProjectEditorSession, ProjectDebugSession");
-    FeatureHooks::install();
+    assemble();
     EXPECT_EQ(emptyWiring(), "");
-    // Every port the container holds is one the check looks at.
-    const QStringList checked = FeatureHooks::checkedSlots();
-    for (const QString &name : appContainer().registeredPortNames())
-        EXPECT_TRUE(checked.contains(name)) << name.toStdString();
 
     struct Case {
         const char *slot;
@@ -120,15 +182,85 @@ TEST(FeatureHooksTest, TheAssemblyFillsEveryPortAndSlotAndNamesTheOneLeftOut)
         {"DashboardHooks.createMachinePresenceDot", [] { DashboardHooks::installed().createMachinePresenceDot = {}; }},
         {"CloudSyncViewHooks.usedGitBytes", [] { CloudSyncViewHooks::installed().usedGitBytes = {}; }},
         {"CursorAgentHost.selectedProject", [] { CursorAgentService::instance().host().selectedProject = {}; }},
+        {"ProjectExplorerServices.addExplorerTargetToPrompt",
+         [] { ProjectExplorerServices::installed().addExplorerTargetToPrompt = {}; }},
+        {"AppLaunchCoreHelper.Steps.initLocalStorage",
+         [] {
+             AppLaunchCoreHelper::Steps steps = AppLaunchCoreHelper::steps();
+             steps.initLocalStorage = {};
+             AppLaunchCoreHelper::setSteps(std::move(steps));
+         }},
+        {"PreviewLifecycleHelper.stopSession", [] { PreviewLifecycleHelper::setStopSession({}); }},
+        {"GuardedZone.handler", [] { GuardedZone::resetHandler(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.slot);
-        FeatureHooks::clearPortsForTest();
-        FeatureHooks::install();
+        assemble();
         c.takeOut();
         EXPECT_EQ(emptyWiring(), c.slot);
     }
+}
+
+// The check's list comes from the declarations: every port the sources
+// declare, every slot bundle and every port the container holds is checked.
+TEST_F(EntryWiringTest, EveryDeclaredPortAndBundleIsChecked)
+{
+    assemble();
+    QStringList checked;
+    QSet<QString> bundles;
+    for (const SlotState &slot : AppEntry::wiring()) {
+        checked.append(slot.name);
+        const qsizetype dot = slot.name.lastIndexOf(QLatin1Char('.'));
+        if (dot > 0)
+            bundles.insert(slot.name.left(dot));
+    }
+    const QStringList declared = declaredWiring();
+    EXPECT_GE(declared.size(), 20);
+    for (const QString &name : declared)
+        EXPECT_TRUE(checked.contains(name) || bundles.contains(name)) << name.toStdString();
+    for (const QString &name : appContainer().registeredPortNames())
+        EXPECT_TRUE(checked.contains(name)) << name.toStdString();
+    // Each slot of a bundle is checked under its own name.
+    const QList<SlotState> explorer = ProjectExplorerServices::installed().slotStates();
+    ASSERT_EQ(explorer.size(), 19);
+    EXPECT_EQ(explorer.first().name, QStringLiteral("ProjectExplorerServices.projectRoot"));
+    EXPECT_EQ(explorer.last().name, QStringLiteral("ProjectExplorerServices.setClipboardText"));
+}
+
+// "Add File to AI Chat" in the explorer of the assembled program puts the
+// file into the assistant's composer; only the menu's answer is given.
+TEST(FeatureHooksTest, TheExplorersAddToChatPutsTheFileIntoTheComposer)
+{
+    test::FakeClock clock;
+    test::StoreFixture store;
+    QTemporaryDir root;
+    appContainer().resetForTest();
     FeatureHooks::install();
+    appContainer().read<ControllerIdeSession>().openLocalProjectRoot(root.path());
+    // The owner may edit, so the menu acts.
+    ProjectModel project;
+    project.uid = QStringLiteral("p1");
+    project.ownerUid = QStringLiteral("u1");
+    project.memberUids = {QStringLiteral("u1")};
+    ControllerProjectEditorLock &lock = appContainer().read<ControllerProjectEditorLock>();
+    lock.startSession(QStringLiteral("u1"), project, false, UserRole::member);
+    ASSERT_TRUE(lock.canEditProject());
+    ProjectExplorerServices services = ProjectExplorerServices::installed();
+    services.showContextMenu = [](QWidget *, QPoint, QList<ProjectExplorerContextMenuItem>)
+        -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("add_to_ai"); };
+    QStringList shown;
+    services.showSnackBar = [&shown](QWidget *, const QString &message) { shown.append(message); };
+    ProjectExplorerMenuHelper helper(services);
+    const ProjectExplorerTarget target{ProjectExplorerTargetKind::file, QStringLiteral("lib/main.dart"),
+                                       QStringLiteral("main.dart")};
+    test::runTask(helper.show(nullptr, QPoint(), {}, {}, {}, target));
+
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Added main.dart to AI prompt")});
+    const QList<AiComposerContextChip> chips =
+        appContainer().read<ControllerAiAssistant>().toolsSend().composerContextChips();
+    ASSERT_EQ(chips.size(), 1);
+    EXPECT_EQ(chips.first().path, std::optional<QString>(QStringLiteral("lib/main.dart")));
+    appContainer().resetForTest();
     test::registerDefaultPorts();
 }
 

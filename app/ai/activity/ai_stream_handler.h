@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/slot_table.h"
+
 #include "app/ai/model/ai_active_turn_session.h"
 
 #include <QString>
@@ -23,6 +25,8 @@ public:
     struct AgentStopRules {
         std::function<bool(const QString &failure)> isAgentProcessDeath;
         std::function<QString(const QString &failure)> userMessageFor;
+
+        ORVANE_SLOTS("AiStreamHandler.AgentStopRules", isAgentProcessDeath, userMessageFor)
     };
     static void installAgentStopRules(AgentStopRules rules);
     static const AgentStopRules &installedAgentStopRules();

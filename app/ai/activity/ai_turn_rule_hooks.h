@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/slot_table.h"
+
 #include <QString>
 
 #include <functional>
@@ -15,6 +17,8 @@ struct AiTurnRuleHooks {
     std::function<bool(const QString &text)> isBareConfirmation;
     std::function<bool(const std::optional<QString> &latestAssistantText, const QString &reply)>
         looksLikeAcceptingSuggestion;
+
+    ORVANE_SLOTS("AiTurnRuleHooks", isBareConfirmation, looksLikeAcceptingSuggestion)
 
     static void install(AiTurnRuleHooks hooks);
     static const AiTurnRuleHooks &current();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/slot_table.h"
+
 #include <QList>
 #include <QString>
 
@@ -43,6 +45,8 @@ public:
     struct Hooks {
         AiSaveCoordinator::Check cloudAutoSaveEnabled;
         AiSaveCoordinator::ShareAfterTurn shareAfterAiTurn;
+
+        ORVANE_SLOTS("AiProjectCoordinator.Hooks", cloudAutoSaveEnabled, shareAfterAiTurn)
     };
     static void install(Hooks hooks);
     static const Hooks &installedHooks();

@@ -10,7 +10,9 @@
 
 namespace orvane {
 
-ProjectEditorBootstrap::ProjectEditorBootstrap(Steps steps, QObject *parent) : QObject(parent), m_steps(std::move(steps))
+ProjectEditorBootstrap::ProjectEditorBootstrap(std::shared_ptr<ProjectEditorBootstrapSteps> steps,
+                                               std::function<bool()> leaving, QObject *parent)
+    : QObject(parent), m_steps(std::move(steps)), m_leaving(std::move(leaving))
 {
 }
 
@@ -38,51 +40,33 @@ void ProjectEditorBootstrap::request(const Request &request)
 QCoro::Task<void> ProjectEditorBootstrap::runSequence(Request request)
 {
     QPointer<ProjectEditorBootstrap> self(this);
-    // Copies: the page may go while a step waits, and this object with it.
-    const Steps steps = m_steps;
+    // Shared: the page may go while a step waits, and this object with it.
+    const std::shared_ptr<ProjectEditorBootstrapSteps> steps = m_steps;
     const auto live = [&self] { return self && !self->leaving(); };
 
     if (!live())
         co_return;
-    if (steps.ensureChatSession)
-        steps.ensureChatSession();
-    const std::optional<QString> displayName = steps.providerDisplayName ? steps.providerDisplayName() : std::nullopt;
+    const std::optional<QString> displayName = steps->providerDisplayName();
 
     if (m_editorLockSessionProjectId != request.projectId) {
         m_editorLockSessionProjectId = request.projectId;
-        if (steps.startEditorLockSession) {
-            QCoro::Task<void> locking = steps.startEditorLockSession(request);
-            co_await std::move(locking);
-        }
+        QCoro::Task<void> locking = steps->startEditorLockSession(request);
+        co_await std::move(locking);
         if (!live())
             co_return;
-        if (steps.startPresenceSession) {
-            const QString name = displayName.value_or(QStringLiteral("User"));
-            QCoro::Task<void> presence = steps.startPresenceSession(name, request);
-            co_await std::move(presence);
-        }
+        const QString name = displayName.value_or(QStringLiteral("User"));
+        QCoro::Task<void> presence = steps->startPresenceSession(name, request);
+        co_await std::move(presence);
         if (!live())
             co_return;
     }
 
-    if (steps.claimBackAction) {
-        QCoro::Task<void> claiming = steps.claimBackAction();
-        co_await std::move(claiming);
-    }
+    QCoro::Task<void> claiming = steps->claimBackAction();
+    co_await std::move(claiming);
     if (!live())
         co_return;
-    if (steps.enableCloudWorkspaceSource)
-        steps.enableCloudWorkspaceSource(request.projectId);
-    if (steps.reloadDiskFileModels)
-        steps.reloadDiskFileModels();
-    if (steps.attachVersionHistory) {
-        QCoro::Task<void> attaching = steps.attachVersionHistory(request.projectId);
-        co_await std::move(attaching);
-    }
-    if (!live())
-        co_return;
-    if (steps.attachAgentWorkspace)
-        steps.attachAgentWorkspace();
+    steps->reloadDiskFileModels();
+    steps->attachAgentWorkspace();
 
     QCoro::Task<bool> preloading = preloadProjectSkills(request.projectId);
     const bool preloaded = co_await std::move(preloading);
@@ -90,27 +74,21 @@ QCoro::Task<void> ProjectEditorBootstrap::runSequence(Request request)
         co_return;
     if (!preloaded)
         spawn(preloadProjectSkills(request.projectId), QStringLiteral("ProjectEditorView.preloadRetry"));
-    if (steps.ensureStackInfrastructure)
-        steps.ensureStackInfrastructure();
-    if (steps.registerWorkbenchCommands)
-        steps.registerWorkbenchCommands();
-    if (steps.reloadExtensions) {
-        QCoro::Task<void> reloading = steps.reloadExtensions();
-        co_await std::move(reloading);
-    }
+    steps->ensureStackInfrastructure();
+    steps->registerWorkbenchCommands();
+    QCoro::Task<void> reloading = steps->reloadExtensions();
+    co_await std::move(reloading);
 }
 
 QCoro::Task<bool> ProjectEditorBootstrap::preloadProjectSkills(QString projectId)
 {
     QPointer<ProjectEditorBootstrap> self(this);
-    const Steps steps = m_steps;
-    if (!steps.preloadProjectSkills)
-        co_return true;
+    const std::shared_ptr<ProjectEditorBootstrapSteps> steps = m_steps;
     // A failure to load (network, store, time-out) is the user's to retry;
     // anything else is a fault and goes to the guarded zone.
     bool failed = false;
     try {
-        QCoro::Task<void> preloading = steps.preloadProjectSkills(projectId);
+        QCoro::Task<void> preloading = steps->preloadProjectSkills(projectId);
         co_await std::move(preloading);
     } catch (const std::exception &) {
         failed = true;
@@ -118,8 +96,8 @@ QCoro::Task<bool> ProjectEditorBootstrap::preloadProjectSkills(QString projectId
     if (!failed)
         co_return true;
     log(preloadFailedLog);
-    if (self && steps.showSnackBar)
-        steps.showSnackBar(preloadFailedMessage, preloadFailedMessageMs);
+    if (self)
+        steps->showSnackBar(preloadFailedMessage, preloadFailedMessageMs);
     co_return false;
 }
 

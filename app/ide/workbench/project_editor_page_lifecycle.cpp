@@ -19,13 +19,16 @@ QCoro::Task<void> pageLifecycleAwait(std::function<QCoro::Task<void>()> step, st
     co_await std::move(running);
 }
 
-// A step that fails, logged as a leave failure instead of being swallowed.
-QCoro::Task<void> pageLifecycleAwaitStrict(const std::function<QCoro::Task<void>()> &step)
+
+// Started and not awaited: a leave or a quit stops the edit lock and
+// presence sessions, and stops them again later with limits.
+void spawnSessionStops(const ProjectEditorPageLifecycle::Steps &steps)
 {
-    if (!step)
-        co_return;
-    QCoro::Task<void> running = step();
-    co_await std::move(running);
+    const std::shared_ptr<ProjectEditorPageSessions> sessions = steps.sessions;
+    spawn(pageLifecycleAwait([sessions] { return sessions->stopEditorLockSession(); }, std::nullopt),
+          QStringLiteral("stopEditorLock"));
+    spawn(pageLifecycleAwait([sessions] { return sessions->stopPresenceSession(); }, std::nullopt),
+          QStringLiteral("stopPresence"));
 }
 
 } // namespace
@@ -76,20 +79,20 @@ void ProjectEditorPageLifecycle::onLifecycleChanged(AppLifecycleState state)
 {
     if (state == AppLifecycleState::detached) {
         AppExitState::markAppExiting();
-        step(m_steps.keepCloudTurnOnLocalStreamDrop, "keepCloudTurnOnLocalStreamDrop");
+        step([this] { m_steps.assistant->keepCloudTurnOnLocalStreamDrop(); }, "keepCloudTurnOnLocalStreamDrop");
         return;
     }
     if (state == AppLifecycleState::resumed) {
-        step([this] { m_steps.noteAppForeground(true); }, "noteAppForeground");
+        step([this] { m_steps.sessions->noteAppForeground(true); }, "noteAppForeground");
         scheduleForegroundResumeWork();
         return;
     }
-    step([this] { m_steps.noteAppForeground(false); }, "noteAppForeground");
-    step(m_steps.noteAppNotInFront, "noteAppNotInFront");
+    step([this] { m_steps.sessions->noteAppForeground(false); }, "noteAppForeground");
+    step([this] { m_steps.assistant->noteAppNotInFront(); }, "noteAppNotInFront");
     if (state == AppLifecycleState::paused || state == AppLifecycleState::hidden) {
-        step(m_steps.persistOpenEditorFiles, "persistOpenEditorFiles");
-        step(m_steps.stopPresenceHeartbeat, "stopPresenceHeartbeat");
-        step(m_steps.onAppLifecyclePaused, "onAppLifecyclePaused");
+        step([this] { m_steps.sessions->persistOpenEditorFiles(); }, "persistOpenEditorFiles");
+        step([this] { m_steps.sessions->stopPresenceHeartbeat(); }, "stopPresenceHeartbeat");
+        step([this] { m_steps.assistant->onAppLifecyclePaused(); }, "onAppLifecyclePaused");
     }
 }
 
@@ -101,9 +104,9 @@ void ProjectEditorPageLifecycle::scheduleForegroundResumeWork()
         _foregroundResumeTimer = TimerHandle();
         if (_leavingWorkspace)
             return;
-        step(m_steps.refreshFromDisk, "refreshFromDisk");
-        step(m_steps.resumePresence, "resumePresence");
-        step(m_steps.onAppLifecycleResumed, "onAppLifecycleResumed");
+        step([this] { m_steps.sessions->refreshFromDisk(); }, "refreshFromDisk");
+        step([this] { m_steps.sessions->resumePresence(); }, "resumePresence");
+        step([this] { m_steps.assistant->onAppLifecycleResumed(); }, "onAppLifecycleResumed");
     });
 }
 
@@ -111,24 +114,24 @@ void ProjectEditorPageLifecycle::startUp()
 {
     if (_leavingWorkspace)
         return;
-    m_selectedProject = m_steps.selectedProjectId ? m_steps.selectedProjectId() : std::nullopt;
+    m_selectedProject = m_steps.navigation->selectedProjectId();
     if (!m_selectedProject)
-        step(m_steps.popView, "popView");
+        step([this] { m_steps.navigation->popView(); }, "popView");
 }
 
 void ProjectEditorPageLifecycle::onSelectedProjectChanged(const std::optional<QString> &next)
 {
     const std::optional<QString> previous = std::exchange(m_selectedProject, next);
     if (!_leavingWorkspace && !next && previous)
-        step(m_steps.popView, "popView");
+        step([this] { m_steps.navigation->popView(); }, "popView");
 }
 
 void ProjectEditorPageLifecycle::onDiskStateChanged(const DiskState &next)
 {
     const std::optional<DiskState> previous = std::exchange(m_diskState, next);
     const bool rootChanged = !previous || previous->projectRoot != next.projectRoot;
-    if (rootChanged && m_steps.attachCursorWorkspace)
-        step([this, &next] { m_steps.attachCursorWorkspace(next.projectRoot); }, "attachCursorWorkspace");
+    if (rootChanged)
+        step([this, &next] { m_steps.sessions->attachCursorWorkspace(next.projectRoot); }, "attachCursorWorkspace");
     if (!next.diskSourceOfTruth)
         return;
     if (!rootChanged && previous->diskRevision == next.diskRevision)
@@ -139,14 +142,13 @@ void ProjectEditorPageLifecycle::onDiskStateChanged(const DiskState &next)
 void ProjectEditorPageLifecycle::reloadFileModelsUnlessTurnBusy()
 {
     bool busy = false;
-    step([this, &busy] { busy = m_steps.assistantBusyWithTurn && m_steps.assistantBusyWithTurn(); },
-         "assistantBusyWithTurn");
+    step([this, &busy] { busy = m_steps.assistant->busyWithTurn(); }, "assistantBusyWithTurn");
     if (busy) {
         scheduleDeferredDiskFileReload();
         return;
     }
     _deferredDiskReloadTimer.cancel();
-    step(m_steps.reloadDiskFileModels, "reloadDiskFileModels");
+    step([this] { m_steps.assistant->reloadDiskFileModels(); }, "reloadDiskFileModels");
 }
 
 void ProjectEditorPageLifecycle::scheduleDeferredDiskFileReload()
@@ -164,10 +166,7 @@ void ProjectEditorPageLifecycle::scheduleDeferredDiskFileReload()
 void ProjectEditorPageLifecycle::suspendEditorLockSession()
 {
     // Not awaited: the quit stops both sessions once more, with limits.
-    if (m_steps.stopEditorLockSession)
-        spawn(pageLifecycleAwait(m_steps.stopEditorLockSession, std::nullopt), QStringLiteral("stopEditorLock"));
-    if (m_steps.stopPresenceSession)
-        spawn(pageLifecycleAwait(m_steps.stopPresenceSession, std::nullopt), QStringLiteral("stopPresence"));
+    spawnSessionStops(m_steps);
 }
 
 void ProjectEditorPageLifecycle::markLeavingWorkspace()
@@ -181,20 +180,14 @@ void ProjectEditorPageLifecycle::markLeavingWorkspace()
 
 void ProjectEditorPageLifecycle::onWindowFocus()
 {
-    step([this] {
-        if (m_steps.noteAppForeground)
-            m_steps.noteAppForeground(true);
-    }, "noteAppForeground");
+    step([this] { m_steps.sessions->noteAppForeground(true); }, "noteAppForeground");
     if (!_leavingWorkspace)
-        step(m_steps.onWindowFocusGained, "onWindowFocusGained");
+        step([this] { m_steps.assistant->onWindowFocusGained(); }, "onWindowFocusGained");
 }
 
 void ProjectEditorPageLifecycle::onWindowBlur()
 {
-    step([this] {
-        if (m_steps.noteAppForeground)
-            m_steps.noteAppForeground(false);
-    }, "noteAppForeground");
+    step([this] { m_steps.sessions->noteAppForeground(false); }, "noteAppForeground");
 }
 
 QCoro::Task<void> ProjectEditorPageLifecycle::handleWorkspaceExit()
@@ -226,15 +219,16 @@ QCoro::Task<void> ProjectEditorPageLifecycle::saveThenExit(WorkspaceExitKind kin
     _exitRequested = true;
     _exitFlushInProgress = true;
     Q_EMIT stateChanged();
-    QCoro::Task<bool> flushing = IdeExitSteps::await(m_steps.flushPendingDiskSaves, flushLimitMs);
+    const std::shared_ptr<ProjectEditorPageSessions> sessions = m_steps.sessions;
+    QCoro::Task<bool> flushing = IdeExitSteps::await([sessions] { return sessions->flushPendingDiskSaves(); }, flushLimitMs);
     const bool flushed = co_await std::move(flushing);
     if (!self)
         co_return;
     // What the bounded flush could not write is kept for the next opening
     // instead of vanishing with the reset or the process.
     if (!flushed)
-        step(m_steps.stashUnsavedEdits, "stashUnsavedEdits");
-    step(m_steps.persistOpenEditorFiles, "persistOpenEditorFiles");
+        step([this] { m_steps.sessions->stashUnsavedEdits(); }, "stashUnsavedEdits");
+    step([this] { m_steps.sessions->persistOpenEditorFiles(); }, "persistOpenEditorFiles");
     suspendEditorLockSession();
     QCoro::Task<void> exiting = completeWorkspaceExit(kind);
     co_await std::move(exiting);
@@ -268,21 +262,24 @@ QCoro::Task<void> ProjectEditorPageLifecycle::performLeaveWorkspaceAsync()
     // Copies: the page is popped on the way and this object goes with it.
     const Steps steps = m_steps;
     try {
-        if (steps.dismissTaskProgress)
-            steps.dismissTaskProgress();
-        QCoro::Task<void> handoff = pageLifecycleAwait(steps.publishPromptQueueHandoffForExit, leaveHandoffLimitMs);
+        steps.navigation->dismissTaskProgress();
+        const std::shared_ptr<ProjectEditorPageAssistant> assistant = steps.assistant;
+        QCoro::Task<void> handoff = pageLifecycleAwait(
+            [assistant] { return assistant->publishPromptQueueHandoffForExit(); }, leaveHandoffLimitMs);
         co_await std::move(handoff);
-        QCoro::Task<void> frame = pageLifecycleAwaitStrict(steps.nextFrame);
+        // A failing frame is logged as a leave failure instead of being swallowed.
+        QCoro::Task<void> frame = steps.navigation->nextFrame();
         co_await std::move(frame);
-        if (self && steps.popView)
-            steps.popView();
+        if (self)
+            steps.navigation->popView();
     } catch (...) {
         log(leaveFailedLog + errorText(std::current_exception()) + QLatin1Char('\n') +
             QStringLiteral("(no stack trace)"));
         if (self)
-            IdeExitSteps::run(steps.goToDashboardView, kPageLifecycleOwner, "goToDashboardView");
+            IdeExitSteps::run([&steps] { steps.navigation->goToDashboardView(); }, kPageLifecycleOwner,
+                              "goToDashboardView");
     }
-    IdeExitSteps::run(steps.clearProject, kPageLifecycleOwner, "clearProject");
+    IdeExitSteps::run([&steps] { steps.navigation->clearProject(); }, kPageLifecycleOwner, "clearProject");
     spawn(ProjectEditorPageLifecycle::tearDownEditorWorkspaceAfterNavigateWith(steps),
           QStringLiteral("ProjectEditorView.teardown"));
 }
@@ -291,26 +288,24 @@ QCoro::Task<void> ProjectEditorPageLifecycle::tearDownEditorWorkspaceAfterNaviga
 {
     // The user may open another project while this awaits; its session
     // and workspace are then not ours to reset.
-    const auto stillOnProjectsDashboard = [&steps] { return !steps.selectedProjectId || !steps.selectedProjectId(); };
+    const auto stillOnProjectsDashboard = [&steps] { return !steps.navigation->selectedProjectId(); };
     if (!stillOnProjectsDashboard())
         co_return;
-    IdeExitSteps::run(steps.detachForegroundKeepBackgroundTurns, kPageLifecycleOwner,
+    IdeExitSteps::run([&steps] { steps.assistant->detachForegroundKeepBackgroundTurns(); }, kPageLifecycleOwner,
                       "detachForegroundKeepBackgroundTurns");
+    if (stillOnProjectsDashboard())
+        spawnSessionStops(steps);
+    const std::shared_ptr<ProjectEditorPageSessions> sessions = steps.sessions;
     if (stillOnProjectsDashboard()) {
-        if (steps.stopEditorLockSession)
-            spawn(pageLifecycleAwait(steps.stopEditorLockSession, std::nullopt), QStringLiteral("stopEditorLock"));
-        if (steps.stopPresenceSession)
-            spawn(pageLifecycleAwait(steps.stopPresenceSession, std::nullopt), QStringLiteral("stopPresence"));
-    }
-    if (stillOnProjectsDashboard()) {
-        QCoro::Task<void> children = pageLifecycleAwait(steps.stopWorkspaceChildProcesses, std::nullopt);
+        QCoro::Task<void> children =
+            pageLifecycleAwait([sessions] { return sessions->stopWorkspaceChildProcesses(); }, std::nullopt);
         co_await std::move(children);
     }
     if (!stillOnProjectsDashboard())
         co_return;
-    IdeExitSteps::run(steps.resetCursorWorkspace, kPageLifecycleOwner, "resetCursorWorkspace");
-    IdeExitSteps::run(steps.resetEditorState, kPageLifecycleOwner, "resetEditorState");
-    IdeExitSteps::run(steps.clearProjectSkills, kPageLifecycleOwner, "clearProjectSkills");
+    IdeExitSteps::run([&sessions] { sessions->resetCursorWorkspace(); }, kPageLifecycleOwner, "resetCursorWorkspace");
+    IdeExitSteps::run([&sessions] { sessions->resetEditorState(); }, kPageLifecycleOwner, "resetEditorState");
+    IdeExitSteps::run([&sessions] { sessions->clearProjectSkills(); }, kPageLifecycleOwner, "clearProjectSkills");
 }
 
 QCoro::Task<void> ProjectEditorPageLifecycle::quitWorkspaceAfterAppConfirm()
@@ -335,13 +330,19 @@ QCoro::Task<void> ProjectEditorPageLifecycle::quitStage()
     QPointer<ProjectEditorPageLifecycle> self(this);
 
     suspendEditorLockSession();
-    IdeExitSteps::run(steps.dismissTaskProgress, kPageLifecycleOwner, "dismissTaskProgress");
-    QCoro::Task<void> children = pageLifecycleAwait(steps.stopWorkspaceChildProcesses, std::nullopt);
+    IdeExitSteps::run([&steps] { steps.navigation->dismissTaskProgress(); }, kPageLifecycleOwner,
+                      "dismissTaskProgress");
+    const std::shared_ptr<ProjectEditorPageSessions> sessions = steps.sessions;
+    const std::shared_ptr<ProjectEditorPageAssistant> assistant = steps.assistant;
+    QCoro::Task<void> children =
+        pageLifecycleAwait([sessions] { return sessions->stopWorkspaceChildProcesses(); }, std::nullopt);
     co_await std::move(children);
-    QCoro::Task<bool> transcripts = IdeExitSteps::await(steps.flushInFlightTranscriptsForExit, transcriptFlushLimitMs);
+    QCoro::Task<bool> transcripts = IdeExitSteps::await(
+        [assistant] { return assistant->flushInFlightTranscriptsForExit(); }, transcriptFlushLimitMs);
     const bool checkpointed = co_await std::move(transcripts);
     if (checkpointed) {
-        QCoro::Task<void> handoff = pageLifecycleAwait(steps.publishPromptQueueHandoffForExit, quitHandoffLimitMs);
+        QCoro::Task<void> handoff = pageLifecycleAwait(
+            [assistant] { return assistant->publishPromptQueueHandoffForExit(); }, quitHandoffLimitMs);
         co_await std::move(handoff);
     }
     if (self) {
@@ -349,8 +350,9 @@ QCoro::Task<void> ProjectEditorPageLifecycle::quitStage()
         markLeavingWorkspace();
     }
     AppExitState::markAppExitConfirmed();
-    QCoro::Task<void> ending =
-        IdeExitSteps::stopSessionsAndEnd(steps.stopEditorLockSession, steps.stopPresenceSession, terminator, window.data());
+    QCoro::Task<void> ending = IdeExitSteps::stopSessionsAndEnd([sessions] { return sessions->stopEditorLockSession(); },
+                                                                [sessions] { return sessions->stopPresenceSession(); },
+                                                                terminator, window.data());
     co_await std::move(ending);
 }
 

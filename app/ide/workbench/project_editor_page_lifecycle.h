@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/core/clock.h"
+#include "app/ide/workbench/project_editor_page_assistant.h"
+#include "app/ide/workbench/project_editor_page_navigation.h"
+#include "app/ide/workbench/project_editor_page_sessions.h"
 #include "app/platform/app_lifecycle_helper.h"
 
 #include <QObject>
@@ -10,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvane {
@@ -44,45 +48,12 @@ public:
         friend bool operator==(const DiskState &, const DiskState &) = default;
     };
 
-    // What the page reaches beyond itself; the program's by default.
+    // What the page reaches beyond itself, in three parts; the program's
+    // by default.
     struct Steps {
-        std::function<std::optional<QString>()> selectedProjectId;
-        std::function<void()> popView;
-        std::function<void()> goToDashboardView;
-        std::function<void()> clearProject;
-        // The IDE session.
-        std::function<QCoro::Task<void>()> flushPendingDiskSaves;
-        std::function<void()> persistOpenEditorFiles;
-        std::function<void()> refreshFromDisk;
-        std::function<void()> resetEditorState;
-        // Unsaved texts kept for the next opening when a bounded flush ran
-        // out of time (none: nothing is kept).
-        std::function<void()> stashUnsavedEdits;
-        // The assistant.
-        std::function<void()> keepCloudTurnOnLocalStreamDrop;
-        std::function<void()> noteAppNotInFront;
-        std::function<void()> onAppLifecyclePaused;
-        std::function<void()> onAppLifecycleResumed;
-        std::function<QCoro::Task<void>()> publishPromptQueueHandoffForExit;
-        std::function<QCoro::Task<void>()> flushInFlightTranscriptsForExit;
-        std::function<void()> detachForegroundKeepBackgroundTurns;
-        std::function<void(bool)> noteAppForeground;
-        std::function<void()> onWindowFocusGained;
-        // Sessions of the project.
-        std::function<void()> stopPresenceHeartbeat;
-        std::function<void()> resumePresence;
-        std::function<QCoro::Task<void>()> stopEditorLockSession;
-        std::function<QCoro::Task<void>()> stopPresenceSession;
-        std::function<QCoro::Task<void>()> stopWorkspaceChildProcesses;
-        std::function<void()> resetCursorWorkspace;
-        std::function<void()> clearProjectSkills;
-        std::function<void()> dismissTaskProgress;
-        std::function<QCoro::Task<void>()> nextFrame;
-        // Following the disk: the cursor workspace takes the root, and the
-        // assistant's file models are reloaded unless a turn is busy.
-        std::function<void(std::optional<QString>)> attachCursorWorkspace;
-        std::function<bool()> assistantBusyWithTurn;
-        std::function<void()> reloadDiskFileModels;
+        std::shared_ptr<ProjectEditorPageNavigation> navigation;
+        std::shared_ptr<ProjectEditorPageSessions> sessions;
+        std::shared_ptr<ProjectEditorPageAssistant> assistant;
     };
     static Steps appSteps(QWidget *page);
 

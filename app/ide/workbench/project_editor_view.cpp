@@ -16,6 +16,8 @@
 #include "app/ide/find/find_in_files_overlay_layer.h"
 #include "app/ide/preview/preview_pane_widget.h"
 #include "app/ide/preview/preview_run_toolbar_sources.h"
+#include "app/ide/workbench/app_project_editor_bootstrap_steps.h"
+#include "app/ide/workbench/app_project_editor_page_watch.h"
 #include "app/ide/workbench/ide_workspace_layout_helper.h"
 #include "app/ide/workbench/interim_design_surface.h"
 #include "app/ide/find/find_in_files_panel_widget.h"
@@ -63,13 +65,7 @@ ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
       m_session(parts.session),
       m_rootName(parts.rootName),
       m_onBack(std::move(parts.onBack)),
-      m_selectedProject(std::move(parts.selectedProject)),
-      m_userBanned(std::move(parts.userBanned)),
-      m_bannedViewFactory(std::move(parts.bannedView)),
-      m_goToDashboard(std::move(parts.goToDashboard)),
-      m_isDesignWorkbench(std::move(parts.isDesignWorkbench)),
-      m_revealFindInFiles(std::move(parts.revealFindInFiles)),
-      m_revealFindInFile(std::move(parts.revealFindInFile))
+      m_watch(std::move(parts.watch))
 {
     setObjectName(QStringLiteral("ProjectEditorView"));
     m_openCover = std::move(parts.openCover);
@@ -97,8 +93,8 @@ ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
     host.settings = parts.settings;
     host.revealFindInFiles = [this] { findInFilesIntent(); };
     host.revealFindInFile = [this] {
-        if (m_revealFindInFile)
-            m_revealFindInFile();
+        if (m_watch)
+            m_watch->revealFindInFile();
     };
     host.toggleLineComment = [] {
         if (OrvaneRuruvEditorWidget *editor = OrvaneRuruvEditorWidget::lastFocusedEditor())
@@ -190,12 +186,11 @@ void ProjectEditorView::setLifecycle(ProjectEditorPageLifecycle *lifecycle)
         connect(lifecycle, &ProjectEditorPageLifecycle::stateChanged, this, [this] { rebuild(); });
 }
 
-void ProjectEditorView::startBootstrapping(ProjectEditorBootstrap::Steps steps)
+void ProjectEditorView::startBootstrapping(std::shared_ptr<ProjectEditorBootstrapSteps> steps)
 {
     if (m_bootstrap)
         return;
-    steps.leaving = [this] { return isLeaving(); };
-    m_bootstrap = new ProjectEditorBootstrap(std::move(steps), this);
+    m_bootstrap = new ProjectEditorBootstrap(std::move(steps), [this] { return isLeaving(); }, this);
     rebuild();
 }
 
@@ -206,19 +201,19 @@ bool ProjectEditorView::isLeaving() const
 
 void ProjectEditorView::rebuild()
 {
-    if (m_userBanned && m_userBanned()) {
-        if (!m_banned && m_bannedViewFactory) {
-            m_banned = m_bannedViewFactory();
+    if (m_watch && m_watch->userBanned()) {
+        if (!m_banned) {
+            m_banned = m_watch->createBannedView();
             m_stack->addWidget(m_banned);
         }
         showBody(m_banned ? m_banned : m_empty);
         return;
     }
-    if (!m_selectedProject) {
+    if (!m_watch) {
         showBody(projectBody());
         return;
     }
-    const std::optional<ProjectEditorBootstrap::Request> selected = m_selectedProject();
+    const std::optional<ProjectEditorBootstrap::Request> selected = m_watch->selectedProject();
     if (!selected) {
         showBody(m_empty);
         // A leave closes the project on its way out and navigates itself.
@@ -293,8 +288,8 @@ void ProjectEditorView::scheduleNoProjectCheck()
     m_noProjectCheckQueued = true;
     afterFrame(this, [this] {
         m_noProjectCheckQueued = false;
-        if (m_selectedProject && !m_selectedProject() && m_goToDashboard)
-            m_goToDashboard();
+        if (m_watch && !m_watch->selectedProject())
+            m_watch->goToDashboard(this);
     });
 }
 
@@ -337,18 +332,18 @@ void ProjectEditorView::onPopBlocked()
 void ProjectEditorView::findInFileIntent()
 {
     // The design workbench has no focused code editor to search in.
-    if (m_isDesignWorkbench && m_isDesignWorkbench()) {
+    if (m_watch && m_watch->isDesignWorkbench()) {
         findInFilesIntent();
         return;
     }
-    if (m_revealFindInFile)
-        m_revealFindInFile();
+    if (m_watch)
+        m_watch->revealFindInFile();
 }
 
 void ProjectEditorView::findInFilesIntent()
 {
-    if (m_revealFindInFiles)
-        m_revealFindInFiles();
+    if (m_watch)
+        m_watch->revealFindInFiles();
 }
 
 // The review bars use the page's review services: the widgets go first.
@@ -402,27 +397,10 @@ QCoro::Task<bool> editorViewAppConfirmScript(QPointer<QWidget> page, QString ext
 
 void ProjectEditorView::fillAppParts(Parts &parts)
 {
-    parts.selectedProject = []() -> std::optional<ProjectEditorBootstrap::Request> {
-        const std::optional<QString> projectId = editorViewAppProjectId();
-        if (!projectId)
-            return std::nullopt;
-        const std::optional<UserModel> &user = appContainer().read<ControllerAccount>().user();
-        std::optional<QString> userId;
-        if (user && user->userProvider)
-            userId = user->userProvider->uid;
-        return ProjectEditorBootstrap::Request{*projectId, userId};
-    };
-    parts.userBanned = [] {
-        const std::optional<UserModel> &user = appContainer().read<ControllerAccount>().user();
-        return user && user->isBanned;
-    };
-    parts.bannedView = []() -> QWidget * { return new AccountBannedView(); };
+    parts.watch = AppProjectEditorPageWatch::fromContainer();
     parts.openCover = CloudWorkspacePrepSkeleton::appCover();
     parts.settings = &appContainer().read<ControllerIdeSettings>();
-    parts.isDesignWorkbench = [] { return appContainer().read<ControllerIdeSettings>().isDesignWorkbench(); };
     parts.designCanvas = [] { return new PreviewPaneWidget(PreviewRunToolbarSources::fromContainer()); };
-    parts.revealFindInFiles = [] { appContainer().read<ControllerFindInFiles>().reveal(); };
-    parts.revealFindInFile = [] { appContainer().read<ControllerFindInFile>().reveal(); };
     parts.reviewServices = [](QWidget *page) -> std::unique_ptr<EditorDiffReviewServices> {
         return std::make_unique<EditorDiffReviewAppServices>(appContainer().read<ControllerAiAssistant>(),
                                                              appContainer().read<ControllerProject>(),
@@ -460,7 +438,7 @@ void ProjectEditorView::followApp(ProjectEditorPageLifecycle &lifecycle)
     OrvaneExtensionHost::instance().setScriptConsent([page](QString name, QString script) {
         return editorViewAppConfirmScript(page, std::move(name), std::move(script));
     });
-    startBootstrapping(ProjectEditorBootstrap::appSteps(this));
+    startBootstrapping(AppProjectEditorBootstrapSteps::fromContainer(this));
 }
 
 } // namespace orvane

@@ -9,6 +9,7 @@
 #include "app/ide/workbench/ide_user_config_model.h"
 #include "app/ide/workbench/project_editor_bootstrap.h"
 #include "app/ide/workbench/project_editor_command_host.h"
+#include "app/ide/workbench/project_editor_page_watch.h"
 #include "app/ide/workbench/project_editor_shell_sources.h"
 
 #include <QList>
@@ -69,15 +70,9 @@ public:
         ControllerIdeSettings *settings = nullptr;
         // The cloud machine's preparation; unset: never shown.
         CloudWorkspacePrepSkeleton::CoverSource openCover;
-        // What the page follows; unset: a project is always shown.
-        std::function<std::optional<ProjectEditorBootstrap::Request>()> selectedProject;
-        std::function<bool()> userBanned;
-        std::function<QWidget *()> bannedView;
-        std::function<void()> goToDashboard;
-        // Intents; the find panels plug in here.
-        std::function<bool()> isDesignWorkbench;
-        std::function<void()> revealFindInFiles;
-        std::function<void()> revealFindInFile;
+        // What the page follows and the intents it raises; unset: a project
+        // is always shown and the intents do nothing.
+        std::shared_ptr<ProjectEditorPageWatch> watch;
     };
     // The program's sources of the values above.
     static void fillAppParts(Parts &parts);
@@ -89,7 +84,7 @@ public:
     // child of the page).
     void setLifecycle(ProjectEditorPageLifecycle *lifecycle);
     // From now on every rebuild bootstraps the selected project once.
-    void startBootstrapping(ProjectEditorBootstrap::Steps steps);
+    void startBootstrapping(std::shared_ptr<ProjectEditorBootstrapSteps> steps);
     ProjectEditorBootstrap *bootstrap() const { return m_bootstrap; }
     // The program's wiring: the lifecycle, the controllers the page
     // follows, the start-up check and the bootstrap.
@@ -142,13 +137,7 @@ private:
     QPointer<ControllerIdeSession> m_session;
     QString m_rootName;
     std::function<void()> m_onBack;
-    std::function<std::optional<ProjectEditorBootstrap::Request>()> m_selectedProject;
-    std::function<bool()> m_userBanned;
-    std::function<QWidget *()> m_bannedViewFactory;
-    std::function<void()> m_goToDashboard;
-    std::function<bool()> m_isDesignWorkbench;
-    std::function<void()> m_revealFindInFiles;
-    std::function<void()> m_revealFindInFile;
+    std::shared_ptr<ProjectEditorPageWatch> m_watch;
     QPointer<ProjectEditorPageLifecycle> m_lifecycle;
     ProjectEditorBootstrap *m_bootstrap = nullptr;
     bool m_noProjectCheckQueued = false;

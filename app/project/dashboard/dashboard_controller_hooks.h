@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/slot_table.h"
+
 #include "app/project/project_machine_open_result.h"
 #include "app/project/project_model.h"
 
@@ -38,6 +40,10 @@ struct DashboardControllerHooks {
     // Deletes that cloud project; a FirebaseProjectSetupException carries a
     // message for the user.
     std::function<QCoro::Task<void>(QString firebaseProjectId)> deleteLinkedFirebaseProject;
+
+    ORVANE_SLOTS("DashboardControllerHooks", abortActiveTurnForWorkspaceLeave, discardParkedProject,
+                 stopEditorLockSession, detachForegroundKeepBackgroundTurns, resolveLinkedFirebaseProject,
+                 deleteLinkedFirebaseProject)
 
     static DashboardControllerHooks &installed();
 };

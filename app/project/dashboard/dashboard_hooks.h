@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/slot_table.h"
+
 #include "app/project/project_model.h"
 
 #include <QList>
@@ -48,6 +50,10 @@ struct DashboardHooks {
     // The app icon in the project's managed local copy.
     std::function<QCoro::Task<std::optional<QString>>(QString projectId, QString typeId)>
         resolveAppIconPathForProject;
+
+    ORVANE_SLOTS("DashboardHooks", showIdeSettingsDialog, busyAgentCountForProject, supportHasUnread,
+                 feedbackHasUnread, createBillingChip, liveNotifiers, createMachinePresenceDot,
+                 resolveAppIconPathInRoot, resolveAppIconPathForProject)
 
     static DashboardHooks &installed();
 };

@@ -26,16 +26,25 @@ void DashboardProjectOpener::setOpening(bool opening)
     Q_EMIT openingChanged(opening);
 }
 
-namespace {
-
-// What the access step left for the open step to act on.
-struct DashboardOpenAccessOutcome {
-    std::optional<ProjectModel> live;
-    std::optional<ProjectOpenAccessStatus> failure;
-    std::optional<QString> localWarning;
-};
-
-} // namespace
+QCoro::Task<DashboardProjectOpener::AccessOutcome> DashboardProjectOpener::checkAccess(ControllerDashboard &dashboard,
+                                                                                      ProjectModel project)
+{
+    QCoro::Task<ProjectOpenAccessResult> checking = dashboard.checkAccessForOpen(project);
+    const ProjectOpenAccessResult result = co_await std::move(checking);
+    AccessOutcome outcome;
+    if (result.status == ProjectOpenAccessStatus::allowed) {
+        outcome.live = result.project.value_or(project);
+        co_return outcome;
+    }
+    outcome.failure = result.status;
+    // A project the user lost is dropped from this computer before anyone
+    // is told.
+    if (result.status == ProjectOpenAccessStatus::revoked) {
+        QCoro::Task<std::optional<QString>> dropping = dashboard.dropRevokedProject(project);
+        outcome.localWarning = co_await std::move(dropping);
+    }
+    co_return outcome;
+}
 
 QCoro::Task<void> DashboardProjectOpener::openProject(ProjectModel project)
 {
@@ -48,22 +57,13 @@ QCoro::Task<void> DashboardProjectOpener::openProject(ProjectModel project)
     QPointer<QWidget> screen = m_screen;
     ControllerDashboard *dashboard = &m_dashboard;
 
-    auto outcome = std::make_shared<DashboardOpenAccessOutcome>();
+    auto outcome = std::make_shared<AccessOutcome>();
     ProjectOpenSteps::WaitUntilReady accessStep = [dashboard, project, outcome]()
         -> QCoro::Task<std::optional<ProjectModel>> {
-        QCoro::Task<ProjectOpenAccessResult> checking = dashboard->checkAccessForOpen(project);
-        const ProjectOpenAccessResult result = co_await std::move(checking);
-        if (result.status == ProjectOpenAccessStatus::allowed) {
-            outcome->live = result.project.value_or(project);
-            const std::optional<ProjectModel> live = outcome->live;
-            co_return live;
-        }
-        outcome->failure = result.status;
-        if (result.status == ProjectOpenAccessStatus::revoked) {
-            QCoro::Task<std::optional<QString>> dropping = dashboard->dropRevokedProject(project);
-            outcome->localWarning = co_await std::move(dropping);
-        }
-        co_return std::nullopt;
+        QCoro::Task<AccessOutcome> checking = checkAccess(*dashboard, project);
+        *outcome = co_await std::move(checking);
+        const std::optional<ProjectModel> live = outcome->live;
+        co_return live;
     };
 
     std::exception_ptr failure;
@@ -130,8 +130,6 @@ QCoro::Task<void> DashboardProjectOpener::_openResolvedProject(ProjectModel proj
             steps.showSnackBar(screen.data(), ProjectOpenTexts::noPermission);
         co_return;
     }
-    QCoro::Task<std::optional<CreateProjectResumeArgs>> resolving = CreateProjectResumeHelper::resolve();
-    co_await std::move(resolving);
     if (!screen)
         co_return;
     if (steps.beginCloudEditorOpen)
@@ -142,28 +140,15 @@ QCoro::Task<void> DashboardProjectOpener::_openResolvedProject(ProjectModel proj
 
 QCoro::Task<std::optional<ProjectModel>> DashboardProjectOpener::liveProjectOrHandleRevoked(ProjectModel project)
 {
-    const ProjectOpenSteps steps = m_deps;
-    QPointer<QWidget> screen = m_screen;
-    ControllerDashboard *dashboard = &m_dashboard;
-    QCoro::Task<ProjectOpenAccessResult> checking = dashboard->checkAccessForOpen(project);
-    const ProjectOpenAccessResult result = co_await std::move(checking);
-    if (result.status == ProjectOpenAccessStatus::unavailable) {
-        if (steps.showSnackBar && screen)
-            steps.showSnackBar(screen.data(), ProjectOpenTexts::unavailable);
-        co_return std::nullopt;
+    QPointer<DashboardProjectOpener> self(this);
+    QCoro::Task<AccessOutcome> checking = checkAccess(m_dashboard, project);
+    const AccessOutcome outcome = co_await std::move(checking);
+    if (outcome.failure && self) {
+        QCoro::Task<void> presenting = _presentOpenAccessFailure(project, *outcome.failure, outcome.localWarning);
+        co_await std::move(presenting);
     }
-    if (result.status == ProjectOpenAccessStatus::allowed) {
-        const std::optional<ProjectModel> live = result.project.value_or(project);
-        co_return live;
-    }
-    QCoro::Task<std::optional<QString>> dropping = dashboard->dropRevokedProject(project);
-    const std::optional<QString> warning = co_await std::move(dropping);
-    if (screen && steps.showNotice) {
-        const QString message = ProjectOpenTexts::revoked(project.name, warning);
-        QCoro::Task<void> showing = steps.showNotice(screen.data(), message);
-        co_await std::move(showing);
-    }
-    co_return std::nullopt;
+    const std::optional<ProjectModel> live = outcome.live;
+    co_return live;
 }
 
 } // namespace orvane

@@ -52,6 +52,16 @@ Q_SIGNALS:
     void openingChanged(bool opening);
 
 private:
+    // What the server's access check decided, for the open and for the team
+    // settings alike: the live record when allowed, else the failure (a
+    // revoked project already dropped, with the drop's warning).
+    struct AccessOutcome {
+        std::optional<ProjectModel> live;
+        std::optional<ProjectOpenAccessStatus> failure;
+        std::optional<QString> localWarning;
+    };
+    static QCoro::Task<AccessOutcome> checkAccess(ControllerDashboard &dashboard, ProjectModel project);
+
     void setOpening(bool opening);
 
     ControllerDashboard &m_dashboard;

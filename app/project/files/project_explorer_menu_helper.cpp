@@ -105,22 +105,22 @@ QList<ProjectExplorerContextMenuItem> ProjectExplorerMenuHelper::menuItemsFor(co
 
 bool ProjectExplorerMenuHelper::mayEdit(QWidget *context) const
 {
-    if (m_services.canEditProject && m_services.canEditProject())
+    if (ORVANE_FILLED(m_services.canEditProject) && m_services.canEditProject())
         return true;
-    if (m_services.showSnackBar)
+    if (ORVANE_FILLED(m_services.showSnackBar))
         m_services.showSnackBar(context, viewOnlyMessage);
     return false;
 }
 
 void ProjectExplorerMenuHelper::showMessage(const Flow &flow, const QString &message) const
 {
-    if (flow.viewShown() && m_services.showSnackBar)
+    if (flow.viewShown() && ORVANE_FILLED(m_services.showSnackBar))
         m_services.showSnackBar(flow.context, message);
 }
 
 void ProjectExplorerMenuHelper::setExpanded(const QString &folder) const
 {
-    if (m_services.setFolderExpanded)
+    if (ORVANE_FILLED(m_services.setFolderExpanded))
         m_services.setFolderExpanded(folder);
 }
 
@@ -131,9 +131,9 @@ QCoro::Task<void> ProjectExplorerMenuHelper::show(QWidget *context, QPoint globa
     if (!mayEdit(context))
         co_return;
     std::optional<QString> root;
-    if (m_services.projectRoot)
+    if (ORVANE_FILLED(m_services.projectRoot))
         root = m_services.projectRoot();
-    if (!root || !m_services.showContextMenu)
+    if (!root || !ORVANE_FILLED(m_services.showContextMenu))
         co_return;
     Flow flow{context, context != nullptr, *root, std::move(openFile), std::move(reload)};
     const QList<ProjectExplorerContextMenuItem> items =
@@ -166,7 +166,7 @@ QCoro::Task<void> ProjectExplorerMenuHelper::_runEntry(QString id, Flow flow, Pr
         if (flow.openFile)
             flow.openFile(target.path);
     } else if (id == QLatin1String("add_to_ai")) {
-        if (m_services.addExplorerTargetToPrompt)
+        if (ORVANE_FILLED(m_services.addExplorerTargetToPrompt))
             m_services.addExplorerTargetToPrompt(target.kind, ownPath);
         QString added = QStringLiteral("Added folder to AI prompt");
         if (target.kind == Kind::file)
@@ -185,12 +185,12 @@ QCoro::Task<void> ProjectExplorerMenuHelper::_runEntry(QString id, Flow flow, Pr
     } else if (id == QLatin1String("delete")) {
         co_await _deleteTarget(std::move(flow), std::move(target));
     } else if (id == QLatin1String("refresh")) {
-        if (m_services.notifyProjectTreeChanged)
+        if (ORVANE_FILLED(m_services.notifyProjectTreeChanged))
             m_services.notifyProjectTreeChanged(std::nullopt);
         if (flow.reload)
             flow.reload();
     } else if (id == QLatin1String("collapse_all")) {
-        if (m_services.collapseAllFolders)
+        if (ORVANE_FILLED(m_services.collapseAllFolders))
             m_services.collapseAllFolders();
     }
 }
@@ -214,7 +214,7 @@ QCoro::Task<void> ProjectExplorerMenuHelper::_createFileWithOptionalDialog(QWidg
     if (!mayEdit(context))
         co_return;
     std::optional<QString> root;
-    if (m_services.projectRoot)
+    if (ORVANE_FILLED(m_services.projectRoot))
         root = m_services.projectRoot();
     if (!root)
         co_return;
@@ -227,7 +227,7 @@ QCoro::Task<void> ProjectExplorerMenuHelper::_createFile(Flow flow, QString fold
     QString fileName;
     ProjectNewFileType type = ProjectNewFileTypesHelper::defaultType();
     if (useDialog) {
-        if (!m_services.showNewFileDialog)
+        if (!ORVANE_FILLED(m_services.showNewFileDialog))
             co_return;
         QWidget *context = flow.context;
         const std::optional<NewFileDialogResult> result = co_await m_services.showNewFileDialog(context, folder);
@@ -236,7 +236,7 @@ QCoro::Task<void> ProjectExplorerMenuHelper::_createFile(Flow flow, QString fold
         fileName = result->fileName;
         type = result->type;
     } else {
-        if (!m_services.promptForName)
+        if (!ORVANE_FILLED(m_services.promptForName))
             co_return;
         const QString title = QStringLiteral("New Dart File");
         const QString hint = QStringLiteral("home_view.dart");
@@ -254,7 +254,7 @@ QCoro::Task<void> ProjectExplorerMenuHelper::_createFile(Flow flow, QString fold
         showMessage(flow, QStringLiteral("Could not create file."));
         co_return;
     }
-    if (Helper::shouldTrackInAiSession(path) && m_services.registerNewFileLocal)
+    if (Helper::shouldTrackInAiSession(path) && ORVANE_FILLED(m_services.registerNewFileLocal))
         m_services.registerNewFileLocal(text, path);
     _noteSyncPaths({path});
     if (!folder.isEmpty())
@@ -266,7 +266,7 @@ QCoro::Task<void> ProjectExplorerMenuHelper::_createFile(Flow flow, QString fold
 
 QCoro::Task<void> ProjectExplorerMenuHelper::_createFolder(Flow flow, QString folder)
 {
-    if (!m_services.promptForName)
+    if (!ORVANE_FILLED(m_services.promptForName))
         co_return;
     const QString title = QStringLiteral("New Folder");
     const QString hint = QStringLiteral("widgets/home_view");
@@ -334,7 +334,7 @@ QCoro::Task<void> ProjectExplorerMenuHelper::_pasteClipboard(Flow flow, QString 
     bool done = false;
     try {
         if (isCut) {
-            if (m_services.flushPendingDiskSavesUnder) {
+            if (ORVANE_FILLED(m_services.flushPendingDiskSavesUnder)) {
                 QCoro::Task<void> flushing = m_services.flushPendingDiskSavesUnder(held);
                 co_await std::move(flushing);
             }
@@ -378,14 +378,14 @@ QCoro::Task<void> ProjectExplorerMenuHelper::_syncMovedPaths(QString root, Proje
     // Open tabs follow every moved file, tracked by the assistant or not: a
     // tab left on the old path would point at nothing.
     if (kind != Kind::folder) {
-        if (Helper::shouldTrackInAiSession(oldPath) && m_services.renameFileLocal)
+        if (Helper::shouldTrackInAiSession(oldPath) && ORVANE_FILLED(m_services.renameFileLocal))
             m_services.renameFileLocal(newPath, oldPath);
-        if (m_services.remapTrackedPathsWithPrefix)
+        if (ORVANE_FILLED(m_services.remapTrackedPathsWithPrefix))
             m_services.remapTrackedPathsWithPrefix(newPath, oldPath);
         _noteSyncPaths({oldPath, newPath});
         co_return;
     }
-    if (!m_services.projectRoot || !m_services.projectRoot())
+    if (!ORVANE_FILLED(m_services.projectRoot) || !m_services.projectRoot())
         co_return;
     const QStringList files = co_await Helper::listFilePathsRecursive(root, newPath);
     _noteSyncPaths(_followMovedFiles(files, newPath, oldPath, true));
@@ -398,9 +398,9 @@ QStringList ProjectExplorerMenuHelper::_followMovedFiles(const QStringList &file
     for (const QString &file : files) {
         const QString old = oldFolder + file.mid(newFolder.size());
         changes << old << file;
-        if (Helper::shouldTrackInAiSession(file) && m_services.renameFileLocal)
+        if (Helper::shouldTrackInAiSession(file) && ORVANE_FILLED(m_services.renameFileLocal))
             m_services.renameFileLocal(file, old);
-        if (remapEach && m_services.remapTrackedPathsWithPrefix)
+        if (remapEach && ORVANE_FILLED(m_services.remapTrackedPathsWithPrefix))
             m_services.remapTrackedPathsWithPrefix(file, old);
     }
     return changes;
@@ -414,14 +414,14 @@ QCoro::Task<bool> ProjectExplorerMenuHelper::commitRename(QString newName, Reloa
         co_return true;
     const QString oldPath = target.path;
     const QString newPath = Helper::joinPath(Helper::parentFolderForPath(oldPath), name);
-    if (m_services.flushPendingDiskSavesUnder) {
+    if (ORVANE_FILLED(m_services.flushPendingDiskSavesUnder)) {
         QCoro::Task<void> flushing = m_services.flushPendingDiskSavesUnder(oldPath);
         co_await std::move(flushing);
     }
     const bool renamed = co_await Helper::renamePath(projectRoot, oldPath, newPath);
     if (!renamed)
         co_return false;
-    if (m_services.remapTrackedPathsWithPrefix)
+    if (ORVANE_FILLED(m_services.remapTrackedPathsWithPrefix))
         m_services.remapTrackedPathsWithPrefix(newPath, oldPath);
     if (target.kind == Kind::folder) {
         QStringList changes;
@@ -434,7 +434,7 @@ QCoro::Task<bool> ProjectExplorerMenuHelper::commitRename(QString newName, Reloa
         }
         _noteSyncPaths(changes);
     } else {
-        if (Helper::shouldTrackInAiSession(oldPath) && m_services.renameFileLocal)
+        if (Helper::shouldTrackInAiSession(oldPath) && ORVANE_FILLED(m_services.renameFileLocal))
             m_services.renameFileLocal(newPath, oldPath);
         _noteSyncPaths({oldPath, newPath});
     }
@@ -445,7 +445,7 @@ QCoro::Task<bool> ProjectExplorerMenuHelper::commitRename(QString newName, Reloa
 
 QCoro::Task<void> ProjectExplorerMenuHelper::_deleteTarget(Flow flow, ProjectExplorerTarget target)
 {
-    if (!m_services.confirmDelete)
+    if (!ORVANE_FILLED(m_services.confirmDelete))
         co_return;
     const QString title = QStringLiteral("Delete");
     const QString message = explorerDeleteMessage(target.path);
@@ -472,9 +472,9 @@ QCoro::Task<void> ProjectExplorerMenuHelper::_deleteTarget(Flow flow, ProjectExp
     }
     _noteSyncPaths(files);
     for (const QString &file : std::as_const(files)) {
-        if (Helper::shouldTrackInAiSession(file) && m_services.deleteFileLocal)
+        if (Helper::shouldTrackInAiSession(file) && ORVANE_FILLED(m_services.deleteFileLocal))
             m_services.deleteFileLocal(file);
-        if (m_services.closeDeletedPath)
+        if (ORVANE_FILLED(m_services.closeDeletedPath))
             m_services.closeDeletedPath(file);
     }
     if (files.isEmpty())
@@ -485,14 +485,14 @@ QCoro::Task<void> ProjectExplorerMenuHelper::_deleteTarget(Flow flow, ProjectExp
 void ProjectExplorerMenuHelper::_copyRelativePath(const Flow &flow, const ProjectExplorerTarget &target)
 {
     const QString text = target.kind == Kind::root ? QStringLiteral(".") : target.path;
-    if (m_services.setClipboardText)
+    if (ORVANE_FILLED(m_services.setClipboardText))
         m_services.setClipboardText(text);
     showMessage(flow, QStringLiteral("Copied ") + text);
 }
 
 QCoro::Task<void> ProjectExplorerMenuHelper::_registerCopiedFile(QString path, QString root)
 {
-    if (!Helper::shouldTrackInAiSession(path) || !m_services.registerNewFileLocal)
+    if (!Helper::shouldTrackInAiSession(path) || !ORVANE_FILLED(m_services.registerNewFileLocal))
         co_return;
     const std::optional<QString> text = co_await Helper::readFile(root, path);
     if (text && !text->isEmpty())
@@ -511,13 +511,13 @@ QCoro::Task<void> ProjectExplorerMenuHelper::_noteCreatedPaths(bool isFolder, QS
 
 void ProjectExplorerMenuHelper::_noteSyncPaths(const QStringList &paths)
 {
-    if (!paths.isEmpty() && m_services.noteLocalEdits)
+    if (!paths.isEmpty() && ORVANE_FILLED(m_services.noteLocalEdits))
         m_services.noteLocalEdits();
 }
 
 void ProjectExplorerMenuHelper::_refreshExplorerTree(const Flow &flow, const QStringList &paths)
 {
-    if (m_services.notifyProjectTreeChanged)
+    if (ORVANE_FILLED(m_services.notifyProjectTreeChanged))
         m_services.notifyProjectTreeChanged(paths);
     if (flow.viewShown() && flow.reload)
         flow.reload();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/slot_table.h"
+
 #include "app/project/files/new_file_dialog_result.h"
 #include "app/project/files/project_explorer_context_menu_item.h"
 #include "app/project/files/project_explorer_target.h"
@@ -20,9 +22,10 @@ namespace orvane {
 
 // What the explorer's file operations need of the IDE session, the editor
 // lock, the assistant, the version history and the views. The IDE workbench
-// and the assistant sit above this folder and fill their parts at start-up;
-// an empty member does nothing (an empty edit-right test answers false, so
-// no file is changed without a session that grants it). Tests install fakes.
+// and the assistant sit above this folder and fill their parts at start-up.
+// An empty member is a wiring fault: reported, and the call is skipped (an
+// empty edit-right test answers false, so no file is changed without a
+// session that grants it). Tests install fakes.
 struct ProjectExplorerServices {
     // ---- IDE session ----------------------------------------------------
     std::function<std::optional<QString>()> projectRoot;
@@ -62,6 +65,11 @@ struct ProjectExplorerServices {
     std::function<QCoro::Task<bool>(QWidget *context, QString title, QString message)> confirmDelete;
     std::function<void(QWidget *context, const QString &message)> showSnackBar;
     std::function<void(const QString &text)> setClipboardText;
+
+    ORVANE_SLOTS("ProjectExplorerServices", projectRoot, notifyProjectTreeChanged, collapseAllFolders, setFolderExpanded,
+                 flushPendingDiskSavesUnder, remapTrackedPathsWithPrefix, closeDeletedPath, canEditProject,
+                 registerNewFileLocal, renameFileLocal, deleteFileLocal, addExplorerTargetToPrompt, noteLocalEdits,
+                 showContextMenu, showNewFileDialog, promptForName, confirmDelete, showSnackBar, setClipboardText)
 
     // The kit's dialogs, snack bars, the system clipboard, the context menu
     // and the new-file dialog; the other members stay empty.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/slot_table.h"
+
 #include "app/project/git_workflow_helper.h"
 #include "app/project/project_model.h"
 
@@ -28,6 +30,9 @@ struct CloudSyncViewHooks {
     std::function<void(QWidget *context, const ProjectModel &project, qint64 usedBytes)> openBuyStorage;
     std::function<QWidget *(const QString &path, const CloudPushFileDiffResult &result)> createDiffView;
     std::function<QWidget *(const QString &path, const std::optional<QString> &projectRoot)> createMediaPreview;
+
+    ORVANE_SLOTS("CloudSyncViewHooks", unsavedPaths, localWriteCounter, editedContentForPath, resolveEditorRelativePath,
+                 firebaseSetupActive, usedGitBytes, openBuyStorage, createDiffView, createMediaPreview)
 
     static CloudSyncViewHooks &installed();
     // Whoever fills a hook calls these when its answer changes.

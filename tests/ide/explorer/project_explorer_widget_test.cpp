@@ -66,9 +66,29 @@ struct ExplorerWidgetFixture {
             deps.listing.list = [this](qint64, QString) { return ExplorerFakeListing::answer(&listing, listing.calls++); };
             deps.listing.invalidate = [this](const QString &) { ++listing.invalidations; };
         }
+        // Every slot is filled as the program fills it: the session's own
+        // calls, and the assistant's and version history's parts doing
+        // nothing here.
         ProjectExplorerServices services;
         services.canEditProject = [] { return true; };
         services.projectRoot = [this] { return session.projectRoot(); };
+        services.notifyProjectTreeChanged = [this](const std::optional<QStringList> &paths) {
+            session.notifyProjectTreeChanged(paths.value_or(QStringList()));
+        };
+        services.collapseAllFolders = [this] { session.collapseAllFolders(); };
+        services.setFolderExpanded = [this](const QString &path) { session.setFolderExpanded(path); };
+        services.flushPendingDiskSavesUnder = [this](const QString &oldPath) {
+            return session.flushPendingDiskSavesUnder(oldPath);
+        };
+        services.remapTrackedPathsWithPrefix = [this](const QString &newPath, const QString &oldPath) {
+            session.remapTrackedPathsWithPrefix(oldPath, newPath);
+        };
+        services.closeDeletedPath = [this](const QString &path) { session.closeDeletedPath(path); };
+        services.registerNewFileLocal = [](const QString &, const QString &) {};
+        services.renameFileLocal = [](const QString &, const QString &) {};
+        services.deleteFileLocal = [](const QString &) {};
+        services.addExplorerTargetToPrompt = [](ProjectExplorerTargetKind, const QString &) {};
+        services.noteLocalEdits = [] {};
         services.showSnackBar = [this](QWidget *, const QString &text) { snacks.append(text); };
         services.showContextMenu = [this](QWidget *, QPoint, QList<ProjectExplorerContextMenuItem> items)
             -> QCoro::Task<std::optional<QString>> {

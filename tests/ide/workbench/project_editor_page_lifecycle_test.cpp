@@ -28,47 +28,90 @@ protected:
     }
 
     // Each step notes itself; those that take time take what the test set.
+    class Navigation final : public ProjectEditorPageNavigation {
+    public:
+        explicit Navigation(PageLifecycleTest &test) : t(test) {}
+        std::optional<QString> selectedProjectId() override { return t.selected; }
+        void popView() override { t.journal->note(QStringLiteral("popView")); }
+        void goToDashboardView() override { t.journal->note(QStringLiteral("goToDashboardView")); }
+        void clearProject() override
+        {
+            t.journal->note(QStringLiteral("clearProject"));
+            t.selected.reset();
+        }
+        void dismissTaskProgress() override { t.journal->note(QStringLiteral("dismissTaskProgress")); }
+        QCoro::Task<void> nextFrame() override { return exitJournalInstant(t.journal, QStringLiteral("nextFrame")); }
+
+    private:
+        PageLifecycleTest &t;
+    };
+    class Sessions final : public ProjectEditorPageSessions {
+    public:
+        explicit Sessions(PageLifecycleTest &test) : t(test) {}
+        QCoro::Task<void> flushPendingDiskSaves() override
+        {
+            return exitJournalStep(t.journal, QStringLiteral("flush"), t.flushMs);
+        }
+        void persistOpenEditorFiles() override { t.journal->note(QStringLiteral("persistOpenEditorFiles")); }
+        void refreshFromDisk() override { t.journal->note(QStringLiteral("refreshFromDisk")); }
+        void resetEditorState() override { t.journal->note(QStringLiteral("resetEditorState")); }
+        void stashUnsavedEdits() override { t.journal->note(QStringLiteral("stashUnsavedEdits")); }
+        void stopPresenceHeartbeat() override { t.journal->note(QStringLiteral("stopHeartbeat")); }
+        void resumePresence() override { t.journal->note(QStringLiteral("resumePresence")); }
+        QCoro::Task<void> stopEditorLockSession() override
+        {
+            return exitJournalInstant(t.journal, QStringLiteral("stopLock"));
+        }
+        QCoro::Task<void> stopPresenceSession() override
+        {
+            return exitJournalStep(t.journal, QStringLiteral("stopPresence"), 60000);
+        }
+        QCoro::Task<void> stopWorkspaceChildProcesses() override
+        {
+            return exitJournalStep(t.journal, QStringLiteral("stopChildren"), t.childrenMs);
+        }
+        void resetCursorWorkspace() override { t.journal->note(QStringLiteral("resetCursorWorkspace")); }
+        void clearProjectSkills() override { t.journal->note(QStringLiteral("clearSkills")); }
+        void attachCursorWorkspace(std::optional<QString> root) override
+        {
+            t.journal->note(QStringLiteral("attach:") + root.value_or(QStringLiteral("none")));
+        }
+        void noteAppForeground(bool front) override
+        {
+            t.journal->note(front ? QStringLiteral("foreground") : QStringLiteral("background"));
+        }
+
+    private:
+        PageLifecycleTest &t;
+    };
+    class Assistant final : public ProjectEditorPageAssistant {
+    public:
+        explicit Assistant(PageLifecycleTest &test) : t(test) {}
+        void keepCloudTurnOnLocalStreamDrop() override { t.journal->note(QStringLiteral("keepCloudTurn")); }
+        void noteAppNotInFront() override { t.journal->note(QStringLiteral("noteAppNotInFront")); }
+        void onAppLifecyclePaused() override { t.journal->note(QStringLiteral("assistantPaused")); }
+        void onAppLifecycleResumed() override { t.journal->note(QStringLiteral("assistantResumed")); }
+        QCoro::Task<void> publishPromptQueueHandoffForExit() override
+        {
+            return exitJournalStep(t.journal, QStringLiteral("handoff"), t.handoffMs);
+        }
+        QCoro::Task<void> flushInFlightTranscriptsForExit() override
+        {
+            return exitJournalStep(t.journal, QStringLiteral("transcripts"), 100);
+        }
+        void detachForegroundKeepBackgroundTurns() override { t.journal->note(QStringLiteral("detachChats")); }
+        void onWindowFocusGained() override { t.journal->note(QStringLiteral("windowFocusGained")); }
+        bool busyWithTurn() override { return t.turnBusy; }
+        void reloadDiskFileModels() override { t.journal->note(QStringLiteral("reloadFileModels")); }
+
+    private:
+        PageLifecycleTest &t;
+    };
+
     Lifecycle::Steps steps()
     {
-        Lifecycle::Steps s;
-        auto j = journal;
-        const auto note = [j](const char *name) { return [j, name] { j->note(QString::fromLatin1(name)); }; };
-        s.selectedProjectId = [this] { return selected; };
-        s.popView = note("popView");
-        s.goToDashboardView = note("goToDashboardView");
-        s.clearProject = [this, j] {
-            j->note(QStringLiteral("clearProject"));
-            selected.reset();
-        };
-        s.flushPendingDiskSaves = [this, j] { return exitJournalStep(j, QStringLiteral("flush"), flushMs); };
-        s.persistOpenEditorFiles = note("persistOpenEditorFiles");
-        s.refreshFromDisk = note("refreshFromDisk");
-        s.resetEditorState = note("resetEditorState");
-        s.stashUnsavedEdits = note("stashUnsavedEdits");
-        s.keepCloudTurnOnLocalStreamDrop = note("keepCloudTurn");
-        s.noteAppNotInFront = note("noteAppNotInFront");
-        s.onAppLifecyclePaused = note("assistantPaused");
-        s.onAppLifecycleResumed = note("assistantResumed");
-        s.publishPromptQueueHandoffForExit = [this, j] { return exitJournalStep(j, QStringLiteral("handoff"), handoffMs); };
-        s.flushInFlightTranscriptsForExit = [j] { return exitJournalStep(j, QStringLiteral("transcripts"), 100); };
-        s.detachForegroundKeepBackgroundTurns = note("detachChats");
-        s.noteAppForeground = [j](bool front) { j->note(front ? QStringLiteral("foreground") : QStringLiteral("background")); };
-        s.stopPresenceHeartbeat = note("stopHeartbeat");
-        s.resumePresence = note("resumePresence");
-        s.stopEditorLockSession = [j] { return exitJournalInstant(j, QStringLiteral("stopLock")); };
-        s.stopPresenceSession = [j] { return exitJournalStep(j, QStringLiteral("stopPresence"), 60000); };
-        s.stopWorkspaceChildProcesses = [this, j] { return exitJournalStep(j, QStringLiteral("stopChildren"), childrenMs); };
-        s.resetCursorWorkspace = note("resetCursorWorkspace");
-        s.clearProjectSkills = note("clearSkills");
-        s.dismissTaskProgress = note("dismissTaskProgress");
-        s.nextFrame = [j] { return exitJournalInstant(j, QStringLiteral("nextFrame")); };
-        s.attachCursorWorkspace = [j](std::optional<QString> root) {
-            j->note(QStringLiteral("attach:") + root.value_or(QStringLiteral("none")));
-        };
-        s.assistantBusyWithTurn = [this] { return turnBusy; };
-        s.reloadDiskFileModels = note("reloadFileModels");
-        s.onWindowFocusGained = note("windowFocusGained");
-        return s;
+        return Lifecycle::Steps{std::make_shared<Navigation>(*this), std::make_shared<Sessions>(*this),
+                                std::make_shared<Assistant>(*this)};
     }
     QStringList named(const QString &prefix) const { return journal->startingWith(prefix); }
 

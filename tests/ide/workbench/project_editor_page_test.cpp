@@ -78,22 +78,7 @@ protected:
         parts.rootName = QStringLiteral("Shop");
         parts.explorerPaths.list = [](qint64, QString) -> QCoro::Task<QStringList> { co_return QStringList{}; };
         parts.explorerPaths.invalidate = [](const QString &) {};
-        parts.selectedProject = [this]() -> std::optional<Request> {
-            if (!selected)
-                return std::nullopt;
-            return Request{*selected, QStringLiteral("u1")};
-        };
-        parts.userBanned = [this] { return banned; };
-        parts.bannedView = [] {
-            auto *screen = new QWidget;
-            screen->setObjectName(QStringLiteral("banned"));
-            return screen;
-        };
-        auto j = journal;
-        parts.goToDashboard = [j] { j->note(QStringLiteral("dashboard")); };
-        parts.isDesignWorkbench = [this] { return design; };
-        parts.revealFindInFiles = [j] { j->note(QStringLiteral("findInFiles")); };
-        parts.revealFindInFile = [j] { j->note(QStringLiteral("findInFile")); };
+        parts.watch = std::make_shared<PageWatch>(*this);
         view = std::make_unique<ProjectEditorView>(std::move(parts));
         lifecycle = new ProjectEditorPageLifecycle(lifecycleSteps(), &window, terminator, view.get());
         view->setLifecycle(lifecycle);
@@ -102,49 +87,130 @@ protected:
         return view.get();
     }
 
-    ProjectEditorBootstrap::Steps bootstrapSteps()
-    {
-        ProjectEditorBootstrap::Steps s;
-        auto j = journal;
-        const auto note = [j](QString name) { return [j, name] { j->note(name); }; };
-        s.ensureChatSession = note(QStringLiteral("chat"));
-        s.providerDisplayName = [this] { return displayName; };
-        s.startEditorLockSession = [this, j](Request r) {
-            return pageTestNoted(j, QStringLiteral("lock:%1:%2").arg(r.projectId, r.userId.value_or(QString())), lockMs);
-        };
-        s.startPresenceSession = [j](QString name, Request r) {
+    // What the page follows comes from the test's fields; the dashboard and
+    // the find intents are noted.
+    class PageWatch final : public ProjectEditorPageWatch {
+    public:
+        explicit PageWatch(ProjectEditorPageTest &test) : t(test) {}
+        std::optional<Request> selectedProject() override
+        {
+            if (!t.selected)
+                return std::nullopt;
+            return Request{*t.selected, QStringLiteral("u1")};
+        }
+        bool userBanned() override { return t.banned; }
+        QWidget *createBannedView() override
+        {
+            auto *screen = new QWidget;
+            screen->setObjectName(QStringLiteral("banned"));
+            return screen;
+        }
+        void goToDashboard(QWidget *) override { t.journal->note(QStringLiteral("dashboard")); }
+        bool isDesignWorkbench() override { return t.design; }
+        void revealFindInFiles() override { t.journal->note(QStringLiteral("findInFiles")); }
+        void revealFindInFile() override { t.journal->note(QStringLiteral("findInFile")); }
+
+    private:
+        ProjectEditorPageTest &t;
+    };
+
+    // Every step beyond the page, noted in the journal.
+    class JournalSteps final : public ProjectEditorBootstrapSteps {
+    public:
+        explicit JournalSteps(ProjectEditorPageTest &test) : t(test), j(test.journal) {}
+        std::optional<QString> providerDisplayName() override { return t.displayName; }
+        QCoro::Task<void> startEditorLockSession(Request r) override
+        {
+            return pageTestNoted(j, QStringLiteral("lock:%1:%2").arg(r.projectId, r.userId.value_or(QString())),
+                                 t.lockMs);
+        }
+        QCoro::Task<void> startPresenceSession(QString name, Request r) override
+        {
             return pageTestNoted(j, QStringLiteral("presence:%1:%2").arg(name, r.projectId));
-        };
-        s.claimBackAction = [j] { return pageTestNoted(j, QStringLiteral("back")); };
-        s.enableCloudWorkspaceSource = [j](QString id) { j->note(QStringLiteral("source:") + id); };
-        s.reloadDiskFileModels = note(QStringLiteral("fileModels"));
-        s.attachVersionHistory = [j](QString id) { return pageTestNoted(j, QStringLiteral("history:") + id); };
-        s.attachAgentWorkspace = note(QStringLiteral("agentWorkspace"));
-        s.preloadProjectSkills = [this, j](QString id) {
-            if (preloadFails)
+        }
+        QCoro::Task<void> claimBackAction() override { return pageTestNoted(j, QStringLiteral("back")); }
+        void reloadDiskFileModels() override { j->note(QStringLiteral("fileModels")); }
+        void attachAgentWorkspace() override { j->note(QStringLiteral("agentWorkspace")); }
+        QCoro::Task<void> preloadProjectSkills(QString id) override
+        {
+            if (t.preloadFails)
                 return pageTestFailing(j, QStringLiteral("preload:") + id);
             return pageTestNoted(j, QStringLiteral("preload:") + id);
-        };
-        s.showSnackBar = [j](QString text, qint64 ms) { j->note(QStringLiteral("snack:%1:%2").arg(text).arg(ms)); };
-        s.ensureStackInfrastructure = note(QStringLiteral("stack"));
-        s.registerWorkbenchCommands = note(QStringLiteral("commands"));
-        s.reloadExtensions = [j] { return pageTestNoted(j, QStringLiteral("extensions")); };
-        return s;
-    }
+        }
+        void showSnackBar(QString text, qint64 ms) override
+        {
+            j->note(QStringLiteral("snack:%1:%2").arg(text).arg(ms));
+        }
+        void ensureStackInfrastructure() override { j->note(QStringLiteral("stack")); }
+        void registerWorkbenchCommands() override { j->note(QStringLiteral("commands")); }
+        QCoro::Task<void> reloadExtensions() override { return pageTestNoted(j, QStringLiteral("extensions")); }
+
+    private:
+        ProjectEditorPageTest &t;
+        std::shared_ptr<ExitStepJournal> j;
+    };
+
+    std::shared_ptr<ProjectEditorBootstrapSteps> bootstrapSteps() { return std::make_shared<JournalSteps>(*this); }
+
+    // The page's own road: where it goes, the selection, the flush of the
+    // real session; what else it reaches does nothing here.
+    class PageNavigation final : public ProjectEditorPageNavigation {
+    public:
+        explicit PageNavigation(ProjectEditorPageTest &test) : t(test) {}
+        std::optional<QString> selectedProjectId() override { return t.selected; }
+        void popView() override { t.journal->note(QStringLiteral("popView")); }
+        void goToDashboardView() override {}
+        void clearProject() override { t.selected.reset(); }
+        void dismissTaskProgress() override {}
+        QCoro::Task<void> nextFrame() override { return IdeExitSteps::nextFrame(); }
+
+    private:
+        ProjectEditorPageTest &t;
+    };
+    class PageSessions final : public ProjectEditorPageSessions {
+    public:
+        explicit PageSessions(ProjectEditorPageTest &test) : t(test) {}
+        QCoro::Task<void> flushPendingDiskSaves() override
+        {
+            t.journal->note(QStringLiteral("flush"));
+            return IdeConcurrentSaveFlush::flushAll(t.session);
+        }
+        void persistOpenEditorFiles() override {}
+        void refreshFromDisk() override {}
+        void resetEditorState() override {}
+        void stashUnsavedEdits() override {}
+        void stopPresenceHeartbeat() override {}
+        void resumePresence() override {}
+        QCoro::Task<void> stopEditorLockSession() override { co_return; }
+        QCoro::Task<void> stopPresenceSession() override { co_return; }
+        QCoro::Task<void> stopWorkspaceChildProcesses() override { co_return; }
+        void resetCursorWorkspace() override {}
+        void clearProjectSkills() override {}
+        void attachCursorWorkspace(std::optional<QString>) override {}
+        void noteAppForeground(bool) override {}
+
+    private:
+        ProjectEditorPageTest &t;
+    };
+    class PageAssistant final : public ProjectEditorPageAssistant {
+    public:
+        void keepCloudTurnOnLocalStreamDrop() override {}
+        void noteAppNotInFront() override {}
+        void onAppLifecyclePaused() override {}
+        void onAppLifecycleResumed() override {}
+        QCoro::Task<void> publishPromptQueueHandoffForExit() override { co_return; }
+        QCoro::Task<void> flushInFlightTranscriptsForExit() override { co_return; }
+        void detachForegroundKeepBackgroundTurns() override {}
+        void onWindowFocusGained() override {}
+        bool busyWithTurn() override { return false; }
+        void reloadDiskFileModels() override {}
+    };
 
     ProjectEditorPageLifecycle::Steps lifecycleSteps()
     {
-        ProjectEditorPageLifecycle::Steps s;
-        auto j = journal;
-        s.selectedProjectId = [this] { return selected; };
-        s.popView = [j] { j->note(QStringLiteral("popView")); };
-        s.clearProject = [this] { selected.reset(); };
-        s.flushPendingDiskSaves = [this, j] {
-            j->note(QStringLiteral("flush"));
-            return IdeConcurrentSaveFlush::flushAll(session);
-        };
-        s.nextFrame = [] { return IdeExitSteps::nextFrame(); };
-        return s;
+        return ProjectEditorPageLifecycle::Steps{std::make_shared<PageNavigation>(*this),
+                                                 std::make_shared<PageSessions>(*this),
+                                                 std::make_shared<PageAssistant>()};
     }
 
     void frame()
@@ -192,11 +258,12 @@ TEST_F(ProjectEditorPageTest, RebuildsInOneFrameBootstrapOnceInOrder)
     EXPECT_TRUE(journal->entries.isEmpty()) << "the bootstrap waits for the end of the frame";
     EXPECT_TRUE(view->bootstrap()->bootstrapQueued());
     frame();
+    // The cloud root, the chats and the version history belong to the open
+    // that selected the project: the page does none of them again.
     const QStringList expected{
-        QStringLiteral("chat@0"),         QStringLiteral("lock:p1:u1@0"),  QStringLiteral("presence:Ada:p1@0"),
-        QStringLiteral("back@0"),         QStringLiteral("source:p1@0"),   QStringLiteral("fileModels@0"),
-        QStringLiteral("history:p1@0"),   QStringLiteral("agentWorkspace@0"), QStringLiteral("preload:p1@0"),
-        QStringLiteral("stack@0"),        QStringLiteral("commands@0"),    QStringLiteral("extensions@0"),
+        QStringLiteral("lock:p1:u1@0"),     QStringLiteral("presence:Ada:p1@0"), QStringLiteral("back@0"),
+        QStringLiteral("fileModels@0"),     QStringLiteral("agentWorkspace@0"),  QStringLiteral("preload:p1@0"),
+        QStringLiteral("stack@0"),          QStringLiteral("commands@0"),        QStringLiteral("extensions@0"),
     };
     EXPECT_EQ(journal->entries, expected);
     view->rebuild();
@@ -237,7 +304,7 @@ TEST_F(ProjectEditorPageTest, ALeaveDuringTheStartStopsTheBootstrap)
     clock.advance(1000);
     frame();
     EXPECT_TRUE(named(QStringLiteral("presence")).isEmpty());
-    EXPECT_TRUE(named(QStringLiteral("source")).isEmpty());
+    EXPECT_TRUE(named(QStringLiteral("fileModels")).isEmpty());
     EXPECT_EQ(named(QStringLiteral("popView")).size(), 1);
 }
 
