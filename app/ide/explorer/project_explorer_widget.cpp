@@ -209,7 +209,7 @@ QCoro::Task<void> ProjectExplorerWidget::commitInlineRename(ProjectExplorerTarge
     ProjectExplorerMenuHelper helper(m_services);
     ProjectExplorerMenuHelper::ReloadExplorer refresh = refreshCallback();
     const bool renamed = co_await helper.commitRename(newName, refresh, *root, target);
-    if (renamed || !self || !m_services.showSnackBar)
+    if (renamed || !self || !ORVANE_FILLED(m_services.showSnackBar))
         co_return;
     m_services.showSnackBar(this, couldNotRename);
 }

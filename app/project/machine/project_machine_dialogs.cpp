@@ -531,7 +531,8 @@ QCoro::Task<void> showProjectMachineOutOfMemoryDialog(QWidget *context, ProjectM
     QCoro::Task<std::optional<QVariant>> shown = showAppDialog(context, builder, options);
     const std::optional<QVariant> answer = co_await std::move(shown);
     const int choice = answer && answer->typeId() == QMetaType::Int ? answer->toInt() : 0;
-    if (choice == int(MachineMemoryChoice::changeMachine) && guard && ProjectViewHooks::installed().openMachineSettings) {
+    if (choice == int(MachineMemoryChoice::changeMachine) && guard &&
+        ORVANE_FILLED(ProjectViewHooks::installed().openMachineSettings)) {
         QCoro::Task<void> opening = ProjectViewHooks::installed().openMachineSettings(guard.data(), project);
         co_await std::move(opening);
     } else if (choice == int(MachineMemoryChoice::upgrade) && upgrade) {
