@@ -15,14 +15,11 @@
 #include "app/ide/session/controller_ide_session.h"
 #include "app/project/project_workspace_helper.h"
 #include "bench/bench_timing.h"
+#include "bench/widget_bench_view.h"
 #include "scrivet/core/scrivet_controller.h"
-#include "scrivet/core/undo_redo_controller.h"
-#include "scrivet/highlight/lexer_highlight_engine.h"
 #include "scrivet/native/scrivet_bootstrap_helper.h"
 #include "scrivet/view/code_field.h"
 #include "scrivet/view/scrivet.h"
-#include "scrivet/view/scrivet_scroll_controller.h"
-#include "scrivet/view/scrivet_style_records.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,6 +61,8 @@ void typeKey(QWidget *field)
 struct Figures {
     std::vector<double> cpu;
     std::vector<double> wall;
+    // Keys after which the editor painted the typed line.
+    int painted = 0;
 };
 
 double percentile(std::vector<double> v, double p)
@@ -82,9 +81,10 @@ double mean(const std::vector<double> &v)
 
 void printFigures(const char *who, const char *shape, const Figures &f)
 {
-    std::printf("  %-22s %-26s median %7.3f  p99 %7.3f  max %8.3f  mean %7.3f ms cpu   (median wall %7.3f)\n", who,
-                shape, percentile(f.cpu, 0.5), percentile(f.cpu, 0.99), *std::max_element(f.cpu.begin(), f.cpu.end()),
-                mean(f.cpu), percentile(f.wall, 0.5));
+    std::printf("  %-22s %-26s median %7.3f  p99 %7.3f  max %8.3f  mean %7.3f ms cpu   (median wall %7.3f), "
+                "typed line painted after %d keys\n",
+                who, shape, percentile(f.cpu, 0.5), percentile(f.cpu, 0.99),
+                *std::max_element(f.cpu.begin(), f.cpu.end()), mean(f.cpu), percentile(f.wall, 0.5), f.painted);
     std::fflush(stdout);
 }
 
@@ -140,32 +140,11 @@ struct BareEditor {
     explicit BareEditor(const QString &text)
     {
         controller.setText(text);
-        theme = std::make_shared<HighlightTheme>();
-        ScrivetConfiguration config;
-        config.controller = &controller;
-        config.undoController = &undo;
-        config.editorTheme = theme;
-        config.engines = LexerHighlightEngine::factory();
-        config.textStyle.fontFamily = QStringLiteral("DejaVu Sans Mono");
-        config.vscrollController = &vscroll;
-        config.hscrollController = &hscroll;
-        config.gutterStyle = std::make_shared<const GutterStyle>();
-        config.scrollbarDecoration = std::make_shared<const ScrollbarDecoration>();
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 800);
-        view = new Scrivet(config, window.get());
-        view->setGeometry(0, 0, 1280, 800);
-        window->show();
-        settleFrame();
+        view = std::make_unique<WidgetBenchView>(controller, false);
     }
 
     ScrivetController controller;
-    UndoRedoController undo;
-    ScrivetScrollController vscroll;
-    ScrivetScrollController hscroll;
-    std::shared_ptr<HighlightTheme> theme;
-    std::unique_ptr<QWidget> window;
-    Scrivet *view = nullptr;
+    std::unique_ptr<WidgetBenchView> view;
 };
 
 void placeCaret(QWidget *window, ScrivetController &controller, Scrivet &view, qint64 line)
@@ -173,6 +152,8 @@ void placeCaret(QWidget *window, ScrivetController &controller, Scrivet &view, q
     QApplication::setActiveWindow(window);
     view.codeField()->setFocus(Qt::OtherFocusReason);
     controller.setSelectionSilently(EditorSelection::collapsed(controller.getLineStartOffset(line)));
+    // The typed line is on screen in both editors, so each key is painted.
+    controller.scrollToLine(line, false);
     settleFrame();
     settleFrame();
 }
@@ -205,12 +186,14 @@ void typingFigures(const char *shape, const QString &text, qint64 lines)
             const Timed t = timeOnce([&] { typeKey(code->editor()->codeField()); });
             ofWorkbench.cpu.push_back(t.cpuMs);
             ofWorkbench.wall.push_back(t.wallMs);
+            ofWorkbench.painted += code->editor()->codeField()->renderer().stats().paintedLines.contains(lines / 2);
         }
-        placeCaret(bare.window.get(), bare.controller, *bare.view, lines / 2);
+        placeCaret(bare.view->window.get(), bare.controller, *bare.view->view, lines / 2);
         for (int i = 0; i < kTurn; ++i) {
-            const Timed t = timeOnce([&] { typeKey(bare.view->codeField()); });
+            const Timed t = timeOnce([&] { typeKey(bare.view->view->codeField()); });
             ofBare.cpu.push_back(t.cpuMs);
             ofBare.wall.push_back(t.wallMs);
+            ofBare.painted += bare.view->view->codeField()->renderer().stats().paintedLines.contains(lines / 2);
         }
     }
     printFigures("workbench editor", shape, ofWorkbench);

@@ -15,6 +15,7 @@
 # The clicks are at places of a 1600x1000 screen; the pictures of each step
 # are kept in the work folder it names, to see where they landed.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/virtual_display.sh"
 
 ORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVANE_BUILD_DIR:-$ORVANE_ROOT/build}"
@@ -40,30 +41,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display="${ORVANE_IDLE_DISPLAY:-}"
-if [ -n "$display" ]; then
-  Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-else
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 300); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  display=":$(tr -d '[:space:]' <"$work/display")"
-fi
-export DISPLAY="$display"
-for _ in $(seq 100); do
-  xwininfo -root >/dev/null 2>&1 && break
-  sleep 0.1
-done
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+orvane_start_virtual_display "$work" "${ORVANE_IDLE_DISPLAY:-}"
 
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
 export QT_QPA_PLATFORM=xcb
