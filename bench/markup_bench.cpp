@@ -1,6 +1,8 @@
 // Figures of the message markup readers over a 1 MB mixed reply: stripping,
 // activity parse (finished and streaming), visible summary, slimming and
-// status steps, each on one core. Run a Release build; CI does not run it.
+// status steps, each on one core. The whole display parse is timed in turns
+// with libcmark-gfm turning the same text into HTML, its yardstick. Run a
+// Release build; CI does not run it.
 #include "app/ai/markup/ai_activity_helper.h"
 #include "app/ai/markup/ai_activity_sanitize_helper.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
@@ -11,9 +13,13 @@
 #include "bench/markup_reply_generator.h"
 
 #include <QCoreApplication>
+
+#include <cmark-gfm.h>
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 using namespace orvane;
@@ -93,6 +99,25 @@ int main(int argc, char **argv)
          }},
         {"forContext (8,000)", 5, [&] { sink += ConversationHistorySanitizer::forContext(historyReply).size(); }},
     };
+    // In turns: the display parse of the whole reply, then cmark-gfm on it.
+    {
+        const QByteArray utf8 = reply.toUtf8();
+        double parse = 1e18;
+        double cmark = 1e18;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            sink += AiChatDisplayHelper::parse(reply).timeline.size();
+            parse = std::min(parse, timer.nsecsElapsed() / 1e6);
+            timer.restart();
+            char *html = cmark_markdown_to_html(utf8.constData(), size_t(utf8.size()), CMARK_OPT_DEFAULT);
+            cmark = std::min(cmark, timer.nsecsElapsed() / 1e6);
+            sink += qsizetype(std::strlen(html));
+            free(html);
+        }
+        std::printf("%-42s %8.1f ms, libcmark-gfm to HTML %.1f ms: %.1fx it (target at most 5x)\n",
+                    "parse finished (1 MB) against cmark-gfm", parse, cmark, parse / std::max(1e-6, cmark));
+    }
     int overBudget = 0;
     for (const auto &step : budgeted) {
         const double ms = bestOfThree(step.run);

@@ -4,12 +4,19 @@
 // files with no line in common, budget 1 s; (d) the whole-file diff the
 // editor paints (`computeFullEditor`) of the texts of (a). Memory is
 // the growth of the process's peak resident size across the runs, which
-// stays linear in the input. Run a Release build; CI does not run it.
+// stays linear in the input. Beside each of (a) to (c), in turns, GNU
+// `diff --minimal` on the same two texts written to files: its processor
+// time (start, reads and output included) and its counts of added and
+// removed lines, which must equal the engine's. Run a Release build; CI does
+// not run it.
 #include "app/ai/model/text_diff_helper.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <sys/resource.h>
 #include <time.h>
@@ -17,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
 
 using namespace orvane;
@@ -58,14 +66,88 @@ Timing bestOfFive(const std::function<void()> &run)
     return best;
 }
 
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// One run of GNU diff on the two texts: its processor time and the lines it
+// counts as added (">") and removed ("<"); none when it cannot run.
+struct ReferenceRun {
+    double cpuMs = 0;
+    qint64 additions = 0;
+    qint64 deletions = 0;
+};
+
+std::optional<ReferenceRun> referenceDiff(const QString &oldFile, const QString &newFile)
+{
+    QProcess diff;
+    const double before = childrenCpuMs();
+    diff.start(QStringLiteral("diff"), {QStringLiteral("--minimal"), oldFile, newFile});
+    if (!diff.waitForStarted() || !diff.waitForFinished(60000) || diff.exitCode() > 1)
+        return std::nullopt;
+    ReferenceRun run;
+    run.cpuMs = childrenCpuMs() - before;
+    const QByteArray out = diff.readAllStandardOutput();
+    for (qsizetype at = 0; at < out.size();) {
+        qsizetype end = out.indexOf('\n', at);
+        if (end < 0)
+            end = out.size();
+        if (out[at] == '>')
+            ++run.additions;
+        else if (out[at] == '<')
+            ++run.deletions;
+        at = end + 1;
+    }
+    return run;
+}
+
+void writeFile(const QString &path, const QString &text)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    // diff counts lines by their breaks: the last line gets one as well.
+    file.write(text.toUtf8() + '\n');
+}
+
 void report(const char *name, const QString &newText, const QString &oldText, double budgetMs)
 {
     const long before = peakResidentKb();
     TextDiffResult result;
     qint64 changes = 0;
-    const Timing diff = bestOfFive([&] { result = TextDiffHelper::compute(newText, oldText, 3, 0); });
+    QTemporaryDir dir;
+    const QString oldFile = dir.filePath(QStringLiteral("old.txt"));
+    const QString newFile = dir.filePath(QStringLiteral("new.txt"));
+    writeFile(oldFile, oldText);
+    writeFile(newFile, newText);
+    // In turns: the engine, then the reference, five times; the best of each.
+    Timing diff;
+    std::optional<ReferenceRun> reference;
+    for (int i = 0; i < 5; ++i) {
+        const double cpuStart = cpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        result = TextDiffHelper::compute(newText, oldText, 3, 0);
+        diff.wallMs = std::min(diff.wallMs, timer.nsecsElapsed() / 1e6);
+        diff.cpuMs = std::min(diff.cpuMs, cpuMs() - cpuStart);
+        const std::optional<ReferenceRun> run = referenceDiff(oldFile, newFile);
+        if (run && (!reference || run->cpuMs < reference->cpuMs))
+            reference = run;
+    }
     const Timing count = bestOfFive([&] { changes = TextDiffHelper::changeCount(newText, oldText); });
     const long grown = peakResidentKb() - before;
+    if (reference)
+        std::printf("%s: diff --minimal %.2f ms CPU, +%lld -%lld; the engine is %.2fx it, counts %s\n", name,
+                    reference->cpuMs, static_cast<long long>(reference->additions),
+                    static_cast<long long>(reference->deletions), diff.cpuMs / std::max(1e-6, reference->cpuMs),
+                    reference->additions == result.additions && reference->deletions == result.deletions
+                        ? "equal"
+                        : "DIFFER");
+    else
+        std::printf("%s: diff --minimal did not run\n", name);
     std::printf("%s: compute %.2f ms CPU (%.2f ms wall), changeCount %.2f ms CPU (%.2f ms wall); budget %.0f ms: %s; "
                 "+%lld -%lld, %lld hunks, %lld display lines, change count %lld; peak memory grew %ld KiB\n",
                 name, diff.cpuMs, diff.wallMs, count.cpuMs, count.wallMs, budgetMs,

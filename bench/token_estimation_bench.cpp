@@ -1,6 +1,8 @@
 // Figures of token counting: the byte-pair encoder over 1 MB of mixed prose,
 // code and non-ASCII text, and the estimator on an uncached 120,000-character
-// text. One thread; prints one line per figure; run it by hand (CI does not).
+// text, then prose alone and C++ source alone (this repository's editor
+// sources, about 1 MB). One thread; prints one line per figure; run it by
+// hand (CI does not).
 // With a file argument it also prints the cl100k_base count of that file.
 
 #include "app/ai/model/ai_token_calibration.h"
@@ -10,8 +12,10 @@
 #include "bench/bench_timing.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
@@ -74,6 +78,36 @@ QString mixedText(qsizetype bytes, quint32 seed)
     return text;
 }
 
+// About `bytes` of the C++ sources next to this program's own source.
+QString cppSource(qsizetype bytes)
+{
+    const QString root = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../scrivet");
+    QString text;
+    QStringList files;
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    for (const QString &path : files) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+        if (text.size() >= bytes)
+            break;
+    }
+    return text.left(bytes);
+}
+
+void throughput(const BpeTokenizer &tokenizer, const char *what, const QString &text, double target)
+{
+    qint64 tokens = 0;
+    double best = 1e18;
+    for (int run = 0; run < 5; ++run)
+        best = std::min(best, timeOnce([&] { tokens = tokenizer.countTokens(text); }).cpuMs);
+    std::printf("%s: %lld UTF-8 bytes, %lld tokens in %.1f ms cpu, %.2f million tokens/s (target at least %.0f)\n", what,
+                (long long)text.toUtf8().size(), (long long)tokens, best, double(tokens) / best / 1e3, target);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -96,7 +130,18 @@ int main(int argc, char **argv)
     std::printf("1 MB mixed text: %lld UTF-8 bytes, %lld chars, %lld tokens in %.1f ms cpu (%.1f ms wall), "
                 "best of 5\n",
                 (long long)megabyteBytes, (long long)megabyte.size(), (long long)tokens, best.cpuMs, best.wallMs);
-    std::printf("  %.2f million tokens/s cpu (target at least 1.5)\n", double(tokens) / best.cpuMs / 1e3);
+    std::printf("  %.2f million tokens/s cpu (target at least 8)\n", double(tokens) / best.cpuMs / 1e3);
+    QString prose;
+    for (const QString &paragraph : mixedText(4 << 20, 3).split(QStringLiteral("\n\n"))) {
+        // Prose paragraphs only: they start with a capital letter of the prose lines.
+        if (!paragraph.isEmpty() && paragraph.front().isUpper() && !paragraph.contains(QLatin1Char(';')) &&
+            paragraph.toUtf8().size() == paragraph.size())
+            prose += paragraph + QStringLiteral("\n\n");
+        if (prose.size() >= (1 << 20))
+            break;
+    }
+    throughput(*cl100k, "prose", prose, 8);
+    throughput(*cl100k, "C++ source", cppSource(1 << 20), 5);
 
     GetStorageHelper notReady;
     AiTokenCalibration calibration(notReady);

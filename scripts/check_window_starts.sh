@@ -9,6 +9,7 @@
 # ORVANE_CHECK_DISPLAY picks the display (e.g. ":57"); by default the X
 # server takes a free one. Exits 1 when any start showed no window.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/virtual_display.sh"
 
 ORVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ORVANE_BUILD="${ORVANE_BUILD_DIR:-$ORVANE_ROOT/build}"
@@ -33,33 +34,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ -n "${ORVANE_CHECK_DISPLAY:-}" ]; then
-  display="$ORVANE_CHECK_DISPLAY"
-  Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-else
-  # The server writes the number of the display it took once it listens.
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 300); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || { echo "error: the X server did not start." >&2; exit 2; }
-  display=":$(tr -d '[:space:]' <"$work/display")"
-fi
-export DISPLAY="$display"
-for _ in $(seq 100); do
-  xwininfo -root >/dev/null 2>&1 && break
-  sleep 0.1
-done
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-# openbox owns the screen once it has set its supporting-window property.
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+orvane_start_virtual_display "$work" "${ORVANE_CHECK_DISPLAY:-}"
+display="$DISPLAY"
 
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 

@@ -28,11 +28,54 @@ ScrivetController::~ScrivetController()
 
 int ScrivetController::addListener(std::function<void()> listener)
 {
+    return addChangeListener([listener = std::move(listener)](const ScrivetChange &) { listener(); });
+}
+
+int ScrivetController::addChangeListener(ChangeListener listener)
+{
     if (_notifying)
         throw ScrivetError(ScrivetError::Kind::ConcurrentModification,
                            QStringLiteral("Concurrent modification during iteration: _listeners"));
     _listeners.emplace_back(_nextListenerId, std::move(listener));
     return _nextListenerId++;
+}
+
+void ScrivetController::_noteEdit(qint64 start, qint64 removedLength, qint64 insertedLength)
+{
+    const qint64 end = start + removedLength;
+    if (!_pendingChange) {
+        _pendingChange = PendingChange{start, end, start + insertedLength};
+        return;
+    }
+    // Offsets of this edit are in the text as the earlier edits left it: what
+    // it covers beyond the span's end was still unchanged text there.
+    PendingChange &p = *_pendingChange;
+    p.oldEnd += std::max<qint64>(0, end - p.newEnd);
+    p.newEnd = std::max(p.newEnd, end) + insertedLength - removedLength;
+    p.start = std::min(p.start, start);
+}
+
+ScrivetChange ScrivetController::_takeChange()
+{
+    ScrivetChange change;
+    change.revision = _documentVersion;
+    if (_documentVersion == _notifiedVersion)
+        return change;
+    change.textChanged = true;
+    const qint64 now = length();
+    if (_pendingChange) {
+        change.start = _pendingChange->start;
+        change.removedLength = _pendingChange->oldEnd - _pendingChange->start;
+        change.insertedLength = _pendingChange->newEnd - _pendingChange->start;
+    } else {
+        // A change that left no note: the whole text, which is never wrong.
+        change.removedLength = _notifiedLength;
+        change.insertedLength = now;
+    }
+    _pendingChange.reset();
+    _notifiedVersion = _documentVersion;
+    _notifiedLength = now;
+    return change;
 }
 
 void ScrivetController::removeListener(int id)
@@ -51,9 +94,10 @@ void ScrivetController::notifyListeners()
         return;
     const bool outer = !_notifying;
     _notifying = true;
+    const ScrivetChange change = _takeChange();
     try {
         for (size_t i = 0; i < _listeners.size(); ++i)
-            _listeners[i].second();
+            _listeners[i].second(change);
     } catch (...) {
         if (outer)
             _notifying = false;
@@ -128,10 +172,13 @@ void ScrivetController::setSelectionImmediately(const EditorSelection &selection
 void ScrivetController::_installRope(std::shared_ptr<RopeBridge> handle)
 {
     // A dirty buffer belongs to the old text and must not reach the new one.
+    const qint64 before = length();
     _dropBuffer();
     _rope = Rope(std::move(handle));
     ++_documentVersion;
     const qint64 len = _rope.length();
+    _pendingChange.reset();
+    _noteEdit(0, before, len);
     _setSelection(EditorSelection::collapsed(len));
     _lastSentSelection = EditorSelection::collapsed(len);
     _imeProjectionStale = true;

@@ -4,6 +4,8 @@
 #include "scrivet/core/editor_clock.h"
 #include "scrivet/core/editor_selection.h"
 #include "scrivet/core/editor_value_notifier.h"
+#include "scrivet/core/scrivet_change.h"
+#include "scrivet/core/scrivet_text_snapshot.h"
 #include "scrivet/core/fold_range.h"
 #include "scrivet/core/ime_editing_value.h"
 #include "scrivet/core/scrivet_decorations.h"
@@ -57,6 +59,8 @@ public:
 
     // ---- document queries (in-line buffer applied) ----
     QString text();
+    // The text of this revision without making it (see ScrivetTextSnapshot).
+    ScrivetTextSnapshot textSnapshot() const;
     qint64 length() const;
     qint64 lineCount() const;
     QString getLineText(qint64 line) const;
@@ -80,6 +84,10 @@ public:
 
     // ---- state and lifecycle ----
     int addListener(std::function<void()> listener);
+    // A listener that also hears the revision and the changed span; both
+    // kinds share one list and one order.
+    using ChangeListener = std::function<void(const ScrivetChange &change)>;
+    int addChangeListener(ChangeListener listener);
     void removeListener(int id);
     void notifyListeners();
     void clearDirtyRegion();
@@ -395,8 +403,20 @@ private:
     // leaves out; it belongs to the file until another file is bound.
     bool _openedFileByteOrderMark = false;
 
-    std::vector<std::pair<int, std::function<void()>>> _listeners;
+    std::vector<std::pair<int, ChangeListener>> _listeners;
     int _nextListenerId = 1;
+    // The edits since the last round, merged into one span: where it starts,
+    // where it ended in the text the last round saw, where it ends now.
+    struct PendingChange {
+        qint64 start = 0;
+        qint64 oldEnd = 0;
+        qint64 newEnd = 0;
+    };
+    std::optional<PendingChange> _pendingChange;
+    qint64 _notifiedVersion = 0;
+    qint64 _notifiedLength = 0;
+    void _noteEdit(qint64 start, qint64 removedLength, qint64 insertedLength);
+    ScrivetChange _takeChange();
     bool _notifying = false;
 
     EditorTimer _activeEditingTimer;

@@ -54,6 +54,16 @@ QString ScrivetController::text()
     return _cachedText;
 }
 
+ScrivetTextSnapshot ScrivetController::textSnapshot() const
+{
+    std::optional<ScrivetTextSnapshot::Buffered> buffered;
+    if (_bufferActive())
+        buffered = ScrivetTextSnapshot::Buffered{_rope.charToUtf16(_bufferLineStart),
+                                                 _rope.charToUtf16(_bufferLineStart + _bufferBaseLength), _bufferText};
+    const QString made = _cachedTextVersion == _documentVersion ? _cachedText : QString();
+    return ScrivetTextSnapshot(_rope.handle()->snapshot(), std::move(buffered), _documentVersion, made);
+}
+
 qint64 ScrivetController::length() const
 {
     qint64 n = _rope.length();
@@ -583,6 +593,7 @@ EditOperation::Context ScrivetController::_operationContext(const EditorSelectio
 void ScrivetController::_recordInsertion(qint64 offset, const QString &text, const EditorSelection &before,
                                          const EditorSelection &after)
 {
+    _noteEdit(offset, 0, ScalarText::length(text));
     if (_undoApplying())
         return;
     _recordEdit(std::make_shared<InsertOperation>(offset, text, _operationContext(before, after)));
@@ -591,6 +602,7 @@ void ScrivetController::_recordInsertion(qint64 offset, const QString &text, con
 void ScrivetController::_recordDeletion(qint64 offset, const QString &removed, const EditorSelection &before,
                                         const EditorSelection &after)
 {
+    _noteEdit(offset, ScalarText::length(removed), 0);
     if (_undoApplying())
         return;
     _recordEdit(std::make_shared<DeleteOperation>(offset, removed, _operationContext(before, after)));
@@ -599,6 +611,7 @@ void ScrivetController::_recordDeletion(qint64 offset, const QString &removed, c
 void ScrivetController::_recordReplacement(qint64 offset, const QString &removed, const QString &inserted,
                                            const EditorSelection &before, const EditorSelection &after)
 {
+    _noteEdit(offset, ScalarText::length(removed), ScalarText::length(inserted));
     if (_undoApplying())
         return;
     _recordEdit(std::make_shared<ReplaceOperation>(offset, removed, inserted, _operationContext(before, after)));
@@ -697,6 +710,7 @@ void ScrivetController::_applyOneOperation(const EditOperation::Ptr &operation)
     }
     }
     ++_documentVersion;
+    _noteEdit(start, std::min(ScalarText::length(removedText), len - start), ScalarText::length(inserted));
     _setSelection(_clampedSelection(operation->selectionAfter()));
     dirtyLine = _rope.getLineAtOffset(start);
     if (inserted.contains(QLatin1Char('\n')) || removedText.contains(QLatin1Char('\n')))

@@ -1,5 +1,7 @@
 #include "scrivet/native/text_structure_analysis.h"
 
+#include <algorithm>
+
 #include <deque>
 #include <map>
 #include <memory>
@@ -255,17 +257,21 @@ QList<GuideBlock> TextStructureAnalysis::guidesForLines(const RopeTree &text, qi
     }
     // A blank line takes the shallower level of its non-blank neighbours, so
     // that guides run through empty lines inside a block.
+    // A run of blank lines is measured once, not once per line of it.
     std::vector<int> resolved(levels.size(), 0);
     int previous = 0;
-    for (size_t i = 0; i < levels.size(); ++i) {
+    for (size_t i = 0; i < levels.size();) {
         if (levels[i] >= 0) {
             previous = resolved[i] = levels[i];
+            ++i;
             continue;
         }
         size_t j = i;
         while (j < levels.size() && levels[j] < 0)
             ++j;
-        resolved[i] = std::min(previous, j < levels.size() ? levels[j] : 0);
+        std::fill(resolved.begin() + std::ptrdiff_t(i), resolved.begin() + std::ptrdiff_t(j),
+                  std::min(previous, j < levels.size() ? levels[j] : 0));
+        i = j;
     }
 
     QList<GuideBlock> blocks;

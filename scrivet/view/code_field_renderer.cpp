@@ -1,5 +1,7 @@
 #include "scrivet/view/code_field_renderer.h"
 
+#include <QGuiApplication>
+
 #include "scrivet/core/scrivet_fold_edit_helper.h"
 #include "scrivet/core/scrivet_host.h"
 #include "scrivet/highlight/scrivet_syntax_highlight_edit_helper.h"
@@ -70,6 +72,13 @@ CodeFieldRenderer::CodeFieldRenderer(References refs, CodeFieldRendererConfig co
     _listenerIds.push_back(controller->addListener([this] { _onControllerChange(); }));
     if (lineHighlightController)
         _flashListener = lineHighlightController->addListener([this] { _markNeedsPaint(); });
+    // A font added later (the icon fonts load in the background) shapes the
+    // gutter's numbers and glyphs differently from the kept ones.
+    if (qGuiApp)
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, _lifetime.get(), [this] {
+            _gutterShapes = GutterShapes{};
+            _markNeedsPaint();
+        });
 
     controller->setViewportScrollHandlers(
         [this] {

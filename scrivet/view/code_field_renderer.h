@@ -11,6 +11,7 @@
 #include "scrivet/view/code_field_renderer_config.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QLineF>
 #include <QObject>
@@ -19,6 +20,7 @@
 #include <QRegion>
 #include <QSet>
 #include <QSizeF>
+#include <QStaticText>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -288,7 +290,8 @@ private:
     void _drawVirtualRemovedLines(QPainter &painter, QPointF offset, bool foldAware);
     // The line numbers, gutter bars and fold glyphs, over what the text
     // drew below them.
-    void _drawGutter(QPainter &painter, QPointF offset, qint64 endLine, double topY, double bottomY);
+    void _drawGutter(QPainter &painter, QPointF offset, qint64 endLine, double topY, double bottomY,
+                     const QRegion &region);
     void _drawGutterDecorations(QPainter &painter, QPointF offset, qint64 line, double lineTop, double lineHeight);
     void _drawFoldIcon(QPainter &painter, QPointF offset, const QString &fontFamily, QChar glyph, const QColor &color,
                        double size, double lineTop);
@@ -413,6 +416,27 @@ private:
     qint64 _caretMemoLineStart = 0;
     std::function<void()> _ensureLayout;
     QList<PaintedNumber> _paintedLineNumbers;
+    // Line numbers and fold glyphs shaped once for the gutter's font: a
+    // paint only draws them. The font of the last paint keys them all.
+    struct GutterGlyphs {
+        QStaticText text;
+        double width = 0;
+    };
+    struct GutterShapes {
+        QString family;
+        double size = 0;
+        QFont font;
+        double height = 0;
+        QHash<qint64, GutterGlyphs> numbers;
+        struct Icon {
+            QFont font;
+            GutterGlyphs glyphs;
+            double height = 0;
+        };
+        QHash<QString, Icon> icons;
+    };
+    GutterShapes _gutterShapes;
+    const GutterGlyphs &_gutterNumber(qint64 number);
     std::optional<QRectF> _selectionStartHandleRect;
     std::optional<QRectF> _selectionEndHandleRect;
     // pointer state

@@ -13,6 +13,8 @@ namespace {
 
 constexpr double kGutterFoldGlyphMargin = 2;
 constexpr double kGutterColorBarWidth = 3;
+// Shapes kept before the cache starts again: a few screens of numbers.
+constexpr qsizetype kGutterShapeLimit = 4096;
 
 QFont gutterFont(const QString &family, double size, int weight = QFont::Normal)
 {
@@ -22,9 +24,33 @@ QFont gutterFont(const QString &family, double size, int weight = QFont::Normal)
     return font;
 }
 
+QStaticText gutterStaticText(const QString &text, const QFont &font)
+{
+    QStaticText shaped(text);
+    shaped.setTextFormat(Qt::PlainText);
+    shaped.setPerformanceHint(QStaticText::AggressiveCaching);
+    shaped.prepare(QTransform(), font);
+    return shaped;
+}
+
 } // namespace
 
-void CodeFieldRenderer::_drawGutter(QPainter &painter, QPointF offset, qint64 endLine, double topY, double bottomY)
+const CodeFieldRenderer::GutterGlyphs &CodeFieldRenderer::_gutterNumber(qint64 number)
+{
+    if (_gutterShapes.numbers.size() >= kGutterShapeLimit)
+        _gutterShapes.numbers.clear();
+    auto it = _gutterShapes.numbers.find(number);
+    if (it == _gutterShapes.numbers.end()) {
+        const QString text = QString::number(number);
+        const QFontMetricsF metrics(_gutterShapes.font);
+        it = _gutterShapes.numbers.insert(
+            number, GutterGlyphs{gutterStaticText(text, _gutterShapes.font), metrics.horizontalAdvance(text)});
+    }
+    return *it;
+}
+
+void CodeFieldRenderer::_drawGutter(QPainter &painter, QPointF offset, qint64 endLine, double topY, double bottomY,
+                                    const QRegion &region)
 {
     _paintedLineNumbers.clear();
     const GutterStyle &style = *_gutterStyle;
@@ -56,8 +82,15 @@ void CodeFieldRenderer::_drawGutter(QPainter &painter, QPointF offset, qint64 en
     const bool foldsActive = _hasFoldedLines;
     const qint64 first = std::clamp<qint64>(_findVisibleLineByYPosition(topY), 0, endLine - 1);
     const double scrollTop = vscrollController ? vscrollController->ruruvPixels() : 0.0;
-    const QFont font = gutterFont(family, fontSize);
-    const QFontMetricsF metrics(font);
+    if (_gutterShapes.family != family || _gutterShapes.size != fontSize) {
+        _gutterShapes = GutterShapes{};
+        _gutterShapes.family = family;
+        _gutterShapes.size = fontSize;
+        _gutterShapes.font = gutterFont(family, fontSize);
+        const QFontMetricsF metrics(_gutterShapes.font);
+        _gutterShapes.height = metrics.height();
+    }
+    painter.setFont(_gutterShapes.font);
     double y = _getLineYOffset(first, foldsActive);
     for (qint64 line = first; line < endLine; ++line) {
         if (foldsActive && _foldedLineSet.contains(line))
@@ -66,20 +99,22 @@ void CodeFieldRenderer::_drawGutter(QPainter &painter, QPointF offset, qint64 en
         const double top = y + _getVirtualRemovedVisualOffset(line);
         if (top > bottomY)
             break;
-        if (top + h >= topY) {
+        // A row the region leaves out keeps what it showed: a caret blink or
+        // a typed key repaints its own rows, not every number on screen.
+        const double rowTop = innerPadding.top() + top - scrollTop;
+        if (top + h >= topY &&
+            region.intersects(QRectF(0, rowTop, _gutterWidth, std::max(h, _gutterShapes.height)).toAlignedRect())) {
             const bool active = line == caretLine || (selectedFrom <= line && line <= selectedTo);
             const QColor color = active ? style.activeLineNumberColor : inactive;
             _drawGutterDecorations(painter, offset, line, top, h);
-            const QString number = QString::number(line + 1);
-            const double width = metrics.horizontalAdvance(number);
-            double x = offset.x() + (_gutterWidth - width) / 2;
+            const GutterGlyphs &number = _gutterNumber(line + 1);
+            double x = offset.x() + (_gutterWidth - number.width) / 2;
             if (enableFolding)
                 x -= fontSize / 2;
-            const double numberTop = offset.y() + innerPadding.top() + top - scrollTop;
-            painter.setFont(font);
+            const double numberTop = offset.y() + rowTop;
             painter.setPen(color);
-            painter.drawText(QPointF(x, numberTop + metrics.ascent()), number);
-            _paintedLineNumbers.append({line, QRectF(x, numberTop, width, metrics.height()), color});
+            painter.drawStaticText(QPointF(x, numberTop), number.text);
+            _paintedLineNumbers.append({line, QRectF(x, numberTop, number.width, _gutterShapes.height), color});
             if (enableFolding) {
                 const FoldRange::Ptr range = _getFoldRangeAtLine(line);
                 if (range && range->startLine < range->endLine) {
@@ -114,15 +149,23 @@ void CodeFieldRenderer::_drawGutterDecorations(QPainter &painter, QPointF offset
 void CodeFieldRenderer::_drawFoldIcon(QPainter &painter, QPointF offset, const QString &fontFamily, QChar glyph,
                                       const QColor &color, double size, double lineTop)
 {
-    const QFont font = gutterFont(fontFamily, size);
-    const QFontMetricsF metrics(font);
-    const QString text(glyph);
-    const double width = metrics.horizontalAdvance(text);
-    const double x = offset.x() + _gutterWidth - width - kGutterFoldGlyphMargin;
-    const double y = offset.y() + innerPadding.top() + lineTop + (_lineHeight - metrics.height()) / 2;
-    painter.setFont(font);
+    const QString key = fontFamily + QLatin1Char('\n') + QString::number(size) + QLatin1Char('\n') + glyph;
+    auto it = _gutterShapes.icons.find(key);
+    if (it == _gutterShapes.icons.end()) {
+        const QFont font = gutterFont(fontFamily, size);
+        const QString text(glyph);
+        const QFontMetricsF metrics(font);
+        it = _gutterShapes.icons.insert(key, {font, GutterGlyphs{gutterStaticText(text, font), metrics.horizontalAdvance(text)},
+                                              metrics.height()});
+    }
+    const GutterShapes::Icon &icon = *it;
+    const double x = offset.x() + _gutterWidth - icon.glyphs.width - kGutterFoldGlyphMargin;
+    const double y = offset.y() + innerPadding.top() + lineTop + (_lineHeight - icon.height) / 2;
+    painter.save();
+    painter.setFont(icon.font);
     painter.setPen(color);
-    painter.drawText(QPointF(x, y + metrics.ascent()), text);
+    painter.drawStaticText(QPointF(x, y), icon.glyphs.text);
+    painter.restore();
 }
 
 } // namespace orvane

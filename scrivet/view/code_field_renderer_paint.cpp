@@ -396,7 +396,7 @@ void CodeFieldRenderer::paint(QPainter &painter, QPointF offset, const QRegion &
         _drawVirtualRemovedLines(painter, offset, _hasActiveFolds());
     if (enableGutter && _gutterStyle) {
         const double top = vscrollController ? vscrollController->ruruvPixels() : 0.0;
-        _drawGutter(painter, offset, controller->lineCount(), top, top + _boxRect().height());
+        _drawGutter(painter, offset, controller->lineCount(), top, top + _boxRect().height(), clip);
     }
     if (focusNode && focusNode())
         _drawBracketHighlight(painter, offset, range.first, range.last, foldsActive, _textColor);

@@ -8,7 +8,10 @@
 #include "app/project/project_workspace_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace orvane {
 namespace {
@@ -91,9 +94,16 @@ QString DevelopmentEditorContent::_loadContentForPath(const QList<FileModel> &fi
         return QString();
     TextFileCodec::Refusal refusal = TextFileCodec::Refusal::none;
     const auto readProjectFile = [&]() -> std::optional<QString> {
+        // The text last read or written is what the file holds while its
+        // size and time are those of then: typing back to it reads nothing.
+        const std::optional<DiskStamp> stamp = diskStampOf(*root, path);
+        if (const auto known = m_diskTexts.constFind(key); stamp && known != m_diskTexts.cend() && known->stamp == *stamp)
+            return known->text;
         std::optional<QString> text = ProjectWorkspaceHelper::readFileSync(*root, path, &refusal);
         if (refusal != TextFileCodec::Refusal::none)
             m_refusals.insert(key, refusal);
+        if (text && stamp && stamp == diskStampOf(*root, path))
+            m_diskTexts.insert(key, DiskText{*stamp, *text});
         return text;
     };
     if (m_session->localDiskIsSourceOfTruth() && root)
@@ -181,14 +191,62 @@ bool DevelopmentEditorContent::autoSaveEnabled() const
     return m_sources.cloudAutoSaveEnabled ? m_sources.cloudAutoSaveEnabled() : true;
 }
 
-bool DevelopmentEditorContent::contentMatchesOnDisk(const QString &root, const QString &path,
-                                                    const QString &text) const
+std::optional<DevelopmentEditorContent::DiskStamp> DevelopmentEditorContent::diskStampOf(const QString &root,
+                                                                                      const QString &path)
 {
+    if (DevelopmentEditorBodyRules::isCloudWorkspaceRoot(root))
+        return std::nullopt;
+    const std::optional<QString> local = PathConfinement::resolveRelative(root, path);
+    if (!local)
+        return std::nullopt;
+    struct stat info {};
+    if (::stat(QFile::encodeName(*local).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return DiskStamp{qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec,
+                     quint64(info.st_ino)};
+}
+
+void DevelopmentEditorContent::rememberDiskText(const QString &root, const QString &path, const QString &text)
+{
+    if (const std::optional<DiskStamp> stamp = diskStampOf(root, path))
+        m_diskTexts.insert(contentSlashes(path), DiskText{*stamp, text});
+    else
+        m_diskTexts.remove(contentSlashes(path));
+}
+
+bool DevelopmentEditorContent::contentMatchesOnDisk(const QString &root, const QString &path,
+                                                    const IdeEditedText &text)
+{
+    // A look at the file's size, time and inode first: while they are those
+    // of the text last read or written, that text is what the file holds.
+    const QString key = contentSlashes(path);
+    const std::optional<DiskStamp> stamp = diskStampOf(root, path);
+    if (const auto known = m_diskTexts.constFind(key); stamp && known != m_diskTexts.cend() && known->stamp == *stamp)
+        return text.sameText(known->text);
     const std::optional<QString> disk = ProjectWorkspaceHelper::readFileSync(root, path);
-    return disk && *disk == text;
+    if (disk && stamp && stamp == diskStampOf(root, path))
+        m_diskTexts.insert(key, DiskText{*stamp, *disk});
+    else
+        m_diskTexts.remove(key);
+    return disk && text.sameText(*disk);
+}
+
+QCoro::Task<bool> DevelopmentEditorContent::writeRemembered(QPointer<DevelopmentEditorContent> self, TextWrite write,
+                                                            QString root, QString path, QString text, bool flushToDisk)
+{
+    QCoro::Task<bool> writing = write(text, root, path, flushToDisk);
+    const bool written = co_await std::move(writing);
+    if (written && self)
+        self->rememberDiskText(root, path, text);
+    co_return written;
 }
 
 void DevelopmentEditorContent::_onCodeChanged(const QString &text, const QString &path)
+{
+    _onCodeEdited(IdeEditedText(text), path);
+}
+
+void DevelopmentEditorContent::_onCodeEdited(const IdeEditedText &text, const QString &path)
 {
     if (!m_session)
         return;
@@ -212,7 +270,7 @@ void DevelopmentEditorContent::_onCodeChanged(const QString &text, const QString
     const std::optional<QString> seed = m_session->openFileContentSeedForPath(normalised);
     const std::optional<QString> clean = m_session->syncedCleanContentForPath(normalised);
     const bool dirty = m_session->isPathDirty(normalised);
-    const std::optional<QString> edit = m_session->editedContentForPath(normalised);
+    const bool edit = m_session->hasEditedContent(normalised);
     const bool known = ProjectWorkspaceHelper::projectRelativeFileExists(*root, normalised) ||
                        (cloudRoot && (seed || dirty));
     if (!known && !dirty)
@@ -223,15 +281,16 @@ void DevelopmentEditorContent::_onCodeChanged(const QString &text, const QString
         m_session->clearOpenFileContentSeed(normalised);
 
     const TextWrite write = textWrite();
-    if (!clean || text != *clean) {
+    const QPointer<DevelopmentEditorContent> self(this);
+    if (!clean || !text.sameText(*clean)) {
         if (contentMatchesOnDisk(*root, normalised, text)) {
             m_session->clearPendingDiskSave(normalised);
             if (m_sources.noteRestoredClean)
                 m_sources.noteRestoredClean();
         } else {
             const QString writerRoot = *root;
-            ControllerIdeSession::DiskWriter writer = [write, writerRoot, normalised](QString saved) {
-                return write(std::move(saved), writerRoot, normalised, false);
+            ControllerIdeSession::DiskWriter writer = [self, write, writerRoot, normalised](QString saved) {
+                return writeRemembered(self, write, writerRoot, normalised, std::move(saved), false);
             };
             m_session->scheduleDiskSave(normalised, text, autoSaveEnabled(), std::move(writer));
         }
@@ -249,7 +308,7 @@ void DevelopmentEditorContent::_onCodeChanged(const QString &text, const QString
         } catch (...) {
         }
     } else {
-        spawn(writeCleanCopy(QPointer<DevelopmentEditorContent>(this), m_session, write, *root, normalised, text),
+        spawn(writeCleanCopy(self, m_session, write, *root, normalised, text.text()),
               QStringLiteral("DevelopmentEditorContent.writeCleanCopy"));
     }
     _invalidateResolvedContentCache(normalised);
@@ -261,7 +320,7 @@ QCoro::Task<void> DevelopmentEditorContent::writeCleanCopy(QPointer<DevelopmentE
 {
     bool written = false;
     try {
-        QCoro::Task<bool> writing = write(text, root, path, true);
+        QCoro::Task<bool> writing = writeRemembered(self, write, root, path, text, true);
         written = co_await std::move(writing);
     } catch (...) {
         log(QStringLiteral("DevelopmentEditorContent: writing the clean copy of ") + path + QStringLiteral(" failed"));
@@ -277,8 +336,8 @@ QCoro::Task<void> DevelopmentEditorContent::writeCleanCopy(QPointer<DevelopmentE
     // save, unless a newer edit of the path already took its place.
     if (session->editedContentForPath(path))
         co_return;
-    ControllerIdeSession::DiskWriter writer = [write, root, path](QString saved) {
-        return write(std::move(saved), root, path, false);
+    ControllerIdeSession::DiskWriter writer = [self, write, root, path](QString saved) {
+        return writeRemembered(self, write, root, path, std::move(saved), false);
     };
     session->scheduleDiskSave(path, text, false, std::move(writer));
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/text_file_codec.h"
 #include "app/ide/editor/development_editor_sources.h"
+#include "app/ide/session/ide_edited_text.h"
 
 #include <QHash>
 #include <QObject>
@@ -55,6 +56,9 @@ public:
 
     // The code editor's whole new text of a path.
     void _onCodeChanged(const QString &text, const QString &path);
+    // The same, with the text made only where a comparison or a save needs
+    // it: a key costs what it changed, not the size of the file.
+    void _onCodeEdited(const IdeEditedText &text, const QString &path);
 
     // A project path from a tab, a chat or the agent that may be read and
     // written: confined to a local root, plainly relative under a cloud root.
@@ -69,13 +73,31 @@ private:
                                             QString path, QString text);
     // The sources' write, or the project's own when none is given.
     TextWrite textWrite() const;
-    bool contentMatchesOnDisk(const QString &root, const QString &path, const QString &text) const;
+    bool contentMatchesOnDisk(const QString &root, const QString &path, const IdeEditedText &text);
+    // The last text read from or written to a file, with the file's size and
+    // time then: while they hold, a key compares against it instead of
+    // reading the file again.
+    struct DiskStamp {
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        quint64 inode = 0;
+        friend bool operator==(const DiskStamp &, const DiskStamp &) = default;
+    };
+    struct DiskText {
+        DiskStamp stamp;
+        QString text;
+    };
+    static std::optional<DiskStamp> diskStampOf(const QString &root, const QString &path);
+    void rememberDiskText(const QString &root, const QString &path, const QString &text);
+    static QCoro::Task<bool> writeRemembered(QPointer<DevelopmentEditorContent> self, TextWrite write, QString root,
+                                             QString path, QString text, bool flushToDisk);
     bool autoSaveEnabled() const;
 
     QPointer<ControllerIdeSession> m_session;
     const DevelopmentEditorSources &m_sources;
     tsl::ordered_map<QString, ResolvedFileContent> _resolvedContentCache;
     QHash<QString, TextFileCodec::Refusal> m_refusals;
+    QHash<QString, DiskText> m_diskTexts;
 };
 
 } // namespace orvane

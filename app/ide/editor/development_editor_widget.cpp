@@ -567,6 +567,10 @@ QWidget *DevelopmentEditorWidget::makeBody(EditorHostBody body, const QString &p
             if (content)
                 content->_onCodeChanged(text, changed);
         });
+        code->setEditCallback([content](const IdeEditedText &text, const QString &changed) {
+            if (content)
+                content->_onCodeEdited(text, changed);
+        });
         m_codeBody = code;
         inner = code;
         break;

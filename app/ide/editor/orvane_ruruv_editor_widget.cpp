@@ -133,7 +133,7 @@ OrvaneRuruvEditorWidget *OrvaneRuruvEditorWidget::lastFocusedEditor() { return r
 
 QString OrvaneRuruvEditorWidget::text() const
 {
-    return _controller ? _controller->text() : m_content;
+    return _controller ? _controller->text() : m_content.text();
 }
 
 void OrvaneRuruvEditorWidget::toggleLineComment()
@@ -226,8 +226,8 @@ bool OrvaneRuruvEditorWidget::_paintBoundBuffer()
             _applyingExternalContent = true;
             _controller->bindOpenedFile(absolute);
             _controller->setText(m_content);
-            _lastKnownText = m_content;
-            m_listenerId = _controller->addListener([this] { _onTextChanged(); });
+            _lastKnownRevision = _controller->documentVersion();
+            m_listenerId = _controller->addChangeListener([this](const ScrivetChange &change) { _onTextChanged(change); });
             if (m_findInFile)
                 m_findInFile->bindRuruv(_findController.get());
         } catch (const std::exception &e) {
@@ -349,7 +349,7 @@ void OrvaneRuruvEditorWidget::_setControllerTextFromSession(const QString &text,
     const bool was = std::exchange(_applyingExternalContent, true);
     try {
         _controller->setText(text);
-        _lastKnownText = text;
+        _lastKnownRevision = _controller->documentVersion();
         const qint64 length = _controller->length();
         if (preserve && selection.baseOffset <= length && selection.extentOffset <= length)
             _controller->setSelectionSilently(EditorSelection(selection.start(), selection.end()));
@@ -379,16 +379,18 @@ void OrvaneRuruvEditorWidget::_setControllerTextFromSession(const QString &text,
     });
 }
 
-void OrvaneRuruvEditorWidget::_onTextChanged()
+void OrvaneRuruvEditorWidget::_onTextChanged(const ScrivetChange &change)
 {
     if (_applyingExternalContent || !_controller)
         return;
-    const QString now = _controller->text();
-    if (_lastKnownText && now == *_lastKnownText)
+    // The revision tells whether the text moved on since the last report; a
+    // key never makes, compares or copies the whole text here.
+    if (_lastKnownRevision && change.revision == *_lastKnownRevision)
         return;
-    _lastKnownText = now;
-    m_content = now;
-    reportChange(now, m_path);
+    _lastKnownRevision = change.revision;
+    const ScrivetTextSnapshot snapshot = _controller->textSnapshot();
+    m_content = IdeEditedText::deferred(snapshot.utf16Length(), [snapshot] { return snapshot.text(); });
+    reportEdit(m_content, m_path);
     _scheduleInlineDiffPaint();
 }
 

@@ -23,6 +23,7 @@ class OrvaneWebCodeFallbackWidget;
 class RuruvIdeSelectionOverlay;
 class Scrivet;
 class ScrivetController;
+struct ScrivetChange;
 class ScrivetScrollController;
 class UndoRedoController;
 
@@ -77,7 +78,7 @@ private:
     void _bindEditor();
     void _releaseApplyingExternalContentAfterMount();
     void _setControllerTextFromSession(const QString &text, bool preserveCurrentViewport = true);
-    void _onTextChanged();
+    void _onTextChanged(const ScrivetChange &change);
     void _dropController();
     void _onLibraryReady();
     void _onSessionChanged();
@@ -130,9 +131,10 @@ private:
     ControllerIdeSession &m_session;
     QPointer<ControllerFindInFile> m_findInFile;
 
-    // What the zone handed in last.
+    // What the zone handed in last, or the editor's own text since, made
+    // only when asked.
     QString m_path;
-    QString m_content;
+    IdeEditedText m_content;
     CodeEditorThemeId m_themeId = CodeEditorThemeId::orvane;
     bool m_readOnly = false;
     bool m_hasBound = false;
@@ -153,7 +155,8 @@ private:
     bool _applyingSavedScroll = false;
     int _viewportGeneration = 0;
     int _reapplyGeneration = -1;
-    std::optional<QString> _lastKnownText;
+    // The editor's revision last reported or set from the session.
+    std::optional<qint64> _lastKnownRevision;
     bool _initialFocusRequested = false;
     // A grab that came while the editor was hidden, taken once it shows.
     bool m_focusWhenShown = false;

@@ -6,6 +6,8 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 #include <QTextLayout>
 
 namespace orvane {
@@ -25,9 +27,9 @@ RuruvIdeSelectionOverlay::RuruvIdeSelectionOverlay(ScrivetController *controller
     setAttribute(Qt::WA_NoSystemBackground, true);
     setFocusPolicy(Qt::NoFocus);
     setTextFont(font);
-    m_controllerListener = m_controller->addListener([this] { update(); });
-    m_vListener = m_vertical->addListener([this] { update(); });
-    m_hListener = m_horizontal->addListener([this] { update(); });
+    m_controllerListener = m_controller->addListener([this] { refresh(); });
+    m_vListener = m_vertical->addListener([this] { refresh(); });
+    m_hListener = m_horizontal->addListener([this] { refresh(); });
 }
 
 RuruvIdeSelectionOverlay::~RuruvIdeSelectionOverlay()
@@ -35,6 +37,19 @@ RuruvIdeSelectionOverlay::~RuruvIdeSelectionOverlay()
     m_controller->removeListener(m_controllerListener);
     m_vertical->removeListener(m_vListener);
     m_horizontal->removeListener(m_hListener);
+}
+
+void RuruvIdeSelectionOverlay::refresh()
+{
+    // The rounded outline reaches a little past each box.
+    const int reach = int(std::ceil(IdeSelectionHighlightPainter::cornerRadius)) + 2;
+    QRegion now;
+    for (const SelectionBox &box : boxes())
+        now += box.rect.toAlignedRect().adjusted(-reach, -reach, reach, reach);
+    const QRegion dirty = now.united(m_shownRegion);
+    m_shownRegion = now;
+    if (!dirty.isEmpty())
+        update(dirty);
 }
 
 void RuruvIdeSelectionOverlay::setColor(const QColor &color)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <deque>
@@ -59,6 +60,10 @@ private:
     const QTextLayout &layoutFor(qint64 line, const QString &text);
     double caretX(const QTextLayout &layout, const QString &text, int index) const;
     qint64 hiddenLinesBefore(qint64 line) const;
+    // Asks for a repaint of where the selection was and is: the overlay lies
+    // over the whole editor, and a whole update would repaint every line
+    // under it on every key.
+    void refresh();
 
     ScrivetController *m_controller;
     ScrivetScrollController *m_vertical;
@@ -72,6 +77,7 @@ private:
     QHash<qint64, CachedLineLayout> m_layouts;
     std::deque<qint64> m_layoutOrder;
     int m_layoutCount = 0;
+    QRegion m_shownRegion;
 };
 
 } // namespace orvane

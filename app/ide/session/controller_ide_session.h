@@ -4,6 +4,7 @@
 #include "app/core/async.h"
 #include "app/core/change_notifier.h"
 #include "app/core/clock.h"
+#include "app/ide/session/ide_edited_text.h"
 
 #include <QHash>
 #include <QList>
@@ -169,6 +170,8 @@ public:
 
     // Unsaved editor text of a dirty path, none when clean.
     std::optional<QString> editedContentForPath(const QString &path) const;
+    // Whether a dirty path holds unsaved text, without making that text.
+    bool hasEditedContent(const QString &path) const;
     bool isPathDirty(const QString &path) const { return m_dirtyPaths.contains(pathKey(path)); }
     const QSet<QString> &dirtyPaths() const { return m_dirtyPaths; }
     void setEditedContent(const QString &path, const QString &text);
@@ -189,7 +192,8 @@ public:
     // The editor's text of the path is unsaved: it is kept with its writer,
     // and with debounce the writer runs after a pause in typing; without, it
     // waits for a flush. "@external:" files are read-only and never written.
-    void scheduleDiskSave(const QString &path, const QString &text, bool debounce, DiskWriter writer);
+    // The text may be deferred: it is made when the save or a reader needs it.
+    void scheduleDiskSave(const QString &path, const IdeEditedText &text, bool debounce, DiskWriter writer);
     bool hasPendingDiskSaves() const { return !m_diskSaveTimers.isEmpty() || !m_pendingDiskWriters.isEmpty(); }
     bool hasPendingDiskWriter(const QString &path) const { return m_pendingDiskWriters.contains(pathKey(path)); }
     bool hasDiskSaveTimer(const QString &path) const { return m_diskSaveTimers.contains(pathKey(path)); }
@@ -400,7 +404,7 @@ private:
     QHash<QString, QString> m_openFileSeeds;
     int m_seedRevision = 0;
     QHash<QString, QString> m_syncedCleanContent;
-    QHash<QString, QString> m_editedContent;
+    QHash<QString, IdeEditedText> m_editedContent;
     QSet<QString> m_expandedExplorerFolders{projectRootFolderId, QStringLiteral("lib")};
     QSet<QString> m_dirtyPaths;
     QHash<QString, TimerHandle> m_diskSaveTimers;

@@ -286,6 +286,12 @@ void ControllerIdeSession::setSyncedCleanContent(const QString &path, const QStr
         m_syncedCleanContent.insert(key, text);
 }
 
+bool ControllerIdeSession::hasEditedContent(const QString &path) const
+{
+    const QString key = pathKey(path);
+    return m_dirtyPaths.contains(key) && m_editedContent.contains(key);
+}
+
 std::optional<QString> ControllerIdeSession::editedContentForPath(const QString &path) const
 {
     // A text left behind by a clean path is stale and answers nothing.

@@ -79,7 +79,7 @@ void ControllerIdeSession::rememberDiskStamp(const QString &key)
         m_diskStamps.remove(key);
 }
 
-void ControllerIdeSession::scheduleDiskSave(const QString &path, const QString &text, bool debounce,
+void ControllerIdeSession::scheduleDiskSave(const QString &path, const IdeEditedText &text, bool debounce,
                                             DiskWriter writer)
 {
     const QString key = pathKey(path);

@@ -28,7 +28,67 @@ inline uint64_t hashTokenBytes(const uint8_t *p, size_t n)
     return mixBytes(mixBytes(h ^ tail) * 0x94d049bb133111ebULL);
 }
 
+inline uint64_t pairKey(int left, int right)
+{
+    return (uint64_t(uint32_t(left) + 1) << 32) | (uint64_t(uint32_t(right) + 1));
+}
+
 } // namespace
+
+void BpeRankTable::buildPairs()
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto b = static_cast<uint8_t>(byte);
+        m_byteRanks[byte] = rankOf(&b, 1);
+    }
+    // Every way a token splits into two tokens; a part is always a token, so
+    // these are all the merges an encoding can ask for.
+    std::vector<std::pair<uint64_t, int32_t>> pairs;
+    for (size_t rank = 0; rank < m_lengths.size(); ++rank) {
+        const size_t length = m_lengths[rank];
+        if (length < 2)
+            continue;
+        const uint8_t *bytes = m_bytes.data() + m_offsets[rank];
+        if (rankOf(bytes, length) != int(rank))
+            continue; // a byte string given twice answers with its later rank
+        for (size_t split = 1; split < length; ++split) {
+            const int left = rankOf(bytes, split);
+            if (left < 0)
+                continue;
+            const int right = rankOf(bytes + split, length - split);
+            if (right >= 0)
+                pairs.emplace_back(pairKey(left, right), int32_t(rank));
+        }
+    }
+    size_t capacity = 16;
+    while (capacity < pairs.size() * 2)
+        capacity *= 2;
+    m_pairs.assign(capacity, PairSlot());
+    m_pairMask = capacity - 1;
+    for (const auto &[key, rank] : pairs) {
+        for (uint64_t i = mixBytes(key) & m_pairMask;; i = (i + 1) & m_pairMask) {
+            PairSlot &slot = m_pairs[i];
+            if (slot.key == 0 || slot.key == key) {
+                slot = {key, rank};
+                break;
+            }
+        }
+    }
+}
+
+int BpeRankTable::mergedRank(int left, int right) const
+{
+    if (left < 0 || right < 0 || m_pairs.empty())
+        return -1;
+    const uint64_t key = pairKey(left, right);
+    for (uint64_t i = mixBytes(key) & m_pairMask;; i = (i + 1) & m_pairMask) {
+        const PairSlot &slot = m_pairs[i];
+        if (slot.key == key)
+            return slot.rank;
+        if (slot.key == 0)
+            return -1;
+    }
+}
 
 void BpeRankTable::build(const std::vector<QByteArray> &tokenBytes)
 {
@@ -71,6 +131,7 @@ void BpeRankTable::build(const std::vector<QByteArray> &tokenBytes)
             }
         }
     }
+    buildPairs();
 }
 
 int BpeRankTable::rankOf(const uint8_t *bytes, size_t length) const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,12 @@ public:
 
     // The rank of the bytes, or -1.
     int rankOf(const uint8_t *bytes, size_t length) const;
+    // The rank of the token whose bytes are those of `left` then those of
+    // `right`, or -1: a merge of two adjacent parts looks up two numbers
+    // instead of hashing and comparing their bytes.
+    int mergedRank(int left, int right) const;
+    // The rank of one byte, or -1.
+    int byteRank(uint8_t byte) const { return m_byteRanks[byte]; }
     // The bytes of a rank (empty for an unknown rank).
     QByteArray bytesOf(int rank) const;
     int size() const { return static_cast<int>(m_lengths.size()); }
@@ -33,6 +40,16 @@ private:
     std::vector<uint8_t> m_lengths;
     std::vector<Slot> m_slots;
     uint64_t m_mask = 0;
+
+    // Pairs of ranks whose bytes joined are a token, keyed by both ranks.
+    struct PairSlot {
+        uint64_t key = 0; // (left + 1) << 32 | (right + 1); 0 is free
+        int32_t rank = -1;
+    };
+    std::vector<PairSlot> m_pairs;
+    uint64_t m_pairMask = 0;
+    int m_byteRanks[256] = {};
+    void buildPairs();
 };
 
 } // namespace orvane

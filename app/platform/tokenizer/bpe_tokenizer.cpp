@@ -56,6 +56,8 @@ struct BpeMergeBuffers {
     std::vector<uint32_t> next;
     std::vector<uint32_t> prev;
     std::vector<uint8_t> alive;
+    // The rank of the part starting at each position.
+    std::vector<int32_t> ranks;
     std::vector<BpeCandidate> heap;
 };
 
@@ -160,24 +162,28 @@ void BpeTokenizer::forEachToken(QStringView text, Sink &&sink) const
         auto &next = buffers.next;
         auto &prev = buffers.prev;
         auto &alive = buffers.alive;
+        auto &ranks = buffers.ranks;
         auto &heap = buffers.heap;
         next.resize(n + 1);
         prev.resize(n + 1);
+        ranks.resize(n);
         alive.assign(n, 1);
         heap.clear();
         for (uint32_t i = 0; i < n; ++i) {
             next[i] = i + 1;
             prev[i] = i == 0 ? 0 : i - 1;
+            ranks[i] = m_ranks.byteRank(piece[i]);
         }
+        // Every part is a token, so the rank of two parts joined is a lookup
+        // of their two ranks, not of their bytes.
         const auto pushPair = [&](uint32_t start) {
             const uint32_t mid = next[start];
             if (mid >= n)
                 return;
-            const uint32_t end = next[mid];
-            const int rank = m_ranks.rankOf(piece + start, end - start);
+            const int rank = m_ranks.mergedRank(ranks[start], ranks[mid]);
             if (rank < 0)
                 return;
-            heap.push_back({(uint64_t(uint32_t(rank)) << 32) | start, end});
+            heap.push_back({(uint64_t(uint32_t(rank)) << 32) | start, next[mid]});
             std::push_heap(heap.begin(), heap.end(), std::greater<>());
         };
         for (uint32_t i = 0; i + 1 < n; ++i)
@@ -192,6 +198,7 @@ void BpeTokenizer::forEachToken(QStringView text, Sink &&sink) const
             const uint32_t absorbed = next[start];
             alive[absorbed] = 0;
             next[start] = next[absorbed];
+            ranks[start] = int32_t(candidate.key >> 32);
             if (next[start] < n)
                 prev[next[start]] = start;
             if (start > 0)
@@ -199,7 +206,7 @@ void BpeTokenizer::forEachToken(QStringView text, Sink &&sink) const
             pushPair(start);
         }
         for (uint32_t i = 0; i < n; i = next[i])
-            sink(wantRanks ? m_ranks.rankOf(piece + i, next[i] - i) : -1);
+            sink(wantRanks ? ranks[i] : -1);
     };
 
     PCRE2_SIZE offset = 0;

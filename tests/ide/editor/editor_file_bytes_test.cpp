@@ -5,6 +5,9 @@
 
 #include <QLabel>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -140,6 +143,88 @@ TEST_F(EditorFileBytesTest, AFileThatIsNotTextOpensAsANoticeAndStaysAsItWas)
         project.session.closeFile(c.path);
         frames(2);
     }
+}
+
+// Opens and reads of one file, counted by the kernel: a read on any thread
+// shows, with no hook in the code that reads.
+class FileOpenCounter {
+public:
+    explicit FileOpenCounter(const QString &file) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(file).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~FileOpenCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isValid() const { return m_fd >= 0; }
+    int take()
+    {
+        int events = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return events;
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                ++events;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+// Keys typed into a file of the project are compared with what the editor
+// last read or wrote, never with the file read again; the save writes what
+// was typed, and typing back to the file's text leaves the path clean.
+TEST_F(EditorFileBytesTest, TypingReadsNoFileAndTheSaveWritesWhatWasTyped)
+{
+    const QString path = QStringLiteral("lib/long.dart");
+    QStringList lines;
+    for (int i = 0; i < 2000; ++i)
+        lines << QStringLiteral("final value%1 = compute(%1);").arg(i);
+    const QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    project.write(path, text.toUtf8());
+    open(path, true);
+    ASSERT_NE(code(), nullptr);
+    ASSERT_EQ(code()->controller()->text(), text);
+    const qint64 middle = code()->controller()->getLineStartOffset(1000);
+    code()->editor()->codeField()->setFocus(Qt::OtherFocusReason);
+    code()->controller()->setSelectionSilently(EditorSelection::collapsed(middle));
+    frames(2);
+
+    FileOpenCounter reads(QDir(project.root()).filePath(path));
+    ASSERT_TRUE(reads.isValid());
+    QTest::keyClick(code()->editor()->codeField(), Qt::Key_X);
+    frames(2);
+    EXPECT_TRUE(project.session.isPathDirty(path));
+    QTest::keyClick(code()->editor()->codeField(), Qt::Key_Backspace);
+    frames(2);
+    EXPECT_FALSE(project.session.isPathDirty(path)) << "back to the text on disk";
+    QTest::keyClicks(code()->editor()->codeField(), QStringLiteral("typed "));
+    frames(2);
+    EXPECT_EQ(reads.take(), 0) << "typing opened or read the file";
+
+    QString expected = text;
+    expected.insert(int(middle), QStringLiteral("typed "));
+    EXPECT_EQ(project.session.editedContentForPath(path), std::optional<QString>(expected));
+    clock.advance(ControllerIdeSession::diskSaveDebounceMs);
+    ASSERT_TRUE(pumpUntil([&] { return !project.session.isPathDirty(path); }));
+    EXPECT_EQ(project.read(path), expected);
+
+    // After the save the editor knows what the file holds: typing on reads
+    // nothing either.
+    (void)reads.take();
+    QTest::keyClick(code()->editor()->codeField(), Qt::Key_Y);
+    frames(2);
+    EXPECT_EQ(reads.take(), 0);
+    EXPECT_TRUE(project.session.isPathDirty(path));
 }
 
 } // namespace
