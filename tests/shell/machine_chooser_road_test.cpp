@@ -1,5 +1,6 @@
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
+#include "app/ide/workbench/project_editor_shell_widget.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigator.h"
 #include "app/project/create_project_view.h"
@@ -9,6 +10,7 @@
 #include "app/project/machine/project_machine_presence_views.h"
 #include "app/remote/controller_network.h"
 #include "app/ui/orvane_modal_routes.h"
+#include "app/workspace/workspace_gateway_client.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/shell/signed_in_app_road.h"
 
@@ -80,6 +82,13 @@ TEST(MachineChooserRoadTest, TheChooserOpenedFromACardHoldsTheKeyboardOnTheChose
         ASSERT_TRUE(pumpUntil([&] { return road.navigation().currentRoute() == "/ProjectEditorView"; }, 20000));
         QObject::disconnect(counting);
         EXPECT_EQ(choosersOpened, 1);
+        // The open's loads end before the next step, or the next test.
+        ASSERT_TRUE(pumpUntil([&] {
+            AfterFrame::pump();
+            auto *shell = road.navigator()->currentPage()->findChild<ProjectEditorShellWidget *>();
+            return shell && shell->bootstrappedProjectId() == std::optional<QString>(open->uid) &&
+                   WorkspaceGatewayClient::instance().requestsInFlight() == 0;
+        }, 20000));
     }
 }
 
