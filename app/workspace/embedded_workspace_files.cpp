@@ -23,8 +23,8 @@ namespace orvane {
 
 namespace {
 
-// Request bodies this large are written by a worker.
-constexpr qsizetype kInlineWriteMaxBytes = 24576;
+// Request bodies and files this large are written and read by a worker.
+constexpr qsizetype kInlineFileMaxBytes = 24576;
 
 WorkspaceTransportReply jsonReply(int status, const Json &body)
 {
@@ -84,12 +84,10 @@ std::optional<WorkspaceTransportReply> locate(const WorkspaceTransportRequest &r
     return std::nullopt;
 }
 
-QCoro::Task<WorkspaceTransportReply> listRoute(const WorkspaceTransportRequest &request)
+// Every path under the project's folder, folders with a trailing "/";
+// blocking, so it runs on a worker.
+WorkspaceTransportReply listNow(const QString &folder)
 {
-    co_await OrderedFileWrites::drain();
-    const QString folder = EmbeddedWorkspaceTransport::projectFolder(request.projectId);
-    if (folder.isEmpty())
-        co_return errorReply(400, "invalid_project", request.projectId);
     QStringList paths;
     // An explicit stack instead of a recursive iterator: ".git" must not be
     // entered, and links are listed but never followed.
@@ -117,24 +115,27 @@ QCoro::Task<WorkspaceTransportReply> listRoute(const WorkspaceTransportRequest &
         list.push_back(path.toStdString());
     Json body = Json::object();
     body["paths"] = list;
-    co_return jsonReply(200, body);
+    return jsonReply(200, body);
 }
 
-QCoro::Task<WorkspaceTransportReply> readRoute(const WorkspaceTransportRequest &request)
+QCoro::Task<WorkspaceTransportReply> listRoute(const WorkspaceTransportRequest &request)
 {
-    co_await OrderedFileWrites::drain();
-    const QString relative = bodyText(requestBody(request), "path");
-    Target target;
-    if (auto refused = locate(request, relative, PathConfinement::LastLink::Follow, target))
-        co_return *refused;
-    QFile file(target.path);
-    const QFileInfo info(target.path);
-    if (!info.isFile())
-        co_return errorReply(404, "not_found", relative);
-    if (ProjectNewFileTypesHelper::isEditableTextPath(relative) && info.size() > CloudWorkspaceFileCache::maxTextFileBytes)
-        co_return errorReply(413, "file_too_large", relative);
+    const QString folder = EmbeddedWorkspaceTransport::projectFolder(request.projectId);
+    if (folder.isEmpty())
+        co_return errorReply(400, "invalid_project", request.projectId);
+    // A tree of thousands of files takes longer to walk than a frame lasts;
+    // behind the writes asked for before it, so it lists what they wrote.
+    QCoro::Task<WorkspaceTransportReply> listing = OrderedFileWrites::run([folder] { return listNow(folder); });
+    co_return co_await std::move(listing);
+}
+
+// Reads, decodes and encodes the reply for one file; blocking, so large
+// files come here on a worker.
+WorkspaceTransportReply readNow(const QString &path, const QString &relative)
+{
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        co_return errorReply(500, "read_failed", relative);
+        return errorReply(500, "read_failed", relative);
     const QByteArray bytes = file.readAll();
     Json body = Json::object();
     if (ProjectNewFileTypesHelper::isEditableTextPath(relative)) {
@@ -144,12 +145,35 @@ QCoro::Task<WorkspaceTransportReply> readRoute(const WorkspaceTransportRequest &
         if (decoded.ok()) {
             body["encoding"] = "utf8";
             body["content"] = decoded.text.toStdString();
-            co_return jsonReply(200, body);
+            return jsonReply(200, body);
         }
     }
     body["encoding"] = "base64";
     body["content"] = bytes.toBase64().toStdString();
-    co_return jsonReply(200, body);
+    return jsonReply(200, body);
+}
+
+QCoro::Task<WorkspaceTransportReply> readRoute(const WorkspaceTransportRequest &request)
+{
+    co_await OrderedFileWrites::drain();
+    const QString relative = bodyText(requestBody(request), "path");
+    Target target;
+    if (auto refused = locate(request, relative, PathConfinement::LastLink::Follow, target))
+        co_return *refused;
+    const QFileInfo info(target.path);
+    if (!info.isFile())
+        co_return errorReply(404, "not_found", relative);
+    if (ProjectNewFileTypesHelper::isEditableTextPath(relative) && info.size() > CloudWorkspaceFileCache::maxTextFileBytes)
+        co_return errorReply(413, "file_too_large", relative);
+    // Reading, checking and quoting megabytes of text would hold the window
+    // while a project opens; on the writes' worker a read also stays behind
+    // every save asked for before it.
+    if (info.size() < kInlineFileMaxBytes && !OrderedFileWrites::busy())
+        co_return readNow(target.path, relative);
+    const QString path = target.path;
+    QCoro::Task<WorkspaceTransportReply> reading =
+        OrderedFileWrites::run([path, relative] { return readNow(path, relative); });
+    co_return co_await std::move(reading);
 }
 
 // Decodes the body and writes the file; blocking, so large bodies come here
@@ -186,7 +210,7 @@ QCoro::Task<WorkspaceTransportReply> writeRoute(const WorkspaceTransportRequest 
     // Parsing, encoding and flushing a text of megabytes would hold the window
     // for as long as each save takes. A small write waits its turn behind a
     // large one, or the older text would land last.
-    if ((!request.body || request.body->size() < kInlineWriteMaxBytes) && !OrderedFileWrites::busy())
+    if ((!request.body || request.body->size() < kInlineFileMaxBytes) && !OrderedFileWrites::busy())
         co_return writeNow(request);
     const WorkspaceTransportRequest copy = request;
     QCoro::Task<WorkspaceTransportReply> writing = OrderedFileWrites::run([copy] { return writeNow(copy); });

@@ -5,6 +5,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/errors.h"
+#include "app/core/file_jobs.h"
 #include "app/core/secret_redaction.h"
 #include "app/platform/app_constant.h"
 #include "app/platform/background_isolate_helper.h"
@@ -112,19 +113,19 @@ void WorkspaceGatewayClient::_armUnreachable(qint64 startMs, qint64 timeoutMs)
 }
 
 std::pair<QString, std::optional<Json>> WorkspaceGatewayClient::_withAgentChat(const QString &path,
-                                                                                const std::optional<Json> &body,
+                                                                                std::optional<Json> body,
                                                                                 const QString &projectId)
 {
     if (!path.startsWith(QLatin1String("/v1/files")) && !path.startsWith(QLatin1String("/v1/git")) &&
         !path.startsWith(QLatin1String("/v1/build-web")))
-        return {path, body};
+        return {path, std::move(body)};
     QString chatId;
     if (body)
         chatId = jsonText(*body, "agentChatId").trimmed();
     if (chatId.isEmpty())
         chatId = AgentBranchSession::checkoutChatId(projectId).value_or(QString());
     if (chatId.isEmpty())
-        return {path, body};
+        return {path, std::move(body)};
 
     const int q = path.indexOf(QLatin1Char('?'));
     const QString base = q < 0 ? path : path.left(q);
@@ -139,32 +140,67 @@ std::pair<QString, std::optional<Json>> WorkspaceGatewayClient::_withAgentChat(c
     }
     if (!replaced)
         items.append(item);
-    std::optional<Json> routedBody = body;
+    std::optional<Json> routedBody = std::move(body);
     if (routedBody && routedBody->is_object())
         (*routedBody)["agentChatId"] = chatId.toStdString();
-    return {base + QLatin1Char('?') + items.join(QLatin1Char('&')), routedBody};
+    return {base + QLatin1Char('?') + items.join(QLatin1Char('&')), std::move(routedBody)};
 }
 
-QCoro::Task<Json> WorkspaceGatewayClient::decodeReply(QString path, QByteArray body, QByteArray contentType)
+namespace {
+
+struct ReplyBody {
+    QByteArray body;
+    QByteArray contentType;
+};
+
+// The reply as the object it holds; the empty object for a blank body.
+Json decodeReplyBody(const ReplyBody &reply)
 {
     QString text;
-    const int charsetAt = contentType.toLower().indexOf("charset=");
+    const int charsetAt = reply.contentType.toLower().indexOf("charset=");
     std::optional<QStringDecoder> decoder;
     if (charsetAt >= 0) {
-        const QByteArray name = contentType.mid(charsetAt + 8).split(';').first().trimmed().replace("\"", "");
+        const QByteArray name = reply.contentType.mid(charsetAt + 8).split(';').first().trimmed().replace("\"", "");
         decoder.emplace(name.constData());
     }
     if (decoder && decoder->isValid())
-        text = decoder->decode(body);
+        text = decoder->decode(reply.body);
     else
-        text = QString::fromUtf8(body);
+        text = QString::fromUtf8(reply.body);
     if (text.trimmed().isEmpty())
-        co_return Json::object();
-    const bool offload = Rules::isEventsPath(path) || text.size() >= AppConstant::backgroundOffloadMinLength;
+        return Json::object();
+    return decodeWorkspaceJsonObject(text);
+}
+
+QByteArray dumpRequestBody(const Json &body) { return QByteArray::fromStdString(body.dump()); }
+
+// The bytes of the texts a request body carries at its top level.
+qint64 requestTextBytes(const Json &body)
+{
+    qint64 bytes = 0;
+    if (!body.is_object())
+        return bytes;
+    for (const Json &member : body)
+        if (member.is_string())
+            bytes += qint64(member.get_ref<const std::string &>().size());
+    return bytes;
+}
+
+} // namespace
+
+QCoro::Task<Json> WorkspaceGatewayClient::decodeReply(QString path, QByteArray body, QByteArray contentType)
+{
+    // Decoding the text is as costly as parsing it: a file's read of
+    // megabytes goes to the worker whole.
+    const bool offload = Rules::isEventsPath(path) || body.size() >= AppConstant::backgroundOffloadMinLength;
+    ReplyBody reply;
+    reply.body = std::move(body);
+    reply.contentType = std::move(contentType);
     if (!offload)
-        co_return decodeWorkspaceJsonObject(text);
-    co_return co_await BackgroundIsolateHelper::instance().run(&decodeWorkspaceJsonObject, text,
-                                                               BackgroundRunOptions{text.size(), true});
+        co_return decodeReplyBody(reply);
+    const qint64 size = reply.body.size();
+    co_return co_await BackgroundIsolateHelper::instance().run(&decodeReplyBody, reply,
+                                                               BackgroundRunOptions{size, true});
 }
 
 QCoro::Task<Json> WorkspaceGatewayClient::_sendOnce(QString method, QString path, QString projectId,
@@ -181,15 +217,24 @@ QCoro::Task<Json> WorkspaceGatewayClient::_sendOnce(QString method, QString path
     WorkspaceGatewayTransport &via = transport();
     via.checkReady();
 
-    const auto [routedPath, routedBody] = _withAgentChat(path, jsonBody, projectId);
+    auto [routedPath, routedBody] = _withAgentChat(path, std::move(jsonBody), projectId);
     WorkspaceTransportRequest request;
     request.method = method;
     request.pathWithQuery = routedPath;
     request.projectId = projectId.trimmed();
     request.timeoutMs = timeoutMs.value_or(Rules::defaultAttemptTimeoutMs);
     request.cancel = cancel;
-    if (routedBody)
-        request.body = QByteArray::fromStdString(routedBody->dump());
+    if (routedBody) {
+        // Quoting the text of a large save takes longer than a frame lasts.
+        const qint64 textBytes = requestTextBytes(*routedBody);
+        if (textBytes >= AppConstant::backgroundOffloadMinLength) {
+            QCoro::Task<QByteArray> dumping =
+                FileJobs::run([body = std::move(*routedBody)] { return dumpRequestBody(body); });
+            request.body = co_await std::move(dumping);
+        } else {
+            request.body = dumpRequestBody(*routedBody);
+        }
+    }
 
     WorkspaceTransportReply reply;
     qint64 startMs = 0;

@@ -95,7 +95,7 @@ public:
     // The route path and body after agent-chat routing: file, git and
     // web-build calls go to the branch of the chat the project has checked
     // out, unless the body names a chat.
-    static std::pair<QString, std::optional<Json>> _withAgentChat(const QString &path, const std::optional<Json> &body,
+    static std::pair<QString, std::optional<Json>> _withAgentChat(const QString &path, std::optional<Json> body,
                                                                   const QString &projectId);
 
     // ---- Routes --------------------------------------------------------------

@@ -83,7 +83,7 @@ QCoro::Task<void> WorkspaceGatewayClient::writeFile(QString projectId, QString p
     Json body = routeBody("path", jsonString(CloudWorkspaceHelper::toProjectRelativePath(path)), "content", jsonString(content));
     if (!enc.isEmpty() && enc != QLatin1String("utf8"))
         body["encoding"] = enc.toStdString();
-    co_await _send(kPut, QStringLiteral("/v1/files"), projectId, body,
+    co_await _send(kPut, QStringLiteral("/v1/files"), projectId, std::move(body),
                    enc == QLatin1String("base64") ? 210000 : 30000);
 }
 

@@ -21,6 +21,7 @@
 #include "tests/fixtures/task_runner.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
@@ -57,6 +58,9 @@ SignedInAppRoad::~SignedInAppRoad()
 {
     NavigationService::setNavigator(nullptr);
     m_host.reset();
+    // Pages the navigator replaced are deleted later; they read controllers
+    // the container is about to drop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     AuthClient::install(nullptr);
     appContainer().resetForTest();
 }
@@ -65,6 +69,7 @@ bool SignedInAppRoad::restart()
 {
     NavigationService::setNavigator(nullptr);
     m_host.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     AuthClient::install(nullptr);
     CloudWorkspaceFileCache::clear();
     start();

@@ -144,6 +144,42 @@ TEST_F(EmbeddedWorkspaceFilesTest, LargeWritesRunOnTheWorkerAndKeepTheirOrder)
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/small.txt")));
 }
 
+// A project's large files are read, checked and quoted on the worker, so
+// opening them does not hold the window; small ones answer at once. Text and
+// bytes that are not text both come back whole.
+TEST_F(EmbeddedWorkspaceFilesTest, LargeFilesAreReadOnTheWorker)
+{
+    const QByteArray text = QByteArray(64 * 1024, 'a') + "\xC3\xA9\n";
+    const QByteArray bytes = QByteArray(64 * 1024, 'b') + "\xFF\xFE\x00";
+    writeRaw(folder + QStringLiteral("/notes.txt"), text);
+    writeRaw(folder + QStringLiteral("/blob.txt"), bytes);
+    const auto read = [&](const char *path) {
+        WorkspaceTransportRequest request;
+        request.method = QStringLiteral("POST");
+        request.pathWithQuery = QStringLiteral("/v1/files/read");
+        request.projectId = QStringLiteral("p1");
+        request.body = QByteArray::fromStdString(Json{{"path", path}}.dump());
+        return test::observe(transport.send(request));
+    };
+    test::HeldThreadPool pool(&OrderedFileWrites::pool());
+    auto small = read("lib/main.dart");
+    EXPECT_TRUE(small->done) << "a small file answers at once";
+    auto large = read("notes.txt");
+    auto binary = read("blob.txt");
+    EXPECT_FALSE(large->done);
+    EXPECT_FALSE(binary->done);
+    pool.release();
+    ASSERT_TRUE(test::pumpUntil([&] { return large->done && binary->done; }));
+    ASSERT_TRUE(large->value.has_value());
+    const Json textReply = parsed(*large->value);
+    EXPECT_EQ(textReply["encoding"], "utf8");
+    EXPECT_EQ(textReply["content"], text.toStdString());
+    ASSERT_TRUE(binary->value.has_value());
+    const Json bytesReply = parsed(*binary->value);
+    EXPECT_EQ(bytesReply["encoding"], "base64");
+    EXPECT_EQ(bytesReply["content"], bytes.toBase64().toStdString());
+}
+
 TEST_F(EmbeddedWorkspaceFilesTest, PathsFromOutsideAreRefusedAndTouchNothingOutside)
 {
     const char *refused[] = {"../x", "a/../../x", "/etc/x", "C:/x", ".git/hooks/pre-commit", ".GIT/config", ".../x"};

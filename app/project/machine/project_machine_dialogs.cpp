@@ -390,21 +390,37 @@ void ProjectMachineOpenDialog::focusSelectedTile()
 {
     // The dialog opens from the keyboard as often as by a click: the plan
     // shown as chosen holds the focus, so Enter takes it and the arrows or
-    // Tab move to the others. After the frame: the dialog shows first.
+    // Tab move to the others. After the frame: the dialog shows first. A
+    // picker built while the route is still hidden, or added to a shown
+    // holder (whose layout shows it a turn later), takes the focus from its
+    // show event instead.
+    m_picker->installEventFilter(this);
     const QPointer<ProjectMachinePlanPicker> picker = m_picker;
-    afterFrame(this, [picker] {
-        if (!picker || !picker->isVisible())
+    afterFrame(this, [picker] { focusSelectedTileIfShown(picker); });
+}
+
+bool ProjectMachineOpenDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched == m_picker && _gate == Gate::pick) {
+        const QPointer<ProjectMachinePlanPicker> picker = m_picker;
+        afterFrame(this, [picker] { focusSelectedTileIfShown(picker); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProjectMachineOpenDialog::focusSelectedTileIfShown(ProjectMachinePlanPicker *picker)
+{
+    if (!picker || !picker->isVisible())
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && picker->isAncestorOf(focused))
+        return;
+    for (ProjectMachinePlanTile *tile : picker->tiles()) {
+        if (tile->isSelected() && tile->isTappable()) {
+            tile->setFocus(Qt::TabFocusReason);
             return;
-        QWidget *focused = QApplication::focusWidget();
-        if (focused && picker->isAncestorOf(focused))
-            return;
-        for (ProjectMachinePlanTile *tile : picker->tiles()) {
-            if (tile->isSelected() && tile->isTappable()) {
-                tile->setFocus(Qt::TabFocusReason);
-                return;
-            }
         }
-    });
+    }
 }
 
 QCoro::Task<std::optional<ProjectMachineDialogChoice>> showProjectMachineOpenDialog(bool canChange, QWidget *context,

@@ -88,6 +88,9 @@ Q_SIGNALS:
     // became ready.
     void finished();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     static QCoro::Task<void> refreshRunning(QPointer<ProjectMachineOpenDialog> self);
     static QCoro::Task<void> awaitReady(QPointer<ProjectMachineOpenDialog> self, ProjectReadyWait wait);
@@ -98,6 +101,7 @@ private:
     void finish(std::optional<ProjectMachineDialogChoice> result);
     void rebuild();
     void focusSelectedTile();
+    static void focusSelectedTileIfShown(ProjectMachinePlanPicker *picker);
 
     bool m_dialogCanChange;
     ProjectMachinePlan _selected;

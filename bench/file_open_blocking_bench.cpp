@@ -1,0 +1,174 @@
+// How long the window is held while a project of bad input opens after a
+// restart: its files are pulled through the program's own workspace road (the
+// gateway client over the embedded workspace, the file cache), then the
+// largest text the editor takes is saved back. A 1 ms heartbeat on the UI
+// thread measures the longest stretch in which it did not get its turn, as
+// processor time of the UI thread (the machine is shared) and as wall time.
+//
+//   bench_file_open_blocking_bench [--small]    --small: a tenth of each size
+
+#include "app/workspace/cloud_file_routes.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
+#include "app/workspace/cloud_workspace_session_helper.h"
+#include "app/workspace/embedded_workspace_transport.h"
+#include "app/workspace/workspace_gateway_client.h"
+#include "bench/bench_timing.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+using namespace orvane;
+using namespace orvane::bench;
+
+namespace {
+
+constexpr double kBudgetMs = 100.0;
+
+// The longest gap between two beats of a 1 ms timer while `work` runs.
+struct Held {
+    double cpuMs = 0;
+    double wallMs = 0;
+};
+
+Held longestHold(const std::function<void()> &work)
+{
+    Held held;
+    double lastCpu = threadCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    qint64 lastWall = wall.nsecsElapsed();
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const double cpu = threadCpuMs();
+        const qint64 now = wall.nsecsElapsed();
+        held.cpuMs = std::max(held.cpuMs, cpu - lastCpu);
+        held.wallMs = std::max(held.wallMs, double(now - lastWall) / 1e6);
+        lastCpu = cpu;
+        lastWall = now;
+    });
+    beat.start();
+    work();
+    beat.stop();
+    // The stretch from the last beat to the end counts too.
+    held.cpuMs = std::max(held.cpuMs, threadCpuMs() - lastCpu);
+    held.wallMs = std::max(held.wallMs, double(wall.nsecsElapsed() - lastWall) / 1e6);
+    return held;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+}
+
+QByteArray linesOf(qint64 bytes)
+{
+    const QByteArray line = "    final value = compute(items[index], offset + 0x2a); // caf\xC3\xA9\n";
+    QByteArray text;
+    text.reserve(bytes + line.size());
+    while (text.size() < bytes)
+        text += line;
+    return text;
+}
+
+void report(const char *shape, const Held &held)
+{
+    std::printf("%-44s %9.1f ms cpu %9.1f ms wall   budget %.0f ms  %s\n", shape, held.cpuMs, held.wallMs, kBudgetMs,
+                held.cpuMs <= kBudgetMs ? "within" : "OVER");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    QCoreApplication app(argc, argv);
+    const bool small = argc > 1 && std::strcmp(argv[1], "--small") == 0;
+    const qint64 scale = small ? 10 : 1;
+
+    CloudWorkspaceSessionHelper sessions([](QString) -> QCoro::Task<std::optional<QVariantMap>> {
+        QVariantMap session{{QStringLiteral("runToken"), QStringLiteral("bench")},
+                            {QStringLiteral("expiresAt"), QStringLiteral("2999-01-01T00:00:00Z")}};
+        co_return session;
+    });
+    WorkspaceGatewayClient client(sessions);
+    CloudFileRoutes::install(CloudFileRoutes::forClient(client));
+
+    // One project per shape, each opened as after a restart: an empty cache,
+    // then the pull the workbench starts.
+    struct Shape {
+        const char *name;
+        QString project;
+        std::function<void(const QString &folder)> make;
+    };
+    const qint64 gigabyte = 1024LL * 1024 * 1024 / scale;
+    const qint64 lineBytes = 50LL * 1024 * 1024 / scale;
+    const int fileCount = int(20000 / scale);
+    const qint64 largestText = CloudWorkspaceFileCache::maxTextFileBytes - 1024 * 1024;
+    const Shape shapes[] = {
+        {"open: a 1 GB file (declined)", QStringLiteral("gigabyte"),
+         [&](const QString &folder) {
+             QFile file(folder + QStringLiteral("/server.log"));
+             file.open(QIODevice::WriteOnly);
+             file.resize(gigabyte);
+         }},
+        {"open: one line of 50 MB (declined)", QStringLiteral("oneline"),
+         [&](const QString &folder) { writeFile(folder + QStringLiteral("/bundle.js"), QByteArray(lineBytes, 'a')); }},
+        {"open: a project of 20,000 files", QStringLiteral("many"),
+         [&](const QString &folder) {
+             for (int i = 0; i < fileCount; ++i)
+                 writeFile(folder + QStringLiteral("/src/d%1/f%2.js").arg(i / 200).arg(i),
+                           "export const v = " + QByteArray::number(i) + ";\n");
+         }},
+        {"open: a 15 MB text (the largest opened)", QStringLiteral("largest"),
+         [&](const QString &folder) { writeFile(folder + QStringLiteral("/notes.txt"), linesOf(largestText / scale)); }},
+    };
+    std::printf("longest hold of the UI thread, beside the %.0f ms budget%s\n", kBudgetMs,
+                small ? " (--small: a tenth of each size)" : "");
+    for (const Shape &shape : shapes) {
+        const QString folder = EmbeddedWorkspaceTransport::projectFolder(shape.project);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        shape.make(folder);
+        CloudWorkspaceFileCache::clear();
+        const QString project = shape.project;
+        const Held held = longestHold([&] { QCoro::waitFor(CloudWorkspaceFileCache::pullFromGateway(project)); });
+        report(shape.name, held);
+    }
+
+    // Saving the largest text back, as the editor's save does.
+    const std::optional<QString> text = CloudWorkspaceFileCache::content(QStringLiteral("notes.txt"));
+    if (!text) {
+        std::printf("the largest text was not held: no save measured\n");
+        return 1;
+    }
+    const QString edited = *text + QStringLiteral("typed\n");
+    const Held saved = longestHold([&] {
+        QCoro::waitFor(client.writeFile(QStringLiteral("largest"), QStringLiteral("notes.txt"), edited));
+    });
+    QFile written(EmbeddedWorkspaceTransport::projectFolder(QStringLiteral("largest")) + QStringLiteral("/notes.txt"));
+    if (!written.open(QIODevice::ReadOnly) || written.size() != edited.toUtf8().size()) {
+        std::printf("the save did not land\n");
+        return 1;
+    }
+    report("save: the 15 MB text", saved);
+    CloudFileRoutes::install({});
+    return 0;
+}
