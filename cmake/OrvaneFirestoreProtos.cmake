@@ -56,6 +56,10 @@ function(orvane_firestore_protos target)
   # Link only: the packages' compile options (-pthread through their thread
   # targets) would not match the shared precompiled header. Their headers
   # are in the system's include folder.
+  # Whole: <target> is the one holder of the generated code, also for the
+  # programs that link it.
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" $<TARGET_FILE:orvane_firestore_protos>
+    "LINKER:--no-whole-archive")
   target_link_libraries(${target} PRIVATE $<LINK_ONLY:orvane_firestore_protos>)
   target_include_directories(${target} SYSTEM PUBLIC ${gen})
   target_link_libraries(${target} PUBLIC $<LINK_ONLY:protobuf::libprotobuf> $<LINK_ONLY:gRPC::grpc++>)
