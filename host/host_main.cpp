@@ -46,6 +46,10 @@ int HostMain::runWith(QApplication &app, const QStringList &arguments, const Hos
         if (const std::optional<int> code = entry.joinRunningInstance())
             return *code;
     }
+    if (entry.chooseBackend) {
+        if (const std::optional<int> code = entry.chooseBackend())
+            return *code;
+    }
     if (entry.prepare)
         entry.prepare(app, arguments);
     if (entry.applyStagedUpdate && entry.applyStagedUpdate())

@@ -21,6 +21,9 @@ struct HostEntry {
     // with that code, before anything else runs (the program already runs
     // on the same data and was asked to show itself).
     std::function<std::optional<int>()> joinRunningInstance;
+    // Next, before any client of the back end exists: a value ends the start
+    // with that code (the chosen back end cannot be used).
+    std::function<std::optional<int>()> chooseBackend;
     std::function<void(QApplication &app, const QStringList &arguments)> prepare;
     // After prepare, before any window: true when a staged update was put in
     // place and its new version started, so this process ends.
@@ -46,7 +49,7 @@ public:
     static QStringList collectEntrypointArguments(int argc, const char *const *argv);
 
     // The whole program: start-up, window, loop. The code of
-    // joinRunningInstance when it gives one, 1 when there is no root view
+    // joinRunningInstance or chooseBackend when one gives one, 1 when there is no root view
     // (nothing is shown), else 0 once the loop has ended. Children
     // started by the application are killed on the way out.
     static int run(int argc, char **argv, const HostEntry &entry);

@@ -12,6 +12,7 @@ int main(int argc, char **argv)
     orvane::HostEntry entry;
     entry.beforeApplication = &orvane::AppEntry::runBeforeApplication;
     entry.joinRunningInstance = &orvane::AppEntry::joinRunningInstance;
+    entry.chooseBackend = &orvane::AppEntry::chooseBackend;
     entry.prepare = &orvane::AppEntry::prepare;
     entry.applyStagedUpdate = &orvane::AppEntry::applyStagedUpdate;
     entry.createRootView = &orvane::AppEntry::createRootView;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,10 @@ struct AuthUser {
             return providerIds;
         return {providerId};
     }
+
+    // The private account files' form; none without a uid.
+    QJsonObject toJson() const;
+    static std::optional<AuthUser> fromJson(const QJsonObject &json);
 
     bool operator==(const AuthUser &) const = default;
 };

@@ -19,52 +19,6 @@
 
 namespace orvane {
 
-namespace {
-
-QJsonObject authUserToJson(const AuthUser &user)
-{
-    QJsonObject json{{QStringLiteral("uid"), user.uid},
-                     {QStringLiteral("displayName"), user.displayName},
-                     {QStringLiteral("email"), user.email},
-                     {QStringLiteral("photoUrl"), user.photoUrl},
-                     {QStringLiteral("isAnonymous"), user.isAnonymous},
-                     {QStringLiteral("providerId"), user.providerId},
-                     {QStringLiteral("emailVerified"), user.emailVerified},
-                     {QStringLiteral("phoneNumber"), user.phoneNumber},
-                     {QStringLiteral("providerIds"), QJsonArray::fromStringList(user.providerIds)}};
-    if (user.creationTime)
-        json.insert(QStringLiteral("creationTime"), user.creationTime->toUTC().toString(Qt::ISODateWithMs));
-    if (user.lastSignInTime)
-        json.insert(QStringLiteral("lastSignInTime"), user.lastSignInTime->toUTC().toString(Qt::ISODateWithMs));
-    return json;
-}
-
-std::optional<AuthUser> authUserFromJson(const QJsonObject &json)
-{
-    if (!json.value(QStringLiteral("uid")).isString() || json.value(QStringLiteral("uid")).toString().isEmpty())
-        return std::nullopt;
-    AuthUser user;
-    user.uid = json.value(QStringLiteral("uid")).toString();
-    user.displayName = json.value(QStringLiteral("displayName")).toString();
-    user.email = json.value(QStringLiteral("email")).toString();
-    user.photoUrl = json.value(QStringLiteral("photoUrl")).toString();
-    user.isAnonymous = json.value(QStringLiteral("isAnonymous")).toBool();
-    user.providerId = json.value(QStringLiteral("providerId")).toString();
-    user.emailVerified = json.value(QStringLiteral("emailVerified")).toBool();
-    user.phoneNumber = json.value(QStringLiteral("phoneNumber")).toString();
-    for (const QJsonValue &id : json.value(QStringLiteral("providerIds")).toArray())
-        user.providerIds.append(id.toString());
-    for (auto [key, target] : {std::pair{QStringLiteral("creationTime"), &user.creationTime},
-                               std::pair{QStringLiteral("lastSignInTime"), &user.lastSignInTime}}) {
-        const QDateTime parsed = QDateTime::fromString(json.value(key).toString(), Qt::ISODateWithMs);
-        if (parsed.isValid())
-            *target = parsed;
-    }
-    return user;
-}
-
-} // namespace
-
 EmbeddedAuthClient::EmbeddedAuthClient(QString stateFile)
     : m_stateFile(stateFile.isEmpty() ? defaultStateFile() : std::move(stateFile))
 {
@@ -88,7 +42,7 @@ void EmbeddedAuthClient::load()
     }
     const QJsonObject accounts = doc.object().value(QStringLiteral("accounts")).toObject();
     for (auto it = accounts.begin(); it != accounts.end(); ++it) {
-        if (auto user = authUserFromJson(it.value().toObject()))
+        if (auto user = AuthUser::fromJson(it.value().toObject()))
             m_accounts.insert(user->uid, *user);
     }
     const QString current = doc.object().value(QStringLiteral("currentUid")).toString();
@@ -100,7 +54,7 @@ void EmbeddedAuthClient::save() const
 {
     QJsonObject accounts;
     for (auto it = m_accounts.cbegin(); it != m_accounts.cend(); ++it)
-        accounts.insert(it.key(), authUserToJson(it.value()));
+        accounts.insert(it.key(), it.value().toJson());
     const QJsonObject root{{QStringLiteral("accounts"), accounts},
                            {QStringLiteral("currentUid"), m_user ? m_user->uid : QString()}};
     QDir().mkpath(QFileInfo(m_stateFile).absolutePath());

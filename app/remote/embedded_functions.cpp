@@ -1,5 +1,6 @@
 #include "app/remote/embedded_functions.h"
 
+#include "app/platform/backend/backend_app.h"
 #include "app/platform/auth_client.h"
 #include "app/platform/embedded_auth_client.h"
 #include "app/remote/orvane_callable_exception.h"
@@ -17,13 +18,14 @@ void EmbeddedFunctions::registerFunction(const QString &name, Handler handler)
     handlers().insert(name, std::move(handler));
 }
 
-bool EmbeddedFunctions::has(const QString &name) { return handlers().contains(name); }
+bool EmbeddedFunctions::has(const QString &name) { return !BackendApp::isHosted() && handlers().contains(name); }
 
 void EmbeddedFunctions::clear() { handlers().clear(); }
 
 QCoro::Task<QVariantMap> EmbeddedFunctions::invoke(QString name, QVariantMap request)
 {
-    const Handler handler = handlers().value(name);
+    // A hosted project answers its functions itself, at their endpoints.
+    const Handler handler = BackendApp::isHosted() ? Handler() : handlers().value(name);
     if (!handler)
         throw OrvaneCallableException(QStringLiteral("not-found"), name + QStringLiteral(" is not configured on this installation."));
     std::shared_ptr<AuthClient> auth = AuthClient::shared();

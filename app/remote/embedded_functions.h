@@ -20,9 +20,10 @@ public:
     using Handler = std::function<QCoro::Task<QVariantMap>(QVariantMap request, QString callerUid)>;
 
     static void registerFunction(const QString &name, Handler handler);
+    // False for every name with a hosted back end.
     static bool has(const QString &name);
     // Fails "not-found" ("<name> is not configured on this installation.")
-    // when no handler has the name, and "unauthenticated" without a
+    // when no handler has the name (every name with a hosted back end), and "unauthenticated" without a
     // signed-in caller whose token checks.
     static QCoro::Task<QVariantMap> invoke(QString name, QVariantMap request);
     // Tests only.

@@ -24,7 +24,7 @@ qint64 EmbeddedTokenGrant::balanceOf(const QVariantMap &userRecord)
 
 bool EmbeddedTokenGrant::ledgerIsEmbedded()
 {
-    return AppConstant::backendFunctionEndpoint(QStringLiteral("beginAiTurn")).isEmpty();
+    return !BackendApp::isHosted() && AppConstant::backendFunctionEndpoint(QStringLiteral("beginAiTurn")).isEmpty();
 }
 
 namespace {

@@ -24,8 +24,8 @@ public:
     // one transaction on the back end's handle. True when it granted; a
     // failure is logged and answers false.
     static QCoro::Task<bool> ensureGranted(QString uid);
-    // Whether this installation's ledger is the embedded one (no endpoint for
-    // the ledger functions).
+    // Whether this installation's ledger is the embedded one (no hosted back
+    // end and no endpoint for the ledger functions).
     static bool ledgerIsEmbedded();
 };
 

@@ -33,6 +33,7 @@
 #include "app/shell/app_launch_core_helper.h"
 #include "app/shell/app_update_applier.h"
 #include "app/shell/app_update_gate.h"
+#include "app/shell/backend_start.h"
 #include "app/shell/controller_first_view.h"
 #include "app/shell/default_init_app_services.h"
 #include "app/shell/feature_hooks.h"
@@ -74,6 +75,13 @@ QCoro::Task<void> pauseWorkForMemoryPressure()
 
 QCoro::Task<void> initializeBackend()
 {
+    // The choice was made before any client (chooseBackend): a hosted back
+    // end never falls back to the embedded store.
+    if (BackendApp::isHosted()) {
+        log(QStringLiteral("BackendApp: the hosted document store is not available in this build; "
+                           "document calls fail until it is"));
+        co_return;
+    }
     BackendApp::initialize();
     co_return;
 }
@@ -177,6 +185,8 @@ std::optional<int> AppEntry::runBeforeApplication(int argc, char **argv)
         return AppUpdateApplier::runApplyRun(argc, argv);
     return std::nullopt;
 }
+
+std::optional<int> AppEntry::chooseBackend() { return BackendStart::choose(&BackendStart::tellUser); }
 
 std::optional<int> AppEntry::joinRunningInstance()
 {

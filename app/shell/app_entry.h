@@ -15,7 +15,7 @@ namespace orvane {
 
 // The application's side of start-up. The host program makes the
 // application object and the top-level window and calls these in order:
-// runBeforeApplication, joinRunningInstance, prepare, applyStagedUpdate, createRootView, configureWindow, then showWindow once the root
+// runBeforeApplication, joinRunningInstance, chooseBackend, prepare, applyStagedUpdate, createRootView, configureWindow, then showWindow once the root
 // view's first frame is rendered, windowShown once the window is on screen, and exec to run the loop.
 class AppEntry {
 public:
@@ -30,6 +30,9 @@ public:
     // runs on it and was asked to bring its window forward, 1 when its
     // holder does not answer, none when this start holds the folder.
     static std::optional<int> joinRunningInstance();
+    // Reads the setting "backend" once, before any client: none to go on;
+    // 2 after the user was told which setting a hosted set-up lacks.
+    static std::optional<int> chooseBackend();
     // Guarded zone, process-wide services and hooks; no window yet. The
     // arguments are the command line after the program name; none is read.
     static void prepare(QApplication &app, const QStringList &arguments);

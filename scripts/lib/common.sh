@@ -13,6 +13,7 @@ ORVANE_PACKAGES=(
   nlohmann-json3-dev libyaml-cpp-dev libtsl-ordered-map-dev libpcre2-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev libphonenumber-dev
   libsodium-dev libarchive-dev libcmark-gfm-dev libcmark-gfm-extensions-dev git
+  libgrpc++-dev protobuf-compiler-grpc
   python3-fonttools
   ffmpeg
   fonts-dejavu-core fonts-inter fonts-jetbrains-mono fonts-material-design-icons-iconfont fonts-noto-color-emoji
@@ -60,6 +61,24 @@ orvane_fetch_mermaid_library() {
 # generation step expects them.
 orvane_fetch_emoji_data() {
   bash "$ORVANE_ROOT/scripts/emoji/fetch_gemoji.sh" "$ORVANE_BUILD/emoji/gemoji"
+}
+
+# The programs we did not write that the hosted back end's tests talk to
+# (the authentication emulator), exactly as the lock file pins them. Their
+# install scripts do not run: nothing downloaded runs unasked.
+orvane_install_peers() {
+  local peers="$ORVANE_ROOT/scripts/peers" major
+  major="$(node --version 2>/dev/null | sed -E 's/^v([0-9]+).*/\1/')"
+  if [ -z "$major" ] || [ "$major" -lt 20 ]; then
+    # The other tests still run; those that need the peers fail naming them.
+    echo "error: the test peers need Node.js 20 or later (found: $(node --version 2>/dev/null || echo none))." >&2
+    return 0
+  fi
+  if [ -f "$peers/node_modules/.package-lock.json" ] &&
+     [ ! "$peers/package-lock.json" -nt "$peers/node_modules/.package-lock.json" ]; then
+    return 0
+  fi
+  (cd "$peers" && npm ci --ignore-scripts --no-audit --no-fund --prefer-offline)
 }
 
 orvane_configure() {

@@ -36,7 +36,9 @@ orvane_fetch_pinned_npm() {
 
   command -v npm >/dev/null 2>&1 || fail "no npm command is installed (scripts/test.sh installs one)."
   mkdir -p "$dest"
-  local archive="$dest/$package-$version.tgz"
+  # npm names a scoped package's archive without the @ and with - for /.
+  local archive_name="${package#@}"
+  local archive="$dest/${archive_name//\//-}-$version.tgz"
   rm -f "$archive"
   # The cache first, so that a machine without a network builds from it.
   if ! (cd "$dest" && npm pack "$package@$version" --offline --silent >/dev/null 2>&1); then

@@ -61,7 +61,16 @@ void BackendApp::initialize(const BackendOptions &options)
 
 std::shared_ptr<DocumentStore> BackendApp::documentStore() { return installedOrRefused(installedDocumentStore()); }
 
-std::shared_ptr<DocumentStore> BackendApp::backEndStore() { return installedOrRefused(installedBackEndStore()); }
+std::shared_ptr<DocumentStore> BackendApp::backEndStore()
+{
+    // The hosted project's functions run at the service: nothing in this
+    // program may act as its back end there.
+    if (isHosted()) {
+        throw StoreError(StoreCode::FailedPrecondition,
+                         QStringLiteral("The hosted back end's documents are written by its own functions"));
+    }
+    return installedOrRefused(installedBackEndStore());
+}
 
 std::optional<StoreCaller> BackendApp::signedInCaller()
 {

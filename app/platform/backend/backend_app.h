@@ -37,6 +37,7 @@ public:
     // The back end's own handle on the same documents, bound by no client
     // rule: for back-end functions answered in process, which check their
     // caller themselves. Nothing on a client's behalf writes through it.
+    // A hosted back end has none here: it fails "failed-precondition".
     static std::shared_ptr<DocumentStore> backEndStore();
 
     // The signed-in user as the store's rules see it: the authentication
@@ -53,7 +54,8 @@ public:
 
     // A hosted back end runs its own functions and cloud runs, which write
     // what the embedded one leaves to the program (the assistant's reply
-    // documents). Off until a hosted store is installed; reset() clears it.
+    // documents); no function is answered in process. Set once at start-up
+    // by the setting "backend", before any client; reset() clears it.
     static bool isHosted();
     static void setHosted(bool hosted);
 };

@@ -7,12 +7,15 @@
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/platform/app_constant.h"
+#include "app/platform/app_settings.h"
 #include "app/platform/backend/backend_app.h"
 #include "app/platform/backend/query.h"
 #include "app/remote/ai_chat_local_transcript_store.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "app/remote/message_firestore_persistence_helper.h"
 #include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/fake_http_server.h"
+#include "tests/fixtures/fake_name_resolver.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -246,9 +249,21 @@ TEST_F(TurnRunnerTest, WhenItsChatIsOnScreenTheReplyJoinsTheVisibleTranscriptAnd
 
 TEST_F(TurnRunnerTest, WithAHostedBackEndTheRunStoresTheReplyDocumentAndTheAppOnlyKeepsItLocally)
 {
+    // A hosted back end answers its ledger at the project's own endpoints,
+    // never in process.
     BackendApp::setHosted(true);
+    test::FakeHttpServer functions;
+    functions.setHandler([](const test::FakeRequest &) {
+        return test::FakeResponse{
+            200, R"({"result":{"turnId":"t-1","runToken":"hosted-run","reservedBillable":"0","balanceAfter":1000}})"};
+    });
+    auto resolver = std::make_shared<test::FakeNameResolver>();
+    NameResolver::install(resolver);
+    AppSettings::setOverride(QStringLiteral("functionsBaseUrl"), functions.url(QStringLiteral("/")).toString());
     scriptRun(QStringLiteral("run-A1"), thinkingTextUsageDone());
     runTurnForA();
+    AppSettings::clearOverrides();
+    NameResolver::install(nullptr);
 
     const std::optional<QList<MessageModel>> cached = AiChatMessageSnapshotCache::instance().peek(QStringLiteral("A"));
     ASSERT_TRUE(cached);

@@ -1,0 +1,54 @@
+#include "app/shell/backend_start.h"
+
+#include "app/core/log.h"
+#include "app/platform/auth_client.h"
+#include "app/platform/backend/backend_app.h"
+#include "app/platform/backend/hosted/hosted_auth_client.h"
+#include "app/shell/orvane_rezerer_app.h"
+
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace orvane {
+
+namespace {
+
+std::optional<HostedBackendSettings> &chosenHostedSettings()
+{
+    static std::optional<HostedBackendSettings> settings;
+    return settings;
+}
+
+} // namespace
+
+std::optional<int> BackendStart::choose(const Refusal &refuse)
+{
+    const BackendChoice::Result choice = BackendChoice::read();
+    if (const auto *sentence = std::get_if<QString>(&choice)) {
+        log(QStringLiteral("BackendStart: ") + *sentence);
+        if (refuse)
+            refuse(*sentence);
+        return refusedExitCode;
+    }
+    if (const auto *settings = std::get_if<HostedBackendSettings>(&choice)) {
+        chosenHostedSettings() = *settings;
+        BackendApp::setHosted(true);
+        AuthClient::install(std::make_shared<HostedAuthClient>(*settings));
+        log(QStringLiteral("BackendStart: using the hosted back end of project %1").arg(settings->projectId));
+    }
+    return std::nullopt;
+}
+
+void BackendStart::tellUser(const QString &sentence)
+{
+    std::fprintf(stderr, "%s\n", sentence.toUtf8().constData());
+    std::fflush(stderr);
+    QMessageBox::critical(nullptr, OrvaneRezererApp::kTitle, sentence);
+}
+
+const std::optional<HostedBackendSettings> &BackendStart::hostedSettings() { return chosenHostedSettings(); }
+
+void BackendStart::reset() { chosenHostedSettings().reset(); }
+
+} // namespace orvane
