@@ -25,7 +25,8 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
-#include "app/firebase/flutter_firebase_deferred_helper.h"
+#include "app/firebase/connect/flutter_firebase_deferred_helper.h"
+#include "app/firebase/integrations/integration_vault_embedded_functions.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/ide_cloud_auto_save_helper.h"
 #include "app/ide/ide_project_view_hooks.h"
@@ -487,6 +488,7 @@ void FeatureHooks::install()
     DashboardControllerHooks::installed() = featureDashboardControllerHooks();
     DashboardHooks::installed() = featureDashboardHooks();
     ProjectEmbeddedFunctions::install();
+    IntegrationVaultEmbeddedFunctions::install();
     AiTurnLedgerFunctions::install();
     WebProjectScaffold::installEmbeddedSeed();
     installCloudSyncViewHooks();

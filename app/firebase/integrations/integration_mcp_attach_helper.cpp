@@ -1,4 +1,4 @@
-#include "app/firebase/integration_mcp_attach_helper.h"
+#include "app/firebase/integrations/integration_mcp_attach_helper.h"
 
 #include "app/ai/model/ai_token_estimator.h"
 #include "app/platform/cloud_workspace_helper.h"

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/core/change_notifier.h"
-#include "app/firebase/integration_binding_model.h"
+#include "app/firebase/integrations/integration_binding_model.h"
+#include "app/firebase/integrations/integration_identity_model.h"
 
 #include <QList>
 #include <QString>
@@ -9,13 +10,6 @@
 #include <optional>
 
 namespace orvane {
-
-// A signed-in account of an outside service.
-struct IntegrationIdentityModel {
-    QString accountLabel;
-
-    friend bool operator==(const IntegrationIdentityModel &, const IntegrationIdentityModel &) = default;
-};
 
 // The user's integration accounts and the open project's Firebase binding.
 // This installation carries no Firebase or Figma client: nothing signs in, so

@@ -1,4 +1,4 @@
-#include "app/firebase/integration_binding_helper.h"
+#include "app/firebase/integrations/integration_binding_helper.h"
 
 #include "app/platform/app_constant.h"
 #include "app/remote/crud_firestore.h"

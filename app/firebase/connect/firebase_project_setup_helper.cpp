@@ -1,4 +1,4 @@
-#include "app/firebase/firebase_project_setup_helper.h"
+#include "app/firebase/connect/firebase_project_setup_helper.h"
 
 #include "app/platform/app_constant.h"
 #include "app/remote/crud_firestore.h"

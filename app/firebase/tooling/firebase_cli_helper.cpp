@@ -1,4 +1,4 @@
-#include "app/firebase/firebase_cli_helper.h"
+#include "app/firebase/tooling/firebase_cli_helper.h"
 
 #include "app/platform/safe_process_helper.h"
 

@@ -1,4 +1,4 @@
-#include "app/firebase/controller_integration.h"
+#include "app/firebase/integrations/controller_integration.h"
 
 #include <QStringList>
 

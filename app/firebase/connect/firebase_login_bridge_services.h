@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/firebase/firebase_services_prefs.h"
-#include "app/firebase/integration_binding_model.h"
+#include "app/firebase/connect/firebase_services_prefs.h"
+#include "app/firebase/integrations/integration_binding_model.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,4 +1,4 @@
-#include "app/firebase/firebase_services_provision_helper.h"
+#include "app/firebase/connect/firebase_services_provision_helper.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/firebase/integration_registry_helper.h"
+#include "app/firebase/integrations/integration_registry_helper.h"
 
 namespace orvane {
 

@@ -1,4 +1,4 @@
-#include "app/firebase/firebase_local_setup_status_helper.h"
+#include "app/firebase/connect/firebase_local_setup_status_helper.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/firebase/firebase_region_question_helper.h"
+#include "app/firebase/connect/firebase_region_question_helper.h"
 
 namespace orvane {
 

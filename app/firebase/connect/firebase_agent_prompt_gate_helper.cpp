@@ -1,4 +1,4 @@
-#include "app/firebase/firebase_agent_prompt_gate_helper.h"
+#include "app/firebase/connect/firebase_agent_prompt_gate_helper.h"
 
 #include <QMutex>
 #include <QSet>

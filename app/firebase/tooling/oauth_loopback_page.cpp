@@ -1,4 +1,4 @@
-#include "app/firebase/oauth_loopback_page.h"
+#include "app/firebase/tooling/oauth_loopback_page.h"
 
 #include "app/platform/loopback_http_server.h"
 

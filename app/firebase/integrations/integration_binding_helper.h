@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/firebase/integration_binding_model.h"
+#include "app/firebase/integrations/integration_binding_model.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,9 +1,9 @@
-#include "app/firebase/firebase_toolbar_action_helper.h"
+#include "app/firebase/integrations/firebase_toolbar_action_helper.h"
 
 #include "app/core/app_container.h"
-#include "app/firebase/controller_integration.h"
-#include "app/firebase/firebase_project_setup_helper.h"
-#include "app/firebase/integration_binding_helper.h"
+#include "app/firebase/integrations/controller_integration.h"
+#include "app/firebase/connect/firebase_project_setup_helper.h"
+#include "app/firebase/integrations/integration_binding_helper.h"
 #include "app/platform/url_launcher.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 

@@ -1,7 +1,7 @@
-#include "app/firebase/firebase_login_bridge_services.h"
+#include "app/firebase/connect/firebase_login_bridge_services.h"
 
-#include "app/firebase/firebase_deploy_action_exception.h"
-#include "app/firebase/integration_binding_helper.h"
+#include "app/firebase/connect/firebase_deploy_action_exception.h"
+#include "app/firebase/integrations/integration_binding_helper.h"
 
 namespace orvane {
 

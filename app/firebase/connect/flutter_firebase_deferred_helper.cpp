@@ -1,4 +1,4 @@
-#include "app/firebase/flutter_firebase_deferred_helper.h"
+#include "app/firebase/connect/flutter_firebase_deferred_helper.h"
 
 namespace orvane {
 namespace {

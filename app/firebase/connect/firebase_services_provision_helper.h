@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/firebase/firebase_services_prefs.h"
+#include "app/firebase/connect/firebase_services_prefs.h"
 
 #include <QString>
 
