@@ -55,6 +55,7 @@
 #include "app/shell/controller_app_update.h"
 #include "app/shell/feature_ide_session_feed.h"
 #include "app/shell/feature_project_ports.h"
+#include "app/shell/feature_toolchain_ports.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/session/controller_project_editor_lock.h"
 #include "app/shell/not_there_yet.h"
@@ -363,6 +364,10 @@ QList<WiredSlot> wiredSlots()
         {"AiTurnRunnerFactory", container.hasPort<AiTurnRunnerFactory>()},
         {"ChatFilePicker", container.hasPort<ChatFilePicker>()},
         {"AiIdePort", container.hasPort<AiIdePort>()},
+        // The toolchain's and the integrations' ports.
+        {"ToolchainIdePort", container.hasPort<ToolchainIdePort>()},
+        {"DesignCritic", container.hasPort<DesignCritic>()},
+        {"FigmaSignIn", container.hasPort<FigmaSignIn>()},
         {"AiChatVideoKeyframeHelper", AiChatVideoKeyframeHelper::isInstalled()},
         {"AccountHooks.onPersonalCursorApiKeyUpdated", bool(account.onPersonalCursorApiKeyUpdated)},
         {"AccountHooks.reconcileSkillForAccount", bool(account.reconcileSkillForAccount)},
@@ -471,6 +476,11 @@ void FeatureHooks::install()
     container.registerPort<AiTurnRunnerFactory>(std::make_shared<FeatureTurnRunnerFactory>());
     container.registerPort<ChatFilePicker>(std::make_shared<FeatureChatFilePicker>());
     container.registerPort<AiIdePort>(std::make_shared<FeatureAiIdePort>());
+    // The toolchain's and the integrations' ports; the design critic and the
+    // Figma sign-in stand in until the design workbench brings them.
+    container.registerPort<ToolchainIdePort>(std::make_shared<FeatureToolchainIdePort>());
+    container.registerPort<DesignCritic>(std::make_shared<StandInDesignCritic>());
+    container.registerPort<FigmaSignIn>(std::make_shared<StandInFigmaSignIn>());
     FeatureIdeSessionFeed::install();
     AccountHooks::installed() = featureAccountHooks();
     ControllerNavigator::setHooks(featureNavigatorHooks());
@@ -546,6 +556,10 @@ void FeatureHooks::clearPortsForTest()
     container.unregisterPort<AiTurnRunnerFactory>();
     container.unregisterPort<ChatFilePicker>();
     container.unregisterPort<AiIdePort>();
+    // The toolchain's and the integrations' ports.
+    container.unregisterPort<ToolchainIdePort>();
+    container.unregisterPort<DesignCritic>();
+    container.unregisterPort<FigmaSignIn>();
 }
 
 QStringList FeatureHooks::checkedSlots()

@@ -1,4 +1,4 @@
-#include "app/ide/find/code_issue.h"
+#include "app/toolchain/code_issue.h"
 
 #include <algorithm>
 #include <tuple>
