@@ -6,7 +6,7 @@
 #include "app/core/log.h"
 #include "app/core/secret_redaction.h"
 #include "app/core/spawn.h"
-#include "app/firebase/oauth_loopback_page.h"
+#include "app/firebase/tooling/oauth_loopback_page.h"
 #include "app/platform/embedded_identity_provider.h"
 #include "app/platform/id_token.h"
 #include "app/platform/loopback_http_server.h"

@@ -1,7 +1,7 @@
 #include "app/ide/ide_settings_search_helper.h"
 
 #include "app/core/clock.h"
-#include "app/firebase/integration_registry_helper.h"
+#include "app/firebase/integrations/integration_registry_helper.h"
 #include "app/ide/editor/code_editor_themes.h"
 #include "app/ide/ide_layout_zone_info.h"
 #include "app/project/team/project_team_settings_copy.h"

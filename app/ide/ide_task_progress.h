@@ -8,8 +8,11 @@ namespace orvane {
 class IdeTaskProgress : public TaskProgress {
 public:
     QCoro::Task<void> run(Task task, QString title, std::function<QString()> successText,
-                          std::function<QString(std::exception_ptr)> failureText) override;
+                          std::function<QString(std::exception_ptr)> failureText, QString detail,
+                          QString icon) override;
     void update(QString detail, double fraction, std::optional<QString> title) override;
+    void updateMessage(QString title) override;
+    void updateFromLog(QString log) override;
 };
 
 } // namespace orvane

@@ -7,6 +7,7 @@
 #include "app/ide/ide_task_progress_panel.h"
 #include "app/ide/workbench/ide_modal_host_helper.h"
 #include "app/platform/navigation_service.h"
+#include "app/ui/ansi_escapes.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dialogs.h"
 #include "app/ui/orvane_icons.h"
@@ -190,8 +191,7 @@ void IdeTaskProgressHelper::updateProgress(const QString &detail, double fractio
 
 QString IdeTaskProgressHelper::stripAnsi(const QString &text)
 {
-    static const QRegularExpression ansi(QStringLiteral("\\x1B\\[[0-9;?]*[ -/]*[@-~]"));
-    return QString(text).remove(ansi);
+    return stripAnsiEscapes(text);
 }
 
 bool IdeTaskProgressHelper::isMeaningfulTaskLine(const QString &line)

@@ -35,6 +35,12 @@ public:
     virtual QStringList cloudFilePaths() = 0;
     // The project the cloud workspace mirrors, or none.
     virtual std::optional<QString> cloudProjectId() = 0;
+    // The project-relative file paths the workspace gateway lists for a cloud
+    // project; failures are thrown.
+    virtual QCoro::Task<QStringList> listCloudFiles(QString projectId) = 0;
+    // Whether the cloud workspace's cache knows a file or folder at the
+    // project-relative path; asks no gateway.
+    virtual bool cloudPathExists(const QString &relativePath) = 0;
 };
 
 } // namespace orvane

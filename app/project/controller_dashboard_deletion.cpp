@@ -5,7 +5,7 @@
 #include "app/core/async.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
-#include "app/firebase/firebase_project_setup_exception.h"
+#include "app/firebase/connect/firebase_project_setup_exception.h"
 #include "app/project/controller_project_editor_presence.h"
 #include "app/project/project_deletion_helper.h"
 #include "app/project/project_editor_session.h"

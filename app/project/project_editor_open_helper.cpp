@@ -13,6 +13,7 @@
 #include "app/project/project_disk_read_cache.h"
 #include "app/project/project_editor_session.h"
 #include "app/project/project_open_access.h"
+#include "app/toolchain/flutter_package_resolve_helper.h"
 #include "app/workspace/controller_cursor_workspace.h"
 
 namespace orvane {
@@ -137,7 +138,13 @@ QCoro::Task<void> ProjectOpenWarmupHelper::warmupForEditor(qint64 revision, Proj
     if (root.isEmpty() || projectId.isEmpty())
         co_return;
     // A cloud root has no local package configuration to resolve: the
-    // toolchain's resolve answers true at once for it, so nothing runs here.
+    // toolchain's resolve answers true at once for it.
+    if (project.uid == projectId && ProjectType::fromId(project.typeId).isFlutter) {
+        QCoro::Task<bool> resolving = FlutterPackageResolveHelper::ensureResolvedForEditor(root);
+        const bool resolved = co_await std::move(resolving);
+        if (!resolved)
+            log(QStringLiteral("ProjectOpenWarmupHelper: Dart packages are not resolved yet at ") + root);
+    }
     std::vector<QCoro::Task<void>> loads;
     loads.push_back(_warmCache(QStringLiteral("text files"), openWarmText(revision, projectId, root)));
     loads.push_back(_warmCache(QStringLiteral("paths"), openWarmPaths(revision, root)));

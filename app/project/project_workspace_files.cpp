@@ -2,6 +2,7 @@
 
 #include "app/project/project_workspace_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
+#include "app/workspace/workspace_gateway_client.h"
 
 namespace orvane {
 
@@ -42,5 +43,15 @@ std::optional<QString> ProjectWorkspaceFiles::resolveProjectRelativePath(const Q
 QStringList ProjectWorkspaceFiles::cloudFilePaths() { return CloudWorkspaceFileCache::filePaths(); }
 
 std::optional<QString> ProjectWorkspaceFiles::cloudProjectId() { return CloudWorkspaceFileCache::projectId(); }
+
+QCoro::Task<QStringList> ProjectWorkspaceFiles::listCloudFiles(QString projectId)
+{
+    return WorkspaceGatewayClient::instance().listFiles(std::move(projectId));
+}
+
+bool ProjectWorkspaceFiles::cloudPathExists(const QString &relativePath)
+{
+    return CloudWorkspaceFileCache::pathExists(relativePath);
+}
 
 } // namespace orvane

@@ -17,6 +17,8 @@ public:
                                                       const QStringList &knownPaths) override;
     QStringList cloudFilePaths() override;
     std::optional<QString> cloudProjectId() override;
+    QCoro::Task<QStringList> listCloudFiles(QString projectId) override;
+    bool cloudPathExists(const QString &relativePath) override;
 };
 
 } // namespace orvane

@@ -25,7 +25,8 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
-#include "app/firebase/flutter_firebase_deferred_helper.h"
+#include "app/firebase/connect/flutter_firebase_deferred_helper.h"
+#include "app/firebase/integrations/integration_vault_embedded_functions.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/ide_cloud_auto_save_helper.h"
 #include "app/ide/ide_project_view_hooks.h"
@@ -54,6 +55,7 @@
 #include "app/shell/controller_app_update.h"
 #include "app/shell/feature_ide_session_feed.h"
 #include "app/shell/feature_project_ports.h"
+#include "app/shell/feature_toolchain_ports.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/session/controller_project_editor_lock.h"
 #include "app/shell/not_there_yet.h"
@@ -348,6 +350,10 @@ QList<SlotState> wiredSlots()
         {QString::fromLatin1(AiTurnRunnerFactory::portName), container.hasPort<AiTurnRunnerFactory>()},
         {QString::fromLatin1(ChatFilePicker::portName), container.hasPort<ChatFilePicker>()},
         {QString::fromLatin1(AiIdePort::portName), container.hasPort<AiIdePort>()},
+        // The toolchain's and the integrations' ports.
+        {QString::fromLatin1(ToolchainIdePort::portName), container.hasPort<ToolchainIdePort>()},
+        {QString::fromLatin1(DesignCritic::portName), container.hasPort<DesignCritic>()},
+        {QString::fromLatin1(FigmaSignIn::portName), container.hasPort<FigmaSignIn>()},
     };
     wired += AccountHooks::installed().slotStates();
     wired += ControllerNavigator::hooks().slotStates();
@@ -411,6 +417,11 @@ void FeatureHooks::install()
     container.registerPort<AiTurnRunnerFactory>(std::make_shared<FeatureTurnRunnerFactory>());
     container.registerPort<ChatFilePicker>(std::make_shared<FeatureChatFilePicker>());
     container.registerPort<AiIdePort>(std::make_shared<FeatureAiIdePort>());
+    // The toolchain's and the integrations' ports; the design critic and the
+    // Figma sign-in stand in until the design workbench brings them.
+    container.registerPort<ToolchainIdePort>(std::make_shared<FeatureToolchainIdePort>());
+    container.registerPort<DesignCritic>(std::make_shared<StandInDesignCritic>());
+    container.registerPort<FigmaSignIn>(std::make_shared<StandInFigmaSignIn>());
     FeatureIdeSessionFeed::install();
     AccountHooks::installed() = featureAccountHooks();
     ControllerNavigator::setHooks(featureNavigatorHooks());
@@ -428,6 +439,7 @@ void FeatureHooks::install()
     DashboardControllerHooks::installed() = featureDashboardControllerHooks();
     DashboardHooks::installed() = featureDashboardHooks();
     ProjectEmbeddedFunctions::install();
+    IntegrationVaultEmbeddedFunctions::install();
     AiTurnLedgerFunctions::install();
     WebProjectScaffold::installEmbeddedSeed();
     installCloudSyncViewHooks();
@@ -479,6 +491,10 @@ void FeatureHooks::clearPortsForTest()
     container.unregisterPort<AiTurnRunnerFactory>();
     container.unregisterPort<ChatFilePicker>();
     container.unregisterPort<AiIdePort>();
+    // The toolchain's and the integrations' ports.
+    container.unregisterPort<ToolchainIdePort>();
+    container.unregisterPort<DesignCritic>();
+    container.unregisterPort<FigmaSignIn>();
 }
 
 

@@ -53,7 +53,17 @@ QCoro::Task<bool> FlutterProjectScaffoldHelper::ensureFlutterProject(QString pac
         co_return true;
     const QString git = folder + QStringLiteral("/.git");
     const bool hadGit = QFileInfo::exists(git) || QFileInfo(git).isSymLink();
-    const ProcessResult result = co_await FlutterProcessHelper::createProject(packageName, folder);
+    ProcessResult result;
+    try {
+        QCoro::Task<ProcessResult> creating = FlutterProcessHelper::createProject(packageName, folder);
+        result = co_await std::move(creating);
+    } catch (...) {
+        // No SDK on this computer: the web fallback is all there is.
+        log(QStringLiteral("FlutterProjectScaffoldHelper: flutter create error — ") +
+            errorText(std::current_exception()));
+        writeMinimalWebFolder(folder, packageName);
+        co_return false;
+    }
     if (result.exitCode == 0) {
         // The tool starts a repository of its own; the project's history is
         // the user's choice, not ours.

@@ -3,21 +3,60 @@
 #include "app/core/errors.h"
 #include "app/core/file_jobs.h"
 #include "app/core/log.h"
+#include "app/toolchain/git_safe_directory_helper.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
 namespace orvane {
 
-QString OrvaneRuntimePaths::managedRuntimesFolder()
+namespace {
+
+QString runtimePathsNormalized(QString root)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/managed_runtimes");
+    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    return root;
+}
+
+} // namespace
+
+QString OrvaneRuntimePaths::defaultAppDataRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString OrvaneRuntimePaths::appDataRoot()
+{
+    const QString root = defaultAppDataRoot();
+    GitSafeDirectoryHelper::bindAppDataRoot(root);
+    return root;
+}
+
+QString OrvaneRuntimePaths::gradleUserHomePath(const QString &root)
+{
+    return runtimePathsNormalized(root) + QStringLiteral("/gradle");
+}
+
+QString OrvaneRuntimePaths::runtimeRootPath(const QString &root)
+{
+    return runtimePathsNormalized(root) + QStringLiteral("/runtimes");
+}
+
+QString OrvaneRuntimePaths::firebaseToolsPrefixPath(const QString &root)
+{
+    return runtimePathsNormalized(root) + QStringLiteral("/tools");
+}
+
+QString OrvaneRuntimePaths::firebaseToolsBinPath(const QString &root)
+{
+    return firebaseToolsPrefixPath(root) + QStringLiteral("/node_modules/.bin");
 }
 
 QCoro::Task<void> OrvaneRuntimePaths::deleteLeftoverManagedRuntimes()
 {
-    const QString folder = managedRuntimesFolder();
     try {
+        const QString folder = runtimeRootPath(appDataRoot());
         if (!QDir(folder).exists())
             co_return;
         const bool removed = co_await FileJobs::removeTree(folder);

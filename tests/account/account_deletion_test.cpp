@@ -35,7 +35,7 @@ const QList<AccountProjectRef> kProjects{
 class StepTaskProgress : public TaskProgress {
 public:
     QCoro::Task<void> run(Task task, QString title, std::function<QString()> successText,
-                          std::function<QString(std::exception_ptr)> failureText) override
+                          std::function<QString(std::exception_ptr)> failureText, QString, QString) override
     {
         *steps << "progress " + title;
         std::exception_ptr failure;
@@ -52,6 +52,8 @@ public:
         *steps << successText();
     }
     void update(QString, double, std::optional<QString>) override {}
+    void updateMessage(QString) override {}
+    void updateFromLog(QString) override {}
 
     QStringList *steps = nullptr;
 };

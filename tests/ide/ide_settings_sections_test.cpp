@@ -12,8 +12,8 @@
 #include "app/ide/workbench/ide_user_config_firestore_helper.h"
 #include "app/platform/backend/embedded_document_store.h"
 #include "app/remote/crud_firestore.h"
-#include "app/firebase/controller_integration.h"
-#include "app/firebase/integrations_catalog_widget.h"
+#include "app/firebase/integrations/controller_integration.h"
+#include "app/firebase/integrations/integrations_catalog_widget.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 
@@ -140,7 +140,7 @@ TEST_F(IdeSettingsSearchTest, TheIntegrationsListSaysWhatIsNotConfiguredHere)
     EXPECT_EQ(catalog->statusLabel(QStringLiteral("google"))->text(), QStringLiteral("Not connected"));
     EXPECT_EQ(catalog->statusLabel(QStringLiteral("figma"))->text(), QStringLiteral("Not connected"));
 
-    appContainer().read<ControllerIntegration>().setIdentities({{QStringLiteral(" ann@gmail.com ")}}, {});
+    appContainer().read<ControllerIntegration>().setIdentities({{.accountLabel = QStringLiteral(" ann@gmail.com ")}}, {});
     EXPECT_EQ(catalog->statusLabel(QStringLiteral("google"))->text(), QStringLiteral("Signed in"));
     EXPECT_EQ(appContainer().read<ControllerIntegration>().searchPhrases(), QStringList{QStringLiteral("ann@gmail.com")});
 

@@ -1,4 +1,4 @@
-#include "app/firebase/firebase_project_setup_exception.h"
+#include "app/firebase/connect/firebase_project_setup_exception.h"
 #include "app/platform/backend/store_fault_hook.h"
 
 #include "tests/project/dashboard_controller_fixture.h"

@@ -5,30 +5,34 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/app_container.h"
+#include "app/core/errors.h"
 #include "app/core/guarded_zone.h"
-#include "app/platform/app_crash_report_helper.h"
-#include "app/platform/local_store_errors.h"
-#include "app/project/files/project_explorer_menu_helper.h"
-#include "app/project/files/project_explorer_services.h"
-#include "app/remote/services.h"
-#include "app/toolchain/preview_lifecycle_helper.h"
-#include "scrivet/core/scrivet_host.h"
+#include "app/firebase/integrations/figma_sign_in.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/session/controller_project_editor_lock.h"
+#include "app/platform/app_crash_report_helper.h"
+#include "app/platform/local_store_errors.h"
 #include "app/platform/project_files.h"
 #include "app/project/controller_project.h"
 #include "app/project/dashboard/dashboard_hooks.h"
+#include "app/project/files/project_explorer_menu_helper.h"
+#include "app/project/files/project_explorer_services.h"
 #include "app/project/project_editor_session.h"
 #include "app/project/version/cloud_sync_view_hooks.h"
 #include "app/project/version/cloud_sync_view_port.h"
+#include "app/remote/services.h"
 #include "app/roadmap/controller_roadmap.h"
 #include "app/shell/app_entry.h"
 #include "app/shell/app_launch_core_helper.h"
 #include "app/shell/feature_hooks.h"
 #include "app/shell/init_app_helper.h"
 #include "app/shell/not_there_yet.h"
+#include "app/toolchain/design_critic.h"
+#include "app/toolchain/preview_lifecycle_helper.h"
+#include "app/toolchain/toolchain_ide_port.h"
 #include "app/ui/task_progress.h"
 #include "app/workspace/cursor_agent_service.h"
+#include "scrivet/core/scrivet_host.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/port_fakes.h"
@@ -192,6 +196,10 @@ TEST_F(EntryWiringTest, TheAssemblyFillsEverySlotAndNamesTheOneLeftOut)
          }},
         {"PreviewLifecycleHelper.stopSession", [] { PreviewLifecycleHelper::setStopSession({}); }},
         {"GuardedZone.handler", [] { GuardedZone::resetHandler(); }},
+        // The toolchain's and the integrations' ports.
+        {"ToolchainIdePort", [] { appContainer().unregisterPort<ToolchainIdePort>(); }},
+        {"DesignCritic", [] { appContainer().unregisterPort<DesignCritic>(); }},
+        {"FigmaSignIn", [] { appContainer().unregisterPort<FigmaSignIn>(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.slot);
@@ -315,6 +323,50 @@ TEST(FeatureHooksTest, TheVersionViewsReadTheEditorsUnsavedEdits)
     QCoreApplication::processEvents();
     EXPECT_EQ(announced, 1);
     QObject::disconnect(counting);
+    appContainer().resetForTest();
+    test::registerDefaultPorts();
+}
+
+// The toolchain reads the open project and the IDE's unsaved paths through
+// its port; the critic and the Figma sign-in stand in and say so.
+TEST(FeatureHooksTest, TheToolchainPortsReadTheIdeAndTheStandInsSaySo)
+{
+    test::FakeClock clock;
+    test::LogCapture logs;
+    QTemporaryDir root;
+    appContainer().resetForTest();
+    FeatureHooks::install();
+    ToolchainIdePort &ide = appContainer().port<ToolchainIdePort>();
+    EXPECT_FALSE(ide.openProject().has_value());
+    ProjectModel project;
+    project.uid = QStringLiteral("p1");
+    project.typeId = QStringLiteral("flutter_app");
+    appContainer().read<ControllerProject>().setProject(project);
+    ASSERT_TRUE(ide.openProject().has_value());
+    EXPECT_EQ(ide.openProject()->uid, QStringLiteral("p1"));
+
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    session.openLocalProjectRoot(root.path());
+    EXPECT_EQ(ide.ideProjectRoot(), std::optional<QString>(root.path()));
+    const auto writer = [](QString) -> QCoro::Task<bool> { co_return false; };
+    session.scheduleDiskSave(QStringLiteral("lib/a.dart"), QStringLiteral("a"), true, writer);
+    EXPECT_EQ(ide.unsavedPaths(), QStringList{QStringLiteral("lib/a.dart")});
+    EXPECT_TRUE(ide.hasPendingDiskSaves());
+    QStringList written;
+    ide.setWrittenFileHook([&written](const QString &path) { written.append(path); });
+    session.markPathWrittenToDisk(QStringLiteral("lib/a.dart"));
+    EXPECT_EQ(written, QStringList{QStringLiteral("lib/a.dart")});
+    ide.setWrittenFileHook({});
+
+    EXPECT_TRUE(appContainer().port<DesignCritic>().reviewProject({}, root.path(), QStringLiteral("web_basic")).isEmpty());
+    try {
+        test::runTask(appContainer().port<FigmaSignIn>().authorize());
+        ADD_FAILURE() << "the stand-in signed in";
+    } catch (const OrvaneError &error) {
+        EXPECT_EQ(error.text(), QStringLiteral("Figma sign-in is not configured on this installation."));
+    }
+    EXPECT_EQ(logs.count(QStringLiteral("DesignCritic.reviewProject is not there yet")), 1);
+    EXPECT_EQ(logs.count(QStringLiteral("FigmaSignIn.authorize is not there yet")), 1);
     appContainer().resetForTest();
     test::registerDefaultPorts();
 }

@@ -4,7 +4,7 @@
 #include "app/ai/activity/ai_cursor_verify_orchestrator.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/core/clock.h"
-#include "app/firebase/integration_mcp_attach_helper.h"
+#include "app/firebase/integrations/integration_mcp_attach_helper.h"
 #include "app/platform/cloud_workspace_helper.h"
 
 #include <QDirIterator>

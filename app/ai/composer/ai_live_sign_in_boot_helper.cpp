@@ -2,7 +2,7 @@
 
 #include "app/core/app_container.h"
 #include "app/platform/project_files.h"
-#include "app/firebase/firebase_local_setup_status_helper.h"
+#include "app/firebase/connect/firebase_local_setup_status_helper.h"
 #include "app/platform/project_type.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ai/model/ai_project_records.h"
-#include "app/firebase/integration_binding_model.h"
+#include "app/firebase/integrations/integration_binding_model.h"
 
 #include <QString>
 

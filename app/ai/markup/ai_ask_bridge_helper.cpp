@@ -3,7 +3,7 @@
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/model/ai_text_cut.h"
 #include "app/ai/model/ai_text_pattern.h"
-#include "app/firebase/firebase_region_question_helper.h"
+#include "app/firebase/connect/firebase_region_question_helper.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -6,10 +6,10 @@
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/errors.h"
-#include "app/firebase/firebase_cli_helper.h"
-#include "app/firebase/firebase_deploy_action_exception.h"
-#include "app/firebase/firebase_project_setup_helper.h"
-#include "app/firebase/firebase_services_provision_helper.h"
+#include "app/firebase/tooling/firebase_cli_helper.h"
+#include "app/firebase/connect/firebase_deploy_action_exception.h"
+#include "app/firebase/connect/firebase_project_setup_helper.h"
+#include "app/firebase/connect/firebase_services_provision_helper.h"
 
 namespace orvane {
 namespace {

@@ -4,8 +4,8 @@
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_ask_bridge_helper.h"
-#include "app/firebase/firebase_agent_prompt_gate_helper.h"
-#include "app/firebase/firebase_region_question_helper.h"
+#include "app/firebase/connect/firebase_agent_prompt_gate_helper.h"
+#include "app/firebase/connect/firebase_region_question_helper.h"
 
 namespace orvane {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ide/find/code_issue.h"
+#include "app/toolchain/code_issue.h"
 
 #include <QList>
 #include <QString>

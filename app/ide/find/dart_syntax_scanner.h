@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ide/find/code_issue.h"
+#include "app/toolchain/code_issue.h"
 #include "app/ide/find/code_issue_collector.h"
 #include "app/ide/find/syntax_bracket_pairs.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
-#include "app/firebase/controller_integration.h"
-#include "app/firebase/firebase_toolbar_action_helper.h"
+#include "app/firebase/integrations/controller_integration.h"
+#include "app/firebase/integrations/firebase_toolbar_action_helper.h"
 #include "app/ide/workbench/ide_toolbar_glyph_label.h"
 #include "app/ui/orvane_toolbar_segment_button.h"
 

@@ -8,7 +8,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/path_confinement.h"
-#include "app/firebase/flutter_firebase_deferred_helper.h"
+#include "app/firebase/connect/flutter_firebase_deferred_helper.h"
 #include "app/platform/project_explorer_path_filter.h"
 #include "app/project/export/web_project_scaffold.h"
 #include "app/toolchain/dart_package_name_helper.h"

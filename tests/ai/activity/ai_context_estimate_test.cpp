@@ -2,7 +2,7 @@
 #include "app/ai/activity/ai_cursor_mode_contract.h"
 #include "app/ai/composer/ai_context_budget_helper.h"
 #include "app/ai/model/ai_token_estimator.h"
-#include "app/firebase/integration_mcp_attach_helper.h"
+#include "app/firebase/integrations/integration_mcp_attach_helper.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/scoped_env.h"

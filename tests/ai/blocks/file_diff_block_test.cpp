@@ -50,6 +50,11 @@ public:
     {
         return disk->deletePath(std::move(root), std::move(relativePath));
     }
+    QCoro::Task<QStringList> listCloudFiles(QString projectId) override
+    {
+        return disk->listCloudFiles(std::move(projectId));
+    }
+    bool cloudPathExists(const QString &relativePath) override { return disk->cloudPathExists(relativePath); }
     bool fileExists(const QString &root, const QString &relativePath) override
     {
         return disk->fileExists(root, relativePath);

@@ -1,7 +1,7 @@
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/markup/ai_chat_display_helper.h"
 #include "app/ai/runner/ai_assistant_cursor_stream.h"
-#include "app/firebase/firebase_agent_prompt_gate_helper.h"
+#include "app/firebase/connect/firebase_agent_prompt_gate_helper.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
 

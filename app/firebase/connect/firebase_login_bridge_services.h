@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/firebase/connect/firebase_services_prefs.h"
+#include "app/firebase/integrations/integration_binding_model.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace orvane {
+
+// What the preflight asks the user to do before Firebase work can go on.
+enum class FirebaseProvisionUserAction { firebaseLogin, reauthenticate, linkProject, chooseCountry, other };
+
+struct FirebaseServicesProvisionResult {
+    std::optional<FirebaseProvisionUserAction> userAction;
+    QString message;
+};
+
+struct FirebaseDeployActionResult {
+    bool success = false;
+    QString title;
+    QString detail;
+};
+
+// One Firebase action of the agent's bridge and what it works on.
+struct FirebaseDeployActionRequest {
+    QString action;
+    QString firebaseProjectId;
+    QString packageName;
+    FirebaseServicesPrefs prefs;
+    QString projectName;
+    QString projectRoot;
+    QString accountEmail;
+};
+
+// The request of the agent's Firebase bridge. The system issues one: sign-in
+// set-up ("deployAuthProviders"), with no services and no locations.
+struct OrvaneFirebaseServicesBridgeRequest {
+    QString projectRoot;
+    QStringList firebaseLocations;
+    QStringList requestedServices;
+    QString action;
+};
+
+// The Firebase work the login bridge hands off: the Connect Firebase dialog,
+// the tools' preflight, the reload of the user's integrations, the linked
+// project's binding and the Firebase actions themselves.
+class FirebaseLoginBridgeServices {
+public:
+    virtual ~FirebaseLoginBridgeServices() = default;
+
+    // True only when the user connected the project in the dialog.
+    virtual QCoro::Task<bool> awaitConnectDialog(QString projectId) = 0;
+    // None when nothing stands in the way; else what the user must do.
+    virtual QCoro::Task<std::optional<FirebaseServicesProvisionResult>>
+    preflight(QString firebaseProjectId, FirebaseServicesPrefs prefs, QStringList services) = 0;
+    virtual QCoro::Task<void> refreshIntegrations(QString userId, QString projectId) = 0;
+    virtual QCoro::Task<std::optional<IntegrationBindingModel>> linkedFirebaseBinding(QString projectId,
+                                                                                      QString projectRoot) = 0;
+    // Throws FirebaseDeployActionException when the action failed.
+    virtual QCoro::Task<FirebaseDeployActionResult> run(FirebaseDeployActionRequest request) = 0;
+};
+
+// The services until the Firebase connect and tools arrive: every gate
+// blocks (the dialog is never connected, the tools always need a sign-in)
+// and an action throws, so nothing reports a set-up that did not happen.
+class BlockingFirebaseLoginBridgeServices final : public FirebaseLoginBridgeServices {
+public:
+    QCoro::Task<bool> awaitConnectDialog(QString projectId) override;
+    QCoro::Task<std::optional<FirebaseServicesProvisionResult>> preflight(QString firebaseProjectId,
+                                                                          FirebaseServicesPrefs prefs,
+                                                                          QStringList services) override;
+    QCoro::Task<void> refreshIntegrations(QString userId, QString projectId) override;
+    QCoro::Task<std::optional<IntegrationBindingModel>> linkedFirebaseBinding(QString projectId,
+                                                                              QString projectRoot) override;
+    QCoro::Task<FirebaseDeployActionResult> run(FirebaseDeployActionRequest request) override;
+};
+
+} // namespace orvane
