@@ -1,5 +1,6 @@
 #include "app/ui/rich_text_emoji_object.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QMutex>
@@ -54,15 +55,15 @@ EmojiObjectMetrics emojiObjectMetrics(const QString &emoji, const QFont &font)
         if (found != cache.metrics.constEnd())
             return *found;
     }
-    // Laid out as text once: the advance and the line room of the font that
-    // actually draws it (usually a fallback).
+    // Measured as text once: the advance text would take, and the line room
+    // of the font that actually draws it (usually a fallback).
     QTextLayout layout(emoji, font);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     EmojiObjectMetrics measured;
     if (line.isValid()) {
         line.setLineWidth(1e6);
-        measured = {line.naturalTextWidth(), line.ascent(), line.descent()};
+        measured = {QFontMetricsF(font).horizontalAdvance(emoji), line.ascent(), line.descent()};
     }
     layout.endLayout();
     QMutexLocker lock(&cache.mutex);
