@@ -46,19 +46,27 @@ public:
         bool handled = false;
         const double ms = bench::timeOnce([&] { handled = QApplication::notify(receiver, event); }).cpuMs;
         --m_depth;
-        note(ms);
+        note(ms, "event");
         return handled;
     }
 
-    void note(double ms)
+    void note(double ms, const char *what)
     {
-        longest = std::max(longest, ms);
+        if (ms > longest) {
+            longest = ms;
+            longestWhat = what;
+        }
         total += ms;
     }
-    void reset() { longest = total = 0; }
+    void reset()
+    {
+        longest = total = 0;
+        longestWhat = "";
+    }
 
     double longest = 0;
     double total = 0;
+    const char *longestWhat = "";
 
 private:
     int m_depth = 0;
@@ -67,6 +75,7 @@ private:
 struct Blocks {
     double longest = 0;
     double total = 0;
+    const char *what = "";
 };
 
 // Shown in a chat column 600 wide, left until the rendered markdown is laid
@@ -84,14 +93,17 @@ Blocks buildShown(BlockTimingApplication &app, const QString &markdown)
     app.note(bench::timeOnce([&] {
                  summary = new AiMarkdownSummaryWidget(markdown, false, &window);
                  layout->addWidget(summary);
-             }).cpuMs);
-    for (int frame = 0; frame < 4; ++frame) {
+             }).cpuMs,
+             "construction");
+    // Frames until nothing waits for one (the summary's switch to markdown
+    // and every later step of a long reply).
+    for (int frame = 0; frame < 4 || (AfterFrame::pendingCount() > 0 && frame < 100000); ++frame) {
         QApplication::processEvents();
-        app.note(bench::timeOnce([] { AfterFrame::pump(); }).cpuMs);
+        app.note(bench::timeOnce([] { AfterFrame::pump(); }).cpuMs, "after-frame step");
     }
     QApplication::processEvents();
-    app.note(bench::timeOnce([&] { window.repaint(); }).cpuMs);
-    const Blocks blocks{app.longest, app.total};
+    app.note(bench::timeOnce([&] { window.repaint(); }).cpuMs, "paint");
+    const Blocks blocks{app.longest, app.total, app.longestWhat};
     if (!summary->isRichPaintReady())
         std::printf("  (the markdown was not reached)\n");
     return blocks;
@@ -126,7 +138,11 @@ int main(int argc, char **argv)
         {"emoji shortcodes", ":rocket: "},
     };
     int over = 0;
+    // A word as the first argument times only the shapes whose name holds it.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     for (const Shape &shape : shapes) {
+        if (!QString::fromUtf8(shape.name).contains(only))
+            continue;
         const QString unit = QString::fromUtf8(shape.unit);
         Blocks at[2];
         const qsizetype sizes[2] = {16 * 1024, 64 * 1024};
@@ -136,9 +152,10 @@ int main(int argc, char **argv)
             at[i] = buildShown(app, unit.repeated(sizes[i] / unit.size() + 1).left(sizes[i] - 4) +
                                         QStringLiteral("deep"));
         const double ratio = at[0].total > 0 ? at[1].total / at[0].total : 0;
-        std::printf("%-36s longest block 16 k %8.1f ms, 64 k %8.1f ms (budget %.0f)%s; all work ratio %4.1f\n",
-                    shape.name, at[0].longest, at[1].longest, kBudgetMs,
-                    at[1].longest > kBudgetMs ? " OVER" : "", ratio);
+        std::printf("%-36s longest block 16 k %7.1f ms, 64 k %7.1f ms (budget %.0f, %s)%s; all work 16 k %7.1f ms, "
+                    "64 k %7.1f ms, ratio %4.1f\n",
+                    shape.name, at[0].longest, at[1].longest, kBudgetMs, at[1].what,
+                    at[1].longest > kBudgetMs ? " OVER" : "", at[0].total, at[1].total, ratio);
         std::fflush(stdout);
         over += at[1].longest > kBudgetMs ? 1 : 0;
     }
@@ -151,9 +168,11 @@ int main(int argc, char **argv)
         {"64 k emoji shortcodes", QStringLiteral(":rocket: ").repeated(65536)},
     };
     for (const auto &reply : hostile) {
+        if (!QString::fromUtf8(reply.name).contains(only))
+            continue;
         const Blocks blocks = buildShown(app, reply.markdown);
-        std::printf("%-44s longest block %9.1f ms (budget %.0f)%s, all work %9.1f ms\n", reply.name, blocks.longest,
-                    kBudgetMs, blocks.longest > kBudgetMs ? " OVER" : "", blocks.total);
+        std::printf("%-44s longest block %9.1f ms (budget %.0f, %s)%s, all work %9.1f ms\n", reply.name,
+                    blocks.longest, kBudgetMs, blocks.what, blocks.longest > kBudgetMs ? " OVER" : "", blocks.total);
         std::fflush(stdout);
         over += blocks.longest > kBudgetMs ? 1 : 0;
     }
