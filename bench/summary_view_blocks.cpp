@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -82,17 +83,23 @@ struct Blocks {
 // out and painted.
 Blocks buildShown(BlockTimingApplication &app, const QString &markdown)
 {
-    QWidget window;
-    window.resize(600, 800);
-    auto *layout = new QVBoxLayout(&window);
+    // The transcript scrolls: the window keeps its size however tall the
+    // summary grows.
+    QScrollArea window;
+    window.setWidgetResizable(true);
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    window.setWidget(column);
+    window.resize(600, 800);
     window.show();
     QApplication::processEvents();
     app.reset();
     AiMarkdownSummaryWidget *summary = nullptr;
     app.note(bench::timeOnce([&] {
-                 summary = new AiMarkdownSummaryWidget(markdown, false, &window);
-                 layout->addWidget(summary);
+                 summary = new AiMarkdownSummaryWidget(markdown, false, column);
+                 layout->insertWidget(0, summary);
              }).cpuMs,
              "construction");
     // Frames until nothing waits for one (the summary's switch to markdown

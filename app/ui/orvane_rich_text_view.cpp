@@ -219,6 +219,10 @@ QString OrvaneRichTextView::selectedText() const
 
 void OrvaneRichTextView::setTextSelectable(bool selectable)
 {
+    // A selection area sets this again on every view whenever one is
+    // added; asking for the link under the pointer lays the text out.
+    if (selectable == m_textSelectable)
+        return;
     m_textSelectable = selectable;
     if (!selectable)
         setSelection(0, 0);

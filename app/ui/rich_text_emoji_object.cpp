@@ -1,5 +1,6 @@
 #include "app/ui/rich_text_emoji_object.h"
 
+#include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
@@ -25,11 +26,26 @@ struct EmojiObjectMetrics {
     qreal descent = 0;
 };
 
+// What an emoji is measured and drawn for. The font is compared and hashed
+// as a value: its text key costs more to make than the layout it saves.
+struct EmojiObjectKey {
+    QString emoji;
+    QFont font;
+    qreal ratio = 0;
+    QRgb color = 0;
+    bool operator==(const EmojiObjectKey &other) const
+    {
+        return emoji == other.emoji && ratio == other.ratio && color == other.color && font == other.font;
+    }
+};
+
+size_t qHash(const EmojiObjectKey &key, size_t seed = 0) { return qHashMulti(seed, key.emoji, key.font, key.ratio, key.color); }
+
 // Layout may run on a worker thread; painting runs on the UI thread.
 struct EmojiObjectCache {
     QMutex mutex;
-    QHash<QString, EmojiObjectMetrics> metrics;
-    QHash<QString, QImage> images;
+    QHash<EmojiObjectKey, EmojiObjectMetrics> metrics;
+    QHash<EmojiObjectKey, QImage> images;
 };
 
 EmojiObjectCache &emojiObjectCache()
@@ -43,11 +59,9 @@ bool emojiObjectStartsCluster(char32_t codePoint, char32_t next)
     return (codePoint >= 0x1F000 && codePoint <= 0x1FAFF) || next == 0xFE0F;
 }
 
-QString emojiObjectKey(const QString &emoji, const QFont &font) { return emoji + QChar(0x1F) + font.key(); }
-
 EmojiObjectMetrics emojiObjectMetrics(const QString &emoji, const QFont &font)
 {
-    const QString key = emojiObjectKey(emoji, font);
+    const EmojiObjectKey key{emoji, font};
     EmojiObjectCache &cache = emojiObjectCache();
     {
         QMutexLocker lock(&cache.mutex);
@@ -157,8 +171,7 @@ void RichTextEmojiObject::drawObject(QPainter *painter, const QRectF &rect, QTex
     // A cluster no font draws in colour is drawn in the text's colour.
     const QColor color = chars.hasProperty(QTextFormat::ForegroundBrush) ? chars.foreground().color()
                                                                          : painter->pen().color();
-    const QString key = emojiObjectKey(emoji, font) + QString::number(ratio) + QChar(0x1F) +
-                        QString::number(color.rgba(), 16);
+    const EmojiObjectKey key{emoji, font, ratio, color.rgba()};
     EmojiObjectCache &cache = emojiObjectCache();
     QImage image;
     {
