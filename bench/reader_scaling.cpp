@@ -3,7 +3,8 @@
 // work grows with its input takes about four times as long on the second.
 // Prints the best of five processor times at each size and their ratio
 // (budget: at most 5), then the whole summary build of three hostile
-// replies. Run a Release build; CI does not run it.
+// replies (all their steps together: bench/summary_view_blocks gives the
+// longest single step). Run a Release build; CI does not run it.
 #include "app/ai/blocks/ai_chat_styled_prose_widget.h"
 #include "app/ai/blocks/ai_emoji_shortcodes.h"
 #include "app/ai/blocks/ai_markdown_code_fence_helper.h"
@@ -64,6 +65,9 @@ qsizetype viewHeight(QWidget &view) { return view.heightForWidth(kLayoutWidth) +
 qsizetype markdownView(const QString &markdown)
 {
     AiMarkdownView view(markdown, benchStyle(), AiMarkdownExtensionSet::gitHubWeb(), nullptr);
+    // A long reply is written a step a frame: all of it is timed.
+    while (!view.isComplete())
+        AfterFrame::pump();
     qsizetype size = 0;
     for (OrvaneRichTextView *text : view.textViews())
         size += text->heightForWidth(kLayoutWidth);
@@ -76,6 +80,8 @@ qsizetype styledProse(const QString &text)
     body.size = 13;
     body.lineHeight = 1.55;
     AiChatStyledProseWidget view(text, body);
+    while (!view.isComplete())
+        AfterFrame::pump();
     qsizetype size = 0;
     for (QWidget *piece : view.pieces())
         size += piece->hasHeightForWidth() ? piece->heightForWidth(kLayoutWidth) : piece->sizeHint().height();
@@ -85,6 +91,10 @@ qsizetype styledProse(const QString &text)
 qsizetype summaryWidget(const QString &markdown, bool streaming)
 {
     AiMarkdownSummaryWidget widget(markdown, streaming);
+    if (streaming) {
+        for (int frame = 0; AfterFrame::pendingCount() > 0 && frame < 100000; ++frame)
+            AfterFrame::pump();
+    }
     return viewHeight(widget);
 }
 
@@ -185,8 +195,10 @@ int main(int argc, char **argv)
             bench::Timed rendered;
             if (!streaming) {
                 AfterFrame::pump();
+                // The markdown and every later step of it.
                 rendered = bench::timeOnce([&] {
-                    AfterFrame::pump();
+                    for (int frame = 0; (frame == 0 || AfterFrame::pendingCount() > 0) && frame < 100000; ++frame)
+                        AfterFrame::pump();
                     sink += viewHeight(*widget);
                 });
             }

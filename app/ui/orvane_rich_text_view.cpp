@@ -1,5 +1,7 @@
 #include "app/ui/orvane_rich_text_view.h"
 
+#include "app/ui/rich_text_emoji_object.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QMouseEvent>
@@ -39,6 +41,7 @@ OrvaneRichTextView::OrvaneRichTextView(QWidget *parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setMouseTracking(true);
+    m_document->documentLayout()->registerHandler(RichTextEmojiObject::kObjectType, new RichTextEmojiObject(this));
     connect(m_document, &QTextDocument::contentsChanged, this, &OrvaneRichTextView::contentsChanged);
 }
 
@@ -65,12 +68,18 @@ void OrvaneRichTextView::insertText(QTextCursor &cursor, const QString &text, co
             break;
         }
     }
-    cursor.insertText(safe, format);
+    // Documents of a view draw colour emoji as objects; any other document
+    // (a writer's test, a benchmark) takes them as text.
+    QTextDocument *document = cursor.document();
+    if (document && document->documentLayout()->handlerForObject(RichTextEmojiObject::kObjectType))
+        RichTextEmojiObject::insert(cursor, safe, format);
+    else
+        cursor.insertText(safe, format);
 }
 
 bool OrvaneRichTextView::isEmpty() const { return m_document->isEmpty(); }
 
-QString OrvaneRichTextView::plainText() const { return m_document->toPlainText(); }
+QString OrvaneRichTextView::plainText() const { return textBetween(0, textLength()); }
 
 void OrvaneRichTextView::setWordWrap(bool wrap)
 {
@@ -167,7 +176,23 @@ QString OrvaneRichTextView::textBetween(int from, int to) const
     to = std::clamp(to, from, textLength());
     // Positions of the document are offsets into its plain text: blocks,
     // frames and table cells each take one character there.
-    return m_document->toPlainText().mid(from, to - from);
+    const QString plain = m_document->toPlainText().mid(from, to - from);
+    if (!plain.contains(QChar::ObjectReplacementCharacter))
+        return plain;
+    // An emoji drawn as an object reads back as the emoji.
+    QString text;
+    text.reserve(plain.size());
+    QTextCursor cursor(m_document);
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        if (plain.at(i) != QChar::ObjectReplacementCharacter) {
+            text += plain.at(i);
+            continue;
+        }
+        cursor.setPosition(from + int(i) + 1);
+        const QString emoji = RichTextEmojiObject::textOf(cursor.charFormat());
+        text += emoji.isEmpty() ? QString(plain.at(i)) : emoji;
+    }
+    return text;
 }
 
 QString OrvaneRichTextView::linkAt(const QPoint &pos) const
@@ -194,6 +219,10 @@ QString OrvaneRichTextView::selectedText() const
 
 void OrvaneRichTextView::setTextSelectable(bool selectable)
 {
+    // A selection area sets this again on every view whenever one is
+    // added; asking for the link under the pointer lays the text out.
+    if (selectable == m_textSelectable)
+        return;
     m_textSelectable = selectable;
     if (!selectable)
         setSelection(0, 0);

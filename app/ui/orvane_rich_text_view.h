@@ -57,7 +57,9 @@ public:
     bool wordWrap() const { return m_wordWrap; }
     void setWordWrap(bool wrap);
 
-    // Offsets are document positions, which are also offsets into plainText().
+    // Offsets are document positions: a block break, a frame mark, a table
+    // cell and an emoji (drawn as one object) each take one. textBetween and
+    // plainText give the emoji's own text.
     int textLength() const;
     int offsetAt(const QPoint &pos) const;
     std::pair<int, int> wordAt(int offset) const;

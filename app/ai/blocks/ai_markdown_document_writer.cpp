@@ -23,16 +23,6 @@ constexpr int kMarkdownMaxVisualLevels = 10;
 // Room between the items of a tight list.
 constexpr double kMarkdownTightSpacing = 4;
 
-struct MarkdownParserFree {
-    void operator()(cmark_parser *parser) const { cmark_parser_free(parser); }
-};
-struct MarkdownNodeFree {
-    void operator()(cmark_node *node) const { cmark_node_free(node); }
-};
-struct MarkdownIterFree {
-    void operator()(cmark_iter *iter) const { cmark_iter_free(iter); }
-};
-
 void markdownEnsureExtensions()
 {
     // cmark-gfm registers its extensions without a lock: once per process.
@@ -70,25 +60,88 @@ AiMarkdownDocumentWriter::AiMarkdownDocumentWriter(const AiMarkdownStyleSheet &s
 {
 }
 
+AiMarkdownDocumentWriter::~AiMarkdownDocumentWriter() = default;
+
+void AiMarkdownDocumentWriter::CmarkFree::operator()(cmark_parser *parser) const { cmark_parser_free(parser); }
+void AiMarkdownDocumentWriter::CmarkFree::operator()(cmark_node *node) const { cmark_node_free(node); }
+void AiMarkdownDocumentWriter::CmarkFree::operator()(cmark_iter *iter) const { cmark_iter_free(iter); }
+
 void AiMarkdownDocumentWriter::write(const QString &markdown)
 {
+    begin(markdown);
+    m_budget.reset();
+    while (!writeSome(Budget{})) {
+    }
+}
+
+void AiMarkdownDocumentWriter::begin(const QString &markdown)
+{
     markdownEnsureExtensions();
+    m_iter.reset();
+    m_root.reset();
     // Without CMARK_OPT_UNSAFE; the tree is drawn here, so raw HTML is only
     // ever text.
-    std::unique_ptr<cmark_parser, MarkdownParserFree> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
+    m_parser.reset(cmark_parser_new(CMARK_OPT_DEFAULT));
     for (const QString &name : std::as_const(m_extensions.syntaxExtensions)) {
         if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name.toLatin1().constData()))
-            cmark_parser_attach_syntax_extension(parser.get(), extension);
+            cmark_parser_attach_syntax_extension(m_parser.get(), extension);
     }
     const QByteArray utf8 = markdown.toUtf8();
-    cmark_parser_feed(parser.get(), utf8.constData(), size_t(utf8.size()));
-    std::unique_ptr<cmark_node, MarkdownNodeFree> root(cmark_parser_finish(parser.get()));
-    if (!root)
-        return;
-    std::unique_ptr<cmark_iter, MarkdownIterFree> iter(cmark_iter_new(root.get()));
-    for (cmark_event_type event = cmark_iter_next(iter.get()); event != CMARK_EVENT_DONE;
-         event = cmark_iter_next(iter.get())) {
-        visit(cmark_iter_get_node(iter.get()), event == CMARK_EVENT_ENTER);
+    cmark_parser_feed(m_parser.get(), utf8.constData(), size_t(utf8.size()));
+    m_root.reset(cmark_parser_finish(m_parser.get()));
+    if (m_root)
+        m_iter.reset(cmark_iter_new(m_root.get()));
+    // Steps keep to their budget unless write() asks for everything.
+    m_budget = Budget{};
+}
+
+bool AiMarkdownDocumentWriter::writeSome(const Budget &budget)
+{
+    if (!m_iter)
+        return true;
+    if (m_budget)
+        m_budget = budget;
+    m_stepUnits = 0;
+    m_stepBlocks = 0;
+    if (!m_carryText.isEmpty()) {
+        const QString text = std::exchange(m_carryText, QString());
+        insertBounded(text, m_carryFormat);
+        if (!m_carryText.isEmpty()) {
+            endStep();
+            return false;
+        }
+    }
+    for (cmark_event_type event = cmark_iter_next(m_iter.get()); event != CMARK_EVENT_DONE;
+         event = cmark_iter_next(m_iter.get())) {
+        visit(cmark_iter_get_node(m_iter.get()), event == CMARK_EVENT_ENTER);
+        // Between nodes only, and never inside a table, whose cells one
+        // document holds; pending text may still join a shortcode.
+        if (!m_carryText.isEmpty() || (stepFull() && m_pendingText.isEmpty() && !m_table)) {
+            endStep();
+            return false;
+        }
+    }
+    endRun();
+    m_iter.reset();
+    m_root.reset();
+    m_parser.reset();
+    return true;
+}
+
+bool AiMarkdownDocumentWriter::stepFull() const
+{
+    return m_budget && (m_stepUnits >= m_budget->units || m_stepBlocks >= m_budget->blocks);
+}
+
+void AiMarkdownDocumentWriter::endStep()
+{
+    if (m_document && m_openBlocks > 0) {
+        // The rest of the paragraph goes on right below, without the room
+        // above it or the marker's hanging indent.
+        QTextBlockFormat continuation = m_cursor.blockFormat();
+        continuation.setTopMargin(0);
+        continuation.setTextIndent(0);
+        m_continuation = continuation;
     }
     endRun();
 }
@@ -118,9 +171,11 @@ void AiMarkdownDocumentWriter::visit(cmark_node *node, bool entering)
         if (m_table)
             return;
         entering ? beginBlock(BlockKind::paragraph) : flushText();
+        m_openBlocks += entering ? 1 : -1;
         return;
     case CMARK_NODE_HEADING:
         entering ? beginBlock(BlockKind::heading, cmark_node_get_heading_level(node)) : flushText();
+        m_openBlocks += entering ? 1 : -1;
         return;
     case CMARK_NODE_CODE_BLOCK:
         codeBlock(node);
@@ -399,6 +454,14 @@ void AiMarkdownDocumentWriter::ensureDocument()
     m_cursor.beginEditBlock();
     m_reuseBlock = true;
     m_firstInDocument = true;
+    m_continuesBlock = m_continuation.has_value();
+    if (m_continuation) {
+        m_cursor.setBlockFormat(*m_continuation);
+        m_cursor.setBlockCharFormat(m_formats.empty() ? baseFormat(BlockKind::paragraph, 0) : m_formats.front());
+        m_continuation.reset();
+        m_reuseBlock = false;
+        m_firstInDocument = false;
+    }
 }
 
 void AiMarkdownDocumentWriter::collapseCurrentBlock()
@@ -419,6 +482,8 @@ void AiMarkdownDocumentWriter::endRun()
 
 void AiMarkdownDocumentWriter::startBlock(const QTextBlockFormat &block, const QTextCharFormat &chars)
 {
+    drainCarry();
+    ++m_stepBlocks;
     ensureDocument();
     if (m_reuseBlock) {
         m_cursor.setBlockFormat(block);
@@ -470,6 +535,7 @@ bool AiMarkdownDocumentWriter::buildPre(cmark_node *node)
     QWidget *view = builder->visitElementAfterWithContext(pre, m_output.widgetParent);
     if (!view)
         return false;
+    drainCarry();
     endRun();
     m_output.addWidget(view);
     return true;
@@ -567,6 +633,7 @@ void AiMarkdownDocumentWriter::beginTable(cmark_node *node)
                 m_columnAlignments[size_t(c)] = Qt::AlignRight;
         }
     }
+    drainCarry();
     ensureDocument();
     // A table cannot take the place of the block it is inserted at.
     if (m_reuseBlock)
@@ -584,6 +651,8 @@ void AiMarkdownDocumentWriter::beginTable(cmark_node *node)
     format.setAlignment(Qt::AlignLeft);
     // No width: each column is as wide as its content.
     m_table = m_cursor.insertTable(rows, columns, format);
+    // Each cell is a block of the step.
+    m_stepBlocks += rows * columns;
     m_reuseBlock = false;
     m_firstInDocument = false;
 }
@@ -645,7 +714,37 @@ void AiMarkdownDocumentWriter::flushText()
     // ":sweat_smile:" at the underscore.
     if (m_extensions.emojiShortcodes)
         text = AiEmojiShortcodes::replaceShortcodes(text);
-    insert(text, m_formats.empty() ? baseFormat(BlockKind::paragraph, 0) : m_formats.back());
+    insertBounded(text, m_formats.empty() ? baseFormat(BlockKind::paragraph, 0) : m_formats.back());
+}
+
+void AiMarkdownDocumentWriter::insertBounded(const QString &text, const QTextCharFormat &format)
+{
+    const qsizetype room = m_budget ? m_budget->units - m_stepUnits : text.size();
+    if (m_table || text.size() <= room) {
+        insert(text, format);
+        return;
+    }
+    // A run longer than the step has room for is cut at a space near the
+    // end of the room (else at its end, between two characters); the rest
+    // waits for the next step.
+    qsizetype cut = std::max<qsizetype>(room, 0);
+    const qsizetype space = cut > 0 ? text.lastIndexOf(QLatin1Char(' '), cut - 1) : -1;
+    if (space >= cut / 2)
+        cut = space + 1;
+    if (cut > 0 && cut < text.size() && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    insert(text.left(cut), format);
+    m_carryText = text.sliced(cut);
+    m_carryFormat = format;
+}
+
+void AiMarkdownDocumentWriter::drainCarry()
+{
+    // Whatever comes next must follow the carried rest.
+    if (m_carryText.isEmpty())
+        return;
+    const QString text = std::exchange(m_carryText, QString());
+    insert(text, m_carryFormat);
 }
 
 void AiMarkdownDocumentWriter::insert(const QString &text, const QTextCharFormat &format)
@@ -654,6 +753,8 @@ void AiMarkdownDocumentWriter::insert(const QString &text, const QTextCharFormat
         return;
     if (m_table && !m_cellValid)
         return;
+    drainCarry();
+    m_stepUnits += text.size();
     ensureDocument();
     OrvaneRichTextView::insertText(m_cursor, text, format);
 }

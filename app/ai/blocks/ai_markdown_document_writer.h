@@ -10,9 +10,13 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 struct cmark_node;
+struct cmark_parser;
+struct cmark_iter;
 class QTextDocument;
 class QTextTable;
 class QWidget;
@@ -37,12 +41,35 @@ public:
         QWidget *widgetParent = nullptr;
     };
 
+    // How much one step writes: it stops once its document holds this many
+    // UTF-16 units or blocks (a table is finished first), so that laying
+    // out what one step wrote stays short whatever the reply holds.
+    struct Budget {
+        qsizetype units = 4096;
+        int blocks = 128;
+    };
+
     AiMarkdownDocumentWriter(const AiMarkdownStyleSheet &style, const AiMarkdownExtensionSet &extensions,
                              const AiMarkdownBuilderMap &builders, Output output);
+    ~AiMarkdownDocumentWriter();
 
+    // Everything at once, into as many documents as builders' views ask.
     void write(const QString &markdown);
+    // Parses the markdown; each writeSome then writes one step into a
+    // document of its own and tells whether everything is written.
+    void begin(const QString &markdown);
+    bool writeSome(const Budget &budget);
+    // Whether the document begun last goes on with a paragraph the one
+    // before it holds the start of (it then stands right below it).
+    bool continuesBlock() const { return m_continuesBlock; }
 
 private:
+    struct CmarkFree {
+        void operator()(cmark_parser *parser) const;
+        void operator()(cmark_node *node) const;
+        void operator()(cmark_iter *iter) const;
+    };
+
     enum class Kind { quote, list, item };
     struct Container {
         Kind kind;
@@ -87,6 +114,10 @@ private:
     void popFormat();
     void flushText();
     void insert(const QString &text, const QTextCharFormat &format);
+    void insertBounded(const QString &text, const QTextCharFormat &format);
+    bool stepFull() const;
+    void endStep();
+    void drainCarry();
     double lineHeightPercent(const QTextCharFormat &format, double size, double lineHeight) const;
     double topSpacing();
 
@@ -110,6 +141,22 @@ private:
     int m_boxCount = 0;
     std::vector<QTextCharFormat> m_formats;
     QString m_pendingText;
+
+    std::unique_ptr<cmark_parser, CmarkFree> m_parser;
+    std::unique_ptr<cmark_node, CmarkFree> m_root;
+    std::unique_ptr<cmark_iter, CmarkFree> m_iter;
+    // The step's budget; none while everything is written at once.
+    std::optional<Budget> m_budget;
+    qsizetype m_stepUnits = 0;
+    int m_stepBlocks = 0;
+    // Inside a paragraph or heading: a step that ends there leaves the rest
+    // of it to a continuation block.
+    int m_openBlocks = 0;
+    std::optional<QTextBlockFormat> m_continuation;
+    bool m_continuesBlock = false;
+    // The rest of a text run longer than what a step had left.
+    QString m_carryText;
+    QTextCharFormat m_carryFormat;
 
     QTextTable *m_table = nullptr;
     std::vector<Qt::Alignment> m_columnAlignments;

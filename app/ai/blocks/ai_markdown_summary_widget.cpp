@@ -105,7 +105,11 @@ QWidget *AiMarkdownSummaryWidget::_build()
     m_builtTextSize = _bodyTextSize();
     if (ParsedAiChatDisplay::isDecorativeOnlySummary(m_markdown))
         return new QWidget(this);
-    const QString enriched = AiMarkdownCodeFenceHelper::enrichForChat(m_markdown);
+    // The styled prose and the markdown two frames later rewrite the same
+    // text: once is enough, and on a long reply it is not cheap.
+    if (!m_enriched || m_enriched->first != m_markdown)
+        m_enriched = std::pair{m_markdown, AiMarkdownCodeFenceHelper::enrichForChat(m_markdown)};
+    const QString &enriched = m_enriched->second;
     const bool rich = summaryRichMarkdownHint().match(enriched).hasMatch();
     const bool fenced = enriched.contains(QLatin1String("```"));
     const size_t key = qHashMulti(0, m_markdown, m_isStreaming, _richPaintReady,
@@ -172,8 +176,24 @@ bool AiMarkdownSummaryWidget::event(QEvent *event)
 
 bool AiMarkdownSummaryWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_watchedWindow && event->type() == QEvent::Resize && m_builtTextSize != _bodyTextSize())
-        rebuild();
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize && m_builtTextSize != _bodyTextSize() &&
+        !m_rebuildQueued) {
+        // Not inside the resize: the window may be resizing because a
+        // widget below this one is being shown or laid out, and a rebuild
+        // deletes that widget.
+        m_rebuildQueued = true;
+        QPointer<AiMarkdownSummaryWidget> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (!self)
+                    return;
+                self->m_rebuildQueued = false;
+                if (self->m_builtTextSize != self->_bodyTextSize())
+                    self->rebuild();
+            },
+            Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class QVBoxLayout;
 
@@ -64,6 +65,9 @@ private:
     // Drops the rich-paint frames of settings that were replaced meanwhile.
     int m_generation = 0;
     std::optional<double> m_builtTextSize;
+    bool m_rebuildQueued = false;
+    // The markdown rewritten for the chat, with the markdown it was made of.
+    std::optional<std::pair<QString, QString>> m_enriched;
     QPointer<QWidget> m_watchedWindow;
     QVBoxLayout *m_layout;
 };

@@ -1,8 +1,10 @@
 #include "app/ai/blocks/ai_markdown_view.h"
 
 #include "app/ai/blocks/ai_markdown_document_writer.h"
+#include "app/core/after_frame.h"
 #include "app/ui/orvane_rich_text_view.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -10,31 +12,57 @@ namespace orvane {
 AiMarkdownView::AiMarkdownView(const QString &markdown, const AiMarkdownStyleSheet &style,
                                const AiMarkdownExtensionSet &extensions, LinkCallback onLink,
                                const AiMarkdownBuilderMap &builders, QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), m_layout(new QVBoxLayout(this)), m_spacing(style.paragraphSpacing)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(int(style.paragraphSpacing));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    // The room between pieces is added piece by piece: a piece that goes on
+    // with the paragraph above stands right below it.
+    m_layout->setSpacing(0);
     AiMarkdownDocumentWriter::Output output;
     output.widgetParent = this;
-    output.newDocument = [this, layout, &style, onLink] {
+    const QColor text = style.body.color.value_or(QColor(Qt::white));
+    output.newDocument = [this, text, onLink] {
         auto *view = new OrvaneRichTextView(this);
         QPalette palette = view->palette();
-        palette.setColor(QPalette::WindowText, style.body.color.value_or(QColor(Qt::white)));
+        palette.setColor(QPalette::WindowText, text);
         view->setPalette(palette);
         if (onLink)
             connect(view, &OrvaneRichTextView::linkActivated, this, [onLink](const QString &target) { onLink(target); });
-        layout->addWidget(view);
-        m_pieces << view;
+        addPiece(view, m_writer->continuesBlock());
         return view->document();
     };
-    output.addWidget = [this, layout](QWidget *widget) {
+    output.addWidget = [this](QWidget *widget) {
         widget->setParent(this);
-        layout->addWidget(widget);
-        m_pieces << widget;
+        addPiece(widget, false);
     };
-    AiMarkdownDocumentWriter writer(style, extensions, builders, std::move(output));
-    writer.write(markdown);
+    m_writer = std::make_unique<AiMarkdownDocumentWriter>(style, extensions, builders, std::move(output));
+    m_writer->begin(markdown);
+    writeStep();
+}
+
+AiMarkdownView::~AiMarkdownView() = default;
+
+void AiMarkdownView::addPiece(QWidget *piece, bool continuesBlock)
+{
+    if (!m_pieces.isEmpty() && !continuesBlock)
+        m_layout->addSpacing(int(m_spacing));
+    // A piece of a later step, in a view already shown, is shown by the
+    // layout.
+    m_layout->addWidget(piece);
+    m_pieces << piece;
+}
+
+void AiMarkdownView::writeStep()
+{
+    if (m_writer->writeSome(AiMarkdownDocumentWriter::Budget{})) {
+        m_writer.reset();
+        return;
+    }
+    QPointer<AiMarkdownView> self(this);
+    AfterFrame::scheduleNextFrame(this, [self] {
+        if (self && self->m_writer)
+            self->writeStep();
+    });
 }
 
 QList<OrvaneRichTextView *> AiMarkdownView::textViews() const

@@ -308,20 +308,23 @@ QList<CodeIssue> OrvaneSourceAnalyzer::analyzeJson(const QString &content)
 
 QList<CodeIssue> OrvaneSourceAnalyzer::analyzeYaml(const QString &content)
 {
-    const std::string utf8 = content.toStdString();
+    const QByteArray utf8 = content.toUtf8();
     try {
-        const YAML::Node loaded = YAML::Load(utf8);
+        const YAML::Node loaded = YAML::Load(utf8.toStdString());
         Q_UNUSED(loaded);
     } catch (const YAML::ParserException &error) {
         const YAML::Mark &mark = error.mark;
         if (mark.is_null())
             return {CodeIssue{QString(), 1, 1, QString::fromStdString(error.msg), CodeIssueType::error}};
-        int column = mark.column + 1;
-        if (mark.pos >= 0) {
-            const QString before = QString::fromUtf8(utf8.data(), std::min<qsizetype>(mark.pos, utf8.size()));
-            column = CodeIssue::atOffset(before, before.size(), QString(), CodeIssueType::error).column;
-        }
-        return {CodeIssue{QString(), mark.line + 1, column, QString::fromStdString(error.msg), CodeIssueType::error}};
+        if (mark.pos < 0)
+            return {CodeIssue{QString(), mark.line + 1, mark.column + 1, QString::fromStdString(error.msg),
+                              CodeIssueType::error}};
+        // The reader takes a leading U+FEFF for the stream's byte-order mark
+        // and counts its positions after it; the editor shows it as a
+        // character of the first line.
+        const std::size_t mark8 = content.startsWith(QChar(0xFEFF)) ? 3 : 0;
+        const qint64 offset = analyzerUtf16Length(utf8, std::size_t(mark.pos) + mark8);
+        return {CodeIssue::atOffset(content, offset, QString::fromStdString(error.msg), CodeIssueType::error)};
     }
     return {};
 }

@@ -196,6 +196,47 @@ TEST(MarkdownSummaryTest, StyledProseCutsFencesAndStylesInlineCode)
     EXPECT_TRUE(AiChatStyledProseWidget(QStringLiteral(" \n "), style).pieces().isEmpty());
 }
 
+// Prose too long for one step is drawn a step a frame, a long stretch in
+// views of a step each that together show it whole, and fences still cut it.
+TEST(MarkdownSummaryTest, LongStyledProseIsDrawnAStepAFrame)
+{
+    TextStyleSpec style;
+    style.size = 13;
+    const struct {
+        const char *name;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"code spans", QStringLiteral("`a` word ").repeated(3000), QStringLiteral("a word ").repeated(3000)},
+        {"one run without spaces", QString(30000, QLatin1Char('x')), QString(30000, QLatin1Char('x'))},
+        {"emoji", QStringLiteral("🚀 ").repeated(9000), QStringLiteral("🚀 ").repeated(9000)},
+        {"prose around a fence", QStringLiteral("p ").repeated(6000) + QStringLiteral("\n```\ncode\n```\n") +
+                                     QStringLiteral("q ").repeated(6000),
+         QStringLiteral("p ").repeated(6000) + QStringLiteral("code") + QStringLiteral("q ").repeated(6000)},
+    };
+    for (const auto &c : cases) {
+        AiChatStyledProseWidget prose(c.text, style);
+        EXPECT_FALSE(prose.isComplete()) << c.name;
+        int frames = 0;
+        while (!prose.isComplete() && frames < 1000) {
+            AfterFrame::pump();
+            ++frames;
+        }
+        ASSERT_TRUE(prose.isComplete()) << c.name;
+        QString shown;
+        for (QWidget *piece : prose.pieces()) {
+            if (auto *text = qobject_cast<OrvaneRichTextView *>(piece)) {
+                EXPECT_LE(text->textLength(), AiChatStyledProseWidget::kStepUnits) << c.name;
+                shown += text->plainText();
+            } else if (auto *code = qobject_cast<AiCodeBlockBox *>(piece)) {
+                shown += code->code();
+            }
+        }
+        // Each stretch is trimmed, as the text is.
+        EXPECT_EQ(shown.remove(QLatin1Char(' ')), QString(c.shown).remove(QLatin1Char(' '))) << c.name;
+    }
+}
+
 // A summary of blank lines and thematic breaks shows nothing.
 TEST(MarkdownSummaryTest, ADecorativeOnlySummaryShowsNothing)
 {

@@ -3,6 +3,7 @@
 #include "app/ai/blocks/ai_markdown_view.h"
 #include "app/ai/blocks/ai_mermaid_diagram_widget.h"
 #include "app/ai/blocks/ai_mermaid_markdown_rezerer.h"
+#include "app/core/after_frame.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_rich_text_view.h"
 #include "tests/ai/qstring_printer.h"
@@ -288,4 +289,57 @@ TEST(MarkdownViewTest, TheLookFollowsTheStyleSheet)
             rule |= block.blockFormat().boolProperty(OrvaneRichTextView::HorizontalRuleProperty);
     }
     EXPECT_TRUE(rule);
+}
+
+// A reply too long for one step is written a step a frame, each step into a
+// view of its own no larger than about a step (a paragraph going on across
+// views), and ends with the text a single write gives.
+TEST(MarkdownViewTest, ALongReplyIsWrittenAStepAFrameAndEndsAsWrittenAtOnce)
+{
+    const struct {
+        const char *name;
+        QString markdown;
+    } cases[] = {
+        {"code spans in one paragraph", QStringLiteral("`a` word ").repeated(4000)},
+        {"a deep list", QStringLiteral("- ").repeated(3000) + QStringLiteral("deep")},
+        {"shortcodes in one run", QStringLiteral(":rocket: ").repeated(4000)},
+        {"paragraphs, tables and code", (QStringLiteral("Some *prose* here.\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n"
+                                                        "```\ncode\n```\n\n"))
+                                            .repeated(300)},
+    };
+    const AiMarkdownDocumentWriter::Budget budget;
+    for (const auto &c : cases) {
+        std::vector<std::unique_ptr<QTextDocument>> documents;
+        AiMarkdownDocumentWriter::Output output;
+        output.newDocument = [&] {
+            documents.push_back(std::make_unique<QTextDocument>());
+            return documents.back().get();
+        };
+        output.addWidget = [](QWidget *) {};
+        AiMarkdownDocumentWriter writer(markdownTestStyle(), AiMarkdownExtensionSet::gitHubWeb(), {}, std::move(output));
+        writer.write(c.markdown);
+        ASSERT_EQ(documents.size(), 1u) << c.name;
+        QString atOnce = documents.front()->toPlainText();
+
+        auto view = renderMarkdown(c.markdown);
+        EXPECT_FALSE(view->isComplete()) << c.name;
+        EXPECT_EQ(view->textViews().size(), 1) << c.name;
+        int frames = 0;
+        while (!view->isComplete() && frames < 1000) {
+            AfterFrame::pump();
+            ++frames;
+        }
+        ASSERT_TRUE(view->isComplete()) << c.name;
+        EXPECT_GT(view->textViews().size(), 1) << c.name;
+        QString stepped;
+        for (OrvaneRichTextView *text : view->textViews()) {
+            stepped += text->plainText();
+            // A step ends at the first node past its budget.
+            EXPECT_LE(text->textLength(), 2 * budget.units) << c.name;
+            EXPECT_LE(text->document()->blockCount(), 2 * budget.blocks) << c.name;
+        }
+        // A step ends between blocks, where one document holds a line
+        // break, or inside a paragraph.
+        EXPECT_EQ(stepped.remove(QLatin1Char('\n')), atOnce.remove(QLatin1Char('\n'))) << c.name;
+    }
 }

@@ -204,7 +204,8 @@ TEST(SourceAnalyzerInProcess, JsonAndYamlFailuresAtTheirPositions)
 }
 
 // A U+FEFF that starts the text (the editor keeps one that follows a file's
-// byte-order mark) is a character of the first line like any other.
+// byte-order mark) is a character of the first line like any other: it
+// moves an issue of that line one column on and no other issue.
 TEST(SourceAnalyzerInProcess, AU00FEFFThatStartsJsonTakesAColumnOfTheFirstLine)
 {
     const struct {
@@ -213,6 +214,10 @@ TEST(SourceAnalyzerInProcess, AU00FEFFThatStartsJsonTakesAColumnOfTheFirstLine)
     } cases[] = {
         {"package.json", "{"},
         {"data.json", "[1, x]"},
+        {"pubspec.yaml", "a: b: c\n"},
+        {"list.yml", "[1, 2\n"},
+        {"pubspec.yaml", "name: app\ndeps:\n  a: 1\n b: 2\n"},
+        {"list.yml", "- \u00e9\n- [b\n"},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf8(c.text);
@@ -220,8 +225,8 @@ TEST(SourceAnalyzerInProcess, AU00FEFFThatStartsJsonTakesAColumnOfTheFirstLine)
         const QList<CodeIssue> marked = analyzerRun(QString::fromLatin1(c.path), QChar(0xFEFF) + text);
         ASSERT_EQ(plain.size(), 1) << c.text;
         ASSERT_EQ(marked.size(), 1) << c.text;
-        EXPECT_EQ(marked[0].line, 1) << c.text;
-        EXPECT_EQ(marked[0].column, plain[0].column + 1) << c.text;
+        EXPECT_EQ(marked[0].line, plain[0].line) << c.text;
+        EXPECT_EQ(marked[0].column, plain[0].column + (plain[0].line == 1 ? 1 : 0)) << c.text;
     }
 }
 
