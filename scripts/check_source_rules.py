@@ -4,7 +4,7 @@
 Usage: check_source_rules.py [ROOT]   (ROOT defaults to the repository)
 
 Each finding is printed as "path:line: message"; the exit code is 1 when there
-is any. Four rules:
+is any. Five rules:
 
 1. Folders depend downwards only. The ranks, lowest first:
      core; platform and ui; ai/model; remote; the feature folders (every other
@@ -47,6 +47,12 @@ is any. Four rules:
    in app/ only in app/core/file_jobs.cpp, whose removeTree runs it on a worker
    and is awaited: on the UI thread a build or node_modules tree stops the
    window for seconds. Comments and strings do not count.
+
+5. No co_await in the condition of an if, while or switch. g++ 12 mis-builds
+   some of these forms (`if (!co_await a)` followed by `co_return co_await b`
+   resumed a caller's frame after it was freed), so none is written: await
+   into a local first, then test the local. `if (auto v = co_await task)`
+   counts too. Comments and strings do not count.
 """
 
 import os
@@ -78,6 +84,8 @@ IDENT_RE = re.compile(r'[A-Za-z_]\w*')
 CONTROL_WORDS = {'if', 'for', 'while', 'switch'}
 TREE_REMOVAL_RE = re.compile(r'\bremoveRecursively\b')
 TREE_REMOVAL_HOME = 'app/core/file_jobs.cpp'
+CONDITION_RE = re.compile(r'\b(if|while|switch)\s*(?:constexpr\s*)?\(')
+CO_AWAIT_RE = re.compile(r'\bco_await\b')
 NOT_A_TYPE = {'return', 'co_return', 'co_await', 'co_yield', 'new', 'delete', 'throw', 'else', 'case',
               'goto', 'sizeof', 'typeid', 'decltype', 'operator', 'emit'}
 
@@ -114,8 +122,14 @@ def strip_code(text, keep_includes=False):
             i = j
         elif c in '"\'':
             if c == '\'' and i > 0 and text[i - 1].isalnum():
-                i += 1  # digit separator
-                continue
+                # A digit separator (1'000, 0xFF'FF) follows a number; a
+                # prefixed character literal (u'/', L'x') follows a letter.
+                k = i - 1
+                while k > 0 and (text[k - 1].isalnum() or text[k - 1] == '_'):
+                    k -= 1
+                if text[k].isdigit():
+                    i += 1
+                    continue
             j = i + 1
             while j < n and text[j] != c and text[j] != '\n':
                 j += 2 if text[j] == '\\' else 1
@@ -307,6 +321,24 @@ def check_tree_removal(files, texts):
         for m in TREE_REMOVAL_RE.finditer(stripped):
             findings.append((path, line_of(stripped, m.start()),
                              'removeRecursively runs only in %s: co_await FileJobs::removeTree' % TREE_REMOVAL_HOME))
+    return findings
+
+
+# co_await in a condition --------------------------------------------------------
+
+def check_awaited_conditions(files, texts):
+    findings = []
+    for path in files:
+        stripped = stripped_of(path, texts[path])
+        for m in CONDITION_RE.finditer(stripped):
+            open_paren = m.end() - 1
+            close = skip_forward_balanced(stripped, open_paren)
+            if close < 0:
+                continue
+            awaited = CO_AWAIT_RE.search(stripped, open_paren, close)
+            if awaited:
+                findings.append((path, line_of(stripped, awaited.start()),
+                                 'co_await in the condition of %s: await into a local first (g++ 12)' % m.group(1)))
     return findings
 
 
@@ -578,7 +610,7 @@ def main(argv):
         with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
             texts[path] = f.read()
     findings = (check_includes(root, files, texts) + check_regex(files, texts) + check_bare_coroutines(files, texts)
-                + check_tree_removal(files, texts))
+                + check_tree_removal(files, texts) + check_awaited_conditions(files, texts))
     for path, line, message in sorted(set(findings)):
         print('%s:%d: %s' % (path, line, message))
     if findings:

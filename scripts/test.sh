@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test through ctest.
+# Installs what is missing, builds everything and runs every test through ctest,
+# then each test program once more as one process with its tests shuffled.
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 orvane_install_deps
 orvane_install_peers
@@ -8,3 +9,26 @@ orvane_configure -DORVANE_TESTS=ON -DORVANE_WERROR=ON
 orvane_build
 cd "$ORVANE_BUILD"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"
+
+# Tests that pass only in the order the shards run them, or only in a fresh
+# process, fail here: every program runs all its tests in one process, in an
+# order drawn from the seed. ORVANE_TEST_SEED repeats a failing order.
+seed="${ORVANE_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}"
+echo "Shuffled pass, seed ${seed} (ORVANE_TEST_SEED=${seed} repeats it)"
+mkdir -p shuffled
+programs=()
+for program in tests/test_*; do
+  # The web engine's program needs a display of its own; ctest ran it.
+  if [ -x "$program" ] && [ "$(basename "$program")" != test_webengine ]; then
+    programs+=("$program")
+  fi
+done
+printf '%s\n' "${programs[@]}" | QT_QPA_PLATFORM=offscreen ORVANE_TEST_TIME_LIMIT=120 \
+  xargs -P "$(nproc)" -I{} sh -c \
+  'log="shuffled/$(basename "$1").log"
+   if "$1" --gtest_shuffle --gtest_random_seed="$2" >"$log" 2>&1; then
+     echo "shuffled $(basename "$1"): passed"
+   else
+     echo "shuffled $(basename "$1") failed (seed $2):"; grep -a -E "^\[  FAILED  \]|Failure" "$log" | head -40
+     exit 1
+   fi' _ {} "$seed"

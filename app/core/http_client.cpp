@@ -109,6 +109,16 @@ HttpRequest httpRedirectedRequest(HttpRequest request, int status, const QUrl &t
     return request;
 }
 
+// Whether fewer bytes came than the reply announced. Replies that carry no
+// body whatever their length header says (HEAD, 1xx, 204, 304) are whole.
+// Qt drops the length header when it inflates a compressed body itself.
+bool httpBodyCutShort(const HttpRequest &request, int status, const QVariant &announced, qint64 received)
+{
+    if (request.method == "HEAD" || status < 200 || status == 204 || status == 304 || !announced.isValid())
+        return false;
+    return received < announced.toLongLong();
+}
+
 QCoro::Task<HttpResponse> httpSendOnce(const HttpRequest &request, HttpExchange &exchange)
 {
     if (exchange.cancelled)
@@ -147,6 +157,12 @@ QCoro::Task<HttpResponse> httpSendOnce(const HttpRequest &request, HttpExchange 
     HttpResponse response;
     response.status = statusAttr.toInt();
     response.body = reply->readAll();
+    // Qt ends a reply without an error when the connection closes some time
+    // after the headers, whatever length they announced: a body cut short
+    // must not pass as the server's whole answer.
+    if (httpBodyCutShort(request, response.status, reply->header(QNetworkRequest::ContentLengthHeader),
+                         response.body.size()))
+        throw transportError(QNetworkReply::RemoteHostClosedError, request.url.host(), QString());
     for (const auto &pair : reply->rawHeaderPairs())
         response.headers.append(pair);
     co_return response;

@@ -185,7 +185,8 @@ QCoro::Task<std::shared_ptr<OrvaneProcess>> SafeProcessHelper::startChild(const 
             ::_exit(1);
     });
     process->start(QIODevice::ReadWrite);
-    if (!co_await childStarted(process)) {
+    const bool started = co_await childStarted(process);
+    if (!started) {
         ProcessException error(process->errorString(), executable);
         process->deleteLater();
         throw error;

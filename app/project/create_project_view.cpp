@@ -526,7 +526,8 @@ QCoro::Task<void> CreateProjectView::_placePickedIcon(ProjectModel project, QStr
         // A cancel meanwhile is removing the project: nothing more goes in.
         if (token->isCancelled())
             co_return;
-        if (!co_await ProjectWorkspaceHelper::writeBinaryFile(png, root, pickedIconPath))
+        const bool written = co_await ProjectWorkspaceHelper::writeBinaryFile(png, root, pickedIconPath);
+        if (!written)
             log(QStringLiteral("CreateProjectView: could not write the picked icon to ") + root);
         if (CloudWorkspaceHelper::isVirtualRoot(root)) {
             // The dashboard finds a cloud project's icon in the project's
@@ -535,7 +536,8 @@ QCoro::Task<void> CreateProjectView::_placePickedIcon(ProjectModel project, QStr
             const QString managedRoot = co_await ProjectExportHelper::managedProjectsRoot();
             const QString managed =
                 managedRoot + QLatin1Char('/') + ProjectExportHelper::managedProjectDirectoryName(project.uid);
-            if (!co_await ProjectWorkspaceHelper::writeBinaryFile(png, managed, pickedIconPath))
+            const bool kept = co_await ProjectWorkspaceHelper::writeBinaryFile(png, managed, pickedIconPath);
+            if (!kept)
                 log(QStringLiteral("CreateProjectView: could not keep the picked icon in ") + managed);
         }
     } catch (...) {

@@ -221,7 +221,8 @@ QCoro::Task<std::optional<QString>> ProjectExportHelper::resolveManagedProjectPa
 {
     const QString root = co_await managedProjectsRoot();
     QStringList candidates;
-    if (const auto migrated = co_await migrateManagedProjectToUidFolder(recordedPath, projectId))
+    const std::optional<QString> migrated = co_await migrateManagedProjectToUidFolder(recordedPath, projectId);
+    if (migrated)
         candidates.append(*migrated);
     const QString recorded = recordedPath.value_or(QString()).trimmed();
     if (!recorded.isEmpty())
@@ -295,7 +296,8 @@ QCoro::Task<std::optional<QString>> ProjectExportHelper::deleteManagedLocalProje
         if (!normal.isEmpty() && !candidates.contains(normal))
             candidates.append(normal);
     };
-    if (const auto resolved = co_await resolveManagedProjectPath(recordedPath, projectId))
+    const std::optional<QString> resolved = co_await resolveManagedProjectPath(recordedPath, projectId);
+    if (resolved)
         add(*resolved);
     add(co_await computeProjectPath(projectId));
     const QString recorded = recordedPath.value_or(QString()).trimmed();

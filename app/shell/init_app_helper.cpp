@@ -185,7 +185,8 @@ QCoro::Task<void> InitAppHelper::_init(qint64 runId, bool fromFirstView)
 
 QCoro::Task<void> InitAppHelper::_checkClockSkew()
 {
-    if (!co_await m_services.checkInternetConnection())
+    const bool online = co_await m_services.checkInternetConnection();
+    if (!online)
         co_return;
     const qint64 deviceMs = Clock::instance().nowMs();
     try {
@@ -203,7 +204,8 @@ QCoro::Task<void> InitAppHelper::_checkClockSkew()
 QCoro::Task<void> InitAppHelper::_routeByAppState(QWidget *contextWidget)
 {
     QPointer<QWidget> context(contextWidget);
-    if (co_await m_services.shouldUpdate()) {
+    const bool outdated = co_await m_services.shouldUpdate();
+    if (outdated) {
         if (context)
             m_services.goToOldAppVersionView(context);
         co_return;

@@ -169,7 +169,8 @@ QCoro::Task<std::optional<CursorSendImage>> AiCursorSendImagesHelper::_prepareOn
     const QString type = _normalizeImageMime(image.mimeType);
     const bool acceptable = isSdkVisionMime(type);
     if (!acceptable || bytes->size() > visionByteLimit()) {
-        if (const auto jpeg = co_await _convertToJpeg(*bytes, type))
+        const std::optional<QByteArray> jpeg = co_await _convertToJpeg(*bytes, type);
+        if (jpeg)
             co_return CursorSendImage{QString::fromLatin1(jpeg->toBase64()), std::nullopt, QStringLiteral("image/jpeg")};
         if (const auto png = _convertToPng(*bytes))
             co_return CursorSendImage{QString::fromLatin1(png->toBase64()), std::nullopt, QStringLiteral("image/png")};
@@ -183,7 +184,8 @@ QCoro::Task<QList<CursorSendImage>> AiCursorSendImagesHelper::prepareVisionImage
 {
     QList<CursorSendImage> prepared;
     for (const CursorSendImage &image : images) {
-        if (auto one = co_await _prepareOneVisionImage(image))
+        const std::optional<CursorSendImage> one = co_await _prepareOneVisionImage(image);
+        if (one)
             prepared.append(*one);
     }
     co_return prepared;
@@ -213,7 +215,8 @@ QCoro::Task<QList<CursorSendImage>> AiCursorSendImagesHelper::stageVisionImagesF
             continue;
         const QString path = stagingFolder + QStringLiteral("vision_%1").arg(i) + _extensionForVisionMime(image.mimeType);
         try {
-            if (co_await write(*bytes, projectRoot, path))
+            const bool written = co_await write(*bytes, projectRoot, path);
+            if (written)
                 staged.append(CursorSendImage{QString(), path, image.mimeType});
         } catch (...) {
             log(QStringLiteral("AiCursorSendImagesHelper.stageVisionImagesForWorkspace: ") +

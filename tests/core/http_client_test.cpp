@@ -209,6 +209,55 @@ TEST(HttpClientCancelTest, ACancelEndsTheExchangeAtOnceAndOneBeforeTheSendSendsN
     EXPECT_EQ(origin.requestCount(), 1);
 }
 
+// A connection that ends before the announced body is a failure of the
+// connection, however the peer ended it; replies that carry no body whatever
+// their length says are whole. Qt passes about half of the connections
+// closed a while after the headers as finished replies, so the stalled drop
+// runs a number of times.
+TEST(HttpClientShortBodyTest, ABodyShortOfItsLengthIsALostConnection)
+{
+    FakeHttpServer origin;
+    struct Case {
+        const char *name;
+        FakeResponse reply;
+        int runs;
+    };
+    FakeResponse dropped;
+    dropped.dropConnection = true;
+    FakeResponse stalled = dropped;
+    stalled.dropAfterMs = 30;
+    FakeResponse cut = okReply("{\"balanceAfter\":");
+    cut.announcedLength = 400;
+    const Case cases[] = {{"dropped", dropped, 1}, {"stalled, then dropped", stalled, 16}, {"cut", cut, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int run = 0; run < c.runs; ++run) {
+            origin.enqueue(c.reply);
+            HttpRequest request;
+            request.method = "POST";
+            request.url = origin.url(QStringLiteral("/reportAiTurnUsage"));
+            request.body = "{}";
+            auto out = observe(HttpClient::send(request));
+            ASSERT_TRUE(pumpUntil([&] { return out->done; }));
+            EXPECT_EQ(errorText(out->error),
+                      QStringLiteral("SocketException: Connection closed before full reply was received (host: 127.0.0.1)"));
+        }
+    }
+
+    FakeResponse empty = okReply("");
+    empty.status = 204;
+    origin.enqueue(empty);
+    origin.enqueue(okReply("whole"));
+    for (const QByteArray &method : {QByteArray("GET"), QByteArray("HEAD")}) {
+        HttpRequest request;
+        request.method = method;
+        request.url = origin.url(QStringLiteral("/page"));
+        const HttpResponse response = runTask(HttpClient::send(request));
+        EXPECT_EQ(response.status, method == "GET" ? 204 : 200) << method.constData();
+        EXPECT_EQ(response.body, QByteArray());
+    }
+}
+
 namespace {
 
 QByteArray downloadBody(int size)

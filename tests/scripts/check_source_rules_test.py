@@ -226,6 +226,47 @@ class CheckSourceRulesTest(unittest.TestCase):
         self.assertEqual(out, '')
         self.assertEqual(code, 0)
 
+    def test_co_await_in_a_condition_fails(self):
+        body = '''
+            #include "app/platform/store.h"
+            QCoro::Task<bool> Pump::go(Store &store)
+            {
+                if (co_await store.flushNow())
+                    co_return true;
+                if (!co_await store.flushNow()) {}
+                if (const std::optional<QVariantMap> map = co_await store.readMap(QStringLiteral("k")))
+                    co_return true;
+                while (co_await
+                       store.flushNow()) {}
+                switch (co_await store.flushNow()) {}
+                if (ready(u'/') && co_await store.flushNow()) {}
+                co_return false;
+            }
+            '''
+        code, out = run_check(dict(CLEAN_TREE, **{'app/account/pump.cpp': body}))
+        self.assertEqual(code, 1)
+        for line, word in [(5, 'if'), (7, 'if'), (8, 'if'), (10, 'while'), (12, 'switch'), (13, 'if')]:
+            self.assertIn('app/account/pump.cpp:%d: co_await in the condition of %s' % (line, word), out)
+        self.assertEqual(len(out.splitlines()), 6, out)
+
+    def test_awaited_locals_and_quoted_conditions_pass(self):
+        body = '''
+            #include "app/platform/store.h"
+            QCoro::Task<bool> Pump::go(Store &store, const QString &path)
+            {
+                const bool flushed = co_await store.flushNow();
+                if (flushed && path.endsWith(u'/') && 1'000 > 0)
+                    co_return co_await store.flushNow();
+                // if (co_await store.flushNow()) in a comment
+                if (path == QStringLiteral("if (co_await x)"))
+                    co_return false;
+                co_return flushed;
+            }
+            '''
+        code, out = run_check(dict(CLEAN_TREE, **{'app/account/pump.cpp': body}))
+        self.assertEqual(out, '')
+        self.assertEqual(code, 0)
+
 
 if __name__ == '__main__':
     unittest.main()

@@ -43,7 +43,7 @@ const ThrashPatterns &thrashPatterns()
 bool AiAgentThrashHelper::_isExploreOnly(const QString &joined)
 {
     QStringList parts;
-    for (const QString &part : joined.split(thrashPatterns().partSplit.regex())) {
+    for (const QString &part : thrashPatterns().partSplit.split(joined)) {
         if (!part.trimmed().isEmpty())
             parts.append(part.trimmed());
     }

@@ -62,7 +62,8 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::_writeChatDocument(QString 
     try {
         QCoro::Task<std::optional<QString>> write =
             CRUDFirestore::instance().setDocument(chatsPath, chat.toMap(false), chat.uid, merge);
-        if (co_await std::move(write))
+        const std::optional<QString> writtenId = co_await std::move(write);
+        if (writtenId)
             co_return std::nullopt;
     } catch (...) {
         co_return errorText(std::current_exception());
@@ -94,7 +95,8 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::_createChatDocument(QString
         co_return std::nullopt;
     const ChatSessionModel chat = _newChatRecord(chatLifecycleNewId(), *projectId, title);
     QCoro::Task<std::optional<QString>> write = _writeChatDocument(chatsPath, chat, false);
-    if (const std::optional<QString> failure = co_await std::move(write)) {
+    const std::optional<QString> failure = co_await std::move(write);
+    if (failure) {
         AiAssistantCore::logFailure(QStringLiteral("_createChatDocument"), *failure);
         co_return std::nullopt;
     }
@@ -258,7 +260,8 @@ QCoro::Task<void> AiAssistantChat::_deleteChatCloudData(QString chatId, QString 
         } else {
             QCoro::Task<bool> document =
                 CRUDFirestore::instance().deleteDocument(m_controller->core()._chatsPath(), chatId);
-            if (!co_await std::move(document))
+            const bool deleted = co_await std::move(document);
+            if (!deleted)
                 failure = QStringLiteral("the chat document was not deleted");
         }
     } catch (...) {
@@ -375,7 +378,8 @@ QCoro::Task<void> AiAssistantChat::_persistChatSession(ChatSessionModel chat)
     if (chatsPath.isEmpty() || chat.uid.isEmpty() || isPendingDeleteChat(chat.uid))
         co_return;
     QCoro::Task<std::optional<QString>> write = _writeChatDocument(chatsPath, chat, true);
-    if (const std::optional<QString> failure = co_await std::move(write))
+    const std::optional<QString> failure = co_await std::move(write);
+    if (failure)
         AiAssistantCore::logFailure(QStringLiteral("_persistChatSession"), *failure);
 }
 

@@ -106,7 +106,8 @@ QCoro::Task<void> AiAssistantDelivery::_tryAutoResumeDurableCheckpoint(QString c
             mayAsk = false;
         if (!checkpoint && mayAsk) {
             QCoro::Task<AiMachineRunLookup> asking = _adoptMachineActiveRun(chat);
-            if (co_await std::move(asking) == AiMachineRunLookup::found)
+            const AiMachineRunLookup lookup = co_await std::move(asking);
+            if (lookup == AiMachineRunLookup::found)
                 checkpoint = checkpoints.load(chat);
         }
         if (!checkpoint && mayAsk) {
@@ -279,7 +280,8 @@ QCoro::Task<std::optional<QString>> AiAssistantDelivery::continueInterruptedClou
         std::optional<AiCursorDurableCheckpoint> checkpoint = checkpoints.load(chatId);
         if (!checkpoint) {
             QCoro::Task<AiMachineRunLookup> asking = _adoptMachineActiveRun(chatId);
-            if (co_await std::move(asking) == AiMachineRunLookup::unknown) {
+            const AiMachineRunLookup lookup = co_await std::move(asking);
+            if (lookup == AiMachineRunLookup::unknown) {
                 _clearResumeTurnFlags(chatId);
                 m_core._notifyUi();
                 _continueInterruptedRunActive = false;

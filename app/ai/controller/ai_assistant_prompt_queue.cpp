@@ -349,7 +349,8 @@ QCoro::Task<std::optional<QString>> AiAssistantChat::sendQueuedPromptNow(QString
 
     if (_editingQueuedPromptId == itemId) {
         QCoro::Task<std::optional<QString>> commit = _commitQueuedPromptEditFromComposer(send._promptText);
-        if (std::optional<QString> refused = co_await std::move(commit))
+        std::optional<QString> refused = co_await std::move(commit);
+        if (refused)
             co_return refused;
     }
 

@@ -170,8 +170,9 @@ QCoro::Task<void> AiAssistantToolsSend::_retryBody(TurnScope scope, QString user
         m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
         co_return;
     }
-    QCoro::Task<bool> blocked = _failOutgoingTurnIfComposerBlocked(scope, chatId);
-    if (co_await std::move(blocked))
+    QCoro::Task<bool> blocking = _failOutgoingTurnIfComposerBlocked(scope, chatId);
+    const bool blocked = co_await std::move(blocking);
+    if (blocked)
         co_return;
     _bindLiveComposerConfigForTurn(scope);
     m_core._turn(scope).turnHasAttachments = !attachments.isEmpty();
@@ -316,7 +317,8 @@ QCoro::Task<QList<ChatPendingAttachmentModel>> AiAssistantToolsSend::_pendingAtt
     QList<ChatPendingAttachmentModel> rebuilt;
     for (const MessageAttachmentModel &attachment : attachments) {
         QCoro::Task<std::optional<ChatPendingAttachmentModel>> one = _pendingAttachmentFromMessageAttachment(attachment);
-        if (std::optional<ChatPendingAttachmentModel> pending = co_await std::move(one))
+        const std::optional<ChatPendingAttachmentModel> pending = co_await std::move(one);
+        if (pending)
             rebuilt.append(*pending);
     }
     co_return rebuilt;
@@ -384,7 +386,8 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::deleteFailedUserMessag
     std::reverse(ids.begin(), ids.end());
     for (const QString &id : std::as_const(ids)) {
         QCoro::Task<std::optional<QString>> deleting = transcript.deleteSingleChatMessage(id);
-        if (std::optional<QString> failure = co_await std::move(deleting))
+        std::optional<QString> failure = co_await std::move(deleting);
+        if (failure)
             co_return failure;
     }
     m_controller.delivery()._clearDeliveryErrorForUserMessage(messageId);

@@ -117,7 +117,8 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::sendPrompt(QString pro
 
     if (chat.isDraftChat(chatId)) {
         QCoro::Task<bool> persist = chat._persistDraftChat(chatId);
-        if (!co_await std::move(persist))
+        const bool persisted = co_await std::move(persist);
+        if (!persisted)
             co_return QStringLiteral("Could not start conversation. Check your connection and try again.");
     }
 
@@ -359,8 +360,9 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
         m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
         co_return std::nullopt;
     }
-    QCoro::Task<bool> blocked = _failOutgoingTurnIfComposerBlocked(scope, chatId);
-    if (co_await std::move(blocked))
+    QCoro::Task<bool> blocking = _failOutgoingTurnIfComposerBlocked(scope, chatId);
+    const bool blocked = co_await std::move(blocking);
+    if (blocked)
         co_return std::nullopt;
     _composerContextChips.clear();
     _composerContextChipsView.reset();

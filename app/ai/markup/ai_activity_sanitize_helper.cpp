@@ -268,7 +268,7 @@ QString AiActivitySanitizeHelper::stripLeakedToolPayloads(const QString &text)
                                        QStringLiteral("],\"diffString\""), QStringLiteral("\\n+++ b/"),
                                        QStringLiteral("\\n--- a/")};
     QStringList kept;
-    for (const QString &paragraph : text.split(sanitizePatterns().paragraphBreak.regex())) {
+    for (const QString &paragraph : sanitizePatterns().paragraphBreak.split(text)) {
         if (paragraph.trimmed().isEmpty()) {
             kept.append(paragraph);
             continue;

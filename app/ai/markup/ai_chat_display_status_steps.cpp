@@ -172,7 +172,7 @@ bool statusStepDuplicatesFileDiff(const QString &label, const QSet<QString> &bas
     const QString rest = m.captured(1).trimmed();
     if (rest.isEmpty())
         return false;
-    for (const QString &part : rest.split(p.commaSplit.regex())) {
+    for (const QString &part : p.commaSplit.split(rest)) {
         const QString lowerPart = part.toLower();
         const QString partBase = stepBasename(part).toLower();
         if (basenames.contains(partBase))

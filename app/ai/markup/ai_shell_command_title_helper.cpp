@@ -69,7 +69,7 @@ QStringList AiShellCommandTitleHelper::_segments(const QStringList &commandLines
 {
     QStringList segments;
     for (const QString &line : commandLines) {
-        for (const QString &piece : line.split(shellTitlePatterns().separator.regex())) {
+        for (const QString &piece : shellTitlePatterns().separator.split(line)) {
             const QString trimmed = piece.trimmed();
             if (!trimmed.isEmpty())
                 segments.append(trimmed);
@@ -150,7 +150,7 @@ QString AiShellCommandTitleHelper::_fallbackLabel(const QStringList &commandLine
     for (const QString &segment : _segments(commandLines)) {
         if (p.changeDir.isMatch(segment.toLower()))
             continue;
-        const QString word = segment.split(p.blanks.regex(), Qt::SkipEmptyParts).value(0).trimmed();
+        const QString word = p.blanks.split(segment, Qt::SkipEmptyParts).value(0).trimmed();
         if (!word.isEmpty() && word != QLatin1String("cd"))
             return QStringLiteral("Run ") + word + QStringLiteral(" command");
     }

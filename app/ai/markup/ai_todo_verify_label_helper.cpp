@@ -69,7 +69,7 @@ QString AiTodoVerifyLabelHelper::normalize(const QString &label, const QString &
         out = p.emptyParens.removeAll(out);
     out = p.spaceRun.removeAll(out, QStringLiteral(" "));
     if (out.contains(QLatin1Char(',')) || out.contains(QLatin1Char('.')))
-        out.replace(p.spaceBeforePunct.regex(), QStringLiteral("\\1"));
+        out = p.spaceBeforePunct.replace(out, QStringLiteral("\\1"));
     return out.trimmed();
 }
 

@@ -1,6 +1,7 @@
 #include "app/ai/model/ai_composer_mention_formatter.h"
 
 #include "app/ai/model/ai_text_pattern.h"
+#include "app/ai/model/ecma_white_space.h"
 #include "app/core/orvane_assert.h"
 
 #include <QSet>
@@ -61,7 +62,12 @@ QString compactSpacedQuotes(const QString &text, qsizetype keepSpaceAt)
             continue;
         changed = true;
         out += QStringView(text).mid(last, m.capturedStart(0) - last);
-        out += m.captured(1) + kQuote + m.captured(2) + kQuote;
+        // Slices of the text, not captures: those come from the copy a text
+        // with a lone surrogate is matched on.
+        out += QStringView(text).mid(m.capturedStart(1), m.capturedLength(1));
+        out += kQuote;
+        out += QStringView(text).mid(m.capturedStart(2), m.capturedLength(2));
+        out += kQuote;
         last = m.capturedEnd(0);
     }
     if (!changed)
@@ -95,7 +101,7 @@ QString AiComposerMentionFormatter::tokenText(const QRegularExpressionMatch &mat
 
 bool AiComposerMentionFormatter::looksLikeCommittedMentionToken(const QString &candidate)
 {
-    const QString token = candidate.trimmed();
+    const QString token = EcmaWhiteSpace::trimmed(candidate);
     if (token.size() < 2)
         return false;
     const QChar trigger = token.at(0);
@@ -114,7 +120,7 @@ QList<AiComposerMentionToken> AiComposerMentionFormatter::tokensIn(const QString
 {
     QList<AiComposerMentionToken> tokens;
     for (const QRegularExpressionMatch &match : tokenMatches(text)) {
-        const QString token = tokenText(match);
+        const QString token = text.mid(tokenStart(match), match.capturedLength(1));
         if (!looksLikeCommittedMentionToken(token))
             continue;
         const int start = tokenStart(match);
@@ -156,10 +162,7 @@ QString AiComposerMentionFormatter::bodyFromMentionToken(const QString &token)
     if (token.isEmpty())
         return QString();
     QString body = token.mid(1);
-    qsizetype lead = 0;
-    while (lead < body.size() && body.at(lead).isSpace())
-        ++lead;
-    body = body.mid(lead);
+    body = EcmaWhiteSpace::trimmedStart(body);
     if (body.size() <= 1)
         return body;
     if (body.startsWith(kQuote) && body.endsWith(kQuote))
@@ -208,10 +211,7 @@ QString AiComposerMentionFormatter::appendAttachmentToken(const QString &name, c
     if (m.hasMatch())
         rest.remove(m.capturedStart(0), m.capturedLength(0));
     // Trailing whitespace only; the start of the text stays as typed.
-    qsizetype end = rest.size();
-    while (end > 0 && rest.at(end - 1).isSpace())
-        --end;
-    rest.truncate(end);
+    rest = EcmaWhiteSpace::trimmedEnd(rest);
     if (rest.isEmpty())
         return token + QLatin1Char(' ');
     return rest + QLatin1Char(' ') + token + QLatin1Char(' ');
@@ -221,11 +221,11 @@ QString AiComposerMentionFormatter::stripAttachmentTokens(const QStringList &nam
 {
     QString out = compactMentionText(text);
     for (const QString &name : names) {
-        if (name.trimmed().isEmpty())
+        if (EcmaWhiteSpace::trimmed(name).isEmpty())
             continue;
         out = stripAttachmentToken(name, out);
     }
-    return out.trimmed();
+    return EcmaWhiteSpace::trimmed(out);
 }
 
 QString AiComposerMentionFormatter::stripAttachmentToken(const QString &name, const QString &text)
@@ -237,7 +237,7 @@ QString AiComposerMentionFormatter::stripAttachmentToken(const QString &name, co
     out = replaceEvery(out, token + space, QString());
     out = replaceEvery(out, space + token, QString());
     out = replaceEvery(out, token, QString());
-    return spaceRuns.removeAll(out, space).trimmed();
+    return EcmaWhiteSpace::trimmed(spaceRuns.removeAll(out, space));
 }
 
 QString AiComposerMentionFormatter::normalizeKnownPaths(const QStringList &knownNames, const QStringList &projectPaths,
@@ -459,7 +459,7 @@ std::optional<AiComposerSlashTrigger> AiComposerSlashTrigger::detect(int caret, 
     if (!m.hasMatch())
         return std::nullopt;
     const QString trigger = m.captured(1);
-    const QString query = m.captured(2);
+    const QString query = text.mid(m.capturedStart(2), m.capturedLength(2));
     if (ignoreInsideCommittedTokens && cursorTouchesCommittedToken(caret, text))
         return std::nullopt;
     return AiComposerSlashTrigger{trigger, caret - int(trigger.size() + query.size()), caret, query};
@@ -500,7 +500,7 @@ QString AiComposerContextInjection::projectAll(const QString &projectName)
 QString AiComposerContextInjection::atAlias(const QString &path, const QString &projectName)
 {
     const QString normalized = mentionWithSlashes(path);
-    const QString project = projectName.trimmed();
+    const QString project = EcmaWhiteSpace::trimmed(projectName);
     const QString body = project.isEmpty() ? normalized : project + QLatin1Char(':') + normalized;
     return AiComposerMentionFormatter::atTokenFor(body);
 }

@@ -1,19 +1,14 @@
 #include "app/ai/model/ai_text_pattern.h"
 
+#include "app/ai/model/ecma_white_space.h"
 #include "app/core/log.h"
 
 namespace orvane {
-namespace {
-
-// ECMAScript's white space beyond PCRE2's ASCII "\s": no-break space, the
-// Unicode space separators, line and paragraph separators and the BOM.
-const QString kExtraSpaceChars = QStringLiteral(
-    "\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}");
-
-} // namespace
 
 QString AiTextPattern::translate(const QString &ecmaPattern, bool multiLine)
 {
+    // ECMAScript's white space beyond PCRE2's ASCII "\s".
+    static const QString kExtraSpaceChars = EcmaWhiteSpace::patternClassExtra();
     QString out;
     out.reserve(ecmaPattern.size() + 32);
     bool inClass = false;
@@ -69,33 +64,100 @@ AiTextPattern::AiTextPattern(const QString &ecmaPattern, int flags)
     _regex.optimize();
 }
 
+QString AiTextPattern::matchable(const QString &text)
+{
+    if (QStringView(text).isValidUtf16())
+        return text;
+    QString copy = text;
+    const qsizetype n = copy.size();
+    QChar *units = copy.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (units[i].isHighSurrogate() && i + 1 < n && units[i + 1].isLowSurrogate())
+            ++i;
+        else if (units[i].isSurrogate())
+            units[i] = QChar::ReplacementCharacter;
+    }
+    return copy;
+}
+
 QRegularExpressionMatch AiTextPattern::match(const QString &text, qsizetype from) const
 {
-    return _regex.match(text, from);
+    return _regex.match(matchable(text), from, QRegularExpression::NormalMatch,
+                        QRegularExpression::DontCheckSubjectStringMatchOption);
 }
 
 QRegularExpressionMatchIterator AiTextPattern::globalMatch(const QString &text, qsizetype from) const
 {
-    return _regex.globalMatch(text, from);
+    return _regex.globalMatch(matchable(text), from, QRegularExpression::NormalMatch,
+                              QRegularExpression::DontCheckSubjectStringMatchOption);
 }
 
-QString AiTextPattern::removeAll(const QString &text, const QString &with) const
+QString AiTextPattern::rewrite(const QString &text,
+                              const std::function<void(QString &, const QRegularExpressionMatch &)> &put) const
 {
     QString out;
     qsizetype last = 0;
-    auto it = _regex.globalMatch(text);
+    auto it = globalMatch(text);
     bool any = false;
     while (it.hasNext()) {
         const auto m = it.next();
         any = true;
         out += QStringView(text).mid(last, m.capturedStart() - last);
-        out += with;
+        put(out, m);
         last = m.capturedEnd();
     }
     if (!any)
         return text;
     out += QStringView(text).mid(last);
     return out;
+}
+
+QString AiTextPattern::removeAll(const QString &text, const QString &with) const
+{
+    return rewrite(text, [&with](QString &out, const QRegularExpressionMatch &) { out += with; });
+}
+
+QString AiTextPattern::replace(const QString &text, const QString &with) const
+{
+    return rewrite(text, [&text, &with](QString &out, const QRegularExpressionMatch &m) {
+        for (qsizetype i = 0; i < with.size(); ++i) {
+            const QChar c = with.at(i);
+            if (c != QLatin1Char('\\') || i + 1 >= with.size() || !with.at(i + 1).isDigit()) {
+                out += c;
+                continue;
+            }
+            // "\N" and, where the group exists, "\NN", as QString::replace.
+            int group = with.at(++i).digitValue();
+            if (i + 1 < with.size() && with.at(i + 1).isDigit()) {
+                const int two = group * 10 + with.at(i + 1).digitValue();
+                if (two <= m.lastCapturedIndex()) {
+                    group = two;
+                    ++i;
+                }
+            }
+            // The text's own units: captures come from the copy.
+            if (m.capturedStart(group) >= 0)
+                out += QStringView(text).mid(m.capturedStart(group), m.capturedLength(group));
+        }
+    });
+}
+
+QStringList AiTextPattern::split(const QString &text, Qt::SplitBehavior behavior) const
+{
+    QStringList parts;
+    qsizetype last = 0;
+    auto it = globalMatch(text);
+    const auto add = [&](qsizetype from, qsizetype to) {
+        if (to > from || !behavior.testFlag(Qt::SkipEmptyParts))
+            parts.append(text.mid(from, to - from));
+    };
+    while (it.hasNext()) {
+        const auto m = it.next();
+        add(last, m.capturedStart());
+        last = m.capturedEnd();
+    }
+    add(last, text.size());
+    return parts;
 }
 
 } // namespace orvane

@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace orvane {
 
@@ -24,16 +27,33 @@ public:
     // A failed match (match limit, JIT stack) counts as no match.
     // QRegularExpression reports such a failure exactly like "no match" and
     // offers no way to tell them apart, so it cannot be logged here.
+    //
+    // PCRE2 refuses a subject with a lone surrogate outright, where the
+    // script reads it as one more code unit: such a text is matched as a
+    // copy with every lone surrogate turned into U+FFFD, which is as long,
+    // so offsets hold for the text given; captured texts come from the copy.
+    // The subject is checked here once, so PCRE2 is told not to check it.
     QRegularExpressionMatch match(const QString &text, qsizetype from = 0) const;
     QRegularExpressionMatchIterator globalMatch(const QString &text, qsizetype from = 0) const;
     bool isMatch(const QString &text) const { return match(text).hasMatch(); }
     // Every match replaced by `with` (no group references).
     QString removeAll(const QString &text, const QString &with = QString()) const;
+    // Every match replaced by `with`, where "\1" .. "\99" stand for groups.
+    QString replace(const QString &text, const QString &with) const;
+    // The parts between matches; the text's own code units, lone surrogates
+    // included.
+    QStringList split(const QString &text, Qt::SplitBehavior behavior = Qt::KeepEmptyParts) const;
 
     // The PCRE2 form of an ECMAScript pattern; public for the tests.
     static QString translate(const QString &ecmaPattern, bool multiLine);
+    // The text itself when it is valid UTF-16, else the copy described above.
+    static QString matchable(const QString &text);
 
 private:
+    // The text with every match replaced by what `put` appends.
+    QString rewrite(const QString &text,
+                    const std::function<void(QString &, const QRegularExpressionMatch &)> &put) const;
+
     QRegularExpression _regex;
 };
 

@@ -151,7 +151,7 @@ QString ParsedAiChatDisplay::stripDecorativeSummaryRules(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || isDecorativeOnlySummary(trimmed))
         return QString();
-    QStringList paragraphs = trimmed.split(paragraphBreak.regex());
+    QStringList paragraphs = paragraphBreak.split(trimmed);
     while (!paragraphs.isEmpty() && isDecorativeOnlySummary(paragraphs.last()))
         paragraphs.removeLast();
     while (!paragraphs.isEmpty() && isDecorativeOnlySummary(paragraphs.first()))

@@ -17,6 +17,7 @@
 #include "app/ai/sessions/cloud_assistant_message_id.h"
 #include "app/core/clock.h"
 #include "app/core/errors.h"
+#include "app/core/file_jobs.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
 #include "app/workspace/ai_cursor_delivery_helper.h"
@@ -152,9 +153,18 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
             _patchStreamDisplayForTurnPhase(scope, QStringLiteral("Resuming\u2026"));
         }
     }
+    const bool resumeStream = !runId.isEmpty() && !forcedFresh;
+    // The chat's history file can be long: it is read on a worker.
+    std::optional<QString> uploadHistory;
+    if (!resumeStream && !catchingUp && taskMessage.contains(loopChatHistoryFileName())) {
+        QCoro::Task<std::optional<QString>> reading = FileJobs::run(
+            [chatId] { return AiContextHistoryFileHelper::instance().readHistoryForUpload(chatId); });
+        uploadHistory = co_await std::move(reading);
+        if (!*alive || !_legSessionLive(scope))
+            co_return;
+    }
     AiActiveTurnSession &sending = core()._turn(scope);
     sending.resumeExistingRun = false;
-    const bool resumeStream = !runId.isEmpty() && !forcedFresh;
     if (catchingUp && !resumeStream) {
         sending.agentStreamListening = false;
         co_return;
@@ -189,8 +199,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
         request.idempotencyKey = forcedFresh
             ? std::optional<QString>(CursorAgentClient::idempotencyKeyForRetry(sending.pendingTurnUserMessageId))
             : CursorAgentClient::idempotencyKeyForUserMessage(sending.pendingTurnUserMessageId);
-        if (taskMessage.contains(loopChatHistoryFileName()))
-            request.conversationHistory = AiContextHistoryFileHelper::instance().readHistoryForUpload(chatId);
+        request.conversationHistory = uploadHistory;
         source = m_service.sendTurn(std::move(request));
         // A new run numbers its events from the start: the last number of
         // an earlier run of the turn would drop them as already applied.

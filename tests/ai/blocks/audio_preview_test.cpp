@@ -8,6 +8,7 @@
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_cloud_file_routes.h"
 #include "tests/fixtures/log_capture.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -335,9 +336,7 @@ TEST(QtAudioEngineTest, LoadsAGeneratedWaveAndPlaysIt)
         source = co_await std::move(loading);
     };
     QCoro::Task<void> task = load();
-    for (int i = 0; i < 200 && !source; ++i)
-        QTest::qWait(25);
-    ASSERT_TRUE(source);
+    ASSERT_TRUE(test::pumpUntil([&] { return source.has_value(); }));
     EXPECT_NEAR(engine.getLength(*source), 1500, 100);
     const AudioEngine::VoiceHandle voice = engine.play(*source, true);
     EXPECT_TRUE(engine.isValidVoiceHandle(voice));

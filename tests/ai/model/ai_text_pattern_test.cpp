@@ -21,3 +21,27 @@ TEST(AiTextPatternTest, KeepsEcmaScriptMeaning)
     EXPECT_EQ(AiTextPattern(QStringLiteral("b+")).removeAll(QStringLiteral("abbcb"), QStringLiteral("-")),
               QStringLiteral("a-c-"));
 }
+
+// A lone surrogate anywhere made PCRE2 refuse the whole text, so nothing
+// matched: matches, replacements and splits now see the rest of the text
+// and keep the surrogate itself where it stood.
+TEST(AiTextPatternTest, ATextWithALoneSurrogateStillMatchesAndKeepsItsUnits)
+{
+    const QString lone = QString(QChar(char16_t(0xD83D)));
+    const QString text = QStringLiteral("a b") + lone + QStringLiteral(" c , d");
+    const AiTextPattern blank(QStringLiteral("\\s"));
+    EXPECT_TRUE(blank.isMatch(lone + QStringLiteral(" ")));
+    EXPECT_EQ(blank.match(text).capturedStart(), 1);
+    EXPECT_EQ(blank.removeAll(text, QStringLiteral("_")), QStringLiteral("a_b") + lone + QStringLiteral("_c_,_d"));
+    EXPECT_EQ(blank.split(text), (QStringList{QStringLiteral("a"), QStringLiteral("b") + lone, QStringLiteral("c"),
+                                              QStringLiteral(","), QStringLiteral("d")}));
+    EXPECT_EQ(AiTextPattern(QStringLiteral("\\s*,\\s*")).split(QStringLiteral(", a,,b"), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    const AiTextPattern beforePunct(QStringLiteral("(\\S)\\s+([,.])"));
+    EXPECT_EQ(beforePunct.replace(text, QStringLiteral("\\1\\2")), QStringLiteral("a b") + lone + QStringLiteral(" c, d"));
+    EXPECT_EQ(beforePunct.replace(QStringLiteral("b") + lone + QStringLiteral(" ."), QStringLiteral("[\\1\\2\\0]")),
+              QStringLiteral("b[") + lone + QStringLiteral(".") + lone + QStringLiteral(" .]"));
+    // A valid pair is no lone surrogate: the text is matched as it is.
+    EXPECT_EQ(AiTextPattern::matchable(QStringLiteral("x\U0001F600")), QStringLiteral("x\U0001F600"));
+    EXPECT_EQ(AiTextPattern::matchable(QStringLiteral("x") + lone), QStringLiteral("x\uFFFD"));
+}

@@ -52,8 +52,7 @@ protected:
         session.openLocalProjectRoot(base.path());
         // The editor's text core comes up once per process.
         QFuture<bool> ready = ScrivetBootstrapHelper::ensureInitialized();
-        for (int i = 0; i < 500 && !ready.isFinished(); ++i)
-            QTest::qWait(10);
+        ASSERT_TRUE(test::pumpUntil([&] { return ready.isFinished(); }));
         ASSERT_TRUE(ScrivetBootstrapHelper::isInitialized());
     }
 
@@ -351,10 +350,10 @@ TEST_F(ProjectEditorViewTest, TypedTextIsWrittenIntoTheProjectFolder)
     EXPECT_EQ(onDisk(QStringLiteral("README.md")), QStringLiteral("# Shop\n"));
 
     clock.advance(ControllerIdeSession::diskSaveDebounceMs);
-    for (int i = 0; i < 200 && session.isPathDirty(QStringLiteral("README.md")); ++i) {
-        QTest::qWait(10);
+    ASSERT_TRUE(test::pumpUntil([&] {
         settle();
-    }
+        return !session.isPathDirty(QStringLiteral("README.md"));
+    }));
     EXPECT_EQ(onDisk(QStringLiteral("README.md")), typed);
     EXPECT_FALSE(session.isPathDirty(QStringLiteral("README.md")));
 }
