@@ -194,18 +194,29 @@ private:
                 fd[++fMax + 1] = -1;
             else
                 --fMax;
-            for (int k = fMax; k >= fMin; k -= 2) {
+            // On diagonal k, new line x - k faces old line x: one bound for
+            // the snake instead of one per side.
+            const auto extendForward = [&](int k) {
                 const int lo = fd[k - 1];
                 const int hi = fd[k + 1];
                 int x = lo < hi ? hi : lo + 1;
-                // On diagonal k, new line x - k faces old line x: one bound
-                // for the snake instead of one per side.
                 const int end = std::min(aHi, bHi + k);
                 while (x < end && A[x] == B[x - k])
                     ++x;
                 fd[k] = x;
-                if (odd && bMin <= k && k <= bMax && bd[k] <= x)
-                    return splitAt(2 * c - 1, total, x, x - k);
+                return x;
+            };
+            // Only one direction can meet the other first, by the parity of
+            // the two corners' diagonals: the other's rounds skip the check.
+            if (odd) {
+                for (int k = fMax; k >= fMin; k -= 2) {
+                    const int x = extendForward(k);
+                    if (bMin <= k && k <= bMax && bd[k] <= x)
+                        return splitAt(2 * c - 1, total, x, x - k);
+                }
+            } else {
+                for (int k = fMax; k >= fMin; k -= 2)
+                    extendForward(k);
             }
             if (bMin > dMin)
                 bd[--bMin - 1] = std::numeric_limits<int>::max();
@@ -215,7 +226,7 @@ private:
                 bd[++bMax + 1] = std::numeric_limits<int>::max();
             else
                 --bMax;
-            for (int k = bMax; k >= bMin; k -= 2) {
+            const auto extendBackward = [&](int k) {
                 const int lo = bd[k - 1];
                 const int hi = bd[k + 1];
                 int x = lo < hi ? lo : hi - 1;
@@ -223,8 +234,17 @@ private:
                 while (x > end && A[x - 1] == B[x - 1 - k])
                     --x;
                 bd[k] = x;
-                if (!odd && fMin <= k && k <= fMax && x <= fd[k])
-                    return splitAt(2 * c, total, x, x - k);
+                return x;
+            };
+            if (odd) {
+                for (int k = bMax; k >= bMin; k -= 2)
+                    extendBackward(k);
+            } else {
+                for (int k = bMax; k >= bMin; k -= 2) {
+                    const int x = extendBackward(k);
+                    if (fMin <= k && k <= fMax && x <= fd[k])
+                        return splitAt(2 * c, total, x, x - k);
+                }
             }
         }
     }
