@@ -208,6 +208,24 @@ int main(int argc, char **argv)
         for (int i = 0; i < kLines; ++i)
             other.append(QStringLiteral("    final other%1 = rewrite(%1, \"line %1\");").arg(i));
         report("(c) no line in common", other.join(QLatin1Char('\n')), oldText, 1000);
+
+        // The same shape at four times the lines stays linear: about four
+        // times the time, not sixteen.
+        const auto noCommonLine = [](int count, const char *pattern) {
+            QStringList text;
+            text.reserve(count);
+            for (int i = 0; i < count; ++i)
+                text.append(QString::fromLatin1(pattern).arg(i));
+            return text.join(QLatin1Char('\n'));
+        };
+        const QString oldSmall = noCommonLine(kLines, "    final value%1 = compute(%1, \"row %1\");");
+        const QString newSmall = noCommonLine(kLines, "    final other%1 = rewrite(%1, \"line %1\");");
+        const QString oldLarge = noCommonLine(4 * kLines, "    final value%1 = compute(%1, \"row %1\");");
+        const QString newLarge = noCommonLine(4 * kLines, "    final other%1 = rewrite(%1, \"line %1\");");
+        const Timing small = bestOfFive([&] { TextDiffHelper::compute(newSmall, oldSmall, 3, 0); });
+        const Timing large = bestOfFive([&] { TextDiffHelper::compute(newLarge, oldLarge, 3, 0); });
+        std::printf("(c) at %d and %d lines: compute %.2f and %.2f ms CPU, %.2fx for 4x the input\n", kLines,
+                    4 * kLines, small.cpuMs, large.cpuMs, large.cpuMs / std::max(1e-6, small.cpuMs));
     }
     return 0;
 }

@@ -32,6 +32,10 @@ struct TextDiffScratch {
     LineViews representatives;
     std::vector<int> oldIds;
     std::vector<int> newIds;
+    std::vector<int> lineIds;
+    std::vector<int> keptOld;
+    std::vector<int> keptNew;
+    std::vector<unsigned char> seen;
     std::vector<int> table;
     std::vector<int> forward;
     std::vector<int> backward;
@@ -50,6 +54,10 @@ struct TextDiffScratch {
         drop(representatives);
         drop(oldIds);
         drop(newIds);
+        drop(lineIds);
+        drop(keptOld);
+        drop(keptNew);
+        drop(seen);
         drop(table);
         drop(forward);
         drop(backward);
@@ -107,13 +115,20 @@ void dropFinalLineFeedPieces(const QString &oldText, LineViews &oldLines, const 
 class MyersLineDiff {
 public:
     MyersLineDiff(const std::vector<int> &oldIds, const std::vector<int> &newIds, TextDiffScratch &scratch)
-        : equalOld(scratch.equalPairs), a(oldIds), b(newIds), forward(scratch.forward), backward(scratch.backward)
+        : equalOld(scratch.equalPairs), a(oldIds.data()), b(newIds.data())
     {
         equalOld.clear();
+        // One array per direction serves every range: a range's diagonals
+        // k = x - y lie within [-(size of new), size of old], and the search
+        // reads one further on each side.
+        const size_t length = oldIds.size() + newIds.size() + 3;
+        scratch.forward.resize(length);
+        scratch.backward.resize(length);
+        forward = scratch.forward.data() + newIds.size() + 1;
+        backward = scratch.backward.data() + newIds.size() + 1;
     }
 
-    // Appends the script of old[aLo, aHi) against new[bLo, bHi): equal
-    // (true) or changed, one flag per old line and per new line.
+    // Appends the equal pairs of old[aLo, aHi) against new[bLo, bHi).
     void run(int aLo, int aHi, int bLo, int bHi)
     {
         while (aLo < aHi && bLo < bHi && a[aLo] == b[bLo]) {
@@ -141,83 +156,106 @@ public:
     std::vector<std::pair<int, int>> &equalOld;
 
 private:
-    const std::vector<int> &a;
-    const std::vector<int> &b;
-    std::vector<int> &forward;
-    std::vector<int> &backward;
+    const int *a;
+    const int *b;
+    int *forward;
+    int *backward;
 
     // A split point on a shortest edit path of the two ranges, neither
     // corner of the ranges (both ranges are non-empty and differ at both
     // ends, which the caller's trim guarantees); none when the ranges share
-    // no line.
+    // no line. Diagonals are those of the whole texts (k = x - y), so the
+    // arrays need no clearing: each round writes the one diagonal past
+    // either end of its band before reading it.
     std::optional<std::pair<int, int>> middleSnake(int aLo, int aHi, int bLo, int bHi)
     {
-        const int n = aHi - aLo;
-        const int m = bHi - bLo;
-        const int maxD = (n + m + 1) / 2;
-        const int offset = maxD;
-        const int length = 2 * maxD + 2;
-        forward.assign(static_cast<size_t>(length), -1);
-        backward.assign(static_cast<size_t>(length), -1);
-        // Indexed by diagonal k, from -offset to offset + 1.
-        int *const vf = forward.data() + offset;
-        int *const vb = backward.data() + offset;
-        vf[1] = 0;
-        vb[1] = 0;
-        const int delta = n - m;
-        const bool front = (delta % 2) != 0;
-        int k1start = 0;
-        int k1end = 0;
-        int k2start = 0;
-        int k2end = 0;
-        const int *const A = a.data() + aLo;
-        const int *const B = b.data() + bLo;
-        for (int d = 0; d < maxD; ++d) {
-            for (int k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
-                int x1 = (k1 == -d || (k1 != d && vf[k1 - 1] < vf[k1 + 1])) ? vf[k1 + 1] : vf[k1 - 1] + 1;
-                int y1 = x1 - k1;
-                while (x1 < n && y1 < m && A[x1] == B[y1]) {
-                    ++x1;
-                    ++y1;
+        const int dMin = aLo - bHi;
+        const int dMax = aHi - bLo;
+        const int fMid = aLo - bLo;
+        const int bMid = aHi - bHi;
+        int fMin = fMid;
+        int fMax = fMid;
+        int bMin = bMid;
+        int bMax = bMid;
+        const bool odd = ((fMid - bMid) & 1) != 0;
+        int *const fd = forward;
+        int *const bd = backward;
+        const int *const A = a;
+        const int *const B = b;
+        fd[fMid] = aLo;
+        bd[bMid] = aHi;
+        const int total = (aHi - aLo) + (bHi - bLo);
+        for (int c = 1;; ++c) {
+            if (fMin > dMin)
+                fd[--fMin - 1] = -1;
+            else
+                ++fMin;
+            if (fMax < dMax)
+                fd[++fMax + 1] = -1;
+            else
+                --fMax;
+            // On diagonal k, new line x - k faces old line x: one bound for
+            // the snake instead of one per side.
+            const auto extendForward = [&](int k) {
+                const int lo = fd[k - 1];
+                const int hi = fd[k + 1];
+                int x = lo < hi ? hi : lo + 1;
+                const int end = std::min(aHi, bHi + k);
+                while (x < end && A[x] == B[x - k])
+                    ++x;
+                fd[k] = x;
+                return x;
+            };
+            // Only one direction can meet the other first, by the parity of
+            // the two corners' diagonals: the other's rounds skip the check.
+            if (odd) {
+                for (int k = fMax; k >= fMin; k -= 2) {
+                    const int x = extendForward(k);
+                    if (bMin <= k && k <= bMax && bd[k] <= x)
+                        return splitAt(2 * c - 1, total, x, x - k);
                 }
-                vf[k1] = x1;
-                if (x1 > n) {
-                    k1end += 2;
-                } else if (y1 > m) {
-                    k1start += 2;
-                } else if (front) {
-                    const int k2 = delta - k1;
-                    if (k2 >= -offset && k2 < length - offset && vb[k2] != -1 && x1 >= n - vb[k2])
-                        return std::pair{aLo + x1, bLo + y1};
-                }
+            } else {
+                for (int k = fMax; k >= fMin; k -= 2)
+                    extendForward(k);
             }
-            for (int k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
-                int x2 = (k2 == -d || (k2 != d && vb[k2 - 1] < vb[k2 + 1])) ? vb[k2 + 1] : vb[k2 - 1] + 1;
-                int y2 = x2 - k2;
-                while (x2 < n && y2 < m && A[n - x2 - 1] == B[m - y2 - 1]) {
-                    ++x2;
-                    ++y2;
-                }
-                vb[k2] = x2;
-                if (x2 > n) {
-                    k2end += 2;
-                } else if (y2 > m) {
-                    k2start += 2;
-                } else if (!front) {
-                    const int k1 = delta - k2;
-                    if (k1 >= -offset && k1 < length - offset && vf[k1] != -1) {
-                        const int x1 = vf[k1];
-                        if (x1 >= n - x2)
-                            return std::pair{aLo + x1, bLo + x1 - k1};
-                    }
+            if (bMin > dMin)
+                bd[--bMin - 1] = std::numeric_limits<int>::max();
+            else
+                ++bMin;
+            if (bMax < dMax)
+                bd[++bMax + 1] = std::numeric_limits<int>::max();
+            else
+                --bMax;
+            const auto extendBackward = [&](int k) {
+                const int lo = bd[k - 1];
+                const int hi = bd[k + 1];
+                int x = lo < hi ? lo : hi - 1;
+                const int end = std::max(aLo, bLo + k);
+                while (x > end && A[x - 1] == B[x - 1 - k])
+                    --x;
+                bd[k] = x;
+                return x;
+            };
+            if (odd) {
+                for (int k = bMax; k >= bMin; k -= 2)
+                    extendBackward(k);
+            } else {
+                for (int k = bMax; k >= bMin; k -= 2) {
+                    const int x = extendBackward(k);
+                    if (fMin <= k && k <= fMax && x <= fd[k])
+                        return splitAt(2 * c, total, x, x - k);
                 }
             }
         }
-        // A shared line shortens the edit path by two, so the searches meet
-        // before the last round; only ranges with nothing in common get here.
-        // Peeling one line and searching again instead made such texts cost
-        // a full search per line.
-        return std::nullopt;
+    }
+
+    // A shortest path as long as both ranges together takes no line from
+    // either: nothing to split.
+    static std::optional<std::pair<int, int>> splitAt(int cost, int total, int x, int y)
+    {
+        if (cost >= total)
+            return std::nullopt;
+        return std::pair{x, y};
     }
 };
 
@@ -231,8 +269,12 @@ void diffMiddle(const LineViews &oldLines, const LineViews &newLines, qsizetype 
     TextDiffScratch &scratch = textDiffScratch();
     std::vector<int> &oldIds = scratch.oldIds;
     std::vector<int> &newIds = scratch.newIds;
-    oldIds.resize(static_cast<size_t>(n));
-    newIds.resize(static_cast<size_t>(m));
+    oldIds.clear();
+    newIds.clear();
+    std::vector<int> &keptOld = scratch.keptOld;
+    std::vector<int> &keptNew = scratch.keptNew;
+    keptOld.clear();
+    keptNew.clear();
     {
         // Open addressing over a power-of-two table at most half full.
         size_t capacity = 16;
@@ -243,6 +285,9 @@ void diffMiddle(const LineViews &oldLines, const LineViews &newLines, qsizetype 
         table.assign(capacity, -1);
         LineViews &representatives = scratch.representatives;
         representatives.clear();
+        // Per line class: whether the old text has it, whether the new one.
+        std::vector<unsigned char> &seen = scratch.seen;
+        seen.clear();
         const auto intern = [&](QStringView line) {
             size_t slot = qHash(line, size_t(0)) & mask;
             while (table[slot] != -1) {
@@ -252,17 +297,44 @@ void diffMiddle(const LineViews &oldLines, const LineViews &newLines, qsizetype 
             }
             const int id = int(representatives.size());
             representatives.push_back(line);
+            seen.push_back(0);
             table[slot] = id;
             return id;
         };
-        for (int i = 0; i < n; ++i)
-            oldIds[size_t(i)] = intern(oldLines[size_t(from + i)]);
-        for (int j = 0; j < m; ++j)
-            newIds[size_t(j)] = intern(newLines[size_t(from + j)]);
+        std::vector<int> &lineIds = scratch.lineIds;
+        lineIds.resize(size_t(n + m));
+        for (int i = 0; i < n; ++i) {
+            const int id = intern(oldLines[size_t(from + i)]);
+            lineIds[size_t(i)] = id;
+            seen[size_t(id)] |= 1;
+        }
+        for (int j = 0; j < m; ++j) {
+            const int id = intern(newLines[size_t(from + j)]);
+            lineIds[size_t(n + j)] = id;
+            seen[size_t(id)] |= 2;
+        }
+        // A line the other text does not have is changed on every edit
+        // path: the search runs on the lines both texts have, which keeps
+        // the edit distance it walks to the shared lines' disorder. Texts
+        // with nothing in common cost one pass.
+        for (int i = 0; i < n; ++i) {
+            const int id = lineIds[size_t(i)];
+            if (seen[size_t(id)] == 3) {
+                oldIds.push_back(id);
+                keptOld.push_back(i);
+            }
+        }
+        for (int j = 0; j < m; ++j) {
+            const int id = lineIds[size_t(n + j)];
+            if (seen[size_t(id)] == 3) {
+                newIds.push_back(id);
+                keptNew.push_back(j);
+            }
+        }
     }
     MyersLineDiff myers(oldIds, newIds, scratch);
-    if (n > 0 && m > 0)
-        myers.run(0, n, 0, m);
+    if (!oldIds.empty() && !newIds.empty())
+        myers.run(0, int(oldIds.size()), 0, int(newIds.size()));
     // Each changed block between two equal lines is written with its removed
     // lines first, then its added ones.
     int i = 0;
@@ -273,7 +345,9 @@ void diffMiddle(const LineViews &oldLines, const LineViews &newLines, qsizetype 
         for (; j < toNew; ++j)
             ops.push_back({OpKind::insert, newLines[size_t(from + j)]});
     };
-    for (const auto &[oi, nj] : myers.equalOld) {
+    for (const auto &[ri, rj] : myers.equalOld) {
+        const int oi = keptOld[size_t(ri)];
+        const int nj = keptNew[size_t(rj)];
         flush(oi, nj);
         ops.push_back({OpKind::equal, oldLines[size_t(from + oi)]});
         ++i;
