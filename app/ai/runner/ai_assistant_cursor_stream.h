@@ -7,6 +7,7 @@
 #include "app/ai/model/ai_context_working_memory.h"
 #include "app/ai/model/ai_project_records.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
+#include "app/ai/runner/ai_runner_owner.h"
 #include "app/core/clock.h"
 #include "app/firebase/firebase_login_bridge_services.h"
 #include "app/firebase/integration_binding_model.h"
@@ -537,6 +538,9 @@ private:
     std::optional<QString> _cloudProjectIdOfTurn(const TurnScope &scope) const;
 
     AiAssistantCore &core() const;
+
+    // The runner and its controller, for a chain that starts now.
+    AiRunnerOwner _owner() const;
 
     ControllerAiAssistant &m_controller;
     CursorAgentService &m_service;
