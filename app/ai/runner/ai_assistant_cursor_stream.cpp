@@ -290,6 +290,11 @@ QCoro::Task<void> AiAssistantCursorStream::_cancelCursorRunForChat(QString chatI
     if (m_controller.turnStop().quitKeepsCloudTurn()
         || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId))
         co_return;
+    if (const auto inFlight = _cancelsInFlight.constFind(chatId); inFlight != _cancelsInFlight.cend()) {
+        QFuture<void> sent = *inFlight;
+        co_await sent;
+        co_return;
+    }
     const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
     if (!session)
         co_return;
@@ -303,6 +308,9 @@ QCoro::Task<void> AiAssistantCursorStream::_cancelCursorRunForChat(QString chatI
     if ((!turnId.isEmpty() || !runId.isEmpty()) && !projectId.isEmpty()) {
         bool cancelled = false;
         const AiRunnerOwner owner = _owner();
+        auto sent = std::make_shared<QPromise<void>>();
+        sent->start();
+        _cancelsInFlight.insert(chatId, sent->future());
         try {
             QCoro::Task<bool> cancel = m_service.cancelRun(runId, projectId, turnId);
             cancelled = co_await std::move(cancel);
@@ -310,6 +318,9 @@ QCoro::Task<void> AiAssistantCursorStream::_cancelCursorRunForChat(QString chatI
             AiAssistantCore::logFailure(QStringLiteral("_cancelCursorRunForChat"),
                                         errorText(std::current_exception()));
         }
+        if (!owner.gone())
+            _cancelsInFlight.remove(chatId);
+        sent->finish();
         if (owner.gone())
             co_return;
         // A run the gateway may still be running must not be resumed by

@@ -15,6 +15,7 @@
 #include "app/workspace/cursor_agent_service.h"
 #include "app/workspace/cursor_event_stream.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -511,8 +512,12 @@ private:
     // The chat holds a finished reply to the user message.
     bool _userTurnAnsweredInChat(const QString &chatId, const QString &userMessageId) const;
     // One chat's stop: the cancel request to the gateway (when the run has
-    // a name there), then the local run forgotten.
+    // a name there), then the local run forgotten. A second stop of the chat
+    // while its cancel is on its way sends none of its own: it waits for
+    // that one.
     QCoro::Task<void> _cancelCursorRunForChat(QString chatId);
+    // The chats whose cancel is on its way, and when it is done.
+    QHash<QString, QFuture<void>> _cancelsInFlight;
     bool _cursorPipelineShouldStop(const TurnScope &scope) const;
     // Whether the turn's mode may write project files.
     bool _appliesProjectArtifacts(const TurnScope &scope) const;
