@@ -66,6 +66,8 @@ public:
     {
         const std::optional<QString> previous = _boundChatId;
         TurnScope scope = _bindingScope(chatId);
+        // The controller may be gone when the body ends: its binding went with it.
+        const std::shared_ptr<const bool> alive = m_alive;
         std::exception_ptr failure;
         if constexpr (std::is_void_v<T>) {
             try {
@@ -74,7 +76,8 @@ public:
             } catch (...) {
                 failure = std::current_exception();
             }
-            _endBinding(scope, previous);
+            if (*alive)
+                _endBinding(scope, previous);
             if (failure)
                 std::rethrow_exception(failure);
         } else {
@@ -85,7 +88,8 @@ public:
             } catch (...) {
                 failure = std::current_exception();
             }
-            _endBinding(scope, previous);
+            if (*alive)
+                _endBinding(scope, previous);
             if (failure)
                 std::rethrow_exception(failure);
             co_return std::move(*value);

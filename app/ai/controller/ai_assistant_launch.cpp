@@ -137,6 +137,8 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
                                                        QList<MessageAttachmentModel> attachments)
 {
     AiTurnRunner &runner = m_controller.turnRunner();
+    // The controller may be gone when a wait ends: nothing resumes into it.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     if (m_core._isUserAbortedTurn(chatId)) {
         m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
         co_return;
@@ -163,6 +165,8 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
 
     QCoro::Task<QList<AiChatContent>> building = m_controller.toolsCore()._buildContents(plan, text);
     const QList<AiChatContent> contents = co_await std::move(building);
+    if (!*alive)
+        co_return;
     if (m_core._isUserAbortedTurn(chatId)) {
         m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
         co_return;
@@ -182,6 +186,8 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
     QList<CursorSendImage> resolved = co_await std::move(resolving);
     QCoro::Task<QList<CursorSendImage>> preparing = AiCursorSendImagesHelper::prepareVisionImages(resolved);
     QList<CursorSendImage> images = co_await std::move(preparing);
+    if (!*alive)
+        co_return;
 
     const AiChatVideoKeyframeHelper::StepCallback onStep = [this, scope, chatId](const AiChatVideoReadStep &step) {
         if (!m_core._isUserAbortedTurn(chatId))
@@ -190,6 +196,8 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
     QCoro::Task<AiChatVideoKeyframeResult> sampling =
         _videoKeyframes->extractForAttachments(attachments, onStep, loader);
     const AiChatVideoKeyframeResult keyframes = co_await std::move(sampling);
+    if (!*alive)
+        co_return;
     for (const AiChatVideoKeyframe &frame : keyframes.frames)
         images.append(CursorSendImage{frame.base64Data, std::nullopt, frame.mimeType});
 
@@ -200,6 +208,8 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
         QCoro::Task<QList<CursorSendImage>> staging =
             AiCursorSendImagesHelper::stageVisionImagesForWorkspace(images, composerRoot, writer);
         images = co_await std::move(staging);
+        if (!*alive)
+            co_return;
     }
 
     QSet<QString> readableNames;
@@ -208,6 +218,8 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
             continue;
         QCoro::Task<std::optional<QByteArray>> reading = loader(attachment);
         const std::optional<QByteArray> bytes = co_await std::move(reading);
+        if (!*alive)
+            co_return;
         if (bytes && !bytes->isEmpty())
             readableNames.insert(attachment.fileName);
     }
@@ -225,6 +237,8 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
             log(QStringLiteral("AiAssistantController: attachment stage failed: ") + *stageError);
             staged.clear();
         }
+        if (!*alive)
+            co_return;
     }
 
     QSet<QString> stagedPaths;
@@ -245,6 +259,8 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
             shown = AiCursorDeliveryHelper::userMessageFor(code);
         QCoro::Task<void> failed = m_controller.delivery()._markPendingUserTurnFailed(scope, shown);
         co_await std::move(failed);
+        if (!*alive)
+            co_return;
         m_controller.turnStop()._abortActiveTurn(chatId, true);
         co_return;
     }
@@ -268,6 +284,8 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
     try {
         QCoro::Task<void> running = runner._startAgentStream(chatId, contents, images, projectId);
         co_await std::move(running);
+        if (!*alive)
+            co_return;
         if (m_core._isUserAbortedTurn(chatId)) {
             outcome = QStringLiteral("aborted");
             m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
@@ -281,6 +299,8 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
         } else if (const std::shared_ptr<QPromise<void>> waiter = m_core._turn(scope).agentTurnCompleter) {
             QFuture<void> ended = waiter->future();
             co_await ended;
+            if (!*alive)
+                co_return;
             if (m_core._isUserAbortedTurn(chatId)) {
                 outcome = QStringLiteral("aborted");
                 m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
@@ -291,6 +311,8 @@ QCoro::Task<void> AiAssistantToolsSend::_runLaunchBody(TurnScope scope, QString 
         failure = std::current_exception();
         outcome = QStringLiteral("aborted");
     }
+    if (!*alive)
+        co_return;
     // Nor is a run the runner ended on a failure it reported on the chat.
     if (outcome == QLatin1String("success") && m_core._turn(scope).endedOnFailure)
         outcome = QStringLiteral("aborted");

@@ -368,9 +368,10 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
     _composerContextChipsView.reset();
     _composerDrafts.clear(chatId);
     _bindLiveComposerConfigForTurn(scope);
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     QCoro::Task<void> launch = _launchAgentTurn(chatId, plan, projectId, finalText, uploaded);
     co_await std::move(launch);
-    if (m_core._isUserAbortedTurn(chatId))
+    if (*alive && m_core._isUserAbortedTurn(chatId))
         m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
     co_return std::nullopt;
 }

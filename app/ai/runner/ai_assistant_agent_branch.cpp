@@ -36,6 +36,8 @@ AiAssistantAgentBranch::AiAssistantAgentBranch(ControllerAiAssistant &controller
 
 AiAssistantAgentBranch::~AiAssistantAgentBranch() { *m_alive = false; }
 
+AiRunnerOwner AiAssistantAgentBranch::_owner() const { return {m_alive, m_controller.core().aliveFlag()}; }
+
 QString AiAssistantAgentBranch::_selectedChatId() const
 {
     return m_controller.chat().selectedChatId().value_or(QString()).trimmed();
@@ -62,9 +64,12 @@ QCoro::Task<void> AiAssistantAgentBranch::_finishAgentBranch(QString chatId, QSt
     if (chat.isEmpty() || project.isEmpty())
         co_return;
     std::optional<QString> failure;
+    const AiRunnerOwner owner = _owner();
     try {
         QCoro::Task<QString> finish = m_controller.core().gateway().finishAgentBranch(project, chat, true);
         const QString status = co_await std::move(finish);
+        if (owner.gone())
+            co_return;
         QCoro::Task<void> applied = _applyAgentBranchResult(chat, project, status.trimmed(), false);
         co_await std::move(applied);
     } catch (...) {
@@ -81,9 +86,12 @@ QCoro::Task<void> AiAssistantAgentBranch::_discardAgentBranch(QString chatId, QS
     const QString project = projectId.trimmed();
     if (chat.isEmpty() || project.isEmpty())
         co_return;
+    const AiRunnerOwner owner = _owner();
     try {
         QCoro::Task<Json> discard = m_controller.core().gateway().discardAgentBranch(project, chat);
         const Json reply = co_await std::move(discard);
+        if (owner.gone())
+            co_return;
         const QString status = jsonText(reply, "status").trimmed();
         QCoro::Task<void> applied =
             _applyAgentBranchResult(chat, project, status.isEmpty() ? QStringLiteral("discarded") : status, false);
@@ -109,10 +117,10 @@ QCoro::Task<void> AiAssistantAgentBranch::_applyAgentBranchResult(QString chatId
     AgentBranchSession::setStatus(chatId, projectId, status);
     const bool reload = status == QLatin1String("missing") ? wasTracked : agentBranchSettled(status);
     if (reload) {
-        const std::shared_ptr<bool> alive = m_alive;
+        const AiRunnerOwner owner = _owner();
         QCoro::Task<void> reloaded = _reloadEditorForAgentBranch(projectId);
         co_await std::move(reloaded);
-        if (!*alive)
+        if (owner.gone())
             co_return;
     }
     m_controller.core()._notifyUi();
@@ -121,10 +129,10 @@ QCoro::Task<void> AiAssistantAgentBranch::_applyAgentBranchResult(QString chatId
 QCoro::Task<void> AiAssistantAgentBranch::_refreshAgentBranches(QString chatId, QString projectId)
 {
     try {
-        const std::shared_ptr<bool> alive = m_alive;
+        const AiRunnerOwner owner = _owner();
         QCoro::Task<QStringList> listing = m_controller.core().gateway().listAgentBranches(projectId);
         const QStringList open = co_await std::move(listing);
-        if (!*alive)
+        if (owner.gone())
             co_return;
         const std::optional<QString> before = AgentBranchSession::checkoutChatId(projectId);
         AgentBranchSession::replaceOpen(open, projectId);
@@ -134,7 +142,7 @@ QCoro::Task<void> AiAssistantAgentBranch::_refreshAgentBranches(QString chatId, 
         if (AgentBranchSession::checkoutChatId(projectId) != before) {
             QCoro::Task<void> reloaded = _reloadEditorForAgentBranch(projectId);
             co_await std::move(reloaded);
-            if (!*alive)
+            if (owner.gone())
                 co_return;
         }
         m_controller.core()._notifyUi();
@@ -150,12 +158,12 @@ QCoro::Task<void> AiAssistantAgentBranch::_reloadEditorForAgentBranch(QString pr
     const QString chat = _selectedChatId();
     if (generation == AgentBranchSession::lastEditorReloadGeneration && chat == lastEditorReloadChatId)
         co_return;
-    const std::shared_ptr<bool> alive = m_alive;
+    const AiRunnerOwner owner = _owner();
     AiIdePort &ide = m_controller.environment().ide();
     const bool busy = m_controller.anyAgentWorkBusy() || ide.isPreviewBuildStarting();
     QCoro::Task<void> settle = Clock::delay(busy ? kBusyReloadDelayMs : kReloadDelayMs);
     co_await std::move(settle);
-    if (!*alive || !_stillCurrent(generation, chat))
+    if (owner.gone() || !_stillCurrent(generation, chat))
         co_return;
     AgentBranchSession::lastEditorReloadGeneration = generation;
     lastEditorReloadChatId = chat;
@@ -174,13 +182,13 @@ QCoro::Task<void> AiAssistantAgentBranch::_reloadEditorForAgentBranch(QString pr
     while (ide.isPreviewBuildStarting()) {
         QCoro::Task<void> poll = Clock::delay(kPreviewPollMs);
         co_await std::move(poll);
-        if (!*alive || !_stillCurrent(generation, chat))
+        if (owner.gone() || !_stillCurrent(generation, chat))
             co_return;
     }
     for (qsizetype i = 1; i < paths.size(); ++i) {
         QCoro::Task<void> pace = Clock::delay(kBetweenFilesMs);
         co_await std::move(pace);
-        if (!*alive || !_stillCurrent(generation, chat))
+        if (owner.gone() || !_stillCurrent(generation, chat))
             co_return;
         QCoro::Task<bool> next = _reloadOnePath(project, paths.at(i), generation, chat);
         const bool reloaded = co_await std::move(next);
@@ -192,11 +200,11 @@ QCoro::Task<void> AiAssistantAgentBranch::_reloadEditorForAgentBranch(QString pr
 QCoro::Task<bool> AiAssistantAgentBranch::_reloadOnePath(QString projectId, QString path, int generation,
                                                           QString chatId)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const AiRunnerOwner owner = _owner();
     if (!projectId.isEmpty()) {
         QCoro::Task<void> pulled = CloudWorkspaceFileCache::pullPathsFromGateway(QStringList{path}, projectId);
         co_await std::move(pulled);
-        if (!*alive || !_stillCurrent(generation, chatId))
+        if (owner.gone() || !_stillCurrent(generation, chatId))
             co_return false;
     }
     AiIdePort &ide = m_controller.environment().ide();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ai/runner/ai_runner_owner.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -56,9 +58,12 @@ private:
     // Pulls the path (cloud projects) and reloads it; false once the reload
     // is no longer the current one.
     QCoro::Task<bool> _reloadOnePath(QString projectId, QString path, int generation, QString chatId);
+    // This object and its controller, for a chain that starts now.
+    AiRunnerOwner _owner() const;
 
     ControllerAiAssistant &m_controller;
-    // Reloads wait on the clock; the runner may be gone when they resume.
+    // Reloads wait on the clock; the runner may be gone when they resume,
+    // and a discard may keep this object beyond its controller.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

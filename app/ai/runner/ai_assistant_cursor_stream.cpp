@@ -39,6 +39,8 @@ AiAssistantCursorStream::AiAssistantCursorStream(ControllerAiAssistant &controll
 
 AiAssistantCore &AiAssistantCursorStream::core() const { return m_controller.core(); }
 
+AiRunnerOwner AiAssistantCursorStream::_owner() const { return {m_alive, core().aliveFlag()}; }
+
 // ---- Running one turn --------------------------------------------------------------------
 
 QCoro::Task<void> AiAssistantCursorStream::_startAgentStream(QString chatId, QList<AiChatContent> contents,
@@ -62,6 +64,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startAgentStream(QString chatId, QLi
 QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope scope, QList<AiChatContent> contents,
                                                                    QList<CursorSendImage> images, QString projectId)
 {
+    const AiRunnerOwner owner = _owner();
     // Billing refused the turn already, or the user stopped it before it got here.
     if (core()._streamBillingHalted(scope)) {
         QCoro::Task<void> failed =
@@ -119,6 +122,8 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     } catch (...) {
         unhealthy = errorText(std::current_exception());
     }
+    if (owner.gone())
+        co_return;
     if (unhealthy) {
         _setCursorComposerError(scope, *unhealthy);
         QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, *unhealthy, projectId);
@@ -128,6 +133,8 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     // A subscription an earlier leg left behind must not feed this turn.
     QCoro::Task<void> cancelled = core()._turn(scope).cancelStreamSubscription();
     co_await std::move(cancelled);
+    if (owner.gone())
+        co_return;
     {
         AiActiveTurnSession &fresh = core()._turn(scope);
         fresh.streamSubscription.reset();
@@ -147,6 +154,8 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     if (!m_controller.toolsSend()._restartSamePrompt) {
         QCoro::Task<bool> fits = m_controller.toolsCore().finalizeContextBudgetForCursorSend(scope.chatId);
         const bool budgetAllows = co_await std::move(fits);
+        if (owner.gone())
+            co_return;
         if (!budgetAllows) {
             QCoro::Task<void> failed =
                 _finishCursorTurnAfterFailure(scope, core()._turn(scope).composerError.value_or(QString()), projectId);
@@ -159,6 +168,8 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     QCoro::Task<bool> check =
         m_controller.billing()._ensureSufficientBalanceForCursorTurn(scope, scope.chatId, contents, projectId);
     const bool mayRun = co_await std::move(check);
+    if (owner.gone())
+        co_return;
     // The check shows its own sentence when it refuses.
     if (!mayRun || core()._streamBillingHalted(scope)) {
         QCoro::Task<void> failed =
@@ -180,7 +191,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
         QCoro::Task<void> planned = _runOrvaneTurnPlannerIfNeeded(scope, _extractLatestUserPrompt(contents));
         co_await std::move(planned);
     }
-    if (core()._isUserAbortedTurn(scope.chatId))
+    if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
         co_return;
     // A re-sent prompt found the project prepared when it first went out.
     const bool restartSamePrompt = m_controller.toolsSend()._restartSamePrompt;
@@ -195,6 +206,8 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
                                                               _skillPromptTokensForContext(skillContext.text));
     QCoro::Task<void> usage = m_controller.toolsCore()._persistContextUsageForChat(scope.chatId);
     co_await std::move(usage);
+    if (owner.gone())
+        co_return;
     m_service.attachWorkspaceToUi(projectRoot);
     const QString prompt = _extractLatestUserPrompt(contents);
     const QString body = _extractUserRequestBody(prompt);
@@ -206,7 +219,7 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
             _prepareOrvaneCursorStackInfrastructure(workingDirectory, projectTypeId, body.isEmpty() ? prompt : body);
         co_await std::move(prepared);
     }
-    if (core()._isUserAbortedTurn(scope.chatId))
+    if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
         co_return;
     _patchStreamDisplayForTurnPhase(scope, _runStartPhaseForTurn(core()._turn(scope)));
 
@@ -216,20 +229,22 @@ QCoro::Task<void> AiAssistantCursorStream::_startCursorAgentStream(TurnScope sco
     QCoro::Task<std::optional<QString>> resuming =
         _resolveHarnessResumeSection(scope, core()._turn(scope).activeTurnPlan, requestText);
     const std::optional<QString> resumeSection = co_await std::move(resuming);
-    if (core()._isUserAbortedTurn(scope.chatId))
+    if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
         co_return;
     const QString composed =
         _composeCursorTaskMessage(scope, static_cast<int>(m_controller.contextTokenBudget()), resumeSection, contract,
                                   skillContext, std::nullopt, requestText);
     QCoro::Task<QString> seeded = _seedReferenceDesignBriefIfNeeded(scope, images, composed, prompt);
     const QString taskMessage = co_await std::move(seeded);
-    if (core()._isUserAbortedTurn(scope.chatId))
+    if (owner.gone() || core()._isUserAbortedTurn(scope.chatId))
         co_return;
     const AiActiveTurnSession &starting = core()._turn(scope);
     const QString modelId = starting.modelId.value_or(m_controller.chat()._resolvedFirebaseModelId());
     QCoro::Task<void> run = _runCursorAgentSend(scope, true, taskMessage, modelId, projectId, workingDirectory,
                                                 starting.cursorTurnModelParams, images);
     co_await std::move(run);
+    if (owner.gone())
+        co_return;
     QCoro::Task<void> ended = _endStartedTurn(scope, projectId, contents, modelId, projectRoot);
     co_await std::move(ended);
 }
@@ -259,10 +274,13 @@ QCoro::Task<void> AiAssistantCursorStream::cancelActiveCursorRun(QString chatId)
         co_return;
     }
     // A snapshot: cancelling may end sessions while the loop runs.
+    const AiRunnerOwner owner = _owner();
     const QStringList chats = core()._sessionChatIds();
     for (const QString &id : chats) {
         QCoro::Task<void> one = _cancelCursorRunForChat(id);
         co_await std::move(one);
+        if (owner.gone())
+            co_return;
     }
 }
 
@@ -272,6 +290,11 @@ QCoro::Task<void> AiAssistantCursorStream::_cancelCursorRunForChat(QString chatI
     if (m_controller.turnStop().quitKeepsCloudTurn()
         || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId))
         co_return;
+    if (const auto inFlight = _cancelsInFlight.constFind(chatId); inFlight != _cancelsInFlight.cend()) {
+        QFuture<void> sent = *inFlight;
+        co_await sent;
+        co_return;
+    }
     const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chatId);
     if (!session)
         co_return;
@@ -284,6 +307,10 @@ QCoro::Task<void> AiAssistantCursorStream::_cancelCursorRunForChat(QString chatI
         projectId = m_controller.chat()._projectId.value_or(QString()).trimmed();
     if ((!turnId.isEmpty() || !runId.isEmpty()) && !projectId.isEmpty()) {
         bool cancelled = false;
+        const AiRunnerOwner owner = _owner();
+        auto sent = std::make_shared<QPromise<void>>();
+        sent->start();
+        _cancelsInFlight.insert(chatId, sent->future());
         try {
             QCoro::Task<bool> cancel = m_service.cancelRun(runId, projectId, turnId);
             cancelled = co_await std::move(cancel);
@@ -291,6 +318,11 @@ QCoro::Task<void> AiAssistantCursorStream::_cancelCursorRunForChat(QString chatI
             AiAssistantCore::logFailure(QStringLiteral("_cancelCursorRunForChat"),
                                         errorText(std::current_exception()));
         }
+        if (!owner.gone())
+            _cancelsInFlight.remove(chatId);
+        sent->finish();
+        if (owner.gone())
+            co_return;
         // A run the gateway may still be running must not be resumed by
         // the chat's next send.
         if (!cancelled)
@@ -306,7 +338,10 @@ void AiAssistantCursorStream::_enqueueCursorRunBilling(const TurnScope &scope, c
 {
     AiActiveTurnSession &turn = core()._turn(scope);
     const QString chatId = scope.chatId.isEmpty() ? turn.chatId : scope.chatId;
-    turn.chainBillingDebit([this, chatId, runId, usage]() -> QCoro::Task<void> {
+    turn.chainBillingDebit([this, owner = _owner(), chatId, runId, usage]() -> QCoro::Task<void> {
+        // A debit waits for the ones before it: the controller may be gone by then.
+        if (owner.gone())
+            co_return;
         std::function<QCoro::Task<void>(TurnScope)> bill = [this, runId, usage](TurnScope bound) {
             return m_controller.billing()._billCursorVertexUsage(bound, usage, runId);
         };

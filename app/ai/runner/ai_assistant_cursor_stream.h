@@ -7,6 +7,7 @@
 #include "app/ai/model/ai_context_working_memory.h"
 #include "app/ai/model/ai_project_records.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
+#include "app/ai/runner/ai_runner_owner.h"
 #include "app/core/clock.h"
 #include "app/firebase/connect/firebase_login_bridge_services.h"
 #include "app/firebase/integrations/integration_binding_model.h"
@@ -14,6 +15,7 @@
 #include "app/workspace/cursor_agent_service.h"
 #include "app/workspace/cursor_event_stream.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -510,8 +512,12 @@ private:
     // The chat holds a finished reply to the user message.
     bool _userTurnAnsweredInChat(const QString &chatId, const QString &userMessageId) const;
     // One chat's stop: the cancel request to the gateway (when the run has
-    // a name there), then the local run forgotten.
+    // a name there), then the local run forgotten. A second stop of the chat
+    // while its cancel is on its way sends none of its own: it waits for
+    // that one.
     QCoro::Task<void> _cancelCursorRunForChat(QString chatId);
+    // The chats whose cancel is on its way, and when it is done.
+    QHash<QString, QFuture<void>> _cancelsInFlight;
     bool _cursorPipelineShouldStop(const TurnScope &scope) const;
     // Whether the turn's mode may write project files.
     bool _appliesProjectArtifacts(const TurnScope &scope) const;
@@ -537,6 +543,9 @@ private:
     std::optional<QString> _cloudProjectIdOfTurn(const TurnScope &scope) const;
 
     AiAssistantCore &core() const;
+
+    // The runner and its controller, for a chain that starts now.
+    AiRunnerOwner _owner() const;
 
     ControllerAiAssistant &m_controller;
     CursorAgentService &m_service;

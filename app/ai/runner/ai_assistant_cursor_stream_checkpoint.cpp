@@ -89,14 +89,14 @@ void AiAssistantCursorStream::_scheduleInFlightTranscriptCheckpoint(const TurnSc
     if (!session || !session->isStreaming || session->transcriptCheckpointTimer.isActive())
         return;
     const std::weak_ptr<AiActiveTurnSession> armedFor = session;
-    const std::weak_ptr<bool> alive = m_alive;
+    const AiRunnerOwner owner = _owner();
     session->transcriptCheckpointTimer =
-        Clock::instance().singleShot(kCheckpointTimerMs, c.timerContext(), [this, chatId, armedFor, alive] {
+        Clock::instance().singleShot(kCheckpointTimerMs, c.timerContext(), [this, chatId, armedFor, owner] {
             const std::shared_ptr<AiActiveTurnSession> armed = armedFor.lock();
             if (armed)
                 armed->transcriptCheckpointTimer = TimerHandle();
             // A later turn of the chat arms its own.
-            if (alive.expired() || !armed || core()._turnOrNull(chatId) != armed)
+            if (owner.gone() || !armed || core()._turnOrNull(chatId) != armed)
                 return;
             spawn(_flushInFlightTranscriptCheckpoint(chatId), QStringLiteral("_flushInFlightTranscriptCheckpoint"));
         });
@@ -136,7 +136,7 @@ QCoro::Task<void> AiAssistantCursorStream::_flushInFlightTranscriptCheckpoint(QS
     const TurnScope scope{chatId, session};
     const std::optional<qint64> durationMs = c._sealedTurnDurationMs(scope);
 
-    const std::shared_ptr<bool> alive = m_alive;
+    const AiRunnerOwner owner = _owner();
     BackgroundRunOptions options;
     options.payloadBytes = text.size();
     options.force = text.size() >= kCheckpointSlimOffUiLength;
@@ -145,7 +145,7 @@ QCoro::Task<void> AiAssistantCursorStream::_flushInFlightTranscriptCheckpoint(QS
     // More events came meanwhile: a seal, a deletion or a run id. The text
     // is the one captured before; the id is the one bound now, so a reply
     // moved meanwhile is not written back under its old id.
-    if (!*alive || c._isAssistantReplySealed(chatId) || m_controller.chat().isPendingDeleteChat(chatId))
+    if (owner.gone() || c._isAssistantReplySealed(chatId) || m_controller.chat().isPendingDeleteChat(chatId))
         co_return;
     if (content.trimmed().isEmpty() || AiDeliveryErrorHelper::isDeliveryErrorText(content.trimmed()))
         co_return;
@@ -157,7 +157,7 @@ QCoro::Task<void> AiAssistantCursorStream::_flushInFlightTranscriptCheckpoint(QS
 
     QCoro::Task<void> remembering = _rememberInFlightAssistantMessage(std::move(message), chatId, force);
     co_await std::move(remembering);
-    if (*alive)
+    if (!owner.gone())
         session->lastCheckpointTextLength = text.size();
 }
 
@@ -201,11 +201,11 @@ QCoro::Task<void> AiAssistantCursorStream::_rememberInFlightAssistantMessage(Mes
 
 QCoro::Task<void> AiAssistantCursorStream::flushInFlightTranscriptsForExit()
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const AiRunnerOwner owner = _owner();
     // The sessions may change while a chat is written.
     const QStringList chatIds = core()._sessionChatIds();
     for (const QString &chatId : chatIds) {
-        if (!*alive)
+        if (owner.gone())
             co_return;
         try {
             QCoro::Task<void> flushing = _flushInFlightTranscriptCheckpoint(chatId, true);

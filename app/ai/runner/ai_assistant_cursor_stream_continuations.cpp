@@ -109,13 +109,16 @@ QCoro::Task<bool> AiAssistantCursorStream::_runDeliveryContinuationsIfNeeded(Tur
         // that honours keys would hand back that run and the leg would never
         // happen. It starts afresh, under a retry key.
         _freshSendChatIds.insert(chatId);
+        const AiRunnerOwner owner = _owner();
         QCoro::Task<void> leg = _runCursorAgentSend(scope, true, *message, modelId, projectId, root, params);
         co_await std::move(leg);
+        if (owner.gone())
+            co_return true;
         // A leg that stopped before its start must not leave the next turn a fresh start.
         _freshSendChatIds.remove(chatId);
         QCoro::Task<bool> transport = _abortTurnOnCursorStreamTransportFailure(scope, projectId);
         const bool handled = co_await std::move(transport);
-        if (handled)
+        if (owner.gone() || handled)
             co_return true;
     } while (core()._composerError(scope).value_or(QString()).trimmed().isEmpty());
     co_return false;

@@ -35,6 +35,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_abortTurnOnCursorStreamTransportFail
 QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransportFailure(TurnScope scope,
                                                                                         QString projectId)
 {
+    const AiRunnerOwner owner = _owner();
     const QString chatId = scope.chatId;
     if (m_controller.turnStop().quitKeepsCloudTurn()
         || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId) || core()._isUserAbortedTurn(chatId)
@@ -46,6 +47,8 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransport
         _presentMachineOutOfSpecs();
     QCoro::Task<void> billed = _maybeFlushStreamBilling(scope);
     co_await std::move(billed);
+    if (owner.gone())
+        co_return;
     // What the run wrote in the cloud reaches the project before its reply
     // is shown, also when the stream that told of it broke.
     try {
@@ -54,6 +57,8 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransport
     } catch (...) {
         AiAssistantCore::logFailure(QStringLiteral("_pullCloudEditIntoWorkspace"), errorText(std::current_exception()));
     }
+    if (owner.gone())
+        co_return;
     try {
         QCoro::Task<void> reloaded = m_controller.reloadDiskFileModels();
         co_await std::move(reloaded);
@@ -61,7 +66,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransport
         AiAssistantCore::logFailure(QStringLiteral("_finishCursorTurnAfterStreamTransportFailure reloadDisk"),
                                     errorText(std::current_exception()));
     }
-    if (!_legSessionLive(scope) || core()._isAssistantReplySealed(chatId))
+    if (owner.gone() || !_legSessionLive(scope) || core()._isAssistantReplySealed(chatId))
         co_return;
     _materializeStreamingLegText(scope);
     const AiActiveTurnSession &broken = core()._turn(scope);
@@ -79,8 +84,12 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransport
     _storePlanBodyAfterTurn(scope, reply);
     QCoro::Task<void> persisted = _persistHarnessCheckpointAfterTurn(scope.chatId, _openHarnessTodosForTurn(scope));
     co_await std::move(persisted);
+    if (owner.gone())
+        co_return;
     QCoro::Task<void> finished = _finishAgentStream(scope, projectId, reply, false);
     co_await std::move(finished);
+    if (owner.gone())
+        co_return;
     if (!userMessageId.isEmpty() && _userTurnAnsweredInChat(chatId, userMessageId)) {
         if (_legSessionLive(scope)) {
             core()._setComposerError(scope, std::nullopt);
@@ -91,7 +100,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterStreamTransport
     QCoro::Task<bool> probe = _cloudRunStillGoing(runId, projectId);
     const bool stillGoing = co_await std::move(probe);
     // A run that may still be writing its reply is not called failed on a guess.
-    if (stillGoing)
+    if (owner.gone() || stillGoing)
         co_return;
     QString shown = remembered;
     if (shown.isEmpty())

@@ -114,14 +114,17 @@ QCoro::Task<void> AiAssistantCursorStream::_pullCloudEditIntoWorkspace(TurnScope
     }
 
     std::optional<QString> failure;
+    const AiRunnerOwner owner = _owner();
     try {
         QCoro::Task<void> pull = CloudWorkspaceFileCache::pullPathsFromGateway(targets, *projectId);
         co_await std::move(pull);
+        if (owner.gone())
+            co_return;
         _applyPulledCloudFiles(scope, *projectId, targets, midTurn);
     } catch (...) {
         failure = errorText(std::current_exception());
     }
-    if (!failure)
+    if (!failure || owner.gone())
         co_return;
     AiAssistantCore::logFailure(QStringLiteral("cloud edit sync"), *failure);
     // Forgotten, the agent's edits would never reach the caches and a later

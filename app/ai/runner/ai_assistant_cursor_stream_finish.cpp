@@ -114,6 +114,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
                                                            QList<AiChatContent> contents, QString modelId,
                                                            QString projectRoot)
 {
+    const AiRunnerOwner owner = _owner();
     std::optional<QString> thrown;
     try {
         const QString chatId = scope.chatId;
@@ -137,7 +138,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         }
         QCoro::Task<bool> transport = _abortTurnOnCursorStreamTransportFailure(scope, projectId);
         const bool handled = co_await std::move(transport);
-        if (handled)
+        if (owner.gone() || handled)
             co_return;
 
         _materializeStreamingLegText(scope);
@@ -159,7 +160,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
         QCoro::Task<bool> continuing =
             _runDeliveryContinuationsIfNeeded(scope, contents, modelId, projectId, projectRoot);
         const bool continuationEndedTurn = co_await std::move(continuing);
-        if (continuationEndedTurn)
+        if (owner.gone() || continuationEndedTurn)
             co_return;
         {
             const QString prompt = _extractLatestUserPrompt(contents);
@@ -167,12 +168,14 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
             QCoro::Task<void> boot = _applyLiveSignInBootAfterRun(scope, projectRoot, body.isEmpty() ? prompt : body);
             co_await std::move(boot);
         }
-        if (_cursorPipelineShouldStop(scope))
+        if (owner.gone() || _cursorPipelineShouldStop(scope))
             co_return;
 
         const bool hadError = !core()._composerError(scope).value_or(QString()).trimmed().isEmpty();
         QCoro::Task<void> billed = _maybeFlushStreamBilling(scope);
         co_await std::move(billed);
+        if (owner.gone())
+            co_return;
         // The turn's own project gets the files its run changed, also when
         // another project is open by now.
         try {
@@ -182,7 +185,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
             AiAssistantCore::logFailure(QStringLiteral("_pullCloudEditIntoWorkspace"),
                                         errorText(std::current_exception()));
         }
-        if (_cursorPipelineShouldStop(scope))
+        if (owner.gone() || _cursorPipelineShouldStop(scope))
             co_return;
 
         _materializeStreamingLegText(scope);
@@ -239,6 +242,8 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
                                                           weakSummary, true)) {
             QCoro::Task<void> cleared = _clearHarnessCheckpoint(chatId);
             co_await std::move(cleared);
+            if (owner.gone())
+                co_return;
             _storePlanBodyAfterTurn(scope, reply);
             QCoro::Task<void> finished = _finishAgentStream(scope, projectId, reply, true);
             co_await std::move(finished);
@@ -256,6 +261,8 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
             QCoro::Task<void> persisted = _persistHarnessCheckpointAfterTurn(chatId, _openHarnessTodosForTurn(scope));
             co_await std::move(persisted);
         }
+        if (owner.gone())
+            co_return;
         if (hadError) {
             // The reply stands on its own; the error it outlived is not shown.
             core()._setComposerError(scope, std::nullopt);
@@ -266,7 +273,7 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
     } catch (...) {
         thrown = errorText(std::current_exception());
     }
-    if (!thrown)
+    if (!thrown || owner.gone())
         co_return;
     AiAssistantCore::logFailure(QStringLiteral("_startCursorAgentStream"), errorWithStack(*thrown));
     QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, *thrown, projectId);
@@ -281,12 +288,15 @@ QCoro::Task<void> AiAssistantCursorStream::_endFollowedRun(TurnScope scope, QStr
         co_await std::move(failed);
         co_return;
     }
+    const AiRunnerOwner owner = _owner();
     try {
         QCoro::Task<void> pulled = _syncWorkspaceAfterCursorTurn(scope);
         co_await std::move(pulled);
     } catch (...) {
         AiAssistantCore::logFailure(QStringLiteral("_pullCloudEditIntoWorkspace"), errorText(std::current_exception()));
     }
+    if (owner.gone())
+        co_return;
     const QString reply = _foldCursorCloseIntoLeg(scope).trimmed();
     if (reply.isEmpty()) {
         _setCursorComposerError(scope, QStringLiteral("empty response"));
@@ -308,8 +318,11 @@ QCoro::Task<void> AiAssistantCursorStream::_releaseDetachedTurn(TurnScope scope,
     // streamed so far is kept in the reply's stored copy, however short, for
     // the follow to go on from. A quit leaves that to the exit's flush.
     if (!m_controller.turnStop().quitKeepsCloudTurn()) {
+        const AiRunnerOwner owner = _owner();
         QCoro::Task<void> kept = _flushInFlightTranscriptCheckpoint(scope.chatId, true);
         co_await std::move(kept);
+        if (owner.gone())
+            co_return;
     }
     AiActiveTurnSession &turn = core()._turn(scope);
     turn.startAttachTimer.cancel();
@@ -371,6 +384,7 @@ QString AiAssistantCursorStream::_foldCursorCloseIntoLeg(const TurnScope &scope)
 QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, QString projectId, QString text,
                                                               bool markTurnSucceeded)
 {
+    const AiRunnerOwner owner = _owner();
     const QString chatId = scope.chatId;
     AiAssistantDelivery &delivery = m_controller.delivery();
     // A chat whose run went on in the cloud, or that the user stopped, is
@@ -393,6 +407,8 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
                                     errorWithStack(errorText(std::current_exception())));
         failed = true;
     }
+    if (owner.gone())
+        co_return;
     if (failed) {
         try {
             // Only the chat's own transcript can show that the reply landed.
@@ -404,6 +420,8 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
             if (at >= 0 && delivery._hasValidAssistantResponseAfter(at)) {
                 QCoro::Task<void> complete = delivery._markPendingUserTurnComplete(scope);
                 co_await std::move(complete);
+                if (owner.gone())
+                    co_return;
                 m_controller.chat()._unblockPromptQueueDrain(chatId);
                 mayDrainQueue = true;
             } else {
@@ -417,6 +435,8 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
         } catch (...) {
             escaped = std::current_exception();
         }
+        if (owner.gone())
+            co_return;
     }
 
     // What follows runs whatever happened above: the chat must not stay busy.
@@ -440,6 +460,8 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
         AiAssistantCore::logFailure(QStringLiteral("_finishAgentStream reconfigure"),
                                     errorWithStack(errorText(std::current_exception())));
     }
+    if (owner.gone())
+        co_return;
     AiAssistantTranscript &transcript = m_controller.transcript();
     transcript._transcriptRevision += 1;
     if (m_controller.chat().selectedChatId() == chatId) {
@@ -455,6 +477,8 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
     if (_appliesProjectArtifacts(scope)) {
         QCoro::Task<void> branch = branches()._finishAgentBranch(chatId, projectId);
         co_await std::move(branch);
+        if (owner.gone())
+            co_return;
     }
     _completeTurn(scope);
     if (_appliesProjectArtifacts(scope) && m_controller.environment().ide().isCloudAutoSaveEnabled()) {
@@ -465,6 +489,8 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
             AiAssistantCore::logFailure(QStringLiteral("_maybeFlushDeferredAssistantCloudSave"),
                                         errorWithStack(errorText(std::current_exception())));
         }
+        if (owner.gone())
+            co_return;
     }
     if (mayDrainQueue) {
         try {
@@ -482,6 +508,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishAgentStream(TurnScope scope, Q
 QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, QString projectId, QString text,
                                                               bool markTurnSucceeded, bool &mayDrainQueue)
 {
+    const AiRunnerOwner owner = _owner();
     const QString chatId = scope.chatId;
     AiAssistantDelivery &delivery = m_controller.delivery();
     AiAssistantChat &chat = m_controller.chat();
@@ -515,6 +542,8 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
         chat._blockPromptQueueDrain(chatId);
         QCoro::Task<void> failed = delivery._markPendingUserTurnFailed(scope, shown);
         co_await std::move(failed);
+        if (owner.gone())
+            co_return;
         QCoro::Task<void> billed = _flushActiveLegBilling(scope);
         co_await std::move(billed);
         co_return;
@@ -558,6 +587,8 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     // which the recovery maps onto the user message.
     QCoro::Task<void> written = _writeReplyDocument(reply);
     co_await std::move(written);
+    if (owner.gone())
+        co_return;
 
     if (_appliesProjectArtifacts(scope)) {
         const bool autoSave = m_controller.environment().ide().isCloudAutoSaveEnabled();
@@ -566,11 +597,15 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
         if (applied || edited || (autoSave && markTurnSucceeded)) {
             QCoro::Task<void> saved = m_controller.turnStop()._finalizeAssistantTurnCloudSave(scope);
             co_await std::move(saved);
+            if (owner.gone())
+                co_return;
         }
     }
 
     QCoro::Task<void> complete = delivery._markPendingUserTurnComplete(scope);
     co_await std::move(complete);
+    if (owner.gone())
+        co_return;
     if (markTurnSucceeded) {
         chat._unblockPromptQueueDrain(chatId);
         mayDrainQueue = true;
@@ -579,6 +614,8 @@ QCoro::Task<void> AiAssistantCursorStream::_sealFinishedReply(TurnScope scope, Q
     }
     QCoro::Task<void> billed = _flushActiveLegBilling(scope);
     co_await std::move(billed);
+    if (owner.gone())
+        co_return;
 
     if (_appliesProjectArtifacts(scope)) {
         QCoro::Task<void> remembered = _recordProjectMemoryAfterTurn(scope, text, core()._turn(scope).lastTouches);
@@ -640,8 +677,11 @@ QCoro::Task<void> AiAssistantCursorStream::_recordProjectMemoryAfterTurn(TurnSco
         co_return;
     record->contextWorkingMemory = updated.toMap();
     record->updatedAt = finishNow();
+    const AiRunnerOwner owner = _owner();
     QCoro::Task<void> stored = chat._updateChatSession(*record);
     co_await std::move(stored);
+    if (owner.gone())
+        co_return;
     tools._invalidateContextCaches();
 }
 
@@ -679,8 +719,11 @@ QCoro::Task<void> AiAssistantCursorStream::_flushActiveLegBilling(TurnScope scop
 QCoro::Task<void> AiAssistantCursorStream::_maybeFlushStreamBilling(TurnScope scope)
 {
     // One usage report of a chat at a time: the queued debits go first.
+    const AiRunnerOwner owner = _owner();
     QFuture<void> chain = core()._turn(scope).billingChain;
     co_await chain;
+    if (owner.gone())
+        co_return;
     QCoro::Task<void> delta = _flushStreamUsageDelta(scope);
     co_await std::move(delta);
 }
@@ -690,8 +733,11 @@ QCoro::Task<void> AiAssistantCursorStream::_flushStreamUsageDelta(TurnScope scop
     AiTurnBillingSettlement &settlement = m_controller.settlement();
     const AiTurnBillingWorkSnapshot snapshot = settlement._captureTurnBillingWorkSnapshot(core()._turn(scope));
     if (!core()._streamBillingHalted(scope)) {
+        const AiRunnerOwner owner = _owner();
         QCoro::Task<void> reconcile = settlement._applyBillingReconcile(scope.chatId, snapshot);
         co_await std::move(reconcile);
+        if (owner.gone())
+            co_return;
     }
     QCoro::Task<void> finalize = settlement._finalizeTurnBillingSettlement(scope);
     co_await std::move(finalize);
@@ -702,6 +748,7 @@ QCoro::Task<void> AiAssistantCursorStream::_flushStreamUsageDelta(TurnScope scop
 QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnScope scope, QString text,
                                                                          QString projectId)
 {
+    const AiRunnerOwner owner = _owner();
     const QString chatId = scope.chatId;
     if (m_controller.turnStop().quitKeepsCloudTurn()
         || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId) || core()._isUserAbortedTurn(chatId))
@@ -710,6 +757,8 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
     if (_appliesProjectArtifacts(scope)) {
         QCoro::Task<void> branch = branches()._finishAgentBranch(chatId, projectId);
         co_await std::move(branch);
+        if (owner.gone())
+            co_return;
     }
     if (AiCursorDeliveryHelper::isOutOfSpecs(text)
         || AiCursorDeliveryHelper::isOutOfSpecs(core()._composerErrorRaw(scope).value_or(QString()))
@@ -730,6 +779,8 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorTurnAfterFailure(TurnSco
     // Also a turn that never ran settles: its reservation is released.
     QCoro::Task<void> billed = _maybeFlushStreamBilling(scope);
     co_await std::move(billed);
+    if (owner.gone())
+        co_return;
     m_controller.chat()._blockPromptQueueDrain(chatId);
     const QString shown = core()._composerError(scope).value_or(text);
     core()._turn(scope).startAttachTimer.cancel();

@@ -54,21 +54,21 @@ QCoro::Task<void> AiAssistantCursorStream::_runFirebaseDeployBridgeRequest(TurnS
                                                                            QString projectRoot)
 {
     const std::shared_ptr<FirebaseLoginBridgeServices> services = m_firebase;
-    const std::shared_ptr<bool> alive = m_alive;
+    const AiRunnerOwner owner = _owner();
     QCoro::Task<FirebaseBridgeProject> linking = _linkedFirebaseProjectForBridge(projectRoot);
     const FirebaseBridgeProject linked = co_await std::move(linking);
-    if (!*alive || linked.blocked || !linked.firebaseProjectId)
+    if (owner.gone() || linked.blocked || !linked.firebaseProjectId)
         co_return;
     const FirebaseServicesPrefs prefs = FirebaseServicesProvisionHelper::readPrefs(projectRoot);
     QCoro::Task<bool> gate = _awaitFirebaseAuthGate(*linked.firebaseProjectId, prefs, projectRoot,
                                                     request.requestedServices);
     const bool blocked = co_await std::move(gate);
-    if (!*alive || blocked)
+    if (owner.gone() || blocked)
         co_return;
     const QString packageName = FirebaseProjectSetupHelper::readPackageName(QString(), projectRoot);
     QCoro::Task<std::optional<QString>> account = FirebaseCliHelper::loggedInAccountEmail();
     const std::optional<QString> email = co_await std::move(account);
-    if (!*alive)
+    if (owner.gone())
         co_return;
     _injectFirebaseBridgeChatNote(scope, QStringLiteral("Setting up sign-in\u2026"));
 
@@ -87,7 +87,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runFirebaseDeployBridgeRequest(TurnS
         // The action said why it failed; the reply keeps only its first note.
         co_return;
     }
-    if (!*alive)
+    if (owner.gone())
         co_return;
     if (result && !result->title.trimmed().isEmpty())
         _injectFirebaseBridgeChatNote(scope, QStringLiteral("Done \u2014 ") + result->title.trimmed()
@@ -97,20 +97,22 @@ QCoro::Task<void> AiAssistantCursorStream::_runFirebaseDeployBridgeRequest(TurnS
 QCoro::Task<AiAssistantCursorStream::FirebaseBridgeProject>
 AiAssistantCursorStream::_linkedFirebaseProjectForBridge(QString projectRoot)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const AiRunnerOwner owner = _owner();
     QCoro::Task<std::optional<QString>> resolving = _resolveFirebaseBridgeProjectScope(projectRoot);
     const std::optional<QString> linked = co_await std::move(resolving);
     if (linked)
         co_return FirebaseBridgeProject{false, linked};
-    if (!*alive)
+    if (owner.gone())
         co_return FirebaseBridgeProject{true, std::nullopt};
     const QString projectId = m_controller.environment().openProjectId().value_or(QString());
     QCoro::Task<bool> dialog = m_firebase->awaitConnectDialog(projectId);
     const bool connected = co_await std::move(dialog);
-    if (!*alive || !connected)
+    if (owner.gone() || !connected)
         co_return FirebaseBridgeProject{true, std::nullopt};
     QCoro::Task<void> refreshed = _refreshActiveFirebaseBinding(projectRoot);
     co_await std::move(refreshed);
+    if (owner.gone())
+        co_return FirebaseBridgeProject{true, std::nullopt};
     QCoro::Task<std::optional<QString>> again = _resolveFirebaseBridgeProjectScope(projectRoot, true);
     const std::optional<QString> relinked = co_await std::move(again);
     // Still not linked: "No linked Firebase project.", which ends the set-up quietly.
@@ -128,11 +130,11 @@ QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_resolveFirebaseBri
     }
     const std::optional<QString> projectId = m_controller.environment().openProjectId();
     if (!_activeFirebaseBindingLoaded && projectId && !projectId->trimmed().isEmpty()) {
-        const std::shared_ptr<bool> alive = m_alive;
+        const AiRunnerOwner owner = _owner();
         QCoro::Task<std::optional<IntegrationBindingModel>> reading =
             m_firebase->linkedFirebaseBinding(*projectId, projectRoot);
         const std::optional<IntegrationBindingModel> binding = co_await std::move(reading);
-        if (!*alive)
+        if (owner.gone())
             co_return std::nullopt;
         _activeFirebaseBinding = binding;
         _activeFirebaseBindingLoaded = true;
@@ -146,36 +148,38 @@ QCoro::Task<std::optional<QString>> AiAssistantCursorStream::_resolveFirebaseBri
 QCoro::Task<bool> AiAssistantCursorStream::_awaitFirebaseAuthGate(QString firebaseProjectId, FirebaseServicesPrefs prefs,
                                                                   QString projectRoot, QStringList services)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const AiRunnerOwner owner = _owner();
     QCoro::Task<std::optional<FirebaseServicesProvisionResult>> checking =
         m_firebase->preflight(firebaseProjectId, prefs, services);
     const std::optional<FirebaseServicesProvisionResult> first = co_await std::move(checking);
-    if (!*alive)
+    if (owner.gone())
         co_return true;
     if (!firebaseGateAsksForSignIn(first))
         co_return false;
     const QString projectId = m_controller.environment().openProjectId().value_or(QString());
     QCoro::Task<bool> dialog = m_firebase->awaitConnectDialog(projectId);
     const bool connected = co_await std::move(dialog);
-    if (!*alive || !connected)
+    if (owner.gone() || !connected)
         co_return true;
     QCoro::Task<void> refreshed = _refreshActiveFirebaseBinding(projectRoot);
     co_await std::move(refreshed);
+    if (owner.gone())
+        co_return true;
     QCoro::Task<std::optional<FirebaseServicesProvisionResult>> rechecking =
         m_firebase->preflight(firebaseProjectId, prefs, services);
     const std::optional<FirebaseServicesProvisionResult> second = co_await std::move(rechecking);
-    co_return !*alive || firebaseGateAsksForSignIn(second);
+    co_return owner.gone() || firebaseGateAsksForSignIn(second);
 }
 
 QCoro::Task<void> AiAssistantCursorStream::_refreshActiveFirebaseBinding(QString projectRoot)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const AiRunnerOwner owner = _owner();
     const std::optional<QString> projectId = m_controller.environment().openProjectId();
     const QString userId = m_controller.environment().signedInUserId().trimmed();
     if (projectId && !projectId->trimmed().isEmpty() && !userId.isEmpty()) {
         QCoro::Task<void> refresh = m_firebase->refreshIntegrations(userId, *projectId);
         co_await std::move(refresh);
-        if (!*alive)
+        if (owner.gone())
             co_return;
     }
     if (!projectId || projectId->trimmed().isEmpty()) {
@@ -186,7 +190,7 @@ QCoro::Task<void> AiAssistantCursorStream::_refreshActiveFirebaseBinding(QString
     QCoro::Task<std::optional<IntegrationBindingModel>> reading =
         m_firebase->linkedFirebaseBinding(*projectId, projectRoot);
     const std::optional<IntegrationBindingModel> binding = co_await std::move(reading);
-    if (!*alive)
+    if (owner.gone())
         co_return;
     _activeFirebaseBinding = binding;
     _activeFirebaseBindingLoaded = true;

@@ -37,6 +37,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_followLiveCloudRun(QString chatId, Q
     std::function<QCoro::Task<bool>(TurnScope)> body = [this, projectId, run, userMessageId](TurnScope scope) {
         return _followBoundRun(std::move(scope), projectId, run, userMessageId);
     };
+    const AiRunnerOwner owner = _owner();
     try {
         QCoro::Task<bool> bound = core()._runWithTurn<bool>(chat, std::move(body));
         const bool attached = co_await std::move(bound);
@@ -45,6 +46,8 @@ QCoro::Task<bool> AiAssistantCursorStream::_followLiveCloudRun(QString chatId, Q
         AiAssistantCore::logFailure(QStringLiteral("_followLiveCloudRun"),
                                     errorWithStack(errorText(std::current_exception())));
     }
+    if (owner.gone())
+        co_return false;
     // The follow ends its turn itself once it started; this is the last guard.
     if (const std::shared_ptr<AiActiveTurnSession> session = core()._turnOrNull(chat))
         session->followingCloudRun = false;
@@ -64,10 +67,9 @@ void AiAssistantCursorStream::_reattachDetachedCloudRunIfStillOpen(const QString
         // One try waits for the 5-second mark; asking again changes nothing.
         TimerHandle &retry = _reattachRetryTimers[chat];
         if (!retry.isActive()) {
-            const std::weak_ptr<bool> alive = m_alive;
-            retry = Clock::instance().singleShot(*last + kReattachSpacingMs - now, [this, alive, chat, projectId] {
-                const std::shared_ptr<bool> living = alive.lock();
-                if (living && *living)
+            const AiRunnerOwner owner = _owner();
+            retry = Clock::instance().singleShot(*last + kReattachSpacingMs - now, [this, owner, chat, projectId] {
+                if (!owner.gone())
                     _reattachDetachedCloudRunIfStillOpen(chat, projectId);
             });
         }
@@ -96,10 +98,10 @@ void AiAssistantCursorStream::_reattachDetachedCloudRunIfStillOpen(const QString
 QCoro::Task<void> AiAssistantCursorStream::_followReattachedRun(QString chatId, QString projectId, QString runId,
                                                                 QString userMessageId)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const AiRunnerOwner owner = _owner();
     QCoro::Task<bool> follow = _followLiveCloudRun(chatId, projectId, runId, userMessageId);
     const bool attached = co_await std::move(follow);
-    if (!*alive || attached || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId))
+    if (owner.gone() || attached || m_controller.delivery()._detachedCloudRunChatIds.contains(chatId))
         co_return;
     // Nothing was left to follow: without this the message would wait for
     // a reply that never comes, and the chat's queue behind it.
@@ -125,6 +127,7 @@ QCoro::Task<void> AiAssistantCursorStream::_followReattachedRun(QString chatId, 
 QCoro::Task<bool> AiAssistantCursorStream::_followBoundRun(TurnScope scope, QString projectId, QString runId,
                                                            std::optional<QString> userMessageId)
 {
+    const AiRunnerOwner owner = _owner();
     const QString chatId = scope.chatId;
     AiCursorDurableCheckpointHelper &checkpoints = AiCursorDurableCheckpointHelper::instance();
     const std::optional<AiCursorDurableCheckpoint> checkpoint = checkpoints.load(chatId);
@@ -199,6 +202,8 @@ QCoro::Task<bool> AiAssistantCursorStream::_followBoundRun(TurnScope scope, QStr
     QCoro::Task<void> pending =
         delivery._setUserMessageAssistantDeliveryStatus(MessageAssistantDeliveryStatus::pending, messageId);
     co_await std::move(pending);
+    if (owner.gone())
+        co_return false;
 
     std::optional<QString> failure;
     // The leg reads the run's log from the chat's resume point; a follow
@@ -215,6 +220,8 @@ QCoro::Task<bool> AiAssistantCursorStream::_followBoundRun(TurnScope scope, QStr
     } catch (...) {
         failure = errorText(std::current_exception());
     }
+    if (owner.gone())
+        co_return false;
     _catchingUpChatIds.remove(chatId);
 
     AiActiveTurnSession &ended = core()._turn(scope);

@@ -105,7 +105,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runLiveFileDiff(QString chatId, std:
                                                             LiveFileDiffIsolateRequest request,
                                                             std::optional<QString> cachedText)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const AiRunnerOwner owner = _owner();
     const QString path = request.targetPath;
     try {
         LiveDiffWorkerInput input{request, cachedText};
@@ -115,13 +115,13 @@ QCoro::Task<void> AiAssistantCursorStream::_runLiveFileDiff(QString chatId, std:
         QCoro::Task<AiFileDiffActivity> computing =
             BackgroundIsolateHelper::instance().run(&liveDiffCardOnWorker, std::move(input), options);
         const AiFileDiffActivity card = co_await std::move(computing);
-        if (!*alive)
+        if (owner.gone())
             co_return;
         // A worker that finished at once would otherwise hand the card back
         // inside the caller's own event handling, which may be rewriting the
         // same leg text: the card always waits for the frame.
-        afterFrame(core().timerContext(), [this, alive, chatId, session, card, path] {
-            if (!*alive)
+        afterFrame(core().timerContext(), [this, owner, chatId, session, card, path] {
+            if (owner.gone())
                 return;
             _liveDiffPathsInFlight.remove(path);
             // The card belongs to the turn that asked for it: a chat whose
@@ -142,7 +142,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runLiveFileDiff(QString chatId, std:
         log(QStringLiteral("ControllerAiAssistant._ensureLiveFileDiffCardForPath: ")
             + errorWithStack(errorText(std::current_exception())));
     }
-    if (*alive)
+    if (!owner.gone())
         _liveDiffPathsInFlight.remove(path);
 }
 

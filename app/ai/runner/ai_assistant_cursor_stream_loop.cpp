@@ -84,7 +84,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
                                                                QList<CursorSendImage> images)
 {
     const QString chatId = scope.chatId;
-    const std::shared_ptr<bool> alive = m_alive;
+    const AiRunnerOwner owner = _owner();
     if (core().gateway().isUnreachable()) {
         _stopTurnBecauseWorkspaceDropped(chatId);
         co_return;
@@ -135,7 +135,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
         QCoro::Task<AiCursorRunProbe> probing = m_service.probeRunLifecycle(runId, kLoopRunProbeTimeoutMs, projectId);
         const AiCursorRunProbe probe = co_await std::move(probing);
         // A turn that ended meanwhile starts nothing.
-        if (!*alive || !_legSessionLive(scope))
+        if (owner.gone() || !_legSessionLive(scope))
             co_return;
         if (loopProbeFoundFinished(probe)) {
             checkpoints.clear(chatId, AiCursorCheckpointClearReason::terminalFinished);
@@ -208,8 +208,16 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
 
     sending.agentStreamListening = true;
     auto leg = std::make_shared<AiCursorRunLeg>(
-        core().timerContext(), [this, alive, scope, projectId](AiCursorRunLeg &owner, const CursorStreamEvent &event) {
-            if (!*alive || !_legSessionLive(scope))
+        core().timerContext(),
+        [this, owner, scope, projectId](AiCursorRunLeg &running, const CursorStreamEvent &event) {
+            // Without its controller the leg ends here, and so does its chain.
+            if (owner.gone()) {
+                running.stopTimers();
+                running.cancelSubscription();
+                running.complete();
+                return;
+            }
+            if (!_legSessionLive(scope))
                 return;
             core()._runWithTurnSync(scope.chatId, [&](const TurnScope &bound) {
                 _applyCursorStreamEvent(bound, event, projectId);
@@ -217,14 +225,14 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
             if (event.kind != CursorStreamEventKind::error && event.kind != CursorStreamEventKind::done)
                 return;
             if (event.kind == CursorStreamEventKind::error || _cursorRunFailed(event)) {
-                owner.failed = true;
+                running.failed = true;
             } else {
-                owner.done = true;
+                running.done = true;
                 scope.session->activeToolCallIds.clear();
             }
-            owner.stopTimers();
-            owner.cancelSubscription();
-            owner.complete();
+            running.stopTimers();
+            running.cancelSubscription();
+            running.complete();
         });
     const std::weak_ptr<AiCursorRunLeg> weakLeg = leg;
 
@@ -239,14 +247,14 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
             idle->stopTimers();
             idle->complete();
         },
-        [this, alive, scope, weakLeg, projectId]() -> QCoro::Task<bool> {
-            if (!*alive)
+        [this, owner, scope, weakLeg, projectId]() -> QCoro::Task<bool> {
+            if (owner.gone())
                 return []() -> QCoro::Task<bool> { co_return true; }();
             return _confirmCursorLegIdle(scope, weakLeg, projectId);
         },
-        [this, alive, scope, weakLeg] {
+        [this, owner, scope, weakLeg] {
             const std::shared_ptr<AiCursorRunLeg> quiet = weakLeg.lock();
-            if (*alive && quiet)
+            if (!owner.gone() && quiet)
                 _showCursorLegStillWorking(scope, *quiet);
         },
         // A tool still running is work under way, however quiet.
@@ -266,27 +274,35 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
     // The handlers hold the leg while events may come; the leg lets go of
     // the stream when it ends or is cancelled.
     leg->subscription = source->listen(
-        [alive, leg](const CursorStreamEvent &event) {
-            if (!*alive)
+        [owner, leg](const CursorStreamEvent &event) {
+            if (owner.gone()) {
+                leg->stopTimers();
+                leg->cancelSubscription();
+                leg->complete();
                 return;
+            }
             if (AiCursorStreamIdleWatchdog::eventCountsAsProgress(event) && leg->watchdog)
                 leg->watchdog->noteEvent();
             leg->offer(event);
         },
-        [this, alive, scope, leg, projectId](std::exception_ptr error) {
-            if (!*alive) {
+        [this, owner, scope, leg, projectId](std::exception_ptr error) {
+            if (owner.gone()) {
+                leg->stopTimers();
                 leg->releaseStream();
+                leg->complete();
                 return;
             }
             const bool dead = AiCursorStreamIdleWatchdog::confirmErrorIsDeadTransport(error);
             spawn(_onCursorLegStreamError(scope, leg, projectId, errorText(error), dead),
                   QStringLiteral("ControllerAiAssistant._runCursorAgentSend"));
         },
-        [alive, leg] {
+        [owner, leg] {
             leg->flushThinking();
             leg->stopTimers();
             leg->releaseStream();
-            if (*alive)
+            if (owner.gone())
+                leg->complete();
+            else
                 leg->closeStream();
         });
     source.reset();
@@ -311,7 +327,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!*alive)
+    if (owner.gone())
         co_return;
     QCoro::Task<void> finishing = _finishCursorLeg(scope, leg, projectId);
     co_await std::move(finishing);
@@ -327,7 +343,7 @@ bool AiAssistantCursorStream::_legSessionLive(const TurnScope &scope) const
 QCoro::Task<void> AiAssistantCursorStream::_finishCursorLeg(TurnScope scope, std::shared_ptr<AiCursorRunLeg> leg,
                                                             QString projectId)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const AiRunnerOwner owner = _owner();
     const QString chatId = scope.chatId;
     leg->flushThinking();
     leg->stopTimers();
@@ -357,7 +373,7 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorLeg(TurnScope scope, std
     }
     QFuture<void> queued = turn.billingChain;
     co_await queued;
-    if (!*alive)
+    if (owner.gone())
         co_return;
     AiActiveTurnSession &settled = core()._turn(scope);
     if (leg->failed && loopTrimmed(settled.composerError).isEmpty()) {
@@ -376,7 +392,7 @@ QCoro::Task<void> AiAssistantCursorStream::_onCursorLegStreamError(TurnScope sco
                                                                    QString projectId, QString error,
                                                                    bool deadTransport)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const AiRunnerOwner owner = _owner();
     leg->flushThinking();
     leg->applyAllQueued();
     // A leg already ended by its own done or error event is not judged
@@ -402,7 +418,7 @@ QCoro::Task<void> AiAssistantCursorStream::_onCursorLegStreamError(TurnScope sco
                 QCoro::Task<AiCursorRunProbe> probing =
                     m_service.probeRunLifecycle(runId, kLoopRunProbeTimeoutMs, projectId);
                 const AiCursorRunProbe probe = co_await std::move(probing);
-                if (!*alive || !_legSessionLive(scope))
+                if (owner.gone() || !_legSessionLive(scope))
                     co_return;
                 if (loopProbeFoundFinished(probe)) {
                     known = true;
@@ -435,7 +451,7 @@ QCoro::Task<void> AiAssistantCursorStream::_onCursorLegStreamError(TurnScope sco
 QCoro::Task<bool> AiAssistantCursorStream::_confirmCursorLegIdle(TurnScope scope, std::weak_ptr<AiCursorRunLeg> weakLeg,
                                                                  QString projectId)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const AiRunnerOwner owner = _owner();
     if (m_controller.turnStop().quitKeepsCloudTurn())
         co_return false;
     {
@@ -445,7 +461,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_confirmCursorLegIdle(TurnScope scope
     }
     QCoro::Task<void> ping = m_service.pingWorkspace();
     co_await std::move(ping);
-    if (!*alive)
+    if (owner.gone())
         co_return true;
     std::shared_ptr<AiCursorRunLeg> leg = weakLeg.lock();
     if (!leg || leg->isCompleted() || !_legSessionLive(scope))
@@ -460,7 +476,7 @@ QCoro::Task<bool> AiAssistantCursorStream::_confirmCursorLegIdle(TurnScope scope
     leg.reset();
     QCoro::Task<AiCursorRunProbe> probing = m_service.probeRunLifecycle(runId, kLoopRunProbeTimeoutMs, projectId);
     const AiCursorRunProbe probe = co_await std::move(probing);
-    if (!*alive)
+    if (owner.gone())
         co_return true;
     leg = weakLeg.lock();
     if (!leg || leg->isCompleted() || !_legSessionLive(scope))

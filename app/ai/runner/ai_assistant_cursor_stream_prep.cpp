@@ -85,7 +85,7 @@ QCoro::Task<void> AiAssistantCursorStream::_prepareOrvaneCursorStackInfrastructu
                                                                                   QString projectTypeId,
                                                                                   QString userPrompt)
 {
-    const std::shared_ptr<bool> alive = m_alive;
+    const AiRunnerOwner owner = _owner();
     // Both steps only tidy the project for the agent: a turn never fails
     // because one of them could not read or write.
     try {
@@ -95,7 +95,7 @@ QCoro::Task<void> AiAssistantCursorStream::_prepareOrvaneCursorStackInfrastructu
         AiAssistantCore::logFailure(QStringLiteral("_prepareOrvaneCursorStackInfrastructure"),
                                     errorWithStack(errorText(std::current_exception())));
     }
-    if (!*alive)
+    if (owner.gone())
         co_return;
     const ProjectModel project = m_controller.environment().openProject().value_or(ProjectModel());
     try {
@@ -106,7 +106,7 @@ QCoro::Task<void> AiAssistantCursorStream::_prepareOrvaneCursorStackInfrastructu
         AiAssistantCore::logFailure(QStringLiteral("_prepareOrvaneCursorStackInfrastructure"),
                                     errorWithStack(errorText(std::current_exception())));
     }
-    if (!*alive)
+    if (owner.gone())
         co_return;
     _stackMeta = OrvaneStackMetaHelper::resolve(projectRoot, projectTypeId);
 }
@@ -137,12 +137,12 @@ QCoro::Task<void> AiAssistantCursorStream::_applyLiveSignInBootAfterRun(TurnScop
         || !m_controller.canOpenSkillMenu())
         co_return;
     const QString typeId = core()._selectedProjectTypeId().value_or(QString());
-    const std::shared_ptr<bool> alive = m_alive;
+    const AiRunnerOwner owner = _owner();
     try {
         // The run may have put the template's sign-in boot back.
         QCoro::Task<bool> boot = AiLiveSignInBootHelper::applyIfNeeded(projectRoot, typeId, userPrompt);
         co_await std::move(boot);
-        if (!*alive || !AiLiveSignInBootHelper::shouldConfigureLogin(projectRoot, typeId, userPrompt))
+        if (owner.gone() || !AiLiveSignInBootHelper::shouldConfigureLogin(projectRoot, typeId, userPrompt))
             co_return;
     } catch (...) {
         AiAssistantCore::logFailure(QStringLiteral("_applyLiveSignInBootAfterRun"),

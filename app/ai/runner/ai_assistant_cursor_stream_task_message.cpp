@@ -74,8 +74,11 @@ QCoro::Task<void> AiAssistantCursorStream::_runOrvaneTurnPlannerIfNeeded(TurnSco
         plan.todo.clear();
     turn.activeTurnPlan = plan;
     if (clarify && !plan.todo.isEmpty()) {
+        const AiRunnerOwner owner = _owner();
         QCoro::Task<void> revealed = _revealTurnPlanToClient(scope);
         co_await std::move(revealed);
+        if (owner.gone())
+            co_return;
     }
     core()._notifyUi();
 }

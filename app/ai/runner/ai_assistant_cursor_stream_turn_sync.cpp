@@ -23,8 +23,11 @@ void turnSyncAppendOnce(QStringList &into, const QString &path)
 
 QCoro::Task<void> AiAssistantCursorStream::_syncWorkspaceAfterCursorTurn(TurnScope scope)
 {
+    const AiRunnerOwner owner = _owner();
     QCoro::Task<QStringList> revert = _revertAskModeUnauthorizedWrites(scope);
     const QStringList reverted = co_await std::move(revert);
+    if (owner.gone())
+        co_return;
     if (!reverted.isEmpty()) {
         const qsizetype count = reverted.size();
         log(QStringLiteral("Ask mode blocked ") + QString::number(count) + QStringLiteral(" file change")
@@ -58,9 +61,10 @@ QCoro::Task<QStringList> AiAssistantCursorStream::_revertAskModeUnauthorizedWrit
     if (paths.isEmpty())
         co_return QStringList{};
 
+    const AiRunnerOwner owner = _owner();
     QCoro::Task<QStringList> revert = m_controller.toolsSend()._revertStreamingFilePaths(scope, paths);
     const QStringList reverted = co_await std::move(revert);
-    if (reverted.isEmpty())
+    if (owner.gone() || reverted.isEmpty())
         co_return reverted;
     m_controller.toolsSend()._clearConversationEditedFiles(scope.chatId);
     AiActiveTurnSession &after = core()._turn(scope);

@@ -471,7 +471,8 @@ TEST_F(TurnStopTest, AMachineChangeDropsTheProjectsQueuesAndInterruptsItsBusyTur
     EXPECT_FALSE(a->resumeExistingRun);
     EXPECT_FALSE(a->streamSubscription.has_value());
     EXPECT_EQ(cancelsOf(QStringLiteral("A")), 1);
-    EXPECT_GE(gatewayCalls("POST", "/v1/runs/run-M1/cancel"), 1);
+    // One cancel: the interrupt's own, not a second one of the abort's.
+    EXPECT_EQ(gatewayCalls("POST", "/v1/runs/run-M1/cancel"), 1);
     EXPECT_EQ(gatewayCalls("POST", "/v1/runs/run-Q1/cancel"), 0);
     EXPECT_FALSE(assistant().core()._isUserAbortedTurn(QStringLiteral("B")));
     // The other project's turn goes on.

@@ -81,11 +81,21 @@ QByteArray turnRoadEvents(const QString &reply, bool editsLogin = false)
     return out + "]}";
 }
 
-// The project machine: the run's log is held until the test lets it go;
-// the prompt queue it is handed is kept.
+// A run that fails after it began to think.
+QByteArray turnRoadFailedRunEvents()
+{
+    return R"({"events":[{"seq":1,"event":"agent","payload":{"agentId":"agent-R"}},)"
+           R"({"seq":2,"event":"run","payload":{"runId":")" + kTurnRoadRunId + R"("}},)"
+           R"({"seq":3,"event":"message","payload":{"type":"thinking","text":"Reading the screens"}},)"
+           R"({"seq":4,"event":"error","payload":{"message":"agent_worker_exited","code":"agent_worker_exited"}}]})";
+}
+
+// The project machine: the run's log is held until the test lets it go
+// (unless told otherwise); the prompt queue it is handed is kept.
 struct TurnRoadMachine {
     std::mutex mutex;
     QByteArray events;
+    bool holdLog = true;
     QList<QByteArray> publishedQueues;
     int turnStarts = 0;
     // Once the first run's log went out, the machine runs the queued prompt.
@@ -127,7 +137,7 @@ public:
                     R"({"seq":2,"event":"done","payload":{"status":"finished","runId":"run-Q"}}]})");
             machine.firstRunServed = true;
             FakeResponse reply = json(200, machine.events);
-            reply.hold = true;
+            reply.hold = machine.holdLog;
             return reply;
         }
         if (method == "GET" && path == "/v1/runs/run-Q")
@@ -185,6 +195,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_machine->mutex);
         m_machine->events = turnRoadEvents(reply, editsLogin);
+    }
+    void setFailingRun(bool held)
+    {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        m_machine->events = turnRoadFailedRunEvents();
+        m_machine->holdLog = held;
     }
     int turnStarts()
     {
@@ -373,6 +389,41 @@ TEST_F(TurnRoadTest, APromptRunsToOneStoredReplyThatEveryMachineReadsBack)
     ASSERT_FALSE(runToken.isEmpty());
     for (const QString &line : logs.lines())
         EXPECT_FALSE(line.contains(runToken)) << line.toStdString();
+}
+
+// The window of a chat closes while its turn runs, and the run then fails:
+// nothing of that turn resumes into the controller that is gone, whether it
+// waited on the gateway or on the settling of the failed turn.
+TEST_F(TurnRoadTest, ATurnFailingAfterItsControllerIsGoneNeverResumesIntoIt)
+{
+    const struct {
+        const char *name;
+        // Held: the controller goes while the run's log is on its way.
+        bool logHeld;
+    } cases[] = {
+        // First: once released, the server holds nothing again.
+        {"GoneOnceTheFailureIsShown", false},
+        {"GoneWhileTheGatewayIsWaitedOn", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setFailingRun(c.logHeld);
+        ControllerAiAssistant &owner = makeController();
+        const std::optional<QString> created = runTask(owner.chat().createChat());
+        ASSERT_TRUE(created);
+        const int polls = eventPolls();
+        owner.setPromptText(kTurnRoadPrompt);
+        auto sent = observe(owner.sendPrompt(kTurnRoadPrompt));
+        if (c.logHeld)
+            ASSERT_TRUE(driveUntil([&] { return eventPolls() > polls; }, 1000));
+        else
+            ASSERT_TRUE(driveUntil([&] { return owner.composerError().has_value(); }, 1000));
+        destroyController(owner);
+        server.release();
+        settleBackgroundWork();
+        // The send's chain ran to its end without its owner.
+        EXPECT_TRUE(sent->done);
+    }
 }
 
 TEST_F(TurnRoadTest, WithoutAGatewayTheMessageIsKeptAndNothingIsBilled)
