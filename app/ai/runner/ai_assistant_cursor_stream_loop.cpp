@@ -160,7 +160,7 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
         QCoro::Task<std::optional<QString>> reading = FileJobs::run(
             [chatId] { return AiContextHistoryFileHelper::instance().readHistoryForUpload(chatId); });
         uploadHistory = co_await std::move(reading);
-        if (!*alive || !_legSessionLive(scope))
+        if (owner.gone() || !_legSessionLive(scope))
             co_return;
     }
     AiActiveTurnSession &sending = core()._turn(scope);
