@@ -11,7 +11,14 @@ QString BillingPeriods::toWire(BillingPeriod period)
 
 BillingPeriod BillingPeriods::fromWire(const QString &text)
 {
-    return text == QLatin1String("yearly") ? BillingPeriod::yearly : BillingPeriod::monthly;
+    const QString wire = text.toLower();
+    return wire == QLatin1String("yearly") || wire == QLatin1String("annual") ? BillingPeriod::yearly
+                                                                              : BillingPeriod::monthly;
+}
+
+QString BillingPeriods::label(BillingPeriod period)
+{
+    return period == BillingPeriod::yearly ? QStringLiteral("Yearly") : QStringLiteral("Monthly");
 }
 
 QString BillingConstantsHelper::formatUsd(double amount)
@@ -27,6 +34,13 @@ double BillingConstantsHelper::displayMonthlyUsd(BillingPeriod period, double mo
     if (period == BillingPeriod::monthly)
         return monthlyUsd;
     return monthlyUsd * 12.0 * kYearlyDiscountFactor / 12.0;
+}
+
+double BillingConstantsHelper::priceForPeriod(BillingPeriod period, double monthlyUsd)
+{
+    if (period == BillingPeriod::monthly)
+        return monthlyUsd;
+    return monthlyUsd * 12.0 * kYearlyDiscountFactor;
 }
 
 } // namespace orvane

@@ -8,8 +8,10 @@ enum class BillingPeriod { monthly, yearly };
 
 namespace BillingPeriods {
 QString toWire(BillingPeriod period);
-// "yearly" is yearly; anything else monthly.
+// Lower-cased: "yearly" and "annual" are yearly; anything else monthly.
 BillingPeriod fromWire(const QString &text);
+// "Monthly", "Yearly".
+QString label(BillingPeriod period);
 } // namespace BillingPeriods
 
 // Price texts shared by the billing and support screens.
@@ -23,6 +25,8 @@ public:
     // What one month costs on the period: the amount itself monthly, the
     // discounted twelfth of a year yearly.
     static double displayMonthlyUsd(BillingPeriod period, double monthlyUsd);
+    // What one period costs: twelve months less the discount yearly.
+    static double priceForPeriod(BillingPeriod period, double monthlyUsd);
 };
 
 } // namespace orvane

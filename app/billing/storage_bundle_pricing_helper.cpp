@@ -1,6 +1,6 @@
 #include "app/billing/storage_bundle_pricing_helper.h"
 
-#include "app/publish/hosting_quota_helper.h"
+#include "app/billing/hosting_quota_helper.h"
 
 #include "app/core/map_readers.h"
 

@@ -172,6 +172,26 @@ QString AppConstant::hostedSitesDomain()
     return AppSettings::value(QStringLiteral("hostedSitesDomain"), QStringLiteral("orvane.site")).trimmed();
 }
 
+QString AppConstant::sitesCnameTarget()
+{
+    return AppSettings::value(QStringLiteral("sitesCnameTarget"), QStringLiteral("edge.orvane.site")).trimmed();
+}
+
+QString AppConstant::sitesOriginHost()
+{
+    return AppSettings::value(QStringLiteral("sitesOriginHost"), QStringLiteral("origin.orvane.site")).trimmed();
+}
+
+QString AppConstant::productDomain()
+{
+    return AppSettings::value(QStringLiteral("productDomain"), QStringLiteral("orvane.app")).trimmed();
+}
+
+QString AppConstant::tokenCheckoutPageOrigin()
+{
+    return AppSettings::value(QStringLiteral("tokenCheckoutPageOrigin"), QStringLiteral("https://orvane.app")).trimmed();
+}
+
 const QStringList &AppConstant::secretSettingNames()
 {
     static const QStringList names{

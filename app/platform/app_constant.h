@@ -68,6 +68,17 @@ public:
     // Domain under which published web builds are hosted, one site per
     // project ("<site>.<domain>").
     static QString hostedSitesDomain();
+    // The same domain under the name the hosting screens use.
+    static QString sitesDomain() { return hostedSitesDomain(); }
+    // Host a user's CNAME record points at behind the system-managed edge.
+    static QString sitesCnameTarget();
+    // Origin host a proxied CNAME points at behind the user's own zone.
+    static QString sitesOriginHost();
+    // The product's public web domain, named by hosting and domain texts.
+    static QString productDomain();
+    // Origin (https) of the product's own token-checkout page, used when a
+    // checkout reply names no page.
+    static QString tokenCheckoutPageOrigin();
 
     static const QStringList &secretSettingNames();
     static bool isSecretSetting(const QString &settingName);

@@ -32,6 +32,11 @@ QCoro::Task<bool> Services::checkInternetConnection()
     co_return false;
 }
 
+bool Services::isAnswered(const QString &name)
+{
+    return !AppConstant::backendFunctionEndpoint(name).trimmed().isEmpty() || EmbeddedFunctions::has(name);
+}
+
 QCoro::Task<std::optional<OrvaneCallableResult>> Services::_callFirebaseCallableUrl(QVariantMap request, QString name,
                                                                                      QString endpoint,
                                                                                      qint64 timeoutMs)

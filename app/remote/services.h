@@ -26,6 +26,18 @@ public:
 
     static Services &instance();
 
+    // Whether a named function can answer here: it has an endpoint, or the
+    // embedded back end handles it in process. Callers of what the embedded
+    // back end does not do (payments, site hosting, subscriptions) ask first
+    // and say the matching sentence below instead of calling.
+    static bool isAnswered(const QString &name);
+    static inline const QString paymentsNotConfiguredText = QStringLiteral(
+        "Payments are not configured on this installation. Set functionsBaseUrl to make purchases.");
+    static inline const QString siteHostingNotConfiguredText = QStringLiteral(
+        "Site hosting is not configured on this installation. Set functionsBaseUrl to publish sites.");
+    static inline const QString subscriptionsNotConfiguredText =
+        QStringLiteral("Subscriptions are not configured on this installation.");
+
     // True when the probe host resolves to at least one address. Never
     // throws: a failure is logged and answers false.
     QCoro::Task<bool> checkInternetConnection();
@@ -98,9 +110,10 @@ public:
     // Billing.
     QCoro::Task<std::optional<QVariantMap>> createTokenCheckout(double usd);
     // None on success, otherwise the failure text for the user; never throws.
+    // Unanswered: the subscriptions sentence, nothing sent.
     QCoro::Task<std::optional<QString>> cancelSubscriptionRenewal(QString subscriptionId);
     QCoro::Task<std::optional<QString>> reactivateSubscriptionRenewal(QString subscriptionId);
-    // Never throws: failures are logged.
+    // Never throws: failures are logged. Unanswered: sends nothing.
     QCoro::Task<void> syncOrvaneSubscriptions(QString projectId = QString());
     QCoro::Task<std::optional<QVariantMap>> createSupportSubscriptionCheckout(QString projectId, QString projectName,
                                                                               QString period);

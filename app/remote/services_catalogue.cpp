@@ -323,6 +323,8 @@ QCoro::Task<std::optional<QString>> Services::callSubscriptionRenewal(QString su
     if (id.isEmpty())
         co_return QStringLiteral("Subscription not found");
     const QString failed = QStringLiteral("Could not %1 subscription").arg(verb);
+    if (!isAnswered(name))
+        co_return subscriptionsNotConfiguredText;
     try {
         const QString endpoint = AppConstant::backendFunctionEndpoint(name);
         QVariantMap request{{QStringLiteral("subscriptionId"), id}};
@@ -357,6 +359,8 @@ QCoro::Task<std::optional<QString>> Services::reactivateSubscriptionRenewal(QStr
 QCoro::Task<void> Services::syncOrvaneSubscriptions(QString projectId)
 {
     const QString name = QStringLiteral("syncOrvaneSubscriptions");
+    if (!isAnswered(name))
+        co_return;
     QVariantMap request;
     catalogueSetWhenNonBlank(request, QStringLiteral("projectId"), projectId, true);
     try {

@@ -198,3 +198,24 @@ TEST_F(ServicesTest, RecoveryFailureIsSharedAndLoggedOnlyWhenNotTransient)
     EXPECT_THROW(runTask(Services::instance().recoverAiTurns()), OrvaneCallableException);
     EXPECT_EQ(logs.count(QStringLiteral("failed")), 0);
 }
+
+TEST_F(ServicesTest, PaidFunctionsNothingAnswersAreAskedFirstAndSendNothing)
+{
+    // Without an address the embedded back end takes no payments and runs
+    // no sites or subscriptions.
+    for (const char *name : {"createTokenCheckout", "createHostingCheckout", "createStorageBundleCheckout",
+                             "getSiteHostingStatus", "unpublishProjectSite", "cancelSubscriptionRenewal"})
+        EXPECT_FALSE(Services::isAnswered(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(runTask(Services::instance().cancelSubscriptionRenewal(QStringLiteral("sub1"))),
+              std::optional<QString>(Services::subscriptionsNotConfiguredText));
+    EXPECT_EQ(runTask(Services::instance().reactivateSubscriptionRenewal(QStringLiteral("sub1"))),
+              std::optional<QString>(Services::subscriptionsNotConfiguredText));
+    LogCapture logs;
+    runTask(Services::instance().syncOrvaneSubscriptions(QStringLiteral("p1")));
+    EXPECT_TRUE(logs.lines().isEmpty());
+    EXPECT_EQ(m_resolver->lookupCount(), 0);
+    EXPECT_EQ(m_server.requestCount(), 0);
+
+    AppSettings::setOverride(QStringLiteral("functionsBaseUrl"), m_server.url(QStringLiteral("")).toString());
+    EXPECT_TRUE(Services::isAnswered(QStringLiteral("createTokenCheckout")));
+}

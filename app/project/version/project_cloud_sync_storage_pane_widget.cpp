@@ -4,7 +4,7 @@
 #include "app/billing/storage_bundle_pricing_helper.h"
 #include "app/project/version/cloud_sync_panel_box.h"
 #include "app/project/version/project_cloud_sync_storage_meter_chip_widget.h"
-#include "app/publish/hosting_quota_helper.h"
+#include "app/billing/hosting_quota_helper.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/theme_helper.h"

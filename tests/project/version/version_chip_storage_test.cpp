@@ -5,7 +5,7 @@
 #include "app/project/version/cloud_sync_toolbar_widget.h"
 #include "app/project/version/project_cloud_sync_storage_meter_chip_widget.h"
 #include "app/project/version/project_cloud_sync_storage_pane_widget.h"
-#include "app/publish/hosting_quota_helper.h"
+#include "app/billing/hosting_quota_helper.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_toolbar_segment_button.h"
 

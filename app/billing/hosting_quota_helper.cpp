@@ -1,4 +1,4 @@
-#include "app/publish/hosting_quota_helper.h"
+#include "app/billing/hosting_quota_helper.h"
 
 #include <QVariant>
 
