@@ -38,6 +38,9 @@ cat > "$work/firebase.json" <<JSON
 }
 JSON
 cd "$work"
+# The suite keeps its instance files in the temporary folder: each emulator
+# gets its own, so emulators started side by side do not meet there.
+export TMPDIR="$work"
 export FIREBASE_CLI_DISABLE_UPDATE_CHECK=true
 export FIREBASE_CLI_EXPERIMENTS=""
 # No telemetry and no update check: the tests run without the internet.

@@ -4,6 +4,7 @@
 #include "app/workspace/embedded_workspace_transport.h"
 #include "app/workspace/workspace_json.h"
 
+#include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/held_thread_pool.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -142,6 +143,37 @@ TEST_F(EmbeddedWorkspaceFilesTest, LargeWritesRunOnTheWorkerAndKeepTheirOrder)
     ASSERT_TRUE(read->value.has_value());
     EXPECT_EQ(parsed(*read->value)["content"], "newer");
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/small.txt")));
+}
+
+// A read that waits behind a save can outlive its limit: the caller then
+// has its timeout and lets go of the request, while the route goes on to
+// read it once the save is written. Every later call is answered as usual.
+TEST_F(EmbeddedWorkspaceFilesTest, ARouteThatOutlivesItsLimitStillReadsItsOwnRequest)
+{
+    test::FakeClock clock;
+    test::HeldThreadPool pool(&OrderedFileWrites::pool());
+    const auto request = [](const char *method, const char *route, const Json &body, qint64 timeoutMs) {
+        WorkspaceTransportRequest built;
+        built.method = QString::fromLatin1(method);
+        built.pathWithQuery = QString::fromLatin1(route);
+        built.projectId = QStringLiteral("p1");
+        built.body = QByteArray::fromStdString(body.dump());
+        built.timeoutMs = timeoutMs;
+        return built;
+    };
+    auto saving = test::observe(
+        transport.send(request("PUT", "/v1/files", Json{{"path", "big.txt"}, {"content", std::string(64 * 1024, 'x')}},
+                               600000)));
+    auto reading = test::observe(transport.send(request("POST", "/v1/files/read", Json{{"path", "lib/main.dart"}}, 1000)));
+    clock.advance(1000);
+    ASSERT_TRUE(reading->done);
+    EXPECT_TRUE(reading->error) << "the read ran out of time behind the save";
+    pool.release();
+    ASSERT_TRUE(test::pumpUntil([&] { return saving->done && !OrderedFileWrites::busy(); }));
+    EXPECT_TRUE(saving->value.has_value());
+    const WorkspaceTransportReply again =
+        test::runTask(transport.send(request("POST", "/v1/files/read", Json{{"path", "lib/main.dart"}}, 1000)));
+    EXPECT_EQ(parsed(again)["content"], "void main() {}");
 }
 
 // A project's large files are read, checked and quoted on the worker, so
