@@ -19,7 +19,7 @@ mkdir -p shuffled
 programs=()
 for program in tests/test_*; do
   # The web engine's program needs a display of its own; ctest ran it.
-  if [ -x "$program" ] && [ "$(basename "$program")" != test_webengine ]; then
+  if [ -f "$program" ] && [ -x "$program" ] && [ "$(basename "$program")" != test_webengine ]; then
     programs+=("$program")
   fi
 done

@@ -2,6 +2,7 @@
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
+#include "app/platform/get_storage_helper.h"
 #include "app/project/controller_dashboard.h"
 #include "app/project/dashboard/dashboard_create_project_card_widget.h"
 #include "app/project/dashboard/dashboard_feedback_fab_widget.h"
@@ -13,6 +14,7 @@
 #include "app/project/dashboard/dashboard_view.h"
 #include "app/project/dashboard/project_card_widget.h"
 #include "app/project/project_export_helper.h"
+#include "app/project/project_last_opened_helper.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_modal_route.h"
@@ -54,6 +56,13 @@ protected:
     {
         appContainer().resetForTest();
         ProjectExportHelper::clearCachedRoots();
+        // The local store outlives each test: a project another test opened
+        // as this user would come first in the recency order.
+        if (GetStorageHelper::instance().isReady()) {
+            for (int i = 0; i < 10; ++i)
+                GetStorageHelper::instance().setByKey(
+                    ProjectLastOpenedHelper::storageKeyPrefix(QStringLiteral("p%1").arg(i)) + kDashboardUser, QString());
+        }
         account().setUser(test::dashboardUser(UserRole::member));
         ControllerDashboard::Deps controllerDeps;
         controllerDeps.currentMemberUid = [] { return std::optional<QString>(kDashboardUser); };
