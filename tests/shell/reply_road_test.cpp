@@ -40,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 using namespace orvane;
@@ -256,7 +258,8 @@ TEST_F(ReplyRoadTest, TheFinishedReplyKeepsEveryLineSeenWhileStreaming)
             for (const QString &line : text.split(QLatin1Char('\n')))
                 finishedLines << oneLine(line);
         }
-        return finishedLines.contains(seen.first());
+        // A long reply is drawn a step a frame: wait for the last of them.
+        return std::all_of(seen.cbegin(), seen.cend(), [&](const QString &line) { return finishedLines.contains(line); });
     });
     for (const QString &line : seen)
         EXPECT_TRUE(finishedLines.contains(line)) << line.toStdString();
