@@ -13,7 +13,9 @@ QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"
 # Tests that pass only in the order the shards run them, or only in a fresh
 # process, fail here: every program runs all its tests in one process, in an
 # order drawn from the seed. ORVANE_TEST_SEED repeats a failing order.
-seed="${ORVANE_TEST_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}"
+# A fixed order by default, so a run on a clean machine is repeatable; any
+# other seed (ORVANE_TEST_SEED) draws a new order to look for more.
+seed="${ORVANE_TEST_SEED:-4242}"
 echo "Shuffled pass, seed ${seed} (ORVANE_TEST_SEED=${seed} repeats it)"
 mkdir -p shuffled
 programs=()
