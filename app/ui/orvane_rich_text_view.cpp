@@ -1,11 +1,13 @@
 #include "app/ui/orvane_rich_text_view.h"
 
+#include "app/core/after_frame.h"
 #include "app/ui/rich_text_emoji_object.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -29,6 +31,47 @@ protected:
 
 // The widest a wrapping view asks to be before its layout gives it a width.
 constexpr int kRichTextViewPreferredWidth = 480;
+
+// What the views of the program lay out again, for a width they were not
+// laid out at, in one event of the window: a column of many views that
+// changes width (a scroll bar appears, a wider piece joins the column) would
+// otherwise lay every one of them out inside that event. Past it a view
+// keeps the height it had and measures again in the next frame. A view never
+// measured yet is measured at once, so the column always shows something.
+constexpr int kRichTextViewRelayoutUnitsPerEvent = 32 * 1024;
+constexpr int kRichTextViewRelayoutBlocksPerEvent = 1024;
+
+struct RichTextViewRelayoutAllowance {
+    int units = 0;
+    int blocks = 0;
+    bool resetQueued = false;
+};
+
+RichTextViewRelayoutAllowance &richTextViewRelayoutAllowance()
+{
+    static RichTextViewRelayoutAllowance allowance;
+    return allowance;
+}
+
+bool richTextViewRelayoutAllowed()
+{
+    const RichTextViewRelayoutAllowance &allowance = richTextViewRelayoutAllowance();
+    return allowance.units < kRichTextViewRelayoutUnitsPerEvent &&
+           allowance.blocks < kRichTextViewRelayoutBlocksPerEvent;
+}
+
+void richTextViewChargeRelayout(const QTextDocument *document)
+{
+    RichTextViewRelayoutAllowance &allowance = richTextViewRelayoutAllowance();
+    allowance.units += document->characterCount();
+    allowance.blocks += document->blockCount();
+    if (allowance.resetQueued)
+        return;
+    allowance.resetQueued = true;
+    // Each event the window handles has its own allowance.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { richTextViewRelayoutAllowance() = {}; }, Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -99,6 +142,7 @@ void OrvaneRichTextView::contentsChanged()
 {
     m_heights.fill(Height{});
     m_nextHeight = 0;
+    m_lastHeight.reset();
     m_naturalSize.reset();
     if (m_selectionStart + m_selectionLength > textLength())
         m_selectionLength = std::max(0, textLength() - m_selectionStart);
@@ -130,11 +174,32 @@ int OrvaneRichTextView::heightForWidth(int width) const
         if (known.width == width)
             return known.height;
     }
+    if (m_lastHeight && !richTextViewRelayoutAllowed()) {
+        remeasureNextFrame();
+        return *m_lastHeight;
+    }
+    richTextViewChargeRelayout(m_document);
     m_document->setTextWidth(width);
     const int height = int(std::ceil(m_document->documentLayout()->documentSize().height()));
     m_heights[m_nextHeight] = Height{width, height};
     m_nextHeight = (m_nextHeight + 1) % m_heights.size();
+    m_lastHeight = height;
     return height;
+}
+
+void OrvaneRichTextView::remeasureNextFrame() const
+{
+    if (m_remeasureQueued)
+        return;
+    m_remeasureQueued = true;
+    QPointer<OrvaneRichTextView> self(const_cast<OrvaneRichTextView *>(this));
+    AfterFrame::scheduleNextFrame(this, [self] {
+        if (!self)
+            return;
+        self->m_remeasureQueued = false;
+        // The layout asks for the height again.
+        self->updateGeometry();
+    });
 }
 
 QSize OrvaneRichTextView::sizeHint() const
@@ -226,7 +291,8 @@ void OrvaneRichTextView::setTextSelectable(bool selectable)
     m_textSelectable = selectable;
     if (!selectable)
         setSelection(0, 0);
-    updateCursorShape(mapFromGlobal(QCursor::pos()));
+    // Only the view under the pointer looks for a link there.
+    updateCursorShape(underMouse() ? mapFromGlobal(QCursor::pos()) : QPoint(-1, -1));
 }
 
 void OrvaneRichTextView::activateLink(const QString &target) { Q_EMIT linkActivated(target); }
@@ -234,7 +300,9 @@ void OrvaneRichTextView::activateLink(const QString &target) { Q_EMIT linkActiva
 void OrvaneRichTextView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    ensureShownWidth();
+    // Laid out at the new width only once it is painted or asked for a
+    // position: a column that changes width resizes every view in it, most
+    // of them out of sight.
 }
 
 void OrvaneRichTextView::paintDecorations(QPainter &painter) const

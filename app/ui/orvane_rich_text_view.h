@@ -102,6 +102,8 @@ private:
     void contentsChanged();
     // Lays the document out at the width it is shown at.
     void ensureShownWidth() const;
+    // Asks the layout for this view's height again in the next frame.
+    void remeasureNextFrame() const;
     QSizeF naturalSize() const;
     void paintDecorations(QPainter &painter) const;
     void updateCursorShape(const QPoint &pos);
@@ -115,6 +117,10 @@ private:
     QPoint m_pressedAt;
     mutable std::array<Height, 3> m_heights;
     mutable size_t m_nextHeight = 0;
+    // The height of the last width laid out, kept for a width this frame
+    // has no room to lay out.
+    mutable std::optional<int> m_lastHeight;
+    mutable bool m_remeasureQueued = false;
     mutable std::optional<QSizeF> m_naturalSize;
 };
 
