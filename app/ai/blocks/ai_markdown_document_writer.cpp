@@ -74,23 +74,32 @@ void AiMarkdownDocumentWriter::write(const QString &markdown)
     }
 }
 
-void AiMarkdownDocumentWriter::begin(const QString &markdown)
+std::shared_ptr<AiMarkdownDocumentWriter::Tree> AiMarkdownDocumentWriter::parse(const QString &markdown,
+                                                                                const AiMarkdownExtensionSet &extensions)
 {
     markdownEnsureExtensions();
-    m_iter.reset();
-    m_root.reset();
+    auto tree = std::make_shared<Tree>();
     // Without CMARK_OPT_UNSAFE; the tree is drawn here, so raw HTML is only
     // ever text.
-    m_parser.reset(cmark_parser_new(CMARK_OPT_DEFAULT));
-    for (const QString &name : std::as_const(m_extensions.syntaxExtensions)) {
+    tree->parser.reset(cmark_parser_new(CMARK_OPT_DEFAULT));
+    for (const QString &name : std::as_const(extensions.syntaxExtensions)) {
         if (cmark_syntax_extension *extension = cmark_find_syntax_extension(name.toLatin1().constData()))
-            cmark_parser_attach_syntax_extension(m_parser.get(), extension);
+            cmark_parser_attach_syntax_extension(tree->parser.get(), extension);
     }
     const QByteArray utf8 = markdown.toUtf8();
-    cmark_parser_feed(m_parser.get(), utf8.constData(), size_t(utf8.size()));
-    m_root.reset(cmark_parser_finish(m_parser.get()));
-    if (m_root)
-        m_iter.reset(cmark_iter_new(m_root.get()));
+    cmark_parser_feed(tree->parser.get(), utf8.constData(), size_t(utf8.size()));
+    tree->root.reset(cmark_parser_finish(tree->parser.get()));
+    return tree;
+}
+
+void AiMarkdownDocumentWriter::begin(const QString &markdown) { begin(parse(markdown, m_extensions)); }
+
+void AiMarkdownDocumentWriter::begin(std::shared_ptr<Tree> tree)
+{
+    m_iter.reset();
+    m_tree = std::move(tree);
+    if (m_tree && m_tree->root)
+        m_iter.reset(cmark_iter_new(m_tree->root.get()));
     // Steps keep to their budget unless write() asks for everything.
     m_budget = Budget{};
 }
@@ -123,8 +132,7 @@ bool AiMarkdownDocumentWriter::writeSome(const Budget &budget)
     }
     endRun();
     m_iter.reset();
-    m_root.reset();
-    m_parser.reset();
+    m_tree.reset();
     return true;
 }
 

@@ -49,20 +49,6 @@ public:
         int blocks = 128;
     };
 
-    AiMarkdownDocumentWriter(const AiMarkdownStyleSheet &style, const AiMarkdownExtensionSet &extensions,
-                             const AiMarkdownBuilderMap &builders, Output output);
-    ~AiMarkdownDocumentWriter();
-
-    // Everything at once, into as many documents as builders' views ask.
-    void write(const QString &markdown);
-    // Parses the markdown; each writeSome then writes one step into a
-    // document of its own and tells whether everything is written.
-    void begin(const QString &markdown);
-    bool writeSome(const Budget &budget);
-    // Whether the document begun last goes on with a paragraph the one
-    // before it holds the start of (it then stands right below it).
-    bool continuesBlock() const { return m_continuesBlock; }
-
 private:
     struct CmarkFree {
         void operator()(cmark_parser *parser) const;
@@ -70,6 +56,33 @@ private:
         void operator()(cmark_iter *iter) const;
     };
 
+public:
+    // A markdown text parsed apart from its writing, so that the parse of a
+    // long reply can run on a worker (it touches no Qt object). One writer
+    // reads it, once; until then no other thread may touch it.
+    struct Tree {
+        std::unique_ptr<cmark_parser, CmarkFree> parser;
+        std::unique_ptr<cmark_node, CmarkFree> root;
+    };
+    static std::shared_ptr<Tree> parse(const QString &markdown, const AiMarkdownExtensionSet &extensions);
+
+    AiMarkdownDocumentWriter(const AiMarkdownStyleSheet &style, const AiMarkdownExtensionSet &extensions,
+                             const AiMarkdownBuilderMap &builders, Output output);
+    ~AiMarkdownDocumentWriter();
+
+    // Everything at once, into as many documents as builders' views ask.
+    void write(const QString &markdown);
+    // Parses the markdown (or takes the tree parsed from it with this
+    // writer's extensions); each writeSome then writes one step into a
+    // document of its own and tells whether everything is written.
+    void begin(const QString &markdown);
+    void begin(std::shared_ptr<Tree> tree);
+    bool writeSome(const Budget &budget);
+    // Whether the document begun last goes on with a paragraph the one
+    // before it holds the start of (it then stands right below it).
+    bool continuesBlock() const { return m_continuesBlock; }
+
+private:
     enum class Kind { quote, list, item };
     struct Container {
         Kind kind;
@@ -142,8 +155,7 @@ private:
     std::vector<QTextCharFormat> m_formats;
     QString m_pendingText;
 
-    std::unique_ptr<cmark_parser, CmarkFree> m_parser;
-    std::unique_ptr<cmark_node, CmarkFree> m_root;
+    std::shared_ptr<Tree> m_tree;
     std::unique_ptr<cmark_iter, CmarkFree> m_iter;
     // The step's budget; none while everything is written at once.
     std::optional<Budget> m_budget;

@@ -1,13 +1,12 @@
 #include "app/ai/blocks/ai_markdown_summary_widget.h"
 
 #include "app/ai/blocks/ai_chat_styled_prose_widget.h"
-#include "app/ai/blocks/ai_markdown_code_fence_helper.h"
 #include "app/ai/blocks/ai_markdown_style_sheet.h"
 #include "app/ai/blocks/ai_markdown_view.h"
 #include "app/ai/blocks/ai_mermaid_markdown_rezerer.h"
-#include "app/ai/markup/ai_chat_display_helper.h"
-#include "app/ai/model/parsed_ai_chat_display.h"
 #include "app/core/after_frame.h"
+#include "app/core/file_jobs.h"
+#include "app/core/spawn.h"
 #include "app/platform/url_launcher.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
@@ -15,7 +14,7 @@
 
 #include <QEvent>
 #include <QHashFunctions>
-#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -26,13 +25,9 @@ namespace {
 
 // A summary this long paints as styled prose for its first two frames.
 constexpr qsizetype kSummaryDeferRichPaintLength = 1200;
-
-const QRegularExpression &summaryRichMarkdownHint()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("(?:^|\\n)\\s*(?:#{1,6}\\s|[-*\\x{2022}]\\s|\\d+[.)]\\s|```|>\\s|\\|)"));
-    return pattern;
-}
+// A summary this long has its text prepared on a worker: the passes over
+// the whole reply would hold the window for long stretches.
+constexpr qsizetype kSummaryWorkerPreparationLength = 16 * 1024;
 
 const AiMarkdownBuilderMap &summaryBuilders()
 {
@@ -49,7 +44,7 @@ AiMarkdownSummaryWidget::AiMarkdownSummaryWidget(const QString &markdown, bool i
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     _scheduleRichPaint();
-    rebuild();
+    _prepareText();
 }
 
 AiMarkdownSummaryWidget::~AiMarkdownSummaryWidget() = default;
@@ -58,6 +53,7 @@ void AiMarkdownSummaryWidget::setMarkdown(const QString &markdown, bool isStream
 {
     if (markdown == m_markdown && isStreaming == m_isStreaming)
         return;
+    const bool keepText = markdown == m_markdown && isTextPrepared();
     m_markdown = markdown;
     m_isStreaming = isStreaming;
     _richPaintReady = false;
@@ -65,7 +61,61 @@ void AiMarkdownSummaryWidget::setMarkdown(const QString &markdown, bool isStream
     _cachedBody = nullptr;
     ++m_generation;
     _scheduleRichPaint();
-    rebuild();
+    if (keepText) {
+        // Only the streaming flag changed: the prepared text still holds.
+        m_textGeneration = m_generation;
+        rebuild();
+        return;
+    }
+    _prepareText();
+}
+
+bool AiMarkdownSummaryWidget::isTextPrepared() const { return m_text && m_textGeneration == m_generation; }
+
+void AiMarkdownSummaryWidget::_prepareText()
+{
+    if (m_markdown.size() < kSummaryWorkerPreparationLength) {
+        m_text = AiMarkdownSummaryText::of(m_markdown);
+        m_textGeneration = m_generation;
+        rebuild();
+        return;
+    }
+    // What is shown stays until the worker's text arrives.
+    if (!m_shown)
+        rebuild();
+    if (!m_preparing)
+        spawn(_prepareTextOnWorker(), QStringLiteral("AiMarkdownSummaryWidget._prepareTextOnWorker"));
+}
+
+QCoro::Task<void> AiMarkdownSummaryWidget::_prepareTextOnWorker()
+{
+    QPointer<AiMarkdownSummaryWidget> self(this);
+    m_preparing = true;
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->m_preparing = false;
+    });
+    for (;;) {
+        const QString markdown = m_markdown;
+        const int generation = m_generation;
+        // The markdown renderer's parse too: the styled prose comes first,
+        // but the markdown follows two frames later.
+        QCoro::Task<AiMarkdownSummaryText> preparing =
+            FileJobs::run([markdown] { return AiMarkdownSummaryText::parsed(markdown, _extensionSet()); });
+        AiMarkdownSummaryText text = co_await std::move(preparing);
+        if (!self)
+            co_return;
+        if (self->m_generation == generation) {
+            self->m_text = std::move(text);
+            self->m_textGeneration = generation;
+            self->rebuild();
+            co_return;
+        }
+        // New settings came meanwhile: a short text was prepared at once,
+        // a long one is prepared once more, as it stands now.
+        if (self->isTextPrepared())
+            co_return;
+    }
 }
 
 bool AiMarkdownSummaryWidget::_shouldDeferRichPaint() const
@@ -103,33 +153,31 @@ AiMarkdownExtensionSet AiMarkdownSummaryWidget::_extensionSet() { return AiMarkd
 QWidget *AiMarkdownSummaryWidget::_build()
 {
     m_builtTextSize = _bodyTextSize();
-    if (ParsedAiChatDisplay::isDecorativeOnlySummary(m_markdown))
+    // A long reply's text is still on the worker: what is shown stays, and
+    // before anything was shown the summary is an empty box.
+    if (!isTextPrepared())
+        return m_shown ? m_shown.data() : new QWidget(this);
+    if (m_text->decorativeOnly)
         return new QWidget(this);
-    // The styled prose and the markdown two frames later rewrite the same
-    // text: once is enough, and on a long reply it is not cheap.
-    if (!m_enriched || m_enriched->first != m_markdown)
-        m_enriched = std::pair{m_markdown, AiMarkdownCodeFenceHelper::enrichForChat(m_markdown)};
-    const QString &enriched = m_enriched->second;
-    const bool rich = summaryRichMarkdownHint().match(enriched).hasMatch();
-    const bool fenced = enriched.contains(QLatin1String("```"));
-    const size_t key = qHashMulti(0, m_markdown, m_isStreaming, _richPaintReady,
-                                  qint64(std::llround(*m_builtTextSize * 1000)));
+    const size_t key =
+        qHashMulti(0, m_text->markdownHash, m_isStreaming, _richPaintReady, qint64(std::llround(*m_builtTextSize * 1000)));
     if (_cachedBody && _cachedKey == key)
         return _cachedBody;
 
     QWidget *view = nullptr;
     if (m_isStreaming || !_richPaintReady) {
-        const QString prose =
-            rich || fenced ? enriched : AiChatDisplayHelper::flowThinkingProseForDisplay(enriched);
         TextStyleSpec body;
         body.size = *m_builtTextSize;
         body.lineHeight = 1.55;
         body.color = rgba(OrvaneColors::text);
         // Selectable only as part of a selection region around the reply.
-        view = new OrvaneSelectionArea(new AiChatStyledProseWidget(prose, body), false, this);
+        view = new OrvaneSelectionArea(new AiChatStyledProseWidget(m_text->prose, body), false, this);
     } else {
-        const QString source = rich ? enriched.trimmed() : AiChatDisplayHelper::flowThinkingProseForDisplay(enriched);
-        auto *markdown = new AiMarkdownView(source, AiMarkdownStyleSheet::forChat(this), _extensionSet(),
+        // A tree parsed ahead is read once; a later view parses again.
+        std::shared_ptr<AiMarkdownDocumentWriter::Tree> tree = std::exchange(m_text->sourceTree, nullptr);
+        if (!tree)
+            tree = AiMarkdownDocumentWriter::parse(m_text->source, _extensionSet());
+        auto *markdown = new AiMarkdownView(std::move(tree), AiMarkdownStyleSheet::forChat(this), _extensionSet(),
                                             &AiMarkdownSummaryWidget::_openMarkdownLink, summaryBuilders());
         view = new OrvaneSelectionArea(markdown, true, this);
     }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/ai/blocks/ai_markdown_extension_set.h"
+#include "app/ai/blocks/ai_markdown_summary_text.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <QPointer>
 #include <QString>
@@ -19,6 +22,9 @@ namespace orvane {
 // two frames of a long summary, and as rendered markdown otherwise, with
 // fenced diagrams as diagram views. The agent wrote it: nothing of it is
 // ever shown as Qt rich text, and its links open only through the launcher.
+//
+// A long reply's text is prepared on a worker (AiMarkdownSummaryText): until
+// it arrives the summary keeps what it showed, an empty box at first.
 class AiMarkdownSummaryWidget : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +37,8 @@ public:
     const QString &markdown() const { return m_markdown; }
     bool isStreaming() const { return m_isStreaming; }
     bool isRichPaintReady() const { return _richPaintReady; }
+    // Whether the text of the current settings is prepared (and shown).
+    bool isTextPrepared() const;
 
     // The view shown: what the last build gave.
     QWidget *body() const { return m_shown; }
@@ -51,6 +59,8 @@ protected:
 private:
     bool _shouldDeferRichPaint() const;
     void _scheduleRichPaint();
+    void _prepareText();
+    QCoro::Task<void> _prepareTextOnWorker();
     QWidget *_build();
     double _bodyTextSize() const;
     void _watchWindow();
@@ -66,8 +76,11 @@ private:
     int m_generation = 0;
     std::optional<double> m_builtTextSize;
     bool m_rebuildQueued = false;
-    // The markdown rewritten for the chat, with the markdown it was made of.
-    std::optional<std::pair<QString, QString>> m_enriched;
+    // The text prepared last, for the settings of m_textGeneration; a
+    // worker is preparing the text of newer settings while m_preparing.
+    std::optional<AiMarkdownSummaryText> m_text;
+    int m_textGeneration = -1;
+    bool m_preparing = false;
     QPointer<QWidget> m_watchedWindow;
     QVBoxLayout *m_layout;
 };

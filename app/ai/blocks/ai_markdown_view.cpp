@@ -1,6 +1,5 @@
 #include "app/ai/blocks/ai_markdown_view.h"
 
-#include "app/ai/blocks/ai_markdown_document_writer.h"
 #include "app/core/after_frame.h"
 #include "app/ui/orvane_rich_text_view.h"
 
@@ -10,6 +9,14 @@
 namespace orvane {
 
 AiMarkdownView::AiMarkdownView(const QString &markdown, const AiMarkdownStyleSheet &style,
+                               const AiMarkdownExtensionSet &extensions, LinkCallback onLink,
+                               const AiMarkdownBuilderMap &builders, QWidget *parent)
+    : AiMarkdownView(AiMarkdownDocumentWriter::parse(markdown, extensions), style, extensions, std::move(onLink),
+                     builders, parent)
+{
+}
+
+AiMarkdownView::AiMarkdownView(std::shared_ptr<AiMarkdownDocumentWriter::Tree> tree, const AiMarkdownStyleSheet &style,
                                const AiMarkdownExtensionSet &extensions, LinkCallback onLink,
                                const AiMarkdownBuilderMap &builders, QWidget *parent)
     : QWidget(parent), m_layout(new QVBoxLayout(this)), m_spacing(style.paragraphSpacing)
@@ -36,7 +43,7 @@ AiMarkdownView::AiMarkdownView(const QString &markdown, const AiMarkdownStyleShe
         addPiece(widget, false);
     };
     m_writer = std::make_unique<AiMarkdownDocumentWriter>(style, extensions, builders, std::move(output));
-    m_writer->begin(markdown);
+    m_writer->begin(std::move(tree));
     writeStep();
 }
 

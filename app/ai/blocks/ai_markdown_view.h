@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ai/blocks/ai_markdown_document_writer.h"
 #include "app/ai/blocks/ai_markdown_element_builder.h"
 #include "app/ai/blocks/ai_markdown_extension_set.h"
 #include "app/ai/blocks/ai_markdown_style_sheet.h"
@@ -15,7 +16,6 @@ class QVBoxLayout;
 
 namespace orvane {
 
-class AiMarkdownDocumentWriter;
 class OrvaneRichTextView;
 
 // Markdown rendered as a column sized to its content: each run of ordinary
@@ -32,6 +32,10 @@ public:
     using LinkCallback = std::function<void(const QString &target)>;
 
     AiMarkdownView(const QString &markdown, const AiMarkdownStyleSheet &style,
+                   const AiMarkdownExtensionSet &extensions, LinkCallback onLink,
+                   const AiMarkdownBuilderMap &builders = {}, QWidget *parent = nullptr);
+    // The same from the markdown's tree, parsed ahead with `extensions`.
+    AiMarkdownView(std::shared_ptr<AiMarkdownDocumentWriter::Tree> tree, const AiMarkdownStyleSheet &style,
                    const AiMarkdownExtensionSet &extensions, LinkCallback onLink,
                    const AiMarkdownBuilderMap &builders = {}, QWidget *parent = nullptr);
     ~AiMarkdownView() override;

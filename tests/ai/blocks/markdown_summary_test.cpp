@@ -1,5 +1,7 @@
 #include "app/ai/blocks/ai_chat_styled_prose_widget.h"
 #include "app/ai/blocks/ai_code_block_box.h"
+#include "app/ai/blocks/ai_markdown_code_fence_helper.h"
+#include "app/ai/blocks/ai_markdown_style_sheet.h"
 #include "app/ai/blocks/ai_markdown_summary_widget.h"
 #include "app/ai/blocks/ai_markdown_view.h"
 #include "app/ai/blocks/ai_message_block_factory.h"
@@ -13,10 +15,12 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -90,6 +94,72 @@ QPoint linkPoint(OrvaneRichTextView *view, const QString &href)
         }
     }
     return QPoint(-1, -1);
+}
+
+// Waits until the workers have run what was handed to them; their replies
+// reach the window with its next events.
+void workersDone()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+}
+
+// Holds every thread of the shared pool while it lives (or until let go),
+// so that work handed to a worker waits.
+struct HeldWorkers {
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QSemaphore started;
+    QSemaphore gate;
+    bool held = true;
+
+    HeldWorkers()
+    {
+        for (int i = 0; i < threads; ++i) {
+            pool->start([this] {
+                started.release();
+                gate.acquire();
+            });
+        }
+        started.acquire(threads);
+    }
+    ~HeldWorkers() { letGo(); }
+    void letGo()
+    {
+        if (!std::exchange(held, false))
+            return;
+        gate.release(threads);
+        workersDone();
+    }
+};
+
+// Frames until every step is written.
+void pumpFrames(int frames = 1000)
+{
+    for (int frame = 0; frame < frames; ++frame) {
+        QApplication::processEvents();
+        if (AfterFrame::pendingCount() == 0)
+            return;
+        AfterFrame::pump();
+    }
+}
+
+// What the markdown view over `source` shows once every step is written.
+QString markdownViewText(const QString &source)
+{
+    QWidget context;
+    AiMarkdownView view(source, AiMarkdownStyleSheet::forChat(&context), AiMarkdownExtensionSet::gitHubWeb(),
+                        nullptr);
+    pumpFrames();
+    QStringList parts;
+    for (OrvaneRichTextView *text : view.textViews())
+        parts << text->plainText();
+    return parts.join(QLatin1Char('\n'));
+}
+
+QString longReply(const QString &unit, qsizetype length)
+{
+    return QStringLiteral("# Report\n\n") + unit.repeated(length / unit.size() + 1);
 }
 
 struct SummaryWindow {
@@ -235,6 +305,72 @@ TEST(MarkdownSummaryTest, LongStyledProseIsDrawnAStepAFrame)
         // Each stretch is trimmed, as the text is.
         EXPECT_EQ(shown.remove(QLatin1Char(' ')), QString(c.shown).remove(QLatin1Char(' '))) << c.name;
     }
+}
+
+// A long reply's text (its rewrite for the chat, tests and parse) is prepared
+// on a worker: while every worker is held the summary is an empty box and
+// the frames go on without it; once the worker gives the text the summary
+// shows what a view of the rewritten markdown shows.
+TEST(MarkdownSummaryTest, ALongSummaryIsPreparedOnAWorkerAndEndsAsBuiltAtOnce)
+{
+    const struct {
+        const char *name;
+        QString markdown;
+    } cases[] = {
+        {"paths and citations", longReply(QStringLiteral("See lib/main.dart and 12:30:lib/app.dart for `run`. "), 40000)},
+        {"code spans in one paragraph", longReply(QStringLiteral("`identifier` word "), 40000)},
+        {"a deep list", QStringLiteral("- ").repeated(8200) + QStringLiteral("deep")},
+    };
+    for (const auto &c : cases) {
+        auto held = std::make_unique<HeldWorkers>();
+        AiMarkdownSummaryWidget summary(c.markdown, false);
+        EXPECT_FALSE(summary.isTextPrepared()) << c.name;
+        pumpFrames(4);
+        EXPECT_TRUE(summary.isRichPaintReady()) << c.name;
+        EXPECT_FALSE(summary.isTextPrepared()) << c.name;
+        ASSERT_NE(summary.body(), nullptr) << c.name;
+        EXPECT_TRUE(summary.body()->findChildren<QWidget *>().isEmpty()) << c.name;
+
+        held->letGo();
+        EXPECT_TRUE(summary.isTextPrepared()) << c.name;
+        ASSERT_TRUE(showsMarkdown(summary)) << c.name;
+        pumpFrames();
+        EXPECT_EQ(summaryText(summary), markdownViewText(AiMarkdownCodeFenceHelper::enrichForChat(c.markdown).trimmed()))
+            << c.name;
+    }
+}
+
+// While a long reply streams, what is shown stays until the worker has the
+// new text; a text replaced meanwhile is never shown.
+TEST(MarkdownSummaryTest, AStreamingLongSummaryKeepsWhatItShowsUntilTheWorkerHasTheNewText)
+{
+    const QString first = longReply(QStringLiteral("First part of the reply. "), 20000);
+    AiMarkdownSummaryWidget summary(first, true);
+    workersDone();
+    ASSERT_TRUE(summary.isTextPrepared());
+    QWidget *shown = summary.body();
+    EXPECT_TRUE(summaryText(summary).startsWith(QLatin1String("# Report\n\nFirst part")));
+
+    auto held = std::make_unique<HeldWorkers>();
+    summary.setMarkdown(first + QStringLiteral("Second part."), true);
+    summary.setMarkdown(first + QStringLiteral("Second part, and a third."), true);
+    pumpFrames(4);
+    EXPECT_FALSE(summary.isTextPrepared());
+    EXPECT_EQ(summary.body(), shown);
+    held->letGo();
+    // The first worker's text was for a replaced setting: one more round.
+    workersDone();
+    ASSERT_TRUE(summary.isTextPrepared());
+    EXPECT_NE(summary.body(), shown);
+    pumpFrames();
+    EXPECT_TRUE(summaryText(summary).endsWith(QLatin1String("Second part, and a third.")));
+
+    // The end of streaming keeps the text: the markdown follows without a
+    // worker, two frames later.
+    summary.setMarkdown(summary.markdown(), false);
+    EXPECT_TRUE(summary.isTextPrepared());
+    pumpFrames(3);
+    EXPECT_TRUE(showsMarkdown(summary));
 }
 
 // A summary of blank lines and thematic breaks shows nothing.
