@@ -19,6 +19,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QTextDocument>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <functional>
@@ -88,9 +89,18 @@ qsizetype styledProse(const QString &text)
     return size;
 }
 
+// A long reply's text is prepared on a worker: the figures are the UI
+// thread's, and the worker's part is the readers timed on their own.
+void summaryTextPrepared()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+}
+
 qsizetype summaryWidget(const QString &markdown, bool streaming)
 {
     AiMarkdownSummaryWidget widget(markdown, streaming);
+    summaryTextPrepared();
     if (streaming) {
         for (int frame = 0; AfterFrame::pendingCount() > 0 && frame < 100000; ++frame)
             AfterFrame::pump();
@@ -190,6 +200,7 @@ int main(int argc, char **argv)
             std::unique_ptr<AiMarkdownSummaryWidget> widget;
             const bench::Timed first = bench::timeOnce([&] {
                 widget = std::make_unique<AiMarkdownSummaryWidget>(reply.markdown, streaming);
+                summaryTextPrepared();
                 sink += viewHeight(*widget);
             });
             bench::Timed rendered;

@@ -16,12 +16,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QScrollArea>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 using namespace orvane;
 
@@ -44,14 +46,20 @@ public:
             return handled;
         }
         ++m_depth;
+        // Read before: the event may delete its receiver.
+        const int type = int(event->type());
+        const char *className = receiver->metaObject()->className();
         bool handled = false;
         const double ms = bench::timeOnce([&] { handled = QApplication::notify(receiver, event); }).cpuMs;
         --m_depth;
-        note(ms, "event");
+        if (ms > longest)
+            note(ms, "event " + std::to_string(type) + " to " + className);
+        else
+            total += ms;
         return handled;
     }
 
-    void note(double ms, const char *what)
+    void note(double ms, const std::string &what)
     {
         if (ms > longest) {
             longest = ms;
@@ -62,12 +70,13 @@ public:
     void reset()
     {
         longest = total = 0;
-        longestWhat = "";
+        longestWhat.clear();
     }
 
     double longest = 0;
     double total = 0;
-    const char *longestWhat = "";
+    // What it was; an event by its type and receiver.
+    std::string longestWhat;
 
 private:
     int m_depth = 0;
@@ -76,7 +85,7 @@ private:
 struct Blocks {
     double longest = 0;
     double total = 0;
-    const char *what = "";
+    std::string what;
 };
 
 // Shown in a chat column 600 wide, left until the rendered markdown is laid
@@ -103,15 +112,24 @@ Blocks buildShown(BlockTimingApplication &app, const QString &markdown)
              }).cpuMs,
              "construction");
     // Frames until nothing waits for one (the summary's switch to markdown
-    // and every later step of a long reply).
-    for (int frame = 0; frame < 4 || (AfterFrame::pendingCount() > 0 && frame < 100000); ++frame) {
+    // and every later step of a long reply) and the worker has given the
+    // text of a long reply.
+    for (int frame = 0; frame < 100000; ++frame) {
+        // The window answers meanwhile; only its own work is timed.
+        if (!summary->isTextPrepared())
+            QThreadPool::globalInstance()->waitForDone();
+        // Twice: what the frame's own callbacks posted (a view's new
+        // height) is handled before the queue is looked at.
         QApplication::processEvents();
+        QApplication::processEvents();
+        if (frame >= 4 && AfterFrame::pendingCount() == 0 && summary->isTextPrepared())
+            break;
         app.note(bench::timeOnce([] { AfterFrame::pump(); }).cpuMs, "after-frame step");
     }
     QApplication::processEvents();
     app.note(bench::timeOnce([&] { window.repaint(); }).cpuMs, "paint");
     const Blocks blocks{app.longest, app.total, app.longestWhat};
-    if (!summary->isRichPaintReady())
+    if (!summary->isRichPaintReady() || !summary->isTextPrepared())
         std::printf("  (the markdown was not reached)\n");
     return blocks;
 }
@@ -161,7 +179,7 @@ int main(int argc, char **argv)
         const double ratio = at[0].total > 0 ? at[1].total / at[0].total : 0;
         std::printf("%-36s longest block 16 k %7.1f ms, 64 k %7.1f ms (budget %.0f, %s)%s; all work 16 k %7.1f ms, "
                     "64 k %7.1f ms, ratio %4.1f\n",
-                    shape.name, at[0].longest, at[1].longest, kBudgetMs, at[1].what,
+                    shape.name, at[0].longest, at[1].longest, kBudgetMs, at[1].what.c_str(),
                     at[1].longest > kBudgetMs ? " OVER" : "", at[0].total, at[1].total, ratio);
         std::fflush(stdout);
         over += at[1].longest > kBudgetMs ? 1 : 0;
@@ -179,7 +197,7 @@ int main(int argc, char **argv)
             continue;
         const Blocks blocks = buildShown(app, reply.markdown);
         std::printf("%-44s longest block %9.1f ms (budget %.0f, %s)%s, all work %9.1f ms\n", reply.name,
-                    blocks.longest, kBudgetMs, blocks.what, blocks.longest > kBudgetMs ? " OVER" : "", blocks.total);
+                    blocks.longest, kBudgetMs, blocks.what.c_str(), blocks.longest > kBudgetMs ? " OVER" : "", blocks.total);
         std::fflush(stdout);
         over += blocks.longest > kBudgetMs ? 1 : 0;
     }
