@@ -94,7 +94,8 @@ BillingPlansDialogWidget::BillingPlansDialogWidget(std::function<void()> onClose
     setStyleSheet(QStringLiteral("#billingPlansDialog { background: #1A1A26; border: 1px solid rgba(213,210,208,43); "
                                  "border-radius: 14px; }"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // The steps stay inside the border and clear of its rounded corners.
+    column->setContentsMargins(1, 1, 1, 14);
     column->setSpacing(0);
 
     auto *header = new QWidget(this);

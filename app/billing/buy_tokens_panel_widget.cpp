@@ -113,6 +113,9 @@ BuyTokensPanelWidget::BuyTokensPanelWidget(QWidget *parent) : QWidget(parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The frame around the panel shows through; a filled viewport would
+    // cover the dialog's rounded border.
+    scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
 
     auto *page = new QWidget(scroll);
@@ -124,6 +127,7 @@ BuyTokensPanelWidget::BuyTokensPanelWidget(QWidget *parent) : QWidget(parent)
     pageRow->addWidget(content, 100);
     pageRow->addStretch(1);
     scroll->setWidget(page);
+    page->setAutoFillBackground(false);
 
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
