@@ -1,34 +1,19 @@
 #include "app/billing/hosting_quota_helper.h"
 
+#include "app/billing/storage_bundle_pricing_helper.h"
+
 #include <QVariant>
 
 namespace orvane {
 
-namespace {
-
-qint64 hostingQuotaFigure(const QVariantMap &map, const char *key, qint64 fallback)
-{
-    const QVariant value = map.value(QLatin1String(key));
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return qint64(value.toDouble());
-    default:
-        return fallback;
-    }
-}
-
-} // namespace
-
 AccountStorageQuotaModel AccountStorageQuotaModel::fromMap(const QVariantMap &map)
 {
     AccountStorageQuotaModel model;
-    model.includedBytes = hostingQuotaFigure(map, "includedBytes", defaultIncludedBytes);
-    model.usedGitBytes = hostingQuotaFigure(map, "usedGitBytes", 0);
-    model.usedHostingBytes = hostingQuotaFigure(map, "usedHostingBytes", 0);
+    model.includedBytes =
+        StorageBundlePricingHelper::countFromValue(map.value(QStringLiteral("includedBytes")), defaultIncludedBytes);
+    model.usedGitBytes = StorageBundlePricingHelper::countFromValue(map.value(QStringLiteral("usedGitBytes")), 0);
+    model.usedHostingBytes =
+        StorageBundlePricingHelper::countFromValue(map.value(QStringLiteral("usedHostingBytes")), 0);
     return model;
 }
 
@@ -44,6 +29,16 @@ QString HostingQuotaHelper::formatBytes(qint64 bytes)
     if (bytes >= qint64(gib))
         return QString::number(double(bytes) / gib, 'f', 2) + QStringLiteral(" GB");
     return QString::number(double(bytes) / mib, 'f', 1) + QStringLiteral(" MB");
+}
+
+QString HostingQuotaHelper::storageLabel(qint64 capBytes, qint64 usedBytes)
+{
+    return formatBytes(usedBytes) + QStringLiteral(" of ") + formatBytes(capBytes);
+}
+
+QString HostingQuotaHelper::bandwidthLabel(qint64 capBytes, qint64 usedBytes)
+{
+    return storageLabel(capBytes, usedBytes) + QStringLiteral(" this month");
 }
 
 } // namespace orvane

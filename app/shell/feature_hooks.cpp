@@ -70,6 +70,7 @@
 #include "app/workspace/embedded_workspace_git.h"
 #include "app/workspace/cursor_meta_generate_service.h"
 #include "app/workspace/workspace_gateway_client.h"
+#include "app/publish/controller_hosting.h"
 
 namespace orvane {
 
@@ -325,7 +326,20 @@ void installCloudSyncViewHooks()
         }
     });
     fillWithStandIn(hooks.firebaseSetupActive, QStringLiteral("CloudSyncViewHooks.firebaseSetupActive"));
-    fillWithStandIn(hooks.usedGitBytes, QStringLiteral("CloudSyncViewHooks.usedGitBytes"));
+    // The save dialog's meter shows the account's version storage as the
+    // hosting status last reported it (0 until a status was read).
+    hooks.usedGitBytes = [] { return appContainer().read<ControllerHosting>().accountStorage().usedGitBytes; };
+    static QMetaObject::Connection hostingChanges;
+    QObject::disconnect(hostingChanges);
+    static qint64 announcedGitBytes = 0;
+    announcedGitBytes = hooks.usedGitBytes();
+    hostingChanges = QObject::connect(&appContainer().read<ControllerHosting>(), &ChangeNotifier::changed, [] {
+        const qint64 used = appContainer().read<ControllerHosting>().accountStorage().usedGitBytes;
+        if (used == announcedGitBytes)
+            return;
+        announcedGitBytes = used;
+        CloudSyncViewHooks::notifyChanged();
+    });
     fillWithStandIn(hooks.openBuyStorage, QStringLiteral("CloudSyncViewHooks.openBuyStorage"));
     hooks.createDiffView = [](const QString &path, const CloudPushFileDiffResult &result) -> QWidget * {
         return new CodeDiffViewWidget(path, result.diff.lines);

@@ -17,6 +17,9 @@
 #include "app/platform/analytics_route_observer.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigation_modal_observer.h"
+#include "app/billing/billing_plans_dialog_widget.h"
+#include "app/billing/payg_buy_tokens_button.h"
+#include "app/core/spawn.h"
 #include "app/platform/navigation_service.h"
 #include "app/platform/navigator.h"
 #include "app/platform/navigator_route.h"
@@ -45,7 +48,6 @@ struct PlaceholderRoute {
 // Screens of areas that are not built yet.
 const PlaceholderRoute kPlaceholderRoutes[] = {
     {AppRoute::feedbackView, "Feedback"},
-    {AppRoute::billingView, "Billing"},
     {AppRoute::publishView, "Publish"},
     {AppRoute::billingSubscriptionsView, "Subscriptions"},
     {AppRoute::accountingView, "Accounting"},
@@ -87,6 +89,15 @@ void OrvaneRezererApp::registerRoutes(Navigator &navigator)
             return new PlaceholderView(name, title);
         });
     }
+    // Until the Billings page is built its place offers the token top-up.
+    navigator.setRoute(AppRoute::billingView, [](const QVariant &) -> QWidget * {
+        auto *view = new PlaceholderView(AppRoute::billingView, QStringLiteral("Billing"));
+        QPointer<PlaceholderView> screen(view);
+        view->addBelowNote(new PaygBuyTokensButton([screen] {
+            spawn(showBillingPlansDialog(QPointer<QWidget>(screen.data())), "BillingView.buyTokens");
+        }));
+        return view;
+    });
     navigator.setRoute(AppRoute::dashboardView, [](const QVariant &) -> QWidget * { return new DashboardView(); });
     navigator.setRoute(AppRoute::createProjectView, [](const QVariant &) -> QWidget * { return new CreateProjectView(); });
     navigator.setRouteGenerator(&OrvaneRezererApp::onGenerateRoute);

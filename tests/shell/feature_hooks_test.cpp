@@ -11,6 +11,8 @@
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/session/controller_project_editor_lock.h"
 #include "app/platform/app_crash_report_helper.h"
+#include "app/platform/app_settings.h"
+#include "app/platform/name_resolver.h"
 #include "app/platform/local_store_errors.h"
 #include "app/platform/project_files.h"
 #include "app/project/controller_project.h"
@@ -20,6 +22,7 @@
 #include "app/project/project_editor_session.h"
 #include "app/project/version/cloud_sync_view_hooks.h"
 #include "app/project/version/cloud_sync_view_port.h"
+#include "app/publish/controller_hosting.h"
 #include "app/remote/services.h"
 #include "app/roadmap/controller_roadmap.h"
 #include "app/shell/app_entry.h"
@@ -34,6 +37,8 @@
 #include "app/workspace/cursor_agent_service.h"
 #include "scrivet/core/scrivet_host.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_http_server.h"
+#include "tests/fixtures/fake_name_resolver.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/port_fakes.h"
 #include "tests/fixtures/store_fixture.h"
@@ -323,6 +328,39 @@ TEST(FeatureHooksTest, TheVersionViewsReadTheEditorsUnsavedEdits)
     QCoreApplication::processEvents();
     EXPECT_EQ(announced, 1);
     QObject::disconnect(counting);
+    appContainer().resetForTest();
+    test::registerDefaultPorts();
+}
+
+// The save dialog's meter shows the account's version storage from the
+// hosting status, 0 B until one is read, and hears when it changes.
+TEST(FeatureHooksTest, TheStorageMeterFollowsTheHostingStatus)
+{
+    test::FakeClock clock;
+    appContainer().resetForTest();
+    auto resolver = std::make_shared<test::FakeNameResolver>();
+    NameResolver::install(resolver);
+    test::FakeHttpServer functions;
+    functions.setHandler([](const test::FakeRequest &) {
+        test::FakeResponse response;
+        response.body = R"({"result":{"accountStorage":{"usedGitBytes":5242880}}})";
+        return response;
+    });
+    FeatureHooks::install();
+    CloudSyncViewPort *port = CloudSyncViewPort::app();
+    EXPECT_EQ(port->usedGitBytes(), 0);
+    int announced = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(port, &CloudSyncViewPort::changed, [&announced] { ++announced; });
+    AppSettings::setOverride(QStringLiteral("functionsBaseUrl"), functions.url(QStringLiteral("")).toString());
+    test::runTask(appContainer().read<ControllerHosting>().loadForProject(QStringLiteral("p1")));
+    EXPECT_EQ(port->usedGitBytes(), 5242880);
+    EXPECT_EQ(announced, 1);
+    test::runTask(appContainer().read<ControllerHosting>().refresh());
+    EXPECT_EQ(announced, 1);
+    QObject::disconnect(counting);
+    AppSettings::clearOverrides();
+    NameResolver::install(nullptr);
     appContainer().resetForTest();
     test::registerDefaultPorts();
 }
