@@ -236,15 +236,17 @@ qint64 EmbeddedStoreEngine::numberFor(QHash<QString, qint64> &cache, const QByte
 
 std::optional<qint64> EmbeddedStoreEngine::collectionId(const QString &collectionPath, bool create)
 {
-    const qint64 id = numberFor(m_collectionIds, "SELECT id FROM collections WHERE path = ?",
-                                "INSERT INTO collections(path) VALUES(?)", collectionPath, create);
+    // Literals: a read asks for its collection's number every time, and a
+    // QByteArray made from a C string would be allocated and copied each time.
+    const qint64 id = numberFor(m_collectionIds, QByteArrayLiteral("SELECT id FROM collections WHERE path = ?"),
+                                QByteArrayLiteral("INSERT INTO collections(path) VALUES(?)"), collectionPath, create);
     return id < 0 ? std::nullopt : std::optional<qint64>(id);
 }
 
 qint64 EmbeddedStoreEngine::fieldPathId(const QString &canonicalPath, bool create)
 {
-    return numberFor(m_fieldPathIds, "SELECT id FROM field_paths WHERE path = ?",
-                     "INSERT INTO field_paths(path) VALUES(?)", canonicalPath, create);
+    return numberFor(m_fieldPathIds, QByteArrayLiteral("SELECT id FROM field_paths WHERE path = ?"),
+                     QByteArrayLiteral("INSERT INTO field_paths(path) VALUES(?)"), canonicalPath, create);
 }
 
 std::optional<StoredDocument> EmbeddedStoreEngine::read(const StorePath &document)
@@ -252,7 +254,7 @@ std::optional<StoredDocument> EmbeddedStoreEngine::read(const StorePath &documen
     const auto coll = collectionId(document.parentPath(), false);
     if (!coll)
         return std::nullopt;
-    SqliteStatement select = m_db->prepare("SELECT data, version FROM documents WHERE coll = ? AND name = ?");
+    SqliteStatement select = m_db->prepare(QByteArrayLiteral("SELECT data, version FROM documents WHERE coll = ? AND name = ?"));
     select.bind(1, *coll).bindText(2, document.id());
     if (!select.step())
         return std::nullopt;
@@ -264,7 +266,7 @@ qint64 EmbeddedStoreEngine::versionOf(const StorePath &document)
     const auto coll = collectionId(document.parentPath(), false);
     if (!coll)
         return 0;
-    SqliteStatement select = m_db->prepare("SELECT version FROM documents WHERE coll = ? AND name = ?");
+    SqliteStatement select = m_db->prepare(QByteArrayLiteral("SELECT version FROM documents WHERE coll = ? AND name = ?"));
     select.bind(1, *coll).bindText(2, document.id());
     return select.step() ? select.columnInt64(0) : 0;
 }
