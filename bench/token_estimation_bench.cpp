@@ -81,7 +81,8 @@ QString mixedText(qsizetype bytes, quint32 seed)
 // About `bytes` of the C++ sources next to this program's own source.
 QString cppSource(qsizetype bytes)
 {
-    const QString root = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../scrivet");
+    // __FILE__ is relative to the build folder: the source folder comes from the build.
+    const QString root = QStringLiteral(ORVANE_SOURCE_DIR "/scrivet");
     QString text;
     QStringList files;
     QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);

@@ -1,14 +1,13 @@
 #include "app/core/first_frame_report.h"
-#include "app/platform/webengine/qt_web_engine_web_view_platform.h"
 #include "app/shell/app_entry.h"
+#include "host/deferred_web_view_platform.h"
 #include "host/host_main.h"
 
 int main(int argc, char **argv)
 {
     orvane::FirstFrameReport::markMainEntered();
-    // The web engine learns the program's content scheme before it starts.
-    orvane::QtWebEngineWebViewPlatform::prepareBeforeApplication();
-    orvane::QtWebEngineWebViewPlatform::install();
+    // The web engine loads at the first page, not here.
+    orvane::DeferredWebViewPlatform::install();
     orvane::HostEntry entry;
     entry.beforeApplication = &orvane::AppEntry::runBeforeApplication;
     entry.joinRunningInstance = &orvane::AppEntry::joinRunningInstance;

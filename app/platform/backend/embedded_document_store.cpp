@@ -70,21 +70,27 @@ struct EmbeddedDocumentStore::State {
             throw *error;
     }
 
-    static DocumentSnapshot documentSnapshot(const StorePath &path, const std::optional<QByteArray> &data)
+    static DocumentSnapshot documentSnapshot(QString path, QString id, const std::optional<QByteArray> &data)
     {
         DocumentSnapshot snapshot;
-        snapshot.path = path.path();
-        snapshot.id = path.id();
+        snapshot.path = std::move(path);
+        snapshot.id = std::move(id);
         if (data) {
             snapshot.exists = true;
-            snapshot.data = StoreValue::mapToVariant(ValueCodec::decodeDocument(*data));
+            snapshot.data = ValueCodec::decodeDocumentToVariant(*data);
         }
         return snapshot;
     }
 
-    DocumentSnapshot entrySnapshot(const QString &collectionPath, const LiveQueryResult::Entry &entry) const
+    static DocumentSnapshot documentSnapshot(const StorePath &path, const std::optional<QByteArray> &data)
     {
-        return documentSnapshot(StorePath::document(collectionPath + QLatin1Char('/') + entry.id), entry.data);
+        return documentSnapshot(path.path(), path.id(), data);
+    }
+
+    // Ids read back from the table were checked when they were written.
+    static DocumentSnapshot entrySnapshot(const QString &collectionPath, const LiveQueryResult::Entry &entry)
+    {
+        return documentSnapshot(collectionPath + QLatin1Char('/') + entry.id, entry.id, entry.data);
     }
 
     void post(const std::shared_ptr<Listener> &listener, std::function<void()> deliver)
@@ -194,7 +200,7 @@ struct EmbeddedDocumentStore::State {
             const auto stored = engine.read(StorePath::document(path));
             if (!stored)
                 return std::nullopt;
-            return StoreValue::mapToVariant(ValueCodec::decodeDocument(stored->data));
+            return ValueCodec::decodeDocumentToVariant(stored->data);
         };
     }
 
@@ -243,13 +249,15 @@ struct EmbeddedDocumentStore::State {
     // A query's result for a reader: the query must be the reader's to run,
     // and the documents it may not read are left out.
     std::vector<LiveQueryResult::Entry> queryFor(const CallerSourcePtr &caller, const Query &query,
-                                                 const QStringList *onlyIds = nullptr)
+                                                 const QStringList *onlyIds = nullptr,
+                                                 EmbeddedStoreEngine::QueryRows rows =
+                                                     EmbeddedStoreEngine::QueryRows::WithSortKeys)
     {
         if (!caller)
-            return engine.query(query, onlyIds);
+            return engine.query(query, onlyIds, rows);
         const std::optional<StoreCaller> who = callerOf(caller);
         StoreAccessRules::checkQuery(who, query, ruleReader());
-        std::vector<LiveQueryResult::Entry> entries = engine.query(query, onlyIds);
+        std::vector<LiveQueryResult::Entry> entries = engine.query(query, onlyIds, rows);
         StoreAccessRules::ReadCheck check(who, ruleReader());
         const QString prefix = query.collectionPath() + QLatin1Char('/');
         std::vector<LiveQueryResult::Entry> shown;
@@ -483,15 +491,30 @@ QuerySnapshot EmbeddedDocumentStore::runQuery(const Query &query, const CallerSo
 {
     m_state->checkThread();
     m_state->throwPlannedFailure(StoreOperation::Query, query.collectionPath());
-    const auto entries = m_state->queryFor(caller, query);
     QuerySnapshot snapshot;
-    for (const auto &entry : entries) {
+    const QString prefix = query.collectionPath() + QLatin1Char('/');
+    auto add = [&snapshot, &prefix](QString id, QByteArrayView data) {
         DocumentChange change;
-        change.doc = m_state->entrySnapshot(query.collectionPath(), entry);
+        change.doc.path = prefix + id;
+        change.doc.id = std::move(id);
+        change.doc.exists = true;
+        change.doc.data = ValueCodec::decodeDocumentToVariant(data);
         change.newIndex = int(snapshot.docs.size());
         snapshot.docs.push_back(change.doc);
         snapshot.changes.push_back(std::move(change));
+    };
+    if (!caller) {
+        // Unchecked reads decode straight from the rows as SQLite steps them.
+        m_state->engine.forEachRow(query, [&add](QByteArrayView id, QByteArrayView data) {
+            add(QString::fromUtf8(id), data);
+        });
+        return snapshot;
     }
+    const auto entries = m_state->queryFor(caller, query, nullptr, EmbeddedStoreEngine::QueryRows::IdsAndData);
+    snapshot.docs.reserve(qsizetype(entries.size()));
+    snapshot.changes.reserve(qsizetype(entries.size()));
+    for (const auto &entry : entries)
+        add(entry.id, entry.data);
     return snapshot;
 }
 

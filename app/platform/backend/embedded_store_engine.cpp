@@ -2,7 +2,6 @@
 
 #include "app/core/clock.h"
 #include "app/core/log.h"
-#include "app/platform/backend/sql_query_compiler.h"
 #include "app/platform/backend/value_codec.h"
 #include "app/platform/backend/value_order_key.h"
 #include "app/platform/backend/write_applier.h"
@@ -237,15 +236,17 @@ qint64 EmbeddedStoreEngine::numberFor(QHash<QString, qint64> &cache, const QByte
 
 std::optional<qint64> EmbeddedStoreEngine::collectionId(const QString &collectionPath, bool create)
 {
-    const qint64 id = numberFor(m_collectionIds, "SELECT id FROM collections WHERE path = ?",
-                                "INSERT INTO collections(path) VALUES(?)", collectionPath, create);
+    // Literals: a read asks for its collection's number every time, and a
+    // QByteArray made from a C string would be allocated and copied each time.
+    const qint64 id = numberFor(m_collectionIds, QByteArrayLiteral("SELECT id FROM collections WHERE path = ?"),
+                                QByteArrayLiteral("INSERT INTO collections(path) VALUES(?)"), collectionPath, create);
     return id < 0 ? std::nullopt : std::optional<qint64>(id);
 }
 
 qint64 EmbeddedStoreEngine::fieldPathId(const QString &canonicalPath, bool create)
 {
-    return numberFor(m_fieldPathIds, "SELECT id FROM field_paths WHERE path = ?",
-                     "INSERT INTO field_paths(path) VALUES(?)", canonicalPath, create);
+    return numberFor(m_fieldPathIds, QByteArrayLiteral("SELECT id FROM field_paths WHERE path = ?"),
+                     QByteArrayLiteral("INSERT INTO field_paths(path) VALUES(?)"), canonicalPath, create);
 }
 
 std::optional<StoredDocument> EmbeddedStoreEngine::read(const StorePath &document)
@@ -253,7 +254,7 @@ std::optional<StoredDocument> EmbeddedStoreEngine::read(const StorePath &documen
     const auto coll = collectionId(document.parentPath(), false);
     if (!coll)
         return std::nullopt;
-    SqliteStatement select = m_db->prepare("SELECT data, version FROM documents WHERE coll = ? AND name = ?");
+    SqliteStatement select = m_db->prepare(QByteArrayLiteral("SELECT data, version FROM documents WHERE coll = ? AND name = ?"));
     select.bind(1, *coll).bindText(2, document.id());
     if (!select.step())
         return std::nullopt;
@@ -265,44 +266,70 @@ qint64 EmbeddedStoreEngine::versionOf(const StorePath &document)
     const auto coll = collectionId(document.parentPath(), false);
     if (!coll)
         return 0;
-    SqliteStatement select = m_db->prepare("SELECT version FROM documents WHERE coll = ? AND name = ?");
+    SqliteStatement select = m_db->prepare(QByteArrayLiteral("SELECT version FROM documents WHERE coll = ? AND name = ?"));
     select.bind(1, *coll).bindText(2, document.id());
     return select.step() ? select.columnInt64(0) : 0;
 }
 
-std::vector<LiveQueryResult::Entry> EmbeddedStoreEngine::query(const Query &query, const QStringList *onlyIds)
+std::optional<SqliteStatement> EmbeddedStoreEngine::prepareQuery(const Query &query, const QStringList *onlyIds,
+                                                                 CompiledQuery &compiled)
 {
     const auto coll = collectionId(query.collectionPath(), false);
     // Compiled first: that checks the cursors, so a bad query fails even on an empty collection.
-    const CompiledQuery compiled = SqlQueryCompiler::compile(
+    compiled = SqlQueryCompiler::compile(
         query, coll.value_or(0), [this](const FieldPath &field) { return fieldPathId(field.canonical(), false); },
         onlyIds);
     if (!coll || (onlyIds && onlyIds->isEmpty()))
-        return {};
+        return std::nullopt;
     SqliteStatement statement = m_db->prepare(compiled.sql);
     int index = 1;
     for (const auto &binding : compiled.bindings) {
         if (const auto *n = std::get_if<qint64>(&binding))
             statement.bind(index, *n);
         else if (const auto *blob = std::get_if<QByteArray>(&binding))
-            statement.bindBlob(index, *blob);
+            statement.bindBorrowedBlob(index, *blob);
         else
             statement.bindText(index, std::get<QString>(binding));
         ++index;
     }
+    return statement;
+}
+
+std::vector<LiveQueryResult::Entry> EmbeddedStoreEngine::query(const Query &query, const QStringList *onlyIds,
+                                                               QueryRows rows)
+{
+    CompiledQuery compiled;
+    std::optional<SqliteStatement> statement = prepareQuery(query, onlyIds, compiled);
+    if (!statement)
+        return {};
     std::vector<LiveQueryResult::Entry> out;
-    while (statement.step()) {
+    if (const auto limit = query.limitCount(); limit && !onlyIds)
+        out.reserve(size_t(*limit));
+    const bool sortKeys = rows == QueryRows::WithSortKeys;
+    while (statement->step()) {
         LiveQueryResult::Entry entry;
-        entry.id = statement.columnText(SqlQueryCompiler::NameColumn);
-        entry.data = statement.columnBlob(SqlQueryCompiler::DataColumn);
-        for (size_t i = 0; i < compiled.orders.size(); ++i) {
+        entry.id = statement->columnText(SqlQueryCompiler::NameColumn);
+        entry.data = statement->columnBlob(SqlQueryCompiler::DataColumn);
+        if (sortKeys)
+            entry.sortKeys.reserve(compiled.orders.size());
+        for (size_t i = 0; sortKeys && i < compiled.orders.size(); ++i) {
             const int column = SqlQueryCompiler::FirstSortColumn + int(i);
             entry.sortKeys.push_back(compiled.orders[i].field.isDocumentId() ? entry.id.toUtf8()
-                                                                             : statement.columnBlob(column));
+                                                                             : statement->columnBlob(column));
         }
         out.push_back(std::move(entry));
     }
     return out;
+}
+
+void EmbeddedStoreEngine::forEachRow(const Query &query, const RowVisitor &row)
+{
+    CompiledQuery compiled;
+    std::optional<SqliteStatement> statement = prepareQuery(query, nullptr, compiled);
+    if (!statement)
+        return;
+    while (statement->step())
+        row(statement->columnBytes(SqlQueryCompiler::NameColumn), statement->columnBytes(SqlQueryCompiler::DataColumn));
 }
 
 std::vector<CommittedDocument> EmbeddedStoreEngine::commit(const std::vector<DocumentWrite> &writes,

@@ -2,6 +2,7 @@
 
 #include "app/platform/backend/live_query_result.h"
 #include "app/platform/backend/query.h"
+#include "app/platform/backend/sql_query_compiler.h"
 #include "app/platform/backend/sqlite_connection.h"
 #include "app/platform/backend/store_path.h"
 #include "app/platform/backend/store_value.h"
@@ -84,7 +85,15 @@ public:
     // and written again never has its old version.
     qint64 versionOf(const StorePath &document);
 
-    std::vector<LiveQueryResult::Entry> query(const Query &query, const QStringList *onlyIds = nullptr);
+    // A live query compares results by their sort keys; a one-time read
+    // needs only ids and data.
+    enum class QueryRows { WithSortKeys, IdsAndData };
+    std::vector<LiveQueryResult::Entry> query(const Query &query, const QStringList *onlyIds = nullptr,
+                                              QueryRows rows = QueryRows::WithSortKeys);
+    // The same rows as query(), each handed over as it is read: the UTF-8
+    // id and the stored bytes are valid only during the call.
+    using RowVisitor = std::function<void(QByteArrayView id, QByteArrayView data)>;
+    void forEachRow(const Query &query, const RowVisitor &row);
 
     // Applies the writes in order, all or none. Each `expected` document must
     // still have the version it was read at, else "aborted". `commitMicros`
@@ -107,6 +116,9 @@ private:
     // Field paths are stored as small numbers; -1 for a path never written.
     qint64 fieldPathId(const QString &canonicalPath, bool create);
     void collectIndexRows(const StoreValue::Map &fields, const QString &prefix, std::vector<EngineIndexRow> &out);
+    // The query's statement with its values bound; none when nothing can match.
+    std::optional<SqliteStatement> prepareQuery(const Query &query, const QStringList *onlyIds,
+                                                CompiledQuery &compiled);
     void insertIndexRows(qint64 rowId, qint64 coll, const QByteArray &id, const std::vector<EngineIndexRow> &rows);
 
     std::unique_ptr<SqliteConnection> m_db;

@@ -111,6 +111,14 @@ QString SqliteStatement::columnText(int column) const
     return QString::fromUtf8(data, size);
 }
 
+QByteArrayView SqliteStatement::columnBytes(int column) const
+{
+    // Asked for first: the size call may convert the value and move its bytes.
+    const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
+    const int size = sqlite3_column_bytes(m_statement, column);
+    return QByteArrayView(data, size);
+}
+
 bool SqliteStatement::columnIsNull(int column) const
 {
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;

@@ -3,6 +3,7 @@
 #include "app/platform/backend/store_error.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -48,6 +49,8 @@ public:
     qint64 columnInt64(int column) const;
     QByteArray columnBlob(int column) const;
     QString columnText(int column) const;
+    // The column's bytes in place: valid until the next step() or reset().
+    QByteArrayView columnBytes(int column) const;
     bool columnIsNull(int column) const;
 
 private:

@@ -23,7 +23,8 @@ QStringList checkedStoreSegments(const QString &path, const QString &kind, int p
             fail(QStringLiteral("'%1' is not a valid segment").arg(segment));
         if (segment.size() > 4 && segment.startsWith(QLatin1String("__")) && segment.endsWith(QLatin1String("__")))
             fail(QStringLiteral("'%1' is reserved").arg(segment));
-        if (segment.toUtf8().size() > kMaxPathSegmentBytes)
+        // A UTF-16 unit is at most three bytes of UTF-8: short segments need no count.
+        if (segment.size() * 3 > kMaxPathSegmentBytes && segment.toUtf8().size() > kMaxPathSegmentBytes)
             fail(QStringLiteral("a segment is longer than %1 bytes").arg(kMaxPathSegmentBytes));
     }
     if (segments.size() % 2 != parity)
@@ -47,7 +48,9 @@ StorePath StorePath::collection(const QString &path)
 
 QString StorePath::parentPath() const
 {
-    return m_segments.mid(0, m_segments.size() - 1).join(QLatin1Char('/'));
+    // The path is its segments joined: the parent is what comes before the last '/'.
+    const qsizetype slash = m_path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : m_path.left(slash);
 }
 
 bool StorePath::isWithin(const QString &path, const QString &prefix)

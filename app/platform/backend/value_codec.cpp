@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -27,6 +28,10 @@ enum CodecTag : char {
 };
 
 constexpr int kCodecMaxDepth = 100;
+// Texts up to this long are shared between decoded documents, from a table
+// of this many.
+constexpr size_t kCodecSharedTextBytes = 23;
+constexpr size_t kCodecSharedTexts = 512;
 
 void codecAppendFixed(QByteArray &out, quint64 value)
 {
@@ -106,7 +111,7 @@ void codecAppendValue(QByteArray &out, const StoreValue &value)
 
 class CodecReader {
 public:
-    explicit CodecReader(const QByteArray &bytes) : m_data(bytes.constData()), m_size(bytes.size()) {}
+    explicit CodecReader(QByteArrayView bytes) : m_data(bytes.constData()), m_size(bytes.size()) {}
 
     bool atEnd() const { return m_pos == m_size; }
 
@@ -201,12 +206,100 @@ public:
         return out;
     }
 
+    // The same reading straight into the QVariant form, without StoreValue
+    // in between (what StoreValue::toVariant() of value() gives).
+    QVariant variant(int depth)
+    {
+        if (depth > kCodecMaxDepth)
+            damaged();
+        switch (byte()) {
+        case CodecNull: return QVariant::fromValue(nullptr);
+        case CodecFalse: return QVariant(false);
+        case CodecTrue: return QVariant(true);
+        case CodecInteger: return QVariant(qint64(fixed()));
+        case CodecDouble: {
+            const quint64 bits = fixed();
+            double d = 0;
+            std::memcpy(&d, &bits, sizeof d);
+            return QVariant(d);
+        }
+        case CodecString: return QVariant(utf8Text());
+        case CodecTimestamp: {
+            const Timestamp timestamp = Timestamp::fromMicrosecondsSinceEpoch(qint64(fixed()));
+            if (!timestamp.isInRange())
+                damaged();
+            return QVariant::fromValue(timestamp);
+        }
+        case CodecBytes: return QVariant(blob());
+        case CodecList: {
+            const quint64 count = varint();
+            if (count > quint64(m_size - m_pos))
+                damaged();
+            QVariantList list;
+            list.reserve(qsizetype(count));
+            for (quint64 i = 0; i < count; ++i)
+                list.append(variant(depth + 1));
+            return list;
+        }
+        case CodecMap: return variantMap(depth + 1);
+        default: damaged();
+        }
+    }
+
+    QVariantMap variantMap(int depth)
+    {
+        const quint64 count = varint();
+        if (count > quint64(m_size - m_pos))
+            damaged();
+        // Keys are stored in QString order, so each one goes at the end; as in
+        // map(), a repeated key keeps its first value.
+        std::map<QString, QVariant> out;
+        for (quint64 i = 0; i < count; ++i) {
+            QString key = utf8Text();
+            out.try_emplace(out.end(), std::move(key), variant(depth));
+        }
+        return QVariantMap(std::move(out));
+    }
+
     [[noreturn]] void damaged()
     {
         throw StoreError(StoreCode::DataLoss, QStringLiteral("A stored document is damaged and cannot be read"));
     }
 
 private:
+    QByteArrayView blobView()
+    {
+        const quint64 size = varint();
+        if (size > quint64(m_size - m_pos))
+            damaged();
+        QByteArrayView out(m_data + m_pos, qsizetype(size));
+        m_pos += qsizetype(size);
+        return out;
+    }
+
+    // Documents of a collection repeat the same field names and many of the
+    // same short values (kinds, states, owners): those come from a small
+    // table, shared, instead of a new string each time.
+    QString utf8Text()
+    {
+        const QByteArrayView bytes = blobView();
+        if (bytes.size() > qsizetype(kCodecSharedTextBytes))
+            return QString::fromUtf8(bytes);
+        struct SharedText {
+            quint8 size = 0xFF; // none yet
+            std::array<char, kCodecSharedTextBytes> utf8{};
+            QString text;
+        };
+        thread_local std::array<SharedText, kCodecSharedTexts> texts;
+        SharedText &slot = texts[qHash(bytes) % kCodecSharedTexts];
+        if (slot.size != bytes.size() || std::memcmp(slot.utf8.data(), bytes.data(), size_t(bytes.size())) != 0) {
+            slot.size = quint8(bytes.size());
+            std::memcpy(slot.utf8.data(), bytes.data(), size_t(bytes.size()));
+            slot.text = QString::fromUtf8(bytes);
+        }
+        return slot.text;
+    }
+
     void need(qsizetype n)
     {
         if (m_size - m_pos < n)
@@ -289,6 +382,17 @@ StoreValue::Map ValueCodec::decodeDocument(const QByteArray &bytes)
     if (reader.byte() != kCodecFormat)
         reader.damaged();
     StoreValue::Map fields = reader.map(0);
+    if (!reader.atEnd())
+        reader.damaged();
+    return fields;
+}
+
+QVariantMap ValueCodec::decodeDocumentToVariant(QByteArrayView bytes)
+{
+    CodecReader reader(bytes);
+    if (reader.byte() != kCodecFormat)
+        reader.damaged();
+    QVariantMap fields = reader.variantMap(0);
     if (!reader.atEnd())
         reader.damaged();
     return fields;

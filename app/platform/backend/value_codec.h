@@ -3,6 +3,8 @@
 #include "app/platform/backend/store_value.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QVariantMap>
 #include <QString>
 
 namespace orvane {
@@ -21,6 +23,9 @@ public:
     static QByteArray encodeDocument(const StoreValue::Map &fields);
     // Throws StoreError "data-loss" when the bytes are not a stored document.
     static StoreValue::Map decodeDocument(const QByteArray &bytes);
+    // The same document in its QVariant form (StoreValue::mapToVariant of
+    // decodeDocument), read in one pass; the same errors.
+    static QVariantMap decodeDocumentToVariant(QByteArrayView bytes);
 
     // The size the hosted store counts for a document: its path, its field
     // names and values, and a fixed overhead.

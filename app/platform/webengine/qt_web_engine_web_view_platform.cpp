@@ -2,6 +2,7 @@
 
 #include "app/core/log.h"
 #include "app/platform/embedded_web_view_platform_helper.h"
+#include "app/platform/web_engine_sandbox.h"
 #include "app/platform/webengine/qt_web_engine_web_view_controller.h"
 #include "app/platform/webengine/web_view_content_scheme_handler.h"
 #include "app/platform/webengine/web_view_request_interceptor.h"
@@ -10,11 +11,9 @@
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
 
-#include <unistd.h>
-
 namespace orvane {
 
-void QtWebEngineWebViewPlatform::prepareBeforeApplication()
+void QtWebEngineWebViewPlatform::registerContentScheme()
 {
     static bool done = false;
     if (done)
@@ -24,19 +23,15 @@ void QtWebEngineWebViewPlatform::prepareBeforeApplication()
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+void QtWebEngineWebViewPlatform::prepareBeforeApplication()
+{
+    registerContentScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-bool QtWebEngineWebViewPlatform::canRunHere(QString *reason)
-{
-    if (::geteuid() == 0 && qgetenv("QTWEBENGINE_DISABLE_SANDBOX") != "1") {
-        if (reason)
-            *reason = QStringLiteral("the web engine's sandbox cannot run as root; set QTWEBENGINE_DISABLE_SANDBOX=1 "
-                                     "to run it without one");
-        return false;
-    }
-    return true;
-}
+bool QtWebEngineWebViewPlatform::canRunHere(QString *reason) { return WebEngineSandbox::canRunHere(reason); }
 
 void QtWebEngineWebViewPlatform::install()
 {

@@ -23,6 +23,9 @@ public:
     // Before the application object: the content scheme and shared GL
     // contexts must be known to the engine before it starts.
     static void prepareBeforeApplication();
+    // The content scheme alone: for an engine loaded after the application
+    // object, before its first page.
+    static void registerContentScheme();
     // Whether the engine may run in this process (see above), and why not.
     static bool canRunHere(QString *reason = nullptr);
     // Registers the platform when it can run here; logs once when it cannot.
