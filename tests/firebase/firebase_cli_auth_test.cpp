@@ -179,6 +179,21 @@ TEST_F(FirebaseCliAuthTest, TheSignedInAccountIsReadThroughTheRunnerWithoutItsCo
     EXPECT_EQ(test::runTask(Cli::loggedInAccountEmail()), std::nullopt);
 }
 
+TEST_F(FirebaseCliAuthTest, AGoogleCloudSignInComesFirst)
+{
+    storeTokens(Json{{"access_token", "from-file"}, {"refresh_token", "rt"}, {"expiry_date", clock.nowMs() + 600000}});
+    EXPECT_EQ(test::runTask(Cli::accessToken()), QStringLiteral("from-file"));
+    test::FakeTools::Behaviour gcloud;
+    gcloud.script = "case \"$*\" in\n*application-default*) printf ' adc-token \\n'; exit 0;;\nesac\nexit 1\n";
+    tools.add("gcloud", gcloud);
+    EXPECT_EQ(test::runTask(Cli::accessToken()), QStringLiteral("adc-token"));
+    EXPECT_EQ(tools.calls("gcloud").size(), 2);
+    EXPECT_EQ(tools.calls("gcloud")[0].arguments, (QStringList{"auth", "print-access-token"}));
+    tools.add("gcloud", {.out = "user-token\n"});
+    EXPECT_EQ(test::runTask(Cli::accessToken()), QStringLiteral("user-token"));
+    EXPECT_EQ(test::runTask(Cli::accessTokenFromFirebaseCredentials()), QStringLiteral("from-file"));
+}
+
 TEST_F(FirebaseCliAuthTest, SigningOutKeepsTheToolsOwnSettings)
 {
     tools.add("firebase");
