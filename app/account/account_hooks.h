@@ -39,13 +39,10 @@ struct AccountHooks {
     std::function<QCoro::Task<void>(QMap<QString, DeleteAccountProjectCleanup>)> deleteAllUserProjects;
     // Cancels the dashboard's pending search timers.
     std::function<void()> cancelDashboardSearch;
-    // The cloud project a project is linked to, or none.
-    std::function<QCoro::Task<std::optional<LinkedFirebaseProject>>(QString localDiskPath, QString projectId)>
-        resolveLinkedFirebaseProject;
 
     ORVANE_SLOTS("AccountHooks", onPersonalCursorApiKeyUpdated, reconcileSkillForAccount, hydrateIdeSettings,
                  startUnreadBadgeWatches, cancelUserStreams, loadedProjects, deleteAllUserProjects,
-                 cancelDashboardSearch, resolveLinkedFirebaseProject)
+                 cancelDashboardSearch)
 
     static AccountHooks &installed();
 };

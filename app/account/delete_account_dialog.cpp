@@ -4,6 +4,7 @@
 #include "app/account/account_screen_text.h"
 #include "app/account/controller_account.h"
 #include "app/core/app_container.h"
+#include "app/firebase/connect/firebase_project_setup_helper.h"
 #include "app/core/async.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
@@ -138,11 +139,8 @@ QCoro::Task<void> DeleteAccountDialog::_resolveEntry(int index)
 {
     QPointer<DeleteAccountDialog> self(this);
     const AccountProjectRef project = m_entries[index].project;
-    const auto resolve = AccountHooks::installed().resolveLinkedFirebaseProject;
-    if (!resolve)
-        co_return;
     try {
-        auto lookup = resolve(project.localDiskPath.value_or(QString()), project.id);
+        auto lookup = FirebaseProjectSetupHelper::resolveLinkedFirebaseProject(project.localDiskPath, project.id);
         const QString what = QStringLiteral("linked project");
         auto bounded = withTimeout(std::move(lookup), linkedProjectCheckTimeoutMs, what);
         std::optional<LinkedFirebaseProject> linked = co_await std::move(bounded);

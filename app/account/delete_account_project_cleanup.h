@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/firebase/connect/firebase_config_model.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -17,10 +19,7 @@ struct AccountProjectRef {
 };
 
 // The cloud project a project is linked to.
-struct LinkedFirebaseProject {
-    QString projectId;
-    std::optional<QString> displayName;
-};
+using LinkedFirebaseProject = FirebaseLinkedProjectInfo;
 
 // What the deletion does with one project beyond removing it from the cloud.
 struct DeleteAccountProjectCleanup {

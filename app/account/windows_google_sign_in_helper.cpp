@@ -6,17 +6,16 @@
 #include "app/core/log.h"
 #include "app/core/secret_redaction.h"
 #include "app/core/spawn.h"
-#include "app/firebase/tooling/oauth_loopback_page.h"
+#include "app/firebase/tooling/oauth_loopback_html_helper.h"
 #include "app/platform/embedded_identity_provider.h"
 #include "app/platform/id_token.h"
 #include "app/platform/loopback_http_server.h"
-#include "app/toolchain/loopback_port_helper.h"
+#include "app/platform/pkce_helper.h"
+#include "app/toolchain/preview_port_helper.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QUrlQuery>
 
 #include <coroutine>
@@ -25,7 +24,6 @@ namespace orvane {
 
 namespace {
 
-const QString kProviderName = QStringLiteral("Google");
 const QString kSignInFailedTitle = QStringLiteral("Sign-in failed");
 const QString kReturnToApp = QStringLiteral("You can close this tab and return to Orvane Vivodur.");
 
@@ -65,7 +63,7 @@ struct RedirectAwaiter {
 
 void answerPage(LoopbackResponder &responder, const QString &message, const QString &title, OAuthLoopbackPageTone tone)
 {
-    responder.send(200, "text/html; charset=utf-8", OAuthLoopbackPage::render(message, kProviderName, title, tone));
+    OAuthLoopbackHtmlHelper::respond(responder, message, OAuthLoopbackProvider::google, title, tone);
 }
 
 // With the embedded provider there is no browser: the program requests the
@@ -116,33 +114,6 @@ void WindowsGoogleSignInHelper::setBrowserOpener(BrowserOpener opener)
     browserOpener() = opener ? std::move(opener) : [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }
 
-QString WindowsGoogleSignInHelper::_createCodeVerifier()
-{
-    static const QByteArray alphabet = "0123456789-._~abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    QString verifier;
-    verifier.reserve(128);
-    while (verifier.size() < 128) {
-        // Rejection keeps every character equally likely: 198 = 3 × 66.
-        for (const char raw : secureRandomBytes(128)) {
-            const uchar byte = uchar(raw);
-            if (byte < 198 && verifier.size() < 128)
-                verifier.append(QLatin1Char(alphabet.at(int(byte % 66))));
-        }
-    }
-    return verifier;
-}
-
-QString WindowsGoogleSignInHelper::_randomState()
-{
-    return QString::fromLatin1(base64UrlNoPadding(secureRandomBytes(24)));
-}
-
-QString WindowsGoogleSignInHelper::_codeChallengeS256(const QString &verifier)
-{
-    return QString::fromLatin1(
-        base64UrlNoPadding(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)));
-}
-
 QString WindowsGoogleSignInHelper::redirectUri() { return QStringLiteral("http://127.0.0.1:%1").arg(loopbackPort); }
 
 QUrl WindowsGoogleSignInHelper::authorizationUrl(const OAuthProviderSettings &provider, const QString &challenge,
@@ -189,17 +160,11 @@ QCoro::Task<QJsonObject> WindowsGoogleSignInHelper::_exchangeCodeForTokens(OAuth
                                           {QStringLiteral("redirect_uri"), redirectUri()}};
     if (!provider.clientSecret.trimmed().isEmpty())
         fields.append({QStringLiteral("client_secret"), provider.clientSecret.trimmed()});
-    QByteArray body;
-    for (const auto &[name, value] : fields) {
-        if (!body.isEmpty())
-            body += '&';
-        body += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
-    }
     HttpRequest request;
     request.method = "POST";
     request.url = provider.tokenEndpoint;
     request.header("Content-Type", "application/x-www-form-urlencoded");
-    request.body = body;
+    request.body = PkceHelper::formEncode(fields);
     request.timeoutMs = tokenExchangeTimeoutMs;
     const HttpResponse response = co_await HttpClient::send(request);
     QJsonParseError parseError;
@@ -220,14 +185,15 @@ QCoro::Task<std::optional<GoogleAuthCredential>> WindowsGoogleSignInHelper::obta
 {
     SignInScope scope;
     // Never taken from whoever holds it: the sign-in fails and opens nothing.
-    LoopbackPortHelper::ensureLoopbackPortAvailable(loopbackPort);
+    QCoro::Task<void> freeing = PreviewPortHelper::ensureLoopbackPortAvailable(loopbackPort);
+    co_await std::move(freeing);
     scope.embedded = OAuthProviderSettings::configuredClientId().isEmpty();
     if (scope.embedded && !EmbeddedIdentityProvider::instance().start())
         throw OrvaneError(QStringLiteral("Could not start the local sign-in service."));
     const OAuthProviderSettings provider = OAuthProviderSettings::current();
-    const QString verifier = _createCodeVerifier();
-    const QString state = _randomState();
-    const QUrl address = authorizationUrl(provider, _codeChallengeS256(verifier), state);
+    const QString verifier = PkceHelper::createCodeVerifier();
+    const QString state = PkceHelper::randomState();
+    const QUrl address = authorizationUrl(provider, PkceHelper::codeChallengeS256(verifier), state);
 
     auto slot = std::make_shared<RedirectSlot>();
     scope.listener = std::make_unique<LoopbackHttpServer>();
@@ -243,7 +209,7 @@ QCoro::Task<std::optional<GoogleAuthCredential>> WindowsGoogleSignInHelper::obta
     bool addressInUse = false;
     if (!scope.listener->listen(loopbackPort, &addressInUse)) {
         if (addressInUse)
-            throw OrvaneError(LoopbackPortHelper::portInUseMessage(loopbackPort));
+            throw OrvaneError(PreviewPortHelper::portInUseMessage(loopbackPort));
         throw OrvaneError(QStringLiteral("Could not listen for the Google sign-in redirect."));
     }
     if (scope.embedded) {
@@ -269,7 +235,8 @@ QCoro::Task<std::optional<GoogleAuthCredential>> WindowsGoogleSignInHelper::obta
                    OAuthLoopbackPageTone::error);
         throw OrvaneError(QStringLiteral("Invalid OAuth callback from Google."));
     }
-    if (!request.hasQuery || request.query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != state) {
+    if (!request.hasQuery ||
+        !PkceHelper::sameState(state, request.query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded))) {
         answerPage(responder, QStringLiteral("Security check failed. Close this tab and try again."),
                    kSignInFailedTitle, OAuthLoopbackPageTone::error);
         throw OrvaneError(QStringLiteral("OAuth state mismatch — sign-in aborted."));

@@ -36,9 +36,6 @@ public:
     static QCoro::Task<QJsonObject> _exchangeCodeForTokens(OAuthProviderSettings provider, QString code,
                                                            QString verifier);
     static QString _userFacingTokenError(const QString &error);
-    static QString _createCodeVerifier();
-    static QString _randomState();
-    static QString _codeChallengeS256(const QString &verifier);
     static QString redirectUri();
     static QUrl authorizationUrl(const OAuthProviderSettings &provider, const QString &challenge,
                                  const QString &state);

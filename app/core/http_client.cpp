@@ -84,6 +84,24 @@ struct HttpExchange {
     QPointer<QNetworkReply> reply;
     bool timedOut = false;
     bool cancelled = false;
+    TimerHandle timer;
+    qint64 timerMs = 0;
+
+    // (Re)starts the one limit of the exchange.
+    static void arm(const std::shared_ptr<HttpExchange> &exchange, qint64 ms)
+    {
+        exchange->timer.cancel();
+        exchange->timerMs = ms;
+        std::weak_ptr<HttpExchange> weak = exchange;
+        exchange->timer = Clock::instance().singleShot(ms, &threadNetworkManager(), [weak] {
+            const std::shared_ptr<HttpExchange> self = weak.lock();
+            if (!self)
+                return;
+            self->timedOut = true;
+            if (self->reply)
+                self->reply->abort();
+        });
+    }
 };
 
 bool httpIsRedirectStatus(int status)
@@ -119,8 +137,9 @@ bool httpBodyCutShort(const HttpRequest &request, int status, const QVariant &an
     return received < announced.toLongLong();
 }
 
-QCoro::Task<HttpResponse> httpSendOnce(const HttpRequest &request, HttpExchange &exchange)
+QCoro::Task<HttpResponse> httpSendOnce(const HttpRequest &request, const std::shared_ptr<HttpExchange> &shared)
 {
+    HttpExchange &exchange = *shared;
     if (exchange.cancelled)
         throw OrvaneError(OrvaneError::Kind::Plain, HttpClient::cancelledCode);
     QNetworkRequest req(request.url);
@@ -132,6 +151,16 @@ QCoro::Task<HttpResponse> httpSendOnce(const HttpRequest &request, HttpExchange 
     QPointer<QNetworkReply> reply =
         threadNetworkManager().sendCustomRequest(req, request.method, request.body);
     exchange.reply = reply;
+    if (request.bodyTimeoutMs) {
+        const qint64 bodyMs = *request.bodyTimeoutMs;
+        std::weak_ptr<HttpExchange> weak = shared;
+        auto seen = std::make_shared<bool>(false);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [weak, seen, bodyMs] {
+            const std::shared_ptr<HttpExchange> self = weak.lock();
+            if (self && !std::exchange(*seen, true) && !self->timedOut)
+                HttpExchange::arm(self, bodyMs);
+        });
+    }
     if (!reply->isFinished())
         co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(-1));
 
@@ -141,7 +170,7 @@ QCoro::Task<HttpResponse> httpSendOnce(const HttpRequest &request, HttpExchange 
     if (exchange.cancelled)
         throw OrvaneError(OrvaneError::Kind::Plain, HttpClient::cancelledCode);
     if (exchange.timedOut)
-        throw timeoutError(request.timeoutMs);
+        throw timeoutError(exchange.timerMs);
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Codes below 200 are failures of the connection itself; a connection
@@ -270,12 +299,8 @@ std::optional<QUrl> HttpClient::redirectTarget(const HttpRequest &request, const
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
     auto exchange = std::make_shared<HttpExchange>();
-    TimerHandle timer = Clock::instance().singleShot(request.timeoutMs, &threadNetworkManager(), [exchange] {
-        exchange->timedOut = true;
-        if (exchange->reply)
-            exchange->reply->abort();
-    });
-    const auto stopTimer = qScopeGuard([&timer] { timer.cancel(); });
+    HttpExchange::arm(exchange, request.timeoutMs);
+    const auto stopTimer = qScopeGuard([&exchange] { exchange->timer.cancel(); });
     // The connection closes on the next turn of the event loop, so the
     // sender does not resume inside the canceller's own call.
     const Subscription cancelled = request.cancel ? request.cancel->onCancel([exchange] {
@@ -286,7 +311,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
                                                   : Subscription();
 
     for (int hops = 0;; ++hops) {
-        HttpResponse response = co_await httpSendOnce(request, *exchange);
+        HttpResponse response = co_await httpSendOnce(request, exchange);
         const std::optional<QUrl> target = hops < kHttpMaxRedirects ? redirectTarget(request, response) : std::nullopt;
         if (!target)
             co_return response;

@@ -25,6 +25,9 @@ struct HttpRequest {
     // Time limit of the whole exchange, redirects included, on the project's
     // clock.
     qint64 timeoutMs = 30000;
+    // When set, timeoutMs bounds only the wait for the status and headers,
+    // and this limit, started afresh when they arrive, the wait for the body.
+    std::optional<qint64> bodyTimeoutMs;
     // Redirects are the reply unless the caller opts in (plain downloads).
     // Even then a request that carries credentials follows none, and none
     // leads from https to http.

@@ -52,6 +52,71 @@ QString AppConstant::googleOAuthClientSecret()
     return AppSettings::value(QStringLiteral("googleOAuthClientSecret"));
 }
 
+QString AppConstant::firebaseCliOAuthClientId()
+{
+    return AppSettings::value(QStringLiteral("firebaseCliOAuthClientId")).trimmed();
+}
+
+QString AppConstant::firebaseCliOAuthClientSecret()
+{
+    return AppSettings::value(QStringLiteral("firebaseCliOAuthClientSecret")).trimmed();
+}
+
+namespace {
+// A base address without its trailing slashes, so that paths join cleanly.
+QString baseUrlSetting(const QString &name, const QString &fallback)
+{
+    QString value = AppSettings::value(name, fallback).trimmed();
+    while (value.endsWith(QLatin1Char('/')))
+        value.chop(1);
+    return value;
+}
+} // namespace
+
+QString AppConstant::googleAccountsBaseUrl()
+{
+    return baseUrlSetting(QStringLiteral("googleAccountsBaseUrl"), QStringLiteral("https://accounts.google.com"));
+}
+
+QString AppConstant::googleOAuthTokenBaseUrl()
+{
+    return baseUrlSetting(QStringLiteral("googleOAuthTokenBaseUrl"), QStringLiteral("https://oauth2.googleapis.com"));
+}
+
+QString AppConstant::firebaseRemoteLoginBaseUrl()
+{
+    return baseUrlSetting(QStringLiteral("firebaseRemoteLoginBaseUrl"), QStringLiteral("https://auth.firebase.tools"));
+}
+
+QString AppConstant::firebaseManagementBaseUrl()
+{
+    return baseUrlSetting(QStringLiteral("firebaseManagementBaseUrl"), QStringLiteral("https://firebase.googleapis.com"));
+}
+
+QString AppConstant::cloudResourceManagerBaseUrl()
+{
+    return baseUrlSetting(QStringLiteral("cloudResourceManagerBaseUrl"),
+                          QStringLiteral("https://cloudresourcemanager.googleapis.com"));
+}
+
+QString AppConstant::firebaseConsoleHost()
+{
+    return AppSettings::value(QStringLiteral("firebaseConsoleHost"), QStringLiteral("console.firebase.google.com"))
+        .trimmed();
+}
+
+QString AppConstant::googleCloudConsoleHost()
+{
+    return AppSettings::value(QStringLiteral("googleCloudConsoleHost"), QStringLiteral("console.cloud.google.com"))
+        .trimmed();
+}
+
+QString AppConstant::firebaseLegacyStorageBucketSuffix()
+{
+    return AppSettings::value(QStringLiteral("firebaseLegacyStorageBucketSuffix"), QStringLiteral("appspot.com"))
+        .trimmed();
+}
+
 namespace {
 QStringList commaSeparatedSetting(const QString &name, const QString &fallback)
 {
@@ -199,6 +264,7 @@ const QStringList &AppConstant::secretSettingNames()
         QStringLiteral("macInstallerDownloadToken"),
         QStringLiteral("windowsInstallerDownloadToken"),
         QStringLiteral("googleOAuthClientSecret"),
+        QStringLiteral("firebaseCliOAuthClientSecret"),
     };
     return names;
 }

@@ -42,6 +42,22 @@ public:
     static QString googleDesktopOAuthClientId();
     static QString googleOAuthClientId();
     static QString googleOAuthClientSecret(); // secret
+    // The Firebase tools' installed-app OAuth client; both empty unless an
+    // installation sets them (then the Firebase sign-in is not offered).
+    static QString firebaseCliOAuthClientId();
+    static QString firebaseCliOAuthClientSecret(); // secret
+    // Base addresses (scheme and host) of the Google services the Firebase
+    // tooling calls, each a setting with the published address as default.
+    static QString googleAccountsBaseUrl();
+    static QString googleOAuthTokenBaseUrl();
+    static QString firebaseRemoteLoginBaseUrl();
+    static QString firebaseManagementBaseUrl();
+    static QString cloudResourceManagerBaseUrl();
+    // Host names the Firebase texts name and the console launcher opens.
+    static QString firebaseConsoleHost();
+    static QString googleCloudConsoleHost();
+    // The domain after the project id in a legacy default storage bucket.
+    static QString firebaseLegacyStorageBucketSuffix();
     // Base64 Ed25519 key that update archives must be signed with; empty
     // (the default) leaves self-update off.
     static QString selfUpdatePublicKey();

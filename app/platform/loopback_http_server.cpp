@@ -96,7 +96,19 @@ LoopbackHttpServer::~LoopbackHttpServer() { close(); }
 
 bool LoopbackHttpServer::listen(quint16 port, bool *addressInUse)
 {
-    const bool ok = m_server->listen(QHostAddress::LocalHost, port);
+    return listen(QHostAddress(QHostAddress::LocalHost), port, addressInUse);
+}
+
+QString LoopbackHttpServer::errorString() const { return m_server->errorString(); }
+
+bool LoopbackHttpServer::listen(const QHostAddress &address, quint16 port, bool *addressInUse)
+{
+    if (!address.isLoopback()) {
+        if (addressInUse)
+            *addressInUse = false;
+        return false;
+    }
+    const bool ok = m_server->listen(address, port);
     if (addressInUse)
         *addressInUse = !ok && m_server->serverError() == QAbstractSocket::AddressInUseError;
     return ok;

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QHostAddress;
 class QTcpServer;
 class QTcpSocket;
 
@@ -50,7 +51,8 @@ private:
     QPointer<QTcpSocket> m_socket;
 };
 
-// A plain HTTP listener on 127.0.0.1 (sign-in, the embedded preview site).
+// A plain HTTP listener on a loopback address (sign-in, the embedded preview
+// site).
 class LoopbackHttpServer : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +64,9 @@ public:
     // Port 0 picks a free one. False when the address cannot be bound;
     // addressInUse tells whether another listener holds it.
     bool listen(quint16 port, bool *addressInUse = nullptr);
+    // The same on another loopback address (the IPv6 loopback, ::1).
+    bool listen(const QHostAddress &address, quint16 port, bool *addressInUse = nullptr);
+    QString errorString() const;
     quint16 port() const;
     bool isListening() const;
     void setHandler(Handler handler) { m_handler = std::move(handler); }

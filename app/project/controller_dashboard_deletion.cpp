@@ -6,6 +6,7 @@
 #include "app/core/log.h"
 #include "app/core/spawn.h"
 #include "app/firebase/connect/firebase_project_setup_exception.h"
+#include "app/firebase/connect/firebase_project_setup_helper.h"
 #include "app/project/controller_project_editor_presence.h"
 #include "app/project/project_deletion_helper.h"
 #include "app/project/project_editor_session.h"
@@ -163,10 +164,13 @@ QCoro::Task<ProjectDeletionResult> ControllerDashboard::_deleteProject(bool dele
     std::optional<QString> cloudProjectId = dashboardNonBlank(firebaseProjectId);
     if (deleteFirebase && !cloudProjectId) {
         reportDeletionProgress(onProgress, 0.1, QStringLiteral("Loading linked Firebase project…"));
-        if (const auto &resolve = hooks().resolveLinkedFirebaseProject) {
-            QCoro::Task<std::optional<QString>> resolving = resolve(localDiskPath, projectId, false);
-            cloudProjectId = dashboardNonBlank(co_await std::move(resolving));
-        }
+        // The project's files are written by the agent and must not choose
+        // what gets deleted: only the stored link counts.
+        QCoro::Task<std::optional<FirebaseLinkedProjectInfo>> resolving =
+            FirebaseProjectSetupHelper::resolveLinkedFirebaseProject(localDiskPath, projectId, false);
+        const std::optional<FirebaseLinkedProjectInfo> linked = co_await std::move(resolving);
+        if (linked)
+            cloudProjectId = dashboardNonBlank(linked->projectId);
     }
     if (cloudProjectId && !isValidFirebaseProjectId(*cloudProjectId)) {
         log(QStringLiteral("ControllerDashboard._deleteProject: ignored a malformed Firebase project id"));

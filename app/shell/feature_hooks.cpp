@@ -184,7 +184,6 @@ AccountHooks featureAccountHooks()
         return appContainer().read<ControllerDashboard>().deleteAllUserProjects(options);
     };
     hooks.cancelDashboardSearch = [] { appContainer().read<ControllerDashboard>().cancelStream(); };
-    fillWithStandIn(hooks.resolveLinkedFirebaseProject, QStringLiteral("AccountHooks.resolveLinkedFirebaseProject"));
     return hooks;
 }
 
@@ -218,8 +217,6 @@ DashboardControllerHooks featureDashboardControllerHooks()
         appContainer().read<ControllerAiAssistant>().detachForegroundKeepBackgroundTurns();
         co_return;
     };
-    fillWithStandIn(hooks.resolveLinkedFirebaseProject,
-                    QStringLiteral("DashboardControllerHooks.resolveLinkedFirebaseProject"));
     // A cloud project that was not deleted must not read as deleted.
     hooks.deleteLinkedFirebaseProject = [](QString) -> QCoro::Task<void> {
         notThereYet(QStringLiteral("DashboardControllerHooks.deleteLinkedFirebaseProject"));

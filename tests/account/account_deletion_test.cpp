@@ -124,12 +124,12 @@ TEST_F(AccountDeletionTest, TheButtonCountsDownFiveSecondsBeforeItUnlocks)
 
 TEST_F(AccountDeletionTest, ADeveloperChoosesPerProjectAndEscapeDeletesNothing)
 {
-    AccountHooks::installed().resolveLinkedFirebaseProject =
-        [](QString, QString projectId) -> QCoro::Task<std::optional<LinkedFirebaseProject>> {
-        if (projectId == "p2")
-            co_return LinkedFirebaseProject{"blog-prod", QString("Blog production")};
-        co_return std::nullopt;
-    };
+    // The link of p2 is stored with the project; p1 has none.
+    for (const char *id : {"p1", "p2"})
+        store->put(QStringLiteral("Projects/") + id, {{"ownerUid", "u1"}, {"memberUids", QStringList{"u1"}},
+                                                     {"memberRoles", QVariantMap{{"u1", "owner"}}}});
+    store->put("Projects/p2/FirebaseConfig/config",
+               {{"firebaseProjectId", "blog-prod"}, {"firebaseProjectName", "Blog production"}, {"isConnected", true}});
     account().setUser(deletingUser(UserRole::dev));
     auto answer = observe(deleteAccountPopup(&window));
     ASSERT_TRUE(pumpUntil([&] { return dialog() != nullptr && !dialog()->isLoading(); }));

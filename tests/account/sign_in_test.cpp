@@ -7,11 +7,14 @@
 #include "app/platform/embedded_auth_client.h"
 #include "app/platform/embedded_identity_provider.h"
 #include "app/platform/id_token.h"
+#include "app/platform/pkce_helper.h"
+#include "app/toolchain/preview_port_helper.h"
 #include "tests/account/account_fixture.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_http_server.h"
 #include "tests/fixtures/log_capture.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -130,14 +133,14 @@ protected:
 
 TEST(SignInValuesTest, VerifierStateAndChallengeHaveTheirForms)
 {
-    const QString verifier = WindowsGoogleSignInHelper::_createCodeVerifier();
+    const QString verifier = PkceHelper::createCodeVerifier();
     EXPECT_EQ(verifier.size(), 128);
     static const QRegularExpression allowed("^[0-9A-Za-z._~-]+$");
     EXPECT_TRUE(allowed.match(verifier).hasMatch());
-    EXPECT_NE(verifier, WindowsGoogleSignInHelper::_createCodeVerifier());
-    EXPECT_EQ(WindowsGoogleSignInHelper::_randomState().size(), 32);
+    EXPECT_NE(verifier, PkceHelper::createCodeVerifier());
+    EXPECT_EQ(PkceHelper::randomState().size(), 32);
     // RFC 7636, appendix B.
-    EXPECT_EQ(WindowsGoogleSignInHelper::_codeChallengeS256("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+    EXPECT_EQ(PkceHelper::codeChallengeS256("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
               "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
     EXPECT_TRUE(WindowsGoogleSignInHelper::_userFacingTokenError("invalid_request: client_secret is missing.")
                     .contains("googleOAuthClientSecret"));
@@ -189,16 +192,16 @@ TEST_F(SignInTest, EmbeddedCodesAreSingleUseAndNeedTheVerifier)
     ASSERT_TRUE(EmbeddedIdentityProvider::instance().start());
     OAuthProviderSettings provider = OAuthProviderSettings::current();
     ASSERT_TRUE(provider.embedded);
-    const QString verifier = WindowsGoogleSignInHelper::_createCodeVerifier();
+    const QString verifier = PkceHelper::createCodeVerifier();
     HttpRequest authorize;
     authorize.url = WindowsGoogleSignInHelper::authorizationUrl(
-        provider, WindowsGoogleSignInHelper::_codeChallengeS256(verifier), "st");
+        provider, PkceHelper::codeChallengeS256(verifier), "st");
     const HttpResponse approval = runTask(HttpClient::send(authorize));
     ASSERT_EQ(approval.status, 302);
     const QString code = QUrlQuery(QUrl(QString::fromUtf8(approval.header("Location")))).queryItemValue("code");
     ASSERT_FALSE(code.isEmpty());
 
-    const QString wrongVerifier = WindowsGoogleSignInHelper::_createCodeVerifier();
+    const QString wrongVerifier = PkceHelper::createCodeVerifier();
     EXPECT_THROW(runTask(WindowsGoogleSignInHelper::_exchangeCodeForTokens(provider, code, wrongVerifier)), OrvaneError);
     // The failed try spent the code.
     EXPECT_THROW(runTask(WindowsGoogleSignInHelper::_exchangeCodeForTokens(provider, code, verifier)), OrvaneError);
@@ -216,12 +219,13 @@ TEST_F(SignInTest, ProviderFlowSendsTheVerifierOfTheChallengeAndNoBlankSecret)
     EXPECT_EQ(authorization.queryItemValue("client_id"), kClientId);
     EXPECT_EQ(authorization.queryItemValue("redirect_uri", QUrl::FullyDecoded), "http://127.0.0.1:47823");
     const QUrlQuery form = provider.tokenForm();
-    EXPECT_EQ(WindowsGoogleSignInHelper::_codeChallengeS256(form.queryItemValue("code_verifier")),
+    EXPECT_EQ(PkceHelper::codeChallengeS256(form.queryItemValue("code_verifier")),
               authorization.queryItemValue("code_challenge"));
     EXPECT_EQ(form.queryItemValue("code"), "c-1");
     EXPECT_FALSE(form.hasQueryItem("client_secret"));
     EXPECT_TRUE(pumpUntil([&] { return page->status == 200; }));
-    EXPECT_TRUE(page->body.contains("Signed in with Google"));
+    EXPECT_TRUE(page->body.contains("<h1>Signed in with Google</h1>"));
+    EXPECT_TRUE(page->body.contains("<title>Signed in with Google — Orvane + Google</title>"));
     EXPECT_TRUE(loopbackPortIsFree());
 
     // The credential signs in only after its ID token checks out.
@@ -315,7 +319,9 @@ TEST_F(SignInTest, NoRedirectWithinFiveMinutesGivesNoCredential)
     FakeOAuthProvider provider;
     FakeClock clock;
     auto outcome = observe(WindowsGoogleSignInHelper::obtainFirebaseCredential());
-    pumpUntil([&] { return !opened.isEmpty(); });
+    processEvents();
+    clock.advance(PreviewPortHelper::kProbeSettleMs);
+    ASSERT_TRUE(pumpUntil([&] { return !opened.isEmpty(); }));
     clock.advance(WindowsGoogleSignInHelper::redirectWaitMs - 1);
     EXPECT_FALSE(outcome->done);
     clock.advance(1);
@@ -330,10 +336,19 @@ TEST_F(SignInTest, APortHeldByAnotherListenerIsLeftAloneAndNothingOpens)
     FakeOAuthProvider provider;
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, WindowsGoogleSignInHelper::loopbackPort));
+    FakeClock clock;
     auto outcome = observe(WindowsGoogleSignInHelper::obtainFirebaseCredential());
-    ASSERT_TRUE(pumpUntil([&] { return outcome->done; }));
+    // The port's ten probes run on the clock.
+    for (int round = 0; round < 100 && !outcome->done; ++round) {
+        processEvents();
+        if (!outcome->done && clock.nextDueIn() >= 0)
+            clock.advance(clock.nextDueIn());
+    }
+    ASSERT_TRUE(outcome->done);
     ASSERT_TRUE(outcome->error);
-    EXPECT_EQ(errorText(outcome->error), "Preview port 47823 is still in use. Stop other previews and try again.");
+    EXPECT_EQ(errorText(outcome->error),
+              QStringLiteral("Preview port 47823 is still in use. Stop other previews and try again. (held by pid %1)")
+                  .arg(QCoreApplication::applicationPid()));
     EXPECT_TRUE(opened.isEmpty());
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, WindowsGoogleSignInHelper::loopbackPort);

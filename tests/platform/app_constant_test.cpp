@@ -50,6 +50,7 @@ TEST_F(AppConstantSettingsTest, SecretsDefaultToEmptyAndAreListed)
         {QStringLiteral("macInstallerDownloadToken"), &AppConstant::macInstallerDownloadToken},
         {QStringLiteral("windowsInstallerDownloadToken"), &AppConstant::windowsInstallerDownloadToken},
         {QStringLiteral("googleOAuthClientSecret"), &AppConstant::googleOAuthClientSecret},
+        {QStringLiteral("firebaseCliOAuthClientSecret"), &AppConstant::firebaseCliOAuthClientSecret},
     };
     for (const auto &[name, read] : secrets) {
         EXPECT_EQ(read(), QString()) << name.toStdString();

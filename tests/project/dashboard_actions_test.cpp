@@ -4,6 +4,7 @@
 #include "tests/project/dashboard_controller_fixture.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace orvane {
 namespace {
@@ -128,16 +129,15 @@ TEST_F(DashboardActionsTest, DeletionReportsEveryStepAndClosesWithTheWarnings)
         progress.clear();
         closingTexts.clear();
         hooks.deleteLinkedFirebaseProject = c.deleteCloudProject;
-        hooks.resolveLinkedFirebaseProject = [&](std::optional<QString>, QString,
-                                                 bool) -> QCoro::Task<std::optional<QString>> {
-            co_return c.deleteCloudProject ? std::optional<QString>(QStringLiteral("shop-app-123")) : std::nullopt;
-        };
         ProjectExportHelper::setRemoveFolder(
             c.failLocalRemoval ? ProjectExportHelper::RemoveFolder([](const QString &) { return false; })
                                : ProjectExportHelper::RemoveFolder());
         makeManagedFolder(id);
         ControllerDashboard dashboard(deps());
         listProjects(dashboard, {project(id)});
+        if (c.deleteCloudProject)
+            store.put(QStringLiteral("Projects/") + id + QStringLiteral("/FirebaseConfig/config"),
+                      {{"firebaseProjectId", "shop-app-123"}, {"isConnected", true}});
 
         auto deleting = test::observe(dashboard.deleteProject(true, true, std::nullopt, id));
         // The card leaves at once, before the first wait.
@@ -312,24 +312,25 @@ TEST_F(DashboardActionsTest, OnlyAShownWellFormedCloudIdIsDeletedAndNeverReadFro
         const QString id = QStringLiteral("f%1").arg(++n);
         deletedIds.append(id);
         QStringList deletedCloudIds;
-        QList<bool> readFiles;
-        hooks.resolveLinkedFirebaseProject = [&](std::optional<QString>, QString,
-                                                 bool readProjectFiles) -> QCoro::Task<std::optional<QString>> {
-            readFiles.append(readProjectFiles);
-            co_return c.resolved;
-        };
         hooks.deleteLinkedFirebaseProject = [&](QString cloudId) -> QCoro::Task<void> {
             deletedCloudIds.append(cloudId);
             co_return;
         };
+        // The project's own files name another cloud project: never used.
+        QTemporaryDir folder;
+        ASSERT_TRUE(test::writeTestFile(folder.path() + QStringLiteral("/.firebaserc"),
+                                        R"({"projects":{"default":"files-proj-1"}})"));
+        ProjectModel linked = project(id);
+        linked.localDiskPath = folder.path();
         ControllerDashboard dashboard(deps());
-        listProjects(dashboard, {project(id)});
+        listProjects(dashboard, {linked});
+        if (c.resolved)
+            store.put(QStringLiteral("Projects/") + id + QStringLiteral("/FirebaseConfig/config"),
+                      {{"firebaseProjectId", *c.resolved}});
         const ProjectDeletionResult result = test::runTask(
             dashboard._deleteProject(true, false, c.given, id, [](double, const QString &) {}));
         EXPECT_TRUE(result.success);
         EXPECT_EQ(deletedCloudIds, c.deleted ? QStringList{*c.deleted} : QStringList());
-        for (bool read : readFiles)
-            EXPECT_FALSE(read);
         if (!c.deleted) {
             EXPECT_EQ(result.firebaseWarning,
                       QStringLiteral("The linked Firebase project could not be found, so it was not deleted."));

@@ -1,19 +1,25 @@
 #pragma once
 
 #include "app/core/ordered_json.h"
+#include "app/firebase/connect/firebase_config_model.h"
 #include "app/firebase/tooling/firebase_cli_result.h"
+#include "app/firebase/tooling/firebase_login_session.h"
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvane {
+
+enum class FirebaseCliAuthState { authenticated, needsReauth, notLoggedIn };
 
 // Named options of FirebaseCliHelper::runFirebase.
 struct FirebaseRunOptions {
@@ -131,14 +137,126 @@ public:
     static QCoro::Task<bool> ensureGcloudAvailable();
     static bool _isFlutterfireAvailable();
 
+    // ---- Sign-in -------------------------------------------------------------
+    static inline const QString cliUserAgent = QStringLiteral("FirebaseCLI/15.26.0");
+    static inline const QString loginNotConfiguredMessage = QStringLiteral(
+        "Firebase sign-in is not configured on this installation. Set firebaseCliOAuthClientId and "
+        "firebaseCliOAuthClientSecret.");
+    static constexpr qint64 kAttestTimeoutMs = 20000;
+    static constexpr qint64 kTokenExchangeTimeoutMs = 30000;
+    static constexpr qint64 kTokenRefreshTimeoutMs = 20000;
+    // "email", "openid" and Google's cloudplatformprojects.readonly,
+    // firebase and cloud-platform scopes, in that order.
+    static QStringList loginScopes();
+    // Cancels any running sign-in and starts a new one (loopback, else the
+    // remote flow). Fails at once with loginNotConfiguredMessage when no
+    // client id is set.
+    static QCoro::Task<std::shared_ptr<FirebaseLoginSession>> beginLogin(bool reauth = false);
+    static QCoro::Task<bool> completeLogin(QString code, std::shared_ptr<FirebaseLoginSession> session);
+    static void cancelActiveLogin();
+    static std::shared_ptr<FirebaseLoginSession> activeLogin();
+    // The code exchange of both flows; never fails, answers whether
+    // credentials were stored.
+    static QCoro::Task<bool> completeRemoteLogin(QString code, QString codeVerifier = QString(),
+                                                 std::optional<QString> redirectUri = std::nullopt);
+    static Json _userFromIdToken(const QString &idToken);
+    // "error_description", else "error", of a JSON object body.
+    static std::optional<QString> _httpErrorDetail(const QByteArray &body);
+
     // ---- Sign-in state -------------------------------------------------------
+    static QCoro::Task<FirebaseCliAuthState> authState();
+    static QCoro::Task<bool> isLoggedIn();
+    static QCoro::Task<bool> hasStoredFirebaseCredentials();
+    static FirebaseCliAuthState authStateFromProjectsListResult(const FirebaseCliResult &result);
     // The account the Firebase tools are signed in with ("login:list"), or
     // none when they are missing, signed out, slow or say nothing readable.
     static QCoro::Task<std::optional<QString>> loggedInAccountEmail();
-    // The word after "Logged in as" in the tools' output.
-    static std::optional<QString> _emailFromLoginList(const QString &output);
+    static std::optional<QString> parseLoggedInAccountEmail(const QString &output);
+    // The Google Cloud CLI's token first, else the credential file's.
+    static QCoro::Task<std::optional<QString>> accessToken();
+    // From the credential file, refreshed when it has less than a minute
+    // left; none when there is no usable credential or the refresh fails.
+    static QCoro::Task<std::optional<QString>> accessTokenFromFirebaseCredentials();
+    static QCoro::Task<void> logout();
+    static std::optional<Json> _readFirebaseCredentialTokens();
+    static void _updateFirebaseAccessToken(const QString &token, const Json &expiresIn);
+
+    // ---- Sign-in errors ------------------------------------------------------
+    static bool isAuthRelatedError(const QString &text);
+    static bool isLoginRequiredError(const QString &text);
+
+    // ---- Google management calls ---------------------------------------------
+    static constexpr qint64 kGoogleCallTimeoutMs = 45000;
+    static constexpr qint64 kOperationWaitMs = 90000;
+    static constexpr qint64 kOperationPollMs = 2000;
+    static inline const QString googleTimeoutMessage = QStringLiteral("Timed out talking to Google Cloud.");
+    static inline const QString createTimeoutMessage =
+        QStringLiteral("Timed out waiting for Google Cloud to create the project.");
+    // One JSON call with the user's token; never throws. The limit bounds
+    // the wait for the headers and, afresh, the wait for the body.
+    static QCoro::Task<FirebaseCliResult> _httpJson(QByteArray method, QString accessToken, QUrl url,
+                                                    std::optional<Json> body = std::nullopt,
+                                                    qint64 timeoutMs = kGoogleCallTimeoutMs);
+    static std::optional<Json> _decodeJsonMap(const QString &text);
+    static std::optional<QString> _googleApiErrorMessage(const QString &body);
+    static std::optional<QString> googleOperationName(const QString &body);
+    static bool googleOperationIsDone(const QString &body);
+    static std::optional<QString> googleOperationErrorMessage(const QString &body);
+    static QCoro::Task<FirebaseCliResult> _awaitGoogleJsonOperation(QString accessToken, QUrl operationUrl,
+                                                                    QString timeoutMessage = createTimeoutMessage);
+
+    // ---- Firebase projects -----------------------------------------------------
+    static constexpr qint64 kProjectWaitMs = 90000;
+    static constexpr qint64 kProjectWaitPollMs = 3000;
+    static constexpr qint64 kCreateViaCliTimeoutMs = 180000;
+    static constexpr qint64 kCreateProjectPostTimeoutMs = 90000;
+    static constexpr qint64 kAddFirebaseDeadlineMs = 28000;
+    static constexpr qint64 kReadinessWaitMs = 45000;
+    static inline const QString invalidProjectIdMessage =
+        QStringLiteral("Firebase project IDs use 6 to 30 lower-case letters, digits and hyphens.");
+    // The account's projects sorted by display name; empty on any failure.
+    static QCoro::Task<QList<FirebaseProjectSummary>> listProjects();
+    static QCoro::Task<bool> projectExists(QString projectId);
+    // Completes once the project is readable and listed, or after 90 s when
+    // it was readable at some point; otherwise fails with a state error.
+    static QCoro::Task<void> waitForProject(QString projectId);
+    // Exit code 0 when the Firebase project exists afterwards.
+    static QCoro::Task<FirebaseCliResult> createFirebaseProject(QString displayName, QString projectId);
+    static QString sanitizeGcpProjectDisplayName(const QString &displayName, const QString &projectId);
+    static bool isValidFirebaseProjectId(const QString &projectId);
+    static QCoro::Task<bool> remoteConfigHasParameters(QString projectId);
+    static bool remoteConfigOutputHasParameters(const QString &output);
+    static std::optional<QString> extractFirebaseDebugLogError(const QString &logText);
+
+    // ---- FlutterFire -----------------------------------------------------------
+    static QStringList flutterfireArguments(const QString &androidPackageName, const QString &firebaseProjectId,
+                                            const QString &iosBundleId, const QStringList &platforms,
+                                            const std::optional<QString> &webAppId,
+                                            const std::optional<QString> &windowsAppId);
+    static QCoro::Task<FirebaseCliResult> configureFlutterfire(QString androidPackageName, QString firebaseProjectId,
+                                                               QString iosBundleId, QStringList platforms,
+                                                               QString projectRoot,
+                                                               std::optional<QString> webAppId = std::nullopt,
+                                                               std::optional<QString> windowsAppId = std::nullopt);
+    static bool patchLinuxFirebaseOptionsFile(const QString &projectRoot);
+    static QString patchLinuxFirebaseOptionsSource(const QString &source);
+
+    // ---- Command-line error texts --------------------------------------------
+    static QString friendlyCliError(const QString &output);
+    static bool isFirebaseProjectNotFoundError(const QString &output);
+    static bool isDuplicateOAuthRedirectError(const QString &output);
+    static bool isInvalidAuthorizedDomainError(const QString &output);
+    static bool isRecoverableAuthDeployError(const QString &output);
+    static QCoro::Task<FirebaseCliResult> deployAuthProviders(QString projectId, QString projectFolder);
 
 private:
+    static QCoro::Task<std::shared_ptr<FirebaseLoginSession>> _beginLoopbackLogin(bool reauth);
+    static QCoro::Task<std::shared_ptr<FirebaseLoginSession>> _beginRemoteLogin(bool reauth);
+    static QCoro::Task<std::optional<QString>> _gcloudAccessToken();
+    static QCoro::Task<std::optional<QList<FirebaseProjectSummary>>> _listProjectsViaApi(QString accessToken);
+    static QCoro::Task<bool> _isReadableViaApi(QString projectId);
+    static QCoro::Task<FirebaseCliResult> _createViaApi(QString accessToken, QString projectId, QString displayName);
+    static QCoro::Task<FirebaseCliResult> _createViaCli(QString projectId, QString displayName);
     static QCoro::Task<FirebaseCliResult> _runFirebaseInvocation(QStringList arguments, RunOptions options);
     static bool _markerFlutterfire();
 };

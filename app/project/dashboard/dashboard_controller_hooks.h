@@ -31,18 +31,12 @@ struct DashboardControllerHooks {
     std::function<QCoro::Task<void>()> detachForegroundKeepBackgroundTurns;
 
     // ---- The linked cloud project -----------------------------------------
-    // The linked cloud project id, or none. The dashboard always passes
-    // readProjectFiles false: the project's files are written by the agent
-    // and must not choose what gets deleted.
-    std::function<QCoro::Task<std::optional<QString>>(std::optional<QString> localDiskPath, QString projectId,
-                                                      bool readProjectFiles)>
-        resolveLinkedFirebaseProject;
     // Deletes that cloud project; a FirebaseProjectSetupException carries a
     // message for the user.
     std::function<QCoro::Task<void>(QString firebaseProjectId)> deleteLinkedFirebaseProject;
 
     ORVANE_SLOTS("DashboardControllerHooks", abortActiveTurnForWorkspaceLeave, discardParkedProject,
-                 stopEditorLockSession, detachForegroundKeepBackgroundTurns, resolveLinkedFirebaseProject,
+                 stopEditorLockSession, detachForegroundKeepBackgroundTurns,
                  deleteLinkedFirebaseProject)
 
     static DashboardControllerHooks &installed();

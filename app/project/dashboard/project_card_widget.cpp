@@ -1,8 +1,8 @@
 #include "app/project/dashboard/project_card_widget.h"
 
 #include "app/core/spawn.h"
+#include "app/firebase/connect/firebase_project_setup_helper.h"
 #include "app/platform/project_type.h"
-#include "app/project/dashboard/dashboard_controller_hooks.h"
 #include "app/project/dashboard/dashboard_glyph.h"
 #include "app/project/dashboard/dashboard_hooks.h"
 #include "app/project/dashboard/dashboard_text.h"
@@ -596,16 +596,18 @@ QCoro::Task<void> ProjectCardWidget::confirmDelete()
     const ProjectModel project = m_args.project;
     const bool offerChoice = m_args.offerLocalFilesChoice;
     std::optional<QString> linkedId;
+    std::optional<QString> linkedName;
     // The project's files are the agent's to write: they never choose what
     // gets deleted.
-    const auto resolveLinked = DashboardControllerHooks::installed().resolveLinkedFirebaseProject;
-    if (resolveLinked) {
-        try {
-            auto lookup = resolveLinked(project.localDiskPath, project.uid, false);
-            linkedId = co_await std::move(lookup);
-        } catch (...) {
-            linkedId.reset();
+    try {
+        auto lookup = FirebaseProjectSetupHelper::resolveLinkedFirebaseProject(project.localDiskPath, project.uid, false);
+        const std::optional<FirebaseLinkedProjectInfo> linked = co_await std::move(lookup);
+        if (linked) {
+            linkedId = linked->projectId;
+            linkedName = linked->displayName;
         }
+    } catch (...) {
+        linkedId.reset();
     }
     std::optional<QString> managed;
     try {
@@ -620,6 +622,7 @@ QCoro::Task<void> ProjectCardWidget::confirmDelete()
     args.projectName = project.name;
     args.localDiskPath = managed ? managed : project.localDiskPath;
     args.firebaseProjectId = linkedId;
+    args.firebaseDisplayName = linkedName;
     args.offerLocalFilesChoice = offerChoice;
     auto dialog = showDeleteProjectDialog(this, args);
     const std::optional<DeleteProjectDialogResult> answer = co_await std::move(dialog);

@@ -206,7 +206,7 @@ TEST(FirebaseBridgeHelpersTest, PrefsBindingsAndTheToolsAccountReadForgivingly)
     EXPECT_EQ(binding->resourceId, QStringLiteral("fb-1"));
     EXPECT_EQ(binding->resourceName, QStringLiteral("Shop"));
 
-    EXPECT_EQ(FirebaseCliHelper::_emailFromLoginList(QStringLiteral("i  Logged in as dev@example.com\n")),
+    EXPECT_EQ(FirebaseCliHelper::parseLoggedInAccountEmail(QStringLiteral("i  Logged in as dev@example.com\n")),
               QStringLiteral("dev@example.com"));
-    EXPECT_EQ(FirebaseCliHelper::_emailFromLoginList(QStringLiteral("No authorized accounts")), std::nullopt);
+    EXPECT_EQ(FirebaseCliHelper::parseLoggedInAccountEmail(QStringLiteral("No authorized accounts")), std::nullopt);
 }

@@ -1,5 +1,6 @@
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
+#include "app/platform/auth_client.h"
 #include "app/project/dashboard/dashboard_controller_hooks.h"
 #include "app/project/dashboard/dashboard_create_project_card_widget.h"
 #include "app/project/dashboard/dashboard_hooks.h"
@@ -16,10 +17,12 @@
 #include "app/ui/orvane_popup_menu_row.h"
 #include "app/ui/orvane_text_controller.h"
 
+#include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/keyboard_typing.h"
 #include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/scoped_env.h"
+#include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/project/dashboard/dashboard_test_support.h"
 
@@ -28,6 +31,7 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -115,7 +119,6 @@ protected:
     int teamAccess = 0;
     QStringList renames;
     QList<DeleteCall> deletes;
-    QStringList linkedLookups;
 };
 
 TEST(ProjectCardTextTest, RelativeTimeReadsInWholeTruncatedUnits)
@@ -405,27 +408,34 @@ TEST_F(ProjectCardTest, RenameStartsWithThePackageNameAndSendsOnlyARealChange)
 
 TEST_F(ProjectCardTest, DeleteWaitsForTheCountdownAndHandsOnTheChoices)
 {
-    DashboardControllerHooks::installed().resolveLinkedFirebaseProject =
-        [this](std::optional<QString>, QString projectId, bool readProjectFiles) -> QCoro::Task<std::optional<QString>> {
-        linkedLookups.append(projectId + (readProjectFiles ? "+files" : ""));
-        co_return QStringLiteral("fb-shop");
-    };
+    // The link stored with the project names the cloud project.
+    test::StoreFixture store;
+    auto auth = std::make_shared<test::FakeAuthClient>();
+    auth->setUser(AuthUser{"u1", "Ada", "ada@example.com", {}, false, "google.com"});
+    AuthClient::install(auth);
+    const auto signOut = qScopeGuard([] { AuthClient::install(nullptr); });
+    store.put("Projects/p1", {{"ownerUid", "u1"}, {"memberUids", QStringList{"u1"}},
+                              {"memberRoles", QVariantMap{{"u1", "owner"}}}});
+    store.put("Projects/p1/FirebaseConfig/config",
+              {{"firebaseProjectId", "fb-shop"}, {"firebaseProjectName", "Shop prod"}, {"isConnected", true}});
     ProjectCardArgs args = fullArgs(dashboardProject(QStringLiteral("p1"), QStringLiteral("Shop")));
     args.offerLocalFilesChoice = true;
     ProjectCardWidget *widget = card(args);
 
     // Closed without a choice: nothing is deleted.
     spawn(widget->confirmDelete(), QStringLiteral("test"));
-    test::processEvents(6);
-    ASSERT_EQ(OrvaneModalRoutes::instance().count(QStringLiteral("DeleteProjectDialog")), 1);
+    ASSERT_TRUE(test::pumpUntil(
+        [] { return OrvaneModalRoutes::instance().count(QStringLiteral("DeleteProjectDialog")) == 1; }));
     OrvaneModalRoutes::instance().open().last()->pop();
     test::processEvents();
     EXPECT_TRUE(deletes.isEmpty());
 
     spawn(widget->confirmDelete(), QStringLiteral("test"));
-    test::processEvents(6);
+    ASSERT_TRUE(test::pumpUntil(
+        [] { return OrvaneModalRoutes::instance().count(QStringLiteral("DeleteProjectDialog")) == 1; }));
     auto *dialog = OrvaneModalRoutes::instance().open().last()->findChild<DeleteProjectDialogWidget *>();
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->firebaseSubtitle(), QStringLiteral("Shop prod (fb-shop)"));
     EXPECT_EQ(dialog->deleteButton()->text(), QStringLiteral("Delete (5s)"));
     QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
     EXPECT_EQ(OrvaneModalRoutes::instance().count(QStringLiteral("DeleteProjectDialog")), 1);
@@ -450,7 +460,6 @@ TEST_F(ProjectCardTest, DeleteWaitsForTheCountdownAndHandsOnTheChoices)
     EXPECT_TRUE(deletes[0].deleteFirebase);
     EXPECT_FALSE(deletes[0].deleteLocalFiles);
     EXPECT_EQ(deletes[0].firebaseId, QStringLiteral("fb-shop"));
-    EXPECT_EQ(linkedLookups, (QStringList{QStringLiteral("p1"), QStringLiteral("p1")}));
 }
 
 TEST_F(ProjectCardTest, DeleteDialogTextsAndResultFollowItsInputs)
