@@ -62,6 +62,42 @@ double activityLogFeedEstimate(const AiActivityItemList &items)
     return total + std::max(0, slotCount - 1) * 4.0;
 }
 
+// The timeline to show when `next` differs from the shown input only by
+// its last item, a live commentary that grew. The assembly passes a lone
+// commentary at the end through as it is, so every earlier segment stays
+// what it was and only the tail is new. None when anything else changed.
+std::optional<AiChatTimeline> activityLogGrownLiveTail(const AiWorkLogBlockInput &shown,
+                                                       const AiWorkLogBlockInput &next, const AiChatTimeline &assembled)
+{
+    const AiChatTimeline &before = shown.timeline;
+    const AiChatTimeline &after = next.timeline;
+    const qsizetype count = after.size();
+    if (count < 1 || before.size() != count || assembled.isEmpty())
+        return std::nullopt;
+    if (shown.messageId != next.messageId || shown.isStreaming != next.isStreaming
+        || shown.thinkingOpen != next.thinkingOpen || shown.activities != next.activities
+        || shown.combinedThinking != next.combinedThinking)
+        return std::nullopt;
+    const auto liveCommentary = [](const AiChatTimelineItemPtr &item) -> const AiChatTimelineCommentary * {
+        const AiChatTimelineCommentary *commentary = item ? item->as<AiChatTimelineCommentary>() : nullptr;
+        return commentary && commentary->isLive ? commentary : nullptr;
+    };
+    const AiChatTimelineCommentary *was = liveCommentary(before.last());
+    const AiChatTimelineCommentary *drawn = liveCommentary(assembled.last());
+    if (!was || !liveCommentary(after.last()) || !drawn || drawn->text != was->text)
+        return std::nullopt;
+    // A commentary right before the tail is joined with it.
+    if (count >= 2 && after.at(count - 2) && after.at(count - 2)->as<AiChatTimelineCommentary>())
+        return std::nullopt;
+    for (qsizetype i = 0; i + 1 < count; ++i) {
+        if (before.at(i) != after.at(i))
+            return std::nullopt;
+    }
+    AiChatTimeline grown = assembled;
+    grown.last() = after.last();
+    return grown;
+}
+
 } // namespace
 
 AiAgentActivityLogWidget::AiAgentActivityLogWidget(const AiWorkLogBlockInput &input, QWidget *parent)
@@ -88,10 +124,22 @@ AiAgentActivityLogWidget::~AiAgentActivityLogWidget() { m_session.cancel(); }
 void AiAgentActivityLogWidget::setInput(const AiWorkLogBlockInput &input)
 {
     const bool otherAssistant = input.assistant != m_input.assistant;
+    // Most ticks of a streaming reply only add text after its last block:
+    // the finished part of the timeline is not assembled again for that.
+    std::optional<AiChatTimeline> grown;
+    if (!otherAssistant)
+        grown = activityLogGrownLiveTail(m_input, input, m_timeline);
     m_input = input;
     if (otherAssistant)
         _watchSession();
-    m_projectRoot = _projectRoot();
+    std::optional<QString> root = _projectRoot();
+    const bool sameRoot = root == m_projectRoot;
+    m_projectRoot = std::move(root);
+    if (grown && sameRoot) {
+        m_timeline = std::move(*grown);
+        _showTimeline();
+        return;
+    }
     _rebuild();
 }
 
@@ -209,6 +257,11 @@ AiTimelineSegment *AiAgentActivityLogWidget::segmentAt(int index) const
 void AiAgentActivityLogWidget::_rebuild()
 {
     m_timeline = _assembleTimeline(m_input, m_projectRoot);
+    _showTimeline();
+}
+
+void AiAgentActivityLogWidget::_showTimeline()
+{
     m_segmentKeys = segmentKeys(m_timeline);
     QList<double> estimates;
     estimates.reserve(m_timeline.size());

@@ -51,6 +51,8 @@ public:
 
 private:
     void _rebuild();
+    // Puts the assembled timeline on the column.
+    void _showTimeline();
     void _watchSession();
     std::optional<QString> _projectRoot() const;
     AiTimelineSegmentContext _context() const;

@@ -65,6 +65,9 @@ public:
     // snapshot in the intent, finalizes, drops the settled intent, then
     // forgets the turn's pending billing and an idle session.
     QCoro::Task<void> _runTurnBillingSettlement(QString chatId, std::optional<AiTurnBillingWorkSnapshot> snapshot);
+    // The run of the chat's stopped turn ended (its done or error event
+    // came): its pending settlement runs at once, without its pause.
+    void _noteStoppedRunEnded(const QString &chatId);
     // Removes an intent the settlement could not close; none when its turn
     // has no credentials left (the back end's recovery settles that one).
     QCoro::Task<std::optional<UserTokenBillingResult>> _settleDurableBillingIntent(AiTurnBillingIntent intent);
@@ -92,6 +95,9 @@ private:
     QCoro::Task<void> _runQueuedSettlement(QFuture<void> previous, QString chatId,
                                            std::optional<AiTurnBillingWorkSnapshot> snapshot,
                                            std::shared_ptr<QPromise<void>> own, std::shared_ptr<QPromise<void>> tail);
+    // The 2 s a settlement gives debits still on their way, over early
+    // once the stopped run ended.
+    QCoro::Task<void> _settlementPause(std::shared_ptr<AiActiveTurnSession> session);
     QCoro::Task<void> _settleBoundTurn(QString chatId, std::optional<AiTurnBillingWorkSnapshot> snapshot);
     void _forgetSettledTurn(const QString &chatId);
     QCoro::Task<void> _runOpenBillingIntentRecovery(std::shared_ptr<QPromise<void>> done, quint64 generation);

@@ -199,7 +199,8 @@ QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
     if (const std::shared_ptr<AiActiveTurnSession> waiting = m_core._turnOrNull(chatId)) {
         QFuture<void> queued = waiting->billingChain;
         co_await queued;
-        co_await Clock::delay(kSettlementPauseMs);
+        QCoro::Task<void> pause = _settlementPause(waiting);
+        co_await std::move(pause);
         // A debit queued during the pause lands before the turn settles.
         QFuture<void> queuedSince = waiting->billingChain;
         co_await queuedSince;
@@ -264,6 +265,36 @@ QCoro::Task<void> AiTurnBillingSettlement::_settleBoundTurn(QString chatId,
     co_await std::move(bound);
 }
 
+QCoro::Task<void> AiTurnBillingSettlement::_settlementPause(std::shared_ptr<AiActiveTurnSession> session)
+{
+    if (session->stoppedRunEnded)
+        co_return;
+    auto pause = std::make_shared<QPromise<void>>();
+    pause->start();
+    session->settlementPause = pause;
+    // Bound to the controller's context: a controller gone during the pause
+    // is never resumed into.
+    TimerHandle timer = Clock::instance().singleShot(kSettlementPauseMs, m_core.timerContext(), [pause] {
+        if (!pause->future().isFinished())
+            pause->finish();
+    });
+    QFuture<void> over = pause->future();
+    co_await over;
+    timer.cancel();
+    if (session->settlementPause == pause)
+        session->settlementPause.reset();
+}
+
+void AiTurnBillingSettlement::_noteStoppedRunEnded(const QString &chatId)
+{
+    const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
+    if (!session || !session->billingSettlementPending)
+        return;
+    session->stoppedRunEnded = true;
+    if (const std::shared_ptr<QPromise<void>> pause = session->settlementPause; pause && !pause->future().isFinished())
+        pause->finish();
+}
+
 void AiTurnBillingSettlement::_forgetSettledTurn(const QString &chatId)
 {
     const std::shared_ptr<AiActiveTurnSession> session = m_core._turnOrNull(chatId);
@@ -276,6 +307,7 @@ void AiTurnBillingSettlement::_forgetSettledTurn(const QString &chatId)
         });
     }
     session->billingSettlementPending = false;
+    session->stoppedRunEnded = false;
     session->billingWorkSnapshot.reset();
     session->billingIntentId.reset();
     if (!settlementSessionIdle(*session))

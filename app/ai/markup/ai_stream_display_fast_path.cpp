@@ -8,6 +8,8 @@
 #include "app/ai/model/ai_text_cut.h"
 #include "app/ai/model/ai_text_pattern.h"
 
+#include <QHashFunctions>
+
 namespace orvane {
 namespace {
 
@@ -80,17 +82,16 @@ struct StreamVisibilityParts {
         }
         b = fingerprintNumber(liveCommentary.value_or(commentarySum));
 
-        // Runs on every tick over every activity of the reply: the parts
-        // are appended in place, without a temporary string per piece.
-        f.reserve(display.activities.size() * kFingerprintSizeUnit);
+        // Runs on every tick over every activity of the reply: the parts of
+        // finished activities and explores, most of a long reply, are running
+        // hashes, so a tick makes no string per activity. The few live ones
+        // are named in full.
+        size_t explores = 0;
+        size_t sealed = 0;
         for (const AiActivityItemPtr &item : display.activities) {
             const QString sealId = item->sealId();
-            if (const auto &explore = item->explore()) {
-                c += sealId;
-                c += QLatin1Char(':');
-                c += explore->label;
-                c += QLatin1Char('|');
-            }
+            if (const auto &explore = item->explore())
+                explores = qHashMulti(explores, sealId, explore->label);
             if (AiStreamActivitySealHelper::isLiveActivity(*item)) {
                 const qint64 size = item->command() ? item->command()->outputLines.size() / kCommandOutputBucket : 0;
                 e += sealId;
@@ -98,12 +99,11 @@ struct StreamVisibilityParts {
                 e += fingerprintNumber(size);
                 e += QLatin1Char('|');
             } else {
-                f += sealId;
-                f += QLatin1Char('@');
-                f += fingerprintNumber(aiIdentityToken(item));
-                f += QLatin1Char('|');
+                sealed = qHashMulti(sealed, sealId, aiIdentityToken(item));
             }
         }
+        c = fingerprintNumber(qint64(explores));
+        f = fingerprintNumber(qint64(sealed));
 
         d = display.isThinkingOpen ? QStringLiteral("1") : QStringLiteral("0");
         qint64 thinkingLength = 0;

@@ -214,6 +214,12 @@ public:
     // in place of the reply.
     std::optional<QString> outgoingPrepLine;
     std::optional<AiTurnBillingWorkSnapshot> billingWorkSnapshot;
+    // The run of a stopped turn ended while its settlement was pending: no
+    // debit of it can come any more, so the settlement need not wait.
+    bool stoppedRunEnded = false;
+    // Finished when the pending settlement's pause is over, early once the
+    // stopped run ended.
+    std::shared_ptr<QPromise<void>> settlementPause;
     bool billingReconciled = false;
     // Settled: the turn's billing is closed against the back end's turn.
     bool billingSettled = false;

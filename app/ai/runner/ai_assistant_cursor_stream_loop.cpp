@@ -11,6 +11,7 @@
 #include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_turn_stop.h"
+#include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/markup/ai_cursor_edit_paths_helper.h"
 #include "app/ai/runner/ai_cursor_run_leg.h"
@@ -368,6 +369,10 @@ QCoro::Task<void> AiAssistantCursorStream::_finishCursorLeg(TurnScope scope, std
         if (turn.billingSettlementPending) {
             QFuture<void> queued = turn.billingChain;
             co_await queued;
+            // The stopped run said its last word: its settlement has
+            // nothing more to wait for.
+            if (!owner.gone() && (leg->done || leg->failed))
+                m_controller.settlement()._noteStoppedRunEnded(chatId);
         }
         co_return;
     }

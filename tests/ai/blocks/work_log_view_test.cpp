@@ -18,6 +18,7 @@
 #include "app/core/after_frame.h"
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/keyboard_typing.h"
 
 #include <QApplication>
@@ -457,6 +458,61 @@ TEST_F(WorkLogViewTest, AGrowingReplyKeepsTheViewsOfItsFinishedParts)
     QWidget stranger;
     EXPECT_FALSE(factory.updateWorkLog(&stranger, input, nullptr));
     delete view;
+}
+
+// The text after the last block grows tick by tick: the log shows what a
+// fresh assembly of the new input shows, and keeps the views of everything
+// before the tail. Two commentaries in a row are assembled into one.
+TEST_F(WorkLogViewTest, TextGrowingAfterTheLastBlockShowsAsAFreshLogWouldAndKeepsTheViewsBeforeIt)
+{
+    const AiChatTimelineItemPtr thinking = logThinking(QStringLiteral("Plan the cart"), 4000);
+    const AiChatTimelineItemPtr group = logGroup({logCommand(QStringLiteral("cmd-1"), false)});
+    const AiChatTimelineItemPtr done = logCommentary(QStringLiteral("The cart is in place."));
+    const struct {
+        const char *name;
+        AiChatTimeline before;
+        AiChatTimeline after;
+    } cases[] = {
+        {"AfterAnActivityGroup", {thinking, group, logCommentary(QStringLiteral("Now the"), true)},
+         {thinking, group, logCommentary(QStringLiteral("Now the checkout"), true)}},
+        {"AfterAFinishedCommentary", {thinking, done, logCommentary(QStringLiteral("Next"), true)},
+         {thinking, done, logCommentary(QStringLiteral("Next the totals"), true)}},
+    };
+    const auto texts = [](const AiChatTimeline &timeline) {
+        QStringList out;
+        for (const AiChatTimelineItemPtr &item : timeline) {
+            const auto *commentary = item->as<AiChatTimelineCommentary>();
+            out << (commentary ? commentary->text + (commentary->isLive ? QStringLiteral(" (live)") : QString())
+                               : QString::number(int(item->kind())));
+        }
+        return out;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent;
+        parent.resize(400, 2000);
+        auto *timeline = new AiAgentActivityLogWidget(logInput(QStringLiteral("streaming"), true, c.before), &parent);
+        timeline->resize(400, 1800);
+        parent.show();
+        logFrames();
+        const int tail = int(timeline->shownTimeline().size()) - 1;
+        QList<AiTimelineSegment *> earlier;
+        for (int i = 0; i < tail; ++i)
+            earlier << timeline->segmentAt(i);
+
+        const AiWorkLogBlockInput grown = logInput(QStringLiteral("streaming"), true, c.after);
+        timeline->setInput(grown);
+        logFrames();
+        const AiChatTimeline fresh = AiAgentActivityLogWidget::_assembleTimeline(grown, std::nullopt);
+        EXPECT_EQ(texts(timeline->shownTimeline()), texts(fresh));
+        ASSERT_EQ(timeline->shownTimeline().size(), tail + 1);
+        for (int i = 0; i < tail; ++i)
+            EXPECT_EQ(timeline->segmentAt(i), earlier.at(i));
+        AiTimelineSegment *last = timeline->segmentAt(tail);
+        ASSERT_NE(last, nullptr);
+        ASSERT_NE(last->commentaryBlock(), nullptr);
+        EXPECT_TRUE(last->commentaryBlock()->shownText().endsWith(fresh.last()->as<AiChatTimelineCommentary>()->text));
+    }
 }
 
 namespace {

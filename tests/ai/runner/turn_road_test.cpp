@@ -7,6 +7,7 @@
 #include "app/ai/controller/ai_assistant_delivery.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
+#include "app/ai/controller/ai_turn_billing_settlement.h"
 #include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
 #include "app/ai/model/ai_active_turn_session.h"
 #include "app/ai/panel/ai_assistant_panel_widget.h"
@@ -424,6 +425,46 @@ TEST_F(TurnRoadTest, ATurnFailingAfterItsControllerIsGoneNeverResumesIntoIt)
         // The send's chain ran to its end without its owner.
         EXPECT_TRUE(sent->done);
     }
+}
+
+// The user stops a turn, and its run then ends all the same with its
+// usage: the usage is billed once and the turn settles as soon as the run's
+// last event is in, not after the pause that waits for stray debits.
+TEST_F(TurnRoadTest, AStoppedRunThatThenEndsIsBilledOnceAndSettledAtOnce)
+{
+    const std::optional<QString> created = runTask(assistant().chat().createChat());
+    ASSERT_TRUE(created);
+    const QString chatId = *created;
+    setReply(QStringLiteral("The login screen is in place."));
+    assistant().setPromptText(kTurnRoadPrompt);
+    auto sent = observe(assistant().sendPrompt(kTurnRoadPrompt));
+    ASSERT_TRUE(driveUntil([this] { return turnStarts() == 1 && eventPolls() >= 1; }, 1000));
+    const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
+    ASSERT_TRUE(turn);
+
+    selectChat(assistant(), chatId);
+    assistant().stopStreaming();
+    ASSERT_TRUE(driveUntil([&turn] { return !turn->isStreaming && !turn->isActiveTurn; }, 100));
+    ASSERT_TRUE(turn->billingSettlementPending);
+    const qint64 stoppedAt = clock.nowMs();
+    const qint64 balanceAtStop = ledgerBalance();
+    QFuture<void> settled = assistant().settlement()._turnBillingSettlementChain;
+
+    // The run's log, done event and usage included, arrives after the stop.
+    server.release();
+    ASSERT_TRUE(driveUntil([&] { return settled.isFinished(); }, 1000));
+    EXPECT_LT(clock.nowMs() - stoppedAt, 2000);
+    const qint64 charged = balanceAtStop - ledgerBalance();
+    EXPECT_GT(charged, 0);
+    EXPECT_EQ(assistant().core()._turnOrNull(chatId), nullptr);
+    EXPECT_TRUE(AiTurnBillingIntentStore(intentStorage).listOpenForUid(kUserId).isEmpty());
+    EXPECT_FALSE(logs.contains(QStringLiteral("without billing credentials")));
+
+    // Nothing of that turn is billed or settled again later.
+    ASSERT_TRUE(driveUntil([&sent] { return sent->done; }, 3000));
+    settleBackgroundWork();
+    EXPECT_EQ(balanceAtStop - ledgerBalance(), charged);
+    EXPECT_EQ(ledgerTurnCount(), 1);
 }
 
 TEST_F(TurnRoadTest, WithoutAGatewayTheMessageIsKeptAndNothingIsBilled)
