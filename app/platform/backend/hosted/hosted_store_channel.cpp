@@ -100,7 +100,8 @@ QCoro::Task<std::string> bearerFor(std::shared_ptr<HostedStoreChannel> channel, 
         co_return std::string();
     }
     channel->lastBearer = token.toStdString();
-    co_return channel->lastBearer;
+    // A copy: QCoro moves from any other lvalue that is co_returned.
+    co_return std::string(channel->lastBearer);
 }
 
 } // namespace orvane
