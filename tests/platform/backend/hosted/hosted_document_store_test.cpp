@@ -4,6 +4,9 @@
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -123,6 +126,32 @@ TEST(HostedDocumentStoreTest, AnUnauthenticatedCallRenewsTheTokenOnceAndRunsAgai
                                 [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("stale"); });
     EXPECT_EQ(test::storeCodeThrownBy([&] { runTask(refused.get(QStringLiteral("Docs/d"))); }),
               StoreCode::Unauthenticated);
+}
+
+// An ID token as the authentication emulator signs it: not at all.
+QString emulatorToken(const QString &uid, const QString &email)
+{
+    const QByteArray header = QByteArray(R"({"alg":"none","typ":"JWT"})").toBase64(
+        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const QByteArray payload = QJsonDocument(QJsonObject{{QStringLiteral("user_id"), uid}, {QStringLiteral("email"), email}})
+                                   .toJson(QJsonDocument::Compact)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return QString::fromLatin1(header + '.' + payload + '.');
+}
+
+TEST(HostedDocumentStoreTest, AUsersCallsMeetTheStoresRulesForThatUser)
+{
+    StoreFixture fixture(StoreKind::Hosted);
+    fixture.put("Users/member", {{"name", "Ada"}});
+    const QString stranger = emulatorToken(QStringLiteral("stranger"), QStringLiteral("s@example.com"));
+    HostedDocumentStore asStranger(fixture.server().host(), fixture.server().databaseName(),
+                                   [stranger](bool) -> QCoro::Task<QString> { co_return stranger; });
+    EXPECT_EQ(test::storeCodeThrownBy([&] {
+                  runTask(asStranger.set(QStringLiteral("Users/member"), {{QStringLiteral("name"), QStringLiteral("Eve")}},
+                                         WriteMode::Merge));
+              }),
+              StoreCode::PermissionDenied);
+    EXPECT_EQ(fixture.read("Users/member"), (QVariantMap{{"name", "Ada"}}));
 }
 
 TEST(HostedDocumentStoreTest, AMissingDocumentIsTheServersAnswerAndUpdatingItIsNotFound)
