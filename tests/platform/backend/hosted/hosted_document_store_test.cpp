@@ -152,6 +152,16 @@ TEST(HostedDocumentStoreTest, AUsersCallsMeetTheStoresRulesForThatUser)
               }),
               StoreCode::PermissionDenied);
     EXPECT_EQ(fixture.read("Users/member"), (QVariantMap{{"name", "Ada"}}));
+
+    // Listing user records is not a stranger's to do: the listener hears so
+    // once, and nothing after.
+    Seen seen;
+    Subscription refused = listenInto(asStranger, Query("Users"), seen);
+    ASSERT_TRUE(pumpUntil([&] { return !seen.errors.empty(); }));
+    fixture.put("Users/another", {{"name", "Bo"}});
+    test::processEvents();
+    EXPECT_EQ(seen.errors, (std::vector<StoreCode>{StoreCode::PermissionDenied}));
+    EXPECT_TRUE(seen.ids.empty());
 }
 
 TEST(HostedDocumentStoreTest, AMissingDocumentIsTheServersAnswerAndUpdatingItIsNotFound)
