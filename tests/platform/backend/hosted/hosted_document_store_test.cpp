@@ -108,6 +108,34 @@ TEST(HostedDocumentStoreTest, ALostStreamComesBackWithItsResumeTokenAndShowsOnly
     EXPECT_TRUE(seen.errors.empty());
 }
 
+TEST(HostedDocumentStoreTest, AnExistenceFilterThatDisagreesStartsTheTargetOverWithoutItsToken)
+{
+    StoreFixture fixture(StoreKind::Hosted);
+    fixture.put("Tasks/a", {{"rank", 1}});
+    fixture.put("Tasks/b", {{"rank", 2}});
+    Seen seen;
+    Subscription subscription = listenInto(fixture.documents(), Query("Tasks"), seen);
+    fixture.settle();
+    ASSERT_EQ(seen.ids.size(), 1u);
+
+    // What the client holds agrees: nothing happens.
+    fixture.server().sendExistenceFilter(2);
+    fixture.put("Tasks/c", {{"rank", 3}});
+    fixture.settle();
+    EXPECT_EQ(fixture.server().listenTargetsAdded(), 1);
+    ASSERT_EQ(seen.ids.size(), 2u);
+
+    fixture.server().sendExistenceFilter(5);
+    ASSERT_TRUE(pumpUntil([&] { return fixture.server().listenTargetsAdded() == 2; }));
+    fixture.put("Tasks/d", {{"rank", 4}});
+    fixture.settle();
+    EXPECT_TRUE(fixture.server().resumeTokensSeen().isEmpty());
+    // Started over, the listener is told only of what changed.
+    ASSERT_EQ(seen.ids.size(), 3u);
+    EXPECT_EQ(seen.changes.back(), (QStringList{"added d"}));
+    EXPECT_EQ(seen.ids.back(), (QStringList{"a", "b", "c", "d"}));
+}
+
 TEST(HostedDocumentStoreTest, AnUnauthenticatedCallRenewsTheTokenOnceAndRunsAgain)
 {
     FakeFirestoreServer server;
