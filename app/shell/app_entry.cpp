@@ -17,7 +17,9 @@
 #include "app/platform/app_crash_report_helper.h"
 #include "app/platform/app_process_exit_helper.h"
 #include "app/platform/app_version.h"
+#include "app/platform/auth_client.h"
 #include "app/platform/backend/backend_app.h"
+#include "app/platform/backend/hosted/hosted_document_store.h"
 #include "app/platform/desktop_window_helper.h"
 #include "app/platform/analytics_helper.h"
 #include "app/platform/app_instance_lock.h"
@@ -78,8 +80,14 @@ QCoro::Task<void> initializeBackend()
     // The choice was made before any client (chooseBackend): a hosted back
     // end never falls back to the embedded store.
     if (BackendApp::isHosted()) {
-        log(QStringLiteral("BackendApp: the hosted document store is not available in this build; "
-                           "document calls fail until it is"));
+        const std::optional<HostedBackendSettings> &settings = BackendStart::hostedSettings();
+        if (settings) {
+            // Every call carries the signed-in user's token; the service's
+            // rules decide what it may do.
+            BackendApp::installDocumentStore(HostedDocumentStore::create(
+                *settings, [](bool renew) { return AuthClient::instance().getIdToken(renew); }));
+            log(QStringLiteral("BackendApp: using the hosted document service at %1").arg(settings->firestoreHost));
+        }
         co_return;
     }
     BackendApp::initialize();

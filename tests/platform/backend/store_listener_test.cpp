@@ -1,4 +1,5 @@
 #include "app/platform/backend/store_error.h"
+#include "tests/fixtures/fake_firestore/fake_firestore_server.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -54,11 +55,13 @@ struct QueryEvents {
 
 } // namespace
 
-class StoreListenerTest : public ::testing::Test {
+class ListenerCase {
 protected:
+    explicit ListenerCase(StoreKind kind) : fixture(kind) {}
+
     Subscription listen(const Query &query, QueryEvents &events)
     {
-        return fixture.store().listenQuery(
+        return fixture.documents().listenQuery(
             query, [&events](const QuerySnapshot &s) { events.record(s); },
             [&events](const StoreError &e) { events.errors.push_back(e.code()); });
     }
@@ -67,24 +70,38 @@ protected:
     {
         WriteBatch batch;
         build(batch);
-        runTask(fixture.store().commit(std::move(batch)));
-        StoreFixture::deliver();
+        runTask(fixture.documents().commit(std::move(batch)));
+        fixture.settle();
     }
 
     StoreFixture fixture;
 };
 
-TEST_F(StoreListenerTest, DocumentListenerSeesEachRealChangeAfterItsCommit)
+class StoreListenerTest : public ::testing::TestWithParam<StoreKind>, public ListenerCase {
+protected:
+    StoreListenerTest() : ListenerCase(GetParam()) {}
+};
+
+// What the embedded store does within one turn of the event loop, and its
+// planned failures.
+class EmbeddedStoreListenerTest : public ::testing::Test, public ListenerCase {
+protected:
+    EmbeddedStoreListenerTest() : ListenerCase(StoreKind::Embedded) {}
+};
+
+TEST_P(StoreListenerTest, DocumentListenerSeesEachRealChangeAfterItsCommit)
 {
     std::vector<std::pair<bool, QVariantMap>> events;
-    Subscription subscription = fixture.store().listenDocument(
+    Subscription subscription = fixture.documents().listenDocument(
         "Docs/d", [&](const DocumentSnapshot &s) { events.emplace_back(s.exists, s.data); });
     EXPECT_TRUE(events.empty()) << "the first snapshot comes from the event loop, not from inside the call";
-    StoreFixture::deliver();
+    fixture.settle();
 
-    runTask(fixture.store().set("Docs/d", {{"v", 1}}));
-    EXPECT_EQ(events.size(), 1u) << "queued after the commit";
-    StoreFixture::deliver();
+    runTask(fixture.documents().set("Docs/d", {{"v", 1}}));
+    if (fixture.kind() == StoreKind::Embedded) {
+        EXPECT_EQ(events.size(), 1u) << "queued after the commit";
+    }
+    fixture.settle();
     write([](WriteBatch &b) { b.set("Docs/d", {{"v", 1}}); });        // same data: nothing
     write([](WriteBatch &b) { b.set("Docs/other", {{"v", 1}}); });    // another document: nothing
     write([](WriteBatch &b) { b.update("Docs/d", {{"v", 2}}); });
@@ -102,10 +119,14 @@ TEST_F(StoreListenerTest, DocumentListenerSeesEachRealChangeAfterItsCommit)
     subscription.cancel();
     write([](WriteBatch &b) { b.set("Docs/d", {{"v", 4}}); });
     EXPECT_EQ(events.size(), expected.size());
-    EXPECT_EQ(fixture.store().listenerCount(), 0);
+    if (fixture.kind() == StoreKind::Embedded) {
+        EXPECT_EQ(fixture.store().listenerCount(), 0);
+    } else {
+        EXPECT_TRUE(pumpUntil([&] { return fixture.server().openListenStreams() == 0; }));
+    }
 }
 
-TEST_F(StoreListenerTest, QueryListenerReportsAddedModifiedAndRemovedInOrder)
+TEST_P(StoreListenerTest, QueryListenerReportsAddedModifiedAndRemovedInOrder)
 {
     fixture.put("Tasks/a", {{"open", true}, {"rank", 10}});
     fixture.put("Tasks/b", {{"open", true}, {"rank", 20}});
@@ -113,7 +134,7 @@ TEST_F(StoreListenerTest, QueryListenerReportsAddedModifiedAndRemovedInOrder)
     QueryEvents events;
     Subscription subscription =
         listen(Query("Tasks").where("open", QueryOperator::Equal, true).orderBy("rank"), events);
-    StoreFixture::deliver();
+    fixture.settle();
 
     struct Step {
         const char *name;
@@ -165,13 +186,13 @@ TEST_F(StoreListenerTest, QueryListenerReportsAddedModifiedAndRemovedInOrder)
     EXPECT_TRUE(events.errors.empty());
 }
 
-TEST_F(StoreListenerTest, LimitedQueryRefillsFromBeyondItsLimit)
+TEST_P(StoreListenerTest, LimitedQueryRefillsFromBeyondItsLimit)
 {
     for (int i = 1; i <= 4; ++i)
         fixture.put(QStringLiteral("Items/i%1").arg(i), {{"rank", i}});
     QueryEvents events;
     Subscription subscription = listen(Query("Items").orderBy("rank").limit(2), events);
-    StoreFixture::deliver();
+    fixture.settle();
     ASSERT_EQ(events.ids.size(), 1u);
     EXPECT_EQ(listenerText(events.ids.back()), "i1 | i2");
 
@@ -184,7 +205,7 @@ TEST_F(StoreListenerTest, LimitedQueryRefillsFromBeyondItsLimit)
     EXPECT_EQ(events.mirrorMismatches, 0);
 }
 
-TEST_F(StoreListenerTest, CancelledListenerGetsNothingAlreadyQueued)
+TEST_F(EmbeddedStoreListenerTest, CancelledListenerGetsNothingAlreadyQueued)
 {
     QueryEvents events;
     Subscription subscription = listen(Query("Items"), events);
@@ -194,7 +215,7 @@ TEST_F(StoreListenerTest, CancelledListenerGetsNothingAlreadyQueued)
     EXPECT_TRUE(events.changes.empty());
 }
 
-TEST_F(StoreListenerTest, FailuresReachTheListenerAndEndIt)
+TEST_F(EmbeddedStoreListenerTest, FailuresReachTheListenerAndEndIt)
 {
     fixture.store().faults().failNext(StoreOperation::Listen, "Items", StoreCode::PermissionDenied);
     QueryEvents denied;
@@ -216,3 +237,6 @@ TEST_F(StoreListenerTest, FailuresReachTheListenerAndEndIt)
     EXPECT_TRUE(denied.changes.empty());
     EXPECT_EQ(allowed.changes.size(), 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StoreListenerTest, ::testing::Values(StoreKind::Embedded, StoreKind::Hosted),
+                         [](const auto &info) { return storeKindName(info.param); });

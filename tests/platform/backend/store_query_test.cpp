@@ -16,7 +16,7 @@ QVariant queryTestNull() { return QVariant::fromValue(nullptr); }
 
 } // namespace
 
-class StoreQueryTest : public ::testing::Test {
+class StoreQueryTest : public ::testing::TestWithParam<StoreKind> {
 protected:
     void SetUp() override
     {
@@ -33,14 +33,14 @@ protected:
     QStringList ids(const Query &query)
     {
         QStringList out;
-        for (const auto &doc : runTask(fixture.store().get(query)).docs)
+        for (const auto &doc : runTask(fixture.documents().get(query)).docs)
             out << doc.id;
         return out;
     }
 
     std::optional<StoreCode> failureOf(const std::function<Query()> &build)
     {
-        return storeCodeThrownBy([&] { runTask(fixture.store().get(build())); });
+        return storeCodeThrownBy([&] { runTask(fixture.documents().get(build())); });
     }
 
     struct Case {
@@ -55,10 +55,10 @@ protected:
             EXPECT_EQ(ids(c.query).join(" ").toStdString(), c.expected.join(" ").toStdString()) << c.name;
     }
 
-    StoreFixture fixture;
+    StoreFixture fixture{GetParam()};
 };
 
-TEST_F(StoreQueryTest, EveryOperatorMatchesAsTheStoreDefinesIt)
+TEST_P(StoreQueryTest, EveryOperatorMatchesAsTheStoreDefinesIt)
 {
     using Op = QueryOperator;
     const Query items("Items");
@@ -86,7 +86,7 @@ TEST_F(StoreQueryTest, EveryOperatorMatchesAsTheStoreDefinesIt)
     });
 }
 
-TEST_F(StoreQueryTest, OrderingsLimitsAndTheirImplicitTail)
+TEST_P(StoreQueryTest, OrderingsLimitsAndTheirImplicitTail)
 {
     using Op = QueryOperator;
     const Query items("Items");
@@ -102,7 +102,7 @@ TEST_F(StoreQueryTest, OrderingsLimitsAndTheirImplicitTail)
     });
 }
 
-TEST_F(StoreQueryTest, CursorsByValueAndByDocument)
+TEST_P(StoreQueryTest, CursorsByValueAndByDocument)
 {
     const Query byN = Query("Items").orderBy("n");
     expectCases({
@@ -118,16 +118,16 @@ TEST_F(StoreQueryTest, CursorsByValueAndByDocument)
     // Pages of two continue after the last document of the previous page.
     const Query paged = Query("Items").orderBy("name").limit(2);
     QStringList seen;
-    QuerySnapshot page = runTask(fixture.store().get(paged));
+    QuerySnapshot page = runTask(fixture.documents().get(paged));
     while (!page.isEmpty()) {
         for (const auto &doc : page.docs)
             seen << doc.id;
-        page = runTask(fixture.store().get(paged.startAfterDocument(page.docs.last())));
+        page = runTask(fixture.documents().get(paged.startAfterDocument(page.docs.last())));
     }
     EXPECT_EQ(seen, (QStringList{"a", "b", "c", "d", "e", "f"}));
 }
 
-TEST_F(StoreQueryTest, PrefixSearchEndsAtThePrivateUseCharacterAndKeepsItsEndWhilePaging)
+TEST_P(StoreQueryTest, PrefixSearchEndsAtThePrivateUseCharacterAndKeepsItsEndWhilePaging)
 {
     const QString end = QString(QChar(0xF8FF));
     int i = 0;
@@ -144,11 +144,11 @@ TEST_F(StoreQueryTest, PrefixSearchEndsAtThePrivateUseCharacterAndKeepsItsEndWhi
                              .startAt({"ab"})
                              .endAt({QStringLiteral("ab") + end})
                              .limit(2);
-    const QuerySnapshot first = runTask(fixture.store().get(search));
+    const QuerySnapshot first = runTask(fixture.documents().get(search));
     ASSERT_EQ(first.size(), 2);
     EXPECT_EQ(first.docs[0].data["nameSortKey"].toString(), "ab");
     EXPECT_EQ(first.docs[1].data["nameSortKey"].toString(), "abc");
-    const QuerySnapshot second = runTask(fixture.store().get(search.startAfterDocument(first.docs.last())));
+    const QuerySnapshot second = runTask(fixture.documents().get(search.startAfterDocument(first.docs.last())));
     QStringList keys;
     for (const auto &doc : second.docs)
         keys << doc.data["nameSortKey"].toString();
@@ -156,7 +156,7 @@ TEST_F(StoreQueryTest, PrefixSearchEndsAtThePrivateUseCharacterAndKeepsItsEndWhi
     EXPECT_EQ(keys, (QStringList{"abd", QStringLiteral("ab") + end}));
 }
 
-TEST_F(StoreQueryTest, RefusedQueriesAreInvalidArguments)
+TEST_P(StoreQueryTest, RefusedQueriesAreInvalidArguments)
 {
     using Op = QueryOperator;
     QVariantList thirty;
@@ -203,3 +203,6 @@ TEST_F(StoreQueryTest, RefusedQueriesAreInvalidArguments)
     for (const auto &[name, build] : cases)
         EXPECT_EQ(failureOf(build), StoreCode::InvalidArgument) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StoreQueryTest, ::testing::Values(StoreKind::Embedded, StoreKind::Hosted),
+                         [](const auto &info) { return storeKindName(info.param); });

@@ -13,6 +13,8 @@ namespace {
 
 struct TxProbe {
     int attempts = 0;
+    // The first attempt has read and waits on the clock.
+    bool paused = false;
     // Values of (A, B) each attempt saw, -1 where its read did not happen.
     std::vector<std::pair<qint64, qint64>> seen;
 };
@@ -24,8 +26,10 @@ QCoro::Task<qint64> txIncrement(Transaction &tx, std::shared_ptr<TxProbe> probe,
 {
     ++probe->attempts;
     const qint64 n = txNumber(co_await tx.get("Counters/c"));
-    if (probe->attempts == 1 && pauseMs > 0)
+    if (probe->attempts == 1 && pauseMs > 0) {
+        probe->paused = true;
         co_await Clock::delay(pauseMs);
+    }
     tx.update("Counters/c", {{"n", n + 1}});
     co_return n + 1;
 }
@@ -48,8 +52,10 @@ QCoro::Task<void> txReadPair(Transaction &tx, std::shared_ptr<TxProbe> probe)
     probe->seen.emplace_back(-1, -1);
     const qint64 a = txNumber(co_await tx.get("Pairs/a"));
     probe->seen.back().first = a;
-    if (probe->attempts == 1)
+    if (probe->attempts == 1) {
+        probe->paused = true;
         co_await Clock::delay(50);
+    }
     probe->seen.back().second = txNumber(co_await tx.get("Pairs/b"));
 }
 
@@ -62,9 +68,10 @@ QCoro::Task<QString> txCreateIfAbsent(Transaction &tx, QString path, QVariantMap
     co_return QStringLiteral("created");
 }
 
-QCoro::Task<void> txSlowWrite(Transaction &tx, qint64 delayMs)
+QCoro::Task<void> txSlowWrite(Transaction &tx, std::shared_ptr<TxProbe> probe, qint64 delayMs)
 {
     co_await tx.get("Counters/c");
+    probe->paused = true;
     co_await Clock::delay(delayMs);
     tx.set("Counters/c", {{"n", 999}});
 }
@@ -83,64 +90,98 @@ StoreCode txCodeOf(const std::exception_ptr &error)
 
 } // namespace
 
-class StoreTransactionTest : public ::testing::Test {
+// Every store's answers come back on the event loop, some of them later:
+// a test waits for each step it takes (the embedded store's are there at once).
+class StoreTransactionTest : public ::testing::TestWithParam<StoreKind> {
 protected:
     void SetUp() override { fixture.put("Counters/c", {{"n", 1}}); }
 
     qint64 counter() { return fixture.read("Counters/c")->value("n").toLongLong(); }
 
     FakeClock clock;
+    StoreFixture fixture{GetParam()};
+};
+
+// Planned failures are the embedded store's own.
+class EmbeddedStoreTransactionTest : public ::testing::Test {
+protected:
+    void SetUp() override { fixture.put("Counters/c", {{"n", 1}}); }
+
+    FakeClock clock;
     StoreFixture fixture;
 };
 
-TEST_F(StoreTransactionTest, ConflictingWriteMakesTheBodyRunAgainOnTheNewState)
+TEST_P(StoreTransactionTest, ConflictingWriteMakesTheBodyRunAgainOnTheNewState)
 {
     auto probe = std::make_shared<TxProbe>();
-    auto result = observe(fixture.store().runTransaction<qint64>(
+    auto result = observe(fixture.documents().runTransaction<qint64>(
         [probe](Transaction &tx) { return txIncrement(tx, probe, 100); }));
     EXPECT_FALSE(result->done);
+    ASSERT_TRUE(pumpUntil([&] { return probe->paused; }));
     fixture.put("Counters/c", {{"n", 10}}); // lands while the first attempt waits
     clock.advance(100);
-    ASSERT_TRUE(result->done);
+    ASSERT_TRUE(pumpUntil([&] { return result->done; }));
     ASSERT_FALSE(result->error) << errorText(result->error).toStdString();
     EXPECT_EQ(*result->value, 11);
     EXPECT_EQ(probe->attempts, 2);
     EXPECT_EQ(counter(), 11);
 }
 
-TEST_F(StoreTransactionTest, AttemptsRunOutWithTheConflict)
+TEST_P(StoreTransactionTest, TwoTransactionsOnOneDocumentTheLaterCommitRunsAgain)
+{
+    auto waiting = std::make_shared<TxProbe>();
+    auto first = observe(fixture.documents().runTransaction<qint64>(
+        [waiting](Transaction &tx) { return txIncrement(tx, waiting, 100); }));
+    ASSERT_TRUE(pumpUntil([&] { return waiting->paused; }));
+    auto quick = std::make_shared<TxProbe>();
+    auto second = observe(fixture.documents().runTransaction<qint64>(
+        [quick](Transaction &tx) { return txIncrement(tx, quick, 0); }));
+    ASSERT_TRUE(pumpUntil([&] { return second->done; }));
+    clock.advance(100);
+    ASSERT_TRUE(pumpUntil([&] { return first->done; }));
+    ASSERT_FALSE(second->error) << errorText(second->error).toStdString();
+    ASSERT_FALSE(first->error) << errorText(first->error).toStdString();
+    EXPECT_EQ(*second->value, 2);
+    EXPECT_EQ(*first->value, 3);
+    EXPECT_EQ(quick->attempts, 1);
+    EXPECT_EQ(waiting->attempts, 2);
+    EXPECT_EQ(counter(), 3);
+}
+
+TEST_P(StoreTransactionTest, AttemptsRunOutWithTheConflict)
 {
     auto probe = std::make_shared<TxProbe>();
-    std::shared_ptr<DocumentStore> store = fixture.shared();
-    auto result = observe(fixture.store().runTransaction<void>(
+    std::shared_ptr<DocumentStore> store = fixture.sharedDocuments();
+    auto result = observe(fixture.documents().runTransaction<void>(
         [probe, store](Transaction &tx) { return txAlwaysConflicting(tx, probe, store); }, TransactionOptions{3, 30000}));
-    ASSERT_TRUE(result->done);
+    ASSERT_TRUE(pumpUntil([&] { return result->done; }));
     EXPECT_EQ(txCodeOf(result->error), StoreCode::Aborted);
     EXPECT_EQ(probe->attempts, 3);
     EXPECT_EQ(counter(), 301); // only the outside writes landed
 }
 
-TEST_F(StoreTransactionTest, ReadsNeverMixStates)
+TEST_P(StoreTransactionTest, ReadsNeverMixStates)
 {
     fixture.put("Pairs/a", {{"n", 1}});
     fixture.put("Pairs/b", {{"n", 1}});
     auto probe = std::make_shared<TxProbe>();
-    auto result = observe(fixture.store().runTransaction<void>([probe](Transaction &tx) { return txReadPair(tx, probe); }));
+    auto result = observe(fixture.documents().runTransaction<void>([probe](Transaction &tx) { return txReadPair(tx, probe); }));
+    ASSERT_TRUE(pumpUntil([&] { return probe->paused; }));
     WriteBatch both;
     both.set("Pairs/a", {{"n", 2}}).set("Pairs/b", {{"n", 2}});
-    runTask(fixture.store().commit(std::move(both)));
+    runTask(fixture.documents().commit(std::move(both)));
     clock.advance(50);
-    ASSERT_TRUE(result->done);
+    ASSERT_TRUE(pumpUntil([&] { return result->done; }));
     EXPECT_FALSE(result->error);
     // The first attempt's second read was refused instead of showing (1, 2).
     const std::vector<std::pair<qint64, qint64>> expected{{1, -1}, {2, 2}};
     EXPECT_EQ(probe->seen, expected);
 }
 
-TEST_F(StoreTransactionTest, CreateIfAbsentWritesOnlyOnce)
+TEST_P(StoreTransactionTest, CreateIfAbsentWritesOnlyOnce)
 {
     auto create = [&](const QVariantMap &data) {
-        return runTask(fixture.store().runTransaction<QString>(
+        return runTask(fixture.documents().runTransaction<QString>(
             [data](Transaction &tx) { return txCreateIfAbsent(tx, QStringLiteral("AI/agent/feedback/m1"), data); },
             TransactionOptions{2, 15000}));
     };
@@ -149,20 +190,23 @@ TEST_F(StoreTransactionTest, CreateIfAbsentWritesOnlyOnce)
     EXPECT_EQ(*fixture.read("AI/agent/feedback/m1"), (QVariantMap{{"rating", "like"}}));
 }
 
-TEST_F(StoreTransactionTest, TimeLimitFailsTheRunAndTheLateBodyNeverCommits)
+TEST_P(StoreTransactionTest, TimeLimitFailsTheRunAndTheLateBodyNeverCommits)
 {
-    auto result = observe(fixture.store().runTransaction<void>([](Transaction &tx) { return txSlowWrite(tx, 20000); },
-                                                               TransactionOptions{2, 15000}));
+    auto probe = std::make_shared<TxProbe>();
+    auto result = observe(fixture.documents().runTransaction<void>(
+        [probe](Transaction &tx) { return txSlowWrite(tx, probe, 20000); }, TransactionOptions{2, 15000}));
+    ASSERT_TRUE(pumpUntil([&] { return probe->paused; }));
     clock.advance(14999);
     EXPECT_FALSE(result->done);
     clock.advance(1);
     ASSERT_TRUE(result->done);
     EXPECT_EQ(txCodeOf(result->error), StoreCode::DeadlineExceeded);
     clock.advance(10000);
+    processEvents();
     EXPECT_EQ(counter(), 1);
 }
 
-TEST_F(StoreTransactionTest, PassingFailuresAreRetriedAndRefusalsAreNot)
+TEST_F(EmbeddedStoreTransactionTest, PassingFailuresAreRetriedAndRefusalsAreNot)
 {
     struct Case {
         const char *name;
@@ -202,7 +246,7 @@ TEST_F(StoreTransactionTest, PassingFailuresAreRetriedAndRefusalsAreNot)
     EXPECT_EQ(txCodeOf(noAttempts->error), StoreCode::InvalidArgument);
 }
 
-TEST_F(StoreTransactionTest, FaultHookFailsANamedOperationOnAPathOnceOrNTimes)
+TEST_F(EmbeddedStoreTransactionTest, FaultHookFailsANamedOperationOnAPathOnceOrNTimes)
 {
     auto &faults = fixture.store().faults();
     faults.failNext(StoreOperation::Get, "Counters/c", StoreCode::Unavailable, 2);
@@ -238,3 +282,6 @@ TEST_F(StoreTransactionTest, FaultHookFailsANamedOperationOnAPathOnceOrNTimes)
     faults.clear();
     EXPECT_EQ(codeOf(fixture.store().set("Counters/c", {{"n", 2}})), none);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StoreTransactionTest, ::testing::Values(StoreKind::Embedded, StoreKind::Hosted),
+                         [](const auto &info) { return storeKindName(info.param); });

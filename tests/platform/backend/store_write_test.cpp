@@ -19,66 +19,66 @@ QVariant writeTestInt(qint64 n) { return QVariant(n); }
 
 } // namespace
 
-class StoreWriteTest : public ::testing::Test {
+class StoreWriteTest : public ::testing::TestWithParam<StoreKind> {
 protected:
     std::optional<StoreCode> batchFailureOf(const std::function<void(WriteBatch &)> &build)
     {
         return storeCodeThrownBy([&] {
             WriteBatch batch;
             build(batch);
-            runTask(fixture.store().commit(std::move(batch)));
+            runTask(fixture.documents().commit(std::move(batch)));
         });
     }
 
-    StoreFixture fixture;
+    StoreFixture fixture{GetParam()};
 };
 
-TEST_F(StoreWriteTest, ReplaceMergeAndUpdateShapeTheDocumentDifferently)
+TEST_P(StoreWriteTest, ReplaceMergeAndUpdateShapeTheDocumentDifferently)
 {
     const QVariantMap start{{"a", 1}, {"m", QVariantMap{{"x", 1}, {"y", 2}}}};
     const QVariantMap change{{"b", 2}, {"m", QVariantMap{{"y", 3}, {"z", 4}}}};
 
     fixture.put("Docs/replace", start);
-    runTask(fixture.store().set("Docs/replace", change));
+    runTask(fixture.documents().set("Docs/replace", change));
     EXPECT_EQ(*fixture.read("Docs/replace"), change);
 
     fixture.put("Docs/merge", start);
-    runTask(fixture.store().set("Docs/merge", change, WriteMode::Merge));
+    runTask(fixture.documents().set("Docs/merge", change, WriteMode::Merge));
     EXPECT_EQ(*fixture.read("Docs/merge"),
               (QVariantMap{{"a", 1}, {"b", 2}, {"m", QVariantMap{{"x", 1}, {"y", 3}, {"z", 4}}}}));
 
-    runTask(fixture.store().set("Docs/mergeNew", change, WriteMode::Merge));
+    runTask(fixture.documents().set("Docs/mergeNew", change, WriteMode::Merge));
     EXPECT_EQ(*fixture.read("Docs/mergeNew"), change);
 
     // Update keys are field paths; a map value replaces the whole map.
     fixture.put("Docs/update", start);
-    runTask(fixture.store().update("Docs/update", {{"m.x", 5}, {"n", QVariantMap{{"k", true}}}, {"a.deep", 1}}));
+    runTask(fixture.documents().update("Docs/update", {{"m.x", 5}, {"n", QVariantMap{{"k", true}}}, {"a.deep", 1}}));
     EXPECT_EQ(*fixture.read("Docs/update"), (QVariantMap{{"a", QVariantMap{{"deep", 1}}},
                                                          {"m", QVariantMap{{"x", 5}, {"y", 2}}},
                                                          {"n", QVariantMap{{"k", true}}}}));
-    runTask(fixture.store().update("Docs/update", {{"m", QVariantMap{{"only", 1}}}}));
+    runTask(fixture.documents().update("Docs/update", {{"m", QVariantMap{{"only", 1}}}}));
     EXPECT_EQ(fixture.read("Docs/update")->value("m").toMap(), (QVariantMap{{"only", 1}}));
 
     // A quoted segment names a key that holds a dot.
-    runTask(fixture.store().update("Docs/update", {{"files.`lib/main.dart`", "text"}}));
+    runTask(fixture.documents().update("Docs/update", {{"files.`lib/main.dart`", "text"}}));
     EXPECT_EQ(fixture.read("Docs/update")->value("files").toMap(), (QVariantMap{{"lib/main.dart", "text"}}));
 }
 
-TEST_F(StoreWriteTest, UpdateOfAMissingDocumentIsNotFoundAndDeleteOfOneSucceeds)
+TEST_P(StoreWriteTest, UpdateOfAMissingDocumentIsNotFoundAndDeleteOfOneSucceeds)
 {
-    EXPECT_EQ(storeCodeThrownBy([&] { runTask(fixture.store().update("Docs/none", {{"a", 1}})); }), StoreCode::NotFound);
+    EXPECT_EQ(storeCodeThrownBy([&] { runTask(fixture.documents().update("Docs/none", {{"a", 1}})); }), StoreCode::NotFound);
     EXPECT_FALSE(fixture.read("Docs/none"));
-    EXPECT_NO_THROW(runTask(fixture.store().remove("Docs/none")));
+    EXPECT_NO_THROW(runTask(fixture.documents().remove("Docs/none")));
 
     fixture.put("Docs/gone", {{"a", 1}});
     fixture.put("Docs/gone/Sub/child", {{"b", 1}});
-    runTask(fixture.store().remove("Docs/gone"));
+    runTask(fixture.documents().remove("Docs/gone"));
     EXPECT_FALSE(fixture.read("Docs/gone"));
     // Subcollections are separate documents and stay.
     EXPECT_TRUE(fixture.read("Docs/gone/Sub/child"));
 }
 
-TEST_F(StoreWriteTest, SentinelsResolveAtCommit)
+TEST_P(StoreWriteTest, SentinelsResolveAtCommit)
 {
     FakeClock clock;
     const Timestamp now = Timestamp::fromMillisecondsSinceEpoch(clock.nowMs());
@@ -118,17 +118,17 @@ TEST_F(StoreWriteTest, SentinelsResolveAtCommit)
          QVariantMap{{"keep", 1}, {"count", writeTestInt(1)}}},
     };
     for (const auto &c : cases) {
-        runTask(fixture.store().update("Docs/s", c.update));
+        runTask(fixture.documents().update("Docs/s", c.update));
         const QVariant actual = fixture.read("Docs/s")->value(c.field);
         EXPECT_EQ(actual, c.expected) << c.name;
         EXPECT_EQ(actual.typeId(), c.expected.typeId()) << c.name;
     }
 
-    runTask(fixture.store().update("Docs/s", {{"gone", QVariant(FieldValue::deleteField())}}));
+    runTask(fixture.documents().update("Docs/s", {{"gone", QVariant(FieldValue::deleteField())}}));
     EXPECT_FALSE(fixture.read("Docs/s")->contains("gone"));
 
     // Merging: a sentinel sees the stored value, deleteField works at any depth.
-    runTask(fixture.store().set("Docs/s",
+    runTask(fixture.documents().set("Docs/s",
                                 {{"i", QVariant(FieldValue::increment(1))},
                                  {"m", QVariantMap{{"keep", QVariant(FieldValue::deleteField())}}}},
                                 WriteMode::Merge));
@@ -136,13 +136,13 @@ TEST_F(StoreWriteTest, SentinelsResolveAtCommit)
     EXPECT_EQ(fixture.read("Docs/s")->value("m").toMap(), (QVariantMap{{"count", writeTestInt(1)}}));
 
     // Replacing: sentinels see nothing before them.
-    runTask(fixture.store().set("Docs/s", {{"i", QVariant(FieldValue::increment(1))},
+    runTask(fixture.documents().set("Docs/s", {{"i", QVariant(FieldValue::increment(1))},
                                            {"m", QVariantMap{{"at", QVariant(FieldValue::serverTimestamp())}}}}));
     EXPECT_EQ(*fixture.read("Docs/s"),
               (QVariantMap{{"i", writeTestInt(1)}, {"m", QVariantMap{{"at", QVariant::fromValue(now)}}}}));
 }
 
-TEST_F(StoreWriteTest, BadWritesAreInvalidArguments)
+TEST_P(StoreWriteTest, BadWritesAreInvalidArguments)
 {
     QVariantMap huge{{"text", QString(1100 * 1024, QLatin1Char('x'))}};
     const std::vector<std::pair<const char *, std::function<void(WriteBatch &)>>> cases = {
@@ -165,7 +165,7 @@ TEST_F(StoreWriteTest, BadWritesAreInvalidArguments)
     EXPECT_EQ(*fixture.read("Docs/x"), (QVariantMap{{"a", 1}}));
 }
 
-TEST_F(StoreWriteTest, BatchIsAllOrNothingAndAppliesItsWritesInOrder)
+TEST_P(StoreWriteTest, BatchIsAllOrNothingAndAppliesItsWritesInOrder)
 {
     fixture.put("Docs/keep", {{"v", 1}});
     const auto failing = [](WriteBatch &b) {
@@ -191,7 +191,10 @@ TEST_F(StoreWriteTest, BatchIsAllOrNothingAndAppliesItsWritesInOrder)
     batch.update("Docs/seq", {{"v", QVariant(FieldValue::increment(1))}, {"w", true}});
     batch.remove("Docs/keep");
     batch.set("Docs/keep", {{"again", true}});
-    runTask(fixture.store().commit(std::move(batch)));
+    runTask(fixture.documents().commit(std::move(batch)));
     EXPECT_EQ(*fixture.read("Docs/seq"), (QVariantMap{{"v", writeTestInt(2)}, {"w", true}}));
     EXPECT_EQ(*fixture.read("Docs/keep"), (QVariantMap{{"again", true}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StoreWriteTest, ::testing::Values(StoreKind::Embedded, StoreKind::Hosted),
+                         [](const auto &info) { return storeKindName(info.param); });

@@ -238,7 +238,8 @@ QCoro::Task<AuthUser> HostedAuthClient::signInWithCredential(GoogleAuthCredentia
     m_idTokenEndsAtMs = Clock::instance().nowMs() + lifetimeS * 1000;
     save();
     m_changes.add(m_user);
-    co_return *m_user;
+    // A copy: QCoro moves from any other lvalue that is co_returned.
+    co_return AuthUser(*m_user);
 }
 
 QCoro::Task<QString> HostedAuthClient::getIdToken(bool forceRefresh)

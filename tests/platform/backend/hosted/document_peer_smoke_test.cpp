@@ -1,5 +1,7 @@
 #include "app/platform/backend/hosted/firestore_value_codec.h"
+#include "app/platform/backend/hosted/hosted_document_store.h"
 #include "tests/fixtures/document_peer.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <google/firestore/v1/firestore.grpc.pb.h>
 #include <grpcpp/grpcpp.h>
@@ -76,6 +78,29 @@ TEST(DocumentPeerSmokeTest, EveryValueTypeWrittenReadsBackEqual)
     ASSERT_TRUE(getStatus.ok()) << getStatus.error_message();
     EXPECT_EQ(found, 1);
     EXPECT_EQ(missing, 1);
+}
+
+// A query's listener, through the store's own client, hears of a document
+// that another handle adds.
+TEST(DocumentPeerSmokeTest, AQueryListenSeesANewDocument)
+{
+    DocumentPeer &peer = DocumentPeer::shared();
+    const QString database = QStringLiteral("projects/%1/databases/(default)").arg(DocumentPeer::projectId);
+    HostedDocumentStore listening(peer.host(), database, {});
+    HostedDocumentStore writing(peer.host(), database, {});
+    std::vector<QStringList> seen;
+    Subscription subscription = listening.listenQuery(Query(QStringLiteral("SmokeListen")), [&](const QuerySnapshot &s) {
+        QStringList ids;
+        for (const DocumentSnapshot &doc : s.docs)
+            ids << doc.id;
+        seen.push_back(ids);
+    });
+    ASSERT_TRUE(test::pumpUntil([&] { return !seen.empty(); }, 30000));
+    EXPECT_TRUE(seen.front().isEmpty());
+
+    test::runTask(writing.set(QStringLiteral("SmokeListen/new"), {{QStringLiteral("v"), 1}}), 30000);
+    ASSERT_TRUE(test::pumpUntil([&] { return seen.back().contains(QStringLiteral("new")); }, 30000));
+    EXPECT_EQ(seen.back(), QStringList{QStringLiteral("new")});
 }
 
 } // namespace

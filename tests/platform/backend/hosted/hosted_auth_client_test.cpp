@@ -78,6 +78,10 @@ TEST_F(HostedAuthClientTest, TwoGoogleTokensAreTwoAccountsAndARestartStaysSigned
     EXPECT_EQ(ada.providerId, QStringLiteral("google.com"));
     ASSERT_TRUE(heard);
     EXPECT_EQ(heard->uid, ada.uid);
+    // Giving the user back leaves the signed-in user whole.
+    ASSERT_TRUE(first->currentUser());
+    EXPECT_EQ(first->currentUser()->uid, ada.uid);
+    EXPECT_EQ(first->currentUser()->email, ada.email);
     const QString idToken = runTask(first->getIdToken(false));
     EXPECT_FALSE(idToken.isEmpty());
 
