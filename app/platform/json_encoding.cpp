@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace orvane {
 namespace {
@@ -17,7 +19,93 @@ namespace {
                       QStringLiteral("Converting object to an encodable object failed: %1").arg(name));
 }
 
+Json jsonEncodingFromQt(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return value.toBool();
+    case QJsonValue::Double: {
+        const QVariant number = value.toVariant();
+        if (number.typeId() == QMetaType::LongLong)
+            return number.toLongLong();
+        return value.toDouble();
+    }
+    case QJsonValue::String:
+        return value.toString().toStdString();
+    case QJsonValue::Array: {
+        Json array = Json::array();
+        for (const QJsonValue &item : value.toArray())
+            array.push_back(jsonEncodingFromQt(item));
+        return array;
+    }
+    case QJsonValue::Object: {
+        Json object = Json::object();
+        const QJsonObject members = value.toObject();
+        for (auto it = members.begin(); it != members.end(); ++it)
+            object[it.key().toStdString()] = jsonEncodingFromQt(it.value());
+        return object;
+    }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+QVariant JsonEncoding::toVariant(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::boolean:
+        return value.get<bool>();
+    case Json::value_t::number_integer:
+        return qlonglong(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned: {
+        const std::uint64_t number = value.get<std::uint64_t>();
+        if (number <= std::uint64_t(std::numeric_limits<qint64>::max()))
+            return qlonglong(number);
+        return double(number);
+    }
+    case Json::value_t::number_float: {
+        // Qt's reading takes a whole number written with a fraction for an
+        // integer wherever 64 signed bits hold it.
+        const double number = value.get<double>();
+        constexpr double twoTo63 = 9223372036854775808.0;
+        if (std::isfinite(number) && std::trunc(number) == number && number >= -twoTo63 && number < twoTo63)
+            return qlonglong(number);
+        return number;
+    }
+    case Json::value_t::string:
+        return QString::fromStdString(value.get<std::string>());
+    case Json::value_t::array: {
+        QVariantList list;
+        list.reserve(qsizetype(value.size()));
+        for (const Json &item : value)
+            list.append(toVariant(item));
+        return list;
+    }
+    case Json::value_t::object:
+        return toVariantMap(value);
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+    case Json::value_t::binary:
+        break;
+    }
+    return QVariant::fromValue(nullptr);
+}
+
+QVariantMap JsonEncoding::toVariantMap(const Json &object)
+{
+    QVariantMap map;
+    if (!object.is_object())
+        return map;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        map.insert(QString::fromStdString(it.key()), toVariant(it.value()));
+    return map;
+}
+
+Json JsonEncoding::toOrderedJson(const QVariant &value) { return jsonEncodingFromQt(toJsonValue(value)); }
 
 QJsonValue JsonEncoding::toJsonValue(const QVariant &value)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/ordered_json.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QVariant>
@@ -17,6 +19,16 @@ class JsonEncoding {
 public:
     static QJsonValue toJsonValue(const QVariant &value);
     static QJsonObject toJsonObject(const QVariantMap &map);
+
+    // The one converter between the ordered JSON type and variants, without
+    // a detour through text. Variants come out as Qt's JSON reading gives
+    // them: integers that fit 64 signed bits as qlonglong, other numbers as
+    // double, null as nullptr, objects as maps (keys sorted).
+    static QVariant toVariant(const Json &value);
+    // Empty unless `object` is an object.
+    static QVariantMap toVariantMap(const Json &object);
+    // As strict as toJsonValue.
+    static Json toOrderedJson(const QVariant &value);
 };
 
 } // namespace orvane

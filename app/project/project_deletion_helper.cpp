@@ -222,7 +222,8 @@ void ProjectDeletionHelper::_clearLocalProjectCache(const QString &projectId)
             for (const QString &key : collected)
                 box.remove(key);
         }
-        AiChatLocalTranscriptStore::instance().removeProject(projectId);
+        spawn(AiChatLocalTranscriptStore::instance().removeProject(projectId),
+              QStringLiteral("ProjectDeletionHelper._clearLocalProjectCache"));
     } catch (...) {
         log(QStringLiteral("ProjectDeletionHelper._clearLocalProjectCache: ") + errorText(std::current_exception()));
     }

@@ -253,11 +253,15 @@ QStringList ProjectLegacyLayoutCleanupHelper::_rewriteImportsForRelocations(
     return rewritten;
 }
 
-QStringList ProjectLegacyLayoutCleanupHelper::removeLegacyLayoutMistakes(const QString &projectFolder)
+QCoro::Task<QStringList> ProjectLegacyLayoutCleanupHelper::removeLegacyLayoutMistakes(QString projectFolder)
 {
-    QStringList touched = removeInvertedAccountControllerPaths(projectFolder);
-    touched.append(relocateMistakenLibRootPaths(projectFolder));
-    return layoutSortedUnique(touched);
+    QCoro::Task<QStringList> repairing = FileJobs::run([projectFolder] {
+        QStringList touched = removeInvertedAccountControllerPaths(projectFolder);
+        touched.append(relocateMistakenLibRootPaths(projectFolder));
+        return layoutSortedUnique(touched);
+    });
+    QStringList touched = co_await std::move(repairing);
+    co_return touched;
 }
 
 } // namespace orvane

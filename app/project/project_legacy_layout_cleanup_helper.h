@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
+
 namespace orvane {
 
 // Repairs two layout mistakes older generators and agents left in Flutter
@@ -12,8 +14,11 @@ namespace orvane {
 // whose destination already holds different bytes stays where it is.
 class ProjectLegacyLayoutCleanupHelper {
 public:
-    // Touched project-relative paths of both fixes, unique and sorted.
-    static QStringList removeLegacyLayoutMistakes(const QString &projectFolder);
+    // Touched project-relative paths of both fixes, unique and sorted. The
+    // walk, the moves and the folders removed run on a worker.
+    static QCoro::Task<QStringList> removeLegacyLayoutMistakes(QString projectFolder);
+    // The two fixes on the calling thread, for a worker: each walks the
+    // project's folders and removes whole trees.
     // Files of "lib/controller/controller_account", which is then removed.
     static QStringList removeInvertedAccountControllerPaths(const QString &projectFolder);
     // Moved (old and new), deleted duplicate and rewritten paths.

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QPromise>
+#include <QUuid>
 
 #include <qcoro/qcorofuture.h>
 
@@ -504,25 +505,35 @@ void AiChatLocalTranscriptStore::deleteChatFiles(const QString &chatId, const QS
     }
 }
 
-void AiChatLocalTranscriptStore::removeProject(const QString &projectId)
+QCoro::Task<void> AiChatLocalTranscriptStore::removeProject(QString projectId)
 {
     if (projectId.isEmpty())
-        return;
+        co_return;
     m_removedProjectIds.insert(projectId);
     ++m_projectEpochs[projectId];
     const QString segment = safeSegment(projectId);
-    if (const auto root = rootFolder()) {
-        if (const auto folder = PathConfinement::resolve(*root, segment); folder && QFileInfo(*folder).isDir()) {
-            if (!FileJobs::removeTreeHere(*folder))
-                log(QStringLiteral("AiChatLocalTranscriptStore.removeProject: Cannot delete ") + *folder);
-        }
-    }
     const QString prefix = segment + u'/';
-    const auto dropProject = [&](QSet<QString> &keys) {
-        keys.removeIf([&](const QString &key) { return key.startsWith(prefix); });
+    const auto dropProject = [&prefix](QSet<QString> &keys) {
+        keys.removeIf([&prefix](const QString &key) { return key.startsWith(prefix); });
     };
     dropProject(m_present);
     dropProject(m_absent);
+    const std::optional<QString> root = rootFolder();
+    if (!root)
+        co_return;
+    const std::optional<QString> folder = PathConfinement::resolve(*root, segment);
+    if (!folder || !QFileInfo(*folder).isDir())
+        co_return;
+    // The folder leaves its place at once, so that readers find nothing and
+    // a new save starts afresh; what it held goes on a worker, as a project
+    // may hold many chats. "#" is in no folder name a project id makes.
+    QString removing = *root + QStringLiteral("/#removing-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!QDir().rename(*folder, removing))
+        removing = *folder;
+    QCoro::Task<bool> removal = FileJobs::removeTree(removing);
+    const bool removed = co_await std::move(removal);
+    if (!removed)
+        log(QStringLiteral("AiChatLocalTranscriptStore.removeProject: Cannot delete ") + *folder);
 }
 
 QCoro::Task<void> AiChatLocalTranscriptStore::flushPending()

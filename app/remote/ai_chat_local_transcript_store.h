@@ -61,7 +61,9 @@ public:
     // the new id is already there.
     QCoro::Task<void> retargetMessage(QString chatId, QString oldId, QString newId, QString projectId);
     void remove(const QString &chatId, const QString &projectId);
-    void removeProject(const QString &projectId);
+    // The project's chats are gone for readers and writers when this
+    // returns; the task ends once their files are deleted.
+    QCoro::Task<void> removeProject(QString projectId);
 
     // Writes every debounced save now and waits for all writes in flight;
     // for an orderly exit.

@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
+#include <exception>
 
 #include <cerrno>
 #include <csignal>
@@ -161,7 +161,7 @@ QCoro::Task<void> AppUpdateApplier::endOldProcess(qint64 processId)
                   : QStringLiteral("pid %1 did not end; installing anyway").arg(processId));
 }
 
-void AppUpdateApplier::install()
+QCoro::Task<void> AppUpdateApplier::install()
 {
     const QString archive = m_install.stagedArchivePath();
     if (!QFileInfo(archive).isFile())
@@ -171,10 +171,24 @@ void AppUpdateApplier::install()
         throw applyFailure(QStringLiteral("the staged update failed verification"));
 
     const QString incoming = makeFolderBeside(m_install.installFolder, QStringLiteral(".update"));
-    const auto removeIncoming = qScopeGuard([&incoming] {
-        if (!FileJobs::removeTreeHere(incoming))
-            log(QStringLiteral("AppUpdateApplier: could not remove ") + incoming);
-    });
+    std::exception_ptr failure;
+    try {
+        unpackAndSwap(archive, incoming);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // `incoming` now holds the previous version, or what a failed unpack
+    // left: a whole program tree either way, removed on a worker.
+    QCoro::Task<bool> removing = FileJobs::removeTree(incoming);
+    const bool removed = co_await std::move(removing);
+    if (!removed)
+        log(QStringLiteral("AppUpdateApplier: could not remove ") + incoming);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void AppUpdateApplier::unpackAndSwap(const QString &archive, const QString &incoming)
+{
     logStep(QStringLiteral("unpacking update into ") + incoming);
     ReleaseArchive::extract(archive, incoming);
     const QString program = QDir(m_install.installFolder).relativeFilePath(m_install.executablePath);
@@ -188,7 +202,6 @@ void AppUpdateApplier::install()
 
     logStep(QStringLiteral("swapping install folder"));
     swapInstallFolders(m_install.installFolder, incoming);
-    // `incoming` now holds the previous version, which the guard removes.
 }
 
 void AppUpdateApplier::removeStagedFiles() const
@@ -209,7 +222,8 @@ QCoro::Task<bool> AppUpdateApplier::apply(std::optional<qint64> processId)
         co_await endOldProcess(*processId);
     bool installed = false;
     try {
-        install();
+        QCoro::Task<void> installing = install();
+        co_await std::move(installing);
         installed = true;
         logStep(QStringLiteral("update installed"));
     } catch (...) {

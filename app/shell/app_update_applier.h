@@ -47,7 +47,8 @@ private:
     void logStep(const QString &line) const;
     QCoro::Task<void> endOldProcess(qint64 processId);
     QCoro::Task<bool> waitForEnd(qint64 processId, qint64 limitMs);
-    void install();
+    QCoro::Task<void> install();
+    void unpackAndSwap(const QString &archive, const QString &incoming);
     void removeStagedFiles() const;
 
     AppUpdateInstall m_install;

@@ -5,8 +5,8 @@
 #include "app/ai/composer/ai_skill_wire_redactor.h"
 #include "app/ai/markup/ai_security_rules.h"
 #include "app/ai/markup/ai_path_display_helper.h"
+#include "app/platform/json_encoding.h"
 
-#include <QJsonDocument>
 
 namespace orvane {
 
@@ -66,7 +66,7 @@ std::optional<QString> contentText(const Json &payload)
 
 AiCursorUsage usageFrom(const Json &usage)
 {
-    return AiCursorUsage::fromJson(QJsonDocument::fromJson(QByteArray::fromStdString(usage.dump())).toVariant().toMap());
+    return AiCursorUsage::fromJson(JsonEncoding::toVariantMap(usage));
 }
 
 QString clipped(const QString &text, int n)

@@ -161,7 +161,8 @@ TEST_F(AnalyticsTest, WithoutASecretNoRequestIsEverMade)
     runTask(AnalyticsHelper::initGoogleAnalytics());
     runTask(AnalyticsHelper::logEvent(QStringLiteral("login"), {}));
     runTask(AnalyticsHelper::sendAnalyticsScreen(QStringLiteral("/DashboardView")));
-    pumpUntil([] { return false; }, 200);
+    // Each call above was awaited to its end: a request would have been
+    // answered, and counted, before it returned.
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_FALSE(Ga4AnalyticsHelper::instance().ready());
     EXPECT_EQ(logs.count(QStringLiteral("ga4WindowsApiSecret is empty")), 1);

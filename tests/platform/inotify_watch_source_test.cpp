@@ -172,8 +172,13 @@ TEST(InotifyWatchSourceTest, OverflowIsOneErrorAndThenSilence)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, 20000));
     const size_t seen = recorder.events.size();
+    // A second watch, started after the overflow, shows the kernel saw the
+    // write that the silenced one must not report.
+    InotifyWatchSource controlSource;
+    InotifyRecorder control;
+    Subscription second = controlSource.watch(root, true, control.onEvent(), control.onError());
     inotifyTestWrite(root + QStringLiteral("/after"));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control.sawPath(root + QStringLiteral("/after")); }, 10000));
     EXPECT_EQ(recorder.errors.size(), 1);
     EXPECT_EQ(recorder.events.size(), seen);
     EXPECT_FALSE(recorder.sawPath(root + QStringLiteral("/after")));

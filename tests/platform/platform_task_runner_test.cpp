@@ -132,8 +132,11 @@ TEST_F(PlatformTaskRunnerTest, CancellingAStoreStreamTwiceForwardsOneEnd)
     postSinkClose(state);
     postSinkClose(state);
     onThread([state] { postSinkClose(state); });
-    QCoreApplication::processEvents();
-    pumpUntil([] { return false; }, 50);
+    // The store's queue is first in, first out: once a later post ran, the
+    // thread's close has run too.
+    bool drained = false;
+    onThread([&drained] { PlatformTaskRunner::store().post([&drained] { drained = true; }); });
+    ASSERT_TRUE(pumpUntil([&] { return drained; }));
     EXPECT_EQ(log->entries, QStringList{"end"});
 }
 

@@ -2,6 +2,7 @@
 #include "app/ai/composer/project_source_placeholder_helper.h"
 
 #include "tests/fixtures/scoped_env.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvane;
+using orvane::test::runTask;
 using Scan = ProjectSourcePlaceholderHelper;
 using Cleanup = ProjectLegacyLayoutCleanupHelper;
 
@@ -126,7 +128,7 @@ TEST_F(SourceRepairsTest, MistakenFoldersMoveIntoHelpersWithImportsRewritten)
                       "import  'package:flutter/material.dart';\n"));
     ASSERT_TRUE(write(QStringLiteral("lib/controller/controller_account/a.dart"), "x"));
 
-    const QStringList touched = Cleanup::removeLegacyLayoutMistakes(root());
+    const QStringList touched = runTask(Cleanup::removeLegacyLayoutMistakes(root()));
     EXPECT_EQ(touched, (QStringList{"lib/controller/controller_account/a.dart", "lib/game/board.dart",
                                     "lib/services/auth_helper.dart", "lib/theme/theme.dart",
                                     "lib/utils/helper/auth_helper.dart", "lib/utils/helper/board_helper.dart",
@@ -143,7 +145,7 @@ TEST_F(SourceRepairsTest, MistakenFoldersMoveIntoHelpersWithImportsRewritten)
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("lib/core/controller/c.dart"))));
 
     // Nothing left to repair.
-    EXPECT_TRUE(Cleanup::removeLegacyLayoutMistakes(root()).isEmpty());
+    EXPECT_TRUE(runTask(Cleanup::removeLegacyLayoutMistakes(root())).isEmpty());
     EXPECT_EQ(Cleanup::helperDestFileName(QStringLiteral("board.dart")), QStringLiteral("board_helper.dart"));
     EXPECT_EQ(Cleanup::helperDestFileName(QStringLiteral("auth_helper.dart")), QStringLiteral("auth_helper.dart"));
 }

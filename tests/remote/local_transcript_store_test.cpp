@@ -279,7 +279,7 @@ TEST_F(LocalTranscriptStoreTest, OddIdsStayInsideTheRoot)
     runTask(store.saveNow("a/b", {message("m1", "one")}, "a b"));
     EXPECT_TRUE(QFileInfo::exists(root() + QStringLiteral("/_/_.json")));
     EXPECT_TRUE(QFileInfo::exists(root() + QStringLiteral("/a_b/a_b.json")));
-    store.removeProject("..");
+    runTask(store.removeProject(".."));
     EXPECT_TRUE(QFileInfo::exists(parent + QStringLiteral("/sentinel")));
     EXPECT_TRUE(QFileInfo::exists(root() + QStringLiteral("/a_b/a_b.json")));
     EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/_")));
@@ -292,11 +292,16 @@ TEST_F(LocalTranscriptStoreTest, RemoveProjectForgetsItsKeysAndDropsItsQueuedWri
     runTask(store.saveNow("c1", {message("m1", "one")}, "p1"));
     EXPECT_TRUE(store.exists("c1", "p1"));
     auto write = observe(store.saveNow("c2", {message("m1", bigText())}, "p1"));
-    store.removeProject("p1");
-    ASSERT_TRUE(pumpUntil([&] { return write->done; }));
+    auto removed = observe(store.removeProject("p1"));
+    // Gone for readers before its files are deleted.
+    EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/p1")));
+    EXPECT_FALSE(store.exists("c1", "p1"));
+    ASSERT_TRUE(pumpUntil([&] { return write->done && removed->done; }));
     EXPECT_FALSE(QFileInfo::exists(root() + QStringLiteral("/p1")));
     EXPECT_FALSE(store.exists("c1", "p1"));
     EXPECT_FALSE(store.exists("c2", "p1"));
+    // Nothing of the project stays in the root, under any name.
+    EXPECT_EQ(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(LocalTranscriptStoreTest, EmptyIdsAndListsDoNothing)

@@ -13,6 +13,7 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/panel/ai_assistant_panel_widget.h"
 #include "app/ai/panel/ai_chat_message_list.h"
+#include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/core/ordered_json.h"
 #include "app/ide/diff/editor_diff_review_action_chip.h"
@@ -117,18 +118,24 @@ protected:
     ~ReplyRoadTest() override
     {
         // The turn's after-work (the version saved, the queue's question to
-        // the machine) ends before the program does; each step may start the
-        // next, so the quiet state must hold over a few rounds.
+        // the machine) ends before the program does. Each step starts the
+        // next from an event already queued, so quiet counts only once the
+        // queue and the frame's callbacks ran without waking anything.
         if (panel) {
             const auto quiet = [&] {
                 const ControllerProjectGit &git = appContainer().read<ControllerProjectGit>();
                 return !git.isBusy() && !git.isRefreshing() && !panel->assistant().anyTurnBusy()
                        && panel->assistant().chat().machineCallsInFlight() == 0;
             };
-            for (int round = 0; round < 3; ++round) {
-                EXPECT_TRUE(pumpUntil(quiet, 10000));
-                pumpUntil([] { return false; }, 200);
-            }
+            const auto settled = [&] {
+                if (!quiet())
+                    return false;
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+                AfterFrame::pump();
+                return quiet();
+            };
+            EXPECT_TRUE(pumpUntil(settled, 10000));
         }
         gateway.reset();
         road.reset();

@@ -112,16 +112,18 @@ TEST_F(WebViewPreviewTest, AProgramPageSpeaksOnlyFromItsMainFrameOnNamedChannels
     page.setOnPageFinished([&] { ++finished; });
     // The sandboxed frame is another origin: it sees no channel of its own
     // and cannot reach its parent's.
+    // The main frame speaks once more when the frame has loaded, that is
+    // after the frame's own script ran: whatever that script could send
+    // has come by then, on the same channel.
     page.loadHtmlString(QStringLiteral(
         "<!DOCTYPE html><html><body><script>window.MermaidSvg.postMessage('x');</script>"
-        "<iframe sandbox='allow-scripts' srcdoc=\"<script>"
+        "<iframe sandbox='allow-scripts' onload=\"window.MermaidSvg.postMessage('loaded')\" srcdoc=\"<script>"
         "try{window.MermaidSvg.postMessage('own');}catch(e){}"
         "try{parent.MermaidSvg.postMessage('parent');}catch(e){}"
         "try{window.top.MermaidSvg.postMessage('top');}catch(e){}"
         "</script>\"></iframe></body></html>"));
-    ASSERT_TRUE(previewWaitFor([&] { return finished > 0 && !received.isEmpty(); }, 30000));
-    previewWaitFor([] { return false; }, 1500);
-    EXPECT_EQ(received, QStringList{QStringLiteral("x")});
+    ASSERT_TRUE(previewWaitFor([&] { return finished > 0 && received.contains(QStringLiteral("loaded")); }, 30000));
+    EXPECT_EQ(received, (QStringList{QStringLiteral("x"), QStringLiteral("loaded")}));
 }
 
 TEST_F(WebViewPreviewTest, APreviewStaysOnItsOriginAndIsGrantedNothing)

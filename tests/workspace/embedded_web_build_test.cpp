@@ -172,12 +172,11 @@ TEST_F(EmbeddedWebBuildTest, BuiltFoldersAreFoundAndCancellingEndsTheServing)
     ASSERT_TRUE(second.isValid());
     EXPECT_NE(second.path(), address.path());
     EXPECT_TRUE(get(second, second.path().toUtf8()).endsWith("exported"));
-    test::pumpUntil([] { return false; }, 50);
-    EXPECT_TRUE(get(address, address.path().toUtf8()).isEmpty()) << "a new build ends the old site";
+    EXPECT_TRUE(test::pumpUntil([&] { return get(address, address.path().toUtf8()).isEmpty(); }))
+        << "a new build ends the old site";
 
     test::runTask(gateway.client.cancelBuildWeb(projectId, buildId));
-    test::pumpUntil([] { return false; }, 50);
-    EXPECT_TRUE(get(second, second.path().toUtf8()).isEmpty());
+    EXPECT_TRUE(test::pumpUntil([&] { return get(second, second.path().toUtf8()).isEmpty(); }));
 }
 
 TEST_F(EmbeddedWebBuildTest, AProjectWithoutABuiltSiteFailsWithTheSentence)

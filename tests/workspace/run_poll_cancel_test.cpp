@@ -69,7 +69,9 @@ TEST_F(RunPollCancelTest, CancellingARunsEventStreamClosesItsPollInFlightAndDeli
     // Past the poll's limit nothing is sent again, delivered, or taken for
     // an origin that stopped answering.
     clock.advance(CursorAgentService::pollTimeoutMs + 1000);
-    pumpUntil([] { return false; }, 200);
+    // A poll sent again would be in flight from the moment it was asked.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(client.requestsInFlight(), 0);
     EXPECT_EQ(gateway.accepted(), 1);
     EXPECT_EQ(delivered, 0);
     EXPECT_FALSE(client.isUnreachable());

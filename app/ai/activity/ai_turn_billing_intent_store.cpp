@@ -1,8 +1,8 @@
 #include "app/ai/activity/ai_turn_billing_intent_store.h"
 
 #include "app/platform/get_storage_helper.h"
+#include "app/platform/json_encoding.h"
 
-#include <QJsonDocument>
 #include <QVariantList>
 
 namespace orvane {
@@ -16,8 +16,7 @@ const QString &runTokenKey()
 
 QVariantMap storedIntentMap(const AiTurnBillingIntent &intent)
 {
-    QVariantMap map =
-        QJsonDocument::fromJson(QByteArray::fromStdString(intent.toJson().dump())).toVariant().toMap();
+    QVariantMap map = JsonEncoding::toVariantMap(intent.toJson());
     map.remove(runTokenKey());
     return map;
 }

@@ -4,8 +4,8 @@
 #include "app/ai/model/ai_text_cut.h"
 #include "app/ai/model/ai_text_pattern.h"
 #include "app/firebase/connect/firebase_region_question_helper.h"
+#include "app/platform/json_encoding.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QVariant>
 
@@ -17,10 +17,7 @@ const QString kStreamingAnswerPrefix = QStringLiteral("streaming:");
 std::optional<AiQuestionPrompt> askQuestionFromValue(const Json &payload)
 {
     if (payload.is_object()) {
-        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(payload.dump()));
-        if (!document.isObject())
-            return std::nullopt;
-        return AiChatDisplayHelper::questionFromJson(document.object());
+        return AiChatDisplayHelper::questionFromJson(JsonEncoding::toJsonObject(JsonEncoding::toVariantMap(payload)));
     }
     if (payload.is_string())
         return AiChatDisplayHelper::questionFromJson(QVariant(QString::fromStdString(payload.get<std::string>())));

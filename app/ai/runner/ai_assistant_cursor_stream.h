@@ -12,6 +12,7 @@
 #include "app/firebase/connect/firebase_login_bridge_services.h"
 #include "app/firebase/integrations/integration_binding_model.h"
 #include "app/remote/message_model.h"
+#include "app/workspace/ai_cursor_durable_checkpoint.h"
 #include "app/workspace/cursor_agent_service.h"
 #include "app/workspace/cursor_event_stream.h"
 
@@ -364,6 +365,20 @@ public:
     // Chats following a run they re-attached to: their leg only reads the
     // run's events from the chat's resume point and never starts a run.
     QSet<QString> _catchingUpChatIds;
+    // The follow that owns each chat's run, from taking it until its reply
+    // is sealed or the run is left detached. The session's run id is no
+    // owner: the run's own done event clears it while the follow still
+    // seals the reply, and a second asker then would read the run again.
+    struct FollowedRun {
+        QString runId;
+        quint64 mark = 0;
+    };
+    QHash<QString, FollowedRun> _followedRuns;
+    quint64 _followMarks = 0;
+    bool _runFollowed(const QString &chatId, const QString &runId) const;
+    quint64 _takeRunFollow(const QString &chatId, const QString &runId);
+    // Only the follow that took the run gives it up.
+    void _releaseRunFollow(const QString &chatId, quint64 mark);
 
     // The newest content that says something; empty when none does.
     static QString _extractLatestUserPrompt(const QList<AiChatContent> &contents);
@@ -460,6 +475,9 @@ private:
     // The follow of a run from the chat's checkpoint, bound to the chat.
     QCoro::Task<bool> _followBoundRun(TurnScope scope, QString projectId, QString runId,
                                       std::optional<QString> userMessageId);
+    // The follow once it owns the run under `mark`.
+    QCoro::Task<bool> _followTakenRun(TurnScope scope, QString projectId, AiCursorDurableCheckpoint from,
+                                      std::optional<QString> userMessageId, quint64 mark);
     // The parse's form of a path-to-text map.
     static QList<std::pair<QString, QString>> _fileContentsOf(const QMap<QString, QString> &files);
     QList<MessageModel> _transcriptOfChat(const QString &chatId) const;

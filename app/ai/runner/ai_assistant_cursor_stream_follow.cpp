@@ -129,22 +129,46 @@ QCoro::Task<bool> AiAssistantCursorStream::_followBoundRun(TurnScope scope, QStr
 {
     const AiRunnerOwner owner = _owner();
     const QString chatId = scope.chatId;
-    AiCursorDurableCheckpointHelper &checkpoints = AiCursorDurableCheckpointHelper::instance();
-    const std::optional<AiCursorDurableCheckpoint> checkpoint = checkpoints.load(chatId);
+    // The machine's queue and the chat's checkpoint can both ask for the run
+    // after a restart; the follow already reading it is the one, up to its
+    // sealed reply.
+    if (_runFollowed(chatId, runId))
+        co_return true;
+    const std::optional<AiCursorDurableCheckpoint> checkpoint =
+        AiCursorDurableCheckpointHelper::instance().load(chatId);
     // Only the chat's own resume point says where the run's log is to be
     // read from; without it nothing is followed and the turn is untouched.
     if (!checkpoint || checkpoint->runId != runId)
         co_return false;
-    AiActiveTurnSession &following = core()._turn(scope);
-    // The machine's queue and the chat's checkpoint can both ask for the run
-    // after a restart; the follow already reading it is the one.
-    if (following.followingCloudRun && following.runId == runId)
-        co_return true;
+    const quint64 mark = _takeRunFollow(chatId, runId);
+    std::exception_ptr thrown;
+    bool attached = false;
+    try {
+        QCoro::Task<bool> reading = _followTakenRun(scope, projectId, *checkpoint, userMessageId, mark);
+        attached = co_await std::move(reading);
+    } catch (...) {
+        thrown = std::current_exception();
+    }
+    if (owner.gone())
+        co_return false;
+    _releaseRunFollow(chatId, mark);
+    if (thrown)
+        std::rethrow_exception(thrown);
+    co_return attached;
+}
+
+QCoro::Task<bool> AiAssistantCursorStream::_followTakenRun(TurnScope scope, QString projectId,
+                                                           AiCursorDurableCheckpoint from,
+                                                           std::optional<QString> userMessageId, quint64 mark)
+{
+    const AiRunnerOwner owner = _owner();
+    const QString chatId = scope.chatId;
+    const QString runId = from.runId;
     QString project = projectId.trimmed();
     if (project.isEmpty())
         project = m_controller.chat()._projectId.value_or(QString()).trimmed();
     if (project.isEmpty())
-        project = checkpoint->projectId;
+        project = from.projectId;
 
     AiAssistantDelivery &delivery = m_controller.delivery();
     delivery._resetTurnFinishGuards(chatId);
@@ -159,15 +183,15 @@ QCoro::Task<bool> AiAssistantCursorStream::_followBoundRun(TurnScope scope, QStr
         turn.pendingTurnUserMessageId = userMessageId;
     if (!turn.projectId || turn.projectId->isEmpty())
         turn.projectId = project;
-    if (checkpoint->agentId && !turn.agentId)
-        turn.agentId = checkpoint->agentId;
+    if (from.agentId && !turn.agentId)
+        turn.agentId = from.agentId;
     turn.composerError.reset();
     turn.composerErrorRaw.reset();
     turn.streamStartedAt = Clock::instance().nowMs();
     // A replay from the run's start rebuilds the reply from the first event;
     // a later resume point adds to what the chat already shows.
-    turn.lastAppliedEventSeq = checkpoint->afterSeq;
-    if (checkpoint->afterSeq == 0) {
+    turn.lastAppliedEventSeq = from.afterSeq;
+    if (from.afterSeq == 0) {
         turn.streamingLegBuffer.clear();
         turn.streamingLegText.clear();
         turn.streamingLegTextDirty = false;
@@ -238,6 +262,8 @@ QCoro::Task<bool> AiAssistantCursorStream::_followBoundRun(TurnScope scope, QStr
     // turn ends and the next attempt follows it at the 5-second mark; a
     // failure would be refused for a detached chat and leave it busy.
     if (delivery._detachedCloudRunChatIds.contains(chatId)) {
+        // The next follow of the run is started from the release.
+        _releaseRunFollow(chatId, mark);
         QCoro::Task<void> released = _releaseDetachedTurn(scope, project);
         co_await std::move(released);
         co_return false;
@@ -246,6 +272,26 @@ QCoro::Task<bool> AiAssistantCursorStream::_followBoundRun(TurnScope scope, QStr
     QCoro::Task<void> end = _endFollowedRun(scope, project, failure);
     co_await std::move(end);
     co_return true;
+}
+
+bool AiAssistantCursorStream::_runFollowed(const QString &chatId, const QString &runId) const
+{
+    const auto it = _followedRuns.constFind(chatId);
+    return it != _followedRuns.cend() && it->runId == runId;
+}
+
+quint64 AiAssistantCursorStream::_takeRunFollow(const QString &chatId, const QString &runId)
+{
+    const quint64 mark = ++_followMarks;
+    _followedRuns.insert(chatId, FollowedRun{runId, mark});
+    return mark;
+}
+
+void AiAssistantCursorStream::_releaseRunFollow(const QString &chatId, quint64 mark)
+{
+    const auto it = _followedRuns.find(chatId);
+    if (it != _followedRuns.end() && it->mark == mark)
+        _followedRuns.erase(it);
 }
 
 } // namespace orvane

@@ -2,23 +2,15 @@
 
 #include "app/platform/json_encoding.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace orvane {
 
-QVariantMap IntegrationVaultJson::toVariantMap(const Json &object)
-{
-    if (!object.is_object())
-        return {};
-    return QJsonDocument::fromJson(QByteArray::fromStdString(object.dump())).object().toVariantMap();
-}
+QVariantMap IntegrationVaultJson::toVariantMap(const Json &object) { return JsonEncoding::toVariantMap(object); }
 
 Json IntegrationVaultJson::fromVariantMap(const QVariantMap &map)
 {
-    const QByteArray text = QJsonDocument(JsonEncoding::toJsonObject(map)).toJson(QJsonDocument::Compact);
-    Json parsed = Json::parse(text.toStdString(), nullptr, false);
-    return parsed.is_object() ? parsed : Json::object();
+    Json converted = JsonEncoding::toOrderedJson(map);
+    return converted.is_object() ? converted : Json::object();
 }
 
 } // namespace orvane

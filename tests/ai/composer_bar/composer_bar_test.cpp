@@ -897,7 +897,9 @@ TEST(ChatAttachmentPreviewTest, OnlyTheAttachmentsOwnFileAndHttpsLinksAreFollowe
         {QStringLiteral("a.png"), QStringLiteral("image/png"), {}, QUrl::fromLocalFile(outside).toString()}, nullptr);
     EXPECT_FALSE(foreignFile.showsPicture());
     EXPECT_EQ(foreignFile.errorTitle(), QStringLiteral("Could not load image"));
-    QTest::qWait(50);
+    // A viewer loads from the moment it asks; neither asked.
+    EXPECT_FALSE(plainHttp.isLoading());
+    EXPECT_FALSE(foreignFile.isLoading());
     EXPECT_EQ(server.requestCount(), 0);
 }
 

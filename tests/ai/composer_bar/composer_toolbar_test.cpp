@@ -7,11 +7,13 @@
 #include "app/ai/model/ai_context_budget_tier.h"
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_modal_route.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QPointer>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -56,15 +58,22 @@ public:
         QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
         pumpFrames(2);
     }
-    // A click on the dimmed rest of the window, and time for it to act.
+    // A click on the dimmed rest of the window. A route decides on the
+    // press whether it closes, and a closing route says so at once.
     void clickBarrier()
     {
         const QPoint corner(5, 5);
         QWidget *barrier = window.childAt(corner);
         ASSERT_NE(barrier, nullptr);
+        OrvaneModalRoute *route = nullptr;
+        for (QWidget *at = barrier; at && !route; at = at->parentWidget())
+            route = qobject_cast<OrvaneModalRoute *>(at);
+        ASSERT_NE(route, nullptr);
+        const QPointer<OrvaneModalRoute> clicked(route);
         QTest::mouseClick(barrier, Qt::LeftButton, Qt::NoModifier, barrier->mapFrom(&window, corner));
         pumpFrames(2);
-        QTest::qWait(300);
+        ASSERT_FALSE(clicked.isNull());
+        EXPECT_FALSE(clicked->isClosed());
     }
     // The model menu, opened by a click with Auto on.
     void openModelMenuWithAuto(AiComposerModelSelectorWidget *selector)

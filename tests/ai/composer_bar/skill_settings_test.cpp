@@ -480,8 +480,11 @@ TEST_F(SkillSelectorAssistantTest, TheChipOpensThePopupThatOnlyEscapeOrCloseShut
     // A click on the dimmed rest of the window leaves it open.
     OrvaneModalRoute *route = OrvaneModalRoutes::instance().topFor(messenger.get());
     ASSERT_NE(route, nullptr);
+    const QPointer<OrvaneModalRoute> clicked(route);
     QTest::mouseClick(route, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    pumpUntil([] { return false; }, 100);
+    // A route decides on the press; a closing one says so at once.
+    ASSERT_FALSE(clicked.isNull());
+    EXPECT_FALSE(clicked->isClosed());
     EXPECT_TRUE(selector()->isPopupOpen());
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : route, Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return !selector()->isPopupOpen(); }, 3000));
@@ -515,14 +518,14 @@ TEST_F(SkillSelectorAssistantTest, AFailureIsShownWhileThePopupIsOpenAndDroppedA
     for (const bool closeFirst : {true, false}) {
         auto promise = std::make_shared<QPromise<std::optional<QString>>>();
         promise->start();
-        spawn(AiComposerSkillSelectorWidget::_reportSkillOperation(
-                  selector(), skillTestAwaitAnswer(promise->future())),
-              QStringLiteral("test.report"));
+        auto reported = observe(AiComposerSkillSelectorWidget::_reportSkillOperation(
+            selector(), skillTestAwaitAnswer(promise->future())));
         if (closeFirst)
             closePopup();
         promise->addResult(std::optional<QString>(QStringLiteral("Could not remove the skill folder.")));
         promise->finish();
-        pumpUntil([] { return false; }, 200);
+        ASSERT_TRUE(pumpUntil([&] { return reported->done; }));
+        EXPECT_FALSE(reported->error);
         EXPECT_EQ(messenger->current().has_value(), !closeFirst) << closeFirst;
         if (closeFirst)
             openPopup();

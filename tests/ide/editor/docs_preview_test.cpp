@@ -1,4 +1,5 @@
 #include "app/ai/blocks/ai_mermaid_diagram_widget.h"
+#include "app/core/after_frame.h"
 #include "app/ide/editor/docs_preview_helper.h"
 #include "app/ide/editor/docs_preview_widget.h"
 #include "app/ide/editor/docs_source_mode_bar.h"
@@ -8,6 +9,7 @@
 #include "tests/fixtures/scoped_env.h"
 #include "tests/fixtures/task_runner.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -151,7 +153,11 @@ TEST_F(DocsPreviewTest, AnUncachedCloudFileIsPulledOnceAndShownWhenItArrives)
     EXPECT_EQ(docsTestMessage(late), QString());
 
     clock.advance(1000);
-    test::pumpUntil([] { return false; }, 20);
+    // Reads are counted when asked and answered on the clock: with what is
+    // queued run, a second ask would show.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    AfterFrame::pump();
     EXPECT_EQ(docsTestMessage(gone), QStringLiteral("File not found")) << "a failed pull leaves the message";
     EXPECT_EQ(routes.reads.count(QStringLiteral("docs/a/gone.md")), 1) << "and never asks again";
     EXPECT_EQ(routes.reads.count(QStringLiteral("docs/a/late.md")), 2) << "one pull per preview";

@@ -38,6 +38,9 @@ protected:
     {
         editor.reset();
         AfterFrame::pump();
+        // What the editor stored of its place stays with this test.
+        IdeEditorViewportHelper::instance().discardAll();
+        IdeEditorUndoStackHelper::instance().discardAll();
     }
 
     void make()

@@ -6,6 +6,7 @@
 #include "tests/fixtures/fake_workspace_gateway.h"
 #include "tests/fixtures/task_runner.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,15 @@ protected:
         ASSERT_EQ(debug->session().state, State::running);
     }
     int cancels() const { return gateway.count("POST", "/v1/build-web/cancel"); }
+    // Runs what is queued, without time passing on either clock.
+    static void drainQueued()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            AfterFrame::pump();
+        }
+    }
 
     test::FakeClock clock;
     test::FakeWorkspaceGateway gateway;
@@ -239,10 +249,12 @@ TEST_F(ControllerDebugTest, AStopAfterTheBuildIdCancelsItAndWaitsAtMostThreeSeco
     auto stop = test::observe(debug->stopDebug());
     EXPECT_EQ(debug->activeBuildId(), "");
     EXPECT_EQ(cancels(), 1);
-    test::pumpUntil([] { return false; }, 20);
+    // The cancel's answer is held by the clock: with every queued event run,
+    // only the clock can end the stop.
+    drainQueued();
     EXPECT_FALSE(stop->done);
     clock.advance(2999);
-    test::pumpUntil([] { return false; }, 20);
+    drainQueued();
     EXPECT_FALSE(stop->done);
     clock.advance(1);
     ASSERT_TRUE(test::pumpUntil([&] { return stop->done; }));
@@ -282,7 +294,7 @@ TEST_F(ControllerDebugTest, AReloadAskedWhileAStopWaitsStartsNothing)
     // The cancel the stop stopped waiting for answers late; let it land
     // before the test ends, so nothing of it is left pending.
     clock.advance(10000);
-    test::pumpUntil([] { return false; }, 20);
+    ASSERT_TRUE(test::pumpUntil([&] { return gateway.client.requestsInFlight() == 0; }));
 }
 
 TEST_F(ControllerDebugTest, AStopOfNothingOrWhileExitingDoesNothing)

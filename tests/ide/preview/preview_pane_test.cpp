@@ -36,7 +36,10 @@ protected:
         auto run = test::observe(debug->startDebug(QStringLiteral("cloud://p1")));
         ASSERT_TRUE(test::pumpUntil([&] { return run->done; }));
         AfterFrame::pump();
-        test::pumpUntil([] { return false; }, 10);
+        // The gateway answers in process: what the build asked has landed
+        // once no request is in flight.
+        ASSERT_TRUE(test::pumpUntil([&] { return gateway.client.requestsInFlight() == 0; }));
+        AfterFrame::pump();
     }
 
     test::FakeClock clock;

@@ -53,10 +53,13 @@ protected:
     }
     void settle()
     {
+        // The gateway answers in process, on the clock: a frame's work is
+        // done once what it queued ran.
         for (int i = 0; i < 5; ++i) {
             AfterFrame::pump();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            test::pumpUntil([] { return false; }, 5);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
         }
     }
 
@@ -161,7 +164,8 @@ TEST_F(PreviewRunClusterTest, ARowThatGainsAButtonGrowsInItsBarAndDropsTheOldOne
     ASSERT_TRUE(test::pumpUntil([&] { return run->done; }));
     for (int i = 0; i < 5; ++i) {
         AfterFrame::pump();
-        test::pumpUntil([] { return false; }, 5);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
     int shown = 0;
     for (const IdePanelHeaderIconButton *b : cluster->toolbar()->findChildren<IdePanelHeaderIconButton *>())

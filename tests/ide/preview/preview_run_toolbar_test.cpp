@@ -58,10 +58,13 @@ protected:
     void polls(const Json &body, qint64 delayMs = 0) { gateway.respond("GET", "/v1/build-web", 200, body, delayMs); }
     void settle()
     {
+        // The gateway answers in process, on the clock: a frame's work is
+        // done once what it queued ran.
         for (int i = 0; i < 5; ++i) {
             AfterFrame::pump();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            test::pumpUntil([] { return false; }, 5);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
         }
     }
     void startAndSettle()

@@ -44,6 +44,10 @@ class IdeSessionTabsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Viewports and histories are kept for the process: an earlier test's
+        // entry under a listed name would win over the moved one.
+        IdeEditorViewportHelper::instance().discardAll();
+        IdeEditorUndoStackHelper::instance().discardAll();
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("lib"))));
         root = dir.path();
         ASSERT_TRUE(tabsTestWriteFile(dir.filePath(QStringLiteral("lib/A.dart")), QStringLiteral("one")));

@@ -197,14 +197,25 @@ protected:
     void SetUp() override
     {
         openEditorFilesStoreReady();
-        IdeEditorViewportHelper::instance().discardAll();
+        forgetEditorPlaces();
         root = QDir(dir.path()).absolutePath();
         openEditorFilesWrite(root + "/lib/a.dart");
         openEditorFilesWrite(root + "/lib/b.dart");
         session.setTabPersistence(&persistence);
         projectId = QStringLiteral("p-") + QString::number(++counter);
     }
-    void TearDown() override { session.setTabPersistence(nullptr); }
+    void TearDown() override
+    {
+        session.setTabPersistence(nullptr);
+        forgetEditorPlaces();
+    }
+    // The places and histories are kept for the process under project
+    // paths that every test here uses: none reaches the next test.
+    static void forgetEditorPlaces()
+    {
+        IdeEditorViewportHelper::instance().discardAll();
+        IdeEditorUndoStackHelper::instance().discardAll();
+    }
 
     void store(const QVariantMap &value)
     {
