@@ -28,6 +28,11 @@ void repaintAroundFocus()
         focused->update();
 }
 
+bool takesTabHere(const QWidget *w, const QWidget *within)
+{
+    return w->isVisibleTo(within) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+}
+
 } // namespace
 
 OrvaneFocusRing::OrvaneFocusRing(QObject *parent) : QObject(parent) { qApp->installEventFilter(this); }
@@ -134,6 +139,60 @@ bool OrvaneFocusRing::pressOnKey(QKeyEvent *event, std::function<void()> press)
     if (!event->isAutoRepeat() && press)
         press();
     return true;
+}
+
+QList<QWidget *> OrvaneFocusRing::tabStopsIn(const QWidget *root)
+{
+    QList<QWidget *> stops;
+    for (QWidget *w = root->nextInFocusChain(); w && w != root; w = w->nextInFocusChain()) {
+        if (root->isAncestorOf(w) && takesTabHere(w, root))
+            stops.append(w);
+    }
+    return stops;
+}
+
+QWidget *OrvaneFocusRing::tabStopOutside(const QWidget *root, QWidget *from, bool next)
+{
+    const QWidget *window = root->window();
+    for (QWidget *w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w != root && !root->isAncestorOf(w) && w->window() == window && window->isAncestorOf(w) &&
+            takesTabHere(w, window))
+            return w;
+    }
+    return nullptr;
+}
+
+QList<QWidget *> OrvaneFocusRing::sortedByPlace(const QList<QWidget *> &stops,
+                                                const std::function<Place(const QWidget *)> &place)
+{
+    QList<std::pair<Place, QWidget *>> placed;
+    placed.reserve(stops.size());
+    for (QWidget *stop : stops)
+        placed.append({place(stop), stop});
+    std::stable_sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<QWidget *> sorted;
+    sorted.reserve(placed.size());
+    for (const auto &entry : placed)
+        sorted.append(entry.second);
+    return sorted;
+}
+
+QWidget *OrvaneFocusRing::moveThrough(const QWidget *root, const QList<QWidget *> &stops, bool next)
+{
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    if (at < 0)
+        return nullptr;
+    const qsizetype to = at + (next ? 1 : -1);
+    QWidget *target = nullptr;
+    if (to >= 0 && to < stops.size())
+        target = stops.at(to);
+    else
+        target = tabStopOutside(root, next ? stops.last() : stops.first(), next);
+    if (!target)
+        target = next ? stops.first() : stops.last();
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return target;
 }
 
 void OrvaneFocusRing::leaveOutOfTabOrder(QAbstractScrollArea *area) { area->setFocusPolicy(Qt::NoFocus); }

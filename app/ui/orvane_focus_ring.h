@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
 
 #include <functional>
+#include <tuple>
 
 class QAbstractScrollArea;
 class QKeyEvent;
@@ -47,6 +49,23 @@ public:
     // runs `press`. False for any other key, left to the control's base.
     // `press` is a copy, so it may replace or delete the control's own.
     static bool pressOnKey(QKeyEvent *event, std::function<void()> press);
+    // The controls inside `root` that Tab stops at (shown, enabled, taking
+    // Tab, not forwarding their focus), in the order of the window's chain.
+    static QList<QWidget *> tabStopsIn(const QWidget *root);
+    // The first control outside `root` that Tab (`next`) or Shift+Tab
+    // reaches from `from`, passing over everything inside `root`; none when
+    // the window holds no other.
+    static QWidget *tabStopOutside(const QWidget *root, QWidget *from, bool next);
+    // Tab inside a `root` that orders its own `stops`: focuses the stop after
+    // (or before) the focused one; past either end the window's chain goes
+    // on outside `root`, coming round when there is nothing else. The
+    // control focused, or none when the focus was on none of `stops`.
+    // `stops` ordered by `place` (a section, then a row and a column),
+    // keeping their order among stops of the same place.
+    using Place = std::tuple<int, int, int>;
+    static QList<QWidget *> sortedByPlace(const QList<QWidget *> &stops,
+                                          const std::function<Place(const QWidget *)> &place);
+    static QWidget *moveThrough(const QWidget *root, const QList<QWidget *> &stops, bool next);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,5 +1,7 @@
 #include "app/ui/orvane_modal_route.h"
 
+#include "app/ui/orvane_focus_ring.h"
+
 #include "app/ui/orvane_modal_routes.h"
 
 #include <QApplication>
@@ -242,12 +244,7 @@ bool OrvaneModalRoute::focusNextPrevChild(bool next)
 {
     // Tab walks the dialog's own controls round and round; the window behind
     // never takes the focus while the route is up.
-    QList<QWidget *> stops;
-    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-            !w->focusProxy())
-            stops.append(w);
-    }
+    const QList<QWidget *> stops = OrvaneFocusRing::tabStopsIn(this);
     if (stops.isEmpty())
         return true;
     const qsizetype at = stops.indexOf(QApplication::focusWidget());

@@ -21,23 +21,30 @@
 #include "app/ide/session/controller_ide_session.h"
 #include "app/platform/app_settings.h"
 #include "app/project/controller_project_git.h"
+#include "app/platform/controller_navigator.h"
 #include "app/platform/navigator.h"
 #include "app/shell/feature_hooks.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_rich_text_view.h"
+#include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_text_field.h"
 #include "app/workspace/embedded_workspace_transport.h"
 #include "tests/fixtures/demo_gateway/demo_gateway.h"
+#include "tests/fixtures/keyboard_typing.h"
 #include "tests/fixtures/port_fakes.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/shell/signed_in_app_road.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +120,11 @@ QString readWorkspaceFile(const QString &projectId, const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The file the main.dart demo turn rewrites: the script's write adds six
+// lines to it and removes three.
+constexpr char kMainDartPath[] = "lib/main.dart";
+constexpr char kMainDartBefore[] = "void main() {\n  final greeting = 'Hello';\n  print(greeting);\n  print('done');\n}\n";
+
 class ReplyRoadTest : public ::testing::Test {
 protected:
     ~ReplyRoadTest() override
@@ -165,6 +177,23 @@ protected:
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(runTask(panel->assistant().chat().createChat()));
         ASSERT_TRUE(pumpUntil([&] { return panel->composerVisible(); }));
+    }
+
+    // Opens a project holding the file the main.dart demo turn rewrites,
+    // with that file open in the editor.
+    void openMainDartProject()
+    {
+        const QByteArray script = quickDemoScript(QStringLiteral("main_dart_turn.jsonl"), 60);
+        ASSERT_FALSE(script.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(openProject(script, [](const QString &folder) {
+            QDir().mkpath(folder + QStringLiteral("/lib"));
+            QFile file(folder + QLatin1Char('/') + QLatin1String(kMainDartPath));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(kMainDartBefore);
+        }));
+        ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+        session.openFile(QString::fromLatin1(kMainDartPath));
+        ASSERT_TRUE(pumpUntil([&] { return session.openFilePaths().contains(QString::fromLatin1(kMainDartPath)); }));
     }
 
     QWidget *row(const QString &key) const
@@ -283,21 +312,10 @@ class AgentChangeReviewTest : public ReplyRoadTest, public ::testing::WithParamI
 
 TEST_P(AgentChangeReviewTest, AnAgentsChangeToAnOpenFileIsReviewedFromItsCard)
 {
-    const QByteArray script = quickDemoScript(QStringLiteral("main_dart_turn.jsonl"), 60);
-    ASSERT_FALSE(script.isEmpty());
-    // The script's write adds six lines to this file and removes three.
-    const QString before =
-        QStringLiteral("void main() {\n  final greeting = 'Hello';\n  print(greeting);\n  print('done');\n}\n");
-    const QString path = QStringLiteral("lib/main.dart");
-    ASSERT_NO_FATAL_FAILURE(openProject(script, [&](const QString &folder) {
-        QDir().mkpath(folder + QStringLiteral("/lib"));
-        QFile file(folder + QLatin1Char('/') + path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(before.toUtf8());
-    }));
+    const QString path = QString::fromLatin1(kMainDartPath);
+    ASSERT_NO_FATAL_FAILURE(openMainDartProject());
+    const QString before = QString::fromLatin1(kMainDartBefore);
     ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
-    session.openFile(path);
-    ASSERT_TRUE(pumpUntil([&] { return session.openFilePaths().contains(path); }));
 
     using Counts = std::pair<qint64, qint64>;
     const Counts agentChange{6, 3};
@@ -378,3 +396,108 @@ TEST_F(ReplyRoadTest, AFinishedSummaryShowsItsMarkdownDrawn)
     EXPECT_FALSE(rawMarker.match(shown).hasMatch()) << shown.toStdString();
 }
 
+
+// What the keyboard holds, for a failure message.
+std::string focusName()
+{
+    const QWidget *focused = QApplication::focusWidget();
+    if (!focused)
+        return "nothing";
+    std::string name;
+    for (const QWidget *w = focused; w; w = w->parentWidget())
+        name += std::string(w->metaObject()->className()) + "/" + w->objectName().toStdString() + " < ";
+    return name;
+}
+
+// A reply is reached and answered by keyboard alone: Shift+Tab from the
+// composer goes up through the reply (its feedback, its actions, its work
+// log), each stop scrolled into view with its ring; Return opens the log,
+// Tab reaches the file card and Return opens its review, whose "Accept
+// all" takes Return.
+TEST_F(ReplyRoadTest, AReplyIsWalkedAndItsChangeReviewedByKeyboardAlone)
+{
+    const QString path = QString::fromLatin1(kMainDartPath);
+    ASSERT_NO_FATAL_FAILURE(openMainDartProject());
+    const QString before = QString::fromLatin1(kMainDartBefore);
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    const QString replyId = sendAndFinish(QStringLiteral("Greet through a helper"));
+    ASSERT_FALSE(replyId.isEmpty());
+    const QString after = readWorkspaceFile(project->uid, path);
+    ASSERT_NE(after, before);
+    QWidget *reply = row(replyId);
+    ASSERT_NE(reply, nullptr);
+    auto *log = reply->findChild<AiCollapsibleActivityLogWidget *>();
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(log->isCollapsed());
+
+    panel->window()->activateWindow();
+    QWindow *window = panel->window()->windowHandle();
+    AiChatMessageList *list = panel->messageList();
+    panel->findChild<AiAssistantComposerBarWidget *>()->textField()->editor()->setFocus();
+    const auto inView = [&](const QWidget *stop) {
+        const QRect box(stop->mapTo(list->viewport(), QPoint(0, 0)), stop->size());
+        return list->viewport()->rect().contains(box);
+    };
+    QStringList walked;
+    for (int step = 0; step < 20 && QApplication::focusWidget() != log->header(); ++step) {
+        pressOnKeyboard(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QWidget *stop = QApplication::focusWidget();
+        ASSERT_NE(stop, nullptr);
+        ASSERT_TRUE(panel->isAncestorOf(stop)) << "Shift+Tab left the panel at " << focusName();
+        EXPECT_TRUE(OrvaneFocusRing::isShownOn(stop)) << focusName();
+        if (!list->isAncestorOf(stop)) {
+            EXPECT_TRUE(walked.isEmpty()) << "the composer's controls come first, then the reply: " << focusName();
+            continue;
+        }
+        EXPECT_TRUE(inView(stop)) << focusName();
+        const auto *button = qobject_cast<const QAbstractButton *>(stop);
+        walked << (button && !button->text().isEmpty() ? button->text() : stop->metaObject()->className());
+    }
+    ASSERT_EQ(QApplication::focusWidget(), log->header()) << walked.join(QStringLiteral(", ")).toStdString();
+    // Read upwards: the rating below the reply's actions, the actions below its text.
+    const qsizetype notHelpful = walked.indexOf(QStringLiteral("Not helpful"));
+    const qsizetype helpful = walked.indexOf(QStringLiteral("Helpful"));
+    const qsizetype action = walked.indexOf(QStringLiteral("orvane::AiMessageActionButton"));
+    EXPECT_TRUE(notHelpful == 0 && helpful == 1 && action > helpful) << walked.join(QStringLiteral(", ")).toStdString();
+
+    pressOnKeyboard(window, Qt::Key_Return);
+    ASSERT_FALSE(log->isCollapsed());
+    const QList<AiFileDiffBlockWidget *> cards = reply->findChildren<AiFileDiffBlockWidget *>();
+    ASSERT_EQ(cards.size(), 1);
+    QWidget *cardHeader = cards.first()->header();
+    for (int step = 0; step < 12 && QApplication::focusWidget() != cardHeader; ++step) {
+        pumpUntil([&] { return cardHeader->isVisible(); }, 200);
+        pressOnKeyboard(window, Qt::Key_Tab);
+        ASSERT_TRUE(list->isAncestorOf(QApplication::focusWidget())) << focusName();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), cardHeader) << focusName();
+    EXPECT_TRUE(OrvaneFocusRing::isShownOn(cardHeader));
+
+    pressOnKeyboard(window, Qt::Key_Return);
+    EditorDiffReviewWidget *bar = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (auto *shown : road->navigator()->currentPage()->findChildren<EditorDiffReviewWidget *>()) {
+            if (shown->isShowingReview())
+                bar = shown;
+        }
+        return bar && bar->acceptChip()->isEnabled();
+    }));
+    // The review's chips take Enter as a button does.
+    QTest::keyClick(bar->acceptChip(), Qt::Key_Return);
+    EXPECT_TRUE(pumpUntil([&] { return !session.hasPendingAiDiffReview(path); }));
+    EXPECT_EQ(readWorkspaceFile(project->uid, path), after);
+}
+
+// Opening a project, what the user types goes to the composer: the
+// prompt field holds the keyboard once the chat shows.
+TEST_F(ReplyRoadTest, OpeningAProjectGivesTheKeyboardToTheComposer)
+{
+    const QByteArray script = quickDemoScript(QStringLiteral("login_screen_turn.jsonl"));
+    ASSERT_NO_FATAL_FAILURE(openProject(script));
+    QPlainTextEdit *field = panel->findChild<AiAssistantComposerBarWidget *>()->textField()->editor();
+    ASSERT_TRUE(pumpUntil([&] { return panel->composerVisible() && QApplication::focusWidget() == field; }))
+        << focusName();
+    panel->window()->activateWindow();
+    typeOnKeyboard(panel->window()->windowHandle(), QStringLiteral("Hi"));
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("Hi"));
+}

@@ -23,6 +23,7 @@
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/project/project_workspace_helper.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_scroll_controller.h"
@@ -33,6 +34,7 @@
 #include <QAbstractScrollArea>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -68,6 +70,25 @@ protected:
 private:
     void refit() { setText(width() > 0 ? fontMetrics().elidedText(m_full, Qt::ElideRight, width()) : m_full); }
     QString m_full;
+};
+
+// The expand button, with the kit's ring while the keyboard is on it.
+class FileDiffCardChevron : public QToolButton {
+public:
+    explicit FileDiffCardChevron(QWidget *parent) : QToolButton(parent) { OrvaneFocusRing::track(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QToolButton::paintEvent(event);
+        QPainter painter(this);
+        OrvaneFocusRing::paintIfShown(this, painter, QRectF(rect()), 6);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!OrvaneFocusRing::pressOnKey(event, [this] { click(); }))
+            QToolButton::keyPressEvent(event);
+    }
 };
 
 // A widget that leaves now: out of the tree at once, deleted once the
@@ -234,13 +255,16 @@ void AiFileDiffBlockWidget::_buildHeader()
     m_badgeRow->setSpacing(4);
     contentLayout->addWidget(m_badges);
 
-    m_headerTarget = new OrvaneClickable(content, Qt::PointingHandCursor, row);
+    // A control of its own, so the keyboard reaches the file (Enter or
+    // Space opens it, as a click does); the pointer sees no ink.
+    m_headerTarget = new OrvaneInkWell(content, row);
     m_headerTarget->setObjectName(QStringLiteral("diffHeader"));
-    connect(m_headerTarget, &OrvaneClickable::tapped, this,
+    m_headerTarget->setHoverColor(QColor(Qt::transparent)).setBorderRadius(6).setMouseCursor(Qt::PointingHandCursor);
+    connect(m_headerTarget, &OrvaneInkWell::tapped, this,
             [this] { spawn(_openFile(), QStringLiteral("AiFileDiffBlockWidget._openFile")); });
     rowLayout->addWidget(m_headerTarget, 1);
 
-    m_chevron = new QToolButton(row);
+    m_chevron = new FileDiffCardChevron(row);
     m_chevron->setObjectName(QStringLiteral("diffChevron"));
     m_chevron->setAutoRaise(true);
     m_chevron->setCursor(Qt::PointingHandCursor);

@@ -24,7 +24,7 @@ class CodeDiffViewWidget;
 class ControllerAiAssistant;
 class MediaPreviewWidget;
 class OrvaneBusyMark;
-class OrvaneClickable;
+class OrvaneInkWell;
 
 // The card of one file the agent changed: its path and counts, a few diff
 // lines that expand to the whole diff, and a header that opens the file.
@@ -74,7 +74,7 @@ public:
     // Enrichment retries scheduled so far.
     int enrichRetryCount() const { return _enrichRetries; }
     // Parts of the card; null when not shown.
-    OrvaneClickable *header() const { return m_headerTarget; }
+    OrvaneInkWell *header() const { return m_headerTarget; }
     QToolButton *chevron() const;
     CodeDiffViewWidget *diffView() const { return m_diffView; }
     MediaPreviewWidget *mediaPreview() const { return m_mediaPreview; }
@@ -162,7 +162,7 @@ private:
 
     // Views.
     QVBoxLayout *m_layout = nullptr;
-    OrvaneClickable *m_headerTarget = nullptr;
+    OrvaneInkWell *m_headerTarget = nullptr;
     QLabel *m_title = nullptr;
     QHBoxLayout *m_badgeRow = nullptr;
     QWidget *m_badges = nullptr;

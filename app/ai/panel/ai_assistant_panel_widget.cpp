@@ -446,6 +446,7 @@ void AiAssistantPanelWidget::_updateComposerVisibility(bool open)
         _composerVisible = true;
         m_composerBar->setVisible(true);
         _updateComposerState();
+        Q_EMIT composerShown();
     });
 }
 
@@ -505,6 +506,15 @@ void AiAssistantPanelWidget::_focusPromptField()
 {
     if (QWidget *field = m_composerBar->promptField())
         field->setFocus(Qt::ShortcutFocusReason);
+}
+
+bool AiAssistantPanelWidget::focusComposer()
+{
+    QWidget *field = m_composerBar->promptField();
+    if (!_composerVisible || !field || !field->isVisible())
+        return false;
+    field->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void AiAssistantPanelWidget::_unfocusPromptField()

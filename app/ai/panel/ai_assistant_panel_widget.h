@@ -69,11 +69,23 @@ public:
     AiTranscriptScrollState &scrollState() const { return *m_scroll; }
     bool isSending(const QString &chatId) const { return _sendingChatIds.contains(chatId); }
 
+    // Gives the keyboard to the prompt field while the composer shows;
+    // false when it does not show (yet).
+    bool focusComposer();
+
     // Replaces the confirmation a prompt rewrite asks for.
     void setOptimizationConfirm(OptimizationConfirm confirm) { m_optimizationConfirm = std::move(confirm); }
 
+Q_SIGNALS:
+    // The composer bar came into view.
+    void composerShown();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Tab walks the panel as it reads: the header, the transcript top to
+    // bottom, then the composer. Qt's own chain follows creation, and the
+    // transcript's rows are made long after the composer.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void _init();
@@ -116,6 +128,11 @@ private:
     void _initScrollState();
     void _onTranscriptMaybeChanged();
     void _jumpToBottom();
+
+    // Keyboard.
+    QList<QWidget *> _tabStopsInReadingOrder() const;
+    // Scrolls the transcript until the control Tab reached is in view.
+    void _revealInTranscript(QWidget *stop);
 
     ControllerAiAssistant *_assistant;
     AiComposerMentionTextEditingController _promptController;

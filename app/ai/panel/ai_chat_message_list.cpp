@@ -14,6 +14,7 @@
 #include "app/ai/panel/ai_user_chat_message.h"
 #include "app/core/after_frame.h"
 #include "app/ui/orvane_desktop_smooth_scroll_physics.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_scroll_controller.h"
 #include "app/ui/orvane_scroll_position.h"
 #include "app/ui/orvane_scrollable.h"
@@ -50,6 +51,7 @@ AiChatMessageList::AiChatMessageList(ControllerAiAssistant &assistant, OrvaneSmo
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    OrvaneFocusRing::leaveOutOfTabOrder(this);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);
     m_scrollable = new OrvaneScrollable(this, m_scrollController, Qt::Vertical,

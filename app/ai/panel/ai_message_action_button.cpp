@@ -1,6 +1,7 @@
 #include "app/ai/panel/ai_message_action_button.h"
 
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_plain_tooltip.h"
 
@@ -18,6 +19,7 @@ AiMessageActionButton::AiMessageActionButton(const QString &label, const QString
     setFixedSize(22, 22);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    OrvaneFocusRing::track();
     setAttribute(Qt::WA_Hover);
     setLook(label, icon, tint);
 }
@@ -44,6 +46,7 @@ void AiMessageActionButton::paintEvent(QPaintEvent *)
                          : m_hovered ? rgba(OrvaneColors::text)
                                      : withAlphaColor(OrvaneColors::mutedText, 0.75);
     OrvaneIcons::paint(p, QRectF(rect()), m_icon, 14.0, color);
+    OrvaneFocusRing::paintIfShown(this, p, QRectF(rect()), 6);
 }
 
 void AiMessageActionButton::enterEvent(QEnterEvent *event)
@@ -75,11 +78,8 @@ void AiMessageActionButton::mouseReleaseEvent(QMouseEvent *event)
 
 void AiMessageActionButton::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        trigger();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!OrvaneFocusRing::pressOnKey(event, [this] { trigger(); }))
+        QWidget::keyPressEvent(event);
 }
 
 } // namespace orvane

@@ -132,6 +132,17 @@ void AiTranscriptScrollState::jumpScrollTo(double target)
     syncNearBottom();
 }
 
+void AiTranscriptScrollState::scrollByForKeyboard(double delta)
+{
+    AiTranscriptScrollPosition *position = laidOut();
+    if (!position || !position->offset() || delta == 0.0)
+        return;
+    if (delta < 0.0)
+        breakStickToBottomFromUserScroll();
+    jumpScrollTo(*position->offset() + delta);
+    syncStickToBottom();
+}
+
 void AiTranscriptScrollState::snapToBottomIfNeeded()
 {
     if (!mounted() || !_stickToBottom || isUserScrollBlockingFollow() || _smoothScrollInFlight)

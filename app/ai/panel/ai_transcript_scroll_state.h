@@ -74,6 +74,9 @@ public:
     void onUserScrollSessionStart();
     void onUserScrollSessionEnd();
     void breakStickToBottomFromUserScroll();
+    // The keyboard moved to a control `delta` pixels beyond the view: the
+    // view moves by as much, and stops following the end when it moves up.
+    void scrollByForKeyboard(double delta);
     bool programmaticScroll() const { return _programmaticScroll; }
 
     // ---- Read by the panel and tests ----

@@ -3,6 +3,7 @@
 #include "app/ai/blocks/code_diff_palette.h"
 #include "app/ui/orvane_focus_ring.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -69,6 +70,12 @@ void EditorDiffReviewActionChip::paintEvent(QPaintEvent *)
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
     // Reached with Tab, the chip shows where the keyboard is.
     OrvaneFocusRing::paintIfShown(this, painter, QRectF(rect()), 6);
+}
+
+void EditorDiffReviewActionChip::keyPressEvent(QKeyEvent *event)
+{
+    if (!OrvaneFocusRing::pressOnKey(event, [this] { click(); }))
+        QAbstractButton::keyPressEvent(event);
 }
 
 } // namespace orvane

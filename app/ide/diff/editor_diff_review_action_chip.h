@@ -26,6 +26,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // Enter presses the chip as Space does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QColor m_text;

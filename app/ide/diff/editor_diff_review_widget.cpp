@@ -6,6 +6,7 @@
 #include "app/ide/diff/editor_diff_review_state.h"
 #include "app/ide/editor/code_editor_theme_palette.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 
 #include <QHBoxLayout>
@@ -82,6 +83,7 @@ EditorDiffReviewWidget::EditorDiffReviewWidget(const QString &path, ControllerId
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
+    OrvaneFocusRing::leaveOutOfTabOrder(scroll);
     auto *strip = new QWidget;
     strip->setAutoFillBackground(false);
     auto *actions = new QHBoxLayout(strip);

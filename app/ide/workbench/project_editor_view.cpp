@@ -6,6 +6,7 @@
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
 #include "app/ai/controller/controller_ai_assistant.h"
+#include "app/ai/panel/ai_assistant_panel_widget.h"
 #include "app/ide/diff/editor_diff_review_app_services.h"
 #include "app/ide/diff/editor_diff_review_widget.h"
 #include "app/ide/controller_debug.h"
@@ -40,6 +41,7 @@
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dialogs.h"
 
+#include <QApplication>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -263,20 +265,62 @@ void ProjectEditorView::scheduleKeyboardFocus()
 void ProjectEditorView::giveKeyboardFocus()
 {
     // The page that opened the project took the focus with it, and what Qt
-    // picks next (the first button of the bar) shows no ring: the keys
-    // would go where the user cannot see. A field that takes text (the
-    // editor of the open file, a composer) keeps it; otherwise the project's
-    // tree takes it, where the arrows and Enter open a file.
+    // picks next (the first button of a bar) shows no ring: the keys would
+    // go where the user cannot see. Opening a project, the composer takes
+    // the keyboard: what a new user types first is a prompt. Later, and
+    // without a composer, a field that takes text (the editor of the open
+    // file, a composer) keeps it; otherwise the project's tree takes it,
+    // where the arrows and Enter open a file.
     if (!isVisible() || m_stack->currentWidget() != m_workbench)
         return;
+    const bool opening = !m_openFocusGiven;
+    m_openFocusGiven = true;
+    // The design surface hosts the panel elsewhere in the workbench.
+    const QList<AiAssistantPanelWidget *> panels = m_workbench->findChildren<AiAssistantPanelWidget *>();
+    if (opening) {
+        for (AiAssistantPanelWidget *panel : panels) {
+            if (panel->isVisible() && panel->focusComposer())
+                return;
+        }
+    }
     QWidget *focused = window()->focusWidget();
-    if (focused && focused->isVisible() && m_workbench->isAncestorOf(focused) &&
-        focused->testAttribute(Qt::WA_InputMethodEnabled))
+    const bool keeps = focused && focused->isVisible() && m_workbench->isAncestorOf(focused) &&
+                       focused->testAttribute(Qt::WA_InputMethodEnabled);
+    if (!keeps) {
+        if (focused && !focused->isVisible())
+            focused->clearFocus();
+        if (m_explorer && m_explorer->tree() && m_explorer->tree()->isVisible())
+            m_explorer->tree()->setFocus(Qt::TabFocusReason);
+    }
+    if (!opening || panels.isEmpty())
         return;
-    if (focused && !focused->isVisible())
-        focused->clearFocus();
-    if (m_explorer && m_explorer->tree() && m_explorer->tree()->isVisible())
-        m_explorer->tree()->setFocus(Qt::TabFocusReason);
+    // The chat loads after the workbench shows: the composer takes the
+    // keyboard once it shows, unless the user has pressed a key or a button
+    // meanwhile.
+    m_userInputSinceOpen = false;
+    qApp->installEventFilter(this);
+    for (AiAssistantPanelWidget *panel : panels) {
+        const QPointer<AiAssistantPanelWidget> watched(panel);
+        m_composerFocusWaits.append(connect(panel, &AiAssistantPanelWidget::composerShown, this, [this, watched] {
+                    if (!watched || !watched->isVisible())
+                return;
+            for (const QMetaObject::Connection &wait : std::as_const(m_composerFocusWaits))
+                disconnect(wait);
+            m_composerFocusWaits.clear();
+            qApp->removeEventFilter(this);
+            if (!m_userInputSinceOpen)
+                watched->focusComposer();
+        }));
+    }
+}
+
+bool ProjectEditorView::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::MouseButtonPress) && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == window())
+        m_userInputSinceOpen = true;
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *ProjectEditorView::currentBody() const { return m_stack->currentWidget(); }

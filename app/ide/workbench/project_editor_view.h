@@ -121,6 +121,10 @@ public:
     QWidget *workbench() const { return m_workbench; }
     CloudWorkspacePrepSkeleton *prepScreen() const { return m_prep; }
 
+protected:
+    // Notes a key or button press while opening waits for the composer.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildWorkbench(Parts &parts);
     void installShortcuts();
@@ -154,6 +158,11 @@ private:
     std::unique_ptr<EditorDiffReviewServices> m_reviewServices;
     QPointer<ProjectExplorerWidget> m_explorer;
     bool m_focusCheckQueued = false;
+    // The first show of the workbench gave the keyboard (to the composer,
+    // or to what holds it until the composer shows).
+    bool m_openFocusGiven = false;
+    bool m_userInputSinceOpen = false;
+    QList<QMetaObject::Connection> m_composerFocusWaits;
     DevelopmentEditorWidget *m_editorHost = nullptr;
     QWidget *m_chatPanel = nullptr;
     // The panel widths every split of the page shares.

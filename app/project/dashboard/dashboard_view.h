@@ -115,8 +115,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Tab walks the page as it reads: the top bar, the hero's grid row by
+    // row (each card with its own controls), "Load more projects", then the
+    // feedback pill. Qt's own chain follows creation, and cards are made
+    // as pages arrive and move when projects change.
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    QList<QWidget *> tabStopsInReadingOrder() const;
     QWidget *_buildTopBar();
     QWidget *_buildNoSearchResults();
     QWidget *_buildMainContent();

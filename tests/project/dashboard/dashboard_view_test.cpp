@@ -24,6 +24,7 @@
 #include "app/ui/orvane_text_controller.h"
 
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/keyboard_typing.h"
 #include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/scoped_env.h"
 #include "tests/project/dashboard/dashboard_test_support.h"
@@ -297,6 +298,52 @@ TEST_F(DashboardViewTest, EveryTabStopIsAControlThatShowsItsFocus)
     EXPECT_EQ(inboxOpens, 1) << "a modified key is not a press";
     QTest::keyClick(view->feedbackFab()->openPart(), Qt::Key_Return);
     EXPECT_EQ(feedbackOpens, 1);
+}
+
+// Tab reads the page as the eye does: the top bar, the create tile, the
+// cards row by row (each with its menu), then the feedback pill, also when
+// a card made later moved to the front; Shift+Tab walks it back.
+TEST_F(DashboardViewTest, TabFollowsThePageFromTheTopBarThroughTheCardsToTheFeedbackPill)
+{
+    pages = {someProjects(3)};
+    show(1000, 760);
+    clock.advance(pageDelayMs);
+    ProjectModel newest = dashboard->projectById(QStringLiteral("p2")).value();
+    newest.createdAt = clock.now();
+    dashboard->_upsertProjectLocally(newest);
+    ASSERT_EQ(cardIds(), (QList<QString>{"p2", "p0", "p1"}));
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+
+    // Where each stop belongs, in the order the page reads.
+    QList<QWidget *> landmarks{view->searchField(), view->headerActions(), view->createCard()};
+    for (ProjectCardWidget *card : view->cardsInOrder())
+        landmarks << card;
+    landmarks << view->feedbackFab()->openPart() << view->feedbackFab()->closePart();
+    const auto landmarkOf = [&](const QWidget *stop) -> qsizetype {
+        for (qsizetype i = 0; i < landmarks.size(); ++i) {
+            if (stop == landmarks.at(i) || landmarks.at(i)->isAncestorOf(stop))
+                return i;
+        }
+        return -1;
+    };
+    // One round of the page, from the search field back to it.
+    const auto walk = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QList<qsizetype> seen;
+        view->searchField()->editorWidget()->setFocus(Qt::TabFocusReason);
+        for (int step = 0; step < 40; ++step) {
+            test::pressOnKeyboard(view->windowHandle(), key, modifiers);
+            const qsizetype at = landmarkOf(QApplication::focusWidget());
+            if (at == 0)
+                break;
+            if (seen.isEmpty() || seen.last() != at)
+                seen << at;
+        }
+        return seen;
+    };
+    EXPECT_EQ(walk(Qt::Key_Tab, Qt::NoModifier), (QList<qsizetype>{1, 2, 3, 4, 5, 6, 7}))
+        << "tools, create tile, p2 p0 p1, feedback pill";
+    EXPECT_EQ(walk(Qt::Key_Backtab, Qt::ShiftModifier), (QList<qsizetype>{7, 6, 5, 4, 3, 2, 1}));
 }
 
 TEST_F(DashboardViewTest, AnEmptySearchShowsTheNoResultsPanelAndClearingBringsTheListBack)
