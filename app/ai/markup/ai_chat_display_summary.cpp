@@ -31,7 +31,6 @@ struct DumpPatterns {
     AiTextPattern ifStart{QStringLiteral("^if\\b")};
     AiTextPattern comparison{QStringLiteral("[<>]")};
     AiTextPattern assignmentStart{QStringLiteral("^[A-Za-z_][\\w]*\\s*(?:\\+=|-=|=)")};
-    AiTextPattern upperStart{QStringLiteral("^[A-Z]")};
     AiTextPattern paragraphBreak{QStringLiteral("\\n\\s*\\n")};
     AiTextPattern unfinishedEmphasis{QStringLiteral("[*`_]{1,3}$")};
     AiTextPattern barAtEnd{QStringLiteral("\\|\\s*$")};
@@ -228,48 +227,74 @@ QString AiChatDisplayHelper::_withoutDeveloperDump(const QString &text)
 
 std::optional<QString> AiChatDisplayHelper::_visibleRemainder(const QString &trimmedLine)
 {
-    const auto m = displaysummary::dumpPatterns().omitted.match(trimmedLine);
-    if (m.hasMatch()) {
-        const QString rest = trimmedLine.mid(m.capturedEnd()).trimmed();
-        if (rest.isEmpty() || _isDeveloperDumpLine(rest))
-            return std::nullopt;
-        return rest;
+    if (trimmedLine.contains(QLatin1String("[omitted"))) {
+        const auto m = displaysummary::dumpPatterns().omitted.match(trimmedLine);
+        if (m.hasMatch()) {
+            const QString rest = trimmedLine.mid(m.capturedEnd()).trimmed();
+            if (rest.isEmpty() || _isDeveloperDumpLine(rest))
+                return std::nullopt;
+            return rest;
+        }
     }
     if (_isDeveloperDumpLine(trimmedLine))
         return std::nullopt;
     return trimmedLine;
 }
 
+// Every line of a summary comes through here, so each pattern runs only
+// when a literal it cannot match without is in the line: the same answer
+// with a fraction of the matches.
 bool AiChatDisplayHelper::_isDeveloperDumpLine(const QString &line)
 {
     const auto &d = displaysummary::dumpPatterns();
-    const QString lower = line.toLower();
-    if (displaysummary::containsAny(lower, {"/data/", ".orvane/", "staged-attachments", "library/application support"}))
+    const bool hasDash = line.contains(QLatin1Char('-'));
+    // Each path needle holds a '/' or a '-', which lower-casing neither
+    // makes nor removes.
+    if ((hasDash || line.contains(QLatin1Char('/')))
+        && displaysummary::containsAny(line.toLower(),
+                                       {"/data/", ".orvane/", "staged-attachments", "library/application support"}))
         return true;
-    if (d.omitted.isMatch(line) || d.elif.isMatch(line))
+    if (line.contains(QLatin1String("[omitted")) && d.omitted.isMatch(line))
+        return true;
+    if (line.contains(QLatin1String("elif")) && d.elif.isMatch(line))
         return true;
     if (displaysummary::containsAny(line, {"tag=", "tag ="}))
         return true;
-    if (d.uuid.isMatch(line) || d.twoNamesAssigned.isMatch(line))
+    const bool hasEquals = line.contains(QLatin1Char('='));
+    // A uuid is 36 units with its dashes.
+    if (hasDash && line.size() >= 36 && d.uuid.isMatch(line))
+        return true;
+    if (hasEquals && line.contains(QLatin1Char(',')) && d.twoNamesAssigned.isMatch(line))
         return true;
     if (line.contains(QLatin1String("//n")))
         return true;
-    if (d.levelOneHeading.isMatch(line) || d.forRange.isMatch(line) || d.print.isMatch(line))
+    if (line.startsWith(QLatin1Char('#')) && d.levelOneHeading.isMatch(line))
+        return true;
+    if (line.contains(QLatin1String("range")) && d.forRange.isMatch(line))
+        return true;
+    if (line.contains(QLatin1String("print")) && d.print.isMatch(line))
         return true;
     if (displaysummary::containsAny(line, {".append(", "pix["}))
         return true;
-    if (d.def.isMatch(line))
+    if (line.contains(QLatin1String("def")) && d.def.isMatch(line))
         return true;
-    if (d.importLine.isMatch(line) && !line.contains(QLatin1String(" the ")))
+    if ((line.startsWith(QLatin1String("from")) || line.startsWith(QLatin1String("import")))
+        && d.importLine.isMatch(line) && !line.contains(QLatin1String(" the ")))
         return true;
-    if (d.builtinCall.isMatch(line) && displaysummary::containsAny(line, {"=", ":"}))
+    if ((hasEquals || line.contains(QLatin1Char(':'))) && line.contains(QLatin1Char('('))
+        && d.builtinCall.isMatch(line))
         return true;
     if (displaysummary::containsAny(line, {"+=", "-="}))
         return true;
-    if (d.ifStart.isMatch(line) && line.contains(QLatin1Char(':')) && d.comparison.isMatch(line))
+    if (line.startsWith(QLatin1String("if")) && line.contains(QLatin1Char(':')) && d.ifStart.isMatch(line)
+        && d.comparison.isMatch(line))
         return true;
-    if (d.assignmentStart.isMatch(line)) {
-        return !d.upperStart.isMatch(line) || displaysummary::containsAny(line, {"(", "+=", "-=", "[]"})
+    const QChar first = line.isEmpty() ? QChar() : line.at(0);
+    const bool identifierStart = (first >= QLatin1Char('A') && first <= QLatin1Char('Z'))
+        || (first >= QLatin1Char('a') && first <= QLatin1Char('z')) || first == QLatin1Char('_');
+    if (hasEquals && identifierStart && d.assignmentStart.isMatch(line)) {
+        const bool upperStart = first >= QLatin1Char('A') && first <= QLatin1Char('Z');
+        return !upperStart || displaysummary::containsAny(line, {"(", "+=", "-=", "[]"})
             || !line.contains(QLatin1Char(' '));
     }
     return false;
