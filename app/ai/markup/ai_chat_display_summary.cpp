@@ -29,7 +29,6 @@ struct DumpPatterns {
     AiTextPattern importLine{QStringLiteral("^(?:from\\s+[A-Za-z_][\\w.]*\\s+import\\s|import\\s+[A-Za-z_][\\w.]*)")};
     AiTextPattern builtinCall{QStringLiteral("\\b(?:len|range|int|abs)\\s*\\(")};
     AiTextPattern ifStart{QStringLiteral("^if\\b")};
-    AiTextPattern comparison{QStringLiteral("[<>]")};
     AiTextPattern assignmentStart{QStringLiteral("^[A-Za-z_][\\w]*\\s*(?:\\+=|-=|=)")};
     AiTextPattern paragraphBreak{QStringLiteral("\\n\\s*\\n")};
     AiTextPattern unfinishedEmphasis{QStringLiteral("[*`_]{1,3}$")};
@@ -42,6 +41,22 @@ const DumpPatterns &dumpPatterns()
     static const DumpPatterns table;
     return table;
 }
+
+// Which ASCII characters a text holds, from one pass over it.
+class AsciiSet {
+public:
+    explicit AsciiSet(const QString &text)
+    {
+        for (const QChar c : text) {
+            if (c.unicode() < 128)
+                _bits[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
+        }
+    }
+    bool operator[](char c) const { return _bits[uchar(c) >> 6] & (quint64(1) << (uchar(c) & 63)); }
+
+private:
+    quint64 _bits[2] = {0, 0};
+};
 
 bool containsAny(const QString &text, std::initializer_list<const char *> needles)
 {
@@ -241,61 +256,58 @@ std::optional<QString> AiChatDisplayHelper::_visibleRemainder(const QString &tri
     return trimmedLine;
 }
 
-// Every line of a summary comes through here, so each pattern runs only
-// when a literal it cannot match without is in the line: the same answer
-// with a fraction of the matches.
+// Every line of a summary comes through here, so each pattern and needle
+// is tried only when the punctuation it cannot match without is in the
+// line: the same answer with a fraction of the scans.
 bool AiChatDisplayHelper::_isDeveloperDumpLine(const QString &line)
 {
     const auto &d = displaysummary::dumpPatterns();
-    const bool hasDash = line.contains(QLatin1Char('-'));
+    const displaysummary::AsciiSet has(line);
     // Each path needle holds a '/' or a '-', which lower-casing neither
     // makes nor removes.
-    if ((hasDash || line.contains(QLatin1Char('/')))
+    if ((has['-'] || has['/'])
         && displaysummary::containsAny(line.toLower(),
                                        {"/data/", ".orvane/", "staged-attachments", "library/application support"}))
         return true;
-    if (line.contains(QLatin1String("[omitted")) && d.omitted.isMatch(line))
+    if (has['['] && line.contains(QLatin1String("[omitted")) && d.omitted.isMatch(line))
         return true;
     if (line.contains(QLatin1String("elif")) && d.elif.isMatch(line))
         return true;
-    if (displaysummary::containsAny(line, {"tag=", "tag ="}))
+    if (has['='] && displaysummary::containsAny(line, {"tag=", "tag ="}))
         return true;
-    const bool hasEquals = line.contains(QLatin1Char('='));
     // A uuid is 36 units with its dashes.
-    if (hasDash && line.size() >= 36 && d.uuid.isMatch(line))
+    if (has['-'] && line.size() >= 36 && d.uuid.isMatch(line))
         return true;
-    if (hasEquals && line.contains(QLatin1Char(',')) && d.twoNamesAssigned.isMatch(line))
+    if (has['='] && has[','] && d.twoNamesAssigned.isMatch(line))
         return true;
-    if (line.contains(QLatin1String("//n")))
+    if (has['/'] && line.contains(QLatin1String("//n")))
         return true;
     if (line.startsWith(QLatin1Char('#')) && d.levelOneHeading.isMatch(line))
         return true;
-    if (line.contains(QLatin1String("range")) && d.forRange.isMatch(line))
+    // The loop, print and definition patterns each end in a '('.
+    if (has['('] && line.contains(QLatin1String("range")) && d.forRange.isMatch(line))
         return true;
-    if (line.contains(QLatin1String("print")) && d.print.isMatch(line))
+    if (has['('] && line.contains(QLatin1String("print")) && d.print.isMatch(line))
         return true;
-    if (displaysummary::containsAny(line, {".append(", "pix["}))
+    if ((has['('] || has['[']) && displaysummary::containsAny(line, {".append(", "pix["}))
         return true;
-    if (line.contains(QLatin1String("def")) && d.def.isMatch(line))
+    if (has['('] && line.contains(QLatin1String("def")) && d.def.isMatch(line))
         return true;
     if ((line.startsWith(QLatin1String("from")) || line.startsWith(QLatin1String("import")))
         && d.importLine.isMatch(line) && !line.contains(QLatin1String(" the ")))
         return true;
-    if ((hasEquals || line.contains(QLatin1Char(':'))) && line.contains(QLatin1Char('('))
-        && d.builtinCall.isMatch(line))
+    if ((has['='] || has[':']) && has['('] && d.builtinCall.isMatch(line))
         return true;
-    if (displaysummary::containsAny(line, {"+=", "-="}))
+    if (has['='] && displaysummary::containsAny(line, {"+=", "-="}))
         return true;
-    if (line.startsWith(QLatin1String("if")) && line.contains(QLatin1Char(':')) && d.ifStart.isMatch(line)
-        && d.comparison.isMatch(line))
+    if (has[':'] && (has['<'] || has['>']) && line.startsWith(QLatin1String("if")) && d.ifStart.isMatch(line))
         return true;
     const QChar first = line.isEmpty() ? QChar() : line.at(0);
-    const bool identifierStart = (first >= QLatin1Char('A') && first <= QLatin1Char('Z'))
-        || (first >= QLatin1Char('a') && first <= QLatin1Char('z')) || first == QLatin1Char('_');
-    if (hasEquals && identifierStart && d.assignmentStart.isMatch(line)) {
-        const bool upperStart = first >= QLatin1Char('A') && first <= QLatin1Char('Z');
-        return !upperStart || displaysummary::containsAny(line, {"(", "+=", "-=", "[]"})
-            || !line.contains(QLatin1Char(' '));
+    const bool upperStart = first >= QLatin1Char('A') && first <= QLatin1Char('Z');
+    const bool identifierStart =
+        upperStart || (first >= QLatin1Char('a') && first <= QLatin1Char('z')) || first == QLatin1Char('_');
+    if (has['='] && identifierStart && d.assignmentStart.isMatch(line)) {
+        return !upperStart || has['('] || displaysummary::containsAny(line, {"+=", "-=", "[]"}) || !has[' '];
     }
     return false;
 }
