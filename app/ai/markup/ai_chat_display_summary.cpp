@@ -29,9 +29,7 @@ struct DumpPatterns {
     AiTextPattern importLine{QStringLiteral("^(?:from\\s+[A-Za-z_][\\w.]*\\s+import\\s|import\\s+[A-Za-z_][\\w.]*)")};
     AiTextPattern builtinCall{QStringLiteral("\\b(?:len|range|int|abs)\\s*\\(")};
     AiTextPattern ifStart{QStringLiteral("^if\\b")};
-    AiTextPattern comparison{QStringLiteral("[<>]")};
     AiTextPattern assignmentStart{QStringLiteral("^[A-Za-z_][\\w]*\\s*(?:\\+=|-=|=)")};
-    AiTextPattern upperStart{QStringLiteral("^[A-Z]")};
     AiTextPattern paragraphBreak{QStringLiteral("\\n\\s*\\n")};
     AiTextPattern unfinishedEmphasis{QStringLiteral("[*`_]{1,3}$")};
     AiTextPattern barAtEnd{QStringLiteral("\\|\\s*$")};
@@ -43,6 +41,22 @@ const DumpPatterns &dumpPatterns()
     static const DumpPatterns table;
     return table;
 }
+
+// Which ASCII characters a text holds, from one pass over it.
+class AsciiSet {
+public:
+    explicit AsciiSet(const QString &text)
+    {
+        for (const QChar c : text) {
+            if (c.unicode() < 128)
+                _bits[c.unicode() >> 6] |= quint64(1) << (c.unicode() & 63);
+        }
+    }
+    bool operator[](char c) const { return _bits[uchar(c) >> 6] & (quint64(1) << (uchar(c) & 63)); }
+
+private:
+    quint64 _bits[2] = {0, 0};
+};
 
 bool containsAny(const QString &text, std::initializer_list<const char *> needles)
 {
@@ -228,49 +242,72 @@ QString AiChatDisplayHelper::_withoutDeveloperDump(const QString &text)
 
 std::optional<QString> AiChatDisplayHelper::_visibleRemainder(const QString &trimmedLine)
 {
-    const auto m = displaysummary::dumpPatterns().omitted.match(trimmedLine);
-    if (m.hasMatch()) {
-        const QString rest = trimmedLine.mid(m.capturedEnd()).trimmed();
-        if (rest.isEmpty() || _isDeveloperDumpLine(rest))
-            return std::nullopt;
-        return rest;
+    if (trimmedLine.contains(QLatin1String("[omitted"))) {
+        const auto m = displaysummary::dumpPatterns().omitted.match(trimmedLine);
+        if (m.hasMatch()) {
+            const QString rest = trimmedLine.mid(m.capturedEnd()).trimmed();
+            if (rest.isEmpty() || _isDeveloperDumpLine(rest))
+                return std::nullopt;
+            return rest;
+        }
     }
     if (_isDeveloperDumpLine(trimmedLine))
         return std::nullopt;
     return trimmedLine;
 }
 
+// Every line of a summary comes through here, so each pattern and needle
+// is tried only when the punctuation it cannot match without is in the
+// line: the same answer with a fraction of the scans.
 bool AiChatDisplayHelper::_isDeveloperDumpLine(const QString &line)
 {
     const auto &d = displaysummary::dumpPatterns();
-    const QString lower = line.toLower();
-    if (displaysummary::containsAny(lower, {"/data/", ".orvane/", "staged-attachments", "library/application support"}))
+    const displaysummary::AsciiSet has(line);
+    // Each path needle holds a '/' or a '-', which lower-casing neither
+    // makes nor removes.
+    if ((has['-'] || has['/'])
+        && displaysummary::containsAny(line.toLower(),
+                                       {"/data/", ".orvane/", "staged-attachments", "library/application support"}))
         return true;
-    if (d.omitted.isMatch(line) || d.elif.isMatch(line))
+    if (has['['] && line.contains(QLatin1String("[omitted")) && d.omitted.isMatch(line))
         return true;
-    if (displaysummary::containsAny(line, {"tag=", "tag ="}))
+    if (line.contains(QLatin1String("elif")) && d.elif.isMatch(line))
         return true;
-    if (d.uuid.isMatch(line) || d.twoNamesAssigned.isMatch(line))
+    if (has['='] && displaysummary::containsAny(line, {"tag=", "tag ="}))
         return true;
-    if (line.contains(QLatin1String("//n")))
+    // A uuid is 36 units with its dashes.
+    if (has['-'] && line.size() >= 36 && d.uuid.isMatch(line))
         return true;
-    if (d.levelOneHeading.isMatch(line) || d.forRange.isMatch(line) || d.print.isMatch(line))
+    if (has['='] && has[','] && d.twoNamesAssigned.isMatch(line))
         return true;
-    if (displaysummary::containsAny(line, {".append(", "pix["}))
+    if (has['/'] && line.contains(QLatin1String("//n")))
         return true;
-    if (d.def.isMatch(line))
+    if (line.startsWith(QLatin1Char('#')) && d.levelOneHeading.isMatch(line))
         return true;
-    if (d.importLine.isMatch(line) && !line.contains(QLatin1String(" the ")))
+    // The loop, print and definition patterns each end in a '('.
+    if (has['('] && line.contains(QLatin1String("range")) && d.forRange.isMatch(line))
         return true;
-    if (d.builtinCall.isMatch(line) && displaysummary::containsAny(line, {"=", ":"}))
+    if (has['('] && line.contains(QLatin1String("print")) && d.print.isMatch(line))
         return true;
-    if (displaysummary::containsAny(line, {"+=", "-="}))
+    if ((has['('] || has['[']) && displaysummary::containsAny(line, {".append(", "pix["}))
         return true;
-    if (d.ifStart.isMatch(line) && line.contains(QLatin1Char(':')) && d.comparison.isMatch(line))
+    if (has['('] && line.contains(QLatin1String("def")) && d.def.isMatch(line))
         return true;
-    if (d.assignmentStart.isMatch(line)) {
-        return !d.upperStart.isMatch(line) || displaysummary::containsAny(line, {"(", "+=", "-=", "[]"})
-            || !line.contains(QLatin1Char(' '));
+    if ((line.startsWith(QLatin1String("from")) || line.startsWith(QLatin1String("import")))
+        && d.importLine.isMatch(line) && !line.contains(QLatin1String(" the ")))
+        return true;
+    if ((has['='] || has[':']) && has['('] && d.builtinCall.isMatch(line))
+        return true;
+    if (has['='] && displaysummary::containsAny(line, {"+=", "-="}))
+        return true;
+    if (has[':'] && (has['<'] || has['>']) && line.startsWith(QLatin1String("if")) && d.ifStart.isMatch(line))
+        return true;
+    const QChar first = line.isEmpty() ? QChar() : line.at(0);
+    const bool upperStart = first >= QLatin1Char('A') && first <= QLatin1Char('Z');
+    const bool identifierStart =
+        upperStart || (first >= QLatin1Char('a') && first <= QLatin1Char('z')) || first == QLatin1Char('_');
+    if (has['='] && identifierStart && d.assignmentStart.isMatch(line)) {
+        return !upperStart || has['('] || displaysummary::containsAny(line, {"+=", "-=", "[]"}) || !has[' '];
     }
     return false;
 }

@@ -210,6 +210,9 @@ std::vector<Segment> commentarySegments(const QString &text, bool isStreaming)
         const bool trailing = start >= lastFenceEnd;
         if (trailing && !isStreaming)
             continue;
+        // Blank gaps between fences are most of them and clean to nothing.
+        if (region.mid(start, end - start).trimmed().isEmpty())
+            continue;
         const QString cleaned = AiChatTimelineHelper::sanitizeCommentary(text.mid(start, end - start));
         if (cleaned.isEmpty())
             continue;

@@ -36,9 +36,11 @@ bool AiCursorToolLabelHelper::isJunkProgressLabel(const QString &label)
         return true;
     const auto &p = junkLabelPatterns();
     const QString lower = trimmed.toLower();
-    if (lower.contains(QLatin1String("provideridentifier")) || p.verbMcp.isMatch(trimmed))
+    // Both patterns need their literals: a ':' after the verb, and "mcp".
+    if (lower.contains(QLatin1String("provideridentifier"))
+        || (trimmed.contains(QLatin1Char(':')) && p.verbMcp.isMatch(trimmed)))
         return true;
-    return p.mcpWord.isMatch(trimmed)
+    return lower.contains(QLatin1String("mcp")) && p.mcpWord.isMatch(trimmed)
         && (lower.contains(QLatin1String("toolname")) || lower.contains(QLatin1String("tool_name"))
             || lower.contains(QLatin1String(", args")));
 }
@@ -183,6 +185,9 @@ QString AiCursorToolLabelHelper::summarizeArgs(const Json &args)
 
 bool AiCursorToolLabelHelper::looksLikeSchemaKeyDump(const QString &label)
 {
+    // Two keys or more are two comma-separated parts.
+    if (!label.contains(QLatin1Char(',')))
+        return false;
     const auto &p = junkLabelPatterns();
     QString rest = label.trimmed();
     if (const auto m = p.verbPrefix.match(rest); m.hasMatch())

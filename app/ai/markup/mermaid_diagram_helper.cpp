@@ -182,11 +182,19 @@ QString trimOneAttachedProseSuffix(const QString &line)
         if (auto head = accept(lastCloser(closer, notBefore)))
             return *head;
     }
-    if (const auto m = p.sequenceProse.match(line); m.hasMatch() && p.sequenceArrow.isMatch(m.captured(1))) {
-        if (auto head = accept(m.capturedEnd(1)))
-            return *head;
+    // Every split below needs an arrow in the head; most lines have none,
+    // and a line without the literal cannot match.
+    if (holdsAnyOf(line, {">>", "--x", "--o"})) {
+        if (const auto m = p.sequenceProse.match(line); m.hasMatch() && p.sequenceArrow.isMatch(m.captured(1))) {
+            if (auto head = accept(m.capturedEnd(1)))
+                return *head;
+        }
     }
+    if (!holdsAnyOf(line, {"-->", "---", "==>", "-.->"}))
+        return line;
     for (const AiTextPattern *pattern : {&p.labelledArrowProse, &p.arrowProse}) {
+        if (pattern == &p.labelledArrowProse && !line.contains(QLatin1String("-->|")))
+            continue;
         if (const auto m = pattern->match(line); m.hasMatch()) {
             if (auto head = accept(m.capturedEnd(1)))
                 return *head;
