@@ -115,7 +115,7 @@ const QRegularExpression &reducedMotionRule()
     return re;
 }
 
-AnalyzerDiagnosticModel finding(const QString &file, qint64 line, const QString &message, const char *severity)
+AnalyzerDiagnosticModel jsFinding(const QString &file, qint64 line, const QString &message, const char *severity)
 {
     return AnalyzerDiagnosticModel{file, line, 1, message, QLatin1String(severity)};
 }
@@ -133,7 +133,7 @@ QMap<QString, QString> normalizeOverrides(const QMap<QString, QString> &override
     return out;
 }
 
-QString normalizePath(const QString &path)
+QString normalizeImportPath(const QString &path)
 {
     QStringList kept;
     for (const QString &segment : QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'))) {
@@ -149,7 +149,7 @@ QString normalizePath(const QString &path)
     return kept.join(QLatin1Char('/'));
 }
 
-bool endsWithAny(const QString &lower, std::initializer_list<const char *> suffixes)
+bool endsWithAnySuffix(const QString &lower, std::initializer_list<const char *> suffixes)
 {
     return std::any_of(suffixes.begin(), suffixes.end(),
                        [&](const char *suffix) { return lower.endsWith(QLatin1String(suffix)); });
@@ -168,7 +168,7 @@ struct SiteFiles {
     Sources html;
 };
 
-void addSource(Sources &sources, QSet<QString> &seen, const QString &path, const QString &text)
+void addSiteSource(Sources &sources, QSet<QString> &seen, const QString &path, const QString &text)
 {
     if (seen.contains(path))
         return;
@@ -184,12 +184,12 @@ SiteFiles collectSiteFiles(const QMap<QString, QString> &overrides, const QStrin
     QSet<QString> htmlSeen;
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it) {
         const QString lower = it.key().toLower();
-        if (endsWithAny(lower, {".js", ".mjs"}))
+        if (endsWithAnySuffix(lower, {".js", ".mjs"}))
             scripts.insert(it.key());
         if (lower.endsWith(QLatin1String(".css")))
-            addSource(files.css, cssSeen, it.key(), it.value());
-        if (endsWithAny(lower, {".html", ".htm"}))
-            addSource(files.html, htmlSeen, it.key(), it.value());
+            addSiteSource(files.css, cssSeen, it.key(), it.value());
+        if (endsWithAnySuffix(lower, {".html", ".htm"}))
+            addSiteSource(files.html, htmlSeen, it.key(), it.value());
     }
     const QDir root(projectRoot);
     ProjectDiskWalkHelper::forEachFile(
@@ -199,13 +199,13 @@ SiteFiles collectSiteFiles(const QMap<QString, QString> &overrides, const QStrin
             const QString lower = relative.toLower();
             if (insideNodeModules(lower))
                 return;
-            if (endsWithAny(lower, {".js", ".mjs"}) && !lower.contains(QLatin1String("/.git/")))
+            if (endsWithAnySuffix(lower, {".js", ".mjs"}) && !lower.contains(QLatin1String("/.git/")))
                 scripts.insert(relative);
             const bool css = lower.endsWith(QLatin1String(".css"));
-            const bool html = endsWithAny(lower, {".html", ".htm"});
+            const bool html = endsWithAnySuffix(lower, {".html", ".htm"});
             if ((css && !cssSeen.contains(relative)) || (html && !htmlSeen.contains(relative))) {
                 const QString text = readUtf8TextFile(root.filePath(relative)).value_or(QString());
-                addSource(css ? files.css : files.html, css ? cssSeen : htmlSeen, relative, text);
+                addSiteSource(css ? files.css : files.html, css ? cssSeen : htmlSeen, relative, text);
             }
         },
         projectRoot, [](const QString &relative) { return relative.section(QLatin1Char('/'), -1) == QLatin1String("node_modules"); });
@@ -221,9 +221,9 @@ bool relativeImportExists(const QMap<QString, QString> &overrides, const QString
 {
     const qsizetype slash = importer.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QString() : importer.left(slash);
-    const QString path = normalizePath(folder.isEmpty() ? specifier : folder + QLatin1Char('/') + specifier);
+    const QString path = normalizeImportPath(folder.isEmpty() ? specifier : folder + QLatin1Char('/') + specifier);
     QStringList candidates{path};
-    if (!endsWithAny(path.toLower(), {".js", ".mjs", ".json", ".css"}))
+    if (!endsWithAnySuffix(path.toLower(), {".js", ".mjs", ".json", ".css"}))
         candidates << path + QLatin1String(".js") << path + QLatin1String(".mjs") << path + QLatin1String("/index.js");
     const QDir root(projectRoot);
     return std::any_of(candidates.cbegin(), candidates.cend(), [&](const QString &candidate) {
@@ -244,7 +244,7 @@ void checkFileJsHygiene(const QMap<QString, QString> &overrides, const QString &
     };
 
     each(removeListenerBind(), [&](const QRegularExpressionMatch &m) {
-        out.append(finding(path, lines.lineAt(m.capturedStart()),
+        out.append(jsFinding(path, lines.lineAt(m.capturedStart()),
                            QStringLiteral("removeEventListener with .bind() creates a new function — the listener is "
                                           "never removed; store the bound handler once"),
                            "warning"));
@@ -253,7 +253,7 @@ void checkFileJsHygiene(const QMap<QString, QString> &overrides, const QString &
 
     const QRegularExpressionMatch scale = canvasScaleDpr().match(text);
     if (scale.hasMatch() && !setTransform().match(text).hasMatch()) {
-        out.append(finding(path, lines.lineAt(scale.capturedStart()),
+        out.append(jsFinding(path, lines.lineAt(scale.capturedStart()),
                            QStringLiteral("Canvas 2D ctx.scale(dpr) without setTransform — repeated resize compounds "
                                           "the transform; use setTransform(dpr, 0, 0, dpr, 0, 0)"),
                            "warning"));
@@ -263,7 +263,7 @@ void checkFileJsHygiene(const QMap<QString, QString> &overrides, const QString &
         const qsizetype from = std::max<qsizetype>(0, m.capturedStart() - kGuardBefore);
         const qsizetype to = std::min<qsizetype>(text.size(), m.capturedEnd() + kGuardAfter);
         if (!scrollGuard().match(QStringView(text).mid(from, to - from)).hasMatch()) {
-            out.append(finding(path, lines.lineAt(m.capturedStart()),
+            out.append(jsFinding(path, lines.lineAt(m.capturedStart()),
                                QStringLiteral("Scroll progress divides by maxScroll / (scrollHeight - innerHeight) "
                                               "with no > 0 guard — yields NaN when page is not scrollable"),
                                "warning"));
@@ -274,7 +274,7 @@ void checkFileJsHygiene(const QMap<QString, QString> &overrides, const QString &
     each(relativeImport(), [&](const QRegularExpressionMatch &m) {
         const QString specifier = m.captured(1);
         if (!relativeImportExists(overrides, projectRoot, path, specifier)) {
-            out.append(finding(path, lines.lineAt(m.capturedStart()),
+            out.append(jsFinding(path, lines.lineAt(m.capturedStart()),
                                QStringLiteral("Unresolved relative import \"%1\" — target file is missing").arg(specifier),
                                "error"));
         }
@@ -283,7 +283,7 @@ void checkFileJsHygiene(const QMap<QString, QString> &overrides, const QString &
 
     int unguarded = 0;
     auto nullCheck = [&](const QRegularExpressionMatch &m) {
-        out.append(finding(path, lines.lineAt(m.capturedStart()),
+        out.append(jsFinding(path, lines.lineAt(m.capturedStart()),
                            QStringLiteral("querySelector result used without a null check — guard before calling methods"),
                            "warning"));
         return ++unguarded < kMaxQuerySelectorFindings;
@@ -305,7 +305,7 @@ void checkCanvasA11y(const Sources &html, QList<AnalyzerDiagnosticModel> &out)
             const QStringView after = QStringView(text).mid(tag.capturedEnd(), kCanvasFallbackWindow);
             if (canvasFallback().match(after).hasMatch())
                 continue;
-            out.append(finding(path, lines.lineAt(tag.capturedStart()),
+            out.append(jsFinding(path, lines.lineAt(tag.capturedStart()),
                                QStringLiteral("<canvas> used without aria-hidden / aria-label or accessible fallback text"),
                                "warning"));
         }
@@ -360,7 +360,7 @@ void WebJsSemanticCheckHelper::checkProject(const QMap<QString, QString> &rawOve
     checkCanvasA11y(files.html, out);
 
     if (animates && !reducesMotion) {
-        out.append(finding(reducedMotionTarget(files.css), 1,
+        out.append(jsFinding(reducedMotionTarget(files.css), 1,
                            QStringLiteral("JS runs continuous animation (requestAnimationFrame) but CSS has no @media "
                                           "(prefers-reduced-motion) — add a reduce rule"),
                            "warning"));

@@ -22,12 +22,12 @@ namespace {
 constexpr qsizetype kMaxSourceFiles = 60;
 constexpr qsizetype kMaxListedClips = 3;
 
-AnalyzerDiagnosticModel diagnostic(const QString &file, qint64 line, const QString &message, const char *severity)
+AnalyzerDiagnosticModel webDiagnostic(const QString &file, qint64 line, const QString &message, const char *severity)
 {
     return AnalyzerDiagnosticModel{file, line, 1, message, QLatin1String(severity)};
 }
 
-QRegularExpression caseless(const QString &pattern)
+QRegularExpression caselessPattern(const QString &pattern)
 {
     return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
 }
@@ -41,7 +41,7 @@ bool isReadableJson(const QString &path)
 }
 
 // Every file below root, links left out: what they point to may lie outside.
-QStringList listFiles(const QString &root, const ProjectDiskWalkHelper::FolderTest &skip = {})
+QStringList listLocalFiles(const QString &root, const ProjectDiskWalkHelper::FolderTest &skip = {})
 {
     QStringList files;
     ProjectDiskWalkHelper::forEachFile(
@@ -53,7 +53,7 @@ QStringList listFiles(const QString &root, const ProjectDiskWalkHelper::FolderTe
     return files;
 }
 
-AnalyzerDiagnosticModel toDiagnostic(const DesignCraftFinding &finding)
+AnalyzerDiagnosticModel craftDiagnostic(const DesignCraftFinding &finding)
 {
     QString message = finding.message;
     if (finding.fixHint)
@@ -72,7 +72,7 @@ void WebProjectCheckHelper::checkNextAppEntry(const QString &root, QList<Analyze
                 return;
         }
     }
-    out.append(diagnostic(QStringLiteral("app/page.tsx"), 1,
+    out.append(webDiagnostic(QStringLiteral("app/page.tsx"), 1,
                           QStringLiteral("Missing Next.js entry page (app/page.tsx or pages/index.*) — preview cannot "
                                          "render without it"),
                           "error"));
@@ -81,10 +81,10 @@ void WebProjectCheckHelper::checkNextAppEntry(const QString &root, QList<Analyze
 void WebProjectCheckHelper::checkImportMaps(const QString &root, QList<AnalyzerDiagnosticModel> &out)
 {
     static const QRegularExpression importMap =
-        caseless(QStringLiteral(R"(<script\s+[^>]*type\s*=\s*["']importmap["'][^>]*>[\s\S]*?</script>)"));
-    static const QRegularExpression previewManaged = caseless(QStringLiteral(R"(data-orvane-preview\s*=\s*["']true["'])"));
+        caselessPattern(QStringLiteral(R"(<script\s+[^>]*type\s*=\s*["']importmap["'][^>]*>[\s\S]*?</script>)"));
+    static const QRegularExpression previewManaged = caselessPattern(QStringLiteral(R"(data-orvane-preview\s*=\s*["']true["'])"));
     const QDir dir(root);
-    for (const QString &relative : listFiles(root)) {
+    for (const QString &relative : listLocalFiles(root)) {
         const QString lower = relative.toLower();
         if (!lower.endsWith(QLatin1String(".html")) && !lower.endsWith(QLatin1String(".htm")))
             continue;
@@ -100,12 +100,12 @@ void WebProjectCheckHelper::checkImportMaps(const QString &root, QList<AnalyzerD
             const nlohmann::json value = nlohmann::json::parse(body.toStdString(), nullptr, false);
             const qint64 line = lines.lineAt(match.capturedStart());
             if (body.isEmpty() || !value.is_object()) {
-                out.append(diagnostic(relative, line,
+                out.append(webDiagnostic(relative, line,
                                       QStringLiteral("Invalid import map JSON — module scripts may fail to load; remove "
                                                      "this block and let Orvane preview inject npm packages"),
                                       "error"));
             } else if (!previewManaged.match(block).hasMatch()) {
-                out.append(diagnostic(relative, line,
+                out.append(webDiagnostic(relative, line,
                                       QStringLiteral("Hand-written import map — do not add import maps in HTML; Orvane "
                                                      "preview injects a managed map for npm packages"),
                                       "warning"));
@@ -117,9 +117,9 @@ void WebProjectCheckHelper::checkImportMaps(const QString &root, QList<AnalyzerD
 void WebProjectCheckHelper::checkHorizontalPageScrollRisks(const QString &root, QList<AnalyzerDiagnosticModel> &out)
 {
     static const QRegularExpression overflowHidden =
-        caseless(QStringLiteral(R"((?:html|body)[^{]*\{[^}]*overflow-x\s*:\s*hidden)"));
+        caselessPattern(QStringLiteral(R"((?:html|body)[^{]*\{[^}]*overflow-x\s*:\s*hidden)"));
     static const QRegularExpression fullViewportWidth =
-        caseless(QStringLiteral(R"((?:^|[^\w-])(?:min-|max-)?width\s*:\s*[^;{\n]*\b100vw\b)"));
+        caselessPattern(QStringLiteral(R"((?:^|[^\w-])(?:min-|max-)?width\s*:\s*[^;{\n]*\b100vw\b)"));
     const QDir dir(root);
     QStringList sheets;
     QSet<QString> seen;
@@ -133,7 +133,7 @@ void WebProjectCheckHelper::checkHorizontalPageScrollRisks(const QString &root, 
         const QString base = QLatin1String(folder);
         if (QFileInfo(dir.filePath(base)).isSymLink())
             continue;
-        for (const QString &relative : listFiles(dir.filePath(base)))
+        for (const QString &relative : listLocalFiles(dir.filePath(base)))
             collect(base + QLatin1Char('/') + relative);
     }
     for (const QFileInfo &file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name))
@@ -148,7 +148,7 @@ void WebProjectCheckHelper::checkHorizontalPageScrollRisks(const QString &root, 
         TextLineCounter lines(text);
         QRegularExpressionMatchIterator it = fullViewportWidth.globalMatch(text);
         while (it.hasNext()) {
-            out.append(diagnostic(relative, lines.lineAt(it.next().capturedStart()),
+            out.append(webDiagnostic(relative, lines.lineAt(it.next().capturedStart()),
                                   QStringLiteral("width: 100vw often causes horizontal page scroll (includes "
                                                  "scrollbar gutter); use width: 100% and overflow-x: hidden on html, "
                                                  "body"),
@@ -159,7 +159,7 @@ void WebProjectCheckHelper::checkHorizontalPageScrollRisks(const QString &root, 
         return;
     const auto base = std::find_if(sheets.cbegin(), sheets.cend(),
                                    [](const QString &path) { return path.endsWith(QLatin1String("base.css")); });
-    out.append(diagnostic(base != sheets.cend() ? *base : sheets.first(), 1,
+    out.append(webDiagnostic(base != sheets.cend() ? *base : sheets.first(), 1,
                           QStringLiteral("Missing overflow-x: hidden on html/body — page can scroll left/right when "
                                          "content overflows; add it in base.css"),
                           "warning"));
@@ -172,11 +172,11 @@ void WebProjectCheckHelper::checkPackageJson(const QString &root, bool next, QLi
     if (!QFileInfo(path).isFile())
         return;
     if (!isReadableJson(path)) {
-        out.append(diagnostic(QStringLiteral("package.json"), 1, QStringLiteral("package.json is not valid JSON"), "error"));
+        out.append(webDiagnostic(QStringLiteral("package.json"), 1, QStringLiteral("package.json is not valid JSON"), "error"));
         return;
     }
     if (next && !gsapKey.match(readUtf8TextFile(path).value_or(QString())).hasMatch()) {
-        out.append(diagnostic(QStringLiteral("package.json"), 1,
+        out.append(webDiagnostic(QStringLiteral("package.json"), 1,
                               QStringLiteral("Missing gsap dependency — Orvane marketing sites require the GSAP motion "
                                              "pack (Webflow / Awwwards parity)"),
                               "error"));
@@ -202,7 +202,7 @@ void WebProjectCheckHelper::checkMarketingCraft(DesignCritic &critic, const QMap
 {
     const QString typeId = readProjectTypeId(root);
     for (const DesignCraftFinding &finding : critic.reviewProject(overrides, root, typeId))
-        out.append(toDiagnostic(finding));
+        out.append(craftDiagnostic(finding));
     if (ProjectType::fromId(typeId).id != QLatin1String("web_scroll"))
         return;
     const bool blankCanvas = critic.collectSourcesText(overrides, root, typeId)
@@ -213,9 +213,9 @@ void WebProjectCheckHelper::checkMarketingCraft(DesignCritic &critic, const QMap
 void WebProjectCheckHelper::checkScrollWorldConfigAssets(const QString &root, bool blankCanvas,
                                                          QList<AnalyzerDiagnosticModel> &out)
 {
-    static const QRegularExpression sections = caseless(QStringLiteral(R"(sections\s*:\s*\[[\s\S]*?\{)"));
-    static const QRegularExpression stillOrClip = caseless(QStringLiteral(R"((?:still|clip)\s*:\s*['"]([^'"]+)['"])"));
-    static const QRegularExpression connectors = caseless(QStringLiteral(R"(connectors\s*:\s*\[[\s\S]*?['"]([^'"]+)['"])"));
+    static const QRegularExpression sections = caselessPattern(QStringLiteral(R"(sections\s*:\s*\[[\s\S]*?\{)"));
+    static const QRegularExpression stillOrClip = caselessPattern(QStringLiteral(R"((?:still|clip)\s*:\s*['"]([^'"]+)['"])"));
+    static const QRegularExpression connectors = caselessPattern(QStringLiteral(R"(connectors\s*:\s*\[[\s\S]*?['"]([^'"]+)['"])"));
     const QString source =
         readUtf8TextFile(QDir(root).filePath(QStringLiteral("lib/scrollWorldConfig.ts"))).value_or(QString());
     if (source.trimmed().isEmpty() || !sections.match(source).hasMatch())
@@ -245,7 +245,7 @@ void WebProjectCheckHelper::checkScrollWorldConfigAssets(const QString &root, bo
             clips.append(reference);
     }
     if (!stills.isEmpty()) {
-        out.append(diagnostic(QStringLiteral("public/images/"), 1,
+        out.append(webDiagnostic(QStringLiteral("public/images/"), 1,
                               QStringLiteral("scrollWorldConfig references missing photoreal stills: ") +
                                   stills.join(QStringLiteral(", ")) +
                                   QStringLiteral(" — call orvane_generate_image for each path (see "
@@ -258,7 +258,7 @@ void WebProjectCheckHelper::checkScrollWorldConfigAssets(const QString &root, bo
     QString listed = clips.mid(0, kMaxListedClips).join(QStringLiteral(", "));
     if (clips.size() > kMaxListedClips)
         listed += QStringLiteral("…");
-    out.append(diagnostic(QStringLiteral("public/video/"), 1,
+    out.append(webDiagnostic(QStringLiteral("public/video/"), 1,
                           QStringLiteral("scrollWorldConfig references missing dive/connector clips: ") + listed +
                               QStringLiteral(" — generate per cinematic/pipeline.md or supply user MP4s. Stills-only "
                                              "posters are OK until clips ship"),
@@ -309,7 +309,7 @@ QCoro::Task<void> WebProjectCheckHelper::checkSourceSyntax(ToolchainIdePort &ide
         QRegularExpressionMatchIterator it = conflictMarker.globalMatch(*content);
         while (it.hasNext()) {
             const QRegularExpressionMatch marker = it.next();
-            out.append(diagnostic(relative, lines.lineAt(marker.capturedStart()),
+            out.append(webDiagnostic(relative, lines.lineAt(marker.capturedStart()),
                                   QStringLiteral("Leftover edit marker \"%1\" in source — remove it; this breaks "
                                                  "HTML/CSS/JS and shows in PROBLEMS")
                                       .arg(marker.captured(1)),

@@ -74,7 +74,7 @@ bool hasTypeScriptSources(const QString &projectRoot)
     return found;
 }
 
-QString cleanFile(QString file)
+QString compilerFilePath(QString file)
 {
     file.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (file.startsWith(QLatin1String("./")))
@@ -82,7 +82,7 @@ QString cleanFile(QString file)
     return file;
 }
 
-qint64 wholeNumberOrOne(const QString &text)
+qint64 compilerNumber(const QString &text)
 {
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
@@ -162,8 +162,8 @@ QList<AnalyzerDiagnosticModel> WebTypeScriptCheckHelper::parseCompilerOutput(con
         const QRegularExpressionMatch tsc = tscLine.match(lines[i]);
         if (tsc.hasMatch()) {
             const QString message = tsc.captured(4).trimmed();
-            out.append({cleanFile(tsc.captured(1)), wholeNumberOrOne(tsc.captured(2)),
-                        wholeNumberOrOne(tsc.captured(3)),
+            out.append({compilerFilePath(tsc.captured(1)), compilerNumber(tsc.captured(2)),
+                        compilerNumber(tsc.captured(3)),
                         message.isEmpty() ? QStringLiteral("TypeScript error") : message, QStringLiteral("error")});
             continue;
         }
@@ -174,8 +174,8 @@ QList<AnalyzerDiagnosticModel> WebTypeScriptCheckHelper::parseCompilerOutput(con
         const QString lower = following.toLower();
         if (!lower.startsWith(QLatin1String("type error:")) && !lower.contains(QLatin1String("error")))
             continue;
-        out.append({cleanFile(next.captured(1)), wholeNumberOrOne(next.captured(2)),
-                    wholeNumberOrOne(next.captured(3)), QString(following).remove(typeErrorPrefix),
+        out.append({compilerFilePath(next.captured(1)), compilerNumber(next.captured(2)),
+                    compilerNumber(next.captured(3)), QString(following).remove(typeErrorPrefix),
                     QStringLiteral("error")});
     }
     return out;
