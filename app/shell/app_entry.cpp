@@ -44,7 +44,6 @@
 #include "app/shell/memory_pressure_helper.h"
 #include "app/shell/orvane_rezerer_app.h"
 #include "app/shell/quit_after_pending_writes.h"
-#include "app/toolchain/preview_lifecycle_helper.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/theme_helper.h"
 #include "scrivet/core/scrivet_host.h"
@@ -244,7 +243,6 @@ void AppEntry::installWiring()
     InitAppHelper::install(std::make_unique<InitAppHelper>(DefaultInitAppServices::instance(),
                                                            appContainer().read<ControllerFirstView>()));
     AppLaunchCoreHelper::setSteps(launchCoreSteps());
-    PreviewLifecycleHelper::setStopSession([] { return appContainer().read<ControllerDebug>().stopDebug(); });
 }
 
 QList<SlotState> AppEntry::wiring()
@@ -258,7 +256,6 @@ QList<SlotState> AppEntry::wiring()
         {QStringLiteral("Services.errorLogWriter"), bool(Services::instance().errorLogWriter())},
         {QStringLiteral("ScrivetHost.Hooks.reportCrash"), bool(ScrivetHost::hooks().reportCrash)},
         {QStringLiteral("InitAppHelper"), InitAppHelper::isInstalled()},
-        {QStringLiteral("PreviewLifecycleHelper.stopSession"), PreviewLifecycleHelper::hasStopSession()},
     };
     return wired;
 }

@@ -1,11 +1,16 @@
 #include "app/toolchain/dependency_assist_helper.h"
 
+#include "app/core/app_container.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/platform/safe_process_helper.h"
+#include "app/toolchain/flutter_process_helper.h"
 #include "app/toolchain/orvane_shell_environment_helper.h"
+#include "app/toolchain/toolchain_ide_port.h"
 
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace orvane {
 namespace {
@@ -13,22 +18,15 @@ namespace {
 const QStringList kDependencyNpmQuietFlags{QStringLiteral("--no-audit"), QStringLiteral("--no-fund"),
                                            QStringLiteral("--loglevel=error")};
 
-QString dependencyInstallHint(const QString &tool)
+bool &dependencyHookWired()
 {
-    if (tool == QLatin1String("npm"))
-        return QStringLiteral("Install Node.js (it brings npm) and make sure npm is on the PATH.");
-    return QStringLiteral("Install the Flutter SDK and make sure flutter is on the PATH.");
+    static bool wired = false;
+    return wired;
 }
 
-void dependencyLogOutput(const QString &text)
+QString npmInstallHint()
 {
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        while (!line.isEmpty() && line.back().isSpace())
-            line.chop(1);
-        if (!line.isEmpty())
-            log(line);
-    }
+    return QStringLiteral("Install Node.js (it brings npm) and make sure npm is on the PATH.");
 }
 
 } // namespace
@@ -36,19 +34,56 @@ void dependencyLogOutput(const QString &text)
 bool DependencyAssistHelper::isAcceptablePackageName(const QString &name)
 {
     const QString trimmed = name.trimmed();
-    return !trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('-'));
+    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('-')))
+        return false;
+    return std::none_of(trimmed.cbegin(), trimmed.cend(),
+                        [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; });
 }
 
-QCoro::Task<bool> DependencyAssistHelper::runTool(QString tool, QStringList arguments, QString projectFolder,
-                                                  qint64 timeLimitMs)
+void DependencyAssistHelper::ensureWired()
 {
-    const QString command = tool + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
-    log(QStringLiteral("$ ") + command);
+    if (dependencyHookWired())
+        return;
+    dependencyHookWired() = true;
+    appContainer().port<ToolchainIdePort>().setWrittenFileHook([](const QString &) {});
+}
+
+bool DependencyAssistHelper::refuseInvalidName(const QString &label, const QString &package)
+{
+    if (isAcceptablePackageName(package))
+        return false;
+    log(label + QStringLiteral(" failed: invalid package name"));
+    return true;
+}
+
+bool DependencyAssistHelper::logResult(const QString &label, const ProcessResult &result)
+{
+    const QString output = (result.stdoutText + result.stderrText).trimmed();
+    if (!output.isEmpty()) {
+        for (QString line : output.split(QLatin1Char('\n'))) {
+            while (!line.isEmpty() && line.back().isSpace())
+                line.chop(1);
+            if (!line.isEmpty())
+                log(line);
+        }
+    }
+    if (result.exitCode != 0) {
+        log(label + QStringLiteral(" failed (exit ") + QString::number(result.exitCode) + QStringLiteral(")."));
+        return false;
+    }
+    log(label + QStringLiteral(" complete."));
+    return true;
+}
+
+QCoro::Task<bool> DependencyAssistHelper::runNpm(QString projectFolder, QStringList arguments)
+{
+    const QString label = QStringLiteral("npm ") + arguments.join(QLatin1Char(' '));
+    log(QStringLiteral("$ ") + label);
     const QString executable =
-        QStandardPaths::findExecutable(tool, OrvaneShellEnvironmentHelper::augmentedSearchPath());
+        QStandardPaths::findExecutable(QStringLiteral("npm"), OrvaneShellEnvironmentHelper::augmentedSearchPath());
     if (executable.isEmpty()) {
-        log(command + QStringLiteral(" failed: ") + tool + QStringLiteral(" was not found"));
-        log(dependencyInstallHint(tool));
+        log(label + QStringLiteral(" failed: npm was not found"));
+        log(npmInstallHint());
         co_return false;
     }
     ProcessRunOptions options;
@@ -56,84 +91,95 @@ QCoro::Task<bool> DependencyAssistHelper::runTool(QString tool, QStringList argu
     options.environment = OrvaneShellEnvironmentHelper::augmentedShellEnvironment();
     std::optional<ProcessResult> result;
     try {
-        QCoro::Task<ProcessResult> run =
-            SafeProcessHelper::runWithTimeout(executable, arguments, timeLimitMs, options);
+        QCoro::Task<ProcessResult> run = SafeProcessHelper::runWithTimeout(executable, arguments, npmTimeLimitMs, options);
         result = co_await std::move(run);
     } catch (...) {
-        log(command + QStringLiteral(" failed: ") + errorText(std::current_exception()));
+        log(label + QStringLiteral(" failed: ") + errorText(std::current_exception()));
         co_return false;
     }
-    if (result->exitCode == SafeProcessHelper::kMissingExecutableExitCode && result->stdoutText.isEmpty() &&
-        result->stderrText.isEmpty())
-        log(dependencyInstallHint(tool));
-    dependencyLogOutput(result->stdoutText);
-    dependencyLogOutput(result->stderrText);
-    if (result->exitCode == 0) {
-        log(command + QStringLiteral(" complete."));
-        co_return true;
+    co_return logResult(label, *result);
+}
+
+QCoro::Task<bool> DependencyAssistHelper::runFlutterPub(QString projectFolder, QStringList arguments)
+{
+    arguments.prepend(QStringLiteral("pub"));
+    const QString label = QStringLiteral("flutter ") + arguments.join(QLatin1Char(' '));
+    log(QStringLiteral("$ ") + label);
+    std::optional<ProcessResult> result;
+    try {
+        ProcessRunOptions options;
+        const QString flutter = FlutterProcessHelper::resolveFlutterPath();
+        options.workingDirectory = projectFolder;
+        options.environment = FlutterProcessHelper::processEnvironment();
+        options.runInShell = OrvaneShellEnvironmentHelper::requiresWindowsShell(flutter);
+        QCoro::Task<ProcessResult> run = SafeProcessHelper::run(flutter, arguments, options);
+        result = co_await std::move(run);
+    } catch (...) {
+        log(label + QStringLiteral(" failed: ") + errorText(std::current_exception()));
+        co_return false;
     }
-    log(command + QStringLiteral(" failed (exit ") + QString::number(result->exitCode) + QStringLiteral(")."));
-    co_return false;
+    co_return logResult(label, *result);
 }
 
 QCoro::Task<bool> DependencyAssistHelper::runNpmInstall(QString projectFolder, std::optional<QString> package)
 {
     QStringList arguments{QStringLiteral("install")};
-    if (package) {
-        // An option-like name would change what npm does, not what it adds.
-        if (!isAcceptablePackageName(*package))
+    if (package && !package->trimmed().isEmpty()) {
+        if (refuseInvalidName(QStringLiteral("npm install ") + package->trimmed(), *package))
             co_return false;
         arguments.append(package->trimmed());
     }
     arguments.append(kDependencyNpmQuietFlags);
-    QCoro::Task<bool> run = runTool(QStringLiteral("npm"), arguments, projectFolder, npmTimeLimitMs);
+    QCoro::Task<bool> run = runNpm(projectFolder, arguments);
     const bool ok = co_await std::move(run);
     co_return ok;
 }
 
 QCoro::Task<bool> DependencyAssistHelper::runNpmUninstall(QString projectFolder, QString package)
 {
-    if (!isAcceptablePackageName(package))
+    if (refuseInvalidName(QStringLiteral("npm uninstall ") + package.trimmed(), package))
         co_return false;
     QStringList arguments{QStringLiteral("uninstall"), package.trimmed()};
     arguments.append(kDependencyNpmQuietFlags);
-    QCoro::Task<bool> run = runTool(QStringLiteral("npm"), arguments, projectFolder, npmTimeLimitMs);
-    const bool ok = co_await std::move(run);
-    co_return ok;
-}
-
-QCoro::Task<bool> DependencyAssistHelper::runPub(QString projectFolder, QStringList arguments)
-{
-    arguments.prepend(QStringLiteral("pub"));
-    QCoro::Task<bool> run = runTool(QStringLiteral("flutter"), arguments, projectFolder, flutterTimeLimitMs);
+    QCoro::Task<bool> run = runNpm(projectFolder, arguments);
     const bool ok = co_await std::move(run);
     co_return ok;
 }
 
 QCoro::Task<bool> DependencyAssistHelper::runPubGet(QString projectFolder)
 {
-    return runPub(std::move(projectFolder), QStringList{QStringLiteral("get")});
+    const QString label = QStringLiteral("flutter pub get");
+    log(QStringLiteral("$ ") + label);
+    std::optional<ProcessResult> result;
+    try {
+        QCoro::Task<ProcessResult> run = FlutterProcessHelper::pubGet(projectFolder);
+        result = co_await std::move(run);
+    } catch (...) {
+        log(label + QStringLiteral(" failed: ") + errorText(std::current_exception()));
+        co_return false;
+    }
+    co_return logResult(label, *result);
 }
 
 QCoro::Task<bool> DependencyAssistHelper::runPubUpgrade(QString projectFolder)
 {
-    return runPub(std::move(projectFolder), QStringList{QStringLiteral("upgrade")});
+    return runFlutterPub(std::move(projectFolder), QStringList{QStringLiteral("upgrade")});
 }
 
 QCoro::Task<bool> DependencyAssistHelper::runPubAdd(QString projectFolder, QString package)
 {
-    if (!isAcceptablePackageName(package))
+    if (refuseInvalidName(QStringLiteral("flutter pub add ") + package.trimmed(), package))
         co_return false;
-    QCoro::Task<bool> run = runPub(projectFolder, QStringList{QStringLiteral("add"), package.trimmed()});
+    QCoro::Task<bool> run = runFlutterPub(projectFolder, QStringList{QStringLiteral("add"), package.trimmed()});
     const bool ok = co_await std::move(run);
     co_return ok;
 }
 
 QCoro::Task<bool> DependencyAssistHelper::runPubRemove(QString projectFolder, QString package)
 {
-    if (!isAcceptablePackageName(package))
+    if (refuseInvalidName(QStringLiteral("flutter pub remove ") + package.trimmed(), package))
         co_return false;
-    QCoro::Task<bool> run = runPub(projectFolder, QStringList{QStringLiteral("remove"), package.trimmed()});
+    QCoro::Task<bool> run = runFlutterPub(projectFolder, QStringList{QStringLiteral("remove"), package.trimmed()});
     const bool ok = co_await std::move(run);
     co_return ok;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/platform/process_result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,11 +17,15 @@ namespace orvane {
 class DependencyAssistHelper {
 public:
     static constexpr qint64 npmTimeLimitMs = 600'000;
-    static constexpr qint64 flutterTimeLimitMs = 600'000;
 
-    // A name the tools take as a package: not empty, and not read as an
-    // option of theirs ("-g", "--prefix=...").
+    // A name the tools take as one package: not empty once trimmed, not read
+    // as an option of theirs ("-g", "--prefix=..."), and without white space
+    // or control characters inside, which would make it several words or
+    // hide what it says in the log.
     static bool isAcceptablePackageName(const QString &name);
+    // Installs, once per process, the IDE's written-file hook; it takes no
+    // action of its own.
+    static void ensureWired();
 
     static QCoro::Task<bool> runNpmInstall(QString projectFolder, std::optional<QString> package = std::nullopt);
     static QCoro::Task<bool> runNpmUninstall(QString projectFolder, QString package);
@@ -29,8 +35,12 @@ public:
     static QCoro::Task<bool> runPubRemove(QString projectFolder, QString package);
 
 private:
-    static QCoro::Task<bool> runPub(QString projectFolder, QStringList arguments);
-    static QCoro::Task<bool> runTool(QString tool, QStringList arguments, QString projectFolder, qint64 timeLimitMs);
+    // The pub commands have no time limit: resolving a large graph may take
+    // as long as it takes.
+    static QCoro::Task<bool> runFlutterPub(QString projectFolder, QStringList arguments);
+    static QCoro::Task<bool> runNpm(QString projectFolder, QStringList arguments);
+    static bool logResult(const QString &label, const ProcessResult &result);
+    static bool refuseInvalidName(const QString &label, const QString &package);
 };
 
 } // namespace orvane

@@ -12,16 +12,20 @@ namespace orvane {
 // Listings of a local project folder for the explorer and the assistant.
 class FlutterProjectScaffoldHelper {
 public:
-    // Files the explorer may show, heavy generated folders not entered;
+    // Files the explorer may show, heavy and generated folders not entered;
     // always on a background worker.
     static QCoro::Task<QStringList> listDiskPaths(QString root);
-    // Visible files and folders (folders end in "/"), stub folders listed
-    // but not entered; always on a background worker.
+    // Files and folders the explorer may show (folders end in "/"); heavy
+    // folders and ".git" are listed but not entered; always on a background
+    // worker.
     static QCoro::Task<QStringList> listExplorerDiskPaths(QString root);
 
-    // The synchronous walks behind them.
-    static QStringList collectDiskPaths(const QString &root);
-    static QStringList collectExplorerDiskPaths(const QString &root);
+    // The same listings in the calling thread.
+    static QStringList listDiskPathsSync(const QString &root);
+    static QStringList listExplorerDiskPathsSync(const QString &root);
+    // The explorer's list: the disk listing, or the in-memory files when it
+    // is empty and the project is not disk-only; visible paths only, sorted.
+    static QStringList explorerPaths(const QStringList &memoryPaths, bool diskOnly, const QStringList &diskPaths);
     // Makes the folder a Flutter project: true at once when it holds
     // ".metadata", else runs "flutter create" there. On success the ".git"
     // folder the tool made is removed and macOS may use the network; on
@@ -33,9 +37,9 @@ public:
     // valid package name.
     static QString packageNameFromFiles(const QList<QPair<QString, QString>> &files, const QString &projectName);
 
-    // Project folders first (lib, test, assets, web, ...), then by name
-    // without regard to case.
-    static void sortPaths(QStringList &paths);
+private:
+    // By the rank of the first segment, then by the lower-cased paths.
+    static void sortExplorerPaths(QStringList &paths);
 };
 
 } // namespace orvane

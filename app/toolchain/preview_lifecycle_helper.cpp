@@ -1,44 +1,27 @@
 #include "app/toolchain/preview_lifecycle_helper.h"
 
+#include "app/core/app_container.h"
 #include "app/core/async.h"
-#include "app/platform/app_process_exit_helper.h"
+#include "app/platform/app_exit_state.h"
+#include "app/toolchain/toolchain_ide_port.h"
 
 namespace orvane {
 
 QCoro::Task<void> PreviewLifecycleHelper::stopWorkspaceChildProcesses()
 {
-    // Nothing in this build starts preview builds or debug sessions yet, so
-    // there is never anything to stop.
-    co_return;
+    QCoro::Task<void> stopping = stopAllPreviewBuilds();
+    co_await std::move(stopping);
 }
-
-namespace {
-
-PreviewLifecycleHelper::StopSession &installedStop()
-{
-    static PreviewLifecycleHelper::StopSession stop;
-    return stop;
-}
-
-} // namespace
-
-PreviewLifecycleHelper::StopSession PreviewLifecycleHelper::setStopSession(StopSession stop)
-{
-    StopSession previous = installedStop();
-    installedStop() = std::move(stop);
-    return previous;
-}
-
-bool PreviewLifecycleHelper::hasStopSession() { return bool(installedStop()); }
 
 QCoro::Task<void> PreviewLifecycleHelper::stopAllPreviewBuilds()
 {
-    if (AppProcessExitHelper::exitUnderWay() || !installedStop())
+    if (AppExitState::appExiting())
         co_return;
     try {
-        co_await waitAtMost(installedStop()(), stopWaitLimitMs);
+        QCoro::Task<void> stopping = appContainer().port<ToolchainIdePort>().stopDebug();
+        co_await waitAtMost(std::move(stopping), stopWaitLimitMs);
     } catch (...) {
-        // A session that fails to stop is left to the retries of the caller.
+        // The caller goes on whatever happened to the stop.
     }
 }
 

@@ -4,12 +4,11 @@
 
 namespace orvane {
 
-PreviewRunUnsavedGateHelper::Decision PreviewRunUnsavedGateHelper::decide(const QStringList &visibleUnsavedPaths,
-                                                                          bool hasPendingSaves)
+PreviewRunUnsavedDecision PreviewRunUnsavedGateHelper::decide(bool hasPendingSaves, const QStringList &unsavedPaths)
 {
-    if (!visibleUnsavedPaths.isEmpty())
-        return Decision::prompt;
-    return hasPendingSaves ? Decision::flushThenRun : Decision::runNow;
+    if (!visibleUnsavedPaths(unsavedPaths).isEmpty())
+        return PreviewRunUnsavedDecision::prompt;
+    return hasPendingSaves ? PreviewRunUnsavedDecision::flushThenRun : PreviewRunUnsavedDecision::runNow;
 }
 
 QStringList PreviewRunUnsavedGateHelper::visibleUnsavedPaths(const QStringList &unsavedPaths)

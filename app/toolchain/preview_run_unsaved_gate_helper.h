@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/toolchain/preview_run_unsaved_decision.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,11 +10,9 @@ namespace orvane {
 // What happens to unsaved files before a preview build.
 class PreviewRunUnsavedGateHelper {
 public:
-    enum class Decision { prompt, flushThenRun, runNow };
-
-    // Ask when a visible path is unsaved, else flush pending saves first
-    // when there are any, else run.
-    static Decision decide(const QStringList &visibleUnsavedPaths, bool hasPendingSaves);
+    // Ask when a visible unsaved path remains, else flush pending saves
+    // first when there are any, else run.
+    static PreviewRunUnsavedDecision decide(bool hasPendingSaves, const QStringList &unsavedPaths);
     // The unsaved paths the cloud copy takes part in: "/" separators, no
     // leading "/", no empty ones, once each, sorted.
     static QStringList visibleUnsavedPaths(const QStringList &unsavedPaths);

@@ -51,4 +51,19 @@ QString PreviewTargetPlatformHelper::icon(PreviewTargetPlatform target)
     }
 }
 
+std::optional<PreviewTargetPlatform> PreviewTargetPlatformHelper::platformForFlutterBrowserId(
+    const std::optional<QString> &deviceId)
+{
+    const QString id = deviceId.value_or(QString()).trimmed().toLower();
+    if (id == QLatin1String("web-server"))
+        return PreviewTargetPlatform::ide;
+    if (id == QLatin1String("chrome"))
+        return PreviewTargetPlatform::chrome;
+    if (id == QLatin1String("edge"))
+        return PreviewTargetPlatform::edge;
+    if (id == QLatin1String("safari"))
+        return PreviewTargetPlatform::safari;
+    return std::nullopt;
+}
+
 } // namespace orvane

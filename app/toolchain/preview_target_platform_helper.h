@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace orvane {
 
 class PreviewTargetPlatformHelper {
@@ -14,6 +16,9 @@ public:
     static QString label(PreviewTargetPlatform target);
     // The kind of icon: "desktop", "tablet", "phone" or "browser".
     static QString icon(PreviewTargetPlatform target);
+    // The target a Flutter browser device id stands for ("web-server" is the
+    // IDE's own view); none for any other device.
+    static std::optional<PreviewTargetPlatform> platformForFlutterBrowserId(const std::optional<QString> &deviceId);
 };
 
 } // namespace orvane

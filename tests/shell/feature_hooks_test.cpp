@@ -31,7 +31,6 @@
 #include "app/shell/init_app_helper.h"
 #include "app/shell/not_there_yet.h"
 #include "app/toolchain/design_critic.h"
-#include "app/toolchain/preview_lifecycle_helper.h"
 #include "app/toolchain/toolchain_ide_port.h"
 #include "app/ui/task_progress.h"
 #include "app/workspace/cursor_agent_service.h"
@@ -125,7 +124,6 @@ protected:
         AppCrashReportHelper::resetForTest();
         Services::instance().setErrorLogWriter({});
         AppLaunchCoreHelper::resetForTest();
-        PreviewLifecycleHelper::setStopSession({});
         InitAppHelper::install(nullptr);
         ScrivetHost::install(m_scrivet);
         FeatureHooks::install();
@@ -198,7 +196,6 @@ TEST_F(EntryWiringTest, TheAssemblyFillsEverySlotAndNamesTheOneLeftOut)
              steps.initLocalStorage = {};
              AppLaunchCoreHelper::setSteps(std::move(steps));
          }},
-        {"PreviewLifecycleHelper.stopSession", [] { PreviewLifecycleHelper::setStopSession({}); }},
         {"GuardedZone.handler", [] { GuardedZone::resetHandler(); }},
         // The toolchain's and the integrations' ports.
         {"ToolchainIdePort", [] { appContainer().unregisterPort<ToolchainIdePort>(); }},

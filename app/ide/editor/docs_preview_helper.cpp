@@ -38,8 +38,12 @@ DocsPreviewKind DocsPreviewHelper::kindForPath(const QString &path)
 
 QString DocsPreviewHelper::markdownProse(const QString &text)
 {
-    static const QRegularExpression reportFence(QStringLiteral("```orvane-report[^\\n]*\\n[\\s\\S]*?(```|\\z)"));
-    static const QRegularExpression mermaidFence(QStringLiteral("```mermaid[^\\n]*\\n[\\s\\S]*?(```|\\z)"));
+    // Fence names are matched in any letter case, as the assistant's markup
+    // reads them.
+    static const QRegularExpression reportFence(QStringLiteral("```orvane-report[^\\S\\n]*\\n[\\s\\S]*?(```|\\z)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression mermaidFence(QStringLiteral("```mermaid[^\\n]*\\n[\\s\\S]*?(```|\\z)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression blankRuns(QStringLiteral("\\n[ \\t]*(\\n[ \\t]*)+\\n"));
     QString prose = text;
     prose.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -64,9 +68,10 @@ std::optional<AiReport> DocsPreviewHelper::parseReportContent(const QString &tex
 {
     if (text.trimmed().isEmpty())
         return std::nullopt;
-    static const QRegularExpression closed(QStringLiteral("```orvane-report[^\\n]*\\n([\\s\\S]*?)```"));
-    static const QRegularExpression open(QStringLiteral("```orvane-report[^\\n]*\\n([\\s\\S]*?)(?:^```|\\z)"),
-                                         QRegularExpression::MultilineOption);
+    static const QRegularExpression closed(QStringLiteral("```orvane-report[^\\S\\n]*\\n([\\s\\S]*?)```"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression open(QStringLiteral("```orvane-report[^\\S\\n]*\\n([\\s\\S]*?)(?:^```|\\z)"),
+                                         QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch closedMatch = closed.match(text);
     if (closedMatch.hasMatch())
         return AiReport::parse(closedMatch.captured(1));

@@ -1,5 +1,7 @@
 #include "app/ide/explorer/project_explorer_paths.h"
 
+#include "app/toolchain/flutter_project_scaffold_helper.h"
+
 #include <QRegularExpression>
 
 namespace orvane {
@@ -30,10 +32,7 @@ QStringList ProjectExplorerPaths::filtered(const QStringList &paths)
 QStringList ProjectExplorerPaths::explorerPaths(const QStringList &filePaths, bool diskBacked,
                                                 const QStringList &diskPaths)
 {
-    QStringList paths = filtered(diskPaths);
-    if (paths.isEmpty() && !diskBacked)
-        paths = filtered(filePaths);
-    return paths;
+    return FlutterProjectScaffoldHelper::explorerPaths(filtered(filePaths), diskBacked, filtered(diskPaths));
 }
 
 int ProjectExplorerPaths::fileCount(const QStringList &paths)

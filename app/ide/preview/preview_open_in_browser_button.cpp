@@ -2,6 +2,7 @@
 
 #include "app/core/spawn.h"
 #include "app/ide/controller_debug.h"
+#include "app/ide/preview/preview_run_helper.h"
 #include "app/ide/workbench/ide_native_cursor_region.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_toolbar_lone_chip.h"
@@ -47,7 +48,7 @@ void PreviewOpenInBrowserButton::follow()
     bool wanted = false;
     if (m_debug) {
         const DebugSessionModel &session = m_debug->session();
-        wanted = session.state == DebugSessionState::running && !session.previewUrl.value_or(QString()).trimmed().isEmpty();
+        wanted = PreviewRunHelper::canOpenInBrowser(session);
     }
     if (!wanted)
         hide();

@@ -2,6 +2,7 @@
 
 #include "app/core/spawn.h"
 #include "app/ide/controller_debug.h"
+#include "app/ide/preview/preview_run_helper.h"
 #include "app/ide/preview/preview_scale_down_box.h"
 #include "app/toolchain/hosted_preview_error_helper.h"
 #include "app/ui/ide_panel_header.h"
@@ -152,14 +153,14 @@ void PreviewRunToolbarWidget::rebuild()
     } else {
         std::function<void()> start;
         const std::optional<QString> root = m_sources.projectRoot ? m_sources.projectRoot() : std::nullopt;
-        if (root && !root->trimmed().isEmpty())
+        if (PreviewRunHelper::canStart(root, session))
             start = [self] {
                 if (self)
                     spawn(self->runStart(), QStringLiteral("PreviewRunToolbarWidget.start"));
             };
         add(QStringLiteral("Run preview"), QStringLiteral("play_arrow"), QColor::fromRgba(0xFF3FB950), start);
     }
-    if (live || session.state == DebugSessionState::failed) {
+    if (PreviewRunHelper::canStop(session)) {
         ControllerDebug *debug = m_sources.debug;
         add(QStringLiteral("Stop preview"), QStringLiteral("stop"), QColor::fromRgba(0xFFF26623),
             [debug] { spawn(debug->stopDebug(), QStringLiteral("PreviewRunToolbarWidget.stop")); });

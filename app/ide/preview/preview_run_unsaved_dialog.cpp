@@ -29,15 +29,15 @@ QCoro::Task<bool> confirmPreviewRunUnsavedSaves(QWidget *context, ControllerIdeS
 {
     const QStringList visible = PreviewRunUnsavedGateHelper::visibleUnsavedPaths(session.dirtyPaths().values());
     QPointer<QWidget> guard(context);
-    switch (PreviewRunUnsavedGateHelper::decide(visible, session.hasPendingDiskSaves())) {
-    case PreviewRunUnsavedGateHelper::Decision::runNow:
+    switch (PreviewRunUnsavedGateHelper::decide(session.hasPendingDiskSaves(), visible)) {
+    case PreviewRunUnsavedDecision::runNow:
         co_return true;
-    case PreviewRunUnsavedGateHelper::Decision::flushThenRun: {
+    case PreviewRunUnsavedDecision::flushThenRun: {
         QCoro::Task<void> flushing = session.flushPendingDiskSaves();
         co_await std::move(flushing);
         co_return true;
     }
-    case PreviewRunUnsavedGateHelper::Decision::prompt:
+    case PreviewRunUnsavedDecision::prompt:
         break;
     }
     if (!guard)

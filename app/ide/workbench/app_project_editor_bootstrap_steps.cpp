@@ -12,6 +12,7 @@
 #include "app/ide/workbench/orvane_extension_host.h"
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_editor_presence.h"
+#include "app/toolchain/dependency_assist_helper.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/workspace/controller_cursor_workspace.h"
 
@@ -116,7 +117,11 @@ void AppProjectEditorBootstrapSteps::ensureStackInfrastructure()
           QStringLiteral("ensureOrvaneStackInfrastructureForOpenProject"));
 }
 
-void AppProjectEditorBootstrapSteps::registerWorkbenchCommands() { IdeWorkbenchCommandBootstrap::ensureRegistered(); }
+void AppProjectEditorBootstrapSteps::registerWorkbenchCommands()
+{
+    IdeWorkbenchCommandBootstrap::ensureRegistered();
+    DependencyAssistHelper::ensureWired();
+}
 
 QCoro::Task<void> AppProjectEditorBootstrapSteps::reloadExtensions()
 {

@@ -3,6 +3,7 @@
 #include "app/toolchain/flutter_process_helper.h"
 #include "app/toolchain/web_project_check_helper.h"
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_toolchain_ports.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QDir>
@@ -21,7 +22,6 @@ protected:
     void TearDown() override
     {
         FlutterProcessHelper::setSeams({});
-        WebProjectCheckHelper::setCheck({});
     }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -213,17 +213,21 @@ TEST_F(AiAnalyzerHelperTest, ARunPastTheTimeLimitGivesNothing)
 
 TEST_F(AiAnalyzerHelperTest, WebFoldersUseTheWebCheckWhoseFailureReachesTheCaller)
 {
+    ScopedPort<ToolchainIdePort, FakeToolchainIdePort> ide;
+    ScopedPort<DesignCritic, FakeDesignCritic> critic;
     const QString root = projectRoot(QStringLiteral("site"));
-    writeFile(root + QStringLiteral("/index.html"), "<html></html>");
+    writeFile(root + QStringLiteral("/index.html"), "<html></html>\n=======\n");
     fakeDart("");
+    critic->failAlways = true;
     EXPECT_THROW(runTask(AiAnalyzerHelper::instance().analyzeProject(root)), OrvaneError);
-    AnalyzerDiagnosticModel finding;
-    finding.severity = QStringLiteral("error");
-    WebProjectCheckHelper::setCheck([finding](QString) -> QCoro::Task<QList<AnalyzerDiagnosticModel>> {
-        co_return QList<AnalyzerDiagnosticModel>{finding};
-    });
+    critic->failAlways = false;
+    const AnalyzerDiagnosticModel marker{
+        QStringLiteral("index.html"), 2, 1,
+        QStringLiteral("Leftover edit marker \"=======\" in source — remove it; this breaks HTML/CSS/JS and shows in "
+                       "PROBLEMS"),
+        QStringLiteral("error")};
     const AiAnalyzeToolOutcome outcome = runTask(AiAnalyzerHelper::instance().runAnalyzeToolDetailed(root));
-    EXPECT_EQ(outcome.diagnostics, QList<AnalyzerDiagnosticModel>{finding});
+    EXPECT_EQ(outcome.diagnostics, QList<AnalyzerDiagnosticModel>{marker});
     EXPECT_FALSE(outcome.result.success);
     // "dart analyze" never runs for a web folder.
     EXPECT_TRUE(runTask(AiAnalyzerHelper::instance().runDartAnalyze(root)).isEmpty());

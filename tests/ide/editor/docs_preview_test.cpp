@@ -216,5 +216,18 @@ TEST(DocsPreviewHelperTest, PathsKindsAndLabels)
               QStringLiteral("a\n\nb"));
 }
 
+TEST(DocsPreviewHelperTest, ReportFencesLeaveTheProseAndAnOpenOneStillParses)
+{
+    const QString plan = QStringLiteral("Launch plan.\n\n```mermaid\ngraph TD\nA-->B\n```\n\n"
+                                        "```Orvane-Report \ntitle: Launch\nverdict: ready\n```\n");
+    EXPECT_EQ(DocsPreviewHelper::markdownProse(plan), QStringLiteral("Launch plan."));
+
+    const std::optional<AiReport> open =
+        DocsPreviewHelper::parseReportContent(QStringLiteral("```orvane-report\ntitle: Q1 review\nverdict: ship it\n"));
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->title, QStringLiteral("Q1 review"));
+    EXPECT_EQ(open->verdict, QStringLiteral("ship it"));
+}
+
 } // namespace
 } // namespace orvane

@@ -1,3 +1,4 @@
+#include "app/ide/preview/preview_run_helper.h"
 #include "app/toolchain/hosted_preview_error_helper.h"
 #include "app/toolchain/orvane_shell_environment_helper.h"
 #include "app/toolchain/preview_run_unsaved_gate_helper.h"
@@ -69,12 +70,14 @@ TEST(PreviewRunUnsavedGateHelperTest, OnlySynchronisedPathsAskAndPendingSavesFlu
     const QStringList visible = PreviewRunUnsavedGateHelper::visibleUnsavedPaths(
         {"lib\\b.dart", "/lib/a.dart", "lib/a.dart", "", "build/web/main.dart.js", ".dart_tool/x"});
     EXPECT_EQ(visible, (QStringList{"lib/a.dart", "lib/b.dart"}));
-    using D = PreviewRunUnsavedGateHelper::Decision;
-    EXPECT_EQ(PreviewRunUnsavedGateHelper::decide(visible, false), D::prompt);
+    using D = PreviewRunUnsavedDecision;
+    EXPECT_EQ(PreviewRunUnsavedGateHelper::decide(false, {"lib\\b.dart"}), D::prompt);
+    EXPECT_LT(D::runNow, D::flushThenRun);
+    EXPECT_LT(D::flushThenRun, D::prompt);
     const QStringList ignoredOnly = PreviewRunUnsavedGateHelper::visibleUnsavedPaths({"build/web/main.dart.js"});
     EXPECT_TRUE(ignoredOnly.isEmpty());
-    EXPECT_EQ(PreviewRunUnsavedGateHelper::decide(ignoredOnly, true), D::flushThenRun);
-    EXPECT_EQ(PreviewRunUnsavedGateHelper::decide(ignoredOnly, false), D::runNow);
+    EXPECT_EQ(PreviewRunUnsavedGateHelper::decide(true, {"build/web/main.dart.js"}), D::flushThenRun);
+    EXPECT_EQ(PreviewRunUnsavedGateHelper::decide(false, {"build/web/main.dart.js"}), D::runNow);
 }
 
 TEST(PreviewTargetPlatformHelperTest, OnlyThreeTargetsSurviveNormalising)
@@ -109,6 +112,41 @@ TEST(LookupOnPathTest, FindsExecutablesOnTheSearchPathOnly)
     EXPECT_EQ(test::runTask(OrvaneShellEnvironmentHelper::lookupOnPath("missing-tool")), std::nullopt);
     EXPECT_EQ(test::runTask(OrvaneShellEnvironmentHelper::lookupOnPath(second.filePath("tool"))), std::nullopt);
     QFile::remove(QDir::current().filePath("orvane_cwd_tool"));
+}
+
+} // namespace
+} // namespace orvane
+
+namespace orvane {
+namespace {
+
+TEST(PreviewRunHelperTest, ButtonsFollowTheSessionStateAndTheOpenProject)
+{
+    using S = DebugSessionState;
+    const struct {
+        S state;
+        bool canStart;
+        bool canStop;
+    } cases[] = {{S::idle, true, false},     {S::starting, false, true}, {S::running, false, true},
+                 {S::paused, false, true},   {S::stopped, true, false},  {S::failed, true, true}};
+    for (const auto &c : cases) {
+        DebugSessionModel session;
+        session.state = c.state;
+        SCOPED_TRACE(DebugSessionModel::stateName(c.state).toStdString());
+        EXPECT_EQ(PreviewRunHelper::canStart(QString("/work/p"), session), c.canStart);
+        EXPECT_FALSE(PreviewRunHelper::canStart(std::nullopt, session));
+        EXPECT_FALSE(PreviewRunHelper::canStart(QString("  "), session));
+        EXPECT_EQ(PreviewRunHelper::canStop(session), c.canStop);
+    }
+    DebugSessionModel running;
+    running.state = S::running;
+    EXPECT_FALSE(PreviewRunHelper::canOpenInBrowser(running));
+    running.previewUrl = QString(" ");
+    EXPECT_FALSE(PreviewRunHelper::canOpenInBrowser(running));
+    running.previewUrl = QString("https://preview.example/p");
+    EXPECT_TRUE(PreviewRunHelper::canOpenInBrowser(running));
+    running.state = S::paused;
+    EXPECT_FALSE(PreviewRunHelper::canOpenInBrowser(running));
 }
 
 } // namespace

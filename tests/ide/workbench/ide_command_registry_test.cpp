@@ -272,8 +272,8 @@ TEST(DependencyAssistHelperTest, LogsTheCommandItsOutputAndHowItEnded)
     QFile::remove(tools.bin.path() + "/flutter");
     logs.clear();
     EXPECT_FALSE(runTask(DependencyAssistHelper::runPubUpgrade(tools.project.path())));
-    EXPECT_EQ(logs.lines(), (QStringList{"$ flutter pub upgrade", "flutter pub upgrade failed: flutter was not found",
-                                         "Install the Flutter SDK and make sure flutter is on the PATH."}));
+    EXPECT_EQ(logs.lines(), (QStringList{"$ flutter pub upgrade",
+                                         "flutter pub upgrade failed: Flutter SDK not found on this computer."}));
 }
 
 // The view commands act on the page's own session and settings: Design
