@@ -13,6 +13,7 @@
 #include "app/ai/panel/ai_assistant_panel_widget.h"
 #include "app/ai/panel/ai_chat_message_list.h"
 #include "app/ai/panel/ai_turn_progress_strip.h"
+#include "app/billing/ai_turn_ledger_functions.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_text_field.h"
 #include "app/platform/backend/query.h"
@@ -429,7 +430,8 @@ TEST_F(TurnRoadTest, ATurnFailingAfterItsControllerIsGoneNeverResumesIntoIt)
 
 // The user stops a turn, and its run then ends all the same with its
 // usage: the usage is billed once and the turn settles as soon as the run's
-// last event is in, not after the pause that waits for stray debits.
+// last event is in, not after the pause that waits for stray debits; a
+// restart afterwards charges nothing more.
 TEST_F(TurnRoadTest, AStoppedRunThatThenEndsIsBilledOnceAndSettledAtOnce)
 {
     const std::optional<QString> created = runTask(assistant().chat().createChat());
@@ -441,6 +443,10 @@ TEST_F(TurnRoadTest, AStoppedRunThatThenEndsIsBilledOnceAndSettledAtOnce)
     ASSERT_TRUE(driveUntil([this] { return turnStarts() == 1 && eventPolls() >= 1; }, 1000));
     const std::shared_ptr<AiActiveTurnSession> turn = assistant().core()._turnOrNull(chatId);
     ASSERT_TRUE(turn);
+    const QString turnPath = AiTurnLedgerFunctions::turnPath(kUserId, turn->billingTurnId.value_or(QString()));
+    const auto ledgerStatus = [&] {
+        return store.read(turnPath).value_or(QVariantMap()).value(QStringLiteral("status")).toString();
+    };
 
     selectChat(assistant(), chatId);
     assistant().stopStreaming();
@@ -465,6 +471,22 @@ TEST_F(TurnRoadTest, AStoppedRunThatThenEndsIsBilledOnceAndSettledAtOnce)
     settleBackgroundWork();
     EXPECT_EQ(balanceAtStop - ledgerBalance(), charged);
     EXPECT_EQ(ledgerTurnCount(), 1);
+    // The turn's hold waits for the next recovery.
+    EXPECT_EQ(ledgerStatus(), QStringLiteral("open"));
+
+    // The program closes and starts again on the same stores: its recovery
+    // closes the hold, and nothing of the turn is charged or run again.
+    destroyController(assistant());
+    ControllerAiAssistant &again = makeController();
+    again.chat()._projectId.reset();
+    again.loadForProject();
+    selectChat(again, chatId);
+    again.onAppLifecycleResumed();
+    ASSERT_TRUE(driveUntil([&] { return ledgerStatus() == QLatin1String("closed"); }, 1000));
+    settleBackgroundWork();
+    EXPECT_EQ(balanceAtStop - ledgerBalance(), charged);
+    EXPECT_EQ(ledgerTurnCount(), 1);
+    EXPECT_EQ(turnStarts(), 1);
 }
 
 TEST_F(TurnRoadTest, WithoutAGatewayTheMessageIsKeptAndNothingIsBilled)
