@@ -9,11 +9,13 @@
 // the file's size; the save that follows is timed once.
 
 #include "app/core/after_frame.h"
+#include "app/ide/editor/app_development_editor_actions.h"
 #include "app/ide/editor/development_editor_widget.h"
 #include "app/ide/editor/orvane_ruruv_editor_widget.h"
+#include "app/ide/find/controller_find_in_files.h"
+#include "app/ide/ide_task_progress_helper.h"
 #include "app/ide/scrivet_host_adapter.h"
 #include "app/ide/session/controller_ide_session.h"
-#include "app/project/project_workspace_helper.h"
 #include "bench/bench_timing.h"
 #include "bench/widget_bench_view.h"
 #include "scrivet/core/scrivet_controller.h"
@@ -96,31 +98,36 @@ QByteArray loadAverage()
     return file.readAll().split(' ').mid(0, 3).join(' ');
 }
 
+// A quiet assistant and a project the user may edit.
+class QuietSources final : public DevelopmentEditorAssistant, public DevelopmentEditorProject {
+public:
+    bool isAnyChatStreaming() override { return false; }
+    QList<FileModel> effectiveFileModels() override { return {}; }
+    bool filesLoading() override { return false; }
+    QString contentForPath(const QString &) override { return {}; }
+    bool hasSessionContentForPath(const QString &) override { return false; }
+    std::optional<ProjectModel> project() override { return std::nullopt; }
+    bool canEditProject() override { return true; }
+    bool canDeleteProject() override { return true; }
+    std::optional<bool> isApplyingGitWrite() override { return false; }
+    void noteRestoredClean() override {}
+    CodeEditorThemeId themeId() override { return CodeEditorThemeId::orvane; }
+    bool cloudAutoSaveEnabled() override { return true; }
+    bool aiPanelOnLeft() override { return false; }
+};
+
 // The workbench's editor zone over one project folder, as the program
-// builds it, with the project's own writer.
+// builds it, with the program's actions and so the project's own writer.
 struct Workbench {
     explicit Workbench(const QString &root, const QString &path)
     {
         session.openLocalProjectRoot(root);
+        auto quiet = std::make_shared<QuietSources>();
         DevelopmentEditorSources sources;
-        sources.isAnyChatStreaming = [] { return false; };
-        sources.effectiveFileModels = [] { return QList<FileModel>(); };
-        sources.filesLoading = [] { return false; };
-        sources.contentForPath = [](const QString &) { return QString(); };
-        sources.hasSessionContentForPath = [](const QString &) { return false; };
-        sources.project = [] { return std::optional<ProjectModel>(); };
-        sources.canEditProject = [] { return true; };
-        sources.canDeleteProject = [] { return true; };
-        sources.isApplyingGitWrite = [] { return std::optional<bool>(false); };
-        sources.noteRestoredClean = [] {};
-        sources.themeId = [] { return CodeEditorThemeId::orvane; };
-        sources.cloudAutoSaveEnabled = [] { return true; };
-        sources.aiPanelOnLeft = [] { return false; };
-        sources.writeText = [](QString text, QString at, QString relative, bool flushToDisk) {
-            return ProjectWorkspaceHelper::writeTextFileUnlessDestructive(std::move(text), std::move(at),
-                                                                          std::move(relative), false, true,
-                                                                          flushToDisk);
-        };
+        sources.assistant = quiet;
+        sources.project = quiet;
+        sources.actions = std::make_shared<AppDevelopmentEditorActions>(
+            AppDevelopmentEditorActions::Controllers{findInFiles, longTask});
         session.setOpenFiles({path}, path);
         zone = std::make_unique<DevelopmentEditorWidget>(session, std::move(sources));
         zone->resize(1280, 800);
@@ -131,6 +138,8 @@ struct Workbench {
     }
     OrvaneRuruvEditorWidget *code() const { return dynamic_cast<OrvaneRuruvEditorWidget *>(zone->codeBody()); }
 
+    ControllerFindInFiles findInFiles;
+    ControllerIdeTask longTask;
     ControllerIdeSession session;
     std::unique_ptr<DevelopmentEditorWidget> zone;
 };

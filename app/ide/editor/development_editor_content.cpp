@@ -108,10 +108,10 @@ QString DevelopmentEditorContent::_loadContentForPath(const QList<FileModel> &fi
     };
     if (m_session->localDiskIsSourceOfTruth() && root)
         return readProjectFile().value_or(QString());
-    if (m_sources.hasSessionContentForPath && m_sources.hasSessionContentForPath(path))
-        return m_sources.contentForPath ? m_sources.contentForPath(path) : QString();
+    if (m_sources.assistant->hasSessionContentForPath(path))
+        return m_sources.assistant->contentForPath(path);
     if (!filesLoading) {
-        const QString assistant = m_sources.contentForPath ? m_sources.contentForPath(path) : QString();
+        const QString assistant = m_sources.assistant->contentForPath(path);
         if (!assistant.isEmpty())
             return assistant;
         for (const FileModel &file : files) {
@@ -176,19 +176,9 @@ QStringList DevelopmentEditorContent::cachedPaths() const
     return paths;
 }
 
-DevelopmentEditorContent::TextWrite DevelopmentEditorContent::textWrite() const
-{
-    if (m_sources.writeText)
-        return m_sources.writeText;
-    return [](QString text, QString root, QString path, bool flushToDisk) {
-        return ProjectWorkspaceHelper::writeTextFileUnlessDestructive(std::move(text), std::move(root),
-                                                                      std::move(path), false, true, flushToDisk);
-    };
-}
-
 bool DevelopmentEditorContent::autoSaveEnabled() const
 {
-    return m_sources.cloudAutoSaveEnabled ? m_sources.cloudAutoSaveEnabled() : true;
+    return m_sources.project->cloudAutoSaveEnabled();
 }
 
 std::optional<DevelopmentEditorContent::DiskStamp> DevelopmentEditorContent::diskStampOf(const QString &root,
@@ -234,7 +224,7 @@ bool DevelopmentEditorContent::contentMatchesOnDisk(const QString &root, const Q
 QCoro::Task<bool> DevelopmentEditorContent::writeRemembered(QPointer<DevelopmentEditorContent> self, TextWrite write,
                                                             QString root, QString path, QString text, bool flushToDisk)
 {
-    QCoro::Task<bool> writing = write(text, root, path, flushToDisk);
+    QCoro::Task<bool> writing = write->writeText(text, root, path, flushToDisk);
     const bool written = co_await std::move(writing);
     if (written && self)
         self->rememberDiskText(root, path, text);
@@ -250,12 +240,9 @@ void DevelopmentEditorContent::_onCodeEdited(const IdeEditedText &text, const QS
 {
     if (!m_session)
         return;
-    if (m_sources.isApplyingGitWrite) {
-        const std::optional<bool> applying = m_sources.isApplyingGitWrite();
-        if (applying && *applying)
-            return;
-    }
-    if ((m_sources.canEditProject && !m_sources.canEditProject()) || DevelopmentEditorBodyRules::isExternalPath(path))
+    if (const std::optional<bool> applying = m_sources.project->isApplyingGitWrite(); applying && *applying)
+        return;
+    if (!m_sources.project->canEditProject() || DevelopmentEditorBodyRules::isExternalPath(path))
         return;
     const QString normalised = contentSlashes(path);
     const std::optional<QString> selected = m_session->activeFilePath();
@@ -280,13 +267,12 @@ void DevelopmentEditorContent::_onCodeEdited(const IdeEditedText &text, const QS
     if (seed)
         m_session->clearOpenFileContentSeed(normalised);
 
-    const TextWrite write = textWrite();
+    const TextWrite write = m_sources.actions;
     const QPointer<DevelopmentEditorContent> self(this);
     if (!clean || !text.sameText(*clean)) {
         if (contentMatchesOnDisk(*root, normalised, text)) {
             m_session->clearPendingDiskSave(normalised);
-            if (m_sources.noteRestoredClean)
-                m_sources.noteRestoredClean();
+            m_sources.project->noteRestoredClean();
         } else {
             const QString writerRoot = *root;
             ControllerIdeSession::DiskWriter writer = [self, write, writerRoot, normalised](QString saved) {
@@ -303,8 +289,7 @@ void DevelopmentEditorContent::_onCodeEdited(const IdeEditedText &text, const QS
     m_session->clearPendingDiskSave(normalised);
     if (matchesDisk) {
         try {
-            if (m_sources.noteRestoredClean)
-                m_sources.noteRestoredClean();
+            m_sources.project->noteRestoredClean();
         } catch (...) {
         }
     } else {

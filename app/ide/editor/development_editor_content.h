@@ -12,6 +12,7 @@
 
 #include <tsl/ordered_map.h>
 
+#include <memory>
 #include <optional>
 
 namespace orvane {
@@ -67,12 +68,11 @@ public:
     static bool isTooLargeToOpen(const std::optional<QString> &projectRoot, const QString &path);
 
 private:
-    using TextWrite = decltype(DevelopmentEditorSources::writeText);
+    // The actions whose write a save goes through; kept by each pending save.
+    using TextWrite = std::shared_ptr<DevelopmentEditorActions>;
     static QCoro::Task<void> writeCleanCopy(QPointer<DevelopmentEditorContent> self,
                                             QPointer<ControllerIdeSession> session, TextWrite write, QString root,
                                             QString path, QString text);
-    // The sources' write, or the project's own when none is given.
-    TextWrite textWrite() const;
     bool contentMatchesOnDisk(const QString &root, const QString &path, const IdeEditedText &text);
     // The last text read from or written to a file, with the file's size and
     // time then: while they hold, a key compares against it instead of

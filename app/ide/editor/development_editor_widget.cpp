@@ -4,6 +4,7 @@
 
 #include "app/ai/blocks/media_preview_widget.h"
 #include "app/core/after_frame.h"
+#include "app/core/orvane_assert.h"
 #include "app/core/spawn.h"
 #include "app/ide/diff/editor_diff_review_widget.h"
 #include "app/ide/editor/agent_file_conflict_banner.h"
@@ -86,20 +87,15 @@ DevelopmentEditorWidget::DevelopmentEditorWidget(ControllerIdeSession &session, 
     column->addWidget(pane, 1);
 
     connect(m_session, &ChangeNotifier::changed, this, [this] { onSessionChanged(); });
+    ORVANE_ASSERT(m_sources.assistant && m_sources.project && m_sources.actions);
     for (const QPointer<ChangeNotifier> &source : std::as_const(m_sources.watched)) {
         if (source)
-            connect(source, &ChangeNotifier::changed, this, [this] {
-                noteSelectedStamp();
-                scheduleRebuild();
-            });
+            connect(source, &ChangeNotifier::changed, this, [this] { onSourceChanged(); });
     }
     if (m_sources.findInFile)
-        connect(m_sources.findInFile, &ChangeNotifier::changed, this, [this] { scheduleRebuild(); });
+        connect(m_sources.findInFile, &ChangeNotifier::changed, this, [this] { onSourceChanged(); });
     if (m_sources.editorSurface)
-        connect(m_sources.editorSurface, &ChangeNotifier::changed, this, [this] {
-            noteSelectedStamp();
-            scheduleRebuild();
-        });
+        connect(m_sources.editorSurface, &ChangeNotifier::changed, this, [this] { onSourceChanged(); });
     m_lastLocalContentWrite = session.localContentWriteRevision();
     m_stampPath = session.activeFilePath();
     m_lastStamp = m_stampPath ? session.pathContentStamp(*m_stampPath) : 0;
@@ -123,10 +119,47 @@ QString DevelopmentEditorWidget::tooLargeText()
 
 bool DevelopmentEditorWidget::streaming() const
 {
-    return m_sources.isAnyChatStreaming && m_sources.isAnyChatStreaming();
+    return m_sources.assistant->isAnyChatStreaming();
 }
 
-bool DevelopmentEditorWidget::canEdit() const { return !m_sources.canEditProject || m_sources.canEditProject(); }
+bool DevelopmentEditorWidget::canEdit() const { return m_sources.project->canEditProject(); }
+
+DevelopmentEditorWidget::Shown DevelopmentEditorWidget::shownNow() const
+{
+    Shown shown;
+    const std::optional<ProjectModel> project = m_sources.project->project();
+    shown.projectId = project ? project->uid : QString();
+    shown.aiPanelOnLeft = m_sources.project->aiPanelOnLeft();
+    shown.canDelete = m_sources.project->canDeleteProject();
+    shown.canEdit = canEdit();
+    shown.theme = m_sources.project->themeId();
+    shown.filesLoading = m_sources.assistant->filesLoading();
+    shown.streaming = streaming();
+    shown.path = m_session ? m_session->activeFilePath() : std::nullopt;
+    if (shown.path) {
+        const QString path = QString(*shown.path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QList<FileModel> files = m_sources.assistant->effectiveFileModels();
+        const auto entry =
+            std::find_if(files.cbegin(), files.cend(), [&path](const FileModel &file) { return file.path == path; });
+        if (entry != files.cend())
+            shown.file = *entry;
+        shown.assistantText = m_sources.assistant->contentForPath(path);
+        shown.sessionContent = m_sources.assistant->hasSessionContentForPath(path);
+    }
+    if (const QPointer<ControllerFindInFile> &find = m_sources.findInFile) {
+        shown.findController = find->findController();
+        shown.findActive = find->isActive();
+    }
+    return shown;
+}
+
+void DevelopmentEditorWidget::onSourceChanged()
+{
+    noteSelectedStamp();
+    if (m_shown && shownNow() == *m_shown)
+        return;
+    scheduleRebuild();
+}
 
 int DevelopmentEditorWidget::contentStamp(const std::optional<QString> &path) const
 {
@@ -216,7 +249,8 @@ void DevelopmentEditorWidget::rebuild()
     if (!m_session || m_building)
         return;
     m_building = true;
-    const std::optional<ProjectModel> project = m_sources.project ? m_sources.project() : std::nullopt;
+    m_shown = shownNow();
+    const std::optional<ProjectModel> project = m_sources.project->project();
     const QString projectId = project ? project->uid : QString();
     if (_lastProjectId != projectId) {
         _lastProjectId = projectId;
@@ -241,7 +275,7 @@ void DevelopmentEditorWidget::rebuild()
 void DevelopmentEditorWidget::rebuildHeader()
 {
     const bool aiCollapsed = m_session->aiPanelCollapsed();
-    const bool aiLeft = m_sources.aiPanelOnLeft && m_sources.aiPanelOnLeft();
+    const bool aiLeft = m_sources.project->aiPanelOnLeft();
     const bool explorerCollapsed = m_session->explorerCollapsed();
     if (!m_headerBar) {
         const QPointer<ControllerIdeSession> session = m_session;
@@ -266,10 +300,7 @@ void DevelopmentEditorWidget::rebuildHeader()
         search.icon = QStringLiteral("search");
         m_search = new IdePanelHeaderIconButton(
             search,
-            [this] {
-                if (m_sources.revealFindInFiles)
-                    m_sources.revealFindInFiles();
-            },
+            [this] { m_sources.actions->revealFindInFiles(); },
             this);
         m_rightAiToggle = new IdeSidebarToggleButton(IdeSidebarToggleSide::right, QStringLiteral("Show AI assistant"),
                                                      [session] {
@@ -323,7 +354,7 @@ void DevelopmentEditorWidget::rebuildFindBar()
 
 void DevelopmentEditorWidget::rebuildExportButton()
 {
-    const bool allowed = m_sources.canDeleteProject && m_sources.canDeleteProject();
+    const bool allowed = m_sources.project->canDeleteProject();
     const bool shownBusy = m_export && !m_export->isPressEnabled();
     if (m_export && allowed && shownBusy == _isExporting)
         return;
@@ -409,13 +440,13 @@ DevelopmentEditorBodyRules::Facts DevelopmentEditorWidget::factsFor(const std::o
 
 void DevelopmentEditorWidget::rebuildBody(const std::optional<QString> &path)
 {
-    const bool filesLoading = m_sources.filesLoading && m_sources.filesLoading();
-    const QList<FileModel> files = m_sources.effectiveFileModels ? m_sources.effectiveFileModels() : QList<FileModel>();
+    const bool filesLoading = m_sources.assistant->filesLoading();
+    const QList<FileModel> files = m_sources.assistant->effectiveFileModels();
     const int stamp = contentStamp(path);
     QString text = m_content->_resolveEditorContent(stamp, files, filesLoading, path);
     // The user's unsaved edit always wins over the agent's live text.
-    if (path && streaming() && !m_session->editedContentForPath(*path) && m_sources.contentForPath) {
-        const QString live = m_sources.contentForPath(*path);
+    if (path && streaming() && !m_session->editedContentForPath(*path)) {
+        const QString live = m_sources.assistant->contentForPath(*path);
         if (!live.isEmpty())
             text = live;
     }
@@ -466,7 +497,7 @@ void DevelopmentEditorWidget::syncReviewBar(const std::optional<QString> &path)
     }
     // The bar's counts and chips follow the chosen editor theme.
     if (auto *bar = qobject_cast<EditorDiffReviewWidget *>(m_reviewBar.data())) {
-        const CodeEditorThemeId theme = m_sources.themeId ? m_sources.themeId() : CodeEditorThemeId::orvane;
+        const CodeEditorThemeId theme = m_sources.project->themeId();
         if (m_reviewBarTheme != theme) {
             m_reviewBarTheme = theme;
             bar->setDiffPalette(EditorDiffReviewWidget::paletteFromTheme(CodeEditorThemes::byId(theme)));
@@ -503,7 +534,7 @@ void DevelopmentEditorWidget::dropBody()
 
 QWidget *DevelopmentEditorWidget::makeBody(EditorHostBody body, const QString &path)
 {
-    const CodeEditorThemeId theme = m_sources.themeId ? m_sources.themeId() : CodeEditorThemeId::orvane;
+    const CodeEditorThemeId theme = m_sources.project->themeId();
     const QColor background = QColor::fromRgba(CodeEditorThemes::byId(theme).background);
     const std::optional<QString> root = m_session->projectRoot();
     auto *shell = new QWidget(this);
@@ -551,14 +582,13 @@ QWidget *DevelopmentEditorWidget::makeBody(EditorHostBody body, const QString &p
     case EditorHostBody::codeEditor: {
         if (body == EditorHostBody::docsSource)
             layout->addWidget(new DocsSourceModeBar(path, [this, path] { _setDocsSourceEditMode(path, false); }, shell));
-        DevelopmentCodeEditorBody *code = nullptr;
-        if (m_sources.codeEditor) {
-            code = m_sources.codeEditor(shell);
-        } else {
+        DevelopmentCodeEditorBody *code = m_sources.actions->codeEditor(shell);
+        if (!code) {
             auto *editor = new OrvaneRuruvEditorWidget(*m_session, m_sources.findInFile, shell);
             QList<QPointer<ChangeNotifier>> busy = m_sources.watched;
             busy.append(m_sources.longTask);
-            editor->setFocusReturnSources(m_sources.filesLoading, m_sources.longTaskActive, busy);
+            editor->setFocusReturnSources([assistant = m_sources.assistant] { return assistant->filesLoading(); },
+                                          [actions = m_sources.actions] { return actions->longTaskActive(); }, busy);
             code = editor;
         }
         code->setParent(shell);
@@ -584,7 +614,7 @@ void DevelopmentEditorWidget::bindCodeBody(const QString &path, const QString &t
 {
     if (!m_codeBody)
         return;
-    const CodeEditorThemeId theme = m_sources.themeId ? m_sources.themeId() : CodeEditorThemeId::orvane;
+    const CodeEditorThemeId theme = m_sources.project->themeId();
     // Library files outside the project are view-only.
     const bool readOnly = !canEdit() || DevelopmentEditorBodyRules::isExternalPath(path);
     m_codeBody->bind(path, text, theme, readOnly);
@@ -642,28 +672,26 @@ QCoro::Task<void> DevelopmentEditorWidget::closeUnsavedTab(QPointer<DevelopmentE
 
 void DevelopmentEditorWidget::_exportProject()
 {
-    if (_isExporting || !m_sources.canDeleteProject || !m_sources.canDeleteProject())
+    if (_isExporting || !m_sources.project->canDeleteProject())
         return;
     spawn(runExport(QPointer<DevelopmentEditorWidget>(this)), QStringLiteral("DevelopmentEditorWidget.export"));
 }
 
 QCoro::Task<void> DevelopmentEditorWidget::runExport(QPointer<DevelopmentEditorWidget> self)
 {
-    const std::optional<ProjectModel> project = self->m_sources.project ? self->m_sources.project() : std::nullopt;
+    const std::optional<ProjectModel> project = self->m_sources.project->project();
     const QString name = project ? project->name : QStringLiteral("App");
-    const QList<FileModel> files =
-        self->m_sources.effectiveFileModels ? self->m_sources.effectiveFileModels() : QList<FileModel>();
-    if (!self->m_sources.exportDialog || !self->m_sources.exportProject)
-        co_return;
-    const auto exportProject = self->m_sources.exportProject;
-    QCoro::Task<std::optional<QString>> asking = self->m_sources.exportDialog(self.data(), name);
+    const QList<FileModel> files = self->m_sources.assistant->effectiveFileModels();
+    // The actions outlive the zone for as long as the export runs.
+    const std::shared_ptr<DevelopmentEditorActions> actions = self->m_sources.actions;
+    QCoro::Task<std::optional<QString>> asking = actions->exportDialog(self.data(), name);
     const std::optional<QString> folder = co_await std::move(asking);
     if (!self || !folder)
         co_return;
     self->_isExporting = true;
     self->rebuildExportButton();
     try {
-        QCoro::Task<void> exporting = exportProject(self.data(), *folder, files, name);
+        QCoro::Task<void> exporting = actions->exportProject(self.data(), *folder, files, name);
         co_await std::move(exporting);
     } catch (...) {
         if (self) {

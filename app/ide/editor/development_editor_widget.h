@@ -24,6 +24,7 @@ class ControllerIdeSession;
 class DevelopmentCodeEditorBody;
 class DevelopmentEditorContent;
 class DevelopmentOpenFileTabs;
+class FindController;
 class FindInFileRuruvBarWidget;
 class IdePanelHeaderIconButton;
 
@@ -86,6 +87,28 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What the zone shows of its sources. A notification of a source that
+    // leaves it as it was redraws nothing.
+    struct Shown {
+        QString projectId;
+        bool aiPanelOnLeft = false;
+        bool canDelete = false;
+        bool canEdit = true;
+        CodeEditorThemeId theme = CodeEditorThemeId::orvane;
+        bool filesLoading = false;
+        bool streaming = false;
+        std::optional<QString> path;
+        // The selected file as the assistant has it.
+        std::optional<FileModel> file;
+        QString assistantText;
+        bool sessionContent = false;
+        const FindController *findController = nullptr;
+        bool findActive = false;
+        friend bool operator==(const Shown &, const Shown &) = default;
+    };
+    Shown shownNow() const;
+    void onSourceChanged();
+
     void syncReviewBar(const std::optional<QString> &path);
     void placeReviewBar();
     void scheduleRebuild();
@@ -111,6 +134,8 @@ private:
     QPointer<ControllerIdeSession> m_session;
     DevelopmentEditorSources m_sources;
     std::unique_ptr<DevelopmentEditorContent> m_content;
+    // What the last build showed.
+    std::optional<Shown> m_shown;
 
     std::optional<QString> _lastProjectId;
     bool _isExporting = false;

@@ -78,14 +78,12 @@ TEST_F(EditorDiffReviewHost, TheBarFloatsOverTheCodeEditorWhileTheReviewIsOpen)
 TEST_F(EditorDiffReviewHost, TheBarsColoursFollowTheEditorTheme)
 {
     project.session.openDiffReview(path);
-    auto theme = std::make_shared<CodeEditorThemeId>(CodeEditorThemeId::dracula);
-    DevelopmentEditorSources sources = editorHostSources(project.world);
-    sources.themeId = [theme] { return *theme; };
-    auto editor = showEditor(std::move(sources));
+    project.world->theme = CodeEditorThemeId::dracula;
+    auto editor = showEditor(editorHostSources(project.world));
 
     for (const CodeEditorThemeId chosen : {CodeEditorThemeId::dracula, CodeEditorThemeId::oneDarkPro}) {
         SCOPED_TRACE(int(chosen));
-        *theme = chosen;
+        project.world->theme = chosen;
         project.world->assistant.notifyListeners();
         reviewHostSettle();
         auto *bar = qobject_cast<EditorDiffReviewWidget *>(editor->reviewBar());

@@ -1,5 +1,6 @@
 #include "app/core/after_frame.h"
 #include "app/ide/editor/agent_file_conflict_banner.h"
+#include "app/ide/editor/app_development_editor_actions.h"
 #include "app/ide/editor/binary_asset_editor_placeholder.h"
 #include "app/ai/blocks/chat_mermaid_preview_helper.h"
 #include "app/ide/editor/development_code_editor_body.h"
@@ -9,9 +10,12 @@
 #include "app/ide/editor/editor_agent_conflict_helper.h"
 #include "app/ide/editor/file_type_skeleton_widget.h"
 #include "app/ide/editor/missing_file_editor_placeholder.h"
+#include "app/ide/find/controller_find_in_files.h"
+#include "app/ide/ide_task_progress_helper.h"
 #include "app/ui/frame_ticker.h"
 #include "app/ui/ide_panel_header.h"
 #include "app/ui/ide_reorderable_horizontal_strip.h"
+#include "app/ui/orvane_ink_well.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_cloud_file_routes.h"
@@ -21,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -64,9 +69,8 @@ private:
 struct EditorHost {
     explicit EditorHost(EditorHostProject &project)
     {
-        DevelopmentEditorSources sources = editorHostSources(project.world);
-        sources.codeEditor = [](QWidget *parent) { return new RecordingCodeBody(parent); };
-        widget = std::make_unique<DevelopmentEditorWidget>(project.session, std::move(sources));
+        project.world->codeEditor = [](QWidget *parent) { return new RecordingCodeBody(parent); };
+        widget = std::make_unique<DevelopmentEditorWidget>(project.session, editorHostSources(project.world));
         widget->resize(900, 600);
         widget->show();
     }
@@ -376,6 +380,71 @@ TEST_F(EditorHostTest, WhileAChatStreamsThreeAgentWritesReloadOnce1500msAfterThe
     EXPECT_EQ(host.code()->text(), QStringLiteral("v3"));
     clock.advance(5000);
     EXPECT_EQ(host.widget->streamReloadCount(), 1);
+}
+
+// A notification of the assistant, the project, the lock, the settings or
+// the account redraws the zone only when something it shows changed.
+TEST_F(EditorHostTest, ASourceNotificationRedrawsOnlyWhatTheZoneShows)
+{
+    const QString path = QStringLiteral("lib/main.dart");
+    struct Case {
+        const char *name;
+        std::function<void(EditorHostWorld &)> change;
+        bool redraws;
+    };
+    const QList<Case> cases{
+        {"nothing", [](EditorHostWorld &) {}, false},
+        {"what is not shown",
+         [](EditorHostWorld &w) {
+             w.autoSave = false;
+             w.applyingGitWrite = true;
+         },
+         false},
+        {"another file's entry",
+         [](EditorHostWorld &w) { w.files.append(FileModel{.path = QStringLiteral("lib/other.dart")}); }, false},
+        {"the selected file's entry", [path](EditorHostWorld &w) { w.files.append(FileModel{.path = path}); }, true},
+        {"the assistant's text of it",
+         [path](EditorHostWorld &w) { w.assistantContent.insert(path, QStringLiteral("agent")); }, true},
+        {"the edit right", [](EditorHostWorld &w) { w.canEdit = false; }, true},
+        {"the delete right", [](EditorHostWorld &w) { w.canDelete = false; }, true},
+        {"the theme", [](EditorHostWorld &w) { w.theme = CodeEditorThemeId::dracula; }, true},
+        {"the project", [](EditorHostWorld &w) { w.project = ProjectModel{.uid = QStringLiteral("p2")}; }, true},
+        {"the streaming", [](EditorHostWorld &w) { w.streaming = true; }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorHostProject shown;
+        shown.write(path, "disk");
+        shown.select({path}, path);
+        EditorHost host(shown);
+        settle();
+        ASSERT_NE(host.code(), nullptr);
+        const QPointer<RecordingCodeBody> before = host.code();
+        const int binds = before->binds;
+        c.change(*shown.world);
+        for (int i = 0; i < 3; ++i) {
+            shown.world->assistant.notifyListeners();
+            settle();
+        }
+        EXPECT_EQ(!before || before->binds > binds, c.redraws);
+    }
+}
+
+// The header's search shows the find-in-files panel, through the program's
+// actions as through a test's.
+TEST_F(EditorHostTest, TheHeadersSearchRevealsFindInFiles)
+{
+    EditorHost host(project);
+    ASSERT_NE(host.widget->searchButton(), nullptr);
+    QTest::mouseClick(host.widget->searchButton()->inkWell(), Qt::LeftButton);
+    EXPECT_EQ(project.world->findInFilesReveals, 1);
+
+    ControllerFindInFiles findInFiles;
+    ControllerIdeTask longTask;
+    AppDevelopmentEditorActions actions({findInFiles, longTask});
+    actions.revealFindInFiles();
+    EXPECT_TRUE(findInFiles.isVisible());
+    EXPECT_EQ(actions.codeEditor(host.widget.get()), nullptr);
 }
 
 TEST_F(EditorHostTest, TheAgentsLiveTextNeverBeatsAnUnsavedEdit)

@@ -26,15 +26,15 @@ protected:
     void open(const QString &path, bool autoSave = false)
     {
         project.world->autoSave = autoSave;
-        DevelopmentEditorSources sources = editorHostSources(project.world);
-        sources.writeText = [world = project.world](QString text, QString root, QString relative, bool flushToDisk) {
+        project.world->writeText = [world = project.world.get()](QString text, QString root, QString relative,
+                                                                 bool flushToDisk) {
             world->writes.append({text, relative, flushToDisk});
             return ProjectWorkspaceHelper::writeTextFileUnlessDestructive(std::move(text), std::move(root),
                                                                           std::move(relative), false, true,
                                                                           flushToDisk);
         };
         project.select({path}, path);
-        zone = std::make_unique<DevelopmentEditorWidget>(project.session, std::move(sources));
+        zone = std::make_unique<DevelopmentEditorWidget>(project.session, editorHostSources(project.world));
         zone->resize(900, 600);
         zone->show();
         QApplication::setActiveWindow(zone.get());

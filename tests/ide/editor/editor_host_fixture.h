@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace orvane::test {
@@ -39,6 +40,12 @@ struct EditorHostWorld {
     int exportCalls = 0;
     std::shared_ptr<detail::SharedOutcome<void>> exportGate;
     std::optional<QString> exportFolder = QStringLiteral("/tmp/exports");
+    CodeEditorThemeId theme = CodeEditorThemeId::orvane;
+    int findInFilesReveals = 0;
+    // Replaces the recorded write above; the project's own writer, say.
+    std::function<QCoro::Task<bool>(QString text, QString root, QString path, bool flush)> writeText;
+    // The code editor body; none: the zone's own.
+    std::function<DevelopmentCodeEditorBody *(QWidget *parent)> codeEditor;
     // Fires as the assistant's controller would during a turn.
     ChangeNotifier assistant;
 };
@@ -71,27 +78,60 @@ inline QCoro::Task<std::optional<QString>> editorHostExportDialog(std::optional<
     co_return folder;
 }
 
+// The three parts of the editor zone's sources over one world.
+class EditorHostWorldSources final : public DevelopmentEditorAssistant,
+                                     public DevelopmentEditorProject,
+                                     public DevelopmentEditorActions {
+public:
+    explicit EditorHostWorldSources(std::shared_ptr<EditorHostWorld> world) : m_world(std::move(world)) {}
+
+    bool isAnyChatStreaming() override { return m_world->streaming; }
+    QList<FileModel> effectiveFileModels() override { return m_world->files; }
+    bool filesLoading() override { return m_world->filesLoading; }
+    QString contentForPath(const QString &path) override { return m_world->assistantContent.value(path); }
+    bool hasSessionContentForPath(const QString &path) override { return m_world->sessionContent.contains(path); }
+
+    std::optional<ProjectModel> project() override { return m_world->project; }
+    bool canEditProject() override { return m_world->canEdit; }
+    bool canDeleteProject() override { return m_world->canDelete; }
+    std::optional<bool> isApplyingGitWrite() override { return m_world->applyingGitWrite; }
+    void noteRestoredClean() override { ++m_world->restoredClean; }
+    CodeEditorThemeId themeId() override { return m_world->theme; }
+    bool cloudAutoSaveEnabled() override { return m_world->autoSave; }
+    bool aiPanelOnLeft() override { return false; }
+
+    QCoro::Task<bool> writeText(QString text, QString root, QString path, bool flush) override
+    {
+        if (m_world->writeText)
+            return m_world->writeText(std::move(text), std::move(root), std::move(path), flush);
+        return editorHostWrite(m_world, std::move(text), std::move(root), std::move(path), flush);
+    }
+    void revealFindInFiles() override { ++m_world->findInFilesReveals; }
+    QCoro::Task<std::optional<QString>> exportDialog(QWidget *, QString) override
+    {
+        return editorHostExportDialog(m_world->exportFolder);
+    }
+    QCoro::Task<void> exportProject(QWidget *, QString, QList<FileModel>, QString) override
+    {
+        return editorHostExport(m_world);
+    }
+    bool longTaskActive() override { return false; }
+    DevelopmentCodeEditorBody *codeEditor(QWidget *parent) override
+    {
+        return m_world->codeEditor ? m_world->codeEditor(parent) : nullptr;
+    }
+
+private:
+    std::shared_ptr<EditorHostWorld> m_world;
+};
+
 inline DevelopmentEditorSources editorHostSources(const std::shared_ptr<EditorHostWorld> &world)
 {
+    auto parts = std::make_shared<EditorHostWorldSources>(world);
     DevelopmentEditorSources s;
-    s.isAnyChatStreaming = [world] { return world->streaming; };
-    s.effectiveFileModels = [world] { return world->files; };
-    s.filesLoading = [world] { return world->filesLoading; };
-    s.contentForPath = [world](const QString &path) { return world->assistantContent.value(path); };
-    s.hasSessionContentForPath = [world](const QString &path) { return world->sessionContent.contains(path); };
-    s.project = [world] { return world->project; };
-    s.canEditProject = [world] { return world->canEdit; };
-    s.canDeleteProject = [world] { return world->canDelete; };
-    s.isApplyingGitWrite = [world] { return world->applyingGitWrite; };
-    s.noteRestoredClean = [world] { ++world->restoredClean; };
-    s.themeId = [] { return CodeEditorThemeId::orvane; };
-    s.cloudAutoSaveEnabled = [world] { return world->autoSave; };
-    s.aiPanelOnLeft = [] { return false; };
-    s.writeText = [world](QString text, QString root, QString path, bool flush) {
-        return editorHostWrite(world, std::move(text), std::move(root), std::move(path), flush);
-    };
-    s.exportDialog = [world](QWidget *, QString) { return editorHostExportDialog(world->exportFolder); };
-    s.exportProject = [world](QWidget *, QString, QList<FileModel>, QString) { return editorHostExport(world); };
+    s.assistant = parts;
+    s.project = parts;
+    s.actions = parts;
     s.watched = {&world->assistant};
     return s;
 }

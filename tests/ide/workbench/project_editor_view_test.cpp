@@ -14,6 +14,7 @@
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_modal_routes.h"
 #include "app/ide/workbench/project_editor_view.h"
+#include "app/project/project_workspace_helper.h"
 #include "app/ui/orvane_toolbar_back_button.h"
 #include "scrivet/core/scrivet_controller.h"
 #include "scrivet/native/scrivet_bootstrap_helper.h"
@@ -85,15 +86,17 @@ protected:
                 co_return QStringList{QStringLiteral("README.md"), QStringLiteral("app/page.tsx")};
             };
         parts.explorerPaths.invalidate = [](const QString &) {};
-        DevelopmentEditorSources sources = editorHostSources(world);
         if (!recordWrites)
-            sources.writeText = {};
+            world->writeText = [](QString text, QString root, QString path, bool flush) {
+                return ProjectWorkspaceHelper::writeTextFileUnlessDestructive(std::move(text), std::move(root),
+                                                                              std::move(path), false, true, flush);
+            };
         else
-            sources.writeText = [this](QString text, QString, QString path, bool) -> QCoro::Task<bool> {
+            world->writeText = [this](QString text, QString, QString path, bool) -> QCoro::Task<bool> {
                 writes.append({path, text});
                 return writtenNow(writesSucceed);
             };
-        parts.editorSources = std::move(sources);
+        parts.editorSources = editorHostSources(world);
         view = std::make_unique<ProjectEditorView>(std::move(parts));
         view->resize(1600, 900);
         view->show();
