@@ -482,8 +482,17 @@ TEST_F(ReplyRoadTest, AReplyIsWalkedAndItsChangeReviewedByKeyboardAlone)
         }
         return bar && bar->acceptChip()->isEnabled();
     }));
-    // The review's chips take Enter as a button does.
-    QTest::keyClick(bar->acceptChip(), Qt::Key_Return);
+    // The opened file holds the keyboard, where Tab indents; Ctrl+Tab leaves
+    // the code for the review bar over it, Tab goes on to "Accept all",
+    // which takes Return as a button does.
+    ASSERT_TRUE(pumpUntil([&] { return bar->parentWidget()->isAncestorOf(QApplication::focusWidget()); }))
+        << focusName();
+    pressOnKeyboard(window, Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), bar->rejectChip()) << focusName();
+    pressOnKeyboard(window, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), bar->acceptChip()) << focusName();
+    EXPECT_TRUE(OrvaneFocusRing::isShownOn(bar->acceptChip()));
+    pressOnKeyboard(window, Qt::Key_Return);
     EXPECT_TRUE(pumpUntil([&] { return !session.hasPendingAiDiffReview(path); }));
     EXPECT_EQ(readWorkspaceFile(project->uid, path), after);
 }

@@ -3,17 +3,19 @@
 #include "app/ai/blocks/ai_chat_user_layout_change_notification.h"
 #include "app/ai/blocks/ai_explore_group_helper.h"
 #include "app/ai/blocks/ai_explore_line_widget.h"
+#include "app/ai/blocks/ai_tap_row_widget.h"
 #include "app/ai/blocks/ai_work_log_duration_helper.h"
 #include "app/ai/blocks/ai_work_log_expansion_store.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
-#include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_shimmer.h"
 #include "app/ui/theme_values.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <array>
@@ -42,6 +44,37 @@ void exploreGroupStyleHeaderLabel(QLabel *label, const QWidget *context)
     palette.setColor(QPalette::WindowText, rgba(OrvaneColors::faintText));
     label->setPalette(palette);
 }
+
+// The group's header: one control holding its label and chevron, so Tab
+// stops on it and the ring shows what Return or Space will toggle.
+class ExploreGroupHeaderRow : public AiTapRowWidget {
+public:
+    ExploreGroupHeaderRow(QWidget *row, QWidget *parent) : AiTapRowWidget(parent)
+    {
+        OrvaneFocusRing::track();
+        auto *layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(row);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        AiTapRowWidget::paintEvent(event);
+        QPainter painter(this);
+        OrvaneFocusRing::paintIfShown(this, painter, QRectF(rect()), 4);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        AiTapRowWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        AiTapRowWidget::focusOutEvent(event);
+        update();
+    }
+};
 
 } // namespace
 
@@ -79,8 +112,8 @@ AiExploreGroupWidget::AiExploreGroupWidget(const QList<AiExploreActivity> &explo
     rowLayout->addWidget(m_chevron);
     rowLayout->addStretch(1);
 
-    m_header = new OrvaneClickable(row, Qt::PointingHandCursor, this);
-    connect(m_header, &OrvaneClickable::tapped, this, &AiExploreGroupWidget::_toggleExpanded);
+    m_header = new ExploreGroupHeaderRow(row, this);
+    connect(m_header, &AiTapRowWidget::tapped, this, &AiExploreGroupWidget::_toggleExpanded);
     layout->addWidget(m_header);
 
     m_linesBox = new QWidget(this);

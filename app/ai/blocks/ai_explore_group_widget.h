@@ -14,7 +14,7 @@ class QVBoxLayout;
 namespace orvane {
 
 class AiExploreLineWidget;
-class OrvaneClickable;
+class AiTapRowWidget;
 
 // A collapsible group of the agent's explore actions with a counted header.
 class AiExploreGroupWidget : public QWidget {
@@ -31,8 +31,9 @@ public:
 
     bool isExpanded() const { return m_expanded; }
     const std::optional<QString> &storeKey() const { return m_storeKey; }
-    // None for an empty group, which shows nothing.
-    OrvaneClickable *headerRow() const { return m_header; }
+    // None for an empty group, which shows nothing. A Tab stop with the
+    // focus ring; Return or Space toggles it as a click does.
+    AiTapRowWidget *headerRow() const { return m_header; }
     QString headerText() const;
     bool isHeaderShimmering() const { return m_headerShimmering; }
     // Points down when expanded, right when collapsed.
@@ -48,7 +49,7 @@ private:
     std::optional<QString> m_storeKey;
     bool m_expanded = false;
     bool m_headerShimmering = false;
-    OrvaneClickable *m_header = nullptr;
+    AiTapRowWidget *m_header = nullptr;
     QLabel *m_headerLabel = nullptr;
     QLabel *m_chevron = nullptr;
     QWidget *m_linesBox = nullptr;

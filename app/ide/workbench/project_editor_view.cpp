@@ -179,6 +179,16 @@ void ProjectEditorView::installShortcuts()
     bind(IdeKeyBindingId::findInFile, [this] { findInFileIntent(); });
     bind(IdeKeyBindingId::findInFiles, [this] { findInFilesIntent(); });
     bind(IdeKeyBindingId::save, [this] { spawn(manualSave(), QStringLiteral("ProjectEditorView.manualSave")); });
+    // Not a key binding of the keymap: the fixed key that closes a tab,
+    // asking first when it holds an edit nothing else would save.
+    auto *closeTab = new QShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_W), this);
+    closeTab->setContext(Qt::WidgetWithChildrenShortcut);
+    closeTab->setAutoRepeat(false);
+    connect(closeTab, &QShortcut::activated, this, [this] {
+        const std::optional<QString> active = m_session ? m_session->activeFilePath() : std::nullopt;
+        if (active && m_editorHost)
+            m_editorHost->requestCloseTab(*active);
+    });
 }
 
 void ProjectEditorView::setLifecycle(ProjectEditorPageLifecycle *lifecycle)

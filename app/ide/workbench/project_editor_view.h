@@ -120,8 +120,13 @@ public:
     QWidget *currentBody() const;
     QWidget *workbench() const { return m_workbench; }
     CloudWorkspacePrepSkeleton *prepScreen() const { return m_prep; }
+    // The workbench's Tab stops as the page reads: the mode bar from left
+    // to right, then each pane of the shell from left to right, each from
+    // top to bottom.
+    QList<QWidget *> tabStopsInReadingOrder() const;
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     // Notes a key or button press while opening waits for the composer.
     bool eventFilter(QObject *watched, QEvent *event) override;
 

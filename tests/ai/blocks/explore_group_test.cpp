@@ -1,12 +1,16 @@
 #include "app/ai/blocks/ai_chat_user_layout_change_notification.h"
 #include "app/ai/blocks/ai_explore_group_widget.h"
 #include "app/ai/blocks/ai_explore_line_widget.h"
+#include "app/ai/blocks/ai_tap_row_widget.h"
 #include "app/ai/blocks/ai_work_log_expansion_store.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_shimmer.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/port_fakes.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -179,6 +183,39 @@ TEST_F(ExploreGroupTest, HeaderTapTogglesRemembersAndTellsTheTranscript)
     EXPECT_TRUE(host.group->lines().isEmpty());
     EXPECT_EQ(AiWorkLogExpansionStore::instance().expandedOrNull(key), false);
     EXPECT_EQ(host.window.notifications, 2);
+}
+
+// The header is reached with Tab, shows the ring, and Return or Space
+// toggles it as a click does.
+TEST_F(ExploreGroupTest, HeaderIsATabStopThatReturnAndSpaceToggle)
+{
+    LayoutChangeCatcher window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("Before"), &window);
+    layout->addWidget(before);
+    auto *group = new AiExploreGroupWidget({exploreGroupAction(AiExploreKind::fileRead, QStringLiteral("Read a.dart"))},
+                                           false, QStringLiteral("m1"), QStringLiteral("slot"), &window);
+    layout->addWidget(group);
+    window.resize(420, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus(Qt::OtherFocusReason);
+
+    QTest::keyClick(before, Qt::Key_Tab);
+    QWidget *header = group->headerRow();
+    ASSERT_EQ(QApplication::focusWidget(), header);
+    EXPECT_TRUE(OrvaneFocusRing::isShownOn(header));
+    const struct {
+        Qt::Key key;
+        bool expanded;
+    } presses[] = {{Qt::Key_Return, true}, {Qt::Key_Space, false}, {Qt::Key_Enter, true}};
+    for (const auto &press : presses) {
+        QTest::keyClick(header, press.key);
+        EXPECT_EQ(group->isExpanded(), press.expanded) << press.key;
+    }
+    EXPECT_EQ(group->lines().size(), 1);
+    EXPECT_EQ(window.notifications, 3);
 }
 
 TEST_F(ExploreGroupTest, GroupWithoutAKeyTogglesWithoutTouchingTheStore)

@@ -11,6 +11,7 @@
 #include "app/ide/ide_unsaved_changes_dialog.h"
 #include "app/ui/frame_ticker.h"
 #include "app/ui/orvane_button.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_modal_routes.h"
 #include "app/ide/workbench/project_editor_view.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -493,6 +495,147 @@ TEST_F(ProjectEditorViewTest, ClosingATabWithAnUnsavedEditAsksAndEachAnswerDoesW
         }
         settle();
     }
+}
+
+// Ctrl+W closes the shown tab; over an unsaved edit the dialog is answered
+// by keyboard alone: Return takes "Save and continue", Shift+Tab reaches
+// "Continue without saving" with its ring, Escape keeps the tab.
+TEST_F(ProjectEditorViewTest, CtrlWClosesTheShownTabAndItsQuestionIsAnsweredByKeyboard)
+{
+    const QString readme = QStringLiteral("README.md");
+    const QString original = QStringLiteral("# Shop\n");
+    const struct {
+        const char *name;
+        bool edit;
+        // Pressed in the dialog, in order.
+        QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        bool tabStays;
+        bool saved;
+    } cases[] = {
+        {"clean tab", false, {}, false, false},
+        {"Return", true, {{Qt::Key_Return, Qt::NoModifier}}, false, true},
+        {"Shift+Tab, Return", true, {{Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Return, Qt::NoModifier}}, false,
+         false},
+        {"Escape", true, {{Qt::Key_Escape, Qt::NoModifier}}, true, false},
+    };
+    world->autoSave = false;
+    makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai}, false);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write(readme, original.toUtf8());
+        session.reloadPathsFromDisk({readme});
+        settle();
+        QString typed = original;
+        if (c.edit) {
+            typed = typeOkIntoReadme();
+        } else {
+            clickRow(rowOf(readme));
+            ASSERT_NE(shownEditor(), nullptr);
+            shownEditor()->codeField()->setFocus(Qt::OtherFocusReason);
+        }
+        settle();
+        ASSERT_TRUE(session.openFilePaths().contains(readme));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        settle();
+        if (c.edit) {
+            ASSERT_TRUE(pumpUntil([&] {
+                settle();
+                return dialog() && QApplication::focusWidget() == dialogButton(IdeUnsavedChangesDialog::saveLabel);
+            })) << "Return answers with the default button";
+            for (const auto &[key, modifiers] : c.keys) {
+                QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+                settle();
+                if (key == Qt::Key_Backtab) {
+                    QWidget *without = dialogButton(IdeUnsavedChangesDialog::discardLabel);
+                    ASSERT_EQ(QApplication::focusWidget(), without);
+                    EXPECT_TRUE(OrvaneFocusRing::isShownOn(without));
+                }
+            }
+        }
+        ASSERT_TRUE(pumpUntil([&] {
+            settle();
+            return dialog() == nullptr && session.openFilePaths().contains(readme) == c.tabStays;
+        }));
+        EXPECT_EQ(onDisk(readme), c.saved ? typed : original);
+        EXPECT_EQ(session.isPathDirty(readme), c.tabStays);
+        if (c.tabStays) {
+            session.reloadPathsFromDisk({readme});
+            session.closeFile(readme);
+        }
+        settle();
+    }
+}
+
+// Tab walks the workbench as it reads: the mode bar from left to right,
+// then the panes from left to right, each from top to bottom; Ctrl+Tab
+// leaves the code, where Tab indents; the walk comes round to where it began.
+TEST_F(ProjectEditorViewTest, TabWalksTheWorkbenchInReadingOrder)
+{
+    makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
+    auto *chatField = new QLineEdit(view->chatPanel());
+    chatField->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    clickRow(rowOf(QStringLiteral("README.md")));
+    ASSERT_NE(shownEditor(), nullptr);
+    settle();
+    const QList<QWidget *> stops = view->tabStopsInReadingOrder();
+    ASSERT_GE(stops.size(), 4);
+    QWidget *first = stops.first();
+    first->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(view->modeBar()->isAncestorOf(first));
+
+    QList<QWidget *> walked{first};
+    QWidget *code = shownEditor()->codeField();
+    for (int step = 0; step < 200; ++step) {
+        QWidget *at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        QTest::keyClick(at, Qt::Key_Tab, at == code ? Qt::ControlModifier : Qt::NoModifier);
+        settle();
+        QWidget *now = QApplication::focusWidget();
+        if (now == first)
+            break;
+        ASSERT_FALSE(walked.contains(now)) << "a stop came twice: " << now->metaObject()->className();
+        walked.append(now);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), first) << "the walk comes round";
+    EXPECT_FALSE(session.isPathDirty(QStringLiteral("README.md"))) << "Ctrl+Tab left the code unchanged";
+
+    const auto paneOf = [&](const QWidget *stop) {
+        if (view->modeBar()->isAncestorOf(stop))
+            return 0;
+        if (view->explorerPane()->isAncestorOf(stop))
+            return 1;
+        if (view->editorHost()->isAncestorOf(stop))
+            return 2;
+        if (view->chatPanel()->isAncestorOf(stop))
+            return 3;
+        return 4;
+    };
+    int pane = 0;
+    QRect last;
+    for (QWidget *stop : walked) {
+        const int in = paneOf(stop);
+        ASSERT_LT(in, 4) << stop->metaObject()->className();
+        ASSERT_GE(in, pane) << "panes are walked left to right: " << stop->metaObject()->className();
+        const QRect at(stop->mapTo(view.get(), QPoint(0, 0)), stop->size());
+        if (in == pane && !last.isNull()) {
+            // Never back up a row; within a row, never back to the left.
+            const bool sameRow = at.top() < last.bottom() && last.top() < at.bottom();
+            EXPECT_FALSE(at.bottom() <= last.top()) << "above the last stop: " << stop->metaObject()->className();
+            if (sameRow) {
+                EXPECT_GT(at.left(), last.left()) << "left of the last stop: " << stop->metaObject()->className();
+            }
+        }
+        pane = in;
+        last = at;
+    }
+    EXPECT_TRUE(walked.contains(code));
+    EXPECT_TRUE(walked.contains(view->explorerPane()->tree()));
+    EXPECT_EQ(walked.last(), chatField);
 }
 
 // With auto-save on the closing tab's pending save is written as before,

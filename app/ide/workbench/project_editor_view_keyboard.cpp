@@ -1,0 +1,55 @@
+// How the keyboard walks the workbench.
+
+#include "app/ide/workbench/project_editor_view.h"
+
+#include "app/ide/workbench/ide_session_mode_bar_widget.h"
+#include "app/ide/workbench/project_editor_shell_widget.h"
+#include "app/ui/orvane_focus_ring.h"
+
+#include <QStackedWidget>
+
+namespace orvane {
+
+QList<QWidget *> ProjectEditorView::tabStopsInReadingOrder() const
+{
+    if (!m_workbench)
+        return {};
+    const QList<QWidget *> chain = OrvaneFocusRing::tabStopsIn(m_workbench);
+    // A pane of the shell is read as one column: the widget under the shell
+    // that holds the stop, whatever splitter or slot nests it.
+    const auto pane = [this](const QWidget *stop) -> const QWidget * {
+        const QWidget *column = stop;
+        while (column && column->parentWidget() && column->parentWidget() != m_shell) {
+            const QWidget *up = column->parentWidget();
+            if (up == m_editorHost || up == m_chatPanel || (m_explorer && up == m_explorer.data()))
+                return up;
+            column = up;
+        }
+        return column;
+    };
+    return OrvaneFocusRing::sortedByPlace(chain, [&](const QWidget *stop) {
+        if (m_modeBar && m_modeBar->isAncestorOf(stop))
+            return OrvaneFocusRing::Place{0, 0, stop->mapTo(m_modeBar, QPoint(0, 0)).x()};
+        if (!m_shell || !m_shell->isAncestorOf(stop))
+            return OrvaneFocusRing::Place{2, 0, 0};
+        const int column = pane(stop)->mapTo(m_shell, QPoint(0, 0)).x();
+        // A row is read by the top of what holds it: controls of one row
+        // differ in height, and a centred row puts the taller one higher.
+        const QWidget *holder = stop->parentWidget() ? stop->parentWidget() : stop;
+        const int row = holder->mapTo(m_shell, QPoint(0, 0)).y();
+        const int x = stop->mapTo(m_shell, QPoint(0, 0)).x();
+        return OrvaneFocusRing::Place{1, column, row * 100000 + x};
+    });
+}
+
+bool ProjectEditorView::focusNextPrevChild(bool next)
+{
+    if (!m_workbench || m_stack->currentWidget() != m_workbench)
+        return QWidget::focusNextPrevChild(next);
+    QWidget *target = OrvaneFocusRing::moveThrough(this, tabStopsInReadingOrder(), next);
+    if (!target)
+        return QWidget::focusNextPrevChild(next);
+    return true;
+}
+
+} // namespace orvane
