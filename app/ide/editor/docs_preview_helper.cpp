@@ -40,7 +40,8 @@ QString DocsPreviewHelper::markdownProse(const QString &text)
 {
     // Fence names are matched in any letter case, as the assistant's markup
     // reads them.
-    static const QRegularExpression reportFence(QStringLiteral("```orvane-report[^\\S\\n]*\\n[\\s\\S]*?(```|\\z)"),
+    // Only a closed report fence is the report's; an open one stays prose.
+    static const QRegularExpression reportFence(QStringLiteral("```orvane-report[^\\S\\n]*\\n[\\s\\S]*?```"),
                                                 QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression mermaidFence(QStringLiteral("```mermaid[^\\n]*\\n[\\s\\S]*?(```|\\z)"),
                                                  QRegularExpression::CaseInsensitiveOption);

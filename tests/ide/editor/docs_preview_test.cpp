@@ -221,6 +221,9 @@ TEST(DocsPreviewHelperTest, ReportFencesLeaveTheProseAndAnOpenOneStillParses)
     const QString plan = QStringLiteral("Launch plan.\n\n```mermaid\ngraph TD\nA-->B\n```\n\n"
                                         "```Orvane-Report \ntitle: Launch\nverdict: ready\n```\n");
     EXPECT_EQ(DocsPreviewHelper::markdownProse(plan), QStringLiteral("Launch plan."));
+    // A report still being written is not yet a report, so it reads as text.
+    EXPECT_EQ(DocsPreviewHelper::markdownProse(QStringLiteral("Notes.\n\n```orvane-report\ntitle: Draft\n")),
+              QStringLiteral("Notes.\n\n```orvane-report\ntitle: Draft"));
 
     const std::optional<AiReport> open =
         DocsPreviewHelper::parseReportContent(QStringLiteral("```orvane-report\ntitle: Q1 review\nverdict: ship it\n"));
