@@ -68,10 +68,14 @@ QCoro::Task<void> AiAssistantToolsCore::prepareContextCompactionForSend(QString 
     // Each step has its limit; a step that outlives it goes on, and a
     // summary that arrives late is still stored on its own chat.
     const std::optional<QString> target = compactionNonEmpty(chatId);
+    // The step's limit may end the wait after the controller is gone.
+    const std::weak_ptr<bool> alive = m_alive;
     QCoro::Task<void> sync = syncContextExclusionsToWindow(target);
     QCoro::Task<void> syncing = compactionStepWithin(std::move(sync), kCompactionSyncLimitMs,
                                                      QStringLiteral("prepareContextCompactionForSend sync"));
     co_await std::move(syncing);
+    if (alive.expired())
+        co_return;
     QCoro::Task<void> summary = _ensureConversationSummary(chatId);
     QCoro::Task<void> summarizing = compactionStepWithin(std::move(summary), kCompactionSummaryLimitMs,
                                                          QStringLiteral("prepareContextCompactionForSend summary"));
@@ -94,6 +98,7 @@ QCoro::Task<void> AiAssistantToolsCore::_ensureConversationSummary(QString chatI
     _summaryInFlight = true;
     _summaryChatId = chat->uid;
     _summaryChatIdsInFlight.insert(chat->uid);
+    const std::weak_ptr<bool> alive = m_alive;
     std::exception_ptr failure;
     try {
         QCoro::Task<void> summarizing = _ensureConversationSummaryForChat(*chat);
@@ -101,6 +106,8 @@ QCoro::Task<void> AiAssistantToolsCore::_ensureConversationSummary(QString chatI
     } catch (...) {
         failure = std::current_exception();
     }
+    if (alive.expired())
+        co_return;
     _summaryChatIdsInFlight.remove(chat->uid);
     _summaryInFlight = false;
     _summaryChatId.reset();
