@@ -89,10 +89,24 @@ QWidget *OrvaneTabOrderArea::stopPast(const QWidget *inner, bool next) const
         return OrvaneFocusRing::tabStopOutside(inner, from, next);
     }
     const qsizetype count = stops.size();
-    for (qsizetype step = 1; step < count; ++step) {
-        const qsizetype at = next ? (last + step) % count : (first - step + count) % count;
+    for (qsizetype at = next ? last + 1 : first - 1; at >= 0 && at < count; at += next ? 1 : -1) {
         if (!holds(inner, stops.at(at)))
             return stops.at(at);
+    }
+    // Past this area's own end the walk leaves it as its own Tab would,
+    // and comes round only when nothing lies outside.
+    QWidget *self = area();
+    QWidget *outside = nullptr;
+    if (const OrvaneTabOrderArea *around = enclosing(self))
+        outside = around->stopPast(self, next);
+    else
+        outside = OrvaneFocusRing::tabStopOutside(self, next ? stops.last() : stops.first(), next);
+    if (outside)
+        return outside;
+    for (qsizetype step = 0; step < count; ++step) {
+        QWidget *stop = stops.at(next ? step : count - 1 - step);
+        if (!holds(inner, stop))
+            return stop;
     }
     return nullptr;
 }

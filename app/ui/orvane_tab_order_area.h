@@ -33,9 +33,10 @@ public:
     // order, standing where the run's first stop stood.
     QList<QWidget *> order() const;
     // The stop Tab (`next`) or Shift+Tab reaches past everything inside
-    // `inner`, coming round; none when the order holds nothing outside
-    // `inner`. Where this order does not place `inner` (it is not in force),
-    // the window's chain decides.
+    // `inner`; past this order's own end, what lies outside the area (as
+    // its own Tab would go on), coming round when nothing does; none when
+    // nothing outside `inner` takes Tab. Where this order does not place
+    // `inner` (it is not in force), the window's chain decides.
     QWidget *stopPast(const QWidget *inner, bool next) const;
 
 private:
