@@ -1,6 +1,7 @@
 #include "app/ui/orvane_focus_ring.h"
 
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_tab_order_area.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -187,6 +188,10 @@ QWidget *OrvaneFocusRing::moveThrough(const QWidget *root, const QList<QWidget *
     QWidget *target = nullptr;
     if (to >= 0 && to < stops.size())
         target = stops.at(to);
+    else if (const OrvaneTabOrderArea *around = OrvaneTabOrderArea::enclosing(root))
+        // An enclosing area that reads in its own order decides where the
+        // walk goes on, so leaving `root` follows what the user reads.
+        target = around->stopPast(root, next);
     else
         target = tabStopOutside(root, next ? stops.last() : stops.first(), next);
     if (!target)

@@ -57,9 +57,11 @@ public:
     // the window holds no other.
     static QWidget *tabStopOutside(const QWidget *root, QWidget *from, bool next);
     // Tab inside a `root` that orders its own `stops`: focuses the stop after
-    // (or before) the focused one; past either end the window's chain goes
-    // on outside `root`, coming round when there is nothing else. The
-    // control focused, or none when the focus was on none of `stops`.
+    // (or before) the focused one; past either end the walk goes on in the
+    // reading order of the nearest enclosing `OrvaneTabOrderArea`, or
+    // without one in the window's chain outside `root`, coming round when
+    // there is nothing else. The control focused, or none when the focus was
+    // on none of `stops`.
     // `stops` ordered by `place` (a section, then a row and a column),
     // keeping their order among stops of the same place.
     using Place = std::tuple<int, int, int>;

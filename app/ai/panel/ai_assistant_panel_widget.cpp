@@ -74,6 +74,7 @@ AiAssistantPanelWidget::~AiAssistantPanelWidget()
 void AiAssistantPanelWidget::_init()
 {
     setObjectName(QStringLiteral("AiAssistantPanelWidget"));
+    _installTabOrder();
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, rgba(OrvaneColors::baseSurface));

@@ -130,6 +130,7 @@ private:
     void _jumpToBottom();
 
     // Keyboard.
+    void _installTabOrder();
     QList<QWidget *> _tabStopsInReadingOrder() const;
     // Scrolls the transcript until the control Tab reached is in view.
     void _revealInTranscript(QWidget *stop);

@@ -7,10 +7,18 @@
 #include "app/ai/panel/ai_chat_message_list.h"
 #include "app/ai/panel/ai_transcript_scroll_state.h"
 #include "app/ui/orvane_focus_ring.h"
+#include "app/ui/orvane_tab_order_area.h"
 
 #include <algorithm>
 
 namespace orvane {
+
+void AiAssistantPanelWidget::_installTabOrder()
+{
+    // An enclosing area that reads in its own order walks the panel's stops
+    // in this order, and takes the walk back past either end.
+    new OrvaneTabOrderArea(this, [this] { return _tabStopsInReadingOrder(); });
+}
 
 QList<QWidget *> AiAssistantPanelWidget::_tabStopsInReadingOrder() const
 {

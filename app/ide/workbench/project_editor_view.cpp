@@ -89,6 +89,7 @@ ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
     buildWorkbench(parts);
     m_stack->addWidget(m_workbench);
     m_stack->setCurrentWidget(m_workbench);
+    installTabOrder();
 
     ProjectEditorCommandHost::Parts host;
     host.session = m_session;

@@ -34,6 +34,7 @@ class IdeSessionModeBarWidget;
 class ProjectEditorPageLifecycle;
 class ControllerIdeSettings;
 class ProjectEditorShellWidget;
+class OrvaneTabOrderArea;
 
 // The page of an open project: Back and the version chip in the top row,
 // and below them the workbench shell: the explorer, the editor and the chat
@@ -122,7 +123,8 @@ public:
     CloudWorkspacePrepSkeleton *prepScreen() const { return m_prep; }
     // The workbench's Tab stops as the page reads: the mode bar from left
     // to right, then each pane of the shell from left to right, each from
-    // top to bottom.
+    // top to bottom; a pane that orders its own stops is walked in its
+    // order.
     QList<QWidget *> tabStopsInReadingOrder() const;
 
 protected:
@@ -131,6 +133,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void installTabOrder();
+    QList<QWidget *> stopsByPlace() const;
     void buildWorkbench(Parts &parts);
     void installShortcuts();
     void onBackPressed();
@@ -170,6 +174,7 @@ private:
     QList<QMetaObject::Connection> m_composerFocusWaits;
     DevelopmentEditorWidget *m_editorHost = nullptr;
     QWidget *m_chatPanel = nullptr;
+    OrvaneTabOrderArea *m_tabOrder = nullptr;
     // The panel widths every split of the page shares.
     IdeSessionSplitLayout m_splitLayout;
     ProjectEditorShellWidget *m_shell = nullptr;

@@ -5,14 +5,27 @@
 #include "app/ide/workbench/ide_session_mode_bar_widget.h"
 #include "app/ide/workbench/project_editor_shell_widget.h"
 #include "app/ui/orvane_focus_ring.h"
+#include "app/ui/orvane_tab_order_area.h"
 
 #include <QStackedWidget>
 
 namespace orvane {
 
+void ProjectEditorView::installTabOrder()
+{
+    // A panel of the workbench that orders its own stops (the assistant's)
+    // walks them as one block in here and hands its exits back.
+    m_tabOrder = new OrvaneTabOrderArea(this, [this] { return stopsByPlace(); });
+}
+
 QList<QWidget *> ProjectEditorView::tabStopsInReadingOrder() const
 {
-    if (!m_workbench)
+    return m_tabOrder ? m_tabOrder->order() : QList<QWidget *>();
+}
+
+QList<QWidget *> ProjectEditorView::stopsByPlace() const
+{
+    if (!m_workbench || m_stack->currentWidget() != m_workbench)
         return {};
     const QList<QWidget *> chain = OrvaneFocusRing::tabStopsIn(m_workbench);
     // A pane of the shell is read as one column: the widget under the shell

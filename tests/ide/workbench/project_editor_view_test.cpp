@@ -14,6 +14,7 @@
 #include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_modal_routes.h"
+#include "app/ui/orvane_tab_order_area.h"
 #include "app/ide/workbench/project_editor_view.h"
 #include "app/project/project_workspace_helper.h"
 #include "app/ui/orvane_toolbar_back_button.h"
@@ -35,13 +36,48 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace orvane;
 using namespace orvane::test;
 
 namespace {
+
+// A pane that orders its own stops as the assistant's panel does, by place
+// from top to bottom, and whose stops the window's chain holds upside down:
+// made bottom first, laid out top first.
+class SelfOrderedPane : public QWidget {
+public:
+    explicit SelfOrderedPane(QWidget *parent) : QWidget(parent)
+    {
+        for (int i = 0; i < 3; ++i)
+            m_made.append(new QLineEdit(this));
+        auto *column = new QVBoxLayout(this);
+        for (qsizetype i = m_made.size() - 1; i >= 0; --i)
+            column->addWidget(m_made.at(i));
+        new OrvaneTabOrderArea(this, [this] { return order(); });
+    }
+
+    QList<QWidget *> order() const
+    {
+        return OrvaneFocusRing::sortedByPlace(OrvaneFocusRing::tabStopsIn(this), [this](const QWidget *stop) {
+            return OrvaneFocusRing::Place{0, stop->mapTo(this, QPoint(0, 0)).y(), 0};
+        });
+    }
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        return OrvaneFocusRing::moveThrough(this, order(), next) || QWidget::focusNextPrevChild(next);
+    }
+
+private:
+    QList<QWidget *> m_made;
+};
 
 // A local project with README.md and app/page.tsx on disk, listed to the
 // explorer by a fake listing; writes are recorded, never made.
@@ -570,13 +606,16 @@ TEST_F(ProjectEditorViewTest, CtrlWClosesTheShownTabAndItsQuestionIsAnsweredByKe
 }
 
 // Tab walks the workbench as it reads: the mode bar from left to right,
-// then the panes from left to right, each from top to bottom; Ctrl+Tab
-// leaves the code, where Tab indents; the walk comes round to where it began.
+// then the panes from left to right, each from top to bottom; a pane that
+// orders its own stops is walked in its order and hands the walk back;
+// Ctrl+Tab leaves the code, where Tab indents; the walk comes round to where
+// it began, and Shift+Tab walks the same round backwards.
 TEST_F(ProjectEditorViewTest, TabWalksTheWorkbenchInReadingOrder)
 {
     makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
-    auto *chatField = new QLineEdit(view->chatPanel());
-    chatField->show();
+    auto *chatPane = new SelfOrderedPane(view->chatPanel());
+    (new QVBoxLayout(view->chatPanel()))->addWidget(chatPane);
+    chatPane->show();
     view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     clickRow(rowOf(QStringLiteral("README.md")));
@@ -585,23 +624,36 @@ TEST_F(ProjectEditorViewTest, TabWalksTheWorkbenchInReadingOrder)
     const QList<QWidget *> stops = view->tabStopsInReadingOrder();
     ASSERT_GE(stops.size(), 4);
     QWidget *first = stops.first();
-    first->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(view->modeBar()->isAncestorOf(first));
-
-    QList<QWidget *> walked{first};
     QWidget *code = shownEditor()->codeField();
-    for (int step = 0; step < 200; ++step) {
-        QWidget *at = QApplication::focusWidget();
-        ASSERT_NE(at, nullptr);
-        QTest::keyClick(at, Qt::Key_Tab, at == code ? Qt::ControlModifier : Qt::NoModifier);
-        settle();
-        QWidget *now = QApplication::focusWidget();
-        if (now == first)
-            break;
-        ASSERT_FALSE(walked.contains(now)) << "a stop came twice: " << now->metaObject()->className();
-        walked.append(now);
-    }
-    ASSERT_EQ(QApplication::focusWidget(), first) << "the walk comes round";
+
+    // Every stop once from `first` round to `first`, Tab or Shift+Tab.
+    const auto walkRound = [&](bool next) {
+        first->setFocus(Qt::OtherFocusReason);
+        QList<QWidget *> walked{first};
+        for (int step = 0; step < 200; ++step) {
+            QWidget *at = QApplication::focusWidget();
+            if (!at) {
+                ADD_FAILURE() << "nothing holds the focus";
+                break;
+            }
+            QTest::keyClick(at, Qt::Key_Tab,
+                            (at == code ? Qt::ControlModifier : Qt::NoModifier) |
+                                (next ? Qt::NoModifier : Qt::ShiftModifier));
+            settle();
+            QWidget *now = QApplication::focusWidget();
+            if (now == first)
+                break;
+            if (walked.contains(now)) {
+                ADD_FAILURE() << "a stop came twice: " << now->metaObject()->className();
+                break;
+            }
+            walked.append(now);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), first) << "the walk comes round";
+        return walked;
+    };
+    const QList<QWidget *> walked = walkRound(true);
     EXPECT_FALSE(session.isPathDirty(QStringLiteral("README.md"))) << "Ctrl+Tab left the code unchanged";
 
     const auto paneOf = [&](const QWidget *stop) {
@@ -635,7 +687,14 @@ TEST_F(ProjectEditorViewTest, TabWalksTheWorkbenchInReadingOrder)
     }
     EXPECT_TRUE(walked.contains(code));
     EXPECT_TRUE(walked.contains(view->explorerPane()->tree()));
-    EXPECT_EQ(walked.last(), chatField);
+    const QList<QWidget *> paneStops = chatPane->order();
+    ASSERT_EQ(paneStops.size(), 3);
+    EXPECT_EQ(walked.mid(walked.size() - paneStops.size()), paneStops) << "the pane's own order, last";
+
+    QList<QWidget *> back = walkRound(false);
+    ASSERT_FALSE(back.isEmpty());
+    std::reverse(back.begin() + 1, back.end());
+    EXPECT_EQ(back, walked) << "Shift+Tab walks the same round backwards";
 }
 
 // With auto-save on the closing tab's pending save is written as before,
