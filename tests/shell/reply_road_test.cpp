@@ -424,11 +424,14 @@ TEST_F(ReplyRoadTest, AReplyIsWalkedAndItsChangeReviewedByKeyboardAlone)
     ASSERT_FALSE(replyId.isEmpty());
     const QString after = readWorkspaceFile(project->uid, path);
     ASSERT_NE(after, before);
-    QWidget *reply = row(replyId);
-    ASSERT_NE(reply, nullptr);
-    auto *log = reply->findChild<AiCollapsibleActivityLogWidget *>();
-    ASSERT_NE(log, nullptr);
-    ASSERT_TRUE(log->isCollapsed());
+    // The list may build the reply's row again while the keys go in, so the
+    // row and its log are looked up afresh at each use.
+    const auto currentLog = [&]() -> AiCollapsibleActivityLogWidget * {
+        QWidget *reply = row(replyId);
+        return reply ? reply->findChild<AiCollapsibleActivityLogWidget *>() : nullptr;
+    };
+    ASSERT_NE(currentLog(), nullptr);
+    ASSERT_TRUE(currentLog()->isCollapsed());
 
     panel->window()->activateWindow();
     QWindow *window = panel->window()->windowHandle();
@@ -439,7 +442,11 @@ TEST_F(ReplyRoadTest, AReplyIsWalkedAndItsChangeReviewedByKeyboardAlone)
         return list->viewport()->rect().contains(box);
     };
     QStringList walked;
-    for (int step = 0; step < 20 && QApplication::focusWidget() != log->header(); ++step) {
+    const auto onLogHeader = [&] {
+        AiCollapsibleActivityLogWidget *log = currentLog();
+        return log && QApplication::focusWidget() == log->header();
+    };
+    for (int step = 0; step < 20 && !onLogHeader(); ++step) {
         pressOnKeyboard(window, Qt::Key_Backtab, Qt::ShiftModifier);
         QWidget *stop = QApplication::focusWidget();
         ASSERT_NE(stop, nullptr);
@@ -453,7 +460,7 @@ TEST_F(ReplyRoadTest, AReplyIsWalkedAndItsChangeReviewedByKeyboardAlone)
         const auto *button = qobject_cast<const QAbstractButton *>(stop);
         walked << (button && !button->text().isEmpty() ? button->text() : stop->metaObject()->className());
     }
-    ASSERT_EQ(QApplication::focusWidget(), log->header()) << walked.join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(onLogHeader()) << focusName() << " after " << walked.join(QStringLiteral(", ")).toStdString();
     // Read upwards: the rating below the reply's actions, the actions below its text.
     const qsizetype notHelpful = walked.indexOf(QStringLiteral("Not helpful"));
     const qsizetype helpful = walked.indexOf(QStringLiteral("Helpful"));
@@ -461,17 +468,22 @@ TEST_F(ReplyRoadTest, AReplyIsWalkedAndItsChangeReviewedByKeyboardAlone)
     EXPECT_TRUE(notHelpful == 0 && helpful == 1 && action > helpful) << walked.join(QStringLiteral(", ")).toStdString();
 
     pressOnKeyboard(window, Qt::Key_Return);
-    ASSERT_FALSE(log->isCollapsed());
-    const QList<AiFileDiffBlockWidget *> cards = reply->findChildren<AiFileDiffBlockWidget *>();
-    ASSERT_EQ(cards.size(), 1);
-    QWidget *cardHeader = cards.first()->header();
-    for (int step = 0; step < 12 && QApplication::focusWidget() != cardHeader; ++step) {
-        pumpUntil([&] { return cardHeader->isVisible(); }, 200);
+    ASSERT_NE(currentLog(), nullptr);
+    ASSERT_FALSE(currentLog()->isCollapsed());
+    ASSERT_EQ(row(replyId)->findChildren<AiFileDiffBlockWidget *>().size(), 1);
+    const auto cardHeader = [&]() -> QWidget * {
+        QWidget *reply = row(replyId);
+        auto *card = reply ? reply->findChild<AiFileDiffBlockWidget *>() : nullptr;
+        return card ? card->header() : nullptr;
+    };
+    for (int step = 0; step < 12 && QApplication::focusWidget() != cardHeader(); ++step) {
+        pumpUntil([&] { return cardHeader() && cardHeader()->isVisible(); }, 200);
         pressOnKeyboard(window, Qt::Key_Tab);
         ASSERT_TRUE(list->isAncestorOf(QApplication::focusWidget())) << focusName();
     }
-    ASSERT_EQ(QApplication::focusWidget(), cardHeader) << focusName();
-    EXPECT_TRUE(OrvaneFocusRing::isShownOn(cardHeader));
+    ASSERT_NE(cardHeader(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), cardHeader()) << focusName();
+    EXPECT_TRUE(OrvaneFocusRing::isShownOn(cardHeader()));
 
     pressOnKeyboard(window, Qt::Key_Return);
     EditorDiffReviewWidget *bar = nullptr;

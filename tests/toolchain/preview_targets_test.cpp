@@ -2,6 +2,7 @@
 #include "app/platform/app_exit_state.h"
 #include "app/toolchain/preview_lifecycle_helper.h"
 #include "app/toolchain/preview_target_platform_helper.h"
+#include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_toolchain_ports.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -54,6 +55,9 @@ TEST_F(PreviewLifecycleTest, AHangingOrFailingStopReturnsControl)
     clock.advance(1);
     ASSERT_TRUE(test::pumpUntil([&] { return run->done; }));
     EXPECT_FALSE(run->error);
+    // The abandoned stop still ends in its own time, so nothing of it outlives the test.
+    clock.advance(24 * 3600 * 1000);
+    test::processEvents(3);
 
     ide->stopWait = []() -> QCoro::Task<void> {
         throw std::runtime_error("gateway gone");
