@@ -175,8 +175,12 @@ QCoro::Task<void> AiAssistantToolsCore::_reconfigureContextAfterAssistantTurn(Tu
     std::optional<QString> chatId = m_core._resolvedBoundChatId(scope);
     if (!chatId || chatId->isEmpty())
         chatId = m_controller.chat()._selectedChatId;
+    // The compaction's limits may end its wait after the controller is gone.
+    const std::weak_ptr<bool> alive = m_alive;
     QCoro::Task<void> compaction = prepareContextCompactionForSend(chatId.value_or(QString()));
     co_await std::move(compaction);
+    if (alive.expired())
+        co_return;
     _refreshUsageChipSnapshot();
     m_core._notifyUsageChip();
     m_core._notifyUi();
