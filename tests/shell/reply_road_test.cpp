@@ -6,6 +6,7 @@
 #include "app/ai/blocks/ai_block_header_widget.h"
 #include "app/ai/blocks/ai_collapsible_activity_log_widget.h"
 #include "app/ai/blocks/ai_file_diff_block_widget.h"
+#include "app/ai/blocks/ai_work_log_expansion_store.h"
 #include "app/ai/blocks/code_diff_count_badge.h"
 #include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
 #include "app/ai/controller/ai_assistant_chat.h"
@@ -127,8 +128,12 @@ constexpr char kMainDartBefore[] = "void main() {\n  final greeting = 'Hello';\n
 
 class ReplyRoadTest : public ::testing::Test {
 protected:
+    // The demo's replies repeat their message ids from test to test, and the
+    // process remembers which work logs the user opened by id.
+    ReplyRoadTest() { AiWorkLogExpansionStore::instance().clear(); }
     ~ReplyRoadTest() override
     {
+        AiWorkLogExpansionStore::instance().clear();
         // The turn's after-work (the version saved, the queue's question to
         // the machine) ends before the program does. Each step starts the
         // next from an event already queued, so quiet counts only once the
