@@ -3,6 +3,7 @@
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/app_container.h"
 #include "app/core/clock.h"
+#include "app/platform/get_storage_helper.h"
 #include "app/platform/safe_process_helper.h"
 #include "app/shell/feature_hooks.h"
 #include "tests/fixtures/fake_clock.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,10 @@ protected:
     {
         appContainer().resetForTest();
         AppProcessExitHelper::resetForTest();
+        // The exit saves the process's local store: bind it to a folder that
+        // outlives the test, not one an earlier test removed.
+        static QTemporaryDir storageFolder;
+        runTask(GetStorageHelper::instance().initAt(storageFolder.path()));
         // The assistant's hand-over, as the start-up sets it.
         FeatureHooks::install();
         exits.clear();
