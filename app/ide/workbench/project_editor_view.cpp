@@ -43,6 +43,7 @@
 
 #include <QApplication>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -253,14 +254,16 @@ QWidget *ProjectEditorView::projectBody()
 
 void ProjectEditorView::showBody(QWidget *body)
 {
-    if (m_stack->currentWidget() != body)
+    const bool changed = m_stack->currentWidget() != body;
+    if (changed)
         m_stack->setCurrentWidget(body);
     if (body == m_workbench)
-        scheduleKeyboardFocus();
+        scheduleKeyboardFocus(changed);
 }
 
-void ProjectEditorView::scheduleKeyboardFocus()
+void ProjectEditorView::scheduleKeyboardFocus(bool bodyChanged)
 {
+    m_bodyChangedSinceFocusCheck = m_bodyChangedSinceFocusCheck || bodyChanged;
     if (m_focusCheckQueued)
         return;
     m_focusCheckQueued = true;
@@ -286,6 +289,8 @@ void ProjectEditorView::giveKeyboardFocus()
         return;
     const bool opening = !m_openFocusGiven;
     m_openFocusGiven = true;
+    const bool bodyChanged = m_bodyChangedSinceFocusCheck;
+    m_bodyChangedSinceFocusCheck = false;
     // The design surface hosts the panel elsewhere in the workbench.
     const QList<AiAssistantPanelWidget *> panels = m_workbench->findChildren<AiAssistantPanelWidget *>();
     if (opening) {
@@ -294,9 +299,12 @@ void ProjectEditorView::giveKeyboardFocus()
                 return;
         }
     }
+    // The page checks again whenever its project record changes: a button
+    // the user tabbed to in the shown workbench keeps the keyboard then.
     QWidget *focused = window()->focusWidget();
+    const bool userPlaced = !opening && !bodyChanged;
     const bool keeps = focused && focused->isVisible() && m_workbench->isAncestorOf(focused) &&
-                       focused->testAttribute(Qt::WA_InputMethodEnabled);
+                       (userPlaced || focused->testAttribute(Qt::WA_InputMethodEnabled));
     if (!keeps) {
         if (focused && !focused->isVisible())
             focused->clearFocus();
@@ -332,6 +340,14 @@ bool ProjectEditorView::eventFilter(QObject *watched, QEvent *event)
         static_cast<QWidget *>(watched)->window() == window())
         m_userInputSinceOpen = true;
     return QWidget::eventFilter(watched, event);
+}
+
+void ProjectEditorView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back from another page, the focus is wherever Qt left it.
+    if (m_stack->currentWidget() == m_workbench)
+        scheduleKeyboardFocus(true);
 }
 
 QWidget *ProjectEditorView::currentBody() const { return m_stack->currentWidget(); }

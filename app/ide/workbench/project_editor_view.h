@@ -131,6 +131,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
     // Notes a key or button press while opening waits for the composer.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void installTabOrder();
@@ -141,7 +142,7 @@ private:
     void onPopBlocked();
     void scheduleNoProjectCheck();
     void showBody(QWidget *body);
-    void scheduleKeyboardFocus();
+    void scheduleKeyboardFocus(bool bodyChanged);
     void giveKeyboardFocus();
     // The workbench, or the preparation screen while the cover is up.
     QWidget *projectBody();
@@ -170,6 +171,9 @@ private:
     // The first show of the workbench gave the keyboard (to the composer,
     // or to what holds it until the composer shows).
     bool m_openFocusGiven = false;
+    // The workbench came up in place of another body since the last check:
+    // what Qt gave the focus on the way is not the user's choice.
+    bool m_bodyChangedSinceFocusCheck = false;
     bool m_userInputSinceOpen = false;
     QList<QMetaObject::Connection> m_composerFocusWaits;
     DevelopmentEditorWidget *m_editorHost = nullptr;

@@ -772,3 +772,30 @@ TEST_F(ProjectEditorViewTest, KeysNeverReachAHiddenEditorAndTheShownWorkbenchHol
         settle();
     }
 }
+
+// The page looks at the focus again whenever its project record changes; a
+// button the user tabbed to keeps the keyboard through it, as the tree would
+// take it from anything but a text field only when the workbench comes up.
+TEST_F(ProjectEditorViewTest, AButtonTheUserTabbedToKeepsTheKeyboardWhenThePageRebuilds)
+{
+    makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    settle();
+    QWidget *button = nullptr;
+    for (QWidget *stop : view->tabStopsInReadingOrder()) {
+        if (qobject_cast<QAbstractButton *>(stop) && view->workbench()->isAncestorOf(stop) && stop->isVisible()) {
+            button = stop;
+            break;
+        }
+    }
+    ASSERT_NE(button, nullptr);
+    button->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i) {
+        view->rebuild();
+        clock.advance(FrameTicker::frameMs);
+        settle();
+    }
+    QWidget *holder = QApplication::focusWidget();
+    EXPECT_EQ(holder, button) << (holder ? holder->metaObject()->className() : "nothing");
+}
