@@ -71,10 +71,13 @@ std::optional<AiInterruptedTurnRecovery> AiCompletedAssistantMessage::_recovery(
     state.retryOffered = watched.delivery.canRetry;
     state.resumeOffered = watched.delivery.canResume;
     // Read, not watched: the reply's own text does not change under the row.
+    // The cached record alone would miss a thinking block cut off before it
+    // closed, which only the text shows, and the offer would then depend on
+    // whether the row was drawn before; the text's answer is remembered.
     const std::optional<ParsedAiChatDisplay> cached =
         AiCachedMessageContentWidget::peekShared(m_assistant, m_message, displayContent);
-    state.didNotFinish = cached ? AiAssistantDeliveryHelper::displayDidNotFinish(*cached)
-                                : AiAssistantDeliveryHelper::assistantContentDidNotFinish(m_message.content);
+    state.didNotFinish = (cached && AiAssistantDeliveryHelper::displayDidNotFinish(*cached))
+                         || AiAssistantDeliveryHelper::assistantContentDidNotFinish(m_message.content);
     const std::optional<AiInterruptedTurnRecovery::Offer> offer = AiInterruptedTurnRecovery::offerForStoredReply(state);
     if (!offer)
         return std::nullopt;

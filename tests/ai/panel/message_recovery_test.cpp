@@ -100,10 +100,15 @@ TEST_F(CompletedReplyRecoveryTest, TheActionRowCarriesTheOfferOfItsTurn)
     const QStringList plain = {QStringLiteral("Copy response"), QStringLiteral("Exclude from AI context"),
                                QStringLiteral("Fork chat from here")};
     const QList<Case> cases = {
-        {"a cut-off reply with an empty error", {prompt("u1"), reply("r1", kCutOffReply)}, std::nullopt,
-         QStringList{QStringLiteral("Continue")} + plain, AiInterruptedTurnRecovery::kFailedSentence},
+        // The display cache keeps the fuller record of a message id when a
+        // thinner text comes under it: once "Done." was drawn, the cut-off
+        // reply's cached record reads as finished; the offer follows its text.
+        {"a finished reply", {prompt("u1"), reply("r1", QStringLiteral("Done."))}, std::nullopt, plain,
+         std::nullopt},
         {"a cut-off reply, then a later user turn",
          {prompt("u1"), reply("r1", kCutOffReply), prompt("u2")}, std::nullopt, plain, std::nullopt},
+        {"a cut-off reply with an empty error", {prompt("u1"), reply("r1", kCutOffReply)}, std::nullopt,
+         QStringList{QStringLiteral("Continue")} + plain, AiInterruptedTurnRecovery::kFailedSentence},
         {"a recoverable failure", {prompt("u1", true), reply("r1", QStringLiteral("Done."))},
          QStringLiteral("connection reset"), QStringList{QStringLiteral("Retry")} + plain, std::nullopt},
         {"a failure the chat cannot resolve", {prompt("u1", true), reply("r1", QStringLiteral("Done."))},
@@ -112,8 +117,6 @@ TEST_F(CompletedReplyRecoveryTest, TheActionRowCarriesTheOfferOfItsTurn)
         {"an out-of-memory failure", {prompt("u1", true), reply("r1", QStringLiteral("Done."))},
          QStringLiteral("JavaScript heap out of memory"),
          QStringList{QStringLiteral("Change machine"), QStringLiteral("Retry")} + plain, std::nullopt},
-        {"a finished reply", {prompt("u1"), reply("r1", QStringLiteral("Done."))}, std::nullopt, plain,
-         std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,6 +125,10 @@ TEST_F(CompletedReplyRecoveryTest, TheActionRowCarriesTheOfferOfItsTurn)
         AiCompletedAssistantMessage row(assistant(), c.transcript.at(1));
         AiAssistantMessageActions *actions = actionsOf(row);
         ASSERT_NE(actions, nullptr);
+        const MessageModel &shown = c.transcript.at(1);
+        ASSERT_TRUE(driveUntil(
+            [&] { return AiCachedMessageContentWidget::peekShared(assistant(), shown, shown.content).has_value(); },
+            100));
         test::renderIfAsked(&row, QStringLiteral("reply_recovery_") + QString::number(&c - cases.data()));
         // Delete needs a turn the user may delete; it is not what this checks.
         QStringList labels = recoveryButtonLabels(*actions);
