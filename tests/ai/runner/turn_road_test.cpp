@@ -416,10 +416,18 @@ TEST_F(TurnRoadTest, ATurnFailingAfterItsControllerIsGoneNeverResumesIntoIt)
         const int polls = eventPolls();
         owner.setPromptText(kTurnRoadPrompt);
         auto sent = observe(owner.sendPrompt(kTurnRoadPrompt));
+        // The error stands on the composer only until the failed turn has
+        // settled, which can follow within one frame: the panel hears of it
+        // when it is set.
+        bool failureShown = false;
+        const QMetaObject::Connection shown = QObject::connect(&owner, &ChangeNotifier::changed, [&] {
+            failureShown = failureShown || owner.composerError().has_value();
+        });
         if (c.logHeld)
             ASSERT_TRUE(driveUntil([&] { return eventPolls() > polls; }, 1000));
         else
-            ASSERT_TRUE(driveUntil([&] { return owner.composerError().has_value(); }, 1000));
+            ASSERT_TRUE(driveUntil([&] { return failureShown || owner.composerError().has_value(); }, 1000));
+        QObject::disconnect(shown);
         destroyController(owner);
         server.release();
         settleBackgroundWork();
