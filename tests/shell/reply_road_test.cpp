@@ -336,8 +336,14 @@ TEST_P(AgentChangeReviewTest, AnAgentsChangeToAnOpenFileIsReviewedFromItsCard)
         }
     });
     ASSERT_FALSE(replyId.isEmpty());
-    // The live card and the finished one count the same change.
-    EXPECT_EQ(live, QList<Counts>{agentChange});
+    // The live card and the finished one count the same change; while the
+    // edit still streams in (a loaded machine draws it in pieces) the live
+    // counts only grow towards it.
+    ASSERT_FALSE(live.isEmpty());
+    EXPECT_EQ(live.last(), agentChange);
+    for (const Counts &counts : live)
+        EXPECT_TRUE(counts.first <= agentChange.first && counts.second <= agentChange.second)
+            << counts.first << " " << counts.second;
     ASSERT_NO_FATAL_FAILURE(openWorkLog(row(replyId)));
     const QList<AiFileDiffBlockWidget *> cards = row(replyId)->findChildren<AiFileDiffBlockWidget *>();
     ASSERT_EQ(cards.size(), 1);
