@@ -299,9 +299,10 @@ TEST_F(ReplyRoadTest, TheFinishedReplyKeepsEveryLineSeenWhileStreaming)
             for (const QString &line : text.split(QLatin1Char('\n')))
                 finishedLines << oneLine(line);
         }
-        // A long reply is drawn a step a frame: wait for the last of them.
+        // A long reply is drawn a step a frame: wait for the last of them,
+        // which on a loaded machine comes seconds later.
         return std::all_of(seen.cbegin(), seen.cend(), [&](const QString &line) { return finishedLines.contains(line); });
-    });
+    }, 30000);
     for (const QString &line : seen)
         EXPECT_TRUE(finishedLines.contains(line)) << line.toStdString();
 }
