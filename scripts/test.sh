@@ -20,8 +20,11 @@ echo "Shuffled pass, seed ${seed} (ORVANE_TEST_SEED=${seed} repeats it)"
 mkdir -p shuffled
 programs=()
 for program in tests/test_*; do
-  # The web engine's program needs a display of its own; ctest ran it.
-  if [ -f "$program" ] && [ -x "$program" ] && [ "$(basename "$program")" != test_webengine ]; then
+  # The web engine's programs need a display of their own; ctest ran them.
+  case "$(basename "$program")" in
+    test_webengine|test_web_engine_module) continue ;;
+  esac
+  if [ -f "$program" ] && [ -x "$program" ]; then
     programs+=("$program")
   fi
 done
