@@ -2,7 +2,9 @@
 # Starts a hosted back end on this machine and two programs that share it,
 # as two team members on two machines would: the authentication emulator
 # (scripts/peers), the document service served from an embedded store
-# (orvane_fake_firestore), and two programs under a virtual X server with
+# (orvane_fake_firestore), the Storage emulator's REST layer
+# (scripts/peers/storage_peer.js), the remote configuration
+# (orvane_fake_remote_config), and two programs under a virtual X server with
 # openbox, each with its own data folder and its own host name, so each
 # signs in as its own user (<login>@<host>.localhost).
 #
@@ -13,7 +15,10 @@
 # --display  the X display to use (default: a free one)
 #
 # It prints the display, the users' e-mail addresses and the programs' window
-# ids, and runs until both programs have ended (or it is stopped).
+# ids, and runs until both programs have ended (or it is stopped). A template
+# is published to both programs with
+#   curl -X POST http://127.0.0.1:<config port>/publish -d '{"isMaintenance":"true"}'
+# (the port is printed).
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 source "$ORVANE_ROOT/scripts/lib/virtual_display.sh"
 
@@ -36,7 +41,7 @@ orvane_install_deps
 if [ ! -f "$ORVANE_BUILD/build.ninja" ]; then
   orvane_configure -DORVANE_TESTS=ON -DORVANE_WERROR=ON
 fi
-orvane_build --target orvane_rezerer orvane_fake_firestore
+orvane_build --target orvane_rezerer orvane_fake_firestore orvane_fake_remote_config
 peers="$ORVANE_ROOT/scripts/peers"
 if [ ! -f "$peers/node_modules/.package-lock.json" ]; then
   (cd "$peers" && npm ci --ignore-scripts)
@@ -95,6 +100,16 @@ wait_for_line "$work/auth-emulator.log" "All emulators ready" "${pids[-1]}" >/de
 pids+=($!)
 documents_port="$(wait_for_line "$work/documents.log" "listening [0-9]+" "${pids[-1]}" | cut -d' ' -f2)"
 
+storage_port="$(free_port)"
+node "$peers/storage_peer.js" "$project" "$storage_port" \
+  "http://127.0.0.1:$auth_port/identitytoolkit.googleapis.com" >"$work/storage.log" 2>&1 &
+pids+=($!)
+wait_for_line "$work/storage.log" "listening [0-9]+" "${pids[-1]}" >/dev/null
+
+"$ORVANE_BUILD/tests/fixtures/fake_remote_config/orvane_fake_remote_config" >"$work/remote-config.log" 2>&1 &
+pids+=($!)
+config_port="$(wait_for_line "$work/remote-config.log" "listening [0-9]+" "${pids[-1]}" | cut -d' ' -f2)"
+
 orvane_start_virtual_display "$work" "$display"
 
 # The hosted back end's settings, the same for both members.
@@ -105,6 +120,12 @@ export ORVANE_FIREBASE_API_KEY="hosted-walk-key"
 export ORVANE_IDENTITY_TOOLKIT_BASE_URL="http://127.0.0.1:$auth_port/identitytoolkit.googleapis.com"
 export ORVANE_SECURE_TOKEN_BASE_URL="http://127.0.0.1:$auth_port/securetoken.googleapis.com"
 export ORVANE_FIRESTORE_HOST="127.0.0.1:$documents_port"
+export ORVANE_FILE_STORE_BASE_URL="http://127.0.0.1:$storage_port"
+export ORVANE_STORAGE_BUCKET="$project.appspot.com"
+export ORVANE_FIREBASE_APP_ID="1:1000000000:web:0000000000000000"
+export ORVANE_INSTALLATIONS_BASE_URL="http://127.0.0.1:$config_port"
+export ORVANE_REMOTE_CONFIG_BASE_URL="http://127.0.0.1:$config_port"
+export ORVANE_REMOTE_CONFIG_REALTIME_BASE_URL="http://127.0.0.1:$config_port"
 export ORVANE_REACHABILITY_PROBE_HOST="${ORVANE_REACHABILITY_PROBE_HOST:-localhost}"
 unset ORVANE_SETTINGS_FILE
 if [ "$(id -u)" -eq 0 ]; then
@@ -125,7 +146,8 @@ start_member() {
   echo "$name: $(id -un)@$name.localhost (log: $data/program.log)"
 }
 
-echo "Display $DISPLAY; documents at $ORVANE_FIRESTORE_HOST; accounts at 127.0.0.1:$auth_port; work in $work"
+echo "Display $DISPLAY; documents at $ORVANE_FIRESTORE_HOST; accounts at 127.0.0.1:$auth_port;" \
+  "files at 127.0.0.1:$storage_port; configuration at 127.0.0.1:$config_port; work in $work"
 start_member alpha "$@"
 start_member bravo "$@"
 program_pids=("${pids[-2]}" "${pids[-1]}")

@@ -137,19 +137,24 @@ bool httpBodyCutShort(const HttpRequest &request, int status, const QVariant &an
     return received < announced.toLongLong();
 }
 
-QCoro::Task<HttpResponse> httpSendOnce(const HttpRequest &request, const std::shared_ptr<HttpExchange> &shared)
+// Qt's form of a request: HTTP/1.1, and redirects left to the client.
+QNetworkRequest qtRequestOf(const HttpRequest &request)
 {
-    HttpExchange &exchange = *shared;
-    if (exchange.cancelled)
-        throw OrvaneError(OrvaneError::Kind::Plain, HttpClient::cancelledCode);
     QNetworkRequest req(request.url);
     for (const auto &h : request.headers)
         req.setRawHeader(h.first, h.second);
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return req;
+}
 
+QCoro::Task<HttpResponse> httpSendOnce(const HttpRequest &request, const std::shared_ptr<HttpExchange> &shared)
+{
+    HttpExchange &exchange = *shared;
+    if (exchange.cancelled)
+        throw OrvaneError(OrvaneError::Kind::Plain, HttpClient::cancelledCode);
     QPointer<QNetworkReply> reply =
-        threadNetworkManager().sendCustomRequest(req, request.method, request.body);
+        threadNetworkManager().sendCustomRequest(qtRequestOf(request), request.method, request.body);
     exchange.reply = reply;
     if (request.bodyTimeoutMs) {
         const qint64 bodyMs = *request.bodyTimeoutMs;
@@ -216,6 +221,32 @@ struct DownloadState {
         if (auto handle = std::exchange(waiter, nullptr))
             handle.resume();
     }
+
+    // Ends the reply for `limit` and wakes the waiter. The wake is queued:
+    // the coroutine may end, and `context` with it, once it resumes.
+    static std::function<void()> expiry(const std::shared_ptr<DownloadState> &state, QObject *context,
+                                        HttpDownloadTimeout::Limit limit)
+    {
+        return [state, context, limit] {
+            if (state->timedOut)
+                return;
+            state->timedOut = limit;
+            if (state->reply)
+                state->reply->abort();
+            QMetaObject::invokeMethod(context, [state] { state->wake(); }, Qt::QueuedConnection);
+        };
+    }
+
+    // Wakes the waiter on news of the reply; queued, so the coroutine never
+    // runs inside Qt's own signal emission.
+    void follow(QNetworkReply *next, QObject *context, const std::shared_ptr<DownloadState> &self)
+    {
+        reply = next;
+        const auto wakeUp = [self] { self->wake(); };
+        QObject::connect(next, &QNetworkReply::metaDataChanged, context, wakeUp, Qt::QueuedConnection);
+        QObject::connect(next, &QNetworkReply::readyRead, context, wakeUp, Qt::QueuedConnection);
+        QObject::connect(next, &QNetworkReply::finished, context, wakeUp, Qt::QueuedConnection);
+    }
 };
 
 struct DownloadWake {
@@ -224,6 +255,31 @@ struct DownloadWake {
     void await_suspend(std::coroutine_handle<> handle) noexcept { state.waiter = handle; }
     void await_resume() noexcept { state.pending = false; }
 };
+
+// Bodies read as they arrive come as served: the count matches the length,
+// and Qt's inflater holds back no part.
+void askForIdentityEncoding(HttpRequest &request)
+{
+    const bool encodingChosen = std::any_of(request.headers.cbegin(), request.headers.cend(), [](const auto &h) {
+        return h.first.compare("Accept-Encoding", Qt::CaseInsensitive) == 0;
+    });
+    if (!encodingChosen)
+        request.header("Accept-Encoding", "identity");
+}
+
+// The next part of a reply's body; empty once it has all come, or once a
+// limit or a cancel ended the reply.
+QCoro::Task<QByteArray> nextBodyPart(QNetworkReply *reply, DownloadState &state)
+{
+    for (;;) {
+        if (state.timedOut || !reply->isOpen())
+            co_return QByteArray();
+        QByteArray part = reply->read(kDownloadPartBytes);
+        if (!part.isEmpty() || reply->isFinished())
+            co_return part;
+        co_await DownloadWake{state};
+    }
+}
 
 qint64 downloadLimitMs(const HttpDownloadLimits &limits, HttpDownloadTimeout::Limit limit)
 {
@@ -331,28 +387,12 @@ QCoro::Task<HttpDownloadResult> HttpClient::download(HttpRequest request, QStrin
         throw OrvaneError(OrvaneError::Kind::Argument, QStringLiteral("Download address must use https"));
 
     // The file gets the bytes as served, and the count matches the length.
-    const bool encodingChosen = std::any_of(request.headers.cbegin(), request.headers.cend(), [](const auto &h) {
-        return h.first.compare("Accept-Encoding", Qt::CaseInsensitive) == 0;
-    });
-    if (!encodingChosen)
-        request.header("Accept-Encoding", "identity");
+    askForIdentityEncoding(request);
 
     auto state = std::make_shared<DownloadState>();
-    // Owns this download's connections; queued, so the coroutine never runs
-    // inside Qt's own signal emission.
+    // Owns this download's connections.
     QObject context;
-    // The wake is queued too: the coroutine may end, and `context` with it,
-    // once it resumes.
-    auto expire = [state, ctx = &context](Limit limit) {
-        return [state, ctx, limit] {
-            if (state->timedOut)
-                return;
-            state->timedOut = limit;
-            if (state->reply)
-                state->reply->abort();
-            QMetaObject::invokeMethod(ctx, [state] { state->wake(); }, Qt::QueuedConnection);
-        };
-    };
+    auto expire = [state, ctx = &context](Limit limit) { return DownloadState::expiry(state, ctx, limit); };
     auto failIfTimedOut = [&] {
         if (state->timedOut)
             throw HttpDownloadTimeout(*state->timedOut, downloadLimitMs(limits, *state->timedOut));
@@ -367,20 +407,12 @@ QCoro::Task<HttpDownloadResult> HttpClient::download(HttpRequest request, QStrin
     });
 
     for (int hops = 0;; ++hops) {
-        QNetworkRequest req(request.url);
-        for (const auto &h : request.headers)
-            req.setRawHeader(h.first, h.second);
-        req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply *reply = threadNetworkManager().sendCustomRequest(req, request.method, request.body);
+        QNetworkReply *reply =
+            threadNetworkManager().sendCustomRequest(qtRequestOf(request), request.method, request.body);
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply,
                                                                          [](QNetworkReply *r) { r->deleteLater(); });
         reply->setReadBufferSize(kDownloadBufferBytes);
-        state->reply = reply;
-        const auto wake = [state] { state->wake(); };
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &context, wake, Qt::QueuedConnection);
-        QObject::connect(reply, &QNetworkReply::readyRead, &context, wake, Qt::QueuedConnection);
-        QObject::connect(reply, &QNetworkReply::finished, &context, wake, Qt::QueuedConnection);
+        state->follow(reply, &context, state);
 
         hopTimer = Clock::instance().singleShot(limits.connectTimeoutMs, &context, expire(Limit::Connect));
         while (!state->timedOut && !reply->isFinished() &&
@@ -418,14 +450,10 @@ QCoro::Task<HttpDownloadResult> HttpClient::download(HttpRequest request, QStrin
         if (onProgress)
             onProgress(0, result.contentLength);
         hopTimer = Clock::instance().singleShot(limits.idleTimeoutMs, &context, expire(Limit::Idle));
-        while (!state->timedOut) {
-            const QByteArray part = reply->read(kDownloadPartBytes);
-            if (part.isEmpty()) {
-                if (reply->isFinished())
-                    break;
-                co_await DownloadWake{*state};
-                continue;
-            }
+        for (;;) {
+            const QByteArray part = co_await nextBodyPart(reply, *state);
+            if (part.isEmpty())
+                break;
             if (file.write(part) != part.size())
                 throw OrvaneError(OrvaneError::Kind::FileSystem,
                                   QStringLiteral("Cannot write file, path = '%1' (%2)").arg(filePath, file.errorString()));
@@ -447,6 +475,87 @@ QCoro::Task<HttpDownloadResult> HttpClient::download(HttpRequest request, QStrin
             throw transportError(code, request.url.host(), reply->errorString());
         co_return result;
     }
+}
+
+} // namespace orvane
+
+namespace orvane {
+
+QCoro::Task<HttpResponse> HttpClient::stream(HttpRequest request, BodyListener onPart)
+{
+    using Limit = HttpDownloadTimeout::Limit;
+    if (!isSecureOrLoopback(request.url))
+        throw OrvaneError(OrvaneError::Kind::Argument, QStringLiteral("Streamed address must use https"));
+
+    askForIdentityEncoding(request);
+    auto state = std::make_shared<DownloadState>();
+    auto cancelled = std::make_shared<bool>(false);
+    QObject context;
+    QNetworkReply *reply =
+        threadNetworkManager().sendCustomRequest(qtRequestOf(request), request.method, request.body);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    reply->setReadBufferSize(kDownloadBufferBytes);
+    state->follow(reply, &context, state);
+    const Subscription cancelling = request.cancel ? request.cancel->onCancel([state, cancelled, ctx = &context] {
+        *cancelled = true;
+        QMetaObject::invokeMethod(ctx, [state] {
+            if (state->reply)
+                state->reply->abort();
+            state->wake();
+        }, Qt::QueuedConnection);
+    })
+                                                   : Subscription();
+    TimerHandle timer = Clock::instance().singleShot(request.timeoutMs, &context,
+                                                     DownloadState::expiry(state, &context, Limit::Connect));
+    const auto stop = qScopeGuard([&] {
+        timer.cancel();
+        if (!reply->isFinished())
+            reply->abort();
+    });
+    const auto failIfEnded = [&] {
+        if (*cancelled)
+            throw OrvaneError(OrvaneError::Kind::Plain, cancelledCode);
+        if (state->timedOut)
+            throw timeoutError(*state->timedOut == Limit::Connect ? request.timeoutMs : request.bodyTimeoutMs.value_or(0));
+    };
+    const auto statusAttr = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute); };
+
+    while (!state->timedOut && !*cancelled && !reply->isFinished() && !statusAttr().isValid())
+        co_await DownloadWake{*state};
+    timer.cancel();
+    failIfEnded();
+    if (!statusAttr().isValid())
+        throw transportError(reply->error(), request.url.host(), reply->errorString());
+    HttpResponse response;
+    response.status = statusAttr().toInt();
+    for (const auto &pair : reply->rawHeaderPairs())
+        response.headers.append(pair);
+    if (request.bodyTimeoutMs)
+        timer = Clock::instance().singleShot(*request.bodyTimeoutMs, &context,
+                                             DownloadState::expiry(state, &context, Limit::Total));
+
+    qint64 received = 0;
+    for (;;) {
+        failIfEnded();
+        const QByteArray part = co_await nextBodyPart(reply, *state);
+        if (part.isEmpty())
+            break;
+        received += part.size();
+        if (!response.isSuccess()) {
+            response.body += part;
+        } else if (!onPart(part)) {
+            reply->abort();
+            co_return response;
+        }
+    }
+    failIfEnded();
+    const QNetworkReply::NetworkError code = reply->error();
+    const bool cutShort =
+        httpBodyCutShort(request, response.status, reply->header(QNetworkRequest::ContentLengthHeader), received);
+    if (cutShort || (code != QNetworkReply::NoError && int(code) < 200))
+        throw transportError(cutShort ? QNetworkReply::RemoteHostClosedError : code, request.url.host(),
+                             reply->errorString());
+    co_return response;
 }
 
 } // namespace orvane

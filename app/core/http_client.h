@@ -116,6 +116,17 @@ public:
     static QCoro::Task<HttpDownloadResult> download(HttpRequest request, QString filePath, HttpDownloadLimits limits,
                                                     DownloadProgress onProgress = {});
 
+    // Hears the body of a successful (2xx) reply part by part as it arrives;
+    // returning false stops the read and closes the connection, and the reply
+    // is returned as the answer. The reply of any other status is returned
+    // with its body read whole, the listener unheard. `request.timeoutMs`
+    // bounds the wait for the status and headers, `request.bodyTimeoutMs`
+    // (when set) the body after them. The address must be https or
+    // loopback; no redirect is followed. A body cut short of its announced
+    // length, or a connection lost, fails as send() does; so does a cancel.
+    using BodyListener = std::function<bool(const QByteArray &part)>;
+    static QCoro::Task<HttpResponse> stream(HttpRequest request, BodyListener onPart);
+
     // https anywhere, or http to this machine (loopback, for tests).
     static bool isSecureOrLoopback(const QUrl &url);
 

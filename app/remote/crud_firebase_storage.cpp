@@ -5,7 +5,8 @@
 #include "app/core/spawn.h"
 #include "app/platform/app_constant.h"
 #include "app/platform/app_crash_report_helper.h"
-#include "app/platform/backend/embedded_file_store.h"
+#include "app/platform/backend/backend_app.h"
+#include "app/platform/backend/file_store.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,9 +49,16 @@ QCoro::Task<std::optional<T>> joinDownload(QHash<QString, std::shared_ptr<Shared
 
 CRUDFirebaseStorage &CRUDFirebaseStorage::instance()
 {
-    static EmbeddedFileStore store(EmbeddedFileStore::defaultRootFolder());
-    static CRUDFirebaseStorage storage(store);
-    return storage;
+    // The store chosen at start-up; a new choice (tests reset the back end)
+    // gets a wrapper of its own.
+    static std::shared_ptr<FileStore> store;
+    static std::unique_ptr<CRUDFirebaseStorage> storage;
+    std::shared_ptr<FileStore> chosen = BackendApp::fileStore();
+    if (!storage || chosen != store) {
+        store = std::move(chosen);
+        storage.reset(new CRUDFirebaseStorage(*store));
+    }
+    return *storage;
 }
 
 CRUDFirebaseStorage::CRUDFirebaseStorage(FileStore &store) : m_store(store)

@@ -4,6 +4,9 @@
 #include "app/platform/auth_client.h"
 #include "app/platform/backend/backend_app.h"
 #include "app/platform/backend/hosted/hosted_auth_client.h"
+#include "app/platform/backend/hosted/hosted_file_store.h"
+#include "app/platform/backend/hosted/hosted_remote_config_client.h"
+#include "app/remote/crud_firebase_storage.h"
 #include "app/shell/orvane_rezerer_app.h"
 
 #include <QMessageBox>
@@ -34,7 +37,14 @@ std::optional<int> BackendStart::choose(const Refusal &refuse)
     if (const auto *settings = std::get_if<HostedBackendSettings>(&choice)) {
         chosenHostedSettings() = *settings;
         BackendApp::setHosted(true);
-        AuthClient::install(std::make_shared<HostedAuthClient>(*settings));
+        auto auth = std::make_shared<HostedAuthClient>(*settings);
+        AuthClient::install(auth);
+        const QString bucket = CRUDFirebaseStorage::normalizeStorageBucket(settings->storageBucket);
+        BackendApp::installFileStore(std::make_shared<HostedFileStore>(settings->fileStoreBaseUrl, bucket, auth));
+        // Uploads go by the file store's own REST protocol, with the same
+        // accounts.
+        CRUDFirebaseStorage::instance().setUploadTarget(settings->fileStoreBaseUrl, bucket, auth.get());
+        RemoteConfigClient::install(std::make_shared<HostedRemoteConfigClient>(*settings));
         log(QStringLiteral("BackendStart: using the hosted back end of project %1").arg(settings->projectId));
     }
     return std::nullopt;

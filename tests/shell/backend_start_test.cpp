@@ -3,7 +3,10 @@
 #include "app/platform/backend/backend_app.h"
 #include "app/platform/backend/embedded_document_store.h"
 #include "app/platform/backend/hosted/hosted_auth_client.h"
+#include "app/platform/backend/hosted/hosted_file_store.h"
+#include "app/platform/backend/hosted/hosted_remote_config_client.h"
 #include "app/platform/embedded_auth_client.h"
+#include "app/platform/remote_config_client.h"
 #include "app/remote/embedded_functions.h"
 #include "app/remote/embedded_token_grant.h"
 #include "app/remote/orvane_callable_exception.h"
@@ -26,6 +29,8 @@ protected:
         AppSettings::setOverride(QStringLiteral("backend"), QStringLiteral("hosted"));
         AppSettings::setOverride(QStringLiteral("firebaseProjectId"), QStringLiteral("team-project"));
         AppSettings::setOverride(QStringLiteral("googleDesktopOAuthClientId"), QStringLiteral("client.apps.example"));
+        AppSettings::setOverride(QStringLiteral("storageBucket"), QStringLiteral("team-project.appspot.com"));
+        AppSettings::setOverride(QStringLiteral("firebaseAppId"), QStringLiteral("1:123:web:abc"));
     }
     void TearDown() override
     {
@@ -33,6 +38,8 @@ protected:
         BackendStart::reset();
         BackendApp::reset();
         AuthClient::install(nullptr);
+        RemoteConfigClient::install(nullptr);
+        BackendApp::installFileStore(nullptr);
     }
 
     std::optional<int> choose()
@@ -70,6 +77,9 @@ TEST_F(BackendStartTest, AHostedBackEndSignsInAtTheServiceAndAnswersNoFunctionIn
     ASSERT_TRUE(BackendStart::hostedSettings());
     EXPECT_EQ(BackendStart::hostedSettings()->projectId, QStringLiteral("team-project"));
     EXPECT_NE(dynamic_cast<HostedAuthClient *>(&AuthClient::instance()), nullptr);
+    // Files and configuration come from the team's project too.
+    EXPECT_NE(dynamic_cast<HostedFileStore *>(BackendApp::fileStore().get()), nullptr);
+    EXPECT_NE(dynamic_cast<HostedRemoteConfigClient *>(RemoteConfigClient::instance().get()), nullptr);
     try {
         (void)BackendApp::backEndStore();
         ADD_FAILURE() << "a hosted back end has no back-end handle here";

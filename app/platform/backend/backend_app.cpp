@@ -3,6 +3,7 @@
 #include "app/core/log.h"
 #include "app/platform/auth_client.h"
 #include "app/platform/backend/embedded_document_store.h"
+#include "app/platform/backend/embedded_file_store.h"
 
 namespace orvane {
 namespace {
@@ -39,6 +40,12 @@ void installEmbeddedStore(const std::shared_ptr<EmbeddedDocumentStore> &store)
 {
     installedDocumentStore() = store->boundTo(&BackendApp::signedInCaller);
     installedBackEndStore() = store;
+}
+
+std::shared_ptr<FileStore> &installedFileStore()
+{
+    static std::shared_ptr<FileStore> store;
+    return store;
 }
 
 } // namespace
@@ -92,6 +99,16 @@ void BackendApp::reset()
     installedBackEndStore().reset();
     backendAppHosted() = false;
 }
+
+std::shared_ptr<FileStore> BackendApp::fileStore()
+{
+    std::shared_ptr<FileStore> &store = installedFileStore();
+    if (!store)
+        store = std::make_shared<EmbeddedFileStore>(EmbeddedFileStore::defaultRootFolder());
+    return store;
+}
+
+void BackendApp::installFileStore(std::shared_ptr<FileStore> store) { installedFileStore() = std::move(store); }
 
 bool BackendApp::isHosted() { return backendAppHosted(); }
 

@@ -10,6 +10,8 @@
 
 namespace orvane {
 
+class FileStore;
+
 struct BackendOptions {
     // The embedded store's file; empty means EmbeddedDocumentStore::defaultFilePath().
     QString databasePath;
@@ -58,6 +60,12 @@ public:
     // by the setting "backend", before any client; reset() clears it.
     static bool isHosted();
     static void setHosted(bool hosted);
+
+    // The file store the program talks to: the one installed at start-up
+    // (the hosted one), else the folder-backed store of this machine;
+    // installing none goes back to that.
+    static std::shared_ptr<FileStore> fileStore();
+    static void installFileStore(std::shared_ptr<FileStore> store);
 };
 
 } // namespace orvane

@@ -96,6 +96,25 @@ BackendChoice::Result BackendChoice::read()
     settings.secureTokenBaseUrl = endpoint("secureTokenBaseUrl", "https://securetoken.googleapis.com");
     if (!urlIsUsable(settings.secureTokenBaseUrl))
         return missingSettingSentence(QStringLiteral("secureTokenBaseUrl"));
+    settings.storageBucket = text("storageBucket");
+    if (settings.storageBucket.isEmpty())
+        return missingSettingSentence(QStringLiteral("storageBucket"));
+    settings.firebaseAppId = text("firebaseAppId");
+    if (settings.firebaseAppId.isEmpty())
+        return missingSettingSentence(QStringLiteral("firebaseAppId"));
+    const std::pair<const char *, const char *> services[] = {
+        {"fileStoreBaseUrl", "https://firebasestorage.googleapis.com"},
+        {"installationsBaseUrl", "https://firebaseinstallations.googleapis.com"},
+        {"remoteConfigBaseUrl", "https://firebaseremoteconfig.googleapis.com"},
+        {"remoteConfigRealtimeBaseUrl", "https://firebaseremoteconfigrealtime.googleapis.com"},
+    };
+    QUrl *const serviceUrls[] = {&settings.fileStoreBaseUrl, &settings.installationsBaseUrl,
+                                 &settings.remoteConfigBaseUrl, &settings.remoteConfigRealtimeBaseUrl};
+    for (size_t i = 0; i < std::size(services); ++i) {
+        *serviceUrls[i] = endpoint(services[i].first, services[i].second);
+        if (!urlIsUsable(*serviceUrls[i]))
+            return missingSettingSentence(QLatin1String(services[i].first));
+    }
     settings.firestoreHost = AppSettings::value(QStringLiteral("firestoreHost"), QStringLiteral("firestore.googleapis.com:443")).trimmed();
     if (settings.firestoreHost.isEmpty() || hostOfHostPort(settings.firestoreHost).isEmpty())
         return missingSettingSentence(QStringLiteral("firestoreHost"));

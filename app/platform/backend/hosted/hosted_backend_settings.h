@@ -22,6 +22,16 @@ struct HostedBackendSettings {
     QUrl secureTokenBaseUrl;
     // host:port of the document service.
     QString firestoreHost;
+    // The file store's REST endpoint and the project's bucket, as given
+    // ("gs://" and a path after the name are allowed).
+    QUrl fileStoreBaseUrl;
+    QString storageBucket;
+    // The app's id in the project ("1:<number>:<platform>:<hash>"), which
+    // installations and remote configuration name.
+    QString firebaseAppId;
+    QUrl installationsBaseUrl;
+    QUrl remoteConfigBaseUrl;
+    QUrl remoteConfigRealtimeBaseUrl;
 
     // "projects/<id>/databases/(default)"
     QString databaseName() const;

@@ -16,7 +16,9 @@ Settings realProject()
     return {{QStringLiteral("backend"), QStringLiteral("hosted")},
             {QStringLiteral("firebaseProjectId"), QStringLiteral("team-project")},
             {QStringLiteral("firebaseApiKey"), QStringLiteral("key-1")},
-            {QStringLiteral("googleDesktopOAuthClientId"), QStringLiteral("client.apps.example")}};
+            {QStringLiteral("googleDesktopOAuthClientId"), QStringLiteral("client.apps.example")},
+            {QStringLiteral("storageBucket"), QStringLiteral("gs://team-project.appspot.com")},
+            {QStringLiteral("firebaseAppId"), QStringLiteral("1:123:web:abc")}};
 }
 
 Settings with(Settings settings, const QString &name, const QString &value)
@@ -67,6 +69,15 @@ TEST_F(BackendChoiceTest, TheEmbeddedBackEndIsTheDefaultAndHostedNeedsEverySetti
         {"plain text tokens to another machine",
          with(realProject(), QStringLiteral("secureTokenBaseUrl"), QStringLiteral("http://tokens.example.com")),
          QStringLiteral("secureTokenBaseUrl")},
+        {"no bucket", with(realProject(), QStringLiteral("storageBucket"), QString()), QStringLiteral("storageBucket")},
+        {"no app id", with(realProject(), QStringLiteral("firebaseAppId"), QStringLiteral(" ")),
+         QStringLiteral("firebaseAppId")},
+        {"plain text files to another machine",
+         with(realProject(), QStringLiteral("fileStoreBaseUrl"), QStringLiteral("http://files.example.com")),
+         QStringLiteral("fileStoreBaseUrl")},
+        {"plain text update stream to another machine",
+         with(realProject(), QStringLiteral("remoteConfigRealtimeBaseUrl"), QStringLiteral("http://rc.example.com")),
+         QStringLiteral("remoteConfigRealtimeBaseUrl")},
         {"no document host", with(realProject(), QStringLiteral("firestoreHost"), QStringLiteral(":443")),
          QStringLiteral("firestoreHost")},
     };
@@ -91,6 +102,13 @@ TEST_F(BackendChoiceTest, AHostedChoiceCarriesItsEndpointsAndAMisspeltChoiceIsRe
     EXPECT_EQ(settings.identityToolkitBaseUrl, QUrl(QStringLiteral("https://identitytoolkit.googleapis.com")));
     EXPECT_EQ(settings.secureTokenBaseUrl, QUrl(QStringLiteral("https://securetoken.googleapis.com")));
     EXPECT_EQ(settings.firestoreHost, QStringLiteral("firestore.googleapis.com:443"));
+    EXPECT_EQ(settings.fileStoreBaseUrl, QUrl(QStringLiteral("https://firebasestorage.googleapis.com")));
+    EXPECT_EQ(settings.installationsBaseUrl, QUrl(QStringLiteral("https://firebaseinstallations.googleapis.com")));
+    EXPECT_EQ(settings.remoteConfigBaseUrl, QUrl(QStringLiteral("https://firebaseremoteconfig.googleapis.com")));
+    EXPECT_EQ(settings.remoteConfigRealtimeBaseUrl,
+              QUrl(QStringLiteral("https://firebaseremoteconfigrealtime.googleapis.com")));
+    EXPECT_EQ(settings.storageBucket, QStringLiteral("gs://team-project.appspot.com"));
+    EXPECT_EQ(settings.firebaseAppId, QStringLiteral("1:123:web:abc"));
     EXPECT_EQ(settings.databaseName(), QStringLiteral("projects/team-project/databases/(default)"));
     EXPECT_FALSE(settings.firestoreIsLoopback());
     EXPECT_FALSE(settings.accountsAreLoopback());

@@ -204,5 +204,18 @@ TEST(HostedDocumentStoreTest, AMissingDocumentIsTheServersAnswerAndUpdatingItIsN
     EXPECT_EQ(missing.id, QStringLiteral("none"));
 }
 
+TEST(HostedDocumentStoreTest, AUserRecordWrittenWithoutABalanceGetsTheStartingOneAsATriggerWouldGiveIt)
+{
+    StoreFixture fixture(StoreKind::Hosted);
+    fixture.server().setStartingBalance(2500);
+    const std::shared_ptr<HostedDocumentStore> owner = secondHandle(fixture.server());
+    runTask(owner->set("Users/u1", {{"name", "Ada"}}));
+    runTask(owner->set("Users/u2", {{"name", "Bob"}, {"tokenBalance", 7}}));
+    runTask(owner->set("Users/u1/Private/keys", {{"k", "v"}}));
+    EXPECT_EQ(runTask(owner->get("Users/u1")).data.value("tokenBalance").toLongLong(), 2500);
+    EXPECT_EQ(runTask(owner->get("Users/u2")).data.value("tokenBalance").toLongLong(), 7);
+    EXPECT_FALSE(runTask(owner->get("Users/u1/Private/keys")).data.contains("tokenBalance"));
+}
+
 } // namespace
 } // namespace orvane
