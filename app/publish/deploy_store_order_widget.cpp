@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -287,6 +288,7 @@ void DeployStoreOrderWidget::flushRebuild()
 
 void DeployStoreOrderWidget::rebuild()
 {
+    const QString focus = publishFocusKey(this);
     m_credentialsBox->setParent(this);
     m_credentialsBox->hide();
     for (QWidget *old : {m_indicator, m_strip, m_body}) {
@@ -311,6 +313,9 @@ void DeployStoreOrderWidget::rebuild()
             built->show();
     }
     refreshButtons();
+    // The step was built after the buttons under it: Tab reaches it first.
+    publishChainTabs(publishTabStops(m_body) + QList<QWidget *>{m_back, m_continue, m_pay});
+    publishRestoreFocus(this, focus);
 }
 
 void DeployStoreOrderWidget::refreshButtons()
@@ -325,6 +330,14 @@ void DeployStoreOrderWidget::refreshButtons()
                    : offer ? QStringLiteral("Pay ") + usd(offer->totalUsd)
                            : QStringLiteral("Pay"));
     m_pay->setEnabled(canPay());
+}
+
+void DeployStoreOrderWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The platform tiles stand two to a row from 360 wide on.
+    if (m_step == 0 && m_platformColumns != (width() >= 360 ? 2 : 1))
+        scheduleRebuild();
 }
 
 QWidget *DeployStoreOrderWidget::buildIndicator()
@@ -400,7 +413,8 @@ QWidget *DeployStoreOrderWidget::buildPlatforms()
                                     QStringLiteral("We build release binaries and submit on your behalf."), box));
     auto *grid = new QGridLayout;
     grid->setSpacing(10);
-    const bool twoColumns = width() <= 0 || width() >= 360;
+    const bool twoColumns = width() >= 360;
+    m_platformColumns = twoColumns ? 2 : 1;
     int i = 0;
     for (const DeployTargetPlatform platform : DeployTargetPlatforms::all()) {
         const bool selected = m_platforms.contains(platform);

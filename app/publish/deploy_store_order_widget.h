@@ -52,6 +52,9 @@ public:
 
     QCoro::Task<void> payAndCheckout();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     bool premiumSupportAbsorbsMaintenance() const;
     bool credentialsProvided() const;
@@ -74,6 +77,7 @@ private:
     DeployStoreAccountMode m_accountMode = DeployStoreAccountMode::createNew;
     bool m_busy = false;
     bool m_rebuildScheduled = false;
+    int m_platformColumns = 0;
 
     QVBoxLayout *m_column;
     QWidget *m_indicator = nullptr;

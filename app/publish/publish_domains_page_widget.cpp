@@ -18,6 +18,7 @@
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dialogs.h"
+#include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_option_chip.h"
 #include "app/ui/orvane_shimmer.h"
 #include "app/ui/theme_helper.h"
@@ -167,17 +168,21 @@ void PublishDomainsPageWidget::redraw()
         key << domain.domain + u'@' + domain.projectId;
     const QString drawn = key.join(u'\n');
     if (drawn != m_drawnKey) {
+        const QString focus = publishFocusKey(this);
         m_drawnKey = drawn;
         clearLayout(m_list);
         QWidget *list = buildList();
         m_list->layout()->addWidget(list);
         list->show();
         clearLayout(m_account);
-        if (QWidget *panel = buildAccountPanel())
-        {
+        if (QWidget *panel = buildAccountPanel()) {
             m_account->layout()->addWidget(panel);
             panel->show();
         }
+        // The rows were built after the controls under them: Tab reaches them first.
+        publishChainTabs(publishTabStops(m_list) + publishTabStops(m_account) +
+                         QList<QWidget *>{m_add, m_cancel, m_ownChip->inkWell(), m_buyChip->inkWell()});
+        publishRestoreFocus(this, focus);
     }
     refreshAddControls();
 }
@@ -223,6 +228,8 @@ QWidget *PublishDomainsPageWidget::buildRow(const SiteDomainEntryModel &entry)
         OrvaneButton *chevron = compactIconAction(expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"),
                                                   expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand"), row);
         const QString host = entry.host;
+        // Named by its host, so the keyboard stays on it across the redraw.
+        chevron->setAccessibleName(host);
         connect(chevron, &OrvaneButton::clicked, this, [this, host] { toggleExpanded(host); });
         header->addWidget(chevron);
     }

@@ -8,6 +8,7 @@
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_icons.h"
+#include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_option_chip.h"
 
 #include <QGridLayout>
@@ -226,6 +227,14 @@ void PublishHostingPlanPickerWidget::rebuildCards()
                 m_callbacks.onSlug(slug);
         }, m_cardBox);
     }
+    // The cards came after the checkout bar: Tab goes chips, cards, then Checkout.
+    QList<QWidget *> order{m_regionChips.last()->inkWell()};
+    for (PublishPlanCardWidget *card : m_cards) {
+        card->show();
+        order << card->inkWell();
+    }
+    order << m_checkout;
+    publishChainTabs(order);
     m_columns = 0;
     placeCards();
 }

@@ -6,6 +6,7 @@
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/theme_helper.h"
 
+#include <QApplication>
 #include <QLabel>
 
 namespace orvane {
@@ -53,6 +54,55 @@ QWidget *publishDivider(QWidget *parent)
     palette.setColor(QPalette::Window, QColor::fromRgba(OrvaneColors::hairline));
     line->setPalette(palette);
     return line;
+}
+
+namespace {
+
+QString focusNameOf(const QWidget *widget)
+{
+    if (!widget->accessibleName().isEmpty())
+        return widget->accessibleName();
+    if (const auto *button = qobject_cast<const OrvaneButton *>(widget))
+        return button->text();
+    return QString();
+}
+
+} // namespace
+
+QString publishFocusKey(const QWidget *root)
+{
+    const QWidget *focused = QApplication::focusWidget();
+    if (!root || !focused || !root->isAncestorOf(focused))
+        return QString();
+    return focusNameOf(focused);
+}
+
+void publishRestoreFocus(QWidget *root, const QString &key)
+{
+    if (!root || key.isEmpty())
+        return;
+    for (QWidget *candidate : root->findChildren<QWidget *>()) {
+        if (candidate->focusPolicy() != Qt::NoFocus && candidate->isVisibleTo(root) && focusNameOf(candidate) == key) {
+            candidate->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+QList<QWidget *> publishTabStops(const QWidget *root)
+{
+    QList<QWidget *> stops;
+    for (QWidget *child : root->findChildren<QWidget *>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && !child->isHidden() && child->isVisibleTo(root))
+            stops << child;
+    }
+    return stops;
+}
+
+void publishChainTabs(const QList<QWidget *> &widgets)
+{
+    for (int i = 1; i < widgets.size(); ++i)
+        QWidget::setTabOrder(widgets[i - 1], widgets[i]);
 }
 
 void publishSnackBar(const QWidget *context, const QString &text)

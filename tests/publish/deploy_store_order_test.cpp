@@ -195,6 +195,27 @@ TEST_F(DeployStoreOrderTest, APaymentConfirmedAfterThePageWentAwayStillCounts)
     EXPECT_FALSE(support.selectedTicketId());
 }
 
+TEST_F(DeployStoreOrderTest, TabGoesThroughTheStepThenItsButtons)
+{
+    openWizard();
+    pickTwoStores();
+    const auto nextStop = [this](QWidget *from) {
+        for (QWidget *w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window) && w->isEnabled())
+                return w;
+        }
+        return static_cast<QWidget *>(nullptr);
+    };
+    EXPECT_EQ(nextStop(wizard->backButton()), wizard->payButton());
+    QWidget *last = nullptr;
+    for (QWidget *w : wizard->body()->findChildren<QWidget *>()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window))
+            last = w;
+    }
+    ASSERT_TRUE(last);
+    EXPECT_EQ(nextStop(last), wizard->backButton());
+}
+
 TEST_F(DeployStoreOrderTest, WithoutFunctionsPayChargesNothing)
 {
     useEmbeddedBackEnd();
