@@ -4,6 +4,7 @@
 #include "app/billing/billing_text_label.h"
 #include "app/billing/hosting_quota_helper.h"
 #include "app/core/app_container.h"
+#include "app/core/spawn.h"
 #include "app/publish/controller_hosting.h"
 #include "app/publish/publish_kit.h"
 #include "app/publish/publish_meter_bar.h"
@@ -126,7 +127,7 @@ BuyStorageBundlesDialogWidget::BuyStorageBundlesDialogWidget(StorageBundleKind k
         if (auto *route = OrvaneModalRoute::of(this))
             route->pop();
     });
-    connect(m_pay, &OrvaneButton::clicked, this, [this] { pay(); });
+    connect(m_pay, &OrvaneButton::clicked, this, [this] { spawn(pay(), "BuyStorageBundles.pay"); });
     buildContent();
     refreshState();
 }
