@@ -99,6 +99,9 @@ public:
     static const QStringList &secretSettingNames();
     static bool isSecretSetting(const QString &settingName);
 
+    // Visitor traffic a hosting plan includes per month: 100 GiB.
+    static constexpr qint64 monthlyBandwidthAllowanceBytes = qint64(107374182400);
+
     static inline const QString macInstallerObjectName = QStringLiteral("latest-mac.dmg");
     static inline const QString windowsInstallerObjectName = QStringLiteral("latest-windows-setup.exe");
 

@@ -120,7 +120,7 @@ ProjectType flutterType(const QString &id, const QString &label, const QString &
 {
     return {id,         label, tagline, std::move(sections), std::move(chips), icon, QStringLiteral("flutter_skill"),
             designSkillId, {designSkillId},
-            /*isFlutter=*/true, /*supportsFirebase=*/true, /*comingSoon=*/false};
+            /*isFlutter=*/true, /*supportsFirebase=*/true, /*comingSoon=*/false, /*allowsStoreDeploy=*/true};
 }
 
 ProjectType webType(const QString &id, const QString &label, const QString &tagline, QList<Section> sections,
@@ -128,7 +128,7 @@ ProjectType webType(const QString &id, const QString &label, const QString &tagl
 {
     return {id,         label, tagline, std::move(sections), std::move(chips), icon, QStringLiteral("web_skill"),
             designSkillId, {designSkillId},
-            /*isFlutter=*/false, /*supportsFirebase=*/false, comingSoon};
+            /*isFlutter=*/false, /*supportsFirebase=*/false, comingSoon, /*allowsStoreDeploy=*/false};
 }
 
 // Built in the order the create-project view offers the types.

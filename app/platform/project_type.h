@@ -36,6 +36,8 @@ struct ProjectType {
     bool isFlutter = false;
     bool supportsFirebase = false;
     bool comingSoon = false;
+    // Its builds can be submitted to app stores (the Publish view's Stores page).
+    bool allowsStoreDeploy = false;
 
     bool isFlutterGame() const;
 

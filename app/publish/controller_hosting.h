@@ -19,6 +19,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace orvane {
@@ -85,6 +86,24 @@ public:
     void setCheckoutPlanId(const QString &planId);
     void setCheckoutPeriod(BillingPeriod period);
 
+    // Domains. Each answers none on success or one sentence; names are
+    // trimmed and lower-cased first (a search query is only trimmed).
+    // Returns once the hosted checkout and the attach poll are over.
+    QCoro::Task<std::optional<QString>> startDomainCheckout(QPointer<QWidget> screen, QString domain,
+                                                            ProjectModel project);
+    QCoro::Task<std::optional<QString>> checkDomainAvailability(QString domain);
+    QCoro::Task<std::optional<QString>> searchDomains(QString query);
+    QCoro::Task<std::optional<QString>> saveCustomDomain(QString hostname, ProjectModel project);
+    void setDraftEdgeMode(HostingEdgeMode mode);
+    QCoro::Task<std::optional<QString>> linkAccountDomain(QString domain, ProjectModel project);
+    QCoro::Task<std::optional<QString>> unlinkAccountDomain(QString domain, ProjectModel project);
+    QCoro::Task<std::optional<QString>> removeCustomDomain(QString hostname, ProjectModel project);
+    QCoro::Task<std::optional<QString>> transferOwnedDomainOut(ProjectModel project);
+
+    // The attach poll's pause between status reads.
+    static constexpr qint64 attachPollIntervalMs = 2000;
+    static constexpr int attachPollTries = 8;
+
     // The sentence a failure carries for the user, or none.
     static std::optional<QString> _callableMessage(const std::exception_ptr &error);
 
@@ -93,6 +112,20 @@ private:
     // project meanwhile. Sends no notification.
     QCoro::Task<void> _refreshStatus(QString projectId);
     void reselectFleetSlug();
+    // Reads the status until the bought name shows up on the site, is
+    // pending with a reason (or long enough), or the tries run out.
+    QCoro::Task<void> _pollUntilDomainAttached(QString domain, QString projectId);
+    // One of link, unlink and remove: the back-end call under the progress
+    // dialog, then the status read.
+    struct DomainChange {
+        QString title;
+        QString icon;
+        QString progressText;
+        QString successText;
+        QString fallback;
+        std::function<QCoro::Task<std::optional<QVariantMap>>()> call;
+    };
+    QCoro::Task<std::optional<QString>> runDomainChange(DomainChange change, QString detail, QString projectId);
     // Runs the hosted checkout of a reply as the purchase's one wait; none
     // when paid, else the sentence.
     QCoro::Task<std::optional<QString>> runPurchase(QPointer<QWidget> screen, QString key, QString purpose,

@@ -71,6 +71,7 @@
 #include "app/workspace/cursor_meta_generate_service.h"
 #include "app/workspace/workspace_gateway_client.h"
 #include "app/publish/controller_hosting.h"
+#include "app/publish/buy_storage_bundles_dialog_widget.h"
 
 namespace orvane {
 
@@ -337,7 +338,11 @@ void installCloudSyncViewHooks()
         announcedGitBytes = used;
         CloudSyncViewHooks::notifyChanged();
     });
-    fillWithStandIn(hooks.openBuyStorage, QStringLiteral("CloudSyncViewHooks.openBuyStorage"));
+    hooks.openBuyStorage = [](QWidget *context, const ProjectModel &project, qint64 usedBytes) {
+        spawn(showBuyStorageBundlesDialog(QPointer<QWidget>(context), StorageBundleKind::versionControl, project,
+                                          usedBytes),
+              "CloudSync.openBuyStorage");
+    };
     hooks.createDiffView = [](const QString &path, const CloudPushFileDiffResult &result) -> QWidget * {
         return new CodeDiffViewWidget(path, result.diff.lines);
     };

@@ -101,6 +101,11 @@ const QHash<QString, char16_t> &iconCodepoints()
         {QStringLiteral("zoom_in"), 0xe8ff},             {QStringLiteral("zoom_out"), 0xe900},
         // The composer: the prompt queue and the slash menu's fallback.
         {QStringLiteral("queue"), 0xe03c},               {QStringLiteral("tag"), 0xe9ef},
+        // The Publish view: its pages, domain actions and store platforms.
+        {QStringLiteral("public"), 0xe80b},              {QStringLiteral("storefront"), 0xea12},
+        {QStringLiteral("link"), 0xe157},                {QStringLiteral("link_off"), 0xe16f},
+        {QStringLiteral("payments"), 0xef63},            {QStringLiteral("android"), 0xe859},
+        {QStringLiteral("remove"), 0xe15b},
     };
     return table;
 }

@@ -120,6 +120,8 @@ TEST(ProjectTypeTest, EveryTypeCarriesItsCatalogueValues)
         EXPECT_EQ(t.label, QString::fromUtf8(row.label));
         EXPECT_EQ(t.tagline, QString::fromUtf8(row.tagline));
         EXPECT_EQ(t.isFlutter, row.isFlutter);
+        // Only Flutter builds can go to the app stores.
+        EXPECT_EQ(t.allowsStoreDeploy, row.isFlutter);
         EXPECT_EQ(t.supportsFirebase, row.supportsFirebase);
         EXPECT_EQ(t.comingSoon, row.comingSoon);
         EXPECT_EQ(t.isFlutterGame(), row.isFlutterGame);
