@@ -57,6 +57,12 @@ QString ControllerRoadmap::userUid() const
     return current && current->userProvider ? current->userProvider->uid : QString();
 }
 
+std::optional<QString> ControllerRoadmap::signedInUid() const
+{
+    const QString uid = userUid();
+    return uid.isEmpty() ? std::nullopt : std::optional<QString>(uid);
+}
+
 UserRole ControllerRoadmap::userRole() const
 {
     const std::optional<UserModel> current = user();

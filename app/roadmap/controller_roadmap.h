@@ -66,6 +66,8 @@ public:
     bool hasFeedbackUnread() const { return m_hasFeedbackUnread; }
     const std::optional<QString> &feedbackUnreadUid() const { return m_feedbackUnreadUid; }
 
+    // The signed-in user's id; none without one.
+    std::optional<QString> signedInUid() const;
     bool canManageItems() const;
     bool canDeleteItems() const;
 
