@@ -54,7 +54,7 @@ FeedbackView::FeedbackView(ControllerRoadmap *controller, QWidget *parent)
     QList<QWidget *> actions{m_search};
     if (m_controller.canDeleteItems()) {
         auto *publish = new OrvaneButton(QStringLiteral("Publish release"), ThemeHelper::orvaneOutlinedButtonStyle(), this);
-        publish->setIconName(QStringLiteral("upload"));
+        publish->setIconName(QStringLiteral("cloud_upload"));
         connect(publish, &QAbstractButton::clicked, this, [this] {
             spawn(showPublishAppReleaseDialog(this), QStringLiteral("FeedbackView.publishRelease"));
         });

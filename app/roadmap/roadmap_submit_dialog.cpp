@@ -83,7 +83,7 @@ RoadmapSubmitDialog::RoadmapSubmitDialog(RoadmapItemType type, std::function<voi
     column->setSpacing(14);
     auto *toggle = new QHBoxLayout;
     m_featureChip = new OrvaneButton(QStringLiteral("Feature"), ThemeHelper::orvaneOutlinedButtonStyle(), this);
-    m_featureChip->setIconName(QStringLiteral("lightbulb"));
+    m_featureChip->setIconName(QStringLiteral("lightbulb_outline"));
     m_bugChip = new OrvaneButton(QStringLiteral("Bug"), ThemeHelper::orvaneOutlinedButtonStyle(), this);
     m_bugChip->setIconName(QStringLiteral("bug_report"));
     connect(m_featureChip, &QAbstractButton::clicked, this, [this] { setType(RoadmapItemType::feature); });

@@ -22,7 +22,7 @@ RoadmapTabBarWidget::RoadmapTabBarWidget(const ControllerRoadmap &controller, st
         const char *icon;
         int count;
     } chips[] = {
-        {RoadmapTab::features, "Features", "lightbulb", controller.countOpenForType(RoadmapItemType::feature)},
+        {RoadmapTab::features, "Features", "lightbulb_outline", controller.countOpenForType(RoadmapItemType::feature)},
         {RoadmapTab::bugs, "Bugs", "bug_report", controller.countOpenForType(RoadmapItemType::bug)},
         {RoadmapTab::changelog, "Changelog", "history", controller.changelogCount()},
     };
