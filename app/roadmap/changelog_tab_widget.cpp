@@ -41,6 +41,8 @@ ChangelogTabWidget::ChangelogTabWidget(const ControllerRoadmap &controller, std:
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from card to card, not to the scrolling frame around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *list = new QWidget(scroll);
     auto *listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 20);

@@ -71,6 +71,8 @@ RoadmapItemDetailView::RoadmapItemDetailView(ControllerRoadmap &controller, QStr
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from card to card, not to the scrolling frame around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     auto *page = new QWidget(scroll);
     auto *pageRow = new QHBoxLayout(page);

@@ -160,6 +160,8 @@ RoadmapKanbanWidget::RoadmapKanbanWidget(const ControllerRoadmap &controller, Ro
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from card to card, not to the scrolling frame around them.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(false);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_row = new QWidget;

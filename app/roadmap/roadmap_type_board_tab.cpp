@@ -60,6 +60,8 @@ RoadmapTypeBoardTab::RoadmapTypeBoardTab(const ControllerRoadmap &controller, Ro
     column->addWidget(boardLabel(QStringLiteral("Your submissions"), 15, 700, OrvaneColors::text, this));
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from card to card, not to the scrolling frame around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFixedHeight(88 + 14);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
