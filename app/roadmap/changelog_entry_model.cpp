@@ -1,35 +1,33 @@
 #include "app/roadmap/changelog_entry_model.h"
 
-#include "app/core/map_readers.h"
-#include "app/platform/backend/timestamp.h"
+#include "app/roadmap/roadmap_record_readers.h"
 
 namespace orvane {
 
-namespace {
-
-std::optional<QDateTime> changelogDateField(const QVariantMap &map, const QString &key)
+ChangelogEntryKind changelogEntryKindFromString(const std::optional<QString> &stored)
 {
-    const QVariant value = map.value(key);
-    if (value.canConvert<Timestamp>() && value.userType() == qMetaTypeId<Timestamp>())
-        return value.value<Timestamp>().toDateTime();
-    return readDateTime(map, key);
+    const QString text = stored.value_or(QString()).toLower();
+    if (text == QLatin1String("bug"))
+        return ChangelogEntryKind::bug;
+    if (text == QLatin1String("announcement"))
+        return ChangelogEntryKind::announcement;
+    return ChangelogEntryKind::feature;
 }
-
-} // namespace
 
 ChangelogEntryModel ChangelogEntryModel::fromMap(const QVariantMap &map)
 {
+    using namespace RoadmapRecordReaders;
     ChangelogEntryModel entry;
-    entry.uid = readStringOr(map, QStringLiteral("uid"));
-    entry.title = readStringOr(map, QStringLiteral("title"));
-    entry.body = readStringOr(map, QStringLiteral("body"));
-    entry.kind = readStringOr(map, QStringLiteral("kind"));
-    entry.authorUid = readStringOr(map, QStringLiteral("authorUid"));
-    entry.authorDisplayName = readStringOr(map, QStringLiteral("authorDisplayName"), QStringLiteral("Member"));
-    entry.authorPhotoUrl = readString(map, QStringLiteral("authorPhotoUrl"));
-    entry.sourceFeedbackId = readString(map, QStringLiteral("sourceFeedbackId"));
-    entry.version = readString(map, QStringLiteral("version"));
-    entry.publishedAt = changelogDateField(map, QStringLiteral("publishedAt"));
+    entry.uid = textOr(map, QStringLiteral("uid"));
+    entry.title = textOr(map, QStringLiteral("title"));
+    entry.body = textOr(map, QStringLiteral("body"));
+    entry.kind = changelogEntryKindFromString(text(map, QStringLiteral("kind")));
+    entry.authorUid = text(map, QStringLiteral("authorUid"));
+    entry.authorDisplayName = textOr(map, QStringLiteral("authorDisplayName"), QStringLiteral("Member"));
+    entry.authorPhotoUrl = text(map, QStringLiteral("authorPhotoUrl"));
+    entry.sourceFeedbackId = text(map, QStringLiteral("sourceFeedbackId"));
+    entry.version = text(map, QStringLiteral("version"));
+    entry.publishedAt = timestampOrNow(map, QStringLiteral("publishedAt"));
     return entry;
 }
 

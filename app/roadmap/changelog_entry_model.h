@@ -8,20 +8,24 @@
 
 namespace orvane {
 
-// A release note that staff publish on the product roadmap. Missing or
+enum class ChangelogEntryKind { feature, bug, announcement };
+
+ChangelogEntryKind changelogEntryKindFromString(const std::optional<QString> &stored);
+
+// A release note the back end writes when a release is published. Missing or
 // wrong-typed fields read as their defaults, so a damaged document still
 // shows what it has.
 struct ChangelogEntryModel {
     QString uid;
     QString title;
     QString body; // markdown
-    QString kind;
-    QString authorUid;
+    ChangelogEntryKind kind = ChangelogEntryKind::feature;
+    std::optional<QString> authorUid;
     QString authorDisplayName = QStringLiteral("Member");
     std::optional<QString> authorPhotoUrl;
     std::optional<QString> sourceFeedbackId;
     std::optional<QString> version;
-    std::optional<QDateTime> publishedAt;
+    QDateTime publishedAt;
 
     static ChangelogEntryModel fromMap(const QVariantMap &map);
 };

@@ -12,7 +12,12 @@ namespace orvane {
 struct ChangelogMarkdownStyle {
     double bodySize = 14;
     double lineHeight = 1.55;
+    // Level-3 headings; the other levels keep the renderer's look.
     double headingSize = 12;
+    double headingSpaceAbove = 4;
+    double headingSpaceBelow = 6;
+    double blockSpacing = 12;
+    double listIndent = 20;
     QColor textColor;
     QColor headingColor;
 };

@@ -28,6 +28,7 @@
 #include "app/project/dashboard/dashboard_view.h"
 #include "app/project/version/cloud_sync_toolbar_widget.h"
 #include "app/publish/publish_view.h"
+#include "app/roadmap/feedback_view.h"
 #include "app/shell/first_view.h"
 #include "app/shell/loading_maintenance_view.h"
 #include "app/shell/loading_no_internet_view.h"
@@ -48,7 +49,6 @@ struct PlaceholderRoute {
 
 // Screens of areas that are not built yet.
 const PlaceholderRoute kPlaceholderRoutes[] = {
-    {AppRoute::feedbackView, "Feedback"},
     {AppRoute::billingSubscriptionsView, "Subscriptions"},
     {AppRoute::accountingView, "Accounting"},
     {AppRoute::salesView, "Sales"},
@@ -99,6 +99,7 @@ void OrvaneRezererApp::registerRoutes(Navigator &navigator)
         return view;
     });
     navigator.setRoute(AppRoute::publishView, [](const QVariant &) -> QWidget * { return new PublishView(); });
+    navigator.setRoute(AppRoute::feedbackView, [](const QVariant &) -> QWidget * { return new FeedbackView(); });
     navigator.setRoute(AppRoute::dashboardView, [](const QVariant &) -> QWidget * { return new DashboardView(); });
     navigator.setRoute(AppRoute::createProjectView, [](const QVariant &) -> QWidget * { return new CreateProjectView(); });
     navigator.setRouteGenerator(&OrvaneRezererApp::onGenerateRoute);

@@ -77,6 +77,8 @@ const QHash<QString, char16_t> &iconCodepoints()
         {QStringLiteral("unfold_more"), 0xe5d7},   {QStringLiteral("video_camera_back"), 0xf07f},
         {QStringLiteral("videocam"), 0xe04b},      {QStringLiteral("chevron_left"), 0xe5cb},
         {QStringLiteral("bolt"), 0xea0b},          {QStringLiteral("psychology"), 0xea4a},
+        // The feedback board: the feature chip and the vote arrows.
+        {QStringLiteral("lightbulb_outline"), 0xe90f}, {QStringLiteral("keyboard_arrow_up"), 0xe316},
         // The chat panel: history rows, reply actions, feedback and prompt chips.
         {QStringLiteral("star"), 0xe838},          {QStringLiteral("star_border"), 0xe83a},
         {QStringLiteral("play_arrow"), 0xe037},    {QStringLiteral("play_circle_outline"), 0xe039},

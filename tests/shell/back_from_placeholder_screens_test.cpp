@@ -5,6 +5,7 @@
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigator.h"
 #include "app/platform/orvane_desktop_chrome.h"
+#include "app/roadmap/feedback_view.h"
 #include "app/shell/placeholder_view.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
 #include "app/ui/orvane_toolbar_back_button.h"
@@ -19,7 +20,8 @@
 using namespace orvane;
 using namespace orvane::test;
 
-// Screens not built yet are no dead ends, and neither is the project page:
+// Screens not built yet are no dead ends, and neither are the feedback board
+// and the project page:
 // each has the window bar with its caption buttons and the toolbar's way
 // back to the projects.
 TEST(BackFromPlaceholderScreensTest, EachReturnsToTheDashboardByItsBackButton)
@@ -60,11 +62,15 @@ TEST(BackFromPlaceholderScreensTest, EachReturnsToTheDashboardByItsBackButton)
             view = page->findChild<PlaceholderView *>();
         if (!view)
             view = qobject_cast<ProjectEditorView *>(page);
+        if (!view)
+            view = qobject_cast<FeedbackView *>(page);
         ASSERT_NE(view, nullptr) << c.route;
         EXPECT_NE(view->findChild<OrvaneWindowsWindowControls *>(), nullptr) << c.route;
         auto *placeholder = qobject_cast<PlaceholderView *>(view);
+        auto *editor = qobject_cast<ProjectEditorView *>(view);
         OrvaneToolbarBackButton *back = placeholder ? placeholder->backBar()->backButton()
-                                                    : static_cast<ProjectEditorView *>(view)->modeBar()->backButton();
+                                        : editor    ? editor->modeBar()->backButton()
+                                                    : view->findChild<OrvaneDashboardSubviewToolbar *>()->backButton();
         ASSERT_TRUE(back->isVisibleTo(view)) << c.route;
         EXPECT_EQ(back->label(), QStringLiteral("Projects")) << c.route;
         if (c.way == Way::enter) {

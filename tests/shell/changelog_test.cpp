@@ -38,22 +38,11 @@ TEST(ChangelogEntryTest, MissingAndWrongTypedFieldsTakeTheirDefaults)
     const auto wrong = ChangelogEntryModel::fromMap(
         {{"uid", "c1"}, {"title", 5}, {"body", QVariantList{}}, {"version", true}, {"authorDisplayName", "Ana"}});
     EXPECT_EQ(wrong.uid, QStringLiteral("c1"));
-    EXPECT_EQ(wrong.title, QString());
+    // A number or truth value where text belongs reads as its text.
+    EXPECT_EQ(wrong.title, QStringLiteral("5"));
     EXPECT_EQ(wrong.body, QString());
-    EXPECT_FALSE(wrong.version);
+    EXPECT_EQ(wrong.version, std::optional<QString>(QStringLiteral("true")));
     EXPECT_EQ(wrong.authorDisplayName, QStringLiteral("Ana"));
-}
-
-TEST(ChangelogEntryTest, RoadmapFindsTheEntryOfATrimmedVersionAmongWhatItShows)
-{
-    ControllerRoadmap roadmap;
-    roadmap.setChangelog({ChangelogEntryModel::fromMap({{"uid", "a"}, {"title", "Fixes"}, {"version", " 1.4.2 "}}),
-                          ChangelogEntryModel::fromMap({{"uid", "b"}, {"title", "Later"}, {"version", "1.4.2"}})});
-    EXPECT_EQ(roadmap.changelogEntryForVersion(QStringLiteral("1.4.2"))->uid, QStringLiteral("a"));
-    EXPECT_FALSE(roadmap.changelogEntryForVersion(QStringLiteral("  ")));
-    EXPECT_FALSE(roadmap.changelogEntryForVersion(QStringLiteral("1.4")));
-    roadmap.setSearchText(QStringLiteral("later"));
-    EXPECT_EQ(roadmap.changelogEntryForVersion(QStringLiteral("1.4.2"))->uid, QStringLiteral("b"));
 }
 
 TEST(ChangelogEntryTest, NotesShowRawHtmlAsTheTextItIs)

@@ -1,5 +1,7 @@
 #include "tests/support/support_test_fixture.h"
 
+#include "tests/fixtures/test_user.h"
+
 #include "app/platform/backend/timestamp.h"
 
 namespace orvane::test {
@@ -12,16 +14,7 @@ QCoro::Task<std::optional<QString>> FakeSupportUploader::uploadFile(QString loca
     co_return QStringLiteral("https://files.test/") + storagePath;
 }
 
-UserModel supportUser(const QString &uid, UserRole role, const QString &name)
-{
-    UserModel user;
-    UserProvider provider;
-    provider.uid = uid;
-    provider.displayName = name;
-    user.userProvider = provider;
-    user.userRole = role;
-    return user;
-}
+UserModel supportUser(const QString &uid, UserRole role, const QString &name) { return testUser(uid, role, name); }
 
 SupportDesk::SupportDesk(std::optional<UserModel> signedIn) : user(std::move(signedIn))
 {

@@ -1,6 +1,9 @@
 #include "app/ai/sessions/ai_chat_timestamp_helper.h"
 
+#include "app/core/locale_date_format.h"
 #include "app/remote/message_model.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 
@@ -57,6 +60,17 @@ QList<ChatSessionModel> AiChatTimestampHelper::sortedHistorySessions(const QSet<
         return a.createdAt > b.createdAt;
     });
     return history;
+}
+
+QString AiChatTimestampHelper::formatLocalDateTime(const PreciseDateTime &time, const PreciseDateTime &now)
+{
+    const qint64 epochMs = time.microsecondsSinceEpoch() / 1000;
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(epochMs, Qt::LocalTime);
+    const QDateTime localNow = QDateTime::fromMSecsSinceEpoch(now.microsecondsSinceEpoch() / 1000, Qt::LocalTime);
+    const int offset = local.offsetFromUtc();
+    const char *dateSkeleton = local.date().year() == localNow.date().year() ? "MMMd" : "yMMMd";
+    return LocaleDateFormat::formatAtOffset(dateSkeleton, epochMs, offset) + QStringLiteral(", ") +
+           LocaleDateFormat::formatAtOffset("jm", epochMs, offset);
 }
 
 } // namespace orvane

@@ -520,6 +520,123 @@ void checkReleaseLibrary(RuleContext &ctx, const StoreAccessRules::Change &chang
         refuseWrite(change.path, QStringLiteral("only administrators publish releases"));
 }
 
+const QSet<QString> &feedbackReopenFields()
+{
+    static const QSet<QString> fields{QStringLiteral("reopenedByUid"), QStringLiteral("reopenedByDisplayName"),
+                                      QStringLiteral("reopenedAt")};
+    return fields;
+}
+
+std::optional<qint64> ruleWholeNumber(const std::optional<QVariantMap> &map, const QString &key)
+{
+    if (!map || !map->contains(key))
+        return std::nullopt;
+    const QVariant value = map->value(key);
+    const int type = value.metaType().id();
+    if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::UInt ||
+        type == QMetaType::ULongLong)
+        return value.toLongLong();
+    return std::nullopt;
+}
+
+// The caller's vote is the only entry that changed, and the count is the
+// number of voters that stay.
+bool isOwnVoteChange(const QString &uid, const QVariantMap &before, const QVariantMap &after)
+{
+    const QStringList was = ruleList(before, QStringLiteral("voterUids"));
+    const QStringList now = ruleList(after, QStringLiteral("voterUids"));
+    if (withoutUid(was, uid) != withoutUid(now, uid) || now.count(uid) > 1)
+        return false;
+    return ruleWholeNumber(after, QStringLiteral("voteCount")) == qint64(now.size());
+}
+
+// A signed-in user's comment on a completed item takes it back to work in
+// its own name.
+bool isReopenByCaller(const QString &uid, const QVariantMap &before, const QVariantMap &after)
+{
+    return ruleText(after, QStringLiteral("status")) == QLatin1String("in_progress") &&
+           QStringList{QStringLiteral("completed"), QStringLiteral("done"), QStringLiteral("shipped")}.contains(
+               ruleText(before, QStringLiteral("status")).toLower()) &&
+           ruleText(after, QStringLiteral("reopenedByUid")) == uid &&
+           !ruleText(after, QStringLiteral("reopenedByDisplayName")).trimmed().isEmpty() &&
+           after.value(QStringLiteral("reopenedAt")).isValid();
+}
+
+void checkFeedbackItem(RuleContext &ctx, const StoreAccessRules::Change &change)
+{
+    const QString uid = ctx.uid();
+    if (!change.before) {
+        const bool reopenFree = std::none_of(feedbackReopenFields().begin(), feedbackReopenFields().end(),
+                                             [&](const QString &field) { return change.after->contains(field); });
+        if (ruleText(change.after, QStringLiteral("authorUid")) != uid ||
+            ruleText(change.after, QStringLiteral("status")) != QLatin1String("under_review") ||
+            ruleList(change.after, QStringLiteral("voterUids")) != QStringList{uid} ||
+            ruleWholeNumber(change.after, QStringLiteral("voteCount")) != qint64(1) ||
+            ruleWholeNumber(change.after, QStringLiteral("authorUnreadCount")) != qint64(0) || !reopenFree)
+            refuseWrite(change.path, QStringLiteral("an item starts under review with its author as sole voter"));
+        return;
+    }
+    if (!change.after) {
+        if (!ctx.isAdministrator())
+            refuseWrite(change.path, QStringLiteral("only administrators delete feedback"));
+        return;
+    }
+    const QVariantMap &before = *change.before;
+    const QVariantMap &after = *change.after;
+    const QSet<QString> changed = ruleChangedFields(change.before, change.after);
+    static const QSet<QString> fixed{QStringLiteral("title"), QStringLiteral("type"), QStringLiteral("description"),
+                                     QStringLiteral("authorUid"), QStringLiteral("authorDisplayName"),
+                                     QStringLiteral("authorPhotoUrl"), QStringLiteral("createdAt"),
+                                     QStringLiteral("attachments")};
+    const bool author = ruleText(change.before, QStringLiteral("authorUid")) == uid;
+    for (const QString &field : changed) {
+        if (fixed.contains(field))
+            refuseWrite(change.path, QStringLiteral("%1 is fixed when the item is created").arg(field));
+        if (field == kRulesUpdatedAt)
+            continue;
+        if (field == QLatin1String("voterUids") || field == QLatin1String("voteCount")) {
+            if (!isOwnVoteChange(uid, before, after))
+                refuseWrite(change.path, QStringLiteral("a user changes only its own vote"));
+            continue;
+        }
+        if (field == QLatin1String("authorUnreadCount")) {
+            const qint64 was = ruleWholeNumber(change.before, field).value_or(0);
+            const std::optional<qint64> now = ruleWholeNumber(change.after, field);
+            const bool reset = author && now == qint64(0);
+            const bool raised = !author && now == was + 1;
+            if (!reset && !raised)
+                refuseWrite(change.path, QStringLiteral("the author resets its count, others raise it by one"));
+            continue;
+        }
+        if (field == QLatin1String("status") || feedbackReopenFields().contains(field)) {
+            if (!ctx.isStaff() && !isReopenByCaller(uid, before, after))
+                refuseWrite(change.path, QStringLiteral("only support staff change the status"));
+            continue;
+        }
+        refuseWrite(change.path, QStringLiteral("no rule allows writing %1").arg(field));
+    }
+}
+
+void checkFeedbackComment(RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &segments)
+{
+    if (!change.after) {
+        if (!ctx.isAdministrator())
+            refuseWrite(change.path, QStringLiteral("comments go only with their item"));
+        return;
+    }
+    if (change.before)
+        refuseWrite(change.path, QStringLiteral("a comment is never changed"));
+    const QString itemPath = segments.mid(0, 4).join(QLatin1Char('/'));
+    if (ruleText(change.after, QStringLiteral("authorUid")) != ctx.uid() || !ctx.read(itemPath))
+        refuseWrite(change.path, QStringLiteral("a comment is written in one's own name under an item"));
+}
+
+void checkChangelogNote(RuleContext &ctx, const StoreAccessRules::Change &change)
+{
+    if (change.after || !ctx.isAdministrator())
+        refuseWrite(change.path, QStringLiteral("notes are written by the back end; administrators delete them"));
+}
+
 // The segments of a path against a pattern whose "*" stands for any one segment.
 bool rulePathIs(const QStringList &segments, const QStringList &pattern)
 {
@@ -585,6 +702,16 @@ const std::vector<RulePathEntry> &ruleWriteTable()
         {ruleSplitPath(AppConstant::transactionHistoryPath) << any,
          [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
              checkBillingRecord(ctx, change);
+         }},
+        {ruleSplitPath(AppConstant::roadmapFeedbackPath) << any,
+         [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
+             checkFeedbackItem(ctx, change);
+         }},
+        {ruleSplitPath(AppConstant::roadmapFeedbackPath) << any << AppConstant::roadmapCommentsSubcollection << any,
+         &checkFeedbackComment},
+        {ruleSplitPath(AppConstant::changelogPath) << any,
+         [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
+             checkChangelogNote(ctx, change);
          }},
         {ruleSplitPath(AppConstant::releaseLibraryPath) << any,
          [](RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {

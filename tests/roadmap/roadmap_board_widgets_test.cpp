@@ -1,0 +1,121 @@
+#include "app/roadmap/changelog_tab_widget.h"
+#include "app/roadmap/roadmap_item_card_widget.h"
+#include "app/roadmap/roadmap_kanban_widget.h"
+#include "app/platform/backend/timestamp.h"
+#include "tests/fixtures/task_runner.h"
+#include "tests/roadmap/roadmap_test_fixture.h"
+
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+QStringList labelTexts(const QWidget &root)
+{
+    QStringList out;
+    for (const QLabel *label : root.findChildren<QLabel *>())
+        out.append(label->text());
+    return out;
+}
+
+// Drops a card's id on a column as a drag from the board would.
+bool dropOn(QWidget *column, const QString &itemId)
+{
+    QMimeData mime;
+    mime.setData(RoadmapItemCardWidget::dragMimeType, itemId.toUtf8());
+    QDragEnterEvent enter(QPoint(10, 10), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(column, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(10, 10), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(column, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+TEST(RoadmapBoardWidgetsTest, ColumnsShareTheWidthDownTo200AndStaffDropsMoveCards)
+{
+    RoadmapWorld world;
+    world.store.put("Users/dev", {{"userRole", "dev"}});
+    world.store.put(feedbackItemPath("i1"), world.itemDocument("author"));
+    RoadmapClient dev(world.store, testUser("dev", UserRole::dev), &world.files);
+    runTask(dev->watchItems());
+    world.settle();
+    EXPECT_EQ(RoadmapKanbanWidget::columnWidth(835), 200);
+    EXPECT_EQ(RoadmapKanbanWidget::columnWidth(836), 200);
+    EXPECT_EQ(RoadmapKanbanWidget::columnWidth(1236), 300);
+
+    QList<std::pair<QString, RoadmapItemStatus>> moves;
+    RoadmapKanbanWidget::Actions actions;
+    actions.open = [](const RoadmapItemModel &) {};
+    actions.vote = [](const RoadmapItemModel &) {};
+    actions.changeStatus = [&](const RoadmapItemModel &item, RoadmapItemStatus status) { moves.append({item.uid, status}); };
+    for (const int width : {835, 836}) {
+        RoadmapKanbanWidget board(*dev, RoadmapItemType::feature, QStringLiteral("dev"), actions);
+        board.resize(width, 500);
+        board.show();
+        QCoreApplication::processEvents();
+        // 4 x 200 + 3 x 12 = 836: one pixel less scrolls sideways.
+        EXPECT_EQ(board.row()->width() > width, width == 835) << width;
+    }
+    RoadmapKanbanWidget board(*dev, RoadmapItemType::feature, QStringLiteral("dev"), actions);
+    board.resize(1000, 500);
+    QWidget *underReview = board.findChild<QWidget *>("RoadmapKanbanColumn:under_review");
+    QWidget *planned = board.findChild<QWidget *>("RoadmapKanbanColumn:planned");
+    ASSERT_TRUE(underReview && planned);
+    EXPECT_FALSE(dropOn(underReview, "i1"));
+    EXPECT_TRUE(moves.isEmpty());
+    EXPECT_TRUE(dropOn(planned, "i1"));
+    ASSERT_EQ(moves.size(), 1);
+    EXPECT_EQ(moves.first().second, RoadmapItemStatus::planned);
+
+    // A member's board takes no drops and says so in its empty columns.
+    RoadmapClient member(world.store, testUser("author", UserRole::member), &world.files);
+    runTask(member->watchItems());
+    world.settle();
+    RoadmapKanbanWidget memberBoard(*member, RoadmapItemType::feature, QStringLiteral("author"), actions);
+    EXPECT_FALSE(memberBoard.findChild<QWidget *>("RoadmapKanbanColumn:planned")->acceptDrops());
+    EXPECT_TRUE(labelTexts(memberBoard).contains("Nothing here yet"));
+    EXPECT_TRUE(labelTexts(board).contains("Drop items here"));
+}
+
+TEST(RoadmapBoardWidgetsTest, OneReleaseShowsItsNewestNoteAndAdministratorsItsEarlierOnes)
+{
+    RoadmapWorld world;
+    world.store.put("Users/admin", {{"userRole", "admin"}});
+    const auto at = [](qint64 ms) { return QVariant::fromValue(Timestamp::fromMillisecondsSinceEpoch(ms)); };
+    const QString notes = ControllerRoadmap::changelogCollection + "/";
+    world.store.put(notes + "a", {{"title", "Faster previews"}, {"version", "1.4.0"}, {"publishedAt", at(3000)},
+                                  {"body", "<img src=x>"}});
+    world.store.put(notes + "b", {{"title", "Fixes"}, {"version", "1.4.0"}, {"publishedAt", at(2000)}});
+    world.store.put(notes + "c", {{"title", "Older"}, {"version", " 1.4.0 "}, {"publishedAt", at(1000)}, {"authorDisplayName", " "}});
+    const auto nothingDeleting = [](const ChangelogEntryModel &) {};
+
+    RoadmapClient admin(world.store, testUser("admin", UserRole::admin), &world.files);
+    runTask(admin->watchItems());
+    world.settle();
+    ChangelogTabWidget adminTab(*admin, std::nullopt, nothingDeleting);
+    const QStringList adminTexts = labelTexts(adminTab);
+    EXPECT_TRUE(adminTexts.contains("Faster previews"));
+    EXPECT_EQ(adminTexts.filter("Earlier note · ").size(), 2);
+    EXPECT_TRUE(adminTab.findChild<QWidget *>("1.4.0"));
+
+    RoadmapClient member(world.store, testUser("author", UserRole::member), &world.files);
+    runTask(member->watchItems());
+    world.settle();
+    ChangelogTabWidget memberTab(*member, std::nullopt, nothingDeleting);
+    EXPECT_TRUE(labelTexts(memberTab).filter("Earlier note").isEmpty());
+
+    member->setSearchQuery("nothing matches");
+    ChangelogTabWidget emptyTab(*member, std::nullopt, nothingDeleting);
+    EXPECT_TRUE(labelTexts(emptyTab).contains("No releases yet."));
+    EXPECT_EQ(member->changelogCount(), 1);
+}
