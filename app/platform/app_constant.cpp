@@ -99,6 +99,37 @@ QString AppConstant::cloudResourceManagerBaseUrl()
                           QStringLiteral("https://cloudresourcemanager.googleapis.com"));
 }
 
+QString AppConstant::identityToolkitBaseUrl()
+{
+    return baseUrlSetting(QStringLiteral("identityToolkitBaseUrl"), QStringLiteral("https://identitytoolkit.googleapis.com"));
+}
+
+QString AppConstant::identityToolkitAppleProviderId()
+{
+    return AppSettings::value(QStringLiteral("identityToolkitAppleProviderId"), QStringLiteral("apple.com")).trimmed();
+}
+
+QString AppConstant::identityToolkitGoogleProviderId()
+{
+    return AppSettings::value(QStringLiteral("identityToolkitGoogleProviderId"), QStringLiteral("google.com")).trimmed();
+}
+
+QStringList AppConstant::firebaseHostingDomainSuffixes()
+{
+    return {AppSettings::value(QStringLiteral("firebaseAppDomainSuffix"), QStringLiteral("firebaseapp.com")).trimmed(),
+            AppSettings::value(QStringLiteral("firebaseWebAppDomainSuffix"), QStringLiteral("web.app")).trimmed()};
+}
+
+QString AppConstant::androidDebugKeystoreAlias()
+{
+    return AppSettings::value(QStringLiteral("androidDebugKeystoreAlias"), QStringLiteral("androiddebugkey"));
+}
+
+QString AppConstant::androidDebugKeystorePassword()
+{
+    return AppSettings::value(QStringLiteral("androidDebugKeystorePassword"), QStringLiteral("android"));
+}
+
 QString AppConstant::firebaseConsoleHost()
 {
     return AppSettings::value(QStringLiteral("firebaseConsoleHost"), QStringLiteral("console.firebase.google.com"))

@@ -53,6 +53,16 @@ public:
     static QString firebaseRemoteLoginBaseUrl();
     static QString firebaseManagementBaseUrl();
     static QString cloudResourceManagerBaseUrl();
+    static QString identityToolkitBaseUrl();
+    // The Identity Toolkit's ids of the Apple and Google sign-in providers.
+    static QString identityToolkitAppleProviderId();
+    static QString identityToolkitGoogleProviderId();
+    // The domains after the project id of a project's two default hosting
+    // sites, the Firebase app domain first.
+    static QStringList firebaseHostingDomainSuffixes();
+    // The Android SDK's published alias and password of every debug keystore.
+    static QString androidDebugKeystoreAlias();
+    static QString androidDebugKeystorePassword();
     // Host names the Firebase texts name and the console launcher opens.
     static QString firebaseConsoleHost();
     static QString googleCloudConsoleHost();

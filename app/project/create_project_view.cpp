@@ -161,15 +161,8 @@ void CreateProjectView::buildDetails()
     formLayout->addWidget(createViewLabel(QStringLiteral("App / site name"), form));
     m_name = new QLineEdit(form);
     m_name->setPlaceholderText(QStringLiteral("e.g. example_1"));
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &typed) {
-        const QString formatted = DartPackageNameInputFormatter::format(typed);
-        if (formatted != typed) {
-            const int caret = std::min<int>(m_name->cursorPosition(), int(formatted.size()));
-            m_name->setText(formatted);
-            m_name->setCursorPosition(caret);
-        }
-        refresh();
-    });
+    DartPackageNameInputFormatter::applyTo(m_name);
+    connect(m_name, &QLineEdit::textEdited, this, [this] { refresh(); });
     formLayout->addWidget(m_name);
     formLayout->addWidget(createViewLabel(QStringLiteral("lowercase_letters_and_underscores, no spaces"), form));
 

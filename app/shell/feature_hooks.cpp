@@ -3,6 +3,7 @@
 #include "app/account/account_hooks.h"
 #include "app/account/account_profile_setup_helper.h"
 #include "app/account/controller_account.h"
+#include "app/ai/composer/composer_skill_assets.h"
 #include "app/ai/activity/ai_stream_handler.h"
 #include "app/ai/activity/ai_turn_rule_hooks.h"
 #include "app/ai/composer/ai_composer_mention_pills.h"
@@ -368,6 +369,7 @@ QList<SlotState> wiredSlots()
         {QString::fromLatin1(AiIdePort::portName), container.hasPort<AiIdePort>()},
         // The toolchain's and the integrations' ports.
         {QString::fromLatin1(ToolchainIdePort::portName), container.hasPort<ToolchainIdePort>()},
+        {QString::fromLatin1(SkillAssets::portName), container.hasPort<SkillAssets>()},
         {QString::fromLatin1(DesignCritic::portName), container.hasPort<DesignCritic>()},
         {QString::fromLatin1(FigmaSignIn::portName), container.hasPort<FigmaSignIn>()},
     };
@@ -436,6 +438,7 @@ void FeatureHooks::install()
     // The toolchain's and the integrations' ports; the design critic and the
     // Figma sign-in stand in until the design workbench brings them.
     container.registerPort<ToolchainIdePort>(std::make_shared<FeatureToolchainIdePort>());
+    container.registerPort<SkillAssets>(std::make_shared<ComposerSkillAssets>());
     container.registerPort<DesignCritic>(std::make_shared<StandInDesignCritic>());
     container.registerPort<FigmaSignIn>(std::make_shared<StandInFigmaSignIn>());
     FeatureIdeSessionFeed::install();
@@ -509,6 +512,7 @@ void FeatureHooks::clearPortsForTest()
     container.unregisterPort<AiIdePort>();
     // The toolchain's and the integrations' ports.
     container.unregisterPort<ToolchainIdePort>();
+    container.unregisterPort<SkillAssets>();
     container.unregisterPort<DesignCritic>();
     container.unregisterPort<FigmaSignIn>();
 }

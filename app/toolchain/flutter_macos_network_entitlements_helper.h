@@ -8,10 +8,16 @@ namespace orvane {
 // entitlements say so; generated apps talk to their back end from the start.
 class FlutterMacosNetworkEntitlementsHelper {
 public:
-    // Adds "com.apple.security.network.client" to the Debug/Profile and
-    // Release entitlement files of "macos/Runner" where it is missing; files
-    // that do not exist are left alone. True when it added one.
+    static inline const QString clientEntitlement = QStringLiteral("com.apple.security.network.client");
+
+    // Adds the client entitlement to "macos/Runner/DebugProfile.entitlements"
+    // and "macos/Runner/Release.entitlements" where missing; files that do
+    // not exist are left alone. True when it changed one.
     static bool ensureOutboundNetwork(const QString &folder);
+    // The text with the entitlement before its last "</dict>"; unchanged
+    // when it already allows outgoing connections or has no "</dict>".
+    static QString insertClientEntitlement(const QString &text);
+    static bool hasOutboundNetwork(const QString &text);
 };
 
 } // namespace orvane

@@ -1,11 +1,14 @@
 #include "app/toolchain/flutter_project_scaffold_helper.h"
 
+#include "app/core/app_container.h"
 #include "app/core/errors.h"
 #include "app/core/file_jobs.h"
 #include "app/core/log.h"
 #include "app/toolchain/dart_package_name_helper.h"
 #include "app/toolchain/flutter_macos_network_entitlements_helper.h"
 #include "app/toolchain/flutter_process_helper.h"
+#include "app/toolchain/web_scaffold_helper.h"
+#include "app/ui/task_progress.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,93 +16,67 @@
 #include <QRegularExpression>
 
 namespace orvane {
-namespace {
-
-void writeScaffoldFileIfMissing(const QString &path, const QString &content)
-{
-    const QFileInfo info(path);
-    if (info.exists() || info.isSymLink())
-        return;
-    QDir().mkpath(info.path());
-    QFile out(path);
-    if (out.open(QIODevice::WriteOnly))
-        out.write(content.toUtf8());
-}
-
-// Enough of a web platform folder for "flutter run -d chrome" once the
-// tool is available.
-void writeMinimalWebFolder(const QString &folder, const QString &packageName)
-{
-    const QString web = folder + QStringLiteral("/web");
-    QDir().mkpath(web);
-    writeScaffoldFileIfMissing(web + QStringLiteral("/index.html"),
-                               QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n  <base href=\"$FLUTTER_BASE_HREF\">\n"
-                                              "  <meta charset=\"UTF-8\">\n  <title>%1</title>\n"
-                                              "  <link rel=\"manifest\" href=\"manifest.json\">\n</head>\n<body>\n"
-                                              "  <script src=\"flutter_bootstrap.js\" async></script>\n</body>\n</html>\n")
-                                   .arg(packageName));
-    writeScaffoldFileIfMissing(web + QStringLiteral("/manifest.json"),
-                               QStringLiteral("{\n  \"name\": \"%1\",\n  \"short_name\": \"%1\",\n  \"start_url\": \".\",\n"
-                                              "  \"display\": \"standalone\"\n}\n")
-                                   .arg(packageName));
-}
-
-} // namespace
 
 QCoro::Task<bool> FlutterProjectScaffoldHelper::ensureFlutterProject(QString packageName, QString folder)
 {
-    QDir().mkpath(folder);
+    folder = QDir::fromNativeSeparators(folder);
+    if (!QDir().mkpath(folder))
+        throw OrvaneError(OrvaneError::Kind::FileSystem, QStringLiteral("cannot create ") + folder);
     if (QFileInfo::exists(folder + QStringLiteral("/.metadata")))
         co_return true;
     const QString git = folder + QStringLiteral("/.git");
     const bool hadGit = QFileInfo::exists(git) || QFileInfo(git).isSymLink();
-    ProcessResult result;
+    std::optional<ProcessResult> failed;
     try {
+        if (appContainer().hasPort<TaskProgress>())
+            appContainer().port<TaskProgress>().update(QStringLiteral("Generating platform folders…"), 0.15, std::nullopt);
         QCoro::Task<ProcessResult> creating = FlutterProcessHelper::createProject(packageName, folder);
-        result = co_await std::move(creating);
+        const ProcessResult result = co_await std::move(creating);
+        if (result.exitCode == 0) {
+            log(QStringLiteral("FlutterProjectScaffoldHelper: flutter create OK at ") + folder);
+            // The tool may start a repository of its own; the project's
+            // history is the user's choice, and one the user had stays.
+            const QFileInfo gitInfo(git);
+            if (!hadGit && gitInfo.isDir() && !gitInfo.isSymLink())
+                co_await FileJobs::removeTree(git);
+            FlutterMacosNetworkEntitlementsHelper::ensureOutboundNetwork(folder);
+            co_return true;
+        }
+        failed = result;
     } catch (...) {
-        // No SDK on this computer: the web fallback is all there is.
         log(QStringLiteral("FlutterProjectScaffoldHelper: flutter create error — ") +
             errorText(std::current_exception()));
-        writeMinimalWebFolder(folder, packageName);
-        co_return false;
     }
-    if (result.exitCode == 0) {
-        // The tool starts a repository of its own; the project's history is
-        // the user's choice, not ours.
-        const QFileInfo gitInfo(git);
-        if (!hadGit && gitInfo.isDir() && !gitInfo.isSymLink())
-            co_await FileJobs::removeTree(git);
-        FlutterMacosNetworkEntitlementsHelper::ensureOutboundNetwork(folder);
-        co_return true;
+    if (failed) {
+        log(QStringLiteral("FlutterProjectScaffoldHelper: flutter create failed (%1)\n").arg(failed->exitCode) +
+            failed->stderrText);
+        if (appContainer().hasPort<TaskProgress>())
+            appContainer().port<TaskProgress>().updateFromLog(failed->stderrText);
     }
-    const QStringList errorLines = result.stderrText.trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QString lastLine = errorLines.isEmpty() ? QString() : errorLines.constLast().trimmed();
-    log(QStringLiteral("FlutterProjectScaffoldHelper: flutter create failed (exit %1) — %2")
-            .arg(result.exitCode)
-            .arg(lastLine));
-    writeMinimalWebFolder(folder, packageName);
+    co_await WebScaffoldHelper::ensureWebPlatform(packageName, folder);
     co_return false;
 }
 
 QString FlutterProjectScaffoldHelper::packageNameFromFiles(const QList<QPair<QString, QString>> &files,
                                                           const QString &projectName)
 {
-    static const QRegularExpression nameLine(QStringLiteral("^name:\\s*(\\S+)"), QRegularExpression::MultilineOption);
+    const QString fallback = DartPackageNameHelper::fromProjectName(projectName);
+    static const QRegularExpression nameLine(QStringLiteral("^name:[ \\t]*([a-z0-9_]+)"),
+                                             QRegularExpression::MultilineOption);
     for (const auto &[text, path] : files) {
         if (QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')) != QLatin1String("pubspec.yaml"))
             continue;
         const QRegularExpressionMatch match = nameLine.match(text);
         if (match.hasMatch())
-            return DartPackageNameHelper::sanitize(match.captured(1));
+            return DartPackageNameHelper::sanitize(match.captured(1), fallback);
     }
-    static const QRegularExpression packageReference(QStringLiteral("package:([a-zA-Z0-9_]+)/"));
+    static const QRegularExpression packageReference(QStringLiteral("package:([a-z0-9_]+)/"));
     for (const auto &[text, path] : files) {
         const QRegularExpressionMatch match = packageReference.match(text);
         if (match.hasMatch())
-            return DartPackageNameHelper::sanitize(match.captured(1));
+            return DartPackageNameHelper::sanitize(match.captured(1), fallback);
     }
-    return DartPackageNameHelper::fromProjectName(projectName);
+    return fallback;
 }
 
 } // namespace orvane

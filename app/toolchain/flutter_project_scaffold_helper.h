@@ -27,10 +27,10 @@ public:
     // is empty and the project is not disk-only; visible paths only, sorted.
     static QStringList explorerPaths(const QStringList &memoryPaths, bool diskOnly, const QStringList &diskPaths);
     // Makes the folder a Flutter project: true at once when it holds
-    // ".metadata", else runs "flutter create" there. On success the ".git"
-    // folder the tool made is removed and macOS may use the network; on
-    // failure the tool's last error line is logged, a minimal "web" folder is
-    // written where missing, and the answer is false.
+    // ".metadata", else runs "flutter create" there under the progress
+    // dialog. On success the ".git" folder the tool made is removed and macOS
+    // may use the network; when the SDK is missing or the tool fails, the
+    // minimal "web" folder is written where missing and the answer is false.
     static QCoro::Task<bool> ensureFlutterProject(QString packageName, QString folder);
     // From pairs of (text, path): the "name:" of "pubspec.yaml", else the
     // first "package:<name>/" reference, else the project name; always a

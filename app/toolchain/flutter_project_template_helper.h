@@ -1,53 +1,44 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
-#include <functional>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
 
 namespace orvane {
 
-// The toolchain's template bundle: the three local packages every generated
-// Flutter project depends on, the starter files of each project type and the
-// first-build repairs. The bundle itself is installed at start-up; until it
-// is, nothing is written and nothing is reported as needing repair.
+// Writes a generated Flutter project's template sources, its three local
+// packages ("packages/bmprogresshud", "packages/internet_connection_checker",
+// "packages/get_storage") and its Google sign-in sources. Per-file failures
+// are logged and skipped; the operations answer how many files they wrote.
 class FlutterProjectTemplateHelper {
 public:
-    struct Bundle {
-        // Number of files written.
-        std::function<int(const QString &packageName, const QString &folder, const QString &typeId)> materializeBootstrap;
-        std::function<bool(const QString &folder)> vendoredPackagesNeedRepair;
-        std::function<int(const QString &folder)> materializeVendoredPackages;
-    };
-
-    // The local packages, then the type's starter files (files the user has
-    // changed stay); the number of files written.
-    static int materializeBootstrap(const QString &packageName, const QString &folder, const QString &typeId);
-    // A file of "packages/bmprogresshud", "packages/internet_connection_checker"
-    // or "packages/get_storage" is missing or outdated.
+    static QCoro::Task<int> materializeVendoredPackages(QString folder);
+    // A key file of the local packages is missing, unreadable, or the
+    // storage package still imports the old browser library.
     static bool vendoredPackagesNeedRepair(const QString &folder);
-    static int materializeVendoredPackages(const QString &folder);
+    // The local packages, then the type's template sources; an existing file
+    // is replaced only while it is still stock output.
+    static QCoro::Task<int> materializeBootstrap(QString packageName, QString folder, QString typeId);
+    // The four sign-in sources, where missing.
+    static QCoro::Task<int> materializeLoginHelpers(QString packageName, QString folder);
+    static bool shouldReplaceExistingScaffoldFile(const QString &existing, const QString &projectPath);
+    static bool isStaleLaunchSplashDart(const QString &existing, const QString &projectPath);
+    static bool isStaleRequestModelDart(const QString &existing);
 
-    static void setBundle(Bundle bundle);
-};
+    // The project path a template asset is written to, or none.
+    static std::optional<QString> _diskPathForTemplateAsset(const QString &assetPath);
+    // The placeholder package names in imports become the project's.
+    static QString _substituteTemplateContent(const QString &text, const QString &packageName);
+    // The program's resources, then disk (the working folder, the program's
+    // folder and five of its ancestors, the skill loader's disk search), then
+    // the skill loader; fails when none has it.
+    static QCoro::Task<QString> _loadBootstrapTemplateString(QString assetPath);
 
-// Repairs of a freshly generated Flutter project that would otherwise fail
-// its first build (web-unsafe storage helper, the demo widget test).
-class FlutterFirstBuildSmokeHelper {
-public:
-    using Repair = std::function<QStringList(const QString &folder)>;
-    // The project-relative paths of the files it changed.
-    static QStringList repairProject(const QString &folder);
-    static void setRepair(Repair repair);
-};
-
-// GPU settings of the platform projects that the 3D game type needs.
-class FlutterSceneGpuEnableHelper {
-public:
-    using Apply = std::function<void(const QString &folder)>;
-    // Only for "flutter_game_3d"; other types are left alone.
-    static void applyIfNeeded(const QString &folder, const QString &typeId);
-    static void setApply(Apply apply);
+private:
+    // Loads the asset, puts the package name into its imports and writes it.
+    static QCoro::Task<void> _writeTemplate(QString assetPath, QString target, QString packageName);
 };
 
 } // namespace orvane

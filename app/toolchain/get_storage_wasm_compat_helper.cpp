@@ -3,8 +3,12 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <optional>
+
 namespace orvane {
 namespace {
+
+const QString kVendoredGetStorageBlock = QStringLiteral("  get_storage:\n    path: packages/get_storage\n");
 
 qsizetype getStorageLeadingBlanks(const QString &line)
 {
@@ -14,56 +18,68 @@ qsizetype getStorageLeadingBlanks(const QString &line)
     return count;
 }
 
-} // namespace
-
-QString GetStorageWasmCompatHelper::rewritePubspec(const QString &pubspec)
+// A "get_storage:" key of another form (a git source, another path) with its
+// deeper-indented lines, or none. Inserting a second key would make the
+// manifest invalid.
+std::optional<QString> replaceGetStorageBlock(const QString &pubspec)
 {
-    static const QRegularExpression alreadyLocal(
-        QStringLiteral("^[ \\t]*get_storage:[ \\t]*\\r?\\n[ \\t]+path:[ \\t]*[\"']?packages/get_storage/?[\"']?[ \\t]*\\r?$"),
-        QRegularExpression::MultilineOption);
-    if (alreadyLocal.match(pubspec).hasMatch())
-        return pubspec;
-
-    const QString pathForm = QStringLiteral("  get_storage:\n    path: packages/get_storage");
+    static const QRegularExpression entry(QStringLiteral("^[ \\t]+get_storage:[ \\t]*$"));
     QStringList lines = pubspec.split(QLatin1Char('\n'));
-    static const QRegularExpression entry(QStringLiteral("^[ \\t]+get_storage:(.*)$"));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (!entry.match(lines.at(i)).hasMatch())
             continue;
-        // The entry and the deeper-indented lines of a block form (a
-        // different path, a git source) give way to the local path.
         const qsizetype indent = getStorageLeadingBlanks(lines.at(i));
         qsizetype end = i + 1;
-        while (end < lines.size() && !lines.at(end).trimmed().isEmpty() &&
-               getStorageLeadingBlanks(lines.at(end)) > indent)
+        while (end < lines.size() && !lines.at(end).trimmed().isEmpty() && getStorageLeadingBlanks(lines.at(end)) > indent)
             ++end;
         lines.remove(i, end - i);
-        lines.insert(i, pathForm);
+        lines.insert(i, kVendoredGetStorageBlock.chopped(1));
         return lines.join(QLatin1Char('\n'));
     }
+    return std::nullopt;
+}
 
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines.at(i).trimmed() == QLatin1String("# FireBase") && lines.at(i).startsWith(QLatin1String("  #"))) {
-            lines.insert(i, pathForm);
-            return lines.join(QLatin1Char('\n'));
-        }
-    }
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines.at(i).trimmed().startsWith(QLatin1String("flutter_riverpod:"))) {
-            lines.insert(i + 1, pathForm);
-            return lines.join(QLatin1Char('\n'));
-        }
-    }
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines.at(i).startsWith(QLatin1String("dev_dependencies:"))) {
-            lines.insert(i, pathForm);
-            return lines.join(QLatin1Char('\n'));
-        }
-    }
-    QString result = pubspec;
-    if (!result.isEmpty() && !result.endsWith(QLatin1Char('\n')))
-        result += QLatin1Char('\n');
-    return result + pathForm + QLatin1Char('\n');
+} // namespace
+
+bool GetStorageWasmCompatHelper::usesVendoredPath(const QString &pubspec)
+{
+    static const QRegularExpression vendored(QStringLiteral("get_storage:\\s*\\n[ \\t]+path:[ \\t]*packages/get_storage"));
+    return vendored.match(pubspec).hasMatch();
+}
+
+bool GetStorageWasmCompatHelper::htmlUsesDartHtml(const QString &source)
+{
+    return source.contains(QLatin1String("import 'dart:html'")) || source.contains(QLatin1String("import \"dart:html\""));
+}
+
+QString GetStorageWasmCompatHelper::rewritePubspec(const QString &pubspec)
+{
+    if (usesVendoredPath(pubspec))
+        return pubspec;
+    static const QRegularExpression pinned(QStringLiteral("^[ \\t]*get_storage:[ \\t]*\\S+[ \\t]*$"),
+                                           QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch pinnedMatch = pinned.match(pubspec);
+    if (pinnedMatch.hasMatch())
+        return QString(pubspec).replace(pinnedMatch.capturedStart(), pinnedMatch.capturedLength(),
+                                        kVendoredGetStorageBlock.chopped(1));
+    if (const std::optional<QString> replaced = replaceGetStorageBlock(pubspec))
+        return *replaced;
+    const auto insertAt = [&pubspec](qsizetype at) {
+        return pubspec.left(at) + QLatin1Char('\n') + kVendoredGetStorageBlock + pubspec.mid(at);
+    };
+    const qsizetype firebase = pubspec.indexOf(QStringLiteral("\n  # FireBase"));
+    if (firebase >= 0)
+        return insertAt(firebase);
+    static const QRegularExpression riverpod(QStringLiteral("^(  flutter_riverpod: [^\\n]+)$"),
+                                             QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch riverpodMatch = riverpod.match(pubspec);
+    if (riverpodMatch.hasMatch())
+        return pubspec.left(riverpodMatch.capturedEnd(1)) + QLatin1Char('\n') + kVendoredGetStorageBlock.chopped(1) +
+               pubspec.mid(riverpodMatch.capturedEnd(1));
+    const qsizetype devDependencies = pubspec.indexOf(QStringLiteral("\ndev_dependencies:"));
+    if (devDependencies >= 0)
+        return insertAt(devDependencies);
+    return pubspec + QLatin1Char('\n') + kVendoredGetStorageBlock;
 }
 
 } // namespace orvane

@@ -6,6 +6,7 @@
 #include "app/toolchain/flutter_project_template_helper.h"
 #include "app/toolchain/get_storage_wasm_compat_helper.h"
 
+#include "tests/fixtures/fake_toolchain_ports.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/scoped_env.h"
 #include "tests/fixtures/task_runner.h"
@@ -82,7 +83,6 @@ protected:
     }
     void TearDown() override
     {
-        FlutterProjectTemplateHelper::setBundle({});
         Export::clearCachedRoots();
         QStandardPaths::setTestModeEnabled(false);
         qputenv("HOME", savedHome);
@@ -288,33 +288,26 @@ TEST_F(ProjectExportTest, AFailedFirstAttemptIsFollowedByASecondInTheSameFolder)
     test::LogCapture logs;
     // The starter files fail once; the second attempt writes into the
     // folder of the first.
-    int bootstraps = 0;
-    QString seenFolder;
-    FlutterProjectTemplateHelper::Bundle bundle;
-    bundle.materializeBootstrap = [&](const QString &, const QString &folder, const QString &) {
-        seenFolder = folder;
-        if (++bootstraps == 1)
-            throw OrvaneError(QStringLiteral("template_write_failed"));
-        return 4;
-    };
-    FlutterProjectTemplateHelper::setBundle(bundle);
+    test::ScopedPort<SkillAssets, test::FakeSkillAssets> skills;
+    skills->failTiers = 1;
     const auto result = test::runTask(Export::createFlutterProjectToDocuments(parent, QStringLiteral("my_app"),
                                                                               QStringLiteral("My App"),
                                                                               QStringLiteral("flutter_app")));
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(bootstraps, 2);
+    EXPECT_EQ(skills->lookups, (QStringList{"flutter_app/flutter_app_skill", "flutter_app/flutter_app_skill"}));
     EXPECT_EQ(result->path, parent + QStringLiteral("/my_app"));
-    EXPECT_EQ(seenFolder, result->path);
     EXPECT_FALSE(QFileInfo::exists(parent + QStringLiteral("/my_app_2")));
-    // Starter files, default manifest and README; "flutter create"'s files are not counted.
-    EXPECT_EQ(result->fileCount, 6);
+    // The 18 local package files, default manifest and README; "flutter
+    // create"'s files are not counted.
+    EXPECT_EQ(result->fileCount, 20);
+    for (const char *file : {"packages/bmprogresshud/lib/bmprogresshud.dart", "packages/get_storage/LICENSE",
+                             "packages/get_storage/lib/src/storage/html.dart",
+                             "packages/internet_connection_checker/lib/address_check_result.dart"})
+        EXPECT_TRUE(QFileInfo::exists(result->path + QLatin1Char('/') + QLatin1String(file))) << file;
+    EXPECT_FALSE(FlutterProjectTemplateHelper::vendoredPackagesNeedRepair(result->path));
     EXPECT_EQ(logs.count(QStringLiteral("ProjectExportHelper.exportProject (attempt 1): template_write_failed")), 1);
 
-    FlutterProjectTemplateHelper::Bundle failing;
-    failing.materializeBootstrap = [](const QString &, const QString &, const QString &) -> int {
-        throw OrvaneError(QStringLiteral("template_write_failed"));
-    };
-    FlutterProjectTemplateHelper::setBundle(failing);
+    skills->failTiers = 1000;
     EXPECT_FALSE(test::runTask(Export::createFlutterProjectToDocuments(parent, QStringLiteral("x"), QStringLiteral("X"),
                                                                        QStringLiteral("flutter_app")))
                      .has_value());
@@ -502,11 +495,8 @@ TEST_F(ProjectExportTest, ExportActionFailureShowsNothing)
     QWidget view;
     QStringList snacks;
     QStringList titles;
-    FlutterProjectTemplateHelper::Bundle failing;
-    failing.materializeBootstrap = [](const QString &, const QString &, const QString &) -> int {
-        throw OrvaneError(QStringLiteral("template_write_failed"));
-    };
-    FlutterProjectTemplateHelper::setBundle(failing);
+    test::ScopedPort<SkillAssets, test::FakeSkillAssets> skills;
+    skills->failTiers = 1000;
     ProjectExportActionHost host;
     host.canDeleteProject = [] { return true; };
     host.taskTitle = [&titles](const QString &title) { titles.append(title); };

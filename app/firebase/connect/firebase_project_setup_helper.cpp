@@ -8,54 +8,36 @@
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/platform/project_files.h"
 #include "app/remote/crud_firestore.h"
+#include "app/toolchain/dart_package_name_helper.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
 namespace orvane {
-namespace {
-
-const QString kFirebaseDefaultPackageName = QStringLiteral("my_app");
-
-} // namespace
-
-QString FirebaseProjectSetupHelper::_sanitizePackageName(const QString &raw)
-{
-    static const QRegularExpression packageName(QStringLiteral("^[a-z][a-z0-9_]*\\z"));
-    static const QRegularExpression notNameChars(QStringLiteral("[^a-z0-9_]+"));
-    static const QRegularExpression edgeUnderscores(QStringLiteral("^_+|_+\\z"));
-    QString name = raw.trimmed().toLower();
-    name.replace(notNameChars, QStringLiteral("_"));
-    name.replace(edgeUnderscores, QString());
-    return packageName.match(name).hasMatch() ? name : kFirebaseDefaultPackageName;
-}
-
 QString FirebaseProjectSetupHelper::readPackageName(const QString &projectName, const QString &projectRoot)
 {
-    static const QRegularExpression nameLine(QStringLiteral("^name:\\s*(.*?)\\s*$"),
-                                             QRegularExpression::MultilineOption);
-    static const QRegularExpression packageName(QStringLiteral("^[a-z][a-z0-9_]*\\z"));
+    static const QRegularExpression nameLine(QStringLiteral("^name:\\s*(\\S+)"), QRegularExpression::MultilineOption);
+    static const QRegularExpression plainName(QStringLiteral("\\A[a-z][a-z0-9_]*\\z"));
     const QString root = projectRoot.trimmed();
     if (!root.isEmpty()) {
         QFile pubspec(QDir(root).filePath(QStringLiteral("pubspec.yaml")));
         if (pubspec.open(QIODevice::ReadOnly)) {
-            const QString text = QString::fromUtf8(pubspec.readAll());
-            const QRegularExpressionMatch match = nameLine.match(text);
+            const QRegularExpressionMatch match = nameLine.match(QString::fromUtf8(pubspec.readAll()));
             if (match.hasMatch()) {
-                QString value = match.captured(1);
-                if (value.size() >= 2 && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\'')))
-                    && value.endsWith(value.at(0)))
+                QString value = match.captured(1).trimmed();
+                if (value.size() >= 2 && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))) &&
+                    value.endsWith(value.at(0)))
                     value = value.mid(1, value.size() - 2);
-                // A stored name is used only as it stands: rewriting it would
-                // name a package the project does not have.
-                return packageName.match(value).hasMatch() ? value : kFirebaseDefaultPackageName;
+                // The agent can write pubspec.yaml and the name goes to
+                // command-line tools and generated files: what sanitising
+                // leaves that is still no plain package name is not used.
+                const QString name = DartPackageNameHelper::sanitize(value);
+                return plainName.match(name).hasMatch() ? name : DartPackageNameHelper::defaultPackageName;
             }
         }
     }
-    if (projectName.trimmed().isEmpty())
-        return kFirebaseDefaultPackageName;
-    return _sanitizePackageName(projectName);
+    return DartPackageNameHelper::fromProjectName(projectName);
 }
 
 QCoro::Task<std::optional<FirebaseConfigModel>> FirebaseProjectSetupHelper::loadConfig(QString projectId)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/firebase/connect/firebase_config_model.h"
+#include "app/firebase/tooling/firebase_cli_result.h"
 
 #include <qcoro/qcorotask.h>
 
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -12,12 +15,25 @@ namespace orvane {
 
 class FirebaseProjectSetupHelper {
 public:
-    // The "name:" of the project's pubspec.yaml, else a name made from the
-    // project name. The agent can write pubspec.yaml and the name goes to
-    // command-line tools, so only a plain Dart package name passes: anything
-    // outside ^[a-z][a-z0-9_]*$ becomes "my_app".
+    // The "name:" of the project's pubspec.yaml on disk, sanitised, else a
+    // name made from the project name. The agent can write pubspec.yaml and
+    // the name goes to command-line tools, so a name that stays outside
+    // ^[a-z][a-z0-9_]*$ after sanitising becomes "my_app".
     static QString readPackageName(const QString &projectName, const QString &projectRoot);
-    static QString _sanitizePackageName(const QString &raw);
+    // The platform folders the project has, in a fixed order; all six when it
+    // has none.
+    static QStringList detectFlutterPlatforms(const QString &projectRoot);
+    // (Android application id, iOS bundle id): those the project's files on
+    // disk name when valid, else the ones derived from the package name.
+    static QPair<QString, QString> resolveNativeAppIds(const QString &packageName, const QString &projectRoot);
+    // FlutterFire for the app, reusing existing web and Windows apps of an
+    // existing project; a project Firebase does not list yet is retried (at
+    // most kFlutterfireLinkRuns runs, 4 to 12 s apart).
+    static QCoro::Task<FirebaseCliResult> _configureFlutterfire(QString androidApplicationId, bool createNew,
+                                                                 QString firebaseProjectId, QString iosBundleId,
+                                                                 QStringList platforms, QStringList appNameHints,
+                                                                 QString projectRoot);
+    static constexpr int kFlutterfireLinkRuns = 6;
     // The link document; none when it is missing or cannot be read. A
     // field of the wrong type fails the read.
     static QCoro::Task<std::optional<FirebaseConfigModel>> loadConfig(QString projectId);

@@ -228,6 +228,19 @@ public:
     static bool remoteConfigOutputHasParameters(const QString &output);
     static std::optional<QString> extractFirebaseDebugLogError(const QString &logText);
 
+    // ---- Firebase apps ---------------------------------------------------------
+    // The apps of one platform ("WEB", "WINDOWS") in the CLI's order; empty on
+    // any failure.
+    static QCoro::Task<QList<FirebaseAppSummary>> listApps(QString platform, QString firebaseProjectId);
+    // The first app with the best score of 0 or more: 10 for each label its
+    // name holds, 4 for the platform word, -2 for "windows" in a web app.
+    static std::optional<QString> pickBestFirebaseAppId(const QList<FirebaseAppSummary> &apps,
+                                                        const QString &platformWord, const QStringList &labels);
+    static QCoro::Task<std::optional<QString>> pickExistingWebAppId(QString firebaseProjectId, QStringList labels);
+    // A Windows app, else a web app scored for "windows".
+    static QCoro::Task<std::optional<QString>> pickExistingWindowsAppId(QString firebaseProjectId, QStringList labels);
+    static QString _normalizeAppMatchLabel(const QString &text);
+
     // ---- FlutterFire -----------------------------------------------------------
     static QStringList flutterfireArguments(const QString &androidPackageName, const QString &firebaseProjectId,
                                             const QString &iosBundleId, const QStringList &platforms,

@@ -2,6 +2,8 @@
 
 #include "app/ide/workbench/project_editor_view.h"
 
+#include "app/ide/editor/development_editor_widget.h"
+
 #include "app/ide/workbench/ide_session_mode_bar_widget.h"
 #include "app/ide/workbench/project_editor_shell_widget.h"
 #include "app/ui/orvane_focus_ring.h"

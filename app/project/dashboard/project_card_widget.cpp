@@ -60,19 +60,7 @@ QString projectCardBadgeStyle(const QString &name, QRgb text, QRgb fill, QRgb bo
         .arg(name, css(text), css(fill), css(border));
 }
 
-TextInputFormatter projectCardPackageNameFormatter()
-{
-    return [](const TextEditingValue &, const TextEditingValue &next) {
-        TextEditingValue value = next;
-        value.text = DartPackageNameInputFormatter::format(next.text);
-        if (value.text != next.text) {
-            const int caret = std::min<int>(next.selection.extentOffset, int(value.text.size()));
-            value.selection = TextSelection::collapsed(std::max(0, caret));
-            value.composing = TextRange();
-        }
-        return value;
-    };
-}
+TextInputFormatter projectCardPackageNameFormatter() { return DartPackageNameInputFormatter(); }
 
 } // namespace
 

@@ -12,10 +12,12 @@
 #include "app/platform/project_explorer_path_filter.h"
 #include "app/project/export/web_project_scaffold.h"
 #include "app/toolchain/dart_package_name_helper.h"
+#include "app/toolchain/flutter_first_build_smoke_helper.h"
 #include "app/toolchain/flutter_macos_network_entitlements_helper.h"
 #include "app/toolchain/flutter_process_helper.h"
 #include "app/toolchain/flutter_project_scaffold_helper.h"
 #include "app/toolchain/flutter_project_template_helper.h"
+#include "app/toolchain/flutter_scene_gpu_enable_helper.h"
 #include "app/toolchain/get_storage_wasm_compat_helper.h"
 
 #include <QDir>
@@ -342,7 +344,8 @@ QCoro::Task<void> ProjectExportHelper::repairVendoredScaffold(QString folder)
         co_return;
     bool changed = false;
     if (FlutterProjectTemplateHelper::vendoredPackagesNeedRepair(folder)) {
-        FlutterProjectTemplateHelper::materializeVendoredPackages(folder);
+        QCoro::Task<int> copying = FlutterProjectTemplateHelper::materializeVendoredPackages(folder);
+        co_await std::move(copying);
         changed = true;
     }
     const std::optional<QString> text = readExportText(pubspec);
@@ -353,8 +356,9 @@ QCoro::Task<void> ProjectExportHelper::repairVendoredScaffold(QString folder)
         writeFileAtomically(pubspec, repaired.toUtf8());
         changed = true;
     }
-    const QStringList fixed = FlutterFirstBuildSmokeHelper::repairProject(folder);
-    if (fixed.isEmpty() && !changed)
+    QCoro::Task<FlutterFirstBuildSmokeReport> repairing = FlutterFirstBuildSmokeHelper::repairProject(folder);
+    const FlutterFirstBuildSmokeReport fixed = co_await std::move(repairing);
+    if (!fixed.hasChanges() && !changed)
         co_return;
     const QString prefix = QStringLiteral("ProjectExportHelper: repair pub get skipped — ");
     co_await runExportPubGet(folder, prefix);
@@ -385,10 +389,11 @@ QCoro::Task<ProjectExportResult> ProjectExportHelper::_exportProjectOnce(QString
     QDir().mkpath(folder + QStringLiteral("/assets/logo"));
     co_await repairVendoredScaffold(folder);
     if (files.isEmpty()) {
-        count += FlutterProjectTemplateHelper::materializeBootstrap(package, folder, typeId);
+        QCoro::Task<int> bootstrap = FlutterProjectTemplateHelper::materializeBootstrap(package, folder, typeId);
+        count += co_await std::move(bootstrap);
         FlutterFirebaseDeferredHelper::syncToLocalLink(folder);
     }
-    FlutterSceneGpuEnableHelper::applyIfNeeded(folder, typeId);
+    co_await FlutterSceneGpuEnableHelper::applyIfNeeded(folder, typeId);
     const QString pubGetPrefix = QStringLiteral("ProjectExportHelper: pub get skipped — ");
     co_await runExportPubGet(folder, pubGetPrefix);
     _ensureIntelliJProjectFiles(package, folder);

@@ -173,9 +173,9 @@ TEST(FirebaseBridgeHelpersTest, PackageNamesFromAnAgentWritableFileAreOnlyPlainN
         {"name: 'quoted_app'\n", "", "quoted_app"},
         {"name: shop; rm -rf ~\n", "Shop", "my_app"},
         {"name: --token=abc\n", "Shop", "my_app"},
-        {"name: Shop_App\n", "Shop", "my_app"},
+        {"name: Shop_App\n", "Shop", "shop_app"},
         {"version: 1.0.0\n", "My Cool App!", "my_cool_app"},
-        {nullptr, "42 things", "my_app"},
+        {nullptr, "42 things", "app_42_things"},
         {nullptr, "", "my_app"},
     };
     for (const auto &c : cases) {
