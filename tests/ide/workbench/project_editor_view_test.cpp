@@ -35,6 +35,7 @@
 #include "scrivet/view/scrivet.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/keyboard_typing.h"
+#include "tests/fixtures/tab_round.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/ide/editor/editor_host_fixture.h"
 
@@ -668,31 +669,12 @@ TEST_F(ProjectEditorViewTest, TabWalksTheWorkbenchInReadingOrder)
     ASSERT_TRUE(view->modeBar()->isAncestorOf(first));
     QWidget *code = shownEditor()->codeField();
 
-    // Every stop once from `first` round to `first`, Tab or Shift+Tab.
+    // Every stop once from `first` round to `first`, Tab or Shift+Tab;
+    // Ctrl+Tab leaves the code.
     const auto walkRound = [&](bool next) {
-        first->setFocus(Qt::OtherFocusReason);
-        QList<QWidget *> walked{first};
-        for (int step = 0; step < 200; ++step) {
-            QWidget *at = QApplication::focusWidget();
-            if (!at) {
-                ADD_FAILURE() << "nothing holds the focus";
-                break;
-            }
-            QTest::keyClick(at, Qt::Key_Tab,
-                            (at == code ? Qt::ControlModifier : Qt::NoModifier) |
-                                (next ? Qt::NoModifier : Qt::ShiftModifier));
-            settle();
-            QWidget *now = QApplication::focusWidget();
-            if (now == first)
-                break;
-            if (walked.contains(now)) {
-                ADD_FAILURE() << "a stop came twice: " << now->metaObject()->className();
-                break;
-            }
-            walked.append(now);
-        }
-        EXPECT_EQ(QApplication::focusWidget(), first) << "the walk comes round";
-        return walked;
+        return walkTabRound(
+            first, next, [&](const QWidget *at) { return at == code ? Qt::ControlModifier : Qt::NoModifier; },
+            [&] { settle(); });
     };
     const QList<QWidget *> walked = walkRound(true);
     const auto paneOf = [&](const QWidget *stop) {
