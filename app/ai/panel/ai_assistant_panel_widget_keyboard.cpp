@@ -25,7 +25,9 @@ QList<QWidget *> AiAssistantPanelWidget::_tabStopsInReadingOrder() const
     const QList<QWidget *> chain = OrvaneFocusRing::tabStopsIn(this);
     // The transcript's rows stand at their content offsets, so their place
     // on the list's viewport is their reading order, also for rows built
-    // beyond the view. Elsewhere the chain's order holds.
+    // beyond the view. The header reads row by row, each from the left: the
+    // tabs are made after the buttons beside them. Elsewhere the chain's
+    // order holds.
     const auto section = [this](const QWidget *stop) {
         if (m_header && m_header->isAncestorOf(stop))
             return 0;
@@ -39,6 +41,12 @@ QList<QWidget *> AiAssistantPanelWidget::_tabStopsInReadingOrder() const
     };
     return OrvaneFocusRing::sortedByPlace(chain, [&](const QWidget *stop) {
         const int in = section(stop);
+        if (in == 0) {
+            const QWidget *row = stop;
+            while (row->parentWidget() && row->parentWidget() != m_header)
+                row = row->parentWidget();
+            return OrvaneFocusRing::Place{in, row->y(), stop->mapTo(m_header, QPoint(0, 0)).x()};
+        }
         if (in != 1)
             return OrvaneFocusRing::Place{in, 0, 0};
         const QPoint at = stop->mapTo(m_list->viewport(), QPoint(0, 0));

@@ -2,6 +2,7 @@
 
 #include "app/ai/composer_bar/ai_context_segmented_bar.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_plain_tooltip.h"
 #include "app/ui/theme_values.h"
 
@@ -22,6 +23,7 @@ AiContextUsageBarChip::AiContextUsageBarChip(Inputs inputs, QWidget *parent)
     setObjectName(QStringLiteral("AiContextUsageBarChip"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    OrvaneFocusRing::track();
     setAttribute(Qt::WA_Hover);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
@@ -80,6 +82,8 @@ void AiContextUsageBarChip::paintEvent(QPaintEvent *)
         p.setPen(QPen(rgba(OrvaneColors::hairline), 1.0));
         p.drawPath(shape);
     }
+    // It takes Tab, so the keyboard must see where it stands.
+    OrvaneFocusRing::paintIfShown(this, p, QRectF(rect()), 8);
     if (m_segmented)
         return;
     const QRectF track = plainBarRect();
@@ -127,11 +131,8 @@ void AiContextUsageBarChip::mouseReleaseEvent(QMouseEvent *event)
 
 void AiContextUsageBarChip::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        tap();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!OrvaneFocusRing::pressOnKey(event, [this] { tap(); }))
+        QWidget::keyPressEvent(event);
 }
 
 } // namespace orvane

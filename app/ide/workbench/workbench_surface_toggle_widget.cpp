@@ -6,10 +6,14 @@
 #include "app/ide/workbench/ide_toolbar_glyph_label.h"
 #include "app/platform/orvane_window_bar.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_toolbar_action_cluster.h"
 #include "app/ui/orvane_toolbar_segment_button.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+
+#include <optional>
 
 namespace orvane {
 
@@ -38,6 +42,15 @@ QString WorkbenchSurfaceToggleWidget::segmentLabel(WorkbenchSurface surface) con
 void WorkbenchSurfaceToggleWidget::rebuild()
 {
     const WorkbenchSurface current = appContainer().read<ControllerIdeSettings>().workbenchSurface();
+    // The segments are made afresh, so the one the keyboard pressed would
+    // drop the focus into the window's chain, past the controls after it.
+    std::optional<WorkbenchSurface> focused;
+    if (QWidget *holder = QApplication::focusWidget()) {
+        if (m_design && m_design->isAncestorOf(holder))
+            focused = WorkbenchSurface::design;
+        else if (m_dev && m_dev->isAncestorOf(holder))
+            focused = WorkbenchSurface::dev;
+    }
     if (m_cluster) {
         layout()->removeWidget(m_cluster);
         m_cluster->hide();
@@ -61,6 +74,10 @@ void WorkbenchSurfaceToggleWidget::rebuild()
                         QStringLiteral("Dev — files and code editor"));
     m_cluster = new OrvaneToolbarActionCluster({m_design, m_dev}, Qt::Horizontal, this);
     layout()->addWidget(m_cluster);
+    if (focused && isVisible()) {
+        m_cluster->show();
+        segment(*focused)->inkWell()->setFocus(Qt::OtherFocusReason);
+    }
     setAccessibleName(QStringLiteral("Workspace: ") +
                       (current == WorkbenchSurface::design ? QStringLiteral("Design") : QStringLiteral("Dev")));
 }

@@ -1,25 +1,34 @@
 #include "app/ai/composer/ai_prompt_queue_store.h"
+#include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/panel/ai_assistant_panel_widget.h"
+#include "app/ai/panel/ai_chat_header_widget.h"
+#include "app/ai/panel/ai_usage_chip_header_section.h"
 #include "app/ai/panel/ai_transcript_scroll_state.h"
 #include "app/ai/panel/ai_chat_message_list.h"
 #include "app/core/after_frame.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_scroll_position.h"
 #include "app/ui/orvane_shimmer.h"
+#include "app/ui/orvane_text_field.h"
 #include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/tab_round.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -338,6 +347,51 @@ TEST_F(AssistantPanelTest, OpeningTheFirstConversationShowsTheComposerOneFrameLa
     assistant().notifyListeners();
     EXPECT_EQ(panel.bodyKey(), QStringLiteral("chat-empty"));
     EXPECT_FALSE(panel.composerBar()->isVisible());
+}
+
+// Tab walks the panel as it reads: the header row by row, each from the
+// left (the tabs before the buttons beside them, the usage chip below),
+// then the composer; the walk comes round, and Shift+Tab walks the same
+// round backwards, from any of the composer's controls too.
+TEST_F(AssistantPanelTest, TabWalksThePanelAsItReadsBothWays)
+{
+    AiAssistantPanelWidget &panel = makePanel();
+    openChats({kPanelChat, kPanelOtherChat}, kPanelChat);
+    notify();
+    AfterFrame::pump();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    OrvaneFocusRing::showForKeyboard();
+    QWidget *field = panel.composerBar()->textField()->editor();
+    const auto walk = [&](bool next) { return walkTabRound(field, next); };
+    const QList<QWidget *> walked = walk(true);
+    QWidget *header = panel.header();
+    const auto rowOf = [&](const QWidget *stop) {
+        while (stop->parentWidget() != header)
+            stop = stop->parentWidget();
+        return stop->y();
+    };
+    std::optional<std::pair<int, int>> last;
+    int headerStops = 0;
+    bool usage = false;
+    for (QWidget *stop : walked) {
+        if (!header->isAncestorOf(stop))
+            continue;
+        ++headerStops;
+        usage = usage || panel.header()->usageSection()->isAncestorOf(stop);
+        const std::pair<int, int> at{rowOf(stop), stop->mapTo(header, QPoint(0, 0)).x()};
+        if (last) {
+            EXPECT_LT(*last, at) << "out of reading order: " << stop->metaObject()->className();
+        }
+        last = at;
+    }
+    EXPECT_GE(headerStops, 4);
+    EXPECT_TRUE(usage) << "the usage chip is a stop";
+
+    QList<QWidget *> back = walk(false);
+    ASSERT_FALSE(back.isEmpty());
+    std::reverse(back.begin() + 1, back.end());
+    EXPECT_EQ(back, walked) << "Shift+Tab walks the same round backwards";
 }
 
 TEST_F(AssistantPanelTest, MessagesOrABusyTurnShowTheTranscriptList)

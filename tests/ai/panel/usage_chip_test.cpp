@@ -7,14 +7,19 @@
 #include "app/ai/panel/ai_context_usage_bar_chip.h"
 #include "app/ai/panel/ai_usage_chip_header_section.h"
 #include "app/core/after_frame.h"
+#include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/keyboard_typing.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +68,47 @@ TEST(UsageBarChipTest, TheWarningColourComesFromTheReportOrFrom85Percent)
         if (!c.withReport) {
             EXPECT_DOUBLE_EQ(chip.plainFill(), c.fill);
         }
+    }
+}
+
+// The chip is a Tab stop of the panel's header: reached by Tab it draws
+// the ring, with or without a report, and Return or Space opens it; a click
+// draws none.
+TEST(UsageBarChipTest, TabShowsTheRingAndReturnOrSpaceOpensIt)
+{
+    for (const bool withReport : {true, false}) {
+        SCOPED_TRACE(withReport ? "with a report" : "without one");
+        QWidget window;
+        auto *before = new QLineEdit(&window);
+        int taps = 0;
+        AiContextUsageBarChip::Inputs inputs;
+        if (withReport)
+            inputs.report = usageChipReport();
+        inputs.percentFull = 10;
+        inputs.label = QStringLiteral("10%");
+        inputs.onTap = [&] { ++taps; };
+        auto *chip = new AiContextUsageBarChip(inputs, &window);
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(before);
+        column->addWidget(chip);
+        window.resize(320, 120);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const auto ringPixel = [&] { return chip->grab().toImage().pixel(QPoint(1, chip->height() / 2)); };
+
+        QTest::mouseClick(before, Qt::LeftButton);
+        pressOnKeyboard(window.windowHandle(), Qt::Key_Tab);
+        ASSERT_TRUE(chip->hasFocus());
+        EXPECT_TRUE(OrvaneFocusRing::isShownOn(chip));
+        EXPECT_EQ(ringPixel(), OrvaneColors::accent);
+        pressOnKeyboard(window.windowHandle(), Qt::Key_Return);
+        pressOnKeyboard(window.windowHandle(), Qt::Key_Space);
+        EXPECT_EQ(taps, 2);
+
+        QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_FALSE(OrvaneFocusRing::isShownOn(chip));
+        EXPECT_NE(ringPixel(), OrvaneColors::accent);
     }
 }
 

@@ -29,6 +29,7 @@
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_modal_routes.h"
 #include "app/ui/orvane_scaffold_messenger.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_toolbar_back_button.h"
 #include "app/ui/orvane_toolbar_segment_button.h"
@@ -39,6 +40,7 @@
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -427,6 +429,42 @@ TEST_F(IdeSessionModeBarTest, TheSurfaceToggleSwitchesSurfacesAndDesignOpensTheA
     test::processEvents();
     EXPECT_EQ(settings.workbenchSurface(), WorkbenchSurface::design);
     EXPECT_FALSE(session.aiPanelCollapsed());
+}
+
+// The segments are made again on every switch: the one the keyboard
+// pressed keeps the focus and its ring.
+TEST_F(IdeSessionModeBarTest, APressedSurfaceSegmentKeepsTheKeyboard)
+{
+    ControllerIdeSettings &settings = appContainer().read<ControllerIdeSettings>();
+    settings.setWorkbenchSurface(WorkbenchSurface::design);
+    IdeSessionModeBarWidget bar(QStringLiteral("Shop"), {});
+    bar.resize(1400, 40);
+    bar.show();
+    bar.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    test::processEvents();
+    WorkbenchSurfaceToggleWidget *toggle = bar.surfaceToggle();
+    bar.backButton()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), toggle->segment(WorkbenchSurface::design)->inkWell());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), toggle->segment(WorkbenchSurface::dev)->inkWell());
+
+    for (const auto &[key, surface] : {std::pair{Qt::Key_Return, WorkbenchSurface::dev},
+                                       std::pair{Qt::Key_Space, WorkbenchSurface::dev}}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        test::processEvents();
+        ASSERT_EQ(settings.workbenchSurface(), surface);
+        QWidget *pressed = toggle->segment(surface)->inkWell();
+        EXPECT_EQ(QApplication::focusWidget(), pressed);
+        EXPECT_TRUE(OrvaneFocusRing::isShownOn(pressed));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), toggle->segment(WorkbenchSurface::design)->inkWell());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    test::processEvents();
+    EXPECT_EQ(settings.workbenchSurface(), WorkbenchSurface::design);
+    EXPECT_EQ(QApplication::focusWidget(), toggle->segment(WorkbenchSurface::design)->inkWell());
 }
 
 TEST_F(IdeSessionModeBarTest, TheGearOpensTheProjectsSettingsAndTheEyeListsThePeople)

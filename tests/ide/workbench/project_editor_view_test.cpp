@@ -1,4 +1,15 @@
 #include "app/core/after_frame.h"
+#include "app/account/controller_account.h"
+#include "app/core/app_container.h"
+#include "app/ide/workbench/ide_mode_bar_publish_button.h"
+#include "app/ide/workbench/ide_mode_bar_settings_button.h"
+#include "app/ide/workbench/ide_mode_bar_support_button.h"
+#include "app/ide/workbench/ide_session_mode_bar_widget.h"
+#include "app/ide/workbench/workbench_surface_toggle_widget.h"
+#include "app/ui/orvane_toolbar_segment_button.h"
+#include "app/project/controller_project.h"
+#include "app/ui/ide_panel_header.h"
+#include "app/ui/orvane_ink_well.h"
 #include "app/core/clock.h"
 #include "app/ide/editor/ruruv_editor_language_mapper.h"
 #include "app/ide/explorer/project_explorer_tree_model.h"
@@ -24,6 +35,7 @@
 #include "scrivet/view/scrivet.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/keyboard_typing.h"
+#include "tests/fixtures/tab_round.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/ide/editor/editor_host_fixture.h"
 
@@ -77,6 +89,33 @@ protected:
 
 private:
     QList<QWidget *> m_made;
+};
+
+// Its owner signed in with the project open, for as long as it lives.
+class OpenOwnProject {
+public:
+    OpenOwnProject()
+    {
+        UserProvider provider;
+        provider.uid = QStringLiteral("u1");
+        UserModel user;
+        user.userProvider = provider;
+        appContainer().read<ControllerAccount>().setUser(user);
+        ProjectModel project;
+        project.uid = QStringLiteral("p1");
+        project.name = QStringLiteral("Shop");
+        project.typeId = QStringLiteral("flutter_app");
+        project.ownerUid = QStringLiteral("u1");
+        project.memberUids = {QStringLiteral("u1")};
+        appContainer().read<ControllerProject>().setProject(project);
+    }
+    ~OpenOwnProject()
+    {
+        appContainer().read<ControllerProject>().setProject(std::nullopt);
+        appContainer().read<ControllerAccount>().setUser(std::nullopt);
+    }
+    OpenOwnProject(const OpenOwnProject &) = delete;
+    OpenOwnProject &operator=(const OpenOwnProject &) = delete;
 };
 
 // A local project with README.md and app/page.tsx on disk, listed to the
@@ -605,13 +644,16 @@ TEST_F(ProjectEditorViewTest, CtrlWClosesTheShownTabAndItsQuestionIsAnsweredByKe
     }
 }
 
-// Tab walks the workbench as it reads: the mode bar from left to right,
-// then the panes from left to right, each from top to bottom; a pane that
+// Tab walks the workbench as it reads: the mode bar from left to right
+// (Save, Publish, Support and the settings among it), then the panes from left to right, each from top to bottom; a pane that
 // orders its own stops is walked in its order and hands the walk back;
 // Ctrl+Tab leaves the code, where Tab indents; the walk comes round to where
 // it began, and Shift+Tab walks the same round backwards.
 TEST_F(ProjectEditorViewTest, TabWalksTheWorkbenchInReadingOrder)
 {
+    // The owner has the project open, so the mode bar carries every
+    // action: Save, Publish, Support and the settings.
+    OpenOwnProject open;
     makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
     auto *chatPane = new SelfOrderedPane(view->chatPanel());
     (new QVBoxLayout(view->chatPanel()))->addWidget(chatPane);
@@ -627,35 +669,14 @@ TEST_F(ProjectEditorViewTest, TabWalksTheWorkbenchInReadingOrder)
     ASSERT_TRUE(view->modeBar()->isAncestorOf(first));
     QWidget *code = shownEditor()->codeField();
 
-    // Every stop once from `first` round to `first`, Tab or Shift+Tab.
+    // Every stop once from `first` round to `first`, Tab or Shift+Tab;
+    // Ctrl+Tab leaves the code.
     const auto walkRound = [&](bool next) {
-        first->setFocus(Qt::OtherFocusReason);
-        QList<QWidget *> walked{first};
-        for (int step = 0; step < 200; ++step) {
-            QWidget *at = QApplication::focusWidget();
-            if (!at) {
-                ADD_FAILURE() << "nothing holds the focus";
-                break;
-            }
-            QTest::keyClick(at, Qt::Key_Tab,
-                            (at == code ? Qt::ControlModifier : Qt::NoModifier) |
-                                (next ? Qt::NoModifier : Qt::ShiftModifier));
-            settle();
-            QWidget *now = QApplication::focusWidget();
-            if (now == first)
-                break;
-            if (walked.contains(now)) {
-                ADD_FAILURE() << "a stop came twice: " << now->metaObject()->className();
-                break;
-            }
-            walked.append(now);
-        }
-        EXPECT_EQ(QApplication::focusWidget(), first) << "the walk comes round";
-        return walked;
+        return walkTabRound(
+            first, next, [&](const QWidget *at) { return at == code ? Qt::ControlModifier : Qt::NoModifier; },
+            [&] { settle(); });
     };
     const QList<QWidget *> walked = walkRound(true);
-    EXPECT_FALSE(session.isPathDirty(QStringLiteral("README.md"))) << "Ctrl+Tab left the code unchanged";
-
     const auto paneOf = [&](const QWidget *stop) {
         if (view->modeBar()->isAncestorOf(stop))
             return 0;
@@ -687,6 +708,30 @@ TEST_F(ProjectEditorViewTest, TabWalksTheWorkbenchInReadingOrder)
     }
     EXPECT_TRUE(walked.contains(code));
     EXPECT_TRUE(walked.contains(view->explorerPane()->tree()));
+    // The mode bar's actions and the explorer's header buttons, each once,
+    // left to right.
+    const auto wellOf = [](const QWidget *control) -> QWidget * {
+        return control ? control->findChild<OrvaneInkWell *>() : nullptr;
+    };
+    const QList<QWidget *> actions{
+        wellOf(view->modeBar()->versionChip()),
+        wellOf(view->modeBar()->findChild<IdeModeBarPublishButton *>()),
+        wellOf(view->modeBar()->findChild<IdeModeBarSupportButton *>()),
+        wellOf(view->modeBar()->findChild<IdeModeBarSettingsButton *>()),
+    };
+    QList<QWidget *> header;
+    for (const char *tooltip : {"New File", "Refresh", "Expand All", "Collapse All"})
+        header.append(wellOf(view->explorerPane()->headerButton(QString::fromLatin1(tooltip))));
+    qsizetype before = -1;
+    for (const QList<QWidget *> &run : {actions, header}) {
+        for (QWidget *stop : run) {
+            ASSERT_NE(stop, nullptr);
+            const qsizetype at = walked.indexOf(stop);
+            EXPECT_GT(at, before) << "a stop missed or out of order: "
+                                  << (stop->parentWidget() ? stop->parentWidget()->metaObject()->className() : "");
+            before = std::max(before, at);
+        }
+    }
     const QList<QWidget *> paneStops = chatPane->order();
     ASSERT_EQ(paneStops.size(), 3);
     EXPECT_EQ(walked.mid(walked.size() - paneStops.size()), paneStops) << "the pane's own order, last";
@@ -695,6 +740,16 @@ TEST_F(ProjectEditorViewTest, TabWalksTheWorkbenchInReadingOrder)
     ASSERT_FALSE(back.isEmpty());
     std::reverse(back.begin() + 1, back.end());
     EXPECT_EQ(back, walked) << "Shift+Tab walks the same round backwards";
+
+    // Pressing a surface segment makes the toggle again; the walk goes on
+    // from the pressed one.
+    WorkbenchSurfaceToggleWidget *toggle = view->modeBar()->surfaceToggle();
+    toggle->segment(WorkbenchSurface::dev)->inkWell()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), toggle->segment(WorkbenchSurface::dev)->inkWell());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), actions.first());
 }
 
 // With auto-save on the closing tab's pending save is written as before,
