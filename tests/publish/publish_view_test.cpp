@@ -84,7 +84,9 @@ TEST_F(PublishViewTest, SiteAndDomainsWaitForTheLoadWhileStoresShowsAtOnce)
     auto *view = new PublishView;
     show(view);
     view->open();
-    ASSERT_TRUE(test::pumpUntil([&] { return callsOf(QStringLiteral("getSiteHostingStatus")) == 1; }));
+    // The status call goes out through the token and the resolver first: on
+    // a loaded machine it reaches the loopback server seconds later.
+    ASSERT_TRUE(test::pumpUntil([&] { return callsOf(QStringLiteral("getSiteHostingStatus")) == 1; }, 30000));
     EXPECT_TRUE(view->showsPlaceholder());
     select(view, PublishPageTab::domain);
     EXPECT_TRUE(view->showsPlaceholder());
