@@ -20,6 +20,7 @@
 #include "app/ai/runner/ai_suggestion_confirm_helper.h"
 #include "app/billing/ai_turn_ledger_functions.h"
 #include "app/core/app_container.h"
+#include "app/design/ai_design_craft_helper.h"
 #include "app/project/files/project_explorer_services.h"
 #include "app/core/async.h"
 #include "app/core/errors.h"
@@ -431,7 +432,7 @@ void FeatureHooks::install()
     // The toolchain's and the integrations' ports; the design critic and the
     // Figma sign-in stand in until the design workbench brings them.
     container.registerPort<ToolchainIdePort>(std::make_shared<FeatureToolchainIdePort>());
-    container.registerPort<DesignCritic>(std::make_shared<StandInDesignCritic>());
+    container.registerPort<DesignCritic>(std::make_shared<AiDesignCraftHelper>());
     container.registerPort<FigmaSignIn>(std::make_shared<StandInFigmaSignIn>());
     FeatureIdeSessionFeed::install();
     AccountHooks::installed() = featureAccountHooks();
