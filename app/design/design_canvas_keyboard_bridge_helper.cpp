@@ -109,9 +109,10 @@ std::optional<QString> DesignCanvasKeyboardBridgeHelper::javaScriptFor(const QKe
                           "if((!a||a===document.body||a===document.documentElement)&&t){if(t.tabIndex<0)t.tabIndex=0;t.focus();}"
                           "var o={key:p.key,code:p.code,keyCode:p.keyCode,which:p.which,location:p.location,repeat:p.repeat,"
                           "shiftKey:p.shiftKey,altKey:p.altKey,ctrlKey:p.ctrlKey,metaKey:p.metaKey,bubbles:true,cancelable:true};"
-                          "window.dispatchEvent(new KeyboardEvent(p.type,o));"
-                          "document.dispatchEvent(new KeyboardEvent(p.type,o));"
-                          "if(t)t.dispatchEvent(new KeyboardEvent(p.type,o));})();");
+                          // One event on the innermost target: it bubbles through document
+                          // to window, so listeners at every level see each key once.
+                          "var d=t||document.activeElement||document;"
+                          "d.dispatchEvent(new KeyboardEvent(p.type,o));})();");
 }
 
 QString DesignCanvasKeyboardBridgeHelper::focusScript()

@@ -41,6 +41,8 @@ TEST(DesignCanvasKeyboardBridgeTest, ReplaysMappedKeys)
         DesignCanvasKeyboardBridgeHelper::javaScriptFor(shiftA, false, false, false, false, true);
     ASSERT_TRUE(script);
     EXPECT_TRUE(script->startsWith(QLatin1String("(function(){var p=")));
+    // Dispatched once: bubbling carries it to document and window.
+    EXPECT_EQ(script->count(QLatin1String("dispatchEvent(")), 1);
     EXPECT_EQ(payloadOf(*script).dump(),
               R"({"type":"keydown","key":"A","code":"KeyA","keyCode":65,"which":65,"location":0,"repeat":false,)"
               R"("shiftKey":true,"altKey":false,"ctrlKey":false,"metaKey":false})");
