@@ -58,7 +58,7 @@ QList<AiDesignCraftFinding> AiDesignCraftHelper::reviewWeb(const QString &combin
                               QStringLiteral("Remove data-orvane-blank-canvas after designing the site"), QString(),
                               entryPath));
     }
-    // Built per call as the rule states; a review runs once per check.
+    // Built per call: a review runs once per check.
     const QRegularExpression designGate = P::caseless(QStringLiteral(
         R"(data-reveal|data-hero|data-pin-story|<section\b|<main\b|scroll-world|mountscrollworld|ORVANE_SCAFFOLD_UNFINISHED)"));
     if (!P::matches(designGate, combined) && !blank)

@@ -6,8 +6,8 @@
 
 namespace orvane {
 
-// Small shared readers of the critic's rules. Patterns follow the rule texts:
-// `$` never appears, so no multi-line differences arise.
+// Small shared readers of the critic's rules. The patterns use no "$",
+// so matching across lines cannot differ from what they intend.
 struct AiDesignCraftPatterns {
     static QRegularExpression caseless(const QString &pattern)
     {
