@@ -54,19 +54,6 @@ QCoro::Task<QList<CodeIssue>> FeatureToolchainIdePort::analyzeSource(QString pat
     co_return issues;
 }
 
-QList<DesignCraftFinding> StandInDesignCritic::reviewProject(const QMap<QString, QString> &, const QString &,
-                                                             const QString &)
-{
-    notThereYet(QStringLiteral("DesignCritic.reviewProject"));
-    return {};
-}
-
-QString StandInDesignCritic::collectSourcesText(const QMap<QString, QString> &, const QString &, const QString &)
-{
-    notThereYet(QStringLiteral("DesignCritic.collectSourcesText"));
-    return QString();
-}
-
 QCoro::Task<std::optional<Json>> StandInFigmaSignIn::authorize()
 {
     notThereYet(QStringLiteral("FigmaSignIn.authorize"));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/firebase/integrations/figma_sign_in.h"
-#include "app/toolchain/design_critic.h"
 #include "app/toolchain/toolchain_ide_port.h"
 
 namespace orvane {
@@ -17,16 +16,6 @@ public:
     void setWrittenFileHook(std::function<void(const QString &)> hook) override;
     QCoro::Task<void> stopDebug() override;
     QCoro::Task<QList<CodeIssue>> analyzeSource(QString path, QString text) override;
-};
-
-// The design workbench's critic is not there yet: it finds nothing and says
-// so once.
-class StandInDesignCritic : public DesignCritic {
-public:
-    QList<DesignCraftFinding> reviewProject(const QMap<QString, QString> &overrides, const QString &folder,
-                                            const QString &typeId) override;
-    QString collectSourcesText(const QMap<QString, QString> &overrides, const QString &folder,
-                               const QString &typeId) override;
 };
 
 // No Figma client is configured on this installation: the sign-in fails with

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ai/model/ai_project_records.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -16,6 +18,10 @@ struct DesignCraftFinding {
     std::optional<QString> fixHint;
     // "error" or "warning".
     QString severity;
+
+    // At the path's line 1 ("design" for the whole design), the fix after
+    // the message.
+    AnalyzerDiagnosticModel toDiagnostic() const;
 };
 
 // The design workbench's rule-based critic, which the web project checks

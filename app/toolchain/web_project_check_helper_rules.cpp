@@ -53,14 +53,6 @@ QStringList listLocalFiles(const QString &root, const ProjectDiskWalkHelper::Fol
     return files;
 }
 
-AnalyzerDiagnosticModel craftDiagnostic(const DesignCraftFinding &finding)
-{
-    QString message = finding.message;
-    if (finding.fixHint)
-        message += QStringLiteral(" — ") + *finding.fixHint;
-    return AnalyzerDiagnosticModel{finding.path.value_or(QStringLiteral("design")), 1, 1, message, finding.severity};
-}
-
 } // namespace
 
 void WebProjectCheckHelper::checkNextAppEntry(const QString &root, QList<AnalyzerDiagnosticModel> &out)
@@ -202,7 +194,7 @@ void WebProjectCheckHelper::checkMarketingCraft(DesignCritic &critic, const QMap
 {
     const QString typeId = readProjectTypeId(root);
     for (const DesignCraftFinding &finding : critic.reviewProject(overrides, root, typeId))
-        out.append(craftDiagnostic(finding));
+        out.append(finding.toDiagnostic());
     if (ProjectType::fromId(typeId).id != QLatin1String("web_scroll"))
         return;
     const bool blankCanvas = critic.collectSourcesText(overrides, root, typeId)

@@ -4,6 +4,7 @@
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/ide/controller_ide_settings.h"
+#include "app/ide/design/design_workbench_widget.h"
 #include "app/project/controller_project_git.h"
 #include "app/ide/workbench/project_editor_view.h"
 #include "app/platform/controller_navigator.h"
@@ -113,9 +114,11 @@ TEST(EditorAssistantPanelTest, TheProjectPageHostsThePanelAtItsRightEdge)
         EXPECT_EQ(view->currentBody(), view->workbench());
         EXPECT_TRUE(panel->isVisible());
         const QRect onPage(panel->mapTo(view, QPoint(0, 0)), panel->size());
-        // The shell keeps the page's 8 px margin at the right and bottom.
+        // The shell keeps the page's 8 px margin at the right and bottom; the
+        // design workbench adds its own inset below, none on the assistant's side.
         EXPECT_EQ(onPage.right(), view->width() - 1 - ProjectEditorView::kShellMargin);
-        EXPECT_EQ(onPage.bottom(), view->height() - 1 - ProjectEditorView::kShellMargin);
+        EXPECT_EQ(onPage.bottom(),
+                  view->height() - 1 - ProjectEditorView::kShellMargin - DesignWorkbenchWidget::inset);
         auto *chip = navigator.findChild<CloudSyncToolbarWidget *>();
         ASSERT_NE(chip, nullptr);
         EXPECT_TRUE(chip->isVisible());

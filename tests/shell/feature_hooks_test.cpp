@@ -399,7 +399,6 @@ TEST(FeatureHooksTest, TheToolchainPortsReadTheIdeAndTheStandInsSaySo)
     } catch (const OrvaneError &error) {
         EXPECT_EQ(error.text(), QStringLiteral("Figma sign-in is not configured on this installation."));
     }
-    EXPECT_EQ(logs.count(QStringLiteral("DesignCritic.reviewProject is not there yet")), 1);
     EXPECT_EQ(logs.count(QStringLiteral("FigmaSignIn.authorize is not there yet")), 1);
     appContainer().resetForTest();
     test::registerDefaultPorts();

@@ -1,11 +1,12 @@
 #include "app/ide/preview/preview_run_toolbar_sources.h"
 
 #include "app/core/app_container.h"
+#include "app/design/controller_design_preview.h"
 #include "app/ide/controller_debug.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/preview/preview_run_unsaved_dialog.h"
 #include "app/ide/session/controller_ide_session.h"
-#include "app/ide/workbench/project_editor_command_host.h"
+#include "app/ide/workbench/ide_workbench_surface_helper.h"
 #include "app/project/controller_project.h"
 #include "app/project/machine/project_machine_dialogs.h"
 
@@ -21,14 +22,9 @@ PreviewRunToolbarSources PreviewRunToolbarSources::fromContainer()
         return confirmPreviewRunUnsavedSaves(context, appContainer().read<ControllerIdeSession>());
     };
     s.showDesignSurface = [] {
-        // The workbench's own "design with the chat beside it", so the run
-        // bar and the surface toggle cannot drift apart.
-        ProjectEditorCommandHost::Parts parts;
-        parts.session = &appContainer().read<ControllerIdeSession>();
-        parts.settings = &appContainer().read<ControllerIdeSettings>();
-        ProjectEditorCommandHost host(std::move(parts));
-        host.setWorkbenchSurface(WorkbenchSurface::design);
-        host.ensureAiPanelExpanded();
+        IdeWorkbenchSurfaceHelper::revealDesignForHostedPreview(appContainer().read<ControllerDesignPreview>(),
+                                                                appContainer().read<ControllerIdeSession>(),
+                                                                appContainer().read<ControllerIdeSettings>());
     };
     s.isDesignSurface = [] { return appContainer().read<ControllerIdeSettings>().isDesignWorkbench(); };
     s.showOutOfMemoryDialog = [](QWidget *context, ProjectModel project) {

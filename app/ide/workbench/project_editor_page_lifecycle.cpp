@@ -3,6 +3,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
+#include "app/design/design_canvas_keyboard_bridge_helper.h"
 #include "app/ide/workbench/ide_exit_steps.h"
 #include "app/platform/app_exit_state.h"
 #include "app/platform/app_terminator.h"
@@ -84,6 +85,8 @@ void ProjectEditorPageLifecycle::onLifecycleChanged(AppLifecycleState state)
     }
     if (state == AppLifecycleState::resumed) {
         step([this] { m_steps.sessions->noteAppForeground(true); }, "noteAppForeground");
+        // The design canvas hands keyboard focus back to its page.
+        DesignCanvasKeyboardBridgeHelper::noteHostWindowFocused();
         scheduleForegroundResumeWork();
         return;
     }
@@ -181,6 +184,7 @@ void ProjectEditorPageLifecycle::markLeavingWorkspace()
 void ProjectEditorPageLifecycle::onWindowFocus()
 {
     step([this] { m_steps.sessions->noteAppForeground(true); }, "noteAppForeground");
+    DesignCanvasKeyboardBridgeHelper::noteHostWindowFocused();
     if (!_leavingWorkspace)
         step([this] { m_steps.assistant->onWindowFocusGained(); }, "onWindowFocusGained");
 }

@@ -9,7 +9,7 @@
 #include "app/ide/workbench/ide_session_split_layout.h"
 #include "app/ide/workbench/ide_two_pane_split.h"
 #include "app/ide/workbench/ide_workspace_layout_helper.h"
-#include "app/ide/workbench/interim_design_surface.h"
+#include "app/ide/workbench/design_split_surface.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/platform/project_new_file_types_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
@@ -65,7 +65,7 @@ ProjectEditorShellWidget::ProjectEditorShellWidget(Parts parts, QWidget *parent)
     m_dev->setObjectName(QStringLiteral("dev_layout"));
     const QList<IdeLayoutZoneId> order = m_sources.layoutOrder ? m_sources.layoutOrder() : defaultIdeLayoutOrder();
     m_design = parts.design ? parts.design(order)
-                            : new InterimDesignSurface(IdeWorkspaceLayoutHelper::designAiOnLeft(order));
+                            : new DesignSplitSurface(IdeWorkspaceLayoutHelper::designAiOnLeft(order));
     m_design->setParent(this);
     m_design->lower();
 

@@ -15,12 +15,11 @@
 #include "app/ide/find/controller_find_in_file.h"
 #include "app/ide/find/controller_find_in_files.h"
 #include "app/ide/find/find_in_files_overlay_layer.h"
-#include "app/ide/preview/preview_pane_widget.h"
+#include "app/ide/design/design_workbench_app_parts.h"
 #include "app/ide/preview/preview_run_toolbar_sources.h"
 #include "app/ide/workbench/app_project_editor_bootstrap_steps.h"
 #include "app/ide/workbench/app_project_editor_page_watch.h"
 #include "app/ide/workbench/ide_workspace_layout_helper.h"
-#include "app/ide/workbench/interim_design_surface.h"
 #include "app/ide/find/find_in_files_panel_widget.h"
 #include "app/ide/workbench/ide_command_palette_layer.h"
 #include "app/ide/workbench/ide_command_palette_widget.h"
@@ -156,9 +155,9 @@ void ProjectEditorView::buildWorkbench(Parts &parts)
         if (auto *widget = qobject_cast<ProjectExplorerWidget *>(explorer))
             widget->setFiles(input.files, input.hydrating);
     };
-    if (parts.designCanvas) {
-        shell.design = [canvas = std::move(parts.designCanvas)](const QList<IdeLayoutZoneId> &order) {
-            return new InterimDesignSurface(IdeWorkspaceLayoutHelper::designAiOnLeft(order), canvas());
+    if (parts.designSurface) {
+        shell.design = [surface = std::move(parts.designSurface)](const QList<IdeLayoutZoneId> &order) {
+            return surface(IdeWorkspaceLayoutHelper::designAiOnLeft(order));
         };
     }
     shell.sources = std::move(parts.shellSources);
@@ -471,7 +470,7 @@ void ProjectEditorView::fillAppParts(Parts &parts)
     parts.watch = AppProjectEditorPageWatch::fromContainer();
     parts.openCover = CloudWorkspacePrepSkeleton::appCover();
     parts.settings = &appContainer().read<ControllerIdeSettings>();
-    parts.designCanvas = [] { return new PreviewPaneWidget(PreviewRunToolbarSources::fromContainer()); };
+    parts.designSurface = &DesignWorkbenchAppParts::build;
     parts.reviewServices = [](QWidget *page) -> std::unique_ptr<EditorDiffReviewServices> {
         return std::make_unique<EditorDiffReviewAppServices>(appContainer().read<ControllerAiAssistant>(),
                                                              appContainer().read<ControllerProject>(),

@@ -33,6 +33,7 @@ class IdeCommandPaletteLayer;
 class IdeSessionModeBarWidget;
 class ProjectEditorPageLifecycle;
 class ControllerIdeSettings;
+class ProjectEditorDesignSurface;
 class ProjectEditorShellWidget;
 class OrvaneTabOrderArea;
 
@@ -50,8 +51,9 @@ public:
         ControllerIdeSession *session = nullptr;
         // Taken over by the page.
         QWidget *chatPanel = nullptr;
-        // What the design surface's canvas shows; unset: an empty canvas.
-        std::function<QWidget *()> designCanvas;
+        // The design surface, given whether the assistant stands on the left;
+        // unset: the shell's own.
+        std::function<ProjectEditorDesignSurface *(bool aiOnLeft)> designSurface;
         // The services of the editor's review bar; unset: no review bar.
         std::function<std::unique_ptr<EditorDiffReviewServices>(QWidget *page)> reviewServices;
         // Replaces the leave (tests of the layout).

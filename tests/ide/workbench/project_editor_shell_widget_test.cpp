@@ -1,7 +1,7 @@
 #include "app/core/after_frame.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/workbench/ide_two_pane_split.h"
-#include "app/ide/workbench/interim_design_surface.h"
+#include "app/ide/workbench/design_split_surface.h"
 #include "app/ide/workbench/project_editor_shell_widget.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/log_capture.h"
@@ -231,7 +231,7 @@ TEST_F(ProjectEditorShellTest, TheAiPanelAndTheDesignSurfaceAreMovedNeverBuiltAg
     makeShell();
     QWidget *ai = shell->aiPanel();
     ProjectEditorDesignSurface *design = shell->designSurface();
-    auto *interim = dynamic_cast<InterimDesignSurface *>(design);
+    auto *interim = dynamic_cast<DesignSplitSurface *>(design);
     ASSERT_NE(interim, nullptr);
     EXPECT_TRUE(design->isVisible());
     EXPECT_TRUE(design->isActive());

@@ -8,13 +8,13 @@ namespace orvane {
 
 class IdeTwoPaneSplit;
 
-// The design surface until the design workbench fills it: a split of a
-// canvas slot and the AI panel, the AI on the side the zone order puts it.
-// The slot shows `content` (the project's web preview) when one is given.
-class InterimDesignSurface : public ProjectEditorDesignSurface {
+// A design surface as a split of a canvas slot and the AI panel, the AI on
+// the side the zone order puts it. The slot shows `content` when one is
+// given; the design workbench gives its board.
+class DesignSplitSurface : public ProjectEditorDesignSurface {
     Q_OBJECT
 public:
-    InterimDesignSurface(bool aiOnLeft, QWidget *content = nullptr, QWidget *parent = nullptr);
+    DesignSplitSurface(bool aiOnLeft, QWidget *content = nullptr, QWidget *parent = nullptr);
 
     QWidget *attach(IdeSessionSplitLayout *layout, QWidget *aiSide) override;
     void setActive(bool active) override;

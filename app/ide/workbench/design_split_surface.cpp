@@ -1,4 +1,4 @@
-#include "app/ide/workbench/interim_design_surface.h"
+#include "app/ide/workbench/design_split_surface.h"
 
 #include "app/ide/workbench/ide_two_pane_split.h"
 
@@ -6,7 +6,7 @@
 
 namespace orvane {
 
-InterimDesignSurface::InterimDesignSurface(bool aiOnLeft, QWidget *content, QWidget *parent)
+DesignSplitSurface::DesignSplitSurface(bool aiOnLeft, QWidget *content, QWidget *parent)
     : ProjectEditorDesignSurface(parent), m_aiOnLeft(aiOnLeft)
 {
     setObjectName(QStringLiteral("design_surface"));
@@ -22,7 +22,7 @@ InterimDesignSurface::InterimDesignSurface(bool aiOnLeft, QWidget *content, QWid
     setActive(false);
 }
 
-QWidget *InterimDesignSurface::attach(IdeSessionSplitLayout *layout, QWidget *aiSide)
+QWidget *DesignSplitSurface::attach(IdeSessionSplitLayout *layout, QWidget *aiSide)
 {
     QWidget *previous = m_aiSide;
     // Out of the split before it goes, or it would go with it.
@@ -35,7 +35,7 @@ QWidget *InterimDesignSurface::attach(IdeSessionSplitLayout *layout, QWidget *ai
     return previous != aiSide ? previous : nullptr;
 }
 
-void InterimDesignSurface::rebuildSplit(IdeSessionSplitLayout *layout)
+void DesignSplitSurface::rebuildSplit(IdeSessionSplitLayout *layout)
 {
     // The panes outlive the split: take them out before it goes.
     m_canvas->setParent(this);
@@ -61,7 +61,7 @@ void InterimDesignSurface::rebuildSplit(IdeSessionSplitLayout *layout)
     static_cast<QVBoxLayout *>(this->layout())->addWidget(m_split);
 }
 
-void InterimDesignSurface::setActive(bool active)
+void DesignSplitSurface::setActive(bool active)
 {
     m_active = active;
     // Hidden, the surface takes no pointer input; it has no animations of
