@@ -80,8 +80,13 @@ QCoro::Task<void> ControllerHosting::_refreshStatus(QString projectId)
     // The embedded back end hosts no sites: nothing is asked.
     if (!Services::isAnswered(kHostingStatusFunction))
         throw OrvaneError(OrvaneError::Kind::State, Services::siteHostingNotConfiguredText);
+    // The controller can go while the call is out (a container reset): its
+    // reply then finds nothing to write into.
+    const QPointer<ControllerHosting> self(this);
     QCoro::Task<std::optional<QVariantMap>> asking = Services::instance().getSiteHostingStatus(projectId);
     const std::optional<QVariantMap> reply = co_await std::move(asking);
+    if (!self)
+        co_return;
     if (!reply)
         throw OrvaneError(OrvaneError::Kind::State, kLoadFailedText);
     // A reply for a project no longer held must not overwrite the one that
@@ -113,6 +118,7 @@ QCoro::Task<void> ControllerHosting::loadForProject(QString projectId)
     m_checkingDomain.reset();
     m_transferAuthCode.reset();
     notifyListeners();
+    const QPointer<ControllerHosting> self(this);
     std::optional<QString> failure;
     try {
         QCoro::Task<void> reading = _refreshStatus(id);
@@ -120,7 +126,7 @@ QCoro::Task<void> ControllerHosting::loadForProject(QString projectId)
     } catch (...) {
         failure = _callableMessage(std::current_exception()).value_or(kLoadFailedText);
     }
-    if (m_projectId != id)
+    if (!self || m_projectId != id)
         co_return;
     if (failure)
         m_error = failure;
@@ -133,15 +139,18 @@ QCoro::Task<void> ControllerHosting::refresh()
     if (!m_projectId || m_projectId->isEmpty())
         co_return;
     const QString id = *m_projectId;
+    const QPointer<ControllerHosting> self(this);
+    std::exception_ptr failure;
     try {
         QCoro::Task<void> reading = _refreshStatus(id);
         co_await std::move(reading);
-        if (m_projectId == id)
-            m_error.reset();
     } catch (...) {
-        if (m_projectId == id)
-            m_error = _callableMessage(std::current_exception()).value_or(kRefreshFailedText);
+        failure = std::current_exception();
     }
+    if (!self)
+        co_return;
+    if (m_projectId == id)
+        m_error = failure ? _callableMessage(failure).value_or(kRefreshFailedText) : std::optional<QString>();
     notifyListeners();
 }
 

@@ -129,6 +129,24 @@ TEST_F(ControllerHostingTest, OnlyTheLatestLoadSetsTheState)
     EXPECT_EQ(spy.count(), 0);
 }
 
+// The controller goes while its status calls are out, as a container reset
+// takes it: the replies that come later write into nothing (the sanitizer
+// build reads this as a use after free otherwise).
+TEST_F(ControllerHostingTest, StatusRepliesAfterTheControllerIsGoneAreDropped)
+{
+    held << QStringLiteral("A");
+    auto gone = std::make_unique<ControllerHosting>(&gateway.client);
+    auto load = test::observe(gone->loadForProject(QStringLiteral("A")));
+    ASSERT_TRUE(test::pumpUntil([&] { return callsOf(QStringLiteral("getSiteHostingStatus")) == 1; }));
+    auto refresh = test::observe(gone->refresh());
+    ASSERT_TRUE(test::pumpUntil([&] { return callsOf(QStringLiteral("getSiteHostingStatus")) == 2; }));
+    gone.reset();
+    functions.release();
+    ASSERT_TRUE(test::pumpUntil([&] { return load->done && refresh->done; }));
+    EXPECT_FALSE(load->error);
+    EXPECT_FALSE(refresh->error);
+}
+
 TEST_F(ControllerHostingTest, OfflineLoadAndRefreshSayTheStatusCouldNotLoad)
 {
     resolver->setOnline(false);
