@@ -6,7 +6,9 @@
 #include "app/platform/name_resolver.h"
 #include "app/platform/url_launcher.h"
 #include "app/project/controller_project.h"
+#include "app/publish/controller_hosting.h"
 #include "app/ui/orvane_button.h"
+#include "tests/fixtures/task_runner.h"
 
 #include <QJsonDocument>
 #include <QLabel>
@@ -41,6 +43,8 @@ PublishFixture::PublishFixture()
 PublishFixture::~PublishFixture()
 {
     functions.release();
+    // A status load the test held ends before the controller goes.
+    test::pumpUntil([] { return !appContainer().read<ControllerHosting>().isLoading(); }, 20000);
     delete window;
     appContainer().resetForTest();
     UrlLauncher::setOpenerForTest({});

@@ -261,6 +261,9 @@ TEST_F(HostedRemoteConfigReplyTest, AnUnfinishedObjectAbove64KiBDropsTheConnecti
     ASSERT_TRUE(pumpUntil([&] { return logs.contains(QStringLiteral("reconnecting in 60 s")); }, 20000));
     EXPECT_TRUE(logs.contains(QStringLiteral("an unfinished message passed 64 KiB")));
     config->closeUpdateStream();
+    // The stream waits out its reconnect on the clock and ends there.
+    clock.advance(HostedRemoteConfigClient::firstReconnectMs);
+    test::processEvents();
 }
 
 // The controller over the hosted client, as the program runs it.
