@@ -14,6 +14,8 @@
 #include "tests/fixtures/task_runner.h"
 
 #include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -62,6 +64,8 @@ protected:
     {
         const QString name = request.path.section(QLatin1Char('/'), -1);
         const QVariantMap data = QJsonDocument::fromJson(request.body).toVariant().toMap().value("data").toMap();
+        // The server answers on its own thread while the test reads the calls.
+        QMutexLocker lock(&mutex);
         calls << name;
         test::FakeResponse response;
         if (name == QLatin1String("getSiteHostingStatus")) {
@@ -76,7 +80,11 @@ protected:
         }
         return response;
     }
-    int callsOf(const QString &name) const { return int(calls.count(name)); }
+    int callsOf(const QString &name) const
+    {
+        QMutexLocker lock(&mutex);
+        return int(calls.count(name));
+    }
     void hostingRecordPaid()
     {
         store.put(QStringLiteral("Billing/commerce/Subscriptions/h1"),
@@ -95,6 +103,7 @@ protected:
     QHash<QString, QVariantMap> statuses;
     QSet<QString> held;
     QStringList calls;
+    mutable QMutex mutex;
     QStringList opened;
     QVariantMap checkoutReply{{QStringLiteral("sessionId"), QStringLiteral("cs_1")},
                               {QStringLiteral("publicToken"), QStringLiteral("t")},
