@@ -132,29 +132,29 @@ PublishHostingPlanPickerWidget::PublishHostingPlanPickerWidget(const Values &val
     applyValues();
 }
 
-HostingPlanSpec PublishHostingPlanPickerWidget::specFor(const HostingFleetSize &size, const QString &mode)
+HostingPlanSpec PublishHostingPlanPickerWidget::planFor(const HostingFleetSize &size, const QString &mode)
 {
-    HostingPlanSpec spec;
-    spec.id = size.slug;
-    spec.label = HostingFleetHelper::sizeLabel(size.slug);
-    spec.blurb = HostingFleetHelper::sizeAudience(size.slug);
-    spec.monthlyUsd = size.monthlyUsd;
-    spec.vcpu = size.vcpu;
-    spec.ramGb = std::clamp(int(std::round(size.ramMb / 1024.0)), 1, 999);
-    spec.diskGb = int(HostingFleetHelper::siteDiskGb(size.diskGb, mode));
-    spec.transferGbMonth = int(HostingFleetHelper::siteTransferGb(mode, size.transferGb));
-    return spec;
+    HostingPlanSpec plan;
+    plan.id = size.slug;
+    plan.label = HostingFleetHelper::sizeLabel(size.slug);
+    plan.blurb = HostingFleetHelper::sizeAudience(size.slug);
+    plan.monthlyUsd = size.monthlyUsd;
+    plan.vcpu = size.vcpu;
+    plan.ramGb = std::clamp(int(std::round(size.ramMb / 1024.0)), 1, 999);
+    plan.diskGb = int(HostingFleetHelper::siteDiskGb(size.diskGb, mode));
+    plan.transferGbMonth = int(HostingFleetHelper::siteTransferGb(mode, size.transferGb));
+    return plan;
 }
 
-HostingPlanSpec PublishHostingPlanPickerWidget::selectedSpec(const Values &values)
+HostingPlanSpec PublishHostingPlanPickerWidget::selectedPlan(const Values &values)
 {
     const QList<HostingFleetSize> offered = HostingFleetHelper::visible(values.mode, values.region);
     for (const HostingFleetSize &size : offered) {
         if (size.slug == values.slug)
-            return specFor(size, values.mode);
+            return planFor(size, values.mode);
     }
     if (!offered.isEmpty())
-        return specFor(offered.first(), values.mode);
+        return planFor(offered.first(), values.mode);
     return HostingPlanPricingHelper::requireById(values.planId);
 }
 
@@ -192,13 +192,13 @@ void PublishHostingPlanPickerWidget::applyValues()
         chip->setChipEnabled(enabled);
 
     rebuildCards();
-    const HostingPlanSpec spec = selectedSpec(m_values);
+    const HostingPlanSpec plan = selectedPlan(m_values);
     for (PublishPlanCardWidget *card : m_cards) {
-        card->setSelected(card->options().spec.id == spec.id);
+        card->setSelected(card->options().plan.id == plan.id);
         card->setCardEnabled(enabled);
     }
-    const QString due = spec.duePriceLabel(m_values.period);
-    m_barTitle->setText(spec.label);
+    const QString due = plan.duePriceLabel(m_values.period);
+    m_barTitle->setText(plan.label);
     m_barLine->setText((yearly ? QStringLiteral("Billed yearly · you pay ") : QStringLiteral("Billed monthly · you pay ")) +
                        due + QStringLiteral(" today"));
     m_checkout->setText(m_values.busy ? QStringLiteral("Starting checkout…") : QStringLiteral("Checkout · ") + due);
@@ -216,9 +216,9 @@ void PublishHostingPlanPickerWidget::rebuildCards()
     m_cards.clear();
     for (const HostingFleetSize &size : HostingFleetHelper::visible(m_values.mode, m_values.region)) {
         PublishPlanCardWidget::Options options;
-        options.spec = specFor(size, m_values.mode);
-        options.pills = {QString::number(options.spec.diskGb) + QStringLiteral(" GB for your site"),
-                         QString::number(options.spec.transferGbMonth) + QStringLiteral(" GB visitor traffic / month")};
+        options.plan = planFor(size, m_values.mode);
+        options.pills = {QString::number(options.plan.diskGb) + QStringLiteral(" GB for your site"),
+                         QString::number(options.plan.transferGbMonth) + QStringLiteral(" GB visitor traffic / month")};
         options.period = m_values.period;
         options.popular = size.slug == popularSlug;
         const QString slug = size.slug;

@@ -50,10 +50,10 @@ public:
     const Values &values() const { return m_values; }
 
     // The plan of a machine size as the cards show it.
-    static HostingPlanSpec specFor(const HostingFleetSize &size, const QString &mode);
+    static HostingPlanSpec planFor(const HostingFleetSize &size, const QString &mode);
     // The offered size named by the slug, else the first offered, else the
     // catalogue plan of the plan id.
-    static HostingPlanSpec selectedSpec(const Values &values);
+    static HostingPlanSpec selectedPlan(const Values &values);
 
     const QList<PublishPlanCardWidget *> &planCards() const { return m_cards; }
     OrvaneButton *checkoutButton() const { return m_checkout; }

@@ -62,12 +62,12 @@ PublishPlanCardWidget::PublishPlanCardWidget(const Options &options, std::functi
     names->setSpacing(2);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
-    nameRow->addWidget(billingTextLabel(options.spec.label, m_frame, 15, 700, OrvaneColors::text));
+    nameRow->addWidget(billingTextLabel(options.plan.label, m_frame, 15, 700, OrvaneColors::text));
     if (options.popular)
         nameRow->addWidget(planBadge(QStringLiteral("Most popular"), kGold, m_frame));
     nameRow->addStretch(1);
     names->addLayout(nameRow);
-    names->addWidget(billingTextLabel(options.spec.blurb, m_frame, 12, 400, OrvaneColors::mutedText));
+    names->addWidget(billingTextLabel(options.plan.blurb, m_frame, 12, 400, OrvaneColors::mutedText));
     top->addLayout(names, 1);
     m_mark = new QLabel(m_frame);
     m_mark->setFixedSize(24, 24);
@@ -100,13 +100,13 @@ PublishPlanCardWidget::PublishPlanCardWidget(const Options &options, std::functi
 
 QString PublishPlanCardWidget::priceText() const
 {
-    return BillingConstantsHelper::formatUsd(m_options.spec.periodUsd(m_options.period)) +
+    return BillingConstantsHelper::formatUsd(m_options.plan.periodUsd(m_options.period)) +
            (m_options.period == BillingPeriod::yearly ? QStringLiteral("/yr") : QStringLiteral("/mo"));
 }
 
 QString PublishPlanCardWidget::accessibleLabel() const
 {
-    return m_options.spec.label + QStringLiteral(". ") + m_options.spec.blurb + QStringLiteral(". ") + priceText() +
+    return m_options.plan.label + QStringLiteral(". ") + m_options.plan.blurb + QStringLiteral(". ") + priceText() +
            QStringLiteral(".");
 }
 

@@ -21,7 +21,7 @@ class PublishPlanCardWidget : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        HostingPlanSpec spec;
+        HostingPlanSpec plan;
         QStringList pills;
         BillingPeriod period = BillingPeriod::monthly;
         bool selected = false;

@@ -152,10 +152,10 @@ TEST_F(PublishPlanPickerTest, SharedAmsterdamOffersSixPlans)
     picker.show();
     QStringList labels;
     for (const PublishPlanCardWidget *card : picker.planCards())
-        labels << card->options().spec.label;
+        labels << card->options().plan.label;
     EXPECT_EQ(labels, QStringList({"Starter", "Basic", "Standard", "Plus", "Pro", "Max"}));
     for (const PublishPlanCardWidget *card : picker.planCards())
-        EXPECT_EQ(card->options().popular, card->options().spec.label == QLatin1String("Plus"));
+        EXPECT_EQ(card->options().popular, card->options().plan.label == QLatin1String("Plus"));
     EXPECT_TRUE(shows(picker.planCards()[3], QStringLiteral("Most popular")));
     EXPECT_EQ(picker.planCards()[0]->options().pills,
               QStringList({"3 GB for your site", "125 GB visitor traffic / month"}));
@@ -190,7 +190,7 @@ TEST_F(PublishPlanPickerTest, YearlyPricesAndBusyState)
     // A size the region does not offer selects the first offered one.
     values = {BillingPeriod::monthly, QStringLiteral("shared_starter"), false, QStringLiteral("shared"),
               QStringLiteral("nyc1"), QStringLiteral("s-8vcpu-16gb")};
-    EXPECT_EQ(PublishHostingPlanPickerWidget::selectedSpec(values).label, QStringLiteral("Starter"));
+    EXPECT_EQ(PublishHostingPlanPickerWidget::selectedPlan(values).label, QStringLiteral("Starter"));
 }
 
 class BuyStorageDialogTest : public test::PublishFixture {
