@@ -73,9 +73,14 @@ void AiAssistantToolsCore::_installDefaultContextWork()
 QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurn(TurnScope scope, QString chatId,
                                                                                 QString prompt)
 {
+    // A window that closes while a step waits takes this controller with it;
+    // the steps then end where they stand.
+    const std::weak_ptr<bool> alive = m_alive;
     try {
         QCoro::Task<AiContextPlan> body = _prepareContextForOutgoingTurnBody(scope, chatId, prompt);
         const std::optional<AiContextPlan> finished = co_await waitAtMost(std::move(body), kOutgoingPrepLimitMs);
+        if (alive.expired())
+            co_return AiContextPlan{};
         if (!finished)
             AiAssistantCore::logFailure(QStringLiteral("_prepareContextForOutgoingTurn"), QStringLiteral("timed out"));
     } catch (...) {
@@ -92,10 +97,12 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnB
                                                                                     QString prompt)
 {
     const OutgoingTurnMark mark = _outgoingTurnMark(scope);
+    // Outlives the wait of its caller, so also its controller.
+    const std::weak_ptr<bool> alive = m_alive;
 
     QCoro::Task<void> routing = _routeModeForTurn(scope, chatId, prompt);
     co_await std::move(routing);
-    if (_outgoingPrepStopped(scope, chatId, mark))
+    if (alive.expired() || _outgoingPrepStopped(scope, chatId, mark))
         co_return AiContextPlan{};
 
     if (contextPrepModePinsProject(_effectiveAgentModeForTurn(scope))) {
@@ -122,7 +129,7 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnB
         co_return AiContextPlan{};
     QCoro::Task<void> firebase = _initFirebaseForComposer(scope);
     co_await std::move(firebase);
-    if (_outgoingPrepStopped(scope, chatId, mark))
+    if (alive.expired() || _outgoingPrepStopped(scope, chatId, mark))
         co_return AiContextPlan{};
 
     if (m_controller.toolsSend()._restartSamePrompt) {
@@ -137,6 +144,8 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnB
         } catch (...) {
             compactionFailure = std::current_exception();
         }
+        if (alive.expired())
+            co_return AiContextPlan{};
         if (compactionFailure) {
             _showOutgoingPrepStatus(scope, kPrepStartingTurn);
             std::rethrow_exception(compactionFailure);
@@ -154,6 +163,8 @@ QCoro::Task<AiContextPlan> AiAssistantToolsCore::_prepareContextForOutgoingTurnB
             _showOutgoingPrepStatus(scope, kPrepScanningWorkspace);
         QCoro::Task<void> lookup = _refreshReferenceLookupForOutgoingTurn(scope, chatId, prompt);
         const bool lookedUp = co_await waitAtMost(std::move(lookup), kReferenceLookupLimitMs);
+        if (alive.expired())
+            co_return AiContextPlan{};
         if (!lookedUp)
             AiAssistantCore::logFailure(QStringLiteral("_refreshReferenceLookupForOutgoingTurn"),
                                         QStringLiteral("timed out"));
@@ -285,6 +296,7 @@ QStringList AiAssistantToolsCore::_conversationTextsForRelevance(const TurnScope
 QCoro::Task<void> AiAssistantToolsCore::_routeModeForTurn(TurnScope scope, QString chatId, QString prompt)
 {
     const OutgoingTurnMark mark = _outgoingTurnMark(scope);
+    const std::weak_ptr<bool> alive = m_alive;
     std::optional<AiAgentMode> sticky;
     if (_agentModeByChatId.contains(chatId))
         sticky = _agentModeByChatId.value(chatId);
@@ -294,7 +306,7 @@ QCoro::Task<void> AiAssistantToolsCore::_routeModeForTurn(TurnScope scope, QStri
     QCoro::Task<AiTurnModeRouteOutcome> routing =
         _modeRouter(m_controller.chat()._agentMode, hasAttachments, sticky, prompt);
     const AiTurnModeRouteOutcome outcome = co_await std::move(routing);
-    if (_outgoingPrepStopped(scope, chatId, mark))
+    if (alive.expired() || _outgoingPrepStopped(scope, chatId, mark))
         co_return;
     const AiAgentMode routed = outcome.route.effectiveMode;
     const AiAgentMode previous = _turnAgentMode;
@@ -321,6 +333,7 @@ QCoro::Task<void> AiAssistantToolsCore::_refreshReferenceLookupForOutgoingTurn(T
                                                                               QString prompt)
 {
     const OutgoingTurnMark mark = _outgoingTurnMark(scope);
+    const std::weak_ptr<bool> alive = m_alive;
     AiReferenceScanRequest request;
     request.projectRoot = _referenceLookupRoot();
     if (request.projectRoot.isEmpty())
@@ -336,7 +349,7 @@ QCoro::Task<void> AiAssistantToolsCore::_refreshReferenceLookupForOutgoingTurn(T
     const AiReferenceLookupResult result = co_await std::move(scan);
     // The preparation stops waiting after 12 s; a result that comes later
     // still belongs to its turn, but never to the next one.
-    if (!_isSameOutgoingTurn(scope, mark))
+    if (alive.expired() || !_isSameOutgoingTurn(scope, mark))
         co_return;
     if (result.isEmpty())
         m_core._turn(scope).activeReferenceLookup.reset();

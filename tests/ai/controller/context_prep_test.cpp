@@ -286,6 +286,55 @@ TEST_F(ContextPrepTest, AnAbortDuringRoutingEndsThePreparationThere)
     EXPECT_EQ(logs.count(QStringLiteral("_prepareContextForOutgoingTurn")), 0);
 }
 
+// The chat's window closes while a step of the preparation waits (the routing
+// on the model, the workspace scan on its worker): the steps that come back
+// later, before or after the preparation gave up waiting, touch nothing of the
+// controller that is gone.
+TEST_F(ContextPrepTest, StepsThatComeBackAfterTheControllerIsGoneTouchNothing)
+{
+    const struct {
+        const char *name;
+        qint64 routingMs;
+        qint64 scanMs;
+        qint64 goneAtMs;
+    } cases[] = {
+        {"GoneWhileTheRoutingWaits", 50000, 0, 1000},
+        {"GoneAfterThePreparationStoppedWaitingOnTheRouting", 50000, 0, 46000},
+        {"GoneWhileTheScanRuns", 0, 20000, 1000},
+        {"GoneAfterTheLookupStoppedWaitingOnTheScan", 0, 20000, 13000},
+    };
+    world.codebaseIndexRoot = QStringLiteral("/work/app");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerAiAssistant &owner = makeController();
+        selectChat(owner, kPrepChat);
+        owner.chat()._agentMode = AiAgentMode::agent;
+        AiActiveTurnSession &turn = *owner.core()._ensureTurn(kPrepChat);
+        turn.isStreaming = true;
+        turn.isActiveTurn = true;
+        turn.pendingTurnUserMessageId = QStringLiteral("m1");
+        owner.toolsCore()._modeRouter = [routingMs = c.routingMs](AiAgentMode mode, bool, std::optional<AiAgentMode>,
+                                                                  QString) -> QCoro::Task<AiTurnModeRouteOutcome> {
+            co_await Clock::instance().delay(routingMs);
+            co_return AiTurnModeRouteOutcome{AiTurnModeRouteResult::pinned(mode), std::nullopt};
+        };
+        owner.toolsCore()._referenceScanner =
+            [scanMs = c.scanMs](AiReferenceScanRequest) -> QCoro::Task<AiReferenceLookupResult> {
+            co_await Clock::instance().delay(scanMs);
+            co_return contextPrepTestLookupResult(QStringLiteral("lantern_moths"));
+        };
+        ControllerAiAssistant *const ownerPtr = &owner;
+        auto out = observe(owner.core()._runWithTurn<AiContextPlan>(kPrepChat, [ownerPtr](TurnScope scope) {
+            return ownerPtr->toolsCore()._prepareContextForOutgoingTurn(scope, kPrepChat, kPrepLookupPrompt);
+        }));
+        clock.advance(c.goneAtMs);
+        destroyController(owner);
+        clock.advance(60000);
+        settleBackgroundWork();
+        EXPECT_TRUE(out->done);
+    }
+}
+
 TEST_F(ContextPrepTest, AFailingStepIsLoggedAndTheTurnGoesOnWithTheEmptyPlan)
 {
     tools()._modeRouter = [](AiAgentMode, bool, std::optional<AiAgentMode>,
