@@ -99,6 +99,18 @@ QString cppSource(qsizetype bytes)
     return text.left(bytes);
 }
 
+// FNV-1a over the ids: a change of the encoder's speed must leave this line
+// as it was before the change.
+unsigned long long idsChecksum(const BpeTokenizer &tokenizer, const QString &text)
+{
+    unsigned long long hash = 0xcbf29ce484222325ULL;
+    for (const int id : tokenizer.encode(text)) {
+        hash ^= static_cast<unsigned int>(id);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
 void throughput(const BpeTokenizer &tokenizer, const char *what, const QString &text, double target)
 {
     qint64 tokens = 0;
@@ -107,6 +119,7 @@ void throughput(const BpeTokenizer &tokenizer, const char *what, const QString &
         best = std::min(best, timeOnce([&] { tokens = tokenizer.countTokens(text); }).cpuMs);
     std::printf("%s: %lld UTF-8 bytes, %lld tokens in %.1f ms cpu, %.2f million tokens/s (target at least %.0f)\n", what,
                 (long long)text.toUtf8().size(), (long long)tokens, best, double(tokens) / best / 1e3, target);
+    std::printf("  %s ids checksum %016llx\n", what, idsChecksum(tokenizer, text));
 }
 
 } // namespace
@@ -132,6 +145,7 @@ int main(int argc, char **argv)
                 "best of 5\n",
                 (long long)megabyteBytes, (long long)megabyte.size(), (long long)tokens, best.cpuMs, best.wallMs);
     std::printf("  %.2f million tokens/s cpu (target at least 8)\n", double(tokens) / best.cpuMs / 1e3);
+    std::printf("  1 MB mixed text ids checksum %016llx\n", idsChecksum(*cl100k, megabyte));
     QString prose;
     for (const QString &paragraph : mixedText(4 << 20, 3).split(QStringLiteral("\n\n"))) {
         // Prose paragraphs only: they start with a capital letter of the prose lines.

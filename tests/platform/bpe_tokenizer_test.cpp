@@ -100,3 +100,27 @@ TEST(BpeTokenizerTest, RefusesDamagedResources)
     const auto tokenizer = BpeTokenizer::fromResource(tiny);
     EXPECT_EQ(tokenizer->encode(u"ab ba"), (std::vector<int>{0, 1, 1, 0}));
 }
+
+// Pieces just below, at and above the length where the merge switches from
+// a scan of the neighbouring pairs to the heap merge the long pieces take:
+// both merge lowest rank first, leftmost of equals, and give the same ids.
+TEST(BpeTokenizerTest, PiecesAroundTheShortMergesLimitKeepTheirIds)
+{
+    const QString word = QStringLiteral("supercalifragilisticexpialidociousantidisestablishment");
+    const std::vector<int> head = {13066, 3035, 278, 333, 4193, 321, 4633, 4683, 532, 307, 78287, 519, 85342};
+    const struct {
+        int length;
+        std::vector<int> tail;
+    } rows[] = {
+        {47, {478, 62573}},
+        {48, {478, 370, 747}},
+        {49, {478, 370, 48303}},
+        {50, {34500}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.length);
+        std::vector<int> expected = head;
+        expected.insert(expected.end(), row.tail.begin(), row.tail.end());
+        EXPECT_EQ(cl100k().encode(word.left(row.length)), expected);
+    }
+}

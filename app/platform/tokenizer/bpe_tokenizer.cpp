@@ -61,6 +61,55 @@ struct BpeMergeBuffers {
     std::vector<BpeCandidate> heap;
 };
 
+// Most pieces of a text are a few bytes long. For them a scan for the
+// lowest-ranked neighbouring pair in arrays on the stack costs less than the
+// heap the long pieces need, and merges in the same order: lowest rank first,
+// the leftmost of equal ranks.
+constexpr uint32_t kShortPieceLength = 48;
+
+template<bool wantRanks, typename Sink>
+void mergeShortPiece(const BpeRankTable &table, const uint8_t *piece, uint32_t n, Sink &sink)
+{
+    int32_t ranks[kShortPieceLength];
+    // The rank the part at i and the part after it merge into, else none.
+    uint32_t pairRanks[kShortPieceLength];
+    constexpr uint32_t kNoMerge = 0xffffffffU;
+    const auto pairRank = [&](uint32_t i, uint32_t count) {
+        if (i + 1 >= count)
+            return kNoMerge;
+        const int rank = table.mergedRank(ranks[i], ranks[i + 1]);
+        return rank < 0 ? kNoMerge : uint32_t(rank);
+    };
+    for (uint32_t i = 0; i < n; ++i)
+        ranks[i] = table.byteRank(piece[i]);
+    for (uint32_t i = 0; i < n; ++i)
+        pairRanks[i] = pairRank(i, n);
+    uint32_t count = n;
+    for (;;) {
+        uint32_t best = kNoMerge;
+        uint32_t at = 0;
+        for (uint32_t i = 0; i + 1 < count; ++i) {
+            if (pairRanks[i] < best) {
+                best = pairRanks[i];
+                at = i;
+            }
+        }
+        if (best == kNoMerge)
+            break;
+        ranks[at] = int32_t(best);
+        for (uint32_t i = at + 1; i + 1 < count; ++i) {
+            ranks[i] = ranks[i + 1];
+            pairRanks[i] = pairRanks[i + 1];
+        }
+        --count;
+        pairRanks[at] = pairRank(at, count);
+        if (at > 0)
+            pairRanks[at - 1] = pairRank(at - 1, count);
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        sink(wantRanks ? ranks[i] : -1);
+}
+
 uint32_t readU32(const QByteArray &data, qsizetype &at)
 {
     if (at + 4 > data.size())
@@ -157,6 +206,10 @@ void BpeTokenizer::forEachToken(QStringView text, Sink &&sink) const
         const int whole = m_ranks.rankOf(piece, n);
         if (whole >= 0) {
             sink(whole);
+            return;
+        }
+        if (n <= kShortPieceLength) {
+            mergeShortPiece<wantRanks>(m_ranks, piece, n, sink);
             return;
         }
         auto &next = buffers.next;
