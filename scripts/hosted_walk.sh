@@ -96,7 +96,10 @@ auth_port="$(free_port)"
 pids+=($!)
 wait_for_line "$work/auth-emulator.log" "All emulators ready" "${pids[-1]}" >/dev/null
 
-"$ORVANE_BUILD/tests/fixtures/fake_firestore/orvane_fake_firestore" --project "$project" >"$work/documents.log" 2>&1 &
+# New users start with tokens, as the back end's sign-up trigger would give
+# them, so a walk can send a prompt (ORVANE_WALK_STARTING_BALANCE=0: none).
+"$ORVANE_BUILD/tests/fixtures/fake_firestore/orvane_fake_firestore" --project "$project" \
+  --starting-balance "${ORVANE_WALK_STARTING_BALANCE:-100000}" >"$work/documents.log" 2>&1 &
 pids+=($!)
 documents_port="$(wait_for_line "$work/documents.log" "listening [0-9]+" "${pids[-1]}" | cut -d' ' -f2)"
 
