@@ -299,6 +299,11 @@ void CompleteProfileView::focusStepStart()
     const QWidget *focused = QApplication::focusWidget();
     if (focused && focused != this && !isAncestorOf(focused))
         return;
+    focusFirstFieldOfStep();
+}
+
+void CompleteProfileView::focusFirstFieldOfStep()
+{
     QWidget *const firsts[] = {m_fullName, m_company, m_email, m_phone, m_referral};
     QWidget *first = firsts[int(m_step)];
     if (!first->isEnabled())
@@ -630,6 +635,23 @@ void CompleteProfileView::verifyCode(const QString &code)
         }
         self->m_codeInput->clear();
         self->showMessage(QStringLiteral("Invalid code. Try again."));
+    });
+}
+
+void CompleteProfileView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The wizard follows the sign-in screen, whose button still holds the
+    // keyboard when this one is shown: once drawn, the keyboard starts in the
+    // step's first field, unless the user has already put it into the wizard.
+    const QPointer<CompleteProfileView> self(this);
+    afterFrame(this, [self] {
+        if (!self || !self->isVisible())
+            return;
+        const QWidget *focused = self->window()->focusWidget();
+        if (focused && focused->isVisible() && self->isAncestorOf(focused))
+            return;
+        self->focusFirstFieldOfStep();
     });
 }
 

@@ -64,6 +64,9 @@ public:
     void seed();
     void setSelectedIsoCode(const QString &isoCode);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     struct StepPage;
     QWidget *buildPage(CompleteProfileStep step);
@@ -71,6 +74,7 @@ private:
     void wireKeyboard();
     // After a step change the keyboard continues in the new page's first field.
     void focusStepStart();
+    void focusFirstFieldOfStep();
     void render();
     void runStep(std::function<QCoro::Task<void>()> action);
     QCoro::Task<void> _runStep(std::function<QCoro::Task<void>()> action);

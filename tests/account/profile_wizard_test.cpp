@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -153,6 +155,35 @@ TEST_F(ProfileWizardTest, TheKeyboardAloneWalksTheFirstStepsInScreenOrder)
     waitIdle(view);
     EXPECT_EQ(view.step(), CompleteProfileStep::email);
     EXPECT_EQ(account().user()->companyName, QString("Analytical"));
+}
+
+// The wizard takes the place of the sign-in screen in the same window, whose
+// button had the keyboard: once the wizard is drawn, typing goes into its
+// first field without a click or a Tab.
+TEST_F(ProfileWizardTest, TheKeyboardStartsInTheFirstFieldWhenTheWizardReplacesAnotherScreen)
+{
+    UserModel fresh;
+    fresh.userProvider = UserProvider{"u1", "Ada Lovelace", QString("ada@analytical.com"), true, false, std::nullopt};
+    fresh.provider = "google";
+    store->put("Users/u1", fresh.toMap(false));
+    account().setUser(fresh);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *signIn = new QPushButton(QStringLiteral("Continue with Google"), &window);
+    layout->addWidget(signIn);
+    ASSERT_TRUE(showActive(window));
+    signIn->setFocus();
+    ASSERT_TRUE(signIn->hasFocus());
+
+    delete signIn;
+    auto *view = new CompleteProfileView(std::nullopt, &window);
+    layout->addWidget(view);
+    view->show();
+    view->seed();
+    ASSERT_EQ(view->step(), CompleteProfileStep::profile);
+    EXPECT_TRUE(pumpUntil([&] { return view->fullNameField()->hasFocus(); }));
+    typeOnKeyboard(window.windowHandle(), QStringLiteral(" B."));
+    EXPECT_EQ(view->fullNameField()->text(), QStringLiteral("Ada Lovelace B."));
 }
 
 TEST_F(ProfileWizardTest, BothPickersShowTheOneSelectedCountry)
