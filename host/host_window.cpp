@@ -1,5 +1,7 @@
 #include "host/host_window.h"
 
+#include "app/platform/brand_logo.h"
+
 #include <QIcon>
 #include <QPixmap>
 #include <QTimer>
@@ -9,7 +11,7 @@ namespace orvane {
 HostWindow::HostWindow(QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(kTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/assets/logo/splash_logo.png")));
+    setWindowIcon(QIcon(brandLogo()));
     // Logical pixels: Qt scales them by the screen's device pixel ratio.
     setGeometry(QRect(kOrigin, kSize));
 }

@@ -1,6 +1,7 @@
 #include "app/platform/orvane_desktop_chrome.h"
 
 #include "app/core/after_frame.h"
+#include "app/platform/brand_logo.h"
 #include "app/platform/window_manager.h"
 
 #include <QHBoxLayout>
@@ -206,7 +207,7 @@ void OrvaneWindowTitleBrand::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    static const QPixmap logo(QStringLiteral(":/assets/logo/splash_logo.png"));
+    const QPixmap &logo = brandLogo();
     const QRectF logoRect(0, (height() - 22) / 2.0, 22, 22);
     QPainterPath clip;
     clip.addRoundedRect(logoRect, 6, 6);

@@ -1,5 +1,6 @@
 #include "app/shell/first_view_widgets.h"
 
+#include "app/platform/brand_logo.h"
 #include "app/shell/controller_first_view.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
@@ -100,7 +101,7 @@ void FirstViewBackgroundWidget::paintEvent(QPaintEvent *)
 
 BrandLogoWidget::BrandLogoWidget(QWidget *parent) : QWidget(parent)
 {
-    m_logo.load(QStringLiteral(":/assets/logo/splash_logo.png"));
+    m_logo = brandLogo();
 }
 
 void BrandLogoWidget::setLogoSize(int size)
