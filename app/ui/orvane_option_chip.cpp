@@ -33,7 +33,10 @@ class OptionChipContent : public QWidget {
 public:
     explicit OptionChipContent(OrvaneOptionChip *chip) : m_chip(chip) {}
 
-    QFont labelFont() const { return orvaneFont(m_chip->labelSize(), m_chip->labelWeight()); }
+    // What the painter draws: the label's size and weight, the rest (the
+    // application's letter spacing, say) from the widget's own font. Measured
+    // without it, a label drawn with wider spacing than measured is cut.
+    QFont labelFont() const { return orvaneFont(m_chip->labelSize(), m_chip->labelWeight()).resolve(font()); }
     QSizeF naturalSize() const
     {
         const auto &o = m_chip->options();

@@ -293,3 +293,28 @@ TEST(OptionChipTest, AChipInAPlainRowAsksForItsLabelsRoomAtEveryTextSize)
         }
     }
 }
+
+// The program's font carries letter spacing that the chip's own label font
+// leaves open, so the label is drawn with it: it is measured with it too.
+TEST(OptionChipTest, AChipMeasuresItsLabelWithTheSpacingItIsDrawnWith)
+{
+    QWidget window;
+    QFont spaced = window.font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
+    window.setFont(spaced);
+    auto *row = new QHBoxLayout(&window);
+    OrvaneOptionChip::Options options;
+    options.label = QStringLiteral("I already have a domain");
+    auto *chip = new OrvaneOptionChip(options, [] {});
+    row->addWidget(chip);
+    row->addStretch(1);
+    window.resize(900, 400);
+    showAndActivate(&window);
+    QCoreApplication::processEvents();
+
+    QFont drawn = orvaneFont(chip->labelSize(), chip->labelWeight());
+    drawn.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
+    const QMarginsF pad = options.insets + QMarginsF(2, 2, 2, 2);
+    EXPECT_GE(chip->width() - std::lround(pad.left()) - std::lround(pad.right()),
+              QFontMetricsF(drawn).horizontalAdvance(options.label));
+}
