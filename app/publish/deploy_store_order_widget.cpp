@@ -48,9 +48,12 @@ QString storesWord(int n)
     return n == 1 ? QStringLiteral(" store") : QStringLiteral(" stores");
 }
 
-// A tappable row: a state icon, a title and an optional muted line.
+// A tappable row: a state icon, a title and an optional muted line. With a
+// `subject` icon (what the row stands for, a platform) that icon leads and
+// the state icon closes the row.
 OrvaneInkWell *choiceTile(const QString &icon, bool selected, const QString &title, const QString &subline,
-                          const QString &trailing, QWidget *parent, std::function<void()> onTap)
+                          const QString &trailing, QWidget *parent, std::function<void()> onTap,
+                          const QString &subject = QString())
 {
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("deployChoice"));
@@ -63,7 +66,10 @@ OrvaneInkWell *choiceTile(const QString &icon, bool selected, const QString &tit
     auto *mark = new QLabel(frame);
     mark->setPixmap(OrvaneIcons::pixmap(icon, 20, QColor::fromRgba(selected ? OrvaneColors::accent : OrvaneColors::faintText),
                                         parent ? parent->devicePixelRatioF() : 1.0));
-    row->addWidget(mark, 0, Qt::AlignTop);
+    if (subject.isEmpty())
+        row->addWidget(mark, 0, Qt::AlignTop);
+    else
+        row->addWidget(publishIconTile(subject, frame, 32));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(billingTextLabel(title, frame, 13, selected ? 700 : 600, OrvaneColors::text));
@@ -72,6 +78,8 @@ OrvaneInkWell *choiceTile(const QString &icon, bool selected, const QString &tit
     row->addLayout(texts, 1);
     if (!trailing.isEmpty())
         row->addWidget(billingTextLabel(trailing, frame, 13, 600, OrvaneColors::text));
+    if (!subject.isEmpty())
+        row->addWidget(mark, 0, Qt::AlignVCenter);
     auto *well = new OrvaneInkWell(frame, parent);
     well->setBorderRadius(12);
     well->setAccessibleName(title);
@@ -420,7 +428,8 @@ QWidget *DeployStoreOrderWidget::buildPlatforms()
         const bool selected = m_platforms.contains(platform);
         OrvaneInkWell *tile = choiceTile(selected ? QStringLiteral("check_circle") : QStringLiteral("add_circle_outline"),
                                          selected, DeployTargetPlatforms::label(platform), QString(), QString(), box,
-                                         [this, platform] { togglePlatform(platform); });
+                                         [this, platform] { togglePlatform(platform); },
+                                         DeployTargetPlatforms::icon(platform));
         grid->addWidget(tile, twoColumns ? i / 2 : i, twoColumns ? i % 2 : 0);
         ++i;
     }

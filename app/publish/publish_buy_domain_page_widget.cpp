@@ -4,6 +4,7 @@
 #include "app/billing/billing_text_label.h"
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
+#include "app/project/create_project_wrap_layout.h"
 #include "app/publish/controller_hosting.h"
 #include "app/publish/hosting_domain_list_helper.h"
 #include "app/publish/publish_kit.h"
@@ -128,14 +129,13 @@ void PublishBuyDomainPageWidget::refresh()
     if (hosting.domainResults().isEmpty()) {
         auto *catalog = new PublishSectionCardWidget(QStringLiteral("Popular endings"),
                                                      QStringLiteral("Search a name to see these endings with prices."), this);
-        auto *chips = new QHBoxLayout;
-        chips->setSpacing(8);
+        // The endings wrap onto further lines when the card is narrow.
+        auto *chips = new CreateProjectWrapLayout(8);
         for (const Ending &ending : endings()) {
             OrvaneOptionChip::Options options;
             options.label = endingChipText(ending);
             chips->addWidget(new OrvaneOptionChip(options, {}, catalog));
         }
-        chips->addStretch(1);
         catalog->body()->addLayout(chips);
         m_lower = catalog;
         m_column->addWidget(m_lower);

@@ -3,6 +3,7 @@
 #include "app/billing/billing_text_label.h"
 #include "app/billing/hosting_plan_pricing_helper.h"
 #include "app/platform/app_constant.h"
+#include "app/project/create_project_wrap_layout.h"
 #include "app/publish/publish_kit.h"
 #include "app/publish/publish_plan_card_widget.h"
 #include "app/ui/orvane_button.h"
@@ -44,14 +45,21 @@ OrvaneOptionChip *pickerChip(const QString &label, std::function<void()> onTap, 
     return new OrvaneOptionChip(options, std::move(onTap), parent);
 }
 
+// Chips at their own widths; a row that is not centred wraps onto further
+// lines when narrow rather than squeezing its labels.
 QWidget *chipRow(const QList<OrvaneOptionChip *> &chips, QWidget *parent, bool centred)
 {
     auto *row = new QWidget(parent);
+    if (!centred) {
+        auto *wrap = new CreateProjectWrapLayout(8, row);
+        for (OrvaneOptionChip *chip : chips)
+            wrap->addWidget(chip);
+        return row;
+    }
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    if (centred)
-        layout->addStretch(1);
+    layout->addStretch(1);
     for (OrvaneOptionChip *chip : chips)
         layout->addWidget(chip);
     layout->addStretch(1);
@@ -214,6 +222,8 @@ void PublishHostingPlanPickerWidget::rebuildCards()
     m_cardsFor = key;
     qDeleteAll(m_cards);
     m_cards.clear();
+    // New cards start as they are to look: only later changes ease in.
+    const QString chosen = selectedPlan(m_values).id;
     for (const HostingFleetSize &size : HostingFleetHelper::visible(m_values.mode, m_values.region)) {
         PublishPlanCardWidget::Options options;
         options.plan = planFor(size, m_values.mode);
@@ -221,6 +231,8 @@ void PublishHostingPlanPickerWidget::rebuildCards()
                          QString::number(options.plan.transferGbMonth) + QStringLiteral(" GB visitor traffic / month")};
         options.period = m_values.period;
         options.popular = size.slug == popularSlug;
+        options.selected = options.plan.id == chosen;
+        options.enabled = !m_values.busy;
         const QString slug = size.slug;
         m_cards << new PublishPlanCardWidget(options, [this, slug] {
             if (!m_values.busy && m_callbacks.onSlug)

@@ -5,11 +5,13 @@
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_ink_well.h"
+#include "app/ui/orvane_rounded_box_painter.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -33,6 +35,26 @@ QLabel *planBadge(const QString &text, QRgb color, QWidget *parent)
     return badge;
 }
 
+constexpr double kCardRadius = 14.0;
+
+// The card's box, drawn from the card's animated look on every frame.
+class PlanCardFrame : public QFrame {
+public:
+    explicit PlanCardFrame(const PublishPlanCardWidget *card) : m_card(card) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintOrvaneRoundedBox(p, QRectF(rect()), kCardRadius, m_card->shownFill(), m_card->shownBorder(),
+                              m_card->shownBorderWidth());
+    }
+
+private:
+    const PublishPlanCardWidget *m_card;
+};
+
 } // namespace
 
 PublishPlanCardWidget::PublishPlanCardWidget(const Options &options, std::function<void()> onTap, QWidget *parent)
@@ -40,10 +62,19 @@ PublishPlanCardWidget::PublishPlanCardWidget(const Options &options, std::functi
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new QFrame;
+    m_frame = new PlanCardFrame(this);
     m_frame->setObjectName(QStringLiteral("publishPlanCard"));
     m_well = new OrvaneInkWell(m_frame, this);
-    m_well->setBorderRadius(14);
+    m_well->setBorderRadius(kCardRadius);
+    const Look look = targetLook();
+    m_fill = std::make_unique<OrvaneAnimatedColor>(this, lookMs, look.fill);
+    m_border = std::make_unique<OrvaneAnimatedColor>(this, lookMs, look.border);
+    m_glow = std::make_unique<OrvaneAnimatedColor>(this, lookMs, look.glow);
+    m_weight = std::make_unique<OrvaneAnimationController>(this, lookMs);
+    m_weight->setValue(options.selected ? 1.0 : 0.0);
+    for (OrvaneAnimatedColor *color : {m_fill.get(), m_border.get(), m_glow.get()})
+        color->setOnTick([this] { showLook(); });
+    m_weight->setOnTick([this] { showLook(); });
     outer->addWidget(m_well);
     connect(m_well, &OrvaneInkWell::tapped, this, [this, onTap] {
         if (m_options.enabled && onTap)
@@ -95,7 +126,7 @@ PublishPlanCardWidget::PublishPlanCardWidget(const Options &options, std::functi
 
     setAccessibleName(accessibleLabel());
     m_well->setAccessibleName(accessibleLabel());
-    applyLook();
+    applyLook(false);
 }
 
 QString PublishPlanCardWidget::priceText() const
@@ -126,10 +157,10 @@ void PublishPlanCardWidget::setCardEnabled(bool enabled)
     applyLook();
 }
 
-void PublishPlanCardWidget::applyLook()
+PublishPlanCardWidget::Look PublishPlanCardWidget::targetLook() const
 {
     const QColor accent = QColor::fromRgba(m_options.popular ? kGold : OrvaneColors::accent);
-    const bool hovered = m_options.enabled && m_well->isHovered();
+    const bool hovered = m_options.enabled && m_well && m_well->isHovered();
     QColor border = m_options.selected ? accent : QColor::fromRgba(OrvaneColors::hairline);
     if (hovered && !m_options.selected)
         border = accent.darker(130);
@@ -137,8 +168,26 @@ void PublishPlanCardWidget::applyLook()
     if (m_options.selected)
         fill = QColor::fromRgbF(accent.redF() * 0.12 + fill.redF() * 0.88, accent.greenF() * 0.12 + fill.greenF() * 0.88,
                                 accent.blueF() * 0.12 + fill.blueF() * 0.88);
-    m_frame->setStyleSheet(QStringLiteral("#publishPlanCard { background: %1; border: %2px solid %3; border-radius: 14px; }")
-                               .arg(fill.name(), QString::number(m_options.selected ? 2 : 1), border.name(QColor::HexArgb)));
+    QColor glow = accent;
+    glow.setAlphaF(m_options.selected && m_options.popular ? 0.35 : 0.0);
+    return Look{fill.rgba(), border.rgba(), glow.rgba()};
+}
+
+void PublishPlanCardWidget::applyLook(bool animate)
+{
+    const Look look = targetLook();
+    m_fill->setTarget(look.fill, animate);
+    m_border->setTarget(look.border, animate);
+    m_glow->setTarget(look.glow, animate);
+    const double weight = m_options.selected ? 1.0 : 0.0;
+    if (!animate)
+        m_weight->setValue(weight);
+    else if (weight > 0.0)
+        m_weight->forward();
+    else
+        m_weight->reverse();
+
+    const QColor accent = QColor::fromRgba(m_options.popular ? kGold : OrvaneColors::accent);
     const QString pillBorder = m_options.selected ? accent.name() : QStringLiteral("rgba(213,210,208,43)");
     for (QLabel *pill : m_pills)
         pill->setStyleSheet(QStringLiteral("#publishPlanPill { border: 1px solid %1; border-radius: 8px; padding: 2px 8px; }")
@@ -146,22 +195,29 @@ void PublishPlanCardWidget::applyLook()
     m_mark->setPixmap(OrvaneIcons::pixmap(
         m_options.selected ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"), 22,
         m_options.selected ? accent : QColor::fromRgba(OrvaneColors::faintText), devicePixelRatioF()));
-    if (m_options.selected && m_options.popular) {
-        auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(m_frame->graphicsEffect());
+    m_well->setEnabled(m_options.enabled);
+    m_well->setMouseCursor(m_options.enabled ? std::optional<Qt::CursorShape>(Qt::PointingHandCursor) : std::nullopt);
+    showLook();
+}
+
+// The shadow lives only while it shows: an effect on every card would render
+// each one off screen on every repaint.
+void PublishPlanCardWidget::showLook()
+{
+    const QColor glow = m_glow->current();
+    auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(m_frame->graphicsEffect());
+    if (glow.alpha() > 0) {
         if (!shadow) {
             shadow = new QGraphicsDropShadowEffect(m_frame);
             shadow->setBlurRadius(24);
             shadow->setOffset(0, 4);
             m_frame->setGraphicsEffect(shadow);
         }
-        QColor glow = accent;
-        glow.setAlphaF(0.35);
         shadow->setColor(glow);
-    } else if (m_frame->graphicsEffect()) {
+    } else if (shadow) {
         m_frame->setGraphicsEffect(nullptr);
     }
-    m_well->setEnabled(m_options.enabled);
-    m_well->setMouseCursor(m_options.enabled ? std::optional<Qt::CursorShape>(Qt::PointingHandCursor) : std::nullopt);
+    m_frame->update();
 }
 
 } // namespace orvane

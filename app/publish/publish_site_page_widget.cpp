@@ -6,6 +6,7 @@
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
 #include "app/platform/app_constant.h"
+#include "app/project/create_project_wrap_layout.h"
 #include "app/project/machine/project_machine_dialogs.h"
 #include "app/publish/controller_hosting.h"
 #include "app/publish/hosting_release_list_helper.h"
@@ -22,7 +23,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -56,8 +56,8 @@ PublishSitePageWidget::PublishSitePageWidget(const ProjectModel &project, QWidge
     card->addWidget(m_url);
     m_status = billingTextLabel(QString(), card, 13, 500, OrvaneColors::mutedText);
     card->addWidget(m_status);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    // The buttons wrap onto further lines when the card is narrow.
+    auto *buttons = new CreateProjectWrapLayout(8);
     m_publish = publishFilledButton(QString(), card);
     m_open = publishOutlinedButton(QStringLiteral("Open"), card);
     m_copy = publishOutlinedButton(QStringLiteral("Copy URL"), card);
@@ -66,7 +66,6 @@ PublishSitePageWidget::PublishSitePageWidget(const ProjectModel &project, QWidge
     m_unpublish = publishOutlinedButton(QStringLiteral("Unpublish"), card);
     for (OrvaneButton *button : {m_publish, m_open, m_copy, m_refresh, m_releases, m_unpublish})
         buttons->addWidget(button);
-    buttons->addStretch(1);
     card->body()->addLayout(buttons);
     column->addWidget(card);
 

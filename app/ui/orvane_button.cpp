@@ -164,7 +164,8 @@ void OrvaneButton::paintEvent(QPaintEvent *)
     const double radius = m_style.shape.stadium ? box.height() / 2.0 : m_style.shape.radius;
     QPainterPath shape;
     shape.addRoundedRect(box, radius, radius);
-    p.fillPath(shape, m_style.background(s));
+    const QColor fill = m_style.background(s);
+    p.fillPath(shape, fill);
     const QColor overlay = m_style.overlay(s);
     if (overlay.alpha() > 0)
         p.fillPath(shape, overlay);
@@ -176,7 +177,7 @@ void OrvaneButton::paintEvent(QPaintEvent *)
         const double r = std::max(0.0, radius - inset);
         p.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), r, r);
     }
-    OrvaneFocusRing::paintIfShown(this, p, box, radius);
+    OrvaneFocusRing::paintIfShown(this, p, box, radius, fill);
 
     const QRectF content = box.marginsRemoved(m_style.padding);
     const ContentLayout layout = contentLayout();

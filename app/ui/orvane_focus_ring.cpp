@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace orvane {
 
@@ -63,13 +64,24 @@ bool OrvaneFocusRing::isShownOn(const QWidget *control)
     return focused && (focused == control || control->focusProxy() == focused);
 }
 
-void OrvaneFocusRing::paint(QPainter &painter, const QRectF &box, double radius)
+QColor OrvaneFocusRing::colorOn(const QColor &fill)
+{
+    const QColor accent = QColor::fromRgba(OrvaneColors::accent);
+    if (!fill.isValid() || fill.alphaF() < 0.5)
+        return accent;
+    // An accent ring on an accent fill shows only as its thin dark line.
+    const int distance = std::abs(fill.red() - accent.red()) + std::abs(fill.green() - accent.green()) +
+                         std::abs(fill.blue() - accent.blue());
+    return distance < 120 ? QColor::fromRgba(OrvaneColors::text) : accent;
+}
+
+void OrvaneFocusRing::paint(QPainter &painter, const QRectF &box, double radius, const QColor &fill)
 {
     const double inset = kWidth / 2.0;
     const double r = std::max(0.0, radius - inset);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor::fromRgba(OrvaneColors::accent), kWidth));
+    painter.setPen(QPen(colorOn(fill), kWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), r, r);
     // A dark line just inside keeps the ring apart from a control filled in
@@ -81,10 +93,11 @@ void OrvaneFocusRing::paint(QPainter &painter, const QRectF &box, double radius)
     painter.restore();
 }
 
-void OrvaneFocusRing::paintIfShown(const QWidget *control, QPainter &painter, const QRectF &box, double radius)
+void OrvaneFocusRing::paintIfShown(const QWidget *control, QPainter &painter, const QRectF &box, double radius,
+                                   const QColor &fill)
 {
     if (isShownOn(control))
-        paint(painter, box, radius);
+        paint(painter, box, radius, fill);
 }
 
 void OrvaneFocusRing::showForKeyboard() { current()->setKeyboardNavigation(true); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -33,10 +34,14 @@ public:
     // A control moved focus for a key other than Tab (the arrows of a menu):
     // the ring shows as for Tab.
     static void showForKeyboard();
-    // The ring along the inside of `box`, following its corner radius.
-    static void paint(QPainter &painter, const QRectF &box, double radius);
+    // The ring along the inside of `box`, following its corner radius. On a
+    // control filled with `fill` the ring takes a colour that stands out
+    // from it: the accent, or the text colour on a fill close to the accent.
+    static void paint(QPainter &painter, const QRectF &box, double radius, const QColor &fill = QColor());
+    static QColor colorOn(const QColor &fill);
     // Paints the ring when `control` shows it.
-    static void paintIfShown(const QWidget *control, QPainter &painter, const QRectF &box, double radius);
+    static void paintIfShown(const QWidget *control, QPainter &painter, const QRectF &box, double radius,
+                             const QColor &fill = QColor());
     // Takes a scroll area that only holds controls out of the Tab order. Qt
     // gives every scroll area Tab focus, but it draws no ring, so the
     // keyboard would stop where nothing shows; Tab reaching a control inside

@@ -8,6 +8,7 @@
 #include "app/ui/orvane_rounded_box_painter.h"
 #include "app/ui/theme_helper.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -32,7 +33,10 @@ class OptionChipContent : public QWidget {
 public:
     explicit OptionChipContent(OrvaneOptionChip *chip) : m_chip(chip) {}
 
-    QFont labelFont() const { return orvaneFont(m_chip->labelSize(), m_chip->labelWeight()); }
+    // What the painter draws: the label's size and weight, the rest (the
+    // application's letter spacing, say) from the widget's own font. Measured
+    // without it, a label drawn with wider spacing than measured is cut.
+    QFont labelFont() const { return orvaneFont(m_chip->labelSize(), m_chip->labelWeight()).resolve(font()); }
     QSizeF naturalSize() const
     {
         const auto &o = m_chip->options();
@@ -231,6 +235,47 @@ QSize OrvaneOptionChip::minimumSizeHint() const
 }
 
 void OrvaneOptionChip::paintEvent(QPaintEvent *) { paintChipBox(this, surfaceColor(), borderColor()); }
+
+// A chip laid out before it joined its window, or before that window took its
+// height, asked for the room of another text size; a resize of the window
+// changes the size too. The layout keeps the old answer unless told.
+bool OrvaneOptionChip::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)
+        watchWindow();
+    return QWidget::event(event);
+}
+
+bool OrvaneOptionChip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        followTextSize();
+    return QWidget::eventFilter(watched, event);
+}
+
+void OrvaneOptionChip::watchWindow()
+{
+    QWidget *top = window();
+    if (top != m_window) {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = top;
+        if (top != this)
+            top->installEventFilter(this);
+    }
+    followTextSize();
+}
+
+void OrvaneOptionChip::followTextSize()
+{
+    const double size = labelSize();
+    if (size == m_measuredLabelSize)
+        return;
+    m_measuredLabelSize = size;
+    m_content->updateGeometry();
+    updateGeometry();
+    update();
+}
 
 OrvaneChipTray::OrvaneChipTray(QWidget *child, const QMarginsF &insets, QWidget *parent) : QWidget(parent)
 {

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QList>
 #include <QMarginsF>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -49,6 +50,8 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -56,6 +59,8 @@ protected:
 private:
     void applyState();
     void setHovered(bool hovered);
+    void watchWindow();
+    void followTextSize();
 
     Options m_options;
     std::function<void()> m_onTap;
@@ -63,6 +68,10 @@ private:
     QWidget *m_content;
     QMetaObject::Connection m_tapConnection;
     bool m_hovered = false;
+    // The label follows its window's height: the window it was measured in
+    // and the text size the layout last heard of.
+    QPointer<QWidget> m_window;
+    double m_measuredLabelSize = 0.0;
 };
 
 // The 0xFF1A1A26 tray with a 2 px border that groups chips.

@@ -382,7 +382,9 @@ QCoro::Task<WorkspaceTransportReply> seedRoute(WorkspaceTransportRequest request
         co_return gitErrorReply(500, QStringLiteral("seed_failed"));
     if (fresh && installedSeedWriter()) {
         const Json body = gitRequestBody(request);
-        installedSeedWriter()(folder, jsonText(body, "typeId").trimmed(), jsonText(body, "projectName"));
+        // A copy: the writer may be replaced while its files are written.
+        const EmbeddedWorkspaceGit::SeedWriter writer = installedSeedWriter();
+        co_await writer(folder, jsonText(body, "typeId").trimmed(), jsonText(body, "projectName"));
     }
     Json body = Json::object();
     body["ok"] = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QString>
 
 #include <functional>
@@ -21,8 +22,9 @@ public:
 
     // Writes the starter files of a new workspace (the project area knows
     // them); called only for a folder the seed has just created or that
-    // holds nothing but hidden entries. Failures are the writer's to log.
-    using SeedWriter = std::function<void(const QString &folder, const QString &typeId, const QString &projectName)>;
+    // holds nothing but hidden entries. The seed answers once the writer has
+    // finished. Failures are the writer's to log.
+    using SeedWriter = std::function<QCoro::Task<void>(QString folder, QString typeId, QString projectName)>;
     static void setSeedWriter(SeedWriter writer);
     static bool hasSeedWriter();
 };

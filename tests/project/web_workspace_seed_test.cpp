@@ -4,9 +4,11 @@
 #include "app/workspace/embedded_workspace_transport.h"
 
 #include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/fake_toolchain_ports.h"
 #include "tests/fixtures/fake_workspace_gateway.h"
 #include "tests/fixtures/scoped_env.h"
 #include "tests/fixtures/store_fixture.h"
+#include "tests/fixtures/port_fakes.h"
 #include "tests/fixtures/task_runner.h"
 
 #include "app/core/errors.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -55,15 +58,18 @@ protected:
     test::FakeWorkspaceGateway gateway;
 };
 
-TEST_F(WebWorkspaceSeedTest, ANewWebWorkspaceGetsTheScaffoldOthersDoNot)
+QString readSeededFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST_F(WebWorkspaceSeedTest, ANewWebWorkspaceGetsTheScaffold)
 {
     const QString web = seededFolder(QStringLiteral("web_basic"), QStringLiteral("Shop"));
     EXPECT_EQ(filesOf(web).size(), 13);
-    QFile layout(web + QStringLiteral("/app/layout.tsx"));
-    ASSERT_TRUE(layout.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(layout.readAll().contains("title: \"Shop\""));
-
-    EXPECT_TRUE(filesOf(seededFolder(QStringLiteral("flutter_app"), QStringLiteral("App"))).isEmpty());
+    EXPECT_TRUE(readSeededFile(web + QStringLiteral("/app/layout.tsx")).contains("title: \"Shop\""));
+    EXPECT_FALSE(QFileInfo::exists(web + QStringLiteral("/packages"))) << "no Flutter packages in a site";
 
     // A workspace that already holds work is never seeded over; the
     // system's hidden metadata written at creation does not count as work.
@@ -72,6 +78,55 @@ TEST_F(WebWorkspaceSeedTest, ANewWebWorkspaceGetsTheScaffoldOthersDoNot)
     const QString branded =
         seededFolder(QStringLiteral("web_scroll"), QStringLiteral("Shop"), QStringLiteral(".orvane/brand-identity.json"));
     EXPECT_EQ(filesOf(branded).size(), 14);
+}
+
+// The seed answers only once the starter files are written: the project
+// opens on them, and its first save lists them.
+TEST_F(WebWorkspaceSeedTest, ANewFlutterWorkspaceGetsTheTemplatesFilesNamedForTheProject)
+{
+    test::ScopedPort<SkillAssets, test::FakeSkillAssets> skills;
+    const QString templates = QStringLiteral("assets/skills/fake/templates/");
+    skills->tiers = {{QStringLiteral("bootstrap"), templates + QStringLiteral("main.dart.txt")},
+                     {QStringLiteral("ui"), templates + QStringLiteral("view/home_view.dart.txt")}};
+    skills->texts = {{templates + QStringLiteral("main.dart.txt"),
+                      QStringLiteral("import 'package:my_app/view/home_view.dart';\nvoid main() {}\n")},
+                     {templates + QStringLiteral("view/home_view.dart.txt"), QStringLiteral("class HomeView {}\n")}};
+
+    const QString app = seededFolder(QStringLiteral("flutter_app"), QStringLiteral("Leaf Shop"));
+    EXPECT_EQ(skills->lookups, QStringList{QStringLiteral("flutter_app/flutter_app_skill")});
+    EXPECT_EQ(readSeededFile(app + QStringLiteral("/lib/main.dart")),
+              QStringLiteral("import 'package:leaf_shop/view/home_view.dart';\nvoid main() {}\n"));
+    EXPECT_EQ(readSeededFile(app + QStringLiteral("/lib/view/home_view.dart")), QStringLiteral("class HomeView {}\n"));
+    const QStringList files = filesOf(app);
+    EXPECT_EQ(files.size(), 18 + 2) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(files.contains(QStringLiteral("packages/get_storage/lib/get_storage.dart")));
+    EXPECT_FALSE(files.contains(QStringLiteral("package.json"))) << "no site scaffold in an app";
+
+    // A type the seed does not know is an app project; a game gets its boot.
+    const QString unknown = seededFolder(QString(), QStringLiteral("Leaf Shop"));
+    EXPECT_EQ(skills->lookups.value(1), QStringLiteral("flutter_app/flutter_app_skill"));
+    EXPECT_EQ(filesOf(unknown).size(), 18 + 2);
+    seededFolder(QStringLiteral("flutter_game"), QStringLiteral("Race"));
+    EXPECT_EQ(skills->bootCalls, QStringList{QStringLiteral("flutter_game")});
+
+    // Work already in the workspace stays as it is.
+    const QString used = seededFolder(QStringLiteral("flutter_app"), QStringLiteral("Leaf Shop"), QStringLiteral("lib/main.dart"));
+    EXPECT_EQ(filesOf(used), QStringList{QStringLiteral("lib/main.dart")});
+    EXPECT_EQ(skills->lookups.size(), 3);
+}
+
+// The program's own templates: a new app's workspace holds its skill's
+// starter main file and the local packages its sources import.
+TEST_F(WebWorkspaceSeedTest, ANewFlutterWorkspaceHoldsTheProgramsOwnStarterFiles)
+{
+    const QString app = seededFolder(QStringLiteral("flutter_app"), QStringLiteral("Leaf Shop"));
+    const QString main = readSeededFile(QStringLiteral(":/assets/skills/flutter/app/templates/main.dart.txt"));
+    ASSERT_FALSE(main.isEmpty());
+    EXPECT_EQ(readSeededFile(app + QStringLiteral("/lib/main.dart")), main);
+    for (const char *path : {"packages/bmprogresshud/lib/bmprogresshud.dart",
+                             "packages/internet_connection_checker/lib/internet_connection_checker.dart",
+                             "packages/get_storage/lib/src/storage/html.dart"})
+        EXPECT_TRUE(QFileInfo::exists(app + QLatin1Char('/') + QLatin1String(path))) << path;
 }
 
 TEST_F(WebWorkspaceSeedTest, ASeededScaffoldIsNotABuiltSiteSoItsPreviewSaysHowToGetOne)

@@ -15,10 +15,13 @@
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/orvane_text_field.h"
 
+#include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/publish/publish_fixture.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QSet>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -89,6 +92,34 @@ TEST_F(PublishSitePageTest, TheCardFollowsTheSiteState)
     EXPECT_EQ(reserved->intro()->bodyLabel()->text(),
               QStringLiteral("This URL is reserved until the first publish finishes. Tap Publish if it still 404s."));
     EXPECT_EQ(reserved->urlLabel()->text(), QStringLiteral("https://shop.orvane.site"));
+}
+
+// The card's buttons stand in one line when there is room and wrap onto
+// further lines when the page is narrow, each at its own width.
+TEST_F(PublishSitePageTest, TheButtonRowWrapsWhenNarrow)
+{
+    PublishSitePageWidget *page = loadPage(
+        {{QStringLiteral("entitled"), true},
+         {QStringLiteral("hosting"), QVariantMap{{QStringLiteral("canonicalUrl"), QStringLiteral("https://shop.orvane.site")},
+                                                 {QStringLiteral("currentReleaseId"), QStringLiteral("r1")}}}});
+    const QList<OrvaneButton *> buttons{page->publishButton(), page->openButton(),     page->copyButton(),
+                                        page->refreshButton(), page->releasesButton(), page->unpublishButton()};
+    const auto lines = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QSet<int> tops;
+        for (OrvaneButton *button : buttons) {
+            EXPECT_TRUE(button->isVisibleTo(page)) << button->text().toStdString();
+            EXPECT_EQ(button->size(), button->sizeHint()) << button->text().toStdString();
+            EXPECT_LE(button->mapTo(page, QPoint(button->width(), 0)).x(), page->width()) << button->text().toStdString();
+            tops.insert(button->mapTo(page, QPoint(0, 0)).y());
+        }
+        return tops.size();
+    };
+    EXPECT_EQ(lines(), 1);
+    window->resize(300, 900);
+    EXPECT_GE(lines(), 2);
+    window->resize(1280, 900);
+    EXPECT_EQ(lines(), 1);
 }
 
 TEST_F(PublishSitePageTest, UsageOfAnotherProjectsSiteReadsTheIncludedPlan)
@@ -191,6 +222,42 @@ TEST_F(PublishPlanPickerTest, YearlyPricesAndBusyState)
     values = {BillingPeriod::monthly, QStringLiteral("shared_starter"), false, QStringLiteral("shared"),
               QStringLiteral("nyc1"), QStringLiteral("s-8vcpu-16gb")};
     EXPECT_EQ(PublishHostingPlanPickerWidget::selectedPlan(values).label, QStringLiteral("Starter"));
+}
+
+// Choosing a card eases its decoration in, and the card it replaces eases
+// out, over 180 ms of the clock; nothing jumps but the first drawing.
+TEST_F(PublishPlanPickerTest, ACardsDecorationEasesToItsNewLookOver180Ms)
+{
+    test::FakeClock clock;
+    PublishHostingPlanPickerWidget picker(values, callbacks);
+    picker.resize(900, 1200);
+    picker.show();
+    PublishPlanCardWidget *starter = picker.planCards()[0];
+    PublishPlanCardWidget *plus = picker.planCards()[3];
+    const QColor plainFill = plus->shownFill();
+    const QColor plainBorder = plus->shownBorder();
+    const QColor chosenFill = starter->shownFill();
+    EXPECT_EQ(starter->shownBorderWidth(), 2.0);
+    EXPECT_EQ(plus->shownBorderWidth(), 1.0);
+    EXPECT_EQ(plus->shownGlow().alpha(), 0) << "no shadow on a card not chosen";
+
+    values.slug = QStringLiteral("s-2vcpu-4gb");
+    picker.setValues(values);
+    EXPECT_EQ(plus->shownFill(), plainFill) << "the change starts from what was shown";
+    EXPECT_EQ(plus->shownBorderWidth(), 1.0);
+    clock.advance(PublishPlanCardWidget::lookMs / 2);
+    EXPECT_GT(plus->shownBorderWidth(), 1.0);
+    EXPECT_LT(plus->shownBorderWidth(), 2.0);
+    EXPECT_NE(plus->shownBorder(), plainBorder);
+    EXPECT_GT(plus->shownGlow().alpha(), 0);
+    EXPECT_LT(starter->shownBorderWidth(), 2.0) << "the card left eases out at the same time";
+    clock.advance(PublishPlanCardWidget::lookMs / 2);
+    EXPECT_EQ(plus->shownBorderWidth(), 2.0);
+    EXPECT_EQ(plus->shownGlow().alpha(), 89) << "the popular card's soft shadow";
+    EXPECT_NE(plus->shownFill(), plainFill);
+    EXPECT_EQ(starter->shownBorderWidth(), 1.0);
+    EXPECT_EQ(starter->shownFill(), plainFill);
+    EXPECT_NE(starter->shownFill(), chosenFill);
 }
 
 class BuyStorageDialogTest : public test::PublishFixture {

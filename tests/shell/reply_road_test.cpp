@@ -22,6 +22,7 @@
 #include "app/ide/session/controller_ide_session.h"
 #include "app/platform/app_settings.h"
 #include "app/project/controller_project_git.h"
+#include "app/project/create_project_view.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigator.h"
 #include "app/shell/feature_hooks.h"
@@ -41,6 +42,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -160,13 +162,15 @@ protected:
         registerDefaultPorts();
     }
 
-    // The program's own routes up to an open project with an empty chat,
-    // its gateway playing `script` for every prompt.
-    void openProject(const QByteArray &script, const std::function<void(const QString &)> &seed = {})
+    // The program's own routes up to an open project of `typeId` with an
+    // empty chat, its gateway playing `script` for every prompt.
+    void openProject(const QByteArray &script, const std::function<void(const QString &)> &seed = {},
+                     const QString &typeId = QStringLiteral("flutter_app"))
     {
         FeatureHooks::install();
         CreateProjectView *create = road->openCreateViewFromDashboard();
         ASSERT_NE(create, nullptr);
+        create->selectType(typeId);
         project = road->createAndOpen(create, QStringLiteral("Leaf Shop"));
         ASSERT_TRUE(project);
         UserModel *user = appContainer().read<ControllerAccount>().mutableUser();
@@ -185,17 +189,24 @@ protected:
     }
 
     // Opens a project holding the file the main.dart demo turn rewrites,
-    // with that file open in the editor.
+    // with that file open in the editor. The file is written into the
+    // workspace behind the program's back, so the project is of a type whose
+    // new workspace has no such file of its own (a Flutter app starts with
+    // its template's, which the editor would already hold).
     void openMainDartProject()
     {
         const QByteArray script = quickDemoScript(QStringLiteral("main_dart_turn.jsonl"), 60);
         ASSERT_FALSE(script.isEmpty());
-        ASSERT_NO_FATAL_FAILURE(openProject(script, [](const QString &folder) {
-            QDir().mkpath(folder + QStringLiteral("/lib"));
-            QFile file(folder + QLatin1Char('/') + QLatin1String(kMainDartPath));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(kMainDartBefore);
-        }));
+        ASSERT_NO_FATAL_FAILURE(openProject(
+            script,
+            [](const QString &folder) {
+                ASSERT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(kMainDartPath)));
+                QDir().mkpath(folder + QStringLiteral("/lib"));
+                QFile file(folder + QLatin1Char('/') + QLatin1String(kMainDartPath));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(kMainDartBefore);
+            },
+            QStringLiteral("web_basic")));
         ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
         session.openFile(QString::fromLatin1(kMainDartPath));
         ASSERT_TRUE(pumpUntil([&] { return session.openFilePaths().contains(QString::fromLatin1(kMainDartPath)); }));

@@ -32,7 +32,7 @@
 
 #include <QDir>
 #include <QLineEdit>
-#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,7 +46,8 @@ namespace {
 
 // The program's own road on the embedded back end: a created project opens
 // on the editor's placeholder, whose version chip opens "Save" listing the
-// workspace's files; saving shows "Saved" and the history one version.
+// workspace's files (a new app's starter files); saving shows "Saved" and
+// the history one version.
 TEST(SaveDialogAppRoadTest, TheEditorsChipOpensSaveAndAFirstSaveShowsInTheHistory)
 {
     SignedInAppRoad road(QSize(1280, 860));
@@ -57,10 +58,7 @@ TEST(SaveDialogAppRoadTest, TheEditorsChipOpensSaveAndAFirstSaveShowsInTheHistor
     const std::optional<ProjectModel> open = road.createAndOpen(view, QStringLiteral("Leaf Site"));
     ASSERT_TRUE(open);
     const QString folder = EmbeddedWorkspaceTransport::projectFolder(open->uid);
-    QFile page(folder + QStringLiteral("/index.html"));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("<!doctype html><title>Leaf</title>\n");
-    page.close();
+    ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/lib/main.dart")));
 
     auto *chip = nav->currentPage()->findChild<CloudSyncToolbarWidget *>();
     ASSERT_NE(chip, nullptr);
@@ -78,8 +76,9 @@ TEST(SaveDialogAppRoadTest, TheEditorsChipOpensSaveAndAFirstSaveShowsInTheHistor
             return pending() && !pending()->_mergedChanges().isEmpty() && dialog->saveButton()->isEnabled();
         },
         30000));
-    EXPECT_TRUE(pending()->_mergedChanges().contains(
-        CloudPushFileChangeView{QStringLiteral("index.html"), CloudPushFileChangeKind::added}));
+    for (const QString &path : {QStringLiteral("lib/main.dart"), QStringLiteral("packages/get_storage/lib/get_storage.dart")})
+        EXPECT_TRUE(pending()->_mergedChanges().contains(CloudPushFileChangeView{path, CloudPushFileChangeKind::added}))
+            << path.toStdString();
     renderIfAsked(dialog, QStringLiteral("orvane-save-dialog"));
 
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -79,7 +81,11 @@ TEST(KeyboardTest, TabThenEnterOrSpacePressesEachKitControlWithTheRingShown)
             QWidget *target = form.targets().at(i);
             ASSERT_TRUE(target->hasFocus()) << i;
             EXPECT_TRUE(OrvaneFocusRing::isShownOn(target)) << i;
-            EXPECT_EQ(pixelAt(target, QPoint(1, target->height() / 2)), OrvaneColors::accent) << i;
+            // The filled button's ring is light: an accent ring would vanish
+            // into its accent fill.
+            EXPECT_EQ(pixelAt(target, QPoint(1, target->height() / 2)),
+                      target == form.button ? OrvaneColors::text : OrvaneColors::accent)
+                << i;
             pressOnKeyboard(form.keyboard(), key);
             QList<int> expected = before;
             ++expected[i];
@@ -95,7 +101,7 @@ TEST(KeyboardTest, TheRingFollowsTheKeyboardAndNeverAClick)
     pressOnKeyboard(form.keyboard(), Qt::Key_Tab);
     ASSERT_TRUE(form.button->hasFocus());
     const QRgb ring = pixelAt(form.button, QPoint(1, form.button->height() / 2));
-    EXPECT_EQ(ring, OrvaneColors::accent);
+    EXPECT_EQ(ring, OrvaneColors::text);
 
     // Shift+Tab back into the field: the field draws the ring around its box.
     pressOnKeyboard(form.keyboard(), Qt::Key_Backtab, Qt::ShiftModifier);
@@ -107,7 +113,7 @@ TEST(KeyboardTest, TheRingFollowsTheKeyboardAndNeverAClick)
     QTest::mouseClick(form.button, Qt::LeftButton);
     ASSERT_TRUE(form.button->hasFocus());
     EXPECT_FALSE(OrvaneFocusRing::isShownOn(form.button));
-    EXPECT_NE(pixelAt(form.button, QPoint(1, form.button->height() / 2)), OrvaneColors::accent);
+    EXPECT_NE(pixelAt(form.button, QPoint(1, form.button->height() / 2)), OrvaneColors::text);
     EXPECT_EQ(form.taps, (QList<int>{1, 0, 0}));
 
     // An ink area without an action is no Tab stop.
@@ -116,6 +122,39 @@ TEST(KeyboardTest, TheRingFollowsTheKeyboardAndNeverAClick)
     QObject::connect(inert, &OrvaneInkWell::tapped, [] {});
     EXPECT_EQ(inert->focusPolicy(), Qt::StrongFocus);
     delete inert;
+}
+
+// The ring takes the accent unless the control is filled with a colour
+// close to it; then it is drawn light, so a focused filled button shows it.
+TEST(KeyboardTest, TheRingStandsOutFromTheFillOfItsControl)
+{
+    const struct {
+        QColor fill;
+        QRgb ring;
+    } cases[] = {
+        {QColor(), OrvaneColors::accent},
+        {QColor(Qt::transparent), OrvaneColors::accent},
+        {QColor::fromRgba(OrvaneColors::baseSurface), OrvaneColors::accent},
+        {QColor::fromRgba(OrvaneColors::accent), OrvaneColors::text},
+        {QColor::fromRgba(OrvaneColors::accent).lighter(110), OrvaneColors::text},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OrvaneFocusRing::colorOn(c.fill).rgba(), c.ring) << c.fill.name(QColor::HexArgb).toStdString();
+
+    KitForm form;
+    form.startInField();
+    pressOnKeyboard(form.keyboard(), Qt::Key_Tab);
+    ASSERT_TRUE(form.button->hasFocus());
+    const QImage shown = form.button->grab().toImage();
+    const int middle = form.button->height() / 2;
+    EXPECT_EQ(shown.pixel(1, middle), OrvaneColors::text) << "the ring";
+    // Inside it the fill, in the accent with the focused control's layer.
+    const QColor fill(shown.pixel(6, middle));
+    const QColor accent = QColor::fromRgba(OrvaneColors::accent);
+    EXPECT_LT(std::abs(fill.red() - accent.red()) + std::abs(fill.green() - accent.green()) +
+                  std::abs(fill.blue() - accent.blue()),
+              60)
+        << fill.name().toStdString();
 }
 
 TEST(KeyboardTest, TabStaysInsideAnOpenDialog)

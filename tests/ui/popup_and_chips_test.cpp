@@ -1,3 +1,4 @@
+#include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_option_chip.h"
@@ -8,7 +9,9 @@
 #include "tests/fixtures/fake_clock.h"
 #include "tests/ui/ui_test_helpers.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -247,4 +250,71 @@ TEST(OptionChipTest, RowWithOneChildHasNoGaps)
     Shown shown(row, QSize(300, 80));
     EXPECT_EQ(chip->x(), 0);
     EXPECT_EQ(chip->width(), row->width());
+}
+
+// A chip's text size follows its window's height. In a plain row, where it
+// gets the width it asks for, it asks again whenever that size changes: it
+// was made before it joined the window, or the window was resized after it
+// was laid out. Whatever the font, the label has its room.
+TEST(OptionChipTest, AChipInAPlainRowAsksForItsLabelsRoomAtEveryTextSize)
+{
+    const auto roomAndAdvance = [](const OrvaneOptionChip *chip) {
+        const QFontMetricsF metrics(orvaneFont(chip->labelSize(), chip->labelWeight()));
+        const QMarginsF pad = chip->options().insets + QMarginsF(2, 2, 2, 2);
+        return std::pair<double, double>{chip->width() - std::lround(pad.left()) - std::lround(pad.right()),
+                                         metrics.horizontalAdvance(chip->options().label)};
+    };
+    OrvaneOptionChip::Options options;
+    options.label = QStringLiteral("I already have a domain");
+    // Made and measured before it has a window: the size it asks for then
+    // comes from whichever window is shown, or none.
+    auto *early = new OrvaneOptionChip(options, [] {});
+    early->sizeHint();
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    row->addWidget(early);
+    row->addStretch(1);
+    window.resize(900, 400);
+    showAndActivate(&window);
+    QCoreApplication::processEvents();
+    options.label = QStringLiteral(".com  $15 / yr");
+    auto *late = new OrvaneOptionChip(options, [] {});
+    row->insertWidget(1, late);
+    QCoreApplication::processEvents();
+
+    for (const int height : {400, 1000, 600}) {
+        window.resize(900, height);
+        QCoreApplication::processEvents();
+        for (const OrvaneOptionChip *chip : {early, late}) {
+            ASSERT_EQ(chip->labelSize(), CustomTextSize::size11(&window));
+            const auto [room, advance] = roomAndAdvance(chip);
+            EXPECT_GE(room, advance) << chip->options().label.toStdString() << " at " << height;
+            EXPECT_LT(room, advance + 2) << chip->options().label.toStdString() << " at " << height;
+        }
+    }
+}
+
+// The program's font carries letter spacing that the chip's own label font
+// leaves open, so the label is drawn with it: it is measured with it too.
+TEST(OptionChipTest, AChipMeasuresItsLabelWithTheSpacingItIsDrawnWith)
+{
+    QWidget window;
+    QFont spaced = window.font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
+    window.setFont(spaced);
+    auto *row = new QHBoxLayout(&window);
+    OrvaneOptionChip::Options options;
+    options.label = QStringLiteral("I already have a domain");
+    auto *chip = new OrvaneOptionChip(options, [] {});
+    row->addWidget(chip);
+    row->addStretch(1);
+    window.resize(900, 400);
+    showAndActivate(&window);
+    QCoreApplication::processEvents();
+
+    QFont drawn = orvaneFont(chip->labelSize(), chip->labelWeight());
+    drawn.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
+    const QMarginsF pad = options.insets + QMarginsF(2, 2, 2, 2);
+    EXPECT_GE(chip->width() - std::lround(pad.left()) - std::lround(pad.right()),
+              QFontMetricsF(drawn).horizontalAdvance(options.label));
 }

@@ -8,6 +8,8 @@
 #include "app/core/path_confinement.h"
 #include "app/platform/app_constant.h"
 #include "app/platform/project_type.h"
+#include "app/toolchain/dart_package_name_helper.h"
+#include "app/toolchain/flutter_project_template_helper.h"
 #include "app/workspace/embedded_workspace_git.h"
 
 #include <QFile>
@@ -258,10 +260,24 @@ QList<WebProjectScaffold::File> WebProjectScaffold::files(const QString &project
     };
 }
 
-void WebProjectScaffold::writeIntoWorkspace(const QString &folder, const QString &typeId, const QString &projectName)
+QCoro::Task<void> WebProjectScaffold::writeIntoWorkspace(QString folder, QString typeId, QString projectName)
 {
+    // An unknown or missing type is an app project, as everywhere else.
+    if (const ProjectType &type = ProjectType::fromId(typeId); type.isFlutter) {
+        // The bootstrap logs the files it skips; anything else it throws
+        // must not fail the seed of a workspace that now exists.
+        try {
+            QCoro::Task<int> bootstrap = FlutterProjectTemplateHelper::materializeBootstrap(
+                DartPackageNameHelper::fromProjectName(projectName), folder, type.id);
+            co_await std::move(bootstrap);
+        } catch (...) {
+            log(QStringLiteral("WebProjectScaffold: could not write the starter files — ") +
+                errorText(std::current_exception()));
+        }
+        co_return;
+    }
     if (!ProjectType::isWebTypeId(typeId))
-        return;
+        co_return;
     const QList<File> scaffold = files(projectName);
     for (const File &file : scaffold) {
         const std::optional<QString> target = PathConfinement::resolveWriteTarget(folder, file.path);

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 namespace orvane {
 
 // The files of a fresh Next.js site: manifest, build settings, a blank page
@@ -33,9 +35,10 @@ public:
     // The motion library kept as a resource of the program.
     static QByteArray motionLibrary();
 
-    // A new workspace of a web type gets the scaffold, so its first save
-    // has files to show. Files that exist are left alone.
-    static void writeIntoWorkspace(const QString &folder, const QString &typeId, const QString &projectName);
+    // A new workspace of a web type gets the scaffold, one of a Flutter type
+    // its starter files and local packages, so its first save has files to
+    // show. Files that exist are left alone.
+    static QCoro::Task<void> writeIntoWorkspace(QString folder, QString typeId, QString projectName);
     // Hands writeIntoWorkspace to the embedded workspace's seed.
     static void installEmbeddedSeed();
 };
