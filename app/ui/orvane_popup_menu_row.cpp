@@ -40,8 +40,10 @@ public:
         const double v = m_row->m_options.subtitle ? 6.0 : 7.0;
         return QMarginsF(8, v, 8, v);
     }
-    QFont labelFont() const { return orvaneFont(m_row->labelSize(), m_row->labelWeight()); }
-    QFont subtitleFont() const { return orvaneFont(CustomTextSize::size10(m_row->sizingContext())); }
+    // As drawn: sizes and weights of their own, the rest (the program's letter
+    // spacing) from the row's font; measured without it, the end is cut.
+    QFont labelFont() const { return orvaneFont(m_row->labelSize(), m_row->labelWeight()).resolve(font()); }
+    QFont subtitleFont() const { return orvaneFont(CustomTextSize::size10(m_row->sizingContext())).resolve(font()); }
     double labelLineHeight() const { return m_row->labelSize() * (m_row->m_actionRow ? 1.1 : 1.15); }
     double subtitleLineHeight() const { return CustomTextSize::size10(m_row->sizingContext()) * 1.1; }
 

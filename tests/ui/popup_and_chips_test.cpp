@@ -259,7 +259,9 @@ TEST(OptionChipTest, RowWithOneChildHasNoGaps)
 TEST(OptionChipTest, AChipInAPlainRowAsksForItsLabelsRoomAtEveryTextSize)
 {
     const auto roomAndAdvance = [](const OrvaneOptionChip *chip) {
-        const QFontMetricsF metrics(orvaneFont(chip->labelSize(), chip->labelWeight()));
+        // Drawn with the chip's own letter spacing, which an earlier test may
+        // have given the application's font.
+        const QFontMetricsF metrics(orvaneFont(chip->labelSize(), chip->labelWeight()).resolve(chip->font()));
         const QMarginsF pad = chip->options().insets + QMarginsF(2, 2, 2, 2);
         return std::pair<double, double>{chip->width() - std::lround(pad.left()) - std::lround(pad.right()),
                                          metrics.horizontalAdvance(chip->options().label)};
@@ -317,4 +319,26 @@ TEST(OptionChipTest, AChipMeasuresItsLabelWithTheSpacingItIsDrawnWith)
     const QMarginsF pad = options.insets + QMarginsF(2, 2, 2, 2);
     EXPECT_GE(chip->width() - std::lround(pad.left()) - std::lround(pad.right()),
               QFontMetricsF(drawn).horizontalAdvance(options.label));
+}
+
+// A menu sizes itself to its rows before it opens: a row measures its label
+// and subtitle with the letter spacing they are drawn with, or the menu comes
+// out too narrow and the subtitle's end is cut.
+TEST(PopupMenuRowTest, ARowMeasuresItsTextsWithTheSpacingTheyAreDrawnWith)
+{
+    QWidget window;
+    QFont spaced = window.font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
+    window.setFont(spaced);
+    auto *column = new QVBoxLayout(&window);
+    OrvanePopupMenuRow::Options options;
+    options.icon = QStringLiteral("check");
+    options.label = QStringLiteral("Owner");
+    options.subtitle = QStringLiteral("Takes ownership when they accept. You keep Edit access.");
+    auto *row = new OrvanePopupMenuRow(options, [] {});
+    column->addWidget(row);
+
+    QFont subtitle = orvaneFont(CustomTextSize::size10(row));
+    subtitle.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
+    EXPECT_GE(row->sizeHint().width(), QFontMetricsF(subtitle).horizontalAdvance(*options.subtitle));
 }
