@@ -233,6 +233,9 @@ TEST_F(FirebaseConnectBlocksTest, RegionsSwitchOffAndBackToTheSameText)
     EXPECT_EQ(Deferred::commentRegions(off), off);
     EXPECT_EQ(Deferred::uncommentRegions(Deferred::commentRegions("// orvane:firebase-start\n  x();\n// orvane:firebase-end")),
               "// orvane:firebase-start\n  x();\n// orvane:firebase-end");
+    // Markers indented inside a body still count.
+    EXPECT_EQ(Deferred::commentRegions("void f() {\n    // orvane:firebase-start\n    x();\n    // orvane:firebase-end\n}"),
+              "void f() {\n    // orvane:firebase-start\n// orvane:firebase-off |     x();\n    // orvane:firebase-end\n}");
     // Without its end marker a region runs to the end of the file.
     EXPECT_EQ(Deferred::commentRegions("// orvane:firebase-start\nx();\n\ny();"),
               "// orvane:firebase-start\n// orvane:firebase-off | x();\n\n// orvane:firebase-off | y();");
@@ -258,12 +261,14 @@ TEST_F(FirebaseConnectBlocksTest, TheProjectsRegionsFollowItsOptionsOutsideTheHe
     EXPECT_TRUE(logs.contains("FlutterFirebaseDeferredHelper: updated 2 Dart file(s) in " + root()));
     EXPECT_EQ(drive(Deferred::syncToLocalLink(root())), 0);
 
-    write("lib/firebase_options.dart", "class DefaultFirebaseOptions {}\n");
-    EXPECT_FALSE(Deferred::hasFlutterFireOptions(root()));
-    EXPECT_EQ(drive(Deferred::syncToLocalLink(root())), 0);
     write("lib/firebase_options.dart", "class DefaultFirebaseOptions { apiKey: 'k' }\n");
     EXPECT_EQ(drive(Deferred::syncToLocalLink(root())), 2);
     EXPECT_EQ(read("lib/main.dart"), marked);
+    // The options class without a key is no link: the regions go off again.
+    write("lib/firebase_options.dart", "class DefaultFirebaseOptions {}\n");
+    EXPECT_FALSE(Deferred::hasFlutterFireOptions(root()));
+    EXPECT_EQ(drive(Deferred::syncToLocalLink(root())), 2);
+    EXPECT_TRUE(read("lib/main.dart").contains("// orvane:firebase-off | init();"));
 
     // No lib/main.dart: the folder is not a Flutter app and stays as it is.
     QFile::remove(file("lib/main.dart"));
@@ -390,8 +395,8 @@ TEST_F(FirebaseConnectBlocksTest, DerivedIdsAreFixedPerSeed)
     const int number = id.right(4).toInt();
     EXPECT_GE(number, 1000);
     EXPECT_LE(number, 9999);
-    // The same in every process: the number is fixed by the seed alone.
-    EXPECT_EQ(id, "orvane-my-cool-app-b12cd0" + QString::number(number));
+    // The same in every process and build: the number is fixed by the seed alone.
+    EXPECT_EQ(id, "orvane-my-cool-app-b12cd05031");
     EXPECT_EQ(Setup::deriveFirebaseProjectId("My Cool App!", "Ab12cd-0"), id);
     EXPECT_NE(Setup::deriveFirebaseProjectId("My Cool App!", "Ab12cd-1"), id);
     EXPECT_TRUE(Setup::deriveFirebaseProjectId("", "p1").startsWith("orvane-app-p10000"));
