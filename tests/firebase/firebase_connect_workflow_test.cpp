@@ -141,7 +141,7 @@ TEST_F(FirebaseConnectWorkflowTest, ANewProjectIsCreatedAndAnExistingPrefsFileKe
     EXPECT_EQ(connect(true, id), QString());
     EXPECT_EQ(messages().mid(0, 3),
               (QStringList{"Starting Firebase setup…", "Creating Firebase project…", "Waiting for project provisioning…"}));
-    EXPECT_EQ(fractions().mid(0, 3), (QList<double>{0.05, 0.12, 0.28}));
+    EXPECT_EQ(fractions(), (QList<double>{0.05, 0.12, 0.28, 0.42, 0.52, 0.56, 0.62, 0.78, 0.86, 0.92, 1.0}));
     EXPECT_EQ(messages().last(), "Firebase connected");
     EXPECT_EQ(read(".orvane/firebase-services.json"), "{ \"countryCode\" : \"DE\" }");
     EXPECT_EQ(store.read(kLinkPath)->value("firebaseProjectId"), id);
