@@ -27,7 +27,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
-#include "app/firebase/connect/flutter_firebase_deferred_helper.h"
+#include "app/firebase/connect/firebase_project_setup_progress_gate.h"
 #include "app/firebase/integrations/integration_vault_embedded_functions.h"
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/ide_cloud_auto_save_helper.h"
@@ -325,7 +325,7 @@ void installCloudSyncViewHooks()
             CloudSyncViewHooks::notifyLocalWrite();
         }
     });
-    fillWithStandIn(hooks.firebaseSetupActive, QStringLiteral("CloudSyncViewHooks.firebaseSetupActive"));
+    hooks.firebaseSetupActive = [](const QString &projectId) { return FirebaseProjectSetupProgressGate::isActive(projectId); };
     // The save dialog's meter shows the account's version storage as the
     // hosting status last reported it (0 until a status was read).
     hooks.usedGitBytes = [] { return appContainer().read<ControllerHosting>().accountStorage().usedGitBytes; };
@@ -395,7 +395,6 @@ QList<SlotState> wiredSlots()
         {QStringLiteral("AiComposerMentionPills.viewerOpener"), AiComposerMentionPills::hasViewerOpener()},
         {QStringLiteral("GitDiffBaselineHelper.headReader"), GitDiffBaselineHelper::instance().hasHeadReader()},
         {QStringLiteral("EmbeddedWorkspaceGit.seedWriter"), EmbeddedWorkspaceGit::hasSeedWriter()},
-        {QStringLiteral("FlutterFirebaseDeferredHelper.sync"), FlutterFirebaseDeferredHelper::hasSync()},
     };
     return wired;
 }
@@ -479,11 +478,6 @@ void FeatureHooks::install()
         return appContainer().read<ControllerProjectGit>().shareAfterAiTurn();
     }};
     AiProjectCoordinator::install(std::move(coordinator));
-    // The Firebase connect workflow brings the region rewrite; until then a
-    // project keeps its regions as the templates wrote them.
-    FlutterFirebaseDeferredHelper::Sync regionSync;
-    fillWithStandIn(regionSync, QStringLiteral("FlutterFirebaseDeferredHelper.sync"));
-    FlutterFirebaseDeferredHelper::setSync(std::move(regionSync));
     AiComposerMentionPills::setViewerOpener([](QWidget *context, const ChatAttachmentPreviewSource &source) {
         spawn(ChatAttachmentImageViewerWidget::show(context, source), QStringLiteral("ChatAttachmentImageViewerWidget.show"));
     });

@@ -18,12 +18,11 @@ const QString kFirebaseBridgeAuthAction = QStringLiteral("deployAuthProviders");
 
 bool firebaseGateAsksForSignIn(const std::optional<FirebaseServicesProvisionResult> &result)
 {
-    if (!result || !result->userAction)
+    if (!result)
         return false;
-    const FirebaseProvisionUserAction action = *result->userAction;
-    return action == FirebaseProvisionUserAction::firebaseLogin
-           || action == FirebaseProvisionUserAction::reauthenticate
-           || action == FirebaseProvisionUserAction::linkProject;
+    const FirebaseServicesUserAction action = result->userAction;
+    return action == FirebaseServicesUserAction::firebaseLogin || action == FirebaseServicesUserAction::firebaseReauth
+           || action == FirebaseServicesUserAction::firebaseLinkProject;
 }
 
 } // namespace

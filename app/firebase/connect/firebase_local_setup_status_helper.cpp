@@ -1,46 +1,61 @@
 #include "app/firebase/connect/firebase_local_setup_status_helper.h"
 
-#include <QDir>
-#include <QFile>
+#include "app/core/ordered_json.h"
+#include "app/firebase/tooling/firebase_workspace_text_helper.h"
 
-#include <nlohmann/json.hpp>
+#include <QRegularExpression>
 
 namespace orvane {
 namespace {
 
-nlohmann::json readFirebaseJsonFile(const QString &path)
+Json localSetupJson(const QString &root, const QString &relative)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nlohmann::json();
-    return nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    const std::optional<QString> text = FirebaseWorkspaceTextHelper::readTextSync(root, relative);
+    if (!text)
+        return Json();
+    return Json::parse(text->toStdString(), nullptr, false);
+}
+
+std::optional<QString> localSetupNestedText(const Json &object, const char *outer, const char *inner)
+{
+    const Json &section = jsonMember(object, outer);
+    const Json &value = jsonMember(section, inner);
+    if (!value.is_string())
+        return std::nullopt;
+    const QString text = QString::fromStdString(value.get<std::string>()).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
 }
 
 } // namespace
 
-FirebaseLocalSetupStatus FirebaseLocalSetupStatusHelper::inspect(const QString &projectFolder)
+FirebaseLocalSetupStatus FirebaseLocalSetupStatusHelper::inspect(const QString &projectRoot)
 {
     FirebaseLocalSetupStatus status;
-    const QString folder = projectFolder.trimmed();
-    if (folder.isEmpty())
+    const QString root = FirebaseWorkspaceTextHelper::normalizeRoot(projectRoot);
+    if (root.isEmpty())
         return status;
-    const QDir dir(folder);
-    const nlohmann::json rc = readFirebaseJsonFile(dir.filePath(QStringLiteral(".firebaserc")));
-    if (rc.is_object() && rc.contains("projects") && rc["projects"].is_object()) {
-        const auto &projects = rc["projects"];
-        if (projects.contains("default") && projects["default"].is_string())
-            status.projectId = QString::fromStdString(projects["default"].get<std::string>()).trimmed();
+    status.projectId = localSetupNestedText(localSetupJson(root, QStringLiteral(".firebaserc")), "projects", "default");
+    if (!status.projectId)
+        status.projectId = localSetupNestedText(
+            localSetupJson(root, QStringLiteral("android/app/google-services.json")), "project_info", "project_id");
+    if (!status.projectId) {
+        static const QRegularExpression optionsProjectId(QStringLiteral("projectId:\\s*['\"]([^'\"]+)['\"]"));
+        if (const std::optional<QString> options =
+                FirebaseWorkspaceTextHelper::readTextSync(root, QStringLiteral("lib/firebase_options.dart"))) {
+            const QString id = optionsProjectId.match(*options).captured(1).trimmed();
+            if (!id.isEmpty())
+                status.projectId = id;
+        }
     }
-    status.hasProjectId = !status.projectId.isEmpty();
-    const nlohmann::json config = readFirebaseJsonFile(dir.filePath(QStringLiteral("firebase.json")));
-    if (config.is_object()) {
-        // Providers live under "auth"; an empty section configures nothing.
-        const auto auth = config.find("auth");
-        status.authConfigured = auth != config.end() && auth->is_object() && !auth->empty();
-        const auto remoteConfig = config.find("remoteconfig");
-        status.remoteConfigConfigured = remoteConfig != config.end() && remoteConfig->is_object()
-            && !remoteConfig->empty();
-    }
+    status.hasProjectId = status.projectId.has_value();
+    const Json config = localSetupJson(root, QStringLiteral("firebase.json"));
+    const Json &providers = jsonMember(jsonMember(config, "auth"), "providers");
+    status.authConfigured = config.is_object() && providers.is_object() && !providers.empty();
+    status.remoteConfigConfigured =
+        FirebaseWorkspaceTextHelper::pathExistsSync(root, QStringLiteral("remoteconfig.template.json"))
+        || (config.is_object() && config.contains("remoteconfig"));
     return status;
 }
 

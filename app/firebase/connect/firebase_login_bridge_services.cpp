@@ -15,11 +15,22 @@ QCoro::Task<std::optional<FirebaseServicesProvisionResult>>
 BlockingFirebaseLoginBridgeServices::preflight(QString firebaseProjectId, FirebaseServicesPrefs prefs,
                                                QStringList services)
 {
-    Q_UNUSED(firebaseProjectId);
-    Q_UNUSED(prefs);
-    Q_UNUSED(services);
-    co_return FirebaseServicesProvisionResult{FirebaseProvisionUserAction::firebaseLogin,
-                                              QStringLiteral("Firebase sign-in is not available on this installation.")};
+    QSet<FirebaseProvisionableService> wanted;
+    for (const QString &name : services) {
+        const QString service = name.trimmed();
+        if (service == QLatin1String("firestore"))
+            wanted.insert(FirebaseProvisionableService::firestore);
+        else if (service == QLatin1String("realtimeDatabase"))
+            wanted.insert(FirebaseProvisionableService::realtimeDatabase);
+        else if (service == QLatin1String("storage"))
+            wanted.insert(FirebaseProvisionableService::storage);
+        else if (service == QLatin1String("cloudFunctions"))
+            wanted.insert(FirebaseProvisionableService::cloudFunctions);
+    }
+    QCoro::Task<std::optional<FirebaseServicesProvisionResult>> checking =
+        FirebaseServicesProvisionHelper::preflight(std::move(firebaseProjectId), std::move(prefs), std::move(wanted));
+    const std::optional<FirebaseServicesProvisionResult> result = co_await std::move(checking);
+    co_return result;
 }
 
 QCoro::Task<void> BlockingFirebaseLoginBridgeServices::refreshIntegrations(QString userId, QString projectId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/firebase/connect/firebase_services_prefs.h"
+#include "app/firebase/connect/firebase_services_provision_helper.h"
 #include "app/firebase/integrations/integration_binding_model.h"
 
 #include <qcoro/qcorotask.h>
@@ -11,14 +12,6 @@
 #include <optional>
 
 namespace orvane {
-
-// What the preflight asks the user to do before Firebase work can go on.
-enum class FirebaseProvisionUserAction { firebaseLogin, reauthenticate, linkProject, chooseCountry, other };
-
-struct FirebaseServicesProvisionResult {
-    std::optional<FirebaseProvisionUserAction> userAction;
-    QString message;
-};
 
 struct FirebaseDeployActionResult {
     bool success = false;
@@ -65,9 +58,9 @@ public:
     virtual QCoro::Task<FirebaseDeployActionResult> run(FirebaseDeployActionRequest request) = 0;
 };
 
-// The services until the Firebase connect and tools arrive: every gate
-// blocks (the dialog is never connected, the tools always need a sign-in)
-// and an action throws, so nothing reports a set-up that did not happen.
+// The services until the setup dialog and the deploy actions arrive: the
+// dialog is never connected and an action throws, so nothing reports a
+// set-up that did not happen. The sign-in gate and the binding are the real ones.
 class BlockingFirebaseLoginBridgeServices final : public FirebaseLoginBridgeServices {
 public:
     QCoro::Task<bool> awaitConnectDialog(QString projectId) override;

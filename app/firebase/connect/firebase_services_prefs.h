@@ -1,14 +1,30 @@
 #pragma once
 
-#include <QVariantMap>
+#include "app/core/ordered_json.h"
+
+#include <QString>
+
+#include <optional>
 
 namespace orvane {
 
 // The project's Firebase provisioning preferences, as stored in
-// ".orvane/firebase-services.json". Kept as the stored map: the provisioning
-// that reads its members is not part of this program yet.
+// ".orvane/firebase-services.json".
 struct FirebaseServicesPrefs {
-    QVariantMap values;
+    std::optional<QString> countryCode;
+    std::optional<QString> firestoreLocation;
+    std::optional<QString> rtdbLocation;
+    std::optional<QString> storageLocation;
+    std::optional<QString> basicRegionId;
+    bool advancedRegions = false;
+    bool openSecurityRulesUntilAuth = true;
+
+    // Texts are trimmed and empty counts as absent; the two flags move off
+    // their defaults only for the exact JSON literal.
+    static FirebaseServicesPrefs fromJson(const Json &object);
+    // Only what differs from the defaults, in the file's key order.
+    Json toJson() const;
+
     friend bool operator==(const FirebaseServicesPrefs &, const FirebaseServicesPrefs &) = default;
 };
 

@@ -1,63 +1,135 @@
 #include "app/firebase/integrations/integration_binding_helper.h"
 
-#include "app/platform/app_constant.h"
-#include "app/remote/crud_firestore.h"
-
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "app/core/app_container.h"
+#include "app/core/clock.h"
+#include "app/firebase/connect/firebase_project_setup_helper.h"
+#include "app/firebase/tooling/firebase_workspace_text_helper.h"
+#include "app/platform/project_files.h"
 
 namespace orvane {
 
+IntegrationBindingsCacheModel IntegrationBindingHelper::readCacheSync(const QString &projectRoot)
+{
+    const QString root = FirebaseWorkspaceTextHelper::normalizeRoot(projectRoot);
+    if (root.isEmpty())
+        return {};
+    const std::optional<QString> text = FirebaseWorkspaceTextHelper::readTextSync(root, cachePath);
+    if (!text || text->trimmed().isEmpty())
+        return {};
+    const Json parsed = Json::parse(text->toStdString(), nullptr, false);
+    if (!parsed.is_object())
+        return {};
+    return IntegrationBindingsCacheModel::fromJson(parsed);
+}
+
+QCoro::Task<IntegrationBindingsCacheModel> IntegrationBindingHelper::readCache(QString projectRoot)
+{
+    co_return readCacheSync(projectRoot);
+}
+
+QCoro::Task<void> IntegrationBindingHelper::writeCache(IntegrationBindingsCacheModel cache, QString projectRoot)
+{
+    const QString root = FirebaseWorkspaceTextHelper::normalizeRoot(projectRoot);
+    if (root.isEmpty())
+        co_return;
+    cache.updatedAt = Clock::instance().now();
+    const QString text = QString::fromStdString(cache.toJson().dump()) + QLatin1Char('\n');
+    QCoro::Task<bool> writing = appContainer().port<ProjectFiles>().writeFile(text, root, cachePath, true);
+    (void)co_await std::move(writing);
+}
+
+QCoro::Task<void> IntegrationBindingHelper::upsertBinding(IntegrationBindingModel binding, QString projectRoot)
+{
+    IntegrationBindingsCacheModel cache = readCacheSync(projectRoot);
+    binding.updatedAt = Clock::instance().now();
+    cache.put(binding.providerId, binding);
+    QCoro::Task<void> writing = writeCache(std::move(cache), std::move(projectRoot));
+    co_await std::move(writing);
+}
+
+QCoro::Task<void> IntegrationBindingHelper::removeBinding(QString projectRoot)
+{
+    IntegrationBindingsCacheModel cache = readCacheSync(projectRoot);
+    if (!cache.remove(googleProviderId))
+        co_return;
+    QCoro::Task<void> writing = writeCache(std::move(cache), std::move(projectRoot));
+    co_await std::move(writing);
+}
+
+std::optional<IntegrationBindingModel> IntegrationBindingHelper::bindingFromConfig(const FirebaseConfigModel &config)
+{
+    if (!FirebaseProjectSetupHelper::isConfigConnected(config))
+        return std::nullopt;
+    IntegrationBindingModel binding;
+    binding.providerId = googleProviderId;
+    binding.resourceId = config.firebaseProjectId.trimmed();
+    const QString name = config.firebaseProjectName.trimmed();
+    if (!name.isEmpty())
+        binding.resourceName = name;
+    if (config.appIds.contains(QStringLiteral("identityId")))
+        binding.identityId = config.appIds.value(QStringLiteral("identityId")).toString();
+    binding.updatedAt = config.updatedAt.toUTC();
+    return binding;
+}
+
+QCoro::Task<void> IntegrationBindingHelper::syncFirebaseBindingFromConfig(FirebaseConfigModel config,
+                                                                          std::optional<QString> identityId,
+                                                                          QString projectRoot)
+{
+    std::optional<IntegrationBindingModel> binding = bindingFromConfig(config);
+    if (!binding)
+        co_return;
+    binding->identityId = std::move(identityId);
+    QCoro::Task<void> upserting = upsertBinding(*binding, std::move(projectRoot));
+    co_await std::move(upserting);
+}
+
 std::optional<IntegrationBindingModel> IntegrationBindingHelper::linkedFirebaseBindingSync(const QString &projectRoot)
 {
-    const QString root = QString(projectRoot).replace(QLatin1Char('\\'), QLatin1Char('/')).trimmed();
-    if (root.isEmpty())
+    std::optional<IntegrationBindingModel> binding = readCacheSync(projectRoot).forProvider(googleProviderId);
+    if (!binding || !binding->isLinked())
         return std::nullopt;
-    QFile file(QDir(root).filePath(QStringLiteral(".orvane/integrations.json")));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isObject())
-        return std::nullopt;
-    const QJsonValue google = document.object().value(QStringLiteral("bindings")).toObject().value(QStringLiteral("google"));
-    if (!google.isObject())
-        return std::nullopt;
-    const QJsonObject binding = google.toObject();
-    const QString resourceId = binding.value(QStringLiteral("resourceId")).toVariant().toString().trimmed();
-    if (resourceId.isEmpty())
-        return std::nullopt;
-    IntegrationBindingModel model;
-    model.resourceId = resourceId;
-    const QJsonValue name = binding.value(QStringLiteral("resourceName"));
-    if (!name.isNull() && !name.isUndefined())
-        model.resourceName = name.toVariant().toString();
-    return model;
+    binding->resourceId = binding->resourceId.trimmed();
+    return binding;
 }
 
 QCoro::Task<std::optional<IntegrationBindingModel>> IntegrationBindingHelper::linkedFirebaseBinding(QString projectId,
                                                                                                    QString projectRoot)
 {
-    const QString id = projectId.trimmed();
-    if (!id.isEmpty()) {
-        QCoro::Task<std::optional<QVariantMap>> reading = CRUDFirestore::instance().getDocument(
-            AppConstant::projectSubcollectionPath(id, QStringLiteral("FirebaseConfig")), QStringLiteral("config"));
-        const std::optional<QVariantMap> config = co_await std::move(reading);
-        if (config) {
-            const QString firebaseProjectId = config->value(QStringLiteral("firebaseProjectId")).toString().trimmed();
-            if (config->value(QStringLiteral("isConnected")).toBool() && !firebaseProjectId.isEmpty()) {
-                IntegrationBindingModel model;
-                model.resourceId = firebaseProjectId;
-                const QString name = config->value(QStringLiteral("firebaseProjectName")).toString();
-                if (!name.trimmed().isEmpty())
-                    model.resourceName = name;
-                co_return model;
-            }
-        }
-    }
+    QCoro::Task<std::optional<FirebaseConfigModel>> loading = FirebaseProjectSetupHelper::loadConfig(projectId);
+    const std::optional<FirebaseConfigModel> config = co_await std::move(loading);
+    const std::optional<IntegrationBindingModel> linked =
+        config ? bindingFromConfig(*config) : linkedFirebaseBindingSync(projectRoot);
+    co_return linked;
+}
+
+QCoro::Task<std::optional<IntegrationBindingModel>> IntegrationBindingHelper::firebaseBinding(QString projectId,
+                                                                                             QString projectRoot)
+{
     const std::optional<IntegrationBindingModel> cached = linkedFirebaseBindingSync(projectRoot);
-    co_return cached;
+    if (cached)
+        co_return cached;
+    QCoro::Task<std::optional<FirebaseConfigModel>> loading = FirebaseProjectSetupHelper::loadConfig(projectId);
+    const std::optional<FirebaseConfigModel> config = co_await std::move(loading);
+    const std::optional<IntegrationBindingModel> linked = config ? bindingFromConfig(*config) : std::nullopt;
+    if (linked)
+        co_return linked;
+    QCoro::Task<std::optional<QString>> reading = FirebaseProjectSetupHelper::readLocalFirebaseProjectId(projectRoot);
+    const std::optional<QString> localId = co_await std::move(reading);
+    if (!localId || localId->trimmed().isEmpty())
+        co_return std::nullopt;
+    IntegrationBindingModel binding;
+    binding.providerId = googleProviderId;
+    binding.resourceId = localId->trimmed();
+    co_return binding;
+}
+
+FirebaseBridgeProjectResolution
+IntegrationBindingHelper::resolveBridgeProject(const std::optional<IntegrationBindingModel> &binding)
+{
+    if (!binding || !binding->isLinked())
+        return {std::nullopt, FirebaseBridgeProjectBlockReason::notLinked};
+    return {binding->resourceId.trimmed(), std::nullopt};
 }
 
 } // namespace orvane

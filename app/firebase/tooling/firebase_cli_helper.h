@@ -261,8 +261,13 @@ public:
     static bool isInvalidAuthorizedDomainError(const QString &output);
     static bool isRecoverableAuthDeployError(const QString &output);
     static QCoro::Task<FirebaseCliResult> deployAuthProviders(QString projectId, QString projectFolder);
+    // Publishes the template firebase.json points at; the result unchanged.
+    static QCoro::Task<FirebaseCliResult> deployRemoteConfig(QString projectId, QString projectRoot);
 
 private:
+    // One "deploy --only <target>" in the folder, under the given progress title.
+    static QCoro::Task<FirebaseCliResult> _deployOnly(QString title, QString target, QString projectId, QString folder,
+                                                      std::optional<Version> minimumToolsVersion);
     static QCoro::Task<std::shared_ptr<FirebaseLoginSession>> _beginLoopbackLogin(bool reauth);
     static QCoro::Task<std::shared_ptr<FirebaseLoginSession>> _beginRemoteLogin(bool reauth);
     static QCoro::Task<std::optional<QString>> _gcloudAccessToken();

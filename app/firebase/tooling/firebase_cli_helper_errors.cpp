@@ -130,20 +130,4 @@ QString FirebaseCliHelper::friendlyCliError(const QString &output)
     return cliMostTellingLine(plain);
 }
 
-QCoro::Task<FirebaseCliResult> FirebaseCliHelper::deployAuthProviders(QString projectId, QString projectFolder)
-{
-    if (appContainer().hasPort<TaskProgress>())
-        appContainer().port<TaskProgress>().updateMessage(QStringLiteral("Enabling sign-in providers…"));
-    RunOptions options;
-    options.workingDirectory = projectFolder;
-    options.reportProgress = true;
-    options.minimumToolsVersion = Version{15, 6, 0};
-    QCoro::Task<FirebaseCliResult> deploying =
-        runFirebase({QStringLiteral("deploy"), QStringLiteral("--only"), QStringLiteral("auth"),
-                     QStringLiteral("--project"), projectId},
-                    options);
-    const FirebaseCliResult result = co_await std::move(deploying);
-    co_return result;
-}
-
 } // namespace orvane

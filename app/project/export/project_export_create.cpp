@@ -391,7 +391,8 @@ QCoro::Task<ProjectExportResult> ProjectExportHelper::_exportProjectOnce(QString
     if (files.isEmpty()) {
         QCoro::Task<int> bootstrap = FlutterProjectTemplateHelper::materializeBootstrap(package, folder, typeId);
         count += co_await std::move(bootstrap);
-        FlutterFirebaseDeferredHelper::syncToLocalLink(folder);
+        QCoro::Task<int> regions = FlutterFirebaseDeferredHelper::syncToLocalLink(folder);
+        co_await std::move(regions);
     }
     co_await FlutterSceneGpuEnableHelper::applyIfNeeded(folder, typeId);
     const QString pubGetPrefix = QStringLiteral("ProjectExportHelper: pub get skipped — ");

@@ -131,7 +131,7 @@ TEST_F(FirebaseLoginBridgeTest, GatesThatStillBlockAndFailedActionsEndQuietly)
 {
     // Signed out, the user connects, the tools still want a sign-in.
     services->binding = IntegrationBindingModel{QStringLiteral("fb-shop"), std::nullopt};
-    services->preflightAnswer = FirebaseServicesProvisionResult{FirebaseProvisionUserAction::firebaseLogin, {}};
+    services->preflightAnswer = FirebaseServicesProvisionResult{FirebaseServicesUserAction::firebaseLogin, {}, {}};
     services->dialogConnects = true;
     setUpLogin();
     EXPECT_EQ(services->calls, QStringList({"binding", "preflight fb-shop", "dialog P", "refresh u-owner P", "binding",
@@ -195,8 +195,7 @@ TEST(FirebaseBridgeHelpersTest, PrefsBindingsAndTheToolsAccountReadForgivingly)
     bridgeWrite(root.path(), QStringLiteral(".orvane/firebase-services.json"), "[1, 2]");
     EXPECT_EQ(FirebaseServicesProvisionHelper::readPrefs(root.path()), FirebaseServicesPrefs());
     bridgeWrite(root.path(), QStringLiteral(".orvane/firebase-services.json"), R"({"advancedRegions": true})");
-    EXPECT_EQ(FirebaseServicesProvisionHelper::readPrefs(root.path()).values.value(QStringLiteral("advancedRegions")),
-              QVariant(true));
+    EXPECT_TRUE(FirebaseServicesProvisionHelper::readPrefs(root.path()).advancedRegions);
 
     EXPECT_EQ(IntegrationBindingHelper::linkedFirebaseBindingSync(root.path()), std::nullopt);
     bridgeWrite(root.path(), QStringLiteral(".orvane/integrations.json"),
