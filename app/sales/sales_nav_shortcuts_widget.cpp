@@ -26,7 +26,10 @@ SalesNavShortcutsWidget::SalesNavShortcutsWidget(const QList<SalesNavShortcutIte
             column->addWidget(divider);
         }
         first = false;
-        auto *row = new QPushButton(item.title + QStringLiteral("\n") + item.subtitle + QStringLiteral("   ›"), this);
+        // A button reads "&" as a mnemonic mark; the titles hold a real one.
+        QString label = item.title + QStringLiteral("\n") + item.subtitle + QStringLiteral("   ›");
+        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto *row = new QPushButton(label, this);
         row->setObjectName(QStringLiteral("SalesShortcutRow"));
         row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);

@@ -136,7 +136,7 @@ TEST(SalesPages, ShortcutsAndTheYearFollowTheRole)
         QStringList shortcuts;
         for (QPushButton *row : view.findChildren<QPushButton *>(QStringLiteral("SalesShortcutRow"))) {
             if (row->isVisibleTo(&view))
-                shortcuts.append(row->text().section(QLatin1Char('\n'), 0, 0));
+                shortcuts.append(row->text().section(QLatin1Char('\n'), 0, 0).replace("&&", "&"));
         }
         EXPECT_EQ(shortcuts, c.shortcuts) << toWire(c.role).toStdString();
         auto *filter = view.findChild<SalesPeriodFilterWidget *>();
