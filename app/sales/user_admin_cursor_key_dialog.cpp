@@ -109,6 +109,15 @@ UserAdminCursorKeyDialog::UserAdminCursorKeyDialog(ControllerUserAdmin &controll
     };
     connect(m_assign, &QAbstractButton::clicked, this, save);
     connect(m_field, &QLineEdit::returnPressed, this, save);
+    // Typing starts in the key field, so the dialog works from the keyboard alone.
+    QPointer<QLineEdit> field(m_field);
+    QMetaObject::invokeMethod(
+        m_field,
+        [field] {
+            if (field)
+                field->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
     if (m_remove) {
         connect(m_remove, &QAbstractButton::clicked, this,
                 [this] { spawn(_clear(), QStringLiteral("UserAdminCursorKeyDialog.clear")); });

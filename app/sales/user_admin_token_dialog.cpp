@@ -125,6 +125,15 @@ UserAdminTokenDialog::UserAdminTokenDialog(ControllerUserAdmin &controller, cons
     connect(m_amount, &QLineEdit::returnPressed, this, save);
     connect(&m_controller, &ChangeNotifier::changed, this, &UserAdminTokenDialog::refresh);
     refresh();
+    // Typing starts in the amount field, so the dialog works from the keyboard alone.
+    QPointer<QLineEdit> field(m_amount);
+    QMetaObject::invokeMethod(
+        m_amount,
+        [field] {
+            if (field)
+                field->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 void UserAdminTokenDialog::setMode(UserAdminTokenMode mode)
