@@ -17,7 +17,7 @@
 #include "app/platform/navigator_pop_guard.h"
 #include "app/remote/orvane_callable_exception.h"
 #include "app/remote/services.h"
-#include "app/sales/sales_referral_code_helper.h"
+#include "app/account/sales_referral_code_helper.h"
 #include "app/ui/custom_text_size.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"

@@ -489,6 +489,8 @@ UserModel UserModel::fromDirectoryMap(const QVariantMap &map, const QDateTime &n
     SharedFieldReader{map, false}.read(user);
     // Staff views have no business holding another user's secret.
     user.personalCursorApiKey.reset();
+    user.personalCursorApiKeyFingerprint =
+        _readOptionalString(map.value(QStringLiteral("personalCursorApiKeyFingerprint")));
     return user;
 }
 

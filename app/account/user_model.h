@@ -62,6 +62,9 @@ struct UserModel {
     // A secret of the user: lives only in memory and in the user's document,
     // which staff and the back end write; the client never writes or prints it.
     std::optional<QString> personalCursorApiKey;
+    // The short form under which staff see that a key is assigned; staff
+    // never read the key itself.
+    std::optional<QString> personalCursorApiKeyFingerprint;
     bool isBanned = false;
     std::optional<QString> companyName;
     std::optional<QString> city;
@@ -91,7 +94,8 @@ struct UserModel {
                              const QDateTime &now, const std::optional<QString> &photoPath);
     static UserModel signUp(const AuthUser &authUser, const QDateTime &now, const std::optional<QString> &photoPath);
     // Another user's record from the user directory (staff views). The
-    // directory's copy of a personal agent key is not taken over.
+    // directory's copy of a personal agent key is not taken over; its
+    // fingerprint is.
     static UserModel fromDirectoryMap(const QVariantMap &map, const QDateTime &now);
 
     // The record as the program shows and caches it. Neither form carries the

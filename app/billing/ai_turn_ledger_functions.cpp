@@ -3,6 +3,7 @@
 #include "app/ai/activity/user_token_billing_helper.h"
 #include "app/ai/model/ai_billing_settings.h"
 #include "app/ai/model/ai_model_catalog.h"
+#include "app/billing/transaction_history_writer.h"
 #include "app/core/app_container.h"
 #include "app/core/clock.h"
 #include "app/platform/app_constant.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace orvane {
 
@@ -322,6 +324,90 @@ QCoro::Task<QVariantMap> ledgerRecoverFunction(QVariantMap, QString callerUid)
     co_return QVariantMap{{QStringLiteral("recovered"), closed}};
 }
 
+// ---- adminSetUserTokenBalance ----
+
+struct LedgerAdjustment {
+    qint64 before = 0;
+    qint64 after = 0;
+};
+
+bool ledgerIsAdministrator(const QVariantMap &callerRecord)
+{
+    const QString role = callerRecord.value(QStringLiteral("userRole")).toString().toLower();
+    return role == QLatin1String("admin") || role == QLatin1String("superadmin");
+}
+
+// A whole number of at least 0; a fraction, a text or a negative amount is
+// refused rather than rounded, so the ledger never books what was not asked.
+qint64 ledgerAdjustmentAmount(const QVariant &value)
+{
+    const int type = value.typeId();
+    const bool integral = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt ||
+                          type == QMetaType::ULongLong ||
+                          (type == QMetaType::Double && std::isfinite(value.toDouble()) &&
+                           std::floor(value.toDouble()) == value.toDouble() && std::abs(value.toDouble()) < 9e15);
+    if (!integral || value.toDouble() < 0)
+        throw OrvaneCallableException(QStringLiteral("invalid-argument"),
+                                      QStringLiteral("amount must be a whole number of at least 0."));
+    return qint64(value.toDouble());
+}
+
+QCoro::Task<LedgerAdjustment> ledgerAdjustAttempt(Transaction &tx, QString callerUid, QString targetUid, QString mode,
+                                                  qint64 amount, QString note)
+{
+    const DocumentSnapshot caller = co_await tx.get(ledgerUserPath(callerUid));
+    if (!caller.exists || !ledgerIsAdministrator(caller.data))
+        throw OrvaneCallableException(QStringLiteral("permission-denied"),
+                                      QStringLiteral("Only administrators can change token balances."));
+    const LedgerAccount account = co_await ledgerReadAccount(tx, targetUid);
+    ledgerRequireAccount(account);
+    LedgerAdjustment adjustment;
+    adjustment.before = account.balance;
+    if (mode == QLatin1String("set"))
+        adjustment.after = amount;
+    else if (mode == QLatin1String("add"))
+        adjustment.after = account.balance + amount;
+    else
+        adjustment.after = std::max<qint64>(0, account.balance - amount);
+    tx.update(ledgerUserPath(targetUid), {{kLedgerBalance, adjustment.after}});
+    TransactionHistoryEntry entry;
+    entry.userUid = targetUid;
+    entry.type = QStringLiteral("adjustment");
+    entry.category = QStringLiteral("token");
+    entry.amount = adjustment.after - adjustment.before;
+    entry.note = note;
+    entry.balanceBefore = adjustment.before;
+    entry.balanceAfter = adjustment.after;
+    TransactionHistoryWriter::write(tx, entry);
+    co_return adjustment;
+}
+
+std::function<QCoro::Task<LedgerAdjustment>(Transaction &)> ledgerAdjustBody(QString callerUid, QString targetUid,
+                                                                             QString mode, qint64 amount, QString note)
+{
+    return [callerUid, targetUid, mode, amount, note](Transaction &tx) {
+        return ledgerAdjustAttempt(tx, callerUid, targetUid, mode, amount, note);
+    };
+}
+
+QCoro::Task<QVariantMap> ledgerAdjustFunction(QVariantMap request, QString callerUid)
+{
+    const QString uid = ledgerCaller(callerUid);
+    const QString target = request.value(QStringLiteral("targetUid")).toString().trimmed();
+    const QString mode = request.value(QStringLiteral("mode")).toString();
+    if (target.isEmpty() || target.contains(QLatin1Char('/')))
+        throw OrvaneCallableException(QStringLiteral("invalid-argument"), QStringLiteral("targetUid is required."));
+    if (mode != QLatin1String("set") && mode != QLatin1String("add") && mode != QLatin1String("subtract"))
+        throw OrvaneCallableException(QStringLiteral("invalid-argument"),
+                                      QStringLiteral("mode must be set, add or subtract."));
+    const qint64 amount = ledgerAdjustmentAmount(request.value(QStringLiteral("amount")));
+    const QString note = request.value(QStringLiteral("note")).toString().trimmed();
+    const auto body = ledgerAdjustBody(uid, target, mode, amount, note);
+    std::shared_ptr<DocumentStore> store = BackendApp::backEndStore();
+    const LedgerAdjustment adjustment = co_await store->runTransaction<LedgerAdjustment>(body);
+    co_return QVariantMap{{kLedgerBalance, adjustment.after}};
+}
+
 } // namespace
 
 QString AiTurnLedgerFunctions::turnPath(const QString &uid, const QString &turnId)
@@ -339,6 +425,7 @@ void AiTurnLedgerFunctions::install()
     EmbeddedFunctions::registerFunction(QStringLiteral("beginAiTurn"), &ledgerBeginFunction);
     EmbeddedFunctions::registerFunction(QStringLiteral("reportAiTurnUsage"), &ledgerReportFunction);
     EmbeddedFunctions::registerFunction(QStringLiteral("recoverAiTurns"), &ledgerRecoverFunction);
+    EmbeddedFunctions::registerFunction(QStringLiteral("adminSetUserTokenBalance"), &ledgerAdjustFunction);
 }
 
 } // namespace orvane

@@ -49,6 +49,7 @@
 #include "app/project/controller_project_collaboration.h"
 #include "app/project/export/web_project_scaffold.h"
 #include "app/project/project_view_hooks.h"
+#include "app/sales/user_admin_embedded_functions.h"
 #include "app/project/project_workspace_files.h"
 #include "app/project/project_embedded_functions.h"
 #include "app/remote/ai_chat_local_transcript_store.h"
@@ -460,6 +461,7 @@ void FeatureHooks::install()
     ProjectEmbeddedFunctions::install();
     IntegrationVaultEmbeddedFunctions::install();
     AiTurnLedgerFunctions::install();
+    UserAdminEmbeddedFunctions::install();
     WebProjectScaffold::installEmbeddedSeed();
     installCloudSyncViewHooks();
     AiChatVideoKeyframeHelper::install(std::make_shared<AiChatVideoKeyframeExtractor>());

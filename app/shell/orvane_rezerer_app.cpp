@@ -29,6 +29,11 @@
 #include "app/project/version/cloud_sync_toolbar_widget.h"
 #include "app/publish/publish_view.h"
 #include "app/roadmap/feedback_view.h"
+#include "app/roadmap/marketplace_view.h"
+#include "app/sales/sales_admin_view.h"
+#include "app/sales/sales_team_view.h"
+#include "app/sales/sales_view.h"
+#include "app/sales/user_admin_view.h"
 #include "app/shell/first_view.h"
 #include "app/shell/loading_maintenance_view.h"
 #include "app/shell/loading_no_internet_view.h"
@@ -51,12 +56,7 @@ struct PlaceholderRoute {
 const PlaceholderRoute kPlaceholderRoutes[] = {
     {AppRoute::billingSubscriptionsView, "Subscriptions"},
     {AppRoute::accountingView, "Accounting"},
-    {AppRoute::salesView, "Sales"},
-    {AppRoute::salesTeamView, "Sales team"},
-    {AppRoute::salesAdminView, "Sales administration"},
-    {AppRoute::userAdminView, "Users"},
     {AppRoute::supportView, "Support"},
-    {AppRoute::marketplaceView, "Marketplace"},
 };
 
 
@@ -100,6 +100,11 @@ void OrvaneRezererApp::registerRoutes(Navigator &navigator)
     });
     navigator.setRoute(AppRoute::publishView, [](const QVariant &) -> QWidget * { return new PublishView(); });
     navigator.setRoute(AppRoute::feedbackView, [](const QVariant &) -> QWidget * { return new FeedbackView(); });
+    navigator.setRoute(AppRoute::marketplaceView, [](const QVariant &) -> QWidget * { return new MarketplaceView(); });
+    navigator.setRoute(AppRoute::salesView, [](const QVariant &) -> QWidget * { return new SalesView(); });
+    navigator.setRoute(AppRoute::salesTeamView, [](const QVariant &) -> QWidget * { return new SalesTeamView(); });
+    navigator.setRoute(AppRoute::salesAdminView, [](const QVariant &) -> QWidget * { return new SalesAdminView(); });
+    navigator.setRoute(AppRoute::userAdminView, [](const QVariant &) -> QWidget * { return new UserAdminView(); });
     navigator.setRoute(AppRoute::dashboardView, [](const QVariant &) -> QWidget * { return new DashboardView(); });
     navigator.setRoute(AppRoute::createProjectView, [](const QVariant &) -> QWidget * { return new CreateProjectView(); });
     navigator.setRouteGenerator(&OrvaneRezererApp::onGenerateRoute);

@@ -5,7 +5,7 @@
 #include "app/platform/controller_navigator.h"
 #include "app/platform/memory_secure_store.h"
 #include "app/platform/navigator.h"
-#include "app/sales/sales_referral_code_helper.h"
+#include "app/account/sales_referral_code_helper.h"
 #include "app/ui/orvane_button.h"
 #include "tests/account/account_fixture.h"
 #include "tests/fixtures/fake_clock.h"

@@ -360,8 +360,35 @@ bool userProviderIsCallers(const RuleContext &ctx, const std::optional<QVariantM
            (!credential.isEmpty() && email.toString().trimmed().toLower() == credential);
 }
 
+// Administrators assign a user's personal agent key, their own too: the key
+// with its fingerprint (which the directory shows in its place), both set or
+// both removed in the one write, and the update time; nothing else.
+bool isAdministratorKeyWrite(RuleContext &ctx, const StoreAccessRules::Change &change)
+{
+    if (!change.before || !change.after)
+        return false;
+    const QString key = AppConstant::UserFields::personalCursorApiKey;
+    const QString fingerprint = QStringLiteral("personalCursorApiKeyFingerprint");
+    static const QSet<QString> allowed{key, fingerprint, kRulesUpdatedAt};
+    const QSet<QString> changed = ruleChangedFields(change.before, change.after);
+    if (changed.isEmpty() || !allowed.contains(changed) || !(changed.contains(key) || changed.contains(fingerprint)))
+        return false;
+    auto filled = [&](const QString &field) {
+        const QVariant value = change.after->value(field);
+        return value.metaType().id() == QMetaType::QString && !value.toString().trimmed().isEmpty();
+    };
+    const bool keyKept = filled(key);
+    if (keyKept != filled(fingerprint))
+        return false;
+    if (!keyKept && (change.after->contains(key) || change.after->contains(fingerprint)))
+        return false;
+    return ctx.isAdministrator();
+}
+
 void checkUserRecord(RuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &segments)
 {
+    if (isAdministratorKeyWrite(ctx, change))
+        return;
     if (segments.at(1) != ctx.uid())
         refuseWrite(change.path, QStringLiteral("a user record is written only by its own user"));
     if (!change.after)

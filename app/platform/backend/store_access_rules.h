@@ -27,7 +27,10 @@ namespace orvane {
 //   ("userProvider" naming itself and its credential's e-mail or the one it
 //   held, "provider", "sessionId", "createdAt", "updatedAt", "profile",
 //   "composerSettings", "config"), plus removing the legacy flat profile keys; role, balances, ban, agent
-//   key, discount and sales figures are the back end's. The user may delete
+//   key, discount and sales figures are the back end's, except that
+//   administrators write any user's "personalCursorApiKey" together with its
+//   "personalCursorApiKeyFingerprint" (both set or both removed) and
+//   "updatedAt". The user may delete
 //   its own record. "Users/<uid>/Errors/<id>": created and deleted by that
 //   user. "Users/<uid>/AiTurns/<id>" and "Users/<uid>/AiTurnLedger/<id>"
 //   (billed AI turns and their holds): no client, not even that user.

@@ -1,4 +1,4 @@
-#include "app/sales/sales_referral_code_helper.h"
+#include "app/account/sales_referral_code_helper.h"
 
 namespace orvane {
 

@@ -1,0 +1,198 @@
+#include "app/sales/user_admin_cursor_key_dialog.h"
+
+#include "app/core/app_container.h"
+#include "app/core/spawn.h"
+#include "app/sales/controller_user_admin.h"
+#include "app/sales/user_admin_directory_helper.h"
+#include "app/sales/user_admin_token_dialog.h"
+#include "app/ui/orvane_button.h"
+#include "app/ui/orvane_dialogs.h"
+#include "app/ui/orvane_modal_route.h"
+#include "app/ui/theme_helper.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+namespace {
+
+OrvaneDialogShellOptions keyShellOptions(const UserModel &user)
+{
+    OrvaneDialogShellOptions options;
+    options.title = QStringLiteral("Cursor API key");
+    options.subtitle = userAdminDialogSubtitle(user);
+    options.icon = QStringLiteral("key");
+    options.maxWidth = 480;
+    options.content = new QWidget;
+    QList<QWidget *> actions;
+    if (UserAdminDirectoryHelper::hasPersonalKey(user)) {
+        ButtonStyle remove = ThemeHelper::orvaneDialogCancelButtonStyle();
+        remove.foregroundColor = allStates(QColor(0xEF, 0x44, 0x44));
+        actions.append(new OrvaneButton(QStringLiteral("Remove key"), remove));
+    }
+    actions.append(new OrvaneButton(QStringLiteral("Close"), ThemeHelper::orvaneOutlinedButtonStyle()));
+    actions.append(new OrvaneButton(QStringLiteral("Assign key"), ThemeHelper::orvaneFilledButtonStyle()));
+    options.actions = actions;
+    return options;
+}
+
+QString keyDialogUid(const UserModel &user) { return user.userProvider ? user.userProvider->uid : QString(); }
+
+} // namespace
+
+UserAdminCursorKeyDialog::UserAdminCursorKeyDialog(ControllerUserAdmin &controller, const UserModel &user,
+                                                   OrvaneModalRoute *route, QWidget *parent)
+    : OrvaneDialogShell(keyShellOptions(user), parent), m_controller(controller), m_user(user)
+{
+    setObjectName(QStringLiteral("UserAdminCursorKeyDialog"));
+    const QList<QWidget *> &actions = *options().actions;
+    if (actions.size() == 3)
+        m_remove = qobject_cast<OrvaneButton *>(actions.at(0));
+    m_close = qobject_cast<OrvaneButton *>(actions.at(actions.size() - 2));
+    m_assign = qobject_cast<OrvaneButton *>(actions.last());
+    QWidget *content = options().content;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto *intro = new QLabel(QStringLiteral("Paste a key from the Cursor team dashboard. Use one key per person. "
+                                            "The list only shows a fingerprint, not the full secret."),
+                             content);
+    intro->setWordWrap(true);
+    column->addWidget(intro);
+    column->addWidget(new QLabel(QStringLiteral("Current key"), content));
+    m_current = new QLabel(UserAdminDirectoryHelper::hasPersonalKey(user) ? UserAdminDirectoryHelper::keyFingerprintOf(user)
+                                                                          : QStringLiteral("No key assigned"),
+                           content);
+    m_current->setObjectName(QStringLiteral("UserAdminCurrentKey"));
+    m_current->setTextFormat(Qt::PlainText);
+    m_current->setStyleSheet(
+        QStringLiteral("font-family: monospace; padding: 8px; border-radius: 6px; background: rgba(36,39,54,0.8);"));
+    column->addWidget(m_current);
+    column->addWidget(new QLabel(QStringLiteral("New key"), content));
+    auto *fieldRow = new QHBoxLayout;
+    m_field = new QLineEdit(content);
+    m_field->setObjectName(QStringLiteral("UserAdminNewKey"));
+    m_field->setEchoMode(QLineEdit::Password);
+    m_field->setPlaceholderText(QStringLiteral("Paste ") + keyPrefix + QStringLiteral("…"));
+    fieldRow->addWidget(m_field, 1);
+    m_eye = new QToolButton(content);
+    m_eye->setObjectName(QStringLiteral("UserAdminKeyEye"));
+    m_eye->setText(QStringLiteral("\U0001F441"));
+    m_eye->setToolTip(QStringLiteral("Show API key"));
+    connect(m_eye, &QToolButton::clicked, this, [this] {
+        const bool hidden = m_field->echoMode() == QLineEdit::Password;
+        m_field->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+        m_eye->setToolTip(hidden ? QStringLiteral("Hide API key") : QStringLiteral("Show API key"));
+    });
+    fieldRow->addWidget(m_eye);
+    column->addLayout(fieldRow);
+    m_message = new QLabel(content);
+    m_message->setObjectName(QStringLiteral("UserAdminKeyMessage"));
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->hide();
+    column->addWidget(m_message);
+
+    QPointer<OrvaneModalRoute> closing(route);
+    connect(m_close, &QAbstractButton::clicked, this, [closing] {
+        if (closing)
+            closing->pop();
+    });
+    auto save = [this] {
+        if (!m_busy)
+            spawn(_save(), QStringLiteral("UserAdminCursorKeyDialog.save"));
+    };
+    connect(m_assign, &QAbstractButton::clicked, this, save);
+    connect(m_field, &QLineEdit::returnPressed, this, save);
+    // Typing starts in the key field, so the dialog works from the keyboard alone.
+    QPointer<QLineEdit> field(m_field);
+    QMetaObject::invokeMethod(
+        m_field,
+        [field] {
+            if (field)
+                field->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+    if (m_remove) {
+        connect(m_remove, &QAbstractButton::clicked, this,
+                [this] { spawn(_clear(), QStringLiteral("UserAdminCursorKeyDialog.clear")); });
+    }
+}
+
+void UserAdminCursorKeyDialog::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_assign->setBusy(busy);
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_assign, m_close, m_field, m_eye, m_remove}) {
+        if (widget)
+            widget->setEnabled(!busy);
+    }
+}
+
+void UserAdminCursorKeyDialog::setMessage(const std::optional<QString> &text, bool success)
+{
+    m_message->setVisible(text.has_value());
+    m_message->setText(text.value_or(QString()));
+    m_message->setStyleSheet(success ? QStringLiteral("color: #FBB03A;") : QStringLiteral("color: #EF4444;"));
+}
+
+QCoro::Task<void> UserAdminCursorKeyDialog::_save()
+{
+    const QString uid = keyDialogUid(m_user);
+    const QString key = m_field->text().trimmed();
+    if (uid.isEmpty() || key.isEmpty()) {
+        setMessage(key.isEmpty() ? QStringLiteral("Paste a Cursor API key.") : QStringLiteral("Missing user id."), false);
+        co_return;
+    }
+    QPointer<UserAdminCursorKeyDialog> self(this);
+    setBusy(true);
+    setMessage(std::nullopt, false);
+    const bool saved = co_await m_controller.setCursorApiKey(key, uid);
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (!saved) {
+        setMessage(QStringLiteral("Could not save the key."), false);
+        co_return;
+    }
+    setMessage(QStringLiteral("Saved. This user will use the assigned key."), true);
+    m_field->clear();
+}
+
+QCoro::Task<void> UserAdminCursorKeyDialog::_clear()
+{
+    const QString uid = keyDialogUid(m_user);
+    if (uid.isEmpty())
+        co_return;
+    QPointer<UserAdminCursorKeyDialog> self(this);
+    ConfirmDialogOptions confirm;
+    confirm.tone = OrvaneDialogTone::destructive;
+    const QString title = QStringLiteral("Remove Cursor key?");
+    const QString message = QStringLiteral("This user will fall back to Orvane credits and the company Cursor key.");
+    const QString confirmLabel = QStringLiteral("Remove key");
+    const bool confirmed = co_await showOrvaneConfirmDialog(this, title, message, confirmLabel, confirm);
+    if (!confirmed || !self)
+        co_return;
+    setBusy(true);
+    const bool removed = co_await m_controller.clearCursorApiKey(uid);
+    if (!self)
+        co_return;
+    setBusy(false);
+    setMessage(removed ? QStringLiteral("Key removed.") : QStringLiteral("Could not remove the key."), removed);
+}
+
+QCoro::Task<void> showUserAdminCursorKeyDialog(QWidget *context, UserModel user, ControllerUserAdmin *controller)
+{
+    ControllerUserAdmin *used = controller ? controller : &appContainer().read<ControllerUserAdmin>();
+    const DialogBuilder builder = [used, user](OrvaneModalRoute *route) -> QWidget * {
+        return new UserAdminCursorKeyDialog(*used, user, route);
+    };
+    co_await showOrvaneDialog(context, builder);
+}
+
+} // namespace orvane

@@ -1,0 +1,168 @@
+#include "app/account/controller_account.h"
+#include "app/core/after_frame.h"
+#include "app/core/app_container.h"
+#include "app/sales/controller_sales.h"
+#include "app/sales/sales_admin_view.h"
+#include "app/sales/sales_kpi_strip_widget.h"
+#include "app/sales/sales_period_filter_widget.h"
+#include "app/sales/sales_view.h"
+#include "app/ui/orvane_option_chip.h"
+
+#include "tests/fixtures/fake_clock.h"
+#include "tests/fixtures/render_if_asked.h"
+#include "tests/fixtures/test_user.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+void settleSales(FakeClock &clock)
+{
+    for (int i = 0; i < 6; ++i) {
+        AfterFrame::pump();
+        QCoreApplication::processEvents();
+        clock.advance(50);
+    }
+}
+
+QStringList visibleTexts(QWidget *root)
+{
+    QStringList texts;
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(root))
+            texts.append(label->text());
+    }
+    for (QPushButton *button : root->findChildren<QPushButton *>()) {
+        if (button->isVisibleTo(root))
+            texts.append(button->text());
+    }
+    return texts;
+}
+
+struct SalesPageWorld {
+    FakeClock clock{QDateTime(QDate(2025, 3, 10), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch()};
+    ControllerAccount account;
+    std::unique_ptr<ControllerSales> sales;
+
+    explicit SalesPageWorld(UserRole role)
+    {
+        appContainer().resetForTest();
+        UserModel user = testUser("u1", role, "Ana Sales");
+        user.referralCode = QStringLiteral("ABCD2345");
+        user.referralCodeExpiresAt = clock.now().addDays(30);
+        account.setUser(user);
+        ControllerSales::Dependencies deps;
+        deps.currentUser = [this] { return account.user(); };
+        deps.userSource = &account;
+        sales = std::make_unique<ControllerSales>(deps);
+    }
+    ~SalesPageWorld() { appContainer().resetForTest(); }
+};
+
+} // namespace
+
+TEST(SalesKpiStrip, LayoutFollowsTheWidth)
+{
+    struct Case {
+        int width;
+        int count;
+        int columns;
+    };
+    for (const Case &c : {Case{640, 4, 4}, Case{639, 4, 2}, Case{420, 4, 2}, Case{419, 4, 1}, Case{900, 1, 1},
+                          Case{900, 0, 0}})
+        EXPECT_EQ(SalesKpiStripWidget::columnsForWidth(c.width, c.count), c.columns) << c.width << " " << c.count;
+
+    QList<SalesKpiItem> items;
+    for (int i = 0; i < 4; ++i)
+        items.append({QStringLiteral("L%1").arg(i), "1", "payments", "caption", std::nullopt, {}, std::nullopt});
+    SalesKpiStripWidget strip(items);
+    strip.resize(639, 200);
+    strip.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(strip.columns(), 2);
+    EXPECT_EQ(strip.cards().at(0)->y(), strip.cards().at(1)->y());
+    EXPECT_LT(strip.cards().at(1)->y(), strip.cards().at(2)->y());
+    strip.resize(419, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(strip.columns(), 1);
+}
+
+TEST(SalesKpiStrip, DeltaTexts)
+{
+    struct Case {
+        double previous, current;
+        QString badge, line;
+    };
+    const Case cases[] = {
+        {0, 12, "New vs February 2025", "New this period vs February 2025"},
+        {100, 100.4, "0% vs February 2025", "Flat vs February 2025"},
+        {100, 100.6, "+1% vs February 2025", "+1% vs February 2025"},
+        {100, 87.6, "-12% vs February 2025", "-12% vs February 2025"},
+    };
+    for (const Case &c : cases) {
+        const SalesPeriodDelta delta{c.current, c.previous, "February 2025"};
+        EXPECT_EQ(SalesKpiStripWidget::deltaText(delta, false), c.badge);
+        EXPECT_EQ(SalesKpiStripWidget::deltaText(delta, true), c.line);
+    }
+    EXPECT_EQ(SalesKpiStripWidget::deltaColor({12, 0, "x"}), "#3FB950");
+    EXPECT_EQ(SalesKpiStripWidget::deltaColor({87.6, 100, "x"}), "#EF4444");
+}
+
+TEST(SalesPages, ShortcutsAndTheYearFollowTheRole)
+{
+    struct Case {
+        UserRole role;
+        QStringList shortcuts;
+        bool year;
+    };
+    const Case cases[] = {
+        {UserRole::sales, {}, false},
+        {UserRole::salesManager, {"Sales team & splits"}, false},
+        {UserRole::admin, {"Sales team & splits", "Sales organization"}, true},
+    };
+    for (const Case &c : cases) {
+        SalesPageWorld world(c.role);
+        SalesView view(world.sales.get(), &world.account);
+        view.resize(1000, 900);
+        view.show();
+        settleSales(world.clock);
+        QStringList shortcuts;
+        for (QPushButton *row : view.findChildren<QPushButton *>(QStringLiteral("SalesShortcutRow"))) {
+            if (row->isVisibleTo(&view))
+                shortcuts.append(row->text().section(QLatin1Char('\n'), 0, 0).replace("&&", "&"));
+        }
+        EXPECT_EQ(shortcuts, c.shortcuts) << toWire(c.role).toStdString();
+        auto *filter = view.findChild<SalesPeriodFilterWidget *>();
+        ASSERT_TRUE(filter);
+        EXPECT_EQ(filter->yearChip() != nullptr, c.year);
+        EXPECT_TRUE(visibleTexts(&view).contains("Earnings"));
+        if (c.role == UserRole::admin)
+            renderIfAsked(&view, "sales_earnings_admin");
+    }
+}
+
+TEST(SalesPages, TheOrganisationIsForAdministratorsOnly)
+{
+    SalesPageWorld world(UserRole::salesManager);
+    SalesAdminView view(world.sales.get(), &world.account);
+    view.show();
+    settleSales(world.clock);
+    EXPECT_TRUE(visibleTexts(&view).contains("Not allowed"));
+    EXPECT_FALSE(visibleTexts(&view).contains("Sales organization"));
+
+    struct RoleCase {
+        const char *role;
+        const char *end;
+    };
+    for (const RoleCase &c : {RoleCase{"SalesManager", "Already manager"}, RoleCase{"ADMIN", "Ineligible"},
+                              RoleCase{"sales", "Ineligible"}, RoleCase{"dev", "Make manager"},
+                              RoleCase{"", "Make manager"}})
+        EXPECT_EQ(SalesAdminView::hitRoleEnd(c.role), c.end) << c.role;
+}
