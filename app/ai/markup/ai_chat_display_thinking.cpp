@@ -75,11 +75,36 @@ bool beginsWithStatementWord(const QString &line)
     return false;
 }
 
+// Whether the lower case of `text` holds `needle` (lower-case ASCII), told
+// without a lower-case copy: outside ASCII only the Kelvin sign and the
+// dotted capital I lower into ASCII letters, and a text holding either takes
+// the copy.
+bool lowerCaseContains(const QString &text, QLatin1String needle)
+{
+    if (text.contains(QChar(0x212A)) || text.contains(QChar(0x0130)))
+        return text.toLower().contains(needle);
+    const qsizetype n = needle.size();
+    for (qsizetype at = 0; at + n <= text.size(); ++at) {
+        qsizetype i = 0;
+        while (i < n) {
+            const char16_t c = text.at(at + i).unicode();
+            const char16_t lower = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+            if (lower != char16_t(needle.at(i).unicode()))
+                break;
+            ++i;
+        }
+        if (i == n)
+            return true;
+    }
+    return false;
+}
+
 bool mentionsShellChatter(const QString &line)
 {
-    const QString lower = line.toLower();
-    return lower.contains(QLatin1String("awaitshell")) || lower.contains(QLatin1String("cursor namespace"))
-        || lower.contains(QLatin1String("terminal file")) || lower.contains(QLatin1String("waiting for the test result"));
+    return lowerCaseContains(line, QLatin1String("awaitshell"))
+        || lowerCaseContains(line, QLatin1String("cursor namespace"))
+        || lowerCaseContains(line, QLatin1String("terminal file"))
+        || lowerCaseContains(line, QLatin1String("waiting for the test result"));
 }
 
 } // namespace displaythinking
