@@ -242,18 +242,24 @@ bool AiActivitySanitizeHelper::looksLikeLeakedToolPayload(const QString &text)
     if (t.isEmpty())
         return false;
     const auto &p = sanitizePatterns();
-    if (t.contains(QLatin1String("\"diffString\"")))
-        return true;
-    if (t.contains(QLatin1String("\"previewLines\""))
-        && (t.contains(QLatin1String("\"additions\"")) || t.contains(QLatin1String("\"path\""))))
-        return true;
-    if (p.leakHead.isMatch(t) || t.startsWith(QLatin1String("\",\"")) || t.startsWith(QLatin1String("}],\"")))
-        return true;
-    if (p.lineNumberKey.isMatch(t)
-        && (t.contains(QLatin1String("],\"diffString\"")) || t.contains(QLatin1String("\",\"o\":"))
-            || t.contains(QLatin1String("\\n+++"))))
-        return true;
-    if (t.contains(QLatin1String("\\n+++ b/")) || t.contains(QLatin1String("\\n--- a/")))
+    // Every mark below but the last holds a quote, and every pattern needs
+    // one: prose without quotes skips them all.
+    if (t.contains(QLatin1Char('"'))) {
+        if (t.contains(QLatin1String("\"diffString\"")))
+            return true;
+        if (t.contains(QLatin1String("\"previewLines\""))
+            && (t.contains(QLatin1String("\"additions\"")) || t.contains(QLatin1String("\"path\""))))
+            return true;
+        // The patterns run only where their literals are.
+        if ((t.startsWith(QLatin1String("\",")) && p.leakHead.isMatch(t)) || t.startsWith(QLatin1String("}],\"")))
+            return true;
+        if ((t.contains(QLatin1String("],\"diffString\"")) || t.contains(QLatin1String("\",\"o\":"))
+             || t.contains(QLatin1String("\\n+++")))
+            && p.lineNumberKey.isMatch(t))
+            return true;
+    }
+    if (t.contains(QLatin1Char('\\'))
+        && (t.contains(QLatin1String("\\n+++ b/")) || t.contains(QLatin1String("\\n--- a/"))))
         return true;
     return t.contains(QLatin1String("Library/Application Support"))
         && (t.contains(QLatin1String("diffString")) || t.contains(QLatin1String("\\n+++"))

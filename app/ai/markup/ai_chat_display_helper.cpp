@@ -59,8 +59,19 @@ std::optional<AiStatusStep> AiChatDisplayHelper::parseStatusLine(const QString &
     if (content.isEmpty())
         return std::nullopt;
     const auto &p = patterns();
+    // Each form needs its own first character; a line that starts with
+    // none of them is told without running the patterns.
+    const QChar first = content.front();
+    const bool ascii = first.unicode() < 128;
+    const QChar lower = ascii ? QChar(first.toLatin1() | 0x20) : first;
+    const bool mark = first == QLatin1Char('-') || first == QLatin1Char('*') || first == QChar(0x2022);
+    const bool mayBeState = !ascii || lower == QLatin1Char('a') || lower == QLatin1Char('d')
+        || lower == QLatin1Char('p') || lower == QLatin1Char('s');
+    const bool mayBeBracket = mark || first == QLatin1Char('[') || (first >= QLatin1Char('0') && first <= QLatin1Char('9'));
+    if (!mayBeState && !mayBeBracket)
+        return std::nullopt;
     AiStatusStep step;
-    if (const auto m = p.statusStateWord.match(content); m.hasMatch()) {
+    if (const auto m = mayBeState ? p.statusStateWord.match(content) : QRegularExpressionMatch(); m.hasMatch()) {
         const QString word = m.captured(1).toLower();
         step.label = m.captured(2);
         step.isActive = word == QLatin1String("active");

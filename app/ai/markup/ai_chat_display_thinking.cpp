@@ -3,25 +3,17 @@
 #include "app/ai/markup/ai_activity_sanitize_helper.h"
 #include "app/ai/markup/ai_chat_protocol_markup_helper.h"
 #include "app/ai/model/ai_text_cut.h"
+#include "app/ai/model/ecma_white_space.h"
 
 namespace orvane {
 namespace {
 namespace displaythinking {
 
-constexpr int kCi = AiTextPattern::CaseInsensitive;
-
 struct ThinkingPatterns {
-    AiTextPattern machineryLine{
-        QStringLiteral("^(?:```|duration_ms:|<!--|explore:|run:|title:|status:|path:|id:|active:|done:|pending:|"
-                       "skipped:|orvane-(?:thinking|status|activity|command|file|question|design)|.*orvane-cursor-)"),
-        kCi};
     AiTextPattern codeStatement{
         QStringLiteral("^(?:const|final|var|let|class|function|return|if|for|while)\\s+\\w+.+[;{}]\\s*$")};
     AiTextPattern heading{QStringLiteral("^#{1,6}\\s")};
     AiTextPattern listItem{QStringLiteral("^([-*\u2022]|\\d+[.)])\\s+")};
-    AiTextPattern quote{QStringLiteral("^>\\s?")};
-    AiTextPattern sentenceEnd{QStringLiteral("[.!?\u2026][\\x22\u201D]?\\s*$")};
-    AiTextPattern lineBreak{QStringLiteral("\\r?\\n")};
 };
 
 const ThinkingPatterns &thinkingPatterns()
@@ -30,11 +22,89 @@ const ThinkingPatterns &thinkingPatterns()
     return table;
 }
 
+// Lines of the protocol's own machinery ("^(?:```|duration_ms:|...|.*orvane-cursor-)",
+// case-insensitive), tested by prefix: this runs on every line of every
+// stretch of prose, where a regular expression costs more than the line.
+bool isMachineryLine(const QString &line)
+{
+    static const QLatin1String prefixes[] = {
+        QLatin1String("```"),          QLatin1String("duration_ms:"),     QLatin1String("<!--"),
+        QLatin1String("explore:"),     QLatin1String("run:"),             QLatin1String("title:"),
+        QLatin1String("status:"),      QLatin1String("path:"),            QLatin1String("id:"),
+        QLatin1String("active:"),      QLatin1String("done:"),            QLatin1String("pending:"),
+        QLatin1String("skipped:"),     QLatin1String("orvane-thinking"),  QLatin1String("orvane-status"),
+        QLatin1String("orvane-activity"), QLatin1String("orvane-command"), QLatin1String("orvane-file"),
+        QLatin1String("orvane-question"), QLatin1String("orvane-design"),
+    };
+    for (const auto &prefix : prefixes) {
+        if (line.startsWith(prefix, Qt::CaseInsensitive))
+            return true;
+    }
+    return line.contains(QLatin1String("orvane-cursor-"), Qt::CaseInsensitive);
+}
+
+// "[.!?\u2026][\x22\u201D]?\s*$" (the script's white space) by a scan from the end.
+bool endsSentence(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && EcmaWhiteSpace::contains(text.at(end - 1)))
+        --end;
+    if (end == 0)
+        return false;
+    auto isStop = [](QChar c) {
+        return c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('?') || c == QChar(0x2026);
+    };
+    const QChar last = text.at(end - 1);
+    if (isStop(last))
+        return true;
+    return (last == QLatin1Char('"') || last == QChar(0x201D)) && end > 1 && isStop(text.at(end - 2));
+}
+
+// The first words of a code statement; the line cannot be one without them.
+bool beginsWithStatementWord(const QString &line)
+{
+    static const QLatin1String words[] = {
+        QLatin1String("const"), QLatin1String("final"),    QLatin1String("var"),    QLatin1String("let"),
+        QLatin1String("class"), QLatin1String("function"), QLatin1String("return"), QLatin1String("if"),
+        QLatin1String("for"),   QLatin1String("while"),
+    };
+    for (const auto &word : words) {
+        if (line.startsWith(word))
+            return true;
+    }
+    return false;
+}
+
+// Whether the lower case of `text` holds `needle` (lower-case ASCII), told
+// without a lower-case copy: outside ASCII only the Kelvin sign and the
+// dotted capital I lower into ASCII letters, and a text holding either takes
+// the copy.
+bool lowerCaseContains(const QString &text, QLatin1String needle)
+{
+    if (text.contains(QChar(0x212A)) || text.contains(QChar(0x0130)))
+        return text.toLower().contains(needle);
+    const qsizetype n = needle.size();
+    for (qsizetype at = 0; at + n <= text.size(); ++at) {
+        qsizetype i = 0;
+        while (i < n) {
+            const char16_t c = text.at(at + i).unicode();
+            const char16_t lower = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+            if (lower != char16_t(needle.at(i).unicode()))
+                break;
+            ++i;
+        }
+        if (i == n)
+            return true;
+    }
+    return false;
+}
+
 bool mentionsShellChatter(const QString &line)
 {
-    const QString lower = line.toLower();
-    return lower.contains(QLatin1String("awaitshell")) || lower.contains(QLatin1String("cursor namespace"))
-        || lower.contains(QLatin1String("terminal file")) || lower.contains(QLatin1String("waiting for the test result"));
+    return lowerCaseContains(line, QLatin1String("awaitshell"))
+        || lowerCaseContains(line, QLatin1String("cursor namespace"))
+        || lowerCaseContains(line, QLatin1String("terminal file"))
+        || lowerCaseContains(line, QLatin1String("waiting for the test result"));
 }
 
 } // namespace displaythinking
@@ -73,7 +143,8 @@ bool AiChatDisplayHelper::_isThinkingCodeLine(const QString &trimmedLine)
         if (trimmedLine.startsWith(start))
             return true;
     }
-    if (displaythinking::thinkingPatterns().codeStatement.isMatch(trimmedLine))
+    if (displaythinking::beginsWithStatementWord(trimmedLine)
+        && displaythinking::thinkingPatterns().codeStatement.isMatch(trimmedLine))
         return true;
     return trimmedLine.contains(QLatin1Char('{')) && trimmedLine.contains(QLatin1Char('}'))
         && trimmedLine.contains(QLatin1Char('('));
@@ -81,9 +152,18 @@ bool AiChatDisplayHelper::_isThinkingCodeLine(const QString &trimmedLine)
 
 bool AiChatDisplayHelper::_proseLineLooksStructured(const QString &trimmedLine)
 {
+    // Each pattern needs its first character, which most prose lines lack.
+    if (trimmedLine.isEmpty())
+        return false;
+    const QChar first = trimmedLine.front();
+    if (first == QLatin1Char('>') || trimmedLine.startsWith(QLatin1String("```")))
+        return true;
     const auto &t = displaythinking::thinkingPatterns();
-    return trimmedLine.startsWith(QLatin1String("```")) || t.heading.isMatch(trimmedLine)
-        || t.listItem.isMatch(trimmedLine) || t.quote.isMatch(trimmedLine);
+    if (first == QLatin1Char('#'))
+        return t.heading.isMatch(trimmedLine);
+    const bool listLead = first == QLatin1Char('-') || first == QLatin1Char('*') || first == QChar(0x2022)
+        || (first >= QLatin1Char('0') && first <= QLatin1Char('9'));
+    return listLead && t.listItem.isMatch(trimmedLine);
 }
 
 QString AiChatDisplayHelper::_sanitizeThinkingProse(const QString &text)
@@ -94,7 +174,6 @@ QString AiChatDisplayHelper::_sanitizeThinkingProse(const QString &text)
     cleaned = _withoutDeveloperDump(cleaned);
     if (cleaned.isEmpty())
         return QString();
-    const auto &t = displaythinking::thinkingPatterns();
     QStringList kept;
     for (const QString &line : cleaned.split(QLatin1Char('\n'))) {
         const QString right = withoutTrailingSpace(line);
@@ -104,7 +183,8 @@ QString AiChatDisplayHelper::_sanitizeThinkingProse(const QString &text)
                 kept.append(QString());
             continue;
         }
-        if (t.machineryLine.isMatch(content) || _isThinkingCodeLine(content) || displaythinking::mentionsShellChatter(content))
+        if (displaythinking::isMachineryLine(content) || _isThinkingCodeLine(content)
+            || displaythinking::mentionsShellChatter(content))
             continue;
         kept.append(right);
     }
@@ -121,7 +201,6 @@ QString AiChatDisplayHelper::flowThinkingProseForDisplay(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QString();
-    const auto &t = displaythinking::thinkingPatterns();
     QString out;
     QString paragraph;
     bool open = false;
@@ -138,21 +217,15 @@ QString AiChatDisplayHelper::flowThinkingProseForDisplay(const QString &text)
         paragraph.clear();
         open = false;
     };
-    qsizetype from = 0;
-    QStringList lines;
-    for (auto it = t.lineBreak.globalMatch(trimmed); it.hasNext();) {
-        const auto m = it.next();
-        lines.append(trimmed.mid(from, m.capturedStart() - from));
-        from = m.capturedEnd();
-    }
-    lines.append(trimmed.mid(from));
-    for (const QString &raw : lines) {
-        const QString line = raw.trimmed();
+    // Lines end at "\r?\n"; a carriage return left at a line's end goes
+    // with the trimming.
+    for (const QStringView raw : QStringView(trimmed).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed().toString();
         if (line.isEmpty()) {
             if (!open)
                 continue;
             const QString body = withoutTrailingSpace(paragraph);
-            if (body.size() >= 72 || t.sentenceEnd.isMatch(body))
+            if (body.size() >= 72 || displaythinking::endsSentence(body))
                 flush();
             continue;
         }

@@ -25,11 +25,16 @@ QString AiChatProtocolMarkupHelper::strip(const QString &text)
     if (text.isEmpty())
         return text;
     const auto &p = protocolPatterns();
-    QString out = p.htmlCommentClosed.removeAll(text);
-    out = p.htmlCommentOpenTail.removeAll(out);
-    // Cheap pre-check: the line pattern is only worth running when a marker
-    // name can be there at all.
-    if (out.contains(QLatin1String("orvane-cursor-"), Qt::CaseInsensitive))
+    // Cheap pre-checks: each pattern is only worth running when its literal
+    // can be there at all.
+    QString out = text;
+    if (out.contains(QLatin1String("<!--"))) {
+        out = p.htmlCommentClosed.removeAll(out);
+        out = p.htmlCommentOpenTail.removeAll(out);
+    }
+    // A hyphen first: no other character folds to one, and the search for
+    // it is far cheaper than the case-blind one.
+    if (out.contains(QLatin1Char('-')) && out.contains(QLatin1String("orvane-cursor-"), Qt::CaseInsensitive))
         out = p.orvaneCursorLine.removeAll(out);
     return out;
 }

@@ -42,8 +42,12 @@ ThinkingBody readThinkingBody(const QString &body)
 {
     ThinkingBody out;
     const QStringList lines = body.split(QLatin1Char('\n'));
+    // A line whose lower case starts so starts so without regard to case,
+    // which is told without a lower-case copy of every line.
     auto isDurationLine = [](const QString &line) {
-        return line.trimmed().toLower().startsWith(QLatin1String("duration_ms:"));
+        const QString trimmed = line.trimmed();
+        return trimmed.startsWith(QLatin1String("duration_ms:"), Qt::CaseInsensitive)
+            && trimmed.toLower().startsWith(QLatin1String("duration_ms:"));
     };
     for (const QString &line : lines) {
         if (!isDurationLine(line))

@@ -2,10 +2,12 @@
 
 #include "app/ai/model/ai_text_cut.h"
 #include "app/ai/model/ai_text_pattern.h"
+#include "app/ai/model/ecma_white_space.h"
 
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
@@ -91,6 +93,27 @@ const MermaidPatterns &mermaidPatterns()
 {
     static const MermaidPatterns table;
     return table;
+}
+
+// Whether the line opens a diagram ("^\\s*(?:flowchart|graph|...)\\b",
+// case-insensitive). The first letter after the white space decides most
+// lines without running the pattern, as this runs on every line of a reply;
+// any letter outside ASCII still goes to the pattern, which folds case.
+bool opensDiagram(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && EcmaWhiteSpace::contains(line.at(i)))
+        ++i;
+    if (i == line.size())
+        return false;
+    const char16_t c = line.at(i).unicode();
+    if (c < 128) {
+        const char lower = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        static constexpr std::string_view kFirstLetters = "abcefgjkmpqrstx";
+        if (kFirstLetters.find(lower) == std::string_view::npos)
+            return false;
+    }
+    return mermaidPatterns().diagramFirstLine.isMatch(line.toString());
 }
 
 bool holdsAnyOf(const QString &text, std::initializer_list<const char *> needles,
@@ -218,17 +241,30 @@ QString stripCodeFenceSuffix(const QString &line)
     return withoutTrailingSpace(cut < 0 ? line : line.left(cut));
 }
 
-QString trimInlineTrailingProse(const QString &line)
+// `settled`, when given, tells whether trimming the result again would
+// give it back unchanged: the passes stopped at a line they left alone, and
+// no fence mark is left for the cut to find.
+QString trimInlineTrailingProse(const QString &line, bool *settled = nullptr)
 {
     QString out = stripCodeFenceSuffix(line);
+    bool fixed = false;
     for (int pass = 0; pass < 4; ++pass) {
         const QString next = trimOneAttachedProseSuffix(out);
-        if (next == out)
+        if (next == out) {
+            fixed = true;
             break;
+        }
         out = next;
+    }
+    if (settled) {
+        *settled = fixed && !out.contains(QLatin1String("```")) && !out.contains(QLatin1String("'''"))
+            && (out.isEmpty() || !out.back().isSpace());
     }
     return out;
 }
+
+// A line's normal form after its trailing prose is gone.
+QString normalizeTrimmedDiagramLine(QString out);
 
 bool labelNeedsQuoting(const QString &label)
 {
@@ -445,7 +481,7 @@ bool nextMeaningfulLineIsNewBlock(const QStringList &lines, qsizetype index)
         return true;
     const QString t = lines.at(index).trimmed();
     return t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1String("```"))
-        || mermaidPatterns().diagramFirstLine.isMatch(lines.at(index)) || MermaidDiagramHelper::looksLikeMarkdownTableLine(t);
+        || opensDiagram(lines.at(index)) || MermaidDiagramHelper::looksLikeMarkdownTableLine(t);
 }
 
 // The end (exclusive) of the unfenced diagram block whose header is at `start`.
@@ -467,16 +503,31 @@ qsizetype rawBlockEnd(const QStringList &lines, qsizetype start)
 // a fenced diagram to whatever follows its closing line.
 QStringList extractRawDiagramBlocks(const QString &text)
 {
+    // Most replies hold no diagram outside a fence: the lines are looked at
+    // in place, and copied into a list only from the first opener on.
+    qsizetype firstOpener = 0;
+    bool inFence = false;
+    bool opens = false;
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(QLatin1String("```")))
+            inFence = !inFence;
+        else if (!inFence && opensDiagram(line))
+            opens = true;
+        if (opens)
+            break;
+        ++firstOpener;
+    }
+    if (!opens)
+        return QStringList();
     const QStringList lines = text.split(QLatin1Char('\n'));
     QStringList blocks;
-    bool inFence = false;
-    for (qsizetype i = 0; i < lines.size();) {
+    for (qsizetype i = firstOpener; i < lines.size();) {
         if (lines.at(i).trimmed().startsWith(QLatin1String("```"))) {
             inFence = !inFence;
             ++i;
             continue;
         }
-        if (inFence || !mermaidPatterns().diagramFirstLine.isMatch(lines.at(i))) {
+        if (inFence || !opensDiagram(lines.at(i))) {
             ++i;
             continue;
         }
@@ -517,7 +568,7 @@ bool MermaidDiagramHelper::isLikelyMermaidLine(const QString &line)
         return true;
     if (looksLikeMarkdownTableLine(t))
         return false;
-    if (p.diagramFirstLine.isMatch(line) || p.leadingKeyword.isMatch(t) || hasArrowOrConnector(t))
+    if (opensDiagram(line) || p.leadingKeyword.isMatch(t) || hasArrowOrConnector(t))
         return true;
     if (holdsAnyOf(t, {"<|--", "<|.", "--|", "*--", "o--", "||--", "o{", "o|"}))
         return true;
@@ -544,7 +595,13 @@ bool MermaidDiagramHelper::looksLikePlainProseLine(const QString &line)
 
 QString MermaidDiagramHelper::normalizeDiagramLine(const QString &line)
 {
-    QString out = trimInlineTrailingProse(line);
+    return normalizeTrimmedDiagramLine(trimInlineTrailingProse(line));
+}
+
+namespace {
+
+QString normalizeTrimmedDiagramLine(QString out)
+{
     if (hasConnector(out) && out.contains(QLatin1String("-->|")))
         out = quoteEdgePipeLabels(out);
     out = quoteNestedDelimiterLabels(out, QLatin1Char('('), QLatin1Char(')'), {QStringLiteral("(("), QStringLiteral("([")});
@@ -553,27 +610,38 @@ QString MermaidDiagramHelper::normalizeDiagramLine(const QString &line)
     return out;
 }
 
+} // namespace
+
 QString MermaidDiagramHelper::sanitizeSource(const QString &source)
 {
     QStringList out;
+    // Lines the first trimming left settled are not trimmed a second time
+    // on their way to their normal form: it would give them back as they are.
+    std::vector<bool> settled;
     for (const QString &raw : source.split(QLatin1Char('\n'))) {
         const QString line = withoutTrailingSpace(raw);
         if (line.isEmpty()) {
-            if (!out.isEmpty() && !out.last().trimmed().isEmpty())
+            if (!out.isEmpty() && !out.last().trimmed().isEmpty()) {
                 out.append(QString());
+                settled.push_back(true);
+            }
             continue;
         }
-        const QString cleaned = trimInlineTrailingProse(line);
+        bool lineSettled = false;
+        const QString cleaned = trimInlineTrailingProse(line, &lineSettled);
         // The first line that is not diagram syntax ends the diagram.
         if (!isLikelyMermaidLine(cleaned))
             break;
         out.append(cleaned);
+        settled.push_back(lineSettled);
     }
     while (!out.isEmpty() && out.last().trimmed().isEmpty())
         out.removeLast();
-    for (QString &line : out) {
-        if (!line.isEmpty())
-            line = normalizeDiagramLine(line);
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        QString &line = out[i];
+        if (line.isEmpty())
+            continue;
+        line = settled[size_t(i)] ? normalizeTrimmedDiagramLine(line) : normalizeDiagramLine(line);
     }
     return out.join(QLatin1Char('\n')).trimmed();
 }
@@ -669,7 +737,7 @@ QString MermaidDiagramHelper::wrapRawDiagrams(const QString &text)
     }
     QStringList out;
     for (qsizetype i = 0; i < lines.size();) {
-        if (!mermaidPatterns().diagramFirstLine.isMatch(lines.at(i)) || insideFence[static_cast<size_t>(i)]) {
+        if (!opensDiagram(lines.at(i)) || insideFence[static_cast<size_t>(i)]) {
             out.append(lines.at(i));
             ++i;
             continue;
@@ -697,7 +765,7 @@ bool MermaidDiagramHelper::looksLikeMermaid(const QString &text)
     const auto &p = mermaidPatterns();
     if (p.fencedMermaid.isMatch(t) || p.openFencedMermaid.isMatch(t))
         return true;
-    return p.diagramFirstLine.isMatch(t.section(QLatin1Char('\n'), 0, 0));
+    return opensDiagram(t.section(QLatin1Char('\n'), 0, 0));
 }
 
 } // namespace orvane

@@ -50,6 +50,59 @@ QString AiTextPattern::translate(const QString &ecmaPattern, bool multiLine)
     return out;
 }
 
+namespace {
+
+// Where the pattern has an alternative at its top level, a "^" starts one
+// branch only.
+bool hasTopLevelAlternative(const QString &pattern)
+{
+    int depth = 0;
+    bool inClass = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\')) {
+            ++i;
+        } else if (inClass) {
+            inClass = c != QLatin1Char(']');
+        } else if (c == QLatin1Char('[')) {
+            inClass = true;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char('|') && depth == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The ASCII literal right after a leading "^", less a last character a
+// quantifier makes optional.
+QString anchoredLiteral(const QString &pattern)
+{
+    if (!pattern.startsWith(QLatin1Char('^')) || hasTopLevelAlternative(pattern))
+        return QString();
+    static const QLatin1String kSpecial("\\.*+?()[]{}|^$");
+    QString out;
+    for (qsizetype i = 1; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c.unicode() >= 128 || c.unicode() < 32 || kSpecial.contains(c))
+            break;
+        out += c;
+    }
+    const qsizetype end = 1 + out.size();
+    if (!out.isEmpty() && end < pattern.size()) {
+        const QChar next = pattern.at(end);
+        if (next == QLatin1Char('?') || next == QLatin1Char('*') || next == QLatin1Char('+')
+            || next == QLatin1Char('{'))
+            out.chop(1);
+    }
+    return out;
+}
+
+} // namespace
+
 AiTextPattern::AiTextPattern(const QString &ecmaPattern, int flags)
 {
     const bool multiLine = flags & MultiLine;
@@ -62,6 +115,15 @@ AiTextPattern::AiTextPattern(const QString &ecmaPattern, int flags)
     if (!_regex.isValid())
         log(QStringLiteral("AiTextPattern: invalid pattern %1: %2").arg(ecmaPattern, _regex.errorString()));
     _regex.optimize();
+    if (!multiLine) {
+        _anchoredPrefix = anchoredLiteral(ecmaPattern);
+        _prefixCase = (flags & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    }
+}
+
+bool AiTextPattern::mayMatch(const QString &text) const
+{
+    return _anchoredPrefix.isEmpty() || text.startsWith(_anchoredPrefix, _prefixCase);
 }
 
 QString AiTextPattern::matchable(const QString &text)
@@ -82,12 +144,17 @@ QString AiTextPattern::matchable(const QString &text)
 
 QRegularExpressionMatch AiTextPattern::match(const QString &text, qsizetype from) const
 {
+    if (!mayMatch(text))
+        return QRegularExpressionMatch();
     return _regex.match(matchable(text), from, QRegularExpression::NormalMatch,
                         QRegularExpression::DontCheckSubjectStringMatchOption);
 }
 
 QRegularExpressionMatchIterator AiTextPattern::globalMatch(const QString &text, qsizetype from) const
 {
+    // An empty subject holds no match of a pattern that needs a literal.
+    if (!mayMatch(text))
+        return _regex.globalMatch(QString());
     return _regex.globalMatch(matchable(text), from, QRegularExpression::NormalMatch,
                               QRegularExpression::DontCheckSubjectStringMatchOption);
 }

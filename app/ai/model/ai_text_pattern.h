@@ -54,7 +54,17 @@ private:
     QString rewrite(const QString &text,
                     const std::function<void(QString &, const QRegularExpressionMatch &)> &put) const;
 
+    // Whether the text can match at all: false when it lacks the literal
+    // the pattern is anchored on.
+    bool mayMatch(const QString &text) const;
+
     QRegularExpression _regex;
+    // The literal a single-line pattern starts with right after its "^"
+    // (none when there is no such literal): a text that does not start with
+    // it cannot match, which is told without running the expression. Most
+    // patterns of the readers are keyword lines tried on every line.
+    QString _anchoredPrefix;
+    Qt::CaseSensitivity _prefixCase = Qt::CaseSensitive;
 };
 
 } // namespace orvane

@@ -131,15 +131,22 @@ bool ParsedAiChatDisplay::isMarkdownThematicBreakLine(const QString &line)
 {
     static const AiTextPattern thematicBreakLine(
         QStringLiteral("^(?:(?:-\\s*){3,}|(?:\\*\\s*){3,}|(?:_\\s*){3,})$"));
-    return thematicBreakLine.isMatch(line.trimmed());
+    const QString trimmed = line.trimmed();
+    // Every rule starts with its mark; prose lines are most lines here.
+    if (trimmed.isEmpty()
+        || (trimmed.front() != QLatin1Char('-') && trimmed.front() != QLatin1Char('*')
+            && trimmed.front() != QLatin1Char('_')))
+        return false;
+    return thematicBreakLine.isMatch(trimmed);
 }
 
 bool ParsedAiChatDisplay::isDecorativeOnlySummary(const QString &text)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("\\r?\\n"));
-    for (const QString &raw : text.split(lineBreak)) {
-        const QString line = raw.trimmed();
-        if (!line.isEmpty() && !isMarkdownThematicBreakLine(line))
+    // Lines end at "\r?\n"; a carriage return left at a line's end goes
+    // with the trimming.
+    for (const QStringView raw : QStringView(text).split(QLatin1Char('\n'))) {
+        const QStringView line = raw.trimmed();
+        if (!line.isEmpty() && !isMarkdownThematicBreakLine(line.toString()))
             return false;
     }
     return true;

@@ -45,3 +45,43 @@ TEST(AiTextPatternTest, ATextWithALoneSurrogateStillMatchesAndKeepsItsUnits)
     EXPECT_EQ(AiTextPattern::matchable(QStringLiteral("x\U0001F600")), QStringLiteral("x\U0001F600"));
     EXPECT_EQ(AiTextPattern::matchable(QStringLiteral("x") + lone), QStringLiteral("x\uFFFD"));
 }
+
+// Patterns anchored on a literal skip texts that do not start with it; the
+// answers must stay those of the expression itself, where the literal is
+// only partly required or not at the start of every branch.
+TEST(AiTextPatternTest, AnchoredLiteralsGiveTheExpressionsOwnAnswers)
+{
+    struct Case {
+        const char *pattern;
+        int flags;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"^duration_ms:\\s*(\\d+)$", AiTextPattern::CaseInsensitive, "DURATION_MS: 12"},
+        {"^duration_ms:\\s*(\\d+)$", AiTextPattern::CaseInsensitive, " duration_ms: 12"},
+        {"^title:", AiTextPattern::None, "Title: x"},
+        {"^colou?r", AiTextPattern::None, "colr"},
+        {"^ab*c", AiTextPattern::None, "ac"},
+        {"^ab{0,2}c", AiTextPattern::None, "ac"},
+        {"^abc|xyz", AiTextPattern::None, "the xyz"},
+        {"^(?:abc|xyz)", AiTextPattern::None, "xyz"},
+        {"^abc", AiTextPattern::MultiLine, "x\nabc"},
+        {"^semantic(?:_search)?:", AiTextPattern::CaseInsensitive, "Semantic_Search: a"},
+        {"^\\[x\\]", AiTextPattern::None, "[x]"},
+    };
+    for (const Case &c : cases) {
+        const AiTextPattern pattern(QString::fromUtf8(c.pattern), c.flags);
+        const QString text = QString::fromUtf8(c.text);
+        QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
+        if (c.flags & AiTextPattern::MultiLine)
+            options |= QRegularExpression::MultilineOption;
+        if (c.flags & AiTextPattern::CaseInsensitive)
+            options |= QRegularExpression::CaseInsensitiveOption;
+        const QRegularExpression plain(
+            AiTextPattern::translate(QString::fromUtf8(c.pattern), c.flags & AiTextPattern::MultiLine), options);
+        SCOPED_TRACE(c.pattern);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(pattern.isMatch(text), plain.match(text).hasMatch());
+        EXPECT_EQ(pattern.removeAll(text, QStringLiteral("_")), QString(text).replace(plain, QStringLiteral("_")));
+    }
+}
