@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <ctime>
 
 namespace orvane::bench {
@@ -29,6 +30,20 @@ Timed timeOnce(F &&f)
     const double cpu = threadCpuMs();
     f();
     return {threadCpuMs() - cpu, double(wall.nsecsElapsed()) / 1e6};
+}
+
+// The least CPU and the least wall time of three calls: the runs another
+// program's turn slowed down drop out.
+template<typename F>
+Timed bestOfThree(F &&f)
+{
+    Timed best{1e18, 1e18};
+    for (int run = 0; run < 3; ++run) {
+        const Timed once = timeOnce(f);
+        best.cpuMs = std::min(best.cpuMs, once.cpuMs);
+        best.wallMs = std::min(best.wallMs, once.wallMs);
+    }
+    return best;
 }
 
 } // namespace orvane::bench

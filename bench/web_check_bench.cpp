@@ -97,18 +97,6 @@ QString buildLog(qsizetype bytes)
     return log + QStringLiteral("lib/src/f.dart:3:4: Error: Undefined name 'x'.\n");
 }
 
-template<typename F>
-Timed bestOfThree(F &&f)
-{
-    Timed best{1e18, 1e18};
-    for (int run = 0; run < 3; ++run) {
-        const Timed once = timeOnce(f);
-        best.cpuMs = std::min(best.cpuMs, once.cpuMs);
-        best.wallMs = std::min(best.wallMs, once.wallMs);
-    }
-    return best;
-}
-
 void printPair(const char *name, const Timed &small, const Timed &large, qsizetype found)
 {
     std::printf("%-34s 1 MB %8.1f ms cpu (%8.1f wall)   4 MB %8.1f ms cpu (%8.1f wall)   ratio %.2f (reference 4)   "

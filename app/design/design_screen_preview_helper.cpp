@@ -236,8 +236,12 @@ DesignColorTokens DesignScreenPreviewHelper::colorTokensFromSource(const QString
 }
 
 DesignScreenPreviewHelper::BrandSources DesignScreenPreviewHelper::readBrandColorSources(
-    const QStringList &candidatePaths, const std::function<QString(const QString &)> &reader)
+    const QStringList &candidatePaths, const std::function<QString(const QString &)> &reader,
+    const CssTokensOf &tokensOf)
 {
+    const auto cssTokens = [&](const QString &path, const QString &css) {
+        return tokensOf ? tokensOf(path, css) : cssColorTokensFromSource(css);
+    };
     QStringList candidates;
     for (const QString &path : candidatePaths) {
         const QString relative = DesignScreenInventoryHelper::projectRelativePath(path);
@@ -269,7 +273,7 @@ DesignScreenPreviewHelper::BrandSources DesignScreenPreviewHelper::readBrandColo
                                            "src/styles.css",        "src/styles/main.css"};
     for (const char *path : fixedCss) {
         const QString text = reader(QLatin1String(path));
-        if (!cssColorTokensFromSource(text).empty()) {
+        if (!cssTokens(QLatin1String(path), text).empty()) {
             out.css = text;
             return out;
         }
@@ -282,7 +286,7 @@ DesignScreenPreviewHelper::BrandSources DesignScreenPreviewHelper::readBrandColo
             lower.contains(QLatin1String("/.next/")) || lower.contains(QLatin1String("generated")))
             continue;
         const QString text = reader(path);
-        const DesignColorTokens tokens = cssColorTokensFromSource(text);
+        const DesignColorTokens tokens = cssTokens(path, text);
         if (tokens.empty())
             continue;
         const QString name = lower.section(QLatin1Char('/'), -1);

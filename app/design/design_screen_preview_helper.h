@@ -26,9 +26,14 @@ public:
         friend bool operator==(const BrandSources &, const BrandSources &) = default;
     };
 
-    // `reader` gives the text of a project-relative path, "" when none.
+    // The CSS tokens of a file's text; a caller may keep them between reads.
+    using CssTokensOf = std::function<DesignColorTokens(const QString &path, const QString &css)>;
+
+    // `reader` gives the text of a project-relative path, "" when none;
+    // without `tokensOf` every style sheet read is parsed.
     static BrandSources readBrandColorSources(const QStringList &candidatePaths,
-                                              const std::function<QString(const QString &)> &reader);
+                                              const std::function<QString(const QString &)> &reader,
+                                              const CssTokensOf &tokensOf = {});
     static DesignColorTokens cssColorTokensFromSource(const QString &css);
     static DesignColorTokens colorTokensFromSource(const QString &dart);
     static std::optional<quint32> parseCssColor(const QString &text);

@@ -1,12 +1,15 @@
 #include "app/core/after_frame.h"
 #include "app/design/controller_design_preview.h"
 #include "app/ide/design/design_canvas_device_frame_widget.h"
+#include "app/ide/design/design_canvas_toolbar_widget.h"
 #include "app/ide/design/design_canvas_web_view_widget.h"
 #include "app/ide/design/design_canvas_widget.h"
 #include "app/ide/design/design_workbench_widget.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/platform/app_exit_state.h"
 #include "app/ui/ide_sidebar_toggle.h"
+#include "app/ui/orvane_ink_well.h"
+#include "app/ui/orvane_toolbar_segment_button.h"
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_web_view.h"
@@ -14,7 +17,6 @@
 #include "tests/fixtures/task_runner.h"
 #include "tests/ide/preview/ready_preview_debug.h"
 
-#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -108,13 +110,21 @@ TEST_F(DesignCanvasTest, WorkbenchToolsSwitchPanes)
     DesignWorkbenchWidget bench(false, raw, run, nullptr, preview, &session);
     bench.resize(1000, 700);
     bench.setActive(true);
-    QTest::mouseClick(bench.previewTool(), Qt::LeftButton);
+    const QList<OrvaneToolbarSegmentButton *> tools = bench.tools()->segments();
+    ASSERT_EQ(tools.size(), 2);
+    EXPECT_EQ(tools[0]->tooltipText(), QStringLiteral("Preview"));
+    EXPECT_EQ(tools[1]->tooltipText(), QStringLiteral("Palette"));
+    EXPECT_EQ(bench.tools()->accessibleName(), QStringLiteral("Palette"));
+    QTest::mouseClick(tools[0]->inkWell(), Qt::LeftButton);
     EXPECT_EQ(preview.pane(), DesignCanvasPane::live);
-    EXPECT_TRUE(bench.previewTool()->isChecked());
+    EXPECT_TRUE(tools[0]->isSelected());
+    EXPECT_FALSE(tools[1]->isSelected());
+    EXPECT_EQ(bench.tools()->accessibleName(), QStringLiteral("Preview"));
     EXPECT_EQ(view.currentLayer(), view.idle());
-    QTest::mouseClick(bench.paletteTool(), Qt::LeftButton);
+    QTest::mouseClick(tools[1]->inkWell(), Qt::LeftButton);
     EXPECT_EQ(preview.pane(), DesignCanvasPane::styleGuide);
-    EXPECT_TRUE(bench.paletteTool()->isChecked());
+    EXPECT_TRUE(tools[1]->isSelected());
+    EXPECT_FALSE(tools[0]->isSelected());
     EXPECT_EQ(view.currentLayer(), view.styleGuide());
 }
 

@@ -123,9 +123,10 @@ TEST(EditorAssistantPanelTest, TheProjectPageHostsThePanelAtItsRightEdge)
         ASSERT_NE(chip, nullptr);
         EXPECT_TRUE(chip->isVisible());
         EXPECT_LE(chip->mapTo(view, QPoint(0, chip->height())).y(), onPage.top()) << "the chip is not covered";
-        // No chat is open yet.
-        EXPECT_EQ(panel->bodyKey(), QStringLiteral("chat-empty"));
-        EXPECT_FALSE(panel->composerVisible());
+        // The project had no chat: the design workbench opened one beside
+        // the canvas.
+        EXPECT_EQ(panel->bodyKey(), QStringLiteral("chat-open"));
+        EXPECT_TRUE(panel->composerVisible());
         // The opened page starts work that waits on the clock (the billing
         // recovery's call): it ends while what it touches is still there.
         clock.advance(120000);

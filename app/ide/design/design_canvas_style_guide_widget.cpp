@@ -141,7 +141,7 @@ void DesignCanvasStyleGuideWidget::scheduleRefresh()
     m_refresh = Clock::instance().singleShot(m_refreshedOnce ? refreshDelayMs : 0, this, [this] { refresh(); });
 }
 
-DesignScreenPreviewHelper::BrandSources DesignCanvasStyleGuideWidget::gatherSources() const
+DesignScreenPreviewHelper::BrandSources DesignCanvasStyleGuideWidget::gatherSources()
 {
     QMap<QString, QString> byPath;
     QStringList candidates;
@@ -160,7 +160,10 @@ DesignScreenPreviewHelper::BrandSources DesignCanvasStyleGuideWidget::gatherSour
             return known;
         return m_session.syncedCleanContentForPath(path).value_or(QString());
     };
-    return DesignScreenPreviewHelper::readBrandColorSources(candidates, reader);
+    const DesignScreenPreviewHelper::BrandSources sources = DesignScreenPreviewHelper::readBrandColorSources(
+        candidates, reader, [this](const QString &path, const QString &css) { return m_tokens.cssTokens(path, css); });
+    m_tokens.sweep();
+    return sources;
 }
 
 void DesignCanvasStyleGuideWidget::refresh()

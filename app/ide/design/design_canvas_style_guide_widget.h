@@ -2,6 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/design/design_screen_preview_helper.h"
+#include "app/ide/design/design_color_token_cache.h"
 
 #include <QWidget>
 
@@ -32,16 +33,18 @@ public:
     const DesignScreenPreviewHelper::BrandSources &sources() const { return m_sources; }
     QString titleText() const;
     QList<QWidget *> swatches() const { return m_swatches; }
+    const DesignColorTokenCache &tokenCache() const { return m_tokens; }
 
 private:
     void refresh();
     void rebuildCard();
-    DesignScreenPreviewHelper::BrandSources gatherSources() const;
+    DesignScreenPreviewHelper::BrandSources gatherSources();
 
     ControllerIdeSession &m_session;
     FileModels m_files;
     QString m_projectName;
     DesignScreenPreviewHelper::BrandSources m_sources;
+    DesignColorTokenCache m_tokens;
     bool m_refreshedOnce = false;
     TimerHandle m_refresh;
     QWidget *m_card = nullptr;

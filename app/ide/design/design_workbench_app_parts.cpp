@@ -69,8 +69,11 @@ ProjectEditorDesignSurface *DesignWorkbenchAppParts::build(bool aiOnLeft)
     const PreviewRunToolbarSources sources = PreviewRunToolbarSources::fromContainer();
     auto *runBar = new PreviewRunClusterWidget(sources);
     auto *open = new PreviewOpenInBrowserButton(sources.debug);
-    return new DesignWorkbenchWidget(aiOnLeft, canvasWidget, runBar, open, appContainer().read<ControllerDesignPreview>(),
-                                     &appContainer().read<ControllerIdeSession>());
+    auto *workbench = new DesignWorkbenchWidget(aiOnLeft, canvasWidget, runBar, open,
+                                                appContainer().read<ControllerDesignPreview>(),
+                                                &appContainer().read<ControllerIdeSession>());
+    workbench->keepConversationOpen(appContainer().read<ControllerAiAssistant>());
+    return workbench;
 }
 
 } // namespace orvane

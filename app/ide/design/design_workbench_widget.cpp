@@ -1,6 +1,11 @@
 #include "app/ide/design/design_workbench_widget.h"
 
+#include "app/ai/controller/ai_assistant_chat.h"
+#include "app/ai/controller/controller_ai_assistant.h"
+#include "app/core/after_frame.h"
+#include "app/core/spawn.h"
 #include "app/design/controller_design_preview.h"
+#include "app/ide/design/design_canvas_toolbar_widget.h"
 #include "app/ide/design/design_canvas_widget.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/workbench/ide_panel_shell.h"
@@ -9,7 +14,6 @@
 #include "app/ui/ide_sidebar_toggle.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -44,20 +48,6 @@ private:
     QWidget *m_tools;
 };
 
-QPushButton *designTool(const QString &label, const QString &glyph)
-{
-    auto *button = new QPushButton(glyph);
-    button->setToolTip(label);
-    button->setAccessibleName(label);
-    button->setCheckable(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedSize(32, 32);
-    button->setStyleSheet(QStringLiteral("QPushButton{color:#8a8a96;background:transparent;border:none;font-size:16px;}"
-                                         "QPushButton:checked{color:#ff8a3d;}"
-                                         "QPushButton:focus{outline:1px solid #ff8a3d;}"));
-    return button;
-}
-
 } // namespace
 
 QWidget *DesignWorkbenchWidget::buildBoard(bool aiOnLeft, DesignCanvasWidget *canvas, QWidget *runBar,
@@ -80,49 +70,22 @@ QWidget *DesignWorkbenchWidget::buildBoard(bool aiOnLeft, DesignCanvasWidget *ca
     return board;
 }
 
-namespace {
-
-QWidget *designToolStrip()
-{
-    auto *tools = new QWidget;
-    tools->setObjectName(QStringLiteral("design_canvas_tools"));
-    tools->setAttribute(Qt::WA_StyledBackground, true);
-    tools->setStyleSheet(QStringLiteral("#design_canvas_tools{background:#1e2230;border-radius:10px;}"));
-    auto *column = new QVBoxLayout(tools);
-    column->setContentsMargins(2, 8, 2, 8);
-    column->setSpacing(2);
-    QPushButton *preview = designTool(QStringLiteral("Preview"), QStringLiteral("▣"));
-    preview->setObjectName(QStringLiteral("design_tool_preview"));
-    QPushButton *palette = designTool(QStringLiteral("Palette"), QStringLiteral("◐"));
-    palette->setObjectName(QStringLiteral("design_tool_palette"));
-    column->addWidget(preview);
-    column->addWidget(palette);
-    return tools;
-}
-
-} // namespace
-
 DesignWorkbenchWidget::DesignWorkbenchWidget(bool aiOnLeft, DesignCanvasWidget *canvas, QWidget *runBar,
                                              QWidget *openInBrowser, ControllerDesignPreview &preview,
                                              ControllerIdeSession *session, QWidget *parent)
-    : DesignSplitSurface(aiOnLeft, buildBoard(aiOnLeft, canvas, runBar, openInBrowser, designToolStrip()), parent),
+    : DesignSplitSurface(aiOnLeft,
+                         buildBoard(aiOnLeft, canvas, runBar, openInBrowser,
+                                    new DesignCanvasToolbarWidget(preview,
+                                                                  [&preview](DesignCanvasTool tool) {
+                                                                      preview.activateTool(tool);
+                                                                  })),
+                         parent),
       m_preview(preview), m_session(session), m_canvas(canvas)
 {
     // The assistant's outer side has no inset; the canvas's outer side has 6.
     layout()->setContentsMargins(aiOnLeft ? 0 : inset, inset, aiOnLeft ? inset : 0, inset);
     m_board = this->canvas()->findChild<QWidget *>(QStringLiteral("design_board"));
-    m_tools = m_board->findChild<QWidget *>(QStringLiteral("design_canvas_tools"));
-    m_previewTool = m_tools->findChild<QPushButton *>(QStringLiteral("design_tool_preview"));
-    m_paletteTool = m_tools->findChild<QPushButton *>(QStringLiteral("design_tool_palette"));
-    connect(m_previewTool, &QPushButton::clicked, this, [this] {
-        m_preview.activateTool(DesignCanvasTool::image);
-        syncTools();
-    });
-    connect(m_paletteTool, &QPushButton::clicked, this, [this] {
-        m_preview.activateTool(DesignCanvasTool::palette);
-        syncTools();
-    });
-    connect(&m_preview, &ChangeNotifier::changed, this, &DesignWorkbenchWidget::syncTools);
+    m_tools = m_board->findChild<DesignCanvasToolbarWidget *>(QStringLiteral("design_canvas_tools"));
 
     m_showAi = new IdeSidebarToggleButton(aiOnLeft ? IdeSidebarToggleSide::left : IdeSidebarToggleSide::right,
                                           QStringLiteral("Show AI assistant"),
@@ -134,7 +97,6 @@ DesignWorkbenchWidget::DesignWorkbenchWidget(bool aiOnLeft, DesignCanvasWidget *
     m_showAi->hide();
     if (m_session)
         connect(m_session, &ChangeNotifier::changed, this, &DesignWorkbenchWidget::syncCollapse);
-    syncTools();
 }
 
 QWidget *DesignWorkbenchWidget::attach(IdeSessionSplitLayout *layout, QWidget *aiSide)
@@ -144,12 +106,46 @@ QWidget *DesignWorkbenchWidget::attach(IdeSessionSplitLayout *layout, QWidget *a
     return previous;
 }
 
-void DesignWorkbenchWidget::syncTools()
+void DesignWorkbenchWidget::setActive(bool active)
 {
-    m_previewTool->setChecked(m_preview.isToolSelected(DesignCanvasTool::image));
-    m_paletteTool->setChecked(m_preview.isToolSelected(DesignCanvasTool::palette));
-    m_tools->setAccessibleName(m_preview.pane() == DesignCanvasPane::styleGuide ? QStringLiteral("Palette")
-                                                                                : QStringLiteral("Preview"));
+    DesignSplitSurface::setActive(active);
+    // A hidden surface draws no frame: the first check waits for the first
+    // frame the workbench is shown in.
+    if (active && m_assistant && !m_firstFrameChecked) {
+        m_firstFrameChecked = true;
+        AfterFrame::schedule(this, [this] { ensureConversation(); });
+    }
+}
+
+void DesignWorkbenchWidget::keepConversationOpen(ControllerAiAssistant &assistant)
+{
+    m_assistant = &assistant;
+    m_hadChatTabs = assistant.chat().hasOpenConversation();
+    connect(&assistant, &ChangeNotifier::changed, this, &DesignWorkbenchWidget::noteChatTabs);
+    if (isActive() && !m_firstFrameChecked) {
+        m_firstFrameChecked = true;
+        AfterFrame::schedule(this, [this] { ensureConversation(); });
+    }
+}
+
+void DesignWorkbenchWidget::noteChatTabs()
+{
+    const bool hasTabs = m_assistant && m_assistant->chat().hasOpenConversation();
+    const bool becameEmpty = m_hadChatTabs && !hasTabs;
+    m_hadChatTabs = hasTabs;
+    if (becameEmpty)
+        ensureConversation();
+}
+
+void DesignWorkbenchWidget::ensureConversation()
+{
+    // The Dev surface keeps its own empty state when the last tab closes.
+    if (!m_assistant || !isActive())
+        return;
+    const AiAssistantChat &chat = m_assistant->chat();
+    if (chat.isChatsLoading() || chat.hasOpenConversation())
+        return;
+    spawn(m_assistant->createChat(), QStringLiteral("DesignWorkbenchWidget.ensureConversation"));
 }
 
 void DesignWorkbenchWidget::syncCollapse()

@@ -4,12 +4,12 @@
 
 #include <QPointer>
 
-class QPushButton;
-
 namespace orvane {
 
+class ControllerAiAssistant;
 class ControllerDesignPreview;
 class ControllerIdeSession;
+class DesignCanvasToolbarWidget;
 class DesignCanvasWidget;
 class IdeSidebarToggleButton;
 
@@ -25,11 +25,16 @@ public:
                           ControllerDesignPreview &preview, ControllerIdeSession *session, QWidget *parent = nullptr);
 
     QWidget *attach(IdeSessionSplitLayout *layout, QWidget *aiSide) override;
+    void setActive(bool active) override;
+
+    // Keeps a chat open beside the canvas: after the workbench's first frame
+    // and whenever the last chat tab closes while it is shown, the assistant
+    // makes a new chat unless its chats are still loading.
+    void keepConversationOpen(ControllerAiAssistant &assistant);
 
     DesignCanvasWidget *designCanvas() const { return m_canvas; }
     QWidget *board() const { return m_board; }
-    QPushButton *previewTool() const { return m_previewTool; }
-    QPushButton *paletteTool() const { return m_paletteTool; }
+    DesignCanvasToolbarWidget *tools() const { return m_tools; }
     IdeSidebarToggleButton *showAiToggle() const { return m_showAi; }
 
 protected:
@@ -38,18 +43,20 @@ protected:
 private:
     static QWidget *buildBoard(bool aiOnLeft, DesignCanvasWidget *canvas, QWidget *runBar, QWidget *openInBrowser,
                                QWidget *tools);
-    void syncTools();
     void syncCollapse();
     void placeToggle();
+    void noteChatTabs();
+    void ensureConversation();
 
     ControllerDesignPreview &m_preview;
     QPointer<ControllerIdeSession> m_session;
     DesignCanvasWidget *m_canvas = nullptr;
     QWidget *m_board = nullptr;
-    QWidget *m_tools = nullptr;
-    QPushButton *m_previewTool = nullptr;
-    QPushButton *m_paletteTool = nullptr;
+    DesignCanvasToolbarWidget *m_tools = nullptr;
     IdeSidebarToggleButton *m_showAi = nullptr;
+    QPointer<ControllerAiAssistant> m_assistant;
+    bool m_hadChatTabs = false;
+    bool m_firstFrameChecked = false;
 };
 
 } // namespace orvane

@@ -28,7 +28,10 @@
 #include "scrivet/view/scrivet.h"
 #include "scrivet/view/scrivet_scroll_controller.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QFutureWatcher>
 #include <QStackedLayout>
@@ -43,6 +46,64 @@ QPointer<OrvaneRuruvEditorWidget> &ruruvLastFocused()
 }
 
 QString ruruvSlashed(QString path) { return path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
+
+// While a grab waits for the editor to show: the user giving the keyboard
+// to a control outside the editor by Tab, Shift+Tab or a click says where it
+// should stay, so the grab is dropped. Only a move made while such a key or
+// press is being handled counts: Qt also moves the focus on by Tab's rule
+// when the control holding it is hidden, which is no choice of the user's.
+class RuruvDeferredGrabWatch : public QObject {
+public:
+    RuruvDeferredGrabWatch(QWidget *editor, std::function<void()> onUserMoved)
+        : QObject(editor), m_editor(editor), m_onUserMoved(std::move(onUserMoved))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                steer();
+            break;
+        }
+        case QEvent::MouseButtonPress:
+            steer();
+            break;
+        case QEvent::FocusIn: {
+            if (!m_steering || !watched->isWidgetType())
+                break;
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            const bool byUser = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                reason == Qt::MouseFocusReason;
+            auto *widget = static_cast<QWidget *>(watched);
+            if (byUser && widget != m_editor && !m_editor->isAncestorOf(widget))
+                m_onUserMoved();
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Until the key or press in hand has been handled.
+    void steer()
+    {
+        if (m_steering)
+            return;
+        m_steering = true;
+        QMetaObject::invokeMethod(this, [this] { m_steering = false; }, Qt::QueuedConnection);
+    }
+
+    QWidget *m_editor;
+    std::function<void()> m_onUserMoved;
+    bool m_steering = false;
+};
 
 ScrivetKeyActivator ruruvActivatorOf(IdeKeyBindingId id)
 {
@@ -70,6 +131,7 @@ OrvaneRuruvEditorWidget::OrvaneRuruvEditorWidget(ControllerIdeSession &session, 
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setFocusPolicy(Qt::NoFocus);
+    m_seenOpenRequests = m_session.openRequests().size();
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     const QPointer<OrvaneRuruvEditorWidget> self(this);
@@ -411,6 +473,19 @@ void OrvaneRuruvEditorWidget::_onSessionChanged()
     // Opening and closing a review, or a new baseline, repaint the inline diff.
     if (m_session.isDiffReviewOpen(m_path) || _inlineDiffSignature)
         _scheduleInlineDiffPaint();
+    // The user opening the shown file again (from a reply's card, the
+    // explorer) asks for the keyboard, as opening another file does.
+    const QList<ControllerIdeSession::OpenRequest> &requests = m_session.openRequests();
+    if (requests.size() != m_seenOpenRequests) {
+        const bool asked = requests.size() > m_seenOpenRequests && !m_readOnly &&
+                           ControllerIdeSession::normalizePath(requests.last().path) ==
+                               ControllerIdeSession::normalizePath(m_path);
+        m_seenOpenRequests = requests.size();
+        if (asked) {
+            _initialFocusRequested = false;
+            _ensureInitialEditorKeyboardFocus();
+        }
+    }
     const std::optional<ControllerIdeSession::PendingReveal> &pending = m_session.pendingReveal();
     const QString seen = pending ? pending->path + QLatin1Char('|') + QString::number(pending->line) +
                                        QLatin1Char('|') + QString::number(pending->column)
@@ -469,12 +544,30 @@ void OrvaneRuruvEditorWidget::_grabFocus()
     // Qt hands the keyboard to a hidden widget too: typing would go into a
     // file the user cannot see (a page still covered, a tab not shown).
     if (!m_view->codeField()->isVisible()) {
-        m_focusWhenShown = true;
+        _deferGrabUntilShown();
         return;
     }
-    m_focusWhenShown = false;
+    _dropDeferredGrab();
     m_view->codeField()->setFocus(Qt::OtherFocusReason);
     m_view->_resetImeConnection();
+}
+
+void OrvaneRuruvEditorWidget::_deferGrabUntilShown()
+{
+    m_focusWhenShown = true;
+    if (!m_deferredGrabWatch)
+        m_deferredGrabWatch = new RuruvDeferredGrabWatch(this, [this] { _dropDeferredGrab(); });
+}
+
+void OrvaneRuruvEditorWidget::_dropDeferredGrab()
+{
+    m_focusWhenShown = false;
+    // Called from inside the watch's own filter: it goes once that returns.
+    if (m_deferredGrabWatch) {
+        qApp->removeEventFilter(m_deferredGrabWatch);
+        m_deferredGrabWatch->deleteLater();
+    }
+    m_deferredGrabWatch = nullptr;
 }
 
 void OrvaneRuruvEditorWidget::_ensureInitialEditorKeyboardFocus()

@@ -88,6 +88,10 @@ private:
     void _attachFocusBridgeIfNeeded();
     void _ensureInitialEditorKeyboardFocus();
     void _grabFocus();
+    // The grab that waits for the editor to show, taken back when the user
+    // moves the keyboard elsewhere first.
+    void _deferGrabUntilShown();
+    void _dropDeferredGrab();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // ---- the build ----
@@ -160,6 +164,10 @@ private:
     bool _initialFocusRequested = false;
     // A grab that came while the editor was hidden, taken once it shows.
     bool m_focusWhenShown = false;
+    // Watches the application's focus while a grab waits.
+    QPointer<QObject> m_deferredGrabWatch;
+    // How many open requests of the session the editor has looked at.
+    qsizetype m_seenOpenRequests = 0;
     std::optional<size_t> _inlineDiffSignature;
     bool m_inlineDiffQueued = false;
     bool m_disposing = false;

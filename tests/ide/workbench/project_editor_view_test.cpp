@@ -1,6 +1,7 @@
 #include "app/core/after_frame.h"
 #include "app/account/controller_account.h"
 #include "app/core/app_container.h"
+#include "app/ide/controller_ide_settings.h"
 #include "app/ide/workbench/ide_mode_bar_publish_button.h"
 #include "app/ide/workbench/ide_mode_bar_settings_button.h"
 #include "app/ide/workbench/ide_mode_bar_support_button.h"
@@ -147,7 +148,8 @@ protected:
         parts.session = &session;
         ProjectEditorShellSources shellSources;
         shellSources.layoutOrder = [order] { return order; };
-        shellSources.workbenchSurface = [] { return WorkbenchSurface::dev; };
+        shellSources.workbenchSurface = [this] { return surface; };
+        shellSources.watched = watched;
         shellSources.selectedProjectId = [] { return QString(); };
         shellSources.effectiveFileModels = [this] { return world->files; };
         parts.shellSources = std::move(shellSources);
@@ -179,6 +181,21 @@ protected:
         view->show();
         settle();
         return view.get();
+    }
+
+    // Activates the window, then lets `frames` frames go by.
+    void activateAndRunFrames(int frames)
+    {
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        runFrames(frames);
+    }
+    void runFrames(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            clock.advance(FrameTicker::frameMs);
+            settle();
+        }
     }
 
     void settle()
@@ -303,6 +320,9 @@ protected:
     int backs = 0;
     CloudWorkspacePrepSkeleton::Cover cover;
     bool writesSucceed = true;
+    // The surface the shell shows, read again on each change of `watched`.
+    WorkbenchSurface surface = WorkbenchSurface::dev;
+    QList<QPointer<ChangeNotifier>> watched;
 };
 
 } // namespace
@@ -752,6 +772,41 @@ TEST_F(ProjectEditorViewTest, TabWalksTheWorkbenchInReadingOrder)
     EXPECT_EQ(QApplication::focusWidget(), actions.first());
 }
 
+// The project opens on the Design surface with a file open: its editor asks
+// for the keyboard while hidden. Dev pressed by keyboard shows the editor,
+// and the keyboard stays on Dev, where the user put it.
+TEST_F(ProjectEditorViewTest, DevPressedByKeyboardKeepsTheKeyboardWhereTheUserPutIt)
+{
+    ControllerIdeSettings &settings = appContainer().read<ControllerIdeSettings>();
+    const WorkbenchSurface chosenBefore = settings.workbenchSurface();
+    settings.setWorkbenchSurface(WorkbenchSurface::design);
+    surface = WorkbenchSurface::design;
+    watched = {&settings};
+    session.setOpenFiles({QStringLiteral("README.md")}, QStringLiteral("README.md"));
+    makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
+    ASSERT_NO_FATAL_FAILURE(activateAndRunFrames(3));
+
+    // Tab from Design reaches Dev.
+    WorkbenchSurfaceToggleWidget *toggle = view->modeBar()->surfaceToggle();
+    QWidget *dev = toggle->segment(WorkbenchSurface::dev)->inkWell();
+    toggle->segment(WorkbenchSurface::design)->inkWell()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), dev);
+    QMetaObject::Connection follow = QObject::connect(&settings, &ChangeNotifier::changed, view.get(),
+                                             [&] { surface = settings.workbenchSurface(); });
+    QTest::keyClick(dev, Qt::Key_Return);
+    runFrames(4);
+    QObject::disconnect(follow);
+    ASSERT_EQ(surface, WorkbenchSurface::dev);
+    ASSERT_NE(shownEditor(), nullptr);
+    EXPECT_TRUE(shownEditor()->codeField()->isVisible());
+    // Pressing a segment makes the toggle again: its Dev holds the keyboard.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), view->modeBar()->surfaceToggle()->segment(WorkbenchSurface::dev)->inkWell())
+        << QApplication::focusWidget()->metaObject()->className();
+    settings.setWorkbenchSurface(chosenBefore);
+}
+
 // With auto-save on the closing tab's pending save is written as before,
 // and nothing is asked.
 TEST_F(ProjectEditorViewTest, ClosingATabWhoseSaveIsPendingWritesItWithoutAsking)
@@ -785,12 +840,7 @@ TEST_F(ProjectEditorViewTest, KeysNeverReachAHiddenEditorAndTheShownWorkbenchHol
                              c.fileOpen ? std::optional<QString>(QStringLiteral("README.md")) : std::nullopt);
         cover = {true, QStringLiteral("Starting your computer"), 0.5};
         makeView({IdeLayoutZoneId::explorer, IdeLayoutZoneId::editor, IdeLayoutZoneId::ai});
-        view->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-        for (int i = 0; i < 3; ++i) {
-            clock.advance(FrameTicker::frameMs);
-            settle();
-        }
+        ASSERT_NO_FATAL_FAILURE(activateAndRunFrames(3));
         ASSERT_EQ(view->currentBody(), view->prepScreen());
         QWidget *holder = QApplication::focusWidget();
         EXPECT_TRUE(!holder || holder->isVisible()) << holder->metaObject()->className();
