@@ -35,6 +35,7 @@
 #include "app/shell/loading_old_app_version_view.h"
 #include "app/shell/placeholder_view.h"
 #include "app/shell/screen_render_observer.h"
+#include "app/support/support_view.h"
 
 #include <QVBoxLayout>
 
@@ -55,7 +56,6 @@ const PlaceholderRoute kPlaceholderRoutes[] = {
     {AppRoute::salesTeamView, "Sales team"},
     {AppRoute::salesAdminView, "Sales administration"},
     {AppRoute::userAdminView, "Users"},
-    {AppRoute::supportView, "Support"},
     {AppRoute::marketplaceView, "Marketplace"},
 };
 
@@ -99,6 +99,13 @@ void OrvaneRezererApp::registerRoutes(Navigator &navigator)
         return view;
     });
     navigator.setRoute(AppRoute::publishView, [](const QVariant &) -> QWidget * { return new PublishView(); });
+    // The argument is the project to open with; anything but text is none.
+    navigator.setRoute(AppRoute::supportView, [](const QVariant &arguments) -> QWidget * {
+        std::optional<QString> projectId;
+        if (arguments.typeId() == QMetaType::QString)
+            projectId = arguments.toString();
+        return new SupportView(projectId);
+    });
     navigator.setRoute(AppRoute::feedbackView, [](const QVariant &) -> QWidget * { return new FeedbackView(); });
     navigator.setRoute(AppRoute::dashboardView, [](const QVariant &) -> QWidget * { return new DashboardView(); });
     navigator.setRoute(AppRoute::createProjectView, [](const QVariant &) -> QWidget * { return new CreateProjectView(); });
