@@ -216,6 +216,7 @@ QWidget *SupportTicketsColumnWidget::buildHeader()
         strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         strip->setFocusPolicy(Qt::NoFocus);
+        chips->setMinimumWidth(chips->sizeHint().width());
         strip->setWidget(chips);
         strip->viewport()->setAutoFillBackground(false);
         strip->setFixedHeight(chips->sizeHint().height() + 4);
