@@ -24,6 +24,7 @@
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_text_controller.h"
@@ -94,8 +95,9 @@ SupportView::SupportView(std::optional<QString> projectId, ControllerSupport *co
     auto *actions = new QHBoxLayout(m_actionsHost);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(8);
-    outer->addWidget(new OrvaneDashboardSubviewToolbar(
-        [this] { appContainer().read<ControllerNavigator>().popView(this); }, nullptr, {m_actionsHost}, this));
+    m_toolbar = new OrvaneDashboardSubviewToolbar(
+        [this] { appContainer().read<ControllerNavigator>().popView(this); }, nullptr, {m_actionsHost}, this);
+    outer->addWidget(m_toolbar);
     m_header = new QWidget(this);
     new QHBoxLayout(m_header);
     outer->addWidget(m_header);
@@ -272,10 +274,33 @@ void SupportView::rebuild()
     m_chat->setInputs(chat);
 
     watchPresence();
+    orderTabStops();
     if (!focusName.isEmpty()) {
         if (auto *again = findChild<QWidget *>(focusName); again && again->isVisibleTo(this))
             again->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void SupportView::orderTabStops()
+{
+    // Rebuilt rows join the window's chain at its end; Tab follows the
+    // reading order instead: toolbar, apps, tickets, the conversation, and
+    // the composer last.
+    QList<QWidget *> stops = OrvaneFocusRing::tabStopsIn(m_toolbar);
+    if (m_sidebar)
+        stops += OrvaneFocusRing::tabStopsIn(m_sidebar);
+    stops += OrvaneFocusRing::tabStopsIn(m_tickets);
+    QList<QWidget *> composer;
+    const QWidget *composerBox = m_chat->sendButton()->parentWidget();
+    for (QWidget *stop : OrvaneFocusRing::tabStopsIn(m_chat)) {
+        if (composerBox->isAncestorOf(stop))
+            composer.append(stop);
+        else
+            stops.append(stop);
+    }
+    stops += composer;
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 void SupportView::rebuildToolbarActions()

@@ -71,6 +71,7 @@ private:
     void rebuild();
     void rebuildToolbarActions();
     void rebuildHeader();
+    void orderTabStops();
     void watchPresence();
     void showMessage(const QString &text);
     void addPickedFiles(const QList<ChatPickedFile> &files);
@@ -91,6 +92,7 @@ private:
     QString m_watchedProjects;
     bool m_presenceWatched = false;
 
+    QWidget *m_toolbar;
     QWidget *m_actionsHost;
     OrvaneButton *m_modeSwitch = nullptr;
     OrvaneButton *m_upgrade = nullptr;

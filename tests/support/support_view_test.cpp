@@ -383,17 +383,19 @@ TEST_F(SupportScreenTest, TabReachesTheConversationsAndTheComposer)
     SupportDesk member(supportUser("c1", UserRole::member));
     member.projects = {shop()};
     auto view = openView(member);
+    view->composerText()->setText(QStringLiteral("hi"));
+    settle();
     QWidget *first = view->ticketsColumn()->rows().value(0);
     ASSERT_NE(first, nullptr);
+    // In reading order: the conversation, then the composer's field and its
+    // buttons, then round to the toolbar.
     QStringList names;
-    bool fieldReached = false;
     OrvaneTextField *field = view->chatColumn()->composerField();
-    for (QWidget *stop : walkTabRound(first, true, {}, [&] { settle(); })) {
-        names.append(stop->objectName());
-        fieldReached = fieldReached || stop == field || field->isAncestorOf(stop);
-    }
+    for (QWidget *stop : walkTabRound(first, true, {}, [&] { settle(); }))
+        names.append(stop == field || field->isAncestorOf(stop) ? QStringLiteral("field") : stop->objectName());
     const std::string walked = names.join(", ").toStdString();
-    EXPECT_TRUE(names.contains(QStringLiteral("SupportTicketRow-t1"))) << walked;
-    EXPECT_TRUE(names.contains(QStringLiteral("SupportAttachButton"))) << walked;
-    EXPECT_TRUE(fieldReached) << walked;
+    const qsizetype fieldAt = names.indexOf(QStringLiteral("field"));
+    ASSERT_GT(fieldAt, 0) << walked;
+    EXPECT_EQ(names.value(fieldAt + 1), QStringLiteral("SupportAttachButton")) << walked;
+    EXPECT_EQ(names.value(fieldAt + 2), QStringLiteral("SupportSendButton")) << walked;
 }
