@@ -1,48 +1,44 @@
 #include "app/roadmap/changelog_markdown_view.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QPainter>
+#include "app/ai/blocks/ai_markdown_extension_set.h"
+#include "app/ai/blocks/ai_markdown_view.h"
+#include "app/roadmap/changelog_markdown_style_helper.h"
+#include "app/ui/orvane_rich_text_view.h"
 
-#include <cmath>
+#include <QTextDocument>
+#include <QVBoxLayout>
 
 namespace orvane {
 
 ChangelogMarkdownView::ChangelogMarkdownView(const QString &markdown, QWidget *parent) : QWidget(parent)
 {
-    const ChangelogMarkdownStyle style = ChangelogMarkdownStyleHelper::styleSheet(this);
-    m_document.setDocumentMargin(0);
-    ChangelogMarkdownStyleHelper::render(m_document, markdown, style);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new AiMarkdownView(markdown, ChangelogMarkdownStyleHelper::styleSheet(parent), AiMarkdownExtensionSet::gitHubWeb(),
+                                nullptr, {}, this);
+    layout->addWidget(m_view);
+    // Notes are read, not copied from or tabbed through.
+    for (OrvaneRichTextView *text : m_view->textViews()) {
+        text->setFocusPolicy(Qt::NoFocus);
+        text->setTextSelectable(false);
+    }
+    setFocusPolicy(Qt::NoFocus);
 }
 
-int ChangelogMarkdownView::heightForWidth(int width) const
+QList<const QTextDocument *> ChangelogMarkdownView::documents() const
 {
-    m_document.setTextWidth(width);
-    return int(std::ceil(m_document.size().height()));
+    QList<const QTextDocument *> out;
+    for (OrvaneRichTextView *text : m_view->textViews())
+        out.append(text->document());
+    return out;
 }
 
-QSize ChangelogMarkdownView::sizeHint() const
+QString ChangelogMarkdownView::plainText() const
 {
-    const int width = this->width() > 0 ? this->width() : 520;
-    return QSize(width, heightForWidth(width));
-}
-
-void ChangelogMarkdownView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    m_document.setTextWidth(width());
-    updateGeometry();
-}
-
-void ChangelogMarkdownView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    m_document.setTextWidth(width());
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, ChangelogMarkdownStyleHelper::styleSheet(this).textColor);
-    m_document.documentLayout()->draw(&painter, context);
+    QStringList parts;
+    for (const QTextDocument *document : documents())
+        parts.append(document->toPlainText());
+    return parts.join(QLatin1Char('\n'));
 }
 
 } // namespace orvane

@@ -1,32 +1,29 @@
 #pragma once
 
-#include "app/roadmap/changelog_markdown_style_helper.h"
-
-#include <QTextDocument>
+#include <QList>
 #include <QWidget>
+
+class QTextDocument;
 
 namespace orvane {
 
-// A changelog note drawn from its markdown: not selectable, links not
-// followed, as tall as its text at the width it is given.
+class AiMarkdownView;
+
+// A changelog note drawn from its markdown through the chat's renderer:
+// raw HTML shows as the text it is, an image as its alt text (nothing is
+// loaded), links are not followed and the text is not selectable.
 class ChangelogMarkdownView : public QWidget {
     Q_OBJECT
 public:
     explicit ChangelogMarkdownView(const QString &markdown, QWidget *parent = nullptr);
 
-    const QTextDocument &document() const { return m_document; }
-    QString plainText() const { return m_document.toPlainText(); }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    AiMarkdownView *markdownView() const { return m_view; }
+    // The documents of the note's text runs, in order.
+    QList<const QTextDocument *> documents() const;
+    QString plainText() const;
 
 private:
-    mutable QTextDocument m_document;
+    AiMarkdownView *m_view;
 };
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #include "app/roadmap/roadmap_item_detail_view.h"
 
 #include "app/ai/composer_bar/chat_attachment_image_viewer_widget.h"
+#include "app/ai/composer_bar/message_attachment_opener.h"
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/core/locale_date_format.h"
@@ -49,16 +50,6 @@ QLabel *detailLabel(const QString &text, double pixels, int weight, QRgb color, 
 QString RoadmapItemDetailView::opinionsHeading(qsizetype count)
 {
     return count == 1 ? QStringLiteral("1 Opinion") : QString::number(count) + QStringLiteral(" Opinions");
-}
-
-bool RoadmapItemDetailView::openAttachmentLink(const QString &storageUrl)
-{
-    const QUrl url(storageUrl.trimmed(), QUrl::StrictMode);
-    if (storageUrl.trimmed().isEmpty() || !url.isValid() || !UrlLauncher::isLaunchable(url)) {
-        log(QStringLiteral("RoadmapItemDetailView.openAttachment: not opened: ") + url.scheme());
-        return false;
-    }
-    return UrlLauncher::launchExternal(url);
 }
 
 RoadmapItemDetailView::RoadmapItemDetailView(ControllerRoadmap &controller, QString itemId, QString backLabel,
@@ -299,7 +290,9 @@ void RoadmapItemDetailView::rebuild()
             pill->setToolTip(attachment.fileName);
             connect(pill, &QAbstractButton::clicked, this, [self, attachment] {
                 if (self)
-                    spawn(self->openAttachment(attachment), QStringLiteral("RoadmapItemDetailView.openAttachment"));
+                    spawn(MessageAttachmentOpener::open(self, attachment.fileName, attachment.mimeType,
+                                                        attachment.storageUrl),
+                          QStringLiteral("RoadmapItemDetailView.openAttachment"));
             });
             postColumn->addWidget(pill, 0, Qt::AlignLeft);
         }
@@ -419,21 +412,6 @@ QCoro::Task<void> RoadmapItemDetailView::deleteItem(RoadmapItemModel item)
     showMessage(roadmapItemTypeLabel(item.type) + QStringLiteral(" deleted."));
     if (m_onBack)
         m_onBack();
-}
-
-QCoro::Task<void> RoadmapItemDetailView::openAttachment(RoadmapAttachmentModel attachment)
-{
-    ChatAttachmentPreviewSource source;
-    source.fileName = attachment.fileName;
-    source.mimeType = attachment.mimeType;
-    if (!attachment.storageUrl.isEmpty())
-        source.storageUrl = attachment.storageUrl;
-    if (source.canPreview()) {
-        QCoro::Task<void> previewing = ChatAttachmentImageViewerWidget::showIfPreviewable(this, source);
-        co_await std::move(previewing);
-        co_return;
-    }
-    openAttachmentLink(attachment.storageUrl);
 }
 
 } // namespace orvane

@@ -33,9 +33,6 @@ public:
     const QList<RoadmapCommentModel> &comments() const { return m_comments; }
 
     static QString opinionsHeading(qsizetype count);
-    // Outside addresses of attachments: https and mail only, through the
-    // launcher; anything else opens nothing.
-    static bool openAttachmentLink(const QString &storageUrl);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -50,7 +47,6 @@ private:
     QCoro::Task<void> postOpinion();
     QCoro::Task<void> updateStatus(RoadmapItemModel item, RoadmapItemStatus status);
     QCoro::Task<void> deleteItem(RoadmapItemModel item);
-    QCoro::Task<void> openAttachment(RoadmapAttachmentModel attachment);
 
     ControllerRoadmap &m_controller;
     QString m_itemId;

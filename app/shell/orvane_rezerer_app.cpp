@@ -40,6 +40,7 @@
 #include "app/shell/loading_old_app_version_view.h"
 #include "app/shell/placeholder_view.h"
 #include "app/shell/screen_render_observer.h"
+#include "app/support/support_view.h"
 
 #include <QVBoxLayout>
 
@@ -56,7 +57,6 @@ struct PlaceholderRoute {
 const PlaceholderRoute kPlaceholderRoutes[] = {
     {AppRoute::billingSubscriptionsView, "Subscriptions"},
     {AppRoute::accountingView, "Accounting"},
-    {AppRoute::supportView, "Support"},
 };
 
 
@@ -99,6 +99,13 @@ void OrvaneRezererApp::registerRoutes(Navigator &navigator)
         return view;
     });
     navigator.setRoute(AppRoute::publishView, [](const QVariant &) -> QWidget * { return new PublishView(); });
+    // The argument is the project to open with; anything but text is none.
+    navigator.setRoute(AppRoute::supportView, [](const QVariant &arguments) -> QWidget * {
+        std::optional<QString> projectId;
+        if (arguments.typeId() == QMetaType::QString)
+            projectId = arguments.toString();
+        return new SupportView(projectId);
+    });
     navigator.setRoute(AppRoute::feedbackView, [](const QVariant &) -> QWidget * { return new FeedbackView(); });
     navigator.setRoute(AppRoute::marketplaceView, [](const QVariant &) -> QWidget * { return new MarketplaceView(); });
     navigator.setRoute(AppRoute::salesView, [](const QVariant &) -> QWidget * { return new SalesView(); });

@@ -305,7 +305,9 @@ QCoro::Task<void> ControllerSupport::loadTicketsPage(bool refresh, bool forPagin
 
 QCoro::Task<void> ControllerSupport::loadMoreTickets()
 {
-    if (m_isLoadingTickets || m_isLoadingMoreTickets || !m_hasMoreTickets)
+    // A reload from the top has reset the cursor: a page asked now would
+    // read the first page again.
+    if (m_isLoadingTickets || m_isLoadingMoreTickets || m_isReloadingFromTop || !m_hasMoreTickets)
         co_return;
     m_isLoadingMoreTickets = true;
     notifyListeners();
@@ -320,9 +322,22 @@ QCoro::Task<void> ControllerSupport::loadMoreTickets()
 
 QCoro::Task<void> ControllerSupport::reloadTicketsFromTop()
 {
-    if (m_isLoadingTickets || m_isLoadingMoreTickets)
+    if (m_isLoadingTickets || m_isLoadingMoreTickets || m_isReloadingFromTop)
         co_return;
-    co_await loadTicketsPage(true, true, true);
+    m_isReloadingFromTop = true;
+    try {
+        co_await loadTicketsPage(true, true, true);
+    } catch (...) {
+        log(QStringLiteral("ControllerSupport.reloadTicketsFromTop: ") + errorText(std::current_exception()));
+    }
+    m_isReloadingFromTop = false;
+}
+
+void ControllerSupport::renewSelectedTicket()
+{
+    if (!m_selectedTicketId)
+        return;
+    spawn(runSelectTicket(*m_selectedTicketId), QStringLiteral("ControllerSupport.renewSelectedTicket"));
 }
 
 void ControllerSupport::setStatusFilter(std::optional<SupportTicketStatus> status)

@@ -71,6 +71,7 @@ public:
     const std::optional<SupportTicketStatus> &statusFilter() const { return m_statusFilter; }
     bool isLoadingTickets() const { return m_isLoadingTickets; }
     bool isLoadingMoreTickets() const { return m_isLoadingMoreTickets; }
+    bool isReloadingFromTop() const { return m_isReloadingFromTop; }
     bool hasMoreTickets() const { return m_hasMoreTickets; }
     const QHash<QString, ProjectModel> &projectCache() const { return m_projectCache; }
     bool hasSupportUnread() const { return m_hasSupportUnread; }
@@ -95,6 +96,9 @@ public:
     void selectProject(std::optional<QString> projectId);
     void selectTicket(const QString &ticketId);
     QCoro::Task<void> selectTicketAndWait(QString ticketId);
+    // Subscribes again to the kept ticket's messages and retakes its lock,
+    // which closing the screen ended; nothing without a selected ticket.
+    void renewSelectedTicket();
 
     QList<SupportTicketModel> ticketsForProject(const QString &projectId) const;
     QStringList ticketProjectIds() const;
@@ -166,6 +170,7 @@ private:
     bool m_isLoadingTickets = false;
     bool m_isLoadingMoreTickets = false;
     bool m_hasMoreTickets = true;
+    bool m_isReloadingFromTop = false;
     QHash<QString, ProjectModel> m_projectCache;
     QSet<QString> m_pendingTicketIds;
     std::optional<DocumentSnapshot> m_cursor;

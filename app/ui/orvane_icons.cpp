@@ -21,6 +21,9 @@ const QHash<QString, char16_t> &iconCodepoints()
         {QStringLiteral("cloud"), 0xe2bd},        {QStringLiteral("warning"), 0xe002},
         {QStringLiteral("check_circle"), 0xe86c}, {QStringLiteral("arrow_drop_down"), 0xe5c5},
         {QStringLiteral("arrow_drop_up"), 0xe5c7},
+        // The support desk.
+        {QStringLiteral("inbox"), 0xe156}, {QStringLiteral("emoji_people"), 0xea1d},
+        {QStringLiteral("workspace_premium"), 0xe7af},
         // The staff release tool and the release notes.
         {QStringLiteral("celebration"), 0xea65}, {QStringLiteral("cloud_upload"), 0xe2c3},
         {QStringLiteral("laptop_mac"), 0xe320}, {QStringLiteral("desktop_windows"), 0xe30c},

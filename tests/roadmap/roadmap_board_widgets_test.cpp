@@ -1,10 +1,14 @@
 #include "app/roadmap/changelog_tab_widget.h"
+#include "app/roadmap/feedback_view.h"
 #include "app/roadmap/roadmap_item_card_widget.h"
 #include "app/roadmap/roadmap_kanban_widget.h"
 #include "app/platform/backend/timestamp.h"
+#include "app/ui/orvane_toolbar_back_button.h"
+#include "tests/fixtures/tab_round.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/roadmap/roadmap_test_fixture.h"
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -118,4 +122,24 @@ TEST(RoadmapBoardWidgetsTest, OneReleaseShowsItsNewestNoteAndAdministratorsItsEa
     ChangelogTabWidget emptyTab(*member, std::nullopt, nothingDeleting);
     EXPECT_TRUE(labelTexts(emptyTab).contains("No releases yet."));
     EXPECT_EQ(member->changelogCount(), 1);
+}
+
+TEST(RoadmapBoardWidgetsTest, TabWalksFromTheToolbarOntoTheCards)
+{
+    RoadmapWorld world;
+    world.store.put(feedbackItemPath("i1"), world.itemDocument("author"));
+    world.store.put(feedbackItemPath("i2"), world.itemDocument("author"));
+    RoadmapClient member(world.store, testUser("m1", UserRole::member), &world.files);
+    FeedbackView view(member.controller.get());
+    view.resize(1200, 800);
+    view.show();
+    runTask(member->watchItems());
+    world.settle();
+    processEvents();
+    auto *back = view.findChild<OrvaneToolbarBackButton *>();
+    ASSERT_NE(back, nullptr);
+    int cards = 0;
+    for (QWidget *stop : walkTabRound(back, true, {}, [] { processEvents(); }))
+        cards += qobject_cast<RoadmapItemCardWidget *>(stop) ? 1 : 0;
+    EXPECT_EQ(cards, 2);
 }

@@ -7,6 +7,7 @@
 #include "app/platform/orvane_desktop_chrome.h"
 #include "app/roadmap/feedback_view.h"
 #include "app/shell/placeholder_view.h"
+#include "app/support/support_view.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
 #include "app/ui/orvane_toolbar_back_button.h"
 #include "tests/fixtures/task_runner.h"
@@ -20,8 +21,8 @@
 using namespace orvane;
 using namespace orvane::test;
 
-// Screens not built yet are no dead ends, and neither are the feedback board
-// and the project page:
+// Screens not built yet are no dead ends, and neither are the support desk,
+// the feedback board and the project page:
 // each has the window bar with its caption buttons and the toolbar's way
 // back to the projects.
 TEST(BackFromPlaceholderScreensTest, EachReturnsToTheDashboardByItsBackButton)
@@ -40,7 +41,7 @@ TEST(BackFromPlaceholderScreensTest, EachReturnsToTheDashboardByItsBackButton)
         {"/SupportView", [&] { navigation.goToSupportView(road.navigator()); }, Way::click},
         {"/FeedbackView", [&] { navigation.goToFeedbackView(road.navigator()); }, Way::enter},
         // A screen not built yet gives its way back the keyboard: Escape leaves.
-        {"/SupportView", [&] { navigation.goToSupportView(road.navigator()); }, Way::escape},
+        {"/UserAdminView", [&] { navigation.goToUserAdminView(road.navigator()); }, Way::escape},
         {"/ProjectEditorView",
          [&] {
              // The project page stays only while a project is open.
@@ -64,6 +65,8 @@ TEST(BackFromPlaceholderScreensTest, EachReturnsToTheDashboardByItsBackButton)
             view = qobject_cast<ProjectEditorView *>(page);
         if (!view)
             view = qobject_cast<FeedbackView *>(page);
+        if (!view)
+            view = qobject_cast<SupportView *>(page);
         ASSERT_NE(view, nullptr) << c.route;
         EXPECT_NE(view->findChild<OrvaneWindowsWindowControls *>(), nullptr) << c.route;
         auto *placeholder = qobject_cast<PlaceholderView *>(view);

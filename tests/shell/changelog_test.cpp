@@ -52,7 +52,8 @@ TEST(ChangelogEntryTest, NotesShowRawHtmlAsTheTextItIs)
     EXPECT_TRUE(text.contains(QStringLiteral("Faster builds")));
     EXPECT_TRUE(text.contains(QStringLiteral("<b>bold</b>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<img src=x onerror=y>")));
-    EXPECT_FALSE(view.document().toHtml().contains(QStringLiteral("<img")));
+    for (const QTextDocument *document : view.documents())
+        EXPECT_FALSE(document->toHtml().contains(QStringLiteral("<img")));
     EXPECT_EQ(view.focusPolicy(), Qt::NoFocus);
 }
 

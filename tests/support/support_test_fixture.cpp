@@ -28,7 +28,7 @@ SupportDesk::SupportDesk(std::optional<UserModel> signedIn) : user(std::move(sig
         project.name = QStringLiteral("Project ") + id;
         co_return project;
     };
-    deps.dashboardProjects = [] { return QList<ProjectModel>(); };
+    deps.dashboardProjects = [this] { return projects; };
     deps.syncSubscriptions = [this](QString projectId) { syncedProjects.append(projectId); };
     deps.notify = [this](QString title, bool toStaff, QString) {
         notifications.append(title + (toStaff ? QStringLiteral(" -> staff") : QStringLiteral(" -> owner")));

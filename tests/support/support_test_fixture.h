@@ -27,6 +27,8 @@ UserModel supportUser(const QString &uid, UserRole role, const QString &name = Q
 struct SupportDesk {
     std::optional<UserModel> user;
     std::shared_ptr<FakeSupportUploader> uploader = std::make_shared<FakeSupportUploader>();
+    // The dashboard's list the desk resolves client projects from.
+    QList<ProjectModel> projects;
     QStringList syncedProjects;
     QStringList notifications;
     std::unique_ptr<ControllerSupport> controller;

@@ -403,11 +403,22 @@ double AiMarkdownDocumentWriter::topSpacing()
     return m_style.paragraphSpacing;
 }
 
+TextStyleSpec AiMarkdownDocumentWriter::headingSpec(int level) const
+{
+    if (level <= 1)
+        return m_style.h1;
+    if (level == 2)
+        return m_style.h2;
+    if (level == 3)
+        return m_style.h3;
+    return m_style.h4.value_or(m_style.h3);
+}
+
 QTextCharFormat AiMarkdownDocumentWriter::baseFormat(BlockKind kind, int headingLevel) const
 {
     TextStyleSpec spec = m_style.body;
     if (kind == BlockKind::heading)
-        spec = headingLevel <= 1 ? m_style.h1 : headingLevel == 2 ? m_style.h2 : m_style.h3;
+        spec = headingSpec(headingLevel);
     QTextCharFormat format;
     format.setFont(spec.font());
     QColor color = spec.color.value_or(m_style.body.color.value_or(QColor(Qt::white)));
@@ -443,9 +454,15 @@ QTextBlockFormat AiMarkdownDocumentWriter::blockFormatFor(BlockKind kind, int he
     }
     TextStyleSpec spec = m_style.body;
     if (kind == BlockKind::heading)
-        spec = headingLevel <= 1 ? m_style.h1 : headingLevel == 2 ? m_style.h2 : m_style.h3;
+        spec = headingSpec(headingLevel);
     block.setLineHeight(lineHeightPercent(chars, spec.size, spec.lineHeight.value_or(1.0)),
                         QTextBlockFormat::ProportionalHeight);
+    if (kind == BlockKind::heading && headingLevel == 3) {
+        if (m_style.h3SpaceAbove)
+            block.setTopMargin(*m_style.h3SpaceAbove);
+        if (m_style.h3SpaceBelow)
+            block.setBottomMargin(*m_style.h3SpaceBelow);
+    }
     return block;
 }
 
@@ -517,7 +534,10 @@ void AiMarkdownDocumentWriter::beginBlock(BlockKind kind, int headingLevel)
         block.setTextIndent(-item->markerWidth);
     startBlock(block, chars);
     if (marks) {
-        insert(item->marker, baseFormat(BlockKind::paragraph, 0));
+        QTextCharFormat marker = baseFormat(BlockKind::paragraph, 0);
+        if (m_style.bulletColor && m_quoteDepth == 0)
+            marker.setForeground(*m_style.bulletColor);
+        insert(item->marker, marker);
         item->marked = true;
         // The items around it were marked just above.
         if (m_firstUnmarked + 1 == m_containers.size())

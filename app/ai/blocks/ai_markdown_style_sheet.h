@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace orvane {
@@ -15,8 +17,15 @@ struct AiMarkdownStyleSheet {
     TextStyleSpec body;
     TextStyleSpec h1;
     TextStyleSpec h2;
-    // Also the levels below it.
+    // Also the levels below it, unless h4 is given.
     TextStyleSpec h3;
+    // Levels 4 to 6.
+    std::optional<TextStyleSpec> h4;
+    // Space around level-3 headings; none: the block spacing above, none below.
+    std::optional<double> h3SpaceAbove;
+    std::optional<double> h3SpaceBelow;
+    // List markers; none: the paragraph's colour.
+    std::optional<QColor> bulletColor;
     int strongWeight = 600;
     QString codeFamily = QStringLiteral("monospace");
     double codeScale = 0.92;

@@ -6,7 +6,7 @@
 #include "app/ide/workbench/ide_mode_bar_settings_button.h"
 #include "app/ide/workbench/ide_mode_bar_support_button.h"
 #include "app/ide/workbench/ide_token_balance_chip_widget.h"
-#include "app/ide/workbench/project_editor_presence_eye_widget.h"
+#include "app/project/project_editor_presence_eye_widget.h"
 #include "app/ide/workbench/workbench_surface_toggle_widget.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/orvane_back_destination_helper.h"

@@ -14,7 +14,7 @@
 #include "app/ide/workbench/ide_session_mode_bar_widget.h"
 #include "app/ide/workbench/ide_toolbar_glyph_label.h"
 #include "app/ide/workbench/ide_token_balance_chip_widget.h"
-#include "app/ide/workbench/project_editor_presence_eye_widget.h"
+#include "app/project/project_editor_presence_eye_widget.h"
 #include "app/ide/workbench/workbench_surface_toggle_widget.h"
 #include "app/platform/auth_client.h"
 #include "app/platform/backend/timestamp.h"

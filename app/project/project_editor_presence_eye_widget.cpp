@@ -1,4 +1,4 @@
-#include "app/ide/workbench/project_editor_presence_eye_widget.h"
+#include "app/project/project_editor_presence_eye_widget.h"
 
 #include "app/account/controller_account.h"
 #include "app/core/app_container.h"
