@@ -143,14 +143,18 @@ protected:
     void focusInEvent(QFocusEvent *event) override
     {
         QPlainTextEdit::focusInEvent(event);
-        if (m_fieldAlive)
+        if (m_fieldAlive) {
+            m_field->syncHint();
             m_field->syncBorder();
+        }
     }
     void focusOutEvent(QFocusEvent *event) override
     {
         QPlainTextEdit::focusOutEvent(event);
-        if (m_fieldAlive)
+        if (m_fieldAlive) {
+            m_field->syncHint();
             m_field->syncBorder();
+        }
     }
 
 
@@ -803,7 +807,7 @@ void OrvaneTextField::applyLook()
     m_editor->viewport()->setCursor(m_mouseCursor.value_or(Qt::IBeamCursor));
     m_editor->setLineWrapMode(isMultiline() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_editor->setPlaceholderText(m_decoration.hintText.value_or(QString()));
+    syncHint();
 
     if (m_roundedSelection && !m_highlight) {
         m_highlight = new IdeSelectionHighlight(m_controller, m_editor, selection, 5.0);
@@ -826,6 +830,16 @@ void OrvaneTextField::applyLook()
     relayout();
     updateGeometry();
     syncBorder();
+}
+
+void OrvaneTextField::syncHint()
+{
+    // A label resting in the empty field stands where the hint would be
+    // drawn: the hint shows once the label has floated up, or with no label.
+    const bool labelResting = m_decoration.labelText && !m_decoration.collapsed && !m_editor->hasFocus();
+    const QString hint = labelResting ? QString() : m_decoration.hintText.value_or(QString());
+    if (m_editor->placeholderText() != hint)
+        m_editor->setPlaceholderText(hint);
 }
 
 void OrvaneTextField::syncBorder()
@@ -890,7 +904,9 @@ int OrvaneTextField::visibleLines() const
     int visual = std::max(1, int(m_editor->document()->documentLayout()->documentSize().height()));
     // An empty field is as tall as its hint, so that a hint of two lines
     // is read whole rather than cut after its first.
-    const QString hint = m_editor->placeholderText();
+    // The hint, whether or not a resting label hides it now: the field keeps
+    // its height when the label floats up and the hint shows.
+    const QString hint = m_decoration.hintText.value_or(QString());
     if (m_editor->document()->isEmpty() && !hint.isEmpty()) {
         const QFontMetricsF fm(m_editor->font());
         const double width = double(m_editor->viewport()->width()) - 2.0 * m_editor->document()->documentMargin();

@@ -134,6 +134,7 @@ private:
     // Starts the outline's run towards the current state's side (animated
     // outlines only), and repaints.
     void syncBorder();
+    void syncHint();
     OrvaneTextField &restyled();
     OrvaneTextField &repainted();
     void relayout();

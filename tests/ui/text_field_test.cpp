@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -106,6 +107,34 @@ TEST(TextFieldTest, AnEmptyFieldIsAsTallAsItsHintAndShrinksOnceTyped)
 
     QTest::keyClicks(f.field->editor(), QStringLiteral("a"));
     EXPECT_EQ(f.field->sizeHint().height(), oneLine);
+}
+
+// A label resting in an empty field sits where the hint is drawn: the hint
+// shows only while the label has floated up (focus), and always without one.
+TEST(TextFieldTest, TheHintShowsOnlyOnceTheLabelHasFloatedUp)
+{
+    FieldFixture f;
+    auto *other = new QLineEdit(&f.window);
+    f.window.layout()->addWidget(other);
+    f.show();
+    FieldDecoration decoration;
+    decoration.labelText = QStringLiteral("Search domains");
+    decoration.hintText = QStringLiteral("mysite or mysite.com");
+    f.field->setDecoration(decoration);
+    const int height = f.field->sizeHint().height();
+    ASSERT_TRUE(f.field->editor()->hasFocus());
+    EXPECT_EQ(f.field->editor()->placeholderText(), decoration.hintText);
+
+    other->setFocus();
+    EXPECT_EQ(f.field->editor()->placeholderText(), QString());
+    EXPECT_EQ(f.field->sizeHint().height(), height);
+    f.field->editor()->setFocus();
+    EXPECT_EQ(f.field->editor()->placeholderText(), decoration.hintText);
+
+    decoration.labelText.reset();
+    f.field->setDecoration(decoration);
+    other->setFocus();
+    EXPECT_EQ(f.field->editor()->placeholderText(), decoration.hintText);
 }
 
 TEST(TextFieldTest, SingleLineFieldLeavesEnterToTheEditorWhichSubmits)
