@@ -4,6 +4,8 @@
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/billing/ai_access_helper.h"
 #include "app/billing/ai_turn_ledger_functions.h"
+#include "app/billing/billing_transaction_helper.h"
+#include "app/billing/token_transaction_record.h"
 #include "app/core/app_container.h"
 #include "app/platform/app_settings.h"
 #include "app/platform/auth_client.h"
@@ -268,6 +270,15 @@ TEST_F(AiTurnLedgerTest, EachChargedTurnLeavesOneDebitInTheHistory)
     EXPECT_EQ(record.value("balanceBefore").toLongLong(), 100000);
     EXPECT_EQ(record.value("balanceAfter").toLongLong(), 100000 - charge);
     EXPECT_EQ(record.value("createdAt").value<Timestamp>().millisecondsSinceEpoch(), clock.nowMs());
+
+    // The wallet's activity list shows it as the turn it was.
+    QVariantMap listed = record;
+    listed.insert("uid", after.docs.first().id);
+    const TokenTransactionRecord row = TokenTransactionRecord::fromMap(listed);
+    EXPECT_EQ(BillingTransactionHelper::titleFor(row), QStringLiteral("AI turn \u00b7 ") + model.label);
+    EXPECT_TRUE(BillingTransactionHelper::subtitleFor(row, clock.now())
+                    .startsWith(QStringLiteral("just now \u00b7 Charged \u2014 input 12K output 3.4K turn total ")));
+    EXPECT_EQ(BillingTransactionHelper::tokenColumnLabel(row).value_or(QString()).front(), QLatin1Char('-'));
 }
 
 TEST_F(AiTurnLedgerTest, ClientsCannotWriteTheLedger)
