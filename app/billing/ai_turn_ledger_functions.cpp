@@ -1,5 +1,7 @@
 #include "app/billing/ai_turn_ledger_functions.h"
 
+#include "app/billing/transaction_history_writer.h"
+
 #include "app/ai/activity/user_token_billing_helper.h"
 #include "app/ai/model/ai_billing_settings.h"
 #include "app/ai/model/ai_model_catalog.h"
@@ -214,6 +216,27 @@ struct LedgerReportOutcome {
     bool shortPaid = false;
 };
 
+TransactionHistoryEntry ledgerDebitEntry(const QString &uid, const QVariantMap &turn, const QVariantMap &request,
+                                         qint64 balanceBefore, const LedgerReportOutcome &outcome)
+{
+    TransactionHistoryEntry entry;
+    entry.userUid = uid;
+    entry.type = QStringLiteral("ai_debit");
+    entry.category = QStringLiteral("token");
+    entry.amount = outcome.charged;
+    entry.note = QStringLiteral("Orvane AI turn \u2014 input %1 output %2 settled %3")
+                     .arg(ledgerCount(request, QStringLiteral("inputTokens")))
+                     .arg(ledgerCount(request, QStringLiteral("outputTokens")))
+                     .arg(outcome.charged);
+    entry.balanceBefore = balanceBefore;
+    entry.balanceAfter = outcome.balance;
+    const QString tier = turn.value(QStringLiteral("modelTier")).toString().trimmed();
+    const QString modelId = turn.value(QStringLiteral("modelId")).toString().trimmed();
+    if (!tier.isEmpty() || !modelId.isEmpty())
+        entry.modelTier = modelId.isEmpty() ? tier : modelId;
+    return entry;
+}
+
 QCoro::Task<LedgerReportOutcome> ledgerReportAttempt(Transaction &tx, QString uid, QVariantMap request)
 {
     LedgerReportOutcome outcome;
@@ -255,6 +278,10 @@ QCoro::Task<LedgerReportOutcome> ledgerReportAttempt(Transaction &tx, QString ui
     const qint64 chargedBefore =
         UserTokenBillingHelper::readReplyInteger(turn.data.value(QStringLiteral("charged"))).value_or(0);
     tx.update(path, {{QStringLiteral("charged"), chargedBefore + outcome.charged}});
+    // The wallet's history shows every debit; a turn that took nothing did
+    // not move the wallet and leaves no record.
+    if (outcome.charged > 0)
+        TransactionHistoryWriter::write(tx, ledgerDebitEntry(uid, turn.data, request, account.balance, outcome));
     // What the turn has paid no longer needs holding.
     QVariantMap holds = open.data.value(kLedgerHolds).toMap();
     const qint64 held = UserTokenBillingHelper::readReplyInteger(holds.value(turnId)).value_or(0);

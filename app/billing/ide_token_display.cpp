@@ -2,98 +2,73 @@
 
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_icons.h"
+#include "app/ui/orvane_toolbar_lone_chip.h"
+#include "app/ui/orvane_toolbar_metrics.h"
 #include "app/ui/theme_values.h"
 
-#include <QFontMetrics>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
+#include <QHBoxLayout>
+#include <QLabel>
 
 namespace orvane {
 
 namespace {
 
-constexpr int kTokenDisplayHeight = 28;
 constexpr int kTokenDisplayIcon = 16;
 
 } // namespace
 
-IdeTokenDisplay::IdeTokenDisplay(QString balanceText, std::optional<QString> subtitle, bool exhausted, bool compact,
-                                 std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), m_balance(std::move(balanceText)), m_subtitle(std::move(subtitle)), m_exhausted(exhausted),
-      m_compact(compact), m_onTap(std::move(onTap))
+IdeTokenDisplay::IdeTokenDisplay(QString balanceLabel, bool isEmpty, bool compact, std::function<void()> onTap,
+                                 QWidget *parent)
+    : QWidget(parent), m_balance(std::move(balanceLabel)), m_empty(isEmpty), m_compact(compact)
 {
     setObjectName(QStringLiteral("ideTokenDisplay"));
-    setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Open billings · ") + m_balance + QStringLiteral(" tokens"));
-    setAccessibleName(toolTip());
-}
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
 
-QColor IdeTokenDisplay::foreground() const
-{
-    return m_exhausted ? rgba(exhaustedColor) : rgba(OrvaneColors::mutedText);
-}
-
-QColor IdeTokenDisplay::background() const
-{
-    if (m_exhausted)
-        return withAlphaColor(exhaustedColor, 0.45);
-    return m_hovered ? rgba(OrvaneColors::hoverSurface) : rgba(OrvaneColors::transparent);
-}
-
-QSize IdeTokenDisplay::sizeHint() const
-{
-    int width = 10 + kTokenDisplayIcon + 10;
-    if (!m_compact)
-        width += 6 + QFontMetrics(orvaneFont(12, 600)).horizontalAdvance(m_balance);
-    if (m_subtitle && !m_compact)
-        width += 6 + QFontMetrics(orvaneFont(11)).horizontalAdvance(*m_subtitle);
-    return QSize(width, kTokenDisplayHeight);
-}
-
-void IdeTokenDisplay::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()), 7, 7);
-    painter.fillPath(box, background());
-    const QColor color = foreground();
-    double x = 10;
-    OrvaneIcons::paint(painter, QRectF(x, 0, kTokenDisplayIcon, height()), QStringLiteral("toll"), kTokenDisplayIcon,
-                       color);
-    x += kTokenDisplayIcon + 6;
-    if (m_compact)
-        return;
-    painter.setFont(orvaneFont(12, 600));
-    painter.setPen(color);
-    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, m_balance);
-    if (m_subtitle) {
-        x += QFontMetrics(orvaneFont(12, 600)).horizontalAdvance(m_balance) + 6;
-        painter.setFont(orvaneFont(11));
-        painter.setPen(rgba(OrvaneColors::faintText));
-        painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter, *m_subtitle);
+    auto *content = new QWidget;
+    auto *inner = new QHBoxLayout(content);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(6);
+    auto *icon = new QLabel(content);
+    icon->setObjectName(QStringLiteral("ideTokenIcon"));
+    icon->setPixmap(OrvaneIcons::pixmap(QStringLiteral("generating_tokens"), kTokenDisplayIcon, iconColor(),
+                                        devicePixelRatioF()));
+    inner->addWidget(icon);
+    if (!m_compact) {
+        auto *label = new QLabel(content);
+        label->setObjectName(QStringLiteral("ideTokenBalance"));
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(orvaneFont(OrvaneToolbarMetrics::labelSizeOf(this), 700));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, labelColor());
+        label->setPalette(palette);
+        label->setText(m_balance);
+        inner->addWidget(label);
     }
+    const double padding = horizontalPadding();
+    const QString tooltip = QStringLiteral("Open billings \u00b7 ") + m_balance + QStringLiteral(" tokens");
+    m_chip = new OrvaneToolbarLoneChip(content, std::move(onTap), tooltip, QMarginsF(padding, 8, padding, 8),
+                                       std::nullopt, borderColor(), this);
+    m_chip->setObjectName(QStringLiteral("ideTokenChip"));
+    row->addWidget(m_chip);
+    setAccessibleName(tooltip);
 }
 
-void IdeTokenDisplay::mouseReleaseEvent(QMouseEvent *event)
+QColor IdeTokenDisplay::iconColor() const
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
-        std::function<void()> tap = m_onTap;
-        tap();
-    }
+    return m_empty ? rgba(emptyColor) : rgba(OrvaneColors::mutedText);
 }
 
-void IdeTokenDisplay::enterEvent(QEnterEvent *)
+QColor IdeTokenDisplay::labelColor() const
 {
-    m_hovered = true;
-    update();
+    return m_empty ? rgba(emptyColor) : rgba(balanceColor);
 }
 
-void IdeTokenDisplay::leaveEvent(QEvent *)
+std::optional<QColor> IdeTokenDisplay::borderColor() const
 {
-    m_hovered = false;
-    update();
+    if (!m_empty)
+        return std::nullopt;
+    return withAlphaColor(emptyColor, 0.45);
 }
 
 } // namespace orvane

@@ -1,46 +1,47 @@
 #pragma once
 
+#include <QColor>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class QLabel;
+
 namespace orvane {
 
-// The token chip of the billing views: the tokens icon and, unless compact,
-// the balance; exhausted turns both amber on an amber wash. A tap runs the
-// given action.
+class OrvaneToolbarLoneChip;
+
+// The IDE toolbar's token balance: a toolbar chip with the tokens icon and,
+// unless compact, the balance. An empty wallet turns icon, balance and the
+// chip's border orange; the balance stays in the tooltip when compact. A tap
+// runs the given action (the billing page).
 class IdeTokenDisplay : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QRgb exhaustedColor = 0xFFF7951F;
+    static constexpr QRgb emptyColor = 0xFFF7951F;
+    static constexpr QRgb balanceColor = 0xFFF2F2F2;
 
-    IdeTokenDisplay(QString balanceText, std::optional<QString> subtitle, bool exhausted, bool compact,
-                    std::function<void()> onTap, QWidget *parent = nullptr);
+    IdeTokenDisplay(QString balanceLabel, bool isEmpty, bool compact, std::function<void()> onTap,
+                    QWidget *parent = nullptr);
 
     QString balanceText() const { return m_balance; }
-    bool isExhausted() const { return m_exhausted; }
+    bool isExhausted() const { return m_empty; }
     bool isCompact() const { return m_compact; }
-    // The colour the icon and the balance are drawn in, and the fill behind them.
-    QColor foreground() const;
-    QColor background() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    OrvaneToolbarLoneChip *chip() const { return m_chip; }
+    // Colours of the icon and of the balance; the chip's border when empty.
+    QColor iconColor() const;
+    QColor labelColor() const;
+    std::optional<QColor> borderColor() const;
+    // Horizontal padding of the chip.
+    double horizontalPadding() const { return m_compact ? 10 : 12; }
 
 private:
     QString m_balance;
-    std::optional<QString> m_subtitle;
-    bool m_exhausted;
+    bool m_empty;
     bool m_compact;
-    std::function<void()> m_onTap;
-    bool m_hovered = false;
+    OrvaneToolbarLoneChip *m_chip = nullptr;
 };
 
 } // namespace orvane

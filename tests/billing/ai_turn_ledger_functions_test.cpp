@@ -4,11 +4,15 @@
 #include "app/ai/model/ai_model_catalog.h"
 #include "app/billing/ai_access_helper.h"
 #include "app/billing/ai_turn_ledger_functions.h"
+#include "app/billing/billing_transaction_helper.h"
+#include "app/billing/token_transaction_record.h"
 #include "app/core/app_container.h"
 #include "app/platform/app_settings.h"
 #include "app/platform/auth_client.h"
 #include "app/platform/backend/backend_app.h"
 #include "app/platform/backend/embedded_document_store.h"
+#include "app/platform/backend/query.h"
+#include "app/platform/backend/timestamp.h"
 #include "app/remote/embedded_functions.h"
 #include "app/remote/embedded_token_grant.h"
 
@@ -237,6 +241,44 @@ TEST_F(AiTurnLedgerTest, ChargesAtCatalogueRatesWithDiscountAndHaltsWhenShort)
     const UserTokenBillingResult empty = report(turn, 1000, 0);
     EXPECT_TRUE(empty.stopRun) << "an empty balance stops every further run";
     EXPECT_EQ(storedBalance(), 0);
+}
+
+TEST_F(AiTurnLedgerTest, EachChargedTurnLeavesOneDebitInTheHistory)
+{
+    userWith(QStringLiteral("u1"), 100000);
+    const UserTokenBillingResult turn = begin(10);
+    ASSERT_TRUE(turn.ok);
+    const auto history = [&] {
+        return test::runTask(store.documents().get(Query(QStringLiteral("Billing/commerce/TransactionHistory"))));
+    };
+    ASSERT_TRUE(report(turn, 0, 0).ok);
+    EXPECT_TRUE(history().isEmpty()) << "a turn that took nothing moved no tokens";
+
+    const qint64 charge = expectedCharge(12000, 3400, 0);
+    ASSERT_GT(charge, 0);
+    ASSERT_TRUE(report(turn, 12000, 3400).ok);
+    const QuerySnapshot after = history();
+    ASSERT_EQ(after.size(), 1);
+    const QVariantMap record = after.docs.first().data;
+    EXPECT_EQ(record.value("userUid").toString(), "u1");
+    EXPECT_EQ(record.value("type").toString(), "ai_debit");
+    EXPECT_EQ(record.value("category").toString(), "token");
+    EXPECT_EQ(record.value("amount").toLongLong(), charge) << "a debit records its charge as a positive number";
+    EXPECT_EQ(record.value("modelTier").toString(), model.id);
+    EXPECT_EQ(record.value("note").toString(),
+              QStringLiteral("Orvane AI turn \u2014 input 12000 output 3400 settled %1").arg(charge));
+    EXPECT_EQ(record.value("balanceBefore").toLongLong(), 100000);
+    EXPECT_EQ(record.value("balanceAfter").toLongLong(), 100000 - charge);
+    EXPECT_EQ(record.value("createdAt").value<Timestamp>().millisecondsSinceEpoch(), clock.nowMs());
+
+    // The wallet's activity list shows it as the turn it was.
+    QVariantMap listed = record;
+    listed.insert("uid", after.docs.first().id);
+    const TokenTransactionRecord row = TokenTransactionRecord::fromMap(listed);
+    EXPECT_EQ(BillingTransactionHelper::titleFor(row), QStringLiteral("AI turn \u00b7 ") + model.label);
+    EXPECT_TRUE(BillingTransactionHelper::subtitleFor(row, clock.now())
+                    .startsWith(QStringLiteral("just now \u00b7 Charged \u2014 input 12K output 3.4K turn total ")));
+    EXPECT_EQ(BillingTransactionHelper::tokenColumnLabel(row).value_or(QString()).front(), QLatin1Char('-'));
 }
 
 TEST_F(AiTurnLedgerTest, ClientsCannotWriteTheLedger)

@@ -35,8 +35,8 @@ void IdeTokenBalanceChipWidget::rebuild()
     if (account.isUserSignedIn()) {
         const qint64 balance = account.user() ? account.user()->tokenBalance : 0;
         QPointer<IdeTokenBalanceChipWidget> self(this);
-        m_display = new IdeTokenDisplay(ConversationContextHelper::_formatGroupedNumber(balance), std::nullopt,
-                                        balance <= 0, m_compact,
+        m_display = new IdeTokenDisplay(ConversationContextHelper::_formatGroupedNumber(balance), balance <= 0,
+                                        m_compact,
                                         [self] {
                                             if (self)
                                                 appContainer().read<ControllerNavigator>().goToBillingView(self);

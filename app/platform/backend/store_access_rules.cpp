@@ -765,6 +765,48 @@ bool isUserRecordPath(const QStringList &segments)
     return segments.size() == 2 && segments.first() == AppConstant::usersCollection;
 }
 
+// The collections of a user's money: purchases and debits, subscriptions,
+// store-deploy orders. Each document names its user in "userUid".
+const QStringList &billingRecordCollections()
+{
+    static const QStringList collections{AppConstant::transactionHistoryPath, AppConstant::subscriptionsPath,
+                                         AppConstant::deployOrdersPath};
+    return collections;
+}
+
+bool isBillingRecordPath(const QStringList &segments)
+{
+    return segments.size() == 4 &&
+           billingRecordCollections().contains(segments.mid(0, 3).join(QLatin1Char('/')));
+}
+
+// Who sees every user's money: the accountants and the administrators.
+bool isAccountingRole(const QString &role)
+{
+    return role == QLatin1String("accountant") || isAdministratorRole(role);
+}
+
+const QString kRuleUserUid = QStringLiteral("userUid");
+
+// A list of a user's money must prove by its own filter that it lists only
+// the caller's records, unless the caller keeps the accounts.
+void checkBillingQuery(const std::optional<StoreCaller> &caller, const Query &query,
+                       const StoreAccessRules::Reader &read)
+{
+    if (caller && !caller->uid.isEmpty()) {
+        const bool ownOnly = std::any_of(query.filters().begin(), query.filters().end(), [&](const QueryFilter &f) {
+            return f.op == QueryOperator::Equal && f.field == FieldPath::parse(kRuleUserUid) &&
+                   f.value == StoreValue::string(caller->uid);
+        });
+        if (ownOnly || isAccountingRole(ruleStoredRole(read(ruleUserRecordPath(caller->uid)))))
+            return;
+    }
+    throw StoreError(StoreCode::PermissionDenied,
+                     QStringLiteral("Missing or insufficient permissions to list %1 without the filter %2 on the "
+                                    "caller")
+                         .arg(query.collectionPath(), kRuleUserUid));
+}
+
 } // namespace
 
 void StoreAccessRules::check(const std::optional<StoreCaller> &caller, const std::vector<Change> &changes,
@@ -795,11 +837,16 @@ void StoreAccessRules::check(const std::optional<StoreCaller> &caller, const std
 bool StoreAccessRules::guardsRead(const QString &documentPath)
 {
     const QStringList segments = ruleSplitPath(documentPath);
-    return isUserRecordPath(segments) || isSupportTicketPath(segments) || isSupportMessagePath(segments);
+    return isUserRecordPath(segments) || isSupportTicketPath(segments) || isSupportMessagePath(segments) ||
+           isBillingRecordPath(segments);
 }
 
 void StoreAccessRules::checkQuery(const std::optional<StoreCaller> &caller, const Query &query, const Reader &read)
 {
+    if (billingRecordCollections().contains(query.collectionPath())) {
+        checkBillingQuery(caller, query, read);
+        return;
+    }
     if (query.collectionPath() != AppConstant::usersCollection)
         return;
     const bool narrowed = std::any_of(query.filters().begin(), query.filters().end(),
@@ -817,6 +864,13 @@ StoreAccessRules::ReadCheck::ReadCheck(std::optional<StoreCaller> caller, Reader
 {
     if (m_caller && m_caller->uid.isEmpty())
         m_caller.reset();
+}
+
+bool StoreAccessRules::ReadCheck::keepsAccounts()
+{
+    if (!m_keepsAccounts)
+        m_keepsAccounts = m_caller && isAccountingRole(ruleStoredRole(m_read(ruleUserRecordPath(m_caller->uid))));
+    return *m_keepsAccounts;
 }
 
 bool StoreAccessRules::ReadCheck::isSupportStaff()
@@ -843,6 +897,10 @@ StoreAccessRules::ReadCheck::Verdict StoreAccessRules::ReadCheck::verdict(const 
         const QString key = AppConstant::UserFields::personalCursorApiKey;
         if (fields.contains(key) && (!m_caller || m_caller->uid != segments.at(1)))
             verdict.withheldFields.append(key);
+        return verdict;
+    }
+    if (isBillingRecordPath(segments)) {
+        verdict.shown = m_caller && (ruleText(fields, kRuleUserUid) == m_caller->uid || keepsAccounts());
         return verdict;
     }
     if (isSupportTicketPath(segments)) {

@@ -105,11 +105,13 @@ public:
 
     private:
         bool isSupportStaff();
+        bool keepsAccounts();
         QString ticketOwner(const QString &ticketPath);
 
         std::optional<StoreCaller> m_caller;
         Reader m_read;
         std::optional<bool> m_supportStaff;
+        std::optional<bool> m_keepsAccounts;
         QHash<QString, QString> m_ticketOwners;
     };
 };

@@ -252,15 +252,15 @@ TEST_F(IdeSessionModeBarTest, TheBalanceChipShowsGroupedDigitsTurnsAmberAtZeroAn
     IdeTokenBalanceChipWidget chip(false);
     ASSERT_NE(chip.display(), nullptr);
     EXPECT_EQ(chip.display()->balanceText(), QStringLiteral("12 345"));
-    EXPECT_EQ(chip.display()->toolTip(), QStringLiteral("Open billings · 12 345 tokens"));
+    EXPECT_EQ(chip.display()->chip()->tooltipText(), QStringLiteral("Open billings · 12 345 tokens"));
     EXPECT_FALSE(chip.display()->isExhausted());
 
     signIn(QStringLiteral("u1"), 0);
     test::processEvents();
     ASSERT_NE(chip.display(), nullptr);
     EXPECT_TRUE(chip.display()->isExhausted());
-    EXPECT_EQ(chip.display()->foreground(), QColor::fromRgba(0xFFF7951F));
-    EXPECT_EQ(chip.display()->background(), withAlphaColor(0xFFF7951F, 0.45));
+    EXPECT_EQ(chip.display()->iconColor(), QColor::fromRgba(0xFFF7951F));
+    EXPECT_EQ(chip.display()->borderColor(), withAlphaColor(0xFFF7951F, 0.45));
 
     appContainer().read<ControllerAccount>().setUser(std::nullopt);
     test::processEvents();

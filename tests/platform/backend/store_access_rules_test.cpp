@@ -504,6 +504,49 @@ TEST_F(StoreRuleTableTest, ListingUserRecordsWithoutAnEqualityFilterNeedsStaff)
         EXPECT_EQ(test::runTask(as(staff)->get(everyone)).docs.size(), 5u) << staff.toStdString();
 }
 
+TEST_F(StoreRuleTableTest, MoneyRecordsReadForTheirUserAndTheAccountsStaffOnly)
+{
+    for (const QString &collection : {QStringLiteral("Billing/commerce/TransactionHistory"),
+                                     QStringLiteral("Billing/commerce/Subscriptions"),
+                                     QStringLiteral("Billing/commerce/DeployOrders")}) {
+        SCOPED_TRACE(collection.toStdString());
+        fixture.put(collection + "/mine", {{"userUid", "member"}, {"amount", 5}});
+        fixture.put(collection + "/theirs", {{"userUid", "owner"}, {"amount", 7}});
+        const Query all(collection);
+        const Query mine = Query(collection).where("userUid", QueryOperator::Equal, "member");
+        const Query theirs = Query(collection).where("userUid", QueryOperator::Equal, "owner");
+
+        // A member: its own record and its own list, nothing of another's.
+        const auto member = as("member");
+        EXPECT_TRUE(test::runTask(member->get(collection + "/mine")).exists);
+        EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(member->get(collection + "/theirs")); }),
+                  StoreCode::PermissionDenied);
+        EXPECT_FALSE(test::runTask(member->get(collection + "/domain_s1")).exists) << "a missing record is absent";
+        EXPECT_EQ(test::runTask(member->get(mine)).docs.size(), 1u);
+        for (const Query *refused : {&all, &theirs})
+            EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(member->get(*refused)); }), StoreCode::PermissionDenied);
+        std::optional<StoreError> failure;
+        Subscription live = member->listenQuery(
+            all, [](const QuerySnapshot &) { FAIL() << "a refused listing delivered documents"; },
+            [&](const StoreError &error) { failure = error; });
+        test::StoreFixture::deliver();
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->code(), StoreCode::PermissionDenied);
+
+        // Support staff keep no accounts; no caller reads nothing.
+        for (const QString &reader : {QStringLiteral("staff"), QString()}) {
+            EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(as(reader)->get(all)); }), StoreCode::PermissionDenied);
+            EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(as(reader)->get(collection + "/mine")); }),
+                      StoreCode::PermissionDenied);
+        }
+        // Accountants and administrators list everything, unfiltered.
+        for (const QString &staff : {QStringLiteral("books"), QStringLiteral("chief")}) {
+            EXPECT_EQ(test::runTask(as(staff)->get(all)).docs.size(), 2u) << staff.toStdString();
+            EXPECT_TRUE(test::runTask(as(staff)->get(collection + "/theirs")).exists);
+        }
+    }
+}
+
 TEST_F(StoreRuleTableTest, TicketsAndStaffOnlyMessagesReachOnlyTheirReaders)
 {
     fixture.put(kTicket + "/Messages/m1", message("member", false));
