@@ -41,7 +41,7 @@ TEST(BackFromPlaceholderScreensTest, EachReturnsToTheDashboardByItsBackButton)
         {"/SupportView", [&] { navigation.goToSupportView(road.navigator()); }, Way::click},
         {"/FeedbackView", [&] { navigation.goToFeedbackView(road.navigator()); }, Way::enter},
         // A screen not built yet gives its way back the keyboard: Escape leaves.
-        {"/UserAdminView", [&] { navigation.goToUserAdminView(road.navigator()); }, Way::escape},
+        {"/AccountingView", [&] { navigation.goToAccountingView(road.navigator()); }, Way::escape},
         {"/ProjectEditorView",
          [&] {
              // The project page stays only while a project is open.
