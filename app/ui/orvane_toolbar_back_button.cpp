@@ -68,7 +68,9 @@ double OrvaneToolbarBackButton::labelSize() const
     return std::clamp(CustomTextSize::size14(this), 12.0, 14.0);
 }
 
-QFont OrvaneToolbarBackButton::labelFont() const { return orvaneFont(labelSize(), 500); }
+// As drawn: its own size and weight, the rest (the program's letter spacing)
+// from the button's font, or the measured label is narrower than the drawn one.
+QFont OrvaneToolbarBackButton::labelFont() const { return orvaneFont(labelSize(), 500).resolve(font()); }
 
 void OrvaneToolbarBackButton::syncLook()
 {

@@ -14,9 +14,11 @@
 #include "app/ui/orvane_toolbar_lone_chip.h"
 #include "app/ui/orvane_toolbar_metrics.h"
 #include "app/ui/orvane_toolbar_segment_button.h"
+#include "app/ui/theme_values.h"
 #include "tests/ui/ui_test_helpers.h"
 
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTest>
@@ -243,6 +245,22 @@ TEST(ToolbarTest, BackButtonIsCompactInTheWindowBar)
     EXPECT_TRUE(outside->toolTip().contains(QStringLiteral("&lt;b&gt;")));
     QTest::mouseClick(outside, Qt::LeftButton);
     EXPECT_EQ(taps, 1);
+}
+
+// The program's font carries letter spacing the label's own font leaves
+// open: the button asks for the room its label takes as drawn.
+TEST(ToolbarTest, BackButtonMeasuresItsLabelWithTheSpacingItIsDrawnWith)
+{
+    auto *button = new OrvaneToolbarBackButton(QStringLiteral("pay_walk"), [] {});
+    QFont spaced = button->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
+    button->setFont(spaced);
+    QFont drawn = orvaneFont(button->labelSize(), 500);
+    drawn.setLetterSpacing(QFont::AbsoluteSpacing, 2.0);
+    const QMarginsF pad = button->buttonStyle().padding;
+    EXPECT_GE(button->sizeHint().width() - pad.left() - pad.right() - button->arrowSize(),
+              QFontMetricsF(drawn).horizontalAdvance(button->text()));
+    delete button;
 }
 
 TEST(ToolbarTest, SubviewBackLabelFollowsTheRouteStackAndTheOpenProject)
