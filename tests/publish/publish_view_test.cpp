@@ -28,13 +28,16 @@ QVariantMap siteWith(const QString &canonicalUrl, const QString &releaseId)
 
 class PublishViewTest : public test::PublishFixture {
 protected:
-    // A view opened as the route opens it, its first load finished.
+    // A view opened as the route opens it (it opens itself after its first
+    // frame), its first load finished: a second open of the test's own would
+    // leave a load running past the test.
     PublishView *openView()
     {
         auto *view = new PublishView;
         show(view);
-        view->open();
-        test::pumpUntil([] { return !appContainer().read<ControllerHosting>().isLoading(); });
+        test::pumpUntil([view] {
+            return !view->isFirstLoad() && !appContainer().read<ControllerHosting>().isLoading();
+        });
         return view;
     }
     void select(PublishView *view, PublishPageTab tab)
@@ -83,7 +86,6 @@ TEST_F(PublishViewTest, SiteAndDomainsWaitForTheLoadWhileStoresShowsAtOnce)
     holdCalls(QStringLiteral("getSiteHostingStatus"));
     auto *view = new PublishView;
     show(view);
-    view->open();
     // The status call goes out through the token and the resolver first: on
     // a loaded machine it reaches the loopback server seconds later.
     ASSERT_TRUE(test::pumpUntil([&] { return callsOf(QStringLiteral("getSiteHostingStatus")) == 1; }, 30000));
