@@ -149,7 +149,19 @@ TEST_F(EditorPanelTurnRoadTest, APromptTypedIntoTheEditorsPanelRunsAndTheMachine
         },
         30000));
     EXPECT_TRUE(editorRoadReplies(assistant).first().second.contains(QStringLiteral("The login form is in place.")));
-    EXPECT_EQ(panel->messageList()->builtRowKeys().last(), replyId);
+    // It stands where the live row stood; on a fast machine the queued turn
+    // may have run already, and its rows come after it.
+    const auto keys = panel->messageList()->builtRowKeys();
+    ASSERT_TRUE(keys.contains(replyId));
+    const auto replies = editorRoadReplies(assistant);
+    for (qsizetype i = 1; i < replies.size(); ++i) {
+        if (keys.contains(replies[i].first)) {
+            EXPECT_GT(keys.indexOf(replies[i].first), keys.indexOf(replyId));
+        }
+    }
+    if (replies.size() == 1) {
+        EXPECT_EQ(keys.last(), replyId);
+    }
     EXPECT_TRUE(snacks.isEmpty()) << snacks.join(QLatin1Char('|')).toStdString();
 
     // The machine started the queued prompt once the turn was over: it
