@@ -180,6 +180,11 @@ TEST_F(DeployStoreOrderTest, TheOrderCarriesCredentialsOnlyForExistingAccounts)
 TEST_F(DeployStoreOrderTest, APaymentConfirmedAfterThePageWentAwayStillCounts)
 {
     ControllerSupport &support = appContainer().read<ControllerSupport>();
+    // The support page's subscription sync, started when the paid project is
+    // selected, ends in a log line: the test waits for it, so nothing of this
+    // test is still running when the next one starts.
+    test::LogCapture logs;
+    failCalls(QStringLiteral("syncOrvaneSubscriptions"));
     openWizard();
     pickTwoStores();
     auto paying = test::observe(wizard->payAndCheckout());
@@ -193,6 +198,7 @@ TEST_F(DeployStoreOrderTest, APaymentConfirmedAfterThePageWentAwayStillCounts)
     EXPECT_FALSE(events.contains(QStringLiteral("deploy_failed")));
     EXPECT_EQ(support.selectedProjectId(), QStringLiteral("p1"));
     EXPECT_FALSE(support.selectedTicketId());
+    ASSERT_TRUE(test::pumpUntil([&] { return logs.contains(QStringLiteral("syncOrvaneSubscriptions failed")); }));
 }
 
 TEST_F(DeployStoreOrderTest, TabGoesThroughTheStepThenItsButtons)

@@ -70,6 +70,10 @@ FakeResponse PublishFixture::answer(const FakeRequest &request)
     if (name == QLatin1String("getSiteHostingStatus"))
         reply = m_statuses.size() > 1 ? m_statuses.takeFirst() : m_statuses.value(0);
     response.body = QJsonDocument::fromVariant(QVariantMap{{QStringLiteral("result"), reply}}).toJson(QJsonDocument::Compact);
+    if (m_failing.contains(name)) {
+        response.status = 500;
+        response.body = R"({"error":{"status":"INTERNAL","message":"held back by the test"}})";
+    }
     return response;
 }
 

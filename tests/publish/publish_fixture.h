@@ -44,6 +44,9 @@ protected:
     // What a function answers (an empty reply when none is set).
     void setReply(const QString &name, const QVariantMap &reply) { m_replies[name] = reply; }
     void holdCalls(const QString &name) { m_held.insert(name); }
+    // The function answers a callable failure: a call whose caller keeps no
+    // result still ends in its "… failed" log line, which a test can wait for.
+    void failCalls(const QString &name) { m_failing.insert(name); }
     // Switches the functions off: the embedded back end answers none of them.
     void useEmbeddedBackEnd();
 
@@ -75,6 +78,7 @@ private:
     QList<QVariantMap> m_statuses = QList<QVariantMap>() << QVariantMap();
     QHash<QString, QVariantMap> m_replies;
     QSet<QString> m_held;
+    QSet<QString> m_failing;
     QList<Call> m_calls;
     mutable QMutex m_mutex;
 };
