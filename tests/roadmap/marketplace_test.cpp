@@ -9,6 +9,7 @@
 #include "app/platform/navigator.h"
 #include "app/roadmap/marketplace_cashout_dialog_widget.h"
 #include "app/roadmap/marketplace_view.h"
+#include "app/ui/orvane_button.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "tests/fixtures/test_root_navigator.h"
@@ -229,7 +230,7 @@ TEST_F(MarketplaceViewTest, CashOutRefusesBadAmountsAndStaysOpen)
     ASSERT_TRUE(dialog);
     for (const char *typed : {"abc", "-5", "inf"}) {
         dialog->amountField()->setText(typed);
-        runTask(dialog->_submit());
+        dialog->requestButton()->click();
         settle();
         EXPECT_EQ(snackBar(), "Enter a valid amount.") << typed;
         messenger->hideCurrentSnackBar();
@@ -237,7 +238,7 @@ TEST_F(MarketplaceViewTest, CashOutRefusesBadAmountsAndStaysOpen)
         settle();
     }
     dialog->amountField()->setText("10");
-    runTask(dialog->_submit());
+    dialog->requestButton()->click();
     settle();
     EXPECT_EQ(snackBar(), "Marketplace is temporarily unavailable.");
     EXPECT_FALSE(OrvaneModalRoute::of(dialog)->isClosed());

@@ -403,7 +403,7 @@ double AiMarkdownDocumentWriter::topSpacing()
     return m_style.paragraphSpacing;
 }
 
-TextStyleSpec AiMarkdownDocumentWriter::headingSpec(int level) const
+TextStyleSpec AiMarkdownDocumentWriter::headingStyle(int level) const
 {
     if (level <= 1)
         return m_style.h1;
@@ -416,12 +416,10 @@ TextStyleSpec AiMarkdownDocumentWriter::headingSpec(int level) const
 
 QTextCharFormat AiMarkdownDocumentWriter::baseFormat(BlockKind kind, int headingLevel) const
 {
-    TextStyleSpec spec = m_style.body;
-    if (kind == BlockKind::heading)
-        spec = headingSpec(headingLevel);
+    const TextStyleSpec textStyle = kind == BlockKind::heading ? headingStyle(headingLevel) : m_style.body;
     QTextCharFormat format;
-    format.setFont(spec.font());
-    QColor color = spec.color.value_or(m_style.body.color.value_or(QColor(Qt::white)));
+    format.setFont(textStyle.font());
+    QColor color = textStyle.color.value_or(m_style.body.color.value_or(QColor(Qt::white)));
     if (m_quoteDepth > 0)
         color = m_style.quoteText;
     format.setForeground(color);
@@ -452,10 +450,8 @@ QTextBlockFormat AiMarkdownDocumentWriter::blockFormatFor(BlockKind kind, int he
         block.setProperty(OrvaneRichTextView::RulesProperty, top->rules);
         block.setProperty(OrvaneRichTextView::RuleColorProperty, m_style.quoteRule);
     }
-    TextStyleSpec spec = m_style.body;
-    if (kind == BlockKind::heading)
-        spec = headingSpec(headingLevel);
-    block.setLineHeight(lineHeightPercent(chars, spec.size, spec.lineHeight.value_or(1.0)),
+    const TextStyleSpec textStyle = kind == BlockKind::heading ? headingStyle(headingLevel) : m_style.body;
+    block.setLineHeight(lineHeightPercent(chars, textStyle.size, textStyle.lineHeight.value_or(1.0)),
                         QTextBlockFormat::ProportionalHeight);
     if (kind == BlockKind::heading && headingLevel == 3) {
         if (m_style.h3SpaceAbove)

@@ -110,7 +110,7 @@ private:
     void emitPendingMarkers(bool inlineForNextBlock);
     void markerBlock(Container &item);
     QTextBlockFormat blockFormatFor(BlockKind kind, int headingLevel, const QTextCharFormat &chars);
-    TextStyleSpec headingSpec(int level) const;
+    TextStyleSpec headingStyle(int level) const;
     QTextCharFormat baseFormat(BlockKind kind, int headingLevel) const;
     QTextCharFormat codeFormat(const QTextCharFormat &from) const;
     void startBlock(const QTextBlockFormat &block, const QTextCharFormat &chars);
