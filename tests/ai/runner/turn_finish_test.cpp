@@ -551,6 +551,9 @@ TEST_F(TurnFinishTest, AStreamedReplyIsShownOnceOnItsFinishedRowWithTheWorkLogOp
         ASSERT_NE(log, nullptr);
         ASSERT_TRUE(log->isCollapsed());
         QTest::mouseClick(log->header(), Qt::LeftButton);
+        // The opened log lays its timeline out over a few frames; on a busy
+        // machine more than three.
+        ASSERT_TRUE(pumpUntil([&] { return log->timeline() && !log->timeline()->shownTimeline().isEmpty(); }));
         pumpFrames(3);
         ASSERT_FALSE(log->isCollapsed());
         EXPECT_EQ(finishedRowProseShown(&row, c.closing), 1);
