@@ -173,6 +173,7 @@ ParsedAiChatDisplay AiChatDisplayHelper::parse(const QString &text, const ParseO
 {
     if (text.trimmed().isEmpty())
         return ParsedAiChatDisplay::empty(options.isStreaming);
+    const MermaidDiagramHelper::AnswerScope diagramAnswers;
     const bool full = !options.processLogOnly;
     ParsedAiChatDisplay display;
     display.isStreaming = options.isStreaming;

@@ -4,6 +4,8 @@
 #include "app/ai/model/ai_text_pattern.h"
 #include "app/ai/model/ecma_white_space.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -612,7 +614,61 @@ QString normalizeTrimmedDiagramLine(QString out)
 
 } // namespace
 
+namespace {
+
+// Several passes of one parse ask about the same diagram; the answers depend
+// on its text alone.
+struct DiagramAnswers {
+    int scopes = 0;
+    QHash<QString, QString> cleaned;
+    QHash<QString, bool> renderable;
+};
+
+thread_local DiagramAnswers t_answers;
+
+template <typename Answer, typename Compute>
+Answer keptAnswer(QHash<QString, Answer> &answers, const QString &source, Compute &&compute)
+{
+    if (t_answers.scopes == 0)
+        return compute(source);
+    if (const auto it = answers.constFind(source); it != answers.constEnd())
+        return *it;
+    Answer answer = compute(source);
+    answers.insert(source, answer);
+    return answer;
+}
+
+QString cleanedDiagramSource(const QString &source);
+bool renderableDiagramSource(const QString &source);
+
+} // namespace
+
+MermaidDiagramHelper::AnswerScope::AnswerScope()
+{
+    ++t_answers.scopes;
+}
+
+MermaidDiagramHelper::AnswerScope::~AnswerScope()
+{
+    if (--t_answers.scopes == 0) {
+        t_answers.cleaned.clear();
+        t_answers.renderable.clear();
+    }
+}
+
 QString MermaidDiagramHelper::sanitizeSource(const QString &source)
+{
+    return keptAnswer(t_answers.cleaned, source, cleanedDiagramSource);
+}
+
+bool MermaidDiagramHelper::isRenderableSource(const QString &source)
+{
+    return keptAnswer(t_answers.renderable, source, renderableDiagramSource);
+}
+
+namespace {
+
+QString cleanedDiagramSource(const QString &source)
 {
     QStringList out;
     // Lines the first trimming left settled are not trimmed a second time
@@ -630,7 +686,7 @@ QString MermaidDiagramHelper::sanitizeSource(const QString &source)
         bool lineSettled = false;
         const QString cleaned = trimInlineTrailingProse(line, &lineSettled);
         // The first line that is not diagram syntax ends the diagram.
-        if (!isLikelyMermaidLine(cleaned))
+        if (!MermaidDiagramHelper::isLikelyMermaidLine(cleaned))
             break;
         out.append(cleaned);
         settled.push_back(lineSettled);
@@ -641,14 +697,14 @@ QString MermaidDiagramHelper::sanitizeSource(const QString &source)
         QString &line = out[i];
         if (line.isEmpty())
             continue;
-        line = settled[size_t(i)] ? normalizeTrimmedDiagramLine(line) : normalizeDiagramLine(line);
+        line = settled[size_t(i)] ? normalizeTrimmedDiagramLine(line) : MermaidDiagramHelper::normalizeDiagramLine(line);
     }
     return out.join(QLatin1Char('\n')).trimmed();
 }
 
-bool MermaidDiagramHelper::isRenderableSource(const QString &source)
+bool renderableDiagramSource(const QString &source)
 {
-    const QString clean = sanitizeSource(source);
+    const QString clean = MermaidDiagramHelper::sanitizeSource(source);
     if (clean.isEmpty())
         return false;
     QStringList trimmed;
@@ -675,6 +731,8 @@ bool MermaidDiagramHelper::isRenderableSource(const QString &source)
         return false;
     return hasBodyForKind(kind, trimmed.mid(1), raw.mid(1));
 }
+
+} // namespace
 
 QStringList MermaidDiagramHelper::extractDiagrams(const QString &text)
 {

@@ -7,8 +7,8 @@ namespace orvane {
 
 // Finds diagram sources in text, tells whether a source can be drawn,
 // cleans a source for the diagram library and fences diagrams written
-// without a fence. Text only: nothing is drawn here. Stateless; its
-// compiled patterns are shared by every thread.
+// without a fence. Text only: nothing is drawn here. Stateless outside an
+// `AnswerScope`; its compiled patterns are shared by every thread.
 class MermaidDiagramHelper {
 public:
     // Distinct cleaned, drawable sources in order of discovery: closed
@@ -23,6 +23,17 @@ public:
     // Fenced blocks of other languages removed.
     static QString preserveMermaidFencesOnly(const QString &text);
     static bool looksLikeMermaid(const QString &text);
+
+    // While one lives on a thread, that thread's diagram answers are kept,
+    // so the passes of one parse clean and judge each diagram once. Scopes
+    // nest; the answers go with the outermost.
+    class AnswerScope {
+    public:
+        AnswerScope();
+        ~AnswerScope();
+        AnswerScope(const AnswerScope &) = delete;
+        AnswerScope &operator=(const AnswerScope &) = delete;
+    };
 
     // Line tests, public for the tests.
     static bool looksLikeMarkdownTableLine(const QString &line);
