@@ -1,5 +1,6 @@
 #include "app/core/first_frame_report.h"
 #include "app/platform/brand_logo.h"
+#include "app/platform/font_configuration_prefetch.h"
 #include "app/shell/app_entry.h"
 #include "host/deferred_web_view_platform.h"
 #include "host/host_main.h"
@@ -8,6 +9,7 @@ int main(int argc, char **argv)
 {
     orvane::FirstFrameReport::markMainEntered();
     orvane::prefetchBrandLogo();
+    orvane::prefetchFontConfiguration();
     // The web engine loads at the first page, not here.
     orvane::DeferredWebViewPlatform::install();
     orvane::HostEntry entry;

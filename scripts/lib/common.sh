@@ -12,7 +12,7 @@ ORVANE_PACKAGES=(
   qcoro-qt6-dev qtkeychain-qt6-dev libsqlite3-dev libicu-dev
   nlohmann-json3-dev libyaml-cpp-dev libtsl-ordered-map-dev libpcre2-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libssl-dev libphonenumber-dev
-  libsodium-dev libarchive-dev libcmark-gfm-dev libcmark-gfm-extensions-dev git
+  libsodium-dev libarchive-dev libfontconfig-dev libcmark-gfm-dev libcmark-gfm-extensions-dev git
   libgrpc++-dev protobuf-compiler-grpc
   python3-fonttools
   ffmpeg
