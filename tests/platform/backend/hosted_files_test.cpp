@@ -229,6 +229,56 @@ TEST(HostedFilesTest, ARuleFileWhoseBracesDoNotAddUpFailsWithTheLine)
     }
 }
 
+const QString kDocumentsRoot = QStringLiteral("/databases/{database}/documents");
+
+// What the document rules lack of their fixed frame: the version, a helper
+// the embedded rules have, the deny of every path at the end.
+QStringList documentRuleFrameProblems(const QString &text)
+{
+    QStringList problems;
+    if (!text.startsWith(QStringLiteral("rules_version = '2';")))
+        problems << QStringLiteral("no rules_version 2");
+    for (const char *helper : {"signedIn", "role", "isSupportStaff", "isAdministrator", "isStaffRole", "isMember",
+                               "ownsProject", "isInvitee", "clientOwnedUserFields", "userProviderIsCallers",
+                               "isSelfRemoval", "isInvitationJoin"}) {
+        const QRegularExpression defined(QStringLiteral(R"(\bfunction\s+%1\s*\()").arg(QLatin1String(helper)));
+        if (!defined.match(text).hasMatch())
+            problems << QStringLiteral("no helper ") + QLatin1String(helper);
+    }
+    const std::vector<RuleBlock> blocks = ruleBlocks(text);
+    const auto last = std::find_if(blocks.rbegin(), blocks.rend(), [](const RuleBlock &block) {
+        return block.path.startsWith(kDocumentsRoot + QLatin1Char('/'));
+    });
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const bool denies = last != blocks.rend() && last->path == kDocumentsRoot + QStringLiteral("/{document=**}") &&
+                        lines.mid(last->firstLine, last->lastLine - last->firstLine - 1).join(QLatin1Char(' ')).simplified() ==
+                            QLatin1String("allow read, write: if false;");
+    if (!denies)
+        problems << QStringLiteral("the rules do not end in a deny of every path");
+    return problems;
+}
+
+TEST(HostedFilesTest, TheDocumentRulesHaveTheEmbeddedRulesHelpersAndEndInDeny)
+{
+    const QString text = QString::fromUtf8(hostedFileText(QStringLiteral("firestore.rules")));
+    EXPECT_EQ(problemText(documentRuleFrameProblems(text)), "");
+
+    const std::vector<RuleBlock> blocks = ruleBlocks(text);
+    ASSERT_FALSE(blocks.empty());
+    const RuleBlock &deny = *std::find_if(blocks.rbegin(), blocks.rend(), [](const RuleBlock &block) {
+        return block.path == kDocumentsRoot + QStringLiteral("/{document=**}");
+    });
+    EXPECT_EQ(problemText(documentRuleFrameProblems(withoutLines(text, deny.firstLine, deny.lastLine))),
+              "the rules do not end in a deny of every path");
+    const QString opened = QString(text).replace(QStringLiteral("allow read, write: if false;"),
+                                                 QStringLiteral("allow read, write: if true;"));
+    EXPECT_EQ(problemText(documentRuleFrameProblems(opened)), "the rules do not end in a deny of every path");
+    const QString helperLine = QStringLiteral("    function isInvitee(invitation) {");
+    ASSERT_TRUE(text.contains(helperLine));
+    EXPECT_EQ(problemText(documentRuleFrameProblems(QString(text).replace(helperLine, QStringLiteral("    {")))),
+              "no helper isInvitee");
+}
+
 // The collections the program queries, by their last segment: an index on
 // any other is a typing error.
 QSet<QString> knownCollectionGroups()
