@@ -87,8 +87,8 @@ struct QueryRun {
     QString failure;
 };
 
-qsizetype pageSize(const std::optional<FirestorePageResult> &page) { return page ? page->docs.size() : 0; }
-qsizetype listSize(const std::optional<QList<QVariantMap>> &list) { return list ? list->size() : 0; }
+qsizetype queryPageSize(const std::optional<FirestorePageResult> &page) { return page ? page->docs.size() : 0; }
+qsizetype queryListSize(const std::optional<QList<QVariantMap>> &list) { return list ? list->size() : 0; }
 
 // A stream's first result, or the error that ended it.
 QueryRun firstOfStream(const std::function<Subscription(CRUDFirestore::DocumentListListener, StoreErrorListener)> &open)
@@ -144,16 +144,20 @@ const std::vector<ProgramQuery> &programQueries()
 {
     static const std::vector<ProgramQuery> queries{
         {"member projects by update time",
-         [](StoreFixture &, CRUDFirestore &crud) { return QueryRun{pageSize(runTask(crud.getMemberProjectsRecentPage(kQueryUser)))}; }},
+         [](StoreFixture &, CRUDFirestore &crud) {
+             return QueryRun{queryPageSize(runTask(crud.getMemberProjectsRecentPage(kQueryUser)))};
+         }},
         {"member projects by name",
          [](StoreFixture &, CRUDFirestore &crud) {
-             return QueryRun{pageSize(runTask(crud.searchMemberProjectsByNamePage(kQueryUser, "al")))};
+             return QueryRun{queryPageSize(runTask(crud.searchMemberProjectsByNamePage(kQueryUser, "al")))};
          }},
         {"projects by id",
-         [](StoreFixture &, CRUDFirestore &crud) { return QueryRun{runTask(crud.getProjectDocumentsByIds({kQueryProject})).size()}; }},
+         [](StoreFixture &, CRUDFirestore &crud) {
+             return QueryRun{runTask(crud.getProjectDocumentsByIds({kQueryProject})).size()};
+         }},
         {"invitation inbox page",
          [](StoreFixture &, CRUDFirestore &crud) {
-             return QueryRun{pageSize(runTask(crud.getDocumentsConditionsPage(
+             return QueryRun{queryPageSize(runTask(crud.getDocumentsConditionsPage(
                  AppConstant::notificationsCollection, incomingInvitationConditions(),
                  ControllerProjectCollaboration::inboxPageSize, byCreatedAt())))};
          }},
@@ -169,31 +173,33 @@ const std::vector<ProgramQuery> &programQueries()
          }},
         {"invitations a project sent",
          [](StoreFixture &, CRUDFirestore &crud) {
-             return QueryRun{pageSize(runTask(crud.getDocumentsConditionsPage(
+             return QueryRun{queryPageSize(runTask(crud.getDocumentsConditionsPage(
                  AppConstant::notificationsCollection, projectInvitationConditions(),
                  ControllerProjectCollaboration::projectInvitationsLimit, byCreatedAt())))};
          }},
         {"a project's invitations naming a member",
          [](StoreFixture &, CRUDFirestore &crud) {
-             return QueryRun{pageSize(runTask(crud.getDocumentsConditionsPage(
+             return QueryRun{queryPageSize(runTask(crud.getDocumentsConditionsPage(
                  AppConstant::notificationsCollection,
                  projectInvitationConditions(QueryCondition{"inviteeUid", kQueryUser, QueryType::isEqualTo}),
                  CRUDFirestore::kDeleteQueryLimit, byCreatedAt())))};
          }},
         {"a project's invitations to an e-mail",
          [](StoreFixture &, CRUDFirestore &crud) {
-             return QueryRun{pageSize(runTask(crud.getDocumentsConditionsPage(
+             return QueryRun{queryPageSize(runTask(crud.getDocumentsConditionsPage(
                  AppConstant::notificationsCollection,
                  projectInvitationConditions(QueryCondition{"inviteeEmail", kQueryEmail, QueryType::isEqualTo}),
                  CRUDFirestore::kDeleteQueryLimit, byCreatedAt())))};
          }},
         {"users by e-mail",
          [](StoreFixture &, CRUDFirestore &crud) {
-             return QueryRun{listSize(runTask(crud.getDocumentsWhere(AppConstant::usersCollection,
+             return QueryRun{queryListSize(runTask(crud.getDocumentsWhere(AppConstant::usersCollection,
                                                                      "userProvider.email", kQueryEmail)))};
          }},
         {"user directory",
-         [](StoreFixture &, CRUDFirestore &crud) { return QueryRun{listSize(runTask(crud.getDocuments(AppConstant::usersCollection)))}; }},
+         [](StoreFixture &, CRUDFirestore &crud) {
+             return QueryRun{queryListSize(runTask(crud.getDocuments(AppConstant::usersCollection)))};
+         }},
         {"chat list",
          [](StoreFixture &, CRUDFirestore &crud) {
              DocumentsQueryOptions options;
@@ -219,7 +225,7 @@ const std::vector<ProgramQuery> &programQueries()
          [](StoreFixture &, CRUDFirestore &crud) {
              ConditionsPageOptions options;
              options.orderings = MessageFirestorePersistenceHelper::primaryMessageQueryOrderings();
-             return QueryRun{pageSize(runTask(crud.getDocumentsConditionsPage(
+             return QueryRun{queryPageSize(runTask(crud.getDocumentsConditionsPage(
                  kQueryMessages, {{"isOverflowPart", true, QueryType::isNotEqualTo}}, CRUDFirestore::kPageSize,
                  options)))};
          }},
@@ -227,7 +233,7 @@ const std::vector<ProgramQuery> &programQueries()
          [](StoreFixture &, CRUDFirestore &crud) {
              ConditionsPageOptions options;
              options.orderings = QList<QueryDescending>{{"isOverflowPart", false}};
-             return QueryRun{pageSize(runTask(crud.getDocumentsConditionsPage(
+             return QueryRun{queryPageSize(runTask(crud.getDocumentsConditionsPage(
                  kQueryMessages, {{"isOverflowPart", true, QueryType::isNotEqualTo}}, CRUDFirestore::kPageSize,
                  options)))};
          }},
@@ -239,17 +245,21 @@ const std::vector<ProgramQuery> &programQueries()
              });
          }},
         {"all tickets",
-         [](StoreFixture &, CRUDFirestore &) { return QueryRun{pageSize(runTask(SupportTicketHelper::fetchPage({}, {}, {})))}; }},
+         [](StoreFixture &, CRUDFirestore &) {
+             return QueryRun{queryPageSize(runTask(SupportTicketHelper::fetchPage({}, {}, {})))};
+         }},
         {"a user's tickets",
-         [](StoreFixture &, CRUDFirestore &) { return QueryRun{pageSize(runTask(SupportTicketHelper::fetchPage(kQueryUser, {}, {})))}; }},
+         [](StoreFixture &, CRUDFirestore &) {
+             return QueryRun{queryPageSize(runTask(SupportTicketHelper::fetchPage(kQueryUser, {}, {})))};
+         }},
         {"tickets by status",
          [](StoreFixture &, CRUDFirestore &) {
-             return QueryRun{pageSize(runTask(SupportTicketHelper::fetchPage({}, {}, SupportTicketStatus::open)))};
+             return QueryRun{queryPageSize(runTask(SupportTicketHelper::fetchPage({}, {}, SupportTicketStatus::open)))};
          }},
         {"a user's tickets by status",
          [](StoreFixture &, CRUDFirestore &) {
              return QueryRun{
-                 pageSize(runTask(SupportTicketHelper::fetchPage(kQueryUser, {}, SupportTicketStatus::open)))};
+                 queryPageSize(runTask(SupportTicketHelper::fetchPage(kQueryUser, {}, SupportTicketStatus::open)))};
          }},
         {"a project's open ticket",
          [](StoreFixture &, CRUDFirestore &) {
@@ -289,8 +299,8 @@ const std::vector<ProgramQuery> &programQueries()
          [](StoreFixture &fixture, CRUDFirestore &) {
              QueryRun run;
              try {
-                 run.documents =
-                     pageSize(runTask(BillingTransactionHelper::fetchPageForUser(fixture.sharedDocuments(), {}, kQueryUser)));
+                 run.documents = queryPageSize(
+                     runTask(BillingTransactionHelper::fetchPageForUser(fixture.sharedDocuments(), {}, kQueryUser)));
              } catch (const OrvaneError &error) {
                  run.failure = error.text();
              }
@@ -309,15 +319,15 @@ const std::vector<ProgramQuery> &programQueries()
              options.orderByField = QStringLiteral("builtAt");
              options.isDescending = true;
              options.limit = ControllerAppRelease::libraryListLimit;
-             return QueryRun{listSize(runTask(crud.getDocumentsWhere(AppConstant::releaseLibraryPath, "platform",
+             return QueryRun{queryListSize(runTask(crud.getDocumentsWhere(AppConstant::releaseLibraryPath, "platform",
                                                                      ControllerAppRelease::windowsWord, options)))};
          }},
         {"changelog of a version",
          [](StoreFixture &, CRUDFirestore &crud) {
              DocumentsQueryOptions options;
              options.limit = 1;
-             return QueryRun{
-                 listSize(runTask(crud.getDocumentsWhere(AppConstant::changelogPath, "version", "1.0.0", options)))};
+             return QueryRun{queryListSize(
+                 runTask(crud.getDocumentsWhere(AppConstant::changelogPath, "version", "1.0.0", options)))};
          }},
         {"board items",
          [](StoreFixture &, CRUDFirestore &crud) {

@@ -78,10 +78,10 @@ std::vector<RuleBlock> ruleBlocks(const QString &text)
 }
 
 // Problems as one text, so a failure shows them.
-std::string problemText(const QStringList &problems) { return problems.join(QLatin1Char('\n')).toStdString(); }
+std::string hostedProblemText(const QStringList &problems) { return problems.join(QLatin1Char('\n')).toStdString(); }
 
 // The text without the given lines (1-based, inclusive).
-QString withoutLines(const QString &text, int first, int last)
+QString ruleTextWithoutLines(const QString &text, int first, int last)
 {
     QStringList lines = text.split(QLatin1Char('\n'));
     lines.remove(first - 1, last - first + 1);
@@ -121,7 +121,8 @@ QList<StoredObject> programStorageObjects()
     QList<StoredObject> objects;
     for (const QString &prefix : AppConstant::projectStoragePrefixes(QStringLiteral("p1")))
         objects.append({prefix + QStringLiteral("/lib/main.dart"), AppConstant::projectsCollection});
-    objects.append({QStringLiteral("Projects/p1/Chats/c1/attachments/m1/picture.png"), AppConstant::projectsCollection});
+    objects.append(
+        {QStringLiteral("Projects/p1/Chats/c1/attachments/m1/picture.png"), AppConstant::projectsCollection});
     objects.append({QStringLiteral("Support/t1/Messages/m1/log.txt"), QStringLiteral("Support")});
     objects.append({RoadmapAttachmentHelper::storagePathFor(QStringLiteral("a1"), QStringLiteral("sketch.png"),
                                                             QStringLiteral("f1")),
@@ -174,7 +175,9 @@ QStringList storageRuleProblems(const QString &text)
                                        rulePathCovers(rule.path, object.path);
                             });
         if (!needed)
-            problems << QStringLiteral("line %1: %2 covers nothing the program stores").arg(rule.firstLine).arg(rule.path);
+            problems << QStringLiteral("line %1: %2 covers nothing the program stores")
+                            .arg(rule.firstLine)
+                            .arg(rule.path);
     }
     return problems;
 }
@@ -182,7 +185,7 @@ QStringList storageRuleProblems(const QString &text)
 TEST(HostedFilesTest, TheStorageRulesCoverEveryPrefixTheProgramStoresAndNoOther)
 {
     const QString text = QString::fromUtf8(hostedFileText(QStringLiteral("storage.rules")));
-    EXPECT_EQ(problemText(storageRuleProblems(text)), "");
+    EXPECT_EQ(hostedProblemText(storageRuleProblems(text)), "");
     EXPECT_TRUE(text.startsWith(QStringLiteral("rules_version = '2';")));
 
     // Each rule taken out of a copy is missed by name.
@@ -190,12 +193,13 @@ TEST(HostedFilesTest, TheStorageRulesCoverEveryPrefixTheProgramStoresAndNoOther)
         if (block.path == kStorageRoot)
             continue;
         SCOPED_TRACE(block.path.toStdString());
-        const QStringList problems = storageRuleProblems(withoutLines(text, block.firstLine, block.lastLine));
+        const QStringList problems = storageRuleProblems(ruleTextWithoutLines(text, block.firstLine, block.lastLine));
         ASSERT_FALSE(problems.isEmpty());
         if (block.path.endsWith(kCatchAll) && block.path.size() == kStorageRoot.size() + kCatchAll.size())
-            EXPECT_EQ(problemText(problems), "the rules do not end in a deny of every path");
+            EXPECT_EQ(hostedProblemText(problems), "the rules do not end in a deny of every path");
         else
-            EXPECT_TRUE(problems.first().startsWith(QStringLiteral("no rule covers "))) << problems.join('\n').toStdString();
+            EXPECT_TRUE(problems.first().startsWith(QStringLiteral("no rule covers ")))
+                << hostedProblemText(problems);
     }
 
     // A rule for something the program never stores is reported with its line.
@@ -204,9 +208,12 @@ TEST(HostedFilesTest, TheStorageRulesCoverEveryPrefixTheProgramStoresAndNoOther)
                                                                "      allow read: if true;\n"
                                                                "    }\n"
                                                                "    match /Skills/"));
-    const int scratchLine = int(extra.left(extra.indexOf(QStringLiteral("match /Scratch/"))).count(QLatin1Char('\n'))) + 1;
-    EXPECT_EQ(problemText(storageRuleProblems(extra)),
-              QStringLiteral("line %1: /Scratch/{path=**} covers nothing the program stores").arg(scratchLine).toStdString());
+    const qsizetype scratchAt = extra.indexOf(QStringLiteral("match /Scratch/"));
+    const int scratchLine = int(extra.left(scratchAt).count(QLatin1Char('\n'))) + 1;
+    EXPECT_EQ(hostedProblemText(storageRuleProblems(extra)),
+              QStringLiteral("line %1: /Scratch/{path=**} covers nothing the program stores")
+                  .arg(scratchLine)
+                  .toStdString());
 }
 
 TEST(HostedFilesTest, ARuleFileWhoseBracesDoNotAddUpFailsWithTheLine)
@@ -250,9 +257,11 @@ QStringList documentRuleFrameProblems(const QString &text)
         return block.path.startsWith(kDocumentsRoot + QLatin1Char('/'));
     });
     const QStringList lines = text.split(QLatin1Char('\n'));
+    const auto body = [&lines](const RuleBlock &block) {
+        return lines.mid(block.firstLine, block.lastLine - block.firstLine - 1).join(QLatin1Char(' ')).simplified();
+    };
     const bool denies = last != blocks.rend() && last->path == kDocumentsRoot + QStringLiteral("/{document=**}") &&
-                        lines.mid(last->firstLine, last->lastLine - last->firstLine - 1).join(QLatin1Char(' ')).simplified() ==
-                            QLatin1String("allow read, write: if false;");
+                        body(*last) == QLatin1String("allow read, write: if false;");
     if (!denies)
         problems << QStringLiteral("the rules do not end in a deny of every path");
     return problems;
@@ -261,21 +270,21 @@ QStringList documentRuleFrameProblems(const QString &text)
 TEST(HostedFilesTest, TheDocumentRulesHaveTheEmbeddedRulesHelpersAndEndInDeny)
 {
     const QString text = QString::fromUtf8(hostedFileText(QStringLiteral("firestore.rules")));
-    EXPECT_EQ(problemText(documentRuleFrameProblems(text)), "");
+    EXPECT_EQ(hostedProblemText(documentRuleFrameProblems(text)), "");
 
     const std::vector<RuleBlock> blocks = ruleBlocks(text);
     ASSERT_FALSE(blocks.empty());
     const RuleBlock &deny = *std::find_if(blocks.rbegin(), blocks.rend(), [](const RuleBlock &block) {
         return block.path == kDocumentsRoot + QStringLiteral("/{document=**}");
     });
-    EXPECT_EQ(problemText(documentRuleFrameProblems(withoutLines(text, deny.firstLine, deny.lastLine))),
+    EXPECT_EQ(hostedProblemText(documentRuleFrameProblems(ruleTextWithoutLines(text, deny.firstLine, deny.lastLine))),
               "the rules do not end in a deny of every path");
     const QString opened = QString(text).replace(QStringLiteral("allow read, write: if false;"),
                                                  QStringLiteral("allow read, write: if true;"));
-    EXPECT_EQ(problemText(documentRuleFrameProblems(opened)), "the rules do not end in a deny of every path");
+    EXPECT_EQ(hostedProblemText(documentRuleFrameProblems(opened)), "the rules do not end in a deny of every path");
     const QString helperLine = QStringLiteral("    function isInvitee(invitation) {");
     ASSERT_TRUE(text.contains(helperLine));
-    EXPECT_EQ(problemText(documentRuleFrameProblems(QString(text).replace(helperLine, QStringLiteral("    {")))),
+    EXPECT_EQ(hostedProblemText(documentRuleFrameProblems(QString(text).replace(helperLine, QStringLiteral("    {")))),
               "no helper isInvitee");
 }
 
@@ -311,14 +320,14 @@ QStringList indexFileProblems(const QByteArray &text)
 TEST(HostedFilesTest, TheIndexFileParsesAndNamesOnlyKnownCollections)
 {
     const QByteArray text = hostedFileText(QStringLiteral("firestore.indexes.json"));
-    EXPECT_EQ(problemText(indexFileProblems(text)), "");
+    EXPECT_EQ(hostedProblemText(indexFileProblems(text)), "");
 
     // One entry misspelt.
     const QByteArray group = "\"collectionGroup\": \"Notifications\"";
     QByteArray misspelt = text;
     ASSERT_GE(misspelt.indexOf(group), 0);
     misspelt.replace(misspelt.indexOf(group), group.size(), "\"collectionGroup\": \"Notification\"");
-    EXPECT_EQ(problemText(indexFileProblems(misspelt)), "an index names the unknown collection Notification");
+    EXPECT_EQ(hostedProblemText(indexFileProblems(misspelt)), "an index names the unknown collection Notification");
 
     try {
         indexFileProblems(text.left(text.size() / 2));
@@ -362,7 +371,7 @@ QStringList projectFileProblems(const QByteArray &text)
 TEST(HostedFilesTest, TheProjectFileBindsOnlyThisMachineWithTheUiOff)
 {
     const QByteArray text = hostedFileText(QStringLiteral("firebase.json"));
-    EXPECT_EQ(problemText(projectFileProblems(text)), "");
+    EXPECT_EQ(hostedProblemText(projectFileProblems(text)), "");
 
     // Each line taken out of a copy that leaves it readable is missed.
     const QList<QByteArray> lines = text.split('\n');
@@ -381,7 +390,7 @@ TEST(HostedFilesTest, TheProjectFileBindsOnlyThisMachineWithTheUiOff)
     QByteArray everywhere = text;
     everywhere.replace("\"storage\": {\"host\": \"127.0.0.1\"", "\"storage\": {\"host\": \"0.0.0.0\"");
     ASSERT_NE(everywhere, text);
-    EXPECT_EQ(problemText(projectFileProblems(everywhere)), "the storage emulator binds 0.0.0.0");
+    EXPECT_EQ(hostedProblemText(projectFileProblems(everywhere)), "the storage emulator binds 0.0.0.0");
 }
 
 } // namespace

@@ -26,7 +26,8 @@ TEST(FirestoreIndexCheckTest, AQueryNeedsACompositeIndexOnlyWhenItOrdersOrCompar
     const FieldPath id = FieldPath::documentId();
     const Case cases[] = {
         {"one ordering", Query("Projects").orderBy("updatedAt", true), nullptr},
-        {"equalities merge", Query("Notifications").where("type", QueryOperator::Equal, "a").where("status", QueryOperator::Equal, "b"),
+        {"equalities merge",
+         Query("Notifications").where("type", QueryOperator::Equal, "a").where("status", QueryOperator::Equal, "b"),
          nullptr},
         {"an inequality ordered on itself",
          Query("Tasks").where("rank", QueryOperator::GreaterThanOrEqual, 1).orderBy("rank"), nullptr},
@@ -68,7 +69,8 @@ const QByteArray kTaskIndexes = R"({"indexes": [{"collectionGroup": "Tasks", "qu
 TEST(FirestoreIndexCheckTest, ADeclaredIndexServesItsEqualitiesInAnyOrderAndItsOrderingsExactly)
 {
     const FirestoreIndexCheck check = FirestoreIndexCheck::fromJson(kTaskIndexes, QStringLiteral("tasks"));
-    const Query pinned = Query("Tasks").where("owner", QueryOperator::Equal, "u1").where("status", QueryOperator::Equal, "open");
+    const Query pinned =
+        Query("Tasks").where("owner", QueryOperator::Equal, "u1").where("status", QueryOperator::Equal, "open");
     struct Case {
         const char *name;
         Query query;
@@ -99,7 +101,8 @@ TEST(FirestoreIndexCheckTest, AnIndexFileThatIsNotJsonOrHasNoListIsRefusedNaming
     const Case cases[] = {
         {"cut short", QByteArray(R"({"indexes": [)"), "not valid JSON"},
         {"no list", QByteArray(R"({"fieldOverrides": []})"), "holds no \"indexes\" list"},
-        {"a field without an order", QByteArray(R"({"indexes": [{"collectionGroup": "Tasks", "fields": [{"fieldPath": "a"}]}]})"),
+        {"a field without an order",
+         QByteArray(R"({"indexes": [{"collectionGroup": "Tasks", "fields": [{"fieldPath": "a"}]}]})"),
          "index 1 has a field without a path, order or arrayConfig"},
         {"no file", std::nullopt, "cannot be read"},
     };
@@ -150,7 +153,8 @@ TEST(FirestoreIndexCheckTest, TheFakeServiceRefusesAQueryAndAListenerWithoutThei
         ADD_FAILURE() << "the query ran";
     } catch (const StoreError &error) {
         EXPECT_EQ(error.code(), StoreCode::FailedPrecondition);
-        EXPECT_EQ(error.detail(), QStringLiteral("The query requires an index: Tasks (owner ASCENDING, rank DESCENDING)"));
+        EXPECT_EQ(error.detail(),
+                  QStringLiteral("The query requires an index: Tasks (owner ASCENDING, rank DESCENDING)"));
     }
 
     std::optional<StoreError> ended;
