@@ -8,11 +8,15 @@
 # openbox, each with its own data folder and its own host name, so each
 # signs in as its own user (<login>@<host>.localhost).
 #
-#   scripts/hosted_walk.sh [--work FOLDER] [--display :N] [program options...]
+#   scripts/hosted_walk.sh [--work FOLDER] [--display :N] [--indexes] [program options...]
 #
 # --work     where the data folders and logs go (default: a new temporary
 #            folder, removed afterwards)
 # --display  the X display to use (default: a free one)
+# --indexes  the document service refuses, as the hosted one does, every
+#            query that needs a composite index hosted/firestore.indexes.json
+#            does not declare (the programs log "The query requires an
+#            index: ...")
 #
 # It prints the display, the users' e-mail addresses and the programs' window
 # ids, and runs until both programs have ended (or it is stopped). A template
@@ -24,10 +28,12 @@ source "$ORVANE_ROOT/scripts/lib/virtual_display.sh"
 
 work=""
 display=""
+index_options=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --work) work="$2"; shift 2 ;;
     --display) display="$2"; shift 2 ;;
+    --indexes) index_options=(--indexes "$ORVANE_ROOT/hosted/firestore.indexes.json"); shift ;;
     *) break ;;
   esac
 done
@@ -99,7 +105,7 @@ wait_for_line "$work/auth-emulator.log" "All emulators ready" "${pids[-1]}" >/de
 # New users start with tokens, as the back end's sign-up trigger would give
 # them, so a walk can send a prompt (ORVANE_WALK_STARTING_BALANCE=0: none).
 "$ORVANE_BUILD/tests/fixtures/fake_firestore/orvane_fake_firestore" --project "$project" \
-  --starting-balance "${ORVANE_WALK_STARTING_BALANCE:-100000}" >"$work/documents.log" 2>&1 &
+  --starting-balance "${ORVANE_WALK_STARTING_BALANCE:-100000}" "${index_options[@]}" >"$work/documents.log" 2>&1 &
 pids+=($!)
 documents_port="$(wait_for_line "$work/documents.log" "listening [0-9]+" "${pids[-1]}" | cut -d' ' -f2)"
 
