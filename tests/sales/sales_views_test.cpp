@@ -5,6 +5,7 @@
 #include "app/sales/sales_admin_view.h"
 #include "app/sales/sales_kpi_strip_widget.h"
 #include "app/sales/sales_period_filter_widget.h"
+#include "app/sales/sales_team_view.h"
 #include "app/sales/sales_view.h"
 #include "app/ui/orvane_option_chip.h"
 
@@ -58,10 +59,7 @@ struct SalesPageWorld {
         user.referralCode = QStringLiteral("ABCD2345");
         user.referralCodeExpiresAt = clock.now().addDays(30);
         account.setUser(user);
-        ControllerSales::Dependencies deps;
-        deps.currentUser = [this] { return account.user(); };
-        deps.userSource = &account;
-        sales = std::make_unique<ControllerSales>(deps);
+        sales = std::make_unique<ControllerSales>(account);
     }
     ~SalesPageWorld() { appContainer().resetForTest(); }
 };
@@ -165,4 +163,36 @@ TEST(SalesPages, TheOrganisationIsForAdministratorsOnly)
                               RoleCase{"sales", "Ineligible"}, RoleCase{"dev", "Make manager"},
                               RoleCase{"", "Make manager"}})
         EXPECT_EQ(SalesAdminView::hitRoleEnd(c.role), c.end) << c.role;
+}
+
+// Without the hosted back end every load fails: the team and organisation
+// pages say so under their header instead of showing an empty team.
+TEST(SalesPages, AFailedLoadShowsItsTextNotAnEmptyTeam)
+{
+    const auto errorLines = [](QWidget *view) {
+        QStringList lines;
+        for (QLabel *label : view->findChildren<QLabel *>(QStringLiteral("SalesErrorLine")))
+            if (label->isVisibleTo(view))
+                lines.append(label->text());
+        return lines;
+    };
+    {
+        SalesPageWorld world(UserRole::admin);
+        SalesAdminView view(world.sales.get(), &world.account);
+        view.resize(1000, 900);
+        view.show();
+        settleSales(world.clock);
+        EXPECT_EQ(errorLines(&view), QStringList{ControllerSales::notConfiguredText});
+        EXPECT_FALSE(visibleTexts(&view).contains("No sales managers yet."));
+        renderIfAsked(&view, "sales_admin_failed_load");
+    }
+    {
+        SalesPageWorld world(UserRole::salesManager);
+        SalesTeamView view(world.sales.get(), &world.account);
+        view.resize(1000, 900);
+        view.show();
+        settleSales(world.clock);
+        EXPECT_EQ(errorLines(&view), QStringList{ControllerSales::notConfiguredText});
+        renderIfAsked(&view, "sales_team_failed_load");
+    }
 }

@@ -176,6 +176,18 @@ TEST_F(UserAdminViewTest, TilesCountsAndBanRights)
     renderIfAsked(&window, "user_admin_directory");
 }
 
+// A narrow page squeezes the filter row; the chips keep their whole labels,
+// counts included.
+TEST_F(UserAdminViewTest, FilterChipsKeepTheirCountsOnANarrowPage)
+{
+    window.resize(360, 800);
+    settle();
+    const QList<OrvaneOptionChip *> chips = view->findChildren<OrvaneOptionChip *>(QStringLiteral("UserAdminFilterChip"));
+    ASSERT_GE(chips.size(), 3);
+    for (OrvaneOptionChip *chip : chips)
+        EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->options().label.toStdString();
+}
+
 TEST_F(UserAdminViewTest, EmptyStatesFollowQueryAndFilter)
 {
     struct Case {
