@@ -149,17 +149,7 @@ void SupportTicketsColumnWidget::rebuild()
         QString text = !staff                          ? QStringLiteral("Start a new message to get help.")
                        : m_controller.statusFilter() ? QStringLiteral("No tickets match this status.")
                                                      : QStringLiteral("New customer tickets will appear here.");
-        rows->addStretch(1);
-        rows->addWidget(iconLabel(QStringLiteral("inbox"), 32, OrvaneColors::faintText, body), 0, Qt::AlignHCenter);
-        auto *heading = supportLabel(title, OrvaneColors::text, 14, 700, body);
-        heading->setAlignment(Qt::AlignCenter);
-        rows->addWidget(heading);
-        auto *line = supportLabel(text, OrvaneColors::mutedText, 12, 400, body);
-        line->setObjectName(QStringLiteral("SupportTicketsEmptyText"));
-        line->setAlignment(Qt::AlignCenter);
-        line->setWordWrap(true);
-        rows->addWidget(line);
-        rows->addStretch(2);
+        rows->addWidget(supportEmptyState(QStringLiteral("inbox"), 32, title, 14, text, body), 1);
     } else {
         for (const SupportTicketModel &ticket : std::as_const(m_inputs.tickets))
             rows->addWidget(buildRow(ticket, body));

@@ -26,7 +26,7 @@
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
 #include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
-#include "app/ui/orvane_scaffold_messenger.h"
+#include "app/ui/orvane_snack_bar_text.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/theme_helper.h"
 
@@ -383,15 +383,7 @@ void SupportView::watchPresence()
 }
 
 void SupportView::showMessage(const QString &text)
-{
-    OrvaneScaffoldMessenger *host = OrvaneScaffoldMessenger::of(this);
-    if (!host)
-        return;
-    SnackBarRequest request;
-    request.content = text;
-    request.behavior = SnackBarBehavior::Floating;
-    host->showSnackBar(request);
-}
+{ showOrvaneSnackBarText(this, text); }
 
 void SupportView::switchAccessMode(SupportAccessMode target)
 {

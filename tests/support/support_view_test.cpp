@@ -12,15 +12,19 @@
 #include "app/support/support_tile_button.h"
 #include "app/support/support_view.h"
 #include "app/ui/orvane_button.h"
+#include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/orvane_text_field.h"
 #include "tests/fixtures/tab_round.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/support/support_test_fixture.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -398,4 +402,57 @@ TEST_F(SupportScreenTest, TabReachesTheConversationsAndTheComposer)
     ASSERT_GT(fieldAt, 0) << walked;
     EXPECT_EQ(names.value(fieldAt + 1), QStringLiteral("SupportAttachButton")) << walked;
     EXPECT_EQ(names.value(fieldAt + 2), QStringLiteral("SupportSendButton")) << walked;
+}
+
+// A hovered tile eases into its tint over 150 ms and back out when the
+// pointer leaves; a selected tile starts tinted.
+TEST_F(SupportScreenTest, TileTintsEaseOverTheirDuration)
+{
+    SupportTileButton tile(false);
+    tile.resize(200, 40);
+    tile.show();
+    const QColor rest = tile.shownFill();
+    EXPECT_EQ(rest.alpha(), 0);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&tile, &enter);
+    clock.advance(SupportTileButton::kTintMs / 2);
+    const QColor midway = tile.shownFill();
+    EXPECT_GT(midway.alpha(), 0);
+    EXPECT_LT(midway.alpha(), QColor::fromRgba(OrvaneColors::hoverTint).alpha());
+    clock.advance(SupportTileButton::kTintMs);
+    EXPECT_EQ(tile.shownFill(), QColor::fromRgba(OrvaneColors::hoverTint));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&tile, &leave);
+    EXPECT_EQ(tile.shownFill(), QColor::fromRgba(OrvaneColors::hoverTint));
+    clock.advance(SupportTileButton::kTintMs);
+    EXPECT_EQ(tile.shownFill().alpha(), 0);
+
+    SupportTileButton selected(true);
+    EXPECT_EQ(selected.shownFill(), withAlphaColor(OrvaneColors::accent, 0.14));
+}
+
+// The composer's frame eases into the accent border over 140 ms when its
+// field takes the focus, and back out when the focus leaves.
+TEST_F(SupportScreenTest, TheComposerFrameEasesIntoItsFocusBorder)
+{
+    putTicket("t1");
+    SupportDesk member(supportUser("c1", UserRole::member));
+    member.projects = {shop()};
+    auto view = openView(member);
+    view->activateWindow();
+    QApplication::setActiveWindow(view.get());
+    SupportChatColumnWidget *chat = view->chatColumn();
+    ASSERT_TRUE(chat->composerField()->isVisibleTo(view.get()));
+    const QColor rest = chat->composerFrameBorder();
+    EXPECT_EQ(rest, QColor::fromRgba(OrvaneColors::hairline));
+    chat->composerField()->setFocus();
+    ASSERT_TRUE(chat->composerField()->editor()->hasFocus());
+    clock.advance(SupportChatColumnWidget::kComposerTintMs / 2);
+    EXPECT_NE(chat->composerFrameBorder(), rest);
+    EXPECT_NE(chat->composerFrameBorder(), withAlphaColor(OrvaneColors::accent, 0.8));
+    clock.advance(SupportChatColumnWidget::kComposerTintMs);
+    EXPECT_EQ(chat->composerFrameBorder(), withAlphaColor(OrvaneColors::accent, 0.8));
+    chat->attachButton()->setFocus();
+    clock.advance(SupportChatColumnWidget::kComposerTintMs);
+    EXPECT_EQ(chat->composerFrameBorder(), rest);
 }
