@@ -107,25 +107,9 @@ SupportView::SupportView(std::optional<QString> projectId, ControllerSupport *co
     m_columns->setSpacing(0);
     QPointer<SupportView> self(this);
     SupportTicketsColumnWidget::Actions ticketActions;
-    ticketActions.selectTicket = [self](const QString &id) {
-        if (self)
-            self->m_controller.selectTicket(id);
-    };
     ticketActions.openProject = [self](const QString &id) {
         if (self)
             spawn(self->openProjectIde(id), QStringLiteral("SupportView.openProjectIde"));
-    };
-    ticketActions.loadMore = [self] {
-        if (self)
-            spawn(self->m_controller.loadMoreTickets(), QStringLiteral("SupportView.loadMoreTickets"));
-    };
-    ticketActions.reloadFromTop = [self] {
-        if (self)
-            spawn(self->m_controller.reloadTicketsFromTop(), QStringLiteral("SupportView.reloadTicketsFromTop"));
-    };
-    ticketActions.setStatusFilter = [self](std::optional<SupportTicketStatus> status) {
-        if (self)
-            self->m_controller.setStatusFilter(status);
     };
     m_tickets = new SupportTicketsColumnWidget(m_controller, ticketActions, this);
 

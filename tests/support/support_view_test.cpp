@@ -6,6 +6,7 @@
 #include "app/project/controller_dashboard.h"
 #include "app/support/support_chat_column_widget.h"
 #include "app/support/support_projects_sidebar_widget.h"
+#include "app/support/support_ticket_helper.h"
 #include "app/support/support_ticket_lock_helper.h"
 #include "app/support/support_ticket_unread_badge.h"
 #include "app/support/support_tickets_column_widget.h"
@@ -223,47 +224,71 @@ TEST_F(SupportScreenTest, AReopenedScreenShowsMessagesThatArrivedSinceAndHoldsTh
 
 TEST_F(SupportScreenTest, ScrollingAsksOnePagePerIntervalAndReloadsOncePerTwoSeconds)
 {
-    for (int i = 0; i < 20; ++i)
-        putTicket(QStringLiteral("t%1").arg(i));
+    // Three pages and a bit, so no ask below finds the list complete.
+    for (int i = 0; i < 3 * SupportTicketHelper::kPageSize + 5; ++i)
+        putTicket(QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')));
     SupportDesk member(supportUser("c1", UserRole::member));
     runTask(member->loadTicketsPage(true));
     ASSERT_TRUE(member->hasMoreTickets());
+    // What the column asked of the desk: each page and reload it started.
     int pages = 0;
     int reloads = 0;
-    SupportTicketsColumnWidget::Actions actions;
-    actions.loadMore = [&] { ++pages; };
-    actions.reloadFromTop = [&] { ++reloads; };
-    SupportTicketsColumnWidget column(*member, actions);
+    bool wasPaging = false;
+    bool wasReloading = false;
+    QObject::connect(member.controller.get(), &ChangeNotifier::changed, [&] {
+        pages += member->isLoadingMoreTickets() && !wasPaging ? 1 : 0;
+        reloads += member->isReloadingFromTop() && !wasReloading ? 1 : 0;
+        wasPaging = member->isLoadingMoreTickets();
+        wasReloading = member->isReloadingFromTop();
+    });
+    // The desk does not tell when a reload ends: once idle, the next start is new.
+    const auto idle = [&] {
+        ASSERT_TRUE(pumpUntil([&] {
+            StoreFixture::deliver();
+            return !member->isLoadingMoreTickets() && !member->isReloadingFromTop();
+        }));
+        wasPaging = false;
+        wasReloading = false;
+    };
+    SupportTicketsColumnWidget column(*member, {});
 
     for (int i = 0; i < 5; ++i) {
         column.onScrollUpdate(900 + i, 1000);
         clock.advance(90);
+        idle();
     }
     EXPECT_EQ(pages, 1);
     clock.advance(400);
     column.onScrollUpdate(1000, 1000);
+    idle();
     EXPECT_EQ(pages, 2);
 
     // Back at the top twice within two seconds: one reload.
     column.onScrollUpdate(5, 1000);
+    idle();
     column.onScrollUpdate(500, 1000);
     clock.advance(1500);
     column.onScrollUpdate(0, 1000);
+    idle();
     EXPECT_EQ(reloads, 1);
     clock.advance(600);
     column.onScrollUpdate(500, 1000);
     column.onScrollUpdate(0, 1000);
+    idle();
     EXPECT_EQ(reloads, 2);
     clock.advance(2000);
     column.onOverscrollTop();
+    idle();
     EXPECT_EQ(reloads, 3);
 
     // Nothing is asked once the list is complete.
-    runTask(member->loadMoreTickets());
-    ASSERT_FALSE(member->hasMoreTickets());
+    while (member->hasMoreTickets())
+        runTask(member->loadMoreTickets());
+    const int asked = pages;
     clock.advance(1000);
     column.onScrollUpdate(1000, 1000);
-    EXPECT_EQ(pages, 2);
+    idle();
+    EXPECT_EQ(pages, asked);
 }
 
 TEST_F(SupportScreenTest, NoPageIsReadWhileTheListReloadsFromTheTop)
