@@ -1,11 +1,16 @@
 #include "app/ai/composer_bar/message_attachment_opener.h"
+#include "app/billing/hosted_checkout.h"
 #include "app/core/app_container.h"
+#include "app/platform/app_settings.h"
+#include "app/platform/auth_client.h"
+#include "app/platform/name_resolver.h"
 #include "app/core/locale_date_format.h"
 #include "app/platform/backend/timestamp.h"
 #include "app/platform/url_launcher.h"
 #include "app/project/controller_dashboard.h"
 #include "app/support/support_chat_column_widget.h"
 #include "app/support/support_projects_sidebar_widget.h"
+#include "app/support/support_offer_dialog.h"
 #include "app/support/support_ticket_helper.h"
 #include "app/support/support_ticket_lock_helper.h"
 #include "app/support/support_ticket_unread_badge.h"
@@ -14,8 +19,12 @@
 #include "app/support/support_view.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/orvane_text_field.h"
+#include "tests/fixtures/fake_auth_client.h"
+#include "tests/fixtures/fake_http_server.h"
+#include "tests/fixtures/fake_name_resolver.h"
 #include "tests/fixtures/tab_round.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/support/support_test_fixture.h"
@@ -24,9 +33,12 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -480,4 +492,76 @@ TEST_F(SupportScreenTest, TheComposerFrameEasesIntoItsFocusBorder)
     chat->attachButton()->setFocus();
     clock.advance(SupportChatColumnWidget::kComposerTintMs);
     EXPECT_EQ(chat->composerFrameBorder(), rest);
+}
+
+// Premium chosen, the checkout page opened, and no paid record before the
+// wait gives up: "Checkout was not completed." and no ticket.
+TEST_F(SupportScreenTest, AnUnpaidCheckoutOpensNoTicket)
+{
+    auto resolver = std::make_shared<FakeNameResolver>();
+    NameResolver::install(resolver);
+    auto auth = std::make_shared<FakeAuthClient>();
+    auth->setUser(FakeAuthClient::sampleUser(QStringLiteral("c1")));
+    AuthClient::install(auth);
+    QStringList opened;
+    UrlLauncher::setOpenerForTest([&](const QUrl &url) {
+        opened << url.toString();
+        return true;
+    });
+    FakeHttpServer functions;
+    QStringList called;
+    functions.setHandler([&](const FakeRequest &request) {
+        called << request.path.section(QLatin1Char('/'), -1);
+        FakeResponse response;
+        const QVariantMap launch{{"sessionId", "cs_1"},          {"publicToken", "pt_1"},
+                                 {"checkoutUrl", "https://pay.example/cs_1"}, {"usd", 80},
+                                 {"purpose", "support_subscription"}};
+        response.body = QJsonDocument::fromVariant(QVariantMap{{"result", launch}}).toJson(QJsonDocument::Compact);
+        return response;
+    });
+    AppSettings::setOverride(QStringLiteral("functionsBaseUrl"), functions.url(QStringLiteral("")).toString());
+    // Undone however the test ends, so no later test inherits the fakes.
+    struct Restore {
+        FakeHttpServer &functions;
+        ~Restore()
+        {
+            functions.release();
+            AppSettings::clearOverrides();
+            UrlLauncher::setOpenerForTest({});
+            AuthClient::install(nullptr);
+            NameResolver::install(nullptr);
+        }
+    } restore{functions};
+
+    SupportDesk member(supportUser("c1", UserRole::member));
+    member.projects = {shop()};
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *area = new QWidget;
+    new QVBoxLayout(area);
+    auto *view = new SupportView(std::nullopt, member.controller.get(), &dashboard);
+    area->layout()->addWidget(view);
+    auto *messenger = new OrvaneScaffoldMessenger(area, &window);
+    column->addWidget(messenger);
+    window.resize(1200, 800);
+    window.show();
+    settle();
+
+    auto offer = observe(view->openSupportOffer(shop()));
+    SupportOfferContent *content = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (content = window.findChild<SupportOfferContent *>()) != nullptr; }));
+    QTest::mouseClick(content->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, QStringList{"https://pay.example/cs_1"});
+    EXPECT_FALSE(offer->done);
+    clock.advance(HostedCheckout::waitLimitMs + 1000);
+    ASSERT_TRUE(pumpUntil([&] {
+        StoreFixture::deliver();
+        return offer->done;
+    }));
+    EXPECT_EQ(messenger->current() ? messenger->current()->content : QString(), "Checkout was not completed.");
+    EXPECT_EQ(called, QStringList{"createSupportSubscriptionCheckout"});
+    EXPECT_TRUE(member->tickets().isEmpty());
+    EXPECT_EQ(member->selectedTicketId(), std::nullopt);
 }
