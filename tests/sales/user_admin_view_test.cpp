@@ -14,11 +14,13 @@
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_option_chip.h"
+#include "app/ui/orvane_toolbar_back_button.h"
 
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/store_fixture.h"
+#include "tests/fixtures/tab_round.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/fixtures/test_user.h"
 
@@ -274,4 +276,25 @@ TEST_F(UserAdminViewTest, AMemberSeesOnlyNotAllowed)
     settle();
     EXPECT_TRUE(labelsOf(view).contains("Not allowed"));
     EXPECT_TRUE(view->tiles().isEmpty());
+}
+
+// Tab alone goes round the directory: the back button, the search, the three
+// filter chips and each tile's token and key actions.
+TEST_F(UserAdminViewTest, TabGoesRoundTheDirectory)
+{
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    auto *back = view->findChild<OrvaneToolbarBackButton *>();
+    ASSERT_NE(back, nullptr);
+    QStringList names;
+    // A chip takes the focus in its ink well: a stop is named by its nearest named holder.
+    for (QWidget *stop : walkTabRound(back, true, {}, [this] { settle(); })) {
+        QWidget *named = stop;
+        while (named && named != view && named->objectName().isEmpty())
+            named = named->parentWidget();
+        names.append(named && named != view ? named->objectName() : QString());
+    }
+    EXPECT_EQ(names.count(QStringLiteral("UserAdminFilterChip")), 3) << names.join(' ').toStdString();
+    EXPECT_EQ(names.count(QStringLiteral("UserAdminTokenButton")), 3) << names.join(' ').toStdString();
+    EXPECT_EQ(names.count(QStringLiteral("UserAdminKeyStatus")), 3) << names.join(' ').toStdString();
 }
