@@ -46,19 +46,15 @@ bool listingMatchesSearch(const MarketplaceListingModel &listing, const QString 
 
 } // namespace
 
-ControllerMarketplace::Dependencies ControllerMarketplace::Dependencies::defaults()
+ControllerMarketplace::ControllerMarketplace()
+    : ControllerMarketplace(appContainer().read<ControllerAccount>(), appContainer().read<ControllerConfig>())
 {
-    Dependencies deps;
-    deps.currentUser = [] { return appContainer().read<ControllerAccount>().user(); };
-    deps.commissionPercent = [] {
-        return appContainer().read<ControllerConfig>().remoteConfig().marketplaceCommissionPercent;
-    };
-    return deps;
 }
 
-ControllerMarketplace::ControllerMarketplace() : ControllerMarketplace(Dependencies::defaults()) {}
-
-ControllerMarketplace::ControllerMarketplace(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
+ControllerMarketplace::ControllerMarketplace(ControllerAccount &account, ControllerConfig &config)
+    : m_account(account), m_config(config)
+{
+}
 
 ControllerMarketplace::~ControllerMarketplace() { m_searchNotify.cancel(); }
 
@@ -122,13 +118,13 @@ QList<MarketplaceListingModel> ControllerMarketplace::_filteredListings() const
 
 double ControllerMarketplace::marketplaceEarningsUsd() const
 {
-    const std::optional<UserModel> user = m_deps.currentUser ? m_deps.currentUser() : std::nullopt;
+    const std::optional<UserModel> &user = m_account.user();
     return user ? user->marketplaceEarningsUsd : 0.0;
 }
 
 int ControllerMarketplace::commissionPercent() const
 {
-    return m_deps.commissionPercent ? m_deps.commissionPercent() : AppConstant::marketplaceCommissionPercent;
+    return m_config.remoteConfig().marketplaceCommissionPercent;
 }
 
 QCoro::Task<std::optional<QString>> ControllerMarketplace::createListing(QString)

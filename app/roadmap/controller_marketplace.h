@@ -12,10 +12,12 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 namespace orvane {
+
+class ControllerAccount;
+class ControllerConfig;
 
 // The marketplace page's state: search text, filters and listings. The
 // marketplace is switched off in this build: nothing loads listings, and
@@ -25,16 +27,11 @@ class ControllerMarketplace : public ChangeNotifier {
 public:
     static constexpr qint64 searchNotifyDelayMs = 200;
 
-    struct Dependencies {
-        std::function<std::optional<UserModel>()> currentUser;
-        // The remote configuration's bounded commission percent.
-        std::function<int()> commissionPercent;
-
-        static Dependencies defaults();
-    };
-
+    // The process's account and configuration controllers.
     ControllerMarketplace();
-    explicit ControllerMarketplace(Dependencies dependencies);
+    // The earnings come from `account`'s user, the commission from `config`'s
+    // remote configuration; both outlive the controller.
+    ControllerMarketplace(ControllerAccount &account, ControllerConfig &config);
     ~ControllerMarketplace() override;
 
     const QString &searchQuery() const { return m_searchQuery; }
@@ -50,7 +47,6 @@ public:
     void setCatalogFilter(MarketplaceCatalogFilter filter);
     void setCategoryId(const std::optional<QString> &id);
 
-    QList<MarketplaceListingModel> _filteredListings() const;
     double marketplaceEarningsUsd() const;
     int commissionPercent() const;
 
@@ -63,7 +59,13 @@ public:
     static QList<MarketplaceCategory> categoriesForFilter(MarketplaceCatalogFilter filter);
 
 private:
-    Dependencies m_deps;
+    friend class MarketplaceView;
+
+    // The listings the filters and the search let through, by title.
+    QList<MarketplaceListingModel> _filteredListings() const;
+
+    ControllerAccount &m_account;
+    ControllerConfig &m_config;
     QString m_searchQuery;
     TimerHandle m_searchNotify;
     MarketplaceExclusiveFilter m_exclusiveFilter = MarketplaceExclusiveFilter::all;

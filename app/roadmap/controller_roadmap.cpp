@@ -25,7 +25,6 @@ bool roadmapMatches(const QString &needle, const QString &first, const QString &
 ControllerRoadmap::Dependencies ControllerRoadmap::Dependencies::defaults()
 {
     Dependencies deps;
-    deps.currentUser = [] { return appContainer().read<ControllerAccount>().user(); };
     return deps;
 }
 
@@ -48,7 +47,7 @@ ControllerRoadmap::~ControllerRoadmap()
 
 std::optional<UserModel> ControllerRoadmap::user() const
 {
-    return m_deps.currentUser ? m_deps.currentUser() : std::nullopt;
+    return m_deps.account ? m_deps.account->user() : appContainer().read<ControllerAccount>().user();
 }
 
 QString ControllerRoadmap::userUid() const

@@ -24,6 +24,7 @@
 
 namespace orvane {
 
+class ControllerAccount;
 class CRUDFirebaseStorage;
 class DocumentStore;
 
@@ -41,7 +42,8 @@ public:
 
     // What the board needs from outside; each has a working default.
     struct Dependencies {
-        std::function<std::optional<UserModel>()> currentUser;
+        // The signed-in user's account; none: the process's.
+        ControllerAccount *account = nullptr;
         // The documents of one signed-in client; none: the back-end app's.
         std::shared_ptr<DocumentStore> store;
         // None: the process's file store.

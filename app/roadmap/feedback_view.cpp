@@ -15,7 +15,7 @@
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
 #include "app/ui/orvane_dialogs.h"
-#include "app/ui/orvane_scaffold_messenger.h"
+#include "app/ui/orvane_snack_bar_text.h"
 #include "app/ui/orvane_search_text_field.h"
 #include "app/ui/orvane_skeleton.h"
 #include "app/ui/orvane_text_controller.h"
@@ -219,15 +219,7 @@ void FeedbackView::closeItem()
 }
 
 void FeedbackView::showMessage(const QString &text)
-{
-    OrvaneScaffoldMessenger *host = OrvaneScaffoldMessenger::of(this);
-    if (!host)
-        return;
-    SnackBarRequest request;
-    request.content = text;
-    request.behavior = SnackBarBehavior::Floating;
-    host->showSnackBar(request);
-}
+{ showOrvaneSnackBarText(this, text); }
 
 QCoro::Task<void> FeedbackView::voteOn(RoadmapItemModel item)
 {

@@ -6,7 +6,7 @@
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_dialogs.h"
 #include "app/ui/orvane_modal_route.h"
-#include "app/ui/orvane_scaffold_messenger.h"
+#include "app/ui/orvane_snack_bar_text.h"
 #include "app/ui/theme_helper.h"
 
 #include <QLabel>
@@ -78,14 +78,7 @@ void MarketplaceCashoutDialogWidget::setBusy(bool busy)
 }
 
 void MarketplaceCashoutDialogWidget::showMessage(const QString &text)
-{
-    if (OrvaneScaffoldMessenger *host = OrvaneScaffoldMessenger::of(this)) {
-        SnackBarRequest request;
-        request.content = text;
-        request.behavior = SnackBarBehavior::Floating;
-        host->showSnackBar(request);
-    }
-}
+{ showOrvaneSnackBarText(this, text); }
 
 QCoro::Task<void> MarketplaceCashoutDialogWidget::_submit()
 {

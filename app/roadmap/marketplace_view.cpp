@@ -7,6 +7,8 @@
 #include "app/roadmap/controller_marketplace.h"
 #include "app/roadmap/marketplace_cashout_dialog_widget.h"
 #include "app/roadmap/marketplace_filter_bar_widget.h"
+#include "app/roadmap/marketplace_listing_card_widget.h"
+#include "app/roadmap/marketplace_listing_detail_dialog_widget.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
@@ -15,6 +17,7 @@
 #include "app/ui/theme_helper.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -98,16 +101,53 @@ void MarketplaceView::rebuild()
     actions.categoryChosen = [this](const std::optional<QString> &id) { m_controller.setCategoryId(id); };
     column->addWidget(new MarketplaceFilterBarWidget(m_controller.exclusiveFilter(), m_controller.catalogFilter(),
                                                      m_controller.categoryId(), actions, m_content));
-    const int count = int(m_controller._filteredListings().size());
+    const QList<MarketplaceListingModel> listings = m_controller._filteredListings();
+    const int count = int(listings.size());
     m_count = new QLabel(QString::number(count) + QStringLiteral(" project") + (count == 1 ? QString() : QStringLiteral("s")),
                          m_content);
     m_count->setObjectName(QStringLiteral("MarketplaceCount"));
     column->addWidget(m_count);
-    // Nothing lists projects while the marketplace is switched off.
-    auto *empty = new QLabel(QStringLiteral("No listings match your filters."), m_content);
-    empty->setAlignment(Qt::AlignCenter);
-    column->addWidget(empty, 1);
+    m_gridColumns = 0;
+    if (listings.isEmpty()) {
+        auto *empty = new QLabel(QStringLiteral("No listings match your filters."), m_content);
+        empty->setAlignment(Qt::AlignCenter);
+        column->addWidget(empty, 1);
+    } else {
+        m_gridColumns = MarketplaceListingCardWidget::columnsForWidth(gridWidth());
+        auto *grid = new QGridLayout;
+        grid->setSpacing(MarketplaceListingCardWidget::kSpacing);
+        for (int i = 0; i < count; ++i) {
+            const MarketplaceListingModel listing = listings.at(i);
+            QPointer<MarketplaceView> self(this);
+            auto *card = new MarketplaceListingCardWidget(
+                listing,
+                [self, listing] {
+                    if (self)
+                        spawn(showMarketplaceListingDetailDialog(self, listing),
+                              QStringLiteral("MarketplaceView.listingDetail"));
+                },
+                m_content);
+            grid->addWidget(card, i / m_gridColumns, i % m_gridColumns);
+        }
+        for (int c = 0; c < m_gridColumns; ++c)
+            grid->setColumnStretch(c, 1);
+        column->addLayout(grid);
+        column->addStretch(1);
+    }
     m_body->addWidget(m_content);
+}
+
+int MarketplaceView::gridWidth() const
+{
+    const QMargins margins = m_body->contentsMargins();
+    return width() - margins.left() - margins.right();
+}
+
+void MarketplaceView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_gridColumns > 0 && MarketplaceListingCardWidget::columnsForWidth(gridWidth()) != m_gridColumns)
+        rebuild();
 }
 
 } // namespace orvane

@@ -22,9 +22,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void rebuild();
+    int gridWidth() const;
 
     ControllerMarketplace &m_controller;
     OrvaneTextController *m_searchText = nullptr;
@@ -33,6 +35,8 @@ private:
     QVBoxLayout *m_body = nullptr;
     QWidget *m_content = nullptr;
     bool m_popScheduled = false;
+    // None while no card is shown.
+    int m_gridColumns = 0;
 };
 
 } // namespace orvane

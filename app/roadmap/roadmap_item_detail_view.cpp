@@ -15,7 +15,7 @@
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dialogs.h"
-#include "app/ui/orvane_scaffold_messenger.h"
+#include "app/ui/orvane_snack_bar_text.h"
 #include "app/ui/theme_helper.h"
 #include "app/ui/theme_values.h"
 
@@ -131,15 +131,7 @@ void RoadmapItemDetailView::scheduleRebuild()
 }
 
 void RoadmapItemDetailView::showMessage(const QString &text)
-{
-    OrvaneScaffoldMessenger *host = OrvaneScaffoldMessenger::of(this);
-    if (!host)
-        return;
-    SnackBarRequest request;
-    request.content = text;
-    request.behavior = SnackBarBehavior::Floating;
-    host->showSnackBar(request);
-}
+{ showOrvaneSnackBarText(this, text); }
 
 QWidget *RoadmapItemDetailView::buildStaffBar(const RoadmapItemModel &item, QWidget *parent)
 {

@@ -8,13 +8,14 @@
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dialog_shell.h"
 #include "app/ui/orvane_dialogs.h"
-#include "app/ui/orvane_scaffold_messenger.h"
+#include "app/ui/orvane_snack_bar_text.h"
+#include "app/ui/orvane_text_controller.h"
+#include "app/ui/orvane_text_field.h"
 #include "app/ui/theme_helper.h"
 #include "app/ui/theme_values.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -57,11 +58,15 @@ QLabel *submitLabel(const QString &text, bool bold, QWidget *parent)
     return label;
 }
 
-QString submitFieldStyle()
+// A field of the form in the dialogs' look; its controller lives with it.
+OrvaneTextField *submitField(const QString &hint, QWidget *parent)
 {
-    return QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 8px; padding: 6px;")
-        .arg(rgba(OrvaneColors::raisedSurface).name(QColor::HexArgb), rgba(OrvaneColors::text).name(QColor::HexArgb),
-             rgba(OrvaneColors::hairline).name(QColor::HexArgb));
+    auto *controller = new OrvaneTextController(QString());
+    auto *field = new OrvaneTextField(controller, parent);
+    controller->setParent(field);
+    field->setDecoration(ThemeHelper::orvaneDialogFieldDecoration({.hintText = hint}));
+    field->setTextStyle({.size = 14, .lineHeight = 1.4, .color = rgba(OrvaneColors::text)});
+    return field;
 }
 
 } // namespace
@@ -97,12 +102,12 @@ RoadmapSubmitDialog::RoadmapSubmitDialog(RoadmapItemType type, std::function<voi
     column->addWidget(submitLabel(type == RoadmapItemType::bug ? QStringLiteral("Be specific — what broke and where?")
                                                                : QStringLiteral("Be specific — like a Stack Overflow question title."),
                                   false, this));
-    m_title = new QLineEdit(this);
+    m_title = submitField(type == RoadmapItemType::bug ? QStringLiteral("e.g. Preview crashes when opening large projects")
+                                                       : QStringLiteral("e.g. Add keyboard shortcut for rename"),
+                          this);
     m_title->setObjectName(QStringLiteral("RoadmapSubmitTitle"));
-    m_title->setStyleSheet(submitFieldStyle());
-    m_title->setPlaceholderText(type == RoadmapItemType::bug ? QStringLiteral("e.g. Preview crashes when opening large projects")
-                                                             : QStringLiteral("e.g. Add keyboard shortcut for rename"));
-    connect(m_title, &QLineEdit::textChanged, this, [this] { refresh(); });
+    m_title->setMaxLines(1);
+    connect(m_title->controller(), &OrvaneTextController::changed, this, [this] { refresh(); });
     column->addWidget(m_title);
     m_bodyLayout = new QVBoxLayout;
     m_bodyLayout->setSpacing(14);
@@ -154,23 +159,22 @@ void RoadmapSubmitDialog::buildBodies()
         blockColumn->setSpacing(4);
         blockColumn->addWidget(submitLabel(QString::fromUtf8(field.label), true, block));
         blockColumn->addWidget(submitLabel(QString::fromUtf8(field.helper), false, block));
-        auto *edit = new QPlainTextEdit(block);
+        OrvaneTextField *edit = submitField(QString::fromUtf8(field.hint), block);
         edit->setObjectName(QStringLiteral("RoadmapSubmitBody:") + QString::fromUtf8(field.label));
-        edit->setTabChangesFocus(true);
-        edit->setStyleSheet(submitFieldStyle());
-        edit->setPlaceholderText(QString::fromUtf8(field.hint));
-        edit->setMinimumHeight(edit->fontMetrics().lineSpacing() * field.lines + 18);
-        connect(edit, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
+        // Enter breaks the line in an answer; Tab moves on to the next one.
+        edit->setMinLines(field.lines).setMaxLines(std::nullopt).setSubmitOnEnter(false);
+        connect(edit->controller(), &OrvaneTextController::changed, this, [this] { refresh(); });
         blockColumn->addWidget(edit);
         m_bodyLayout->addWidget(block);
         m_bodyBlocks.append(block);
         m_bodies.append(edit);
     }
-    // Typing order follows the form from top to bottom.
-    QWidget *previous = m_title;
-    for (QPlainTextEdit *edit : m_bodies) {
-        QWidget::setTabOrder(previous, edit);
-        previous = edit;
+    // Typing order follows the form from top to bottom. A kit field takes no
+    // focus itself (its editor does), so the order is set on the editors.
+    QWidget *previous = m_title->editor();
+    for (OrvaneTextField *edit : m_bodies) {
+        QWidget::setTabOrder(previous, edit->editor());
+        previous = edit->editor();
     }
     QWidget::setTabOrder(previous, m_addFiles);
     QWidget::setTabOrder(m_addFiles, m_post);
@@ -182,12 +186,12 @@ void RoadmapSubmitDialog::buildBodies()
 
 bool RoadmapSubmitDialog::canPost() const
 {
-    if (m_title->text().trimmed().isEmpty())
+    if (m_title->controller()->text().trimmed().isEmpty())
         return false;
     // "Why it matters" is the one optional answer.
     const int required = m_type == RoadmapItemType::bug ? 4 : 2;
     for (int i = 0; i < required && i < m_bodies.size(); ++i) {
-        if (m_bodies.at(i)->toPlainText().trimmed().isEmpty())
+        if (m_bodies.at(i)->controller()->text().trimmed().isEmpty())
             return false;
     }
     return true;
@@ -198,8 +202,8 @@ RoadmapSubmission RoadmapSubmitDialog::submission() const
     QList<RoadmapBodySection> sections;
     const QStringList names = headings(m_type);
     for (qsizetype i = 0; i < names.size() && i < m_bodies.size(); ++i)
-        sections.append({names.at(i), m_bodies.at(i)->toPlainText()});
-    return {m_title->text().trimmed(), RoadmapBodyFormHelper::compose(sections), m_type, m_attachments};
+        sections.append({names.at(i), m_bodies.at(i)->controller()->text()});
+    return {m_title->controller()->text().trimmed(), RoadmapBodyFormHelper::compose(sections), m_type, m_attachments};
 }
 
 void RoadmapSubmitDialog::refresh() { m_post->setEnabled(canPost()); }
@@ -240,15 +244,7 @@ void RoadmapSubmitDialog::refreshAttachments()
 }
 
 void RoadmapSubmitDialog::showMessage(const QString &text)
-{
-    OrvaneScaffoldMessenger *host = OrvaneScaffoldMessenger::of(this);
-    if (!host)
-        return;
-    SnackBarRequest request;
-    request.content = text;
-    request.behavior = SnackBarBehavior::Floating;
-    host->showSnackBar(request);
-}
+{ showOrvaneSnackBarText(this, text); }
 
 QCoro::Task<void> RoadmapSubmitDialog::pickFiles()
 {
@@ -302,7 +298,7 @@ QCoro::Task<std::optional<RoadmapSubmission>> showRoadmapSubmitDialog(QWidget *c
         options.content = form;
         options.actions = QList<QWidget *>{form->postButton()};
         auto *shell = new OrvaneDialogShell(options);
-        QMetaObject::invokeMethod(form->titleField(), [field = QPointer<QLineEdit>(form->titleField())] {
+        QMetaObject::invokeMethod(form->titleField(), [field = QPointer<OrvaneTextField>(form->titleField())] {
             if (field)
                 field->setFocus(Qt::OtherFocusReason);
         }, Qt::QueuedConnection);

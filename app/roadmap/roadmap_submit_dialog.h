@@ -13,11 +13,11 @@
 
 class QAbstractButton;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QVBoxLayout;
 
 namespace orvane {
+
+class OrvaneTextField;
 
 class OrvaneButton;
 
@@ -42,9 +42,9 @@ public:
 
     RoadmapItemType type() const { return m_type; }
     void setType(RoadmapItemType type);
-    QLineEdit *titleField() const { return m_title; }
+    OrvaneTextField *titleField() const { return m_title; }
     // The shown body fields of the type, in order.
-    const QList<QPlainTextEdit *> &bodyFields() const { return m_bodies; }
+    const QList<OrvaneTextField *> &bodyFields() const { return m_bodies; }
     OrvaneButton *postButton() const { return m_post; }
     OrvaneButton *addFilesButton() const { return m_addFiles; }
     const QList<ChatPendingAttachmentModel> &attachments() const { return m_attachments; }
@@ -65,9 +65,9 @@ private:
     Picker m_picker;
     OrvaneButton *m_featureChip;
     OrvaneButton *m_bugChip;
-    QLineEdit *m_title;
+    OrvaneTextField *m_title;
     QVBoxLayout *m_bodyLayout;
-    QList<QPlainTextEdit *> m_bodies;
+    QList<OrvaneTextField *> m_bodies;
     QList<QWidget *> m_bodyBlocks;
     QVBoxLayout *m_attachmentLayout;
     QLabel *m_attachmentSummary;

@@ -28,26 +28,17 @@ QString salesUserUid(const std::optional<UserModel> &user)
 
 } // namespace
 
-ControllerSales::Dependencies ControllerSales::Dependencies::defaults()
-{
-    Dependencies deps;
-    deps.currentUser = [] { return appContainer().read<ControllerAccount>().user(); };
-    deps.userSource = &appContainer().read<ControllerAccount>();
-    return deps;
-}
+ControllerSales::ControllerSales() : ControllerSales(appContainer().read<ControllerAccount>()) {}
 
-ControllerSales::ControllerSales() : ControllerSales(Dependencies::defaults()) {}
-
-ControllerSales::ControllerSales(Dependencies dependencies) : m_deps(std::move(dependencies))
+ControllerSales::ControllerSales(ControllerAccount &account) : m_account(account)
 {
-    if (m_deps.userSource)
-        connect(m_deps.userSource, &ChangeNotifier::changed, this, [this] { followUser(); });
-    m_userUid = salesUserUid(m_deps.currentUser ? m_deps.currentUser() : std::nullopt);
+    connect(&m_account, &ChangeNotifier::changed, this, [this] { followUser(); });
+    m_userUid = salesUserUid(m_account.user());
 }
 
 void ControllerSales::followUser()
 {
-    const QString uid = salesUserUid(m_deps.currentUser ? m_deps.currentUser() : std::nullopt);
+    const QString uid = salesUserUid(m_account.user());
     if (m_userUid == uid)
         return;
     m_userUid = uid;
@@ -69,6 +60,7 @@ void ControllerSales::reset()
     m_teamReps.clear();
     m_teamLeader.reset();
     m_teamTotals.reset();
+    m_teamErrorMessage.reset();
     m_isLoadingAdminOverview = false;
     m_adminManagers.clear();
     m_adminTotals.reset();
@@ -84,6 +76,19 @@ QCoro::Task<std::optional<QVariantMap>> ControllerSales::callFunction(QString na
     if (!Services::isAnswered(name))
         throw OrvaneCallableException(QStringLiteral("failed-precondition"), notConfiguredText);
     co_return co_await call();
+}
+
+QCoro::Task<ControllerSales::Fetched> ControllerSales::fetch(QString name, Call call, QString fallback)
+{
+    Fetched fetched;
+    try {
+        fetched.reply = co_await callFunction(name, call);
+        if (!isOk(fetched.reply))
+            fetched.failure = fallback;
+    } catch (...) {
+        fetched.failure = errorText(std::current_exception(), fallback);
+    }
+    co_return fetched;
 }
 
 bool ControllerSales::isOk(const std::optional<QVariantMap> &reply)
@@ -118,19 +123,12 @@ QCoro::Task<void> ControllerSales::bootstrapForUser(std::optional<UserModel> use
     m_errorMessage.reset();
     notifyListeners();
     const QString fallback = QStringLiteral("Could not create referral code");
-    std::optional<QString> failure;
-    try {
-        const Call call = [] { return Services::instance().rotateSalesReferralCode(); };
-        const std::optional<QVariantMap> reply = co_await callFunction(kRotateFunction, call);
-        if (!isOk(reply))
-            failure = fallback;
-    } catch (...) {
-        failure = errorText(std::current_exception(), fallback);
-    }
+    const Call call = [] { return Services::instance().rotateSalesReferralCode(); };
+    const Fetched fetched = co_await fetch(kRotateFunction, call, fallback);
     if (generation != m_generation)
         co_return;
-    if (failure)
-        m_errorMessage = failure;
+    if (fetched.failure)
+        m_errorMessage = fetched.failure;
     m_isBootstrappingCode = false;
     notifyListeners();
 }
@@ -143,22 +141,13 @@ QCoro::Task<std::optional<QString>> ControllerSales::rotateReferralCode()
     m_errorMessage.reset();
     notifyListeners();
     const QString fallback = QStringLiteral("Could not rotate referral code");
-    std::optional<QString> result;
-    try {
-        const Call call = [] { return Services::instance().rotateSalesReferralCode(); };
-        const std::optional<QVariantMap> reply = co_await callFunction(kRotateFunction, call);
-        if (!isOk(reply))
-            result = fallback;
-    } catch (...) {
-        result = errorText(std::current_exception(), fallback);
-    }
+    const Call call = [] { return Services::instance().rotateSalesReferralCode(); };
+    const Fetched fetched = co_await fetch(kRotateFunction, call, fallback);
     if (generation == m_generation) {
         m_isRotatingCode = false;
         notifyListeners();
     }
-    if (result)
-        co_return *result;
-    co_return std::nullopt;
+    co_return fetched.failure;
 }
 
 QCoro::Task<void> ControllerSales::loadAdminOverview(SalesPeriodSelection selection)
@@ -186,26 +175,18 @@ QCoro::Task<void> ControllerSales::loadAdminOverviewOnce(SalesPeriodSelection se
     const std::optional<int> month = selection.isYear() ? std::nullopt : std::optional<int>(selection.month);
     const int year = selection.year;
     const QString fallback = QStringLiteral("Could not load sales organization");
-    std::optional<QVariantMap> reply;
-    std::optional<QString> failure;
-    try {
-        const Call call = [scope, year, month] { return Services::instance().getSalesAdminOverview(scope, year, month); };
-        const QString name = QStringLiteral("getSalesAdminOverview");
-        reply = co_await callFunction(name, call);
-        if (!isOk(reply))
-            failure = fallback;
-    } catch (...) {
-        failure = errorText(std::current_exception(), fallback);
-    }
+    const Call call = [scope, year, month] { return Services::instance().getSalesAdminOverview(scope, year, month); };
+    const Fetched fetched = co_await fetch(QStringLiteral("getSalesAdminOverview"), call, fallback);
     if (generation != m_generation)
         co_return;
-    if (failure) {
+    if (fetched.failure) {
         m_adminManagers.clear();
         m_adminTotals.reset();
-        m_errorMessage = failure;
+        m_errorMessage = fetched.failure;
     } else {
-        m_adminManagers = SalesRecordReader::list<SalesAdminManagerRowModel>(reply->value(QStringLiteral("managers")));
-        m_adminTotals = salesReplyMap<SalesAdminOverviewTotalsModel>(*reply, QStringLiteral("totals"));
+        m_adminManagers =
+            SalesRecordReader::list<SalesAdminManagerRowModel>(fetched.reply->value(QStringLiteral("managers")));
+        m_adminTotals = salesReplyMap<SalesAdminOverviewTotalsModel>(*fetched.reply, QStringLiteral("totals"));
     }
     m_isLoadingAdminOverview = false;
     notifyListeners();
@@ -241,20 +222,17 @@ QCoro::Task<void> ControllerSales::loadTeamRepsOnce(std::optional<SalesMonthSele
         co_return;
     m_isLoadingTeam = true;
     notifyListeners();
-    std::optional<QVariantMap> reply;
-    try {
-        const Call call = [chosen] { return Services::instance().getSalesTeamReps(chosen.year, chosen.month); };
-        const QString name = QStringLiteral("getSalesTeamReps");
-        reply = co_await callFunction(name, call);
-    } catch (...) {
-        reply.reset();
-    }
+    const QString fallback = QStringLiteral("Could not load sales team");
+    const Call call = [chosen] { return Services::instance().getSalesTeamReps(chosen.year, chosen.month); };
+    const Fetched fetched = co_await fetch(QStringLiteral("getSalesTeamReps"), call, fallback);
     if (generation != m_generation)
         co_return;
-    if (isOk(reply)) {
-        m_teamReps = SalesRecordReader::list<SalesRepModel>(reply->value(QStringLiteral("salesReps")));
-        m_teamLeader = salesReplyMap<SalesTeamLeaderModel>(*reply, QStringLiteral("leader"));
-        m_teamTotals = salesReplyMap<SalesTeamTotalsModel>(*reply, QStringLiteral("teamTotals"));
+    m_teamErrorMessage = fetched.failure;
+    if (!fetched.failure) {
+        const QVariantMap &reply = *fetched.reply;
+        m_teamReps = SalesRecordReader::list<SalesRepModel>(reply.value(QStringLiteral("salesReps")));
+        m_teamLeader = salesReplyMap<SalesTeamLeaderModel>(reply, QStringLiteral("leader"));
+        m_teamTotals = salesReplyMap<SalesTeamTotalsModel>(reply, QStringLiteral("teamTotals"));
         m_loadedTeamMonthKey = key;
     } else {
         m_teamReps.clear();
@@ -275,24 +253,16 @@ QCoro::Task<void> ControllerSales::loadPortfolioMembers()
     m_errorMessage.reset();
     notifyListeners();
     const QString fallback = QStringLiteral("Could not load portfolio");
-    std::optional<QVariantMap> reply;
-    std::optional<QString> failure;
-    try {
-        const Call call = [] { return Services::instance().listSalesPortfolioMembers(); };
-        const QString name = QStringLiteral("listSalesPortfolioMembers");
-        reply = co_await callFunction(name, call);
-        if (!isOk(reply))
-            failure = fallback;
-    } catch (...) {
-        failure = errorText(std::current_exception(), fallback);
-    }
+    const Call call = [] { return Services::instance().listSalesPortfolioMembers(); };
+    const Fetched fetched = co_await fetch(QStringLiteral("listSalesPortfolioMembers"), call, fallback);
     if (generation != m_generation)
         co_return;
-    if (failure) {
-        m_errorMessage = failure;
+    if (fetched.failure) {
+        m_errorMessage = fetched.failure;
         m_portfolioMembers.clear();
     } else {
-        m_portfolioMembers = SalesRecordReader::list<SalesPortfolioMemberModel>(reply->value(QStringLiteral("members")));
+        m_portfolioMembers =
+            SalesRecordReader::list<SalesPortfolioMemberModel>(fetched.reply->value(QStringLiteral("members")));
         m_portfolioLoaded = true;
     }
     m_isLoadingPortfolio = false;
@@ -301,14 +271,8 @@ QCoro::Task<void> ControllerSales::loadPortfolioMembers()
 
 QCoro::Task<std::optional<QString>> ControllerSales::runAction(QString name, Call call, QString fallback)
 {
-    try {
-        const std::optional<QVariantMap> reply = co_await callFunction(name, call);
-        if (!isOk(reply))
-            co_return fallback;
-    } catch (...) {
-        co_return errorText(std::current_exception(), fallback);
-    }
-    co_return std::nullopt;
+    const Fetched fetched = co_await fetch(std::move(name), std::move(call), std::move(fallback));
+    co_return fetched.failure;
 }
 
 QCoro::Task<std::optional<QString>> ControllerSales::promoteSalesManager(QString targetUid)
@@ -350,19 +314,17 @@ QCoro::Task<std::optional<QString>> ControllerSales::setRepCommissionPercent(QSt
     co_return std::nullopt;
 }
 
-QCoro::Task<QList<SalesUserSearchHit>> ControllerSales::searchUsers(QString email)
+QCoro::Task<ControllerSales::SearchOutcome> ControllerSales::searchUsers(QString email)
 {
     followUser();
-    try {
-        const Call call = [email] { return Services::instance().searchUsersForSales(email); };
-        const QString name = QStringLiteral("searchUsersForSales");
-        const std::optional<QVariantMap> reply = co_await callFunction(name, call);
-        if (!isOk(reply))
-            co_return QList<SalesUserSearchHit>();
-        co_return SalesRecordReader::list<SalesUserSearchHit>(reply->value(QStringLiteral("users")));
-    } catch (...) {
-    }
-    co_return QList<SalesUserSearchHit>();
+    const Call call = [email] { return Services::instance().searchUsersForSales(email); };
+    const QString fallback = QStringLiteral("Could not search users");
+    const Fetched fetched = co_await fetch(QStringLiteral("searchUsersForSales"), call, fallback);
+    SearchOutcome outcome;
+    outcome.failure = fetched.failure;
+    if (!fetched.failure)
+        outcome.hits = SalesRecordReader::list<SalesUserSearchHit>(fetched.reply->value(QStringLiteral("users")));
+    co_return outcome;
 }
 
 } // namespace orvane

@@ -16,6 +16,8 @@
 
 namespace orvane {
 
+class ControllerAccount;
+
 // The sales back office's one controller: it calls the sales back-end
 // functions and keeps their replies for the Earnings, Sales team and Sales
 // organization pages. The user's own figures are in the user record, not
@@ -27,16 +29,16 @@ public:
     static inline const QString notConfiguredText = QStringLiteral(
         "The sales back office is not configured on this installation. Set functionsBaseUrl to use it.");
 
-    struct Dependencies {
-        std::function<std::optional<UserModel>()> currentUser;
-        // Notifies when the signed-in user may have changed; may be null.
-        ChangeNotifier *userSource = nullptr;
-
-        static Dependencies defaults();
+    // A search's hits, or why it failed: a failure is not an empty result.
+    struct SearchOutcome {
+        QList<SalesUserSearchHit> hits;
+        std::optional<QString> failure;
     };
 
+    // The process's account controller.
     ControllerSales();
-    explicit ControllerSales(Dependencies dependencies);
+    // Follows the signed-in user of `account`, which outlives the controller.
+    explicit ControllerSales(ControllerAccount &account);
 
     bool isBootstrappingCode() const { return m_isBootstrappingCode; }
     bool isRotatingCode() const { return m_isRotatingCode; }
@@ -49,6 +51,9 @@ public:
     const QList<SalesRepModel> &teamReps() const { return m_teamReps; }
     const std::optional<SalesTeamLeaderModel> &teamLeader() const { return m_teamLeader; }
     const std::optional<SalesTeamTotalsModel> &teamTotals() const { return m_teamTotals; }
+    // Why the last team load failed, so the page does not pass it off as an
+    // empty team; none after a success.
+    const std::optional<QString> &teamErrorMessage() const { return m_teamErrorMessage; }
     bool isLoadingAdminOverview() const { return m_isLoadingAdminOverview; }
     const QList<SalesAdminManagerRowModel> &adminManagers() const { return m_adminManagers; }
     const std::optional<SalesAdminOverviewTotalsModel> &adminTotals() const { return m_adminTotals; }
@@ -64,8 +69,7 @@ public:
     QCoro::Task<std::optional<QString>> promoteSalesManager(QString targetUid);
     QCoro::Task<std::optional<QString>> promoteUser(QString targetUid);
     QCoro::Task<std::optional<QString>> setRepCommissionPercent(QString targetUid, int commissionPercent);
-    // Empty on any failure.
-    QCoro::Task<QList<SalesUserSearchHit>> searchUsers(QString email);
+    QCoro::Task<SearchOutcome> searchUsers(QString email);
 
 private:
     // The reply of one function: none when nothing came back; throws the
@@ -73,6 +77,12 @@ private:
     using Call = std::function<QCoro::Task<std::optional<QVariantMap>>()>;
     static QCoro::Task<std::optional<QVariantMap>> callFunction(QString name, Call call);
     static bool isOk(const std::optional<QVariantMap> &reply);
+    // A reply that says ok, or the sentence for why there is none.
+    struct Fetched {
+        std::optional<QVariantMap> reply;
+        std::optional<QString> failure;
+    };
+    static QCoro::Task<Fetched> fetch(QString name, Call call, QString fallback);
     // An action's outcome: none when the reply says ok, else the sentence.
     static QCoro::Task<std::optional<QString>> runAction(QString name, Call call, QString fallback);
     // A callable failure by its trimmed message (the fallback when it has
@@ -86,7 +96,7 @@ private:
     QCoro::Task<void> loadAdminOverviewOnce(SalesPeriodSelection selection, quint64 generation);
     QCoro::Task<void> loadTeamRepsOnce(std::optional<SalesMonthSelection> month, bool force, quint64 generation);
 
-    Dependencies m_deps;
+    ControllerAccount &m_account;
     std::optional<QString> m_userUid;
     quint64 m_generation = 0;
 
@@ -101,6 +111,7 @@ private:
     QList<SalesRepModel> m_teamReps;
     std::optional<SalesTeamLeaderModel> m_teamLeader;
     std::optional<SalesTeamTotalsModel> m_teamTotals;
+    std::optional<QString> m_teamErrorMessage;
     bool m_isLoadingAdminOverview = false;
     QList<SalesAdminManagerRowModel> m_adminManagers;
     std::optional<SalesAdminOverviewTotalsModel> m_adminTotals;

@@ -13,6 +13,7 @@
 #include "app/sales/sales_section_panel.h"
 #include "app/sales/sales_team_member_earnings_row.h"
 #include "app/sales/sales_team_summary_panel.h"
+#include "app/sales/sales_user_search.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
 #include "app/ui/orvane_scaffold_messenger.h"
@@ -55,6 +56,11 @@ SalesAdminView::SalesAdminView(ControllerSales *sales, ControllerAccount *accoun
     SalesPageChrome::paintBackground(this);
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
+    m_userSearch = new SalesUserSearch(m_sales, SalesUserSearch::Grant::salesManager, this);
+    connect(m_userSearch, &SalesUserSearch::changed, this, &SalesAdminView::scheduleRebuild);
+    // The controller leaves the reload to the page after a new manager.
+    connect(m_userSearch, &SalesUserSearch::granted, this,
+            [this] { spawn(_reload(), QStringLiteral("SalesAdminView.reload")); });
     connect(&m_sales, &ChangeNotifier::changed, this, &SalesAdminView::scheduleRebuild);
     connect(&m_account, &ChangeNotifier::changed, this, &SalesAdminView::scheduleRebuild);
     rebuild();
@@ -62,13 +68,10 @@ SalesAdminView::SalesAdminView(ControllerSales *sales, ControllerAccount *accoun
 
 QString SalesAdminView::hitRoleEnd(const QString &roleText)
 {
-    const QString role = roleText.toLower();
-    if (role == QLatin1String("salesmanager"))
-        return QStringLiteral("Already manager");
-    if (role == QLatin1String("sales") || role == QLatin1String("admin") || role == QLatin1String("superadmin"))
-        return QStringLiteral("Ineligible");
-    return QStringLiteral("Make manager");
+    return SalesUserSearch::hitRoleEnd(SalesUserSearch::Grant::salesManager, roleText);
 }
+
+QLineEdit *SalesAdminView::searchField() const { return m_userSearch->field(); }
 
 void SalesAdminView::showEvent(QShowEvent *event)
 {
@@ -105,14 +108,10 @@ void SalesAdminView::scheduleRebuild()
     QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
 }
 
-void SalesAdminView::showMessage(const QString &text) { SalesPageChrome::showSnackBar(this, text); }
 
 void SalesAdminView::rebuild()
 {
     m_rebuildQueued = false;
-    if (m_search)
-        m_searchText = m_search->text();
-    m_search = nullptr;
     if (m_content)
         m_content->deleteLater();
     m_content = new QWidget(this);
@@ -136,6 +135,9 @@ void SalesAdminView::rebuild()
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
     page->addWidget(title);
     page->addWidget(adminMuted(QStringLiteral("Managers, their reps, and commissions for the selected period."), body));
+    const std::optional<QString> &failure = m_sales.errorMessage();
+    if (failure)
+        SalesPageChrome::addErrorLine(page, *failure);
     if (m_sales.adminTotals()) {
         auto *total = new QLabel(QStringLiteral("Total commissions ") + label + QStringLiteral(": ") +
                                      BillingConstantsHelper::formatUsd(m_sales.adminTotals()->allCommissionUsd),
@@ -159,47 +161,7 @@ void SalesAdminView::rebuild()
     auto *searchBody = new QWidget(body);
     auto *searchColumn = new QVBoxLayout(searchBody);
     searchColumn->setContentsMargins(0, 0, 0, 0);
-    auto *searchRow = new QHBoxLayout;
-    m_search = new QLineEdit(m_searchText, searchBody);
-    m_search->setObjectName(QStringLiteral("SalesAdminSearch"));
-    m_search->setPlaceholderText(QStringLiteral("name@example.com"));
-    const auto search = [self] {
-        if (self)
-            spawn(self->_runSearch(), QStringLiteral("SalesAdminView.search"));
-    };
-    connect(m_search, &QLineEdit::returnPressed, searchBody, search);
-    searchRow->addWidget(m_search, 1);
-    auto *searchButton = new QPushButton(m_searching ? QStringLiteral("…") : QStringLiteral("Search"), searchBody);
-    searchButton->setEnabled(!m_searching);
-    connect(searchButton, &QPushButton::clicked, searchBody, search);
-    searchRow->addWidget(searchButton);
-    searchColumn->addLayout(searchRow);
-    for (const SalesUserSearchHit &hit : m_hits) {
-        auto *row = new QHBoxLayout;
-        auto *texts = new QVBoxLayout;
-        auto *name = new QLabel(hit.displayName, searchBody);
-        name->setTextFormat(Qt::PlainText);
-        texts->addWidget(name);
-        texts->addWidget(adminMuted(hit.email + QStringLiteral(" · ") + hit.userRole, searchBody));
-        row->addLayout(texts, 1);
-        const QString end = hitRoleEnd(hit.userRole);
-        if (end == QLatin1String("Make manager")) {
-            auto *make = new QPushButton(end, searchBody);
-            make->setObjectName(QStringLiteral("SalesMakeManager"));
-            make->setFlat(true);
-            const QString uid = hit.uid;
-            connect(make, &QPushButton::clicked, searchBody, [self, uid] {
-                if (self)
-                    spawn(self->_promoteManager(uid), QStringLiteral("SalesAdminView.promote"));
-            });
-            row->addWidget(make);
-        } else {
-            auto *plain = new QLabel(end, searchBody);
-            plain->setObjectName(QStringLiteral("SalesHitRoleEnd"));
-            row->addWidget(plain);
-        }
-        searchColumn->addLayout(row);
-    }
+    m_userSearch->addTo(searchColumn, searchBody);
     page->addWidget(new SalesSectionPanel(QStringLiteral("Create sales manager"),
                                           QStringLiteral("Search by email \u2014 member accounts only"), searchBody, body));
 
@@ -211,7 +173,7 @@ void SalesAdminView::rebuild()
         bar->setFixedHeight(2);
         bar->setTextVisible(false);
         page->addWidget(bar);
-    } else if (!loading && managers.isEmpty()) {
+    } else if (!loading && managers.isEmpty() && !failure) {
         page->addWidget(adminMuted(QStringLiteral("No sales managers yet."), body));
     } else if (!loading) {
         for (const SalesAdminManagerRowModel &manager : managers)
@@ -272,39 +234,6 @@ QWidget *SalesAdminView::managerCard(const SalesAdminManagerRowModel &manager, c
     if (manager.reps.isEmpty())
         column->addWidget(adminMuted(QStringLiteral("No sales reps under this manager"), card));
     return card;
-}
-
-QCoro::Task<void> SalesAdminView::_runSearch()
-{
-    const QString email = m_search ? m_search->text().trimmed() : m_searchText.trimmed();
-    if (!email.contains(QLatin1Char('@')))
-        co_return;
-    QPointer<SalesAdminView> self(this);
-    m_searching = true;
-    m_hits.clear();
-    scheduleRebuild();
-    const QList<SalesUserSearchHit> hits = co_await m_sales.searchUsers(email);
-    if (!self)
-        co_return;
-    m_searching = false;
-    m_hits = hits;
-    scheduleRebuild();
-}
-
-QCoro::Task<void> SalesAdminView::_promoteManager(QString uid)
-{
-    QPointer<SalesAdminView> self(this);
-    const std::optional<QString> failure = co_await m_sales.promoteSalesManager(uid);
-    if (!self)
-        co_return;
-    if (failure) {
-        showMessage(*failure);
-        co_return;
-    }
-    showMessage(QStringLiteral("Sales manager created"));
-    m_hits.clear();
-    scheduleRebuild();
-    co_await _reload();
 }
 
 } // namespace orvane

@@ -19,6 +19,7 @@ namespace orvane {
 
 class ControllerAccount;
 class ControllerSales;
+class SalesUserSearch;
 
 // "/SalesAdminView": the whole sales organisation for a month or a year,
 // for administrators only.
@@ -28,14 +29,12 @@ public:
     explicit SalesAdminView(ControllerSales *sales = nullptr, ControllerAccount *account = nullptr,
                             QWidget *parent = nullptr);
 
-    QLineEdit *searchField() const { return m_search; }
+    QLineEdit *searchField() const;
     // The end of a search hit's row for its role text.
     static QString hitRoleEnd(const QString &roleText);
 
     SalesPeriodSelection _resolvePeriod(const UserModel &user) const;
     QCoro::Task<void> _reload();
-    QCoro::Task<void> _runSearch();
-    QCoro::Task<void> _promoteManager(QString uid);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -44,14 +43,10 @@ private:
     void scheduleRebuild();
     void rebuild();
     QWidget *managerCard(const SalesAdminManagerRowModel &manager, const QString &periodLabel, QWidget *parent);
-    void showMessage(const QString &text);
 
     ControllerSales &m_sales;
     ControllerAccount &m_account;
-    QLineEdit *m_search = nullptr;
-    QString m_searchText;
-    bool m_searching = false;
-    QList<SalesUserSearchHit> m_hits;
+    SalesUserSearch *m_userSearch = nullptr;
     std::optional<SalesPeriodSelection> m_selected;
     QSet<QString> m_expanded;
     QWidget *m_content = nullptr;

@@ -4,10 +4,11 @@
 #include "app/platform/controller_navigator.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
-#include "app/ui/orvane_scaffold_messenger.h"
+#include "app/ui/orvane_snack_bar_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -47,14 +48,19 @@ QVBoxLayout *SalesPageChrome::addScrollingBody(QWidget *page, QWidget *content, 
     return pageColumn;
 }
 
+void SalesPageChrome::addErrorLine(QVBoxLayout *page, const QString &text)
+{
+    auto *error = new QLabel(text, page->parentWidget());
+    error->setObjectName(QStringLiteral("SalesErrorLine"));
+    error->setTextFormat(Qt::PlainText);
+    error->setWordWrap(true);
+    error->setStyleSheet(QStringLiteral("color: #EF4444;"));
+    page->addWidget(error);
+}
+
 void SalesPageChrome::showSnackBar(QWidget *from, const QString &text)
 {
-    if (OrvaneScaffoldMessenger *host = OrvaneScaffoldMessenger::of(from)) {
-        SnackBarRequest request;
-        request.content = text;
-        request.behavior = SnackBarBehavior::Floating;
-        host->showSnackBar(request);
-    }
+    showOrvaneSnackBarText(from, text);
 }
 
 } // namespace orvane

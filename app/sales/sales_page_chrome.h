@@ -19,6 +19,8 @@ public:
     // column to `column`; answers the column's own layout.
     static QVBoxLayout *addScrollingBody(QWidget *page, QWidget *content, QVBoxLayout *column);
     static void showSnackBar(QWidget *from, const QString &text);
+    // The red line under a page's header that says why its figures are missing.
+    static void addErrorLine(QVBoxLayout *page, const QString &text);
 };
 
 } // namespace orvane

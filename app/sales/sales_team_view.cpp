@@ -13,6 +13,7 @@
 #include "app/sales/sales_section_panel.h"
 #include "app/sales/sales_team_member_earnings_row.h"
 #include "app/sales/sales_team_summary_panel.h"
+#include "app/sales/sales_user_search.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
 #include "app/ui/orvane_scaffold_messenger.h"
@@ -51,6 +52,8 @@ SalesTeamView::SalesTeamView(ControllerSales *sales, ControllerAccount *account,
     SalesPageChrome::paintBackground(this);
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
+    m_userSearch = new SalesUserSearch(m_sales, SalesUserSearch::Grant::salesRole, this);
+    connect(m_userSearch, &SalesUserSearch::changed, this, &SalesTeamView::scheduleRebuild);
     connect(&m_sales, &ChangeNotifier::changed, this, &SalesTeamView::scheduleRebuild);
     connect(&m_account, &ChangeNotifier::changed, this, &SalesTeamView::scheduleRebuild);
     rebuild();
@@ -93,12 +96,11 @@ void SalesTeamView::scheduleRebuild()
 
 void SalesTeamView::showMessage(const QString &text) { SalesPageChrome::showSnackBar(this, text); }
 
+QLineEdit *SalesTeamView::searchField() const { return m_userSearch->field(); }
+
 void SalesTeamView::rebuild()
 {
     m_rebuildQueued = false;
-    if (m_search)
-        m_searchText = m_search->text();
-    m_search = nullptr;
     if (m_content)
         m_content->deleteLater();
     m_content = new QWidget(this);
@@ -121,6 +123,8 @@ void SalesTeamView::rebuild()
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
     page->addWidget(title);
     page->addWidget(teamMuted(QStringLiteral("Your earnings and each rep\u2019s commissions for the selected month."), body));
+    if (m_sales.teamErrorMessage())
+        SalesPageChrome::addErrorLine(page, *m_sales.teamErrorMessage());
     QPointer<SalesTeamView> self(this);
     page->addWidget(new SalesMonthFilterWidget(
         month, *signedIn,
@@ -159,47 +163,8 @@ QWidget *SalesTeamView::teamPanel(QWidget *parent)
     auto *column = new QVBoxLayout(panelBody);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    auto *searchRow = new QHBoxLayout;
-    m_search = new QLineEdit(m_searchText, panelBody);
-    m_search->setObjectName(QStringLiteral("SalesTeamSearch"));
-    m_search->setPlaceholderText(QStringLiteral("name@example.com"));
-    m_search->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_userSearch->addTo(column, panelBody);
     QPointer<SalesTeamView> self(this);
-    const auto search = [self] {
-        if (self)
-            spawn(self->_runSearch(), QStringLiteral("SalesTeamView.search"));
-    };
-    connect(m_search, &QLineEdit::returnPressed, panelBody, search);
-    searchRow->addWidget(m_search, 1);
-    auto *searchButton = new QPushButton(m_searching ? QStringLiteral("…") : QStringLiteral("Search"), panelBody);
-    searchButton->setObjectName(QStringLiteral("SalesTeamSearchButton"));
-    searchButton->setEnabled(!m_searching);
-    connect(searchButton, &QPushButton::clicked, panelBody, search);
-    searchRow->addWidget(searchButton);
-    column->addLayout(searchRow);
-    for (const SalesUserSearchHit &hit : m_hits) {
-        auto *row = new QHBoxLayout;
-        auto *texts = new QVBoxLayout;
-        auto *name = new QLabel(hit.displayName, panelBody);
-        name->setTextFormat(Qt::PlainText);
-        texts->addWidget(name);
-        texts->addWidget(teamMuted(hit.email + QStringLiteral(" · ") + hit.userRole, panelBody));
-        row->addLayout(texts, 1);
-        if (hit.userRole == QLatin1String("sales")) {
-            row->addWidget(new QLabel(QStringLiteral("Already sales"), panelBody));
-        } else {
-            auto *make = new QPushButton(QStringLiteral("Make sales"), panelBody);
-            make->setObjectName(QStringLiteral("SalesMakeSales"));
-            make->setFlat(true);
-            const QString uid = hit.uid;
-            connect(make, &QPushButton::clicked, panelBody, [self, uid] {
-                if (self)
-                    spawn(self->_promote(uid), QStringLiteral("SalesTeamView.promote"));
-            });
-            row->addWidget(make);
-        }
-        column->addLayout(row);
-    }
     const bool held = leader || !reps.isEmpty();
     if (m_sales.isLoadingTeam()) {
         if (held) {
@@ -269,38 +234,6 @@ QWidget *SalesTeamView::teamPanel(QWidget *parent)
     const QString subtitle = count > 0 ? QStringLiteral("%1 rep%2 · you + reps").arg(count).arg(count == 1 ? "" : "s")
                                        : QStringLiteral("Search by email to grant the sales role");
     return new SalesSectionPanel(QStringLiteral("Team members"), subtitle, panelBody, parent);
-}
-
-QCoro::Task<void> SalesTeamView::_runSearch()
-{
-    const QString email = m_search ? m_search->text().trimmed() : m_searchText.trimmed();
-    if (!email.contains(QLatin1Char('@')))
-        co_return;
-    QPointer<SalesTeamView> self(this);
-    m_searching = true;
-    m_hits.clear();
-    scheduleRebuild();
-    const QList<SalesUserSearchHit> hits = co_await m_sales.searchUsers(email);
-    if (!self)
-        co_return;
-    m_searching = false;
-    m_hits = hits;
-    scheduleRebuild();
-}
-
-QCoro::Task<void> SalesTeamView::_promote(QString uid)
-{
-    QPointer<SalesTeamView> self(this);
-    const std::optional<QString> failure = co_await m_sales.promoteUser(uid);
-    if (!self)
-        co_return;
-    if (failure) {
-        showMessage(*failure);
-        co_return;
-    }
-    showMessage(QStringLiteral("User promoted to sales"));
-    m_hits.clear();
-    scheduleRebuild();
 }
 
 QCoro::Task<void> SalesTeamView::_setRepPercent(QString uid, int percent)

@@ -19,6 +19,7 @@ namespace orvane {
 
 class ControllerAccount;
 class ControllerSales;
+class SalesUserSearch;
 
 // "/SalesTeamView": a sales manager's month of team results, rep shares and
 // the grant of the sales role by e-mail. The back end decides who may.
@@ -28,12 +29,10 @@ public:
     explicit SalesTeamView(ControllerSales *sales = nullptr, ControllerAccount *account = nullptr,
                            QWidget *parent = nullptr);
 
-    QLineEdit *searchField() const { return m_search; }
+    QLineEdit *searchField() const;
 
     SalesMonthSelection _resolveMonth(const UserModel &user) const;
     QCoro::Task<void> _loadTeamIfNeeded();
-    QCoro::Task<void> _runSearch();
-    QCoro::Task<void> _promote(QString uid);
     QCoro::Task<void> _setRepPercent(QString uid, int percent);
 
 protected:
@@ -47,10 +46,7 @@ private:
 
     ControllerSales &m_sales;
     ControllerAccount &m_account;
-    QLineEdit *m_search = nullptr;
-    QString m_searchText;
-    bool m_searching = false;
-    QList<SalesUserSearchHit> m_hits;
+    SalesUserSearch *m_userSearch = nullptr;
     std::optional<SalesMonthSelection> m_selectedMonth;
     QSet<QString> m_saving;
     QWidget *m_content = nullptr;

@@ -19,6 +19,7 @@
 #include "app/ui/orvane_dialogs.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_scaffold_messenger.h"
+#include "app/ui/orvane_shimmer.h"
 #include "app/ui/orvane_skeleton.h"
 
 #include <QClipboard>
@@ -121,14 +122,8 @@ void SalesView::rebuild()
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
     page->addWidget(title);
     page->addWidget(new QLabel(QStringLiteral("Commission on token PAYG and AI from your referral portfolio."), body));
-    if (m_sales.errorMessage()) {
-        auto *error = new QLabel(*m_sales.errorMessage(), body);
-        error->setObjectName(QStringLiteral("SalesErrorLine"));
-        error->setTextFormat(Qt::PlainText);
-        error->setWordWrap(true);
-        error->setStyleSheet(QStringLiteral("color: #EF4444;"));
-        page->addWidget(error);
-    }
+    if (m_sales.errorMessage())
+        SalesPageChrome::addErrorLine(page, *m_sales.errorMessage());
 
     QPointer<SalesView> self(this);
     const auto openList = [self] {
@@ -223,8 +218,29 @@ QCoro::Task<void> SalesView::rotate()
 QCoro::Task<void> SalesView::openReferrals()
 {
     QPointer<SalesView> self(this);
-    if (!m_sales.portfolioLoaded())
+    if (!m_sales.portfolioLoaded()) {
+        // A busy mark over the page while the list loads; nothing but the end
+        // of the load closes it.
+        auto busyRoute = std::make_shared<QPointer<OrvaneModalRoute>>();
+        const DialogBuilder busy = [busyRoute](OrvaneModalRoute *route) -> QWidget * {
+            *busyRoute = route;
+            auto *holder = new QWidget;
+            holder->setObjectName(QStringLiteral("SalesReferralsBusy"));
+            auto *column = new QVBoxLayout(holder);
+            column->setContentsMargins(24, 24, 24, 24);
+            column->addWidget(new OrvaneBusyMark(28, holder), 0, Qt::AlignCenter);
+            return holder;
+        };
+        AppDialogOptions options;
+        options.barrierDismissible = false;
+        options.closeOnEscape = false;
+        spawn(showAppDialog(this, busy, options), QStringLiteral("SalesView.referralsBusy"));
         co_await m_sales.loadPortfolioMembers();
+        // Closed even when the page went meanwhile: a busy mark nobody can
+        // dismiss would hold the window.
+        if (*busyRoute)
+            (*busyRoute)->pop();
+    }
     if (!self)
         co_return;
     const QList<SalesPortfolioMemberModel> members = m_sales.portfolioMembers();

@@ -91,12 +91,8 @@ UserAdminCursorKeyDialog::UserAdminCursorKeyDialog(ControllerUserAdmin &controll
     });
     fieldRow->addWidget(m_eye);
     column->addLayout(fieldRow);
-    m_message = new QLabel(content);
-    m_message->setObjectName(QStringLiteral("UserAdminKeyMessage"));
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    m_message->hide();
-    column->addWidget(m_message);
+    m_status.addMessageLine(column, content, QStringLiteral("UserAdminKeyMessage"));
+    m_status.setControls(m_assign, {m_close, m_field, m_eye, m_remove});
 
     QPointer<OrvaneModalRoute> closing(route);
     connect(m_close, &QAbstractButton::clicked, this, [closing] {
@@ -104,41 +100,16 @@ UserAdminCursorKeyDialog::UserAdminCursorKeyDialog(ControllerUserAdmin &controll
             closing->pop();
     });
     auto save = [this] {
-        if (!m_busy)
+        if (!m_status.isBusy())
             spawn(_save(), QStringLiteral("UserAdminCursorKeyDialog.save"));
     };
     connect(m_assign, &QAbstractButton::clicked, this, save);
     connect(m_field, &QLineEdit::returnPressed, this, save);
-    // Typing starts in the key field, so the dialog works from the keyboard alone.
-    QPointer<QLineEdit> field(m_field);
-    QMetaObject::invokeMethod(
-        m_field,
-        [field] {
-            if (field)
-                field->setFocus(Qt::OtherFocusReason);
-        },
-        Qt::QueuedConnection);
+    UserAdminDialogStatus::focusWhenShown(m_field);
     if (m_remove) {
         connect(m_remove, &QAbstractButton::clicked, this,
                 [this] { spawn(_clear(), QStringLiteral("UserAdminCursorKeyDialog.clear")); });
     }
-}
-
-void UserAdminCursorKeyDialog::setBusy(bool busy)
-{
-    m_busy = busy;
-    m_assign->setBusy(busy);
-    for (QWidget *widget : std::initializer_list<QWidget *>{m_assign, m_close, m_field, m_eye, m_remove}) {
-        if (widget)
-            widget->setEnabled(!busy);
-    }
-}
-
-void UserAdminCursorKeyDialog::setMessage(const std::optional<QString> &text, bool success)
-{
-    m_message->setVisible(text.has_value());
-    m_message->setText(text.value_or(QString()));
-    m_message->setStyleSheet(success ? QStringLiteral("color: #FBB03A;") : QStringLiteral("color: #EF4444;"));
 }
 
 QCoro::Task<void> UserAdminCursorKeyDialog::_save()
@@ -146,21 +117,21 @@ QCoro::Task<void> UserAdminCursorKeyDialog::_save()
     const QString uid = keyDialogUid(m_user);
     const QString key = m_field->text().trimmed();
     if (uid.isEmpty() || key.isEmpty()) {
-        setMessage(key.isEmpty() ? QStringLiteral("Paste a Cursor API key.") : QStringLiteral("Missing user id."), false);
+        m_status.setMessage(key.isEmpty() ? QStringLiteral("Paste a Cursor API key.") : QStringLiteral("Missing user id."), false);
         co_return;
     }
     QPointer<UserAdminCursorKeyDialog> self(this);
-    setBusy(true);
-    setMessage(std::nullopt, false);
+    m_status.setBusy(true);
+    m_status.setMessage(std::nullopt, false);
     const bool saved = co_await m_controller.setCursorApiKey(key, uid);
     if (!self)
         co_return;
-    setBusy(false);
+    m_status.setBusy(false);
     if (!saved) {
-        setMessage(QStringLiteral("Could not save the key."), false);
+        m_status.setMessage(QStringLiteral("Could not save the key."), false);
         co_return;
     }
-    setMessage(QStringLiteral("Saved. This user will use the assigned key."), true);
+    m_status.setMessage(QStringLiteral("Saved. This user will use the assigned key."), true);
     m_field->clear();
 }
 
@@ -178,12 +149,12 @@ QCoro::Task<void> UserAdminCursorKeyDialog::_clear()
     const bool confirmed = co_await showOrvaneConfirmDialog(this, title, message, confirmLabel, confirm);
     if (!confirmed || !self)
         co_return;
-    setBusy(true);
+    m_status.setBusy(true);
     const bool removed = co_await m_controller.clearCursorApiKey(uid);
     if (!self)
         co_return;
-    setBusy(false);
-    setMessage(removed ? QStringLiteral("Key removed.") : QStringLiteral("Could not remove the key."), removed);
+    m_status.setBusy(false);
+    m_status.setMessage(removed ? QStringLiteral("Key removed.") : QStringLiteral("Could not remove the key."), removed);
 }
 
 QCoro::Task<void> showUserAdminCursorKeyDialog(QWidget *context, UserModel user, ControllerUserAdmin *controller)

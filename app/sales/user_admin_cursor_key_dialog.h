@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/account/user_model.h"
+#include "app/sales/user_admin_dialog_status.h"
 #include "app/ui/orvane_dialog_shell.h"
 
 #include <QWidget>
@@ -36,20 +37,16 @@ public:
     // None when the user had no key at opening.
     OrvaneButton *removeButton() const { return m_remove; }
     QLabel *currentKeyLabel() const { return m_current; }
-    QLabel *messageLabel() const { return m_message; }
+    QLabel *messageLabel() const { return m_status.messageLabel(); }
 
     QCoro::Task<void> _save();
     QCoro::Task<void> _clear();
 
 private:
-    void setBusy(bool busy);
-    void setMessage(const std::optional<QString> &text, bool success);
-
     ControllerUserAdmin &m_controller;
     UserModel m_user;
-    bool m_busy = false;
+    UserAdminDialogStatus m_status;
     QLabel *m_current = nullptr;
-    QLabel *m_message = nullptr;
     QLineEdit *m_field = nullptr;
     QToolButton *m_eye = nullptr;
     OrvaneButton *m_assign = nullptr;

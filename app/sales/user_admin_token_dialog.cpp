@@ -105,12 +105,8 @@ UserAdminTokenDialog::UserAdminTokenDialog(ControllerUserAdmin &controller, cons
     m_note->setObjectName(QStringLiteral("UserAdminTokenNote"));
     m_note->setPlaceholderText(QStringLiteral("Note (optional)"));
     column->addWidget(m_note);
-    m_message = new QLabel(content);
-    m_message->setObjectName(QStringLiteral("UserAdminTokenMessage"));
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    m_message->hide();
-    column->addWidget(m_message);
+    m_status.addMessageLine(column, content, QStringLiteral("UserAdminTokenMessage"));
+    m_status.setControls(m_update, {m_close, m_amount, m_note});
 
     QPointer<OrvaneModalRoute> closing(route);
     connect(m_close, &QAbstractButton::clicked, this, [closing] {
@@ -118,27 +114,19 @@ UserAdminTokenDialog::UserAdminTokenDialog(ControllerUserAdmin &controller, cons
             closing->pop();
     });
     auto save = [this] {
-        if (!m_busy)
+        if (!m_status.isBusy())
             spawn(_save(), QStringLiteral("UserAdminTokenDialog.save"));
     };
     connect(m_update, &QAbstractButton::clicked, this, save);
     connect(m_amount, &QLineEdit::returnPressed, this, save);
     connect(&m_controller, &ChangeNotifier::changed, this, &UserAdminTokenDialog::refresh);
     refresh();
-    // Typing starts in the amount field, so the dialog works from the keyboard alone.
-    QPointer<QLineEdit> field(m_amount);
-    QMetaObject::invokeMethod(
-        m_amount,
-        [field] {
-            if (field)
-                field->setFocus(Qt::OtherFocusReason);
-        },
-        Qt::QueuedConnection);
+    UserAdminDialogStatus::focusWhenShown(m_amount);
 }
 
 void UserAdminTokenDialog::setMode(UserAdminTokenMode mode)
 {
-    if (m_busy)
+    if (m_status.isBusy())
         return;
     m_mode = mode;
     refresh();
@@ -164,7 +152,7 @@ void UserAdminTokenDialog::refresh()
         OrvaneOptionChip::Options options;
         options.label = QString::fromUtf8(entry.label);
         options.selected = entry.mode == m_mode;
-        options.enabled = !m_busy;
+        options.enabled = !m_status.isBusy();
         const UserAdminTokenMode mode = entry.mode;
         auto *chip = new OrvaneOptionChip(options, [this, mode] { setMode(mode); }, m_chipRow);
         chip->setObjectName(QStringLiteral("TokenModeChip"));
@@ -177,20 +165,8 @@ void UserAdminTokenDialog::refresh()
 
 void UserAdminTokenDialog::setBusy(bool busy)
 {
-    m_busy = busy;
-    m_update->setBusy(busy);
-    m_update->setEnabled(!busy);
-    m_close->setEnabled(!busy);
-    m_amount->setEnabled(!busy);
-    m_note->setEnabled(!busy);
+    m_status.setBusy(busy);
     refresh();
-}
-
-void UserAdminTokenDialog::setMessage(const std::optional<QString> &text, bool success)
-{
-    m_message->setVisible(text.has_value());
-    m_message->setText(text.value_or(QString()));
-    m_message->setStyleSheet(success ? QStringLiteral("color: #FBB03A;") : QStringLiteral("color: #EF4444;"));
 }
 
 QCoro::Task<void> UserAdminTokenDialog::_save()
@@ -198,16 +174,16 @@ QCoro::Task<void> UserAdminTokenDialog::_save()
     const QString uid = tokenDialogUid(m_user);
     const std::optional<qint64> amount = UserAdminDirectoryHelper::parseTokenAmount(m_amount->text());
     if (uid.isEmpty()) {
-        setMessage(QStringLiteral("Missing user id."), false);
+        m_status.setMessage(QStringLiteral("Missing user id."), false);
         co_return;
     }
     if (!amount) {
-        setMessage(QStringLiteral("Enter a whole number of tokens."), false);
+        m_status.setMessage(QStringLiteral("Enter a whole number of tokens."), false);
         co_return;
     }
     QPointer<UserAdminTokenDialog> self(this);
     setBusy(true);
-    setMessage(std::nullopt, false);
+    m_status.setMessage(std::nullopt, false);
     const QString note = m_note->text().trimmed();
     const qint64 tokens = *amount;
     const std::optional<QString> failure = co_await m_controller.setTokenBalance(uid, m_mode, tokens, note);
@@ -215,10 +191,10 @@ QCoro::Task<void> UserAdminTokenDialog::_save()
         co_return;
     setBusy(false);
     if (failure) {
-        setMessage(*failure, false);
+        m_status.setMessage(*failure, false);
         co_return;
     }
-    setMessage(QStringLiteral("Token balance updated."), true);
+    m_status.setMessage(QStringLiteral("Token balance updated."), true);
     m_amount->clear();
 }
 

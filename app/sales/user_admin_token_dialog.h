@@ -2,6 +2,7 @@
 
 #include "app/account/user_model.h"
 #include "app/sales/user_admin_filters.h"
+#include "app/sales/user_admin_dialog_status.h"
 #include "app/ui/orvane_dialog_shell.h"
 
 #include <QList>
@@ -34,25 +35,23 @@ public:
     OrvaneButton *updateButton() const { return m_update; }
     OrvaneButton *closeActionButton() const { return m_close; }
     QLabel *balanceLabel() const { return m_balance; }
-    QLabel *messageLabel() const { return m_message; }
+    QLabel *messageLabel() const { return m_status.messageLabel(); }
     UserAdminTokenMode mode() const { return m_mode; }
     void setMode(UserAdminTokenMode mode);
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const { return m_status.isBusy(); }
 
     QCoro::Task<void> _save();
 
 private:
     void refresh();
     void setBusy(bool busy);
-    void setMessage(const std::optional<QString> &text, bool success);
 
     ControllerUserAdmin &m_controller;
     UserModel m_user;
     UserAdminTokenMode m_mode = UserAdminTokenMode::set;
-    bool m_busy = false;
+    UserAdminDialogStatus m_status;
     QLabel *m_balance = nullptr;
     QLabel *m_helper = nullptr;
-    QLabel *m_message = nullptr;
     QLineEdit *m_amount = nullptr;
     QLineEdit *m_note = nullptr;
     QList<OrvaneOptionChip *> m_chips;

@@ -243,6 +243,8 @@ void UserAdminView::buildDirectory(QVBoxLayout *column)
         const UserAdminKeyFilter chosen = filter;
         auto *chip = new OrvaneOptionChip(options, [this, chosen] { m_controller.setKeyFilter(chosen); }, m_chipRow);
         chip->setObjectName(QStringLiteral("UserAdminFilterChip"));
+        // A narrow page squeezes the row; the counts at the chips' ends must stay whole.
+        chip->setSizePolicy(QSizePolicy::Fixed, chip->sizePolicy().verticalPolicy());
         chips->addWidget(chip);
     }
     chips->addStretch(1);

@@ -12,16 +12,19 @@
 #include "app/support/support_ticket_status.h"
 #include "app/ui/field_decoration.h"
 #include "app/ui/orvane_button.h"
+#include "app/ui/orvane_animated_color.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/orvane_text_field.h"
 #include "app/ui/theme_helper.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -43,7 +46,77 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
+// The composer's frame: tinted and bordered in the accent colour while its
+// field has the focus, more faintly under the pointer, easing between them.
+class SupportComposerFrame final : public QFrame {
+public:
+    explicit SupportComposerFrame(QWidget *parent) : QFrame(parent)
+    {
+        setObjectName(QStringLiteral("SupportComposerFrame"));
+        setAttribute(Qt::WA_Hover);
+        m_tint.setOnTick([this] { update(); });
+        m_border.setOnTick([this] { update(); });
+        retint(false);
+    }
+
+    void setFieldFocused(bool focused)
+    {
+        if (focused == m_focused)
+            return;
+        m_focused = focused;
+        retint(true);
+    }
+    QColor shownBorder() const { return m_border.current(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(m_border.current(), 1));
+        painter.setBrush(rgba(OrvaneColors::raisedSurface));
+        painter.drawRoundedRect(box, 14, 14);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_tint.current());
+        painter.drawRoundedRect(box, 14, 14);
+    }
+    void enterEvent(QEnterEvent *event) override
+    {
+        QFrame::enterEvent(event);
+        m_hovered = true;
+        retint(true);
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        QFrame::leaveEvent(event);
+        m_hovered = false;
+        retint(true);
+    }
+
+private:
+    void retint(bool animate)
+    {
+        const double tint = m_focused ? 0.06 : m_hovered ? 0.03 : 0.0;
+        m_tint.setTarget(withAlpha(OrvaneColors::accent, tint), animate);
+        m_border.setTarget(m_focused   ? withAlpha(OrvaneColors::accent, 0.8)
+                           : m_hovered ? withAlpha(OrvaneColors::accent, 0.4)
+                                       : OrvaneColors::hairline,
+                           animate);
+    }
+
+    bool m_focused = false;
+    bool m_hovered = false;
+    OrvaneAnimatedColor m_tint{this, SupportChatColumnWidget::kComposerTintMs};
+    OrvaneAnimatedColor m_border{this, SupportChatColumnWidget::kComposerTintMs};
+};
+
 } // namespace
+
+QColor SupportChatColumnWidget::composerFrameBorder() const
+{
+    return m_composerFrame ? static_cast<SupportComposerFrame *>(m_composerFrame)->shownBorder() : QColor();
+}
 
 QString SupportChatColumnWidget::lockBannerText(const QString &holderName)
 {
@@ -100,14 +173,14 @@ void SupportChatColumnWidget::rebuild()
     const std::optional<SupportTicketModel> ticket = m_controller.selectedTicket();
     bool showComposer = false;
     if (staff && !selectedId) {
-        stack->addWidget(buildEmptyState(QStringLiteral("inbox"), QStringLiteral("Select a ticket"),
+        stack->addWidget(supportEmptyState(QStringLiteral("inbox"), 40, QStringLiteral("Select a ticket"), 16,
                                          QStringLiteral("Pick a conversation from the list to reply."), m_body));
     } else if (!staff && !m_inputs.resolvedProject) {
-        stack->addWidget(buildEmptyState(QStringLiteral("chat_bubble_outline"), QStringLiteral("Select an app"),
+        stack->addWidget(supportEmptyState(QStringLiteral("chat_bubble_outline"), 40, QStringLiteral("Select an app"), 16,
                                          QStringLiteral("Pick an app from the sidebar to start chatting with support."),
                                          m_body));
     } else if (!staff && !selectedId) {
-        QWidget *state = buildEmptyState(QStringLiteral("forum"), QStringLiteral("Start a conversation"),
+        QWidget *state = supportEmptyState(QStringLiteral("forum"), 40, QStringLiteral("Start a conversation"), 16,
                                          QStringLiteral("Need help? Message our team and we will get back to you."),
                                          m_body);
         m_newMessage = new OrvaneButton(QStringLiteral("New message"), ThemeHelper::orvaneFilledButtonStyle(), state);
@@ -152,27 +225,6 @@ void SupportChatColumnWidget::rebuild()
         chips->setVisible(!m_inputs.pendingAttachments.isEmpty());
     }
     refreshSendState();
-}
-
-QWidget *SupportChatColumnWidget::buildEmptyState(const QString &icon, const QString &title, const QString &text,
-                                                  QWidget *parent)
-{
-    auto *state = new QWidget(parent);
-    auto *stack = new QVBoxLayout(state);
-    stack->setSpacing(8);
-    stack->addStretch(1);
-    auto *mark = new QLabel(state);
-    mark->setPixmap(OrvaneIcons::pixmap(icon, 40, rgba(OrvaneColors::faintText), devicePixelRatioF()));
-    stack->addWidget(mark, 0, Qt::AlignHCenter);
-    auto *heading = supportLabel(title, OrvaneColors::text, 16, 700, state);
-    heading->setObjectName(QStringLiteral("SupportChatEmptyTitle"));
-    stack->addWidget(heading, 0, Qt::AlignHCenter);
-    auto *line = supportLabel(text, OrvaneColors::mutedText, 12, 400, state);
-    line->setAlignment(Qt::AlignCenter);
-    line->setWordWrap(true);
-    stack->addWidget(line);
-    stack->addStretch(2);
-    return state;
 }
 
 QWidget *SupportChatColumnWidget::buildHeader(QWidget *parent)
@@ -250,9 +302,9 @@ QWidget *SupportChatColumnWidget::buildMessageList(QWidget *parent)
             shown.append(message);
     }
     if (shown.isEmpty()) {
-        return staff ? buildEmptyState(QStringLiteral("chat_bubble_outline"), QStringLiteral("No messages yet"),
+        return staff ? supportEmptyState(QStringLiteral("chat_bubble_outline"), 40, QStringLiteral("No messages yet"), 16,
                                        QStringLiteral("Send a reply when the customer writes in."), parent)
-                     : buildEmptyState(QStringLiteral("emoji_people"), QStringLiteral("Say hello"),
+                     : supportEmptyState(QStringLiteral("emoji_people"), 40, QStringLiteral("Say hello"), 16,
                                        QStringLiteral("Send your first message and our team will respond."), parent);
     }
     m_messages = new QScrollArea(parent);
@@ -372,12 +424,8 @@ QWidget *SupportChatColumnWidget::buildComposer(QWidget *parent)
     auto *outer = new QWidget(parent);
     auto *margin = new QVBoxLayout(outer);
     margin->setContentsMargins(14, 8, 14, 14);
-    auto *frame = new QFrame(outer);
-    frame->setObjectName(QStringLiteral("SupportComposerFrame"));
-    frame->setStyleSheet(QStringLiteral("#SupportComposerFrame { background: %1; border: 1px solid %2; border-radius: 14px; }"
-                                        "#SupportComposerFrame[focused=\"true\"] { border: 1px solid %3; }")
-                             .arg(rgbaCss(rgba(OrvaneColors::raisedSurface)), rgbaCss(rgba(OrvaneColors::hairline)),
-                                  rgbaCss(withAlphaColor(OrvaneColors::accent, 0.8))));
+    auto *frame = new SupportComposerFrame(outer);
+    m_composerFrame = frame;
     margin->addWidget(frame);
     auto *stack = new QVBoxLayout(frame);
     stack->setContentsMargins(10, 8, 10, 8);
@@ -401,6 +449,12 @@ QWidget *SupportChatColumnWidget::buildComposer(QWidget *parent)
             m_actions.send();
     });
     stack->addWidget(m_field);
+    QPointer<SupportComposerFrame> framed(frame);
+    QPointer<OrvaneTextField> field(m_field);
+    connect(qApp, &QApplication::focusChanged, frame, [framed, field](QWidget *, QWidget *now) {
+        if (framed && field)
+            framed->setFieldFocused(now && (now == field || field->isAncestorOf(now)));
+    });
 
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(6);

@@ -29,6 +29,8 @@ class SupportChatColumnWidget : public QWidget {
 public:
     static constexpr int kBubbleWidth = 480;
     static constexpr int kBriefingWidth = 520;
+    // The composer frame eases into and out of its focus and hover tints.
+    static constexpr qint64 kComposerTintMs = 140;
 
     struct Inputs {
         bool staffMode = false;
@@ -59,6 +61,8 @@ public:
     bool canSend() const;
 
     OrvaneTextField *composerField() const { return m_field; }
+    // The composer frame's border as painted now (part-way while it eases).
+    QColor composerFrameBorder() const;
     OrvaneButton *sendButton() const { return m_send; }
     OrvaneButton *attachButton() const { return m_attach; }
     OrvaneButton *statusMenuButton() const { return m_statusMenu; }
@@ -71,7 +75,6 @@ public:
 
 private:
     void rebuild();
-    QWidget *buildEmptyState(const QString &icon, const QString &title, const QString &text, QWidget *parent);
     QWidget *buildHeader(QWidget *parent);
     QWidget *buildMessageList(QWidget *parent);
     QWidget *buildMessageRow(const SupportMessageModel &message, QWidget *parent);
@@ -89,6 +92,7 @@ private:
     QWidget *m_composer = nullptr;
     bool m_composerEnabled = false;
     OrvaneTextField *m_field = nullptr;
+    QWidget *m_composerFrame = nullptr;
     OrvaneButton *m_send = nullptr;
     OrvaneButton *m_attach = nullptr;
     OrvaneButton *m_statusMenu = nullptr;

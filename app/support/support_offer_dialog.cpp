@@ -61,6 +61,7 @@ DialogBuilder supportOfferBuilder(const QString &projectName)
 SupportPlanCard::SupportPlanCard(Spec spec, QWidget *parent) : QAbstractButton(parent), m_spec(std::move(spec))
 {
     setCheckable(true);
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setText(m_spec.title);
     setAccessibleName(m_spec.title);
@@ -97,6 +98,12 @@ void SupportPlanCard::paintEvent(QPaintEvent *)
     painter.setBrush(QColor::fromRgba(m_hovered ? OrvaneColors::hoverSurface : OrvaneColors::raisedSurface));
     painter.setPen(QPen(isChecked() ? accent : QColor::fromRgba(OrvaneColors::hairline), isChecked() ? 1.5 : 1));
     painter.drawRoundedRect(box, 12, 12);
+    // The keyboard's place: a ring inside the frame, apart from the chosen mark.
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor::fromRgba(OrvaneColors::accent), 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 10, 10);
+    }
 
     double y = 14;
     QFont font = this->font();

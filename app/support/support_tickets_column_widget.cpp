@@ -2,6 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/locale_date_format.h"
+#include "app/core/spawn.h"
 #include "app/project/dashboard/project_icon_widget.h"
 #include "app/project/project_editor_presence_eye_widget.h"
 #include "app/support/controller_support.h"
@@ -149,17 +150,7 @@ void SupportTicketsColumnWidget::rebuild()
         QString text = !staff                          ? QStringLiteral("Start a new message to get help.")
                        : m_controller.statusFilter() ? QStringLiteral("No tickets match this status.")
                                                      : QStringLiteral("New customer tickets will appear here.");
-        rows->addStretch(1);
-        rows->addWidget(iconLabel(QStringLiteral("inbox"), 32, OrvaneColors::faintText, body), 0, Qt::AlignHCenter);
-        auto *heading = supportLabel(title, OrvaneColors::text, 14, 700, body);
-        heading->setAlignment(Qt::AlignCenter);
-        rows->addWidget(heading);
-        auto *line = supportLabel(text, OrvaneColors::mutedText, 12, 400, body);
-        line->setObjectName(QStringLiteral("SupportTicketsEmptyText"));
-        line->setAlignment(Qt::AlignCenter);
-        line->setWordWrap(true);
-        rows->addWidget(line);
-        rows->addStretch(2);
+        rows->addWidget(supportEmptyState(QStringLiteral("inbox"), 32, title, 14, text, body), 1);
     } else {
         for (const SupportTicketModel &ticket : std::as_const(m_inputs.tickets))
             rows->addWidget(buildRow(ticket, body));
@@ -203,8 +194,7 @@ QWidget *SupportTicketsColumnWidget::buildHeader()
             options.selected = filter == current;
             options.insets = QMarginsF(8, 5, 8, 5);
             auto *chip = new OrvaneOptionChip(options, [this, filter] {
-                if (m_actions.setStatusFilter)
-                    m_actions.setStatusFilter(filter);
+                m_controller.setStatusFilter(filter);
             }, chips);
             chip->setObjectName(QStringLiteral("SupportFilterChip-") + options.label);
             row->addWidget(chip);
@@ -318,8 +308,7 @@ QWidget *SupportTicketsColumnWidget::buildRow(const SupportTicketModel &ticket, 
     tile->setAccessibleName(subject);
     const QString id = ticket.id;
     connect(tile, &QAbstractButton::clicked, this, [this, id] {
-        if (m_actions.selectTicket)
-            m_actions.selectTicket(id);
+        m_controller.selectTicket(id);
     });
     m_rows.append(tile);
     return tile;
@@ -349,8 +338,7 @@ void SupportTicketsColumnWidget::requestMore()
     if (m_lastLoadMoreMs && now - *m_lastLoadMoreMs < kLoadMoreSpacingMs)
         return;
     m_lastLoadMoreMs = now;
-    if (m_actions.loadMore)
-        m_actions.loadMore();
+    spawn(m_controller.loadMoreTickets(), QStringLiteral("SupportTicketsColumn.loadMoreTickets"));
 }
 
 void SupportTicketsColumnWidget::requestReload()
@@ -359,8 +347,7 @@ void SupportTicketsColumnWidget::requestReload()
     if (m_lastReloadMs && now - *m_lastReloadMs < kReloadSpacingMs)
         return;
     m_lastReloadMs = now;
-    if (m_actions.reloadFromTop)
-        m_actions.reloadFromTop();
+    spawn(m_controller.reloadTicketsFromTop(), QStringLiteral("SupportTicketsColumn.reloadTicketsFromTop"));
 }
 
 bool SupportTicketsColumnWidget::eventFilter(QObject *watched, QEvent *event)

@@ -38,13 +38,11 @@ public:
         QList<SupportTicketModel> tickets;
         std::optional<QString> selectedTicketId;
     };
+    // What the screen does itself; selecting, paging and filtering go to the
+    // desk controller directly.
     struct Actions {
-        std::function<void(const QString &ticketId)> selectTicket;
         // Staff only.
         std::function<void(const QString &projectId)> openProject;
-        std::function<void()> loadMore;
-        std::function<void()> reloadFromTop;
-        std::function<void(std::optional<SupportTicketStatus>)> setStatusFilter;
     };
 
     SupportTicketsColumnWidget(ControllerSupport &controller, Actions actions, QWidget *parent = nullptr);

@@ -13,6 +13,24 @@ SupportTileButton::SupportTileButton(bool selected, QWidget *parent) : QAbstract
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    m_fill.setOnTick([this] { update(); });
+    m_border.setOnTick([this] { update(); });
+    retint(false);
+}
+
+void SupportTileButton::retint(bool animate)
+{
+    QRgb fill = 0x00000000;
+    QRgb border = 0x00000000;
+    if (m_selected) {
+        fill = withAlphaColor(OrvaneColors::accent, 0.14).rgba();
+        border = withAlphaColor(OrvaneColors::accent, 0.7).rgba();
+    } else if (m_hovered) {
+        fill = OrvaneColors::hoverTint;
+        border = OrvaneColors::hairline;
+    }
+    m_fill.setTarget(fill, animate);
+    m_border.setTarget(border, animate);
 }
 
 QSize SupportTileButton::sizeHint() const { return layout() ? layout()->sizeHint() : QSize(40, 40); }
@@ -23,15 +41,8 @@ void SupportTileButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = Qt::transparent;
-    QColor border = Qt::transparent;
-    if (m_selected) {
-        fill = withAlphaColor(OrvaneColors::accent, 0.14);
-        border = withAlphaColor(OrvaneColors::accent, 0.7);
-    } else if (m_hovered) {
-        fill = rgba(OrvaneColors::hoverTint);
-        border = rgba(OrvaneColors::hairline);
-    }
+    const QColor fill = m_fill.current();
+    QColor border = m_border.current();
     if (hasFocus())
         border = rgba(OrvaneColors::accent);
     painter.setPen(border.alpha() ? QPen(border, 1) : Qt::NoPen);
@@ -43,14 +54,14 @@ void SupportTileButton::enterEvent(QEnterEvent *event)
 {
     QAbstractButton::enterEvent(event);
     m_hovered = true;
-    update();
+    retint(true);
 }
 
 void SupportTileButton::leaveEvent(QEvent *event)
 {
     QAbstractButton::leaveEvent(event);
     m_hovered = false;
-    update();
+    retint(true);
 }
 
 void SupportTileButton::keyPressEvent(QKeyEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ui/orvane_animated_color.h"
+
 #include <QAbstractButton>
 
 namespace orvane {
@@ -10,10 +12,15 @@ namespace orvane {
 class SupportTileButton : public QAbstractButton {
     Q_OBJECT
 public:
+    // Hover tints ease in and out over this long.
+    static constexpr qint64 kTintMs = 150;
+
     explicit SupportTileButton(bool selected, QWidget *parent = nullptr);
 
     bool isSelectedTile() const { return m_selected; }
     bool isHovered() const { return m_hovered; }
+    // The fill as painted now (part-way while it eases).
+    QColor shownFill() const { return m_fill.current(); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -24,8 +31,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void retint(bool animate);
+
     bool m_selected;
     bool m_hovered = false;
+    OrvaneAnimatedColor m_fill{this, kTintMs};
+    OrvaneAnimatedColor m_border{this, kTintMs};
 };
 
 } // namespace orvane

@@ -26,7 +26,7 @@
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
 #include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
-#include "app/ui/orvane_scaffold_messenger.h"
+#include "app/ui/orvane_snack_bar_text.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/theme_helper.h"
 
@@ -107,25 +107,9 @@ SupportView::SupportView(std::optional<QString> projectId, ControllerSupport *co
     m_columns->setSpacing(0);
     QPointer<SupportView> self(this);
     SupportTicketsColumnWidget::Actions ticketActions;
-    ticketActions.selectTicket = [self](const QString &id) {
-        if (self)
-            self->m_controller.selectTicket(id);
-    };
     ticketActions.openProject = [self](const QString &id) {
         if (self)
             spawn(self->openProjectIde(id), QStringLiteral("SupportView.openProjectIde"));
-    };
-    ticketActions.loadMore = [self] {
-        if (self)
-            spawn(self->m_controller.loadMoreTickets(), QStringLiteral("SupportView.loadMoreTickets"));
-    };
-    ticketActions.reloadFromTop = [self] {
-        if (self)
-            spawn(self->m_controller.reloadTicketsFromTop(), QStringLiteral("SupportView.reloadTicketsFromTop"));
-    };
-    ticketActions.setStatusFilter = [self](std::optional<SupportTicketStatus> status) {
-        if (self)
-            self->m_controller.setStatusFilter(status);
     };
     m_tickets = new SupportTicketsColumnWidget(m_controller, ticketActions, this);
 
@@ -383,15 +367,7 @@ void SupportView::watchPresence()
 }
 
 void SupportView::showMessage(const QString &text)
-{
-    OrvaneScaffoldMessenger *host = OrvaneScaffoldMessenger::of(this);
-    if (!host)
-        return;
-    SnackBarRequest request;
-    request.content = text;
-    request.behavior = SnackBarBehavior::Floating;
-    host->showSnackBar(request);
-}
+{ showOrvaneSnackBarText(this, text); }
 
 void SupportView::switchAccessMode(SupportAccessMode target)
 {

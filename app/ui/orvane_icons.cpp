@@ -110,6 +110,7 @@ const QHash<QString, char16_t> &iconCodepoints()
         {QStringLiteral("public"), 0xe80b},              {QStringLiteral("storefront"), 0xea12},
         {QStringLiteral("link"), 0xe157},                {QStringLiteral("link_off"), 0xe16f},
         {QStringLiteral("payments"), 0xef63},            {QStringLiteral("android"), 0xe859},
+        {QStringLiteral("key"), 0xe73c},
         {QStringLiteral("remove"), 0xe15b},
     };
     return table;

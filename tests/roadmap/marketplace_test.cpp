@@ -1,9 +1,12 @@
+#include "app/account/controller_account.h"
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/platform/controller_config.h"
 #include "app/roadmap/controller_marketplace.h"
 #include "app/roadmap/marketplace_category.h"
 #include "app/roadmap/marketplace_keys_helper.h"
+#include "app/roadmap/marketplace_listing_card_widget.h"
+#include "app/roadmap/marketplace_listing_detail_dialog_widget.h"
 #include "app/core/spawn.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigator.h"
@@ -15,6 +18,7 @@
 #include "tests/fixtures/test_root_navigator.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -39,13 +43,11 @@ QStringList marketplaceIds(const QList<MarketplaceCategory> &categories)
     return ids;
 }
 
-ControllerMarketplace::Dependencies marketplaceDeps(std::optional<UserModel> user = std::nullopt)
-{
-    ControllerMarketplace::Dependencies deps;
-    deps.currentUser = [user] { return user; };
-    deps.commissionPercent = [] { return 5; };
-    return deps;
-}
+// The account and configuration a marketplace controller reads.
+struct MarketplaceWorld {
+    ControllerAccount account;
+    ControllerConfig config;
+};
 
 } // namespace
 
@@ -110,7 +112,8 @@ TEST(MarketplaceCategories, FollowTheProjectType)
 TEST(ControllerMarketplace, FiltersNotifyAndTheTypeClearsTheCategory)
 {
     FakeClock clock;
-    ControllerMarketplace controller(marketplaceDeps());
+    MarketplaceWorld world;
+    ControllerMarketplace controller(world.account, world.config);
     QSignalSpy changed(&controller, &ChangeNotifier::changed);
 
     controller.setCategoryId(QStringLiteral("business"));
@@ -136,21 +139,22 @@ TEST(ControllerMarketplace, FiltersNotifyAndTheTypeClearsTheCategory)
     EXPECT_EQ(changed.count(), 3);
     clock.advance(1);
     EXPECT_EQ(changed.count(), 4);
-    EXPECT_TRUE(controller._filteredListings().isEmpty());
 }
 
 TEST(ControllerMarketplace, ActionsAreUnavailableAndEarningsComeFromTheUser)
 {
     UserModel user;
     user.marketplaceEarningsUsd = 12.5;
-    ControllerMarketplace controller(marketplaceDeps(user));
+    MarketplaceWorld world;
+    ControllerMarketplace controller(world.account, world.config);
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(runTask(controller.createListing(QStringLiteral("business"))),
                   QStringLiteral("Marketplace is temporarily unavailable."));
         EXPECT_EQ(runTask(controller.requestCashout()), QStringLiteral("Marketplace is temporarily unavailable."));
     }
+    EXPECT_EQ(controller.marketplaceEarningsUsd(), 0.0);
+    world.account.setUser(user);
     EXPECT_EQ(controller.marketplaceEarningsUsd(), 12.5);
-    EXPECT_EQ(ControllerMarketplace(marketplaceDeps()).marketplaceEarningsUsd(), 0.0);
 }
 
 TEST(ControllerMarketplace, CommissionOutsideTheRangeFallsBackToFive)
@@ -243,4 +247,60 @@ TEST_F(MarketplaceViewTest, CashOutRefusesBadAmountsAndStaysOpen)
     EXPECT_EQ(snackBar(), "Marketplace is temporarily unavailable.");
     EXPECT_FALSE(OrvaneModalRoute::of(dialog)->isClosed());
     EXPECT_FALSE(dialog->isBusy());
+}
+
+TEST(MarketplaceListingCard, ColumnsKeepCardsAtMost320Wide)
+{
+    struct Case {
+        int width;
+        int columns;
+    };
+    for (const Case &c : {Case{0, 1}, Case{320, 1}, Case{321, 2}, Case{656, 2}, Case{657, 3}, Case{1400, 5}}) {
+        const int columns = MarketplaceListingCardWidget::columnsForWidth(c.width);
+        EXPECT_EQ(columns, c.columns) << c.width;
+        const int gaps = (columns - 1) * MarketplaceListingCardWidget::kSpacing;
+        EXPECT_LE(c.width - gaps, columns * MarketplaceListingCardWidget::kMaxWidth) << c.width;
+    }
+}
+
+TEST(MarketplaceListingCard, ClickEnterAndSpaceTapAndTheLabelsReadTheListing)
+{
+    MarketplaceListingModel listing;
+    listing.title = QStringLiteral("Card shop");
+    listing.categoryId = QStringLiteral("game_card");
+    listing.searchKeys = {QStringLiteral("shop"), QStringLiteral("cards")};
+    int taps = 0;
+    MarketplaceListingCardWidget card(listing, [&] { ++taps; });
+    card.resize(300, MarketplaceListingCardWidget::kHeight);
+    card.show();
+    QTest::mouseClick(&card, Qt::LeftButton);
+    QTest::keyClick(&card, Qt::Key_Return);
+    QTest::keyClick(&card, Qt::Key_Space);
+    EXPECT_EQ(taps, 3);
+    EXPECT_EQ(MarketplaceListingCardWidget::categoryLabel(QStringLiteral("game_card")), "Card");
+    EXPECT_EQ(MarketplaceListingCardWidget::categoryLabel(QStringLiteral("nope")), "nope");
+    EXPECT_EQ(MarketplaceListingCardWidget::licenceLabel(listing), "Multi-license");
+    listing.isExclusive = true;
+    EXPECT_EQ(MarketplaceListingCardWidget::licenceLabel(listing), "Exclusive");
+}
+
+TEST_F(MarketplaceViewTest, TheListingDialogShowsTheListingAndCloseAnswersNo)
+{
+    MarketplaceListingModel listing;
+    listing.title = QStringLiteral("<b>Shop</b>");
+    listing.categoryId = QStringLiteral("game_card");
+    listing.searchKeys = {QStringLiteral("shop")};
+    auto shown = observe(showMarketplaceListingDetailDialog(&root.navigator(), listing));
+    settle();
+    auto *dialog = window.findChild<MarketplaceListingDetailDialogWidget *>();
+    ASSERT_TRUE(dialog);
+    QStringList texts;
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains("License: Multi-license")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("Keys: shop"));
+    dialog->closeActionButton()->click();
+    settle();
+    ASSERT_TRUE(shown->done && shown->value);
+    EXPECT_EQ(*shown->value, std::optional<bool>(false));
 }

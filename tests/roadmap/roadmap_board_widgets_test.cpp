@@ -2,7 +2,11 @@
 #include "app/roadmap/feedback_view.h"
 #include "app/roadmap/roadmap_item_card_widget.h"
 #include "app/roadmap/roadmap_kanban_widget.h"
+#include "app/roadmap/roadmap_submit_dialog.h"
 #include "app/platform/backend/timestamp.h"
+#include "app/ui/orvane_button.h"
+#include "app/ui/orvane_text_controller.h"
+#include "app/ui/orvane_text_field.h"
 #include "app/ui/orvane_toolbar_back_button.h"
 #include "tests/fixtures/tab_round.h"
 #include "tests/fixtures/task_runner.h"
@@ -12,7 +16,9 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -142,4 +148,75 @@ TEST(RoadmapBoardWidgetsTest, TabWalksFromTheToolbarOntoTheCards)
     for (QWidget *stop : walkTabRound(back, true, {}, [] { processEvents(); }))
         cards += qobject_cast<RoadmapItemCardWidget *>(stop) ? 1 : 0;
     EXPECT_EQ(cards, 2);
+}
+
+// Typed into the kit's fields: Enter breaks a line in an answer, Tab moves on,
+// and the post waits for the title and the required answers.
+TEST(RoadmapBoardWidgetsTest, TheSubmitFormTakesTypedAnswers)
+{
+    std::optional<RoadmapSubmission> posted;
+    RoadmapSubmitDialog form(RoadmapItemType::feature, [&](RoadmapSubmission s) { posted = std::move(s); }, nullptr);
+    form.resize(600, 900);
+    form.show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    processEvents();
+    ASSERT_EQ(form.bodyFields().size(), 3);
+    form.titleField()->setFocus();
+    ASSERT_TRUE(form.titleField()->editor()->hasFocus());
+    QTest::keyClicks(form.titleField()->editor(), QStringLiteral("  Rename shortcut "));
+    EXPECT_FALSE(form.canPost());
+    QTest::keyClick(form.titleField()->editor(), Qt::Key_Tab);
+    QPlainTextEdit *problem = form.bodyFields().at(0)->editor();
+    EXPECT_TRUE(problem->hasFocus());
+    QTest::keyClicks(problem, QStringLiteral("one"));
+    QTest::keyClick(problem, Qt::Key_Return);
+    QTest::keyClicks(problem, QStringLiteral("two"));
+    EXPECT_EQ(form.bodyFields().at(0)->controller()->text(), QStringLiteral("one\ntwo"));
+    EXPECT_FALSE(form.canPost());
+    form.bodyFields().at(1)->controller()->setText(QStringLiteral("a key"));
+    EXPECT_TRUE(form.canPost());
+    EXPECT_TRUE(form.postButton()->isEnabled());
+    form.postButton()->click();
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->title, QStringLiteral("Rename shortcut"));
+    EXPECT_EQ(posted->description, QStringLiteral("### Problem\none\ntwo\n\n### Proposed solution\na key"));
+}
+
+// Staff move a card to Planned without the mouse: Enter opens the card, Tab
+// reaches "Add to To Do" in the staff bar, Space presses it.
+TEST(RoadmapBoardWidgetsTest, StaffMoveACardToPlannedFromTheKeyboard)
+{
+    RoadmapWorld world;
+    world.store.put("Users/dev", {{"userRole", "dev"}});
+    world.store.put(feedbackItemPath("i1"), world.itemDocument("author"));
+    RoadmapClient dev(world.store, testUser("dev", UserRole::dev), &world.files);
+    FeedbackView view(dev.controller.get());
+    view.resize(1200, 800);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    runTask(dev->watchItems());
+    world.settle();
+    processEvents();
+    auto *card = view.findChild<RoadmapItemCardWidget *>();
+    ASSERT_NE(card, nullptr);
+    card->setFocus();
+    QTest::keyClick(card, Qt::Key_Return);
+    world.settle();
+    processEvents();
+    auto *back = view.findChild<OrvaneToolbarBackButton *>();
+    ASSERT_NE(back, nullptr);
+    QWidget *toDo = nullptr;
+    for (QWidget *stop : walkTabRound(back, true, {}, [] { processEvents(); })) {
+        if (stop->objectName() == QStringLiteral("RoadmapStaffAction:Add to To Do"))
+            toDo = stop;
+    }
+    ASSERT_NE(toDo, nullptr);
+    toDo->setFocus();
+    QTest::keyClick(toDo, Qt::Key_Space);
+    ASSERT_TRUE(pumpUntil([&] {
+        world.settle();
+        const std::optional<QVariantMap> item = world.store.read(feedbackItemPath("i1"));
+        return item && item->value("status") == QStringLiteral("planned");
+    }));
 }

@@ -63,11 +63,12 @@ std::optional<QByteArray> FailingFileStore::readLocalAddress(const QString &addr
 }
 
 RoadmapClient::RoadmapClient(StoreFixture &store, std::optional<UserModel> signedIn, CRUDFirebaseStorage *files)
-    : user(std::move(signedIn))
 {
+    account.setUser(std::move(signedIn));
     ControllerRoadmap::Dependencies deps;
-    deps.currentUser = [this] { return user; };
+    deps.account = &account;
     deps.store = store.shared()->boundTo([this]() -> std::optional<StoreCaller> {
+        const std::optional<UserModel> &user = account.user();
         if (!user || !user->userProvider)
             return std::nullopt;
         return StoreCaller{user->userProvider->uid, user->userProvider->uid + QStringLiteral("@x.dev")};

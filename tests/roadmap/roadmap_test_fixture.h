@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/account/controller_account.h"
 #include "app/account/user_model.h"
 #include "app/platform/backend/embedded_file_store.h"
 #include "app/remote/crud_firebase_storage.h"
@@ -44,7 +45,7 @@ private:
 // The board of one signed-in client over the fixture's store (its writes pass
 // the store's rules as that client), with a file store of its own.
 struct RoadmapClient {
-    std::optional<UserModel> user;
+    ControllerAccount account;
     std::unique_ptr<ControllerRoadmap> controller;
 
     RoadmapClient(StoreFixture &store, std::optional<UserModel> signedIn, CRUDFirebaseStorage *files = nullptr);

@@ -6,6 +6,8 @@
 #include "app/core/after_frame.h"
 #include "app/sales/controller_sales.h"
 #include "app/sales/sales_team_view.h"
+#include "app/sales/sales_view.h"
+#include "app/ui/orvane_modal_route.h"
 
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_http_server.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -42,11 +45,8 @@ protected:
         AuthClient::install(auth);
         functions.setHandler([this](const FakeRequest &request) { return answer(request); });
         AppSettings::setOverride(QStringLiteral("functionsBaseUrl"), functions.url(QStringLiteral("")).toString());
-        user = signedIn(QStringLiteral("u1"));
-        ControllerSales::Dependencies deps;
-        deps.currentUser = [this] { return user; };
-        deps.userSource = &userSource;
-        controller = std::make_unique<ControllerSales>(deps);
+        account.setUser(signedIn(QStringLiteral("u1")));
+        controller = std::make_unique<ControllerSales>(account);
     }
 
     void TearDown() override
@@ -108,8 +108,7 @@ protected:
 
     void switchUser(const QString &uid)
     {
-        user = signedIn(uid);
-        userSource.notifyListeners();
+        account.setUser(signedIn(uid));
     }
 
     std::shared_ptr<FakeNameResolver> resolver = std::make_shared<FakeNameResolver>();
@@ -119,8 +118,7 @@ protected:
     QList<SalesCall> calls;
     QHash<QString, QVariantMap> replies;
     QSet<QString> holdNext;
-    std::optional<UserModel> user;
-    ChangeNotifier userSource;
+    ControllerAccount account;
     std::unique_ptr<ControllerSales> controller;
 };
 
@@ -139,7 +137,44 @@ TEST_F(ControllerSalesTest, OnlyABooleanOkCountsAsSuccess)
     EXPECT_EQ(callsNamed("promoteUserToSales").first().data.value("targetUid"), "u7");
     reply("rotateSalesReferralCode", {});
     EXPECT_EQ(runTask(controller->rotateReferralCode()), QStringLiteral("Could not rotate referral code"));
-    EXPECT_TRUE(runTask(controller->searchUsers(QStringLiteral("a@b.c"))).isEmpty());
+}
+
+// A failed search or team load says why, so the pages do not pass it off as
+// nobody found or an empty team.
+TEST_F(ControllerSalesTest, FailuresAreNotEmptyResults)
+{
+    struct Case {
+        QVariantMap reply;
+        std::optional<QString> failure;
+        int hits;
+    };
+    const Case cases[] = {
+        {{{"ok", "true"}, {"users", QVariantList{QVariantMap{{"uid", "a"}}}}}, QStringLiteral("Could not search users"), 0},
+        {{{"ok", true}, {"users", QVariantList{}}}, std::nullopt, 0},
+        {{{"ok", true}, {"users", QVariantList{QVariantMap{{"uid", "a"}}}}}, std::nullopt, 1},
+    };
+    for (const Case &c : cases) {
+        reply("searchUsersForSales", c.reply);
+        const ControllerSales::SearchOutcome outcome = runTask(controller->searchUsers(QStringLiteral(" a@b.c ")));
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.hits.size(), c.hits);
+    }
+    EXPECT_EQ(callsNamed("searchUsersForSales").first().data.value("email"), "a@b.c");
+
+    reply("getSalesTeamReps", {{"ok", false}});
+    runTask(controller->loadTeamReps(SalesMonthSelection{2025, 3}));
+    EXPECT_EQ(controller->teamErrorMessage(), QStringLiteral("Could not load sales team"));
+    EXPECT_FALSE(controller->teamLeader());
+    reply("getSalesTeamReps", {{"ok", true}, {"leader", QVariantMap{{"youEarnUsd", 3}}}});
+    runTask(controller->loadTeamReps(std::nullopt, true));
+    EXPECT_EQ(controller->teamErrorMessage(), std::nullopt);
+    EXPECT_TRUE(controller->teamLeader());
+
+    AppSettings::clearOverrides();
+    const ControllerSales::SearchOutcome unconfigured = runTask(controller->searchUsers(QStringLiteral("a@b.c")));
+    EXPECT_EQ(unconfigured.failure, ControllerSales::notConfiguredText);
+    runTask(controller->loadTeamReps(std::nullopt, true));
+    EXPECT_EQ(controller->teamErrorMessage(), ControllerSales::notConfiguredText);
 }
 
 TEST_F(ControllerSalesTest, PortfolioLoadsOncePerUser)
@@ -225,7 +260,7 @@ TEST_F(ControllerSalesTest, WithoutAnEndpointNothingIsSent)
     AppSettings::clearOverrides();
     runTask(controller->loadPortfolioMembers());
     EXPECT_EQ(controller->errorMessage(), ControllerSales::notConfiguredText);
-    UserModel noCode = *user;
+    UserModel noCode = *account.user();
     noCode.referralCode = QStringLiteral("   ");
     runTask(controller->bootstrapForUser(noCode));
     EXPECT_EQ(controller->errorMessage(), ControllerSales::notConfiguredText);
@@ -235,7 +270,7 @@ TEST_F(ControllerSalesTest, WithoutAnEndpointNothingIsSent)
 
 TEST_F(ControllerSalesTest, BootstrapOnlyForAUserWithoutACode)
 {
-    UserModel withCode = *user;
+    UserModel withCode = *account.user();
     withCode.referralCode = QStringLiteral("ABCD2345");
     int notified = 0;
     QObject::connect(controller.get(), &ChangeNotifier::changed, [&] { ++notified; });
@@ -259,8 +294,6 @@ TEST_F(ControllerSalesTest, RepRowsShowTheClampedRateAndTheOverride)
     };
     reply("getSalesTeamReps", {{"ok", true}, {"salesReps", reps}, {"leader", QVariantMap{{"youEarnUsd", 2}}},
                                {"teamTotals", QVariantMap{{"teamVolumeUsd", 450}}}});
-    ControllerAccount account;
-    account.setUser(*user);
     runTask(controller->loadTeamReps(SalesMonthSelection{2025, 3}));
     SalesTeamView view(controller.get(), &account);
     view.resize(1000, 1400);
@@ -290,4 +323,54 @@ TEST_F(ControllerSalesTest, RepRowsShowTheClampedRateAndTheOverride)
     for (QLabel *label : view.findChildren<QLabel *>(QStringLiteral("SalesSectionSubtitle")))
         subtitles.append(label->text());
     EXPECT_TRUE(subtitles.contains("3 reps · you + reps"));
+}
+
+// The first opening of the referrals waits for the portfolio behind a busy
+// mark that a click outside does not close, then shows the list.
+TEST_F(ControllerSalesTest, TheReferralsListWaitsBehindABusyMark)
+{
+    reply("listSalesPortfolioMembers",
+          {{"ok", true}, {"members", QVariantList{QVariantMap{{"displayName", "Ann Lee"}, {"email", "ann@x.dev"}}}}});
+    hold("listSalesPortfolioMembers");
+    UserModel rep = *account.user();
+    rep.userRole = UserRole::sales;
+    rep.referralCode = QStringLiteral("ABCD2345");
+    account.setUser(rep);
+    QWidget window;
+    auto *view = new SalesView(controller.get(), &account, &window);
+    window.resize(1000, 900);
+    view->resize(1000, 900);
+    window.show();
+    const auto referralsCard = [&]() -> QWidget * {
+        for (QWidget *card : view->findChildren<QWidget *>(QStringLiteral("SalesKpiCard"))) {
+            const QList<QLabel *> labels = card->findChildren<QLabel *>();
+            if (!labels.isEmpty() && labels.first()->text() == QStringLiteral("Referrals") && card->isVisible())
+                return card;
+        }
+        return nullptr;
+    };
+    QWidget *referrals = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        AfterFrame::pump();
+        referrals = referralsCard();
+        return referrals != nullptr;
+    }));
+    ASSERT_TRUE(referrals);
+    QTest::mouseClick(referrals, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return window.findChild<QWidget *>(QStringLiteral("SalesReferralsBusy")) != nullptr; }));
+    OrvaneModalRoute *busy = OrvaneModalRoute::of(window.findChild<QWidget *>(QStringLiteral("SalesReferralsBusy")));
+    ASSERT_TRUE(busy);
+    QTest::mouseClick(busy, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(busy, Qt::Key_Escape);
+    EXPECT_FALSE(busy->isClosed());
+
+    functions.release();
+    ASSERT_TRUE(pumpUntil([&] {
+        const QList<QLabel *> labels = window.findChildren<QLabel *>();
+        return std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return l->text() == QStringLiteral("Ann Lee"); });
+    }));
+    EXPECT_TRUE(busy->isClosed());
+    EXPECT_EQ(callsNamed("listSalesPortfolioMembers").size(), 1);
+    for (OrvaneModalRoute *route : window.findChildren<OrvaneModalRoute *>())
+        route->pop(std::nullopt);
 }

@@ -5,11 +5,14 @@
 #include "app/sales/sales_admin_view.h"
 #include "app/sales/sales_kpi_strip_widget.h"
 #include "app/sales/sales_period_filter_widget.h"
+#include "app/sales/sales_team_view.h"
 #include "app/sales/sales_view.h"
 #include "app/ui/orvane_option_chip.h"
+#include "app/ui/orvane_toolbar_back_button.h"
 
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/render_if_asked.h"
+#include "tests/fixtures/tab_round.h"
 #include "tests/fixtures/test_user.h"
 
 #include <QApplication>
@@ -58,10 +61,7 @@ struct SalesPageWorld {
         user.referralCode = QStringLiteral("ABCD2345");
         user.referralCodeExpiresAt = clock.now().addDays(30);
         account.setUser(user);
-        ControllerSales::Dependencies deps;
-        deps.currentUser = [this] { return account.user(); };
-        deps.userSource = &account;
-        sales = std::make_unique<ControllerSales>(deps);
+        sales = std::make_unique<ControllerSales>(account);
     }
     ~SalesPageWorld() { appContainer().resetForTest(); }
 };
@@ -165,4 +165,84 @@ TEST(SalesPages, TheOrganisationIsForAdministratorsOnly)
                               RoleCase{"sales", "Ineligible"}, RoleCase{"dev", "Make manager"},
                               RoleCase{"", "Make manager"}})
         EXPECT_EQ(SalesAdminView::hitRoleEnd(c.role), c.end) << c.role;
+}
+
+// Without the hosted back end every load fails: the team and organisation
+// pages say so under their header instead of showing an empty team.
+TEST(SalesPages, AFailedLoadShowsItsTextNotAnEmptyTeam)
+{
+    const auto errorLines = [](QWidget *view) {
+        QStringList lines;
+        for (QLabel *label : view->findChildren<QLabel *>(QStringLiteral("SalesErrorLine")))
+            if (label->isVisibleTo(view))
+                lines.append(label->text());
+        return lines;
+    };
+    {
+        SalesPageWorld world(UserRole::admin);
+        SalesAdminView view(world.sales.get(), &world.account);
+        view.resize(1000, 900);
+        view.show();
+        settleSales(world.clock);
+        EXPECT_EQ(errorLines(&view), QStringList{ControllerSales::notConfiguredText});
+        EXPECT_FALSE(visibleTexts(&view).contains("No sales managers yet."));
+        renderIfAsked(&view, "sales_admin_failed_load");
+    }
+    {
+        SalesPageWorld world(UserRole::salesManager);
+        SalesTeamView view(world.sales.get(), &world.account);
+        view.resize(1000, 900);
+        view.show();
+        settleSales(world.clock);
+        EXPECT_EQ(errorLines(&view), QStringList{ControllerSales::notConfiguredText});
+        renderIfAsked(&view, "sales_team_failed_load");
+    }
+}
+
+namespace {
+
+// The stops of the page's Tab round, each named by its nearest named holder.
+QStringList salesTabStops(QWidget *page, FakeClock &clock)
+{
+    page->activateWindow();
+    QApplication::setActiveWindow(page);
+    auto *back = page->findChild<OrvaneToolbarBackButton *>();
+    if (!back)
+        return {};
+    QStringList names;
+    for (QWidget *stop : walkTabRound(back, true, {}, [&] { settleSales(clock); })) {
+        QWidget *named = stop;
+        while (named && named != page && named->objectName().isEmpty())
+            named = named->parentWidget();
+        names.append(named && named != page ? named->objectName() : QString());
+    }
+    return names;
+}
+
+} // namespace
+
+// Tab alone reaches every action of the Earnings and Sales organization pages.
+TEST(SalesPages, TabGoesRoundEarningsAndTheOrganisation)
+{
+    {
+        SalesPageWorld world(UserRole::admin);
+        SalesView view(world.sales.get(), &world.account);
+        view.resize(1000, 1400);
+        view.show();
+        settleSales(world.clock);
+        const QStringList stops = salesTabStops(&view, world.clock);
+        EXPECT_EQ(stops.count(QStringLiteral("SalesShortcutRow")), 2) << stops.join(' ').toStdString();
+        EXPECT_TRUE(stops.contains(QStringLiteral("SalesKpiCard"))) << stops.join(' ').toStdString();
+        EXPECT_TRUE(stops.contains(QStringLiteral("SalesReferralMainButton"))) << stops.join(' ').toStdString();
+    }
+    {
+        SalesPageWorld world(UserRole::admin);
+        SalesAdminView view(world.sales.get(), &world.account);
+        view.resize(1000, 1000);
+        view.show();
+        settleSales(world.clock);
+        const QStringList stops = salesTabStops(&view, world.clock);
+        EXPECT_TRUE(stops.contains(QStringLiteral("SalesAdminSearch"))) << stops.join(' ').toStdString();
+        EXPECT_TRUE(stops.contains(QStringLiteral("SalesAdminSearchButton"))) << stops.join(' ').toStdString();
+    }
 }

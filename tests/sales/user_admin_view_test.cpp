@@ -14,11 +14,13 @@
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_option_chip.h"
+#include "app/ui/orvane_toolbar_back_button.h"
 
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/store_fixture.h"
+#include "tests/fixtures/tab_round.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/fixtures/test_user.h"
 
@@ -176,6 +178,18 @@ TEST_F(UserAdminViewTest, TilesCountsAndBanRights)
     renderIfAsked(&window, "user_admin_directory");
 }
 
+// A narrow page squeezes the filter row; the chips keep their whole labels,
+// counts included.
+TEST_F(UserAdminViewTest, FilterChipsKeepTheirCountsOnANarrowPage)
+{
+    window.resize(360, 800);
+    settle();
+    const QList<OrvaneOptionChip *> chips = view->findChildren<OrvaneOptionChip *>(QStringLiteral("UserAdminFilterChip"));
+    ASSERT_GE(chips.size(), 3);
+    for (OrvaneOptionChip *chip : chips)
+        EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->options().label.toStdString();
+}
+
 TEST_F(UserAdminViewTest, EmptyStatesFollowQueryAndFilter)
 {
     struct Case {
@@ -262,4 +276,25 @@ TEST_F(UserAdminViewTest, AMemberSeesOnlyNotAllowed)
     settle();
     EXPECT_TRUE(labelsOf(view).contains("Not allowed"));
     EXPECT_TRUE(view->tiles().isEmpty());
+}
+
+// Tab alone goes round the directory: the back button, the search, the three
+// filter chips and each tile's token and key actions.
+TEST_F(UserAdminViewTest, TabGoesRoundTheDirectory)
+{
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    auto *back = view->findChild<OrvaneToolbarBackButton *>();
+    ASSERT_NE(back, nullptr);
+    QStringList names;
+    // A chip takes the focus in its ink well: a stop is named by its nearest named holder.
+    for (QWidget *stop : walkTabRound(back, true, {}, [this] { settle(); })) {
+        QWidget *named = stop;
+        while (named && named != view && named->objectName().isEmpty())
+            named = named->parentWidget();
+        names.append(named && named != view ? named->objectName() : QString());
+    }
+    EXPECT_EQ(names.count(QStringLiteral("UserAdminFilterChip")), 3) << names.join(' ').toStdString();
+    EXPECT_EQ(names.count(QStringLiteral("UserAdminTokenButton")), 3) << names.join(' ').toStdString();
+    EXPECT_EQ(names.count(QStringLiteral("UserAdminKeyStatus")), 3) << names.join(' ').toStdString();
 }

@@ -92,6 +92,30 @@ TEST(SupportOfferDialog, AnswersTheChoiceAndNothingOnEscape)
     EXPECT_EQ(*dismissed->value, std::nullopt);
 }
 
+// From the keyboard alone the focused plan must be told apart from the chosen
+// one: the focus draws a ring of its own.
+TEST(SupportOfferDialog, TheFocusedPlanShowsARing)
+{
+    OfferWindow w;
+    auto *offer = new SupportOfferContent(&w.window);
+    offer->resize(520, 600);
+    offer->show();
+    QApplication::processEvents();
+    SupportPlanCard *community = offer->communityCard();
+    EXPECT_EQ(community->focusPolicy(), Qt::StrongFocus);
+    offer->premiumCard()->setFocus();
+    QApplication::processEvents();
+    const QImage unfocused = community->grab().toImage();
+    community->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(community->hasFocus());
+    const QImage focused = community->grab().toImage();
+    // The ring runs inside the frame, three pixels in, halfway down the left edge.
+    const QPoint onRing(3, community->height() / 2);
+    EXPECT_NE(focused.pixel(onRing), unfocused.pixel(onRing));
+    EXPECT_FALSE(community->isChecked());
+}
+
 TEST(SupportAccessModeDialog, TilesAnswerClientAndStaff)
 {
     const struct {

@@ -1,27 +1,44 @@
 #include "app/ai/composer_bar/message_attachment_opener.h"
+#include "app/billing/hosted_checkout.h"
 #include "app/core/app_container.h"
+#include "app/platform/app_settings.h"
+#include "app/platform/auth_client.h"
+#include "app/platform/name_resolver.h"
 #include "app/core/locale_date_format.h"
 #include "app/platform/backend/timestamp.h"
 #include "app/platform/url_launcher.h"
 #include "app/project/controller_dashboard.h"
 #include "app/support/support_chat_column_widget.h"
 #include "app/support/support_projects_sidebar_widget.h"
+#include "app/support/support_offer_dialog.h"
+#include "app/support/support_ticket_helper.h"
 #include "app/support/support_ticket_lock_helper.h"
 #include "app/support/support_ticket_unread_badge.h"
 #include "app/support/support_tickets_column_widget.h"
 #include "app/support/support_tile_button.h"
 #include "app/support/support_view.h"
 #include "app/ui/orvane_button.h"
+#include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/orvane_text_field.h"
+#include "tests/fixtures/fake_auth_client.h"
+#include "tests/fixtures/fake_http_server.h"
+#include "tests/fixtures/fake_name_resolver.h"
 #include "tests/fixtures/tab_round.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/support/support_test_fixture.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -219,47 +236,71 @@ TEST_F(SupportScreenTest, AReopenedScreenShowsMessagesThatArrivedSinceAndHoldsTh
 
 TEST_F(SupportScreenTest, ScrollingAsksOnePagePerIntervalAndReloadsOncePerTwoSeconds)
 {
-    for (int i = 0; i < 20; ++i)
-        putTicket(QStringLiteral("t%1").arg(i));
+    // Three pages and a bit, so no ask below finds the list complete.
+    for (int i = 0; i < 3 * SupportTicketHelper::kPageSize + 5; ++i)
+        putTicket(QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')));
     SupportDesk member(supportUser("c1", UserRole::member));
     runTask(member->loadTicketsPage(true));
     ASSERT_TRUE(member->hasMoreTickets());
+    // What the column asked of the desk: each page and reload it started.
     int pages = 0;
     int reloads = 0;
-    SupportTicketsColumnWidget::Actions actions;
-    actions.loadMore = [&] { ++pages; };
-    actions.reloadFromTop = [&] { ++reloads; };
-    SupportTicketsColumnWidget column(*member, actions);
+    bool wasPaging = false;
+    bool wasReloading = false;
+    QObject::connect(member.controller.get(), &ChangeNotifier::changed, [&] {
+        pages += member->isLoadingMoreTickets() && !wasPaging ? 1 : 0;
+        reloads += member->isReloadingFromTop() && !wasReloading ? 1 : 0;
+        wasPaging = member->isLoadingMoreTickets();
+        wasReloading = member->isReloadingFromTop();
+    });
+    // The desk does not tell when a reload ends: once idle, the next start is new.
+    const auto idle = [&] {
+        ASSERT_TRUE(pumpUntil([&] {
+            StoreFixture::deliver();
+            return !member->isLoadingMoreTickets() && !member->isReloadingFromTop();
+        }));
+        wasPaging = false;
+        wasReloading = false;
+    };
+    SupportTicketsColumnWidget column(*member, {});
 
     for (int i = 0; i < 5; ++i) {
         column.onScrollUpdate(900 + i, 1000);
         clock.advance(90);
+        idle();
     }
     EXPECT_EQ(pages, 1);
     clock.advance(400);
     column.onScrollUpdate(1000, 1000);
+    idle();
     EXPECT_EQ(pages, 2);
 
     // Back at the top twice within two seconds: one reload.
     column.onScrollUpdate(5, 1000);
+    idle();
     column.onScrollUpdate(500, 1000);
     clock.advance(1500);
     column.onScrollUpdate(0, 1000);
+    idle();
     EXPECT_EQ(reloads, 1);
     clock.advance(600);
     column.onScrollUpdate(500, 1000);
     column.onScrollUpdate(0, 1000);
+    idle();
     EXPECT_EQ(reloads, 2);
     clock.advance(2000);
     column.onOverscrollTop();
+    idle();
     EXPECT_EQ(reloads, 3);
 
     // Nothing is asked once the list is complete.
-    runTask(member->loadMoreTickets());
-    ASSERT_FALSE(member->hasMoreTickets());
+    while (member->hasMoreTickets())
+        runTask(member->loadMoreTickets());
+    const int asked = pages;
     clock.advance(1000);
     column.onScrollUpdate(1000, 1000);
-    EXPECT_EQ(pages, 2);
+    idle();
+    EXPECT_EQ(pages, asked);
 }
 
 TEST_F(SupportScreenTest, NoPageIsReadWhileTheListReloadsFromTheTop)
@@ -398,4 +439,129 @@ TEST_F(SupportScreenTest, TabReachesTheConversationsAndTheComposer)
     ASSERT_GT(fieldAt, 0) << walked;
     EXPECT_EQ(names.value(fieldAt + 1), QStringLiteral("SupportAttachButton")) << walked;
     EXPECT_EQ(names.value(fieldAt + 2), QStringLiteral("SupportSendButton")) << walked;
+}
+
+// A hovered tile eases into its tint over 150 ms and back out when the
+// pointer leaves; a selected tile starts tinted.
+TEST_F(SupportScreenTest, TileTintsEaseOverTheirDuration)
+{
+    SupportTileButton tile(false);
+    tile.resize(200, 40);
+    tile.show();
+    const QColor rest = tile.shownFill();
+    EXPECT_EQ(rest.alpha(), 0);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&tile, &enter);
+    clock.advance(SupportTileButton::kTintMs / 2);
+    const QColor midway = tile.shownFill();
+    EXPECT_GT(midway.alpha(), 0);
+    EXPECT_LT(midway.alpha(), QColor::fromRgba(OrvaneColors::hoverTint).alpha());
+    clock.advance(SupportTileButton::kTintMs);
+    EXPECT_EQ(tile.shownFill(), QColor::fromRgba(OrvaneColors::hoverTint));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&tile, &leave);
+    EXPECT_EQ(tile.shownFill(), QColor::fromRgba(OrvaneColors::hoverTint));
+    clock.advance(SupportTileButton::kTintMs);
+    EXPECT_EQ(tile.shownFill().alpha(), 0);
+
+    SupportTileButton selected(true);
+    EXPECT_EQ(selected.shownFill(), withAlphaColor(OrvaneColors::accent, 0.14));
+}
+
+// The composer's frame eases into the accent border over 140 ms when its
+// field takes the focus, and back out when the focus leaves.
+TEST_F(SupportScreenTest, TheComposerFrameEasesIntoItsFocusBorder)
+{
+    putTicket("t1");
+    SupportDesk member(supportUser("c1", UserRole::member));
+    member.projects = {shop()};
+    auto view = openView(member);
+    view->activateWindow();
+    QApplication::setActiveWindow(view.get());
+    SupportChatColumnWidget *chat = view->chatColumn();
+    ASSERT_TRUE(chat->composerField()->isVisibleTo(view.get()));
+    const QColor rest = chat->composerFrameBorder();
+    EXPECT_EQ(rest, QColor::fromRgba(OrvaneColors::hairline));
+    chat->composerField()->setFocus();
+    ASSERT_TRUE(chat->composerField()->editor()->hasFocus());
+    clock.advance(SupportChatColumnWidget::kComposerTintMs / 2);
+    EXPECT_NE(chat->composerFrameBorder(), rest);
+    EXPECT_NE(chat->composerFrameBorder(), withAlphaColor(OrvaneColors::accent, 0.8));
+    clock.advance(SupportChatColumnWidget::kComposerTintMs);
+    EXPECT_EQ(chat->composerFrameBorder(), withAlphaColor(OrvaneColors::accent, 0.8));
+    chat->attachButton()->setFocus();
+    clock.advance(SupportChatColumnWidget::kComposerTintMs);
+    EXPECT_EQ(chat->composerFrameBorder(), rest);
+}
+
+// Premium chosen, the checkout page opened, and no paid record before the
+// wait gives up: "Checkout was not completed." and no ticket.
+TEST_F(SupportScreenTest, AnUnpaidCheckoutOpensNoTicket)
+{
+    auto resolver = std::make_shared<FakeNameResolver>();
+    NameResolver::install(resolver);
+    auto auth = std::make_shared<FakeAuthClient>();
+    auth->setUser(FakeAuthClient::sampleUser(QStringLiteral("c1")));
+    AuthClient::install(auth);
+    QStringList opened;
+    UrlLauncher::setOpenerForTest([&](const QUrl &url) {
+        opened << url.toString();
+        return true;
+    });
+    FakeHttpServer functions;
+    QStringList called;
+    functions.setHandler([&](const FakeRequest &request) {
+        called << request.path.section(QLatin1Char('/'), -1);
+        FakeResponse response;
+        const QVariantMap launch{{"sessionId", "cs_1"},          {"publicToken", "pt_1"},
+                                 {"checkoutUrl", "https://pay.example/cs_1"}, {"usd", 80},
+                                 {"purpose", "support_subscription"}};
+        response.body = QJsonDocument::fromVariant(QVariantMap{{"result", launch}}).toJson(QJsonDocument::Compact);
+        return response;
+    });
+    AppSettings::setOverride(QStringLiteral("functionsBaseUrl"), functions.url(QStringLiteral("")).toString());
+    // Undone however the test ends, so no later test inherits the fakes.
+    struct Restore {
+        FakeHttpServer &functions;
+        ~Restore()
+        {
+            functions.release();
+            AppSettings::clearOverrides();
+            UrlLauncher::setOpenerForTest({});
+            AuthClient::install(nullptr);
+            NameResolver::install(nullptr);
+        }
+    } restore{functions};
+
+    SupportDesk member(supportUser("c1", UserRole::member));
+    member.projects = {shop()};
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *area = new QWidget;
+    new QVBoxLayout(area);
+    auto *view = new SupportView(std::nullopt, member.controller.get(), &dashboard);
+    area->layout()->addWidget(view);
+    auto *messenger = new OrvaneScaffoldMessenger(area, &window);
+    column->addWidget(messenger);
+    window.resize(1200, 800);
+    window.show();
+    settle();
+
+    auto offer = observe(view->openSupportOffer(shop()));
+    SupportOfferContent *content = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (content = window.findChild<SupportOfferContent *>()) != nullptr; }));
+    QTest::mouseClick(content->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened, QStringList{"https://pay.example/cs_1"});
+    EXPECT_FALSE(offer->done);
+    clock.advance(HostedCheckout::waitLimitMs + 1000);
+    ASSERT_TRUE(pumpUntil([&] {
+        StoreFixture::deliver();
+        return offer->done;
+    }));
+    EXPECT_EQ(messenger->current() ? messenger->current()->content : QString(), "Checkout was not completed.");
+    EXPECT_EQ(called, QStringList{"createSupportSubscriptionCheckout"});
+    EXPECT_TRUE(member->tickets().isEmpty());
+    EXPECT_EQ(member->selectedTicketId(), std::nullopt);
 }
