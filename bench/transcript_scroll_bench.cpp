@@ -6,6 +6,9 @@
 // found beyond the cache extent, and the widgets of the list after each
 // pass. Budgets (Release): no frame over 16 ms, no widget beyond the cache
 // extent, no growth on the second pass. CI does not run it.
+//
+// With `--show N` it only shows a stored transcript of N messages and
+// prints the time to its first drawn frame (budget 150 ms for 5,000).
 #include "app/ai/activity/ai_turn_billing_intent_store.h"
 #include "app/ai/composer/ai_prompt_queue_store.h"
 #include "app/ai/controller/ai_assistant_chat.h"
@@ -44,6 +47,7 @@ constexpr int kScrollStep = 120;
 constexpr qsizetype kReplyUnits = 1 << 20;
 constexpr int kDeltas = 5000;
 constexpr double kFrameBudgetMs = 16.0;
+constexpr double kFirstFrameBudgetMs = 150.0;
 const QString kBenchChat = QStringLiteral("bench-chat");
 const QString kBenchProject = QStringLiteral("bench-project");
 
@@ -200,6 +204,35 @@ FrameFigures scrollEndToEnd(QApplication &app, AiChatMessageList &list)
     return figures;
 }
 
+// Short prompts and mixed replies of 500 to 8,000 characters, alternating.
+QList<MessageModel> benchTranscript(int count)
+{
+    QRandomGenerator random(43);
+    QList<MessageModel> messages;
+    messages.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        MessageModel message;
+        message.uid = QStringLiteral("m%1").arg(i);
+        message.chatId = kBenchChat;
+        message.projectId = kBenchProject;
+        message.role = i % 2 == 0 ? MessageRole::user : MessageRole::assistant;
+        message.content = i % 2 == 0 ? QStringLiteral("Prompt %1: make the list scroll smoothly.").arg(i)
+                                     : markupbench::generateMixedReply(500 + random.bounded(7500));
+        messages << message;
+    }
+    return messages;
+}
+
+// N from `--show N`; 0 without it.
+int showOnlyCount(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (QByteArray(argv[i]) == "--show")
+            return std::max(0, QByteArray(argv[i + 1]).toInt());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -221,31 +254,35 @@ int main(int argc, char **argv)
     assistant.chat()._projectId = kBenchProject;
     assistant.chat()._selectedChatId = kBenchChat;
 
-    QRandomGenerator random(43);
-    QList<MessageModel> messages;
+    const int shown = showOnlyCount(argc, argv);
+    const int count = shown > 0 ? shown : kMessages;
+    const QList<MessageModel> messages = benchTranscript(count);
     qsizetype transcriptUnits = 0;
-    for (int i = 0; i < kMessages; ++i) {
-        MessageModel message;
-        message.uid = QStringLiteral("m%1").arg(i);
-        message.chatId = kBenchChat;
-        message.projectId = kBenchProject;
-        message.role = i % 2 == 0 ? MessageRole::user : MessageRole::assistant;
-        message.content = i % 2 == 0 ? QStringLiteral("Prompt %1: make the list scroll smoothly.").arg(i)
-                                     : markupbench::generateMixedReply(500 + random.bounded(7500));
+    for (const MessageModel &message : messages)
         transcriptUnits += message.content.size();
-        messages << message;
-    }
-    std::printf("transcript: %d messages, %lld UTF-16 units\n", kMessages, static_cast<long long>(transcriptUnits));
+    std::printf("transcript: %d messages, %lld UTF-16 units\n", count, static_cast<long long>(transcriptUnits));
 
     OrvaneSmoothScrollController scrollController;
     AiChatMessageList list(assistant, &scrollController, AiChatMessageListCallbacks{});
     list.resize(480, 900);
     list.show();
-    assistant.transcript()._messages = messages;
-    ++assistant.transcript()._transcriptRevision;
-    list.setMessageCount(kMessages);
-    assistant.notifyListeners();
     drawFrame(app, list);
+    // The stored transcript arrives, as a chat opens, and its first frame is drawn.
+    const bench::Timed firstFrame = bench::timeOnce([&] {
+        assistant.transcript()._messages = messages;
+        ++assistant.transcript()._transcriptRevision;
+        list.setMessageCount(count);
+        assistant.notifyListeners();
+        drawFrame(app, list);
+    });
+    std::printf("first frame of %d messages: %.3f ms (wall %.3f ms)\n", count, firstFrame.cpuMs, firstFrame.wallMs);
+    if (shown > 0) {
+        const bool within = firstFrame.cpuMs <= kFirstFrameBudgetMs;
+        std::printf("first frame %.3f ms (budget %.0f ms): %s\n", firstFrame.cpuMs, kFirstFrameBudgetMs,
+                    within ? "within budget" : "OVER BUDGET");
+        assistant.dispose();
+        return within ? 0 : 1;
+    }
 
     const FrameFigures first = scrollEndToEnd(app, list);
     const int widgetsAfterFirst = listWidgets(app, list);

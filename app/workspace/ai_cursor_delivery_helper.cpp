@@ -299,8 +299,13 @@ bool AiDeliveryErrorHelper::looksLikeBareHttpErrorPhrase(const QString &text)
     if (t.isEmpty())
         return false;
     t = withoutEmphasis(t).trimmed();
-    if (!t.contains(QLatin1Char('\n')))
+    const qsizetype firstBreak = t.indexOf(QLatin1Char('\n'));
+    if (firstBreak < 0)
         return isKnownHttpPhrase(normalizeHttpErrorPhrase(t));
+    // Every line has to be the first one's phrase: the first line alone
+    // tells a reply from an error, without splitting a long reply whole.
+    if (!isKnownHttpPhrase(normalizeHttpErrorPhrase(t.left(firstBreak))))
+        return false;
     QStringList lines;
     for (const QString &line : t.split(lineBreak)) {
         if (!line.trimmed().isEmpty())

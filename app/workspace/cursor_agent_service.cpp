@@ -281,7 +281,10 @@ QCoro::Task<void> CursorAgentService::pollEvents(std::shared_ptr<CursorEventSink
             emitted = true;
             if (event.seq && *event.seq > seq)
                 seq = *event.seq;
-            if (event.kind == CursorStreamEventKind::done || event.kind == CursorStreamEventKind::error) {
+            // The end of another run, should its log hold one, ends nothing here.
+            const QString named = event.runId.value_or(QString()).trimmed();
+            const bool ownEvent = named.isEmpty() || named == runId.trimmed();
+            if (ownEvent && (event.kind == CursorStreamEventKind::done || event.kind == CursorStreamEventKind::error)) {
                 sink->end();
                 co_return;
             }

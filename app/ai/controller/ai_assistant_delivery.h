@@ -163,8 +163,17 @@ private:
         QList<qsizetype> firstAssistantAfter;
         QList<qsizetype> lastValidInRange;
         QList<qsizetype> nextUserAfter;
+        // Per index: the message's text reads as a delivery error.
+        QList<bool> deliveryError;
     };
     const ReaderIndex &_readerIndex() const;
+    // What a message's text was found to be, by message id, with the text it
+    // was read from: a rebuild of the index reads only texts that changed.
+    struct TextFlags {
+        QString content;
+        bool deliveryError = false;
+    };
+    mutable QHash<QString, TextFlags> m_textFlags;
     // What "Continue" on the user message of the chat does; the first
     // blocking rule that holds gives its sentence.
     AiContinueTurnDecision _decideContinueTurn(const QString &chatId, const QString &userMessageId) const;

@@ -12,13 +12,21 @@
 #include "app/workspace/ai_cursor_delivery_helper.h"
 #include "app/workspace/ai_cursor_durable_checkpoint_helper.h"
 
+#include <algorithm>
+
 namespace orvane {
 namespace {
 
-bool deliveryReaderIsValidReply(const MessageModel &message)
+// True when the text has anything but white space; it stops at the first
+// such character instead of copying a long reply to trim it.
+bool deliveryReaderHasVisibleText(const QString &text)
 {
-    return message.role == MessageRole::assistant && !message.content.trimmed().isEmpty() &&
-           !AiDeliveryErrorHelper::isDeliveryErrorText(message.content);
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace(); });
+}
+
+bool deliveryReaderIsValidReply(const MessageModel &message, bool deliveryError)
+{
+    return message.role == MessageRole::assistant && !deliveryError && deliveryReaderHasVisibleText(message.content);
 }
 
 std::optional<QString> deliveryReaderNonEmpty(const std::optional<QString> &text)
@@ -62,6 +70,21 @@ const AiAssistantDelivery::ReaderIndex &AiAssistantDelivery::_readerIndex() cons
     index.firstAssistantAfter.resize(count, -1);
     index.lastValidInRange.resize(count, -1);
     index.nextUserAfter.resize(count, -1);
+    index.deliveryError.resize(count, false);
+    // The same text object as last time is the same text: the entry holds a
+    // copy, so the text cannot have changed in place.
+    QHash<QString, TextFlags> flags;
+    flags.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const MessageModel &message = messages.at(i);
+        const auto known = m_textFlags.constFind(message.uid);
+        const bool same = known != m_textFlags.cend() && known->content.constData() == message.content.constData()
+                          && known->content.size() == message.content.size();
+        const bool error = same ? known->deliveryError : AiDeliveryErrorHelper::isDeliveryErrorText(message.content);
+        index.deliveryError[i] = error;
+        flags.insert(message.uid, TextFlags{message.content, error});
+    }
+    m_textFlags = std::move(flags);
     bool validLater = false;
     qsizetype firstAssistant = -1;
     qsizetype nextUser = -1;
@@ -77,7 +100,7 @@ const AiAssistantDelivery::ReaderIndex &AiAssistantDelivery::_readerIndex() cons
             lastValidBeforeNextUser = -1;
         } else if (message.role == MessageRole::assistant) {
             firstAssistant = i;
-            if (deliveryReaderIsValidReply(message)) {
+            if (deliveryReaderIsValidReply(message, index.deliveryError.at(i))) {
                 validLater = true;
                 if (lastValidBeforeNextUser < 0)
                     lastValidBeforeNextUser = i;
@@ -138,8 +161,7 @@ bool AiAssistantDelivery::_firstAssistantAfterIsDeliveryError(qsizetype index) c
     const ReaderIndex &readers = _readerIndex();
     if (index < 0 || index >= readers.size || readers.firstAssistantAfter.at(index) < 0)
         return false;
-    const MessageModel &first = m_controller.transcript()._messages.at(readers.firstAssistantAfter.at(index));
-    return AiDeliveryErrorHelper::isDeliveryErrorText(first.content);
+    return readers.deliveryError.at(readers.firstAssistantAfter.at(index));
 }
 
 bool AiAssistantDelivery::_hasDeliveryErrorAssistantAfter(qsizetype index) const
@@ -205,7 +227,8 @@ std::optional<QString> AiAssistantDelivery::_latestCloudReattachUserMessageId(co
             continue;
         if (message.assistantDeliveryStatus == MessageAssistantDeliveryStatus::none) {
             for (qsizetype j = i + 1; j < messages.size() && messages.at(j).role != MessageRole::user; ++j) {
-                if (deliveryReaderIsValidReply(messages.at(j)))
+                if (deliveryReaderIsValidReply(messages.at(j),
+                                               AiDeliveryErrorHelper::isDeliveryErrorText(messages.at(j).content)))
                     return std::nullopt;
             }
         }
@@ -408,7 +431,7 @@ bool AiAssistantDelivery::isHiddenDeliveryErrorAssistantMessage(const QString &a
     if (index < 0)
         return false;
     const MessageModel &message = m_controller.transcript()._messages.at(index);
-    return message.role == MessageRole::assistant && AiDeliveryErrorHelper::isDeliveryErrorText(message.content);
+    return message.role == MessageRole::assistant && _readerIndex().deliveryError.at(index);
 }
 
 bool AiAssistantDelivery::isFoldedThinkingContinuation(const QString &assistantMessageId) const

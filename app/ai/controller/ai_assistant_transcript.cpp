@@ -19,6 +19,17 @@
 #include "app/remote/message_firestore_persistence_helper.h"
 
 namespace orvane {
+namespace {
+
+// Every change replaces the list, and the index keeps the indexed list
+// alive, so the buffer tells whether the index is stale.
+bool transcriptIndexIsCurrent(const std::optional<QList<MessageModel>> &source,
+                              const std::optional<QHash<QString, qint64>> &byId, const QList<MessageModel> &messages)
+{
+    return source && byId && source->constData() == messages.constData() && source->size() == messages.size();
+}
+
+} // namespace
 
 AiAssistantTranscript::AiAssistantTranscript(const AiAssistantCore &core, const AiChatSelection &chats)
     : m_core(core), m_chats(chats)
@@ -27,6 +38,14 @@ AiAssistantTranscript::AiAssistantTranscript(const AiAssistantCore &core, const 
 
 std::optional<MessageModel> AiAssistantTranscript::_messageById(const QString &messageId) const
 {
+    // Built for this very list, the id index answers at once; the list is
+    // walked only when nothing has read it by id since it changed.
+    if (transcriptIndexIsCurrent(_messageIndexSource, _messageIndexById, _messages)) {
+        const auto it = _messageIndexById->constFind(messageId);
+        if (it == _messageIndexById->cend())
+            return std::nullopt;
+        return _messages.at(qsizetype(it.value()));
+    }
     for (const MessageModel &message : _messages) {
         if (message.uid == messageId)
             return message;
@@ -190,10 +209,7 @@ qsizetype AiAssistantTranscript::_indexOfMessageUid(const QString &messageId)
 {
     if (messageId.isEmpty())
         return -1;
-    // Every change replaces the list, and the index keeps the indexed list
-    // alive, so the buffer tells whether the index is stale.
-    if (!_messageIndexSource || !_messageIndexById || _messageIndexSource->constData() != _messages.constData()
-        || _messageIndexSource->size() != _messages.size()) {
+    if (!transcriptIndexIsCurrent(_messageIndexSource, _messageIndexById, _messages)) {
         QHash<QString, qint64> byId;
         byId.reserve(_messages.size());
         for (qsizetype i = 0; i < _messages.size(); ++i) {

@@ -265,6 +265,8 @@ public:
     // run's resume point, usage and balance, tool and edit notes and the
     // live display. A failed run's text goes to the composer.
     void _applyCursorStreamEvent(const TurnScope &scope, const CursorStreamEvent &event, const QString &projectId);
+    // The event names a run other than the one the turn follows.
+    static bool _isOtherRunsEvent(const AiActiveTurnSession &turn, const CursorStreamEvent &event);
     // The trackers of one tool call, in their order: the tools the turn
     // used and the verify verdict, the calls still running, and the shell
     // statistics with the steering note they leave for the agent's next
@@ -362,6 +364,8 @@ public:
     QSet<QString> _freshSendChatIds;
     // The agent each chat's runs went to, for the next run start.
     QHash<QString, QString> _agentIdByChat;
+    // Chats deleted while their run still reported: each is logged once.
+    QSet<QString> m_goneChatsLogged;
     // Chats following a run they re-attached to: their leg only reads the
     // run's events from the chat's resume point and never starts a run.
     QSet<QString> _catchingUpChatIds;

@@ -304,14 +304,9 @@ QMap<QString, QString> AiAssistantCursorStream::_userBaselinesForPendingTurn(con
 
 QMap<QString, QString> AiAssistantCursorStream::_userBaselinesBeforeAssistant(const QString &messageId) const
 {
-    const QList<MessageModel> &messages = m_controller.transcript()._messages;
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < messages.size(); ++i) {
-        if (messages.at(i).uid == messageId) {
-            index = i;
-            break;
-        }
-    }
+    AiAssistantTranscript &transcript = m_controller.transcript();
+    const qsizetype index = transcript._indexOfMessageUid(messageId);
+    const QList<MessageModel> &messages = transcript._messages;
     for (qsizetype i = index - 1; i >= 0; --i) {
         if (messages.at(i).role == MessageRole::user)
             return messages.at(i).fileBaselines;

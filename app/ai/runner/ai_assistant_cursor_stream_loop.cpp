@@ -220,6 +220,9 @@ QCoro::Task<void> AiAssistantCursorStream::_runCursorAgentSend(TurnScope scope, 
             }
             if (!_legSessionLive(scope))
                 return;
+            // Another run's end does not end this run's leg.
+            if (_isOtherRunsEvent(*scope.session, event))
+                return;
             core()._runWithTurnSync(scope.chatId, [&](const TurnScope &bound) {
                 _applyCursorStreamEvent(bound, event, projectId);
             });
@@ -538,9 +541,24 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     // of another project, or one still loading, says nothing about it.
     const AiAssistantChat &chats = m_controller.chat();
     if (!chats.isChatsLoading() && !chats.chats().isEmpty() && chats._projectId && turn.projectId
-        && *chats._projectId == *turn.projectId && !chats._chatSessionById(chatId))
+        && *chats._projectId == *turn.projectId && !chats._chatSessionById(chatId)) {
+        if (!m_goneChatsLogged.contains(chatId)) {
+            m_goneChatsLogged.insert(chatId);
+            log(QStringLiteral("ControllerAiAssistant: events of deleted chat ") + chatId + QStringLiteral(" dropped"));
+        }
         return;
+    }
     if (core()._isAssistantReplySealed(chatId) && !core()._turnOrNull(chatId))
+        return;
+    // What another run reports is neither this turn's reply nor its bill.
+    if (_isOtherRunsEvent(turn, event))
+        return;
+    // Numbered at or below what the turn applied: a replay of the run's log,
+    // or an event that arrived late. Its text, usage, balance and tool calls
+    // were taken already or come too late to be told apart from a replay;
+    // the ids a replayed run event names still count.
+    const bool named = event.kind == CursorStreamEventKind::run || event.kind == CursorStreamEventKind::agent;
+    if (!named && event.seq && *event.seq > 0 && *event.seq <= turn.lastAppliedEventSeq)
         return;
 
     // The done event clears the run id: the reply id and the billing below
@@ -610,6 +628,17 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
     } else if (event.kind == CursorStreamEventKind::message) {
         m_controller.streamDisplay()._notifyStreamUiThrottled(chatId);
     }
+}
+
+bool AiAssistantCursorStream::_isOtherRunsEvent(const AiActiveTurnSession &turn, const CursorStreamEvent &event)
+{
+    // A run event names the run the turn goes on with; the others name the
+    // run they belong to, when they name one.
+    if (event.kind == CursorStreamEventKind::run || event.kind == CursorStreamEventKind::agent)
+        return false;
+    const QString own = loopTrimmed(turn.runId);
+    const QString named = loopTrimmed(event.runId);
+    return !own.isEmpty() && !named.isEmpty() && own != named;
 }
 
 bool AiAssistantCursorStream::_cursorRunFailed(const CursorStreamEvent &event)

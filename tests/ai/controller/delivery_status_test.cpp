@@ -368,4 +368,33 @@ TEST_F(DeliveryStatusTest, ReadersFollowTranscriptChangesWithoutARevisionBump)
     EXPECT_EQ(delivery()._latestAssistantMessageIdAfterUser("u1"), QStringLiteral("a1"));
 }
 
+// What the readers found each reply's text to be is kept with the text: a
+// reply whose text changed is read again, one that did not keeps its answer.
+TEST_F(DeliveryStatusTest, AReplyIsReadAgainOnceItsTextChanges)
+{
+    const QList<MessageModel> answered = {deliveryUser("u1", kNone), deliveryReply("a1", "Done.")};
+    const struct {
+        const char *name;
+        QList<MessageModel> messages;
+        bool hidden;
+        bool failed;
+        bool answered;
+    } steps[] = {
+        {"AnAnswer", answered, false, false, true},
+        {"TheReplyBecameAnError", {deliveryUser("u1", kNone), deliveryReply("a1", "Error: the gateway timed out")},
+         true, true, false},
+        // The very texts of the first step, read before.
+        {"TheAnswerBack", answered, false, false, true},
+        // A blank reply answers nothing, and it is no error either.
+        {"BlankNow", {deliveryUser("u1", kNone), deliveryReply("a1", " \n ")}, false, false, false},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        load(step.messages);
+        EXPECT_EQ(delivery().isHiddenDeliveryErrorAssistantMessage("a1"), step.hidden);
+        EXPECT_EQ(delivery().isAssistantResponseFailed("u1"), step.failed);
+        EXPECT_EQ(delivery().hasAssistantReplyAfterUserMessage("u1"), step.answered);
+    }
+}
+
 } // namespace

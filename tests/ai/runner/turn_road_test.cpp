@@ -75,8 +75,12 @@ QByteArray turnRoadEvents(const QString &reply, bool editsLogin = false)
         R"({"seq":6,"event":"done","payload":{"status":"finished","runId":")" + kTurnRoadRunId +
             R"(","durationMs":61234,"usage":{"inputTokens":1200,"outputTokens":300}}})",
     };
-    if (editsLogin)
-        events.insert(4, R"({"seq":4,"event":"message","payload":{"type":"tool_call","name":"edit","status":"completed","call_id":"c2","args":{"path":"lib/login.dart"}}})");
+    // The edit follows the read, and every later event is numbered on.
+    if (editsLogin) {
+        events.insert(4, R"({"seq":5,"event":"message","payload":{"type":"tool_call","name":"edit","status":"completed","call_id":"c2","args":{"path":"lib/login.dart"}}})");
+        events[5].replace(R"({"seq":5,)", R"({"seq":6,)");
+        events[6].replace(R"({"seq":6,)", R"({"seq":7,)");
+    }
     QByteArray out = R"({"events":[)";
     for (qsizetype i = 0; i < events.size(); ++i)
         out += (i ? "," : "") + events.at(i);
@@ -90,6 +94,36 @@ QByteArray turnRoadFailedRunEvents()
            R"({"seq":2,"event":"run","payload":{"runId":")" + kTurnRoadRunId + R"("}},)"
            R"({"seq":3,"event":"message","payload":{"type":"thinking","text":"Reading the screens"}},)"
            R"({"seq":4,"event":"error","payload":{"message":"agent_worker_exited","code":"agent_worker_exited"}}]})";
+}
+
+// The run's log of "The login screen is in place.", cleanly, or with events
+// repeated, out of order and of another run in among its own.
+QByteArray turnRoadNoisyEvents(bool noisy)
+{
+    const QByteArray run = kTurnRoadRunId;
+    QList<QByteArray> events = {
+        R"({"seq":1,"event":"agent","payload":{"agentId":"agent-R"}})",
+        R"({"seq":2,"event":"run","payload":{"runId":")" + run + R"("}})",
+        R"({"seq":3,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"The login screen"}]}}})",
+    };
+    if (noisy)
+        events += {
+            R"({"seq":3,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"The login screen"}]}}})",
+            R"({"seq":2,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":" late"}]}}})",
+            R"({"seq":4,"event":"message","payload":{"type":"usage","runId":"run-other","usage":{"inputTokens":90000,"outputTokens":90000}}})",
+            R"({"seq":5,"event":"done","payload":{"status":"error","runId":"run-other","error":"other_run_failed","usage":{"inputTokens":90000,"outputTokens":90000}}})",
+        };
+    events += {
+        R"({"seq":6,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":" is in place."}]}}})",
+        R"({"seq":7,"event":"done","payload":{"status":"finished","runId":")" + run
+            + R"(","usage":{"inputTokens":1200,"outputTokens":300}}})",
+    };
+    if (noisy)
+        events += R"({"seq":6,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":" is in place."}]}}})";
+    QByteArray out = R"({"events":[)";
+    for (qsizetype i = 0; i < events.size(); ++i)
+        out += (i ? "," : "") + events.at(i);
+    return out + "]}";
 }
 
 // The project machine: the run's log is held until the test lets it go
@@ -197,6 +231,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_machine->mutex);
         m_machine->events = turnRoadEvents(reply, editsLogin);
+    }
+    void setEvents(const QByteArray &events)
+    {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        m_machine->events = events;
+        m_machine->holdLog = false;
     }
     void setFailingRun(bool held)
     {
@@ -495,6 +535,45 @@ TEST_F(TurnRoadTest, AStoppedRunThatThenEndsIsBilledOnceAndSettledAtOnce)
     EXPECT_EQ(balanceAtStop - ledgerBalance(), charged);
     EXPECT_EQ(ledgerTurnCount(), 1);
     EXPECT_EQ(turnStarts(), 1);
+}
+
+// A run's log that repeats events, has one out of order and carries the
+// usage and the failed end of another run draws and bills what the clean
+// log does: the reply once, the run's own usage once.
+TEST_F(TurnRoadTest, RepeatedLateAndOtherRunsEventsChangeNothingDrawnOrBilled)
+{
+    const struct {
+        const char *name;
+        bool noisy;
+    } cases[] = {{"Clean", false}, {"Noisy", true}};
+    QList<qint64> charged;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setEvents(turnRoadNoisyEvents(c.noisy));
+        const std::optional<QString> created = runTask(assistant().chat().createChat());
+        ASSERT_TRUE(created);
+        // The ledger holds the account's balance from its first turn on.
+        const qint64 balance = ledgerBalance() > 0 ? ledgerBalance() : world.user->tokenBalance;
+        assistant().setPromptText(kTurnRoadPrompt);
+        auto sent = observe(assistant().sendPrompt(kTurnRoadPrompt));
+        ASSERT_TRUE(driveUntil([&sent] { return sent->done; }, 3000));
+        ASSERT_FALSE(sent->error) << failureOf(sent).toStdString();
+        ASSERT_TRUE(driveUntil([&] { return !assistant().anyTurnBusy(); }, 3000));
+        settleBackgroundWork();
+        settleWrites();
+        charged << balance - ledgerBalance();
+        QStringList replies;
+        for (const QVariantMap &doc : storedDocuments(*created)) {
+            if (doc.value(QStringLiteral("uid")).toString() == kTurnRoadReplyId)
+                replies << doc.value(QStringLiteral("content")).toString();
+        }
+        ASSERT_EQ(replies.size(), 1);
+        EXPECT_EQ(replies.at(0).trimmed(), QStringLiteral("The login screen is in place."));
+        EXPECT_FALSE(assistant().composerError().has_value());
+    }
+    ASSERT_EQ(charged.size(), 2);
+    EXPECT_GT(charged.at(0), 0);
+    EXPECT_EQ(charged.at(1), charged.at(0));
 }
 
 TEST_F(TurnRoadTest, WithoutAGatewayTheMessageIsKeptAndNothingIsBilled)
