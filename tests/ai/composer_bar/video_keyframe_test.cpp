@@ -1,6 +1,7 @@
 #include "app/ai/composer_bar/ai_chat_video_keyframe_extractor.h"
 #include "app/toolchain/ffmpeg_cli_helper.h"
 #include "tests/ai/qstring_printer.h"
+#include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -24,10 +25,10 @@ namespace {
 // Fake ffprobe and ffmpeg in a folder of their own. Both log every call
 // (tool, then one argument a line, then "--") and note the clip's folder
 // with its permissions. ffprobe prints the duration file's text and exits
-// with the probe_exit file's code, or sleeps until killed when probe_hang
-// exists. ffmpeg acts by the line of the modes file for its n-th call: "ok"
+// with the probe_exit file's code, or notes "probe_hanging" and sleeps until
+// killed when probe_hang exists. ffmpeg acts by the line of the modes file for its n-th call: "ok"
 // (the default) writes eight JPEG-like bytes ending in n, "fail" exits 1,
-// "hang" sleeps until killed, "big" writes 4000 bytes.
+// "hang" notes "hanging" and sleeps until killed, "big" writes 4000 bytes.
 class FakeVideoTools {
 public:
     FakeVideoTools()
@@ -36,7 +37,7 @@ public:
 { echo ffprobe; for a in "$@"; do echo "$a"; done; echo --; } >> "%1/calls.log"
 for a in "$@"; do clip="$a"; done
 d=$(dirname "$clip"); echo "$d $(stat -c %a "$d")" >> "%1/folders.log"
-if [ -e "%1/probe_hang" ]; then exec sleep 30; fi
+if [ -e "%1/probe_hang" ]; then touch "%1/probe_hanging"; exec sleep 30; fi
 cat "%1/duration" 2>/dev/null || echo 10
 exit $(cat "%1/probe_exit" 2>/dev/null || echo 0)
 )SH"));
@@ -46,7 +47,7 @@ n=$(( $(cat "%1/count" 2>/dev/null || echo 0) + 1 )); echo $n > "%1/count"
 mode=$(sed -n "${n}p" "%1/modes" 2>/dev/null)
 case "$mode" in
   fail) exit 1 ;;
-  hang) exec sleep 30 ;;
+  hang) touch "%1/hanging"; exec sleep 30 ;;
   big) head -c 4000 /dev/zero; exit 0 ;;
 esac
 printf '\377\330\377JPEG%s' "$n"
@@ -123,7 +124,11 @@ struct KeyframeRun {
 };
 
 // Runs the extractor; the loader answers nothing for names starting "gone".
-KeyframeRun runKeyframes(AiChatVideoKeyframeExtractor &extractor, const QList<MessageAttachmentModel> &attachments)
+// `whileRunning` is called once with the running extraction, before it is
+// waited for to its end.
+KeyframeRun runKeyframes(
+    AiChatVideoKeyframeExtractor &extractor, const QList<MessageAttachmentModel> &attachments,
+    const std::function<void(const std::shared_ptr<Observed<AiChatVideoKeyframeResult>> &)> &whileRunning = {})
 {
     KeyframeRun run;
     auto onStep = [&run](const AiChatVideoReadStep &step) {
@@ -139,10 +144,19 @@ KeyframeRun runKeyframes(AiChatVideoKeyframeExtractor &extractor, const QList<Me
             bytes = QByteArray("not really a clip");
         co_return bytes;
     };
-    run.result = runTask(extractor.extractForAttachments(attachments, onStep, loader), 30000);
+    auto extracting = observe(extractor.extractForAttachments(attachments, onStep, loader));
+    if (whileRunning)
+        whileRunning(extracting);
+    if (!pumpUntil([&] { return extracting->done; }, 30000))
+        throw std::runtime_error("the extraction did not finish in time");
+    if (extracting->error)
+        std::rethrow_exception(extracting->error);
+    run.result = std::move(*extracting->value);
     return run;
 }
 
+// Their limits run on the fake clock (each test holds one): only a test that
+// moves the clock on reaches them, so a slow machine never cuts a good run.
 AiChatVideoKeyframeExtractor::Limits quickLimits()
 {
     AiChatVideoKeyframeExtractor::Limits limits;
@@ -206,6 +220,7 @@ TEST(VideoKeyframeTest, SampleTimesSpreadOverTheClipAndFallBackToTheStart)
 TEST(VideoKeyframeTest, OneVideoIsReadSampledAndWatchedWithTheExactArguments)
 {
     FakeVideoTools tools;
+    FakeClock clock;
     AiChatVideoKeyframeExtractor extractor(quickLimits(), tools.tools());
     const KeyframeRun run = runKeyframes(extractor, {keyframeAttachment(QStringLiteral("a:b/c.mp4"))});
 
@@ -233,6 +248,7 @@ TEST(VideoKeyframeTest, OneVideoIsReadSampledAndWatchedWithTheExactArguments)
 TEST(VideoKeyframeTest, TheMessageBudgetEndsAfterTwoFullVideos)
 {
     FakeVideoTools tools;
+    FakeClock clock;
     AiChatVideoKeyframeExtractor extractor(quickLimits(), tools.tools());
     const KeyframeRun run = runKeyframes(
         extractor, {keyframeAttachment(QStringLiteral("gone.mp4")), keyframeAttachment(QStringLiteral("shot.png"), "image/png"),
@@ -267,6 +283,7 @@ TEST(VideoKeyframeTest, MissingToolsGiveReadingStepsAndOneLogLine)
     };
     for (const Case c : {Case{true, false, "ffmpeg"}, Case{false, true, "ffprobe"}}) {
         SCOPED_TRACE(c.tool);
+        FakeClock clock;
         AiChatVideoKeyframeExtractor extractor(quickLimits(), tools.tools(c.ffprobe, c.ffmpeg));
         LogCapture capture;
         const KeyframeRun run = runKeyframes(extractor, {keyframeAttachment(QStringLiteral("clip.mp4"))});
@@ -284,6 +301,7 @@ TEST(VideoKeyframeTest, MissingToolsGiveReadingStepsAndOneLogLine)
     EXPECT_TRUE(tools.calls().isEmpty());
 
     // Nothing to sample: no step at all.
+    FakeClock clock;
     AiChatVideoKeyframeExtractor extractor(quickLimits(), tools.tools(false, false));
     const KeyframeRun none = runKeyframes(extractor, {keyframeAttachment(QStringLiteral("a.png"), "image/png")});
     EXPECT_TRUE(none.steps.isEmpty());
@@ -294,8 +312,18 @@ TEST(VideoKeyframeTest, FailedSlowAndOversizedFramesAreSkipped)
 {
     FakeVideoTools tools;
     tools.put(QStringLiteral("modes"), "fail\nhang\nbig\nok\n");
+    // The frame's limit runs on the fake clock, moved on only once the hung
+    // tool is known to hang: a slow machine neither cuts a good frame short
+    // nor waits out a real limit.
+    FakeClock clock;
     AiChatVideoKeyframeExtractor extractor(quickLimits(), tools.tools());
-    const KeyframeRun run = runKeyframes(extractor, {keyframeAttachment(QStringLiteral("clip.mp4"))});
+    const KeyframeRun run = runKeyframes(
+        extractor, {keyframeAttachment(QStringLiteral("clip.mp4"))}, [&](const auto &extracting) {
+            ASSERT_TRUE(pumpUntil(
+                [&] { return extracting->done || QFile::exists(tools.path(QStringLiteral("hanging"))); }, 30000));
+            ASSERT_FALSE(extracting->done);
+            clock.advance(quickLimits().frameTimeoutMs);
+        });
     ASSERT_EQ(run.result.frames.size(), 1);
     EXPECT_EQ(run.result.frames[0].base64Data, fakeFrameBase64(4));
     EXPECT_EQ(run.result.frameCounts.value(QStringLiteral("clip.mp4")), 1);
@@ -316,6 +344,7 @@ TEST(VideoKeyframeTest, AProbeThatFailsSamplesTheStartAndOneThatHangsGivesNothin
         FakeVideoTools tools;
         tools.put(QStringLiteral("duration"), c.duration);
         tools.put(QStringLiteral("probe_exit"), c.exitCode);
+        FakeClock clock;
         AiChatVideoKeyframeExtractor extractor(quickLimits(), tools.tools());
         const KeyframeRun run = runKeyframes(extractor, {keyframeAttachment(QStringLiteral("clip.mp4"))});
         EXPECT_EQ(run.result.frames.size(), 4);
@@ -327,9 +356,17 @@ TEST(VideoKeyframeTest, AProbeThatFailsSamplesTheStartAndOneThatHangsGivesNothin
 
     FakeVideoTools tools;
     tools.put(QStringLiteral("probe_hang"), "");
+    FakeClock clock;
     AiChatVideoKeyframeExtractor extractor(quickLimits(), tools.tools());
     LogCapture capture;
-    const KeyframeRun run = runKeyframes(extractor, {keyframeAttachment(QStringLiteral("clip.mp4"))});
+    const KeyframeRun run = runKeyframes(
+        extractor, {keyframeAttachment(QStringLiteral("clip.mp4"))}, [&](const auto &extracting) {
+            ASSERT_TRUE(pumpUntil(
+                [&] { return extracting->done || QFile::exists(tools.path(QStringLiteral("probe_hanging"))); },
+                30000));
+            ASSERT_FALSE(extracting->done);
+            clock.advance(quickLimits().probeTimeoutMs);
+        });
     EXPECT_TRUE(run.result.frames.isEmpty());
     EXPECT_FALSE(run.result.frameToolsMissing);
     EXPECT_EQ(run.steps, (QStringList{"reading clip.mp4 0/0", "reading clip.mp4 0/0"}));
