@@ -85,10 +85,28 @@ bool EmbeddedFileStore::holdsObjectFile(const QString &localFile) const
            info.isFile();
 }
 
+void EmbeddedFileStore::bindCallers(StoreCallerSource caller, StoreAccessRules::Reader read)
+{
+    m_caller = std::move(caller);
+    m_read = std::move(read);
+}
+
+void EmbeddedFileStore::checkCaller(const QString &path) const
+{
+    if (!m_caller)
+        return;
+    if (!StoreAccessRules::allowsFile(m_caller(), path, m_read))
+        throw FileStoreError(QStringLiteral("unauthorized"),
+                             QStringLiteral("User does not have permission to access ") + path + QLatin1Char('.'));
+}
+
+// Every operation: the planned failure first, then the caller's check, both
+// before anything is read or changed.
 QCoro::Task<void> EmbeddedFileStore::fault(QString operation, QString path)
 {
     if (m_faultHook)
         co_await m_faultHook(operation, path);
+    checkCaller(path);
 }
 
 QCoro::Task<QByteArray> EmbeddedFileStore::getData(QString path, qint64 maxSize)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/platform/backend/file_store.h"
+#include "app/platform/backend/store_access_rules.h"
+#include "app/platform/backend/store_caller.h"
 
 #include <functional>
 #include <optional>
@@ -23,6 +25,11 @@ public:
 
     const QString &rootFolder() const { return m_root; }
     void setFaultHook(FaultHook hook) { m_faultHook = std::move(hook); }
+    // Checks every later call for the caller the source gives at that moment
+    // (StoreAccessRules::allowsFile, reading documents through `read`): a
+    // refused call fails "unauthorized" and changes nothing. Unbound, the
+    // store is the back end's own and unchecked.
+    void bindCallers(StoreCallerSource caller, StoreAccessRules::Reader read);
 
     // The local file that holds an object, or none for a refused name.
     std::optional<QString> objectFile(const QString &path) const;
@@ -49,8 +56,12 @@ private:
     // "invalid-argument" failure for a refused name.
     QString folderFor(const QString &path, bool allowRoot = false) const;
 
+    void checkCaller(const QString &path) const;
+
     QString m_root;
     FaultHook m_faultHook;
+    StoreCallerSource m_caller;
+    StoreAccessRules::Reader m_read;
 };
 
 } // namespace orvane
