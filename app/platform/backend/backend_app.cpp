@@ -116,7 +116,7 @@ std::shared_ptr<FileStore> BackendApp::fileStore()
     if (!store) {
         auto local = std::make_shared<EmbeddedFileStore>(EmbeddedFileStore::defaultRootFolder());
         if (const auto documents = embeddedRulesStore().lock())
-            local->bindCallers(&BackendApp::signedInCaller, documents->ruleReader());
+            local->bindCallers(&BackendApp::signedInCaller, documents);
         store = local;
     }
     return store;

@@ -1,5 +1,8 @@
 #include "app/platform/backend/embedded_file_store.h"
 
+#include "app/platform/backend/embedded_document_store.h"
+#include "app/platform/backend/store_access_rules.h"
+
 #include "app/core/path_confinement.h"
 
 #include <QDir>
@@ -85,17 +88,18 @@ bool EmbeddedFileStore::holdsObjectFile(const QString &localFile) const
            info.isFile();
 }
 
-void EmbeddedFileStore::bindCallers(StoreCallerSource caller, StoreAccessRules::Reader read)
+void EmbeddedFileStore::bindCallers(StoreCallerSource caller, std::weak_ptr<EmbeddedDocumentStore> documents)
 {
     m_caller = std::move(caller);
-    m_read = std::move(read);
+    m_documents = std::move(documents);
 }
 
 void EmbeddedFileStore::checkCaller(const QString &path) const
 {
     if (!m_caller)
         return;
-    if (!StoreAccessRules::allowsFile(m_caller(), path, m_read))
+    const auto documents = m_documents.lock();
+    if (!documents || !StoreAccessRules::allowsFile(m_caller(), path, documents->ruleReader()))
         throw FileStoreError(QStringLiteral("unauthorized"),
                              QStringLiteral("User does not have permission to access ") + path + QLatin1Char('.'));
 }

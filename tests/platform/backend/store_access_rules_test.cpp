@@ -883,7 +883,7 @@ TEST_F(StoreRuleTableTest, TheFileStoreChecksEachCallerAgainstTheFileRules)
         if (acting.isEmpty())
             return std::nullopt;
         return StoreCaller{acting, acting + QStringLiteral("@x.dev")};
-    }, fixture.shared()->ruleReader());
+    }, fixture.shared());
     const QString attachment = QStringLiteral("Projects/p1/Chats/c1/picture.png");
     const QString ticketFile = QStringLiteral("Support/t1/Messages/m1/log.txt");
     const QString release = QStringLiteral("AppReleases/staging/r1/setup.exe");
