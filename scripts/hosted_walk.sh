@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Starts a hosted back end on this machine and two programs that share it,
-# as two team members on two machines would: the authentication emulator
+# Starts a hosted back end on this machine and three programs that share it,
+# as three users on three machines would (two team members and an outsider): the authentication emulator
 # (scripts/peers), the document service served from an embedded store
 # (orvane_fake_firestore), the Storage emulator's REST layer
 # (scripts/peers/storage_peer.js), the remote configuration
-# (orvane_fake_remote_config), and two programs under a virtual X server with
-# openbox, each with its own data folder and its own host name, so each
-# signs in as its own user (<login>@<host>.localhost).
+# (orvane_fake_remote_config), and three programs (alpha, bravo, charlie)
+# under a virtual X server with openbox, each with its own data folder and
+# its own host name, so each signs in as its own user
+# (<login>@<host>.localhost).
 #
 #   scripts/hosted_walk.sh [--work FOLDER] [--display :N] [--indexes] [program options...]
 #
@@ -19,8 +20,8 @@
 #            index: ...")
 #
 # It prints the display, the users' e-mail addresses and the programs' window
-# ids, and runs until both programs have ended (or it is stopped). A template
-# is published to both programs with
+# ids, and runs until every program has ended (or it is stopped). A template
+# is published to the programs with
 #   curl -X POST http://127.0.0.1:<config port>/publish -d '{"isMaintenance":"true"}'
 # (the port is printed).
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
@@ -121,7 +122,7 @@ config_port="$(wait_for_line "$work/remote-config.log" "listening [0-9]+" "${pid
 
 orvane_start_virtual_display "$work" "$display"
 
-# The hosted back end's settings, the same for both members.
+# The hosted back end's settings, the same for every program.
 export ORVANE_BACKEND=hosted
 export ORVANE_FIREBASE_PROJECT_ID="$project"
 # The emulator wants a key and checks none.
@@ -159,5 +160,6 @@ echo "Display $DISPLAY; documents at $ORVANE_FIRESTORE_HOST; accounts at 127.0.0
   "files at 127.0.0.1:$storage_port; configuration at 127.0.0.1:$config_port; work in $work"
 start_member alpha "$@"
 start_member bravo "$@"
-program_pids=("${pids[-2]}" "${pids[-1]}")
+start_member charlie "$@"
+program_pids=("${pids[-3]}" "${pids[-2]}" "${pids[-1]}")
 wait "${program_pids[@]}" || true

@@ -10,7 +10,9 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
+#include "app/platform/app_constant.h"
 #include "app/platform/auth_client.h"
+#include "app/platform/backend/agent_key_record.h"
 #include "app/platform/backend/store_error.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/get_storage_helper.h"
@@ -476,6 +478,7 @@ void ControllerAccount::applyCursorApiKeyFromAdmin(const QString &key)
     const QString before = trimmedOrEmpty(m_user->personalCursorApiKey);
     const QString trimmed = key.trimmed();
     m_user->personalCursorApiKey = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    m_agentKey = m_user->personalCursorApiKey;
     _writeLocalCopy();
     notifyListeners();
     if (before != trimmed) {
@@ -556,6 +559,7 @@ void ControllerAccount::_streamUser(const QString &id)
     const auto authUser = AuthClient::instance().currentUser();
     if (!authUser)
         return;
+    _streamAgentKey(authUser->uid);
     QPointer<ControllerAccount> self(this);
     m_userSubscription = CRUDFirestore::instance().streamDocument(
         usersCollection, authUser->uid,
@@ -564,6 +568,30 @@ void ControllerAccount::_streamUser(const QString &id)
                 spawn(self->_onUserSnapshot(map, id), QStringLiteral("ControllerAccount._streamUser"));
         },
         [](const StoreError &error) { log(QStringLiteral("ControllerAccount._streamUser: ") + errorText(error)); });
+}
+
+void ControllerAccount::_streamAgentKey(const QString &uid)
+{
+    QPointer<ControllerAccount> self(this);
+    m_agentKeySubscription = CRUDFirestore::instance().streamDocument(
+        AgentKeyRecord::collectionPath(uid), AgentKeyRecord::recordId,
+        [self](const QVariantMap &record) {
+            if (self)
+                self->_onAgentKeySnapshot(record);
+        },
+        [](const StoreError &error) { log(QStringLiteral("ControllerAccount._streamAgentKey: ") + errorText(error)); });
+}
+
+void ControllerAccount::_onAgentKeySnapshot(const QVariantMap &record)
+{
+    m_agentKey = AgentKeyRecord::keyOf(record);
+    if (!m_user || trimmedOrEmpty(m_user->personalCursorApiKey) == m_agentKey.value_or(QString()))
+        return;
+    m_user->personalCursorApiKey = m_agentKey;
+    _scheduleUserModelPersist();
+    notifyListeners();
+    if (const auto &hook = AccountHooks::installed().onPersonalCursorApiKeyUpdated)
+        hook();
 }
 
 QCoro::Task<void> ControllerAccount::_onUserSnapshot(QVariantMap map, QString ownId)
@@ -610,6 +638,8 @@ QCoro::Task<void> ControllerAccount::_onUserSnapshot(QVariantMap map, QString ow
         if (!authUser)
             co_return;
         UserModel next = UserModel::fromMap(authUser, false, map, now, photoPath);
+        // The key is the private record's, whatever an older record still holds.
+        next.personalCursorApiKey = m_agentKey;
         if (m_user) {
             if (snapshotRollsBackLocalTokenBalance(m_localTokenBalanceUpdatedAt, next.updatedAt))
                 next.tokenBalance = m_user->tokenBalance;
@@ -671,6 +701,11 @@ QCoro::Task<void> ControllerAccount::cancelStreamUser()
         m_userSubscription->cancel();
         m_userSubscription.reset();
     }
+    if (m_agentKeySubscription) {
+        m_agentKeySubscription->cancel();
+        m_agentKeySubscription.reset();
+    }
+    m_agentKey.reset();
     co_return;
 }
 

@@ -108,6 +108,8 @@ private:
     QCoro::Task<void> _setSessionId(QString id);
     void _streamUser(const QString &id);
     QCoro::Task<void> _onUserSnapshot(QVariantMap map, QString ownId);
+    void _streamAgentKey(const QString &uid);
+    void _onAgentKeySnapshot(const QVariantMap &record);
     void _routeBannedIfNeeded();
 
     std::optional<UserModel> m_user;
@@ -115,6 +117,10 @@ private:
     QString m_sessionId;
     bool m_sessionConfirmed = false;
     std::optional<Subscription> m_userSubscription;
+    // The user's private record, where its agent key lives; the key is kept
+    // here between snapshots of the user record, which never carries it.
+    std::optional<Subscription> m_agentKeySubscription;
+    std::optional<QString> m_agentKey;
     quint64 m_userStreamGeneration = 0;
     // Bumped on sign-out: work started for the previous user drops itself.
     quint64 m_userGeneration = 0;

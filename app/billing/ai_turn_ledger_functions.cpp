@@ -79,16 +79,19 @@ struct LedgerAccount {
     qint64 balance = 0;
     int discountPercent = 0;
     std::optional<qint64> grant;
+    QVariantMap standing;
 };
 
 QCoro::Task<LedgerAccount> ledgerReadAccount(Transaction &tx, QString uid)
 {
     const DocumentSnapshot user = co_await tx.get(ledgerUserPath(uid));
+    const DocumentSnapshot standing = co_await tx.get(EmbeddedTokenGrant::standingPath(uid));
     LedgerAccount account;
     if (!user.exists)
         co_return account;
     account.exists = true;
-    account.grant = EmbeddedTokenGrant::grantFor(user.data);
+    account.standing = standing.data;
+    account.grant = EmbeddedTokenGrant::grantFor(user.data, account.standing);
     account.balance = account.grant ? *account.grant : EmbeddedTokenGrant::balanceOf(user.data);
     account.discountPercent = int(std::clamp<qint64>(
         UserTokenBillingHelper::readReplyInteger(user.data.value(QStringLiteral("aiModelDiscountPercent"))).value_or(0),
@@ -120,7 +123,7 @@ QCoro::Task<LedgerBeginOutcome> ledgerBeginAttempt(Transaction &tx, QString uid,
     QVariantMap holds = open.data.value(kLedgerHolds).toMap();
     const qint64 floor = std::max<qint64>(1, ledgerCount(request, QStringLiteral("estimateBillableFloor")));
     if (account.grant)
-        tx.update(ledgerUserPath(uid), {{kLedgerBalance, *account.grant}});
+        EmbeddedTokenGrant::writeGrant(tx, uid, *account.grant, account.standing);
     LedgerBeginOutcome outcome;
     outcome.balance = account.balance;
     // The grant is kept even when the turn is refused.
@@ -253,7 +256,7 @@ QCoro::Task<LedgerReportOutcome> ledgerReportAttempt(Transaction &tx, QString ui
     const DocumentSnapshot open = co_await tx.get(AiTurnLedgerFunctions::holdsPath(uid));
     ledgerRequireAccount(account);
     if (account.grant)
-        tx.update(ledgerUserPath(uid), {{kLedgerBalance, *account.grant}});
+        EmbeddedTokenGrant::writeGrant(tx, uid, *account.grant, account.standing);
     outcome.balance = account.balance;
     if (!turn.exists || turn.data.value(QStringLiteral("status")).toString() != kLedgerOpen ||
         turn.data.value(QStringLiteral("uid")).toString() != uid ||
@@ -328,7 +331,7 @@ QCoro::Task<qint64> ledgerRecoverAttempt(Transaction &tx, QString uid)
             closable.append(turn.path);
     }
     if (account.grant)
-        tx.update(ledgerUserPath(uid), {{kLedgerBalance, *account.grant}});
+        EmbeddedTokenGrant::writeGrant(tx, uid, *account.grant, account.standing);
     const QDateTime now = Clock::instance().now();
     for (const QString &path : closable)
         tx.update(path, {{QStringLiteral("status"), QStringLiteral("closed")}, {QStringLiteral("closedAt"), now}});

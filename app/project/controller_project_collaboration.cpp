@@ -266,8 +266,11 @@ QCoro::Task<QList<ProjectUserCandidate>> ControllerProjectCollaboration::lookupU
     QList<ProjectUserCandidate> candidates;
     if (email.isEmpty() || !email.contains(QLatin1Char('@')))
         co_return candidates;
-    QCoro::Task<std::optional<QList<QVariantMap>>> querying =
-        firestore().getDocumentsWhere(AppConstant::usersCollection, QStringLiteral("userProvider.email"), email);
+    // The store lists user records to a plain user only a page of ten at a time.
+    DocumentsQueryOptions options;
+    options.limit = 10;
+    QCoro::Task<std::optional<QList<QVariantMap>>> querying = firestore().getDocumentsWhere(
+        AppConstant::usersCollection, QStringLiteral("userProvider.email"), email, options);
     const std::optional<QList<QVariantMap>> docs = co_await std::move(querying);
     if (!docs)
         co_return candidates;
@@ -292,8 +295,12 @@ QCoro::Task<std::optional<ProjectInvitationModel>> ControllerProjectCollaboratio
 {
     ConditionsPageOptions options;
     options.orderByField = QStringLiteral("createdAt");
+    // The invitee's address alone is not the owner's to list by: the project
+    // it owns is what lets the store show these invitations.
+    QList<QueryCondition> conditions = _incomingInvitationConditions(email);
+    conditions.append({QStringLiteral("projectId"), projectId, QueryType::isEqualTo});
     QCoro::Task<std::optional<FirestorePageResult>> reading = firestore().getDocumentsConditionsPage(
-        ProjectInvitationModel::collection, _incomingInvitationConditions(email), projectInvitationsLimit, options);
+        ProjectInvitationModel::collection, conditions, projectInvitationsLimit, options);
     const std::optional<FirestorePageResult> page = co_await std::move(reading);
     if (!page)
         co_return std::nullopt;

@@ -51,7 +51,7 @@ QCoro::Task<QList<ProjectModel>> MemberProjectsFirestoreHelper::fetchProjectsByI
 {
     if (ids.isEmpty())
         co_return QList<ProjectModel>();
-    const QList<QVariantMap> docs = co_await CRUDFirestore::instance().getProjectDocumentsByIds(ids);
+    const QList<QVariantMap> docs = co_await CRUDFirestore::instance().getProjectDocumentsByIds(ids, memberUid);
     co_return _mapDocs(docs, memberUid);
 }
 

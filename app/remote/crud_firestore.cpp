@@ -259,6 +259,18 @@ QCoro::Task<bool> CRUDFirestore::commitDocumentSets(QString collectionPath, QLis
     }
 }
 
+QCoro::Task<bool> CRUDFirestore::commitBatch(WriteBatch batch)
+{
+    try {
+        const auto store = activeStore();
+        co_await store->commit(std::move(batch));
+        co_return true;
+    } catch (...) {
+        logFailure(QStringLiteral("commitBatch"), std::current_exception());
+    }
+    co_return false;
+}
+
 QCoro::Task<void> CRUDFirestore::exception(QString errorCode, QString errorDescription, QString errorText,
                                            std::optional<QString> stackTrace)
 {

@@ -90,6 +90,8 @@ public:
     // All items in one atomic batch; a first "deadline-exceeded" is retried
     // once after 2 s. An empty list writes nothing and gives true.
     QCoro::Task<bool> commitDocumentSets(QString collectionPath, QList<FirestoreBatchItem> items);
+    // The writes of documents anywhere in one atomic batch; false on failure.
+    QCoro::Task<bool> commitBatch(WriteBatch batch);
 
     // --- queries and pages ---------------------------------------------------
     QCoro::Task<std::optional<QList<QVariantMap>>> getDocuments(QString collectionPath);
@@ -111,8 +113,10 @@ public:
     // prefix, by name key, 10 a page.
     QCoro::Task<std::optional<FirestorePageResult>> searchMemberProjectsByNamePage(
         QString userId, QString prefix, std::optional<DocumentSnapshot> startAfter = {});
-    // Never none: an empty list on failure.
-    QCoro::Task<QList<QVariantMap>> getProjectDocumentsByIds(QStringList projectIds);
+    // Never none: an empty list on failure. With a member, only the projects
+    // that list it: the filter the store's read rules need to let a member
+    // list projects at all.
+    QCoro::Task<QList<QVariantMap>> getProjectDocumentsByIds(QStringList projectIds, QString memberUid = QString());
     // Unreadable and missing projects are skipped; other failures give none.
     QCoro::Task<std::optional<QList<QVariantMap>>> getReadableProjectDocumentsByIds(QStringList projectIds);
 

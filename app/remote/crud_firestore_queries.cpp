@@ -187,7 +187,7 @@ QCoro::Task<std::optional<FirestorePageResult>> CRUDFirestore::searchMemberProje
         kProjectPageSize);
 }
 
-QCoro::Task<QList<QVariantMap>> CRUDFirestore::getProjectDocumentsByIds(QStringList projectIds)
+QCoro::Task<QList<QVariantMap>> CRUDFirestore::getProjectDocumentsByIds(QStringList projectIds, QString memberUid)
 {
     QList<QVariantMap> documents;
     if (projectIds.isEmpty())
@@ -199,8 +199,10 @@ QCoro::Task<QList<QVariantMap>> CRUDFirestore::getProjectDocumentsByIds(QStringL
             QVariantList chunk;
             for (const QString &id : ids.mid(start, kMaxIdsPerQuery))
                 chunk.append(id);
-            const QuerySnapshot snapshot = co_await store->get(
-                Query(QStringLiteral("Projects")).where(FieldPath::documentId(), QueryOperator::In, chunk));
+            Query query = Query(QStringLiteral("Projects")).where(FieldPath::documentId(), QueryOperator::In, chunk);
+            if (!memberUid.isEmpty())
+                query = query.where(QStringLiteral("memberUids"), QueryOperator::ArrayContains, memberUid);
+            const QuerySnapshot snapshot = co_await store->get(query);
             documents.append(crudQueryDocumentMaps(snapshot.docs));
         }
         co_return documents;

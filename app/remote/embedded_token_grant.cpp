@@ -9,11 +9,30 @@
 
 namespace orvane {
 
-std::optional<qint64> EmbeddedTokenGrant::grantFor(const QVariantMap &userRecord)
+namespace {
+
+const QString kStandingGranted = QStringLiteral("startingBalanceGranted");
+
+} // namespace
+
+QString EmbeddedTokenGrant::standingPath(const QString &uid) { return QStringLiteral("UserStanding/") + uid; }
+
+std::optional<qint64> EmbeddedTokenGrant::grantFor(const QVariantMap &userRecord, const QVariantMap &standing)
 {
     if (userRecord.contains(QStringLiteral("tokenBalance")))
         return std::nullopt;
+    if (standing.value(kStandingGranted).toBool())
+        return 0;
     return AppConstant::embeddedStartingTokenBalance();
+}
+
+void EmbeddedTokenGrant::writeGrant(Transaction &tx, const QString &uid, qint64 grant, const QVariantMap &standing)
+{
+    QVariantMap user{{QStringLiteral("tokenBalance"), grant}};
+    if (standing.value(AppConstant::UserFields::isBanned).toBool())
+        user.insert(AppConstant::UserFields::isBanned, true);
+    tx.update(AppConstant::usersCollection + QLatin1Char('/') + uid, user);
+    tx.set(standingPath(uid), {{kStandingGranted, true}}, WriteMode::Merge);
 }
 
 qint64 EmbeddedTokenGrant::balanceOf(const QVariantMap &userRecord)
@@ -29,21 +48,22 @@ bool EmbeddedTokenGrant::ledgerIsEmbedded()
 
 namespace {
 
-QCoro::Task<bool> tokenGrantAttempt(Transaction &tx, QString path)
+QCoro::Task<bool> tokenGrantAttempt(Transaction &tx, QString uid)
 {
-    const DocumentSnapshot user = co_await tx.get(path);
+    const DocumentSnapshot user = co_await tx.get(AppConstant::usersCollection + QLatin1Char('/') + uid);
+    const DocumentSnapshot standing = co_await tx.get(EmbeddedTokenGrant::standingPath(uid));
     if (!user.exists)
         co_return false;
-    const std::optional<qint64> grant = EmbeddedTokenGrant::grantFor(user.data);
+    const std::optional<qint64> grant = EmbeddedTokenGrant::grantFor(user.data, standing.data);
     if (!grant)
         co_return false;
-    tx.update(path, {{QStringLiteral("tokenBalance"), *grant}});
+    EmbeddedTokenGrant::writeGrant(tx, uid, *grant, standing.data);
     co_return true;
 }
 
-std::function<QCoro::Task<bool>(Transaction &)> tokenGrantBody(QString path)
+std::function<QCoro::Task<bool>(Transaction &)> tokenGrantBody(QString uid)
 {
-    return [path](Transaction &tx) { return tokenGrantAttempt(tx, path); };
+    return [uid](Transaction &tx) { return tokenGrantAttempt(tx, uid); };
 }
 
 } // namespace
@@ -52,7 +72,9 @@ QCoro::Task<bool> EmbeddedTokenGrant::ensureGranted(QString uid)
 {
     if (uid.trimmed().isEmpty() || !BackendApp::isInitialized())
         co_return false;
-    const auto body = tokenGrantBody(AppConstant::usersCollection + QLatin1Char('/') + uid.trimmed());
+    if (uid.contains(QLatin1Char('/')))
+        co_return false;
+    const auto body = tokenGrantBody(uid.trimmed());
     try {
         std::shared_ptr<DocumentStore> store = BackendApp::backEndStore();
         const bool granted = co_await store->runTransaction<bool>(body);

@@ -5,6 +5,7 @@
 #include "app/core/clock.h"
 #include "app/core/log.h"
 #include "app/platform/app_constant.h"
+#include "app/platform/backend/agent_key_record.h"
 #include "app/platform/backend/field_value.h"
 #include "app/platform/backend/timestamp.h"
 #include "app/platform/network_time_helper.h"
@@ -18,8 +19,6 @@
 namespace orvane {
 
 namespace {
-
-const QString kUserAdminFingerprintField = QStringLiteral("personalCursorApiKeyFingerprint");
 
 QVariant userAdminFieldOrDelete(const QString &value)
 {
@@ -224,18 +223,22 @@ QCoro::Task<bool> ControllerUserAdmin::_writeCursorApiKey(QString key, QString u
         co_return false;
     const QString trimmed = key.trimmed();
     const QDateTime now = co_await NetworkTimeHelper::instance().nowUtc();
-    // The key and its fingerprint go in one write: the directory shows the
-    // fingerprint, and the store withholds the key from everyone else.
-    const QString fingerprint =
-        trimmed.isEmpty() ? QString() : UserAdminDirectoryHelper::cursorKeyFingerprint(trimmed);
-    const QVariantMap fields{
-        {AppConstant::UserFields::personalCursorApiKey, userAdminFieldOrDelete(trimmed)},
-        {kUserAdminFingerprintField, userAdminFieldOrDelete(fingerprint)},
-        {QStringLiteral("updatedAt"), QVariant::fromValue(Timestamp::fromDateTime(now))},
-    };
-    const QString users = AppConstant::usersCollection;
-    const std::optional<QString> written = co_await documents().setDocument(users, fields, target, true);
-    if (!written)
+    // The key goes to the user's private record, which no one else reads;
+    // its fingerprint, which the directory shows, to the user record, in the
+    // same batch so the two never disagree. A key an older release left in
+    // the user record goes with it.
+    const QString fingerprint = trimmed.isEmpty() ? QString() : AgentKeyRecord::fingerprint(trimmed);
+    WriteBatch batch;
+    if (trimmed.isEmpty())
+        batch.remove(AgentKeyRecord::path(target));
+    else
+        batch.set(AgentKeyRecord::path(target), {{AgentKeyRecord::keyField, trimmed}});
+    batch.set(AppConstant::usersCollection + QLatin1Char('/') + target,
+              {{AgentKeyRecord::keyField, QVariant::fromValue(FieldValue::deleteField())},
+               {AgentKeyRecord::fingerprintField, userAdminFieldOrDelete(fingerprint)},
+               {QStringLiteral("updatedAt"), QVariant::fromValue(Timestamp::fromDateTime(now))}},
+              WriteMode::Merge);
+    if (!co_await documents().commitBatch(std::move(batch)))
         co_return false;
     ListedUserPatch patch;
     patch.updatedAt = now;

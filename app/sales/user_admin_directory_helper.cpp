@@ -1,5 +1,7 @@
 #include "app/sales/user_admin_directory_helper.h"
 
+#include "app/platform/backend/agent_key_record.h"
+
 #include <QRegularExpression>
 
 namespace orvane {
@@ -18,8 +20,6 @@ QString toWire(UserAdminTokenMode mode)
 }
 
 namespace {
-
-const QString kUserAdminBullets = QStringLiteral("\u2022\u2022\u2022\u2022");
 
 QString userAdminUid(const UserModel &user) { return user.userProvider ? user.userProvider->uid : QString(); }
 
@@ -126,9 +126,7 @@ QString UserAdminDirectoryHelper::cursorKeyFingerprint(const std::optional<QStri
     const QString trimmed = key.value_or(QString()).trimmed();
     if (trimmed.isEmpty())
         return QStringLiteral("Not set");
-    if (trimmed.size() < 11)
-        return kUserAdminBullets;
-    return kUserAdminBullets + trimmed.right(4);
+    return AgentKeyRecord::fingerprint(trimmed);
 }
 
 QString UserAdminDirectoryHelper::keyFingerprintOf(const UserModel &user)

@@ -6,6 +6,7 @@
 #include "app/platform/backend/backend_app.h"
 #include "app/remote/crud_firestore.h"
 #include "app/remote/embedded_functions.h"
+#include "app/remote/embedded_token_grant.h"
 #include "app/remote/orvane_callable_exception.h"
 #include "app/sales/user_admin_directory_helper.h"
 
@@ -38,9 +39,13 @@ QCoro::Task<QVariantMap> setUserBannedFunction(QVariantMap request, QString call
     targetRecord->insert(QStringLiteral("uid"), target);
     if (!UserAdminDirectoryHelper::canBanTarget(role, caller, UserModel::fromDirectoryMap(*targetRecord, now)))
         throw OrvaneCallableException(QStringLiteral("permission-denied"), QStringLiteral("You cannot ban this user."));
+    // The ban is kept beside the record too, where no client writes: a user
+    // that deletes its record and writes it again stays banned.
     const QVariantMap update{{AppConstant::UserFields::isBanned, banned.toBool()}};
-    const QString users = AppConstant::usersCollection;
-    const bool written = co_await documents.updateDocument(users, update, target);
+    WriteBatch batch;
+    batch.update(AppConstant::usersCollection + QLatin1Char('/') + target, update);
+    batch.set(EmbeddedTokenGrant::standingPath(target), update, WriteMode::Merge);
+    const bool written = co_await documents.commitBatch(std::move(batch));
     if (!written)
         throw OrvaneCallableException(QStringLiteral("internal"), QStringLiteral("Could not save the ban status."));
     co_return QVariantMap{{QStringLiteral("ok"), true}, {AppConstant::UserFields::isBanned, banned.toBool()}};

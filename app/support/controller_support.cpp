@@ -395,12 +395,16 @@ QCoro::Task<void> ControllerSupport::runSelectTicket(QString ticketId)
     m_messagesSubscription.cancel();
     m_messages.clear();
     QPointer<ControllerSupport> self(this);
-    m_messagesSubscription = CRUDFirestore::instance().streamSubcollectionDocuments(
-        kTicketsPath, ticketId, kMessages,
-        [self, generation, ticketId](const QList<QVariantMap> &documents) {
-            if (self)
-                self->onMessagesSnapshot(generation, ticketId, documents);
-        },
+    auto onMessages = [self, generation, ticketId](const QList<QVariantMap> &documents) {
+        if (self)
+            self->onMessagesSnapshot(generation, ticketId, documents);
+    };
+    // The customer's program never receives staff notes: it asks only for
+    // the messages meant for it, which is also all the store lets it list.
+    const QList<QueryCondition> forCustomer{{QStringLiteral("staffOnly"), false, QueryType::isEqualTo}};
+    m_messagesSubscription = CRUDFirestore::instance().streamDocumentsConditions(
+        kTicketsPath + QLatin1Char('/') + ticketId + QLatin1Char('/') + kMessages,
+        isSupportStaff() ? QList<QueryCondition>() : forCustomer, ConditionsStreamOptions(), std::move(onMessages),
         [](const StoreError &error) {
             log(QStringLiteral("ControllerSupport.messages stream: ") + error.text());
         });

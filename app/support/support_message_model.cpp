@@ -68,8 +68,9 @@ QVariantMap SupportMessageModel::toMap() const
             entries.append(attachment.toMap());
         map.insert(QStringLiteral("attachments"), entries);
     }
-    if (staffOnly == true)
-        map.insert(QStringLiteral("staffOnly"), true);
+    // Always written: the customer's program lists its messages by
+    // "staffOnly" == false, so a message without it would never reach it.
+    map.insert(QStringLiteral("staffOnly"), staffOnly == true);
     if (systemKind && !systemKind->isEmpty())
         map.insert(QStringLiteral("systemKind"), *systemKind);
     if (deployOrderPaid == true)

@@ -186,3 +186,38 @@ TEST_F(SessionTest, AppliersAndDerivedRights)
     EXPECT_EQ(account().personalCursorApiKey(), QString("k1"));
     EXPECT_FALSE(GetStorageHelper::instance().getUserModel()->contains("personalCursorApiKey"));
 }
+
+TEST_F(SessionTest, TheAgentKeyComesFromThePrivateRecordAlone)
+{
+    int keyUpdates = 0;
+    AccountHooks::installed().onPersonalCursorApiKeyUpdated = [&] { ++keyUpdates; };
+    account().setUser(savedUser("u1"));
+    runTask(account().initSession());
+    StoreFixture::deliver();
+    ASSERT_TRUE(account().sessionConfirmed());
+
+    // A key an older release left in the user record is not the user's key.
+    editDocument([](QVariantMap &doc) { doc["personalCursorApiKey"] = "stale"; });
+    EXPECT_EQ(account().personalCursorApiKey(), std::nullopt);
+
+    // The back end assigns one: it reaches the account and the key-changed step.
+    store->put("Users/u1/Private/agent", {{"personalCursorApiKey", " key_live_1 "}});
+    StoreFixture::deliver();
+    EXPECT_EQ(account().personalCursorApiKey(), QString("key_live_1"));
+    EXPECT_EQ(keyUpdates, 1);
+    // Later snapshots of the user record keep it.
+    editDocument([](QVariantMap &doc) { doc["tokenBalance"] = 5; });
+    EXPECT_EQ(account().user()->tokenBalance, 5);
+    EXPECT_EQ(account().personalCursorApiKey(), QString("key_live_1"));
+    EXPECT_EQ(keyUpdates, 1);
+    account().persistUser();
+    ASSERT_TRUE(GetStorageHelper::instance().getUserModel().has_value());
+    EXPECT_FALSE(GetStorageHelper::instance().getUserModel()->contains("personalCursorApiKey"));
+
+    // A key that is not text is no key.
+    store->put("Users/u1/Private/agent", {{"personalCursorApiKey", 7}});
+    StoreFixture::deliver();
+    EXPECT_EQ(account().personalCursorApiKey(), std::nullopt);
+    EXPECT_EQ(keyUpdates, 2);
+    runTask(account().cancelStreamUser());
+}

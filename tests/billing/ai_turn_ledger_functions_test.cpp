@@ -165,7 +165,28 @@ TEST_F(AiTurnLedgerTest, StartingGrantHappensOnce)
     EXPECT_FALSE(test::runTask(EmbeddedTokenGrant::ensureGranted(QStringLiteral("u2"))));
     // Without the setting the default applies.
     AppSettings::clearOverrides();
-    EXPECT_EQ(EmbeddedTokenGrant::grantFor(QVariantMap()), 1000000);
+    EXPECT_EQ(EmbeddedTokenGrant::grantFor(QVariantMap(), QVariantMap()), 1000000);
+}
+
+TEST_F(AiTurnLedgerTest, ARecordDeletedAndWrittenAgainKeepsWhatTheBackEndDecided)
+{
+    userWith(QStringLiteral("u3"), std::nullopt);
+    EXPECT_TRUE(test::runTask(EmbeddedTokenGrant::ensureGranted(QStringLiteral("u3"))));
+    EXPECT_GT(storedBalance(QStringLiteral("u3")), 0);
+    store.put(EmbeddedTokenGrant::standingPath(QStringLiteral("u3")), {{"startingBalanceGranted", true}, {"isBanned", true}});
+
+    // The user deletes its record and writes it again, in two commits.
+    test::runTask(store.store().remove(QStringLiteral("Users/u3")));
+    userWith(QStringLiteral("u3"), std::nullopt);
+    EXPECT_TRUE(test::runTask(EmbeddedTokenGrant::ensureGranted(QStringLiteral("u3"))));
+    EXPECT_EQ(storedBalance(QStringLiteral("u3")), 0) << "the starting balance is granted once per uid";
+    EXPECT_EQ(store.read(QStringLiteral("Users/u3"))->value(QStringLiteral("isBanned")), true);
+    // The ledger reads the same standing.
+    signIn(QStringLiteral("u3"));
+    test::runTask(store.store().remove(QStringLiteral("Users/u3")));
+    userWith(QStringLiteral("u3"), std::nullopt);
+    EXPECT_EQ(begin(100).message, kInsufficient);
+    EXPECT_EQ(storedBalance(QStringLiteral("u3")), 0);
 }
 
 TEST_F(AiTurnLedgerTest, HoldsLimitNewTurnsUntilRecoveryReleasesThem)

@@ -353,16 +353,21 @@ TEST_F(CollaborationTest, TheWatchIgnoresEmptyAndOlderSnapshotsOfTheOpenedProjec
         qint64 ageMs;
         bool taken;
     };
-    for (const Case &c : {Case{"no members", {}, -1000, false}, Case{"older", {"olive", "x"}, 1000, false},
-                          Case{"newer", {"olive", "x"}, -1000, true}}) {
+    // Last, a project without members: the store's rules no longer show it
+    // to the owner at all, and the copy stays as it was.
+    QStringList expected = local.memberUids;
+    for (const Case &c : {Case{"older", {"olive", "x"}, 1000, false}, Case{"newer", {"olive", "x"}, -1000, true},
+                          Case{"no members", {}, -2000, false}}) {
         SCOPED_TRACE(c.name);
         ProjectModel incoming = local;
         incoming.memberUids = c.members;
         incoming.updatedAt = local.updatedAt.addMSecs(-c.ageMs);
         fixture.put("Projects/p1", incoming.toMap());
         test::StoreFixture::deliver();
-        EXPECT_EQ(ownerCopy().memberUids, c.taken ? c.members : local.memberUids);
-        EXPECT_EQ(owner.project.project()->memberUids, c.taken ? c.members : local.memberUids);
+        if (c.taken)
+            expected = c.members;
+        EXPECT_EQ(ownerCopy().memberUids, expected);
+        EXPECT_EQ(owner.project.project()->memberUids, expected);
     }
     // The local disk path of the open copy is kept.
     EXPECT_EQ(owner.project.project()->localDiskPath, local.localDiskPath);

@@ -267,6 +267,12 @@ TEST_F(UserAdminTest, TokenAdjustmentsGoThroughTheLedger)
     EXPECT_EQ(runTask(admin->setBanned(false, "m1")), std::nullopt);
     EXPECT_FALSE(store.read("Users/m1")->value("isBanned").toBool());
     EXPECT_FALSE(listed().isBanned);
+    // The ban is kept where no client writes, to outlive the record.
+    EXPECT_EQ(runTask(admin->setBanned(true, "m1")), std::nullopt);
+    EXPECT_EQ(store.read("Users/m1")->value("isBanned"), true);
+    EXPECT_EQ(store.read("UserStanding/m1")->value("isBanned"), true);
+    EXPECT_EQ(runTask(admin->setBanned(false, "m1")), std::nullopt);
+    EXPECT_EQ(store.read("UserStanding/m1")->value("isBanned"), false);
     EXPECT_EQ(runTask(admin->setBanned(true, "super1")), QStringLiteral("You cannot ban this user."));
 }
 
@@ -306,8 +312,13 @@ TEST_F(UserAdminTest, AnAssignedKeyShowsOnlyByItsFingerprint)
     store.store().faults().failNext(StoreOperation::Commit, "Users/m1", StoreCode::Unavailable);
     EXPECT_FALSE(runTask(first->setCursorApiKey(key, "m1")));
 
+    EXPECT_FALSE(store.read("Users/m1/Private/agent").has_value());
+
+    // The key lands in the user's private record, its fingerprint in the
+    // user record, which carries no key.
     EXPECT_TRUE(runTask(first->setCursorApiKey("  " + key + " ", "m1")));
-    EXPECT_EQ(store.read("Users/m1")->value("personalCursorApiKey").toString(), key);
+    EXPECT_EQ(store.read("Users/m1/Private/agent"), (QVariantMap{{"personalCursorApiKey", key}}));
+    EXPECT_FALSE(store.read("Users/m1")->contains("personalCursorApiKey"));
     EXPECT_EQ(store.read("Users/m1")->value("personalCursorApiKeyFingerprint").toString(), "\u2022\u2022\u2022\u2022wxyz");
     runTask(second->loadUsers());
     second->setKeyFilter(UserAdminKeyFilter::withKey);
@@ -324,6 +335,7 @@ TEST_F(UserAdminTest, AnAssignedKeyShowsOnlyByItsFingerprint)
     EXPECT_TRUE(runTask(first->clearCursorApiKey("admin1")));
     EXPECT_EQ(first.account.user()->personalCursorApiKey, std::nullopt);
     EXPECT_FALSE(store.read("Users/admin1")->contains("personalCursorApiKeyFingerprint"));
+    EXPECT_FALSE(store.read("Users/admin1/Private/agent").has_value());
 
     // A key with a mismatched fingerprint state is refused by the rules.
     CRUDFirestore bound(store.shared()->boundTo([] { return std::optional<StoreCaller>(StoreCaller{"admin1", "a@x"}); }));
@@ -331,6 +343,13 @@ TEST_F(UserAdminTest, AnAssignedKeyShowsOnlyByItsFingerprint)
     EXPECT_EQ(runTask(bound.setDocument("Users", {{"personalCursorApiKey", key}, {"personalCursorApiKeyFingerprint", "x"},
                                                   {"userRole", "admin"}}, "m1", true)),
               std::nullopt);
+    // A member writes neither the key nor the fingerprint, not even its own.
+    CRUDFirestore member(store.shared()->boundTo([] { return std::optional<StoreCaller>(StoreCaller{"m1", "m@x"}); }));
+    EXPECT_EQ(runTask(member.setSubcollectionDocument({{"personalCursorApiKey", "mine_0123456789"}}, "agent", "Users",
+                                                      "m1", "Private")),
+              std::nullopt);
+    EXPECT_EQ(runTask(member.setDocument("Users", {{"personalCursorApiKeyFingerprint", "x"}}, "m1", true)), std::nullopt);
+    EXPECT_EQ(store.read("Users/m1/Private/agent"), (QVariantMap{{"personalCursorApiKey", key}}));
     for (const QString &line : logs.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("secret_0123"))) << line.toStdString();
 }

@@ -140,8 +140,10 @@ TEST(SupportMessageRecord, WriterLeavesOutEmptyOptionalKeys)
     SupportMessageModel message;
     message.ticketId = QStringLiteral("t");
     message.createdAt = kCreated;
+    // "staffOnly" is always written: the customer lists its messages by it.
     EXPECT_EQ(message.toMap().keys(),
-              (QStringList{"body", "createdAt", "isStaff", "senderName", "senderUid", "ticketId"}));
+              (QStringList{"body", "createdAt", "isStaff", "senderName", "senderUid", "staffOnly", "ticketId"}));
+    EXPECT_EQ(message.toMap().value("staffOnly"), false);
     message.attachments.append(MessageAttachmentModel{});
     message.systemKind = QString();
     EXPECT_TRUE(message.toMap().contains("attachments"));

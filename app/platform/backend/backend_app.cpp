@@ -36,10 +36,19 @@ std::shared_ptr<DocumentStore> installedOrRefused(const std::shared_ptr<Document
     return store;
 }
 
+// The embedded document store the program's embedded file store checks its
+// callers against.
+std::weak_ptr<EmbeddedDocumentStore> &embeddedRulesStore()
+{
+    static std::weak_ptr<EmbeddedDocumentStore> store;
+    return store;
+}
+
 void installEmbeddedStore(const std::shared_ptr<EmbeddedDocumentStore> &store)
 {
     installedDocumentStore() = store->boundTo(&BackendApp::signedInCaller);
     installedBackEndStore() = store;
+    embeddedRulesStore() = store;
 }
 
 std::shared_ptr<FileStore> &installedFileStore()
@@ -97,14 +106,19 @@ void BackendApp::reset()
 {
     installedDocumentStore().reset();
     installedBackEndStore().reset();
+    embeddedRulesStore().reset();
     backendAppHosted() = false;
 }
 
 std::shared_ptr<FileStore> BackendApp::fileStore()
 {
     std::shared_ptr<FileStore> &store = installedFileStore();
-    if (!store)
-        store = std::make_shared<EmbeddedFileStore>(EmbeddedFileStore::defaultRootFolder());
+    if (!store) {
+        auto local = std::make_shared<EmbeddedFileStore>(EmbeddedFileStore::defaultRootFolder());
+        if (const auto documents = embeddedRulesStore().lock())
+            local->bindCallers(&BackendApp::signedInCaller, documents);
+        store = local;
+    }
     return store;
 }
 

@@ -3,6 +3,9 @@
 #include "app/core/clock.h"
 #include "app/core/guarded_zone.h"
 #include "app/core/orvane_assert.h"
+#include "app/platform/app_constant.h"
+#include "app/platform/backend/agent_key_record.h"
+#include "app/platform/backend/field_value.h"
 #include "app/platform/backend/store_access_rules.h"
 #include "app/platform/backend/value_codec.h"
 
@@ -209,22 +212,13 @@ struct EmbeddedDocumentStore::State {
         return caller && *caller ? (*caller)() : std::nullopt;
     }
 
-    // A stored document as the read rules show it to the reader: none when
-    // it is hidden, its fields less the withheld ones otherwise.
-    static std::optional<QByteArray> shownTo(StoreAccessRules::ReadCheck &check, const QString &path,
-                                             const QByteArray &data)
+    // Whether the reader may read a stored document. Documents whose rule
+    // asks nothing of their fields are not decoded.
+    static bool readable(StoreAccessRules::ReadCheck &check, const QString &path, const QByteArray &data)
     {
-        if (!StoreAccessRules::guardsRead(path))
-            return data;
-        StoreValue::Map fields = ValueCodec::decodeDocument(data);
-        const StoreAccessRules::ReadCheck::Verdict verdict = check.verdict(path, StoreValue::mapToVariant(fields));
-        if (!verdict.shown)
-            return std::nullopt;
-        if (verdict.withheldFields.isEmpty())
-            return data;
-        for (const QString &field : verdict.withheldFields)
-            fields.erase(field);
-        return ValueCodec::encodeDocument(fields);
+        if (!StoreAccessRules::readsFields(path))
+            return check.allows(path, QVariantMap());
+        return check.allows(path, ValueCodec::decodeDocumentToVariant(data));
     }
 
     static StoreError readRefused(const QString &path)
@@ -233,21 +227,23 @@ struct EmbeddedDocumentStore::State {
                           QStringLiteral("Missing or insufficient permissions to read %1").arg(path));
     }
 
-    // One document for a reader: a hidden one is refused, as reading it alone is.
+    // One document for a reader: one the rules do not give it is refused; a
+    // missing one reads as absent.
     std::optional<QByteArray> readFor(const CallerSourcePtr &caller, const StorePath &path,
                                       const std::optional<QByteArray> &data)
     {
         if (!caller || !data)
             return data;
         StoreAccessRules::ReadCheck check(callerOf(caller), ruleReader());
-        auto shown = shownTo(check, path.path(), *data);
-        if (!shown)
+        if (!readable(check, path.path(), *data))
             throw readRefused(path.path());
-        return shown;
+        return data;
     }
 
     // A query's result for a reader: the query must be the reader's to run,
-    // and the documents it may not read are left out.
+    // and then every document it returns is. A list is refused whole, never
+    // thinned out: leaving documents out after the limit and the cursor ran
+    // would shorten pages and let a filter on a hidden field probe it.
     std::vector<LiveQueryResult::Entry> queryFor(const CallerSourcePtr &caller, const Query &query,
                                                  const QStringList *onlyIds = nullptr,
                                                  EmbeddedStoreEngine::QueryRows rows =
@@ -260,16 +256,11 @@ struct EmbeddedDocumentStore::State {
         std::vector<LiveQueryResult::Entry> entries = engine.query(query, onlyIds, rows);
         StoreAccessRules::ReadCheck check(who, ruleReader());
         const QString prefix = query.collectionPath() + QLatin1Char('/');
-        std::vector<LiveQueryResult::Entry> shown;
-        shown.reserve(entries.size());
-        for (LiveQueryResult::Entry &entry : entries) {
-            auto data = shownTo(check, prefix + entry.id, entry.data);
-            if (!data)
-                continue;
-            entry.data = std::move(*data);
-            shown.push_back(std::move(entry));
+        for (const LiveQueryResult::Entry &entry : entries) {
+            if (!readable(check, prefix + entry.id, entry.data))
+                throw readRefused(query.collectionPath());
         }
-        return shown;
+        return entries;
     }
 
     void commitWrites(const std::vector<DocumentWrite> &writes, const std::vector<std::pair<QString, qint64>> &expected,
@@ -453,9 +444,76 @@ std::shared_ptr<EmbeddedDocumentStore> EmbeddedDocumentStore::openInMemory()
     return std::shared_ptr<EmbeddedDocumentStore>(new EmbeddedDocumentStore(QString()));
 }
 
-EmbeddedDocumentStore::EmbeddedDocumentStore(const QString &filePath) : m_state(std::make_shared<State>(filePath)) {}
+EmbeddedDocumentStore::EmbeddedDocumentStore(const QString &filePath) : m_state(std::make_shared<State>(filePath))
+{
+    upgradeStoredRecords();
+}
+
+void EmbeddedDocumentStore::upgradeStoredRecords()
+{
+    moveAgentKeysToPrivateRecords();
+    markSupportMessagesForCustomers();
+}
+
+void EmbeddedDocumentStore::moveAgentKeysToPrivateRecords()
+{
+    std::vector<QString> holders;
+    m_state->engine.forEachRow(Query(AppConstant::usersCollection), [&holders](QByteArrayView id, QByteArrayView data) {
+        if (ValueCodec::decodeDocumentToVariant(data).contains(AgentKeyRecord::keyField))
+            holders.push_back(QString::fromUtf8(id));
+    });
+    for (const QString &uid : holders) {
+        const StorePath userPath = StorePath::document(AppConstant::usersCollection + QLatin1Char('/') + uid);
+        const std::optional<StoredDocument> stored = m_state->engine.read(userPath);
+        if (!stored)
+            continue;
+        const QVariantMap record = ValueCodec::decodeDocumentToVariant(stored->data);
+        const std::optional<QString> key = AgentKeyRecord::keyOf(record);
+        QVariantMap userFields{{AgentKeyRecord::keyField, QVariant::fromValue(FieldValue::deleteField())}};
+        WriteBatch batch;
+        if (key) {
+            batch.set(AgentKeyRecord::path(uid), {{AgentKeyRecord::keyField, *key}});
+            if (!record.contains(AgentKeyRecord::fingerprintField))
+                userFields.insert(AgentKeyRecord::fingerprintField, AgentKeyRecord::fingerprint(*key));
+        }
+        batch.update(userPath.path(), userFields);
+        // One transaction per record: the record must still be the one read.
+        m_state->commitWrites(batch.writes(), {{userPath.path(), stored->version}});
+    }
+}
+
+void EmbeddedDocumentStore::markSupportMessagesForCustomers()
+{
+    const QString staffOnly = QStringLiteral("staffOnly");
+    std::vector<QString> tickets;
+    m_state->engine.forEachRow(Query(AppConstant::supportTicketsPath), [&tickets](QByteArrayView id, QByteArrayView) {
+        tickets.push_back(QString::fromUtf8(id));
+    });
+    for (const QString &ticket : tickets) {
+        WriteBatch batch;
+        const QString messages = AppConstant::supportMessagesPath(ticket);
+        m_state->engine.forEachRow(Query(messages), [&](QByteArrayView id, QByteArrayView data) {
+            if (!ValueCodec::decodeDocumentToVariant(data).contains(staffOnly))
+                batch.update(messages + QLatin1Char('/') + QString::fromUtf8(id), {{staffOnly, false}});
+        });
+        if (!batch.isEmpty())
+            m_state->commitWrites(batch.writes(), {});
+    }
+}
 
 EmbeddedDocumentStore::~EmbeddedDocumentStore() = default;
+
+StoreAccessRules::Reader EmbeddedDocumentStore::ruleReader() const
+{
+    // Weak: a reader kept past the store reads nothing.
+    std::weak_ptr<State> weak = m_state;
+    return [weak](const QString &path) -> std::optional<QVariantMap> {
+        const auto state = weak.lock();
+        if (!state)
+            return std::nullopt;
+        return state->ruleReader()(path);
+    };
+}
 
 QString EmbeddedDocumentStore::filePath() const { return m_state->filePath; }
 

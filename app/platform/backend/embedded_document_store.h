@@ -2,6 +2,7 @@
 
 #include "app/platform/backend/document_store.h"
 #include "app/platform/backend/embedded_store_engine.h"
+#include "app/platform/backend/store_access_rules.h"
 #include "app/platform/backend/store_caller.h"
 #include "app/platform/backend/store_fault_hook.h"
 
@@ -31,9 +32,11 @@ public:
     // A handle on this store for the caller `caller` gives at that moment:
     // its writes (alone, batched or in a transaction) pass the store's access
     // rules (StoreAccessRules), and a refused commit fails with
-    // "permission-denied" and changes nothing; its reads, queries and
-    // listeners show what the read rules let that caller see. This store
-    // itself stays unchecked: it is the back end's own access.
+    // "permission-denied" and changes nothing; a read or listener of a
+    // document the read rules do not give the caller fails the same way, and
+    // a query is refused whole unless the rules prove every document it can
+    // return the caller's, never thinned out. This store itself stays
+    // unchecked: it is the back end's own access.
     std::shared_ptr<DocumentStore> boundTo(StoreCallerSource caller);
 
     QCoro::Task<DocumentSnapshot> get(QString documentPath, ReadSource source = ReadSource::Default) override;
@@ -42,6 +45,10 @@ public:
     Subscription listenDocument(const QString &documentPath, DocumentListener onNext,
                                 StoreErrorListener onError = {}) override;
     Subscription listenQuery(const Query &query, QueryListener onNext, StoreErrorListener onError = {}) override;
+
+    // The stored fields of a document as the access rules read them
+    // (unchecked, synchronous), for the file store's rules.
+    StoreAccessRules::Reader ruleReader() const;
 
     // Empty for an in-memory store.
     QString filePath() const;
@@ -60,6 +67,14 @@ private:
     using CallerSourcePtr = std::shared_ptr<const StoreCallerSource>;
 
     EmbeddedDocumentStore(const QString &filePath);
+    // Records an older release stored in a form the rules no longer show are
+    // put right once, as the store opens: agent keys leave the user records
+    // for the users' private records (a missing fingerprint added), and
+    // support messages without "staffOnly" get false, so the customer's
+    // list of its messages still finds them.
+    void upgradeStoredRecords();
+    void moveAgentKeysToPrivateRecords();
+    void markSupportMessagesForCustomers();
 
     // Reads for a caller-bound handle; none: the back end's unchecked reads.
     DocumentSnapshot readDocument(const QString &documentPath, const CallerSourcePtr &caller);

@@ -1,5 +1,8 @@
 #include "app/platform/backend/embedded_file_store.h"
 
+#include "app/platform/backend/embedded_document_store.h"
+#include "app/platform/backend/store_access_rules.h"
+
 #include "app/core/path_confinement.h"
 
 #include <QDir>
@@ -85,10 +88,29 @@ bool EmbeddedFileStore::holdsObjectFile(const QString &localFile) const
            info.isFile();
 }
 
+void EmbeddedFileStore::bindCallers(StoreCallerSource caller, std::weak_ptr<EmbeddedDocumentStore> documents)
+{
+    m_caller = std::move(caller);
+    m_documents = std::move(documents);
+}
+
+void EmbeddedFileStore::checkCaller(const QString &path) const
+{
+    if (!m_caller)
+        return;
+    const auto documents = m_documents.lock();
+    if (!documents || !StoreAccessRules::allowsFile(m_caller(), path, documents->ruleReader()))
+        throw FileStoreError(QStringLiteral("unauthorized"),
+                             QStringLiteral("User does not have permission to access ") + path + QLatin1Char('.'));
+}
+
+// Every operation: the planned failure first, then the caller's check, both
+// before anything is read or changed.
 QCoro::Task<void> EmbeddedFileStore::fault(QString operation, QString path)
 {
     if (m_faultHook)
         co_await m_faultHook(operation, path);
+    checkCaller(path);
 }
 
 QCoro::Task<QByteArray> EmbeddedFileStore::getData(QString path, qint64 maxSize)

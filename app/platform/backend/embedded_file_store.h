@@ -1,11 +1,15 @@
 #pragma once
 
 #include "app/platform/backend/file_store.h"
+#include "app/platform/backend/store_caller.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvane {
+
+class EmbeddedDocumentStore;
 
 // The file store in a local folder (the private application-data folder in
 // the program, a temp folder in tests). Every object name is confined to
@@ -23,6 +27,12 @@ public:
 
     const QString &rootFolder() const { return m_root; }
     void setFaultHook(FaultHook hook) { m_faultHook = std::move(hook); }
+    // Checks every later call for the caller the source gives at that moment
+    // (StoreAccessRules::allowsFile, against the documents of `documents`):
+    // a refused call fails "unauthorized" and changes nothing; with the
+    // documents gone, every call is refused. Unbound, the store is the back
+    // end's own and unchecked.
+    void bindCallers(StoreCallerSource caller, std::weak_ptr<EmbeddedDocumentStore> documents);
 
     // The local file that holds an object, or none for a refused name.
     std::optional<QString> objectFile(const QString &path) const;
@@ -49,8 +59,12 @@ private:
     // "invalid-argument" failure for a refused name.
     QString folderFor(const QString &path, bool allowRoot = false) const;
 
+    void checkCaller(const QString &path) const;
+
     QString m_root;
     FaultHook m_faultHook;
+    StoreCallerSource m_caller;
+    std::weak_ptr<EmbeddedDocumentStore> m_documents;
 };
 
 } // namespace orvane

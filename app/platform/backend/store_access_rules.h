@@ -9,10 +9,13 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace orvane {
+
+class StoreRuleContext;
 
 // The access rules of the document store for a caller-bound handle. They deny
 // by default: a write to a path that no rule below covers is refused. A commit
@@ -28,12 +31,13 @@ namespace orvane {
 //   held, "provider", "sessionId", "createdAt", "updatedAt", "profile",
 //   "composerSettings", "config"), plus removing the legacy flat profile keys; role, balances, ban, agent
 //   key, discount and sales figures are the back end's, except that
-//   administrators write any user's "personalCursorApiKey" together with its
-//   "personalCursorApiKeyFingerprint" (both set or both removed) and
-//   "updatedAt". The user may delete
+//   administrators write any user's "personalCursorApiKeyFingerprint" (and
+//   remove a key an older release kept there) with "updatedAt". The user may
+//   delete
 //   its own record. "Users/<uid>/Errors/<id>": created and deleted by that
 //   user. "Users/<uid>/AiTurns/<id>" and "Users/<uid>/AiTurnLedger/<id>"
 //   (billed AI turns and their holds): no client, not even that user.
+//   "Users/<uid>/Private/agent" (the agent key): administrators only.
 // - "Errors/<id>": created only, by anyone, naming no other user in "uid".
 // - "Projects/<id>": created only with the caller as owner, sole member and
 //   "owner"; deleted only by its owner; other writes only by members and
@@ -63,13 +67,27 @@ namespace orvane {
 //   (with its account); nothing else.
 // - "Product/Releases/Library/<id>": administrators.
 //
-// Reads (documents alone, in lists and in live listeners):
-// - A support ticket and its messages: the ticket's owner and support staff;
-//   a message marked "staffOnly" support staff only. A list leaves out what
-//   the caller may not read; a document read alone is refused.
-// - A user record's "personalCursorApiKey" is shown only to that user.
-// - Listing user records without an equality filter is refused, unless the
-//   caller has a staff role (any role but member and sales).
+// Reads (documents alone, in transactions and in live listeners), by the
+// rows of one table; what no row names is refused, and a missing document
+// reads as absent:
+// - "Users/<uid>": any signed-in caller; its "Errors", "AiTurns",
+//   "AiTurnLedger" and "Private": that user only. "Errors/<id>":
+//   administrators.
+// - "Projects/<id>": its members, support staff and its pending invitees;
+//   its chats and their messages, git refs, app-service configuration and
+//   editor presence: members and support staff.
+// - "Notifications/<id>": its inviter, its invitee (by id, or by the
+//   credential's e-mail) and the project's owner.
+// - Response feedback: the user it names; billing records: the user it
+//   names, accountants and administrators.
+// - A support ticket: its owner and support staff; its messages: support
+//   staff, and the ticket's owner those not marked "staffOnly".
+// - "Product/Releases/Library": administrators; the rest of "Product" and
+//   "Marketplace": any signed-in caller.
+//
+// Lists are never filtered: a query is refused unless its path, one of its
+// filters or the caller's role proves that every document it can return is
+// the caller's to read (see checkQuery).
 class StoreAccessRules {
 public:
     struct Change {
@@ -84,35 +102,60 @@ public:
     static void check(const std::optional<StoreCaller> &caller, const std::vector<Change> &changes,
                       const Reader &read);
 
-    // True when documents at this path may be hidden or trimmed for a
-    // reader; other documents are read as stored.
-    static bool guardsRead(const QString &documentPath);
-    // Throws StoreError "permission-denied" when the query as a whole is not
-    // the caller's to run.
+    // One filter that proves a list readable: `field` `op` the value the
+    // caller brings. Kept as data so the hosted rule file is checked
+    // against the same rows.
+    struct ListProof {
+        enum class Value {
+            CallerUid,         // the caller's uid
+            CallerEmail,       // the credential's e-mail, any case
+            ProjectCallerOwns, // the id of a project the caller owns
+            False,             // false, from the owner of the parent ticket
+            AnyWithSmallPage,  // any equality, with a limit of at most kSmallPage
+        };
+        QString collection; // "*" stands for any one segment
+        QString field;      // empty: any field
+        QueryOperator op = QueryOperator::Equal;
+        Value value = Value::CallerUid;
+    };
+    static constexpr int kSmallPage = 10;
+    static const std::vector<ListProof> &listProofs();
+
+    // Whether the read rule of this document looks at its fields; the
+    // others are decided by its path and the caller alone.
+    static bool readsFields(const QString &documentPath);
+    // Throws StoreError "permission-denied" unless the query as a whole is
+    // the caller's to run: its path proves it (a project's chats for a
+    // member), the caller's role lists the collection unfiltered (support
+    // staff, the projects), or one of its filters names the caller as the
+    // rule does ("memberUids" array-contains the caller). A filter that
+    // names another user proves nothing.
     static void checkQuery(const std::optional<StoreCaller> &caller, const Query &query, const Reader &read);
 
-    // What one reader sees of guarded documents; one per read or query, so
-    // the caller's role and a ticket's owner are looked up once.
+    // The file store's rules, which the hosted file rules mirror: files of a
+    // project ("Projects/<id>/...") are the members' and support staff's,
+    // files of a support ticket ("Support/<ticket>/...") its owner's and
+    // support staff's, release files ("AppReleases/...") administrators';
+    // other files any signed-in caller's. Nobody signed in touches none.
+    // `path` is an object name or a folder of them.
+    static bool allowsFile(const std::optional<StoreCaller> &caller, const QString &path, const Reader &read);
+
+    // What one reader sees of stored documents; one per read or query, so
+    // the caller's role, projects and tickets are looked up once.
     class ReadCheck {
     public:
         ReadCheck(std::optional<StoreCaller> caller, Reader read);
+        ~ReadCheck();
+        ReadCheck(const ReadCheck &) = delete;
+        ReadCheck &operator=(const ReadCheck &) = delete;
 
-        struct Verdict {
-            bool shown = true;
-            QStringList withheldFields;
-        };
-        Verdict verdict(const QString &documentPath, const QVariantMap &fields);
+        // Whether the caller may read the stored document; `fields` may be
+        // empty when readsFields() is false for the path. A readable
+        // document is read whole: no rule hides a field of it.
+        bool allows(const QString &documentPath, const QVariantMap &fields);
 
     private:
-        bool isSupportStaff();
-        bool keepsAccounts();
-        QString ticketOwner(const QString &ticketPath);
-
-        std::optional<StoreCaller> m_caller;
-        Reader m_read;
-        std::optional<bool> m_supportStaff;
-        std::optional<bool> m_keepsAccounts;
-        QHash<QString, QString> m_ticketOwners;
+        std::unique_ptr<StoreRuleContext> m_context; // none: nobody signed in
     };
 };
 

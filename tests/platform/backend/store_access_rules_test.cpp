@@ -1,13 +1,18 @@
 #include "app/platform/backend/embedded_document_store.h"
+#include "app/platform/backend/embedded_file_store.h"
 #include "app/platform/backend/field_value.h"
+#include "app/platform/backend/hosted/hosted_document_store.h"
 
 #include "app/platform/backend/backend_app.h"
 
 #include "tests/fixtures/fake_auth_client.h"
+#include "tests/fixtures/fake_firestore/fake_firestore_server.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -214,7 +219,9 @@ TEST(BackendAppRulesTest, TheProgramsStoreWritesAsTheSignedInUser)
     auth->setUser(test::FakeAuthClient::sampleUser("user-2"));
     EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(BackendApp::documentStore()->remove("Projects/p1")); }),
               StoreCode::PermissionDenied);
-    EXPECT_TRUE(test::runTask(BackendApp::documentStore()->get("Projects/p1")).exists);
+    EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(BackendApp::documentStore()->get("Projects/p1")); }),
+              StoreCode::PermissionDenied);
+    EXPECT_TRUE(test::runTask(BackendApp::backEndStore()->get("Projects/p1")).exists);
     BackendApp::reset();
 }
 
@@ -267,8 +274,7 @@ protected:
                 {"provider", "google"},
                 {"userRole", "member"},
                 {"tokenBalance", 10},
-                {"profile", QVariantMap{{"city", "Oslo"}, {"complete", true}}},
-                {"personalCursorApiKey", "key-of-mia"}};
+                {"profile", QVariantMap{{"city", "Oslo"}, {"complete", true}}}};
     }
 
     static QVariantMap renamed(const QString &name)
@@ -326,6 +332,7 @@ TEST_F(StoreRuleTableTest, EveryWrittenCollectionHasItsRule)
     const QVariantMap purchase{{"userUid", "member"}, {"amountUsd", 5}};
     const QVariantMap release{{"version", "1.2.0"}};
     const QVariantMap locked = withField(ticket("member"), "supportLockUid", "staff");
+    const QVariantMap agentKey{{"personalCursorApiKey", "key_0123456789wxyz"}};
     const std::vector<WriteCase> cases{
         // The user's own record: client-owned fields only.
         {"a user edits its profile", "member", "Users/member", member,
@@ -349,6 +356,23 @@ TEST_F(StoreRuleTableTest, EveryWrittenCollectionHasItsRule)
         {"a banned user lifts its ban", "member", "Users/member", banned, withoutField(banned, "isBanned"), false},
         {"a user plants its key in another record", "owner", "Users/member", member,
          withField(member, "personalCursorApiKey", "key-of-owner"), false},
+        // The agent key: the private record and the fingerprint, by administrators.
+        {"an administrator assigns a key", "chief", "Users/member/Private/agent", std::nullopt, agentKey, true},
+        {"an administrator removes a key", "chief", "Users/member/Private/agent", agentKey, std::nullopt, true},
+        {"a user writes its own key", "member", "Users/member/Private/agent", std::nullopt, agentKey, false},
+        {"a developer assigns a key", "staff", "Users/member/Private/agent", std::nullopt, agentKey, false},
+        {"an administrator writes more than the key", "chief", "Users/member/Private/agent", std::nullopt,
+         withField(agentKey, "userRole", "admin"), false},
+        {"an administrator writes a blank key", "chief", "Users/member/Private/agent", std::nullopt,
+         QVariantMap{{"personalCursorApiKey", " "}}, false},
+        {"an administrator writes another private record", "chief", "Users/member/Private/other", std::nullopt,
+         agentKey, false},
+        {"an administrator sets the fingerprint", "chief", "Users/member", member,
+         withField(member, "personalCursorApiKeyFingerprint", "\u2022\u2022\u2022\u2022wxyz"), true},
+        {"a user sets its fingerprint", "member", "Users/member", member,
+         withField(member, "personalCursorApiKeyFingerprint", "\u2022\u2022\u2022\u2022wxyz"), false},
+        {"an administrator puts a key in the user record", "chief", "Users/member", member,
+         withField(withField(member, "personalCursorApiKeyFingerprint", "f"), "personalCursorApiKey", "k"), false},
         {"a user claims another's e-mail", "member", "Users/member", member,
          withField(member, "userProvider", QVariantMap{{"uid", "member"}, {"email", "owner@x.dev"}}), false},
         {"a record written before sign-in", "", "Users/member", member, renamed("Eve"), false},
@@ -399,6 +423,10 @@ TEST_F(StoreRuleTableTest, EveryWrittenCollectionHasItsRule)
         {"staff reply", "staff", kTicket + "/Messages/m1", std::nullopt, message("staff", true), true},
         {"staff write a staff-only note", "staff", kTicket + "/Messages/m1", std::nullopt,
          withField(message("staff", true), "staffOnly", true), false},
+        {"the owner's message says it is not a note", "member", kTicket + "/Messages/m1", std::nullopt,
+         withField(message("member", false), "staffOnly", false), true},
+        {"a note flag that is not a flag", "member", kTicket + "/Messages/m1", std::nullopt,
+         withField(message("member", false), "staffOnly", "no"), false},
         {"the owner rewrites a message", "member", kTicket + "/Messages/m1", message("member", false),
          withField(message("member", false), "body", "edited"), false},
         {"a message to no ticket", "member", "Support/tickets/SupportTickets/none/Messages/m1", std::nullopt,
@@ -444,64 +472,265 @@ TEST_F(StoreRuleTableTest, EveryWrittenCollectionHasItsRule)
     }
 }
 
-TEST_F(StoreRuleTableTest, AnotherUsersAgentKeyIsWithheldAloneInListsAndLive)
+// One read as the rules see it: a document alone (also live and in a
+// transaction), or a list of a collection (also live) with at most one
+// filter and a limit.
+enum class Verdict { Allowed, Refused };
+enum class ReadKind { Alone, List };
+
+struct ReadCase {
+    const char *name;
+    QString caller;
+    Verdict verdict;
+    QString path; // a document, or the collection of a list
+    ReadKind kind = ReadKind::Alone;
+    QString field;
+    QueryOperator op = QueryOperator::Equal;
+    QVariant value;
+    int limit = 0;
+};
+
+// Every read of a caller-bound handle: the code it fails with, or none.
+std::optional<StoreCode> readCode(DocumentStore &store, const ReadCase &c)
 {
-    const auto readKey = [](const QVariantMap &record) { return record.value("personalCursorApiKey"); };
-    // The user's own reads carry its key.
-    EXPECT_EQ(readKey(test::runTask(as("member")->get(QStringLiteral("Users/member"))).data), "key-of-mia");
-
-    for (const QString &reader : {QStringLiteral("owner"), QStringLiteral("chief"), QString()}) {
-        SCOPED_TRACE(reader.toStdString());
-        const auto store = as(reader);
-        const DocumentSnapshot alone = test::runTask(store->get(QStringLiteral("Users/member")));
-        EXPECT_TRUE(alone.exists);
-        EXPECT_EQ(alone.data.value("profile").toMap().value("city"), "Oslo");
-        EXPECT_FALSE(alone.data.contains("personalCursorApiKey"));
-
-        const QuerySnapshot byEmail = test::runTask(
-            store->get(Query("Users").where("userProvider.email", QueryOperator::Equal, "mia@x.dev")));
-        ASSERT_EQ(byEmail.docs.size(), 1u);
-        EXPECT_FALSE(byEmail.docs.front().data.contains("personalCursorApiKey"));
-
-        std::vector<DocumentSnapshot> seen;
-        Subscription live = store->listenDocument(QStringLiteral("Users/member"),
-                                                  [&](const DocumentSnapshot &snapshot) { seen.push_back(snapshot); });
-        test::StoreFixture::deliver();
-        fixture.put("Users/member", withField(memberRecord(), "personalCursorApiKey", "new-key-of-mia"));
-        test::StoreFixture::deliver();
-        ASSERT_FALSE(seen.empty());
-        for (const DocumentSnapshot &snapshot : seen)
-            EXPECT_FALSE(snapshot.data.contains("personalCursorApiKey"));
-        fixture.put("Users/member", memberRecord());
+    if (c.kind == ReadKind::Alone) {
+        return storeCodeThrownBy([&] { test::runTask(store.get(c.path)); });
     }
-
-    // Staff list the whole directory, still without anyone else's key.
-    const QuerySnapshot directory = test::runTask(as("chief")->get(Query("Users")));
-    EXPECT_EQ(directory.docs.size(), 5u);
-    for (const DocumentSnapshot &doc : directory.docs)
-        EXPECT_FALSE(doc.data.contains("personalCursorApiKey")) << doc.path.toStdString();
+    Query query(c.path);
+    if (!c.field.isEmpty())
+        query = query.where(c.field, c.op, c.value);
+    if (c.limit > 0)
+        query = query.limit(c.limit);
+    return storeCodeThrownBy([&] { test::runTask(store.get(query)); });
 }
 
-TEST_F(StoreRuleTableTest, ListingUserRecordsWithoutAnEqualityFilterNeedsStaff)
+// What a listener of the same read is told first: a snapshot, or the error.
+std::optional<StoreCode> listenCode(DocumentStore &store, const ReadCase &c)
 {
-    const Query everyone("Users");
-    const Query byRole = Query("Users").where("userRole", QueryOperator::Equal, "member");
-    const Query byRange = Query("Users").where("tokenBalance", QueryOperator::GreaterThan, 0);
-    for (const QString &reader : {QStringLiteral("member"), QStringLiteral("owner"), QString()}) {
-        SCOPED_TRACE(reader.toStdString());
-        EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(as(reader)->get(everyone)); }), StoreCode::PermissionDenied);
-        EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(as(reader)->get(byRange)); }), StoreCode::PermissionDenied);
-        std::optional<StoreError> failure;
-        Subscription live = as(reader)->listenQuery(
-            everyone, [](const QuerySnapshot &) { FAIL() << "a refused listing delivered documents"; },
-            [&](const StoreError &error) { failure = error; });
-        test::StoreFixture::deliver();
-        ASSERT_TRUE(failure.has_value());
-        EXPECT_EQ(failure->code(), StoreCode::PermissionDenied);
-        EXPECT_EQ(test::runTask(as(reader)->get(byRole)).docs.size(), 2u);
+    std::optional<StoreCode> code;
+    bool answered = false;
+    const auto onError = [&](const StoreError &error) {
+        code = error.code();
+        answered = true;
+    };
+    Subscription live;
+    if (c.kind == ReadKind::Alone) {
+        live = store.listenDocument(c.path, [&](const DocumentSnapshot &) { answered = true; }, onError);
+    } else {
+        Query query(c.path);
+        if (!c.field.isEmpty())
+            query = query.where(c.field, c.op, c.value);
+        if (c.limit > 0)
+            query = query.limit(c.limit);
+        live = store.listenQuery(query, [&](const QuerySnapshot &) { answered = true; }, onError);
     }
-    for (const QString &staff : {QStringLiteral("staff"), QStringLiteral("chief"), QStringLiteral("books")})
-        EXPECT_EQ(test::runTask(as(staff)->get(everyone)).docs.size(), 5u) << staff.toStdString();
+    // Embedded or hosted, the first answer is a snapshot or an error.
+    EXPECT_TRUE(test::pumpUntil([&] { return answered; }));
+    return code;
+}
+
+std::optional<StoreCode> transactionCode(DocumentStore &store, const QString &path)
+{
+    return storeCodeThrownBy([&] {
+        test::runTask(store.runTransaction<void>([path](Transaction &tx) -> QCoro::Task<void> {
+            const DocumentSnapshot read = co_await tx.get(path);
+            Q_UNUSED(read);
+        }));
+    });
+}
+
+// The documents every read row below reads, beside the fixture's users,
+// project and ticket.
+void putReadDocuments(const std::function<void(const QString &, const QVariantMap &)> &put)
+{
+    put("Users/invitee", {{"userRole", "member"}});
+    put("Users/mail", {{"userRole", "member"}});
+    put("Projects/p1", {{"ownerUid", "owner"},
+                                {"memberUids", QVariantList{"owner", "member"}},
+                                {"memberRoles", QVariantMap{{"owner", "owner"}, {"member", "edit"}}},
+                                {"pendingInviteeUids", QVariantList{"invitee"}}});
+    for (const char *path : {"Projects/p1/Chats/c1", "Projects/p1/Chats/c1/Messages/m1", "Projects/p1/GitRefs/main",
+                             "Projects/p1/FirebaseConfig/web", "Projects/p1/EditorPresence/member",
+                             "Users/member/Errors/e1", "Users/member/AiTurns/a1", "Users/member/AiTurnLedger/h1",
+                             "Users/member/Private/agent", "Errors/e1", "Marketplace/l1", "Product/Releases/Library/r1",
+                             "Product/roadmap/feedback/f1", "Product/roadmap/changelog/n1", "Secrets/s1"})
+        put(QLatin1String(path), {{"t", 1}});
+    put("Notifications/n1", {{"type", "invitation"}, {"projectId", "p1"}, {"inviterUid", "owner"},
+                                     {"inviteeUid", "invitee"}, {"inviteeEmail", "invitee@x.dev"}, {"status", "pending"}});
+    put("Notifications/n2", {{"type", "invitation"}, {"projectId", "p1"}, {"inviterUid", "member"},
+                                     {"inviteeEmail", "mail@x.dev"}, {"status", "pending"}});
+    put("AI/agent/feedback/f1", {{"userUid", "member"}, {"rating", "like"}});
+
+}
+
+std::vector<ReadCase> readCases()
+{
+    const QString chat = QStringLiteral("Projects/p1/Chats/c1");
+    const QString presence = QStringLiteral("Projects/p1/EditorPresence/member");
+    const QString members = QStringLiteral("memberUids");
+    const QueryOperator contains = QueryOperator::ArrayContains;
+    return {
+        // A project and everything below it.
+        {"a member reads the project", "member", Verdict::Allowed, "Projects/p1"},
+        {"a stranger reads the project", "books", Verdict::Refused, "Projects/p1"},
+        {"support staff read the project", "staff", Verdict::Allowed, "Projects/p1"},
+        {"a pending invitee reads the project", "invitee", Verdict::Allowed, "Projects/p1"},
+        {"nobody signed in reads the project", "", Verdict::Refused, "Projects/p1"},
+        {"a member reads a chat", "member", Verdict::Allowed, chat},
+        {"a stranger reads a chat", "books", Verdict::Refused, chat},
+        {"a pending invitee reads a chat", "invitee", Verdict::Refused, chat},
+        {"support staff read a chat", "staff", Verdict::Allowed, chat},
+        {"a member reads a chat message", "member", Verdict::Allowed, chat + "/Messages/m1"},
+        {"a stranger reads a chat message", "books", Verdict::Refused, chat + "/Messages/m1"},
+        {"a member reads git refs", "member", Verdict::Allowed, "Projects/p1/GitRefs/main"},
+        {"a stranger reads git refs", "books", Verdict::Refused, "Projects/p1/GitRefs/main"},
+        {"a member reads app-service settings", "member", Verdict::Allowed, "Projects/p1/FirebaseConfig/web"},
+        {"a stranger reads app-service settings", "books", Verdict::Refused, "Projects/p1/FirebaseConfig/web"},
+        {"a member reads presence", "owner", Verdict::Allowed, presence},
+        {"a stranger reads presence", "books", Verdict::Refused, presence},
+        {"a member lists its projects", "member", Verdict::Allowed, "Projects", ReadKind::List, members, contains, "member"},
+        {"a member lists projects unfiltered", "member", Verdict::Refused, "Projects", ReadKind::List},
+        {"a member lists another's projects", "member", Verdict::Refused, "Projects", ReadKind::List, members, contains, "owner"},
+        {"a member lists projects by their owner", "member", Verdict::Refused, "Projects", ReadKind::List, "ownerUid", QueryOperator::Equal, "owner"},
+        {"support staff list every project", "staff", Verdict::Allowed, "Projects", ReadKind::List},
+        {"a member lists the chats", "member", Verdict::Allowed, "Projects/p1/Chats", ReadKind::List},
+        {"a stranger lists the chats", "books", Verdict::Refused, "Projects/p1/Chats", ReadKind::List},
+        {"a pending invitee lists the chats", "invitee", Verdict::Refused, "Projects/p1/Chats", ReadKind::List},
+        {"a member lists chat messages", "member", Verdict::Allowed, chat + "/Messages", ReadKind::List},
+        {"a stranger lists presence", "books", Verdict::Refused, "Projects/p1/EditorPresence", ReadKind::List},
+        {"support staff list presence", "chief", Verdict::Allowed, "Projects/p1/EditorPresence", ReadKind::List},
+        // Invitations.
+        {"the inviter reads its invitation", "owner", Verdict::Allowed, "Notifications/n1"},
+        {"the invitee reads its invitation", "invitee", Verdict::Allowed, "Notifications/n1"},
+        {"an invitee by e-mail reads its invitation", "mail", Verdict::Allowed, "Notifications/n2"},
+        {"the project's owner reads another's invitation", "owner", Verdict::Allowed, "Notifications/n2"},
+        {"a member reads another's invitation", "member", Verdict::Refused, "Notifications/n1"},
+        {"a stranger reads an invitation", "books", Verdict::Refused, "Notifications/n1"},
+        {"the invitee lists by its id", "invitee", Verdict::Allowed, "Notifications", ReadKind::List, "inviteeUid", QueryOperator::Equal, "invitee"},
+        {"a stranger lists by the invitee's id", "books", Verdict::Refused, "Notifications", ReadKind::List, "inviteeUid", QueryOperator::Equal, "invitee"},
+        {"an invitee lists by its e-mail", "mail", Verdict::Allowed, "Notifications", ReadKind::List, "inviteeEmail", QueryOperator::Equal, "Mail@x.dev"},
+        {"the owner lists by another's e-mail", "owner", Verdict::Refused, "Notifications", ReadKind::List, "inviteeEmail", QueryOperator::Equal, "mail@x.dev"},
+        {"the inviter lists its invitations", "member", Verdict::Allowed, "Notifications", ReadKind::List, "inviterUid", QueryOperator::Equal, "member"},
+        {"the owner lists its project's invitations", "owner", Verdict::Allowed, "Notifications", ReadKind::List, "projectId", QueryOperator::Equal, "p1"},
+        {"a member lists the project's invitations", "member", Verdict::Refused, "Notifications", ReadKind::List, "projectId", QueryOperator::Equal, "p1"},
+        {"support staff list invitations unfiltered", "chief", Verdict::Refused, "Notifications", ReadKind::List},
+        // Users and what is theirs alone.
+        {"a user reads another's record", "owner", Verdict::Allowed, "Users/member"},
+        {"nobody signed in reads a record", "", Verdict::Refused, "Users/member"},
+        {"a user reads its errors", "member", Verdict::Allowed, "Users/member/Errors/e1"},
+        {"a user reads another's errors", "owner", Verdict::Refused, "Users/member/Errors/e1"},
+        {"a user reads its AI turns", "member", Verdict::Allowed, "Users/member/AiTurns/a1"},
+        {"a user reads another's AI turns", "owner", Verdict::Refused, "Users/member/AiTurns/a1"},
+        {"a user reads another's holds", "chief", Verdict::Refused, "Users/member/AiTurnLedger/h1"},
+        {"a user reads its private record", "member", Verdict::Allowed, "Users/member/Private/agent"},
+        {"an administrator reads another's private record", "chief", Verdict::Refused, "Users/member/Private/agent"},
+        {"a user lists its private records", "member", Verdict::Allowed, "Users/member/Private", ReadKind::List},
+        {"a user lists another's private records", "owner", Verdict::Refused, "Users/member/Private", ReadKind::List},
+        {"an administrator reads an error report", "chief", Verdict::Allowed, "Errors/e1"},
+        {"a developer reads an error report", "staff", Verdict::Refused, "Errors/e1"},
+        {"a user lists error reports", "member", Verdict::Refused, "Errors", ReadKind::List},
+        {"a user looks up ten users by e-mail", "owner", Verdict::Allowed, "Users", ReadKind::List, "userProvider.email", QueryOperator::Equal, "mia@x.dev", 10},
+        {"a user looks up eleven users by e-mail", "owner", Verdict::Refused, "Users", ReadKind::List, "userProvider.email", QueryOperator::Equal, "mia@x.dev", 11},
+        {"a user looks up users without a limit", "owner", Verdict::Refused, "Users", ReadKind::List, "userProvider.email", QueryOperator::Equal, "mia@x.dev"},
+        {"a user lists users by a range", "owner", Verdict::Refused, "Users", ReadKind::List, "tokenBalance", QueryOperator::GreaterThan, 0, 10},
+        {"a user lists every user", "owner", Verdict::Refused, "Users", ReadKind::List},
+        {"an accountant lists every user", "books", Verdict::Allowed, "Users", ReadKind::List},
+        // Response feedback.
+        {"a user reads its rating", "member", Verdict::Allowed, "AI/agent/feedback/f1"},
+        {"a user reads another's rating", "owner", Verdict::Refused, "AI/agent/feedback/f1"},
+        {"a user lists its ratings", "member", Verdict::Allowed, "AI/agent/feedback", ReadKind::List, "userUid", QueryOperator::Equal, "member"},
+        {"a user lists another's ratings", "owner", Verdict::Refused, "AI/agent/feedback", ReadKind::List, "userUid", QueryOperator::Equal, "member"},
+        {"an administrator lists ratings unfiltered", "chief", Verdict::Refused, "AI/agent/feedback", ReadKind::List},
+        // The product's documents and the marketplace.
+        {"an administrator reads the release library", "chief", Verdict::Allowed, "Product/Releases/Library/r1"},
+        {"a developer reads the release library", "staff", Verdict::Refused, "Product/Releases/Library/r1"},
+        {"a user lists the release library", "member", Verdict::Refused, "Product/Releases/Library", ReadKind::List},
+        {"an administrator lists the release library", "chief", Verdict::Allowed, "Product/Releases/Library", ReadKind::List},
+        {"a user reads the roadmap", "member", Verdict::Allowed, "Product/roadmap/feedback/f1"},
+        {"a user lists the changelog", "member", Verdict::Allowed, "Product/roadmap/changelog", ReadKind::List},
+        {"nobody signed in reads the changelog", "", Verdict::Refused, "Product/roadmap/changelog/n1"},
+        {"a user reads a listing", "member", Verdict::Allowed, "Marketplace/l1"},
+        {"a user lists the marketplace", "owner", Verdict::Allowed, "Marketplace", ReadKind::List},
+        // What no rule names.
+        {"an administrator reads where no rule is", "chief", Verdict::Refused, "Secrets/s1"},
+        {"an administrator lists where no rule is", "chief", Verdict::Refused, "Secrets", ReadKind::List},
+    };
+}
+
+TEST_F(StoreRuleTableTest, EveryReadCollectionHasItsRuleAloneInListsAndLive)
+{
+    putReadDocuments([this](const QString &path, const QVariantMap &data) { fixture.put(path, data); });
+    const std::vector<ReadCase> cases = readCases();
+    for (const ReadCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto store = as(c.caller);
+        const std::optional<StoreCode> expected =
+            c.verdict == Verdict::Allowed ? std::nullopt : std::optional<StoreCode>(StoreCode::PermissionDenied);
+        EXPECT_EQ(readCode(*store, c), expected);
+        EXPECT_EQ(listenCode(*store, c), expected);
+        if (c.kind == ReadKind::Alone) {
+            EXPECT_EQ(transactionCode(*store, c.path), expected);
+        }
+    }
+}
+
+// The same rows over the hosted client: each caller signs its calls with
+// the ID token the authentication emulator would give it, and the document
+// service holds the store's rules for the caller the token names.
+TEST_F(StoreRuleTableTest, TheHostedStoreHoldsTheSameReadRules)
+{
+    test::StoreFixture hosted(test::StoreKind::Hosted);
+    for (const char *path : {"Users/staff", "Users/chief", "Users/books", "Users/owner", "Users/member", "Projects/p1",
+                             "Support/tickets/SupportTickets/t1"})
+        hosted.put(QLatin1String(path), *fixture.read(QLatin1String(path)));
+    putReadDocuments([&hosted](const QString &path, const QVariantMap &data) { hosted.put(path, data); });
+    for (const ReadCase &c : readCases()) {
+        if (c.caller.isEmpty())
+            continue; // a call without a token is the service's to answer
+        SCOPED_TRACE(c.name);
+        const QString token = test::FakeFirestoreServer::idTokenFor(c.caller, c.caller + QStringLiteral("@x.dev"));
+        HostedDocumentStore store(hosted.server().host(), hosted.server().databaseName(),
+                                  [token](bool) -> QCoro::Task<QString> { co_return token; });
+        const std::optional<StoreCode> expected =
+            c.verdict == Verdict::Allowed ? std::nullopt : std::optional<StoreCode>(StoreCode::PermissionDenied);
+        EXPECT_EQ(readCode(store, c), expected);
+        EXPECT_EQ(listenCode(store, c), expected);
+    }
+}
+
+TEST_F(StoreRuleTableTest, AListIsRefusedWholeNeverThinnedOut)
+{
+    fixture.put("Projects/p2", {{"ownerUid", "owner"}, {"memberUids", QVariantList{"owner"}}});
+    const auto member = as("member");
+    const auto ids = [](const QuerySnapshot &snapshot) {
+        QStringList out;
+        for (const DocumentSnapshot &doc : snapshot.docs)
+            out << doc.id;
+        return out;
+    };
+    // Asked by id, a member gets only the projects its filter proves; a
+    // list by id alone is refused, not cut down to what it may see.
+    const Query byIds = Query("Projects").where(FieldPath::documentId(), QueryOperator::In, QVariantList{"p1", "p2"});
+    EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(member->get(byIds)); }), StoreCode::PermissionDenied);
+    EXPECT_EQ(ids(test::runTask(member->get(Query(byIds).where("memberUids", QueryOperator::ArrayContains, "member")))),
+              QStringList{"p1"});
+
+    // A live list ends with "permission-denied" when the caller stops being
+    // a member, instead of quietly dropping the project.
+    std::vector<QStringList> seen;
+    std::optional<StoreError> failure;
+    Subscription live = member->listenQuery(
+        Query("Projects/p1/Chats"), [&](const QuerySnapshot &snapshot) { seen.push_back(ids(snapshot)); },
+        [&](const StoreError &error) { failure = error; });
+    fixture.put("Projects/p1/Chats/c1", {{"t", 1}});
+    test::StoreFixture::deliver();
+    fixture.put("Projects/p1", {{"ownerUid", "owner"}, {"memberUids", QVariantList{"owner"}}});
+    fixture.put("Projects/p1/Chats/c2", {{"t", 2}});
+    test::StoreFixture::deliver();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), QStringList{"c1"});
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->code(), StoreCode::PermissionDenied);
 }
 
 TEST_F(StoreRuleTableTest, MoneyRecordsReadForTheirUserAndTheAccountsStaffOnly)
@@ -549,7 +778,7 @@ TEST_F(StoreRuleTableTest, MoneyRecordsReadForTheirUserAndTheAccountsStaffOnly)
 
 TEST_F(StoreRuleTableTest, TicketsAndStaffOnlyMessagesReachOnlyTheirReaders)
 {
-    fixture.put(kTicket + "/Messages/m1", message("member", false));
+    fixture.put(kTicket + "/Messages/m1", withField(message("member", false), "staffOnly", false));
     fixture.put(kTicket + "/Messages/m2", withField(message("staff", true), "staffOnly", true));
     fixture.put("Support/tickets/SupportTickets/t2", ticket("owner"));
     const auto ids = [](const QuerySnapshot &snapshot) {
@@ -559,52 +788,144 @@ TEST_F(StoreRuleTableTest, TicketsAndStaffOnlyMessagesReachOnlyTheirReaders)
         return out;
     };
     const Query messages(kTicket + "/Messages");
+    const Query forCustomer = Query(messages).where("staffOnly", QueryOperator::Equal, false);
     const Query tickets("Support/tickets/SupportTickets");
+    const Query ownTickets = Query(tickets).where("ownerUid", QueryOperator::Equal, "member");
+    const auto refused = [](const std::function<void()> &read) {
+        return storeCodeThrownBy(read) == StoreCode::PermissionDenied;
+    };
 
-    // The owner: its ticket and its messages, not the staff-only note.
+    // The owner: its ticket and the messages meant for it, listed by the
+    // filters that prove them its own; never the staff-only note.
     const auto owner = as("member");
     EXPECT_TRUE(test::runTask(owner->get(kTicket)).exists);
-    EXPECT_EQ(ids(test::runTask(owner->get(tickets))), QStringList{"t1"});
-    EXPECT_EQ(ids(test::runTask(owner->get(messages))), QStringList{"m1"});
-    EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(owner->get(kTicket + "/Messages/m2")); }),
-              StoreCode::PermissionDenied);
+    EXPECT_EQ(ids(test::runTask(owner->get(ownTickets))), QStringList{"t1"});
+    EXPECT_EQ(ids(test::runTask(owner->get(forCustomer))), QStringList{"m1"});
+    EXPECT_TRUE(refused([&] { test::runTask(owner->get(tickets)); }));
+    EXPECT_TRUE(refused([&] { test::runTask(owner->get(messages)); }));
+    EXPECT_TRUE(refused([&] { test::runTask(owner->get(kTicket + "/Messages/m2")); }));
+    // A filter on the note's own fields finds nothing out about it either.
+    EXPECT_TRUE(refused([&] {
+        test::runTask(owner->get(Query(messages).where("body", QueryOperator::GreaterThanOrEqual, "h")));
+    }));
 
-    // A stranger, staff by no role: nothing of it.
+    // A stranger, staff by no role: nothing of it, filtered or not.
     const auto stranger = as("books");
-    EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(stranger->get(kTicket)); }), StoreCode::PermissionDenied);
-    EXPECT_EQ(storeCodeThrownBy([&] { test::runTask(stranger->get(kTicket + "/Messages/m1")); }),
-              StoreCode::PermissionDenied);
-    EXPECT_TRUE(test::runTask(stranger->get(messages)).docs.empty());
-    EXPECT_TRUE(test::runTask(stranger->get(tickets)).docs.empty());
-    const auto hiddenInTransaction = storeCodeThrownBy([&] {
-        test::runTask(stranger->runTransaction<void>([](Transaction &tx) -> QCoro::Task<void> {
-            const DocumentSnapshot read = co_await tx.get(QStringLiteral("Support/tickets/SupportTickets/t1"));
-            Q_UNUSED(read);
-        }));
-    });
-    EXPECT_EQ(hiddenInTransaction, StoreCode::PermissionDenied);
+    EXPECT_TRUE(refused([&] { test::runTask(stranger->get(kTicket)); }));
+    EXPECT_TRUE(refused([&] { test::runTask(stranger->get(kTicket + "/Messages/m1")); }));
+    EXPECT_TRUE(refused([&] { test::runTask(stranger->get(forCustomer)); }));
+    EXPECT_TRUE(refused([&] { test::runTask(stranger->get(ownTickets)); }));
 
-    // Support staff, in any spelling of the role: everything.
+    // Support staff, in any spelling of the role: everything, unfiltered.
     for (const QString &staff : {QStringLiteral("staff"), QStringLiteral("chief")}) {
         EXPECT_EQ(ids(test::runTask(as(staff)->get(messages))), (QStringList{"m1", "m2"}));
         EXPECT_EQ(ids(test::runTask(as(staff)->get(tickets))), (QStringList{"t1", "t2"}));
     }
 
-    // A live list follows new messages and still leaves the note out.
+    // The owner's live list follows new messages and never carries a note.
     std::vector<QStringList> seen;
     Subscription live =
-        owner->listenQuery(messages, [&](const QuerySnapshot &snapshot) { seen.push_back(ids(snapshot)); });
+        owner->listenQuery(forCustomer, [&](const QuerySnapshot &snapshot) { seen.push_back(ids(snapshot)); });
     test::StoreFixture::deliver();
     fixture.put(kTicket + "/Messages/m3", withField(message("staff", true), "staffOnly", true));
-    fixture.put(kTicket + "/Messages/m4", message("staff", true));
+    fixture.put(kTicket + "/Messages/m4", withField(message("staff", true), "staffOnly", false));
     test::StoreFixture::deliver();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), QStringList{"m1"});
     EXPECT_EQ(seen.back(), (QStringList{"m1", "m4"}));
-    for (const QStringList &snapshot : seen) {
-        EXPECT_FALSE(snapshot.contains("m2"));
-        EXPECT_FALSE(snapshot.contains("m3"));
+}
+
+TEST(EmbeddedStoreUpgradeTest, OldRecordsAreMadeReadableUnderTheRulesWhenTheStoreOpens)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath("documents.sqlite3");
+    const QString messages = QStringLiteral("Support/tickets/SupportTickets/t1/Messages");
+    {
+        const auto old = EmbeddedDocumentStore::openFile(file);
+        test::runTask(old->set("Users/mia", {{"userRole", "member"}, {"personalCursorApiKey", " key_0123456789abcd "}}));
+        test::runTask(old->set("Users/kim", {{"userRole", "member"},
+                                             {"personalCursorApiKey", "key_kim_99999999"},
+                                             {"personalCursorApiKeyFingerprint", "kept"}}));
+        test::runTask(old->set("Users/odd", {{"userRole", "member"}, {"personalCursorApiKey", 42}}));
+        test::runTask(old->set("Support/tickets/SupportTickets/t1", {{"ownerUid", "mia"}}));
+        test::runTask(old->set(messages + "/old", {{"senderUid", "mia"}, {"body", "hi"}}));
+        test::runTask(old->set(messages + "/note", {{"senderUid", "staff"}, {"staffOnly", true}}));
     }
+    const auto store = EmbeddedDocumentStore::openFile(file);
+    const auto read = [&](const QString &path) { return test::runTask(store->get(path)); };
+
+    // Each key moved to its user's private record, and is in no user record.
+    EXPECT_EQ(read("Users/mia/Private/agent").data.value("personalCursorApiKey"), "key_0123456789abcd");
+    EXPECT_EQ(read("Users/kim/Private/agent").data.value("personalCursorApiKey"), "key_kim_99999999");
+    EXPECT_FALSE(read("Users/odd/Private/agent").exists) << "a key that is not text is no key";
+    for (const QString &uid : {QStringLiteral("mia"), QStringLiteral("kim"), QStringLiteral("odd")})
+        EXPECT_FALSE(read("Users/" + uid).data.contains("personalCursorApiKey")) << uid.toStdString();
+    EXPECT_EQ(read("Users/mia").data.value("personalCursorApiKeyFingerprint"), "\u2022\u2022\u2022\u2022abcd");
+    EXPECT_EQ(read("Users/kim").data.value("personalCursorApiKeyFingerprint"), "kept");
+
+    // The customer's list of its messages still finds the old one.
+    const auto mia = store->boundTo([] { return std::optional<StoreCaller>(StoreCaller{"mia", "mia@x.dev"}); });
+    QStringList listed;
+    for (const DocumentSnapshot &doc :
+         test::runTask(mia->get(Query(messages).where("staffOnly", QueryOperator::Equal, false))).docs)
+        listed << doc.id;
+    EXPECT_EQ(listed, QStringList{"old"});
+}
+
+TEST_F(StoreRuleTableTest, TheFileStoreChecksEachCallerAgainstTheFileRules)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    EmbeddedFileStore files(folder.path());
+    QString acting = QStringLiteral("member");
+    files.bindCallers([&acting]() -> std::optional<StoreCaller> {
+        if (acting.isEmpty())
+            return std::nullopt;
+        return StoreCaller{acting, acting + QStringLiteral("@x.dev")};
+    }, fixture.shared());
+    const QString attachment = QStringLiteral("Projects/p1/Chats/c1/picture.png");
+    const QString ticketFile = QStringLiteral("Support/t1/Messages/m1/log.txt");
+    const QString release = QStringLiteral("AppReleases/staging/r1/setup.exe");
+    test::runTask(files.putData(attachment, "mine"));
+    test::runTask(files.putData(ticketFile, "log"));
+    const auto code = [&](const std::function<QCoro::Task<void>()> &call) -> QString {
+        try {
+            test::runTask(call());
+        } catch (const FileStoreError &error) {
+            return error.code();
+        }
+        return QString();
+    };
+    const QString unauthorized = QStringLiteral("unauthorized");
+
+    // Another user neither overwrites, deletes, reads nor lists the
+    // member's chat attachment; the object stays as it was.
+    for (const QString &stranger : {QStringLiteral("books"), QString()}) {
+        SCOPED_TRACE(stranger.toStdString());
+        acting = stranger;
+        EXPECT_EQ(code([&] { return files.putData(attachment, "theirs"); }), unauthorized);
+        EXPECT_EQ(code([&] { return files.deleteObject(attachment); }), unauthorized);
+        EXPECT_EQ(code([&]() -> QCoro::Task<void> { co_await files.getData(attachment, 1024); }), unauthorized);
+        EXPECT_EQ(code([&]() -> QCoro::Task<void> { co_await files.list("Projects/p1/Chats/c1", 10, {}); }),
+                  unauthorized);
+        EXPECT_EQ(code([&] { return files.putData(ticketFile, "theirs"); }), unauthorized);
+    }
+    acting = QStringLiteral("member");
+    EXPECT_EQ(test::runTask(files.getData(attachment, 1024)), "mine");
+    EXPECT_EQ(test::runTask(files.getData(ticketFile, 1024)), "log");
+
+    // Members, the ticket's owner and support staff; releases for administrators.
+    acting = QStringLiteral("owner");
+    EXPECT_EQ(test::runTask(files.getData(attachment, 1024)), "mine");
+    EXPECT_EQ(code([&]() -> QCoro::Task<void> { co_await files.getData(ticketFile, 1024); }), unauthorized);
+    acting = QStringLiteral("staff");
+    EXPECT_EQ(test::runTask(files.getData(ticketFile, 1024)), "log");
+    EXPECT_EQ(code([&] { return files.putData(release, "exe"); }), unauthorized);
+    acting = QStringLiteral("chief");
+    EXPECT_EQ(code([&] { return files.putData(release, "exe"); }), QString());
+    acting = QStringLiteral("member");
+    EXPECT_EQ(code([&] { return files.deleteObject(attachment); }), QString());
 }
 
 TEST(BackendAppRulesTest, InProcessFunctionsWriteThroughTheBackEndsOwnHandle)

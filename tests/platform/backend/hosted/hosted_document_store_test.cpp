@@ -157,15 +157,7 @@ TEST(HostedDocumentStoreTest, AnUnauthenticatedCallRenewsTheTokenOnceAndRunsAgai
 }
 
 // An ID token as the authentication emulator signs it: not at all.
-QString emulatorToken(const QString &uid, const QString &email)
-{
-    const QByteArray header = QByteArray(R"({"alg":"none","typ":"JWT"})").toBase64(
-        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    const QByteArray payload = QJsonDocument(QJsonObject{{QStringLiteral("user_id"), uid}, {QStringLiteral("email"), email}})
-                                   .toJson(QJsonDocument::Compact)
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return QString::fromLatin1(header + '.' + payload + '.');
-}
+QString emulatorToken(const QString &uid, const QString &email) { return FakeFirestoreServer::idTokenFor(uid, email); }
 
 TEST(HostedDocumentStoreTest, AUsersCallsMeetTheStoresRulesForThatUser)
 {
