@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/platform/support_access_mode.h"
 #include "app/project/project_model.h"
 #include "app/remote/chat_pending_attachment_model.h"
 #include "app/remote/chat_picked_file.h"
