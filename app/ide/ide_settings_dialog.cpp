@@ -369,7 +369,10 @@ QWidget *IdeSettingsDialog::makeBody(IdeSettingsSection section)
     case IdeSettingsSection::keyboardShortcuts:
         return new IdeSettingsShortcutsCard;
     case IdeSettingsSection::integrations:
-        return new IntegrationsCatalogWidget(project ? std::optional<QString>(project->uid) : std::nullopt);
+        return new IntegrationsCatalogWidget(
+            project ? std::optional<ToolchainOpenProject>(ToolchainOpenProject{
+                          project->uid, project->name, project->localDiskPath.value_or(QString()), project->typeId})
+                    : std::nullopt);
     }
     return nullptr;
 }

@@ -107,8 +107,8 @@ QStringList IdeSettingsSearchHelper::sectionPhrases(IdeSettingsSearchSection sec
                 << QStringLiteral("Disconnect Figma?")
                 << QStringLiteral("Sign out of Figma for cloud agents. Your Figma files are not deleted.")
                 << QStringLiteral("Could not disconnect Figma.");
-        for (const IntegrationCatalogEntry &entry : IntegrationRegistryHelper::all())
-            phrases << entry.displayName;
+        for (const IntegrationEntryModel &entry : IntegrationRegistryHelper::all())
+            phrases << entry.title;
         break;
     case IdeSettingsSearchSection::account:
         phrases << QStringLiteral("Edit profile") << QStringLiteral("Terms and Conditions")

@@ -113,7 +113,7 @@ TEST_F(FirebaseConnectBlocksTest, TheGateAsksForTheSignInTheToolsLack)
 {
     // Only the tools' own credential file counts here, no vault copy.
     auth->setUser(std::nullopt);
-    BlockingFirebaseLoginBridgeServices bridge;
+    FirebaseLoginBridgeCliServices bridge;
     EXPECT_EQ(drive(bridge.preflight("shop-1", {}, {})), std::nullopt);
 
     FirebaseCliHelper::writeConfigstoreBlob(Json::object());

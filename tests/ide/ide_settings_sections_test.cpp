@@ -128,7 +128,7 @@ TEST_F(IdeSettingsSearchTest, ANarrowedQuerySelectsTheFirstSectionLeftAndClearin
     EXPECT_EQ(dialog.selectedSection(), Section::keyboardShortcuts);
 }
 
-TEST_F(IdeSettingsSearchTest, TheIntegrationsListSaysWhatIsNotConfiguredHere)
+TEST_F(IdeSettingsSearchTest, TheIntegrationsListStartsNotConnectedAndItsAccountsAreSearchable)
 {
     QWidget window;
     auto *host = new QWidget;
@@ -141,12 +141,7 @@ TEST_F(IdeSettingsSearchTest, TheIntegrationsListSaysWhatIsNotConfiguredHere)
     EXPECT_EQ(catalog->statusLabel(QStringLiteral("figma"))->text(), QStringLiteral("Not connected"));
 
     appContainer().read<ControllerIntegration>().setIdentities({{.accountLabel = QStringLiteral(" ann@gmail.com ")}}, {});
-    EXPECT_EQ(catalog->statusLabel(QStringLiteral("google"))->text(), QStringLiteral("Signed in"));
     EXPECT_EQ(appContainer().read<ControllerIntegration>().searchPhrases(), QStringList{QStringLiteral("ann@gmail.com")});
-
-    QTest::mouseClick(catalog->actionButton(QStringLiteral("google")), Qt::LeftButton);
-    ASSERT_TRUE(test::pumpUntil([&] { return messenger->current().has_value(); }));
-    EXPECT_EQ(messenger->current()->content, QStringLiteral("Firebase is not configured on this installation."));
 }
 
 // Settings over an in-memory store whose saved record the test reads.

@@ -576,7 +576,7 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     AiStreamHandler m_handler;
     std::shared_ptr<AiAssistantAgentBranch> m_branches;
-    std::shared_ptr<FirebaseLoginBridgeServices> m_firebase = std::make_shared<BlockingFirebaseLoginBridgeServices>();
+    std::shared_ptr<FirebaseLoginBridgeServices> m_firebase = std::make_shared<FirebaseLoginBridgeCliServices>();
 };
 
 } // namespace orvane

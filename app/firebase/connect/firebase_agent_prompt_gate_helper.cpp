@@ -1,20 +1,26 @@
 #include "app/firebase/connect/firebase_agent_prompt_gate_helper.h"
 
-#include <QMutex>
 #include <QSet>
 
 namespace orvane {
 
+QString FirebaseAgentPromptGateHelper::connectKey(const QString &projectId)
+{
+    return QStringLiteral("firebase_connect:") + projectId.trimmed();
+}
+
+QString FirebaseAgentPromptGateHelper::questionKey(const QString &chatId, const QString &questionId)
+{
+    return chatId.trimmed() + QLatin1Char('|') + questionId.trimmed();
+}
+
 bool FirebaseAgentPromptGateHelper::markQuestionShown(const QString &chatId, const QString &questionId)
 {
-    const QString chat = chatId.trimmed();
-    const QString question = questionId.trimmed();
-    if (chat.isEmpty() || question.isEmpty())
+    // Without a chat there is nothing to remember the question for.
+    if (chatId.trimmed().isEmpty() || questionId.trimmed().isEmpty())
         return false;
-    static QMutex guard;
     static QSet<QString> shown;
-    const QMutexLocker lock(&guard);
-    const QString key = chat + QLatin1Char('|') + question;
+    const QString key = questionKey(chatId, questionId);
     if (shown.contains(key))
         return false;
     shown.insert(key);

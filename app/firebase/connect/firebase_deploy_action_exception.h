@@ -6,11 +6,12 @@
 
 namespace orvane {
 
-// A Firebase action that failed: its title, ": " and the detail.
+// A Firebase action that failed: its title, then ": " and the trimmed detail
+// when there is one.
 class FirebaseDeployActionException : public OrvaneError {
 public:
     FirebaseDeployActionException(const QString &title, const QString &detail)
-        : OrvaneError(title + QStringLiteral(": ") + detail)
+        : OrvaneError(detail.trimmed().isEmpty() ? title : title + QStringLiteral(": ") + detail.trimmed())
     {
     }
 };

@@ -16,7 +16,8 @@ namespace orvane {
 struct FirebaseDeployActionResult {
     bool success = false;
     QString title;
-    QString detail;
+    // The explanation; on failure the reason.
+    std::optional<QString> successDetail;
 };
 
 // One Firebase action of the agent's bridge and what it works on.
@@ -58,10 +59,10 @@ public:
     virtual QCoro::Task<FirebaseDeployActionResult> run(FirebaseDeployActionRequest request) = 0;
 };
 
-// The services until the setup dialog and the deploy actions arrive: the
-// dialog is never connected and an action throws, so nothing reports a
-// set-up that did not happen. The sign-in gate and the binding are the real ones.
-class BlockingFirebaseLoginBridgeServices final : public FirebaseLoginBridgeServices {
+// The installation's services: the Connect Firebase dialog through the
+// connect gate, the tools' preflight, the integrations controller's refresh,
+// the bindings file and the deploy actions runner.
+class FirebaseLoginBridgeCliServices final : public FirebaseLoginBridgeServices {
 public:
     QCoro::Task<bool> awaitConnectDialog(QString projectId) override;
     QCoro::Task<std::optional<FirebaseServicesProvisionResult>> preflight(QString firebaseProjectId,

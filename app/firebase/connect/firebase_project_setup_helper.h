@@ -40,6 +40,16 @@ public:
                                                                   QString firebaseProjectId, QString projectId,
                                                                   Progress onProgress, QString packageName,
                                                                   QString projectRoot);
+    static inline const QString disconnectFailedMessage = QStringLiteral("Could not disconnect Firebase.");
+    // Marks the link not connected, keeping which Firebase project it was,
+    // its Remote Config flag and app ids, and drops the root's Google
+    // binding. A refused write throws FirebaseProjectSetupException and
+    // leaves the binding, so nothing signs out over a link still saved.
+    static QCoro::Task<void> disconnectFromApp(QString projectId, std::optional<QString> projectRoot);
+    // Deletes the linked Google Cloud project; a blank id does nothing, a
+    // project already gone counts as deleted. Throws
+    // FirebaseProjectSetupException with a sentence for the user.
+    static QCoro::Task<void> deleteLinkedFirebaseProject(QString firebaseProjectId);
     static QCoro::Task<bool> willReconnectOnly(bool createNew, QString firebaseProjectId, QString projectId);
     static bool isReconnectToLinkedProject(bool createNew, const std::optional<FirebaseConfigModel> &config,
                                            const QString &firebaseProjectId);

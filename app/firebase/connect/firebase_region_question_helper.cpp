@@ -11,4 +11,28 @@ QString FirebaseRegionQuestionHelper::fence(const Json &question)
     return QStringLiteral("```orvane-question\n") + json + QStringLiteral("\n```");
 }
 
+std::optional<FirebaseProvisionableService>
+FirebaseRegionQuestionHelper::serviceForQuestionId(const std::optional<QString> &questionId)
+{
+    static const std::pair<const char *, FirebaseProvisionableService> regionQuestions[] = {
+        {"firebase_firestore_region", FirebaseProvisionableService::firestore},
+        {"firebase_rtdb_region", FirebaseProvisionableService::realtimeDatabase},
+        {"firebase_storage_region", FirebaseProvisionableService::storage},
+        {"firebase_functions_region", FirebaseProvisionableService::cloudFunctions},
+    };
+    const QString id = questionId.value_or(QString()).trimmed();
+    if (id.isEmpty())
+        return std::nullopt;
+    for (const auto &[questionIdText, service] : regionQuestions) {
+        if (id == QLatin1String(questionIdText))
+            return service;
+    }
+    return std::nullopt;
+}
+
+bool FirebaseRegionQuestionHelper::isFirebaseRegionQuestionId(const std::optional<QString> &questionId)
+{
+    return serviceForQuestionId(questionId).has_value();
+}
+
 } // namespace orvane

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app/core/ordered_json.h"
+#include "app/firebase/connect/firebase_services_provision_helper.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace orvane {
 
@@ -13,6 +16,10 @@ public:
     // order it came, "```". Backticks are written as their JSON escape: three
     // in a value would otherwise end the block early.
     static QString fence(const Json &question);
+    // The service whose region question has this id, compared exactly after
+    // trimming; none for another or a blank id.
+    static std::optional<FirebaseProvisionableService> serviceForQuestionId(const std::optional<QString> &questionId);
+    static bool isFirebaseRegionQuestionId(const std::optional<QString> &questionId);
 };
 
 } // namespace orvane

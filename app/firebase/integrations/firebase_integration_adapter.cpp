@@ -8,6 +8,8 @@
 #include "app/platform/project_disk_sync_helper.h"
 #include "app/toolchain/toolchain_ide_port.h"
 
+#include <QDir>
+
 namespace orvane {
 
 std::optional<QString> FirebaseIntegrationAdapter::currentOrvaneUid() { return FirebaseCliHelper::_currentOrvaneUid(); }
@@ -61,6 +63,44 @@ QCoro::Task<void> FirebaseIntegrationAdapter::clearGoogleIdentities(QString user
             identity.identityId, uid, IntegrationIdentityVaultHelper::googleProviderId);
         co_await std::move(deleting);
     }
+}
+
+std::optional<Json> FirebaseIntegrationAdapter::buildMcpServerConfigStub(const QString &firebaseProjectId,
+                                                                     const QString &projectRoot)
+{
+    // The pinned tools, never "@latest": what the agent runs is what this
+    // installation was tested with.
+    const QStringList argv{QStringLiteral("npx"),
+                           QStringLiteral("-y"),
+                           QStringLiteral("firebase-tools@") + FirebaseCliHelper::pinnedFirebaseToolsVersion(),
+                           QStringLiteral("mcp"),
+                           QStringLiteral("--dir"),
+                           mcpWorkingDirectory(projectRoot)};
+    return mcpStdioPayload(argv, firebaseProjectId);
+}
+
+std::optional<Json> FirebaseIntegrationAdapter::mcpStdioPayload(const QStringList &argv, const QString &firebaseProjectId)
+{
+    const QString projectId = firebaseProjectId.trimmed();
+    if (argv.isEmpty() || argv.first().trimmed().isEmpty() || projectId.isEmpty())
+        return std::nullopt;
+    Json args = Json::array();
+    for (qsizetype i = 1; i < argv.size(); ++i)
+        args.push_back(argv.at(i).toStdString());
+    Json payload = Json::object();
+    payload["command"] = argv.first().trimmed().toStdString();
+    payload["args"] = args;
+    payload["env"] = Json{{"FIREBASE_PROJECT", projectId.toStdString()}};
+    return payload;
+}
+
+QString FirebaseIntegrationAdapter::mcpWorkingDirectory(const QString &projectRoot)
+{
+    const QString root = projectRoot.trimmed();
+    if (root.isEmpty())
+        return QString();
+    const QString absolute = QDir(root).absolutePath();
+    return absolute.isEmpty() ? root : absolute;
 }
 
 } // namespace orvane

@@ -1,11 +1,11 @@
 #include "app/firebase/integrations/firebase_toolbar_action_helper.h"
 
 #include "app/core/app_container.h"
-#include "app/firebase/integrations/controller_integration.h"
 #include "app/firebase/connect/firebase_project_setup_helper.h"
-#include "app/firebase/integrations/integration_binding_helper.h"
-#include "app/platform/url_launcher.h"
-#include "app/ui/orvane_scaffold_messenger.h"
+#include "app/firebase/connect/firebase_setup_dialog_launcher_helper.h"
+#include "app/firebase/integrations/controller_integration.h"
+#include "app/firebase/integrations/firebase_integration_adapter.h"
+#include "app/firebase/tooling/firebase_console_launcher_helper.h"
 
 #include <QUrl>
 
@@ -19,37 +19,41 @@ QUrl FirebaseToolbarActionHelper::consoleUrl(const QString &firebaseProjectId)
 
 QCoro::Task<bool> FirebaseToolbarActionHelper::isConnected(QString projectId)
 {
-    if (!appContainer().read<ControllerIntegration>().firebaseConfigured())
-        co_return false;
     QCoro::Task<bool> asking = FirebaseProjectSetupHelper::isFirebaseConnected(projectId);
     const bool connected = co_await std::move(asking);
     co_return connected;
 }
 
-QCoro::Task<bool> FirebaseToolbarActionHelper::handleTap(QPointer<QWidget> context, QString projectId)
+QCoro::Task<bool> FirebaseToolbarActionHelper::handleTap(QPointer<QWidget> context, ToolchainOpenProject project)
 {
+    QCoro::Task<bool> asking = isConnected(project.uid);
+    const bool connected = co_await std::move(asking);
+    if (!context)
+        co_return connected;
+    if (connected) {
+        QCoro::Task<bool> opening = FirebaseConsoleLauncherHelper::openConsole();
+        co_await std::move(opening);
+        co_return true;
+    }
+    std::optional<QString> sessionRoot;
+    if (appContainer().hasPort<ToolchainIdePort>())
+        sessionRoot = appContainer().port<ToolchainIdePort>().ideProjectRoot();
+    ControllerIntegration &integrations = appContainer().read<ControllerIntegration>();
+    QCoro::Task<std::optional<bool>> showing = FirebaseSetupDialogLauncherHelper::showForProject(
+        context, project, sessionRoot, false, integrations.setupServices());
+    const std::optional<bool> answer = co_await std::move(showing);
+    const std::optional<QString> uid = FirebaseIntegrationAdapter::currentOrvaneUid();
+    if (uid) {
+        QCoro::Task<void> refreshing = integrations.refresh(*uid, project);
+        co_await std::move(refreshing);
+    }
+    if (answer.value_or(false))
+        co_return true;
     if (!context)
         co_return false;
-    if (appContainer().read<ControllerIntegration>().firebaseConfigured()) {
-        QCoro::Task<std::optional<IntegrationBindingModel>> reading =
-            IntegrationBindingHelper::linkedFirebaseBinding(projectId, QString());
-        const std::optional<IntegrationBindingModel> binding = co_await std::move(reading);
-        if (!context)
-            co_return false;
-        if (binding) {
-            UrlLauncher::launchExternal(consoleUrl(binding->resourceId));
-            co_return true;
-        }
-    }
-    // Connecting needs the Firebase sign-in, which this installation lacks.
-    if (OrvaneScaffoldMessenger *host = OrvaneScaffoldMessenger::of(context)) {
-        host->hideCurrentSnackBar();
-        SnackBarRequest request;
-        request.content = notConfiguredMessage();
-        request.behavior = SnackBarBehavior::Floating;
-        host->showSnackBar(request);
-    }
-    co_return false;
+    QCoro::Task<bool> again = isConnected(project.uid);
+    const bool stored = co_await std::move(again);
+    co_return stored;
 }
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/toolchain/toolchain_ide_port.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <QPointer>
@@ -11,16 +13,13 @@ namespace orvane {
 // What the Firebase button of the session's top bar does.
 class FirebaseToolbarActionHelper {
 public:
-    static QString notConfiguredMessage() { return QStringLiteral("Firebase is not configured on this installation."); }
-
-    // Whether the project reads as connected here: never on an installation
-    // without Firebase, else as its configuration document says.
+    // Whether the project's link document says connected.
     static QCoro::Task<bool> isConnected(QString projectId);
-    // Connected: opens the project's Firebase console and answers true.
-    // Otherwise the connect flow would start; this installation has none, so
-    // the user is told Firebase is not configured and the answer is false.
-    // False as well when the context is gone.
-    static QCoro::Task<bool> handleTap(QPointer<QWidget> context, QString projectId);
+    // Connected: opens the Firebase console and answers true. Otherwise the
+    // Connect Firebase dialog of the project (one per project, however many
+    // taps), then a refresh of the integrations for a signed-in user; the
+    // answer is the dialog's success, else the link as stored.
+    static QCoro::Task<bool> handleTap(QPointer<QWidget> context, ToolchainOpenProject project);
     // "https://console.firebase.google.com/project/<id>/overview", the id
     // percent-encoded so that a stored value cannot change the address.
     static QUrl consoleUrl(const QString &firebaseProjectId);

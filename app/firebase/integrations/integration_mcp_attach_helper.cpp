@@ -1,6 +1,10 @@
 #include "app/firebase/integrations/integration_mcp_attach_helper.h"
 
 #include "app/ai/model/ai_token_estimator.h"
+#include "app/core/log.h"
+#include "app/firebase/integrations/firebase_integration_adapter.h"
+#include "app/firebase/integrations/integration_binding_helper.h"
+#include "app/firebase/integrations/integration_registry_helper.h"
 #include "app/platform/cloud_workspace_helper.h"
 
 #include <QDir>
@@ -8,14 +12,6 @@
 
 namespace orvane {
 namespace {
-
-struct McpIntegrationTools {
-    const char *mcpServerId;
-    qint64 toolCount;
-};
-
-constexpr McpIntegrationTools mcpIntegrationCatalogue[] = {{"orvane-firebase", 48}, {"orvane-figma", 28}};
-constexpr qint64 mcpTokensPerTool = 110;
 
 Json projectMcpServersIn(const QString &path)
 {
@@ -35,15 +31,27 @@ Json IntegrationMcpAttachHelper::mergedMcpServersForEstimate(const QString &proj
 {
     const QString root = projectRoot.trimmed();
     Json merged = Json::object();
-    if (root.isEmpty() || CloudWorkspaceHelper::isVirtualRoot(root))
+    if (root.isEmpty())
         return merged;
-    const QDir folder(root);
-    for (const QString &name : {QStringLiteral(".cursor/mcp.json"), QStringLiteral("mcp.json")}) {
-        const Json servers = projectMcpServersIn(folder.filePath(name));
-        for (const auto &[server, config] : servers.items()) {
-            if (!merged.contains(server))
+    if (!CloudWorkspaceHelper::isVirtualRoot(root)) {
+        const QDir folder(root);
+        for (const QString &name : {QStringLiteral(".cursor/mcp.json"), QStringLiteral("mcp.json")}) {
+            const Json servers = projectMcpServersIn(folder.filePath(name));
+            for (const auto &[server, config] : servers.items())
                 merged[server] = config;
         }
+    }
+    QString firebaseProjectId;
+    try {
+        const std::optional<IntegrationBindingModel> binding = IntegrationBindingHelper::linkedFirebaseBindingSync(root);
+        if (binding)
+            firebaseProjectId = binding->resourceId.trimmed();
+    } catch (const std::exception &error) {
+        log(QStringLiteral("IntegrationMcpAttachHelper: no linked project read \u2014 ") + QString::fromUtf8(error.what()));
+    }
+    if (!firebaseProjectId.isEmpty()) {
+        if (const std::optional<Json> firebase = FirebaseIntegrationAdapter::buildMcpServerConfigStub(firebaseProjectId, root))
+            merged["orvane-firebase"] = *firebase;
     }
     return merged;
 }
@@ -54,9 +62,9 @@ qint64 IntegrationMcpAttachHelper::estimateMcpContextTokens(const QString &proje
     if (servers.empty())
         return 0;
     qint64 tokens = AiTokenEstimator::instance().estimate(jsonToQString(servers), QString());
-    for (const McpIntegrationTools &integration : mcpIntegrationCatalogue) {
-        if (servers.contains(integration.mcpServerId))
-            tokens += integration.toolCount * mcpTokensPerTool;
+    for (const IntegrationEntryModel &item : IntegrationRegistryHelper::activeEntries()) {
+        if (item.toolCount > 0 && servers.contains(item.mcpServerId.toStdString()))
+            tokens += item.toolCount * tokensPerTool;
     }
     return tokens;
 }

@@ -10,13 +10,17 @@ namespace orvane {
 // estimate needs them.
 class IntegrationMcpAttachHelper {
 public:
-    // The project's own servers: the "mcpServers" of ".cursor/mcp.json" and
-    // of the top-level "mcp.json"; the first file wins a name both declare.
-    // Empty for a blank or cloud root.
+    static constexpr qint64 tokensPerTool = 110;
+
+    // The project's own servers (the "mcpServers" of ".cursor/mcp.json",
+    // then of the top-level "mcp.json", the later file replacing a name both
+    // declare), with the Firebase server of a linked project under
+    // "orvane-firebase". Empty for a blank root; no own servers for a cloud
+    // root.
     static Json mergedMcpServersForEstimate(const QString &projectRoot);
     // 0 when no server is attached; else the tokens of the merged servers'
-    // JSON text plus 110 for each tool of every catalogued integration whose
-    // server is attached.
+    // compact JSON text plus 110 for each tool of every active catalogue
+    // entry whose server is attached.
     static qint64 estimateMcpContextTokens(const QString &projectRoot);
 };
 

@@ -205,6 +205,22 @@ public:
     static QCoro::Task<FirebaseCliResult> _awaitGoogleJsonOperation(QString accessToken, QUrl operationUrl,
                                                                     QString timeoutMessage = createTimeoutMessage);
 
+    // ---- Google Cloud project deletion --------------------------------------
+    static constexpr qint64 kProjectDeleteTimeoutMs = 120000;
+    static constexpr qint64 kGcloudDeleteTimeoutMs = 300000;
+    static inline const QString missingProjectIdMessage = QStringLiteral("Missing Firebase project ID.");
+    static inline const QString deleteSignInMessage = QStringLiteral("Sign in to Firebase in Orvane, then try again.");
+    static inline const QString deleteTimeoutMessage =
+        QStringLiteral("Timed out waiting for Google Cloud to delete the project.");
+    // Exit code 0 when the project is gone or scheduled for deletion; the
+    // Resource Manager first (liens removed when they block), then gcloud.
+    // Never throws for remote failures.
+    static QCoro::Task<FirebaseCliResult> deleteGoogleCloudProject(QString projectId);
+    static bool isGoogleProjectAlreadyDeletedError(const QString &text);
+    static bool isGoogleProjectDeleteBlockedByLien(const QString &text);
+    static bool googleCloudProjectIsPendingDelete(const QString &body);
+    static QStringList projectLienNamesFromListJson(const QString &body);
+
     // ---- Firebase projects -----------------------------------------------------
     static constexpr qint64 kProjectWaitMs = 90000;
     static constexpr qint64 kProjectWaitPollMs = 3000;

@@ -43,8 +43,9 @@ QCoro::Task<void> IdeModeBarFirebaseButton::askConnected(QPointer<IdeModeBarFire
 
 QCoro::Task<void> IdeModeBarFirebaseButton::tap(QPointer<IdeModeBarFirebaseButton> self)
 {
-    const QString projectId = self->m_project.uid;
-    QCoro::Task<bool> tapping = FirebaseToolbarActionHelper::handleTap(QPointer<QWidget>(self.data()), projectId);
+    const ProjectModel &project = self->m_project;
+    const ToolchainOpenProject open{project.uid, project.name, project.localDiskPath.value_or(QString()), project.typeId};
+    QCoro::Task<bool> tapping = FirebaseToolbarActionHelper::handleTap(QPointer<QWidget>(self.data()), open);
     const bool connected = co_await std::move(tapping);
     if (!self)
         co_return;

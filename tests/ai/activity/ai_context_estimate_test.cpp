@@ -170,8 +170,9 @@ TEST_F(ContextEstimateTest, McpServersOfTheProject)
     write(".cursor/mcp.json", R"({"mcpServers":{"orvane-figma":{"command":"npx"},"docs":{"command":"a"}}})");
     write("mcp.json", R"({"mcpServers":{"docs":{"command":"b"},"extra":{"command":"c"}}})");
     const Json merged = IntegrationMcpAttachHelper::mergedMcpServersForEstimate(m_root);
+    // The top-level file replaces a name both declare.
     EXPECT_EQ(jsonToQString(merged),
-              R"({"orvane-figma":{"command":"npx"},"docs":{"command":"a"},"extra":{"command":"c"}})");
+              R"({"orvane-figma":{"command":"npx"},"docs":{"command":"b"},"extra":{"command":"c"}})");
     EXPECT_EQ(IntegrationMcpAttachHelper::estimateMcpContextTokens(m_root),
               AiTokenEstimator::instance().estimate(jsonToQString(merged), QString()) + 28 * 110);
     EXPECT_EQ(IntegrationMcpAttachHelper::estimateMcpContextTokens("cloud://p1"), 0);

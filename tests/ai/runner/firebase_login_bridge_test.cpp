@@ -148,17 +148,19 @@ TEST_F(FirebaseLoginBridgeTest, GatesThatStillBlockAndFailedActionsEndQuietly)
     EXPECT_FALSE(logs.contains(QStringLiteral("_ensureConfiguredLoginForLiveSignIn")));
 }
 
-TEST_F(FirebaseLoginBridgeTest, TheStandInsNeverPretendTheSetUpHappened)
+TEST_F(FirebaseLoginBridgeTest, TheDefaultActionRefusesAnUnlinkedProjectInWords)
 {
-    runner().setFirebaseServices(std::make_shared<BlockingFirebaseLoginBridgeServices>());
-    bridgeWrite(root.path(), QStringLiteral(".orvane/integrations.json"),
-                R"({"bindings":{"google":{"providerId":"google","resourceId":"fb-shop"}}})");
-    setUpLogin();
-    EXPECT_EQ(legOf(QStringLiteral("A")), QString());
-    BlockingFirebaseLoginBridgeServices standIn;
-    auto action = observe(standIn.run(FirebaseDeployActionRequest{}));
+    FirebaseLoginBridgeCliServices services;
+    FirebaseDeployActionRequest request;
+    request.action = QStringLiteral("deployAuthProviders");
+    auto action = observe(services.run(request));
     ASSERT_TRUE(pumpUntil([&] { return action->done; }));
-    EXPECT_TRUE(action->error) << "an action that cannot run fails";
+    ASSERT_TRUE(action->error) << "an action that cannot run fails";
+    try {
+        std::rethrow_exception(action->error);
+    } catch (const FirebaseDeployActionException &error) {
+        EXPECT_EQ(error.message(), "No Firebase project linked: Use Connect Firebase to link or create a project.");
+    }
 }
 
 TEST(FirebaseBridgeHelpersTest, PackageNamesFromAnAgentWritableFileAreOnlyPlainNames)

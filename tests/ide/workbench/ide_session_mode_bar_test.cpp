@@ -14,7 +14,10 @@
 #include "app/ide/workbench/ide_session_mode_bar_widget.h"
 #include "app/ide/workbench/ide_toolbar_glyph_label.h"
 #include "app/ide/workbench/ide_token_balance_chip_widget.h"
+#include "app/firebase/connect/firebase_setup_dialog_widget.h"
 #include "app/project/project_editor_presence_eye_widget.h"
+#include "app/ui/orvane_modal_route.h"
+#include "tests/firebase/firebase_setup_fakes.h"
 #include "app/ide/workbench/workbench_surface_toggle_widget.h"
 #include "app/platform/auth_client.h"
 #include "app/platform/backend/timestamp.h"
@@ -43,6 +46,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -300,29 +305,42 @@ TEST_F(IdeSessionModeBarTest, ThePresenceEyeCountsActiveEditors)
     EXPECT_TRUE(none.isHidden());
 }
 
-TEST_F(IdeSessionModeBarTest, FirebaseWithoutAnInstallationReadsNotConnectedAndSaysSoOnATap)
+TEST_F(IdeSessionModeBarTest, FirebaseNotConnectedOpensOneConnectDialogHoweverOftenItIsTapped)
 {
+    auto services = std::make_shared<test::FakeFirebaseSetupServices>();
+    services->stored = false;
+    ControllerIntegration &integrations = appContainer().read<ControllerIntegration>();
+    integrations.setSetupServices(services);
+    QTemporaryDir folder;
+    ProjectModel local = project;
+    local.localDiskPath = folder.path();
     QWidget window;
-    auto *host = new QWidget;
-    auto *messenger = new OrvaneScaffoldMessenger(host, &window);
     window.resize(800, 600);
-    messenger->resize(800, 600);
-    auto *button = new IdeModeBarFirebaseButton(project, false, host);
+    auto *button = new IdeModeBarFirebaseButton(local, false, &window);
     window.show();
     test::processEvents();
     EXPECT_FALSE(button->connected());
     EXPECT_EQ(button->button()->tooltipText(), QStringLiteral("Connect Firebase"));
     QApplication::setActiveWindow(&window);
     QTest::mouseClick(button->button()->inkWell(), Qt::LeftButton, {}, QPoint(4, 4));
-    ASSERT_TRUE(test::pumpUntil([&] { return messenger->current().has_value(); }));
-    EXPECT_EQ(messenger->current()->content, FirebaseToolbarActionHelper::notConfiguredMessage());
+    test::processEvents();
+    QTest::mouseClick(button->button()->inkWell(), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(test::pumpUntil([&] { return !window.findChildren<FirebaseSetupDialogWidget *>().isEmpty(); }));
+    test::processEvents();
+    const QList<FirebaseSetupDialogWidget *> dialogs = window.findChildren<FirebaseSetupDialogWidget *>();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs.first()->titleLabel()->text(), QStringLiteral("Connect Firebase"));
+    QTest::mouseClick(dialogs.first()->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::pumpUntil([&] { return OrvaneModalRoute::of(dialogs.first()) == nullptr ||
+                                             OrvaneModalRoute::of(dialogs.first())->isClosed(); }));
+    test::processEvents();
     EXPECT_FALSE(button->connected());
+    integrations.setSetupServices(nullptr);
 }
 
 TEST_F(IdeSessionModeBarTest, FirebaseUnlinkedElsewhereTurnsBackToConnectWithoutAskingAgain)
 {
     ControllerIntegration &integrations = appContainer().read<ControllerIntegration>();
-    integrations.setFirebaseConfigured(true);
     integrations.setFirebaseBinding(IntegrationBindingModel{QStringLiteral("fire-1"), QStringLiteral("Fire")});
     store.put(QStringLiteral("Projects/p1/FirebaseConfig/config"),
               {{"isConnected", true}, {"firebaseProjectId", "fire-1"}});
