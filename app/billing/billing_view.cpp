@@ -11,6 +11,7 @@
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
 #include "app/platform/controller_navigator.h"
+#include "app/remote/services.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
@@ -107,6 +108,14 @@ BillingView::BillingView(ControllerBilling *billing, ControllerAccount *account,
             spawn(showBillingPlansDialog(QPointer<QWidget>(self.data())), QStringLiteral("BillingView.buyTokens"));
     });
     stack->addWidget(m_banner);
+    // Without a payment back end "Buy tokens" can only say so: say it here
+    // too, before the user picks an amount.
+    if (!Services::isAnswered(QStringLiteral("createTokenCheckout"))) {
+        stack->addSpacing(8);
+        m_paymentsNotice = billingTextLabel(Services::paymentsNotConfiguredText, column, 12, 400, OrvaneColors::mutedText);
+        m_paymentsNotice->setObjectName(QStringLiteral("billingPaymentsNotice"));
+        stack->addWidget(m_paymentsNotice);
+    }
     stack->addSpacing(22);
     stack->addWidget(billingActivitySectionHeader());
     stack->addSpacing(10);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 namespace orvane {
 
 class BillingTransactionsBody;
@@ -26,6 +28,8 @@ public:
     OrvaneButton *subscriptionsButton() const { return m_subscriptions; }
     BillingWalletBannerWidget *banner() const { return m_banner; }
     BillingTransactionsBody *transactionsBody() const { return m_body; }
+    // The sentence under the banner when no payment back end answers; null otherwise.
+    QLabel *paymentsNotice() const { return m_paymentsNotice; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -39,6 +43,7 @@ private:
     OrvaneButton *m_subscriptions = nullptr;
     BillingWalletBannerWidget *m_banner = nullptr;
     BillingTransactionsBody *m_body = nullptr;
+    QLabel *m_paymentsNotice = nullptr;
     bool m_started = false;
 };
 

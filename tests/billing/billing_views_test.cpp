@@ -17,7 +17,9 @@
 #include "app/core/app_container.h"
 #include "app/platform/backend/store_fault_hook.h"
 #include "app/platform/backend/timestamp.h"
+#include "app/platform/app_settings.h"
 #include "app/platform/controller_navigator.h"
+#include "app/remote/services.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_modal_route.h"
@@ -208,6 +210,12 @@ TEST_F(BillingViewsTest, TheToolbarOffersAccountingOnlyToStaff)
         EXPECT_EQ(view.subscriptionsButton()->text(), QStringLiteral("Active subscriptions"));
         EXPECT_EQ(view.banner()->balanceText(), QStringLiteral("42"));
     }
+    // The fixture's back end answers every function: no payments notice.
+    EXPECT_EQ(BillingView().paymentsNotice(), nullptr);
+    AppSettings::clearOverrides();
+    BillingView embedded;
+    ASSERT_NE(embedded.paymentsNotice(), nullptr);
+    EXPECT_EQ(embedded.paymentsNotice()->text(), Services::paymentsNotConfiguredText);
 }
 
 TEST_F(BillingViewsTest, TheEmptyStateFollowsTheSelectionAndAllSelectsEveryType)
