@@ -90,8 +90,9 @@ BillingGroupedTransactionListWidget::BillingGroupedTransactionListWidget(QList<T
     m_area->setFrameShape(QFrame::NoFrame);
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_area->viewport()->setAutoFillBackground(false);
-    m_area->viewport()->installEventFilter(this);
     new OrvaneScrollable(m_area, scrollController);
+    // After the scrollable's own filter, so this one sees the wheel first.
+    m_area->viewport()->installEventFilter(this);
     column->addWidget(new OrvaneScrollEdgeFade(m_area, scrollController, 36), 1);
     fill();
 }

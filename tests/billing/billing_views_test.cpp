@@ -35,7 +35,9 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <ctime>
 
@@ -294,6 +296,39 @@ TEST_F(BillingViewsTest, TwoListEndsWithin400MsLoadOnePage)
     scrollToEnd();
     EXPECT_FALSE(billing().isLoadingMoreTransactions());
     EXPECT_EQ(body->list()->groupLabels(), QStringList{QStringLiteral("Today")});
+}
+
+TEST_F(BillingViewsTest, PullingThePageDownAtTheTopReloadsTheHistory)
+{
+    signIn(QStringLiteral("u1"));
+    clock.advance(12 * 3600 * 1000);
+    history(3);
+    auto view = openPage();
+    BillingGroupedTransactionListWidget *list = view->transactionsBody()->list();
+    ASSERT_NE(list, nullptr);
+    QSignalSpy pulls(list, &BillingGroupedTransactionListWidget::refreshRequested);
+    store.put(kViewHistory + QStringLiteral("/later"),
+              {{"userUid", "u1"},
+               {"type", "ai_debit"},
+               {"amount", 5},
+               {"createdAt", QVariant::fromValue(Timestamp::fromMillisecondsSinceEpoch(clock.nowMs() + 1000))}});
+    QWidget *viewport = list->scrollArea()->viewport();
+    // One wheel notch is 120 eighths of a degree, 100 px of scrolling.
+    const auto wheel = [&](int eighths) {
+        QWheelEvent event(QPointF(20, 20), viewport->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, eighths),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &event);
+    };
+    // Down is no pull; half a notch up is not enough, the second half is.
+    wheel(-120);
+    list->scrollArea()->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(pulls.count(), 0);
+    wheel(60);
+    EXPECT_EQ(pulls.count(), 0);
+    wheel(60);
+    EXPECT_EQ(pulls.count(), 1);
+    // The pull read the history again from the top: the record written since is there.
+    ASSERT_TRUE(test::pumpUntil([&] { return billing().transactions().size() == 4; }));
 }
 
 TEST_F(BillingViewsTest, TheSubscriptionsPageStopsRenewalAfterTheCountdown)
