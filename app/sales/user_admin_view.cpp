@@ -2,6 +2,7 @@
 
 #include "app/account/account_banned_view.h"
 #include "app/account/controller_account.h"
+#include "app/billing/billing_empty_state_widget.h"
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
@@ -10,7 +11,6 @@
 #include "app/sales/sales_page_chrome.h"
 #include "app/sales/user_admin_cursor_key_dialog.h"
 #include "app/sales/user_admin_directory_helper.h"
-#include "app/sales/user_admin_empty_state_widget.h"
 #include "app/sales/user_admin_token_dialog.h"
 #include "app/sales/user_admin_user_tile_widget.h"
 #include "app/ui/orvane_button.h"
@@ -263,7 +263,7 @@ void UserAdminView::buildDirectory(QVBoxLayout *column)
         skeleton->setFixedHeight(240);
         list->addWidget(skeleton);
     } else if (m_controller.errorText() && m_controller.users().isEmpty()) {
-        list->addWidget(new UserAdminEmptyStateWidget(QStringLiteral("error_outline"), QStringLiteral("Could not load users"),
+        list->addWidget(new BillingEmptyStateWidget(QStringLiteral("error_outline"), QStringLiteral("Could not load users"),
                                                       *m_controller.errorText(), m_listHost));
     } else if (!visible.isEmpty()) {
         const UserRole role = m_controller.signedInRole();
@@ -285,7 +285,7 @@ void UserAdminView::buildDirectory(QVBoxLayout *column)
         }
     } else {
         const UserAdminEmptyText text = userAdminEmptyText(m_controller.query(), m_controller.keyFilter());
-        list->addWidget(new UserAdminEmptyStateWidget(QStringLiteral("person_search"), QString::fromUtf8(text.title),
+        list->addWidget(new BillingEmptyStateWidget(QStringLiteral("person_search"), QString::fromUtf8(text.title),
                                                       QString::fromUtf8(text.message), m_listHost));
     }
     column->addWidget(m_listHost);

@@ -254,7 +254,6 @@ DashboardHooks featureDashboardHooks()
     hooks.busyAgentCountForProject = [](const QString &projectId) {
         return appContainer().read<ControllerAiAssistant>().busyAgentCountForProject(projectId);
     };
-    fillWithStandIn(hooks.createBillingChip, QStringLiteral("DashboardHooks.createBillingChip"));
     hooks.supportHasUnread = [] { return appContainer().read<ControllerSupport>().hasSupportUnread(); };
     hooks.feedbackHasUnread = [] { return appContainer().read<ControllerRoadmap>().hasFeedbackUnread(); };
     hooks.liveNotifiers = [] {

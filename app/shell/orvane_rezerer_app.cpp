@@ -17,9 +17,8 @@
 #include "app/platform/analytics_route_observer.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigation_modal_observer.h"
-#include "app/billing/billing_plans_dialog_widget.h"
-#include "app/billing/payg_buy_tokens_button.h"
-#include "app/core/spawn.h"
+#include "app/billing/billing_subscriptions_view.h"
+#include "app/billing/billing_view.h"
 #include "app/platform/navigation_service.h"
 #include "app/platform/navigator.h"
 #include "app/platform/navigator_route.h"
@@ -55,7 +54,6 @@ struct PlaceholderRoute {
 
 // Screens of areas that are not built yet.
 const PlaceholderRoute kPlaceholderRoutes[] = {
-    {AppRoute::billingSubscriptionsView, "Subscriptions"},
     {AppRoute::accountingView, "Accounting"},
 };
 
@@ -89,15 +87,9 @@ void OrvaneRezererApp::registerRoutes(Navigator &navigator)
             return new PlaceholderView(name, title);
         });
     }
-    // Until the Billings page is built its place offers the token top-up.
-    navigator.setRoute(AppRoute::billingView, [](const QVariant &) -> QWidget * {
-        auto *view = new PlaceholderView(AppRoute::billingView, QStringLiteral("Billing"));
-        QPointer<PlaceholderView> screen(view);
-        view->addBelowNote(new PaygBuyTokensButton([screen] {
-            spawn(showBillingPlansDialog(QPointer<QWidget>(screen.data())), "BillingView.buyTokens");
-        }));
-        return view;
-    });
+    navigator.setRoute(AppRoute::billingView, [](const QVariant &) -> QWidget * { return new BillingView(); });
+    navigator.setRoute(AppRoute::billingSubscriptionsView,
+                       [](const QVariant &) -> QWidget * { return new BillingSubscriptionsView(); });
     navigator.setRoute(AppRoute::publishView, [](const QVariant &) -> QWidget * { return new PublishView(); });
     // The argument is the project to open with; anything but text is none.
     navigator.setRoute(AppRoute::supportView, [](const QVariant &arguments) -> QWidget * {

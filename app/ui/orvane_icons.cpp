@@ -112,6 +112,11 @@ const QHash<QString, char16_t> &iconCodepoints()
         {QStringLiteral("payments"), 0xef63},            {QStringLiteral("android"), 0xe859},
         {QStringLiteral("key"), 0xe73c},
         {QStringLiteral("remove"), 0xe15b},
+        // The billing pages: the wallet, the history's types and the toolbar.
+        {QStringLiteral("account_balance_wallet"), 0xe850}, {QStringLiteral("generating_tokens"), 0xe749},
+        {QStringLiteral("receipt_long"), 0xef6e},        {QStringLiteral("autorenew"), 0xe863},
+        {QStringLiteral("analytics"), 0xef3e},           {QStringLiteral("add_card"), 0xeb86},
+        {QStringLiteral("grid_view"), 0xe9b0},           {QStringLiteral("sd_storage"), 0xe1c2},
     };
     return table;
 }

@@ -8,10 +8,8 @@
 #include "app/platform/backend/store_fault_hook.h"
 #include "app/platform/backend/timestamp.h"
 
+#include "tests/billing/billing_backend_fixture.h"
 #include "tests/fixtures/fake_auth_client.h"
-#include "tests/fixtures/fake_clock.h"
-#include "tests/fixtures/fake_http_server.h"
-#include "tests/fixtures/fake_name_resolver.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -24,47 +22,9 @@ namespace {
 
 const QString kHistory = QStringLiteral("Billing/commerce/TransactionHistory");
 
-class ControllerBillingTest : public ::testing::Test {
+class ControllerBillingTest : public test::BillingBackendFixture {
 protected:
-    ControllerBillingTest()
-    {
-        appContainer().resetForTest();
-        NameResolver::install(resolver);
-        BackendApp::installDocumentStore(store.shared()->boundTo(&BackendApp::signedInCaller), store.shared());
-        AuthClient::install(auth);
-        AppSettings::setOverride(QStringLiteral("functionsBaseUrl"), functions.url(QStringLiteral("/")).toString());
-        functions.setHandler([this](const test::FakeRequest &request) {
-            test::FakeResponse response;
-            // No connection outlives the test's server.
-            response.headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
-            const QString name = request.path.mid(1);
-            response.body = name == QLatin1String("cancelSubscriptionRenewal") && !renewalAnswers
-                                ? QByteArray(R"({"result": {"ok": false}})")
-                                : QByteArray(R"({"result": {"ok": true}})");
-            return response;
-        });
-        signIn(QStringLiteral("u1"));
-    }
-    ~ControllerBillingTest() override
-    {
-        // Each attach asks the back end to sync; its call ends before the server does.
-        test::pumpUntil([&] { return callsOf(QStringLiteral("syncOrvaneSubscriptions")) >= watches; });
-        appContainer().read<ControllerBilling>().cancelStreams();
-        appContainer().read<ControllerAccount>().setUser(std::nullopt);
-        AppSettings::clearOverrides();
-        AuthClient::install(nullptr);
-        NameResolver::install(nullptr);
-        appContainer().resetForTest();
-        BackendApp::reset();
-    }
-
-    void signIn(const QString &uid)
-    {
-        auth->setUser(test::FakeAuthClient::sampleUser(uid));
-        UserModel user;
-        user.userProvider = UserProvider{uid, "Ada", QString("ada@example.com"), true, false, std::nullopt};
-        appContainer().read<ControllerAccount>().setUser(user);
-    }
+    ControllerBillingTest() { signIn(QStringLiteral("u1")); }
 
     // `count` records of `uid`, one minute apart, the first the newest.
     void history(const QString &uid, int count, const QString &type, int fromMinute = 0)
@@ -80,31 +40,11 @@ protected:
         }
     }
 
-    void subscription(const QString &id, bool cancelAtPeriodEnd)
-    {
-        const QVariant now = QVariant::fromValue(Timestamp::fromMillisecondsSinceEpoch(clock.nowMs()));
-        const QVariant renew = QVariant::fromValue(Timestamp::fromMillisecondsSinceEpoch(clock.nowMs() + 86400000));
-        store.put(QStringLiteral("Billing/commerce/Subscriptions/") + id,
-                  {{"userUid", "u1"}, {"type", "hosting"}, {"status", "active"}, {"usdAmount", 9},
-                   {"cancelAtPeriodEnd", cancelAtPeriodEnd}, {"renewDate", renew}, {"createdAt", now},
-                   {"updatedAt", now}});
-    }
-
-    int callsOf(const QString &name) const
-    {
-        int count = 0;
-        for (const test::FakeRequest &request : functions.requests())
-            count += request.path == QLatin1Char('/') + name ? 1 : 0;
-        return count;
-    }
-
     void watch()
     {
         ++watches;
         billing().watchForCurrentUser();
     }
-
-    ControllerBilling &billing() { return appContainer().read<ControllerBilling>(); }
 
     void settle()
     {
@@ -119,14 +59,6 @@ protected:
             out << record.id;
         return out;
     }
-
-    test::FakeClock clock;
-    test::StoreFixture store;
-    std::shared_ptr<test::FakeNameResolver> resolver = std::make_shared<test::FakeNameResolver>();
-    std::shared_ptr<test::FakeAuthClient> auth = std::make_shared<test::FakeAuthClient>();
-    test::FakeHttpServer functions;
-    std::atomic<bool> renewalAnswers = true;
-    int watches = 0;
 };
 
 TEST_F(ControllerBillingTest, AllTypesReadOnePageAnEmptySelectionNone)

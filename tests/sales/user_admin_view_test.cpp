@@ -1,5 +1,6 @@
 #include "app/account/controller_account.h"
 #include "app/billing/ai_turn_ledger_functions.h"
+#include "app/billing/billing_empty_state_widget.h"
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/platform/auth_client.h"
@@ -7,7 +8,6 @@
 #include "app/remote/embedded_functions.h"
 #include "app/sales/controller_user_admin.h"
 #include "app/sales/user_admin_cursor_key_dialog.h"
-#include "app/sales/user_admin_empty_state_widget.h"
 #include "app/sales/user_admin_token_dialog.h"
 #include "app/sales/user_admin_user_tile_widget.h"
 #include "app/sales/user_admin_view.h"
@@ -205,7 +205,7 @@ TEST_F(UserAdminViewTest, EmptyStatesFollowQueryAndFilter)
         controller->setQuery(c.query);
         controller->setKeyFilter(c.filter);
         settle();
-        const auto panels = view->findChildren<UserAdminEmptyStateWidget *>();
+        const auto panels = view->findChildren<BillingEmptyStateWidget *>();
         QStringList titles;
         for (auto *panel : panels) {
             if (panel->isVisible())

@@ -19,7 +19,7 @@ namespace orvane {
 class ChangeNotifier;
 
 // What the dashboard screen needs of areas above the project folder (the
-// IDE's settings dialog, the assistant, support, feedback, billing) and of
+// IDE's settings dialog, the assistant, support, feedback) and of
 // the machine views and the icon lookup; app/shell/feature_hooks.cpp fills
 // every slot at start-up, a stand-in that says so once where the feature is
 // not there yet, and the wiring test checks that none is left empty.
@@ -34,8 +34,6 @@ struct DashboardHooks {
     std::function<int(const QString &projectId)> busyAgentCountForProject;
     std::function<bool()> supportHasUnread;
     std::function<bool()> feedbackHasUnread;
-    // The account's billing chip for the top bar; none leaves its place empty.
-    std::function<QWidget *()> createBillingChip;
     // Notifiers whose changes re-read the values above (assistant, support,
     // feedback, collaboration); each may be null.
     std::function<QList<ChangeNotifier *>()> liveNotifiers;
@@ -52,7 +50,7 @@ struct DashboardHooks {
         resolveAppIconPathForProject;
 
     ORVANE_SLOTS("DashboardHooks", showIdeSettingsDialog, busyAgentCountForProject, supportHasUnread,
-                 feedbackHasUnread, createBillingChip, liveNotifiers, createMachinePresenceDot,
+                 feedbackHasUnread, liveNotifiers, createMachinePresenceDot,
                  resolveAppIconPathInRoot, resolveAppIconPathForProject)
 
     static DashboardHooks &installed();

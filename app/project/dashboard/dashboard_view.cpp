@@ -3,6 +3,7 @@
 #include "app/account/account_banned_view.h"
 #include "app/account/account_profile_setup_helper.h"
 #include "app/account/controller_account.h"
+#include "app/billing/account_billing_chip_widget.h"
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
@@ -293,10 +294,7 @@ QWidget *DashboardView::_buildTopBar()
             [this](const QString &text) { m_deps.dashboard->setSearchQuery(text); });
     tools->addWidget(m_searchField, 0, Qt::AlignVCenter);
     tools->addSpacing(8);
-    if (const auto &chip = DashboardHooks::installed().createBillingChip) {
-        if (QWidget *billing = chip())
-            tools->addWidget(billing, 0, Qt::AlignVCenter);
-    }
+    tools->addWidget(new AccountBillingChipWidget(toolsBox), 0, Qt::AlignVCenter);
     tools->addSpacing(8);
     DashboardHeaderActions actions;
     actions.onNotifications = [this] {
