@@ -19,6 +19,7 @@
 #include "app/remote/services.h"
 #include "app/account/sales_referral_code_helper.h"
 #include "app/ui/custom_text_size.h"
+#include "app/ui/give_keyboard_after_frame.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_form_keys.h"
@@ -644,15 +645,7 @@ void CompleteProfileView::showEvent(QShowEvent *event)
     // The wizard follows the sign-in screen, whose button still holds the
     // keyboard when this one is shown: once drawn, the keyboard starts in the
     // step's first field, unless the user has already put it into the wizard.
-    const QPointer<CompleteProfileView> self(this);
-    afterFrame(this, [self] {
-        if (!self || !self->isVisible())
-            return;
-        const QWidget *focused = self->window()->focusWidget();
-        if (focused && focused->isVisible() && self->isAncestorOf(focused))
-            return;
-        self->focusFirstFieldOfStep();
-    });
+    giveKeyboardAfterFrame(this, [this] { focusFirstFieldOfStep(); });
 }
 
 } // namespace orvane

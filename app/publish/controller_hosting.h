@@ -116,16 +116,28 @@ private:
     // pending with a reason (or long enough), or the tries run out.
     QCoro::Task<void> _pollUntilDomainAttached(QString domain, QString projectId);
     // One of link, unlink and remove: the back-end call under the progress
-    // dialog, then the status read.
-    struct DomainChange {
-        QString title;
-        QString icon;
-        QString progressText;
-        QString successText;
-        QString fallback;
-        std::function<QCoro::Task<std::optional<QVariantMap>>()> call;
+    // dialog, then the status read; the service's "not configured" sentence
+    // when it does not answer the call.
+    enum class DomainOperation { linkAccount, unlinkAccount, remove };
+    struct DomainChangeTexts {
+        // Said when no domain is named.
+        const char *noDomain;
+        const char *callable;
+        const char *title;
+        const char *icon;
+        // Around the domain's name while the call runs.
+        const char *progressBefore;
+        const char *progressAfter;
+        const char *successText;
+        const char *fallback;
     };
-    QCoro::Task<std::optional<QString>> runDomainChange(DomainChange change, QString detail, QString projectId);
+    static const DomainChangeTexts &domainChangeTexts(DomainOperation operation);
+    // A removal sends the site's edge mode along.
+    static QCoro::Task<std::optional<QVariantMap>> callDomainChange(DomainOperation operation, QString domain,
+                                                                    QString edgeMode, QString projectId);
+    QCoro::Task<std::optional<QString>> runDomainChange(DomainOperation operation, QString domain, QString projectId);
+    // The name checked (and the plan, for a link), then the change.
+    QCoro::Task<std::optional<QString>> changeNamedDomain(DomainOperation operation, QString domain, QString projectId);
     // Runs the hosted checkout of a reply as the purchase's one wait; none
     // when paid, else the sentence.
     QCoro::Task<std::optional<QString>> runPurchase(QPointer<QWidget> screen, QString key, QString purpose,

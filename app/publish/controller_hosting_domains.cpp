@@ -231,95 +231,105 @@ QCoro::Task<std::optional<QString>> ControllerHosting::saveCustomDomain(QString 
     co_return result;
 }
 
-QCoro::Task<std::optional<QString>> ControllerHosting::runDomainChange(DomainChange change, QString detail,
+QCoro::Task<std::optional<QString>> ControllerHosting::runDomainChange(DomainOperation operation, QString domain,
                                                                      QString projectId)
 {
+    const DomainChangeTexts &texts = domainChangeTexts(operation);
+    if (!Services::isAnswered(QString::fromLatin1(texts.callable)))
+        co_return Services::siteHostingNotConfiguredText;
+    const QString edgeMode = HostingEdgeModes::toWire(m_draftEdgeMode);
+    const QString fallback = QString::fromUtf8(texts.fallback);
     m_isBusy = true;
     notifyListeners();
     std::optional<QString> result;
     try {
         TaskProgress &progress = appContainer().port<TaskProgress>();
-        const TaskProgress::Task task = [this, &progress, change, projectId]() -> QCoro::Task<void> {
-            progress.updateMessage(change.progressText);
-            QCoro::Task<std::optional<QVariantMap>> calling = change.call();
+        const QString progressText = QString::fromUtf8(texts.progressBefore) + domain + QString::fromUtf8(texts.progressAfter);
+        const TaskProgress::Task task = [this, &progress, operation, domain, edgeMode, progressText,
+                                         projectId]() -> QCoro::Task<void> {
+            progress.updateMessage(progressText);
+            QCoro::Task<std::optional<QVariantMap>> calling = callDomainChange(operation, domain, edgeMode, projectId);
             co_await std::move(calling);
             progress.updateMessage(QStringLiteral("Updating site status…"));
             QCoro::Task<void> reading = _refreshStatus(projectId);
             co_await std::move(reading);
         };
-        const QString fallback = change.fallback;
-        const QString success = change.successText;
+        const QString success = QString::fromUtf8(texts.successText);
         QCoro::Task<void> running = progress.run(
-            task, change.title, [success] { return success; },
-            [fallback](std::exception_ptr error) { return _callableMessage(error).value_or(fallback); }, detail,
-            change.icon);
+            task, QString::fromUtf8(texts.title), [success] { return success; },
+            [fallback](std::exception_ptr error) { return _callableMessage(error).value_or(fallback); }, domain,
+            QString::fromLatin1(texts.icon));
         co_await std::move(running);
     } catch (...) {
-        result = _callableMessage(std::current_exception()).value_or(change.fallback);
+        result = _callableMessage(std::current_exception()).value_or(fallback);
     }
     m_isBusy = false;
     notifyListeners();
     co_return result;
 }
 
+const ControllerHosting::DomainChangeTexts &ControllerHosting::domainChangeTexts(DomainOperation operation)
+{
+    static const DomainChangeTexts link{"Choose a domain on your account.", "linkAccountDomain", "Attaching domain",
+                                        "link", "Pointing ", " at this site…", "Domain attached",
+                                        "Could not attach this domain."};
+    static const DomainChangeTexts unlink{"Choose a domain to unlink.", "unlinkAccountDomain", "Unlinking domain",
+                                          "link_off", "Keeping ", " on your account…", "Domain unlinked",
+                                          "Could not unlink this domain."};
+    static const DomainChangeTexts remove{"Choose a domain to remove.", "setSiteDomain", "Removing domain", "link_off",
+                                          "Removing ", "…", "Domain removed", "Could not remove this domain."};
+    switch (operation) {
+    case DomainOperation::linkAccount:
+        return link;
+    case DomainOperation::unlinkAccount:
+        return unlink;
+    case DomainOperation::remove:
+        break;
+    }
+    return remove;
+}
+
+QCoro::Task<std::optional<QVariantMap>> ControllerHosting::callDomainChange(DomainOperation operation, QString domain,
+                                                                           QString edgeMode, QString projectId)
+{
+    Services &services = Services::instance();
+    switch (operation) {
+    case DomainOperation::linkAccount:
+        return services.linkAccountDomain(projectId, domain);
+    case DomainOperation::unlinkAccount:
+        return services.unlinkAccountDomain(projectId, domain);
+    case DomainOperation::remove:
+        break;
+    }
+    return services.setSiteDomain(projectId, domain, edgeMode, true);
+}
+
 QCoro::Task<std::optional<QString>> ControllerHosting::linkAccountDomain(QString domain, ProjectModel project)
 {
-    const QString name = domainKey(domain);
-    if (name.isEmpty())
-        co_return QStringLiteral("Choose a domain on your account.");
-    if (!m_entitled)
-        co_return kPlanRequiredText;
-    if (!Services::isAnswered(QStringLiteral("linkAccountDomain")))
-        co_return Services::siteHostingNotConfiguredText;
-    const QString projectId = project.uid;
-    DomainChange change{QStringLiteral("Attaching domain"),
-                        QStringLiteral("link"),
-                        QStringLiteral("Pointing ") + name + QStringLiteral(" at this site…"),
-                        QStringLiteral("Domain attached"),
-                        QStringLiteral("Could not attach this domain."),
-                        [projectId, name] { return Services::instance().linkAccountDomain(projectId, name); }};
-    QCoro::Task<std::optional<QString>> running = runDomainChange(std::move(change), name, projectId);
-    const std::optional<QString> result = co_await std::move(running);
-    co_return result;
+    return changeNamedDomain(DomainOperation::linkAccount, std::move(domain), project.uid);
 }
 
 QCoro::Task<std::optional<QString>> ControllerHosting::unlinkAccountDomain(QString domain, ProjectModel project)
 {
-    const QString name = domainKey(domain);
-    if (name.isEmpty())
-        co_return QStringLiteral("Choose a domain to unlink.");
-    if (!Services::isAnswered(QStringLiteral("unlinkAccountDomain")))
-        co_return Services::siteHostingNotConfiguredText;
-    const QString projectId = project.uid;
-    DomainChange change{QStringLiteral("Unlinking domain"),
-                        QStringLiteral("link_off"),
-                        QStringLiteral("Keeping ") + name + QStringLiteral(" on your account…"),
-                        QStringLiteral("Domain unlinked"),
-                        QStringLiteral("Could not unlink this domain."),
-                        [projectId, name] { return Services::instance().unlinkAccountDomain(projectId, name); }};
-    QCoro::Task<std::optional<QString>> running = runDomainChange(std::move(change), name, projectId);
-    const std::optional<QString> result = co_await std::move(running);
-    co_return result;
+    return changeNamedDomain(DomainOperation::unlinkAccount, std::move(domain), project.uid);
 }
 
 QCoro::Task<std::optional<QString>> ControllerHosting::removeCustomDomain(QString hostname, ProjectModel project)
 {
-    const QString host = domainKey(hostname);
-    if (host.isEmpty())
-        co_return QStringLiteral("Choose a domain to remove.");
-    if (!Services::isAnswered(QStringLiteral("setSiteDomain")))
-        co_return Services::siteHostingNotConfiguredText;
-    const QString projectId = project.uid;
-    const QString edgeMode = HostingEdgeModes::toWire(m_draftEdgeMode);
-    DomainChange change{QStringLiteral("Removing domain"),
-                        QStringLiteral("link_off"),
-                        QStringLiteral("Removing ") + host + QStringLiteral("…"),
-                        QStringLiteral("Domain removed"),
-                        QStringLiteral("Could not remove this domain."),
-                        [projectId, host, edgeMode] {
-                            return Services::instance().setSiteDomain(projectId, host, edgeMode, true);
-                        }};
-    QCoro::Task<std::optional<QString>> running = runDomainChange(std::move(change), host, projectId);
+    return changeNamedDomain(DomainOperation::remove, std::move(hostname), project.uid);
+}
+
+QCoro::Task<std::optional<QString>> ControllerHosting::changeNamedDomain(DomainOperation operation, QString domain,
+                                                                       QString projectId)
+{
+    const QString name = domainKey(domain);
+    if (name.isEmpty())
+        co_return QString::fromUtf8(domainChangeTexts(operation).noDomain);
+    // Only linking needs the plan; unlinking and removing stay open to a
+    // site whose plan ended.
+    if (operation == DomainOperation::linkAccount && !m_entitled)
+        co_return kPlanRequiredText;
+    QCoro::Task<std::optional<QString>> running = runDomainChange(operation, name, projectId);
     const std::optional<QString> result = co_await std::move(running);
     co_return result;
 }

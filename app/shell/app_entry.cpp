@@ -83,8 +83,7 @@ QCoro::Task<void> initializeBackend()
         if (settings) {
             // Every call carries the signed-in user's token; the service's
             // rules decide what it may do.
-            BackendApp::installDocumentStore(HostedDocumentStore::create(
-                *settings, [](bool renew) { return AuthClient::instance().getIdToken(renew); }));
+            BackendApp::installDocumentStore(HostedDocumentStore::create(*settings, AuthClient::shared()));
             log(QStringLiteral("BackendApp: using the hosted document service at %1").arg(settings->firestoreHost));
         }
         co_return;

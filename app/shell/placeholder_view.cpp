@@ -1,9 +1,9 @@
 #include "app/shell/placeholder_view.h"
 
-#include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/platform/controller_navigator.h"
 #include "app/ui/custom_text_size.h"
+#include "app/ui/give_keyboard_after_frame.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
 #include "app/ui/orvane_toolbar_back_button.h"
@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -72,15 +71,7 @@ void PlaceholderView::keyPressEvent(QKeyEvent *event)
 void PlaceholderView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    const QPointer<PlaceholderView> self(this);
-    afterFrame(this, [self] {
-        if (!self || !self->isVisible())
-            return;
-        QWidget *focused = self->window()->focusWidget();
-        if (focused && focused->isVisible() && self->isAncestorOf(focused))
-            return;
-        self->m_backBar->backButton()->setFocus(Qt::OtherFocusReason);
-    });
+    giveKeyboardAfterFrame(this, [this] { m_backBar->backButton()->setFocus(Qt::OtherFocusReason); });
 }
 
 void PlaceholderView::addBelowNote(QWidget *widget)

@@ -1,6 +1,7 @@
 #include "app/core/after_frame.h"
 #include "app/design/controller_design_preview.h"
 #include "app/ide/design/design_canvas_device_frame_widget.h"
+#include "app/ide/design/design_canvas_project.h"
 #include "app/ide/design/design_canvas_toolbar_widget.h"
 #include "app/ide/design/design_canvas_web_view_widget.h"
 #include "app/ide/design/design_canvas_widget.h"
@@ -24,6 +25,15 @@
 namespace orvane {
 namespace {
 
+// A project of one name, with no files; its actions are not pressed here.
+class NamedDesignCanvasProject final : public DesignCanvasProject {
+public:
+    QList<QPair<QString, QString>> fileTexts() const override { return {}; }
+    QString projectName() const override { return QStringLiteral("Harbor Lights"); }
+    void openLocation(const HostedPreviewErrorLocation &) override {}
+    QCoro::Task<void> askAiToFix() override { co_return; }
+};
+
 class DesignCanvasTest : public ::testing::Test {
 protected:
     DesignCanvasTest()
@@ -43,7 +53,7 @@ protected:
         parts.debug = debug.get();
         parts.preview = &preview;
         parts.session = &session;
-        parts.projectName = [] { return QStringLiteral("Harbor Lights"); };
+        parts.project = std::make_shared<NamedDesignCanvasProject>();
         canvas = std::make_unique<DesignCanvasWidget>(std::move(parts));
         canvas->resize(800, 600);
         return *canvas;

@@ -1,3 +1,4 @@
+#include "app/ide/design/design_canvas_project.h"
 #include "app/ide/design/design_canvas_style_guide_widget.h"
 #include "app/ide/design/design_color_token_cache.h"
 #include "app/ide/session/controller_ide_session.h"
@@ -10,6 +11,19 @@ namespace orvane {
 namespace {
 
 const QString kTokens = QStringLiteral(":root { --bg: #101418; --accent: #ff6600; }");
+
+// A project whose files are the test's list as it is at each read.
+class StyleSheetsDesignCanvasProject final : public DesignCanvasProject {
+public:
+    explicit StyleSheetsDesignCanvasProject(const QList<QPair<QString, QString>> &files) : m_files(files) {}
+    QList<QPair<QString, QString>> fileTexts() const override { return m_files; }
+    QString projectName() const override { return QString(); }
+    void openLocation(const HostedPreviewErrorLocation &) override {}
+    QCoro::Task<void> askAiToFix() override { co_return; }
+
+private:
+    const QList<QPair<QString, QString>> &m_files;
+};
 
 TEST(DesignColorTokenCacheTest, ParsesATextOnceAndAgainWhenItChanges)
 {
@@ -45,7 +59,8 @@ TEST(DesignColorTokenCacheTest, TheStyleGuideParsesOnlyChangedStyleSheets)
     ControllerIdeSession session;
     QList<QPair<QString, QString>> files{{QStringLiteral("src/app.css"), kTokens},
                                          {QStringLiteral("src/extra.css"), QStringLiteral("--muted: #222222;")}};
-    DesignCanvasStyleGuideWidget guide(session, [&] { return files; });
+    const StyleSheetsDesignCanvasProject project(files);
+    DesignCanvasStyleGuideWidget guide(session, &project);
     clock.advance(0);
     EXPECT_EQ(guide.sources().css, kTokens);
     const int first = guide.tokenCache().parses();

@@ -20,6 +20,7 @@
 #include "app/ide/diff/editor_diff_review_action_chip.h"
 #include "app/ide/diff/editor_diff_review_widget.h"
 #include "app/ide/session/controller_ide_session.h"
+#include "app/ide/workbench/project_editor_shell_widget.h"
 #include "app/platform/app_settings.h"
 #include "app/project/controller_project_git.h"
 #include "app/project/create_project_view.h"
@@ -31,6 +32,7 @@
 #include "app/ui/orvane_rich_text_view.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_text_field.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
 #include "app/workspace/embedded_workspace_transport.h"
 #include "tests/fixtures/demo_gateway/demo_gateway.h"
 #include "tests/fixtures/keyboard_typing.h"
@@ -173,27 +175,39 @@ protected:
         create->selectType(typeId);
         project = road->createAndOpen(create, QStringLiteral("Leaf Shop"));
         ASSERT_TRUE(project);
+        if (seed)
+            seed(EmbeddedWorkspaceTransport::projectFolder(project->uid));
+        ASSERT_NO_FATAL_FAILURE(startChat(script));
+    }
+
+    // A funded user and an empty chat in the open project, whose gateway
+    // plays `script` for every prompt.
+    void startChat(const QByteArray &script)
+    {
         UserModel *user = appContainer().read<ControllerAccount>().mutableUser();
         user->provider = QStringLiteral("google");
         user->tokenBalance = 1000000;
         road->store().put(QStringLiteral("Users/u1"), {{QStringLiteral("uid"), QStringLiteral("u1")},
                                                       {QStringLiteral("tokenBalance"), user->tokenBalance}});
-        if (seed)
-            seed(EmbeddedWorkspaceTransport::projectFolder(project->uid));
+        gateway.reset();
         gateway = std::make_unique<demo::DemoGateway>(demo::DemoTurnScript::parse(script), project->uid);
         AppSettings::setOverride(QStringLiteral("workspaceGatewayEndpoint"), gateway->endpoint().toString());
         panel = road->navigator()->currentPage()->findChild<AiAssistantPanelWidget *>();
         ASSERT_NE(panel, nullptr);
-        ASSERT_TRUE(runTask(panel->assistant().chat().createChat()));
+        // Opened again, the project may show the chat it had.
+        if (!panel->composerVisible()) {
+            ASSERT_TRUE(runTask(panel->assistant().chat().createChat()));
+        }
         ASSERT_TRUE(pumpUntil([&] { return panel->composerVisible(); }));
     }
 
     // Opens a project holding the file the main.dart demo turn rewrites,
-    // with that file open in the editor. The file is written into the
-    // workspace behind the program's back, so the project is of a type whose
-    // new workspace has no such file of its own (a Flutter app starts with
-    // its template's, which the editor would already hold).
-    void openMainDartProject()
+    // with that file open in the editor unless told otherwise. The file is
+    // written into the workspace behind the program's back, so the project
+    // is of a type whose new workspace has no such file of its own (a
+    // Flutter app starts with its template's, which the editor would
+    // already hold).
+    void openMainDartProject(bool openInEditor = true)
     {
         const QByteArray script = quickDemoScript(QStringLiteral("main_dart_turn.jsonl"), 60);
         ASSERT_FALSE(script.isEmpty());
@@ -207,6 +221,29 @@ protected:
                 file.write(kMainDartBefore);
             },
             QStringLiteral("web_basic")));
+        if (!openInEditor) {
+            // As the user finds it after a restart: the file is in the
+            // workspace, and the editor never held it.
+            ASSERT_TRUE(road->restart());
+            FeatureHooks::install();
+            ASSERT_TRUE(road->openFromDashboard(*project));
+            // Open once the editor has read the workspace and the assistant
+            // the project's chats.
+            ASSERT_TRUE(pumpUntil(
+                [&] {
+                    AfterFrame::pump();
+                    auto *shell = road->navigator()->currentPage()->findChild<ProjectEditorShellWidget *>();
+                    auto *chats = road->navigator()->currentPage()->findChild<AiAssistantPanelWidget *>();
+                    return shell && shell->bootstrappedProjectId() == std::optional<QString>(project->uid) && chats
+                           && CloudWorkspaceFileCache::content(QString::fromLatin1(kMainDartPath))
+                           && !chats->assistant().chat().isChatsLoading();
+                },
+                30000));
+            ASSERT_NO_FATAL_FAILURE(startChat(script));
+            ASSERT_FALSE(appContainer().read<ControllerIdeSession>().openFilePaths().contains(
+                QString::fromLatin1(kMainDartPath)));
+            return;
+        }
         ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
         session.openFile(QString::fromLatin1(kMainDartPath));
         ASSERT_TRUE(pumpUntil([&] { return session.openFilePaths().contains(QString::fromLatin1(kMainDartPath)); }));
@@ -322,18 +359,20 @@ TEST_F(ReplyRoadTest, TheFinishedReplyKeepsEveryLineSeenWhileStreaming)
 }
 
 // Which chip of the review the user clicks, and whether the agent's text
-// stays on disk.
+// stays on disk; the file may be open in the editor before the turn or
+// never have been opened at all.
 struct ReviewChoice {
     const char *name;
     bool accept;
+    bool openBefore;
 };
 
 class AgentChangeReviewTest : public ReplyRoadTest, public ::testing::WithParamInterface<ReviewChoice> {};
 
-TEST_P(AgentChangeReviewTest, AnAgentsChangeToAnOpenFileIsReviewedFromItsCard)
+TEST_P(AgentChangeReviewTest, AnAgentsChangeIsReviewedFromItsCard)
 {
     const QString path = QString::fromLatin1(kMainDartPath);
-    ASSERT_NO_FATAL_FAILURE(openMainDartProject());
+    ASSERT_NO_FATAL_FAILURE(openMainDartProject(GetParam().openBefore));
     const QString before = QString::fromLatin1(kMainDartBefore);
     ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
 
@@ -391,8 +430,42 @@ TEST_P(AgentChangeReviewTest, AnAgentsChangeToAnOpenFileIsReviewedFromItsCard)
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, AgentChangeReviewTest,
-                         ::testing::Values(ReviewChoice{"Reject", false}, ReviewChoice{"Accept", true}),
+                         ::testing::Values(ReviewChoice{"Reject", false, true}, ReviewChoice{"Accept", true, true},
+                                           ReviewChoice{"RejectNeverOpened", false, false},
+                                           ReviewChoice{"AcceptNeverOpened", true, false}),
                          [](const ::testing::TestParamInfo<ReviewChoice> &info) { return std::string(info.param.name); });
+
+// A file the agent creates, never held by the editor, opens from its card
+// as a review against nothing: every line added, none taken away.
+TEST_F(ReplyRoadTest, AFileTheAgentCreatedIsReviewedAgainstNothing)
+{
+    const QString path = QString::fromLatin1(kMainDartPath);
+    const QByteArray script = quickDemoScript(QStringLiteral("main_dart_turn.jsonl"), 60);
+    ASSERT_NO_FATAL_FAILURE(openProject(script, {}, QStringLiteral("web_basic")));
+    const QString replyId = sendAndFinish(QStringLiteral("Greet through a helper"));
+    ASSERT_FALSE(replyId.isEmpty());
+    const QString after = readWorkspaceFile(project->uid, path);
+    ASSERT_FALSE(after.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(openWorkLog(row(replyId)));
+    const QList<AiFileDiffBlockWidget *> cards = row(replyId)->findChildren<AiFileDiffBlockWidget *>();
+    ASSERT_EQ(cards.size(), 1);
+
+    QTest::mouseClick(cards.first()->header(), Qt::LeftButton);
+    EditorDiffReviewWidget *bar = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (auto *shown : road->navigator()->currentPage()->findChildren<EditorDiffReviewWidget *>()) {
+            if (shown->isShowingReview())
+                bar = shown;
+        }
+        return bar && bar->additionsBadge()->count() == after.count(QLatin1Char('\n'))
+               && bar->deletionsBadge()->count() == 0;
+    })) << (bar ? bar->additionsBadge()->count() : -1);
+    ASSERT_TRUE(pumpUntil([&] { return bar->acceptChip()->isEnabled(); }));
+    QTest::mouseClick(bar->acceptChip(), Qt::LeftButton);
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    EXPECT_TRUE(pumpUntil([&] { return !session.hasPendingAiDiffReview(path); }));
+    EXPECT_EQ(readWorkspaceFile(project->uid, path), after);
+}
 
 // The summary is the reply's own markdown: finished, it is drawn, not shown
 // as written, a diagram in it included. (While it streams it is styled prose, markers as written, and

@@ -73,11 +73,11 @@ TEST(SaveDialogAppRoadTest, TheEditorsChipOpensSaveAndAFirstSaveShowsInTheHistor
     ASSERT_TRUE(pumpUntil(
         [&] {
             AfterFrame::pump();
-            return pending() && !pending()->_mergedChanges().isEmpty() && dialog->saveButton()->isEnabled();
+            return pending() && !pending()->mergedChanges().isEmpty() && dialog->saveButton()->isEnabled();
         },
         30000));
     for (const QString &path : {QStringLiteral("lib/main.dart"), QStringLiteral("packages/get_storage/lib/get_storage.dart")})
-        EXPECT_TRUE(pending()->_mergedChanges().contains(CloudPushFileChangeView{path, CloudPushFileChangeKind::added}))
+        EXPECT_TRUE(pending()->mergedChanges().contains(CloudPushFileChangeView{path, CloudPushFileChangeKind::added}))
             << path.toStdString();
     renderIfAsked(dialog, QStringLiteral("orvane-save-dialog"));
 

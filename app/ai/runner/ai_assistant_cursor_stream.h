@@ -427,6 +427,9 @@ public:
     // stream baselines.
     void _rememberStreamBaseline(const TurnScope &scope, const QString &path, const QString &text);
     void _rememberBaselinesBeforeCloudEdit(const TurnScope &scope, const QStringList &paths);
+    // A file the agent starts to write that the workspace did not have: the
+    // IDE's review of it starts from an empty text.
+    void _rememberNewFileBaseline(const QString &path);
     // Puts the text (also an empty one) under the path's three forms.
     void _aliasBaseline(QMap<QString, QString> &map, const QString &path, const QString &text) const;
     // The value under the exact path, else the normalised one, else the one

@@ -15,6 +15,7 @@
 #include "app/ai/model/diff_baseline_helper.h"
 #include "app/core/spawn.h"
 #include "app/platform/cloud_workspace_helper.h"
+#include "app/workspace/cloud_workspace_file_cache.h"
 
 #include <QVariantMap>
 
@@ -187,18 +188,45 @@ void AiAssistantCursorStream::_rememberBaselinesBeforeCloudEdit(const TurnScope 
     // last moment the text before the turn's edit is known. A later write of
     // the same file keeps the first text.
     AiActiveTurnSession &turn = core()._turn(scope);
+    const std::optional<QString> projectId = _cloudProjectIdOfTurn(scope);
+    // A file the editor never held has no text in the session; the
+    // workspace mirror still holds it as it was read when the project opened.
+    const bool mirrorIsTurns = projectId && CloudWorkspaceFileCache::projectId() == projectId->trimmed();
     bool remembered = false;
     for (const QString &path : paths) {
         if (DiffBaselineHelper::isUsableBaselineText(_baselineLookup(turn.streamBaselineFiles, path)))
             continue;
-        const std::optional<QString> before = _memoryBaselineForLiveDiff(scope, path);
-        if (!DiffBaselineHelper::isUsableBaselineText(before))
+        std::optional<QString> before = _memoryBaselineForLiveDiff(scope, path);
+        if (!DiffBaselineHelper::isUsableBaselineText(before) && mirrorIsTurns)
+            before = CloudWorkspaceFileCache::content(path);
+        if (!DiffBaselineHelper::isUsableBaselineText(before)) {
+            if (mirrorIsTurns)
+                _rememberNewFileBaseline(path);
             continue;
+        }
         _rememberStreamBaseline(scope, path, *before);
         remembered = true;
     }
     if (remembered)
         _invalidateStreamBaselinesCache(scope);
+}
+
+void AiAssistantCursorStream::_rememberNewFileBaseline(const QString &path)
+{
+    // Only a file the mirror's listing lacks is new; one still being read
+    // is not.
+    if (CloudWorkspaceFileCache::pathExists(path) || CloudWorkspaceFileCache::isAwaitingContent(path)
+        || CloudWorkspaceFileCache::filePaths().isEmpty())
+        return;
+    AiIdePort &ide = m_controller.environment().ide();
+    try {
+        // The review of the agent's change compares with nothing; a review
+        // already pending keeps its own text.
+        if (!ide.aiDiffBaselineForPath(path))
+            ide.setAiDiffBaseline(path, QString());
+    } catch (...) {
+        // Without it the card opens the file as it is; the edit stands.
+    }
 }
 
 void AiAssistantCursorStream::_trackCursorActiveToolCall(const TurnScope &scope, const CursorStreamEvent &event)

@@ -130,20 +130,12 @@ QCoro::Task<bool> FirebaseAuthProvidersHelper::enableEmailPasswordAndAnonymous(Q
     const std::optional<QPair<QString, QString>> call = co_await std::move(preparing);
     if (!call)
         co_return false;
-    const QString &token = call->first;
-    const QString &id = call->second;
-    try {
-        QCoro::Task<HttpResponse> sending = _send("PATCH", token, id, adminConfigPath(id),
-                                                  QStringLiteral("updateMask=signIn.email,signIn.anonymous"),
-                                                  buildEmailAndAnonymousConfig());
-        const HttpResponse response = co_await std::move(sending);
-        if (response.isSuccess())
-            co_return true;
-        log(_failureLine("email/anonymous PATCH", response));
-    } catch (...) {
-        log(kAuthProvidersPrefix + QStringLiteral("email/anonymous PATCH error — ") + errorText(std::current_exception()));
-    }
-    co_return false;
+    QCoro::Task<bool> patching = _patchAdminConfig(call->first, call->second, "email/anonymous PATCH",
+                                                   QStringLiteral("email/anonymous PATCH error — "),
+                                                   QStringLiteral("updateMask=signIn.email,signIn.anonymous"),
+                                                   buildEmailAndAnonymousConfig());
+    const bool patched = co_await std::move(patching);
+    co_return patched;
 }
 
 QCoro::Task<bool> FirebaseAuthProvidersHelper::ensureAuthorizedDomains(QString projectId)
@@ -182,14 +174,28 @@ QCoro::Task<bool> FirebaseAuthProvidersHelper::ensureAuthorizedDomains(QString p
         update["authorizedDomains"] = Json::array();
         for (const QString &domain : merged)
             update["authorizedDomains"].push_back(domain.toStdString());
-        QCoro::Task<HttpResponse> writing =
-            _send("PATCH", token, id, adminConfigPath(id), QStringLiteral("updateMask=authorizedDomains"), update);
-        const HttpResponse written = co_await std::move(writing);
-        if (written.isSuccess())
-            co_return true;
-        log(_failureLine("authorizedDomains PATCH", written));
+        QCoro::Task<bool> patching =
+            _patchAdminConfig(token, id, "authorizedDomains PATCH", QStringLiteral("authorizedDomains error — "),
+                              QStringLiteral("updateMask=authorizedDomains"), update);
+        const bool patched = co_await std::move(patching);
+        co_return patched;
     } catch (...) {
         log(kAuthProvidersPrefix + QStringLiteral("authorizedDomains error — ") + errorText(std::current_exception()));
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> FirebaseAuthProvidersHelper::_patchAdminConfig(QString token, QString projectId, const char *what,
+                                                                 QString errorLine, QString mask, Json update)
+{
+    try {
+        QCoro::Task<HttpResponse> sending = _send("PATCH", token, projectId, adminConfigPath(projectId), mask, update);
+        const HttpResponse response = co_await std::move(sending);
+        if (response.isSuccess())
+            co_return true;
+        log(_failureLine(what, response));
+    } catch (...) {
+        log(kAuthProvidersPrefix + errorLine + errorText(std::current_exception()));
     }
     co_return false;
 }

@@ -47,6 +47,10 @@ private:
     static QCoro::Task<HttpResponse> _send(QByteArray method, QString token, QString projectId, QString path,
                                            QString query, std::optional<Json> body);
     static QString _failureLine(const char *what, const HttpResponse &response);
+    // PATCHes the project's auth config with `mask`; logs a refusal as the
+    // failure of `what`, an error after `errorLine`, and answers false.
+    static QCoro::Task<bool> _patchAdminConfig(QString token, QString projectId, const char *what, QString errorLine,
+                                               QString mask, Json update);
 };
 
 } // namespace orvane

@@ -1,5 +1,7 @@
 #include "app/ide/design/design_canvas_idle_widget.h"
 
+#include "app/ide/design/design_canvas_project.h"
+
 #include "app/core/spawn.h"
 #include "app/design/design_canvas_idle_copy_helper.h"
 #include "app/platform/runner_wait_copy.h"
@@ -57,9 +59,10 @@ DesignCanvasIdleWidget::DesignCanvasIdleWidget(QWidget *parent) : QWidget(parent
     rebuild();
 }
 
-void DesignCanvasIdleWidget::setInputs(Inputs inputs)
+void DesignCanvasIdleWidget::setInputs(Inputs inputs, DesignCanvasProject *project)
 {
     m_inputs = std::move(inputs);
+    m_project = project;
     rebuild();
 }
 
@@ -104,7 +107,7 @@ void DesignCanvasIdleWidget::rebuild()
     QLabel *prompt = idleText(HostedPreviewErrorHelper::displayMessage(m_inputs.message, m_inputs.locations), 13, 400, "#9a9aa6");
     prompt->setObjectName(QStringLiteral("design_canvas_idle_message"));
     m_column->addWidget(prompt);
-    if (!m_inputs.locations.isEmpty() && m_inputs.openLocation) {
+    if (!m_inputs.locations.isEmpty() && m_inputs.opensLocations && m_project) {
         m_column->addSpacing(14);
         for (const HostedPreviewErrorLocation &location : m_inputs.locations.mid(0, maxLocationLinks)) {
             auto *link = new QPushButton(QStringLiteral("Line ") + QString::number(location.line) + QStringLiteral(" · ") +
@@ -114,14 +117,16 @@ void DesignCanvasIdleWidget::rebuild()
                 "QPushButton{color:#ff8a3d;text-decoration:underline;background:rgba(255,138,61,0.08);"
                 "border:1px solid rgba(255,138,61,0.5);border-radius:6px;padding:4px 8px;}"
                 "QPushButton:hover{background:rgba(255,138,61,0.18);}"));
-            const auto open = m_inputs.openLocation;
-            connect(link, &QPushButton::clicked, this, [open, location] { open(location); });
+            connect(link, &QPushButton::clicked, this, [this, location] {
+                if (m_project)
+                    m_project->openLocation(location);
+            });
             m_links.append(link);
             m_column->addWidget(link);
             m_column->addSpacing(6);
         }
     }
-    if (m_inputs.askAiToFix) {
+    if (m_inputs.offersFix && m_project) {
         m_column->addSpacing(16);
         m_fix = new QPushButton(m_busy ? QStringLiteral("Opening…") : QStringLiteral("Fix it now"));
         m_fix->setObjectName(QStringLiteral("design_canvas_fix_button"));
@@ -145,14 +150,14 @@ void DesignCanvasIdleWidget::tick()
 
 QCoro::Task<void> DesignCanvasIdleWidget::pressFix()
 {
-    if (m_busy || !m_inputs.askAiToFix)
+    if (m_busy || !m_inputs.offersFix || !m_project)
         co_return;
     QPointer<DesignCanvasIdleWidget> self(this);
     m_busy = true;
     rebuild();
     std::exception_ptr failure;
     try {
-        QCoro::Task<void> asking = m_inputs.askAiToFix();
+        QCoro::Task<void> asking = m_project->askAiToFix();
         co_await std::move(asking);
     } catch (...) {
         failure = std::current_exception();

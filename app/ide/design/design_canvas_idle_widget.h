@@ -9,7 +9,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <optional>
 
 class QLabel;
@@ -17,6 +16,8 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace orvane {
+
+class DesignCanvasProject;
 
 // The canvas while no preview shows: the prompt to press Play, the wait of a
 // cloud build with its countdown, or the failure with its error locations and
@@ -31,14 +32,18 @@ public:
         bool waitingForMachine = false;
         std::optional<QDateTime> buildStartedAt;
         QList<HostedPreviewErrorLocation> locations;
-        std::function<void(const HostedPreviewErrorLocation &)> openLocation;
-        std::function<QCoro::Task<void>()> askAiToFix;
+        // The error's places are links to them; "Fix it now" asks the
+        // assistant. Both need the project's actions.
+        bool opensLocations = false;
+        bool offersFix = false;
     };
     static constexpr int maxLocationLinks = 5;
 
     explicit DesignCanvasIdleWidget(QWidget *parent = nullptr);
 
-    void setInputs(Inputs inputs);
+    // The project's actions are not owned and outlive the screen; none: no
+    // links and no button.
+    void setInputs(Inputs inputs, DesignCanvasProject *project = nullptr);
     // What the screen reads, top to bottom (title, body and status line while
     // building; the prompt, links and button otherwise).
     QStringList shownTexts() const;
@@ -51,6 +56,7 @@ private:
     QCoro::Task<void> pressFix();
 
     Inputs m_inputs;
+    DesignCanvasProject *m_project = nullptr;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_column = nullptr;
     QList<QPushButton *> m_links;

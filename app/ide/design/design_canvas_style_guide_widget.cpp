@@ -1,5 +1,7 @@
 #include "app/ide/design/design_canvas_style_guide_widget.h"
 
+#include "app/ide/design/design_canvas_project.h"
+
 #include "app/ide/session/controller_ide_session.h"
 
 #include <QApplication>
@@ -80,9 +82,10 @@ private:
 
 } // namespace
 
-DesignCanvasStyleGuideWidget::DesignCanvasStyleGuideWidget(ControllerIdeSession &session, FileModels files,
+DesignCanvasStyleGuideWidget::DesignCanvasStyleGuideWidget(ControllerIdeSession &session,
+                                                           const DesignCanvasProject *project,
                                                            QWidget *parent)
-    : QWidget(parent), m_session(session), m_files(std::move(files))
+    : QWidget(parent), m_session(session), m_project(project)
 {
     setObjectName(QStringLiteral("design_style_guide"));
     auto *outer = new QVBoxLayout(this);
@@ -145,8 +148,8 @@ DesignScreenPreviewHelper::BrandSources DesignCanvasStyleGuideWidget::gatherSour
 {
     QMap<QString, QString> byPath;
     QStringList candidates;
-    if (m_files) {
-        for (const auto &[path, content] : m_files()) {
+    if (m_project) {
+        for (const auto &[path, content] : m_project->fileTexts()) {
             if (path.isEmpty() || content.isEmpty())
                 continue;
             if (!byPath.contains(path))

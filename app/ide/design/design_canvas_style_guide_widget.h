@@ -6,7 +6,6 @@
 
 #include <QWidget>
 
-#include <functional>
 
 class QLabel;
 class QHBoxLayout;
@@ -14,6 +13,7 @@ class QHBoxLayout;
 namespace orvane {
 
 class ControllerIdeSession;
+class DesignCanvasProject;
 
 // The brand of the open project as a card: its name, four colour swatches
 // that copy their hex code, and a type sample, in the project's own colours.
@@ -22,10 +22,10 @@ class DesignCanvasStyleGuideWidget : public QWidget {
 public:
     static constexpr qint64 refreshDelayMs = 500;
     static constexpr qint64 copiedResetMs = 1400;
-    // Path to content of the assistant's current file models.
-    using FileModels = std::function<QList<QPair<QString, QString>>()>;
-
-    DesignCanvasStyleGuideWidget(ControllerIdeSession &session, FileModels files, QWidget *parent = nullptr);
+    // The project's files are read from `project` (not owned, outlives the
+    // card); none: the session's open files only.
+    DesignCanvasStyleGuideWidget(ControllerIdeSession &session, const DesignCanvasProject *project,
+                                 QWidget *parent = nullptr);
 
     void setProjectName(const QString &name);
     // Asks for fresh sources: at once the first time, else 500 ms later.
@@ -41,7 +41,7 @@ private:
     DesignScreenPreviewHelper::BrandSources gatherSources();
 
     ControllerIdeSession &m_session;
-    FileModels m_files;
+    const DesignCanvasProject *m_project;
     QString m_projectName;
     DesignScreenPreviewHelper::BrandSources m_sources;
     DesignColorTokenCache m_tokens;

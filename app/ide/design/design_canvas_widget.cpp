@@ -44,7 +44,7 @@ DesignCanvasWidget::DesignCanvasWidget(Parts parts, QWidget *parent) : QWidget(p
     auto *slotLayout = new QVBoxLayout(m_previewSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     m_stack->addWidget(m_previewSlot);
-    m_styleGuide = new DesignCanvasStyleGuideWidget(*m_parts.session, m_parts.files);
+    m_styleGuide = new DesignCanvasStyleGuideWidget(*m_parts.session, m_parts.project.get());
     m_stack->addWidget(m_styleGuide);
     m_idle = new DesignCanvasIdleWidget;
     m_stack->addWidget(m_idle);
@@ -118,8 +118,8 @@ void DesignCanvasWidget::refresh()
         releasePreview();
     }
     if (styleGuideShown) {
-        if (m_parts.projectName)
-            m_styleGuide->setProjectName(m_parts.projectName());
+        if (m_parts.project)
+            m_styleGuide->setProjectName(m_parts.project->projectName());
         m_stack->setCurrentWidget(m_styleGuide);
     } else if (idleShown) {
         DesignCanvasIdleWidget::Inputs inputs;
@@ -130,11 +130,11 @@ void DesignCanvasWidget::refresh()
         inputs.buildStartedAt = m_parts.debug->buildStartedAt();
         if (failed) {
             inputs.locations = HostedPreviewErrorHelper::parseLocations(session.errorMessage, session.logLines);
-            inputs.openLocation = m_parts.openLocation;
+            inputs.opensLocations = true;
         }
         if (!session.agentFixPrompt.value_or(QString()).trimmed().isEmpty())
-            inputs.askAiToFix = m_parts.askAiToFix;
-        m_idle->setInputs(std::move(inputs));
+            inputs.offersFix = true;
+        m_idle->setInputs(std::move(inputs), m_parts.project.get());
         m_stack->setCurrentWidget(m_idle);
     } else if (!visible) {
         m_stack->setCurrentWidget(m_previewSlot);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/ide/design/design_canvas_idle_widget.h"
+#include "app/ide/design/design_canvas_project.h"
 #include "app/ide/design/design_canvas_style_guide_widget.h"
 #include "app/toolchain/preview_target_platform.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 class QStackedLayout;
 
@@ -31,11 +34,9 @@ public:
         ControllerDesignPreview *preview = nullptr;
         ControllerIdeSettings *settings = nullptr;
         ControllerIdeSession *session = nullptr;
-        DesignCanvasStyleGuideWidget::FileModels files;
-        std::function<QString()> projectName;
-        // Button actions of the failure screen.
-        std::function<void(const HostedPreviewErrorLocation &)> openLocation;
-        std::function<QCoro::Task<void>()> askAiToFix;
+        // The project's files, name and the failure screen's actions; none:
+        // no files, no name and no buttons.
+        std::shared_ptr<DesignCanvasProject> project;
     };
 
     explicit DesignCanvasWidget(Parts parts, QWidget *parent = nullptr);

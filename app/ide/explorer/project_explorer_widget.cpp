@@ -301,10 +301,8 @@ QStringList ProjectExplorerWidget::filePaths() const
 
 QString ProjectExplorerWidget::rootName() const
 {
-    std::optional<QString> name;
-    if (m_deps.projectName) {
-        name = m_deps.projectName();
-    } else {
+    std::optional<QString> name = m_deps.projectName;
+    if (!name) {
         const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
         if (project)
             name = project->name;

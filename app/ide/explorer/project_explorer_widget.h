@@ -33,8 +33,9 @@ struct ProjectExplorerWidgetDeps {
     // projectRoot and diskRevision come from the session when empty.
     ProjectExplorerDiskPathsLoader::Source listing;
     std::optional<ProjectExplorerServices> services;
-    // The name of the project open in the editor; "Project" without one.
-    std::function<std::optional<QString>()> projectName;
+    // The name of the project open in the editor; none: the open
+    // project's own, "Project" without one.
+    std::optional<QString> projectName;
     // The project history follows a new root.
     std::function<void(const std::optional<QString> &root)> projectRootChanged;
     ControllerIdeSettings *settings = nullptr;

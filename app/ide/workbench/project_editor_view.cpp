@@ -7,7 +7,7 @@
 #include "app/core/spawn.h"
 #include "app/ai/controller/controller_ai_assistant.h"
 #include "app/ai/panel/ai_assistant_panel_widget.h"
-#include "app/ide/diff/editor_diff_review_app_services.h"
+#include "app/ide/diff/editor_diff_review_services.h"
 #include "app/ide/diff/editor_diff_review_widget.h"
 #include "app/ide/controller_debug.h"
 #include "app/ide/editor/development_editor_widget.h"
@@ -15,9 +15,9 @@
 #include "app/ide/find/controller_find_in_file.h"
 #include "app/ide/find/controller_find_in_files.h"
 #include "app/ide/find/find_in_files_overlay_layer.h"
-#include "app/ide/design/design_workbench_app_parts.h"
 #include "app/ide/preview/preview_run_toolbar_sources.h"
 #include "app/ide/workbench/app_project_editor_bootstrap_steps.h"
+#include "app/ide/workbench/app_project_editor_page_builders.h"
 #include "app/ide/workbench/app_project_editor_page_watch.h"
 #include "app/ide/workbench/ide_workspace_layout_helper.h"
 #include "app/ide/find/find_in_files_panel_widget.h"
@@ -126,12 +126,12 @@ void ProjectEditorView::buildWorkbench(Parts &parts)
     explorerDeps.listing = std::move(parts.explorerPaths);
     explorerDeps.settings = parts.settings;
     if (!m_rootName.isEmpty())
-        explorerDeps.projectName = [name = m_rootName]() -> std::optional<QString> { return name; };
+        explorerDeps.projectName = m_rootName;
     m_editorHost = parts.editorSources
                        ? new DevelopmentEditorWidget(*m_session, std::move(*parts.editorSources))
                        : new DevelopmentEditorWidget(*m_session);
-    if (parts.reviewServices) {
-        m_reviewServices = parts.reviewServices(this);
+    if (parts.builders) {
+        m_reviewServices = parts.builders->reviewServices(this);
         EditorDiffReviewServices *services = m_reviewServices.get();
         QPointer<ControllerIdeSession> session = m_session;
         m_editorHost->setReviewBarFactory([services, session](const QString &path, QWidget *parent) -> QWidget * {
@@ -155,9 +155,9 @@ void ProjectEditorView::buildWorkbench(Parts &parts)
         if (auto *widget = qobject_cast<ProjectExplorerWidget *>(explorer))
             widget->setFiles(input.files, input.hydrating);
     };
-    if (parts.designSurface) {
-        shell.design = [surface = std::move(parts.designSurface)](const QList<IdeLayoutZoneId> &order) {
-            return surface(IdeWorkspaceLayoutHelper::designAiOnLeft(order));
+    if (parts.builders) {
+        shell.design = [builders = parts.builders](const QList<IdeLayoutZoneId> &order) {
+            return builders->designSurface(IdeWorkspaceLayoutHelper::designAiOnLeft(order));
         };
     }
     shell.sources = std::move(parts.shellSources);
@@ -470,12 +470,9 @@ void ProjectEditorView::fillAppParts(Parts &parts)
     parts.watch = AppProjectEditorPageWatch::fromContainer();
     parts.openCover = CloudWorkspacePrepSkeleton::appCover();
     parts.settings = &appContainer().read<ControllerIdeSettings>();
-    parts.designSurface = &DesignWorkbenchAppParts::build;
-    parts.reviewServices = [](QWidget *page) -> std::unique_ptr<EditorDiffReviewServices> {
-        return std::make_unique<EditorDiffReviewAppServices>(appContainer().read<ControllerAiAssistant>(),
-                                                             appContainer().read<ControllerProject>(),
-                                                             &appContainer().read<ControllerProjectGit>(), page);
-    };
+    parts.builders = std::make_shared<AppProjectEditorPageBuilders>(appContainer().read<ControllerAiAssistant>(),
+                                                                    appContainer().read<ControllerProject>(),
+                                                                    appContainer().read<ControllerProjectGit>());
 }
 
 void ProjectEditorView::followApp(ProjectEditorPageLifecycle &lifecycle)

@@ -31,6 +31,7 @@ class EditorDiffReviewServices;
 class FindInFilesOverlayLayer;
 class IdeCommandPaletteLayer;
 class IdeSessionModeBarWidget;
+class ProjectEditorPageBuilders;
 class ProjectEditorPageLifecycle;
 class ControllerIdeSettings;
 class ProjectEditorDesignSurface;
@@ -51,11 +52,9 @@ public:
         ControllerIdeSession *session = nullptr;
         // Taken over by the page.
         QWidget *chatPanel = nullptr;
-        // The design surface, given whether the assistant stands on the left;
-        // unset: the shell's own.
-        std::function<ProjectEditorDesignSurface *(bool aiOnLeft)> designSurface;
-        // The services of the editor's review bar; unset: no review bar.
-        std::function<std::unique_ptr<EditorDiffReviewServices>(QWidget *page)> reviewServices;
+        // The design surface and the review bar's services; unset: the
+        // shell's own surface and no review bar.
+        std::shared_ptr<ProjectEditorPageBuilders> builders;
         // Replaces the leave (tests of the layout).
         std::function<void()> onBack;
         // The explorer's listing; root and revision default to the session's.

@@ -55,13 +55,13 @@ CloudSyncPendingChangesPane::CloudSyncPendingChangesPane(CloudSyncViewPort *port
     m_stack->addWidget(m_lists);
 
     connect(port, &CloudSyncViewPort::changed, this, [this] {
-        _ensureSelection(_mergedChanges());
+        _ensureSelection(mergedChanges());
         refreshView();
     });
     QPointer<CloudSyncPendingChangesPane> self(this);
     afterFrame(this, [self] {
         if (self)
-            self->_ensureSelection(self->_mergedChanges());
+            self->_ensureSelection(self->mergedChanges());
     });
 }
 
@@ -71,7 +71,7 @@ void CloudSyncPendingChangesPane::setInputs(const Inputs &inputs)
     refreshView();
 }
 
-QList<CloudPushFileChangeView> CloudSyncPendingChangesPane::_mergedChanges() const
+QList<CloudPushFileChangeView> CloudSyncPendingChangesPane::mergedChanges() const
 {
     if (!m_port || m_inputs.discardingAll)
         return {};
@@ -104,7 +104,7 @@ QString CloudSyncPendingChangesPane::contentKind() const
 
 void CloudSyncPendingChangesPane::refreshView()
 {
-    const QList<CloudPushFileChangeView> list = _mergedChanges();
+    const QList<CloudPushFileChangeView> list = mergedChanges();
     const bool singleDiscard = _discardingPath && !_discardingPath->isEmpty();
     if (list.isEmpty()) {
         const bool loading = m_port && m_port->isRefreshing() && !m_inputs.discardingAll && !singleDiscard;
@@ -228,7 +228,7 @@ QCoro::Task<void> CloudSyncPendingChangesPane::_discardFile(CloudPushFileChangeV
     if (!self)
         co_return;
     self->_discardingPath.reset();
-    self->_ensureSelection(self->_mergedChanges());
+    self->_ensureSelection(self->mergedChanges());
     self->refreshView();
     if (self->m_snack)
         self->m_snack(answer, QStringLiteral("Discarded changes to ") + name);

@@ -34,7 +34,7 @@ public:
 
     void setInputs(const Inputs &inputs);
     // The pending list as the pane shows it now.
-    QList<CloudPushFileChangeView> _mergedChanges() const;
+    QList<CloudPushFileChangeView> mergedChanges() const;
 
     const std::optional<QString> &selectedPath() const { return _selectedPath; }
     const std::optional<CloudPushFileDiffResult> &diff() const { return _diff; }

@@ -96,7 +96,7 @@ struct ExplorerWidgetFixture {
             co_return menuChoice;
         };
         deps.services = services;
-        deps.projectName = [] { return std::optional<QString>(QStringLiteral("demo")); };
+        deps.projectName = QStringLiteral("demo");
         deps.projectRootChanged = [](const std::optional<QString> &) {};
         deps.settings = &settings;
         window.resize(1000, 600);

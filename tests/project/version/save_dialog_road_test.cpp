@@ -132,11 +132,11 @@ TEST_F(SaveDialogRoadTest, TheChipOpensSaveListingTheFilesAndAFirstSaveMakesOneV
     ASSERT_TRUE(test::pumpUntil(
         [&] {
             settle();
-            return pending() && pending()->_mergedChanges().size() == 3;
+            return pending() && pending()->mergedChanges().size() == 3;
         },
         60000));
     QStringList listed;
-    for (const CloudPushFileChangeView &change : pending()->_mergedChanges())
+    for (const CloudPushFileChangeView &change : pending()->mergedChanges())
         listed.append(change.path);
     EXPECT_EQ(listed, (QStringList{QStringLiteral("README.md"), QStringLiteral("app/page.tsx"),
                                    QStringLiteral("package.json")}));

@@ -289,7 +289,7 @@ TEST_F(SaveDialogTest, AnUnsavedEditorFileGitDoesNotListShowsAsModifiedAndCounts
     port.unsavedEdits = true;
     port.edited.insert(QStringLiteral("lib/x.dart"), QStringLiteral("edited text"));
     open();
-    const QList<CloudPushFileChangeView> list = pending()->_mergedChanges();
+    const QList<CloudPushFileChangeView> list = pending()->mergedChanges();
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list.at(0), (CloudPushFileChangeView{QStringLiteral("lib/a.dart"), CloudPushFileChangeKind::added}));
     EXPECT_EQ(list.at(1), (CloudPushFileChangeView{QStringLiteral("lib/x.dart"), CloudPushFileChangeKind::modified}));
@@ -320,7 +320,7 @@ TEST_F(SaveDialogTest, SaveFetchAndSingleFileDiscardReportTheirOutcome)
     settle();
     EXPECT_EQ(asked.last(), QStringLiteral("Discard changes to b.dart?|This restores the last saved version of this file. "
                                            "Edits you have not saved as a version will be lost.|Discard file"));
-    EXPECT_EQ(pending()->_mergedChanges().size(), 1);
+    EXPECT_EQ(pending()->mergedChanges().size(), 1);
     // A second per-row discard waits for the first.
     auto second = test::observe(pending()->_discardFile(port.changes.at(0)));
     settle();

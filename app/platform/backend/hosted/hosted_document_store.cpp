@@ -97,17 +97,17 @@ Subscription subscriptionOf(HostedStoreChannel &channel, std::shared_ptr<HostedL
 
 } // namespace
 
-HostedDocumentStore::HostedDocumentStore(QString host, QString databaseName, IdTokenSource tokens)
+HostedDocumentStore::HostedDocumentStore(QString host, QString databaseName, std::shared_ptr<AuthClient> auth)
 {
     if (host.isEmpty())
         throw StoreError(StoreCode::FailedPrecondition, QStringLiteral("The hosted document service has no address"));
-    m_channel = std::make_shared<HostedStoreChannel>(host, databaseName, std::move(tokens));
+    m_channel = std::make_shared<HostedStoreChannel>(host, databaseName, std::move(auth));
 }
 
 std::shared_ptr<HostedDocumentStore> HostedDocumentStore::create(const HostedBackendSettings &settings,
-                                                                 IdTokenSource tokens)
+                                                                 std::shared_ptr<AuthClient> auth)
 {
-    return std::make_shared<HostedDocumentStore>(settings.firestoreHost, settings.databaseName(), std::move(tokens));
+    return std::make_shared<HostedDocumentStore>(settings.firestoreHost, settings.databaseName(), std::move(auth));
 }
 
 HostedDocumentStore::~HostedDocumentStore() = default;

@@ -6,14 +6,11 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace orvane {
 
-// The signed-in user's ID token; forceRefresh renews it first.
-using IdTokenSource = std::function<QCoro::Task<QString>(bool forceRefresh)>;
-
+class AuthClient;
 struct HostedStoreChannel;
 
 // The hosted document service over its gRPC interface
@@ -32,9 +29,11 @@ public:
     static constexpr qint64 longestReconnectDelayMs = 60000;
 
     // `host` is host:port; plain text is refused for any other machine than
-    // this one ("failed-precondition").
-    HostedDocumentStore(QString host, QString databaseName, IdTokenSource tokens);
-    static std::shared_ptr<HostedDocumentStore> create(const HostedBackendSettings &settings, IdTokenSource tokens);
+    // this one ("failed-precondition"). The calls carry the ID token of the
+    // user signed in to `auth`; without a client they carry none.
+    HostedDocumentStore(QString host, QString databaseName, std::shared_ptr<AuthClient> auth);
+    static std::shared_ptr<HostedDocumentStore> create(const HostedBackendSettings &settings,
+                                                       std::shared_ptr<AuthClient> auth);
     ~HostedDocumentStore() override;
 
     QCoro::Task<DocumentSnapshot> get(QString documentPath, ReadSource source = ReadSource::Default) override;

@@ -1,5 +1,6 @@
 #include "app/platform/backend/hosted/hosted_store_channel.h"
 
+#include "app/platform/auth_client.h"
 #include "app/platform/backend/hosted/hosted_backend_settings.h"
 
 #include <QFile>
@@ -32,9 +33,10 @@ std::shared_ptr<grpc::Channel> openChannel(const QString &host)
 
 } // namespace
 
-HostedStoreChannel::HostedStoreChannel(const QString &host, const QString &databaseName, IdTokenSource tokenSource)
+HostedStoreChannel::HostedStoreChannel(const QString &host, const QString &databaseName,
+                                       std::shared_ptr<AuthClient> authClient)
     : channel(openChannel(host)), stub(firestore::Firestore::NewStub(channel)), codec(databaseName),
-      tokens(std::move(tokenSource))
+      auth(std::move(authClient))
 {
 }
 
@@ -90,11 +92,12 @@ Rpc<std::vector<firestore::BatchGetDocumentsResponse>> batchGetCall(std::string 
 
 QCoro::Task<std::string> bearerFor(std::shared_ptr<HostedStoreChannel> channel, bool renew)
 {
-    if (!channel->tokens)
+    if (!channel->auth)
         co_return std::string();
     QString token;
     try {
-        token = co_await channel->tokens(renew);
+        QCoro::Task<QString> asking = channel->auth->getIdToken(renew);
+        token = co_await std::move(asking);
     } catch (...) {
         // Signed out: the service decides what an anonymous caller may do.
         co_return std::string();

@@ -30,7 +30,8 @@ struct HostedStoreChannel {
     std::shared_ptr<grpc::Channel> channel;
     std::unique_ptr<firestore::Firestore::Stub> stub;
     FirestoreValueCodec codec;
-    IdTokenSource tokens;
+    // Whose ID token the calls carry; none: no token.
+    std::shared_ptr<AuthClient> auth;
     // The transaction whose commit was refused last: the next one retries it.
     std::string abortedTransaction;
     // When the service committed this store's latest write (microseconds).
@@ -39,7 +40,7 @@ struct HostedStoreChannel {
     // The token of the latest call, for work nobody waits on.
     std::string lastBearer;
 
-    HostedStoreChannel(const QString &host, const QString &databaseName, IdTokenSource tokenSource);
+    HostedStoreChannel(const QString &host, const QString &databaseName, std::shared_ptr<AuthClient> authClient);
 
     // The bearer (none when nobody is signed in), the database's routing
     // headers and the deadline.

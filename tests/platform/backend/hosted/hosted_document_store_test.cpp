@@ -1,4 +1,5 @@
 #include "app/platform/backend/hosted/hosted_document_store.h"
+#include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_firestore/fake_firestore_server.h"
 #include "tests/fixtures/store_fixture.h"
@@ -21,12 +22,12 @@ using test::runTask;
 using test::StoreFixture;
 using test::StoreKind;
 
-QCoro::Task<QString> ownerToken(bool) { co_return QStringLiteral("owner"); }
+std::shared_ptr<test::FakeAuthClient> ownerAuth() { return test::FakeAuthClient::signedIn(QStringLiteral("owner")); }
 
 // Another program's handle on the same service.
 std::shared_ptr<HostedDocumentStore> secondHandle(FakeFirestoreServer &server)
 {
-    return std::make_shared<HostedDocumentStore>(server.host(), server.databaseName(), &ownerToken);
+    return std::make_shared<HostedDocumentStore>(server.host(), server.databaseName(), ownerAuth());
 }
 
 struct Seen {
@@ -139,19 +140,17 @@ TEST(HostedDocumentStoreTest, AnExistenceFilterThatDisagreesStartsTheTargetOverW
 TEST(HostedDocumentStoreTest, AnUnauthenticatedCallRenewsTheTokenOnceAndRunsAgain)
 {
     FakeFirestoreServer server;
-    std::vector<bool> asked;
-    auto tokens = [&asked](bool renew) -> QCoro::Task<QString> {
-        asked.push_back(renew);
-        // A stale token names nobody; the renewed one is the back end's.
-        co_return renew ? QStringLiteral("owner") : QStringLiteral("stale");
-    };
-    HostedDocumentStore store(server.host(), server.databaseName(), tokens);
+    // A stale token names nobody; the renewed one is the back end's.
+    const std::shared_ptr<test::FakeAuthClient> auth = test::FakeAuthClient::signedIn(QStringLiteral("stale"));
+    auth->setRenewedToken(QStringLiteral("owner"));
+    HostedDocumentStore store(server.host(), server.databaseName(), auth);
     runTask(store.set("Docs/d", {{"v", 1}}));
-    EXPECT_EQ(asked, (std::vector<bool>{false, true}));
+    EXPECT_EQ(auth->cachedTokenCount(), 1);
+    EXPECT_EQ(auth->forcedRefreshCount(), 1);
 
     // A token that stays refused fails the call as the service says.
     HostedDocumentStore refused(server.host(), server.databaseName(),
-                                [](bool) -> QCoro::Task<QString> { co_return QStringLiteral("stale"); });
+                                test::FakeAuthClient::signedIn(QStringLiteral("stale")));
     EXPECT_EQ(test::storeCodeThrownBy([&] { runTask(refused.get(QStringLiteral("Docs/d"))); }),
               StoreCode::Unauthenticated);
 }
@@ -165,7 +164,7 @@ TEST(HostedDocumentStoreTest, AUsersCallsMeetTheStoresRulesForThatUser)
     fixture.put("Users/member", {{"name", "Ada"}});
     const QString stranger = emulatorToken(QStringLiteral("stranger"), QStringLiteral("s@example.com"));
     HostedDocumentStore asStranger(fixture.server().host(), fixture.server().databaseName(),
-                                   [stranger](bool) -> QCoro::Task<QString> { co_return stranger; });
+                                   test::FakeAuthClient::signedIn(stranger));
     EXPECT_EQ(test::storeCodeThrownBy([&] {
                   runTask(asStranger.set(QStringLiteral("Users/member"), {{QStringLiteral("name"), QStringLiteral("Eve")}},
                                          WriteMode::Merge));
@@ -187,7 +186,7 @@ TEST(HostedDocumentStoreTest, AUsersCallsMeetTheStoresRulesForThatUser)
 TEST(HostedDocumentStoreTest, AMissingDocumentIsTheServersAnswerAndUpdatingItIsNotFound)
 {
     FakeFirestoreServer server;
-    HostedDocumentStore store(server.host(), server.databaseName(), &ownerToken);
+    HostedDocumentStore store(server.host(), server.databaseName(), ownerAuth());
     EXPECT_EQ(test::storeCodeThrownBy([&] { runTask(store.update(QStringLiteral("Docs/none"), {{"a", 1}})); }),
               StoreCode::NotFound);
     const DocumentSnapshot missing = runTask(store.get(QStringLiteral("Docs/none"), ReadSource::Server));
