@@ -7,6 +7,7 @@
 // Run a Release build; CI does not run it.
 #include "app/design/design_canvas_device_frame_helper.h"
 #include "app/ide/design/design_canvas_device_frame_widget.h"
+#include "app/ide/design/design_canvas_project.h"
 #include "app/ide/design/design_canvas_style_guide_widget.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "bench/bench_timing.h"
@@ -49,6 +50,19 @@ void printFigures(const char *name, std::vector<double> frames)
                 median, worst, kBudgetMs, worst <= kBudgetMs ? "within" : "OVER");
 }
 
+// The project the card reads: its files only.
+class BenchProject final : public DesignCanvasProject {
+public:
+    explicit BenchProject(QList<QPair<QString, QString>> files) : m_files(std::move(files)) {}
+    QList<QPair<QString, QString>> fileTexts() const override { return m_files; }
+    QString projectName() const override { return QStringLiteral("Harbor Lights"); }
+    void openLocation(const HostedPreviewErrorLocation &) override {}
+    QCoro::Task<void> askAiToFix() override { co_return; }
+
+private:
+    QList<QPair<QString, QString>> m_files;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -64,7 +78,8 @@ int main(int argc, char **argv)
     const QList<QPair<QString, QString>> files{
         {QStringLiteral("src/styles/tokens.css"),
          QStringLiteral(":root { --bg: #101418; --surface: #1c2230; --accent: #ff6600; --text: #f2efe8; }")}};
-    DesignCanvasStyleGuideWidget guide(session, [files] { return files; });
+    BenchProject project(files);
+    DesignCanvasStyleGuideWidget guide(session, &project);
     guide.setProjectName(QStringLiteral("Harbor Lights"));
     // The first refresh has no delay: let it read the sources.
     QCoreApplication::processEvents();

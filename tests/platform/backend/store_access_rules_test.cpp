@@ -690,7 +690,7 @@ TEST_F(StoreRuleTableTest, TheHostedStoreHoldsTheSameReadRules)
         SCOPED_TRACE(c.name);
         const QString token = test::FakeFirestoreServer::idTokenFor(c.caller, c.caller + QStringLiteral("@x.dev"));
         HostedDocumentStore store(hosted.server().host(), hosted.server().databaseName(),
-                                  [token](bool) -> QCoro::Task<QString> { co_return token; });
+                                  test::FakeAuthClient::signedIn(token));
         const std::optional<StoreCode> expected =
             c.verdict == Verdict::Allowed ? std::nullopt : std::optional<StoreCode>(StoreCode::PermissionDenied);
         EXPECT_EQ(readCode(store, c), expected);
