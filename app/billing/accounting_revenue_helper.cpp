@@ -1,0 +1,396 @@
+#include "app/billing/accounting_revenue_helper.h"
+
+#include "app/billing/accounting_subscription_ledger_helper.h"
+#include "app/billing/billing_transaction_helper.h"
+
+#include <QDate>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+#include <QTime>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace orvane {
+
+namespace {
+
+QDate revenueLocalDay(const QDateTime &at) { return at.toLocalTime().date(); }
+
+QDateTime revenueMonthStart(int year, int month) { return QDateTime(QDate(year, month, 1), QTime(0, 0)); }
+
+int revenueDaysInMonth(int year, int month)
+{
+    const QDate next = month == 12 ? QDate(year + 1, 1, 1) : QDate(year, month + 1, 1);
+    return next.addDays(-1).day();
+}
+
+QString revenueMonthKey(const QDateTime &at) { return revenueLocalDay(at).toString(QStringLiteral("yyyy-MM")); }
+
+} // namespace
+
+const QList<BillingTransactionFilter> &AccountingRevenueHelper::chartFilters()
+{
+    return BillingTransactionFilter::typeFilters();
+}
+
+const QList<BillingTransactionFilter> &AccountingRevenueHelper::tableFilters()
+{
+    static const QList<BillingTransactionFilter> filters = [] {
+        QList<BillingTransactionFilter> out;
+        for (const BillingTransactionFilter &filter : chartFilters()) {
+            if (filter != BillingTransactionFilter::tokenUsage())
+                out.append(filter);
+        }
+        return out;
+    }();
+    return filters;
+}
+
+std::optional<BillingTransactionFilter> AccountingRevenueHelper::revenueAttributionFilter(
+    const TokenTransactionRecord &record)
+{
+    // A record that is store maintenance by its subscription counts there
+    // whatever its category says.
+    static const QList<BillingTransactionFilter> order{
+        BillingTransactionFilter::storeMaintenance(),
+        BillingTransactionFilter::forCategory(TransactionCategory::hosting),
+        BillingTransactionFilter::forCategory(TransactionCategory::storage),
+        BillingTransactionFilter::forCategory(TransactionCategory::support),
+        BillingTransactionFilter::forCategory(TransactionCategory::deploy),
+        BillingTransactionFilter::tokenPurchase(),
+    };
+    const std::optional<double> usd = BillingTransactionHelper::effectiveUsdAmount(record);
+    if (!usd || !(*usd > 0) || !BillingTransactionFilter::isTokenInbound(record))
+        return std::nullopt;
+    for (const BillingTransactionFilter &filter : order) {
+        if (filter.matches(record))
+            return filter;
+    }
+    return std::nullopt;
+}
+
+QList<TokenTransactionRecord> AccountingRevenueHelper::creditRevenueRows(const QList<TokenTransactionRecord> &records)
+{
+    QList<TokenTransactionRecord> rows;
+    for (const TokenTransactionRecord &record : records) {
+        if (revenueAttributionFilter(record))
+            rows.append(record);
+    }
+    return rows;
+}
+
+double AccountingRevenueHelper::totalAttributedRevenue(const QList<TokenTransactionRecord> &records)
+{
+    double total = 0;
+    for (const TokenTransactionRecord &record : records) {
+        if (revenueAttributionFilter(record))
+            total += BillingTransactionHelper::effectiveUsdAmount(record).value_or(0);
+    }
+    return total;
+}
+
+AccountingPeriodSelection AccountingRevenueHelper::defaultSelection(const QList<TokenTransactionRecord> &records,
+                                                                    const QDateTime &now)
+{
+    QList<TokenTransactionRecord> pool = creditRevenueRows(records);
+    if (pool.isEmpty())
+        pool = records;
+    if (pool.isEmpty()) {
+        const QDate today = revenueLocalDay(now);
+        return {AccountingPeriodScope::month, today.year(), today.month()};
+    }
+    const TokenTransactionRecord *latest = &pool.first();
+    for (const TokenTransactionRecord &record : pool) {
+        if (record.createdAt > latest->createdAt)
+            latest = &record;
+    }
+    const QDate day = revenueLocalDay(latest->createdAt);
+    return {AccountingPeriodScope::month, day.year(), day.month()};
+}
+
+QString AccountingRevenueHelper::periodLabel(const AccountingPeriodSelection &period)
+{
+    switch (period.scope) {
+    case AccountingPeriodScope::allTime: return QStringLiteral("All time");
+    case AccountingPeriodScope::year: return QString::number(period.year);
+    case AccountingPeriodScope::month:
+        return QLocale(QLocale::English, QLocale::UnitedStates)
+            .toString(QDate(period.year, period.month, 1), QStringLiteral("MMMM yyyy"));
+    }
+    return QString();
+}
+
+QList<int> AccountingRevenueHelper::availableYears(const QList<TokenTransactionRecord> &records,
+                                                   const QDateTime &now)
+{
+    QList<int> years;
+    QSet<int> seen;
+    for (const TokenTransactionRecord &record : records) {
+        const int year = revenueLocalDay(record.createdAt).year();
+        if (!seen.contains(year)) {
+            seen.insert(year);
+            years.append(year);
+        }
+    }
+    if (years.isEmpty())
+        years.append(revenueLocalDay(now).year());
+    std::sort(years.begin(), years.end(), std::greater<>());
+    return years;
+}
+
+QList<QDateTime> AccountingRevenueHelper::availableMonths(const QList<TokenTransactionRecord> &records,
+                                                          const QDateTime &now)
+{
+    QList<int> keys;
+    QSet<int> seen;
+    for (const TokenTransactionRecord &record : records) {
+        const QDate day = revenueLocalDay(record.createdAt);
+        const int key = day.year() * 12 + (day.month() - 1);
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            keys.append(key);
+        }
+    }
+    if (keys.isEmpty()) {
+        const QDate today = revenueLocalDay(now);
+        keys.append(today.year() * 12 + (today.month() - 1));
+    }
+    std::sort(keys.begin(), keys.end(), std::greater<>());
+    QList<QDateTime> months;
+    for (int key : keys)
+        months.append(revenueMonthStart(key / 12, key % 12 + 1));
+    return months;
+}
+
+QList<TokenTransactionRecord> AccountingRevenueHelper::filterTransactionsForPeriod(
+    const QList<TokenTransactionRecord> &records, const AccountingPeriodSelection &period)
+{
+    if (period.scope == AccountingPeriodScope::allTime)
+        return records;
+    QList<TokenTransactionRecord> kept;
+    for (const TokenTransactionRecord &record : records) {
+        const QDate day = revenueLocalDay(record.createdAt);
+        if (day.year() == period.year && (period.scope == AccountingPeriodScope::year || day.month() == period.month))
+            kept.append(record);
+    }
+    return kept;
+}
+
+QList<AccountingTimeBucket> AccountingRevenueHelper::_monthBuckets(int year, int month)
+{
+    QList<AccountingTimeBucket> buckets;
+    const int days = revenueDaysInMonth(year, month);
+    for (int day = 1; day <= days; ++day)
+        buckets.append({QDateTime(QDate(year, month, day), QTime(0, 0)), 0});
+    return buckets;
+}
+
+QList<AccountingTimeBucket> AccountingRevenueHelper::_yearBuckets(int year)
+{
+    QList<AccountingTimeBucket> buckets;
+    for (int month = 1; month <= 12; ++month)
+        buckets.append({revenueMonthStart(year, month), 0});
+    return buckets;
+}
+
+QList<AccountingTimeBucket> AccountingRevenueHelper::_allTimeBuckets(const QList<TokenTransactionRecord> &ledger)
+{
+    QList<AccountingTimeBucket> buckets;
+    if (ledger.isEmpty())
+        return buckets;
+    qint64 earliest = ledger.first().createdAt.toMSecsSinceEpoch();
+    qint64 latest = earliest;
+    for (const TokenTransactionRecord &record : ledger) {
+        const qint64 at = record.createdAt.toMSecsSinceEpoch();
+        earliest = std::min(earliest, at);
+        latest = std::max(latest, at);
+    }
+    const QDate first = revenueLocalDay(QDateTime::fromMSecsSinceEpoch(earliest));
+    const QDate last = revenueLocalDay(QDateTime::fromMSecsSinceEpoch(latest));
+    for (int key = first.year() * 12 + first.month() - 1; key <= last.year() * 12 + last.month() - 1; ++key)
+        buckets.append({revenueMonthStart(key / 12, key % 12 + 1), 0});
+    return buckets;
+}
+
+QList<AccountingTimeBucket> AccountingRevenueHelper::_bucketTemplate(const QList<TokenTransactionRecord> &ledger,
+                                                                     const AccountingPeriodSelection &period)
+{
+    switch (period.scope) {
+    case AccountingPeriodScope::month: return _monthBuckets(period.year, period.month);
+    case AccountingPeriodScope::year: return _yearBuckets(period.year);
+    case AccountingPeriodScope::allTime: return _allTimeBuckets(ledger);
+    }
+    return {};
+}
+
+void AccountingRevenueHelper::_addToBuckets(QList<AccountingTimeBucket> &buckets,
+                                            const AccountingPeriodSelection &period,
+                                            const TokenTransactionRecord &record, double value)
+{
+    if (value == 0 || buckets.isEmpty())
+        return;
+    const QDate day = revenueLocalDay(record.createdAt);
+    qsizetype index = -1;
+    switch (period.scope) {
+    case AccountingPeriodScope::allTime: {
+        // Buckets are consecutive months from the first one.
+        const QDate first = buckets.first().start.date();
+        index = (day.year() - first.year()) * 12 + (day.month() - first.month());
+        break;
+    }
+    case AccountingPeriodScope::year: index = day.month() - 1; break;
+    case AccountingPeriodScope::month: index = day.day() - 1; break;
+    }
+    if (index >= 0 && index < buckets.size())
+        buckets[index].total += value;
+}
+
+double AccountingRevenueHelper::_measure(const BillingTransactionFilter &filter, const TokenTransactionRecord &record)
+{
+    if (filter == BillingTransactionFilter::tokenUsage())
+        return double(std::llabs(record.amount));
+    return BillingTransactionHelper::effectiveUsdAmount(record).value_or(0);
+}
+
+bool AccountingRevenueHelper::_countsInSeries(const BillingTransactionFilter &filter,
+                                              const TokenTransactionRecord &record)
+{
+    if (filter == BillingTransactionFilter::tokenUsage())
+        return filter.matches(record);
+    const std::optional<BillingTransactionFilter> attributed = revenueAttributionFilter(record);
+    return attributed && *attributed == filter;
+}
+
+AccountingTypeSeries AccountingRevenueHelper::buildSeriesForFilter(const QList<TokenTransactionRecord> &ledger,
+                                                                   const BillingTransactionFilter &filter,
+                                                                   const QList<TokenTransactionRecord> &periodRecords,
+                                                                   const AccountingPeriodSelection &period,
+                                                                   const QList<SubscriptionModel> &subscriptions)
+{
+    AccountingTypeSeries series;
+    series.filter = filter;
+    series.isTokenUsage = filter == BillingTransactionFilter::tokenUsage();
+    QList<AccountingTimeBucket> buckets = _bucketTemplate(ledger, period);
+    QList<const TokenTransactionRecord *> collected;
+    for (const TokenTransactionRecord &record : periodRecords) {
+        if (!_countsInSeries(filter, record))
+            continue;
+        collected.append(&record);
+        const double value = _measure(filter, record);
+        _addToBuckets(buckets, period, record, value);
+        series.total += value;
+    }
+    series.count = int(collected.size());
+
+    if (!series.isTokenUsage && AccountingSubscriptionLedgerHelper::showsNewRenewSplit(filter)) {
+        const bool isDeploy = filter == BillingTransactionFilter::forCategory(TransactionCategory::deploy);
+        const bool isPurchase = filter == BillingTransactionFilter::tokenPurchase();
+        // Whether a purchase or a store submission is a customer's first is
+        // decided over the whole ledger, not only the chosen period.
+        QList<TokenTransactionRecord> pool;
+        if (isDeploy || isPurchase) {
+            for (const TokenTransactionRecord &record : ledger) {
+                if (_countsInSeries(filter, record))
+                    pool.append(record);
+            }
+        }
+        std::optional<QHash<QString, QString>> firstIds;
+        if (!pool.isEmpty())
+            firstIds = AccountingSubscriptionLedgerHelper::firstPaymentIdsByUser(pool);
+        for (const TokenTransactionRecord *record : std::as_const(collected)) {
+            std::optional<SubscriptionPaymentKind> kind;
+            if (isPurchase) {
+                kind = AccountingSubscriptionLedgerHelper::tokenPurchaseKind(pool, firstIds, subscriptions, *record);
+            } else if (isDeploy) {
+                const QString user = record->userUid.trimmed();
+                const bool later = firstIds && firstIds->contains(user) && firstIds->value(user) != record->id;
+                kind = later ? SubscriptionPaymentKind::renewal : SubscriptionPaymentKind::initial;
+            } else {
+                kind = AccountingSubscriptionLedgerHelper::paymentKind(subscriptions, *record);
+            }
+            if (kind == SubscriptionPaymentKind::initial)
+                ++series.newCount;
+            else if (kind == SubscriptionPaymentKind::renewal)
+                ++series.renewalCount;
+        }
+    }
+    for (const AccountingTimeBucket &bucket : std::as_const(buckets)) {
+        series.values.append(bucket.total);
+        series.dates.append(bucket.start);
+    }
+    return series;
+}
+
+QList<AccountingTypeSeries> AccountingRevenueHelper::buildTypeSeries(const QList<TokenTransactionRecord> &ledger,
+                                                                     const QList<TokenTransactionRecord> &periodRecords,
+                                                                     const AccountingPeriodSelection &period,
+                                                                     const QList<SubscriptionModel> &subscriptions)
+{
+    QList<AccountingTypeSeries> series;
+    for (const BillingTransactionFilter &filter : chartFilters())
+        series.append(buildSeriesForFilter(ledger, filter, periodRecords, period, subscriptions));
+    return series;
+}
+
+QList<double> AccountingRevenueHelper::combineRevenueSeries(const QList<AccountingTypeSeries> &series)
+{
+    QList<double> combined;
+    bool first = true;
+    for (const AccountingTypeSeries &one : series) {
+        if (one.isTokenUsage || one.values.isEmpty())
+            continue;
+        if (first) {
+            combined = one.values;
+            first = false;
+            continue;
+        }
+        for (qsizetype i = 0; i < combined.size() && i < one.values.size(); ++i)
+            combined[i] += one.values[i];
+    }
+    return combined;
+}
+
+int AccountingRevenueHelper::totalPaymentCountFromSeries(const QList<AccountingTypeSeries> &series)
+{
+    int count = 0;
+    for (const AccountingTypeSeries &one : series) {
+        if (!one.isTokenUsage)
+            count += one.count;
+    }
+    return count;
+}
+
+QList<MonthlyAccountingSummary> AccountingRevenueHelper::buildMonthlySummaries(
+    const QList<TokenTransactionRecord> &rows)
+{
+    QHash<QString, QList<const TokenTransactionRecord *>> byMonth;
+    for (const TokenTransactionRecord &row : rows)
+        byMonth[revenueMonthKey(row.createdAt)].append(&row);
+    QStringList keys = byMonth.keys();
+    std::sort(keys.begin(), keys.end(), std::greater<>());
+    QList<MonthlyAccountingSummary> summaries;
+    for (const QString &key : std::as_const(keys)) {
+        MonthlyAccountingSummary summary;
+        summary.monthKey = key;
+        for (const BillingTransactionFilter &filter : tableFilters())
+            summary.amountsByFilter.append({filter, 0.0});
+        for (const TokenTransactionRecord *row : byMonth.value(key)) {
+            const std::optional<BillingTransactionFilter> type = revenueAttributionFilter(*row);
+            if (!type)
+                continue;
+            const double usd = BillingTransactionHelper::effectiveUsdAmount(*row).value_or(0);
+            for (auto &entry : summary.amountsByFilter) {
+                if (entry.first == *type)
+                    entry.second += usd;
+            }
+            summary.totalUsd += usd;
+            ++summary.paymentCount;
+        }
+        summaries.append(summary);
+    }
+    return summaries;
+}
+
+} // namespace orvane
