@@ -17,6 +17,7 @@
 #include "app/platform/analytics_route_observer.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigation_modal_observer.h"
+#include "app/billing/accounting_view.h"
 #include "app/billing/billing_plans_dialog_widget.h"
 #include "app/billing/payg_buy_tokens_button.h"
 #include "app/core/spawn.h"
@@ -56,7 +57,6 @@ struct PlaceholderRoute {
 // Screens of areas that are not built yet.
 const PlaceholderRoute kPlaceholderRoutes[] = {
     {AppRoute::billingSubscriptionsView, "Subscriptions"},
-    {AppRoute::accountingView, "Accounting"},
 };
 
 
@@ -99,6 +99,7 @@ void OrvaneRezererApp::registerRoutes(Navigator &navigator)
         return view;
     });
     navigator.setRoute(AppRoute::publishView, [](const QVariant &) -> QWidget * { return new PublishView(); });
+    navigator.setRoute(AppRoute::accountingView, [](const QVariant &) -> QWidget * { return new AccountingView(); });
     // The argument is the project to open with; anything but text is none.
     navigator.setRoute(AppRoute::supportView, [](const QVariant &arguments) -> QWidget * {
         std::optional<QString> projectId;

@@ -1,3 +1,4 @@
+#include "app/billing/accounting_view.h"
 #include "app/core/after_frame.h"
 #include "app/project/controller_project.h"
 #include "app/ide/workbench/ide_session_mode_bar_widget.h"
@@ -41,7 +42,8 @@ TEST(BackFromPlaceholderScreensTest, EachReturnsToTheDashboardByItsBackButton)
         {"/SupportView", [&] { navigation.goToSupportView(road.navigator()); }, Way::click},
         {"/FeedbackView", [&] { navigation.goToFeedbackView(road.navigator()); }, Way::enter},
         // A screen not built yet gives its way back the keyboard: Escape leaves.
-        {"/AccountingView", [&] { navigation.goToAccountingView(road.navigator()); }, Way::escape},
+        {"/BillingSubscriptionsView", [&] { navigation.goToBillingSubscriptionsView(road.navigator()); }, Way::escape},
+        {"/AccountingView", [&] { navigation.goToAccountingView(road.navigator()); }, Way::click},
         {"/ProjectEditorView",
          [&] {
              // The project page stays only while a project is open.
@@ -67,6 +69,8 @@ TEST(BackFromPlaceholderScreensTest, EachReturnsToTheDashboardByItsBackButton)
             view = qobject_cast<FeedbackView *>(page);
         if (!view)
             view = qobject_cast<SupportView *>(page);
+        if (!view)
+            view = qobject_cast<AccountingView *>(page);
         ASSERT_NE(view, nullptr) << c.route;
         EXPECT_NE(view->findChild<OrvaneWindowsWindowControls *>(), nullptr) << c.route;
         auto *placeholder = qobject_cast<PlaceholderView *>(view);
