@@ -27,6 +27,9 @@ namespace orvane {
 
 namespace {
 
+// The icon font here has no "analytics" glyph; its bar-chart sibling stands in.
+const QString accountingBadgeIcon = QStringLiteral("assessment");
+
 // The centred column of a message the page shows instead of figures.
 QWidget *accountingStateMessage(QWidget *parent, const QString &title, const QString &message, const QColor &tone)
 {
@@ -35,7 +38,7 @@ QWidget *accountingStateMessage(QWidget *parent, const QString &title, const QSt
     auto *column = new QVBoxLayout(box);
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(8);
-    QLabel *icon = AccountingPageParts::badge(QStringLiteral("analytics"), tone, 48, box);
+    QLabel *icon = AccountingPageParts::badge(accountingBadgeIcon, tone, 48, box);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     if (!title.isEmpty()) {
         QLabel *heading = AccountingPageParts::text(title, box, rgba(OrvaneColors::text), 16, 700);
@@ -45,7 +48,6 @@ QWidget *accountingStateMessage(QWidget *parent, const QString &title, const QSt
     QLabel *line = AccountingPageParts::text(message, box, tone, 0, 400);
     line->setObjectName(QStringLiteral("AccountingStateText"));
     line->setAlignment(Qt::AlignCenter);
-    line->setWordWrap(true);
     column->addWidget(line);
     return box;
 }
@@ -174,7 +176,7 @@ void AccountingView::buildContent(QVBoxLayout *page, QWidget *body)
 
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    header->addWidget(AccountingPageParts::badge(QStringLiteral("analytics"), amber, 40, body));
+    header->addWidget(AccountingPageParts::badge(accountingBadgeIcon, amber, 40, body));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(AccountingPageParts::text(QStringLiteral("Accounting"), body, rgba(OrvaneColors::text), 24, 700));
