@@ -4,11 +4,14 @@
 #include "app/billing/accounting_revenue_helper.h"
 #include "app/billing/accounting_subscription_ledger_helper.h"
 
+#include "app/platform/backend/timestamp.h"
 #include "bench/bench_timing.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QTime>
+
+#include <QVariantMap>
 
 #include <algorithm>
 #include <cstdio>
@@ -34,8 +37,11 @@ QList<SubscriptionModel> benchSubscriptions(const QDateTime &origin)
         sub.type = types[i % 5];
         sub.period = i % 7 == 0 ? BillingPeriod::yearly : BillingPeriod::monthly;
         sub.usdAmount = 5 + i % 40;
-        sub.createdAt = origin.addDays(i % 200);
-        sub.renewDate = sub.createdAt.addMonths(24);
+        const QDateTime created = origin.addDays(i % 200);
+        // The form the subscription reader gives: a fixed local offset.
+        sub.createdAt = created.toOffsetFromUtc(created.offsetFromUtc());
+        const QDateTime renew = created.addMonths(24);
+        sub.renewDate = renew.toOffsetFromUtc(renew.offsetFromUtc());
         sub.updatedAt = sub.createdAt;
         if (i % 3 == 0)
             sub.projectId = QStringLiteral("project%1").arg(i);
@@ -76,7 +82,23 @@ QList<TokenTransactionRecord> benchRecords(const QDateTime &origin, const QList<
             record.modelTier = QStringLiteral("pro");
             break;
         }
-        records.append(record);
+        // Through the document reader, so that the times are in the form the
+        // store's records have.
+        QVariantMap map{{QStringLiteral("uid"), record.id},
+                        {QStringLiteral("userUid"), record.userUid},
+                        {QStringLiteral("type"), TokenTransactionTypes::toWire(record.type)},
+                        {QStringLiteral("amount"), record.amount},
+                        {QStringLiteral("createdAt"), QVariant::fromValue(Timestamp::fromDateTime(record.createdAt))},
+                        {QStringLiteral("category"), TransactionCategories::filterIdSuffix(record.category)}};
+        if (record.subscriptionType)
+            map.insert(QStringLiteral("subscriptionType"), SubscriptionTypes::toWire(*record.subscriptionType));
+        if (record.usdAmount)
+            map.insert(QStringLiteral("usdAmount"), *record.usdAmount);
+        if (record.subscriptionId)
+            map.insert(QStringLiteral("subscriptionId"), *record.subscriptionId);
+        if (record.note)
+            map.insert(QStringLiteral("note"), *record.note);
+        records.append(TokenTransactionRecord::fromMap(map));
     }
     return records;
 }
@@ -93,9 +115,7 @@ int main(int argc, char **argv)
     qsizetype mergedSize = 0;
     const auto rebuild = [&] {
         QList<TokenTransactionRecord> joined = records;
-        std::stable_sort(joined.begin(), joined.end(), [](const TokenTransactionRecord &a, const TokenTransactionRecord &b) {
-            return a.createdAt > b.createdAt;
-        });
+        AccountingSubscriptionLedgerHelper::sortNewestFirst(joined);
         return AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(joined, subscriptions);
     };
     QList<TokenTransactionRecord> merged;

@@ -16,7 +16,11 @@ namespace orvane {
 
 namespace {
 
-QDate revenueLocalDay(const QDateTime &at) { return at.toLocalTime().date(); }
+// Records hold their local wall clock as a fixed offset already.
+QDate revenueLocalDay(const QDateTime &at)
+{
+    return at.timeSpec() == Qt::OffsetFromUTC ? at.date() : at.toLocalTime().date();
+}
 
 QDateTime revenueMonthStart(int year, int month) { return QDateTime(QDate(year, month, 1), QTime(0, 0)); }
 

@@ -37,10 +37,13 @@ QString ledgerAmountText(double value)
 
 QDateTime ledgerWallClock(const QDateTime &at)
 {
-    const QDateTime local = at.toLocalTime();
+    const QDateTime local = at.timeSpec() == Qt::OffsetFromUTC ? at : at.toLocalTime();
     const QTime time = local.time();
     return QDateTime(local.date(), QTime(time.hour(), time.minute(), time.second()));
 }
+
+// A local time as a fixed offset, so that later comparisons cost nothing.
+QDateTime ledgerFixed(const QDateTime &local) { return local.toOffsetFromUtc(local.offsetFromUtc()); }
 
 } // namespace
 
@@ -94,7 +97,7 @@ QDateTime AccountingSubscriptionLedgerHelper::_advance(const QDateTime &from, Bi
         ++year;
     }
     const QDate day = QDate(year, month, 1).addDays(date.day() - 1);
-    return QDateTime(day, from.time());
+    return QDateTime(day, from.time(), Qt::LocalTime);
 }
 
 QList<QDateTime> AccountingSubscriptionLedgerHelper::paidPeriodStarts(const QDateTime &createdAt,
@@ -105,9 +108,12 @@ QList<QDateTime> AccountingSubscriptionLedgerHelper::paidPeriodStarts(const QDat
     if (!createdAt.isValid() || !renewDate.isValid())
         return starts;
     QDateTime start = ledgerWallClock(createdAt);
-    const QDateTime end = ledgerWallClock(renewDate);
-    while (start < end) {
-        starts.append(start);
+    const qint64 end = ledgerWallClock(renewDate).toMSecsSinceEpoch();
+    while (true) {
+        const QDateTime fixed = ledgerFixed(start);
+        if (fixed.toMSecsSinceEpoch() >= end)
+            break;
+        starts.append(fixed);
         if (starts.size() >= kMaxPaidPeriods)
             break;
         start = _advance(start, period);
@@ -148,19 +154,19 @@ bool AccountingSubscriptionLedgerHelper::_matchesSubscriptionCategory(const Toke
             record.subscriptionType == SubscriptionType::support);
 }
 
-bool AccountingSubscriptionLedgerHelper::_ledgerCoversPayment(const QHash<QString, QList<QDateTime>> &groups,
+bool AccountingSubscriptionLedgerHelper::_ledgerCoversPayment(const QHash<QString, QList<qint64>> &groups,
                                                               TransactionCategory category,
                                                               const SortedLedger &ledger, const QDateTime &start,
                                                               const SubscriptionModel &subscription)
 {
+    const qint64 ms = start.toMSecsSinceEpoch();
     const auto group = groups.constFind(subscription.id);
     if (group != groups.constEnd()) {
-        for (const QDateTime &at : *group) {
-            if (_near(at, start))
+        for (const qint64 at : *group) {
+            if (std::llabs(at - ms) <= kMatchWindowMs)
                 return true;
         }
     }
-    const qint64 ms = start.toMSecsSinceEpoch();
     const auto byTime = [](const SortedLedger::Entry &entry, qint64 value) { return entry.ms < value; };
     const auto first = std::lower_bound(ledger.entries.begin(), ledger.entries.end(), ms - kMatchWindowMs, byTime);
     const auto last = std::lower_bound(first, ledger.entries.end(), ms + kMatchWindowMs + 1, byTime);
@@ -188,12 +194,12 @@ QList<TokenTransactionRecord> AccountingSubscriptionLedgerHelper::mergeLedgerWit
     QList<TokenTransactionRecord> merged = ledger;
     if (subscriptions.isEmpty())
         return merged;
-    QHash<QString, QList<QDateTime>> groups;
-    for (const TokenTransactionRecord &record : ledger) {
-        if (const std::optional<QString> id = ledgerTrimmed(record.subscriptionId))
-            groups[*id].append(record.createdAt);
-    }
     const SortedLedger sorted(ledger);
+    QHash<QString, QList<qint64>> groups;
+    for (const SortedLedger::Entry &entry : sorted.entries) {
+        if (const std::optional<QString> id = ledgerTrimmed(entry.record->subscriptionId))
+            groups[*id].append(entry.ms);
+    }
     QList<TokenTransactionRecord> synthetic;
     for (const SubscriptionModel &subscription : subscriptions) {
         if (!(subscription.usdAmount > 0))
@@ -205,22 +211,28 @@ QList<TokenTransactionRecord> AccountingSubscriptionLedgerHelper::mergeLedgerWit
             if (_ledgerCoversPayment(groups, category, sorted, start, subscription))
                 continue;
             synthetic.append(_syntheticPayment(category, start, subscription));
-            groups[subscription.id].append(start);
+            groups[subscription.id].append(start.toMSecsSinceEpoch());
         }
     }
     if (synthetic.isEmpty())
         return merged;
     merged.append(synthetic);
+    sortNewestFirst(merged);
+    return merged;
+}
+
+void AccountingSubscriptionLedgerHelper::sortNewestFirst(QList<TokenTransactionRecord> &records)
+{
     std::vector<std::pair<qint64, qsizetype>> order;
-    order.reserve(size_t(merged.size()));
-    for (qsizetype i = 0; i < merged.size(); ++i)
-        order.emplace_back(merged[i].createdAt.toMSecsSinceEpoch(), i);
+    order.reserve(size_t(records.size()));
+    for (qsizetype i = 0; i < records.size(); ++i)
+        order.emplace_back(records[i].createdAt.toMSecsSinceEpoch(), i);
     std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     QList<TokenTransactionRecord> out;
-    out.reserve(merged.size());
+    out.reserve(records.size());
     for (const auto &entry : order)
-        out.append(std::move(merged[entry.second]));
-    return out;
+        out.append(std::move(records[entry.second]));
+    records = std::move(out);
 }
 
 const SubscriptionModel *AccountingSubscriptionLedgerHelper::_subscriptionFor(

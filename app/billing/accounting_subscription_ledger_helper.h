@@ -25,6 +25,8 @@ public:
     static constexpr int kMaxPaidPeriods = 241;
 
     static TransactionCategory categoryFor(SubscriptionType type);
+    // Newest first, equal instants in their order; each instant is read once.
+    static void sortNewestFirst(QList<TokenTransactionRecord> &records);
 
     // The ledger (newest first) plus a payment for each uncovered period,
     // newest first; the input is left as it is.
@@ -51,7 +53,7 @@ private:
 
     static TokenTransactionRecord _syntheticPayment(TransactionCategory category, const QDateTime &start,
                                                    const SubscriptionModel &subscription);
-    static bool _ledgerCoversPayment(const QHash<QString, QList<QDateTime>> &groups, TransactionCategory category,
+    static bool _ledgerCoversPayment(const QHash<QString, QList<qint64>> &groups, TransactionCategory category,
                                     const SortedLedger &ledger, const QDateTime &start,
                                     const SubscriptionModel &subscription);
     static bool _near(const QDateTime &a, const QDateTime &b);

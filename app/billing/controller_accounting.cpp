@@ -13,7 +13,6 @@
 
 #include <QPointer>
 
-#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -29,12 +28,6 @@ QVariant accountingStamp(const QDateTime &at)
     return QVariant::fromValue(Timestamp::fromMicrosecondsSinceEpoch(at.toMSecsSinceEpoch() * 1000));
 }
 
-void accountingSortNewestFirst(QList<TokenTransactionRecord> &records)
-{
-    std::stable_sort(records.begin(), records.end(), [](const TokenTransactionRecord &a, const TokenTransactionRecord &b) {
-        return a.createdAt > b.createdAt;
-    });
-}
 
 } // namespace
 
@@ -147,7 +140,7 @@ ControllerAccounting::Parsed ControllerAccounting::_parseAllRecords(const QList<
             ++parsed.unparsed;
         }
     }
-    accountingSortNewestFirst(parsed.records);
+    AccountingSubscriptionLedgerHelper::sortNewestFirst(parsed.records);
     return parsed;
 }
 
@@ -335,7 +328,7 @@ void ControllerAccounting::_scheduleRebuild()
 void ControllerAccounting::_rebuildMergedLedgerNow()
 {
     QList<TokenTransactionRecord> joined = m_creditRecords + m_usageRecords;
-    accountingSortNewestFirst(joined);
+    AccountingSubscriptionLedgerHelper::sortNewestFirst(joined);
     m_mergedLedger = AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(joined, subscriptions());
     _finishLoadingIfReady();
     notifyListeners();
