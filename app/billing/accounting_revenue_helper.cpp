@@ -30,7 +30,11 @@ int revenueDaysInMonth(int year, int month)
     return next.addDays(-1).day();
 }
 
-QString revenueMonthKey(const QDateTime &at) { return revenueLocalDay(at).toString(QStringLiteral("yyyy-MM")); }
+QString revenueMonthKey(const QDateTime &at)
+{
+    const QDate day = revenueLocalDay(at);
+    return QStringLiteral("%1-%2").arg(day.year(), 4, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -267,19 +271,48 @@ bool AccountingRevenueHelper::_countsInSeries(const BillingTransactionFilter &fi
     return attributed && *attributed == filter;
 }
 
+QList<int> AccountingRevenueHelper::_revenueTypeIndexes(const QList<TokenTransactionRecord> &records)
+{
+    QList<int> indexes;
+    indexes.reserve(records.size());
+    for (const TokenTransactionRecord &record : records) {
+        const std::optional<BillingTransactionFilter> type = revenueAttributionFilter(record);
+        indexes.append(type ? int(tableFilters().indexOf(*type)) : -1);
+    }
+    return indexes;
+}
+
 AccountingTypeSeries AccountingRevenueHelper::buildSeriesForFilter(const QList<TokenTransactionRecord> &ledger,
                                                                    const BillingTransactionFilter &filter,
                                                                    const QList<TokenTransactionRecord> &periodRecords,
                                                                    const AccountingPeriodSelection &period,
                                                                    const QList<SubscriptionModel> &subscriptions)
 {
+    return _seriesForFilter(ledger, _revenueTypeIndexes(ledger), filter, periodRecords,
+                            _revenueTypeIndexes(periodRecords), period, subscriptions);
+}
+
+AccountingTypeSeries AccountingRevenueHelper::_seriesForFilter(const QList<TokenTransactionRecord> &ledger,
+                                                               const QList<int> &ledgerTypes,
+                                                               const BillingTransactionFilter &filter,
+                                                               const QList<TokenTransactionRecord> &periodRecords,
+                                                               const QList<int> &periodTypes,
+                                                               const AccountingPeriodSelection &period,
+                                                               const QList<SubscriptionModel> &subscriptions)
+{
     AccountingTypeSeries series;
     series.filter = filter;
     series.isTokenUsage = filter == BillingTransactionFilter::tokenUsage();
+    const int typeIndex = series.isTokenUsage ? -2 : int(tableFilters().indexOf(filter));
+    // The same test as _countsInSeries, on the types worked out once.
+    const auto counts = [&](const TokenTransactionRecord &record, int type) {
+        return series.isTokenUsage ? _countsInSeries(filter, record) : type == typeIndex;
+    };
     QList<AccountingTimeBucket> buckets = _bucketTemplate(ledger, period);
     QList<const TokenTransactionRecord *> collected;
-    for (const TokenTransactionRecord &record : periodRecords) {
-        if (!_countsInSeries(filter, record))
+    for (qsizetype i = 0; i < periodRecords.size(); ++i) {
+        const TokenTransactionRecord &record = periodRecords[i];
+        if (!counts(record, periodTypes[i]))
             continue;
         collected.append(&record);
         const double value = _measure(filter, record);
@@ -295,9 +328,9 @@ AccountingTypeSeries AccountingRevenueHelper::buildSeriesForFilter(const QList<T
         // decided over the whole ledger, not only the chosen period.
         QList<TokenTransactionRecord> pool;
         if (isDeploy || isPurchase) {
-            for (const TokenTransactionRecord &record : ledger) {
-                if (_countsInSeries(filter, record))
-                    pool.append(record);
+            for (qsizetype i = 0; i < ledger.size(); ++i) {
+                if (counts(ledger[i], ledgerTypes[i]))
+                    pool.append(ledger[i]);
             }
         }
         std::optional<QHash<QString, QString>> firstIds;
@@ -332,9 +365,11 @@ QList<AccountingTypeSeries> AccountingRevenueHelper::buildTypeSeries(const QList
                                                                      const AccountingPeriodSelection &period,
                                                                      const QList<SubscriptionModel> &subscriptions)
 {
+    const QList<int> ledgerTypes = _revenueTypeIndexes(ledger);
+    const QList<int> periodTypes = _revenueTypeIndexes(periodRecords);
     QList<AccountingTypeSeries> series;
     for (const BillingTransactionFilter &filter : chartFilters())
-        series.append(buildSeriesForFilter(ledger, filter, periodRecords, period, subscriptions));
+        series.append(_seriesForFilter(ledger, ledgerTypes, filter, periodRecords, periodTypes, period, subscriptions));
     return series;
 }
 

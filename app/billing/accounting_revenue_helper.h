@@ -56,6 +56,14 @@ public:
     static QList<MonthlyAccountingSummary> buildMonthlySummaries(const QList<TokenTransactionRecord> &rows);
 
 private:
+    // Position of each record's revenue type in tableFilters(), -1 for none:
+    // worked out once and shared by the seven series.
+    static QList<int> _revenueTypeIndexes(const QList<TokenTransactionRecord> &records);
+    static AccountingTypeSeries _seriesForFilter(const QList<TokenTransactionRecord> &ledger,
+                                                 const QList<int> &ledgerTypes, const BillingTransactionFilter &filter,
+                                                 const QList<TokenTransactionRecord> &periodRecords,
+                                                 const QList<int> &periodTypes, const AccountingPeriodSelection &period,
+                                                 const QList<SubscriptionModel> &subscriptions);
     static double _measure(const BillingTransactionFilter &filter, const TokenTransactionRecord &record);
     static bool _countsInSeries(const BillingTransactionFilter &filter, const TokenTransactionRecord &record);
     static QList<AccountingTimeBucket> _bucketTemplate(const QList<TokenTransactionRecord> &ledger,

@@ -53,6 +53,8 @@ struct AccountingSubscriptionLedgerHelper::SortedLedger {
     struct Entry {
         qint64 ms;
         const TokenTransactionRecord *record;
+        // Read once: a purchase's amount may have to be parsed from its note.
+        std::optional<double> usd;
     };
     std::vector<Entry> entries;
 
@@ -60,7 +62,8 @@ struct AccountingSubscriptionLedgerHelper::SortedLedger {
     {
         entries.reserve(size_t(ledger.size()));
         for (const TokenTransactionRecord &record : ledger)
-            entries.push_back({record.createdAt.toMSecsSinceEpoch(), &record});
+            entries.push_back({record.createdAt.toMSecsSinceEpoch(), &record,
+                               BillingTransactionHelper::effectiveUsdAmount(record)});
         std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.ms < b.ms; });
     }
 };
@@ -173,10 +176,11 @@ bool AccountingSubscriptionLedgerHelper::_ledgerCoversPayment(const QHash<QStrin
     const std::optional<QString> subscriptionProject = ledgerTrimmed(subscription.projectId);
     // Newest first, as the ledger itself is ordered.
     for (auto it = last; it != first;) {
-        const TokenTransactionRecord &record = *(--it)->record;
+        --it;
+        const TokenTransactionRecord &record = *it->record;
         if (record.subscriptionId && !record.subscriptionId->isEmpty() && *record.subscriptionId == subscription.id)
             return true;
-        const std::optional<double> usd = BillingTransactionHelper::effectiveUsdAmount(record);
+        const std::optional<double> &usd = it->usd;
         if (!usd || std::abs(*usd - subscription.usdAmount) > kAmountTolerance)
             continue;
         if (!_matchesSubscriptionCategory(record, category, subscription))
