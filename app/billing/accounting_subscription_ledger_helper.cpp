@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QTime>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <charconv>
@@ -35,11 +36,14 @@ QString ledgerAmountText(double value)
     return text;
 }
 
-QDateTime ledgerWallClock(const QDateTime &at)
+// The wall clock in the machine's zone, whole seconds. The zone is given as a
+// QTimeZone: a plain local-time value asks the C library, which reads the
+// zone file again on every call when TZ is unset.
+QDateTime ledgerWallClock(const QDateTime &at, const QTimeZone &zone)
 {
-    const QDateTime local = at.timeSpec() == Qt::OffsetFromUTC ? at : at.toLocalTime();
+    const QDateTime local = at.timeSpec() == Qt::OffsetFromUTC ? at : at.toTimeZone(zone);
     const QTime time = local.time();
-    return QDateTime(local.date(), QTime(time.hour(), time.minute(), time.second()));
+    return QDateTime(local.date(), QTime(time.hour(), time.minute(), time.second()), zone);
 }
 
 // A local time as a fixed offset, so that later comparisons cost nothing.
@@ -100,7 +104,7 @@ QDateTime AccountingSubscriptionLedgerHelper::_advance(const QDateTime &from, Bi
         ++year;
     }
     const QDate day = QDate(year, month, 1).addDays(date.day() - 1);
-    return QDateTime(day, from.time(), Qt::LocalTime);
+    return QDateTime(day, from.time(), from.timeZone());
 }
 
 QList<QDateTime> AccountingSubscriptionLedgerHelper::paidPeriodStarts(const QDateTime &createdAt,
@@ -110,8 +114,9 @@ QList<QDateTime> AccountingSubscriptionLedgerHelper::paidPeriodStarts(const QDat
     QList<QDateTime> starts;
     if (!createdAt.isValid() || !renewDate.isValid())
         return starts;
-    QDateTime start = ledgerWallClock(createdAt);
-    const qint64 end = ledgerWallClock(renewDate).toMSecsSinceEpoch();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    QDateTime start = ledgerWallClock(createdAt, zone);
+    const qint64 end = ledgerWallClock(renewDate, zone).toMSecsSinceEpoch();
     while (true) {
         const QDateTime fixed = ledgerFixed(start);
         if (fixed.toMSecsSinceEpoch() >= end)
