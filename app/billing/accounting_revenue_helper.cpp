@@ -16,10 +16,12 @@ namespace orvane {
 
 namespace {
 
-// Records hold their local wall clock as a fixed offset already.
+// Records hold their local wall clock as a fixed offset (the reader fixes
+// it; Qt calls an offset of 0 UTC), so their date is already the local one.
+// Going through the local zone again would ask the C library per record.
 QDate revenueLocalDay(const QDateTime &at)
 {
-    return at.timeSpec() == Qt::OffsetFromUTC ? at.date() : at.toLocalTime().date();
+    return at.timeSpec() == Qt::TimeZone ? at.toLocalTime().date() : at.date();
 }
 
 QDateTime revenueMonthStart(int year, int month) { return QDateTime(QDate(year, month, 1), QTime(0, 0)); }
@@ -59,31 +61,39 @@ const QList<BillingTransactionFilter> &AccountingRevenueHelper::tableFilters()
 std::optional<BillingTransactionFilter> AccountingRevenueHelper::revenueAttributionFilter(
     const TokenTransactionRecord &record)
 {
-    // A record that is store maintenance by its subscription counts there
-    // whatever its category says.
-    static const QList<BillingTransactionFilter> order{
-        BillingTransactionFilter::storeMaintenance(),
-        BillingTransactionFilter::forCategory(TransactionCategory::hosting),
-        BillingTransactionFilter::forCategory(TransactionCategory::storage),
-        BillingTransactionFilter::forCategory(TransactionCategory::support),
-        BillingTransactionFilter::forCategory(TransactionCategory::deploy),
-        BillingTransactionFilter::tokenPurchase(),
-    };
+    const int index = _revenueTypeIndex(record);
+    return index < 0 ? std::nullopt : std::optional<BillingTransactionFilter>(tableFilters()[index]);
+}
+
+int AccountingRevenueHelper::_revenueTypeIndex(const TokenTransactionRecord &record)
+{
+    // The first type that takes the record, in this order: store maintenance
+    // (also by the subscription's type, whatever the category), hosting,
+    // storage, support, store submission, then token purchases. The tests
+    // are those of the types' filters, without building a filter per record.
+    enum TableIndex { purchase = 0, hosting = 1, storage = 2, support = 3, deploy = 4, maintenance = 5 };
+    if (!BillingTransactionFilter::isTokenInbound(record))
+        return -1;
     const std::optional<double> usd = BillingTransactionHelper::effectiveUsdAmount(record);
-    if (!usd || !(*usd > 0) || !BillingTransactionFilter::isTokenInbound(record))
-        return std::nullopt;
-    for (const BillingTransactionFilter &filter : order) {
-        if (filter.matches(record))
-            return filter;
+    if (!usd || !(*usd > 0))
+        return -1;
+    if (BillingTransactionFilter::isStoreMaintenanceRecord(record))
+        return maintenance;
+    switch (record.category) {
+    case TransactionCategory::hosting: return hosting;
+    case TransactionCategory::storage: return storage;
+    case TransactionCategory::support: return support;
+    case TransactionCategory::deploy: return deploy;
+    default: break;
     }
-    return std::nullopt;
+    return BillingTransactionFilter::isTokenPurchaseRecord(record) ? purchase : -1;
 }
 
 QList<TokenTransactionRecord> AccountingRevenueHelper::creditRevenueRows(const QList<TokenTransactionRecord> &records)
 {
     QList<TokenTransactionRecord> rows;
     for (const TokenTransactionRecord &record : records) {
-        if (revenueAttributionFilter(record))
+        if (_revenueTypeIndex(record) >= 0)
             rows.append(record);
     }
     return rows;
@@ -93,7 +103,7 @@ double AccountingRevenueHelper::totalAttributedRevenue(const QList<TokenTransact
 {
     double total = 0;
     for (const TokenTransactionRecord &record : records) {
-        if (revenueAttributionFilter(record))
+        if (_revenueTypeIndex(record) >= 0)
             total += BillingTransactionHelper::effectiveUsdAmount(record).value_or(0);
     }
     return total;
@@ -275,10 +285,8 @@ QList<int> AccountingRevenueHelper::_revenueTypeIndexes(const QList<TokenTransac
 {
     QList<int> indexes;
     indexes.reserve(records.size());
-    for (const TokenTransactionRecord &record : records) {
-        const std::optional<BillingTransactionFilter> type = revenueAttributionFilter(record);
-        indexes.append(type ? int(tableFilters().indexOf(*type)) : -1);
-    }
+    for (const TokenTransactionRecord &record : records)
+        indexes.append(_revenueTypeIndex(record));
     return indexes;
 }
 
@@ -416,14 +424,11 @@ QList<MonthlyAccountingSummary> AccountingRevenueHelper::buildMonthlySummaries(
         for (const BillingTransactionFilter &filter : tableFilters())
             summary.amountsByFilter.append({filter, 0.0});
         for (const TokenTransactionRecord *row : byMonth.value(key)) {
-            const std::optional<BillingTransactionFilter> type = revenueAttributionFilter(*row);
-            if (!type)
+            const int type = _revenueTypeIndex(*row);
+            if (type < 0)
                 continue;
             const double usd = BillingTransactionHelper::effectiveUsdAmount(*row).value_or(0);
-            for (auto &entry : summary.amountsByFilter) {
-                if (entry.first == *type)
-                    entry.second += usd;
-            }
+            summary.amountsByFilter[type].second += usd;
             summary.totalUsd += usd;
             ++summary.paymentCount;
         }

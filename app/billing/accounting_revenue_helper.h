@@ -59,6 +59,7 @@ private:
     // Position of each record's revenue type in tableFilters(), -1 for none:
     // worked out once and shared by the seven series.
     static QList<int> _revenueTypeIndexes(const QList<TokenTransactionRecord> &records);
+    static int _revenueTypeIndex(const TokenTransactionRecord &record);
     static AccountingTypeSeries _seriesForFilter(const QList<TokenTransactionRecord> &ledger,
                                                  const QList<int> &ledgerTypes, const BillingTransactionFilter &filter,
                                                  const QList<TokenTransactionRecord> &periodRecords,
