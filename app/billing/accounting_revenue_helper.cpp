@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QSet>
 #include <QTime>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,7 +25,17 @@ QDate revenueLocalDay(const QDateTime &at)
     return at.timeSpec() == Qt::TimeZone ? at.toLocalTime().date() : at.date();
 }
 
-QDateTime revenueMonthStart(int year, int month) { return QDateTime(QDate(year, month, 1), QTime(0, 0)); }
+// Midnight in the machine's zone, as a fixed offset like the records' times.
+QDateTime revenueMidnight(const QDate &day, const QTimeZone &zone)
+{
+    const QDateTime zoned(day, QTime(0, 0), zone);
+    return zoned.toOffsetFromUtc(zoned.offsetFromUtc());
+}
+
+QDateTime revenueMonthStart(int year, int month, const QTimeZone &zone)
+{
+    return revenueMidnight(QDate(year, month, 1), zone);
+}
 
 int revenueDaysInMonth(int year, int month)
 {
@@ -176,9 +187,10 @@ QList<QDateTime> AccountingRevenueHelper::availableMonths(const QList<TokenTrans
         keys.append(today.year() * 12 + (today.month() - 1));
     }
     std::sort(keys.begin(), keys.end(), std::greater<>());
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     QList<QDateTime> months;
     for (int key : keys)
-        months.append(revenueMonthStart(key / 12, key % 12 + 1));
+        months.append(revenueMonthStart(key / 12, key % 12 + 1, zone));
     return months;
 }
 
@@ -198,18 +210,20 @@ QList<TokenTransactionRecord> AccountingRevenueHelper::filterTransactionsForPeri
 
 QList<AccountingTimeBucket> AccountingRevenueHelper::_monthBuckets(int year, int month)
 {
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     QList<AccountingTimeBucket> buckets;
     const int days = revenueDaysInMonth(year, month);
     for (int day = 1; day <= days; ++day)
-        buckets.append({QDateTime(QDate(year, month, day), QTime(0, 0)), 0});
+        buckets.append({revenueMidnight(QDate(year, month, day), zone), 0});
     return buckets;
 }
 
 QList<AccountingTimeBucket> AccountingRevenueHelper::_yearBuckets(int year)
 {
+    const QTimeZone zone = QTimeZone::systemTimeZone();
     QList<AccountingTimeBucket> buckets;
     for (int month = 1; month <= 12; ++month)
-        buckets.append({revenueMonthStart(year, month), 0});
+        buckets.append({revenueMonthStart(year, month, zone), 0});
     return buckets;
 }
 
@@ -225,10 +239,11 @@ QList<AccountingTimeBucket> AccountingRevenueHelper::_allTimeBuckets(const QList
         earliest = std::min(earliest, at);
         latest = std::max(latest, at);
     }
-    const QDate first = revenueLocalDay(QDateTime::fromMSecsSinceEpoch(earliest));
-    const QDate last = revenueLocalDay(QDateTime::fromMSecsSinceEpoch(latest));
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDate first = QDateTime::fromMSecsSinceEpoch(earliest, zone).date();
+    const QDate last = QDateTime::fromMSecsSinceEpoch(latest, zone).date();
     for (int key = first.year() * 12 + first.month() - 1; key <= last.year() * 12 + last.month() - 1; ++key)
-        buckets.append({revenueMonthStart(key / 12, key % 12 + 1), 0});
+        buckets.append({revenueMonthStart(key / 12, key % 12 + 1, zone), 0});
     return buckets;
 }
 
