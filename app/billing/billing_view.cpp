@@ -6,6 +6,7 @@
 #include "app/billing/billing_text_label.h"
 #include "app/billing/billing_transactions_body.h"
 #include "app/billing/billing_wallet_banner_widget.h"
+#include "app/billing/controller_accounting.h"
 #include "app/billing/controller_billing.h"
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
@@ -28,12 +29,6 @@ namespace orvane {
 namespace {
 
 constexpr int kBillingColumnWidth = 1040;
-
-bool billingViewerIsStaff(const std::optional<UserModel> &user)
-{
-    const UserRole role = user ? user->userRole : UserRole::member;
-    return role == UserRole::accountant || role == UserRole::admin || role == UserRole::superAdmin;
-}
 
 QWidget *billingPageHeader()
 {
@@ -159,7 +154,7 @@ void BillingView::refreshAccount()
 {
     const std::optional<UserModel> &user = m_account.user();
     m_banner->setTokenBalance(user ? user->tokenBalance : 0);
-    m_accounting->setVisible(billingViewerIsStaff(user));
+    m_accounting->setVisible(ControllerAccounting::userSeesAccounting(user));
 }
 
 } // namespace orvane

@@ -14,7 +14,10 @@ std::optional<QDateTime> subscriptionTimestamp(const QVariant &value)
 {
     if (value.typeId() != qMetaTypeId<Timestamp>())
         return std::nullopt;
-    return value.value<Timestamp>().toDateTime().toLocalTime();
+    // Local wall clock as a fixed offset: cheap to compare, see the
+    // transaction records.
+    const QDateTime local = value.value<Timestamp>().toDateTime().toLocalTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc());
 }
 
 std::optional<QString> subscriptionOptionalText(const QVariantMap &map, const char *key)

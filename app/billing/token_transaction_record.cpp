@@ -171,7 +171,11 @@ TokenTransactionRecord TokenTransactionRecord::fromMap(const QVariantMap &map)
     record.userUid = recordText(map, QStringLiteral("userUid")).value_or(QString());
     record.type = TokenTransactionTypes::fromString(recordText(map, QStringLiteral("type")).value_or(QString()));
     record.amount = UserTokenBillingHelper::readReplyInteger(map.value(QStringLiteral("amount"))).value_or(0);
-    record.createdAt = created.value<Timestamp>().toDateTime().toLocalTime();
+    // The local wall clock, fixed as an offset once: comparing or ordering
+    // local-time values asks the system's zone rules on every call, which
+    // the accounting page's ledger of thousands of records cannot afford.
+    const QDateTime local = created.value<Timestamp>().toDateTime().toLocalTime();
+    record.createdAt = local.toOffsetFromUtc(local.offsetFromUtc());
     record.category = TransactionCategories::fromString(recordText(map, QStringLiteral("category")));
     const std::optional<QString> subscriptionType = recordText(map, QStringLiteral("subscriptionType"));
     if (subscriptionType && !subscriptionType->isEmpty())

@@ -22,6 +22,7 @@
 #include "app/billing/ai_turn_ledger_functions.h"
 #include "app/core/app_container.h"
 #include "app/design/ai_design_craft_helper.h"
+#include "app/design/figma_oauth_helper.h"
 #include "app/project/files/project_explorer_services.h"
 #include "app/core/async.h"
 #include "app/core/errors.h"
@@ -435,12 +436,11 @@ void FeatureHooks::install()
     container.registerPort<AiTurnRunnerFactory>(std::make_shared<FeatureTurnRunnerFactory>());
     container.registerPort<ChatFilePicker>(std::make_shared<FeatureChatFilePicker>());
     container.registerPort<AiIdePort>(std::make_shared<FeatureAiIdePort>());
-    // The toolchain's and the integrations' ports; the Figma sign-in stands
-    // in until its flow is built.
+    // The toolchain's and the integrations' ports.
     container.registerPort<ToolchainIdePort>(std::make_shared<FeatureToolchainIdePort>());
     container.registerPort<SkillAssets>(std::make_shared<ComposerSkillAssets>());
     container.registerPort<DesignCritic>(std::make_shared<AiDesignCraftHelper>());
-    container.registerPort<FigmaSignIn>(std::make_shared<StandInFigmaSignIn>());
+    container.registerPort<FigmaSignIn>(std::make_shared<FigmaOauthSignIn>());
     FeatureIdeSessionFeed::install();
     AccountHooks::installed() = featureAccountHooks();
     ControllerNavigator::setHooks(featureNavigatorHooks());

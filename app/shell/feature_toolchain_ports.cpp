@@ -54,11 +54,4 @@ QCoro::Task<QList<CodeIssue>> FeatureToolchainIdePort::analyzeSource(QString pat
     co_return issues;
 }
 
-QCoro::Task<std::optional<Json>> StandInFigmaSignIn::authorize()
-{
-    notThereYet(QStringLiteral("FigmaSignIn.authorize"));
-    throw OrvaneError(notConfiguredMessage);
-    co_return std::nullopt;
-}
-
 } // namespace orvane

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/firebase/integrations/figma_sign_in.h"
 #include "app/toolchain/toolchain_ide_port.h"
 
 namespace orvane {
@@ -16,15 +15,6 @@ public:
     void setWrittenFileHook(std::function<void(const QString &)> hook) override;
     QCoro::Task<void> stopDebug() override;
     QCoro::Task<QList<CodeIssue>> analyzeSource(QString path, QString text) override;
-};
-
-// No Figma client is configured on this installation: the sign-in fails with
-// a sentence that says so.
-class StandInFigmaSignIn : public FigmaSignIn {
-public:
-    static inline const QString notConfiguredMessage =
-        QStringLiteral("Figma sign-in is not configured on this installation.");
-    QCoro::Task<std::optional<Json>> authorize() override;
 };
 
 } // namespace orvane

@@ -17,6 +17,7 @@
 #include "app/platform/analytics_route_observer.h"
 #include "app/platform/controller_navigator.h"
 #include "app/platform/navigation_modal_observer.h"
+#include "app/billing/accounting_view.h"
 #include "app/billing/billing_subscriptions_view.h"
 #include "app/billing/billing_view.h"
 #include "app/platform/navigation_service.h"
@@ -37,28 +38,12 @@
 #include "app/shell/loading_maintenance_view.h"
 #include "app/shell/loading_no_internet_view.h"
 #include "app/shell/loading_old_app_version_view.h"
-#include "app/shell/placeholder_view.h"
 #include "app/shell/screen_render_observer.h"
 #include "app/support/support_view.h"
 
 #include <QVBoxLayout>
 
 namespace orvane {
-
-namespace {
-
-struct PlaceholderRoute {
-    QLatin1String name;
-    const char *title;
-};
-
-// Screens of areas that are not built yet.
-const PlaceholderRoute kPlaceholderRoutes[] = {
-    {AppRoute::accountingView, "Accounting"},
-};
-
-
-} // namespace
 
 void OrvaneRezererApp::registerRoutes(Navigator &navigator)
 {
@@ -80,17 +65,11 @@ void OrvaneRezererApp::registerRoutes(Navigator &navigator)
     navigator.setRoute(AppRoute::multiAccountView, [](const QVariant &) -> QWidget * { return new MultiAccountView(); });
     navigator.setRoute(AppRoute::accountBannedView,
                        [](const QVariant &) -> QWidget * { return new AccountBannedView(); });
-    for (const auto &route : kPlaceholderRoutes) {
-        const QString name = route.name;
-        const QString title = QString::fromUtf8(route.title);
-        navigator.setRoute(name, [name, title](const QVariant &) -> QWidget * {
-            return new PlaceholderView(name, title);
-        });
-    }
     navigator.setRoute(AppRoute::billingView, [](const QVariant &) -> QWidget * { return new BillingView(); });
     navigator.setRoute(AppRoute::billingSubscriptionsView,
                        [](const QVariant &) -> QWidget * { return new BillingSubscriptionsView(); });
     navigator.setRoute(AppRoute::publishView, [](const QVariant &) -> QWidget * { return new PublishView(); });
+    navigator.setRoute(AppRoute::accountingView, [](const QVariant &) -> QWidget * { return new AccountingView(); });
     // The argument is the project to open with; anything but text is none.
     navigator.setRoute(AppRoute::supportView, [](const QVariant &arguments) -> QWidget * {
         std::optional<QString> projectId;

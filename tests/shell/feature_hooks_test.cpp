@@ -362,8 +362,9 @@ TEST(FeatureHooksTest, TheStorageMeterFollowsTheHostingStatus)
 }
 
 // The toolchain reads the open project and the IDE's unsaved paths through
-// its port; the critic and the Figma sign-in stand in and say so.
-TEST(FeatureHooksTest, TheToolchainPortsReadTheIdeAndTheStandInsSaySo)
+// its port; the critic answers, and the Figma sign-in refuses at once on an
+// installation without Figma's addresses.
+TEST(FeatureHooksTest, TheToolchainPortsReadTheIdeAndFigmaNeedsItsAddresses)
 {
     test::FakeClock clock;
     test::LogCapture logs;
@@ -393,13 +394,14 @@ TEST(FeatureHooksTest, TheToolchainPortsReadTheIdeAndTheStandInsSaySo)
     ide.setWrittenFileHook({});
 
     EXPECT_TRUE(appContainer().port<DesignCritic>().reviewProject({}, root.path(), QStringLiteral("web_basic")).isEmpty());
+    AppSettings::setOverride(QStringLiteral("figmaApiHost"), QString());
     try {
         test::runTask(appContainer().port<FigmaSignIn>().authorize());
-        ADD_FAILURE() << "the stand-in signed in";
+        ADD_FAILURE() << "signed in without Figma's addresses";
     } catch (const OrvaneError &error) {
         EXPECT_EQ(error.text(), QStringLiteral("Figma sign-in is not configured on this installation."));
     }
-    EXPECT_EQ(logs.count(QStringLiteral("FigmaSignIn.authorize is not there yet")), 1);
+    AppSettings::clearOverrides();
     appContainer().resetForTest();
     test::registerDefaultPorts();
 }
