@@ -10,7 +10,6 @@
 #include "app/platform/backend/query.h"
 #include "app/remote/crud_firestore.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdlib>
@@ -87,12 +86,25 @@ std::optional<double> BillingTransactionHelper::usdValueFromPurchaseNote(const s
     const std::optional<QString> text = helperTrimmed(note);
     if (!text)
         return std::nullopt;
-    static const QRegularExpression dollars(QStringLiteral("\\$(\\d+(?:\\.\\d{1,2})?)"));
-    const QRegularExpressionMatch match = dollars.match(*text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const double value = match.captured(1).toDouble();
-    return value > 0 ? std::optional<double>(value) : std::nullopt;
+    // The first "$" followed by digits, and at most two decimals after a
+    // point; a scan, since the accounting page reads this for every record.
+    const QStringView t(*text);
+    const auto digitAt = [&t](qsizetype i) { return i < t.size() && t[i] >= u'0' && t[i] <= u'9'; };
+    for (qsizetype at = t.indexOf(u'$'); at >= 0; at = t.indexOf(u'$', at + 1)) {
+        qsizetype end = at + 1;
+        while (digitAt(end))
+            ++end;
+        if (end == at + 1)
+            continue;
+        if (end < t.size() && t[end] == u'.' && digitAt(end + 1)) {
+            end += 2;
+            if (digitAt(end))
+                ++end;
+        }
+        const double value = t.mid(at + 1, end - at - 1).toDouble();
+        return value > 0 ? std::optional<double>(value) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 QString BillingTransactionHelper::iconForFilter(const BillingTransactionFilter &filter)

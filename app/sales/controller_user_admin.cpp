@@ -238,7 +238,8 @@ QCoro::Task<bool> ControllerUserAdmin::_writeCursorApiKey(QString key, QString u
                {AgentKeyRecord::fingerprintField, userAdminFieldOrDelete(fingerprint)},
                {QStringLiteral("updatedAt"), QVariant::fromValue(Timestamp::fromDateTime(now))}},
               WriteMode::Merge);
-    if (!co_await documents().commitBatch(std::move(batch)))
+    const bool committed = co_await documents().commitBatch(std::move(batch));
+    if (!committed)
         co_return false;
     ListedUserPatch patch;
     patch.updatedAt = now;

@@ -141,6 +141,13 @@ TEST(TransactionRecordTest, DollarValuesFromTheFieldOrAnInboundNote)
         {"debit note", {{"note", "Token purchase $25"}}, std::nullopt},
         {"no amount", {{"type", "credit"}, {"note", "Welcome $0"}}, std::nullopt},
         {"no note", {{"type", "credit"}}, std::nullopt},
+        // The first "$" that digits follow gives the amount, with at most two
+        // decimals after a point that a digit follows.
+        {"a bare sign first", {{"type", "credit"}, {"note", "Paid in $ then $7"}}, 7.0},
+        {"two amounts", {{"type", "credit"}, {"note", "$5 of $60"}}, 5.0},
+        {"a point ending the amount", {{"type", "credit"}, {"note", "Top-up $8."}}, 8.0},
+        {"one decimal", {{"type", "credit"}, {"note", "Top-up $0.5 today"}}, 0.5},
+        {"a sign at the end", {{"type", "credit"}, {"note", "Top-up $"}}, std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(BillingTransactionHelper::effectiveUsdAmount(recordOf(c.fields)), c.usd) << c.name;

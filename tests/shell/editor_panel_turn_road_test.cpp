@@ -143,6 +143,7 @@ TEST_F(EditorPanelTurnRoadTest, APromptTypedIntoTheEditorsPanelRunsAndTheMachine
     ASSERT_TRUE(pumpUntil(
         [&] {
             livePhase();
+            SignedInAppRoad::closeConnectFirebaseDialogs();
             const auto replies = editorRoadReplies(assistant);
             replyId = replies.isEmpty() ? QString() : replies.first().first;
             return !replyId.isEmpty() && row(replyId) && !row(liveKey) && !assistant.anyTurnBusy();

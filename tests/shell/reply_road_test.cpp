@@ -145,6 +145,7 @@ protected:
         if (panel) {
             const auto quiet = [&] {
                 const ControllerProjectGit &git = appContainer().read<ControllerProjectGit>();
+                SignedInAppRoad::closeConnectFirebaseDialogs();
                 return !git.isBusy() && !git.isRefreshing() && !panel->assistant().anyTurnBusy()
                        && panel->assistant().chat().machineCallsInFlight() == 0;
             };
@@ -280,6 +281,7 @@ protected:
             [&] {
                 if (QWidget *live = row(AiChatMessageList::kStreamingRowKey); live && whileStreaming)
                     whileStreaming(live);
+                SignedInAppRoad::closeConnectFirebaseDialogs();
                 const QList<std::pair<QString, QString>> now = replies();
                 id = !now.isEmpty() && !before.contains(now.last()) ? now.last().first : QString();
                 return !id.isEmpty() && row(id) && !row(AiChatMessageList::kStreamingRowKey)

@@ -14,6 +14,7 @@
 #include "app/project/dashboard/project_card_widget.h"
 #include "app/project/project_editor_open_helper.h"
 #include "app/shell/orvane_rezerer_app.h"
+#include "app/ui/orvane_dialog_shell.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "app/workspace/embedded_workspace_transport.h"
@@ -21,6 +22,7 @@
 #include "tests/fixtures/task_runner.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -124,6 +126,19 @@ std::optional<ProjectModel> SignedInAppRoad::createAndOpen(CreateProjectView *vi
     if (!pumpUntil([&] { return QFileInfo(folder + QStringLiteral("/.git")).isDir() && !git.isRefreshing(); }, 30000))
         return std::nullopt;
     return open;
+}
+
+void SignedInAppRoad::closeConnectFirebaseDialogs()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        QList<OrvaneDialogShell *> shells = top->findChildren<OrvaneDialogShell *>();
+        if (auto *shell = qobject_cast<OrvaneDialogShell *>(top))
+            shells.prepend(shell);
+        for (OrvaneDialogShell *shell : shells) {
+            if (shell->isVisible() && shell->options().title == QLatin1String("Connect Firebase"))
+                QTest::keyClick(shell, Qt::Key_Escape);
+        }
+    }
 }
 
 } // namespace orvane::test

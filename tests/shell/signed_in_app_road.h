@@ -45,6 +45,11 @@ public:
     // Opens the project as the dashboard does once its card was chosen and
     // its machine confirmed; true once the editor route shows it.
     bool openFromDashboard(const ProjectModel &project);
+    // A turn that builds a sign-in screen for a project without Firebase
+    // asks, once it ended, to connect Firebase. These roads have nothing to
+    // connect: an open "Connect Firebase" dialog is closed by Escape, as a
+    // user would. Call it while waiting for such a turn to settle.
+    static void closeConnectFirebaseDialogs();
 
 private:
     void start();

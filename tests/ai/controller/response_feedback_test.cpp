@@ -108,8 +108,10 @@ TEST_F(ResponseFeedbackTest, ARatingIsStoredOnceAndTheSecondNeverReachesTheStore
 TEST_F(ResponseFeedbackTest, ARatingFromAnotherClientLocksTheReply)
 {
     loadExchange();
+    // The user's other client wrote it, as this one writes its own.
     store.put(feedbackPath(QStringLiteral("r1")),
               {{QStringLiteral("messageId"), QStringLiteral("r1")},
+               {QStringLiteral("userUid"), kUserId},
                {QStringLiteral("feedback"), QVariantMap{{QStringLiteral("rating"), QStringLiteral("dislike")}}}});
 
     runTask(assistant().prefetchResponseFeedbackStatus(QStringLiteral("r1")));
