@@ -1,7 +1,9 @@
 #include "app/sales/sales_overview_panel_widget.h"
 
 #include "app/billing/billing_period.h"
+#include "app/billing/ide_performance_sparkline_widget.h"
 #include "app/sales/sales_kpi_strip_widget.h"
+#include "app/ui/orvane_colors.h"
 #include "app/sales/sales_metrics_helper.h"
 
 #include <QBoxLayout>
@@ -123,19 +125,22 @@ SalesOverviewPanelWidget::SalesOverviewPanelWidget(const Inputs &inputs, QWidget
     m_strip = new SalesKpiStripWidget(overviewItems(inputs), this);
     column->addWidget(m_strip);
     column->addSpacing(12);
-    // The chart card: its line chart is the billing area's sparkline, drawn
-    // here by title, headline and caption until that card is available.
-    auto *chart = new QWidget(this);
-    chart->setObjectName(QStringLiteral("SalesCommissionChart"));
-    chart->setMinimumHeight(168);
-    auto *chartColumn = new QVBoxLayout(chart);
-    auto *chartTitle = new QLabel(inputs.isYear ? QStringLiteral("Monthly commission") : QStringLiteral("Daily commission"), chart);
-    chartTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    chartColumn->addWidget(chartTitle);
-    chartColumn->addWidget(new QLabel(BillingConstantsHelper::formatUsd(inputs.estimatedEarningsUsd) + QStringLiteral(" USD"), chart));
-    chartColumn->addStretch(1);
-    chartColumn->addWidget(overviewMuted(overviewChartCaption(inputs), chart));
-    column->addWidget(chart);
+    SparklineCardParams chart;
+    chart.variant = SparklineCardVariant::inset;
+    chart.cardHeight = 168;
+    chart.chartHeight = 96;
+    chart.title = inputs.isYear ? QStringLiteral("Monthly commission") : QStringLiteral("Daily commission");
+    chart.valueText = BillingConstantsHelper::formatUsd(inputs.estimatedEarningsUsd);
+    chart.unit = QStringLiteral("USD");
+    chart.caption = overviewChartCaption(inputs);
+    chart.values = inputs.chartValues;
+    chart.timestamps = inputs.chartTimes;
+    chart.accentColor = QColor::fromRgba(OrvaneColors::accent);
+    chart.showGrid = true;
+    chart.decimals = 2;
+    auto *card = new IdePerformanceSparklineWidget(std::move(chart), this);
+    card->setObjectName(QStringLiteral("SalesCommissionChart"));
+    column->addWidget(card);
 }
 
 void SalesOverviewPanelWidget::resizeEvent(QResizeEvent *event)

@@ -1,9 +1,11 @@
 #include "app/account/controller_account.h"
 #include "app/core/after_frame.h"
 #include "app/core/app_container.h"
+#include "app/billing/ide_performance_sparkline_widget.h"
 #include "app/sales/controller_sales.h"
 #include "app/sales/sales_admin_view.h"
 #include "app/sales/sales_kpi_strip_widget.h"
+#include "app/sales/sales_overview_panel_widget.h"
 #include "app/sales/sales_period_filter_widget.h"
 #include "app/sales/sales_team_view.h"
 #include "app/sales/sales_view.h"
@@ -244,5 +246,51 @@ TEST(SalesPages, TabGoesRoundEarningsAndTheOrganisation)
         const QStringList stops = salesTabStops(&view, world.clock);
         EXPECT_TRUE(stops.contains(QStringLiteral("SalesAdminSearch"))) << stops.join(' ').toStdString();
         EXPECT_TRUE(stops.contains(QStringLiteral("SalesAdminSearchButton"))) << stops.join(' ').toStdString();
+    }
+}
+
+// The commission chart is the sparkline card, fed the view's values and times
+// as they are, titled and captioned by the period.
+TEST(SalesOverviewPanel, TheChartCardDrawsTheCommissionLineOfThePeriod)
+{
+    const QDateTime first(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
+    struct Case {
+        const char *name;
+        bool isYear;
+        bool daily;
+        const char *title;
+        const char *caption;
+    };
+    const Case cases[] = {
+        {"year", true, false, "Monthly commission", "2025 · monthly totals in chart"},
+        {"month with days", false, true, "Daily commission", "2025 (UTC) · token PAYG & AI · 10% on your portfolio"},
+        {"older month", false, false, "Daily commission", "2025 · monthly total only (daily chart for current month)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SalesOverviewPanelWidget::Inputs inputs;
+        inputs.periodLabel = QStringLiteral("2025");
+        inputs.estimatedEarningsUsd = 12.5;
+        inputs.rateLabel = QStringLiteral("10%");
+        inputs.isYear = c.isYear;
+        inputs.hasDailyBreakdown = c.daily;
+        inputs.chartValues = {0.0, 2.25, 12.5};
+        inputs.chartTimes = {first, first.addMonths(1), first.addMonths(2)};
+        SalesOverviewPanelWidget panel(inputs);
+        panel.resize(900, 420);
+        renderIfAsked(&panel, c.isYear ? "sales_overview_year" : "sales_overview_month");
+        auto *chart = panel.findChild<IdePerformanceSparklineWidget *>(QStringLiteral("SalesCommissionChart"));
+        ASSERT_NE(chart, nullptr);
+        const SparklineCardParams &shown = chart->params();
+        EXPECT_EQ(shown.title, QLatin1String(c.title));
+        EXPECT_EQ(shown.caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(shown.unit, QStringLiteral("USD"));
+        EXPECT_EQ(shown.values, inputs.chartValues);
+        EXPECT_EQ(shown.timestamps, inputs.chartTimes);
+        EXPECT_EQ(shown.decimals, 2);
+        EXPECT_EQ(shown.chartHeight, 96);
+        EXPECT_EQ(shown.cardHeight, 168);
+        EXPECT_EQ(IdePerformanceSparklineWidget::axisLabels(shown.values, 2),
+                  (QStringList{"12.50", "6.25", "0.00"}));
     }
 }
