@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/platform/backend/document_fields.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -12,7 +14,7 @@ struct DocumentSnapshot {
     QString path;
     QString id;
     bool exists = false;
-    QVariantMap data;
+    DocumentFields data;
     // The embedded store has no cache: its snapshots are always confirmed.
     bool isFromCache = false;
     bool hasPendingWrites = false;

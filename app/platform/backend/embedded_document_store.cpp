@@ -80,7 +80,8 @@ struct EmbeddedDocumentStore::State {
         snapshot.id = std::move(id);
         if (data) {
             snapshot.exists = true;
-            snapshot.data = ValueCodec::decodeDocumentToVariant(*data);
+            ValueCodec::checkDocument(*data);
+            snapshot.data = DocumentFields::fromStored(*data);
         }
         return snapshot;
     }
@@ -556,7 +557,8 @@ QuerySnapshot EmbeddedDocumentStore::runQuery(const Query &query, const CallerSo
         change.doc.path = prefix + id;
         change.doc.id = std::move(id);
         change.doc.exists = true;
-        change.doc.data = ValueCodec::decodeDocumentToVariant(data);
+        ValueCodec::checkDocument(data);
+        change.doc.data = DocumentFields::fromStored(data.toByteArray());
         change.newIndex = int(snapshot.docs.size());
         snapshot.docs.push_back(change.doc);
         snapshot.changes.push_back(std::move(change));

@@ -261,6 +261,48 @@ public:
         return QVariantMap(std::move(out));
     }
 
+    // The walk of variant() without building anything: what fails here is
+    // exactly what would fail decoding.
+    void check(int depth)
+    {
+        if (depth > kCodecMaxDepth)
+            damaged();
+        switch (byte()) {
+        case CodecNull:
+        case CodecFalse:
+        case CodecTrue: return;
+        case CodecInteger:
+        case CodecDouble: fixed(); return;
+        case CodecString:
+        case CodecBytes: blobView(); return;
+        case CodecTimestamp:
+            if (!Timestamp::fromMicrosecondsSinceEpoch(qint64(fixed())).isInRange())
+                damaged();
+            return;
+        case CodecList: {
+            const quint64 count = varint();
+            if (count > quint64(m_size - m_pos))
+                damaged();
+            for (quint64 i = 0; i < count; ++i)
+                check(depth + 1);
+            return;
+        }
+        case CodecMap: checkMap(depth + 1); return;
+        default: damaged();
+        }
+    }
+
+    void checkMap(int depth)
+    {
+        const quint64 count = varint();
+        if (count > quint64(m_size - m_pos))
+            damaged();
+        for (quint64 i = 0; i < count; ++i) {
+            blobView();
+            check(depth);
+        }
+    }
+
     [[noreturn]] void damaged()
     {
         throw StoreError(StoreCode::DataLoss, QStringLiteral("A stored document is damaged and cannot be read"));
@@ -396,6 +438,16 @@ QVariantMap ValueCodec::decodeDocumentToVariant(QByteArrayView bytes)
     if (!reader.atEnd())
         reader.damaged();
     return fields;
+}
+
+void ValueCodec::checkDocument(QByteArrayView bytes)
+{
+    CodecReader reader(bytes);
+    if (reader.byte() != kCodecFormat)
+        reader.damaged();
+    reader.checkMap(0);
+    if (!reader.atEnd())
+        reader.damaged();
 }
 
 qint64 ValueCodec::documentSize(const QString &documentPath, const StoreValue::Map &fields)

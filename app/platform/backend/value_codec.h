@@ -26,6 +26,9 @@ public:
     // The same document in its QVariant form (StoreValue::mapToVariant of
     // decodeDocument), read in one pass; the same errors.
     static QVariantMap decodeDocumentToVariant(QByteArrayView bytes);
+    // Throws what decoding would throw, without decoding: bytes it accepts
+    // decode without an error.
+    static void checkDocument(QByteArrayView bytes);
 
     // The size the hosted store counts for a document: its path, its field
     // names and values, and a fixed overhead.

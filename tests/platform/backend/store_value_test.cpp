@@ -1,3 +1,4 @@
+#include "app/platform/backend/document_fields.h"
 #include "app/platform/backend/store_error.h"
 #include "app/platform/backend/store_value.h"
 #include "app/platform/backend/timestamp.h"
@@ -222,6 +223,41 @@ TEST(StoreValueTest, DamagedStoredBytesAreDataLoss)
               valueTestDump(valueTestAllKinds()));
     for (const QByteArray &bad : {QByteArray(), QByteArray("garbage"), good.left(good.size() - 3), good + "x"})
         EXPECT_EQ(storeCodeThrownBy([&] { ValueCodec::decodeDocument(bad); }), StoreCode::DataLoss);
+
+    // Snapshots decode their fields when first read, long after the store
+    // checked the bytes: the check must refuse exactly what decoding would,
+    // or a damaged document throws out of some screen's read of a field.
+    std::vector<QByteArray> variants;
+    for (qsizetype n = 0; n < good.size(); ++n)
+        variants.push_back(good.left(n));
+    for (qsizetype at = 0; at < good.size(); ++at) {
+        for (const char flip : {char(0x01), char(0x80), char(0xFF)}) {
+            QByteArray changed = good;
+            changed[at] = char(changed[at] ^ flip);
+            variants.push_back(changed);
+        }
+    }
+    for (const QByteArray &bytes : variants) {
+        const auto decodeFails = storeCodeThrownBy([&] { ValueCodec::decodeDocumentToVariant(bytes); });
+        EXPECT_EQ(storeCodeThrownBy([&] { ValueCodec::checkDocument(bytes); }), decodeFails) << bytes.toHex().constData();
+    }
+}
+
+TEST(StoreValueTest, StoredFieldsReadLikeTheirMapAndAChangedCopyIsItsOwn)
+{
+    const QVariantMap map = valueTestAllKinds();
+    const DocumentFields stored = DocumentFields::fromStored(ValueCodec::encodeDocument(StoreValue::mapFromVariant(map)));
+    DocumentFields copy = stored;
+    EXPECT_EQ(valueTestDump(copy.map()), valueTestDump(map));
+    EXPECT_TRUE(stored == DocumentFields(stored.map()));
+    EXPECT_TRUE(stored == DocumentFields::fromStored(ValueCodec::encodeDocument(StoreValue::mapFromVariant(map))));
+
+    copy.insert(QStringLiteral("added"), 1);
+    copy[QStringLiteral("text")] = QStringLiteral("changed");
+    EXPECT_FALSE(stored.contains(QStringLiteral("added")));
+    EXPECT_EQ(valueTestDump(stored.map()), valueTestDump(map));
+    EXPECT_FALSE(stored == copy);
+    EXPECT_EQ(copy.value(QStringLiteral("added")), QVariant(1));
 }
 
 // Stored and received instants outside years 1 to 9999: the date arithmetic
