@@ -200,7 +200,7 @@ TEST(AccountingRevenue, NewAndRenewalCounts)
     EXPECT_EQ(deploy.count, 1);
     EXPECT_EQ(deploy.newCount, 0);
     EXPECT_EQ(deploy.renewalCount, 1);
-    const AccountingTypeSeries &january = seriesOf(
+    const AccountingTypeSeries january = seriesOf(
         AccountingRevenueHelper::buildTypeSeries(ledger, {firstSubmission},
                                                  AccountingPeriodSelection{AccountingPeriodScope::month, 2025, 1}, {}),
         "category_deploy");

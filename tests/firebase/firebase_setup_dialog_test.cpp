@@ -268,6 +268,10 @@ TEST_F(FirebaseSetupDialogTest, ACheckHanging45SecondsFailsInSignInOnlyModeAndGo
     EXPECT_EQ(dialog()->currentView(), "checking");
     wait(45000);
     EXPECT_EQ(dialog()->currentView(), "project");
+
+    // The two checks the dialogs gave up on still hang on the fake clock:
+    // let them answer, so no suspended call outlives the test.
+    wait(600000);
 }
 
 TEST_F(FirebaseSetupDialogTest, SignInOnlyWithAValidSignInClosesWithTrueAtOnce)
