@@ -235,6 +235,10 @@ TEST_F(FirebaseSetupDialogTest, TheThreeWaysOfClosing)
     EXPECT_GT(services->cancels, cancelsBefore);
 
     auto escaped = openForProject();
+    // A click beside the dialog closes nothing.
+    QTest::mouseClick(OrvaneModalRoute::of(dialog()), Qt::LeftButton, {}, QPoint(5, 5));
+    settle();
+    EXPECT_FALSE(escaped->done);
     QTest::keyClick(dialog(), Qt::Key_Escape);
     settle();
     ASSERT_TRUE(escaped->done);
