@@ -205,10 +205,7 @@ QCoro::Task<ProjectDeletionResult> ControllerDashboard::_deleteProject(bool dele
         } else {
             std::exception_ptr failure;
             try {
-                const auto &remove = hooks().deleteLinkedFirebaseProject;
-                if (!remove)
-                    throw OrvaneError(QStringLiteral("firebase_cleanup_unavailable"));
-                QCoro::Task<void> removing = remove(*cloudProjectId);
+                QCoro::Task<void> removing = FirebaseProjectSetupHelper::deleteLinkedFirebaseProject(*cloudProjectId);
                 co_await std::move(removing);
             } catch (...) {
                 failure = std::current_exception();

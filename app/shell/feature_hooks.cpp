@@ -62,7 +62,6 @@
 #include "app/shell/feature_toolchain_ports.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/ide/session/controller_project_editor_lock.h"
-#include "app/shell/not_there_yet.h"
 #include "app/support/controller_support.h"
 #include "app/support/support_access_mode_dialog.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
@@ -203,8 +202,7 @@ QCoro::Task<AiConversationSummaryMetaAnswer> summaryMetaGenerate(AiConversationS
     co_return AiConversationSummaryMetaAnswer{result.text, result.usage};
 }
 
-// What the dashboard needs of the areas above it when a project goes away;
-// what is not there yet stands in.
+// What the dashboard needs of the areas above it when a project goes away.
 DashboardControllerHooks featureDashboardControllerHooks()
 {
     DashboardControllerHooks hooks;
@@ -220,12 +218,6 @@ DashboardControllerHooks featureDashboardControllerHooks()
     };
     hooks.detachForegroundKeepBackgroundTurns = []() -> QCoro::Task<void> {
         appContainer().read<ControllerAiAssistant>().detachForegroundKeepBackgroundTurns();
-        co_return;
-    };
-    // A cloud project that was not deleted must not read as deleted.
-    hooks.deleteLinkedFirebaseProject = [](QString) -> QCoro::Task<void> {
-        notThereYet(QStringLiteral("DashboardControllerHooks.deleteLinkedFirebaseProject"));
-        throw OrvaneError(QStringLiteral("firebase_cleanup_unavailable"));
         co_return;
     };
     return hooks;

@@ -5,15 +5,11 @@
 #include "app/platform/app_settings.h"
 #include "app/platform/auth_client.h"
 #include "app/platform/backend/backend_app.h"
-#include "app/platform/memory_secure_store.h"
-#include "app/platform/secure_store.h"
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_clock.h"
-#include "tests/fixtures/fake_google_server.h"
-#include "tests/fixtures/fake_tools.h"
 #include "tests/fixtures/fake_toolchain_ports.h"
+#include "tests/fixtures/firebase_tools_sandbox.h"
 #include "tests/fixtures/port_fakes.h"
-#include "tests/fixtures/scoped_env.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -41,7 +37,6 @@ protected:
     FirebaseConnectFixture()
     {
         AppSettings::setOverride("firebaseCliOAuthClientId", "cli-client.apps");
-        SecureStore::install(secrets);
         auth->setUser(AuthUser{"u1", "Ada", "ada@example.com", {}, false, "google.com"});
         AuthClient::install(auth);
         store.put("Projects/p1", {{"ownerUid", "u1"}, {"memberUids", QStringList{"u1"}},
@@ -51,23 +46,16 @@ protected:
             store.shared());
         ide->project = ToolchainOpenProject{"p1", "Shop", root(), "flutter_app"};
         EXPECT_TRUE(writeTestFile(FirebaseCliHelper::_toolingMarkerFile(), R"({"version":"15.6.0","flutterfire":true})"));
-        FirebaseCliHelper::writeConfigstoreBlob(signedInRecord());
+        FirebaseToolsSandbox::signIn(clock.nowMs());
         google.route("GET", "/v1beta1/projects", FakeGoogleServer::json(200, R"({"results":[{"projectId":"shop-1"}]})"));
         google.route("GET", "/v1beta1/projects/shop-1", FakeGoogleServer::json(200, R"({"projectId":"shop-1"})"));
     }
     // The tools' credential as a fresh sign-in leaves it.
-    Json signedInRecord() const
-    {
-        return Json{{"tokens", {{"access_token", "tok"}, {"refresh_token", "rt"},
-                                {"expiry_date", clock.nowMs() + 24LL * 3600 * 1000}}},
-                    {"user", {{"email", "ann@example.com"}}},
-                    {"loginScopes", {"email"}}};
-    }
+    Json signedInRecord() const { return FirebaseToolsSandbox::signedInRecord(clock.nowMs()); }
     ~FirebaseConnectFixture() override
     {
         QFile::remove(FirebaseCliHelper::_toolingMarkerFile());
         AuthClient::install(nullptr);
-        SecureStore::install(std::make_shared<MemorySecureStore>());
     }
 
     QString root() const { return project.path(); }
@@ -131,16 +119,12 @@ protected:
         QDir(root()).mkpath("web");
     }
 
-    QTemporaryDir home;
-    ScopedEnv homeVar{"HOME", QFile::encodeName(home.path())};
-    ScopedEnv configVar{"XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config")};
-    ScopedEnv javaHome{"JAVA_HOME", ""};
-    FakeTools tools;
-    ScopedEnv path{"PATH", QFile::encodeName(tools.binPath())};
-    FakeGoogleServer google;
+    FirebaseToolsSandbox sandbox;
+    FakeTools &tools = sandbox.tools;
+    FakeGoogleServer &google = sandbox.google;
+    std::shared_ptr<MemorySecureStore> &secrets = sandbox.secrets;
     FakeClock clock;
     StoreFixture store;
-    std::shared_ptr<MemorySecureStore> secrets = std::make_shared<MemorySecureStore>();
     std::shared_ptr<FakeAuthClient> auth = std::make_shared<FakeAuthClient>();
     QTemporaryDir project;
     ScopedPort<ToolchainIdePort, FakeToolchainIdePort> ide;

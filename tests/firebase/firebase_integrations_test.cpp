@@ -296,11 +296,10 @@ TEST_F(FirebaseIntegrationsTest, DeployActionsSayWhyAndRecordOneStartAndOneEnd)
         return QString();
     };
     EXPECT_EQ(failureOf("  "), "No Firebase project linked: Use Connect Firebase to link or create a project.");
-    addFirebase("*deploy*) echo 'Error: HTTP Error: 403, The caller does not have permission' >&2; exit 1;;\n");
+    addFirebase("*deploy*) echo '  Error: HTTP Error: 403, Permission denied on resource  ' >&2; exit 1;;\n");
     writeFlutterApp();
-    const QString deployFailure = failureOf("shop-1");
-    EXPECT_TRUE(deployFailure.startsWith("Deploy failed: ")) << deployFailure.toStdString();
-    EXPECT_EQ(deployFailure, deployFailure.trimmed());
+    EXPECT_EQ(failureOf("shop-1"),
+              "Deploy failed: Your Google account does not have permission to change this Firebase project.");
     QStringList names;
     for (const ProductAnalyticsEvent &event : analytics.loggedEvents())
         names << event.name;

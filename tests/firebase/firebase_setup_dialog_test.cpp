@@ -172,6 +172,24 @@ TEST_F(FirebaseSetupDialogTest, ALoopbackSessionShowsNoCodeFieldAndSignsInByItse
     EXPECT_EQ(services->beginCalls, 1);
 }
 
+TEST_F(FirebaseSetupDialogTest, ASignInPageThatIsNotAnHttpsAddressIsNeverOpened)
+{
+    services->stored = false;
+    services->loopback = false;
+    for (const QString &address : {QStringLiteral("http://accounts.example.com/o/auth"),
+                                   QStringLiteral("javascript:alert(1)"), QStringLiteral("https://accounts example.com/"),
+                                   QStringLiteral("not an address")}) {
+        SCOPED_TRACE(address.toStdString());
+        services->authorizeUrl = address;
+        auto answer = openForProject();
+        click(dialog()->signInButton());
+        click(dialog()->reopenLink());
+        EXPECT_TRUE(services->opened.isEmpty());
+        click(dialog()->cancelButton());
+        ASSERT_TRUE(answer->done);
+    }
+}
+
 TEST_F(FirebaseSetupDialogTest, ARefusedPastedCodeSaysSoAndOpensAFreshPage)
 {
     services->stored = false;
@@ -217,6 +235,10 @@ TEST_F(FirebaseSetupDialogTest, TheThreeWaysOfClosing)
     EXPECT_GT(services->cancels, cancelsBefore);
 
     auto escaped = openForProject();
+    // A click beside the dialog closes nothing.
+    QTest::mouseClick(OrvaneModalRoute::of(dialog()), Qt::LeftButton, {}, QPoint(5, 5));
+    settle();
+    EXPECT_FALSE(escaped->done);
     QTest::keyClick(dialog(), Qt::Key_Escape);
     settle();
     ASSERT_TRUE(escaped->done);

@@ -19,6 +19,7 @@ public:
     FirebaseCliAuthState state = FirebaseCliAuthState::authenticated;
     qint64 authDelayMs = 0;
     QStringList beginFailures; // thrown by the next starts, in order
+    QString authorizeUrl;      // the sign-in page the starts hand out; a fresh https one each when empty
     bool loopback = true;
     QList<bool> completeResults; // answers of the next completions; true after
     qint64 completeDelayMs = 0;
@@ -50,7 +51,9 @@ public:
         if (!beginFailures.isEmpty())
             throw std::runtime_error(beginFailures.takeFirst().toStdString());
         auto session = std::make_shared<FirebaseLoginSession>();
-        session->authorizeUrl = QStringLiteral("https://accounts.example.com/o/auth?n=") + QString::number(beginCalls);
+        session->authorizeUrl = authorizeUrl.isEmpty() ? QStringLiteral("https://accounts.example.com/o/auth?n=") +
+                                                             QString::number(beginCalls)
+                                                       : authorizeUrl;
         if (loopback)
             session->redirectUri = QStringLiteral("http://localhost:47825");
         co_return session;

@@ -1,17 +1,60 @@
-#include "app/firebase/connect/firebase_project_setup_exception.h"
 #include "app/platform/backend/store_fault_hook.h"
+#include "app/platform/secure_store.h"
 
+#include "tests/fixtures/firebase_tools_sandbox.h"
 #include "tests/project/dashboard_controller_fixture.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <stdexcept>
+
 namespace orvane {
 namespace {
 
 using test::DashboardControllerFixture;
+using test::FakeGoogleServer;
+using test::FirebaseToolsSandbox;
 
-class DashboardActionsTest : public DashboardControllerFixture {};
+// A keychain that refuses every read.
+class RefusingSecureStore final : public SecureStore {
+public:
+    QCoro::Task<void> write(QString, QString) override { co_return; }
+    QCoro::Task<std::optional<QString>> read(QString) override
+    {
+        throw std::runtime_error("keychain locked");
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> remove(QString) override { co_return; }
+};
+
+class DashboardActionsTest : public DashboardControllerFixture {
+protected:
+    // The deletion of the linked cloud project "shop-app-123" runs for real
+    // against the Firebase tools and Google, both fakes; each case starts
+    // from a sandbox of its own, signed out, without routes.
+    enum class Cloud { notLinked, signedOut, signedIn, refused, keychainFails, deleted };
+    static inline const QString kCloudPath = QStringLiteral("/v1/projects/shop-app-123");
+
+    void arrangeCloud(Cloud cloud)
+    {
+        firebase.reset();
+        firebase.emplace();
+        if (cloud == Cloud::signedIn || cloud == Cloud::refused || cloud == Cloud::deleted)
+            FirebaseToolsSandbox::signIn(clock.nowMs());
+        if (cloud == Cloud::refused || cloud == Cloud::deleted)
+            firebase->google.route("GET", kCloudPath, FakeGoogleServer::json(200, R"({"lifecycleState":"ACTIVE"})"));
+        if (cloud == Cloud::refused)
+            firebase->google.route("DELETE", kCloudPath,
+                                   FakeGoogleServer::json(403, R"({"error":{"code":403,"status":"PERMISSION_DENIED"}})"));
+        if (cloud == Cloud::deleted)
+            firebase->google.route("DELETE", kCloudPath, FakeGoogleServer::json(200, R"({"done":true})"));
+        if (cloud == Cloud::keychainFails)
+            SecureStore::install(std::make_shared<RefusingSecureStore>());
+    }
+
+    std::optional<FirebaseToolsSandbox> firebase;
+};
 
 TEST_F(DashboardActionsTest, TwoQuickKeystrokesNotifyOnceAndSearchOnce)
 {
@@ -100,26 +143,25 @@ TEST_F(DashboardActionsTest, DeletionReportsEveryStepAndClosesWithTheWarnings)
     struct Case {
         const char *name;
         bool failLocalRemoval;
-        std::function<QCoro::Task<void>(QString)> deleteCloudProject;
+        Cloud cloud;
         QString closingText;
+        int cloudDeletes;
     };
     const QString localWarning = ProjectExportHelper::deleteWarning;
     const Case cases[] = {
-        {"no cloud project found", false, {},
-         QStringLiteral("Project deleted. The linked Firebase project could not be found, so it was not deleted.")},
-        {"both warnings, local first", true,
-         [](QString) -> QCoro::Task<void> {
-             throw FirebaseProjectSetupException(QStringLiteral("Sign in to Firebase first."));
-             co_return;
-         },
-         QStringLiteral("Project deleted. ") + localWarning + QStringLiteral(" Sign in to Firebase first.")},
-        {"any other failure", false,
-         [](QString) -> QCoro::Task<void> {
-             throw std::runtime_error("boom");
-             co_return;
-         },
-         QStringLiteral("Project deleted. The linked Firebase project could not be removed.")},
-        {"no warnings", false, [](QString) -> QCoro::Task<void> { co_return; }, QStringLiteral("Project deleted")},
+        {"no cloud project found", false, Cloud::notLinked,
+         QStringLiteral("Project deleted. The linked Firebase project could not be found, so it was not deleted."), 0},
+        {"both warnings, local first", true, Cloud::signedOut,
+         QStringLiteral("Project deleted. ") + localWarning +
+             QStringLiteral(" Sign in to Firebase in Orvane, then try again."),
+         0},
+        {"Google refuses", false, Cloud::refused,
+         QStringLiteral("Project deleted. This Google account cannot delete that Firebase project. You need Owner "
+                        "access on it in Google Cloud."),
+         1},
+        {"any other failure", false, Cloud::keychainFails,
+         QStringLiteral("Project deleted. The linked Firebase project could not be removed."), 0},
+        {"no warnings", false, Cloud::deleted, QStringLiteral("Project deleted"), 1},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -128,23 +170,25 @@ TEST_F(DashboardActionsTest, DeletionReportsEveryStepAndClosesWithTheWarnings)
         deletedIds.append(id);
         progress.clear();
         closingTexts.clear();
-        hooks.deleteLinkedFirebaseProject = c.deleteCloudProject;
+        arrangeCloud(c.cloud);
         ProjectExportHelper::setRemoveFolder(
             c.failLocalRemoval ? ProjectExportHelper::RemoveFolder([](const QString &) { return false; })
                                : ProjectExportHelper::RemoveFolder());
         makeManagedFolder(id);
         ControllerDashboard dashboard(deps());
         listProjects(dashboard, {project(id)});
-        if (c.deleteCloudProject)
+        if (c.cloud != Cloud::notLinked)
             store.put(QStringLiteral("Projects/") + id + QStringLiteral("/FirebaseConfig/config"),
                       {{"firebaseProjectId", "shop-app-123"}, {"isConnected", true}});
 
         auto deleting = test::observe(dashboard.deleteProject(true, true, std::nullopt, id));
         // The card leaves at once, before the first wait.
         EXPECT_FALSE(dashboard.projectById(id));
+        // Short waits pass at once; a call to Google keeps its own time limit.
         ASSERT_TRUE(test::pumpUntil([&] {
-            if (clock.nextDueIn() >= 0)
-                clock.advance(clock.nextDueIn());
+            const qint64 due = clock.nextDueIn();
+            if (due >= 0 && due <= 5000)
+                clock.advance(due);
             return deleting->done;
         }));
         ASSERT_FALSE(deleting->error);
@@ -152,6 +196,7 @@ TEST_F(DashboardActionsTest, DeletionReportsEveryStepAndClosesWithTheWarnings)
         EXPECT_EQ(taskTitles.last(), QStringLiteral("Deleting project…"));
         EXPECT_FALSE(dashboard.projectById(id));
         EXPECT_EQ(QFileInfo::exists(managedFolder(id)), c.failLocalRemoval);
+        EXPECT_EQ(firebase->google.requests("DELETE").size(), c.cloudDeletes);
 
         QList<std::pair<double, QString>> seen;
         for (const auto &report : std::as_const(progress)) {
@@ -175,8 +220,8 @@ TEST_F(DashboardActionsTest, DeletionReportsEveryStepAndClosesWithTheWarnings)
             EXPECT_EQ(seen[i].second, expected[i].second) << i;
         }
     }
-    EXPECT_EQ(logs.count(QStringLiteral("ControllerDashboard._deleteProject: Firebase cleanup failed — ")), 2);
-    EXPECT_EQ(events.size(), 4);
+    EXPECT_EQ(logs.count(QStringLiteral("ControllerDashboard._deleteProject: Firebase cleanup failed — ")), 3);
+    EXPECT_EQ(events.size(), 5);
 }
 
 TEST_F(DashboardActionsTest, RefusedDeletionPutsTheProjectBack)
@@ -311,11 +356,9 @@ TEST_F(DashboardActionsTest, OnlyAShownWellFormedCloudIdIsDeletedAndNeverReadFro
         SCOPED_TRACE(c.name);
         const QString id = QStringLiteral("f%1").arg(++n);
         deletedIds.append(id);
-        QStringList deletedCloudIds;
-        hooks.deleteLinkedFirebaseProject = [&](QString cloudId) -> QCoro::Task<void> {
-            deletedCloudIds.append(cloudId);
-            co_return;
-        };
+        // Google knows every project only as one already being deleted, so
+        // each deletion asks about the project it names and nothing more.
+        arrangeCloud(Cloud::signedIn);
         // The project's own files name another cloud project: never used.
         QTemporaryDir folder;
         ASSERT_TRUE(test::writeTestFile(folder.path() + QStringLiteral("/.firebaserc"),
@@ -324,17 +367,25 @@ TEST_F(DashboardActionsTest, OnlyAShownWellFormedCloudIdIsDeletedAndNeverReadFro
         linked.localDiskPath = folder.path();
         ControllerDashboard dashboard(deps());
         listProjects(dashboard, {linked});
-        if (c.resolved)
+        if (c.resolved) {
             store.put(QStringLiteral("Projects/") + id + QStringLiteral("/FirebaseConfig/config"),
                       {{"firebaseProjectId", *c.resolved}});
-        const ProjectDeletionResult result = test::runTask(
-            dashboard._deleteProject(true, false, c.given, id, [](double, const QString &) {}));
-        EXPECT_TRUE(result.success);
-        EXPECT_EQ(deletedCloudIds, c.deleted ? QStringList{*c.deleted} : QStringList());
-        if (!c.deleted) {
-            EXPECT_EQ(result.firebaseWarning,
-                      QStringLiteral("The linked Firebase project could not be found, so it was not deleted."));
         }
+        for (const QString &cloudId : {QStringLiteral("shop-app-123"), QStringLiteral("other-proj-1"),
+                                       QStringLiteral("linked-9"), QStringLiteral("files-proj-1")}) {
+            firebase->google.route("GET", QStringLiteral("/v1/projects/") + cloudId,
+                                   FakeGoogleServer::json(200, R"({"lifecycleState":"DELETE_REQUESTED"})"));
+        }
+        closingTexts.clear();
+        EXPECT_TRUE(test::runTask(dashboard.deleteProject(true, false, c.given, id)));
+        QStringList asked;
+        for (const test::FakeRequest &request : firebase->google.requests())
+            asked.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+        EXPECT_EQ(asked, c.deleted ? QStringList{QStringLiteral("GET /v1/projects/") + *c.deleted} : QStringList());
+        EXPECT_EQ(closingTexts,
+                  QStringList{c.deleted ? QStringLiteral("Project deleted")
+                                        : QStringLiteral("Project deleted. The linked Firebase project could not be "
+                                                         "found, so it was not deleted.")});
     }
 }
 

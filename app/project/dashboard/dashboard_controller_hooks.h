@@ -17,10 +17,9 @@ class QWidget;
 namespace orvane {
 
 // What the dashboard's controller needs of areas above the project folder
-// (the assistant, chat sessions, the editor lock, the linked cloud project);
-// app/shell/feature_hooks.cpp fills every slot at start-up, a stand-in that
-// says so once where the feature is not there yet, and the wiring test
-// checks that none is left empty.
+// (the assistant, chat sessions, the editor lock); app/shell/feature_hooks.cpp
+// fills every slot at start-up and the wiring test checks that none is left
+// empty.
 struct DashboardControllerHooks {
     // ---- Closing down a project that is being removed, in this order ------
     // Aborts the project's running agent turns; the caller waits at most 5 s.
@@ -30,14 +29,8 @@ struct DashboardControllerHooks {
     std::function<QCoro::Task<void>()> stopEditorLockSession;
     std::function<QCoro::Task<void>()> detachForegroundKeepBackgroundTurns;
 
-    // ---- The linked cloud project -----------------------------------------
-    // Deletes that cloud project; a FirebaseProjectSetupException carries a
-    // message for the user.
-    std::function<QCoro::Task<void>(QString firebaseProjectId)> deleteLinkedFirebaseProject;
-
     ORVANE_SLOTS("DashboardControllerHooks", abortActiveTurnForWorkspaceLeave, discardParkedProject,
-                 stopEditorLockSession, detachForegroundKeepBackgroundTurns,
-                 deleteLinkedFirebaseProject)
+                 stopEditorLockSession, detachForegroundKeepBackgroundTurns)
 
     static DashboardControllerHooks &installed();
 };
