@@ -1,19 +1,24 @@
-// Runs the store's rule cases (tests/fixtures/store_rules_cases.json: caller,
-// path, before, operation, allowed) against a Firestore emulator loaded with
-// hosted/firestore.rules, so the hosted rules decide as the embedded store's
-// table does. The emulator is a Java 21 program that firebase-tools
-// downloads on first use; where none runs (FIRESTORE_EMULATOR_HOST unset)
-// this says so and succeeds. It is a check for people, not a test CI counts.
+// Runs the store's rule cases (tests/fixtures/store_rules_cases.json, the
+// rows the embedded store's rule tests run) against a Firestore emulator
+// loaded with hosted/firestore.rules, so the hosted rules decide as the
+// embedded store's tables do. The emulator is a Java 21 program that
+// firebase-tools downloads on first use; where none runs
+// (FIRESTORE_EMULATOR_HOST unset) this says so and succeeds. It is a check
+// for people, not a test CI counts.
 //
 // FIRESTORE_EMULATOR_HOST=127.0.0.1:8080 node scripts/peers/check_hosted_rules.js
 //
-// A case:
-//   {"caller": {"uid": "u1", "email": "a@example.com"} | null,
-//    "path": "Projects/p1", "before": {"<path>": {fields}, ...},
-//    "operation": "get" | "list" | "create" | "update" | "delete",
-//    "data": {fields}          (create and update),
-//    "filters": [[field, op, value], ...], "limit": n   (list),
-//    "allowed": true | false}
+// The file:
+//   {"documents": {"<path>": {fields}, ...},      in place before every case
+//    "readDocuments": {"<path>": {fields}, ...},  also in place before a get or list
+//    "cases": [{"name": "...",
+//               "caller": {"uid": "u1", "email": "u1@x.dev"} | null,
+//               "path": "Projects/p1",
+//               "before": {fields} | null,        the document at "path" first (null: absent)
+//               "operation": "get" | "list" | "create" | "update" | "delete",
+//               "data": {fields},                 create and update: the whole document after
+//               "filters": [[field, op, value], ...], "limit": n,   list
+//               "allowed": true | false}, ...]}
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -58,7 +63,7 @@ function readCases() {
 }
 
 function operationOf(db, testCase) {
-  const { doc, collection, query, where, limit, getDoc, getDocs, setDoc, updateDoc, deleteDoc } =
+  const { doc, collection, query, where, limit, getDoc, getDocs, setDoc, deleteDoc } =
     load("firebase/firestore");
   switch (testCase.operation) {
     case "get":
@@ -69,9 +74,8 @@ function operationOf(db, testCase) {
       return getDocs(query(collection(db, testCase.path), ...constraints));
     }
     case "create":
-      return setDoc(doc(db, testCase.path), testCase.data || {});
     case "update":
-      return updateDoc(doc(db, testCase.path), testCase.data || {});
+      return setDoc(doc(db, testCase.path), testCase.data || {});
     case "delete":
       return deleteDoc(doc(db, testCase.path));
     default:
@@ -87,13 +91,20 @@ async function main() {
     projectId: "demo-orvane-rules",
     firestore: { host, port: Number(portText), rules },
   });
-  const cases = readCases();
+  const file = readCases();
+  const cases = file.cases || [];
   let differing = 0;
   for (const [index, testCase] of cases.entries()) {
+    const reads = testCase.operation === "get" || testCase.operation === "list";
+    const documents = { ...file.documents, ...(reads ? file.readDocuments : {}) };
+    if ("before" in testCase) {
+      if (testCase.before === null) delete documents[testCase.path];
+      else documents[testCase.path] = testCase.before;
+    }
     await environment.clearFirestore();
     await environment.withSecurityRulesDisabled(async (context) => {
       const db = context.firestore();
-      for (const [documentPath, fields] of Object.entries(testCase.before || {}))
+      for (const [documentPath, fields] of Object.entries(documents))
         await setDoc(doc(db, documentPath), fields);
     });
     const context = testCase.caller
@@ -108,7 +119,7 @@ async function main() {
     }
     if (allowed !== testCase.allowed) {
       differing += 1;
-      console.log(`case ${index + 1} (${testCase.operation} ${testCase.path}): the hosted rules ` +
+      console.log(`case ${index + 1}, ${testCase.name} (${testCase.operation} ${testCase.path}): the hosted rules ` +
                   `${allowed ? "allow" : "refuse"} what the embedded store ${testCase.allowed ? "allows" : "refuses"}`);
     }
   }

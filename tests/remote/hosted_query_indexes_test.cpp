@@ -177,6 +177,14 @@ const std::vector<ProgramQuery> &programQueries()
                  AppConstant::notificationsCollection, projectInvitationConditions(),
                  ControllerProjectCollaboration::projectInvitationsLimit, byCreatedAt())))};
          }},
+        {"an invitation already pending for an e-mail in a project",
+         [](StoreFixture &, CRUDFirestore &crud) {
+             QList<QueryCondition> conditions = incomingInvitationConditions();
+             conditions.append({"projectId", kQueryProject, QueryType::isEqualTo});
+             return QueryRun{queryPageSize(runTask(crud.getDocumentsConditionsPage(
+                 AppConstant::notificationsCollection, conditions,
+                 ControllerProjectCollaboration::projectInvitationsLimit, byCreatedAt())))};
+         }},
         {"a project's invitations naming a member",
          [](StoreFixture &, CRUDFirestore &crud) {
              return QueryRun{queryPageSize(runTask(crud.getDocumentsConditionsPage(

@@ -206,26 +206,6 @@ void checkInvitation(StoreRuleContext &ctx, const StoreAccessRules::Change &chan
     refuseWrite(change.path, QStringLiteral("not allowed to answer this invitation"));
 }
 
-// The fields of a user record that its own user writes; everything else
-// (role, balances, ban, agent key, discount, access expiry, sales figures)
-// is written by staff tools and the back end only.
-const QSet<QString> &clientOwnedUserFields()
-{
-    static const QSet<QString> fields{QStringLiteral("userProvider"), QStringLiteral("provider"),
-                                      QStringLiteral("sessionId"),    QStringLiteral("createdAt"),
-                                      QStringLiteral("updatedAt"),    QStringLiteral("profile"),
-                                      QStringLiteral("composerSettings"), QStringLiteral("config")};
-    return fields;
-}
-
-// Older records kept the profile at the top level; the client only removes them.
-const QSet<QString> &legacyProfileFields()
-{
-    static const QSet<QString> fields{QStringLiteral("companyName"), QStringLiteral("city"), QStringLiteral("country"),
-                                      QStringLiteral("jobTitle"), QStringLiteral("profileComplete")};
-    return fields;
-}
-
 QSet<QString> ruleChangedFields(const std::optional<QVariantMap> &before, const std::optional<QVariantMap> &after)
 {
     const QVariantMap from = before.value_or(QVariantMap());
@@ -308,9 +288,9 @@ void checkUserRecord(StoreRuleContext &ctx, const StoreAccessRules::Change &chan
         return;
     const QSet<QString> changed = ruleChangedFields(change.before, change.after);
     for (const QString &field : changed) {
-        if (legacyProfileFields().contains(field) && !change.after->contains(field))
+        if (StoreAccessRules::legacyUserFields().contains(field) && !change.after->contains(field))
             continue;
-        if (!clientOwnedUserFields().contains(field))
+        if (!StoreAccessRules::clientOwnedUserFields().contains(field))
             refuseWrite(change.path, QStringLiteral("the field %1 is not the user's to write").arg(field));
     }
     const QString identity = QStringLiteral("userProvider");
@@ -322,8 +302,6 @@ void checkUserErrorRecord(StoreRuleContext &ctx, const StoreAccessRules::Change 
 {
     if (segments.at(1) != ctx.uid())
         refuseWrite(change.path, QStringLiteral("not this user's error record"));
-    if (change.before && change.after)
-        refuseWrite(change.path, QStringLiteral("an error record is never changed"));
 }
 
 // Error reports come also from before sign-in; they name at most the caller.
@@ -362,17 +340,8 @@ void checkNotification(StoreRuleContext &ctx, const StoreAccessRules::Change &ch
 
 void checkMarketplaceListing(StoreRuleContext &ctx, const StoreAccessRules::Change &change)
 {
-    if (change.after)
-        refuseWrite(change.path, QStringLiteral("listings are written by the back end"));
     if (!ctx.ownsProject(StoreRuleValues::text(change.before, QStringLiteral("projectId"))))
         refuseWrite(change.path, QStringLiteral("not this project's owner"));
-}
-
-const QSet<QString> &ticketLockFields()
-{
-    static const QSet<QString> fields{AppConstant::SupportLockFields::uid, AppConstant::SupportLockFields::displayName,
-                                      AppConstant::SupportLockFields::heartbeatAt};
-    return fields;
 }
 
 void checkSupportTicket(StoreRuleContext &ctx, const StoreAccessRules::Change &change)
@@ -380,7 +349,7 @@ void checkSupportTicket(StoreRuleContext &ctx, const StoreAccessRules::Change &c
     const QString owner = QStringLiteral("ownerUid");
     const QString lockUid = AppConstant::SupportLockFields::uid;
     if (!change.before) {
-        const bool lockFree = std::none_of(ticketLockFields().begin(), ticketLockFields().end(),
+        const bool lockFree = std::none_of(StoreAccessRules::ticketLockFields().begin(), StoreAccessRules::ticketLockFields().end(),
                                            [&](const QString &field) { return change.after->contains(field); });
         if (StoreRuleValues::text(change.after, owner) != ctx.uid() ||
             StoreRuleValues::text(change.after, QStringLiteral("status")) != QLatin1String("open") || !lockFree)
@@ -397,7 +366,7 @@ void checkSupportTicket(StoreRuleContext &ctx, const StoreAccessRules::Change &c
         refuseWrite(change.path, QStringLiteral("a ticket keeps its owner and project"));
     if (ctx.isStaff()) {
         const bool lockChanged = std::any_of(changed.begin(), changed.end(),
-                                             [](const QString &field) { return ticketLockFields().contains(field); });
+                                             [](const QString &field) { return StoreAccessRules::ticketLockFields().contains(field); });
         const QString holder = StoreRuleValues::text(change.after, lockUid);
         if (lockChanged && holder != ctx.uid() && !(holder.isEmpty() && StoreRuleValues::text(change.before, lockUid) == ctx.uid()))
             refuseWrite(change.path, QStringLiteral("the reply lock is held only for oneself"));
@@ -414,8 +383,6 @@ void checkSupportTicket(StoreRuleContext &ctx, const StoreAccessRules::Change &c
 
 void checkSupportMessage(StoreRuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &segments)
 {
-    if (change.before)
-        refuseWrite(change.path, QStringLiteral("a support message is written once"));
     const QString ticketId = segments.at(3);
     const std::optional<QVariantMap> ticket =
         ctx.read(AppConstant::supportTicketsPath + QLatin1Char('/') + ticketId);
@@ -445,19 +412,14 @@ void checkSupportMessage(StoreRuleContext &ctx, const StoreAccessRules::Change &
 
 void checkResponseFeedback(StoreRuleContext &ctx, const StoreAccessRules::Change &change)
 {
-    if (change.before || !change.after || StoreRuleValues::text(change.after, QStringLiteral("userUid")) != ctx.uid())
+    if (StoreRuleValues::text(change.after, QStringLiteral("userUid")) != ctx.uid())
         refuseWrite(change.path, QStringLiteral("feedback is given once, in one's own name"));
 }
 
 void checkBillingRecord(StoreRuleContext &ctx, const StoreAccessRules::Change &change)
 {
-    if (change.after || StoreRuleValues::text(change.before, QStringLiteral("userUid")) != ctx.uid())
+    if (StoreRuleValues::text(change.before, QStringLiteral("userUid")) != ctx.uid())
         refuseWrite(change.path, QStringLiteral("billing records are the back end's; a user only deletes its own"));
-}
-
-void checkAiTurnLedgerRecord(StoreRuleContext &, const StoreAccessRules::Change &change, const QStringList &)
-{
-    refuseWrite(change.path, QStringLiteral("AI turn records and holds are the back end's"));
 }
 
 void checkReleaseLibrary(StoreRuleContext &ctx, const StoreAccessRules::Change &change)
@@ -570,8 +532,6 @@ void checkFeedbackComment(StoreRuleContext &ctx, const StoreAccessRules::Change 
             refuseWrite(change.path, QStringLiteral("comments go only with their item"));
         return;
     }
-    if (change.before)
-        refuseWrite(change.path, QStringLiteral("a comment is never changed"));
     const QString itemPath = segments.mid(0, 4).join(QLatin1Char('/'));
     if (StoreRuleValues::text(change.after, QStringLiteral("authorUid")) != ctx.uid() || !ctx.read(itemPath))
         refuseWrite(change.path, QStringLiteral("a comment is written in one's own name under an item"));
@@ -579,7 +539,7 @@ void checkFeedbackComment(StoreRuleContext &ctx, const StoreAccessRules::Change 
 
 void checkChangelogNote(StoreRuleContext &ctx, const StoreAccessRules::Change &change)
 {
-    if (change.after || !ctx.isAdministrator())
+    if (!ctx.isAdministrator())
         refuseWrite(change.path, QStringLiteral("notes are written by the back end; administrators delete them"));
 }
 
@@ -587,8 +547,12 @@ using RuleWriteCheck = std::function<void(StoreRuleContext &, const StoreAccessR
 
 struct RulePathEntry {
     QStringList pattern;
+    StoreAccessRules::Writes writes; // the rest is refused before the rule is asked
     RuleWriteCheck rule;
 };
+
+using Write = StoreAccessRules::Write;
+const StoreAccessRules::Writes kAnyWrite = Write::Create | Write::Update | Write::Delete;
 
 // Every collection a client writes, with its rule. A path matching none is refused.
 const std::vector<RulePathEntry> &ruleWriteTable()
@@ -597,61 +561,80 @@ const std::vector<RulePathEntry> &ruleWriteTable()
     const QString projects = AppConstant::projectsCollection;
     const QString chats = AppConstant::chatsSubcollection;
     static const std::vector<RulePathEntry> rules{
-        {{AppConstant::usersCollection, any}, &checkUserRecord},
-        {{AppConstant::usersCollection, any, AppConstant::userErrorsSubcollection, any}, &checkUserErrorRecord},
-        {{AppConstant::usersCollection, any, QStringLiteral("AiTurns"), any}, &checkAiTurnLedgerRecord},
-        {{AppConstant::usersCollection, any, QStringLiteral("AiTurnLedger"), any}, &checkAiTurnLedgerRecord},
-        {{AppConstant::usersCollection, any, AgentKeyRecord::privateSubcollection, any}, &checkPrivateRecord},
-        {{projects, any},
+        {{AppConstant::usersCollection, any}, kAnyWrite, &checkUserRecord},
+        {{AppConstant::usersCollection, any, AppConstant::userErrorsSubcollection, any}, Write::Create | Write::Delete, &checkUserErrorRecord},
+        {{AppConstant::usersCollection, any, AgentKeyRecord::privateSubcollection, any}, kAnyWrite, &checkPrivateRecord},
+        {{projects, any}, kAnyWrite,
          [](StoreRuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &segments) {
              checkProjectDocument(ctx, change, segments.at(1));
          }},
-        {{projects, any, AppConstant::editorPresenceSubcollection, any},
+        {{projects, any, AppConstant::editorPresenceSubcollection, any}, kAnyWrite,
          [](StoreRuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &segments) {
              checkPresenceDocument(ctx, change, segments.at(1), segments.at(3));
          }},
-        {{projects, any, chats, any}, &checkProjectContent},
-        {{projects, any, chats, any, AppConstant::chatMessagesSubcollection, any}, &checkProjectContent},
-        {{projects, any, AppConstant::gitRefsSubcollection, any}, &checkProjectContent},
-        {{projects, any, AppConstant::firebaseConfigSubcollection, any}, &checkProjectContent},
-        {{AppConstant::notificationsCollection, any},
+        {{projects, any, chats, any}, kAnyWrite, &checkProjectContent},
+        {{projects, any, chats, any, AppConstant::chatMessagesSubcollection, any}, kAnyWrite, &checkProjectContent},
+        {{projects, any, AppConstant::gitRefsSubcollection, any}, kAnyWrite, &checkProjectContent},
+        {{projects, any, AppConstant::firebaseConfigSubcollection, any}, kAnyWrite, &checkProjectContent},
+        {{AppConstant::notificationsCollection, any}, kAnyWrite,
          [](StoreRuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
              checkNotification(ctx, change);
          }},
-        {{AppConstant::marketplaceCollection, any},
+        {{AppConstant::marketplaceCollection, any}, Write::Delete,
          [](StoreRuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
              checkMarketplaceListing(ctx, change);
          }},
-        {StoreRuleValues::splitPath(AppConstant::supportTicketsPath) << any,
+        {StoreRuleValues::splitPath(AppConstant::supportTicketsPath) << any, kAnyWrite,
          [](StoreRuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
              checkSupportTicket(ctx, change);
          }},
         {StoreRuleValues::splitPath(AppConstant::supportTicketsPath) << any << AppConstant::supportMessagesSubcollection << any,
-         &checkSupportMessage},
-        {StoreRuleValues::splitPath(AppConstant::aiFeedbackPath()) << any,
+         Write::Create, &checkSupportMessage},
+        {StoreRuleValues::splitPath(AppConstant::aiFeedbackPath()) << any, Write::Create,
          [](StoreRuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
              checkResponseFeedback(ctx, change);
          }},
-        {StoreRuleValues::splitPath(AppConstant::transactionHistoryPath) << any,
+        {StoreRuleValues::splitPath(AppConstant::transactionHistoryPath) << any, Write::Delete,
          [](StoreRuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
              checkBillingRecord(ctx, change);
          }},
-        {StoreRuleValues::splitPath(AppConstant::roadmapFeedbackPath) << any,
+        {StoreRuleValues::splitPath(AppConstant::roadmapFeedbackPath) << any, kAnyWrite,
          [](StoreRuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
              checkFeedbackItem(ctx, change);
          }},
         {StoreRuleValues::splitPath(AppConstant::roadmapFeedbackPath) << any << AppConstant::roadmapCommentsSubcollection << any,
-         &checkFeedbackComment},
-        {StoreRuleValues::splitPath(AppConstant::changelogPath) << any,
+         Write::Create | Write::Delete, &checkFeedbackComment},
+        {StoreRuleValues::splitPath(AppConstant::changelogPath) << any, Write::Delete,
          [](StoreRuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
              checkChangelogNote(ctx, change);
          }},
-        {StoreRuleValues::splitPath(AppConstant::releaseLibraryPath) << any,
+        {StoreRuleValues::splitPath(AppConstant::releaseLibraryPath) << any, kAnyWrite,
          [](StoreRuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &) {
              checkReleaseLibrary(ctx, change);
          }},
     };
     return rules;
+}
+
+// Error reports come also from before sign-in, so their rule is asked
+// before the caller is.
+const QStringList &errorReportPattern()
+{
+    static const QStringList pattern{AppConstant::errorsCollection, QStringLiteral("*")};
+    return pattern;
+}
+
+const char *writeName(Write write)
+{
+    switch (write) {
+    case Write::Create:
+        return "create";
+    case Write::Update:
+        return "update";
+    case Write::Delete:
+        break;
+    }
+    return "delete";
 }
 
 } // namespace
@@ -664,7 +647,7 @@ void StoreAccessRules::check(const std::optional<StoreCaller> &caller, const std
         if (!change.before && !change.after)
             continue;
         const QStringList segments = StorePath::document(change.path).segments();
-        if (StoreRuleValues::pathIs(segments, {AppConstant::errorsCollection, QStringLiteral("*")})) {
+        if (StoreRuleValues::pathIs(segments, errorReportPattern())) {
             checkErrorReport(caller, change);
             continue;
         }
@@ -677,8 +660,64 @@ void StoreAccessRules::check(const std::optional<StoreCaller> &caller, const std
                                        [&](const RulePathEntry &candidate) { return StoreRuleValues::pathIs(segments, candidate.pattern); });
         if (rule == rules.end())
             refuseWrite(change.path, QStringLiteral("no rule allows writing here"));
+        const Write write = !change.before ? Write::Create : !change.after ? Write::Delete : Write::Update;
+        if (!rule->writes.testFlag(write))
+            refuseWrite(change.path, QStringLiteral("no rule allows a %1 here").arg(QLatin1String(writeName(write))));
         rule->rule(*ctx, change, segments);
     }
+}
+
+std::vector<StoreAccessRules::WriteRulePath> StoreAccessRules::writeRulePaths()
+{
+    std::vector<WriteRulePath> paths{{errorReportPattern().join(QLatin1Char('/')), Write::Create}};
+    for (const RulePathEntry &entry : ruleWriteTable())
+        paths.push_back({entry.pattern.join(QLatin1Char('/')), entry.writes});
+    return paths;
+}
+
+const QStringList &StoreAccessRules::roles(RoleSet set)
+{
+    static const QStringList support{QStringLiteral("dev"), QStringLiteral("admin"), QStringLiteral("superadmin")};
+    static const QStringList administrators{QStringLiteral("admin"), QStringLiteral("superadmin")};
+    static const QStringList staff = QStringList(support) << QStringLiteral("accountant") << QStringLiteral("salesmanager");
+    static const QStringList accounts = QStringList(administrators) << QStringLiteral("accountant");
+    switch (set) {
+    case RoleSet::SupportStaff:
+        return support;
+    case RoleSet::Administrators:
+        return administrators;
+    case RoleSet::Staff:
+        return staff;
+    case RoleSet::Accounts:
+        break;
+    }
+    return accounts;
+}
+
+// Everything else on a user record (role, balances, ban, agent key,
+// discount, access expiry, sales figures) is written by staff tools and the
+// back end only.
+const QStringList &StoreAccessRules::clientOwnedUserFields()
+{
+    static const QStringList fields{QStringLiteral("userProvider"), QStringLiteral("provider"),
+                                    QStringLiteral("sessionId"),    QStringLiteral("createdAt"),
+                                    QStringLiteral("updatedAt"),    QStringLiteral("profile"),
+                                    QStringLiteral("composerSettings"), QStringLiteral("config")};
+    return fields;
+}
+
+const QStringList &StoreAccessRules::legacyUserFields()
+{
+    static const QStringList fields{QStringLiteral("companyName"), QStringLiteral("city"), QStringLiteral("country"),
+                                    QStringLiteral("jobTitle"), QStringLiteral("profileComplete")};
+    return fields;
+}
+
+const QStringList &StoreAccessRules::ticketLockFields()
+{
+    static const QStringList fields{AppConstant::SupportLockFields::uid, AppConstant::SupportLockFields::displayName,
+                                    AppConstant::SupportLockFields::heartbeatAt};
+    return fields;
 }
 
 } // namespace orvane

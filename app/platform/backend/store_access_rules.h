@@ -3,6 +3,7 @@
 #include "app/platform/backend/query.h"
 #include "app/platform/backend/store_caller.h"
 
+#include <QFlags>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -102,6 +103,41 @@ public:
     static void check(const std::optional<StoreCaller> &caller, const std::vector<Change> &changes,
                       const Reader &read);
 
+    // The role sets the rules name, kept as data so the hosted rule file is
+    // checked against the same roles.
+    enum class RoleSet {
+        SupportStaff,   // dev, admin, superadmin
+        Administrators, // admin, superadmin
+        Staff,          // every role above a plain user's
+        Accounts,       // accountants and administrators
+    };
+    static const QStringList &roles(RoleSet set);
+
+    // A collection the read rules name: its document path ("*" stands for
+    // any one segment) and the roles that list it without a proving filter.
+    struct ReadRulePath {
+        QString path;
+        std::optional<RoleSet> listsUnfiltered;
+    };
+    static std::vector<ReadRulePath> readRulePaths();
+
+    enum class Write { Create = 0x1, Update = 0x2, Delete = 0x4 };
+    Q_DECLARE_FLAGS(Writes, Write)
+    // A collection the write rules name and the writes any caller may make
+    // there; every other write is refused before its rule is asked.
+    struct WriteRulePath {
+        QString path;
+        Writes writes;
+    };
+    static std::vector<WriteRulePath> writeRulePaths();
+
+    // The fields of a user record its own user writes, and the flat profile
+    // fields of older records it may only remove.
+    static const QStringList &clientOwnedUserFields();
+    static const QStringList &legacyUserFields();
+    // The reply lock of a support ticket, held by support staff only for themselves.
+    static const QStringList &ticketLockFields();
+
     // One filter that proves a list readable: `field` `op` the value the
     // caller brings. Kept as data so the hosted rule file is checked
     // against the same rows.
@@ -158,5 +194,7 @@ public:
         std::unique_ptr<StoreRuleContext> m_context; // none: nobody signed in
     };
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(StoreAccessRules::Writes)
 
 } // namespace orvane

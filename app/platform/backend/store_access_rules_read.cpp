@@ -29,7 +29,7 @@ struct ReadRuleRow {
     QStringList pattern; // a document path; "*" stands for any one segment
     ReadRule rule;
     // Roles that list the collection without a proving filter; none: no role.
-    bool (*listsUnfiltered)(const QString &role) = nullptr;
+    std::optional<StoreAccessRules::RoleSet> listsUnfiltered = std::nullopt;
 };
 
 // Rules that name no field of the document: a list of the collection is
@@ -48,19 +48,19 @@ QStringList readPattern(const QString &collectionPath)
 // Every collection a client reads; the first row whose pattern matches holds.
 const std::vector<ReadRuleRow> &readRuleTable()
 {
-    using namespace StoreRuleValues;
+    using Roles = StoreAccessRules::RoleSet;
     const QString any = QStringLiteral("*");
     const QString users = AppConstant::usersCollection;
     const QString projects = AppConstant::projectsCollection;
     const QString chats = AppConstant::chatsSubcollection;
     static const std::vector<ReadRuleRow> rows{
-        {{users, any}, ReadRule::SignedIn, &isStaffRole},
+        {{users, any}, ReadRule::SignedIn, Roles::Staff},
         {{users, any, AppConstant::userErrorsSubcollection, any}, ReadRule::PathUser},
         {{users, any, QStringLiteral("AiTurns"), any}, ReadRule::PathUser},
         {{users, any, QStringLiteral("AiTurnLedger"), any}, ReadRule::PathUser},
         {{users, any, AgentKeyRecord::privateSubcollection, any}, ReadRule::PathUser},
         {{AppConstant::errorsCollection, any}, ReadRule::Administrators},
-        {{projects, any}, ReadRule::ProjectReaders, &isSupportStaffRole},
+        {{projects, any}, ReadRule::ProjectReaders, Roles::SupportStaff},
         {{projects, any, chats, any}, ReadRule::ProjectMembers},
         {{projects, any, chats, any, AppConstant::chatMessagesSubcollection, any}, ReadRule::ProjectMembers},
         {{projects, any, AppConstant::gitRefsSubcollection, any}, ReadRule::ProjectMembers},
@@ -69,12 +69,12 @@ const std::vector<ReadRuleRow> &readRuleTable()
         {{AppConstant::notificationsCollection, any}, ReadRule::InvitationParties},
         {{AppConstant::marketplaceCollection, any}, ReadRule::SignedIn},
         {readPattern(AppConstant::aiFeedbackPath()), ReadRule::NamedUser},
-        {readPattern(AppConstant::transactionHistoryPath), ReadRule::NamedUserOrAccounts, &isAccountingRole},
-        {readPattern(AppConstant::subscriptionsPath), ReadRule::NamedUserOrAccounts, &isAccountingRole},
-        {readPattern(AppConstant::deployOrdersPath), ReadRule::NamedUserOrAccounts, &isAccountingRole},
-        {readPattern(AppConstant::supportTicketsPath), ReadRule::TicketReaders, &isSupportStaffRole},
+        {readPattern(AppConstant::transactionHistoryPath), ReadRule::NamedUserOrAccounts, Roles::Accounts},
+        {readPattern(AppConstant::subscriptionsPath), ReadRule::NamedUserOrAccounts, Roles::Accounts},
+        {readPattern(AppConstant::deployOrdersPath), ReadRule::NamedUserOrAccounts, Roles::Accounts},
+        {readPattern(AppConstant::supportTicketsPath), ReadRule::TicketReaders, Roles::SupportStaff},
         {readPattern(AppConstant::supportTicketsPath) << AppConstant::supportMessagesSubcollection << any,
-         ReadRule::TicketMessageReaders, &isSupportStaffRole},
+         ReadRule::TicketMessageReaders, Roles::SupportStaff},
         {readPattern(AppConstant::releaseLibraryPath), ReadRule::Administrators},
         // The rest of the product's documents: roadmap, changelog, comments.
         {{AppConstant::productRoot, any}, ReadRule::SignedIn},
@@ -194,6 +194,14 @@ const std::vector<StoreAccessRules::ListProof> &StoreAccessRules::listProofs()
     return rows;
 }
 
+std::vector<StoreAccessRules::ReadRulePath> StoreAccessRules::readRulePaths()
+{
+    std::vector<ReadRulePath> paths;
+    for (const ReadRuleRow &row : readRuleTable())
+        paths.push_back({row.pattern.join(QLatin1Char('/')), row.listsUnfiltered});
+    return paths;
+}
+
 bool StoreAccessRules::readsFields(const QString &documentPath)
 {
     const QStringList segments = StoreRuleValues::splitPath(documentPath);
@@ -221,7 +229,7 @@ void StoreAccessRules::checkQuery(const std::optional<StoreCaller> &caller, cons
             refuseList(query, QStringLiteral("not the caller's to read"));
         return;
     }
-    if (row->listsUnfiltered && row->listsUnfiltered(ctx.role()))
+    if (row->listsUnfiltered && roles(*row->listsUnfiltered).contains(ctx.role()))
         return;
     const bool proved = std::any_of(query.filters().begin(), query.filters().end(), [&](const QueryFilter &filter) {
         return std::any_of(proofs.begin(), proofs.end(),

@@ -33,20 +33,20 @@ QString userRecordPath(const QString &uid) { return AppConstant::usersCollection
 
 bool isSupportStaffRole(const QString &role)
 {
-    return role == QLatin1String("dev") || role == QLatin1String("admin") || role == QLatin1String("superadmin");
+    return StoreAccessRules::roles(StoreAccessRules::RoleSet::SupportStaff).contains(role);
 }
 
 bool isAdministratorRole(const QString &role)
 {
-    return role == QLatin1String("admin") || role == QLatin1String("superadmin");
+    return StoreAccessRules::roles(StoreAccessRules::RoleSet::Administrators).contains(role);
 }
 
-bool isStaffRole(const QString &role)
+bool isStaffRole(const QString &role) { return StoreAccessRules::roles(StoreAccessRules::RoleSet::Staff).contains(role); }
+
+bool isAccountingRole(const QString &role)
 {
-    return isSupportStaffRole(role) || role == QLatin1String("accountant") || role == QLatin1String("salesmanager");
+    return StoreAccessRules::roles(StoreAccessRules::RoleSet::Accounts).contains(role);
 }
-
-bool isAccountingRole(const QString &role) { return role == QLatin1String("accountant") || isAdministratorRole(role); }
 
 bool pathIs(const QStringList &segments, const QStringList &pattern)
 {

@@ -1,4 +1,6 @@
 #include "app/platform/app_constant.h"
+#include "app/platform/backend/store_access_rules.h"
+#include "app/platform/backend/store_rule_context.h"
 #include "app/release/app_release_library_helper.h"
 #include "app/roadmap/roadmap_attachment_helper.h"
 #include "tests/fixtures/fake_firestore/firestore_index_check.h"
@@ -14,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace orvane {
 namespace {
@@ -27,12 +33,21 @@ QByteArray hostedFileText(const QString &name)
     return file.readAll();
 }
 
+// One `allow` statement: the operations it names and its condition.
+struct RuleAllow {
+    QStringList operations;
+    QString condition;
+    int line = 0;
+    int lastLine = 0;
+};
+
 // One `match` block of a rule file: its full path (the enclosing blocks'
-// paths before its own) and the lines it spans.
+// paths before its own), the lines it spans and its own allow statements.
 struct RuleBlock {
     QString path;
     int firstLine = 0;
     int lastLine = 0;
+    std::vector<RuleAllow> allows;
 };
 
 // The match blocks of a rule file, in order. Throws std::runtime_error
@@ -40,18 +55,37 @@ struct RuleBlock {
 std::vector<RuleBlock> ruleBlocks(const QString &text)
 {
     static const QRegularExpression matchLine(QStringLiteral(R"(^\s*match\s+(\S+)\s*\{)"));
+    static const QRegularExpression allowLine(QStringLiteral(R"(^\s*allow\s+([a-z,\s]+):\s*if\b)"));
     struct Open {
         qsizetype block; // -1: a brace that opens no match block
         QString path;
     };
     std::vector<RuleBlock> blocks;
     std::vector<Open> open;
+    RuleAllow *statement = nullptr; // an allow statement not yet ended by ';'
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const int lineNumber = int(i) + 1;
         QString line = lines.at(i);
         if (const qsizetype comment = line.indexOf(QStringLiteral("//")); comment >= 0)
             line.truncate(comment);
+        if (const QRegularExpressionMatch allow = allowLine.match(line); allow.hasMatch() && !statement) {
+            if (open.empty() || open.back().block < 0)
+                throw std::runtime_error("line " + std::to_string(lineNumber) + ": an allow outside a match block");
+            RuleBlock &owner = blocks[std::size_t(open.back().block)];
+            QStringList operations;
+            for (const QString &operation : allow.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                operations << operation.trimmed();
+            owner.allows.push_back({operations, line.mid(allow.capturedEnd(0)), lineNumber});
+            statement = &owner.allows.back();
+        } else if (statement) {
+            statement->condition += QLatin1Char(' ') + line;
+        }
+        if (statement && statement->condition.contains(QLatin1Char(';'))) {
+            statement->condition = statement->condition.section(QLatin1Char(';'), 0, 0).simplified();
+            statement->lastLine = lineNumber;
+            statement = nullptr;
+        }
         const QRegularExpressionMatch match = matchLine.match(line);
         qsizetype from = 0;
         if (match.hasMatch()) {
@@ -286,6 +320,318 @@ TEST(HostedFilesTest, TheDocumentRulesHaveTheEmbeddedRulesHelpersAndEndInDeny)
     ASSERT_TRUE(text.contains(helperLine));
     EXPECT_EQ(hostedProblemText(documentRuleFrameProblems(QString(text).replace(helperLine, QStringLiteral("    {")))),
               "no helper isInvitee");
+}
+
+// The document path of a rule block as the store's tables write it
+// ("Projects/*/Chats/*"); empty for the root and the final deny.
+QString tablePathOf(const RuleBlock &block)
+{
+    if (!block.path.startsWith(kDocumentsRoot + QLatin1Char('/')) || block.path.endsWith(QStringLiteral("=**}")))
+        return QString();
+    QStringList segments = block.path.mid(kDocumentsRoot.size() + 1).split(QLatin1Char('/'));
+    for (QString &segment : segments) {
+        if (segment.startsWith(QLatin1Char('{')))
+            segment = QStringLiteral("*");
+    }
+    return segments.join(QLatin1Char('/'));
+}
+
+QStringList operationsOf(const RuleAllow &allow)
+{
+    QStringList operations;
+    for (const QString &operation : allow.operations) {
+        if (operation == QLatin1String("read"))
+            operations << QStringLiteral("get") << QStringLiteral("list");
+        else if (operation == QLatin1String("write"))
+            operations << QStringLiteral("create") << QStringLiteral("update") << QStringLiteral("delete");
+        else
+            operations << operation;
+    }
+    return operations;
+}
+
+// What the tables grant at one path: the reads when a read row covers it,
+// the writes of its write row.
+struct TablePath {
+    QString path;
+    QStringList operations;
+    std::optional<StoreAccessRules::RoleSet> listsUnfiltered;
+};
+
+std::vector<TablePath> tablePaths()
+{
+    const auto reads = StoreAccessRules::readRulePaths();
+    std::vector<TablePath> paths;
+    const auto entry = [&paths](const QString &path) -> TablePath & {
+        const auto at = std::find_if(paths.begin(), paths.end(), [&](const TablePath &p) { return p.path == path; });
+        if (at != paths.end())
+            return *at;
+        paths.push_back({path, {}, std::nullopt});
+        return paths.back();
+    };
+    for (const auto &read : reads)
+        entry(read.path).listsUnfiltered = read.listsUnfiltered;
+    for (const auto &write : StoreAccessRules::writeRulePaths()) {
+        TablePath &path = entry(write.path);
+        using Write = StoreAccessRules::Write;
+        for (const auto &[flag, name] : {std::pair{Write::Create, "create"}, std::pair{Write::Update, "update"},
+                                         std::pair{Write::Delete, "delete"}}) {
+            if (write.writes.testFlag(flag))
+                path.operations << QLatin1String(name);
+        }
+    }
+    for (TablePath &path : paths) {
+        const QStringList segments = path.path.split(QLatin1Char('/'));
+        const bool read = std::any_of(reads.begin(), reads.end(), [&](const StoreAccessRules::ReadRulePath &row) {
+            return StoreRuleValues::pathIs(segments, row.path.split(QLatin1Char('/')));
+        });
+        if (read)
+            path.operations = QStringList{QStringLiteral("get"), QStringLiteral("list")} + path.operations;
+    }
+    return paths;
+}
+
+// The rule helpers that name each role set.
+const std::vector<std::pair<StoreAccessRules::RoleSet, QString>> &roleHelpers()
+{
+    using Roles = StoreAccessRules::RoleSet;
+    static const std::vector<std::pair<Roles, QString>> helpers{{Roles::SupportStaff, QStringLiteral("isSupportStaff")},
+                                                                {Roles::Administrators, QStringLiteral("isAdministrator")},
+                                                                {Roles::Staff, QStringLiteral("isStaffRole")},
+                                                                {Roles::Accounts, QStringLiteral("keepsAccounts")}};
+    return helpers;
+}
+
+QString roleHelper(StoreAccessRules::RoleSet set)
+{
+    for (const auto &[roles, helper] : roleHelpers()) {
+        if (roles == set)
+            return helper;
+    }
+    return QString();
+}
+
+// The expression of a rule's list condition that a proof of the tables stands for.
+QString proofExpression(const StoreAccessRules::ListProof &proof)
+{
+    using Value = StoreAccessRules::ListProof::Value;
+    const QString field = QStringLiteral("resource.data.") + proof.field;
+    switch (proof.value) {
+    case Value::CallerUid:
+        return proof.op == QueryOperator::ArrayContains ? QStringLiteral("request.auth.uid in ") + field
+                                                        : field + QStringLiteral(" == request.auth.uid");
+    case Value::CallerEmail:
+        return field + QStringLiteral(" == credentialEmail()");
+    case Value::ProjectCallerOwns:
+        return QStringLiteral("ownsProject(%1)").arg(field);
+    case Value::False:
+        return field + QStringLiteral(" == false");
+    case Value::AnyWithSmallPage:
+        break;
+    }
+    return QStringLiteral("request.query.limit <= %1").arg(StoreAccessRules::kSmallPage);
+}
+
+// The quoted items of the list a helper without arguments returns or tests
+// against ("return [...]" or "role() in [...]"); none when there is no such helper.
+std::optional<QStringList> helperListLiteral(const QString &text, const QString &helper)
+{
+    const QRegularExpression list(
+        QStringLiteral(R"(\bfunction\s+%1\s*\(\)\s*\{\s*return\s+(?:[^\[;]*\bin\s+)?\[([^\]]*)\])").arg(helper));
+    const QRegularExpressionMatch match = list.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    QStringList items;
+    static const QRegularExpression quoted(QStringLiteral(R"('([^']*)')"));
+    for (auto it = quoted.globalMatch(match.captured(1)); it.hasNext();)
+        items << it.next().captured(1);
+    return items;
+}
+
+void compareLiteral(QStringList &problems, const QString &text, const QString &helper, const QStringList &table,
+                    const QString &what)
+{
+    const std::optional<QStringList> items = helperListLiteral(text, helper);
+    if (!items) {
+        problems << QStringLiteral("no list in %1()").arg(helper);
+        return;
+    }
+    for (const QString &item : table) {
+        if (!items->contains(item))
+            problems << QStringLiteral("%1() lacks the %2 %3").arg(helper, what, item);
+    }
+    for (const QString &item : *items) {
+        if (!table.contains(item))
+            problems << QStringLiteral("%1() names the %2 %3, which the tables do not").arg(helper, what, item);
+    }
+}
+
+// Where the document rules and the embedded store's tables part: a path on
+// one side only, an operation allowed on one side only, a list that names
+// other proofs than the tables, a role or a field list that differs.
+QStringList documentRuleTableProblems(const QString &text)
+{
+    QStringList problems;
+    const std::vector<RuleBlock> blocks = ruleBlocks(text);
+    const std::vector<TablePath> paths = tablePaths();
+    for (const RuleBlock &block : blocks) {
+        const QString path = tablePathOf(block);
+        if (!path.isEmpty() && std::none_of(paths.begin(), paths.end(), [&](const TablePath &p) { return p.path == path; }))
+            problems << QStringLiteral("line %1: %2 is a path the tables do not know").arg(block.firstLine).arg(path);
+    }
+    static const QRegularExpression namedField(QStringLiteral(R"(resource\.data\.(?:get\(')?(\w+))"));
+    for (const TablePath &table : paths) {
+        const auto block = std::find_if(blocks.begin(), blocks.end(), [&](const RuleBlock &b) { return tablePathOf(b) == table.path; });
+        if (block == blocks.end()) {
+            problems << QStringLiteral("no match block for ") + table.path;
+            continue;
+        }
+        QStringList granted;
+        QStringList listConditions;
+        for (const RuleAllow &allow : block->allows) {
+            const QStringList operations = operationsOf(allow);
+            granted << operations;
+            if (operations.contains(QStringLiteral("list")))
+                listConditions << allow.condition;
+        }
+        for (const QString &operation : table.operations) {
+            if (!granted.contains(operation))
+                problems << QStringLiteral("%1: no allow %2").arg(table.path, operation);
+        }
+        for (const QString &operation : granted) {
+            if (!table.operations.contains(operation))
+                problems << QStringLiteral("line %1: %2 allows %3, which the tables do not")
+                                .arg(block->firstLine)
+                                .arg(table.path, operation);
+        }
+        if (listConditions.isEmpty())
+            continue;
+        const QString list = listConditions.join(QStringLiteral(" || "));
+        QStringList proofFields;
+        bool proved = false;
+        for (const StoreAccessRules::ListProof &proof : StoreAccessRules::listProofs()) {
+            if (proof.collection + QStringLiteral("/*") != table.path)
+                continue;
+            proved = true;
+            proofFields << proof.field;
+            if (!list.contains(proofExpression(proof)))
+                problems << QStringLiteral("%1: the list names no %2").arg(table.path, proofExpression(proof));
+        }
+        if (table.listsUnfiltered && !list.contains(roleHelper(*table.listsUnfiltered) + QStringLiteral("()")))
+            problems << QStringLiteral("%1: the list names no %2()").arg(table.path, roleHelper(*table.listsUnfiltered));
+        if (proved) {
+            for (const auto &[roles, helper] : roleHelpers()) {
+                if (roles != table.listsUnfiltered && list.contains(helper + QStringLiteral("()")))
+                    problems << QStringLiteral("%1: the list lets %2() list unfiltered, which the tables do not")
+                                    .arg(table.path, helper);
+            }
+        }
+        for (auto it = namedField.globalMatch(list); it.hasNext();) {
+            const QString field = it.next().captured(1);
+            if (!proofFields.contains(field))
+                problems << QStringLiteral("%1: the list names resource.data.%2, which proves nothing in the tables")
+                                .arg(table.path, field);
+        }
+    }
+    for (const auto &[roles, helper] : roleHelpers())
+        compareLiteral(problems, text, helper, StoreAccessRules::roles(roles), QStringLiteral("role"));
+    compareLiteral(problems, text, QStringLiteral("clientOwnedUserFields"), StoreAccessRules::clientOwnedUserFields(),
+                   QStringLiteral("field"));
+    compareLiteral(problems, text, QStringLiteral("legacyUserFields"), StoreAccessRules::legacyUserFields(),
+                   QStringLiteral("field"));
+    compareLiteral(problems, text, QStringLiteral("ticketLockFields"), StoreAccessRules::ticketLockFields(),
+                   QStringLiteral("field"));
+    return problems;
+}
+
+// The text with one quoted item taken out of the list a helper holds.
+QString withoutListItem(const QString &text, const QString &helper, const QString &item)
+{
+    const qsizetype open = text.indexOf(QLatin1Char('['), text.indexOf(QStringLiteral("function %1(").arg(helper)));
+    const qsizetype close = text.indexOf(QLatin1Char(']'), open);
+    QString list = text.mid(open, close - open + 1);
+    const QString quoted = QRegularExpression::escape(QLatin1Char('\'') + item + QLatin1Char('\''));
+    list.replace(QRegularExpression(quoted + QStringLiteral(R"(\s*,\s*|\s*,\s*)") + quoted + QStringLiteral("|") + quoted),
+                 QString());
+    return text.left(open) + list + text.mid(close + 1);
+}
+
+TEST(HostedFilesTest, TheDocumentRulesNameWhatTheStoreTablesNameAndNoMore)
+{
+    const QString text = QString::fromUtf8(hostedFileText(QStringLiteral("firestore.rules")));
+    EXPECT_EQ(hostedProblemText(documentRuleTableProblems(text)), "");
+
+    // Each rule block taken out of a copy is missed by its path, each allow
+    // statement by its path and operations.
+    for (const RuleBlock &block : ruleBlocks(text)) {
+        const QString path = tablePathOf(block);
+        if (path.isEmpty())
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(documentRuleTableProblems(ruleTextWithoutLines(text, block.firstLine, block.lastLine))
+                        .contains(QStringLiteral("no match block for ") + path));
+        for (const RuleAllow &allow : block.allows) {
+            const QStringList problems = documentRuleTableProblems(ruleTextWithoutLines(text, allow.line, allow.lastLine));
+            for (const QString &operation : operationsOf(allow))
+                EXPECT_TRUE(problems.contains(QStringLiteral("%1: no allow %2").arg(path, operation)))
+                    << "line " << allow.line << ": " << hostedProblemText(problems);
+        }
+    }
+
+    // Each role and field taken out of its list is missed by name.
+    const auto expectMissed = [&](const QString &helper, const QStringList &items, const QString &what) {
+        for (const QString &item : items) {
+            const QString copy = withoutListItem(text, helper, item);
+            ASSERT_NE(copy, text) << helper.toStdString() << " " << item.toStdString();
+            EXPECT_EQ(hostedProblemText(documentRuleTableProblems(copy)),
+                      QStringLiteral("%1() lacks the %2 %3").arg(helper, what, item).toStdString());
+        }
+    };
+    for (const auto &[roles, helper] : roleHelpers())
+        expectMissed(helper, StoreAccessRules::roles(roles), QStringLiteral("role"));
+    expectMissed(QStringLiteral("clientOwnedUserFields"), StoreAccessRules::clientOwnedUserFields(), QStringLiteral("field"));
+    expectMissed(QStringLiteral("ticketLockFields"), StoreAccessRules::ticketLockFields(), QStringLiteral("field"));
+}
+
+TEST(HostedFilesTest, DocumentRulesGrantingMoreThanTheTablesAreReportedWithTheirLine)
+{
+    const QString text = QString::fromUtf8(hostedFileText(QStringLiteral("firestore.rules")));
+    const auto lineOf = [](const QString &copy, const QString &needle) {
+        return int(copy.left(copy.indexOf(needle)).count(QLatin1Char('\n'))) + 1;
+    };
+    struct Widening {
+        const char *name;
+        QString anchor; // the copy gets `added` just after it
+        QString added;
+        QString needle; // the line the problem names, if it names one
+        QString problem;
+    };
+    const QString root = QStringLiteral("  match /databases/{database}/documents {\n");
+    const QString listing = QStringLiteral("    match /Marketplace/{listingId} {\n");
+    const QString invitationList = QStringLiteral("          || ownsProject(resource.data.projectId)");
+    const std::vector<Widening> widenings{
+        {"a path the tables do not know", root,
+         QStringLiteral("    match /Secrets/{secretId} {\n      allow get: if signedIn();\n    }\n"),
+         QStringLiteral("match /Secrets/"), QStringLiteral("line %1: Secrets/* is a path the tables do not know")},
+        {"a write the tables do not allow", listing, QStringLiteral("      allow update: if signedIn();\n"),
+         listing.trimmed(), QStringLiteral("line %1: Marketplace/* allows update, which the tables do not")},
+        {"a list open to a role", invitationList, QStringLiteral("\n          || isSupportStaff()"), QString(),
+         QStringLiteral("Notifications/*: the list lets isSupportStaff() list unfiltered, which the tables do not")},
+        {"a list proved by another field", invitationList,
+         QStringLiteral("\n          || resource.data.inviteeName == 'x'"), QString(),
+         QStringLiteral("Notifications/*: the list names resource.data.inviteeName, which proves nothing in the tables")},
+        {"a role the tables do not know", QStringLiteral("role() in ['dev', 'admin', 'superadmin'"),
+         QStringLiteral(", 'guest'"), QString(),
+         QStringLiteral("isSupportStaff() names the role guest, which the tables do not")},
+    };
+    for (const Widening &w : widenings) {
+        SCOPED_TRACE(w.name);
+        QString copy = text;
+        ASSERT_GE(copy.indexOf(w.anchor), 0);
+        copy.insert(copy.indexOf(w.anchor) + w.anchor.size(), w.added);
+        const QString expected = w.needle.isEmpty() ? w.problem : w.problem.arg(lineOf(copy, w.needle));
+        EXPECT_EQ(hostedProblemText(documentRuleTableProblems(copy)), expected.toStdString());
+    }
 }
 
 // The collections the program queries, by their last segment: an index on

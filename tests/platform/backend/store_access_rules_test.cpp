@@ -7,14 +7,20 @@
 
 #include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_firestore/fake_firestore_server.h"
+#include "tests/fixtures/source_tree.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <stdexcept>
 
 namespace orvane {
 namespace {
@@ -225,28 +231,81 @@ TEST(BackendAppRulesTest, TheProgramsStoreWritesAsTheSignedInUser)
     BackendApp::reset();
 }
 
-// One write as the rules see it: the document before (none: absent) is put
-// in place by the back end, then the caller replaces it with `after` (none:
-// deletes it).
-struct WriteCase {
-    const char *name;
-    QString caller;
-    QString path;
-    std::optional<QVariantMap> before;
-    std::optional<QVariantMap> after;
-    bool allowed;
-};
-
 QVariantMap withField(QVariantMap map, const QString &key, const QVariant &value)
 {
     map.insert(key, value);
     return map;
 }
 
-QVariantMap withoutField(QVariantMap map, const QString &key)
+// The rule rows the embedded store runs here and the hosted rules run
+// wherever a document emulator is (scripts/peers/check_hosted_rules.js).
+struct RuleCaseFile {
+    QVariantMap documents;     // in place before every case
+    QVariantMap readDocuments; // also in place before a read
+    QJsonArray cases;
+};
+
+const RuleCaseFile &ruleCaseFile()
 {
-    map.remove(key);
-    return map;
+    static const RuleCaseFile file = [] {
+        const QString path = test::sourceTreePath(QStringLiteral("tests/fixtures/store_rules_cases.json"));
+        QFile input(path);
+        if (!input.open(QIODevice::ReadOnly))
+            throw std::runtime_error(path.toStdString() + " cannot be read");
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(input.readAll(), &error);
+        if (!document.isObject())
+            throw std::runtime_error(path.toStdString() + " is not valid JSON: " + error.errorString().toStdString());
+        const QJsonObject root = document.object();
+        // Qt reads whole numbers as integers, as the program writes them.
+        return RuleCaseFile{root.value("documents").toObject().toVariantMap(),
+                            root.value("readDocuments").toObject().toVariantMap(), root.value("cases").toArray()};
+    }();
+    return file;
+}
+
+std::optional<StoreCaller> ruleCaseCaller(const QJsonObject &row)
+{
+    const QJsonObject caller = row.value("caller").toObject();
+    if (caller.value("uid").toString().isEmpty())
+        return std::nullopt;
+    return StoreCaller{caller.value("uid").toString(), caller.value("email").toString()};
+}
+
+std::optional<QVariantMap> ruleCaseDocument(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    return value.toObject().toVariantMap();
+}
+
+// One write as the rules see it: the document before (none: absent) is put
+// in place by the back end, then the caller replaces it with `after` (none:
+// deletes it).
+struct WriteCase {
+    QString name;
+    std::optional<StoreCaller> caller;
+    QString path;
+    std::optional<QVariantMap> before;
+    std::optional<QVariantMap> after;
+    bool allowed;
+};
+
+std::vector<WriteCase> writeCases()
+{
+    std::vector<WriteCase> cases;
+    for (const QJsonValue &value : ruleCaseFile().cases) {
+        const QJsonObject row = value.toObject();
+        const QString operation = row.value("operation").toString();
+        if (operation != QLatin1String("create") && operation != QLatin1String("update") &&
+            operation != QLatin1String("delete"))
+            continue;
+        cases.push_back({row.value("name").toString(), ruleCaseCaller(row), row.value("path").toString(),
+                         ruleCaseDocument(row.value("before")),
+                         operation == QLatin1String("delete") ? std::nullopt : ruleCaseDocument(row.value("data")),
+                         row.value("allowed").toBool()});
+    }
+    return cases;
 }
 
 // Users with roles in every spelling the program reads, a project of
@@ -255,36 +314,12 @@ class StoreRuleTableTest : public ::testing::Test {
 protected:
     StoreRuleTableTest()
     {
-        fixture.put("Users/staff", {{"userRole", "Dev"}});
-        fixture.put("Users/chief", {{"userRole", "SuperAdmin"}});
-        fixture.put("Users/books", {{"userRole", "accountant"}});
-        fixture.put("Users/owner", {{"userRole", "member"}});
-        fixture.put("Users/member", memberRecord());
-        fixture.put("Projects/p1", {{"ownerUid", "owner"},
-                                    {"memberUids", QVariantList{"owner", "member"}},
-                                    {"memberRoles", QVariantMap{{"owner", "owner"}, {"member", "edit"}}}});
-        fixture.put(kTicket, ticket("member"));
+        const QVariantMap &documents = ruleCaseFile().documents;
+        for (auto it = documents.begin(); it != documents.end(); ++it)
+            fixture.put(it.key(), it.value().toMap());
     }
 
     static inline const QString kTicket = QStringLiteral("Support/tickets/SupportTickets/t1");
-
-    static QVariantMap memberRecord()
-    {
-        return {{"userProvider", QVariantMap{{"uid", "member"}, {"displayName", "Mia"}, {"email", "mia@x.dev"}}},
-                {"provider", "google"},
-                {"userRole", "member"},
-                {"tokenBalance", 10},
-                {"profile", QVariantMap{{"city", "Oslo"}, {"complete", true}}}};
-    }
-
-    static QVariantMap renamed(const QString &name)
-    {
-        QVariantMap record = memberRecord();
-        QVariantMap provider = record.value("userProvider").toMap();
-        provider.insert("displayName", name);
-        record.insert("userProvider", provider);
-        return record;
-    }
 
     static QVariantMap ticket(const QString &owner)
     {
@@ -295,6 +330,11 @@ protected:
     static QVariantMap message(const QString &sender, bool asStaff)
     {
         return {{"ticketId", "t1"}, {"senderUid", sender}, {"body", "hi"}, {"isStaff", asStaff}};
+    }
+
+    std::shared_ptr<DocumentStore> as(const std::optional<StoreCaller> &caller)
+    {
+        return fixture.shared()->boundTo([caller] { return caller; });
     }
 
     std::shared_ptr<DocumentStore> as(const QString &uid)
@@ -318,139 +358,15 @@ protected:
 
 TEST_F(StoreRuleTableTest, EveryWrittenCollectionHasItsRule)
 {
-    const QVariantMap member = memberRecord();
-    const QVariantMap signUp{{"userProvider", QVariantMap{{"uid", "newbie"}, {"email", "newbie@x.dev"}}},
-                             {"provider", "google"},
-                             {"profile", QVariantMap{{"complete", false}}}};
-    const QVariantMap legacy = withField(member, "companyName", "Old Co");
-    const QVariantMap banned = withField(member, "isBanned", true);
-    const QVariantMap presence{{"displayName", "A"}, {"isSupport", false}};
-    const QVariantMap invitation{{"type", "invitation"}, {"projectId", "p1"}, {"inviterUid", "owner"},
-                                 {"status", "pending"}};
-    const QVariantMap listing{{"projectId", "p1"}, {"title", "Shop"}};
-    const QVariantMap feedback{{"userUid", "member"}, {"rating", "like"}};
-    const QVariantMap purchase{{"userUid", "member"}, {"amountUsd", 5}};
-    const QVariantMap release{{"version", "1.2.0"}};
-    const QVariantMap locked = withField(ticket("member"), "supportLockUid", "staff");
-    const QVariantMap agentKey{{"personalCursorApiKey", "key_0123456789wxyz"}};
-    const std::vector<WriteCase> cases{
-        // The user's own record: client-owned fields only.
-        {"a user edits its profile", "member", "Users/member", member,
-         withField(member, "profile", QVariantMap{{"city", "Bergen"}, {"complete", true}}), true},
-        {"a user drops a legacy profile key", "member", "Users/member", legacy, member, true},
-        {"a user signs up", "newbie", "Users/newbie", std::nullopt, signUp, true},
-        {"a user deletes its record", "member", "Users/member", member, std::nullopt, true},
-        {"a stranger renames another user", "owner", "Users/member", member, renamed("Eve"), false},
-        {"staff rename another user", "staff", "Users/member", member, renamed("Eve"), false},
-        {"a stranger deletes another user", "owner", "Users/member", member, std::nullopt, false},
-        {"a user raises its balance", "member", "Users/member", member, withField(member, "tokenBalance", 999), false},
-        {"a user signs up with a balance", "newbie", "Users/newbie", std::nullopt,
-         withField(signUp, "tokenBalance", 1), false},
-        {"a user writes \"SuperAdmin\"", "member", "Users/member", member, withField(member, "userRole", "SuperAdmin"), false},
-        {"a user writes \"ADMIN\"", "member", "Users/member", member, withField(member, "userRole", "ADMIN"), false},
-        {"a user writes \"Dev\"", "member", "Users/member", member, withField(member, "userRole", "Dev"), false},
-        {"a user writes \"accountant\"", "member", "Users/member", member, withField(member, "userRole", "accountant"), false},
-        {"a user writes \"salesmanager\"", "member", "Users/member", member, withField(member, "userRole", "salesmanager"), false},
-        {"staff demote another user", "chief", "Users/member", member, withField(member, "userRole", "sales"), false},
-        {"staff ban another user", "chief", "Users/member", member, withField(member, "isBanned", true), false},
-        {"a banned user lifts its ban", "member", "Users/member", banned, withoutField(banned, "isBanned"), false},
-        {"a user plants its key in another record", "owner", "Users/member", member,
-         withField(member, "personalCursorApiKey", "key-of-owner"), false},
-        // The agent key: the private record and the fingerprint, by administrators.
-        {"an administrator assigns a key", "chief", "Users/member/Private/agent", std::nullopt, agentKey, true},
-        {"an administrator removes a key", "chief", "Users/member/Private/agent", agentKey, std::nullopt, true},
-        {"a user writes its own key", "member", "Users/member/Private/agent", std::nullopt, agentKey, false},
-        {"a developer assigns a key", "staff", "Users/member/Private/agent", std::nullopt, agentKey, false},
-        {"an administrator writes more than the key", "chief", "Users/member/Private/agent", std::nullopt,
-         withField(agentKey, "userRole", "admin"), false},
-        {"an administrator writes a blank key", "chief", "Users/member/Private/agent", std::nullopt,
-         QVariantMap{{"personalCursorApiKey", " "}}, false},
-        {"an administrator writes another private record", "chief", "Users/member/Private/other", std::nullopt,
-         agentKey, false},
-        {"an administrator sets the fingerprint", "chief", "Users/member", member,
-         withField(member, "personalCursorApiKeyFingerprint", "\u2022\u2022\u2022\u2022wxyz"), true},
-        {"a user sets its fingerprint", "member", "Users/member", member,
-         withField(member, "personalCursorApiKeyFingerprint", "\u2022\u2022\u2022\u2022wxyz"), false},
-        {"an administrator puts a key in the user record", "chief", "Users/member", member,
-         withField(withField(member, "personalCursorApiKeyFingerprint", "f"), "personalCursorApiKey", "k"), false},
-        {"a user claims another's e-mail", "member", "Users/member", member,
-         withField(member, "userProvider", QVariantMap{{"uid", "member"}, {"email", "owner@x.dev"}}), false},
-        {"a record written before sign-in", "", "Users/member", member, renamed("Eve"), false},
-        // Error records.
-        {"a user files its error", "member", "Users/member/Errors/e1", std::nullopt, QVariantMap{{"t", 1}}, true},
-        {"a user files another's error", "member", "Users/owner/Errors/e1", std::nullopt, QVariantMap{{"t", 1}}, false},
-        {"an error report in one's name", "member", "Errors/e1", std::nullopt, QVariantMap{{"uid", "member"}}, true},
-        {"an error report in another's name", "member", "Errors/e1", std::nullopt, QVariantMap{{"uid", "owner"}}, false},
-        {"an error report rewritten", "member", "Errors/e1", QVariantMap{{"uid", "member"}}, QVariantMap{{"uid", QVariant()}}, false},
-        // Everything below a project.
-        {"a member writes a chat", "member", "Projects/p1/Chats/c1", std::nullopt, QVariantMap{{"t", 1}}, true},
-        {"a stranger writes a chat", "books", "Projects/p1/Chats/c1", std::nullopt, QVariantMap{{"t", 1}}, false},
-        {"a member writes a chat message", "member", "Projects/p1/Chats/c1/Messages/m1", std::nullopt, QVariantMap{{"t", 1}}, true},
-        {"a stranger writes a chat message", "books", "Projects/p1/Chats/c1/Messages/m1", std::nullopt, QVariantMap{{"t", 1}}, false},
-        {"a member deletes git refs", "member", "Projects/p1/GitRefs/main", QVariantMap{{"t", 1}}, std::nullopt, true},
-        {"a stranger writes git refs", "books", "Projects/p1/GitRefs/main", std::nullopt, QVariantMap{{"t", 1}}, false},
-        {"staff delete app-service settings", "staff", "Projects/p1/FirebaseConfig/web", QVariantMap{{"t", 1}}, std::nullopt, true},
-        {"a stranger writes app-service settings", "books", "Projects/p1/FirebaseConfig/web", std::nullopt, QVariantMap{{"t", 1}}, false},
-        {"a member's own presence", "member", "Projects/p1/EditorPresence/member", std::nullopt, presence, true},
-        {"a member's presence for another", "member", "Projects/p1/EditorPresence/owner", std::nullopt, presence, false},
-        {"a member writes where no rule is", "member", "Projects/p1/Secrets/s1", std::nullopt, QVariantMap{{"t", 1}}, false},
-        // Notifications and listings of a project.
-        {"the owner invites", "owner", "Notifications/n1", std::nullopt, invitation, true},
-        {"a member invites", "member", "Notifications/n1", std::nullopt, withField(invitation, "inviterUid", "member"), false},
-        {"a notice that is no invitation", "owner", "Notifications/n1", std::nullopt, QVariantMap{{"projectId", "p1"}}, false},
-        {"the owner clears a project notice", "owner", "Notifications/n1", QVariantMap{{"projectId", "p1"}}, std::nullopt, true},
-        {"a member clears a project notice", "member", "Notifications/n1", QVariantMap{{"projectId", "p1"}}, std::nullopt, false},
-        {"the owner removes a listing", "owner", "Marketplace/l1", listing, std::nullopt, true},
-        {"a member removes a listing", "member", "Marketplace/l1", listing, std::nullopt, false},
-        {"the owner writes a listing", "owner", "Marketplace/l1", std::nullopt, listing, false},
-        // Support tickets and their messages.
-        {"a user opens its ticket", "owner", "Support/tickets/SupportTickets/t2", std::nullopt, ticket("owner"), true},
-        {"a ticket opened for another", "owner", "Support/tickets/SupportTickets/t2", std::nullopt, ticket("member"), false},
-        {"a ticket opened locked", "owner", "Support/tickets/SupportTickets/t2", std::nullopt,
-         withField(ticket("owner"), "supportLockUid", "owner"), false},
-        {"the owner reads its replies", "member", kTicket, ticket("member"), withField(ticket("member"), "ownerUnreadCount", 0), true},
-        {"the owner closes its ticket", "member", kTicket, ticket("member"), withField(ticket("member"), "status", "closed"), false},
-        {"a stranger touches a ticket", "owner", kTicket, ticket("member"), withField(ticket("member"), "unreadCount", 5), false},
-        {"staff change the status", "staff", kTicket, ticket("member"), withField(ticket("member"), "status", "inProgress"), true},
-        {"staff take the reply lock", "staff", kTicket, ticket("member"), locked, true},
-        {"staff lock for another", "chief", kTicket, ticket("member"), locked, false},
-        {"staff move a ticket to another owner", "staff", kTicket, ticket("member"), ticket("owner"), false},
-        {"a user deletes its ticket", "member", kTicket, ticket("member"), std::nullopt, false},
-        {"the owner writes", "member", kTicket + "/Messages/m1", std::nullopt, message("member", false), true},
-        {"the owner writes as staff", "member", kTicket + "/Messages/m1", std::nullopt, message("member", true), false},
-        {"the owner writes in another's name", "member", kTicket + "/Messages/m1", std::nullopt, message("staff", false), false},
-        {"a stranger writes to a ticket", "owner", kTicket + "/Messages/m1", std::nullopt, message("owner", false), false},
-        {"staff reply", "staff", kTicket + "/Messages/m1", std::nullopt, message("staff", true), true},
-        {"staff write a staff-only note", "staff", kTicket + "/Messages/m1", std::nullopt,
-         withField(message("staff", true), "staffOnly", true), false},
-        {"the owner's message says it is not a note", "member", kTicket + "/Messages/m1", std::nullopt,
-         withField(message("member", false), "staffOnly", false), true},
-        {"a note flag that is not a flag", "member", kTicket + "/Messages/m1", std::nullopt,
-         withField(message("member", false), "staffOnly", "no"), false},
-        {"the owner rewrites a message", "member", kTicket + "/Messages/m1", message("member", false),
-         withField(message("member", false), "body", "edited"), false},
-        {"a message to no ticket", "member", "Support/tickets/SupportTickets/none/Messages/m1", std::nullopt,
-         message("member", false), false},
-        // Response feedback, billing records and the release library.
-        {"a user rates a reply", "member", "AI/agent/feedback/m1", std::nullopt, feedback, true},
-        {"a rating in another's name", "owner", "AI/agent/feedback/m1", std::nullopt, feedback, false},
-        {"a rating rewritten", "member", "AI/agent/feedback/m1", feedback, withField(feedback, "rating", "dislike"), false},
-        {"a user deletes its purchases", "member", "Billing/commerce/TransactionHistory/h1", purchase, std::nullopt, true},
-        {"a user deletes another's purchases", "owner", "Billing/commerce/TransactionHistory/h1", purchase, std::nullopt, false},
-        {"a user writes a purchase", "member", "Billing/commerce/TransactionHistory/h1", std::nullopt, purchase, false},
-        {"an administrator files a release", "chief", "Product/Releases/Library/r1", std::nullopt, release, true},
-        {"a developer files a release", "staff", "Product/Releases/Library/r1", std::nullopt, release, false},
-        // Paths no rule covers.
-        {"a collection without a rule", "chief", "Product/roadmap/feedback/f1", std::nullopt, QVariantMap{{"t", 1}}, false},
-        {"a root collection without a rule", "member", "Ledger/member", std::nullopt, QVariantMap{{"t", 1}}, false},
-    };
+    const std::vector<WriteCase> cases = writeCases();
+    ASSERT_FALSE(cases.empty());
     for (const WriteCase &c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name.toStdString());
         place(c.path, c.before);
         // A write the caller may make rides in the same batch: a refused
         // change must take it down too.
-        const QString companion = c.caller.isEmpty() ? QStringLiteral("Errors/companion")
-                                                     : QStringLiteral("Users/%1/Errors/companion").arg(c.caller);
+        const QString companion = !c.caller ? QStringLiteral("Errors/companion")
+                                            : QStringLiteral("Users/%1/Errors/companion").arg(c.caller->uid);
         WriteBatch batch;
         batch.set(companion, {{"case", c.name}});
         if (c.after)
@@ -479,16 +395,51 @@ enum class Verdict { Allowed, Refused };
 enum class ReadKind { Alone, List };
 
 struct ReadCase {
-    const char *name;
-    QString caller;
+    QString name;
+    std::optional<StoreCaller> caller;
     Verdict verdict;
     QString path; // a document, or the collection of a list
     ReadKind kind = ReadKind::Alone;
-    QString field;
-    QueryOperator op = QueryOperator::Equal;
-    QVariant value;
-    int limit = 0;
+    std::optional<Query> query; // a list: its filters and limit
 };
+
+QueryOperator ruleCaseOperator(const QString &name)
+{
+    for (QueryOperator op : {QueryOperator::Equal, QueryOperator::NotEqual, QueryOperator::LessThan,
+                             QueryOperator::LessThanOrEqual, QueryOperator::GreaterThan,
+                             QueryOperator::GreaterThanOrEqual, QueryOperator::In, QueryOperator::NotIn,
+                             QueryOperator::ArrayContains, QueryOperator::ArrayContainsAny}) {
+        if (toWire(op) == name)
+            return op;
+    }
+    throw std::runtime_error("store_rules_cases.json: unknown operator " + name.toStdString());
+}
+
+std::vector<ReadCase> readCases()
+{
+    std::vector<ReadCase> cases;
+    for (const QJsonValue &value : ruleCaseFile().cases) {
+        const QJsonObject row = value.toObject();
+        const QString operation = row.value("operation").toString();
+        if (operation != QLatin1String("get") && operation != QLatin1String("list"))
+            continue;
+        ReadCase c{row.value("name").toString(), ruleCaseCaller(row),
+                   row.value("allowed").toBool() ? Verdict::Allowed : Verdict::Refused, row.value("path").toString(),
+                   operation == QLatin1String("get") ? ReadKind::Alone : ReadKind::List};
+        if (c.kind == ReadKind::List) {
+            c.query = Query(c.path);
+            for (const QJsonValue &filter : row.value("filters").toArray()) {
+                const QJsonArray parts = filter.toArray();
+                c.query = c.query->where(parts.at(0).toString(), ruleCaseOperator(parts.at(1).toString()),
+                                        parts.at(2).toVariant());
+            }
+            if (row.contains("limit"))
+                c.query = c.query->limit(row.value("limit").toInt());
+        }
+        cases.push_back(c);
+    }
+    return cases;
+}
 
 // Every read of a caller-bound handle: the code it fails with, or none.
 std::optional<StoreCode> readCode(DocumentStore &store, const ReadCase &c)
@@ -496,12 +447,7 @@ std::optional<StoreCode> readCode(DocumentStore &store, const ReadCase &c)
     if (c.kind == ReadKind::Alone) {
         return storeCodeThrownBy([&] { test::runTask(store.get(c.path)); });
     }
-    Query query(c.path);
-    if (!c.field.isEmpty())
-        query = query.where(c.field, c.op, c.value);
-    if (c.limit > 0)
-        query = query.limit(c.limit);
-    return storeCodeThrownBy([&] { test::runTask(store.get(query)); });
+    return storeCodeThrownBy([&] { test::runTask(store.get(*c.query)); });
 }
 
 // What a listener of the same read is told first: a snapshot, or the error.
@@ -517,12 +463,7 @@ std::optional<StoreCode> listenCode(DocumentStore &store, const ReadCase &c)
     if (c.kind == ReadKind::Alone) {
         live = store.listenDocument(c.path, [&](const DocumentSnapshot &) { answered = true; }, onError);
     } else {
-        Query query(c.path);
-        if (!c.field.isEmpty())
-            query = query.where(c.field, c.op, c.value);
-        if (c.limit > 0)
-            query = query.limit(c.limit);
-        live = store.listenQuery(query, [&](const QuerySnapshot &) { answered = true; }, onError);
+        live = store.listenQuery(*c.query, [&](const QuerySnapshot &) { answered = true; }, onError);
     }
     // Embedded or hosted, the first answer is a snapshot or an error.
     EXPECT_TRUE(test::pumpUntil([&] { return answered; }));
@@ -539,130 +480,21 @@ std::optional<StoreCode> transactionCode(DocumentStore &store, const QString &pa
     });
 }
 
-// The documents every read row below reads, beside the fixture's users,
-// project and ticket.
+// The documents the read rows read, beside the fixture's.
 void putReadDocuments(const std::function<void(const QString &, const QVariantMap &)> &put)
 {
-    put("Users/invitee", {{"userRole", "member"}});
-    put("Users/mail", {{"userRole", "member"}});
-    put("Projects/p1", {{"ownerUid", "owner"},
-                                {"memberUids", QVariantList{"owner", "member"}},
-                                {"memberRoles", QVariantMap{{"owner", "owner"}, {"member", "edit"}}},
-                                {"pendingInviteeUids", QVariantList{"invitee"}}});
-    for (const char *path : {"Projects/p1/Chats/c1", "Projects/p1/Chats/c1/Messages/m1", "Projects/p1/GitRefs/main",
-                             "Projects/p1/FirebaseConfig/web", "Projects/p1/EditorPresence/member",
-                             "Users/member/Errors/e1", "Users/member/AiTurns/a1", "Users/member/AiTurnLedger/h1",
-                             "Users/member/Private/agent", "Errors/e1", "Marketplace/l1", "Product/Releases/Library/r1",
-                             "Product/roadmap/feedback/f1", "Product/roadmap/changelog/n1", "Secrets/s1"})
-        put(QLatin1String(path), {{"t", 1}});
-    put("Notifications/n1", {{"type", "invitation"}, {"projectId", "p1"}, {"inviterUid", "owner"},
-                                     {"inviteeUid", "invitee"}, {"inviteeEmail", "invitee@x.dev"}, {"status", "pending"}});
-    put("Notifications/n2", {{"type", "invitation"}, {"projectId", "p1"}, {"inviterUid", "member"},
-                                     {"inviteeEmail", "mail@x.dev"}, {"status", "pending"}});
-    put("AI/agent/feedback/f1", {{"userUid", "member"}, {"rating", "like"}});
-
-}
-
-std::vector<ReadCase> readCases()
-{
-    const QString chat = QStringLiteral("Projects/p1/Chats/c1");
-    const QString presence = QStringLiteral("Projects/p1/EditorPresence/member");
-    const QString members = QStringLiteral("memberUids");
-    const QueryOperator contains = QueryOperator::ArrayContains;
-    return {
-        // A project and everything below it.
-        {"a member reads the project", "member", Verdict::Allowed, "Projects/p1"},
-        {"a stranger reads the project", "books", Verdict::Refused, "Projects/p1"},
-        {"support staff read the project", "staff", Verdict::Allowed, "Projects/p1"},
-        {"a pending invitee reads the project", "invitee", Verdict::Allowed, "Projects/p1"},
-        {"nobody signed in reads the project", "", Verdict::Refused, "Projects/p1"},
-        {"a member reads a chat", "member", Verdict::Allowed, chat},
-        {"a stranger reads a chat", "books", Verdict::Refused, chat},
-        {"a pending invitee reads a chat", "invitee", Verdict::Refused, chat},
-        {"support staff read a chat", "staff", Verdict::Allowed, chat},
-        {"a member reads a chat message", "member", Verdict::Allowed, chat + "/Messages/m1"},
-        {"a stranger reads a chat message", "books", Verdict::Refused, chat + "/Messages/m1"},
-        {"a member reads git refs", "member", Verdict::Allowed, "Projects/p1/GitRefs/main"},
-        {"a stranger reads git refs", "books", Verdict::Refused, "Projects/p1/GitRefs/main"},
-        {"a member reads app-service settings", "member", Verdict::Allowed, "Projects/p1/FirebaseConfig/web"},
-        {"a stranger reads app-service settings", "books", Verdict::Refused, "Projects/p1/FirebaseConfig/web"},
-        {"a member reads presence", "owner", Verdict::Allowed, presence},
-        {"a stranger reads presence", "books", Verdict::Refused, presence},
-        {"a member lists its projects", "member", Verdict::Allowed, "Projects", ReadKind::List, members, contains, "member"},
-        {"a member lists projects unfiltered", "member", Verdict::Refused, "Projects", ReadKind::List},
-        {"a member lists another's projects", "member", Verdict::Refused, "Projects", ReadKind::List, members, contains, "owner"},
-        {"a member lists projects by their owner", "member", Verdict::Refused, "Projects", ReadKind::List, "ownerUid", QueryOperator::Equal, "owner"},
-        {"support staff list every project", "staff", Verdict::Allowed, "Projects", ReadKind::List},
-        {"a member lists the chats", "member", Verdict::Allowed, "Projects/p1/Chats", ReadKind::List},
-        {"a stranger lists the chats", "books", Verdict::Refused, "Projects/p1/Chats", ReadKind::List},
-        {"a pending invitee lists the chats", "invitee", Verdict::Refused, "Projects/p1/Chats", ReadKind::List},
-        {"a member lists chat messages", "member", Verdict::Allowed, chat + "/Messages", ReadKind::List},
-        {"a stranger lists presence", "books", Verdict::Refused, "Projects/p1/EditorPresence", ReadKind::List},
-        {"support staff list presence", "chief", Verdict::Allowed, "Projects/p1/EditorPresence", ReadKind::List},
-        // Invitations.
-        {"the inviter reads its invitation", "owner", Verdict::Allowed, "Notifications/n1"},
-        {"the invitee reads its invitation", "invitee", Verdict::Allowed, "Notifications/n1"},
-        {"an invitee by e-mail reads its invitation", "mail", Verdict::Allowed, "Notifications/n2"},
-        {"the project's owner reads another's invitation", "owner", Verdict::Allowed, "Notifications/n2"},
-        {"a member reads another's invitation", "member", Verdict::Refused, "Notifications/n1"},
-        {"a stranger reads an invitation", "books", Verdict::Refused, "Notifications/n1"},
-        {"the invitee lists by its id", "invitee", Verdict::Allowed, "Notifications", ReadKind::List, "inviteeUid", QueryOperator::Equal, "invitee"},
-        {"a stranger lists by the invitee's id", "books", Verdict::Refused, "Notifications", ReadKind::List, "inviteeUid", QueryOperator::Equal, "invitee"},
-        {"an invitee lists by its e-mail", "mail", Verdict::Allowed, "Notifications", ReadKind::List, "inviteeEmail", QueryOperator::Equal, "Mail@x.dev"},
-        {"the owner lists by another's e-mail", "owner", Verdict::Refused, "Notifications", ReadKind::List, "inviteeEmail", QueryOperator::Equal, "mail@x.dev"},
-        {"the inviter lists its invitations", "member", Verdict::Allowed, "Notifications", ReadKind::List, "inviterUid", QueryOperator::Equal, "member"},
-        {"the owner lists its project's invitations", "owner", Verdict::Allowed, "Notifications", ReadKind::List, "projectId", QueryOperator::Equal, "p1"},
-        {"a member lists the project's invitations", "member", Verdict::Refused, "Notifications", ReadKind::List, "projectId", QueryOperator::Equal, "p1"},
-        {"support staff list invitations unfiltered", "chief", Verdict::Refused, "Notifications", ReadKind::List},
-        // Users and what is theirs alone.
-        {"a user reads another's record", "owner", Verdict::Allowed, "Users/member"},
-        {"nobody signed in reads a record", "", Verdict::Refused, "Users/member"},
-        {"a user reads its errors", "member", Verdict::Allowed, "Users/member/Errors/e1"},
-        {"a user reads another's errors", "owner", Verdict::Refused, "Users/member/Errors/e1"},
-        {"a user reads its AI turns", "member", Verdict::Allowed, "Users/member/AiTurns/a1"},
-        {"a user reads another's AI turns", "owner", Verdict::Refused, "Users/member/AiTurns/a1"},
-        {"a user reads another's holds", "chief", Verdict::Refused, "Users/member/AiTurnLedger/h1"},
-        {"a user reads its private record", "member", Verdict::Allowed, "Users/member/Private/agent"},
-        {"an administrator reads another's private record", "chief", Verdict::Refused, "Users/member/Private/agent"},
-        {"a user lists its private records", "member", Verdict::Allowed, "Users/member/Private", ReadKind::List},
-        {"a user lists another's private records", "owner", Verdict::Refused, "Users/member/Private", ReadKind::List},
-        {"an administrator reads an error report", "chief", Verdict::Allowed, "Errors/e1"},
-        {"a developer reads an error report", "staff", Verdict::Refused, "Errors/e1"},
-        {"a user lists error reports", "member", Verdict::Refused, "Errors", ReadKind::List},
-        {"a user looks up ten users by e-mail", "owner", Verdict::Allowed, "Users", ReadKind::List, "userProvider.email", QueryOperator::Equal, "mia@x.dev", 10},
-        {"a user looks up eleven users by e-mail", "owner", Verdict::Refused, "Users", ReadKind::List, "userProvider.email", QueryOperator::Equal, "mia@x.dev", 11},
-        {"a user looks up users without a limit", "owner", Verdict::Refused, "Users", ReadKind::List, "userProvider.email", QueryOperator::Equal, "mia@x.dev"},
-        {"a user lists users by a range", "owner", Verdict::Refused, "Users", ReadKind::List, "tokenBalance", QueryOperator::GreaterThan, 0, 10},
-        {"a user lists every user", "owner", Verdict::Refused, "Users", ReadKind::List},
-        {"an accountant lists every user", "books", Verdict::Allowed, "Users", ReadKind::List},
-        // Response feedback.
-        {"a user reads its rating", "member", Verdict::Allowed, "AI/agent/feedback/f1"},
-        {"a user reads another's rating", "owner", Verdict::Refused, "AI/agent/feedback/f1"},
-        {"a user lists its ratings", "member", Verdict::Allowed, "AI/agent/feedback", ReadKind::List, "userUid", QueryOperator::Equal, "member"},
-        {"a user lists another's ratings", "owner", Verdict::Refused, "AI/agent/feedback", ReadKind::List, "userUid", QueryOperator::Equal, "member"},
-        {"an administrator lists ratings unfiltered", "chief", Verdict::Refused, "AI/agent/feedback", ReadKind::List},
-        // The product's documents and the marketplace.
-        {"an administrator reads the release library", "chief", Verdict::Allowed, "Product/Releases/Library/r1"},
-        {"a developer reads the release library", "staff", Verdict::Refused, "Product/Releases/Library/r1"},
-        {"a user lists the release library", "member", Verdict::Refused, "Product/Releases/Library", ReadKind::List},
-        {"an administrator lists the release library", "chief", Verdict::Allowed, "Product/Releases/Library", ReadKind::List},
-        {"a user reads the roadmap", "member", Verdict::Allowed, "Product/roadmap/feedback/f1"},
-        {"a user lists the changelog", "member", Verdict::Allowed, "Product/roadmap/changelog", ReadKind::List},
-        {"nobody signed in reads the changelog", "", Verdict::Refused, "Product/roadmap/changelog/n1"},
-        {"a user reads a listing", "member", Verdict::Allowed, "Marketplace/l1"},
-        {"a user lists the marketplace", "owner", Verdict::Allowed, "Marketplace", ReadKind::List},
-        // What no rule names.
-        {"an administrator reads where no rule is", "chief", Verdict::Refused, "Secrets/s1"},
-        {"an administrator lists where no rule is", "chief", Verdict::Refused, "Secrets", ReadKind::List},
-    };
+    const QVariantMap &documents = ruleCaseFile().readDocuments;
+    for (auto it = documents.begin(); it != documents.end(); ++it)
+        put(it.key(), it.value().toMap());
 }
 
 TEST_F(StoreRuleTableTest, EveryReadCollectionHasItsRuleAloneInListsAndLive)
 {
     putReadDocuments([this](const QString &path, const QVariantMap &data) { fixture.put(path, data); });
     const std::vector<ReadCase> cases = readCases();
+    ASSERT_FALSE(cases.empty());
     for (const ReadCase &c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name.toStdString());
         const auto store = as(c.caller);
         const std::optional<StoreCode> expected =
             c.verdict == Verdict::Allowed ? std::nullopt : std::optional<StoreCode>(StoreCode::PermissionDenied);
@@ -680,15 +512,15 @@ TEST_F(StoreRuleTableTest, EveryReadCollectionHasItsRuleAloneInListsAndLive)
 TEST_F(StoreRuleTableTest, TheHostedStoreHoldsTheSameReadRules)
 {
     test::StoreFixture hosted(test::StoreKind::Hosted);
-    for (const char *path : {"Users/staff", "Users/chief", "Users/books", "Users/owner", "Users/member", "Projects/p1",
-                             "Support/tickets/SupportTickets/t1"})
-        hosted.put(QLatin1String(path), *fixture.read(QLatin1String(path)));
+    const QVariantMap &documents = ruleCaseFile().documents;
+    for (auto it = documents.begin(); it != documents.end(); ++it)
+        hosted.put(it.key(), it.value().toMap());
     putReadDocuments([&hosted](const QString &path, const QVariantMap &data) { hosted.put(path, data); });
     for (const ReadCase &c : readCases()) {
-        if (c.caller.isEmpty())
+        if (!c.caller)
             continue; // a call without a token is the service's to answer
-        SCOPED_TRACE(c.name);
-        const QString token = test::FakeFirestoreServer::idTokenFor(c.caller, c.caller + QStringLiteral("@x.dev"));
+        SCOPED_TRACE(c.name.toStdString());
+        const QString token = test::FakeFirestoreServer::idTokenFor(c.caller->uid, c.caller->email);
         HostedDocumentStore store(hosted.server().host(), hosted.server().databaseName(),
                                   test::FakeAuthClient::signedIn(token));
         const std::optional<StoreCode> expected =
