@@ -277,7 +277,7 @@ QCoro::Task<LedgerReportOutcome> ledgerReportAttempt(Transaction &tx, QString ui
     outcome.charged = std::min(charge, std::max<qint64>(0, account.balance));
     outcome.shortPaid = outcome.charged < charge;
     outcome.balance = account.balance - outcome.charged;
-    tx.update(ledgerUserPath(uid), {{kLedgerBalance, outcome.balance}});
+    EmbeddedTokenGrant::writeBalance(tx, uid, outcome.balance);
     const qint64 chargedBefore =
         UserTokenBillingHelper::readReplyInteger(turn.data.value(QStringLiteral("charged"))).value_or(0);
     tx.update(path, {{QStringLiteral("charged"), chargedBefore + outcome.charged}});
@@ -399,7 +399,7 @@ QCoro::Task<LedgerAdjustment> ledgerAdjustAttempt(Transaction &tx, QString calle
         adjustment.after = account.balance + amount;
     else
         adjustment.after = std::max<qint64>(0, account.balance - amount);
-    tx.update(ledgerUserPath(targetUid), {{kLedgerBalance, adjustment.after}});
+    EmbeddedTokenGrant::writeBalance(tx, targetUid, adjustment.after);
     TransactionHistoryEntry entry;
     entry.userUid = targetUid;
     entry.type = QStringLiteral("adjustment");

@@ -244,6 +244,10 @@ public:
     static inline const QString releaseStagingPrefix = QStringLiteral("AppReleases/staging");
     static inline const QString releasePublicPrefix = QStringLiteral("AppReleases/public");
     static inline const QString releaseLibraryPrefix = QStringLiteral("AppReleases/library");
+    // The board's attachments: "Feedback/<item>/<attachment>/<file name>".
+    static inline const QString feedbackFilesRoot = QStringLiteral("Feedback");
+    // The assistant's skill files, published by the back end.
+    static inline const QString skillFilesRoot = QStringLiteral("Skills");
     static inline const QString lastChangelogSeenVersionKey = QStringLiteral("last_changelog_seen_version");
     static inline const QString lastRemoteAppVersionAndroidKey = QStringLiteral("last_remote_app_version_android");
     static inline const QString lastRemoteAppVersionIosKey = QStringLiteral("last_remote_app_version_ios");

@@ -12,6 +12,7 @@ namespace orvane {
 namespace {
 
 const QString kStandingGranted = QStringLiteral("startingBalanceGranted");
+const QString kBalance = QStringLiteral("tokenBalance");
 
 } // namespace
 
@@ -19,8 +20,10 @@ QString EmbeddedTokenGrant::standingPath(const QString &uid) { return QStringLit
 
 std::optional<qint64> EmbeddedTokenGrant::grantFor(const QVariantMap &userRecord, const QVariantMap &standing)
 {
-    if (userRecord.contains(QStringLiteral("tokenBalance")))
+    if (userRecord.contains(kBalance))
         return std::nullopt;
+    if (standing.contains(kBalance))
+        return balanceOf(standing);
     if (standing.value(kStandingGranted).toBool())
         return 0;
     return AppConstant::embeddedStartingTokenBalance();
@@ -28,16 +31,22 @@ std::optional<qint64> EmbeddedTokenGrant::grantFor(const QVariantMap &userRecord
 
 void EmbeddedTokenGrant::writeGrant(Transaction &tx, const QString &uid, qint64 grant, const QVariantMap &standing)
 {
-    QVariantMap user{{QStringLiteral("tokenBalance"), grant}};
+    QVariantMap user{{kBalance, grant}};
     if (standing.value(AppConstant::UserFields::isBanned).toBool())
         user.insert(AppConstant::UserFields::isBanned, true);
     tx.update(AppConstant::usersCollection + QLatin1Char('/') + uid, user);
-    tx.set(standingPath(uid), {{kStandingGranted, true}}, WriteMode::Merge);
+    tx.set(standingPath(uid), {{kStandingGranted, true}, {kBalance, grant}}, WriteMode::Merge);
+}
+
+void EmbeddedTokenGrant::writeBalance(Transaction &tx, const QString &uid, qint64 balance)
+{
+    tx.update(AppConstant::usersCollection + QLatin1Char('/') + uid, {{kBalance, balance}});
+    tx.set(standingPath(uid), {{kStandingGranted, true}, {kBalance, balance}}, WriteMode::Merge);
 }
 
 qint64 EmbeddedTokenGrant::balanceOf(const QVariantMap &userRecord)
 {
-    const QVariant value = userRecord.value(QStringLiteral("tokenBalance"));
+    const QVariant value = userRecord.value(kBalance);
     return integerFromNumber(value, IntegerFromReal::Truncate).value_or(0);
 }
 

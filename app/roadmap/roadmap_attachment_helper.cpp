@@ -1,6 +1,7 @@
 #include "app/roadmap/roadmap_attachment_helper.h"
 
 #include "app/core/log.h"
+#include "app/platform/app_constant.h"
 #include "app/project/native_file_picker_helper.h"
 #include "app/remote/chat_attachment_helper.h"
 #include "app/remote/chat_attachment_mime.h"
@@ -86,7 +87,7 @@ QString RoadmapAttachmentHelper::storagePathFor(const QString &attachmentId, con
     const QString item = itemId.trimmed().isEmpty() ? QStringLiteral("unknown") : itemId.trimmed();
     const QString attachment = attachmentId.trimmed().isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces)
                                                                 : attachmentId.trimmed();
-    return QStringLiteral("Feedback/") + item + QLatin1Char('/') + attachment + QLatin1Char('/') +
+    return AppConstant::feedbackFilesRoot + QLatin1Char('/') + item + QLatin1Char('/') + attachment + QLatin1Char('/') +
            ChatAttachmentHelper::sanitizeFileName(fileName);
 }
 

@@ -170,23 +170,44 @@ TEST_F(AiTurnLedgerTest, StartingGrantHappensOnce)
 
 TEST_F(AiTurnLedgerTest, ARecordDeletedAndWrittenAgainKeepsWhatTheBackEndDecided)
 {
-    userWith(QStringLiteral("u3"), std::nullopt);
-    EXPECT_TRUE(test::runTask(EmbeddedTokenGrant::ensureGranted(QStringLiteral("u3"))));
-    EXPECT_GT(storedBalance(QStringLiteral("u3")), 0);
-    store.put(EmbeddedTokenGrant::standingPath(QStringLiteral("u3")), {{"startingBalanceGranted", true}, {"isBanned", true}});
+    AppSettings::setOverride(QStringLiteral("embeddedStartingTokenBalance"), QStringLiteral("5000"));
+    userWith(QStringLiteral("u1"), std::nullopt);
+    const UserTokenBillingResult turn = begin(100);
+    ASSERT_TRUE(turn.ok);
+    ASSERT_TRUE(report(turn, 1000, 250).ok);
+    recover();
+    const qint64 spent = storedBalance();
+    ASSERT_LT(spent, 5000);
+    // An administrator's ban, as the back end writes it.
+    test::runTask(store.store().set(QStringLiteral("Users/u1"), {{"isBanned", true}}, WriteMode::Merge));
+    test::runTask(store.store().set(EmbeddedTokenGrant::standingPath(QStringLiteral("u1")), {{"isBanned", true}},
+                                    WriteMode::Merge));
 
-    // The user deletes its record and writes it again, in two commits.
-    test::runTask(store.store().remove(QStringLiteral("Users/u3")));
-    userWith(QStringLiteral("u3"), std::nullopt);
-    EXPECT_TRUE(test::runTask(EmbeddedTokenGrant::ensureGranted(QStringLiteral("u3"))));
-    EXPECT_EQ(storedBalance(QStringLiteral("u3")), 0) << "the starting balance is granted once per uid";
-    EXPECT_EQ(store.read(QStringLiteral("Users/u3"))->value(QStringLiteral("isBanned")), true);
-    // The ledger reads the same standing.
-    signIn(QStringLiteral("u3"));
-    test::runTask(store.store().remove(QStringLiteral("Users/u3")));
-    userWith(QStringLiteral("u3"), std::nullopt);
-    EXPECT_EQ(begin(100).message, kInsufficient);
-    EXPECT_EQ(storedBalance(QStringLiteral("u3")), 0);
+    // The user deletes its record and writes it again, in two commits of its own.
+    const std::shared_ptr<DocumentStore> own = BackendApp::documentStore();
+    const auto writeAgain = [&] {
+        test::runTask(own->remove(QStringLiteral("Users/u1")));
+        test::runTask(own->set(QStringLiteral("Users/u1"), {{"provider", "password"}}));
+        ASSERT_FALSE(store.read(QStringLiteral("Users/u1"))->contains(QStringLiteral("tokenBalance")));
+    };
+    writeAgain();
+    // The account's read of the record gives back what the back end decided.
+    EXPECT_TRUE(test::runTask(EmbeddedTokenGrant::ensureGranted(QStringLiteral("u1"))));
+    EXPECT_EQ(storedBalance(), spent) << "the balance it had, not a second start nor nothing";
+    EXPECT_EQ(store.read(QStringLiteral("Users/u1"))->value(QStringLiteral("isBanned")), true);
+
+    // The ledger reads the same standing, and keeps it current.
+    writeAgain();
+    const UserTokenBillingResult next = begin(100);
+    ASSERT_TRUE(next.ok);
+    EXPECT_EQ(next.balanceAfter, spent);
+    ASSERT_TRUE(report(next, 1000, 250).ok);
+    const qint64 spentAgain = storedBalance();
+    ASSERT_LT(spentAgain, spent);
+    writeAgain();
+    EXPECT_TRUE(test::runTask(EmbeddedTokenGrant::ensureGranted(QStringLiteral("u1"))));
+    EXPECT_EQ(storedBalance(), spentAgain);
+    EXPECT_EQ(store.read(QStringLiteral("Users/u1"))->value(QStringLiteral("isBanned")), true);
 }
 
 TEST_F(AiTurnLedgerTest, HoldsLimitNewTurnsUntilRecoveryReleasesThem)

@@ -94,28 +94,35 @@ void EmbeddedFileStore::bindCallers(StoreCallerSource caller, std::weak_ptr<Embe
     m_documents = std::move(documents);
 }
 
-void EmbeddedFileStore::checkCaller(const QString &path) const
+bool EmbeddedFileStore::callerMay(const QString &path, StoreAccessRules::FileAccess access) const
 {
     if (!m_caller)
-        return;
+        return true;
     const auto documents = m_documents.lock();
-    if (!documents || !StoreAccessRules::allowsFile(m_caller(), path, documents->ruleReader()))
-        throw FileStoreError(QStringLiteral("unauthorized"),
-                             QStringLiteral("User does not have permission to access ") + path + QLatin1Char('.'));
+    return documents && StoreAccessRules::allowsFile(m_caller(), path, access, documents->ruleReader());
+}
+
+StoreAccessRules::FileAccess EmbeddedFileStore::writeAccess(const QString &path) const
+{
+    const std::optional<QString> file = objectFile(path);
+    return file && QFileInfo(*file).isFile() ? StoreAccessRules::FileAccess::Overwrite
+                                             : StoreAccessRules::FileAccess::Create;
 }
 
 // Every operation: the planned failure first, then the caller's check, both
 // before anything is read or changed.
-QCoro::Task<void> EmbeddedFileStore::fault(QString operation, QString path)
+QCoro::Task<void> EmbeddedFileStore::fault(QString operation, QString path, StoreAccessRules::FileAccess access)
 {
     if (m_faultHook)
         co_await m_faultHook(operation, path);
-    checkCaller(path);
+    if (!callerMay(path, access))
+        throw FileStoreError(QStringLiteral("unauthorized"),
+                             QStringLiteral("User does not have permission to access ") + path + QLatin1Char('.'));
 }
 
 QCoro::Task<QByteArray> EmbeddedFileStore::getData(QString path, qint64 maxSize)
 {
-    co_await fault(QStringLiteral("getData"), path);
+    co_await fault(QStringLiteral("getData"), path, StoreAccessRules::FileAccess::Read);
     const QString file = folderFor(path) + u'/' + kDataFileName;
     const QFileInfo info(file);
     if (!info.isFile())
@@ -132,7 +139,7 @@ QCoro::Task<QByteArray> EmbeddedFileStore::getData(QString path, qint64 maxSize)
 
 QCoro::Task<void> EmbeddedFileStore::writeToFile(QString path, QString localFile)
 {
-    co_await fault(QStringLiteral("writeToFile"), path);
+    co_await fault(QStringLiteral("writeToFile"), path, StoreAccessRules::FileAccess::Read);
     const QString file = folderFor(path) + u'/' + kDataFileName;
     if (!QFileInfo(file).isFile())
         throw objectNotFound(path);
@@ -141,7 +148,7 @@ QCoro::Task<void> EmbeddedFileStore::writeToFile(QString path, QString localFile
 
 QCoro::Task<void> EmbeddedFileStore::putData(QString path, QByteArray data)
 {
-    co_await fault(QStringLiteral("putData"), path);
+    co_await fault(QStringLiteral("putData"), path, writeAccess(path));
     const QString folder = folderFor(path);
     if (!QDir().mkpath(folder))
         throw FileStoreError(QStringLiteral("unknown"), QStringLiteral("Cannot create the object's folder."));
@@ -152,7 +159,7 @@ QCoro::Task<void> EmbeddedFileStore::putData(QString path, QByteArray data)
 
 QCoro::Task<void> EmbeddedFileStore::putFile(QString path, QString localFile)
 {
-    co_await fault(QStringLiteral("putData"), path);
+    co_await fault(QStringLiteral("putData"), path, writeAccess(path));
     const QString folder = folderFor(path);
     if (!QDir().mkpath(folder))
         throw FileStoreError(QStringLiteral("unknown"), QStringLiteral("Cannot create the object's folder."));
@@ -173,8 +180,12 @@ std::optional<QByteArray> EmbeddedFileStore::readLocalAddress(const QString &add
     if (!url.isValid() || !url.isLocalFile() || !url.host().isEmpty())
         return std::nullopt;
     const QString file = QDir::cleanPath(url.toLocalFile());
-    // Only this store's own object files; nothing else on the disk.
+    // Only this store's own object files; nothing else on the disk. The
+    // address names its object, which is checked as a read of it.
     if (!holdsObjectFile(file))
+        return std::nullopt;
+    const QString object = QDir(m_root).relativeFilePath(QFileInfo(file).absolutePath());
+    if (!callerMay(object, StoreAccessRules::FileAccess::Read))
         return std::nullopt;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -184,7 +195,7 @@ std::optional<QByteArray> EmbeddedFileStore::readLocalAddress(const QString &add
 
 QCoro::Task<void> EmbeddedFileStore::deleteObject(QString path)
 {
-    co_await fault(QStringLiteral("delete"), path);
+    co_await fault(QStringLiteral("delete"), path, StoreAccessRules::FileAccess::Delete);
     const QString folder = folderFor(path);
     const QString file = folder + u'/' + kDataFileName;
     if (!QFileInfo(file).isFile())
@@ -203,7 +214,7 @@ QCoro::Task<void> EmbeddedFileStore::deleteObject(QString path)
 QCoro::Task<FileStoreListing> EmbeddedFileStore::list(QString folder, int maxResults,
                                                       std::optional<QString> pageToken)
 {
-    co_await fault(QStringLiteral("list"), folder);
+    co_await fault(QStringLiteral("list"), folder, StoreAccessRules::FileAccess::Read);
     const QString dirPath = folderFor(folder, true);
     QString prefix = folder;
     while (prefix.endsWith(u'/'))

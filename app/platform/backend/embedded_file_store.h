@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/platform/backend/file_store.h"
+#include "app/platform/backend/store_access_rules.h"
 #include "app/platform/backend/store_caller.h"
 
 #include <functional>
@@ -29,9 +30,10 @@ public:
     void setFaultHook(FaultHook hook) { m_faultHook = std::move(hook); }
     // Checks every later call for the caller the source gives at that moment
     // (StoreAccessRules::allowsFile, against the documents of `documents`):
-    // a refused call fails "unauthorized" and changes nothing; with the
-    // documents gone, every call is refused. Unbound, the store is the back
-    // end's own and unchecked.
+    // a refused call fails "unauthorized" and changes nothing, a refused
+    // read of a local address reads nothing; with the documents gone, every
+    // call is refused. Unbound, the store is the back end's own and
+    // unchecked.
     void bindCallers(StoreCallerSource caller, std::weak_ptr<EmbeddedDocumentStore> documents);
 
     // The local file that holds an object, or none for a refused name.
@@ -54,12 +56,14 @@ public:
     static inline const QString kDataFileName = QStringLiteral("object~data");
 
 private:
-    QCoro::Task<void> fault(QString operation, QString path);
+    QCoro::Task<void> fault(QString operation, QString path, StoreAccessRules::FileAccess access);
     // The folder of a name (the object's data lies inside it); throws an
     // "invalid-argument" failure for a refused name.
     QString folderFor(const QString &path, bool allowRoot = false) const;
 
-    void checkCaller(const QString &path) const;
+    bool callerMay(const QString &path, StoreAccessRules::FileAccess access) const;
+    // Create for a name that holds no object yet, else Overwrite.
+    StoreAccessRules::FileAccess writeAccess(const QString &path) const;
 
     QString m_root;
     FaultHook m_faultHook;

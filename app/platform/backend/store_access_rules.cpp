@@ -246,41 +246,53 @@ bool userProviderIsCallers(const StoreRuleContext &ctx, const std::optional<QVar
            (!credential.isEmpty() && email.toString().trimmed().toLower() == credential);
 }
 
+// After the commit the user record shows the fingerprint of the key its
+// private record holds, and none without a key: the key and its
+// fingerprint arrive in one commit, so the directory never shows a key
+// that is not the one in force.
+bool agentKeyAgreesAfter(StoreRuleContext &ctx, const QString &uid)
+{
+    const std::optional<QVariantMap> user = ctx.readAfter(StoreRuleValues::userRecordPath(uid));
+    const std::optional<QVariantMap> secret = ctx.readAfter(AgentKeyRecord::path(uid));
+    const std::optional<QString> key = secret ? AgentKeyRecord::keyOf(*secret) : std::nullopt;
+    if (!key)
+        return !user || !user->contains(AgentKeyRecord::fingerprintField);
+    const QVariant shown = user ? user->value(AgentKeyRecord::fingerprintField) : QVariant();
+    return shown.metaType().id() == QMetaType::QString && shown.toString() == AgentKeyRecord::fingerprint(*key);
+}
+
 // Administrators assign a user's personal agent key, their own too: on the
 // user record only its fingerprint (which the directory shows in its place)
 // and the update time change, and a key an older release left there may
 // only go.
-bool isAdministratorKeyWrite(StoreRuleContext &ctx, const StoreAccessRules::Change &change)
+bool isAdministratorKeyWrite(StoreRuleContext &ctx, const StoreAccessRules::Change &change, const QString &uid)
 {
     if (!change.before || !change.after)
         return false;
     static const QSet<QString> allowed{AgentKeyRecord::keyField, AgentKeyRecord::fingerprintField, kRulesUpdatedAt};
-    const QSet<QString> changed = ruleChangedFields(change.before, change.after);
-    if (!changed.contains(AgentKeyRecord::fingerprintField) || !allowed.contains(changed) ||
+    if (!allowed.contains(ruleChangedFields(change.before, change.after)) ||
         change.after->contains(AgentKeyRecord::keyField))
         return false;
-    const QVariant fingerprint = change.after->value(AgentKeyRecord::fingerprintField);
-    const bool removed = !change.after->contains(AgentKeyRecord::fingerprintField);
-    const bool filled =
-        fingerprint.metaType().id() == QMetaType::QString && !fingerprint.toString().trimmed().isEmpty();
-    return (removed || filled) && ctx.isAdministrator();
+    return ctx.isAdministrator() && agentKeyAgreesAfter(ctx, uid);
 }
 
 // "Users/<uid>/Private/agent": the key alone, set or removed by an
-// administrator; no client else writes a user's secrets, that user neither.
+// administrator with the fingerprint; no client else writes a user's
+// secrets, that user neither.
 void checkPrivateRecord(StoreRuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &segments)
 {
     if (segments.at(3) != AgentKeyRecord::recordId || !ctx.isAdministrator())
         refuseWrite(change.path, QStringLiteral("a user's private record is written by administrators only"));
-    if (!change.after)
-        return;
-    if (change.after->keys() != QStringList{AgentKeyRecord::keyField} || !AgentKeyRecord::keyOf(*change.after))
+    if (change.after &&
+        (change.after->keys() != QStringList{AgentKeyRecord::keyField} || !AgentKeyRecord::keyOf(*change.after)))
         refuseWrite(change.path, QStringLiteral("the private record holds exactly one key"));
+    if (!agentKeyAgreesAfter(ctx, segments.at(1)))
+        refuseWrite(change.path, QStringLiteral("the key and its fingerprint are written in one commit"));
 }
 
 void checkUserRecord(StoreRuleContext &ctx, const StoreAccessRules::Change &change, const QStringList &segments)
 {
-    if (isAdministratorKeyWrite(ctx, change))
+    if (isAdministratorKeyWrite(ctx, change, segments.at(1)))
         return;
     if (segments.at(1) != ctx.uid())
         refuseWrite(change.path, QStringLiteral("a user record is written only by its own user"));
@@ -653,8 +665,10 @@ void StoreAccessRules::check(const std::optional<StoreCaller> &caller, const std
         }
         if (!caller || caller->uid.isEmpty())
             refuseWrite(change.path, QStringLiteral("not signed in"));
-        if (!ctx)
+        if (!ctx) {
             ctx.emplace(*caller, read);
+            ctx->setCommit(&changes);
+        }
         const auto &rules = ruleWriteTable();
         const auto rule = std::find_if(rules.begin(), rules.end(),
                                        [&](const RulePathEntry &candidate) { return StoreRuleValues::pathIs(segments, candidate.pattern); });

@@ -168,13 +168,27 @@ public:
     // names another user proves nothing.
     static void checkQuery(const std::optional<StoreCaller> &caller, const Query &query, const Reader &read);
 
-    // The file store's rules, which the hosted file rules mirror: files of a
-    // project ("Projects/<id>/...") are the members' and support staff's,
-    // files of a support ticket ("Support/<ticket>/...") its owner's and
-    // support staff's, release files ("AppReleases/...") administrators';
-    // other files any signed-in caller's. Nobody signed in touches none.
+    // What a call does to a stored object or folder.
+    enum class FileAccess {
+        Read,      // its bytes, or a folder's listing
+        Create,    // an object where none is
+        Overwrite, // new bytes for an object that is there
+        Delete,
+    };
+    // The file store's rules, which the hosted file rules mirror, per
+    // prefix; a prefix no rule names is refused, and nobody signed in
+    // touches nothing but the published installers:
+    // - "Projects/<id>/...": the project's members and support staff.
+    // - "Support/<ticket>/...": the ticket's owner and support staff.
+    // - "Feedback/<item>/...": read and created by any signed-in caller (the
+    //   board uploads before its item exists), never overwritten; deleted
+    //   only while no item of that id exists (an upload whose item failed).
+    // - "Skills/...": read by any signed-in caller.
+    // - "AppReleases/public/...": read by anyone; "AppReleases/...":
+    //   administrators.
     // `path` is an object name or a folder of them.
-    static bool allowsFile(const std::optional<StoreCaller> &caller, const QString &path, const Reader &read);
+    static bool allowsFile(const std::optional<StoreCaller> &caller, const QString &path, FileAccess access,
+                           const Reader &read);
 
     // What one reader sees of stored documents; one per read or query, so
     // the caller's role, projects and tickets are looked up once.

@@ -239,21 +239,48 @@ void StoreAccessRules::checkQuery(const std::optional<StoreCaller> &caller, cons
         refuseList(query, QStringLiteral("no filter proves every result the caller's to read"));
 }
 
-bool StoreAccessRules::allowsFile(const std::optional<StoreCaller> &caller, const QString &path, const Reader &read)
+bool StoreAccessRules::allowsFile(const std::optional<StoreCaller> &caller, const QString &path, FileAccess access,
+                                  const Reader &read)
 {
+    QString name = path;
+    while (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    const QStringList segments = StoreRuleValues::splitPath(name);
+    if (segments.contains(QString()))
+        return false;
+    const QString &family = segments.first();
+    const QString releases = AppConstant::releaseStagingPrefix.section(QLatin1Char('/'), 0, 0);
+    const bool publicInstaller =
+        StoreRuleValues::splitPath(AppConstant::releasePublicPrefix) == segments.mid(0, 2) && segments.size() > 2;
+    if (publicInstaller && access == FileAccess::Read)
+        return true;
     if (!caller || caller->uid.isEmpty())
         return false;
     StoreRuleContext ctx(*caller, read);
-    const QStringList segments = StoreRuleValues::splitPath(path);
-    const QString &family = segments.first();
-    // A folder above the files of one project or ticket names none of them.
+    // A folder above the files of one project, ticket or item names none of them.
     if (family == AppConstant::projectsCollection)
         return segments.size() > 1 && (ctx.isMemberOf(ctx.project(segments.at(1))) || ctx.isStaff());
     if (family == AppConstant::supportRoot)
         return segments.size() > 1 && (ctx.ticketOwner(segments.at(1)) == ctx.uid() || ctx.isStaff());
-    if (family == AppConstant::releaseStagingPrefix.section(QLatin1Char('/'), 0, 0))
+    if (family == AppConstant::feedbackFilesRoot) {
+        if (segments.size() < 2)
+            return false;
+        switch (access) {
+        case FileAccess::Read:
+        case FileAccess::Create:
+            return true;
+        case FileAccess::Overwrite:
+            return false;
+        case FileAccess::Delete:
+            return !ctx.read(AppConstant::roadmapFeedbackPath + QLatin1Char('/') + segments.at(1));
+        }
+        return false;
+    }
+    if (family == AppConstant::skillFilesRoot)
+        return access == FileAccess::Read;
+    if (family == releases)
         return ctx.isAdministrator();
-    return true;
+    return false;
 }
 
 StoreAccessRules::ReadCheck::ReadCheck(std::optional<StoreCaller> caller, Reader read)

@@ -2,6 +2,8 @@
 
 #include "app/platform/app_constant.h"
 
+#include <algorithm>
+
 namespace orvane {
 
 namespace StoreRuleValues {
@@ -111,6 +113,17 @@ bool StoreRuleContext::isInvitee(const std::optional<QVariantMap> &invitation) c
 }
 
 QString StoreRuleContext::credentialEmail() const { return m_caller.email.trimmed().toLower(); }
+
+std::optional<QVariantMap> StoreRuleContext::readAfter(const QString &path)
+{
+    if (m_commit) {
+        const auto change = std::find_if(m_commit->rbegin(), m_commit->rend(),
+                                         [&path](const StoreAccessRules::Change &each) { return each.path == path; });
+        if (change != m_commit->rend())
+            return change->after;
+    }
+    return m_read(path);
+}
 
 QString StoreRuleContext::ticketOwner(const QString &ticketId)
 {

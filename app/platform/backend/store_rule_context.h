@@ -62,9 +62,17 @@ public:
 
     std::optional<QVariantMap> read(const QString &path) { return m_read(path); }
 
+    // The commit being checked, so that a rule may ask how the commit as a
+    // whole leaves another document (records that must agree are written
+    // together or not at all).
+    void setCommit(const std::vector<StoreAccessRules::Change> *changes) { m_commit = changes; }
+    // A document as the commit leaves it: its change, else as stored.
+    std::optional<QVariantMap> readAfter(const QString &path);
+
 private:
     StoreCaller m_caller;
     StoreAccessRules::Reader m_read;
+    const std::vector<StoreAccessRules::Change> *m_commit = nullptr;
     std::optional<QString> m_role;
     QHash<QString, std::optional<QVariantMap>> m_projects;
     QHash<QString, QString> m_ticketOwners;

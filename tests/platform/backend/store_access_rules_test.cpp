@@ -388,6 +388,62 @@ TEST_F(StoreRuleTableTest, EveryWrittenCollectionHasItsRule)
     }
 }
 
+TEST_F(StoreRuleTableTest, TheAgentKeyAndItsFingerprintArriveInOneCommit)
+{
+    const QString keyPath = QStringLiteral("Users/member/Private/agent");
+    const QString fingerprintField = QStringLiteral("personalCursorApiKeyFingerprint");
+    const QString key = QStringLiteral("key_0123456789wxyz");
+    const QString shown = QStringLiteral("\u2022\u2022\u2022\u2022wxyz");
+    struct Case {
+        const char *name;
+        QString caller;
+        bool keySetBefore;
+        std::optional<QString> keyAfter;
+        std::optional<QString> fingerprintAfter;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"an administrator assigns both", "chief", false, key, shown, true},
+        {"the fingerprint of another key", "chief", false, key, QStringLiteral("\u2022\u2022\u2022\u2022abcd"), false},
+        {"an administrator removes both", "chief", true, std::nullopt, std::nullopt, true},
+        {"the key goes, its fingerprint stays", "chief", true, std::nullopt, shown, false},
+        {"the fingerprint goes, the key stays", "chief", true, key, std::nullopt, false},
+        {"a member assigns both", "member", false, key, shown, false},
+        {"a developer assigns both", "staff", false, key, shown, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVariantMap userBefore =
+            c.keySetBefore ? withField(memberRecord(), fingerprintField, shown) : memberRecord();
+        const std::optional<QVariantMap> keyBefore =
+            c.keySetBefore ? std::optional<QVariantMap>(QVariantMap{{"personalCursorApiKey", key}}) : std::nullopt;
+        place("Users/member", userBefore);
+        place(keyPath, keyBefore);
+
+        WriteBatch batch;
+        if (c.keyAfter)
+            batch.set(keyPath, {{"personalCursorApiKey", *c.keyAfter}});
+        else
+            batch.remove(keyPath);
+        batch.set("Users/member",
+                  {{fingerprintField, c.fingerprintAfter ? QVariant(*c.fingerprintAfter) : rulesDelete()}},
+                  WriteMode::Merge);
+        const auto code = storeCodeThrownBy([&] { test::runTask(as(c.caller)->commit(batch)); });
+
+        const std::optional<QVariantMap> keyNow = fixture.read(keyPath);
+        const QVariantMap userNow = fixture.read("Users/member").value_or(QVariantMap());
+        if (c.allowed) {
+            EXPECT_EQ(code, std::nullopt);
+            EXPECT_EQ(keyNow.has_value(), c.keyAfter.has_value());
+            EXPECT_EQ(userNow.contains(fingerprintField), c.fingerprintAfter.has_value());
+        } else {
+            EXPECT_EQ(code, StoreCode::PermissionDenied);
+            EXPECT_EQ(keyNow, keyBefore);
+            EXPECT_EQ(userNow, userBefore);
+        }
+    }
+}
+
 // One read as the rules see it: a document alone (also live and in a
 // transaction), or a list of a collection (also live) with at most one
 // filter and a limit.
@@ -709,55 +765,105 @@ TEST_F(StoreRuleTableTest, TheFileStoreChecksEachCallerAgainstTheFileRules)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
+    // The back end's own handle on the same folder places the objects.
+    EmbeddedFileStore backEnd(folder.path());
     EmbeddedFileStore files(folder.path());
-    QString acting = QStringLiteral("member");
+    QString acting;
     files.bindCallers([&acting]() -> std::optional<StoreCaller> {
         if (acting.isEmpty())
             return std::nullopt;
         return StoreCaller{acting, acting + QStringLiteral("@x.dev")};
     }, fixture.shared());
-    const QString attachment = QStringLiteral("Projects/p1/Chats/c1/picture.png");
+    fixture.put("Product/roadmap/feedback/f2", {{"authorUid", "owner"}});
+    const QString chat = QStringLiteral("Projects/p1/Chats/c1/picture.png");
     const QString ticketFile = QStringLiteral("Support/t1/Messages/m1/log.txt");
-    const QString release = QStringLiteral("AppReleases/staging/r1/setup.exe");
-    test::runTask(files.putData(attachment, "mine"));
-    test::runTask(files.putData(ticketFile, "log"));
-    const auto code = [&](const std::function<QCoro::Task<void>()> &call) -> QString {
-        try {
-            test::runTask(call());
-        } catch (const FileStoreError &error) {
-            return error.code();
-        }
-        return QString();
+    const QString pendingUpload = QStringLiteral("Feedback/f1/a1/sketch.png"); // its item was never written
+    const QString itemFile = QStringLiteral("Feedback/f2/a1/sketch.png");
+    const QString skill = QStringLiteral("Skills/flutter/SKILL.md");
+    const QString installer = QStringLiteral("AppReleases/public/setup.exe");
+    const QString elsewhere = QStringLiteral("Photos/member/me.png");
+    const QStringList stored{chat, ticketFile, pendingUpload, itemFile, skill, installer, elsewhere};
+
+    using Access = StoreAccessRules::FileAccess;
+    struct Case {
+        const char *name;
+        QString caller;
+        Access access;
+        QString path; // for Create a name that holds nothing yet
+        bool allowed;
     };
-    const QString unauthorized = QStringLiteral("unauthorized");
-
-    // Another user neither overwrites, deletes, reads nor lists the
-    // member's chat attachment; the object stays as it was.
-    for (const QString &stranger : {QStringLiteral("books"), QString()}) {
-        SCOPED_TRACE(stranger.toStdString());
-        acting = stranger;
-        EXPECT_EQ(code([&] { return files.putData(attachment, "theirs"); }), unauthorized);
-        EXPECT_EQ(code([&] { return files.deleteObject(attachment); }), unauthorized);
-        EXPECT_EQ(code([&]() -> QCoro::Task<void> { co_await files.getData(attachment, 1024); }), unauthorized);
-        EXPECT_EQ(code([&]() -> QCoro::Task<void> { co_await files.list("Projects/p1/Chats/c1", 10, {}); }),
-                  unauthorized);
-        EXPECT_EQ(code([&] { return files.putData(ticketFile, "theirs"); }), unauthorized);
+    const Case cases[] = {
+        {"a member reads its chat's attachment", "member", Access::Read, chat, true},
+        {"support staff read it", "staff", Access::Read, chat, true},
+        {"a stranger reads it", "books", Access::Read, chat, false},
+        {"a stranger overwrites it", "books", Access::Overwrite, chat, false},
+        {"a stranger deletes it", "books", Access::Delete, chat, false},
+        {"nobody signed in reads it", "", Access::Read, chat, false},
+        {"a member deletes it", "member", Access::Delete, chat, true},
+        {"the ticket's owner reads its file", "member", Access::Read, ticketFile, true},
+        {"another user reads the ticket's file", "owner", Access::Read, ticketFile, false},
+        {"another user writes to the ticket", "owner", Access::Overwrite, ticketFile, false},
+        {"support staff read the ticket's file", "staff", Access::Read, ticketFile, true},
+        {"a user uploads before its item exists", "owner", Access::Create, "Feedback/f3/a1/new.png", true},
+        {"any user reads a board attachment", "books", Access::Read, itemFile, true},
+        {"a user overwrites a board attachment", "owner", Access::Overwrite, pendingUpload, false},
+        {"an upload whose item never came goes again", "member", Access::Delete, pendingUpload, true},
+        {"an item's attachment is deleted", "owner", Access::Delete, itemFile, false},
+        {"nobody signed in uploads to the board", "", Access::Create, "Feedback/f3/a2/new.png", false},
+        {"a user reads a skill", "member", Access::Read, skill, true},
+        {"an administrator rewrites a skill", "chief", Access::Overwrite, skill, false},
+        {"anyone downloads a published installer", "", Access::Read, installer, true},
+        {"a user replaces a published installer", "member", Access::Overwrite, installer, false},
+        {"an administrator publishes an installer", "chief", Access::Overwrite, installer, true},
+        {"a developer stages a release", "staff", Access::Create, "AppReleases/staging/r2/setup.exe", false},
+        {"an administrator stages a release", "chief", Access::Create, "AppReleases/staging/r2/setup.exe", true},
+        {"a user writes outside every prefix", "member", Access::Create, "Photos/member/new.png", false},
+        {"a user reads outside every prefix", "member", Access::Read, elsewhere, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &path : stored)
+            test::runTask(backEnd.putData(path, "was"));
+        acting = c.caller;
+        QString code;
+        try {
+            switch (c.access) {
+            case Access::Read:
+                EXPECT_EQ(test::runTask(files.getData(c.path, 1024)), "was");
+                break;
+            case Access::Create:
+            case Access::Overwrite:
+                test::runTask(files.putData(c.path, "new"));
+                break;
+            case Access::Delete:
+                test::runTask(files.deleteObject(c.path));
+                break;
+            }
+        } catch (const FileStoreError &error) {
+            code = error.code();
+        }
+        EXPECT_EQ(code, c.allowed ? QString() : QStringLiteral("unauthorized"));
+        // The address of a local upload is read under the same rule.
+        if (c.access == Access::Read) {
+            const std::optional<QString> address = backEnd.localAddressOf(c.path);
+            ASSERT_TRUE(address);
+            EXPECT_EQ(files.readLocalAddress(*address).has_value(), c.allowed);
+        }
+        if (!c.allowed && c.access != Access::Create) {
+            EXPECT_EQ(test::runTask(backEnd.getData(c.path, 1024)), "was") << "a refused call changes nothing";
+        } else if (!c.allowed) {
+            EXPECT_FALSE(backEnd.localAddressOf(c.path)) << "a refused call changes nothing";
+        } else if (c.access == Access::Create) {
+            test::runTask(backEnd.deleteObject(c.path));
+        }
     }
-    acting = QStringLiteral("member");
-    EXPECT_EQ(test::runTask(files.getData(attachment, 1024)), "mine");
-    EXPECT_EQ(test::runTask(files.getData(ticketFile, 1024)), "log");
 
-    // Members, the ticket's owner and support staff; releases for administrators.
-    acting = QStringLiteral("owner");
-    EXPECT_EQ(test::runTask(files.getData(attachment, 1024)), "mine");
-    EXPECT_EQ(code([&]() -> QCoro::Task<void> { co_await files.getData(ticketFile, 1024); }), unauthorized);
-    acting = QStringLiteral("staff");
-    EXPECT_EQ(test::runTask(files.getData(ticketFile, 1024)), "log");
-    EXPECT_EQ(code([&] { return files.putData(release, "exe"); }), unauthorized);
-    acting = QStringLiteral("chief");
-    EXPECT_EQ(code([&] { return files.putData(release, "exe"); }), QString());
+    // A folder's listing is a read of it.
+    acting = QStringLiteral("books");
+    EXPECT_THROW(test::runTask(files.list("Projects/p1/Chats/c1", 10, {})), FileStoreError);
     acting = QStringLiteral("member");
-    EXPECT_EQ(code([&] { return files.deleteObject(attachment); }), QString());
+    EXPECT_EQ(test::runTask(files.list("Projects/p1/Chats/c1/", 10, {})).items, QStringList{chat});
+    EXPECT_THROW(test::runTask(files.list("Projects", 10, {})), FileStoreError) << "no one project's folder";
 }
 
 TEST(BackendAppRulesTest, InProcessFunctionsWriteThroughTheBackEndsOwnHandle)
