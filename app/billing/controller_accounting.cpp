@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -347,7 +348,7 @@ void ControllerAccounting::_rebuildMergedLedgerNow()
 {
     QList<TokenTransactionRecord> joined = m_creditRecords + m_usageRecords;
     AccountingSubscriptionLedgerHelper::sortNewestFirst(joined);
-    m_mergedLedger = AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(joined, subscriptions());
+    m_mergedLedger = AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(std::move(joined), subscriptions());
     _finishLoadingIfReady();
     notifyListeners();
 }
