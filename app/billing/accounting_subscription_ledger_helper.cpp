@@ -57,7 +57,7 @@ constexpr qint64 kLedgerEpochJulianDay = 2440588; // 1 January 1970
 // fixed, by the zone's changes of offset read once: a date value in a zone
 // looks the zone's rules up again for each value, and a merge makes
 // thousands. A time within a day of a change, or outside the span read, is
-// left to Qt, which also moves a time in a gap forward as the zone does.
+// left to Qt, which also decides what a time in a gap or an overlap is.
 struct AccountingSubscriptionLedgerHelper::ZoneClock {
     struct Span {
         qint64 fromMs;
