@@ -281,9 +281,9 @@ void AccountingRevenueHelper::_addToBuckets(QList<AccountingTimeBucket> &buckets
         buckets[index].total += value;
 }
 
-double AccountingRevenueHelper::_measure(const BillingTransactionFilter &filter, const TokenTransactionRecord &record)
+double AccountingRevenueHelper::_measure(bool tokenUsage, const TokenTransactionRecord &record)
 {
-    if (filter == BillingTransactionFilter::tokenUsage())
+    if (tokenUsage)
         return double(std::llabs(record.amount));
     return BillingTransactionHelper::effectiveUsdAmount(record).value_or(0);
 }
@@ -341,7 +341,7 @@ AccountingTypeSeries AccountingRevenueHelper::_seriesForFilter(const QList<Token
         if (!counts(record, periodTypes[i]))
             continue;
         collected.append(&record);
-        const double value = _measure(filter, record);
+        const double value = _measure(series.isTokenUsage, record);
         _addToBuckets(buckets, period, record, value);
         series.total += value;
     }

@@ -67,7 +67,8 @@ private:
         const QList<int> &periodTypes, const AccountingPeriodSelection &period,
         const QList<AccountingTimeBucket> &bucketTemplate,
         const AccountingSubscriptionLedgerHelper::SubscriptionIndex &subscriptions);
-    static double _measure(const BillingTransactionFilter &filter, const TokenTransactionRecord &record);
+    // Tokens for the usage series, dollars for the others.
+    static double _measure(bool tokenUsage, const TokenTransactionRecord &record);
     static bool _countsInSeries(const BillingTransactionFilter &filter, const TokenTransactionRecord &record);
     static QList<AccountingTimeBucket> _bucketTemplate(const QList<TokenTransactionRecord> &ledger,
                                                        const AccountingPeriodSelection &period);

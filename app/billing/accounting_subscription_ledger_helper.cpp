@@ -122,12 +122,21 @@ struct AccountingSubscriptionLedgerHelper::SortedLedger {
     };
     std::vector<Entry> entries;
 
-    explicit SortedLedger(const QList<TokenTransactionRecord> &ledger)
+    // `ms`: each record's instant, in the ledger's order. The order among
+    // records of one instant does not matter to the lookups.
+    SortedLedger(const QList<TokenTransactionRecord> &ledger, const std::vector<qint64> &ms, bool newestFirst)
     {
         entries.reserve(size_t(ledger.size()));
-        for (const TokenTransactionRecord &record : ledger)
-            entries.push_back({record.createdAt.toMSecsSinceEpoch(), &record,
-                               BillingTransactionHelper::effectiveUsdAmount(record)});
+        const auto add = [&](qsizetype i) {
+            entries.push_back({ms[size_t(i)], &ledger[i], BillingTransactionHelper::effectiveUsdAmount(ledger[i])});
+        };
+        if (newestFirst) {
+            for (qsizetype i = ledger.size() - 1; i >= 0; --i)
+                add(i);
+            return;
+        }
+        for (qsizetype i = 0; i < ledger.size(); ++i)
+            add(i);
         std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.ms < b.ms; });
     }
 };
@@ -268,7 +277,12 @@ QList<TokenTransactionRecord> AccountingSubscriptionLedgerHelper::mergeLedgerWit
 {
     if (subscriptions.isEmpty())
         return ledger;
-    const SortedLedger sorted(std::as_const(ledger));
+    std::vector<qint64> ledgerMs;
+    ledgerMs.reserve(size_t(ledger.size()));
+    for (const TokenTransactionRecord &record : std::as_const(ledger))
+        ledgerMs.push_back(record.createdAt.toMSecsSinceEpoch());
+    const bool newestFirst = std::is_sorted(ledgerMs.begin(), ledgerMs.end(), std::greater<>());
+    const SortedLedger sorted(std::as_const(ledger), ledgerMs, newestFirst);
     QHash<QString, QList<qint64>> groups;
     for (const SortedLedger::Entry &entry : sorted.entries) {
         if (const std::optional<QString> id = ledgerTrimmed(entry.record->subscriptionId))
@@ -307,11 +321,7 @@ QList<TokenTransactionRecord> AccountingSubscriptionLedgerHelper::mergeLedgerWit
     if (synthetic.isEmpty())
         return ledger;
     sortNewestFirst(synthetic);
-    std::vector<qint64> ledgerMs;
-    ledgerMs.reserve(size_t(ledger.size()));
-    for (const TokenTransactionRecord &record : std::as_const(ledger))
-        ledgerMs.push_back(record.createdAt.toMSecsSinceEpoch());
-    if (!std::is_sorted(ledgerMs.begin(), ledgerMs.end(), std::greater<>())) {
+    if (!newestFirst) {
         ledger.append(std::move(synthetic));
         sortNewestFirst(ledger);
         return ledger;
