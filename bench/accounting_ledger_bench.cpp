@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -116,7 +117,7 @@ int main(int argc, char **argv)
     const auto rebuild = [&] {
         QList<TokenTransactionRecord> joined = records;
         AccountingSubscriptionLedgerHelper::sortNewestFirst(joined);
-        return AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(joined, subscriptions);
+        return AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(std::move(joined), subscriptions);
     };
     QList<TokenTransactionRecord> merged;
     const bench::Timed rebuilt = bench::bestOfThree([&] {

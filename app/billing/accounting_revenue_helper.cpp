@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace orvane {
 
@@ -43,9 +45,8 @@ int revenueDaysInMonth(int year, int month)
     return next.addDays(-1).day();
 }
 
-QString revenueMonthKey(const QDateTime &at)
+QString revenueMonthKey(const QDate &day)
 {
-    const QDate day = revenueLocalDay(at);
     return QStringLiteral("%1-%2").arg(day.year(), 4, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0'));
 }
 
@@ -280,9 +281,9 @@ void AccountingRevenueHelper::_addToBuckets(QList<AccountingTimeBucket> &buckets
         buckets[index].total += value;
 }
 
-double AccountingRevenueHelper::_measure(const BillingTransactionFilter &filter, const TokenTransactionRecord &record)
+double AccountingRevenueHelper::_measure(bool tokenUsage, const TokenTransactionRecord &record)
 {
-    if (filter == BillingTransactionFilter::tokenUsage())
+    if (tokenUsage)
         return double(std::llabs(record.amount));
     return BillingTransactionHelper::effectiveUsdAmount(record).value_or(0);
 }
@@ -312,7 +313,8 @@ AccountingTypeSeries AccountingRevenueHelper::buildSeriesForFilter(const QList<T
                                                                    const QList<SubscriptionModel> &subscriptions)
 {
     return _seriesForFilter(ledger, _revenueTypeIndexes(ledger), filter, periodRecords,
-                            _revenueTypeIndexes(periodRecords), period, subscriptions);
+                            _revenueTypeIndexes(periodRecords), period, _bucketTemplate(ledger, period),
+                            AccountingSubscriptionLedgerHelper::SubscriptionIndex(subscriptions));
 }
 
 AccountingTypeSeries AccountingRevenueHelper::_seriesForFilter(const QList<TokenTransactionRecord> &ledger,
@@ -321,7 +323,8 @@ AccountingTypeSeries AccountingRevenueHelper::_seriesForFilter(const QList<Token
                                                                const QList<TokenTransactionRecord> &periodRecords,
                                                                const QList<int> &periodTypes,
                                                                const AccountingPeriodSelection &period,
-                                                               const QList<SubscriptionModel> &subscriptions)
+                                                               const QList<AccountingTimeBucket> &bucketTemplate,
+                                                               const AccountingSubscriptionLedgerHelper::SubscriptionIndex &subscriptions)
 {
     AccountingTypeSeries series;
     series.filter = filter;
@@ -331,14 +334,14 @@ AccountingTypeSeries AccountingRevenueHelper::_seriesForFilter(const QList<Token
     const auto counts = [&](const TokenTransactionRecord &record, int type) {
         return series.isTokenUsage ? _countsInSeries(filter, record) : type == typeIndex;
     };
-    QList<AccountingTimeBucket> buckets = _bucketTemplate(ledger, period);
+    QList<AccountingTimeBucket> buckets = bucketTemplate;
     QList<const TokenTransactionRecord *> collected;
     for (qsizetype i = 0; i < periodRecords.size(); ++i) {
         const TokenTransactionRecord &record = periodRecords[i];
         if (!counts(record, periodTypes[i]))
             continue;
         collected.append(&record);
-        const double value = _measure(filter, record);
+        const double value = _measure(series.isTokenUsage, record);
         _addToBuckets(buckets, period, record, value);
         series.total += value;
     }
@@ -349,26 +352,25 @@ AccountingTypeSeries AccountingRevenueHelper::_seriesForFilter(const QList<Token
         const bool isPurchase = filter == BillingTransactionFilter::tokenPurchase();
         // Whether a purchase or a store submission is a customer's first is
         // decided over the whole ledger, not only the chosen period.
-        QList<TokenTransactionRecord> pool;
+        QList<const TokenTransactionRecord *> pool;
         if (isDeploy || isPurchase) {
             for (qsizetype i = 0; i < ledger.size(); ++i) {
                 if (counts(ledger[i], ledgerTypes[i]))
-                    pool.append(ledger[i]);
+                    pool.append(&ledger[i]);
             }
         }
-        std::optional<QHash<QString, QString>> firstIds;
-        if (!pool.isEmpty())
-            firstIds = AccountingSubscriptionLedgerHelper::firstPaymentIdsByUser(pool);
+        const QHash<QString, QString> firstIds = AccountingSubscriptionLedgerHelper::firstPaymentIdsByUser(pool);
         for (const TokenTransactionRecord *record : std::as_const(collected)) {
             std::optional<SubscriptionPaymentKind> kind;
             if (isPurchase) {
-                kind = AccountingSubscriptionLedgerHelper::tokenPurchaseKind(pool, firstIds, subscriptions, *record);
+                kind = AccountingSubscriptionLedgerHelper::tokenPurchaseKindAmong(firstIds, subscriptions, *record);
             } else if (isDeploy) {
                 const QString user = record->userUid.trimmed();
-                const bool later = firstIds && firstIds->contains(user) && firstIds->value(user) != record->id;
+                const auto first = firstIds.constFind(user);
+                const bool later = first != firstIds.constEnd() && *first != record->id;
                 kind = later ? SubscriptionPaymentKind::renewal : SubscriptionPaymentKind::initial;
             } else {
-                kind = AccountingSubscriptionLedgerHelper::paymentKind(subscriptions, *record);
+                kind = AccountingSubscriptionLedgerHelper::paymentKindAmong(subscriptions, *record);
             }
             if (kind == SubscriptionPaymentKind::initial)
                 ++series.newCount;
@@ -388,11 +390,17 @@ QList<AccountingTypeSeries> AccountingRevenueHelper::buildTypeSeries(const QList
                                                                      const AccountingPeriodSelection &period,
                                                                      const QList<SubscriptionModel> &subscriptions)
 {
+    // Worked out once for the seven series; a period of all time is the
+    // ledger itself.
     const QList<int> ledgerTypes = _revenueTypeIndexes(ledger);
-    const QList<int> periodTypes = _revenueTypeIndexes(periodRecords);
+    const bool periodIsLedger = periodRecords.constData() == ledger.constData() && periodRecords.size() == ledger.size();
+    const QList<int> periodTypes = periodIsLedger ? ledgerTypes : _revenueTypeIndexes(periodRecords);
+    const QList<AccountingTimeBucket> buckets = _bucketTemplate(ledger, period);
+    const AccountingSubscriptionLedgerHelper::SubscriptionIndex index(subscriptions);
     QList<AccountingTypeSeries> series;
     for (const BillingTransactionFilter &filter : chartFilters())
-        series.append(_seriesForFilter(ledger, ledgerTypes, filter, periodRecords, periodTypes, period, subscriptions));
+        series.append(
+            _seriesForFilter(ledger, ledgerTypes, filter, periodRecords, periodTypes, period, buckets, index));
     return series;
 }
 
@@ -427,28 +435,36 @@ int AccountingRevenueHelper::totalPaymentCountFromSeries(const QList<AccountingT
 QList<MonthlyAccountingSummary> AccountingRevenueHelper::buildMonthlySummaries(
     const QList<TokenTransactionRecord> &rows)
 {
-    QHash<QString, QList<const TokenTransactionRecord *>> byMonth;
-    for (const TokenTransactionRecord &row : rows)
-        byMonth[revenueMonthKey(row.createdAt)].append(&row);
-    QStringList keys = byMonth.keys();
-    std::sort(keys.begin(), keys.end(), std::greater<>());
-    QList<MonthlyAccountingSummary> summaries;
-    for (const QString &key : std::as_const(keys)) {
-        MonthlyAccountingSummary summary;
-        summary.monthKey = key;
-        for (const BillingTransactionFilter &filter : tableFilters())
-            summary.amountsByFilter.append({filter, 0.0});
-        for (const TokenTransactionRecord *row : byMonth.value(key)) {
-            const int type = _revenueTypeIndex(*row);
-            if (type < 0)
-                continue;
-            const double usd = BillingTransactionHelper::effectiveUsdAmount(*row).value_or(0);
-            summary.amountsByFilter[type].second += usd;
-            summary.totalUsd += usd;
-            ++summary.paymentCount;
+    // Months by number (year * 12 + month - 1), each summed in the rows'
+    // order; the text of a month is made once per month.
+    std::vector<std::pair<int, MonthlyAccountingSummary>> months;
+    QHash<int, size_t> positions;
+    for (const TokenTransactionRecord &row : rows) {
+        const QDate day = revenueLocalDay(row.createdAt);
+        const int key = day.year() * 12 + day.month() - 1;
+        auto slot = positions.constFind(key);
+        if (slot == positions.constEnd()) {
+            MonthlyAccountingSummary summary;
+            summary.monthKey = revenueMonthKey(day);
+            for (const BillingTransactionFilter &filter : tableFilters())
+                summary.amountsByFilter.append({filter, 0.0});
+            slot = positions.insert(key, months.size());
+            months.emplace_back(key, std::move(summary));
         }
-        summaries.append(summary);
+        const int type = _revenueTypeIndex(row);
+        if (type < 0)
+            continue;
+        MonthlyAccountingSummary &summary = months[*slot].second;
+        const double usd = BillingTransactionHelper::effectiveUsdAmount(row).value_or(0);
+        summary.amountsByFilter[type].second += usd;
+        summary.totalUsd += usd;
+        ++summary.paymentCount;
     }
+    std::sort(months.begin(), months.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<MonthlyAccountingSummary> summaries;
+    summaries.reserve(qsizetype(months.size()));
+    for (auto &month : months)
+        summaries.append(std::move(month.second));
     return summaries;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/billing/accounting_period_selection.h"
+#include "app/billing/accounting_subscription_ledger_helper.h"
 #include "app/billing/accounting_type_series.h"
 #include "app/billing/billing_transaction_filter.h"
 #include "app/billing/subscription_model.h"
@@ -60,12 +61,14 @@ private:
     // worked out once and shared by the seven series.
     static QList<int> _revenueTypeIndexes(const QList<TokenTransactionRecord> &records);
     static int _revenueTypeIndex(const TokenTransactionRecord &record);
-    static AccountingTypeSeries _seriesForFilter(const QList<TokenTransactionRecord> &ledger,
-                                                 const QList<int> &ledgerTypes, const BillingTransactionFilter &filter,
-                                                 const QList<TokenTransactionRecord> &periodRecords,
-                                                 const QList<int> &periodTypes, const AccountingPeriodSelection &period,
-                                                 const QList<SubscriptionModel> &subscriptions);
-    static double _measure(const BillingTransactionFilter &filter, const TokenTransactionRecord &record);
+    static AccountingTypeSeries _seriesForFilter(
+        const QList<TokenTransactionRecord> &ledger, const QList<int> &ledgerTypes,
+        const BillingTransactionFilter &filter, const QList<TokenTransactionRecord> &periodRecords,
+        const QList<int> &periodTypes, const AccountingPeriodSelection &period,
+        const QList<AccountingTimeBucket> &bucketTemplate,
+        const AccountingSubscriptionLedgerHelper::SubscriptionIndex &subscriptions);
+    // Tokens for the usage series, dollars for the others.
+    static double _measure(bool tokenUsage, const TokenTransactionRecord &record);
     static bool _countsInSeries(const BillingTransactionFilter &filter, const TokenTransactionRecord &record);
     static QList<AccountingTimeBucket> _bucketTemplate(const QList<TokenTransactionRecord> &ledger,
                                                        const AccountingPeriodSelection &period);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -39,17 +41,75 @@ QString ledgerAmountText(double value)
 // The wall clock in the machine's zone, whole seconds. The zone is given as a
 // QTimeZone: a plain local-time value asks the C library, which reads the
 // zone file again on every call when TZ is unset.
-QDateTime ledgerWallClock(const QDateTime &at, const QTimeZone &zone)
+std::pair<QDate, QTime> ledgerWallClock(const QDateTime &at, const QTimeZone &zone)
 {
     const QDateTime local = at.timeSpec() == Qt::OffsetFromUTC ? at : at.toTimeZone(zone);
     const QTime time = local.time();
-    return QDateTime(local.date(), QTime(time.hour(), time.minute(), time.second()), zone);
+    return {local.date(), QTime(time.hour(), time.minute(), time.second())};
 }
 
-// A local time as a fixed offset, so that later comparisons cost nothing.
-QDateTime ledgerFixed(const QDateTime &local) { return local.toOffsetFromUtc(local.offsetFromUtc()); }
+constexpr qint64 kLedgerDayMs = 24LL * 60 * 60 * 1000;
+constexpr qint64 kLedgerEpochJulianDay = 2440588; // 1 January 1970
 
 } // namespace
+
+// Wall-clock times of the machine's zone as instants with their offset
+// fixed, by the zone's changes of offset read once: a date value in a zone
+// looks the zone's rules up again for each value, and a merge makes
+// thousands. A time within a day of a change, or outside the span read, is
+// left to Qt, which also decides what a time in a gap or an overlap is.
+struct AccountingSubscriptionLedgerHelper::ZoneClock {
+    struct Span {
+        qint64 fromMs;
+        qint64 offsetMs;
+    };
+    QTimeZone zone;
+    std::vector<Span> spans;
+    qint64 untilMs = 0;
+
+    ZoneClock(const QTimeZone &zone, qint64 fromMs, qint64 toMs) : zone(zone)
+    {
+        if (!zone.isValid() || fromMs >= toMs)
+            return;
+        const QDateTime from = QDateTime::fromMSecsSinceEpoch(fromMs, Qt::UTC);
+        spans.push_back({fromMs, zone.offsetFromUtc(from) * 1000LL});
+        for (const QTimeZone::OffsetData &change :
+             zone.transitions(from, QDateTime::fromMSecsSinceEpoch(toMs, Qt::UTC))) {
+            const qint64 at = change.atUtc.toMSecsSinceEpoch();
+            if (at <= spans.back().fromMs)
+                spans.back().offsetMs = change.offsetFromUtc * 1000LL;
+            else if (at < toMs)
+                spans.push_back({at, change.offsetFromUtc * 1000LL});
+        }
+        untilMs = toMs;
+        for (size_t i = 1; i < spans.size(); ++i) {
+            if (spans[i].fromMs + spans[i].offsetMs <= spans[i - 1].fromMs + spans[i - 1].offsetMs) {
+                spans.clear();
+                return;
+            }
+        }
+    }
+
+    // `date` and `time` become the wall clock the zone makes of them.
+    QDateTime fixed(QDate &date, QTime &time) const
+    {
+        const qint64 wall = (date.toJulianDay() - kLedgerEpochJulianDay) * kLedgerDayMs + time.msecsSinceStartOfDay();
+        const auto after = std::upper_bound(spans.begin(), spans.end(), wall, [](qint64 value, const Span &span) {
+            return value < span.fromMs + span.offsetMs;
+        });
+        if (after != spans.begin()) {
+            const Span &span = *(after - 1);
+            const qint64 until = (after == spans.end() ? untilMs : after->fromMs) + span.offsetMs;
+            if (wall - kLedgerDayMs >= span.fromMs + span.offsetMs && wall + kLedgerDayMs < until)
+                return QDateTime::fromMSecsSinceEpoch(wall - span.offsetMs, Qt::OffsetFromUTC,
+                                                      int(span.offsetMs / 1000));
+        }
+        const QDateTime zoned(date, time, zone);
+        date = zoned.date();
+        time = zoned.time();
+        return zoned.toOffsetFromUtc(zoned.offsetFromUtc());
+    }
+};
 
 // The ledger ordered by time, so that the records near an instant are one
 // binary search away instead of a scan of the whole ledger.
@@ -62,12 +122,21 @@ struct AccountingSubscriptionLedgerHelper::SortedLedger {
     };
     std::vector<Entry> entries;
 
-    explicit SortedLedger(const QList<TokenTransactionRecord> &ledger)
+    // `ms`: each record's instant, in the ledger's order. The order among
+    // records of one instant does not matter to the lookups.
+    SortedLedger(const QList<TokenTransactionRecord> &ledger, const std::vector<qint64> &ms, bool newestFirst)
     {
         entries.reserve(size_t(ledger.size()));
-        for (const TokenTransactionRecord &record : ledger)
-            entries.push_back({record.createdAt.toMSecsSinceEpoch(), &record,
-                               BillingTransactionHelper::effectiveUsdAmount(record)});
+        const auto add = [&](qsizetype i) {
+            entries.push_back({ms[size_t(i)], &ledger[i], BillingTransactionHelper::effectiveUsdAmount(ledger[i])});
+        };
+        if (newestFirst) {
+            for (qsizetype i = ledger.size() - 1; i >= 0; --i)
+                add(i);
+            return;
+        }
+        for (qsizetype i = 0; i < ledger.size(); ++i)
+            add(i);
         std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.ms < b.ms; });
     }
 };
@@ -89,57 +158,63 @@ bool AccountingSubscriptionLedgerHelper::_near(const QDateTime &a, const QDateTi
     return std::llabs(a.toMSecsSinceEpoch() - b.toMSecsSinceEpoch()) <= kMatchWindowMs;
 }
 
-QDateTime AccountingSubscriptionLedgerHelper::_advance(const QDateTime &from, BillingPeriod period)
+QDate AccountingSubscriptionLedgerHelper::_advance(const QDate &from, BillingPeriod period)
 {
-    // Built from the wall-clock fields with the overflowing day rolled into
-    // the next month: QDate::addMonths would clamp 31 January to 28
-    // February instead.
-    const QDate date = from.date();
-    int year = date.year();
-    int month = date.month();
+    // The overflowing day rolls into the next month: QDate::addMonths would
+    // clamp 31 January to 28 February instead.
+    int year = from.year();
+    int month = from.month();
     if (period == BillingPeriod::yearly) {
         ++year;
     } else if (++month > 12) {
         month = 1;
         ++year;
     }
-    const QDate day = QDate(year, month, 1).addDays(date.day() - 1);
-    return QDateTime(day, from.time(), from.timeZone());
+    return QDate(year, month, 1).addDays(from.day() - 1);
 }
 
 QList<QDateTime> AccountingSubscriptionLedgerHelper::paidPeriodStarts(const QDateTime &createdAt,
                                                                      BillingPeriod period,
                                                                      const QDateTime &renewDate)
 {
+    if (!createdAt.isValid() || !renewDate.isValid())
+        return {};
+    const ZoneClock clock(QTimeZone::systemTimeZone(), createdAt.toMSecsSinceEpoch() - kClockMarginMs,
+                          renewDate.toMSecsSinceEpoch() + kClockMarginMs);
+    return _paidPeriodStarts(createdAt, period, renewDate, clock);
+}
+
+QList<QDateTime> AccountingSubscriptionLedgerHelper::_paidPeriodStarts(const QDateTime &createdAt,
+                                                                      BillingPeriod period,
+                                                                      const QDateTime &renewDate,
+                                                                      const ZoneClock &clock)
+{
     QList<QDateTime> starts;
     if (!createdAt.isValid() || !renewDate.isValid())
         return starts;
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    QDateTime start = ledgerWallClock(createdAt, zone);
-    const qint64 end = ledgerWallClock(renewDate, zone).toMSecsSinceEpoch();
+    auto [date, time] = ledgerWallClock(createdAt, clock.zone);
+    auto [endDate, endTime] = ledgerWallClock(renewDate, clock.zone);
+    const qint64 end = clock.fixed(endDate, endTime).toMSecsSinceEpoch();
     while (true) {
-        const QDateTime fixed = ledgerFixed(start);
+        const QDateTime fixed = clock.fixed(date, time);
         if (fixed.toMSecsSinceEpoch() >= end)
             break;
         starts.append(fixed);
         if (starts.size() >= kMaxPaidPeriods)
             break;
-        start = _advance(start, period);
+        date = _advance(date, period);
     }
     return starts;
 }
 
 TokenTransactionRecord AccountingSubscriptionLedgerHelper::_syntheticPayment(TransactionCategory category,
-                                                                            const QDateTime &start,
                                                                             const SubscriptionModel &subscription)
 {
     TokenTransactionRecord record;
-    record.id = QStringLiteral("accounting_sub_") + subscription.id + QLatin1Char('_') +
-                QString::number(start.toMSecsSinceEpoch());
+    record.id = QStringLiteral("accounting_sub_") + subscription.id;
     record.userUid = subscription.userUid;
     record.type = TokenTransactionType::credit;
     record.amount = 0;
-    record.createdAt = start;
     record.category = category;
     record.subscriptionType = subscription.type;
     record.usdAmount = subscription.usdAmount;
@@ -198,87 +273,168 @@ bool AccountingSubscriptionLedgerHelper::_ledgerCoversPayment(const QHash<QStrin
 }
 
 QList<TokenTransactionRecord> AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(
-    const QList<TokenTransactionRecord> &ledger, const QList<SubscriptionModel> &subscriptions)
+    QList<TokenTransactionRecord> ledger, const QList<SubscriptionModel> &subscriptions)
 {
-    QList<TokenTransactionRecord> merged = ledger;
     if (subscriptions.isEmpty())
-        return merged;
-    const SortedLedger sorted(ledger);
+        return ledger;
+    std::vector<qint64> ledgerMs;
+    ledgerMs.reserve(size_t(ledger.size()));
+    for (const TokenTransactionRecord &record : std::as_const(ledger))
+        ledgerMs.push_back(record.createdAt.toMSecsSinceEpoch());
+    const bool newestFirst = std::is_sorted(ledgerMs.begin(), ledgerMs.end(), std::greater<>());
+    const SortedLedger sorted(std::as_const(ledger), ledgerMs, newestFirst);
     QHash<QString, QList<qint64>> groups;
     for (const SortedLedger::Entry &entry : sorted.entries) {
         if (const std::optional<QString> id = ledgerTrimmed(entry.record->subscriptionId))
             groups[*id].append(entry.ms);
     }
     QList<TokenTransactionRecord> synthetic;
+    qint64 fromMs = std::numeric_limits<qint64>::max();
+    qint64 toMs = std::numeric_limits<qint64>::min();
+    for (const SubscriptionModel &subscription : subscriptions) {
+        if (subscription.createdAt.isValid() && subscription.renewDate.isValid()) {
+            fromMs = std::min(fromMs, subscription.createdAt.toMSecsSinceEpoch() - kClockMarginMs);
+            toMs = std::max(toMs, subscription.renewDate.toMSecsSinceEpoch() + kClockMarginMs);
+        }
+    }
+    const ZoneClock clock(QTimeZone::systemTimeZone(), fromMs, toMs);
     for (const SubscriptionModel &subscription : subscriptions) {
         if (!(subscription.usdAmount > 0))
             continue;
         const TransactionCategory category = categoryFor(subscription.type);
         const QList<QDateTime> starts =
-            paidPeriodStarts(subscription.createdAt, subscription.period, subscription.renewDate);
+            _paidPeriodStarts(subscription.createdAt, subscription.period, subscription.renewDate, clock);
+        if (starts.isEmpty())
+            continue;
+        // Every period's payment is the same but for its id and time.
+        const TokenTransactionRecord payment = _syntheticPayment(category, subscription);
+        const QString idPrefix = payment.id + QLatin1Char('_');
         for (const QDateTime &start : starts) {
             if (_ledgerCoversPayment(groups, category, sorted, start, subscription))
                 continue;
-            synthetic.append(_syntheticPayment(category, start, subscription));
+            TokenTransactionRecord &added = synthetic.emplaceBack(payment);
+            added.id = idPrefix + QString::number(start.toMSecsSinceEpoch());
+            added.createdAt = start;
             groups[subscription.id].append(start.toMSecsSinceEpoch());
         }
     }
     if (synthetic.isEmpty())
-        return merged;
-    merged.append(synthetic);
-    sortNewestFirst(merged);
+        return ledger;
+    sortNewestFirst(synthetic);
+    if (!newestFirst) {
+        ledger.append(std::move(synthetic));
+        sortNewestFirst(ledger);
+        return ledger;
+    }
+    // Both newest first: one pass, the ledger's record first on an equal
+    // instant, as sorting the two lists joined would place them.
+    QList<TokenTransactionRecord> merged;
+    merged.reserve(ledger.size() + synthetic.size());
+    const bool own = ledger.isDetached();
+    qsizetype next = 0;
+    const auto takeLedgerRecord = [&] {
+        if (own)
+            merged.append(std::move(ledger[next++]));
+        else
+            merged.append(std::as_const(ledger)[next++]);
+    };
+    for (TokenTransactionRecord &payment : synthetic) {
+        const qint64 at = payment.createdAt.toMSecsSinceEpoch();
+        while (next < ledger.size() && ledgerMs[size_t(next)] >= at)
+            takeLedgerRecord();
+        merged.append(std::move(payment));
+    }
+    while (next < ledger.size())
+        takeLedgerRecord();
     return merged;
 }
 
 void AccountingSubscriptionLedgerHelper::sortNewestFirst(QList<TokenTransactionRecord> &records)
 {
+    const QList<TokenTransactionRecord> &read = records;
     std::vector<std::pair<qint64, qsizetype>> order;
-    order.reserve(size_t(records.size()));
-    for (qsizetype i = 0; i < records.size(); ++i)
-        order.emplace_back(records[i].createdAt.toMSecsSinceEpoch(), i);
-    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    order.reserve(size_t(read.size()));
+    for (qsizetype i = 0; i < read.size(); ++i)
+        order.emplace_back(read[i].createdAt.toMSecsSinceEpoch(), i);
+    const auto newer = [](const auto &a, const auto &b) { return a.first > b.first; };
+    // Lists mostly come sorted already: then a stable sort changes nothing.
+    if (std::is_sorted(order.begin(), order.end(), newer))
+        return;
+    std::stable_sort(order.begin(), order.end(), newer);
     QList<TokenTransactionRecord> out;
-    out.reserve(records.size());
-    for (const auto &entry : order)
-        out.append(std::move(records[entry.second]));
+    out.reserve(read.size());
+    // A list shared with its caller is read, not detached first for moving.
+    if (records.isDetached()) {
+        for (const auto &entry : order)
+            out.append(std::move(records[entry.second]));
+    } else {
+        for (const auto &entry : order)
+            out.append(read[entry.second]);
+    }
     records = std::move(out);
 }
 
-const SubscriptionModel *AccountingSubscriptionLedgerHelper::_subscriptionFor(
-    const QList<SubscriptionModel> &subscriptions, const TokenTransactionRecord &record)
+AccountingSubscriptionLedgerHelper::SubscriptionIndex::SubscriptionIndex(
+    const QList<SubscriptionModel> &subscriptions)
 {
-    if (const std::optional<QString> id = ledgerTrimmed(record.subscriptionId)) {
-        for (const SubscriptionModel &subscription : subscriptions) {
-            if (subscription.id == *id)
-                return &subscription;
-        }
-        return nullptr;
+    entries.reserve(size_t(subscriptions.size()));
+    for (const SubscriptionModel &subscription : subscriptions) {
+        byCategory[int(categoryFor(subscription.type))].push_back(qsizetype(entries.size()));
+        entries.push_back({&subscription, subscription.createdAt.toMSecsSinceEpoch(),
+                           ledgerTrimmed(subscription.projectId)});
+        if (!byId.contains(subscription.id))
+            byId.insert(subscription.id, &subscription);
     }
+}
+
+const SubscriptionModel *AccountingSubscriptionLedgerHelper::_subscriptionFor(const SubscriptionIndex &subscriptions,
+                                                                             const TokenTransactionRecord &record)
+{
+    if (const std::optional<QString> id = ledgerTrimmed(record.subscriptionId))
+        return subscriptions.byId.value(*id, nullptr);
+    static const std::vector<qsizetype> none;
+    const auto positions = [&](TransactionCategory category) -> const std::vector<qsizetype> & {
+        const auto found = subscriptions.byCategory.constFind(int(category));
+        return found == subscriptions.byCategory.constEnd() ? none : *found;
+    };
+    // The subscriptions of the record's category, and a store maintenance
+    // payment's by its type, in list order: the first near one wins, else
+    // the first that started before the payment's window ended.
+    const std::vector<qsizetype> &own = positions(record.category);
+    const std::vector<qsizetype> &maintenance =
+        record.category != TransactionCategory::storeMaintenance &&
+                record.subscriptionType == SubscriptionType::deployMaintenance
+            ? positions(TransactionCategory::storeMaintenance)
+            : none;
     const std::optional<QString> recordProject = ledgerTrimmed(record.projectId);
     const std::optional<double> usd = BillingTransactionHelper::effectiveUsdAmount(record);
+    const qint64 at = record.createdAt.toMSecsSinceEpoch();
     const SubscriptionModel *candidate = nullptr;
-    for (const SubscriptionModel &subscription : subscriptions) {
-        const TransactionCategory category = categoryFor(subscription.type);
-        if (category != record.category &&
-            !(category == TransactionCategory::storeMaintenance &&
-              record.subscriptionType == SubscriptionType::deployMaintenance))
+    auto a = own.begin();
+    auto b = maintenance.begin();
+    while (a != own.end() || b != maintenance.end()) {
+        const bool takeOwn = b == maintenance.end() || (a != own.end() && *a < *b);
+        const SubscriptionIndex::Entry &entry = subscriptions.entries[size_t(takeOwn ? *a++ : *b++)];
+        if (recordProject && entry.project && *recordProject != *entry.project)
             continue;
-        const std::optional<QString> subscriptionProject = ledgerTrimmed(subscription.projectId);
-        if (recordProject && subscriptionProject && *recordProject != *subscriptionProject)
+        if (usd && std::abs(*usd - entry.subscription->usdAmount) > kAmountTolerance)
             continue;
-        if (usd && std::abs(*usd - subscription.usdAmount) > kAmountTolerance)
-            continue;
-        if (_near(record.createdAt, subscription.createdAt))
-            return &subscription;
-        if (!candidate &&
-            record.createdAt.toMSecsSinceEpoch() > subscription.createdAt.toMSecsSinceEpoch() - kMatchWindowMs)
-            candidate = &subscription;
+        if (std::llabs(at - entry.createdMs) <= kMatchWindowMs)
+            return entry.subscription;
+        if (!candidate && at > entry.createdMs - kMatchWindowMs)
+            candidate = entry.subscription;
     }
     return candidate;
 }
 
 std::optional<SubscriptionPaymentKind> AccountingSubscriptionLedgerHelper::paymentKind(
     const QList<SubscriptionModel> &subscriptions, const TokenTransactionRecord &record)
+{
+    return paymentKindAmong(SubscriptionIndex(subscriptions), record);
+}
+
+std::optional<SubscriptionPaymentKind> AccountingSubscriptionLedgerHelper::paymentKindAmong(
+    const SubscriptionIndex &subscriptions, const TokenTransactionRecord &record)
 {
     const SubscriptionModel *subscription = _subscriptionFor(subscriptions, record);
     if (!subscription)
@@ -290,8 +446,19 @@ std::optional<SubscriptionPaymentKind> AccountingSubscriptionLedgerHelper::payme
 QHash<QString, QString> AccountingSubscriptionLedgerHelper::firstPaymentIdsByUser(
     const QList<TokenTransactionRecord> &records)
 {
+    QList<const TokenTransactionRecord *> pointers;
+    pointers.reserve(records.size());
+    for (const TokenTransactionRecord &record : records)
+        pointers.append(&record);
+    return firstPaymentIdsByUser(pointers);
+}
+
+QHash<QString, QString> AccountingSubscriptionLedgerHelper::firstPaymentIdsByUser(
+    const QList<const TokenTransactionRecord *> &records)
+{
     QHash<QString, const TokenTransactionRecord *> first;
-    for (const TokenTransactionRecord &record : records) {
+    for (const TokenTransactionRecord *pointer : records) {
+        const TokenTransactionRecord &record = *pointer;
         const QString user = record.userUid.trimmed();
         if (user.isEmpty())
             continue;
@@ -315,13 +482,19 @@ SubscriptionPaymentKind AccountingSubscriptionLedgerHelper::tokenPurchaseKind(
     const QList<TokenTransactionRecord> &pool, const std::optional<QHash<QString, QString>> &firstPaymentIds,
     const QList<SubscriptionModel> &subscriptions, const TokenTransactionRecord &record)
 {
-    if (const std::optional<SubscriptionPaymentKind> kind = paymentKind(subscriptions, record))
+    return tokenPurchaseKindAmong(firstPaymentIds ? *firstPaymentIds : firstPaymentIdsByUser(pool),
+                                  SubscriptionIndex(subscriptions), record);
+}
+
+SubscriptionPaymentKind AccountingSubscriptionLedgerHelper::tokenPurchaseKindAmong(
+    const QHash<QString, QString> &firstPaymentIds, const SubscriptionIndex &subscriptions,
+    const TokenTransactionRecord &record)
+{
+    if (const std::optional<SubscriptionPaymentKind> kind = paymentKindAmong(subscriptions, record))
         return *kind;
-    const QHash<QString, QString> computed = firstPaymentIds ? QHash<QString, QString>() : firstPaymentIdsByUser(pool);
-    const QHash<QString, QString> &ids = firstPaymentIds ? *firstPaymentIds : computed;
-    const auto found = ids.constFind(record.userUid.trimmed());
-    return found != ids.constEnd() && *found != record.id ? SubscriptionPaymentKind::renewal
-                                                          : SubscriptionPaymentKind::initial;
+    const auto found = firstPaymentIds.constFind(record.userUid.trimmed());
+    return found != firstPaymentIds.constEnd() && *found != record.id ? SubscriptionPaymentKind::renewal
+                                                                      : SubscriptionPaymentKind::initial;
 }
 
 bool AccountingSubscriptionLedgerHelper::showsNewRenewSplit(const BillingTransactionFilter &filter)

@@ -4,12 +4,15 @@
 #include "app/billing/subscription_model.h"
 #include "app/billing/token_transaction_record.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
+#include <vector>
 
 namespace orvane {
 
@@ -29,29 +32,60 @@ public:
     static void sortNewestFirst(QList<TokenTransactionRecord> &records);
 
     // The ledger (newest first) plus a payment for each uncovered period,
-    // newest first; the input is left as it is.
-    static QList<TokenTransactionRecord> mergeLedgerWithSubscriptions(const QList<TokenTransactionRecord> &ledger,
+    // newest first. A ledger handed over (moved in) gives up its records
+    // instead of having them copied.
+    static QList<TokenTransactionRecord> mergeLedgerWithSubscriptions(QList<TokenTransactionRecord> ledger,
                                                                       const QList<SubscriptionModel> &subscriptions);
     // The start of every period from creation up to the renewal date, the
     // period ending at the renewal date included.
     static QList<QDateTime> paidPeriodStarts(const QDateTime &createdAt, BillingPeriod period,
                                              const QDateTime &renewDate);
+    // The subscriptions arranged for finding the one a payment belongs to:
+    // by id, and by category in list order. Built once for many payments;
+    // the list must outlive it.
+    struct SubscriptionIndex {
+        struct Entry {
+            const SubscriptionModel *subscription;
+            qint64 createdMs;
+            std::optional<QString> project;
+        };
+        explicit SubscriptionIndex(const QList<SubscriptionModel> &subscriptions);
+        std::vector<Entry> entries;
+        // The first subscription of each id.
+        QHash<QString, const SubscriptionModel *> byId;
+        // Positions in entries, ascending.
+        QHash<int, std::vector<qsizetype>> byCategory;
+    };
+
     // None when the payment belongs to no known subscription.
     static std::optional<SubscriptionPaymentKind> paymentKind(const QList<SubscriptionModel> &subscriptions,
                                                               const TokenTransactionRecord &record);
+    static std::optional<SubscriptionPaymentKind> paymentKindAmong(const SubscriptionIndex &subscriptions,
+                                                                   const TokenTransactionRecord &record);
     static SubscriptionPaymentKind tokenPurchaseKind(const QList<TokenTransactionRecord> &pool,
                                                      const std::optional<QHash<QString, QString>> &firstPaymentIds,
                                                      const QList<SubscriptionModel> &subscriptions,
                                                      const TokenTransactionRecord &record);
+    // `firstPaymentIds` as firstPaymentIdsByUser gives them for the pool.
+    static SubscriptionPaymentKind tokenPurchaseKindAmong(const QHash<QString, QString> &firstPaymentIds,
+                                                          const SubscriptionIndex &subscriptions,
+                                                          const TokenTransactionRecord &record);
     // User id to the id of that user's earliest payment; on equal instants
     // the smaller id.
     static QHash<QString, QString> firstPaymentIdsByUser(const QList<TokenTransactionRecord> &records);
+    static QHash<QString, QString> firstPaymentIdsByUser(const QList<const TokenTransactionRecord *> &records);
     static bool showsNewRenewSplit(const BillingTransactionFilter &filter);
 
 private:
     struct SortedLedger;
+    struct ZoneClock;
+    // How far beyond the subscriptions' dates the zone's offsets are read:
+    // the last period start looked at lies up to a year past the renewal.
+    static constexpr qint64 kClockMarginMs = 400LL * 24 * 60 * 60 * 1000;
 
-    static TokenTransactionRecord _syntheticPayment(TransactionCategory category, const QDateTime &start,
+    // A subscription's payment for a period but its time, and its id
+    // without the time.
+    static TokenTransactionRecord _syntheticPayment(TransactionCategory category,
                                                    const SubscriptionModel &subscription);
     static bool _ledgerCoversPayment(const QHash<QString, QList<qint64>> &groups, TransactionCategory category,
                                     const SortedLedger &ledger, const QDateTime &start,
@@ -59,8 +93,11 @@ private:
     static bool _near(const QDateTime &a, const QDateTime &b);
     static bool _matchesSubscriptionCategory(const TokenTransactionRecord &record, TransactionCategory category,
                                             const SubscriptionModel &subscription);
-    static QDateTime _advance(const QDateTime &from, BillingPeriod period);
-    static const SubscriptionModel *_subscriptionFor(const QList<SubscriptionModel> &subscriptions,
+    // The wall-clock day of the next period.
+    static QDate _advance(const QDate &from, BillingPeriod period);
+    static QList<QDateTime> _paidPeriodStarts(const QDateTime &createdAt, BillingPeriod period,
+                                              const QDateTime &renewDate, const ZoneClock &clock);
+    static const SubscriptionModel *_subscriptionFor(const SubscriptionIndex &subscriptions,
                                                     const TokenTransactionRecord &record);
 };
 

@@ -12,8 +12,10 @@
 
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <exception>
+#include <system_error>
 
 namespace orvane {
 
@@ -83,12 +85,12 @@ std::optional<double> BillingTransactionHelper::effectiveUsdAmount(const TokenTr
 
 std::optional<double> BillingTransactionHelper::usdValueFromPurchaseNote(const std::optional<QString> &note)
 {
-    const std::optional<QString> text = helperTrimmed(note);
-    if (!text)
+    if (!note)
         return std::nullopt;
     // The first "$" followed by digits, and at most two decimals after a
-    // point; a scan, since the accounting page reads this for every record.
-    const QStringView t(*text);
+    // point; a scan of the note as it is (spaces around it change nothing),
+    // since the accounting page reads this for every record.
+    const QStringView t(*note);
     const auto digitAt = [&t](qsizetype i) { return i < t.size() && t[i] >= u'0' && t[i] <= u'9'; };
     for (qsizetype at = t.indexOf(u'$'); at >= 0; at = t.indexOf(u'$', at + 1)) {
         qsizetype end = at + 1;
@@ -101,7 +103,19 @@ std::optional<double> BillingTransactionHelper::usdValueFromPurchaseNote(const s
             if (digitAt(end))
                 ++end;
         }
-        const double value = t.mid(at + 1, end - at - 1).toDouble();
+        // Digits and a point only: read as plain characters, without the
+        // locale machinery of a string conversion.
+        char digits[64];
+        const qsizetype length = end - at - 1;
+        if (length > qsizetype(sizeof digits)) {
+            const double value = t.mid(at + 1, length).toDouble();
+            return value > 0 ? std::optional<double>(value) : std::nullopt;
+        }
+        for (qsizetype i = 0; i < length; ++i)
+            digits[i] = char(t[at + 1 + i].unicode());
+        double value = 0;
+        if (std::from_chars(digits, digits + length, value).ec != std::errc())
+            return std::nullopt;
         return value > 0 ? std::optional<double>(value) : std::nullopt;
     }
     return std::nullopt;

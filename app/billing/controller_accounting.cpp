@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -70,6 +71,7 @@ QList<MonthlyAccountingSummary> ControllerAccounting::monthlySummaries() const
 void ControllerAccounting::cancelStream()
 {
     ++m_generation;
+    m_fallbackFetchRunning = false;
     m_rebuildTimer.cancel();
     m_creditsSub.cancel();
     m_usageSub.cancel();
@@ -228,28 +230,34 @@ void ControllerAccounting::_startFallbackOwnSubscriptionStream()
         });
 }
 
+QStringList ControllerAccounting::_usersToLookUp() const
+{
+    QStringList missing;
+    QSet<QString> seen;
+    for (const TokenTransactionRecord &record : std::as_const(m_creditRecords)) {
+        const QString uid = record.userUid.trimmed();
+        if (uid.isEmpty() || uid == m_signedInUid || m_lookedUpUserIds.contains(uid) || seen.contains(uid))
+            continue;
+        seen.insert(uid);
+        missing.append(uid);
+    }
+    return missing;
+}
+
 QCoro::Task<void> ControllerAccounting::_fetchMissingFallbackSubscriptions()
 {
     if (m_hasFullSubscriptionAccess || m_fallbackFetchRunning || !m_creditsLoaded)
         co_return;
-    QStringList missing;
-    for (const TokenTransactionRecord &record : std::as_const(m_creditRecords)) {
-        const QString uid = record.userUid.trimmed();
-        if (uid.isEmpty() || uid == m_signedInUid || m_lookedUpUserIds.contains(uid) || missing.contains(uid))
-            continue;
-        missing.append(uid);
-    }
+    QStringList missing = _usersToLookUp();
     if (missing.isEmpty())
         co_return;
     const quint64 generation = m_generation;
     QPointer<ControllerAccounting> self(this);
+    const auto stillOpen = [&] { return self && m_generation == generation && !m_hasFullSubscriptionAccess; };
     m_fallbackFetchRunning = true;
-    for (qsizetype from = 0; from < missing.size(); from += kLookupChunkSize) {
-        if (!self)
-            co_return;
-        if (m_generation != generation || m_hasFullSubscriptionAccess)
-            break;
-        const QStringList chunk = missing.mid(from, kLookupChunkSize);
+    while (!missing.isEmpty() && stillOpen()) {
+        const QStringList chunk = missing.mid(0, kLookupChunkSize);
+        missing.remove(0, chunk.size());
         std::vector<QCoro::Task<std::optional<QList<QVariantMap>>>> lookups;
         for (const QString &uid : chunk) {
             lookups.push_back(
@@ -263,7 +271,7 @@ QCoro::Task<void> ControllerAccounting::_fetchMissingFallbackSubscriptions()
         }
         if (!self)
             co_return;
-        if (m_generation != generation || m_hasFullSubscriptionAccess)
+        if (!stillOpen())
             break;
         for (const QString &uid : chunk)
             m_lookedUpUserIds.insert(uid);
@@ -272,8 +280,15 @@ QCoro::Task<void> ControllerAccounting::_fetchMissingFallbackSubscriptions()
                 _mergeSubscriptionDocs(*result);
         }
         _scheduleRebuild();
+        // Customers of credit snapshots that came in meanwhile: a snapshot
+        // starts no run of its own while this one goes on.
+        if (missing.isEmpty())
+            missing = _usersToLookUp();
     }
-    m_fallbackFetchRunning = false;
+    // A closed or restarted generation has already let go of the flag; a
+    // newer run may hold it now.
+    if (m_generation == generation)
+        m_fallbackFetchRunning = false;
 }
 
 void ControllerAccounting::watchUsageForPeriod(const AccountingPeriodSelection &period)
@@ -333,7 +348,7 @@ void ControllerAccounting::_rebuildMergedLedgerNow()
 {
     QList<TokenTransactionRecord> joined = m_creditRecords + m_usageRecords;
     AccountingSubscriptionLedgerHelper::sortNewestFirst(joined);
-    m_mergedLedger = AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(joined, subscriptions());
+    m_mergedLedger = AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(std::move(joined), subscriptions());
     _finishLoadingIfReady();
     notifyListeners();
 }

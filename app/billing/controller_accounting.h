@@ -85,6 +85,9 @@ private:
     void _onAllSubscriptionsFailed();
     void _mergeSubscriptionDocs(const QList<QVariantMap> &docs);
     void _startFallbackOwnSubscriptionStream();
+    // Customers of the credits whose subscriptions were not looked up yet,
+    // newest purchase first.
+    QStringList _usersToLookUp() const;
     QCoro::Task<void> _fetchMissingFallbackSubscriptions();
     void _scheduleRebuild();
     void _rebuildMergedLedgerNow();

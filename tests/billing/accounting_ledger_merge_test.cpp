@@ -94,6 +94,39 @@ TEST(AccountingLedgerMerge, PaidPeriodsRollOverLikeCalendarArithmetic)
     });
 }
 
+TEST(AccountingLedgerMerge, PeriodStartsNextToAChangeOfOffsetFollowTheZone)
+{
+    const test::ScopedEnv tz("TZ", "Europe/Berlin");
+    tzset();
+    const auto fixedAt = [](int m, int d, int h, int min, int offsetHours) {
+        return QDateTime(QDate(2024, m, d), QTime(h, min), Qt::OffsetFromUTC, offsetHours * 3600);
+    };
+    const struct {
+        QDateTime created;
+        QList<QDateTime> starts;
+    } cases[] = {
+        // The day before summer time begins, then in summer time.
+        {at(2024, 3, 30), {fixedAt(3, 30, 10, 0, 1), fixedAt(4, 30, 10, 0, 2)}},
+        // Created in summer time the night the clocks went forward (31 days
+        // on: 1 May).
+        {fixedAt(3, 31, 4, 0, 2), {fixedAt(3, 31, 4, 0, 2), fixedAt(5, 1, 4, 0, 2)}},
+        // The day winter time begins.
+        {at(2024, 10, 27, 12), {fixedAt(10, 27, 12, 0, 1), fixedAt(11, 27, 12, 0, 1)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.created.toString(Qt::ISODate).toStdString());
+        const QList<QDateTime> starts = AccountingSubscriptionLedgerHelper::paidPeriodStarts(
+            c.created, BillingPeriod::monthly, c.starts.last().addDays(1));
+        ASSERT_EQ(starts.size(), c.starts.size());
+        for (qsizetype i = 0; i < starts.size(); ++i) {
+            EXPECT_EQ(starts[i], c.starts[i]);
+            EXPECT_EQ(starts[i].offsetFromUtc(), c.starts[i].offsetFromUtc());
+            EXPECT_EQ(starts[i].time(), c.starts[i].time());
+        }
+    }
+    tzset();
+}
+
 TEST(AccountingLedgerMerge, MissingPeriodsBecomeSyntheticPaymentsNewestFirst)
 {
     inLedgerZones([] {

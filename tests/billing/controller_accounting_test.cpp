@@ -16,6 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <coroutine>
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace orvane {
 namespace {
 
@@ -23,6 +29,71 @@ const QString kLedger = QStringLiteral("Billing/commerce/TransactionHistory");
 const QString kSubs = QStringLiteral("Billing/commerce/Subscriptions");
 
 QVariant stampAt(const QDateTime &at) { return QVariant::fromValue(Timestamp::fromDateTime(at)); }
+
+// Holds every one-shot query of the subscriptions until the test answers it,
+// so that a test sees how many lookups are out at once.
+class HeldLookupStore final : public DocumentStore {
+public:
+    explicit HeldLookupStore(std::shared_ptr<DocumentStore> inner) : m_inner(std::move(inner)) {}
+
+    QCoro::Task<DocumentSnapshot> get(QString path, ReadSource source) override { return m_inner->get(path, source); }
+    QCoro::Task<QuerySnapshot> get(Query query, ReadSource source) override
+    {
+        if (query.collectionPath() != kSubs)
+            return m_inner->get(std::move(query), source);
+        return held(std::move(query), source);
+    }
+    QCoro::Task<void> commit(WriteBatch batch) override { return m_inner->commit(std::move(batch)); }
+    Subscription listenDocument(const QString &path, DocumentListener onNext, StoreErrorListener onError) override
+    {
+        return m_inner->listenDocument(path, std::move(onNext), std::move(onError));
+    }
+    Subscription listenQuery(const Query &query, QueryListener onNext, StoreErrorListener onError) override
+    {
+        return m_inner->listenQuery(query, std::move(onNext), std::move(onError));
+    }
+
+    int asked() const { return m_asked; }
+    int waiting() const { return int(m_waiting.size()); }
+    int mostWaitingAtOnce() const { return m_mostWaiting; }
+    // Lets every lookup asked so far go on to the store.
+    void answerAll()
+    {
+        for (std::coroutine_handle<> waiter : std::exchange(m_waiting, {}))
+            waiter.resume();
+    }
+
+protected:
+    std::shared_ptr<Transaction> beginTransaction() override
+    {
+        throw StoreError(StoreCode::Unimplemented, QStringLiteral("no transactions here"));
+    }
+
+private:
+    struct Hold {
+        HeldLookupStore *store;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter)
+        {
+            store->m_waiting.push_back(waiter);
+            store->m_mostWaiting = std::max(store->m_mostWaiting, int(store->m_waiting.size()));
+        }
+        void await_resume() const noexcept {}
+    };
+
+    QCoro::Task<QuerySnapshot> held(Query query, ReadSource source)
+    {
+        ++m_asked;
+        co_await Hold{this};
+        QCoro::Task<QuerySnapshot> reading = m_inner->get(std::move(query), source);
+        co_return co_await std::move(reading);
+    }
+
+    std::shared_ptr<DocumentStore> m_inner;
+    std::vector<std::coroutine_handle<>> m_waiting;
+    int m_asked = 0;
+    int m_mostWaiting = 0;
+};
 
 class ControllerAccountingTest : public ::testing::Test {
 protected:
@@ -102,6 +173,23 @@ protected:
         for (const QString &id : ledgerIds())
             count += id.startsWith(QLatin1String("accounting_sub_")) ? 1 : 0;
         return count;
+    }
+
+    // Customers with a purchase and a subscription each, the subscription
+    // collection refused to the accountant signed in, and a store that holds
+    // every lookup until the test answers it.
+    std::shared_ptr<HeldLookupStore> holdLookupsOfCustomers(int customers)
+    {
+        signIn(QStringLiteral("acc"), UserRole::accountant);
+        auto held = std::make_shared<HeldLookupStore>(store.shared()->boundTo(&BackendApp::signedInCaller));
+        BackendApp::installDocumentStore(held, store.shared());
+        for (int i = 0; i < customers; ++i) {
+            const QString uid = QStringLiteral("cust%1").arg(i);
+            credit(QStringLiteral("c%1").arg(i), uid, QDateTime(QDate(2025, 3, 1 + i), QTime(10, 0)), 3);
+            subscription(QStringLiteral("s%1").arg(i), uid);
+        }
+        store.store().faults().failNext(StoreOperation::Listen, kSubs, StoreCode::PermissionDenied);
+        return held;
     }
 
     ControllerAccounting &accounting() { return appContainer().read<ControllerAccounting>(); }
@@ -248,6 +336,67 @@ TEST_F(ControllerAccountingTest, ADeniedSubscriptionCollectionFallsBackToOwnStre
     store.store().faults().failNext(StoreOperation::Query, kSubs, StoreCode::Unavailable);
     settle();
     EXPECT_EQ(store.store().faults().pendingCount(), 1);
+}
+
+TEST_F(ControllerAccountingTest, LookupsGoSixAtATimeAndStopAfterTheChunkOnceClosed)
+{
+    // Fourteen customers: chunks of six, six and two.
+    const std::shared_ptr<HeldLookupStore> held = holdLookupsOfCustomers(14);
+    accounting().watchAllTransactions();
+    settle();
+    EXPECT_TRUE(accounting().isFallbackFetchRunning());
+    EXPECT_EQ(held->waiting(), ControllerAccounting::kLookupChunkSize);
+    // Nothing of the chunk is merged before the whole chunk is answered.
+    EXPECT_TRUE(accounting().subscriptions().isEmpty());
+
+    held->answerAll();
+    settle();
+    EXPECT_EQ(accounting().subscriptions().size(), 6);
+    EXPECT_EQ(held->asked(), 12);
+    EXPECT_EQ(held->waiting(), 6);
+
+    // Closed while the second chunk is out: its answers are dropped and
+    // the third chunk is never asked.
+    accounting().cancelStream();
+    held->answerAll();
+    settle();
+    EXPECT_EQ(held->asked(), 12);
+    EXPECT_EQ(held->waiting(), 0);
+    EXPECT_EQ(held->mostWaitingAtOnce(), ControllerAccounting::kLookupChunkSize);
+    EXPECT_EQ(accounting().subscriptions().size(), 6);
+    EXPECT_FALSE(accounting().isFallbackFetchRunning());
+}
+
+TEST_F(ControllerAccountingTest, TheEndOfAClosedLookupRunLeavesTheNewRunGoing)
+{
+    const std::shared_ptr<HeldLookupStore> held = holdLookupsOfCustomers(8);
+    accounting().watchAllTransactions();
+    settle();
+    ASSERT_EQ(held->waiting(), 6);
+
+    store.store().faults().failNext(StoreOperation::Listen, kSubs, StoreCode::PermissionDenied);
+    accounting().watchAllTransactions();
+    settle();
+    ASSERT_EQ(held->waiting(), 12);
+    // The closed run ends first; the new one goes on to its second chunk
+    // and is still running, so a later snapshot starts no second run: the
+    // running one asks about its customer after the chunk.
+    held->answerAll();
+    settle();
+    EXPECT_EQ(held->waiting(), 2);
+    EXPECT_TRUE(accounting().isFallbackFetchRunning());
+    credit(QStringLiteral("late"), QStringLiteral("cust9"), QDateTime(QDate(2025, 3, 20), QTime(10, 0)), 3);
+    subscription(QStringLiteral("s9"), QStringLiteral("cust9"));
+    settle();
+    EXPECT_EQ(held->waiting(), 2);
+
+    held->answerAll();
+    settle();
+    EXPECT_EQ(held->waiting(), 1);
+    held->answerAll();
+    settle();
+    EXPECT_FALSE(accounting().isFallbackFetchRunning());
+    EXPECT_EQ(accounting().subscriptions().size(), 9);
 }
 
 TEST_F(ControllerAccountingTest, WithoutUserIdAndDeniedSubscriptionsLoadingStillEnds)
