@@ -5,6 +5,7 @@
 
 #include "app/account/controller_account.h"
 #include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
+#include "app/ai/composer_bar/ai_prompt_queue_widget.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -17,6 +18,7 @@
 #include "app/platform/navigator.h"
 #include "app/shell/feature_hooks.h"
 #include "app/ui/orvane_button.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_text_field.h"
 #include "tests/fixtures/assistant_fixture.h"
@@ -25,12 +27,14 @@
 #include "tests/fixtures/task_runner.h"
 #include "tests/shell/signed_in_app_road.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -289,4 +293,48 @@ TEST_F(EditorPanelTurnRoadTest, StoppingTheQueuedRepliesStreamIsNoFailure)
             failures << label->text();
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('|')).toStdString();
+}
+
+// While a prompt waits behind a running turn, every stop Tab makes in the
+// panel shows where the keyboard is: what the window draws around it changes
+// when it takes the focus.
+TEST_F(EditorPanelTurnRoadTest, EveryStopOfThePanelDrawsItsRingWhileAPromptWaits)
+{
+    // The turn stays at its first thought until the test is over.
+    ASSERT_NO_FATAL_FAILURE(openChat(R"(
+{"afterMs": 100, "event": "agent", "payload": {"agentId": "agent-demo"}}
+{"afterMs": 100, "event": "run", "payload": {}}
+{"afterMs": 100, "event": "message", "payload": {"type": "thinking", "text": "Reading the screens"}}
+{"afterMs": 600000, "event": "done", "payload": {"status": "finished", "durationMs": 1000, "usage": {"inputTokens": 10, "outputTokens": 10}}}
+)"));
+    ControllerAiAssistant &assistant = panel->assistant();
+    typeAndSend(QStringLiteral("Add a login screen"));
+    ASSERT_TRUE(pumpUntil([&] { return livePhase() == QStringLiteral("Thinking"); }, 20000));
+    typeAndSend(QStringLiteral("Then a logout button"));
+    ASSERT_TRUE(pumpUntil([&] { return assistant.chat().queuedPromptCountForChat(*chatId) == 1; }));
+    auto *queue = panel->findChild<AiPromptQueueWidget *>();
+    ASSERT_TRUE(pumpUntil([&] { return queue && queue->isVisible(); }));
+
+    QWidget *window = panel->window();
+    window->activateWindow();
+    OrvaneFocusRing::showForKeyboard();
+    const auto look = [&](const QWidget *stop) {
+        QCoreApplication::processEvents();
+        const QRect box(stop->mapTo(window, QPoint(0, 0)), stop->size());
+        return window->grab(box.adjusted(-3, -3, 3, 3)).toImage();
+    };
+    const QList<QWidget *> stops = OrvaneFocusRing::tabStopsIn(panel);
+    ASSERT_GE(stops.size(), 4);
+    ASSERT_TRUE(std::any_of(stops.cbegin(), stops.cend(), [&](const QWidget *stop) { return queue->isAncestorOf(stop); }));
+    QStringList ringless;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        QWidget *stop = stops.at(i);
+        stop->setFocus(Qt::TabFocusReason);
+        const QImage focused = look(stop);
+        stops.at((i + 1) % stops.size())->setFocus(Qt::TabFocusReason);
+        if (look(stop) == focused)
+            ringless << QString::fromLatin1(stop->metaObject()->className()) + QLatin1String(" in ")
+                            + QString::fromLatin1(stop->parentWidget()->metaObject()->className());
+    }
+    EXPECT_TRUE(ringless.isEmpty()) << ringless.join(QStringLiteral(", ")).toStdString();
 }
