@@ -248,17 +248,30 @@ TEST_F(EditorPanelTurnRoadTest, APromptTypedIntoTheEditorsPanelRunsAndTheMachine
 // streams: the turn ends as stopped, and nothing calls it a failure.
 TEST_F(EditorPanelTurnRoadTest, StoppingTheQueuedRepliesStreamIsNoFailure)
 {
-    ASSERT_NO_FATAL_FAILURE(openChat());
+    // Each run waits a while after its write, time enough to press Stop.
+    ASSERT_NO_FATAL_FAILURE(openChat(R"(
+{"afterMs": 100, "event": "agent", "payload": {"agentId": "agent-demo"}}
+{"afterMs": 100, "event": "run", "payload": {}}
+{"afterMs": 200, "event": "message", "payload": {"type": "tool_call", "name": "write", "status": "running", "call_id": "c1", "args": {"path": "login.css", "contents": ".login {}\n"}}}
+{"afterMs": 200, "event": "message", "payload": {"type": "tool_call", "name": "write", "status": "completed", "call_id": "c1", "args": {"path": "login.css", "contents": ".login {\n  margin: 48px auto;\n}\n"}}}
+{"afterMs": 3000, "event": "message", "payload": {"type": "assistant", "message": {"content": [{"type": "text", "text": "The login form is in place."}]}}}
+{"afterMs": 100, "event": "done", "payload": {"status": "finished", "durationMs": 3600, "usage": {"inputTokens": 1200, "outputTokens": 300}}}
+)"));
     ControllerAiAssistant &assistant = panel->assistant();
     typeAndSend(QStringLiteral("Add a login screen"));
-    ASSERT_TRUE(pumpUntil([&] { return livePhase() == QStringLiteral("Thinking"); }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return row(AiChatMessageList::kStreamingRowKey) != nullptr; }, 20000));
     typeAndSend(QStringLiteral("Then a logout button"));
     ASSERT_TRUE(pumpUntil([&] {
         return gateway->publishedPromptTexts(*chatId) == QStringList{QStringLiteral("Then a logout button")};
     }));
 
     // The queued run streams into a live row of its own once the first
-    // reply is sealed.
+    // reply is sealed: past its catching up, before its finish.
+    const auto streaming = [&] {
+        const QString phase = livePhase();
+        return phase.startsWith(QStringLiteral("Running")) || phase.startsWith(QStringLiteral("Done"))
+               || phase == QStringLiteral("Working…");
+    };
     QStringList seenStates;
     ASSERT_TRUE(pumpUntil(
         [&] {
@@ -272,7 +285,7 @@ TEST_F(EditorPanelTurnRoadTest, StoppingTheQueuedRepliesStreamIsNoFailure)
             if (seenStates.isEmpty() || seenStates.last() != state)
                 seenStates << state;
             return gateway->startedRuns().size() == 2 && editorRoadReplies(assistant).size() == 1
-                   && livePhase().startsWith(QStringLiteral("Running")) && bar->stopButton()->isVisible();
+                   && streaming() && bar->stopButton()->isVisible();
         },
         30000))
         << seenStates.join(QLatin1Char('\n')).toStdString();
