@@ -5,6 +5,7 @@
 
 #include "app/account/controller_account.h"
 #include "app/ai/composer_bar/ai_assistant_composer_bar_widget.h"
+#include "app/ai/composer_bar/ai_prompt_queue_widget.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_transcript.h"
 #include "app/ai/controller/controller_ai_assistant.h"
@@ -16,6 +17,8 @@
 #include "app/platform/app_settings.h"
 #include "app/platform/navigator.h"
 #include "app/shell/feature_hooks.h"
+#include "app/ui/orvane_button.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_text_field.h"
 #include "tests/fixtures/assistant_fixture.h"
@@ -24,10 +27,14 @@
 #include "tests/fixtures/task_runner.h"
 #include "tests/shell/signed_in_app_road.h"
 
+#include <QImage>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -61,70 +68,97 @@ class EditorPanelTurnRoadTest : public ::testing::Test {
 protected:
     ~EditorPanelTurnRoadTest() override
     {
+        gateway.reset();
+        road.reset();
         AppSettings::clearOverrides();
         registerDefaultPorts();
     }
+
+    // A new project on the program's own routes, its first chat open in the
+    // editor's panel, every prompt played by the loopback gateway.
+    void openChat(const QByteArray &script = kEditorRoadScript)
+    {
+        // The program's local store, as its start-up opens it: the chat's run
+        // checkpoints live there.
+        AssistantFixture::useAppStorage();
+        road = std::make_unique<SignedInAppRoad>(QSize(1400, 900));
+        // The program's own wiring of the areas: the editor lock follows the
+        // open project, the panel's runner is the program's.
+        FeatureHooks::install();
+        CreateProjectView *create = road->openCreateViewFromDashboard();
+        ASSERT_NE(create, nullptr);
+        project = road->createAndOpen(create, QStringLiteral("Leaf Shop"));
+        ASSERT_TRUE(project);
+        // Signed in as a sign-up leaves the user: not a guest, whom the
+        // assistant turns away, and with tokens for the turns.
+        UserModel *user = appContainer().read<ControllerAccount>().mutableUser();
+        user->provider = QStringLiteral("google");
+        user->tokenBalance = 1000000;
+        road->store().put(QStringLiteral("Users/u1"), {{QStringLiteral("uid"), QStringLiteral("u1")},
+                                                       {QStringLiteral("tokenBalance"), user->tokenBalance}});
+        gateway = std::make_unique<demo::DemoGateway>(demo::DemoTurnScript::parse(script), project->uid);
+        AppSettings::setOverride(QStringLiteral("workspaceGatewayEndpoint"), gateway->endpoint().toString());
+
+        panel = road->navigator()->currentPage()->findChild<AiAssistantPanelWidget *>();
+        ASSERT_NE(panel, nullptr);
+        // The workbench's tab strip opens the first chat; the panel follows.
+        chatId = runTask(panel->assistant().chat().createChat());
+        ASSERT_TRUE(chatId);
+        ASSERT_TRUE(pumpUntil([&] { return panel->composerVisible(); }));
+        bar = panel->findChild<AiAssistantComposerBarWidget *>();
+        ASSERT_NE(bar, nullptr);
+        QObject::connect(road->host(), &OrvaneScaffoldMessenger::snackBarShown, road->host(),
+                         [this] { snacks << road->host()->current()->content; });
+    }
+
+    void typeAndSend(const QString &text)
+    {
+        QPlainTextEdit *field = bar->textField()->editor();
+        field->setFocus();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    QWidget *row(const QString &key) const
+    {
+        return panel->messageList() ? panel->messageList()->rowWidget(key) : nullptr;
+    }
+
+    // The live row's phase, when it shows one.
+    QString livePhase() const
+    {
+        QWidget *live = row(AiChatMessageList::kStreamingRowKey);
+        auto *strip = live ? live->findChild<AiTurnProgressStrip *>() : nullptr;
+        return strip ? strip->label() : QString();
+    }
+
+    std::unique_ptr<SignedInAppRoad> road;
+    std::optional<ProjectModel> project;
+    std::unique_ptr<demo::DemoGateway> gateway;
+    AiAssistantPanelWidget *panel = nullptr;
+    AiAssistantComposerBarWidget *bar = nullptr;
+    std::optional<QString> chatId;
+    QStringList snacks;
 };
 
 } // namespace
 
 TEST_F(EditorPanelTurnRoadTest, APromptTypedIntoTheEditorsPanelRunsAndTheMachineSendsTheQueuedNextOnce)
 {
-    // The program's local store, as its start-up opens it: the chat's run
-    // checkpoints live there.
-    AssistantFixture::useAppStorage();
-    SignedInAppRoad road(QSize(1400, 900));
-    // The program's own wiring of the areas: the editor lock follows the
-    // open project, the panel's runner is the program's.
-    FeatureHooks::install();
-    CreateProjectView *create = road.openCreateViewFromDashboard();
-    ASSERT_NE(create, nullptr);
-    const std::optional<ProjectModel> project = road.createAndOpen(create, QStringLiteral("Leaf Shop"));
-    ASSERT_TRUE(project);
-    // Signed in as a sign-up leaves the user: not a guest, whom the
-    // assistant turns away, and with tokens for the turns.
-    UserModel *user = appContainer().read<ControllerAccount>().mutableUser();
-    user->provider = QStringLiteral("google");
-    user->tokenBalance = 1000000;
-    road.store().put(QStringLiteral("Users/u1"), {{QStringLiteral("uid"), QStringLiteral("u1")},
-                                                  {QStringLiteral("tokenBalance"), user->tokenBalance}});
-    demo::DemoGateway gateway(demo::DemoTurnScript::parse(kEditorRoadScript), project->uid);
-    AppSettings::setOverride(QStringLiteral("workspaceGatewayEndpoint"), gateway.endpoint().toString());
-
-    auto *panel = road.navigator()->currentPage()->findChild<AiAssistantPanelWidget *>();
-    ASSERT_NE(panel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openChat());
     ControllerAiAssistant &assistant = panel->assistant();
-    // The workbench's tab strip opens the first chat; the panel follows.
-    const std::optional<QString> chatId = runTask(assistant.chat().createChat());
-    ASSERT_TRUE(chatId);
-    ASSERT_TRUE(pumpUntil([&] { return panel->composerVisible(); }));
-    auto *bar = panel->findChild<AiAssistantComposerBarWidget *>();
-    ASSERT_NE(bar, nullptr);
     QPlainTextEdit *field = bar->textField()->editor();
-    const auto typeAndSend = [&](const QString &text) {
-        field->setFocus();
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
-    };
-    const auto row = [&](const QString &key) -> QWidget * {
-        return panel->messageList() ? panel->messageList()->rowWidget(key) : nullptr;
-    };
     const QString liveKey = AiChatMessageList::kStreamingRowKey;
     QStringList phases;
-    const auto livePhase = [&] {
-        QWidget *live = row(liveKey);
-        auto *strip = live ? live->findChild<AiTurnProgressStrip *>() : nullptr;
-        if (strip && !strip->label().isEmpty() && (phases.isEmpty() || phases.last() != strip->label()))
-            phases << strip->label();
-        return strip != nullptr;
+    const auto notePhase = [&] {
+        const QString phase = livePhase();
+        if (!phase.isEmpty() && (phases.isEmpty() || phases.last() != phase))
+            phases << phase;
+        return row(liveKey) != nullptr;
     };
 
-    QStringList snacks;
-    QObject::connect(road.host(), &OrvaneScaffoldMessenger::snackBarShown, road.host(),
-                     [&] { snacks << road.host()->current()->content; });
-
     typeAndSend(QStringLiteral("Add a login screen"));
-    ASSERT_TRUE(pumpUntil([&] { return livePhase() && phases.contains(QStringLiteral("Thinking")); }, 20000))
+    ASSERT_TRUE(pumpUntil([&] { return notePhase() && phases.contains(QStringLiteral("Thinking")); }, 20000))
         << phases.join(QStringLiteral(" | ")).toStdString() << " " << snacks.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(field->toPlainText(), QString());
 
@@ -135,14 +169,14 @@ TEST_F(EditorPanelTurnRoadTest, APromptTypedIntoTheEditorsPanelRunsAndTheMachine
     EXPECT_EQ(field->toPlainText(), QString());
     EXPECT_TRUE(row(liveKey));
     ASSERT_TRUE(pumpUntil([&] {
-        return gateway.publishedPromptTexts(*chatId) == QStringList{QStringLiteral("Then a logout button")};
+        return gateway->publishedPromptTexts(*chatId) == QStringList{QStringLiteral("Then a logout button")};
     }));
 
     // The sealed reply takes the live row's place.
     QString replyId;
     ASSERT_TRUE(pumpUntil(
         [&] {
-            livePhase();
+            notePhase();
             SignedInAppRoad::closeConnectFirebaseDialogs();
             const auto replies = editorRoadReplies(assistant);
             replyId = replies.isEmpty() ? QString() : replies.first().first;
@@ -185,7 +219,7 @@ TEST_F(EditorPanelTurnRoadTest, APromptTypedIntoTheEditorsPanelRunsAndTheMachine
     EXPECT_EQ(assistant.chat().queuedPromptCountForChat(*chatId), 0);
     EXPECT_EQ(userTexts(), (QStringList{QStringLiteral("Add a login screen"), QStringLiteral("Then a logout button")}));
     EXPECT_TRUE(editorRoadReplies(assistant).last().second.contains(QStringLiteral("The login form is in place.")));
-    const QList<demo::DemoGateway::StartedRun> afterQueue = gateway.startedRuns();
+    const QList<demo::DemoGateway::StartedRun> afterQueue = gateway->startedRuns();
     ASSERT_EQ(afterQueue.size(), 2);
     EXPECT_FALSE(afterQueue.at(0).fromQueue);
     EXPECT_TRUE(afterQueue.at(1).fromQueue);
@@ -195,17 +229,125 @@ TEST_F(EditorPanelTurnRoadTest, APromptTypedIntoTheEditorsPanelRunsAndTheMachine
     EXPECT_FALSE(bar->state().queuePending);
 
     // The next prompt is one run and one reply.
-    const int readsBefore = gateway.promptQueueReads();
+    const int readsBefore = gateway->promptQueueReads();
     typeAndSend(QStringLiteral("Now a settings page"));
     ASSERT_TRUE(pumpUntil(
         [&] { return editorRoadReplies(assistant).size() == 3 && !row(liveKey) && !assistant.anyTurnBusy(); }, 30000));
-    EXPECT_EQ(gateway.startedRuns().size(), 3);
-    EXPECT_EQ(gateway.startedRuns().last().prompt.contains(QStringLiteral("Now a settings page")), true);
+    EXPECT_EQ(gateway->startedRuns().size(), 3);
+    EXPECT_EQ(gateway->startedRuns().last().prompt.contains(QStringLiteral("Now a settings page")), true);
     EXPECT_EQ(userTexts().size(), 3);
     EXPECT_TRUE(snacks.isEmpty()) << snacks.join(QLatin1Char('|')).toStdString();
     // The turn's last step, after its changes are saved, asks the machine
     // for a run to follow; the program goes only after that.
-    EXPECT_TRUE(pumpUntil([&] { return gateway.promptQueueReads() > readsBefore; }, 20000));
+    EXPECT_TRUE(pumpUntil([&] { return gateway->promptQueueReads() > readsBefore; }, 20000));
     // The chat's questions to the machine end before the program does.
     EXPECT_TRUE(pumpUntil([&] { return assistant.chat().machineCallsInFlight() == 0; }, 10000));
+}
+
+// The user stops the reply the machine started from the queue while it
+// streams: the turn ends as stopped, and nothing calls it a failure.
+TEST_F(EditorPanelTurnRoadTest, StoppingTheQueuedRepliesStreamIsNoFailure)
+{
+    // Each run waits a while after its write, time enough to press Stop.
+    ASSERT_NO_FATAL_FAILURE(openChat(R"(
+{"afterMs": 100, "event": "agent", "payload": {"agentId": "agent-demo"}}
+{"afterMs": 100, "event": "run", "payload": {}}
+{"afterMs": 200, "event": "message", "payload": {"type": "tool_call", "name": "write", "status": "running", "call_id": "c1", "args": {"path": "login.css", "contents": ".login {}\n"}}}
+{"afterMs": 200, "event": "message", "payload": {"type": "tool_call", "name": "write", "status": "completed", "call_id": "c1", "args": {"path": "login.css", "contents": ".login {\n  margin: 48px auto;\n}\n"}}}
+{"afterMs": 3000, "event": "message", "payload": {"type": "assistant", "message": {"content": [{"type": "text", "text": "The login form is in place."}]}}}
+{"afterMs": 100, "event": "done", "payload": {"status": "finished", "durationMs": 3600, "usage": {"inputTokens": 1200, "outputTokens": 300}}}
+)"));
+    ControllerAiAssistant &assistant = panel->assistant();
+    typeAndSend(QStringLiteral("Add a login screen"));
+    ASSERT_TRUE(pumpUntil([&] { return row(AiChatMessageList::kStreamingRowKey) != nullptr; }, 20000));
+    typeAndSend(QStringLiteral("Then a logout button"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return gateway->publishedPromptTexts(*chatId) == QStringList{QStringLiteral("Then a logout button")};
+    }));
+
+    // The queued run streams into a live row of its own once the first
+    // reply is sealed: past its catching up, before its finish.
+    const auto streaming = [&] {
+        const QString phase = livePhase();
+        return phase.startsWith(QStringLiteral("Running")) || phase.startsWith(QStringLiteral("Done"))
+               || phase == QStringLiteral("Working…");
+    };
+    QStringList seenStates;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            SignedInAppRoad::closeConnectFirebaseDialogs();
+            const QString state = QStringLiteral("%1 runs, %2 replies, phase %3, stop %4, live %5")
+                                      .arg(gateway->startedRuns().size())
+                                      .arg(editorRoadReplies(assistant).size())
+                                      .arg(livePhase())
+                                      .arg(bar->stopButton()->isVisible())
+                                      .arg(row(AiChatMessageList::kStreamingRowKey) != nullptr);
+            if (seenStates.isEmpty() || seenStates.last() != state)
+                seenStates << state;
+            return gateway->startedRuns().size() == 2 && editorRoadReplies(assistant).size() == 1
+                   && streaming() && bar->stopButton()->isVisible();
+        },
+        30000))
+        << seenStates.join(QLatin1Char('\n')).toStdString();
+    QTest::mouseClick(bar->stopButton(), Qt::LeftButton);
+    // A sentence the turn's end puts up comes by the frame.
+    const auto quiet = [&] {
+        SignedInAppRoad::closeConnectFirebaseDialogs();
+        return !assistant.anyTurnBusy() && !row(AiChatMessageList::kStreamingRowKey)
+               && assistant.chat().machineCallsInFlight() == 0;
+    };
+    ASSERT_TRUE(SignedInAppRoad::pumpUntilSettled(quiet, 30000));
+
+    EXPECT_EQ(assistant.composerError(), std::nullopt);
+    EXPECT_TRUE(snacks.isEmpty()) << snacks.join(QLatin1Char('|')).toStdString();
+    QStringList failures;
+    for (const QLabel *label : panel->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(panel) && label->text().contains(QStringLiteral("Tap Retry")))
+            failures << label->text();
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('|')).toStdString();
+}
+
+// While a prompt waits behind a running turn, every stop Tab makes in the
+// panel shows where the keyboard is: what the window draws around it changes
+// when it takes the focus.
+TEST_F(EditorPanelTurnRoadTest, EveryStopOfThePanelDrawsItsRingWhileAPromptWaits)
+{
+    // The turn stays at its first thought until the test is over.
+    ASSERT_NO_FATAL_FAILURE(openChat(R"(
+{"afterMs": 100, "event": "agent", "payload": {"agentId": "agent-demo"}}
+{"afterMs": 100, "event": "run", "payload": {}}
+{"afterMs": 100, "event": "message", "payload": {"type": "thinking", "text": "Reading the screens"}}
+{"afterMs": 600000, "event": "done", "payload": {"status": "finished", "durationMs": 1000, "usage": {"inputTokens": 10, "outputTokens": 10}}}
+)"));
+    ControllerAiAssistant &assistant = panel->assistant();
+    typeAndSend(QStringLiteral("Add a login screen"));
+    ASSERT_TRUE(pumpUntil([&] { return livePhase() == QStringLiteral("Thinking"); }, 20000));
+    typeAndSend(QStringLiteral("Then a logout button"));
+    ASSERT_TRUE(pumpUntil([&] { return assistant.chat().queuedPromptCountForChat(*chatId) == 1; }));
+    auto *queue = panel->findChild<AiPromptQueueWidget *>();
+    ASSERT_TRUE(pumpUntil([&] { return queue && queue->isVisible(); }));
+
+    QWidget *window = panel->window();
+    window->activateWindow();
+    OrvaneFocusRing::showForKeyboard();
+    const auto look = [&](const QWidget *stop) {
+        QCoreApplication::processEvents();
+        const QRect box(stop->mapTo(window, QPoint(0, 0)), stop->size());
+        return window->grab(box.adjusted(-3, -3, 3, 3)).toImage();
+    };
+    const QList<QWidget *> stops = OrvaneFocusRing::tabStopsIn(panel);
+    ASSERT_GE(stops.size(), 4);
+    ASSERT_TRUE(std::any_of(stops.cbegin(), stops.cend(), [&](const QWidget *stop) { return queue->isAncestorOf(stop); }));
+    QStringList ringless;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        QWidget *stop = stops.at(i);
+        stop->setFocus(Qt::TabFocusReason);
+        const QImage focused = look(stop);
+        stops.at((i + 1) % stops.size())->setFocus(Qt::TabFocusReason);
+        if (look(stop) == focused)
+            ringless << QString::fromLatin1(stop->metaObject()->className()) + QLatin1String(" in ")
+                            + QString::fromLatin1(stop->parentWidget()->metaObject()->className());
+    }
+    EXPECT_TRUE(ringless.isEmpty()) << ringless.join(QStringLiteral(", ")).toStdString();
 }

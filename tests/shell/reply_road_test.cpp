@@ -139,9 +139,7 @@ protected:
     {
         AiWorkLogExpansionStore::instance().clear();
         // The turn's after-work (the version saved, the queue's question to
-        // the machine) ends before the program does. Each step starts the
-        // next from an event already queued, so quiet counts only once the
-        // queue and the frame's callbacks ran without waking anything.
+        // the machine) ends before the program does.
         if (panel) {
             const auto quiet = [&] {
                 const ControllerProjectGit &git = appContainer().read<ControllerProjectGit>();
@@ -149,15 +147,7 @@ protected:
                 return !git.isBusy() && !git.isRefreshing() && !panel->assistant().anyTurnBusy()
                        && panel->assistant().chat().machineCallsInFlight() == 0;
             };
-            const auto settled = [&] {
-                if (!quiet())
-                    return false;
-                QCoreApplication::sendPostedEvents();
-                QCoreApplication::processEvents();
-                AfterFrame::pump();
-                return quiet();
-            };
-            EXPECT_TRUE(pumpUntil(settled, 10000));
+            EXPECT_TRUE(SignedInAppRoad::pumpUntilSettled(quiet, 10000));
         }
         gateway.reset();
         road.reset();
@@ -465,6 +455,70 @@ TEST_F(ReplyRoadTest, AFileTheAgentCreatedIsReviewedAgainstNothing)
     ASSERT_TRUE(pumpUntil([&] { return bar->acceptChip()->isEnabled(); }));
     QTest::mouseClick(bar->acceptChip(), Qt::LeftButton);
     ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    EXPECT_TRUE(pumpUntil([&] { return !session.hasPendingAiDiffReview(path); }));
+    EXPECT_EQ(readWorkspaceFile(project->uid, path), after);
+}
+
+// A new file the user rejected is gone for the program too: when the next
+// turn writes it again, that turn's card counts the whole file as added and
+// opens its review.
+TEST_F(ReplyRoadTest, AFileRejectedAfterTheAgentCreatedItIsReviewedAgainWhenWrittenAgain)
+{
+    const QString path = QString::fromLatin1(kMainDartPath);
+    const QByteArray script = quickDemoScript(QStringLiteral("main_dart_turn.jsonl"), 60);
+    ASSERT_NO_FATAL_FAILURE(openProject(script, {}, QStringLiteral("web_basic")));
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    const auto reviewBar = [&]() -> EditorDiffReviewWidget * {
+        for (auto *shown : road->navigator()->currentPage()->findChildren<EditorDiffReviewWidget *>()) {
+            if (shown->isShowingReview())
+                return shown;
+        }
+        return nullptr;
+    };
+    // Each turn: its one card counts the new file whole, and its review
+    // counts the same.
+    const auto reviewTurn = [&](const QString &prompt) -> EditorDiffReviewWidget * {
+        const QString replyId = sendAndFinish(prompt);
+        EXPECT_FALSE(replyId.isEmpty());
+        if (replyId.isEmpty())
+            return nullptr;
+        const qint64 lines = readWorkspaceFile(project->uid, path).count(QLatin1Char('\n'));
+        EXPECT_GT(lines, 0);
+        openWorkLog(row(replyId));
+        const QList<AiFileDiffBlockWidget *> cards = row(replyId)->findChildren<AiFileDiffBlockWidget *>();
+        EXPECT_EQ(cards.size(), 1);
+        if (cards.size() != 1)
+            return nullptr;
+        EXPECT_EQ(cards.first()->effectiveActivity().additions, lines) << prompt.toStdString();
+        EXPECT_EQ(cards.first()->effectiveActivity().deletions, 0) << prompt.toStdString();
+        QTest::mouseClick(cards.first()->header(), Qt::LeftButton);
+        const bool shown = pumpUntil([&] {
+            EditorDiffReviewWidget *bar = reviewBar();
+            return bar && bar->additionsBadge()->count() == lines && bar->deletionsBadge()->count() == 0
+                   && bar->rejectChip()->isEnabled();
+        });
+        EXPECT_TRUE(shown) << prompt.toStdString();
+        return shown ? reviewBar() : nullptr;
+    };
+
+    EditorDiffReviewWidget *first = reviewTurn(QStringLiteral("Greet through a helper"));
+    ASSERT_NE(first, nullptr);
+    QTest::mouseClick(first->rejectChip(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] {
+        return !QFileInfo::exists(EmbeddedWorkspaceTransport::projectFolder(project->uid) + QLatin1Char('/') + path)
+               && !session.hasPendingAiDiffReview(path) && !reviewBar();
+    }));
+
+    // The reject's version save and the turn's question to the machine end
+    // before the next prompt goes.
+    ASSERT_TRUE(pumpUntil([&] {
+        const ControllerProjectGit &git = appContainer().read<ControllerProjectGit>();
+        return !git.isBusy() && !git.isRefreshing() && panel->assistant().chat().machineCallsInFlight() == 0;
+    }));
+    EditorDiffReviewWidget *second = reviewTurn(QStringLiteral("Greet through a helper again"));
+    ASSERT_NE(second, nullptr);
+    const QString after = readWorkspaceFile(project->uid, path);
+    QTest::mouseClick(second->acceptChip(), Qt::LeftButton);
     EXPECT_TRUE(pumpUntil([&] { return !session.hasPendingAiDiffReview(path); }));
     EXPECT_EQ(readWorkspaceFile(project->uid, path), after);
 }

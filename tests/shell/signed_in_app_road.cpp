@@ -1,6 +1,7 @@
 #include "tests/shell/signed_in_app_road.h"
 
 #include "app/account/controller_account.h"
+#include "app/core/after_frame.h"
 #include "app/core/app_container.h"
 #include "app/platform/auth_client.h"
 #include "app/platform/controller_navigator.h"
@@ -139,6 +140,20 @@ void SignedInAppRoad::closeConnectFirebaseDialogs()
                 QTest::keyClick(shell, Qt::Key_Escape);
         }
     }
+}
+
+bool SignedInAppRoad::pumpUntilSettled(const std::function<bool()> &quiet, int realTimeoutMs)
+{
+    return pumpUntil(
+        [&] {
+            if (!quiet())
+                return false;
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            AfterFrame::pump();
+            return quiet();
+        },
+        realTimeoutMs);
 }
 
 } // namespace orvane::test

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,6 +51,10 @@ public:
     // connect: an open "Connect Firebase" dialog is closed by Escape, as a
     // user would. Call it while waiting for such a turn to settle.
     static void closeConnectFirebaseDialogs();
+    // Pumps until `quiet` holds once the queue and the frame's callbacks ran
+    // without waking anything: each step of a turn's after-work starts the
+    // next from an event already queued. False when that did not come.
+    static bool pumpUntilSettled(const std::function<bool()> &quiet, int realTimeoutMs);
 
 private:
     void start();

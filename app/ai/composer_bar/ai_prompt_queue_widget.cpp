@@ -7,6 +7,7 @@
 #include "app/core/spawn.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_plain_tooltip.h"
@@ -192,6 +193,7 @@ AiPromptQueueWidget::AiPromptQueueWidget(ControllerAiAssistant &assistant, QWidg
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    OrvaneFocusRing::leaveOutOfTabOrder(m_scroll);
     m_rowsHost = new QWidget;
     m_rowsHost->setAutoFillBackground(false);
     m_rowsLayout = new QVBoxLayout(m_rowsHost);

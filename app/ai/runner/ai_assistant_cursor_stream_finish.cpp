@@ -283,6 +283,10 @@ QCoro::Task<void> AiAssistantCursorStream::_endStartedTurn(TurnScope scope, QStr
 QCoro::Task<void> AiAssistantCursorStream::_endFollowedRun(TurnScope scope, QString projectId,
                                                            std::optional<QString> failure)
 {
+    // The user's stop ended the turn and settled it; what the stopped run
+    // left is neither a reply to seal nor a failure to show.
+    if (core()._isUserAbortedTurn(scope.chatId))
+        co_return;
     if (failure) {
         QCoro::Task<void> failed = _finishCursorTurnAfterFailure(scope, *failure, projectId);
         co_await std::move(failed);

@@ -578,7 +578,11 @@ void AiAssistantCursorStream::_applyCursorStreamEvent(const TurnScope &scope, co
         turn.startAttachTimer.cancel();
         turn.startAttachTimer = TimerHandle();
     }
-    if (failure)
+    // Once the user stopped the turn, events come only for its bill: the
+    // run's end then reports the stop itself, which is no failure to show.
+    if (failure && core()._isUserAbortedTurn(chatId))
+        log(QStringLiteral("ControllerAiAssistant: stopped run ended: ") + *failure);
+    else if (failure)
         _setCursorComposerError(scope, *failure);
     _persistDurableCheckpoint(chatId, projectId, turn);
     m_controller.billing()._enqueueBillableWorkFloorDebit(scope);

@@ -339,7 +339,7 @@ QCoro::Task<bool> EditorDiffReviewState::_restorePath(ControllerIdeSession &sess
     session.dismissAiDiff(path);
     session.clearDiffReview(path);
     if (reviewedFile && created)
-        session.closeFile(path);
+        session.closeDeletedPath(path);
     co_return true;
 }
 

@@ -237,8 +237,8 @@ public:
     // with its writer, unless a newer edit of the path came meanwhile. An edit
     // without a timer stays for a later flush.
     void closeFile(const QString &path);
-    // The file is gone: its tab, edit and dirty mark go; a timer that still
-    // fires finds no text and writes nothing.
+    // The file is gone: its tab, edit, dirty mark and clean copy go; a timer
+    // that still fires finds no text and writes nothing.
     void closeDeletedPath(const QString &path);
     // The new index counts positions after the removal; out-of-range or
     // equal indices are ignored.

@@ -225,6 +225,10 @@ void ControllerIdeSession::closeDeletedPath(const QString &path)
     if (key.isEmpty())
         return;
     m_editedContent.remove(key);
+    // Nothing of the file is left to compare with: a later write of the
+    // same path is a new file, not a change to the text it once had.
+    m_syncedCleanContent.remove(key);
+    m_openFileSeeds.remove(key);
     unmarkPathDirty(key);
     removeOpenTab(key);
     notifyListeners();

@@ -630,10 +630,13 @@ TEST_F(IdeSessionSavesTest, ReorderingAndDeletingTabsKeepTheSelectionSensible)
 
     session.scheduleDiskSave(kC, QStringLiteral("gone"), true, scriptedWriter(writerFor(kC)));
     session.openFile(kC);
+    session.setSyncedCleanContent(kC, QStringLiteral("c"));
     session.closeDeletedPath(kC);
     EXPECT_EQ(session.openFilePaths(), (QStringList{kB, kA}));
     EXPECT_EQ(session.activeFilePath(), kA);
     EXPECT_FALSE(session.isPathDirty(kC));
+    // Nothing of the deleted file is left to compare a new one with.
+    EXPECT_EQ(session.syncedCleanContentForPath(kC), std::nullopt);
     clock.advance(ControllerIdeSession::diskSaveDebounceMs);
     EXPECT_EQ(read(kC), QStringLiteral("c")); // the timer finds nothing to write
 }
