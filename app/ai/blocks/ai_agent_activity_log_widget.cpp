@@ -268,14 +268,22 @@ void AiAgentActivityLogWidget::_showTimeline()
     for (int i = 0; i < m_timeline.size(); ++i)
         estimates.append(_estimate(i));
     const AiTimelineSegmentContext context = _context();
+    m_segmentsChanged = 0;
     m_column->setItems(
         int(m_timeline.size()), [this](int i) { return _rowKey(i); },
         [this, context](QWidget *parent, int i) -> QWidget * {
+            ++m_segmentsChanged;
             return new AiTimelineSegment(m_timeline.at(i), i, m_segmentKeys.at(i), context, parent);
         },
         [this, context](QWidget *view, int i) {
             auto *segment = qobject_cast<AiTimelineSegment *>(view);
-            return segment && segment->setItem(m_timeline.at(i), i, m_segmentKeys.at(i), context);
+            if (!segment)
+                return false;
+            // Most of a long log is what it was: those segments are left alone.
+            if (segment->shows(m_timeline.at(i), i, m_segmentKeys.at(i), context))
+                return true;
+            ++m_segmentsChanged;
+            return segment->setItem(m_timeline.at(i), i, m_segmentKeys.at(i), context);
         },
         [estimates](int i) { return i < estimates.size() ? estimates.at(i) : 0.0; });
 }

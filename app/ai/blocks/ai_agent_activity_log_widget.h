@@ -39,6 +39,9 @@ public:
     AiChatViewportLazyColumnWidget *column() const { return m_column; }
     // The segment at `index` when it is built.
     AiTimelineSegment *segmentAt(int index) const;
+    // Segments made, or handed an item they did not show, since the last
+    // update began: a tick that adds one thing to the log touches one.
+    int segmentsChangedSinceUpdate() const { return m_segmentsChanged; }
 
     // Steps 1 to 3 of the assembly: the base list (the legacy one for an
     // empty timeline), the activities placed when no group holds them, then
@@ -63,6 +66,7 @@ private:
     std::optional<QString> m_projectRoot;
     AiChatTimeline m_timeline;
     QList<QString> m_segmentKeys;
+    int m_segmentsChanged = 0;
     AiChatViewportLazyColumnWidget *m_column;
     Subscription m_session;
 };

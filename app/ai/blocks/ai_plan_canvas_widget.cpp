@@ -92,30 +92,6 @@ AiPlanCanvasWidget::AiPlanCanvasWidget(ControllerAiAssistant &assistant, const Q
     m_readLayout->setSpacing(0);
     column->addWidget(m_readView);
 
-    m_editView = new QWidget(this);
-    auto *edit = new QVBoxLayout(m_editView);
-    edit->setContentsMargins(0, 0, 0, 0);
-    edit->setSpacing(8);
-    _editController = new OrvaneTextController(QString(), this);
-    m_editField = new OrvaneTextField(_editController, m_editView);
-    m_editField->setObjectName(QStringLiteral("plan-editor"));
-    FieldDecoration decoration;
-    decoration.hintText = QStringLiteral("Edit the plan. Use - [ ] checklist items for steps.");
-    m_editField->setDecoration(decoration).setMinLines(8).setMaxLines(20);
-    edit->addWidget(m_editField);
-    auto *editButtons = new QHBoxLayout();
-    auto *save = new OrvaneButton(QStringLiteral("Save plan"), ThemeHelper::orvaneFilledButtonStyle(), m_editView);
-    save->setObjectName(QStringLiteral("save"));
-    auto *cancel = new OrvaneButton(QStringLiteral("Cancel"), ThemeHelper::orvaneOutlinedButtonStyle(), m_editView);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    editButtons->addWidget(save);
-    editButtons->addWidget(cancel);
-    editButtons->addStretch(1);
-    edit->addLayout(editButtons);
-    connect(save, &QAbstractButton::clicked, this, [this] { _saveEdit(); });
-    connect(cancel, &QAbstractButton::clicked, this, [this] { _cancelEdit(); });
-    column->addWidget(m_editView);
-
     connect(&assistant, &ChangeNotifier::changed, this, [this] { _onAssistantChanged(); });
     m_watched = _read();
     _refresh();
@@ -147,7 +123,8 @@ void AiPlanCanvasWidget::_refresh()
         return;
     m_editLink->setVisible(!_editing);
     m_editLink->setEnabled(!m_watched.busy);
-    m_editView->setVisible(_editing);
+    if (m_editView)
+        m_editView->setVisible(_editing);
     m_readView->setVisible(!_editing);
     if (!_editing)
         _rebuildReadView();
@@ -219,10 +196,42 @@ void AiPlanCanvasWidget::_rebuildReadView()
     add(buttons);
 }
 
+void AiPlanCanvasWidget::_ensureEditView()
+{
+    // Made when first asked for: every reply row has a plan card, and few
+    // are ever edited.
+    if (m_editView)
+        return;
+    m_editView = new QWidget(this);
+    auto *edit = new QVBoxLayout(m_editView);
+    edit->setContentsMargins(0, 0, 0, 0);
+    edit->setSpacing(8);
+    _editController = new OrvaneTextController(QString(), this);
+    m_editField = new OrvaneTextField(_editController, m_editView);
+    m_editField->setObjectName(QStringLiteral("plan-editor"));
+    FieldDecoration decoration;
+    decoration.hintText = QStringLiteral("Edit the plan. Use - [ ] checklist items for steps.");
+    m_editField->setDecoration(decoration).setMinLines(8).setMaxLines(20);
+    edit->addWidget(m_editField);
+    auto *editButtons = new QHBoxLayout();
+    auto *save = new OrvaneButton(QStringLiteral("Save plan"), ThemeHelper::orvaneFilledButtonStyle(), m_editView);
+    save->setObjectName(QStringLiteral("save"));
+    auto *cancel = new OrvaneButton(QStringLiteral("Cancel"), ThemeHelper::orvaneOutlinedButtonStyle(), m_editView);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    editButtons->addWidget(save);
+    editButtons->addWidget(cancel);
+    editButtons->addStretch(1);
+    edit->addLayout(editButtons);
+    connect(save, &QAbstractButton::clicked, this, [this] { _saveEdit(); });
+    connect(cancel, &QAbstractButton::clicked, this, [this] { _cancelEdit(); });
+    static_cast<QVBoxLayout *>(layout())->addWidget(m_editView);
+}
+
 void AiPlanCanvasWidget::_enterEdit()
 {
     if (m_watched.busy)
         return;
+    _ensureEditView();
     _editController->setText(m_watched.body.value_or(QString()));
     _editing = true;
     _refresh();

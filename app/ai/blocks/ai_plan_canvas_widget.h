@@ -28,6 +28,8 @@ public:
 
     bool isEditing() const { return _editing; }
 
+    void _ensureEditView();
+
     void _enterEdit();
     void _saveEdit();
     void _cancelEdit();

@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -17,6 +18,31 @@
 #include <cmath>
 
 namespace orvane {
+namespace {
+
+constexpr qsizetype kMostMeasuredTexts = 20'000;
+
+// The width of a step's text as drawn in the font `fontKey` names. A long
+// run's card is made again each time its steps change, and all but the new
+// steps were measured before; measuring a thousand texts costs whole frames.
+// Only the UI thread lays cards out.
+double measuredAdvance(const QString &fontKey, const QFontMetricsF &metrics, const QString &text)
+{
+    static QString measuredIn;
+    static QHash<QString, double> advances;
+    if (fontKey != measuredIn || advances.size() > kMostMeasuredTexts) {
+        advances.clear();
+        measuredIn = fontKey;
+    }
+    const auto known = advances.constFind(text);
+    if (known != advances.cend())
+        return *known;
+    const double advance = metrics.horizontalAdvance(text);
+    advances.insert(text, advance);
+    return advance;
+}
+
+} // namespace
 
 AiStatusStepRowsWidget::AiStatusStepRowsWidget(const QList<AiStatusStep> &steps, bool streaming, QWidget *parent)
     : QWidget(parent)
@@ -104,6 +130,7 @@ const std::vector<AiStatusStepRowsWidget::RowLayout> &AiStatusStepRowsWidget::la
     made.reserve(size_t(m_rows.size()));
     const QFont font = rowFont();
     const QFontMetricsF metrics(font);
+    const QString fontKey = font.key();
     const double box = lineBox();
     const double textWidth = std::max(1.0, double(width) - AiStepIconPainter::kBox - kIconGap);
     double top = 0;
@@ -111,7 +138,7 @@ const std::vector<AiStatusStepRowsWidget::RowLayout> &AiStatusStepRowsWidget::la
         RowLayout row;
         row.top = top;
         // Most steps fit on one line; only the long ones pay for a line break.
-        if (metrics.horizontalAdvance(shown.text) <= textWidth) {
+        if (measuredAdvance(fontKey, metrics, shown.text) <= textWidth) {
             row.lines << shown.text;
         } else {
             QTextLayout text(shown.text, font);

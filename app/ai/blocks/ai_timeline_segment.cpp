@@ -41,6 +41,12 @@ bool AiTimelineSegment::setItem(const AiChatTimelineItemPtr &item, int index, co
     return true;
 }
 
+bool AiTimelineSegment::shows(const AiChatTimelineItemPtr &item, int index, const QString &segmentKey,
+                              const AiTimelineSegmentContext &context) const
+{
+    return item && item == m_item && index == m_index && segmentKey == m_givenKey && context == m_context;
+}
+
 AiThinkingBlockWidget *AiTimelineSegment::thinkingBlock() const
 {
     return m_host ? qobject_cast<AiThinkingBlockWidget *>(m_host->subtree()) : nullptr;
@@ -54,6 +60,8 @@ AiCommentaryBlockWidget *AiTimelineSegment::commentaryBlock() const
 void AiTimelineSegment::_apply(const AiChatTimelineItemPtr &item, int index, const QString &segmentKey)
 {
     m_item = item;
+    m_index = index;
+    m_givenKey = segmentKey;
     m_segmentKey = segmentKey;
     if (!item)
         return;

@@ -28,6 +28,12 @@ struct AiTimelineSegmentContext {
     // The assistant whose live reply a thinking segment follows; none in a
     // view drawn without one.
     QPointer<ControllerAiAssistant> assistant;
+
+    bool operator==(const AiTimelineSegmentContext &other) const
+    {
+        return streaming == other.streaming && thinkingOpen == other.thinkingOpen && messageId == other.messageId
+               && projectRoot == other.projectRoot && assistant == other.assistant;
+    }
 };
 
 // One item of a work log's timeline: a thinking block, an activity feed, a
@@ -49,6 +55,10 @@ public:
     // kind and the segment must be made anew.
     bool setItem(const AiChatTimelineItemPtr &item, int index, const QString &segmentKey,
                  const AiTimelineSegmentContext &context);
+    // Whether the segment already shows this very item at this place: items
+    // are shared records, so the same pointer is the same content.
+    bool shows(const AiChatTimelineItemPtr &item, int index, const QString &segmentKey,
+               const AiTimelineSegmentContext &context) const;
 
     AiChatTimelineKind kind() const { return m_kind; }
     bool isLive() const { return m_live; }
@@ -70,6 +80,9 @@ private:
     AiChatTimelineKind m_kind;
     AiTimelineSegmentContext m_context;
     AiChatTimelineItemPtr m_item;
+    int m_index = -1;
+    // The key the timeline gave, before a thinking block's own default.
+    QString m_givenKey;
     QString m_segmentKey;
     // The seal key of what the host shows.
     QString m_shownKey;

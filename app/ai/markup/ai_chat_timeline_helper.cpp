@@ -269,6 +269,7 @@ AiChatTimeline AiChatTimelineHelper::_compactTimeline(const AiChatTimeline &item
     std::optional<AiChatTimelineThinking> thinking;
     std::optional<AiChatTimelineCommentary> commentary;
     AiChatTimelineItemPtr thinkingItem; // the original, reused when not merged
+    AiChatTimelineItemPtr commentaryItem; // likewise
     auto emitThinking = [&] {
         if (thinking && isVisibleThinking(*thinking))
             out.append(thinkingItem ? thinkingItem : makeTimelineItem(*thinking));
@@ -283,10 +284,14 @@ AiChatTimeline AiChatTimelineHelper::_compactTimeline(const AiChatTimeline &item
             if (commentaryParts.size() > 1) {
                 commentaryParts.removeAll(QString());
                 commentary->text = commentaryParts.join(QStringLiteral("\n\n"));
+                commentaryItem.reset();
             }
-            out.append(makeTimelineItem(*commentary));
+            // A lone commentary is the item it was: the views that show it
+            // know it by its pointer.
+            out.append(commentaryItem ? commentaryItem : makeTimelineItem(*commentary));
         }
         commentary.reset();
+        commentaryItem.reset();
         commentaryParts.clear();
     };
     for (const auto &item : items) {
@@ -305,6 +310,7 @@ AiChatTimeline AiChatTimelineHelper::_compactTimeline(const AiChatTimeline &item
                 commentary->isLive = commentary->isLive || c->isLive;
             } else {
                 commentary = *c;
+                commentaryItem = item;
             }
             commentaryParts.append(c->text.trimmed());
         } else {

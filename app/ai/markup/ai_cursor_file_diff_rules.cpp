@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace orvane {
@@ -504,16 +505,46 @@ AiChatTimeline AiCursorFileDiffHelper::withoutEmptyFileDiffsInTimeline(const AiC
     return changed ? out : timeline;
 }
 
-qint64 AiCursorFileDiffHelper::uniqueUserVisibleFileDiffCount(const AiActivityItemList &items,
-                                                              const std::optional<QString> &projectRoot)
+namespace {
+
+qint64 countUniqueUserVisibleFileDiffs(const AiActivityItemList &items, const std::optional<QString> &projectRoot)
 {
     AiActivityItemList synced;
     for (const auto &item : items) {
         if (isFileDiffItem(item) && isSyncedFileDiff(item))
             synced.append(item);
     }
-    return synced.isEmpty() ? 0 : fileDiffDedupeKeepIndexes(synced, projectRoot).size();
+    return synced.isEmpty() ? 0 : AiCursorFileDiffHelper::fileDiffDedupeKeepIndexes(synced, projectRoot).size();
 }
+
+} // namespace
+
+qint64 AiCursorFileDiffHelper::uniqueUserVisibleFileDiffCount(const AiActivityItemList &items,
+                                                              const std::optional<QString> &projectRoot)
+{
+    // A streaming reply asks this on every tick, mostly of the very list it
+    // asked last (a display's ticks share their activities). The entry holds
+    // its own reference, so a list that shares its data cannot have changed:
+    // its items are immutable records.
+    struct Counted {
+        AiActivityItemList items;
+        std::optional<QString> projectRoot;
+        qint64 count = 0;
+    };
+    thread_local std::array<std::optional<Counted>, 2> counted;
+    for (const std::optional<Counted> &entry : counted) {
+        if (entry && entry->items.constData() == items.constData() && entry->items.size() == items.size()
+            && entry->projectRoot == projectRoot)
+            return entry->count;
+    }
+    const qint64 count = countUniqueUserVisibleFileDiffs(items, projectRoot);
+    // One entry per project root: the header asks with the root, the
+    // fingerprint without.
+    const bool first = !counted[0] || counted[0]->projectRoot == projectRoot;
+    counted[first ? 0 : 1] = Counted{items, projectRoot, count};
+    return count;
+}
+
 
 std::optional<AiFileDiffActivity> AiCursorFileDiffHelper::fileDiffFromDisplayActivities(
     const AiActivityItemList &items, const QString &path)

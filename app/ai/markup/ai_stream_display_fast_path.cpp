@@ -10,6 +10,8 @@
 
 #include <QHashFunctions>
 
+#include <optional>
+
 namespace orvane {
 namespace {
 
@@ -63,6 +65,52 @@ QString fingerprintNumber(qint64 value)
     return QString::number(value);
 }
 
+// The parts of a display's fingerprint its activities make. Runs on every
+// tick over every activity of the reply: the parts of finished activities and
+// explores, most of a long reply, are running hashes, so a tick makes no
+// string per activity. The few live ones are named in full.
+struct ActivityParts {
+    QString c, e, f;
+
+    explicit ActivityParts(const AiActivityItemList &activities)
+    {
+        size_t explores = 0;
+        size_t sealed = 0;
+        for (const AiActivityItemPtr &item : activities) {
+            const QString sealId = item->sealId();
+            if (const auto &explore = item->explore())
+                explores = qHashMulti(explores, sealId, explore->label);
+            if (AiStreamActivitySealHelper::isLiveActivity(*item)) {
+                const qint64 size = item->command() ? item->command()->outputLines.size() / kCommandOutputBucket : 0;
+                e += sealId;
+                e += QLatin1Char(':');
+                e += fingerprintNumber(size);
+                e += QLatin1Char('|');
+            } else {
+                sealed = qHashMulti(sealed, sealId, aiIdentityToken(item));
+            }
+        }
+        c = fingerprintNumber(qint64(explores));
+        f = fingerprintNumber(qint64(sealed));
+    }
+
+    // The ticks between two parses share one activity list: it is read once.
+    // The entry holds its own reference to the list, whose items are
+    // immutable, so a list that shares its data is the same list.
+    static const ActivityParts &of(const AiActivityItemList &activities)
+    {
+        struct Entry {
+            AiActivityItemList activities;
+            ActivityParts parts;
+        };
+        thread_local std::optional<Entry> last;
+        if (!last || last->activities.constData() != activities.constData()
+            || last->activities.size() != activities.size())
+            last.emplace(Entry{activities, ActivityParts(activities)});
+        return last->parts;
+    }
+};
+
 // The nine visibility parts of a display, in one pass over its activities.
 struct StreamVisibilityParts {
     QString a, b, c, d, e, f, g, h, i;
@@ -82,28 +130,10 @@ struct StreamVisibilityParts {
         }
         b = fingerprintNumber(liveCommentary.value_or(commentarySum));
 
-        // Runs on every tick over every activity of the reply: the parts of
-        // finished activities and explores, most of a long reply, are running
-        // hashes, so a tick makes no string per activity. The few live ones
-        // are named in full.
-        size_t explores = 0;
-        size_t sealed = 0;
-        for (const AiActivityItemPtr &item : display.activities) {
-            const QString sealId = item->sealId();
-            if (const auto &explore = item->explore())
-                explores = qHashMulti(explores, sealId, explore->label);
-            if (AiStreamActivitySealHelper::isLiveActivity(*item)) {
-                const qint64 size = item->command() ? item->command()->outputLines.size() / kCommandOutputBucket : 0;
-                e += sealId;
-                e += QLatin1Char(':');
-                e += fingerprintNumber(size);
-                e += QLatin1Char('|');
-            } else {
-                sealed = qHashMulti(sealed, sealId, aiIdentityToken(item));
-            }
-        }
-        c = fingerprintNumber(qint64(explores));
-        f = fingerprintNumber(qint64(sealed));
+        const ActivityParts &parts = ActivityParts::of(display.activities);
+        c = parts.c;
+        e = parts.e;
+        f = parts.f;
 
         d = display.isThinkingOpen ? QStringLiteral("1") : QStringLiteral("0");
         qint64 thinkingLength = 0;

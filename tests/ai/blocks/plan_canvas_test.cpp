@@ -128,6 +128,8 @@ TEST_F(PlanCanvasTest, TheChecklistShowsEachItemAndATapTicksIt)
 TEST_F(PlanCanvasTest, WhileTheTurnRunsOnlyAnOpenEditorStillWorks)
 {
     auto card = makeCard();
+    EXPECT_EQ(card->findChild<OrvaneTextField *>(QStringLiteral("plan-editor")), nullptr)
+        << "the editor is made when first asked for";
     click(button(card, "edit"));
     ASSERT_TRUE(card->isEditing());
     auto *field = card->findChild<OrvaneTextField *>(QStringLiteral("plan-editor"));

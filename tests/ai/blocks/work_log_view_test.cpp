@@ -515,6 +515,73 @@ TEST_F(WorkLogViewTest, TextGrowingAfterTheLastBlockShowsAsAFreshLogWouldAndKeep
     }
 }
 
+// A streaming log takes one addition at a time: an activity joining the last
+// group, a live text after it, that text growing. Each update touches the one
+// segment that changed; every other keeps its view and is not handed anything.
+TEST_F(WorkLogViewTest, EachAdditionToAStreamingLogTouchesOnlyTheSegmentItChanges)
+{
+    AiChatTimeline finished;
+    // Few enough segments that the column builds them all without a viewport.
+    for (int round = 0; round < 3; ++round) {
+        const QString n = QString::number(round);
+        finished << logThinking(QStringLiteral("Plan step ") + n, 1200)
+                 << logGroup({logCommand(QStringLiteral("cmd-") + n, false)})
+                 << logCommentary(QStringLiteral("Step ") + n + QStringLiteral(" is done."));
+    }
+    const AiActivityItemPtr analyze = logCommand(QStringLiteral("cmd-analyze"), false);
+    const AiChatTimeline base = finished + AiChatTimeline{logGroup({analyze})};
+    const AiChatTimeline joined =
+        finished + AiChatTimeline{logGroup({analyze, logCommand(QStringLiteral("cmd-test"), true)})};
+    const struct {
+        const char *name;
+        AiChatTimeline timeline;
+        qsizetype changedAt;
+        bool group;
+    } steps[] = {
+        {"AnActivityJoinsTheLastGroup", joined, joined.size() - 1, true},
+        {"ALiveTextFollows", joined + AiChatTimeline{logCommentary(QStringLiteral("Now the"), true)}, joined.size(),
+         false},
+        {"TheLiveTextGrows", joined + AiChatTimeline{logCommentary(QStringLiteral("Now the checkout"), true)},
+         joined.size(), false},
+    };
+
+    QWidget parent;
+    parent.resize(400, 3000);
+    auto *log = new AiAgentActivityLogWidget(logInput(QStringLiteral("streaming"), true, base), &parent);
+    log->resize(400, 2800);
+    parent.show();
+    logFrames();
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        QList<AiTimelineSegment *> before;
+        for (qsizetype i = 0; i < log->shownTimeline().size(); ++i)
+            before << log->segmentAt(int(i));
+        const AiActivityFeedWidget *lastFeed = before.last() ? before.last()->feed() : nullptr;
+        QWidget *firstSlot = lastFeed ? lastFeed->slotView(0) : nullptr;
+
+        log->setInput(logInput(QStringLiteral("streaming"), true, step.timeline));
+        logFrames();
+        EXPECT_EQ(logKinds(log->shownTimeline()), logKinds(step.timeline));
+        EXPECT_EQ(log->segmentsChangedSinceUpdate(), 1);
+        for (qsizetype i = 0; i < step.changedAt; ++i) {
+            ASSERT_NE(before.at(i), nullptr);
+            EXPECT_EQ(log->segmentAt(int(i)), before.at(i)) << "segment " << i;
+        }
+        AiTimelineSegment *changed = log->segmentAt(int(step.changedAt));
+        ASSERT_NE(changed, nullptr);
+        if (step.group) {
+            // The group that took an activity keeps the tile it had.
+            ASSERT_NE(changed->feed(), nullptr);
+            EXPECT_EQ(changed->feed()->slotView(0), firstSlot);
+            EXPECT_NE(changed->feed()->slotView(1), nullptr);
+        } else {
+            ASSERT_NE(changed->commentaryBlock(), nullptr);
+            const auto *tail = step.timeline.last()->as<AiChatTimelineCommentary>();
+            EXPECT_TRUE(changed->commentaryBlock()->shownText().endsWith(tail->text));
+        }
+    }
+}
+
 namespace {
 
 class LiveThinkingLogTest : public test::AssistantFixture {
