@@ -12,7 +12,7 @@
 #include "app/ide/controller_debug.h"
 #include "app/ide/editor/scrivet_editor_warmup_helper.h"
 #include "app/ide/scrivet_host_adapter.h"
-#include "app/ide/workbench/orvane_desktop_window_close_gate.h"
+#include "app/ide/workbench/app_window_close_steps.h"
 #include "app/platform/app_terminator.h"
 #include "app/platform/app_crash_report_helper.h"
 #include "app/platform/app_process_exit_helper.h"
@@ -286,7 +286,7 @@ void AppEntry::configureWindow(QMainWindow &window)
     manager = std::make_unique<QtWindowManager>(&window);
     WindowManager::setCurrent(manager.get());
     // Owned by the manager: the gate lives exactly as long as the window's layer.
-    new OrvaneDesktopWindowCloseGate(*manager, OrvaneDesktopWindowCloseGate::appSteps(), AppTerminator::current(),
+    new OrvaneDesktopWindowCloseGate(*manager, std::make_shared<AppWindowCloseSteps>(), AppTerminator::current(),
                                      appContainer().read<ControllerIdeSession>(), manager.get());
     // Answered only from here: a start that installs a staged update
     // launches the new version and ends, and the new version waits for the

@@ -14,10 +14,6 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -42,31 +38,7 @@ bool contextPrepModePinsProject(AiAgentMode mode)
 
 QString contextPrepTrimmed(const std::optional<QString> &text) { return text.value_or(QString()).trimmed(); }
 
-QCoro::Task<AiTurnModeRouteOutcome> contextPrepRouteWithRouter(AiAgentMode composerMode, bool hasAttachments,
-                                                               std::optional<AiAgentMode> stickyMode, QString text)
-{
-    QCoro::Task<AiTurnModeRouteOutcome> routing =
-        AiTurnModeRouter::instance().route(composerMode, hasAttachments, stickyMode, std::move(text));
-    co_return co_await std::move(routing);
-}
-
-// The scan walks project folders on disk: it runs on a worker with copies.
-QCoro::Task<AiReferenceLookupResult> contextPrepScanOnWorker(AiReferenceScanRequest request)
-{
-    QFuture<AiReferenceLookupResult> scan = QtConcurrent::run([request] {
-        return AiReferenceLookupHelper::lookup(request.chipPaths, request.editedPaths, request.projectFolders,
-                                               request.projectRoot, request.message);
-    });
-    co_return co_await scan;
-}
-
 } // namespace
-
-void AiAssistantToolsCore::_installDefaultContextWork()
-{
-    _modeRouter = &contextPrepRouteWithRouter;
-    _referenceScanner = &contextPrepScanOnWorker;
-}
 
 // ---- Preparation ----------------------------------------------------------------
 
@@ -303,8 +275,8 @@ QCoro::Task<void> AiAssistantToolsCore::_routeModeForTurn(TurnScope scope, QStri
     const bool hasAttachments =
         m_core._turn(scope).turnHasAttachments || !m_controller.toolsSend()._pendingAttachments.isEmpty();
     _showOutgoingPrepStatus(scope, kPrepRoutingMode);
-    QCoro::Task<AiTurnModeRouteOutcome> routing =
-        _modeRouter(m_controller.chat()._agentMode, hasAttachments, sticky, prompt);
+    QCoro::Task<AiTurnModeRouteOutcome> routing = m_controller.environment().contextWork().routeMode(
+        m_controller.chat()._agentMode, hasAttachments, sticky, prompt);
     const AiTurnModeRouteOutcome outcome = co_await std::move(routing);
     if (alive.expired() || _outgoingPrepStopped(scope, chatId, mark))
         co_return;
@@ -345,7 +317,8 @@ QCoro::Task<void> AiAssistantToolsCore::_refreshReferenceLookupForOutgoingTurn(T
         co_return;
     request.projectFolders = m_controller.environment().dashboardProjectFolders();
     request.message = prompt;
-    QCoro::Task<AiReferenceLookupResult> scan = _referenceScanner(std::move(request));
+    QCoro::Task<AiReferenceLookupResult> scan =
+        m_controller.environment().contextWork().scanReferences(std::move(request));
     const AiReferenceLookupResult result = co_await std::move(scan);
     // The preparation stops waiting after 12 s; a result that comes later
     // still belongs to its turn, but never to the next one.

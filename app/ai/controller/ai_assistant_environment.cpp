@@ -1,6 +1,7 @@
 #include "app/ai/controller/ai_assistant_environment.h"
 
 #include "app/account/controller_account.h"
+#include "app/ai/controller/ai_context_work.h"
 #include "app/ai/controller/ai_ide_port.h"
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
@@ -98,6 +99,11 @@ public:
 };
 
 } // namespace
+
+AiContextWork &AiAssistantEnvironment::contextWork() const
+{
+    return AiContextWork::app();
+}
 
 std::unique_ptr<AiAssistantEnvironment> AiAssistantEnvironment::app()
 {

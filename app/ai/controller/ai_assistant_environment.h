@@ -12,6 +12,7 @@
 
 namespace orvane {
 
+class AiContextWork;
 class AiIdePort;
 
 // What the controller reads of the areas beside it: the open project, the
@@ -49,6 +50,10 @@ public:
     // the store; nothing when it already is or no project is open. Never
     // waits.
     virtual void markOpenProjectSkillChanged() const = 0;
+
+    // The preparation's waits on routing and the workspace scan; the
+    // program's unless a test gives its own.
+    virtual AiContextWork &contextWork() const;
 
     // The open project, the account and the IDE port of the running program.
     static std::unique_ptr<AiAssistantEnvironment> app();

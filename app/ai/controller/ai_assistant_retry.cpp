@@ -164,15 +164,19 @@ QCoro::Task<void> AiAssistantToolsSend::_retryBody(TurnScope scope, QString user
     const QString text = message ? message->content : QString();
     const QList<MessageAttachmentModel> attachments = message ? message->attachments : QList<MessageAttachmentModel>();
 
+    // The preparation may end after the chat's window closed.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     QCoro::Task<AiContextPlan> prepare = m_controller.toolsCore()._prepareContextForOutgoingTurn(scope, chatId, text);
     const AiContextPlan plan = co_await std::move(prepare);
+    if (!*alive)
+        co_return;
     if (m_core._isUserAbortedTurn(chatId)) {
         m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
         co_return;
     }
     QCoro::Task<bool> blocking = _failOutgoingTurnIfComposerBlocked(scope, chatId);
     const bool blocked = co_await std::move(blocking);
-    if (blocked)
+    if (blocked || !*alive)
         co_return;
     _bindLiveComposerConfigForTurn(scope);
     m_core._turn(scope).turnHasAttachments = !attachments.isEmpty();

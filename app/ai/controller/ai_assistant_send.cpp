@@ -354,21 +354,25 @@ QCoro::Task<std::optional<QString>> AiAssistantToolsSend::_sendPromptBody(TurnSc
     }
 
     // ---- Context and launch --------------------------------------------------------------------
+    // The preparation gives up waiting after its limit and may end after
+    // the chat's window closed: nothing of the controller is touched then.
+    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     QCoro::Task<AiContextPlan> prepare = m_controller.toolsCore()._prepareContextForOutgoingTurn(scope, chatId, finalText);
     const AiContextPlan plan = co_await std::move(prepare);
+    if (!*alive)
+        co_return std::nullopt;
     if (m_core._isUserAbortedTurn(chatId)) {
         m_controller.turnStop()._finalizeAbortedOutgoingPipeline(chatId);
         co_return std::nullopt;
     }
     QCoro::Task<bool> blocking = _failOutgoingTurnIfComposerBlocked(scope, chatId);
     const bool blocked = co_await std::move(blocking);
-    if (blocked)
+    if (blocked || !*alive)
         co_return std::nullopt;
     _composerContextChips.clear();
     _composerContextChipsView.reset();
     _composerDrafts.clear(chatId);
     _bindLiveComposerConfigForTurn(scope);
-    const std::shared_ptr<const bool> alive = m_core.aliveFlag();
     QCoro::Task<void> launch = _launchAgentTurn(chatId, plan, projectId, finalText, uploaded);
     co_await std::move(launch);
     if (*alive && m_core._isUserAbortedTurn(chatId))

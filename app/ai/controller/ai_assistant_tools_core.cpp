@@ -7,7 +7,6 @@ namespace orvane {
 AiAssistantToolsCore::AiAssistantToolsCore(ControllerAiAssistant &controller, AiAssistantCore &core)
     : m_controller(controller), m_core(core)
 {
-    _installDefaultContextWork();
 }
 
 AiAssistantToolsCore::~AiAssistantToolsCore() { *m_alive = false; }

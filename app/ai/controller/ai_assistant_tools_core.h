@@ -2,6 +2,7 @@
 
 #include "app/ai/activity/ai_turn_mode_router.h"
 #include "app/ai/composer/ai_reference_lookup_helper.h"
+#include "app/ai/controller/ai_context_work.h"
 #include "app/ai/controller/ai_turn_binding.h"
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/ai/model/ai_agent_mode.h"
@@ -56,15 +57,6 @@ struct AiConversationTurn {
     friend bool operator==(const AiConversationTurn &, const AiConversationTurn &) = default;
 };
 
-// What the reference lookup of an outgoing turn scans.
-struct AiReferenceScanRequest {
-    QStringList chipPaths;
-    QStringList editedPaths;
-    AiReferenceLookupHelper::ProjectFolders projectFolders;
-    QString projectRoot;
-    QString message;
-};
-
 // The context of outgoing turns: its preparation, the context window and
 // usage chip, summary and compaction, the context budget and turn routing.
 class AiAssistantToolsCore {
@@ -96,15 +88,6 @@ public:
     void _invalidateContextCaches();
     // The contents of the last 12 agent-context messages, oldest first.
     QStringList _conversationTextsForRelevance(const TurnScope &scope) const;
-
-    // The mode router and the reference scan are the preparation's waits on
-    // work outside the controller; the scan reads the disk on a worker. Tests
-    // put slow ones on the fake clock in their place.
-    using ModeRouter = std::function<QCoro::Task<AiTurnModeRouteOutcome>(
-        AiAgentMode composerMode, bool hasAttachments, std::optional<AiAgentMode> stickyMode, QString text)>;
-    using ReferenceScanner = std::function<QCoro::Task<AiReferenceLookupResult>(AiReferenceScanRequest request)>;
-    ModeRouter _modeRouter;
-    ReferenceScanner _referenceScanner;
 
     // ---- Estimates for billing -----------------------------------------------------
     qint64 estimateOutgoingContextTokens(const QString &prompt) const;
@@ -239,7 +222,6 @@ private:
     bool _outgoingPrepStopped(const TurnScope &scope, const QString &chatId, const OutgoingTurnMark &mark) const;
     void _showOutgoingPrepStatus(const TurnScope &scope, const QString &label);
     QString _referenceLookupRoot() const;
-    void _installDefaultContextWork();
     QStringList _editedFilePathsForChat(const QString &chatId) const;
     // The messages a chat's summary folds from: the chat's captured turn
     // context while it is the context chat, else the visible transcript when

@@ -1,25 +1,16 @@
 #include "app/ide/workbench/orvane_desktop_window_close_gate.h"
 
-#include "app/ai/composer/ai_unfinished_outgoing_store.h"
-#include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/after_frame.h"
-#include "app/core/app_container.h"
 #include "app/core/async.h"
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
-#include "app/ide/ide_task_progress_helper.h"
 #include "app/ide/ide_unsaved_changes_dialog.h"
 #include "app/ide/session/controller_ide_session.h"
-#include "app/ide/session/controller_project_editor_lock.h"
 #include "app/ide/workbench/ide_exit_steps.h"
 #include "app/platform/app_exit_state.h"
 #include "app/platform/app_terminator.h"
-#include "app/platform/desktop_window_helper.h"
 #include "app/platform/window_manager.h"
-#include "app/project/controller_project_editor_presence.h"
-#include "app/toolchain/preview_lifecycle_helper.h"
-#include "app/ui/orvane_dialogs.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -38,30 +29,6 @@ QCoro::Task<void> closeGateAwaitGuarded(std::function<QCoro::Task<void>()> step,
 {
     QCoro::Task<bool> running = IdeExitSteps::await(std::move(step), limitMs);
     co_await std::move(running);
-}
-
-QCoro::Task<void> closeGateStopEditorLock()
-{
-    appContainer().read<ControllerProjectEditorLock>().stopSession();
-    co_return;
-}
-
-QCoro::Task<void> closeGateStopPresence()
-{
-    QCoro::Task<void> stopping = appContainer().read<ControllerProjectEditorPresence>().stopSession();
-    co_await std::move(stopping);
-}
-
-QCoro::Task<bool> closeGateConfirm(QWidget *context, OrvaneDesktopWindowCloseGate::Confirmation text)
-{
-    ConfirmDialogOptions options;
-    options.cancelLabel = text.cancelLabel;
-    options.tone = OrvaneDialogTone::neutral;
-    options.barrierDismissible = true;
-    options.routeSettings = OrvaneDesktopWindowCloseGate::routeName;
-    QCoro::Task<bool> asking = showOrvaneConfirmDialog(context, text.title, text.message, text.confirmLabel, options);
-    const bool confirmed = co_await std::move(asking);
-    co_return confirmed;
 }
 
 } // namespace
@@ -85,33 +52,7 @@ OrvaneDesktopWindowCloseGate::Confirmation OrvaneDesktopWindowCloseGate::confirm
             QStringLiteral("Yes"), QStringLiteral("No")};
 }
 
-OrvaneDesktopWindowCloseGate::Steps OrvaneDesktopWindowCloseGate::appSteps()
-{
-    Steps steps;
-    steps.dialogContext = [] { return DesktopWindowCloseRegistry::resolveDialogContext(); };
-    steps.confirm = [](QWidget *context, Confirmation text) { return closeGateConfirm(context, std::move(text)); };
-    steps.pendingPrompt = [] {
-        const std::optional<AiUnfinishedOutgoing> stored = AiUnfinishedOutgoingStore::instance().peek();
-        if (!stored)
-            return PendingPrompt::none;
-        return stored->uploading ? PendingPrompt::uploading : PendingPrompt::sent;
-    };
-    steps.keepCloudTurnOnLocalStreamDrop = [] {
-        appContainer().read<ControllerAiAssistant>().keepCloudTurnOnLocalStreamDrop();
-    };
-    steps.releaseQuitKeepsCloudTurn = [] { appContainer().read<ControllerAiAssistant>().releaseQuitKeepsCloudTurn(); };
-    steps.letInFlightTextPromptReachTheProjectComputer = [] {
-        return appContainer().read<ControllerAiAssistant>().letInFlightTextPromptReachTheProjectComputer();
-    };
-    steps.dismissTaskProgress = [] { IdeTaskProgressHelper::dismissSafely(); };
-    steps.stopWorkspaceChildProcesses = [] { return PreviewLifecycleHelper::stopWorkspaceChildProcesses(); };
-    steps.stopEditorLockSession = [] { return closeGateStopEditorLock(); };
-    steps.stopPresenceSession = [] { return closeGateStopPresence(); };
-    steps.nextFrame = [] { return IdeExitSteps::nextFrame(); };
-    return steps;
-}
-
-OrvaneDesktopWindowCloseGate::OrvaneDesktopWindowCloseGate(WindowManager &window, Steps steps,
+OrvaneDesktopWindowCloseGate::OrvaneDesktopWindowCloseGate(WindowManager &window, std::shared_ptr<Steps> steps,
                                                            AppTerminator &terminator, ControllerIdeSession &session,
                                                            QObject *parent)
     : QObject(parent), m_window(&window), m_steps(std::move(steps)), m_terminator(terminator), m_session(session)
@@ -177,25 +118,25 @@ QCoro::Task<void> OrvaneDesktopWindowCloseGate::requestQuitFromUser()
 QCoro::Task<void> OrvaneDesktopWindowCloseGate::confirmAndQuit()
 {
     QPointer<OrvaneDesktopWindowCloseGate> self(this);
-    QPointer<QWidget> context = m_steps.dialogContext ? m_steps.dialogContext() : nullptr;
-    if (!context && m_steps.nextFrame) {
-        QCoro::Task<void> frame = m_steps.nextFrame();
+    const std::shared_ptr<Steps> steps = m_steps;
+    QPointer<QWidget> context = steps->dialogContext();
+    if (!context) {
+        QCoro::Task<void> frame = steps->nextFrame();
         co_await std::move(frame);
         if (!self)
             co_return;
-        context = m_steps.dialogContext ? m_steps.dialogContext() : nullptr;
+        context = steps->dialogContext();
     }
     // No place for the dialog: the close is dropped and the window stays.
     if (!context)
         co_return;
 
-    closeGateGuarded(m_steps.keepCloudTurnOnLocalStreamDrop, "keepCloudTurnOnLocalStreamDrop");
+    closeGateGuarded([&steps] { steps->keepCloudTurnOnLocalStreamDrop(); }, "keepCloudTurnOnLocalStreamDrop");
     PendingPrompt prompt = PendingPrompt::none;
-    closeGateGuarded([&] { prompt = m_steps.pendingPrompt ? m_steps.pendingPrompt() : PendingPrompt::none; },
-                     "pendingPrompt");
+    closeGateGuarded([&] { prompt = steps->pendingPrompt(); }, "pendingPrompt");
     bool confirmed = false;
     try {
-        QCoro::Task<bool> asking = m_steps.confirm(context.data(), confirmationFor(prompt));
+        QCoro::Task<bool> asking = steps->confirm(context.data(), confirmationFor(prompt));
         confirmed = co_await std::move(asking);
     } catch (...) {
         confirmed = false;
@@ -209,15 +150,15 @@ QCoro::Task<void> OrvaneDesktopWindowCloseGate::confirmAndQuit()
             co_return;
     }
     if (!confirmed) {
-        closeGateGuarded(m_steps.releaseQuitKeepsCloudTurn, "releaseQuitKeepsCloudTurn");
+        closeGateGuarded([&steps] { steps->releaseQuitKeepsCloudTurn(); }, "releaseQuitKeepsCloudTurn");
         co_return;
     }
 
     AppExitState::markAppExiting();
-    closeGateGuarded(m_steps.keepCloudTurnOnLocalStreamDrop, "keepCloudTurnOnLocalStreamDrop");
+    closeGateGuarded([&steps] { steps->keepCloudTurnOnLocalStreamDrop(); }, "keepCloudTurnOnLocalStreamDrop");
     if (prompt == PendingPrompt::sent) {
-        QCoro::Task<void> reaching =
-            closeGateAwaitGuarded(m_steps.letInFlightTextPromptReachTheProjectComputer, std::nullopt);
+        QCoro::Task<void> reaching = closeGateAwaitGuarded(
+            [steps] { return steps->letInFlightTextPromptReachTheProjectComputer(); }, std::nullopt);
         co_await std::move(reaching);
     }
     AppExitState::markAppExitConfirmed();
@@ -266,16 +207,18 @@ QCoro::Task<void> OrvaneDesktopWindowCloseGate::terminateDesktopApp()
 {
     // Only copies from here: the window and this gate may go while the
     // steps run, and the process must still end.
-    const Steps steps = m_steps;
+    const std::shared_ptr<Steps> steps = m_steps;
     AppTerminator &terminator = m_terminator;
     const QPointer<WindowManager> window = m_window;
 
     AppExitState::markAppExitConfirmed();
-    closeGateGuarded(steps.dismissTaskProgress, "dismissTaskProgress");
-    QCoro::Task<void> children = closeGateAwaitGuarded(steps.stopWorkspaceChildProcesses, std::nullopt);
+    closeGateGuarded([&steps] { steps->dismissTaskProgress(); }, "dismissTaskProgress");
+    QCoro::Task<void> children =
+        closeGateAwaitGuarded([steps] { return steps->stopWorkspaceChildProcesses(); }, std::nullopt);
     co_await std::move(children);
-    QCoro::Task<void> ending =
-        IdeExitSteps::stopSessionsAndEnd(steps.stopEditorLockSession, steps.stopPresenceSession, terminator, window.data());
+    QCoro::Task<void> ending = IdeExitSteps::stopSessionsAndEnd([steps] { return steps->stopEditorLockSession(); },
+                                                                [steps] { return steps->stopPresenceSession(); },
+                                                                terminator, window.data());
     co_await std::move(ending);
 }
 

@@ -6,7 +6,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,23 +36,26 @@ public:
     };
     static Confirmation confirmationFor(PendingPrompt prompt);
 
-    // Everything the gate reaches beyond the window; the program's steps by
-    // default, tests record their own.
-    struct Steps {
-        std::function<QWidget *()> dialogContext;
-        std::function<QCoro::Task<bool>(QWidget *, Confirmation)> confirm;
-        std::function<PendingPrompt()> pendingPrompt;
-        std::function<void()> keepCloudTurnOnLocalStreamDrop;
-        std::function<void()> releaseQuitKeepsCloudTurn;
-        std::function<QCoro::Task<void>()> letInFlightTextPromptReachTheProjectComputer;
-        std::function<void()> dismissTaskProgress;
-        std::function<QCoro::Task<void>()> stopWorkspaceChildProcesses;
-        std::function<QCoro::Task<void>()> stopEditorLockSession;
-        std::function<QCoro::Task<void>()> stopPresenceSession;
+    // Everything the gate reaches beyond the window. The program's form
+    // (AppWindowCloseSteps) reaches the assistant and the sessions; tests
+    // record their own.
+    class Steps {
+    public:
+        virtual ~Steps() = default;
+        // None while the window has no place for a dialog.
+        virtual QWidget *dialogContext() = 0;
+        virtual QCoro::Task<bool> confirm(QWidget *context, Confirmation text) = 0;
+        virtual PendingPrompt pendingPrompt() = 0;
+        virtual void keepCloudTurnOnLocalStreamDrop() = 0;
+        virtual void releaseQuitKeepsCloudTurn() = 0;
+        virtual QCoro::Task<void> letInFlightTextPromptReachTheProjectComputer() = 0;
+        virtual void dismissTaskProgress() = 0;
+        virtual QCoro::Task<void> stopWorkspaceChildProcesses() = 0;
+        virtual QCoro::Task<void> stopEditorLockSession() = 0;
+        virtual QCoro::Task<void> stopPresenceSession() = 0;
         // Runs queued "after the frame" work before the context is asked again.
-        std::function<QCoro::Task<void>()> nextFrame;
+        virtual QCoro::Task<void> nextFrame() = 0;
     };
-    static Steps appSteps();
 
     enum class ExitResponse { exit, cancel };
 
@@ -61,7 +63,7 @@ public:
     // `session` holds the edits nothing writes unless the user saves
     // (auto-save off): after the close is confirmed the user chooses whether
     // they are written.
-    OrvaneDesktopWindowCloseGate(WindowManager &window, Steps steps, AppTerminator &terminator,
+    OrvaneDesktopWindowCloseGate(WindowManager &window, std::shared_ptr<Steps> steps, AppTerminator &terminator,
                                  ControllerIdeSession &session, QObject *parent = nullptr);
     ~OrvaneDesktopWindowCloseGate() override;
 
@@ -80,7 +82,8 @@ private:
     QCoro::Task<void> terminateDesktopApp();
 
     QPointer<WindowManager> m_window;
-    Steps m_steps;
+    // Shared with a quit that is ending the process: it outlives the gate.
+    std::shared_ptr<Steps> m_steps;
     AppTerminator &m_terminator;
     ControllerIdeSession &m_session;
     // The running confirmation: one dialog however often the user clicks.

@@ -19,31 +19,33 @@ namespace orvane {
 
 // What the workbench shell reads besides the IDE session: the assistant's
 // files, the selected project, the layout settings and the cloud workspace
-// cache. fromContainer() reads the program's controllers; tests give their
-// own.
-struct ProjectEditorShellSources {
-    // The assistant is still loading the project's files.
-    std::function<bool()> filesLoading;
-    // "" when no project is selected.
-    std::function<QString()> selectedProjectId;
-    std::function<WorkbenchSurface()> workbenchSurface;
-    std::function<QList<IdeLayoutZoneId>()> layoutOrder;
+// cache. The program's form (AppProjectEditorShellSources) reads the
+// controllers; tests give their own. Each answer here is the one of a
+// workbench with nothing open.
+class ProjectEditorShellSources {
+public:
+    virtual ~ProjectEditorShellSources() = default;
 
-    std::function<bool()> isAnyChatStreaming;
-    std::function<qint64()> fileListRevision;
+    // The assistant is still loading the project's files.
+    virtual bool filesLoading() const;
+    // "" when no project is selected.
+    virtual QString selectedProjectId() const;
+    virtual WorkbenchSurface workbenchSurface() const;
+    virtual QList<IdeLayoutZoneId> layoutOrder() const;
+
+    virtual bool isAnyChatStreaming() const;
+    virtual qint64 fileListRevision() const;
     // The project's records with the assistant's in-memory changes applied.
-    std::function<QList<FileModel>()> effectiveFileModels;
+    virtual QList<FileModel> effectiveFileModels() const;
 
     // Pulls the project's listing and files into the cloud cache; the
     // callback runs once the listing is in, before the contents.
-    std::function<QCoro::Task<void>(QString projectId, std::function<void()> onListingReady)> pullFromGateway;
-    std::function<QStringList()> cachedFilePaths;
-    std::function<std::optional<QString>(const QString &path)> cachedText;
+    virtual QCoro::Task<void> pullFromGateway(QString projectId, std::function<void()> onListingReady);
+    virtual QStringList cachedFilePaths() const;
+    virtual std::optional<QString> cachedText(const QString &path) const;
 
     // The shell rebuilds when any of these changes.
-    QList<QPointer<ChangeNotifier>> watched;
-
-    static ProjectEditorShellSources fromContainer();
+    virtual QList<QPointer<ChangeNotifier>> watched() const;
 };
 
 } // namespace orvane

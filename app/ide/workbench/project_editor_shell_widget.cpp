@@ -1,10 +1,14 @@
 #include "app/ide/workbench/project_editor_shell_widget.h"
 
+#include "app/ai/controller/controller_ai_assistant.h"
 #include "app/core/after_frame.h"
+#include "app/core/app_container.h"
 #include "app/core/clock.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
+#include "app/ide/controller_ide_settings.h"
 #include "app/ide/session/controller_ide_session.h"
+#include "app/ide/workbench/app_project_editor_shell_sources.h"
 #include "app/ide/workbench/ide_panel_shell.h"
 #include "app/ide/workbench/ide_session_split_layout.h"
 #include "app/ide/workbench/ide_two_pane_split.h"
@@ -12,6 +16,7 @@
 #include "app/ide/workbench/design_split_surface.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/platform/project_new_file_types_helper.h"
+#include "app/project/controller_project.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 
 #include <QResizeEvent>
@@ -43,12 +48,19 @@ bool shellSameFilePaths(const QList<FileModel> &a, const QList<FileModel> &b)
                       [](const FileModel &x, const FileModel &y) { return x.path == y.path; });
 }
 
+std::shared_ptr<ProjectEditorShellSources> shellAppSources()
+{
+    return std::make_shared<AppProjectEditorShellSources>(appContainer().read<ControllerAiAssistant>(),
+                                                          appContainer().read<ControllerProject>(),
+                                                          appContainer().read<ControllerIdeSettings>());
+}
+
 } // namespace
 
 ProjectEditorShellWidget::ProjectEditorShellWidget(Parts parts, QWidget *parent)
     : QWidget(parent),
       m_session(parts.session),
-      m_sources(parts.sources ? std::move(*parts.sources) : ProjectEditorShellSources::fromContainer()),
+      m_sources(parts.sources ? std::move(parts.sources) : shellAppSources()),
       m_splitLayout(parts.splitLayout),
       m_explorerFactory(std::move(parts.explorer)),
       m_explorerUpdate(std::move(parts.explorerUpdate))
@@ -63,13 +75,13 @@ ProjectEditorShellWidget::ProjectEditorShellWidget(Parts parts, QWidget *parent)
     m_filler = new QWidget(m_park);
     m_dev = new QWidget(this);
     m_dev->setObjectName(QStringLiteral("dev_layout"));
-    const QList<IdeLayoutZoneId> order = m_sources.layoutOrder ? m_sources.layoutOrder() : defaultIdeLayoutOrder();
+    const QList<IdeLayoutZoneId> order = m_sources->layoutOrder();
     m_design = parts.design ? parts.design(order)
                             : new DesignSplitSurface(IdeWorkspaceLayoutHelper::designAiOnLeft(order));
     m_design->setParent(this);
     m_design->lower();
 
-    for (const QPointer<ChangeNotifier> &notifier : m_sources.watched) {
+    for (const QPointer<ChangeNotifier> &notifier : m_sources->watched()) {
         if (notifier)
             connect(notifier, &ChangeNotifier::changed, this, [this] { scheduleRebuild(); });
     }
@@ -99,12 +111,11 @@ void ProjectEditorShellWidget::scheduleRebuild()
 void ProjectEditorShellWidget::rebuild()
 {
     m_rebuildQueued = false;
-    const bool filesLoading = m_sources.filesLoading && m_sources.filesLoading();
-    requestBootstrap(filesLoading, m_sources.selectedProjectId ? m_sources.selectedProjectId() : QString());
+    requestBootstrap(m_sources->filesLoading(), m_sources->selectedProjectId());
 
     const WorkbenchSurface surface =
-        m_sources.workbenchSurface ? m_sources.workbenchSurface() : WorkbenchSurface::dev;
-    const QList<IdeLayoutZoneId> order = m_sources.layoutOrder ? m_sources.layoutOrder() : defaultIdeLayoutOrder();
+        m_sources->workbenchSurface();
+    const QList<IdeLayoutZoneId> order = m_sources->layoutOrder();
     const IdeWorkspaceLayoutMode mode = IdeWorkspaceLayoutHelper::modeFor(order);
     const bool explorerOnLeft = order.indexOf(IdeLayoutZoneId::explorer) < order.indexOf(IdeLayoutZoneId::editor);
     const bool layoutChanged = mode != m_mode || explorerOnLeft != m_explorerOnLeft;
@@ -144,7 +155,7 @@ QCoro::Task<void> ProjectEditorShellWidget::runBootstrap(QPointer<ProjectEditorS
     const QString projectId = *self->_requestedProjectId;
     if (self->_bootstrappedProjectId == projectId || self->m_loadingProjectId == projectId)
         co_return;
-    if (self->m_sources.filesLoading && self->m_sources.filesLoading())
+    if (self->m_sources->filesLoading())
         co_return;
     QCoro::Task<void> loading = self->_ensureProjectOnDisk(projectId);
     co_await std::move(loading);
@@ -200,15 +211,17 @@ QCoro::Task<void> ProjectEditorShellWidget::_hydrateCloudFiles(QString projectId
             self->_explorerRefreshToken = QString::number(Clock::instance().nowMs() * 1000);
             self->rebuild();
         };
-        QCoro::Task<void> pulling = m_sources.pullFromGateway(projectId, std::move(onListingReady));
+        // The sources stay while the pull runs, even if the shell goes.
+        const std::shared_ptr<ProjectEditorShellSources> sources = m_sources;
+        QCoro::Task<void> pulling = sources->pullFromGateway(projectId, std::move(onListingReady));
         co_await std::move(pulling);
         if (!self)
             co_return;
-        if (self->m_session && self->m_sources.cachedFilePaths && self->m_sources.cachedText) {
-            for (const QString &path : self->m_sources.cachedFilePaths()) {
+        if (self->m_session) {
+            for (const QString &path : sources->cachedFilePaths()) {
                 if (!ProjectNewFileTypesHelper::isEditableTextPath(path))
                     continue;
-                const std::optional<QString> text = self->m_sources.cachedText(path);
+                const std::optional<QString> text = sources->cachedText(path);
                 if (text && !text->isEmpty())
                     self->m_session->setSyncedCleanContent(CloudWorkspaceFileCache::_normalize(path), *text);
             }
@@ -221,8 +234,8 @@ QCoro::Task<void> ProjectEditorShellWidget::_hydrateCloudFiles(QString projectId
 
 void ProjectEditorShellWidget::notifyTreeChanged()
 {
-    if (m_session && m_sources.cachedFilePaths)
-        m_session->notifyProjectTreeChanged(m_sources.cachedFilePaths());
+    if (m_session)
+        m_session->notifyProjectTreeChanged(m_sources->cachedFilePaths());
 }
 
 void ProjectEditorShellWidget::showSurface(WorkbenchSurface surface)
@@ -416,11 +429,11 @@ void ProjectEditorShellWidget::syncExplorer()
     // While a chat streams, the records are read again only when the file
     // list itself changed, not for every streamed edit.
     bool filesChanged = false;
-    const bool streaming = m_sources.isAnyChatStreaming && m_sources.isAnyChatStreaming();
-    const qint64 revision = m_sources.fileListRevision ? m_sources.fileListRevision() : 0;
+    const bool streaming = m_sources->isAnyChatStreaming();
+    const qint64 revision = m_sources->fileListRevision();
     if (!streaming || revision != m_followedRevision) {
         m_followedRevision = revision;
-        QList<FileModel> files = m_sources.effectiveFileModels ? m_sources.effectiveFileModels() : QList<FileModel>{};
+        QList<FileModel> files = m_sources->effectiveFileModels();
         filesChanged = !shellSameFilePaths(files, m_explorerFiles);
         m_explorerFiles = std::move(files);
     }

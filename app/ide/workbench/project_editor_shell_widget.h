@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvane {
@@ -52,7 +53,7 @@ public:
         // The interim design surface when unset.
         DesignFactory design;
         // The program's controllers when unset.
-        std::optional<ProjectEditorShellSources> sources;
+        std::shared_ptr<ProjectEditorShellSources> sources;
     };
 
     explicit ProjectEditorShellWidget(Parts parts, QWidget *parent = nullptr);
@@ -99,7 +100,7 @@ private:
     void notifyTreeChanged();
 
     QPointer<ControllerIdeSession> m_session;
-    ProjectEditorShellSources m_sources;
+    std::shared_ptr<ProjectEditorShellSources> m_sources;
     IdeSessionSplitLayout *m_splitLayout = nullptr;
     ExplorerFactory m_explorerFactory;
     ExplorerUpdate m_explorerUpdate;

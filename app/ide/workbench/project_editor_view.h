@@ -61,7 +61,7 @@ public:
         ProjectExplorerDiskPathsLoader::Source explorerPaths;
         // What the shell reads (zone order, surface, cloud listing); the
         // program's controllers when unset.
-        std::optional<ProjectEditorShellSources> shellSources;
+        std::shared_ptr<ProjectEditorShellSources> shellSources;
         // What the editor host reads and writes through; the program's
         // controllers when unset.
         std::optional<DevelopmentEditorSources> editorSources;

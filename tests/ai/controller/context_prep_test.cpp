@@ -1,289 +1,276 @@
+#include "app/ai/activity/ai_cursor_mode_contract.h"
 #include "app/ai/controller/ai_assistant_billing.h"
 #include "app/ai/controller/ai_assistant_chat.h"
 #include "app/ai/controller/ai_assistant_core.h"
+#include "app/ai/controller/ai_assistant_stream_display.h"
 #include "app/ai/controller/ai_assistant_tools_core.h"
 #include "app/ai/controller/ai_assistant_tools_send.h"
-#include "app/ai/controller/ai_turn_runner.h"
 #include "app/ai/markup/conversation_context_helper.h"
-#include "app/ai/runner/ai_assistant_cursor_stream.h"
 #include "app/core/clock.h"
 #include "tests/fixtures/assistant_fixture.h"
-#include "tests/fixtures/forwarding_turn_runner.h"
+#include "tests/fixtures/scripted_context_work.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
+
+#include <stdexcept>
 
 using namespace orvane;
 using namespace orvane::test;
 
 namespace {
 
-const QString kPrepChat = QStringLiteral("A");
-const QString kPrepRoot = QStringLiteral("cloud://P");
 const QString kPrepLookupTimedOut =
     QStringLiteral("ControllerAiAssistant._refreshReferenceLookupForOutgoingTurn: timed out");
 const QString kPrepBodyTimedOut = QStringLiteral("ControllerAiAssistant._prepareContextForOutgoingTurn: timed out");
 // Names a repository the lookup knows, so the scan is relevant.
 const QString kPrepLookupPrompt = QStringLiteral("Use the moth lights from the lantern_moths repo");
+const QString kPrepFoundSection = QStringLiteral("## Referenced repositories\n- lantern_moths");
+const QString kPrepRouting = QStringLiteral("Routing mode…");
+const QString kPrepPreparing = QStringLiteral("Preparing turn…");
+const QString kPrepStarting = QStringLiteral("Starting the turn…");
+const QString kPrepScanning = QStringLiteral("Scanning workspace…");
 
-// The program's runner, with the preparation lines it was asked to show
-// written down in order.
-class PrepLineRecordingRunner final : public ForwardingTurnRunner {
-public:
-    using ForwardingTurnRunner::ForwardingTurnRunner;
+QList<QByteArray> contextPrepRunEvents()
+{
+    return {
+        R"({"seq":1,"event":"message","payload":{"type":"assistant","message":{"content":[{"type":"text","text":"Done."}]}}})",
+        R"({"seq":2,"event":"done","payload":{"status":"finished","runId":"run-C1"}})",
+    };
+}
 
-    QStringList prepLines;
-
-    void _patchOutgoingPrepDisplay(const TurnScope &scope, const QString &label) override
-    {
-        prepLines.append(label);
-        ForwardingTurnRunner::_patchOutgoingPrepDisplay(scope, label);
-    }
-};
-
-AiReferenceLookupResult contextPrepTestLookupResult(const QString &repo)
+AiReferenceLookupResult contextPrepFound()
 {
     AiReferenceLookupResult result;
     AiReferenceMention mention;
-    mention.name = repo;
+    mention.name = QStringLiteral("lantern_moths");
     mention.found = true;
     result.mentions.append(mention);
-    result.promptSection = QStringLiteral("## Referenced repositories\n- ") + repo;
+    result.promptSection = kPrepFoundSection;
     return result;
 }
 
-// Chat A's outgoing turn, streaming with its stored user message, as the send
-// pipeline hands it to the preparation.
+// Free coroutines with their inputs by value: a step may come back after
+// the test's objects are gone.
+QCoro::Task<AiTurnModeRouteOutcome> contextPrepSlowRoute(qint64 ms, AiAgentMode mode)
+{
+    co_await Clock::instance().delay(ms);
+    co_return AiTurnModeRouteOutcome{AiTurnModeRouteResult::pinned(mode), std::nullopt};
+}
+
+QCoro::Task<AiTurnModeRouteOutcome> contextPrepFailingRoute()
+{
+    co_await Clock::instance().delay(10);
+    throw std::runtime_error("router_unavailable");
+}
+
+QCoro::Task<AiReferenceLookupResult> contextPrepSlowScan(qint64 ms)
+{
+    co_await Clock::instance().delay(ms);
+    co_return contextPrepFound();
+}
+
+// A new chat of project P, its prompts sent as the composer sends them, the
+// run answered by the loopback gateway. The routing and the workspace scan
+// are the test's: immediate, unless a case slows or breaks them.
 class ContextPrepTest : public AssistantFixture {
 public:
     ContextPrepTest()
     {
-        auto runner = std::make_unique<PrepLineRecordingRunner>(assistant(), service);
-        recorder = runner.get();
-        assistant().installTurnRunner(std::move(runner));
-        selectChat(assistant(), kPrepChat);
-        beginTurn(QStringLiteral("m1"));
-        tools()._referenceScanner = [this](AiReferenceScanRequest request) -> QCoro::Task<AiReferenceLookupResult> {
-            scans.append(request);
-            co_await Clock::instance().delay(scanDelayMs);
-            co_return contextPrepTestLookupResult(QStringLiteral("lantern_moths"));
+        work.route = [](AiAgentMode mode, bool, std::optional<AiAgentMode>, QString) {
+            return contextPrepSlowRoute(0, mode);
         };
+        work.scan = [this](AiReferenceScanRequest request) {
+            scans.append(request);
+            return contextPrepSlowScan(0);
+        };
+        world.contextWork = &work;
+        world.codebaseIndexRoot = QStringLiteral("/work/app");
+        scriptRun(QStringLiteral("run-C1"), contextPrepRunEvents());
+        follow(assistant());
+        chatId = newChat(assistant());
     }
+    ~ContextPrepTest() override { world.contextWork = nullptr; }
 
-    AiAssistantToolsCore &tools() { return assistant().toolsCore(); }
-    AiAssistantCore &core() { return assistant().core(); }
-    AiActiveTurnSession &session() { return *core()._ensureTurn(kPrepChat); }
-
-    void beginTurn(const QString &userMessageId)
+    QString newChat(ControllerAiAssistant &owner)
     {
-        AiActiveTurnSession &turn = session();
-        turn.isStreaming = true;
-        turn.isActiveTurn = true;
-        turn.pendingTurnUserMessageId = userMessageId;
+        const std::optional<QString> made = runTask(owner.chat().createChat());
+        EXPECT_TRUE(made);
+        return made.value_or(QString());
     }
 
-    std::shared_ptr<Observed<AiContextPlan>> prepare(const QString &prompt)
+    // Each status line the panel shows, once per change.
+    void follow(ControllerAiAssistant &owner)
     {
-        return observe(core()._runWithTurn<AiContextPlan>(kPrepChat, [this, prompt](TurnScope scope) {
-            return tools()._prepareContextForOutgoingTurn(scope, kPrepChat, prompt);
-        }));
+        QObject::connect(&owner.streamSurface(), &ChangeNotifier::changed, &listener, [this, &owner] {
+            const std::optional<QString> label = owner.streamDisplay().streamingStatusLabel();
+            if (label && (statusLines.isEmpty() || statusLines.last() != *label))
+                statusLines << *label;
+        });
     }
 
-    std::shared_ptr<Observed<AiContextPlan>> prepareToEnd(const QString &prompt)
+    // Frames, polls and replies pass; the preparation's own limits and the
+    // test's slow steps do not.
+    bool settle(const std::shared_ptr<Observed<std::optional<QString>>> &out)
     {
-        auto out = prepare(prompt);
-        drain(out);
-        return out;
+        return driveUntil([&out] { return out->done; }, 1000);
     }
 
-    PrepLineRecordingRunner *recorder = nullptr;
+    // A send may start more than one leg on the gateway; its first carries
+    // what the preparation gathered.
+    std::shared_ptr<Observed<std::optional<QString>>> send(const QString &prompt)
+    {
+        firstBodyOfSend = turnRequestBodies().size();
+        return observe(assistant().sendPrompt(prompt));
+    }
+    QList<QJsonObject> turnBodies() const { return turnRequestBodies(); }
+    bool sendWentOut() const { return turnBodies().size() > firstBodyOfSend; }
+    QJsonObject sentBody() const { return turnBodies().value(firstBodyOfSend); }
+    QString sentMessage() const { return sentBody().value(QStringLiteral("message")).toString(); }
+
+    ScriptedContextWork work;
     QList<AiReferenceScanRequest> scans;
-    qint64 scanDelayMs = 0;
+    QStringList statusLines;
+    QString chatId;
+    qsizetype firstBodyOfSend = 0;
+    QObject listener;
 };
 
-TEST_F(ContextPrepTest, OnlyActingModesPinTheTurnToTheOpenProjectAndItsRoot)
+TEST_F(ContextPrepTest, ATurnGoesOutInItsRoutedModeAfterShowingEachStep)
 {
-    struct Case {
-        AiAgentMode composerMode;
-        bool pins;
-    };
-    const Case cases[] = {
-        {AiAgentMode::ask, false},   {AiAgentMode::plan, false},     {AiAgentMode::agent, true},
-        {AiAgentMode::debug, true},  {AiAgentMode::multitask, true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(AiAgentModeX::id(c.composerMode).toStdString());
-        core()._removeTurnSession(kPrepChat);
-        beginTurn(QStringLiteral("m1"));
-        assistant().chat()._agentMode = c.composerMode;
-        auto out = prepareToEnd(QStringLiteral("Make the header sticky"));
-        ASSERT_TRUE(out->value);
-        EXPECT_EQ(session().effectiveAgentModeForTurn, c.composerMode);
-        EXPECT_EQ(tools()._agentModeByChatId.value(kPrepChat), c.composerMode);
-        EXPECT_EQ(session().projectId, c.pins ? std::optional<QString>(kProjectId) : std::nullopt);
-        EXPECT_EQ(session().projectRoot, c.pins ? std::optional<QString>(kPrepRoot) : std::nullopt);
+    const AiAgentMode modes[] = {AiAgentMode::ask, AiAgentMode::plan, AiAgentMode::agent, AiAgentMode::debug};
+    for (const AiAgentMode mode : modes) {
+        SCOPED_TRACE(AiAgentModeX::id(mode).toStdString());
+        selectChat(assistant(), newChat(assistant()));
+        assistant().chat().setAgentMode(mode);
+        statusLines.clear();
+        const int routedBefore = logs.count(QStringLiteral("AiTurnModeRouter: {"));
+
+        auto out = send(QStringLiteral("Make the header sticky"));
+        ASSERT_TRUE(settle(out));
+        ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+
+        ASSERT_TRUE(sendWentOut());
+        EXPECT_EQ(sentBody().value(QStringLiteral("mode")).toString(),
+                  AiCursorModeContract::forEffectiveMode(mode).wireMode);
+        EXPECT_EQ(logs.count(QStringLiteral("AiTurnModeRouter: {")), routedBefore + 1);
+        const qsizetype routing = statusLines.indexOf(kPrepRouting);
+        const qsizetype preparing = statusLines.indexOf(kPrepPreparing);
+        const qsizetype starting = statusLines.indexOf(kPrepStarting);
+        EXPECT_GE(routing, 0) << statusLines.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_GT(preparing, routing);
+        EXPECT_GT(starting, preparing);
+        // The prompt names no repository: nothing is scanned.
+        EXPECT_TRUE(scans.isEmpty());
+        EXPECT_FALSE(statusLines.contains(kPrepScanning));
     }
 }
 
-TEST_F(ContextPrepTest, LaterTurnsOfTheChatKeepTheFirstPinnedProject)
+TEST_F(ContextPrepTest, ARepositoryThePromptNamesIsScannedFromTheIndexRootIntoTheTurn)
 {
-    assistant().chat()._agentMode = AiAgentMode::agent;
-    prepareToEnd(QStringLiteral("Add a login screen"));
-    ASSERT_EQ(session().projectId, kProjectId);
-
-    world.openProjectId = QStringLiteral("Q");
-    world.ide.root = QStringLiteral("cloud://Q");
-    beginTurn(QStringLiteral("m2"));
-    prepareToEnd(QStringLiteral("And a logout button"));
-    EXPECT_EQ(session().projectId, kProjectId);
-    EXPECT_EQ(session().projectRoot, kPrepRoot);
-    EXPECT_EQ(tools()._agentCwdForChat(kPrepChat, QStringLiteral("/tmp/fallback")), kPrepRoot);
-}
-
-TEST_F(ContextPrepTest, NoOpenProjectOrNoRootPinsNothing)
-{
-    assistant().chat()._agentMode = AiAgentMode::agent;
-    world.ide.root.reset();
-    prepareToEnd(QStringLiteral("Add a login screen"));
-    EXPECT_EQ(session().projectId, std::nullopt);
-
-    world.ide.root = kPrepRoot;
-    world.openProjectId.reset();
-    beginTurn(QStringLiteral("m2"));
-    prepareToEnd(QStringLiteral("Add a login screen"));
-    EXPECT_EQ(session().projectId, std::nullopt);
-    EXPECT_EQ(session().projectRoot, std::nullopt);
-}
-
-TEST_F(ContextPrepTest, PreparationResetsTheTurnsContextAndShowsItsSteps)
-{
-    session().activeTurnPlan = AiTurnPlan{};
-    session().activeReferenceLookup = contextPrepTestLookupResult(QStringLiteral("stale"));
-    tools()._contextWindowCache = ConversationContextWindow{};
-    tools()._workspaceContextEstimate = 42;
-    const qint64 revision = tools()._contextConfigRevision;
-
-    prepareToEnd(QStringLiteral("Make the header sticky"));
-
-    EXPECT_EQ(tools()._contextConfigRevision, revision + 1);
-    EXPECT_FALSE(tools()._contextWindowCache);
-    EXPECT_FALSE(tools()._workspaceContextEstimate);
-    EXPECT_FALSE(session().activeTurnPlan);
-    // The prompt names no repository: no scan, and the stale result is gone.
-    EXPECT_FALSE(session().activeReferenceLookup);
-    EXPECT_TRUE(scans.isEmpty());
-    EXPECT_EQ(session().firebaseModelId, assistant().chat()._resolvedFirebaseModelId());
-    EXPECT_EQ(recorder->prepLines,
-              (QStringList{QStringLiteral("Routing mode…"), QStringLiteral("Preparing turn…"),
-                           QStringLiteral("Starting the turn…")}));
-    EXPECT_EQ(logs.count(QStringLiteral("AiTurnModeRouter: {")), 1);
-}
-
-TEST_F(ContextPrepTest, ARestartOfTheSamePromptSkipsCompactionAndLookup)
-{
-    world.codebaseIndexRoot = QStringLiteral("/work/app");
-    assistant().toolsSend()._restartSamePrompt = true;
-    auto out = prepareToEnd(kPrepLookupPrompt);
-    ASSERT_TRUE(out->value);
-    EXPECT_TRUE(scans.isEmpty());
-    EXPECT_FALSE(session().activeReferenceLookup);
-    EXPECT_EQ(recorder->prepLines.last(), QStringLiteral("Starting the turn…"));
-    EXPECT_FALSE(recorder->prepLines.contains(QStringLiteral("Scanning workspace…")));
-
-    // The same prompt sent afresh is scanned, from the codebase index's root.
-    assistant().toolsSend()._restartSamePrompt = false;
-    beginTurn(QStringLiteral("m2"));
-    recorder->prepLines.clear();
-    prepareToEnd(kPrepLookupPrompt);
+    auto out = send(kPrepLookupPrompt);
+    ASSERT_TRUE(settle(out));
     ASSERT_EQ(scans.size(), 1);
     EXPECT_EQ(scans.first().projectRoot, QStringLiteral("/work/app"));
     EXPECT_EQ(scans.first().message, kPrepLookupPrompt);
-    EXPECT_EQ(session().activeReferenceLookup, contextPrepTestLookupResult(QStringLiteral("lantern_moths")));
-    EXPECT_TRUE(recorder->prepLines.contains(QStringLiteral("Scanning workspace…")));
-}
+    EXPECT_TRUE(statusLines.contains(kPrepScanning));
+    EXPECT_TRUE(sentMessage().contains(kPrepFoundSection)) << sentMessage().toStdString();
 
-TEST_F(ContextPrepTest, ASlowLookupLetsTheTurnGoOnAndItsLateResultServesOnlyItsOwnTurn)
-{
-    scanDelayMs = 15000;
-    auto out = prepare(kPrepLookupPrompt);
-    clock.advance(11999);
-    EXPECT_FALSE(out->done);
-    clock.advance(1);
-    finish(out);
-    EXPECT_TRUE(out->value);
-    EXPECT_EQ(logs.count(kPrepLookupTimedOut), 1);
-    EXPECT_FALSE(session().activeReferenceLookup);
-
-    clock.advance(3000);
-    EXPECT_EQ(session().activeReferenceLookup, contextPrepTestLookupResult(QStringLiteral("lantern_moths")));
-
-    // The next turn has begun when the scan of the previous one comes back.
-    session().activeReferenceLookup.reset();
-    auto slow = prepare(kPrepLookupPrompt);
-    clock.advance(12000);
-    finish(slow);
-    beginTurn(QStringLiteral("m2"));
-    clock.advance(3000);
+    // Without an index the composer's root is scanned; without either, nothing.
+    world.codebaseIndexRoot.reset();
+    ASSERT_TRUE(settle(send(kPrepLookupPrompt)));
+    ASSERT_EQ(scans.size(), 2);
+    EXPECT_EQ(scans.last().projectRoot, QStringLiteral("cloud://P"));
+    world.ide.root.reset();
+    send(kPrepLookupPrompt);
+    pumpFrames(10);
     EXPECT_EQ(scans.size(), 2);
-    EXPECT_FALSE(session().activeReferenceLookup);
 }
 
-TEST_F(ContextPrepTest, ABodyPastItsLimitGivesTheEmptyPlanAndWritesOnlyWhileItsTurnRuns)
+TEST_F(ContextPrepTest, AScanPastTwelveSecondsLetsTheTurnGoOutWithoutIt)
 {
-    assistant().chat()._agentMode = AiAgentMode::agent;
-    tools()._modeRouter = [](AiAgentMode mode, bool, std::optional<AiAgentMode>,
-                             QString) -> QCoro::Task<AiTurnModeRouteOutcome> {
-        co_await Clock::instance().delay(50000);
-        co_return AiTurnModeRouteOutcome{AiTurnModeRouteResult::pinned(mode), std::nullopt};
+    work.scan = [this](AiReferenceScanRequest request) {
+        scans.append(request);
+        return contextPrepSlowScan(15000);
     };
-    auto out = prepare(QStringLiteral("Add a login screen"));
-    clock.advance(44999);
-    EXPECT_FALSE(out->done);
+    auto out = send(kPrepLookupPrompt);
+    ASSERT_TRUE(driveUntil([this] { return statusLines.contains(kPrepScanning); }, 1000));
+    clock.advance(11999);
+    pumpFrames(5);
+    EXPECT_TRUE(turnBodies().isEmpty());
+    EXPECT_EQ(logs.count(kPrepLookupTimedOut), 0);
+
     clock.advance(1);
-    finish(out);
-    ASSERT_TRUE(out->value);
-    EXPECT_EQ(*out->value, AiContextPlan{});
-    EXPECT_EQ(logs.count(kPrepBodyTimedOut), 1);
+    ASSERT_TRUE(settle(out));
+    EXPECT_EQ(logs.count(kPrepLookupTimedOut), 1);
+    ASSERT_TRUE(sendWentOut());
+    EXPECT_FALSE(sentMessage().contains(kPrepFoundSection));
 
-    // Its own turn still runs: the rest of the steps land on it.
-    clock.advance(5000);
-    EXPECT_EQ(session().effectiveAgentModeForTurn, AiAgentMode::agent);
-    EXPECT_EQ(session().projectId, kProjectId);
-
-    // Another turn has taken the chat when the routing ends: nothing lands.
-    core()._removeTurnSession(kPrepChat);
-    beginTurn(QStringLiteral("m1"));
-    auto late = prepare(QStringLiteral("Add a login screen"));
-    clock.advance(45000);
-    finish(late);
-    core()._removeTurnSession(kPrepChat);
-    beginTurn(QStringLiteral("m2"));
-    const qint64 revision = tools()._contextConfigRevision;
-    clock.advance(5000);
-    EXPECT_EQ(session().effectiveAgentModeForTurn, std::nullopt);
-    EXPECT_EQ(session().projectId, std::nullopt);
-    EXPECT_EQ(tools()._contextConfigRevision, revision);
+    // The late result comes back after its turn ended: the next turn's scan
+    // is its own.
+    clock.advance(3000);
+    work.scan = [this](AiReferenceScanRequest request) {
+        scans.append(request);
+        return contextPrepSlowScan(0);
+    };
+    ASSERT_TRUE(settle(send(kPrepLookupPrompt)));
+    EXPECT_EQ(scans.size(), 2);
+    EXPECT_TRUE(sentMessage().contains(kPrepFoundSection));
 }
 
-TEST_F(ContextPrepTest, AnAbortDuringRoutingEndsThePreparationThere)
+TEST_F(ContextPrepTest, APreparationPastFortyFiveSecondsLetsTheTurnGoOut)
 {
-    assistant().chat()._agentMode = AiAgentMode::agent;
-    world.codebaseIndexRoot = QStringLiteral("/work/app");
-    tools()._modeRouter = [this](AiAgentMode mode, bool, std::optional<AiAgentMode>,
-                                 QString) -> QCoro::Task<AiTurnModeRouteOutcome> {
-        co_await Clock::instance().delay(100);
-        core()._markUserAbortedTurn(kPrepChat);
-        co_return AiTurnModeRouteOutcome{AiTurnModeRouteResult::pinned(mode), std::nullopt};
+    assistant().chat().setAgentMode(AiAgentMode::agent);
+    work.route = [](AiAgentMode mode, bool, std::optional<AiAgentMode>, QString) {
+        return contextPrepSlowRoute(50000, mode);
     };
-    const qint64 revision = tools()._contextConfigRevision;
-    auto out = prepareToEnd(kPrepLookupPrompt);
-    ASSERT_TRUE(out->value);
-    EXPECT_EQ(*out->value, AiContextPlan{});
-    EXPECT_EQ(tools()._contextConfigRevision, revision);
+    auto out = send(QStringLiteral("Add a login screen"));
+    ASSERT_TRUE(driveUntil([this] { return statusLines.contains(kPrepRouting); }, 1000));
+    clock.advance(44999);
+    pumpFrames(5);
+    EXPECT_TRUE(turnBodies().isEmpty());
+    EXPECT_EQ(logs.count(kPrepBodyTimedOut), 0);
+
+    clock.advance(1);
+    ASSERT_TRUE(settle(out));
+    ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+    EXPECT_EQ(logs.count(kPrepBodyTimedOut), 1);
+    EXPECT_TRUE(sendWentOut());
+    // The routing that comes back after its turn ended changes no later turn.
+    clock.advance(5000);
+    work.route = [](AiAgentMode, bool, std::optional<AiAgentMode>, QString) {
+        return contextPrepSlowRoute(0, AiAgentMode::ask);
+    };
+    ASSERT_TRUE(settle(send(QStringLiteral("And a logout button"))));
+    EXPECT_EQ(sentBody().value(QStringLiteral("mode")).toString(),
+              AiCursorModeContract::forEffectiveMode(AiAgentMode::ask).wireMode);
+}
+
+TEST_F(ContextPrepTest, AFailingRoutingIsLoggedAndTheTurnStillGoesOut)
+{
+    work.route = [](AiAgentMode, bool, std::optional<AiAgentMode>, QString) { return contextPrepFailingRoute(); };
+    auto out = send(QStringLiteral("Add a login screen"));
+    ASSERT_TRUE(settle(out));
+    ASSERT_FALSE(out->error) << failureOf(out).toStdString();
+    EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._prepareContextForOutgoingTurn: router_unavailable")), 1);
+    EXPECT_TRUE(sendWentOut());
+}
+
+TEST_F(ContextPrepTest, AStopDuringRoutingEndsTheTurnBeforeItGoesOut)
+{
+    assistant().chat().setAgentMode(AiAgentMode::agent);
+    work.route = [](AiAgentMode mode, bool, std::optional<AiAgentMode>, QString) {
+        return contextPrepSlowRoute(100, mode);
+    };
+    auto out = send(kPrepLookupPrompt);
+    ASSERT_TRUE(driveUntil([this] { return statusLines.contains(kPrepRouting); }, 0));
+    assistant().stopStreaming();
+    ASSERT_TRUE(settle(out));
     EXPECT_TRUE(scans.isEmpty());
-    EXPECT_FALSE(tools()._agentModeByChatId.contains(kPrepChat));
-    EXPECT_EQ(recorder->prepLines, QStringList{QStringLiteral("Routing mode…")});
-    EXPECT_EQ(logs.count(QStringLiteral("_prepareContextForOutgoingTurn")), 0);
+    EXPECT_TRUE(turnBodies().isEmpty());
+    EXPECT_FALSE(statusLines.contains(kPrepPreparing));
+    EXPECT_TRUE(driveUntil([this] { return !assistant().anyTurnBusy(); }, 5000));
 }
 
 // The chat's window closes while a step of the preparation waits (the routing
@@ -303,31 +290,19 @@ TEST_F(ContextPrepTest, StepsThatComeBackAfterTheControllerIsGoneTouchNothing)
         {"GoneWhileTheScanRuns", 0, 20000, 1000},
         {"GoneAfterTheLookupStoppedWaitingOnTheScan", 0, 20000, 13000},
     };
-    world.codebaseIndexRoot = QStringLiteral("/work/app");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        work.route = [routingMs = c.routingMs](AiAgentMode mode, bool, std::optional<AiAgentMode>, QString) {
+            return contextPrepSlowRoute(routingMs, mode);
+        };
+        work.scan = [scanMs = c.scanMs](AiReferenceScanRequest) { return contextPrepSlowScan(scanMs); };
         ControllerAiAssistant &owner = makeController();
-        selectChat(owner, kPrepChat);
-        owner.chat()._agentMode = AiAgentMode::agent;
-        AiActiveTurnSession &turn = *owner.core()._ensureTurn(kPrepChat);
-        turn.isStreaming = true;
-        turn.isActiveTurn = true;
-        turn.pendingTurnUserMessageId = QStringLiteral("m1");
-        owner.toolsCore()._modeRouter = [routingMs = c.routingMs](AiAgentMode mode, bool, std::optional<AiAgentMode>,
-                                                                  QString) -> QCoro::Task<AiTurnModeRouteOutcome> {
-            co_await Clock::instance().delay(routingMs);
-            co_return AiTurnModeRouteOutcome{AiTurnModeRouteResult::pinned(mode), std::nullopt};
-        };
-        owner.toolsCore()._referenceScanner =
-            [scanMs = c.scanMs](AiReferenceScanRequest) -> QCoro::Task<AiReferenceLookupResult> {
-            co_await Clock::instance().delay(scanMs);
-            co_return contextPrepTestLookupResult(QStringLiteral("lantern_moths"));
-        };
-        ControllerAiAssistant *const ownerPtr = &owner;
-        auto out = observe(owner.core()._runWithTurn<AiContextPlan>(kPrepChat, [ownerPtr](TurnScope scope) {
-            return ownerPtr->toolsCore()._prepareContextForOutgoingTurn(scope, kPrepChat, kPrepLookupPrompt);
-        }));
+        selectChat(owner, newChat(owner));
+        owner.chat().setAgentMode(AiAgentMode::agent);
+        auto out = observe(owner.sendPrompt(kPrepLookupPrompt));
+        pumpFrames(5);
         clock.advance(c.goneAtMs);
+        pumpFrames(5);
         destroyController(owner);
         clock.advance(60000);
         settleBackgroundWork();
@@ -335,19 +310,38 @@ TEST_F(ContextPrepTest, StepsThatComeBackAfterTheControllerIsGoneTouchNothing)
     }
 }
 
-TEST_F(ContextPrepTest, AFailingStepIsLoggedAndTheTurnGoesOnWithTheEmptyPlan)
+// The context a turn is built from, outside its preparation.
+class ContextSourcesTest : public AssistantFixture {
+public:
+    static inline const QString kPrepChat = QStringLiteral("A");
+    static inline const QString kPrepRoot = QStringLiteral("cloud://P");
+
+    ContextSourcesTest()
+    {
+        selectChat(assistant(), kPrepChat);
+        AiActiveTurnSession &turn = session();
+        turn.isStreaming = true;
+        turn.isActiveTurn = true;
+        turn.pendingTurnUserMessageId = QStringLiteral("m1");
+    }
+
+    AiAssistantToolsCore &tools() { return assistant().toolsCore(); }
+    AiAssistantCore &core() { return assistant().core(); }
+    AiActiveTurnSession &session() { return *core()._ensureTurn(kPrepChat); }
+};
+
+AiReferenceLookupResult contextPrepTestLookupResult(const QString &repo)
 {
-    tools()._modeRouter = [](AiAgentMode, bool, std::optional<AiAgentMode>,
-                             QString) -> QCoro::Task<AiTurnModeRouteOutcome> {
-        co_await Clock::instance().delay(10);
-        throw std::runtime_error("router_unavailable");
-    };
-    auto out = prepareToEnd(QStringLiteral("Add a login screen"));
-    ASSERT_TRUE(out->value);
-    EXPECT_EQ(logs.count(QStringLiteral("ControllerAiAssistant._prepareContextForOutgoingTurn: router_unavailable")), 1);
+    AiReferenceLookupResult result;
+    AiReferenceMention mention;
+    mention.name = repo;
+    mention.found = true;
+    result.mentions.append(mention);
+    result.promptSection = QStringLiteral("## Referenced repositories\n- ") + repo;
+    return result;
 }
 
-TEST_F(ContextPrepTest, AfterAReplyTheTurnsContextIsClearedAndTheChipRedraws)
+TEST_F(ContextSourcesTest, AfterAReplyTheTurnsContextIsClearedAndTheChipRedraws)
 {
     session().activeTurnPlan = AiTurnPlan{};
     session().activeReferenceLookup = contextPrepTestLookupResult(QStringLiteral("lantern_moths"));
@@ -369,7 +363,7 @@ TEST_F(ContextPrepTest, AfterAReplyTheTurnsContextIsClearedAndTheChipRedraws)
     EXPECT_EQ(chipRedraws, 1);
 }
 
-TEST_F(ContextPrepTest, AStreamingTurnKeepsItsUsageReportWhenCachesDrop)
+TEST_F(ContextSourcesTest, AStreamingTurnKeepsItsUsageReportWhenCachesDrop)
 {
     tools()._usageReportCache = AiContextUsageReport{};
     tools()._usageReportCacheKey = 7;
@@ -383,7 +377,7 @@ TEST_F(ContextPrepTest, AStreamingTurnKeepsItsUsageReportWhenCachesDrop)
     EXPECT_EQ(tools()._usageReportCacheKey, 0);
 }
 
-TEST_F(ContextPrepTest, ContextSourcesOfATurn)
+TEST_F(ContextSourcesTest, ContextSourcesOfATurn)
 {
     EXPECT_EQ(AiAssistantToolsCore::_buildContextualUserMessage(QStringLiteral("  \n Add a login screen \t\n")),
               QStringLiteral("## User request\nAdd a login screen"));
@@ -411,7 +405,7 @@ TEST_F(ContextPrepTest, ContextSourcesOfATurn)
     EXPECT_EQ(ide.activeFilePath, QStringLiteral("lib/main.dart"));
 }
 
-TEST_F(ContextPrepTest, TheAgentsFolderFallsBackOnlyWhenNoRootIsKnown)
+TEST_F(ContextSourcesTest, TheAgentsFolderFallsBackOnlyWhenNoRootIsKnown)
 {
     const QString fallback = QStringLiteral("/tmp/fallback");
     struct Case {
@@ -444,7 +438,7 @@ TEST_F(ContextPrepTest, TheAgentsFolderFallsBackOnlyWhenNoRootIsKnown)
     EXPECT_EQ(tools()._agentCwdForChat(QStringLiteral("B"), fallback), fallback);
 }
 
-TEST_F(ContextPrepTest, OutgoingEstimatesForBilling)
+TEST_F(ContextSourcesTest, OutgoingEstimatesForBilling)
 {
     const qint64 draft = ConversationContextHelper::instance().estimateTokens(QStringLiteral("Add a login screen"));
     ASSERT_GT(draft, 0);
@@ -478,7 +472,7 @@ TEST_F(ContextPrepTest, OutgoingEstimatesForBilling)
     EXPECT_GT(assistant().billing().estimateRequiredBillingTokens(QStringLiteral("Add a login screen")), alone);
 }
 
-TEST_F(ContextPrepTest, TheLookupScansTheDashboardsFoldersOnAWorker)
+TEST_F(ContextPrepTest, TheProgramsScanFindsASiblingAmongTheDashboardsFoldersOnAWorker)
 {
     // A cloud project: a sibling repository is found only among the
     // dashboard's local folders.
@@ -490,21 +484,14 @@ TEST_F(ContextPrepTest, TheLookupScansTheDashboardsFoldersOnAWorker)
     pubspec.write("name: dunlo\ndependencies:\n  flutter_stripe: ^10.0.0\n");
     pubspec.close();
     world.dashboardProjectFolders = {{QStringLiteral("Dunlo"), sibling}};
+    work.scan = nullptr;
 
-    ControllerAiAssistant &other = makeController();
-    selectChat(other, kPrepChat);
-    other.core()._ensureTurn(kPrepChat)->pendingTurnUserMessageId = QStringLiteral("m1");
-    const QString prompt = QStringLiteral("add stripe checkout like dunlo");
-    auto out = observe(other.core()._runWithTurn<void>(kPrepChat, [&other, prompt](TurnScope scope) {
-        return other.toolsCore()._refreshReferenceLookupForOutgoingTurn(scope, kPrepChat, prompt);
-    }));
-    ASSERT_TRUE(pumpUntil([&] { return out->done; }));
+    auto out = send(QStringLiteral("add stripe checkout like dunlo"));
+    ASSERT_TRUE(settle(out));
     ASSERT_FALSE(out->error) << failureOf(out).toStdString();
-    const std::optional<AiReferenceLookupResult> &found = other.core()._ensureTurn(kPrepChat)->activeReferenceLookup;
-    ASSERT_TRUE(found);
-    ASSERT_EQ(found->findings.size(), 1);
-    EXPECT_EQ(found->findings.first().dependencyHits, QStringList{QStringLiteral("flutter_stripe")});
-    EXPECT_TRUE(found->promptSection.contains(QStringLiteral("- dunlo: RESOLVED at ") + sibling));
+    EXPECT_TRUE(sentMessage().contains(QStringLiteral("- dunlo: RESOLVED at ") + sibling))
+        << sentMessage().toStdString();
+    EXPECT_TRUE(sentMessage().contains(QStringLiteral("flutter_stripe")));
 }
 
 } // namespace

@@ -98,15 +98,7 @@ public:
         return out->value.value_or(PromptOptimizationRequest{});
     }
 
-    QList<QJsonObject> turnRequests() const
-    {
-        QList<QJsonObject> found;
-        for (const FakeRequest &request : server.requests()) {
-            if (request.headers.value("x-orvane-workspace-path") == "/v1/turns")
-                found << QJsonDocument::fromJson(request.body).object();
-        }
-        return found;
-    }
+    QList<QJsonObject> turnRequests() const { return turnRequestBodies(); }
 
     QTemporaryDir project;
 };

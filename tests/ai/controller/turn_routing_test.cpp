@@ -11,6 +11,7 @@
 #include "app/platform/backend/query.h"
 #include "app/remote/ai_chat_message_snapshot_cache.h"
 #include "tests/fixtures/assistant_fixture.h"
+#include "tests/fixtures/scripted_context_work.h"
 
 #include <QDir>
 #include <QFile>
@@ -353,11 +354,12 @@ TEST_F(AssistantTurnRoutingTest, RoutingMakesTheModeStickyAndAnnouncesOnlyARealS
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<AiAgentMode> sticky;
-        tools()._modeRouter = [&sticky, routed = c.routed](AiAgentMode, bool, std::optional<AiAgentMode> chatMode,
-                                                           QString) {
+        ScriptedContextWork work;
+        work.route = [&sticky, routed = c.routed](AiAgentMode, bool, std::optional<AiAgentMode> chatMode, QString) {
             sticky = chatMode;
             return routeTestOutcome(routed);
         };
+        world.contextWork = &work;
         chats()._agentMode = c.composer;
         chats()._effectiveModeNotice.reset();
         tools()._turnAgentMode = c.previous;
@@ -379,6 +381,7 @@ TEST_F(AssistantTurnRoutingTest, RoutingMakesTheModeStickyAndAnnouncesOnlyARealS
         clock.advance(3000);
         pumpFrames();
         EXPECT_EQ(chats()._effectiveModeNotice, std::nullopt);
+        world.contextWork = nullptr;
     }
 }
 

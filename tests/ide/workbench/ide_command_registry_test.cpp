@@ -293,15 +293,21 @@ TEST(ProjectEditorCommandHostTest, TheViewCommandsMoveTheWorkbenchTheyRunIn)
     session.toggleAiPanelCollapsed();
     ASSERT_TRUE(session.aiPanelCollapsed());
 
-    ProjectEditorShellSources sources;
-    sources.workbenchSurface = [&settings] { return settings.workbenchSurface(); };
-    sources.selectedProjectId = [] { return QString(); };
-    sources.watched = {&settings};
+    // The shell follows the settings' surface, as in the program.
+    class SettingsShellSources final : public ProjectEditorShellSources {
+    public:
+        explicit SettingsShellSources(ControllerIdeSettings &settings) : m_settings(settings) {}
+        WorkbenchSurface workbenchSurface() const override { return m_settings.workbenchSurface(); }
+        QList<QPointer<ChangeNotifier>> watched() const override { return {&m_settings}; }
+
+    private:
+        ControllerIdeSettings &m_settings;
+    };
     ProjectEditorShellWidget::Parts parts;
     parts.session = &session;
     IdeSessionSplitLayout layout;
     parts.splitLayout = &layout;
-    parts.sources = std::move(sources);
+    parts.sources = std::make_shared<SettingsShellSources>(settings);
     ProjectEditorShellWidget shell(std::move(parts));
     shell.resize(1400, 800);
     shell.show();

@@ -38,6 +38,66 @@ QCoro::Task<bool> closeGateTestAnswer(std::shared_ptr<detail::SharedOutcome<bool
     co_return answer->value.value_or(false);
 }
 
+// The gate's steps, noted in the journal; the dialog's context, the question
+// and the stored prompt are the test's.
+class RecordingCloseSteps final : public Gate::Steps {
+public:
+    explicit RecordingCloseSteps(std::shared_ptr<ExitStepJournal> journal) : m_journal(std::move(journal)) {}
+
+    QWidget *dialogContext() override { return contextAvailable ? context : nullptr; }
+    QCoro::Task<bool> confirm(QWidget *, Gate::Confirmation text) override
+    {
+        shown.append(text);
+        answer = std::make_shared<detail::SharedOutcome<bool>>();
+        return closeGateTestAnswer(answer);
+    }
+    Gate::PendingPrompt pendingPrompt() override { return prompt; }
+    void keepCloudTurnOnLocalStreamDrop() override { m_journal->note(QStringLiteral("keepCloudTurn")); }
+    void releaseQuitKeepsCloudTurn() override { m_journal->note(QStringLiteral("releaseKeepCloudTurn")); }
+    QCoro::Task<void> letInFlightTextPromptReachTheProjectComputer() override
+    {
+        return exitJournalStep(m_journal, QStringLiteral("promptReachesMachine"), 3000);
+    }
+    void dismissTaskProgress() override
+    {
+        if (failingSteps)
+            throw std::runtime_error("no overlay");
+        m_journal->note(QStringLiteral("dismissTaskProgress"));
+    }
+    QCoro::Task<void> stopWorkspaceChildProcesses() override
+    {
+        if (failingSteps)
+            throw std::runtime_error("busy");
+        return exitJournalStep(m_journal, QStringLiteral("stopChildren"), 0);
+    }
+    // Both sessions hang: each is given 500 ms.
+    QCoro::Task<void> stopEditorLockSession() override
+    {
+        return exitJournalStep(m_journal, QStringLiteral("stopLock"), 60000);
+    }
+    QCoro::Task<void> stopPresenceSession() override
+    {
+        return exitJournalStep(m_journal, QStringLiteral("stopPresence"), 60000);
+    }
+    QCoro::Task<void> nextFrame() override
+    {
+        contextAvailable = contextAfterFrame;
+        return exitJournalInstant(m_journal, QStringLiteral("nextFrame"));
+    }
+
+    QWidget *context = nullptr;
+    bool contextAvailable = true;
+    bool contextAfterFrame = false;
+    // The task overlay and the workspace's processes refuse to stop.
+    bool failingSteps = false;
+    Gate::PendingPrompt prompt = Gate::PendingPrompt::none;
+    QList<Gate::Confirmation> shown;
+    std::shared_ptr<detail::SharedOutcome<bool>> answer;
+
+private:
+    std::shared_ptr<ExitStepJournal> m_journal;
+};
+
 class CloseGateTest : public ::testing::Test {
 protected:
     CloseGateTest()
@@ -56,37 +116,11 @@ protected:
     // no more than its own question.
     ControllerIdeSession &session() { return appContainer().read<ControllerIdeSession>(); }
 
-    Gate::Steps steps()
-    {
-        Gate::Steps s;
-        auto j = journal;
-        s.dialogContext = [this] { return contextAvailable ? &context : nullptr; };
-        s.confirm = [this](QWidget *, Gate::Confirmation text) {
-            shown.append(text);
-            answer = std::make_shared<detail::SharedOutcome<bool>>();
-            return closeGateTestAnswer(answer);
-        };
-        s.pendingPrompt = [this] { return prompt; };
-        s.keepCloudTurnOnLocalStreamDrop = [j] { j->note(QStringLiteral("keepCloudTurn")); };
-        s.releaseQuitKeepsCloudTurn = [j] { j->note(QStringLiteral("releaseKeepCloudTurn")); };
-        s.letInFlightTextPromptReachTheProjectComputer = [j] {
-            return exitJournalStep(j, QStringLiteral("promptReachesMachine"), 3000);
-        };
-        s.dismissTaskProgress = [j] { j->note(QStringLiteral("dismissTaskProgress")); };
-        s.stopWorkspaceChildProcesses = [j] { return exitJournalStep(j, QStringLiteral("stopChildren"), 0); };
-        // Both sessions hang: each is given 500 ms.
-        s.stopEditorLockSession = [j] { return exitJournalStep(j, QStringLiteral("stopLock"), 60000); };
-        s.stopPresenceSession = [j] { return exitJournalStep(j, QStringLiteral("stopPresence"), 60000); };
-        s.nextFrame = [this, j] {
-            contextAvailable = contextAfterFrame;
-            return exitJournalInstant(j, QStringLiteral("nextFrame"));
-        };
-        return s;
-    }
+    std::shared_ptr<Gate::Steps> steps() { return recorded; }
     void answerDialog(bool yes)
     {
-        answer->value = yes;
-        answer->finish();
+        recorded->answer->value = yes;
+        recorded->answer->finish();
     }
 
     FakeClock clock;
@@ -94,11 +128,20 @@ protected:
     FakeWindowManager window;
     RecordingTerminator terminator{journal};
     QWidget context;
-    bool contextAvailable = true;
-    bool contextAfterFrame = false;
-    Gate::PendingPrompt prompt = Gate::PendingPrompt::none;
-    QList<Gate::Confirmation> shown;
-    std::shared_ptr<detail::SharedOutcome<bool>> answer;
+    std::shared_ptr<RecordingCloseSteps> recorded = makeRecordedSteps();
+    // What the steps were asked, under the names the cases read.
+    bool &contextAvailable = recorded->contextAvailable;
+    bool &contextAfterFrame = recorded->contextAfterFrame;
+    Gate::PendingPrompt &prompt = recorded->prompt;
+    QList<Gate::Confirmation> &shown = recorded->shown;
+
+private:
+    std::shared_ptr<RecordingCloseSteps> makeRecordedSteps()
+    {
+        auto made = std::make_shared<RecordingCloseSteps>(journal);
+        made->context = &context;
+        return made;
+    }
 };
 
 TEST_F(CloseGateTest, QuickClosesShowOneDialogInTheStoredPromptsVariant)
@@ -192,10 +235,8 @@ TEST_F(CloseGateTest, ConfirmingRunsTheQuitStepsInOrderWithTheirLimits)
 TEST_F(CloseGateTest, AnUploadingPromptIsNotWaitedForAndFailingStepsDoNotStopTheExit)
 {
     prompt = Gate::PendingPrompt::uploading;
-    Gate::Steps s = steps();
-    s.dismissTaskProgress = [] { throw std::runtime_error("no overlay"); };
-    s.stopWorkspaceChildProcesses = []() -> QCoro::Task<void> { throw std::runtime_error("busy"); };
-    Gate gate(window, s, terminator, session());
+    recorded->failingSteps = true;
+    Gate gate(window, steps(), terminator, session());
     window.closeWindow();
     answerDialog(true);
     clock.advance(1000);

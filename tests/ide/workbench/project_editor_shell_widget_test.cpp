@@ -55,36 +55,44 @@ QCoro::Task<void> shellTestPull(std::shared_ptr<ShellWorld> world, std::function
     co_return;
 }
 
+// The shell's sources over the test's world.
+class ShellWorldSources final : public ProjectEditorShellSources {
+public:
+    explicit ShellWorldSources(std::shared_ptr<ShellWorld> world) : m_world(std::move(world)) {}
+
+    bool filesLoading() const override { return m_world->filesLoading; }
+    QString selectedProjectId() const override { return m_world->projectId; }
+    WorkbenchSurface workbenchSurface() const override { return m_world->surface; }
+    QList<IdeLayoutZoneId> layoutOrder() const override { return m_world->order; }
+    QList<FileModel> effectiveFileModels() const override { return m_world->files; }
+    QCoro::Task<void> pullFromGateway(QString, std::function<void()> onListingReady) override
+    {
+        return shellTestPull(m_world, std::move(onListingReady));
+    }
+    QStringList cachedFilePaths() const override
+    {
+        QStringList paths = m_world->cache.keys();
+        paths.sort();
+        return paths;
+    }
+    std::optional<QString> cachedText(const QString &path) const override
+    {
+        if (!m_world->cache.contains(path))
+            return std::nullopt;
+        return m_world->cache.value(path);
+    }
+    QList<QPointer<ChangeNotifier>> watched() const override { return {&m_world->notifier}; }
+
+private:
+    std::shared_ptr<ShellWorld> m_world;
+};
+
 class ProjectEditorShellTest : public ::testing::Test {
 protected:
     void SetUp() override { session.openLocalProjectRoot(dir.path()); }
 
     ProjectEditorShellWidget *makeShell(bool show = true)
     {
-        ProjectEditorShellSources s;
-        auto w = world;
-        s.filesLoading = [w] { return w->filesLoading; };
-        s.selectedProjectId = [w] { return w->projectId; };
-        s.workbenchSurface = [w] { return w->surface; };
-        s.layoutOrder = [w] { return w->order; };
-        s.isAnyChatStreaming = [] { return false; };
-        s.fileListRevision = [] { return qint64(0); };
-        s.effectiveFileModels = [w] { return w->files; };
-        s.pullFromGateway = [w](QString, std::function<void()> onListingReady) {
-            return shellTestPull(w, std::move(onListingReady));
-        };
-        s.cachedFilePaths = [w] {
-            QStringList paths = w->cache.keys();
-            paths.sort();
-            return paths;
-        };
-        s.cachedText = [w](const QString &path) -> std::optional<QString> {
-            if (!w->cache.contains(path))
-                return std::nullopt;
-            return w->cache.value(path);
-        };
-        s.watched = {&world->notifier};
-
         ProjectEditorShellWidget::Parts parts;
         parts.session = &session;
         parts.splitLayout = &layout;
@@ -103,7 +111,7 @@ protected:
             ++explorerUpdates;
             showFiles(static_cast<QLabel *>(explorer), input);
         };
-        parts.sources = std::move(s);
+        parts.sources = std::make_shared<ShellWorldSources>(world);
         shell = std::make_unique<ProjectEditorShellWidget>(std::move(parts));
         shell->resize(1600, 900);
         if (show)

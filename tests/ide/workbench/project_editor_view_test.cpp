@@ -121,6 +121,27 @@ public:
 
 // A local project with README.md and app/page.tsx on disk, listed to the
 // explorer by a fake listing; writes are recorded, never made.
+// The shell reads the zone order it was made with, the test's surface and
+// the world's records; it rebuilds on the test's notifiers.
+class ViewShellSources final : public ProjectEditorShellSources {
+public:
+    ViewShellSources(QList<IdeLayoutZoneId> order, const WorkbenchSurface &surface,
+                     QList<QPointer<ChangeNotifier>> watched, std::shared_ptr<EditorHostWorld> world)
+        : m_order(std::move(order)), m_surface(surface), m_watched(std::move(watched)), m_world(std::move(world))
+    {
+    }
+    QList<IdeLayoutZoneId> layoutOrder() const override { return m_order; }
+    WorkbenchSurface workbenchSurface() const override { return m_surface; }
+    QList<QPointer<ChangeNotifier>> watched() const override { return m_watched; }
+    QList<FileModel> effectiveFileModels() const override { return m_world->files; }
+
+private:
+    QList<IdeLayoutZoneId> m_order;
+    const WorkbenchSurface &m_surface;
+    QList<QPointer<ChangeNotifier>> m_watched;
+    std::shared_ptr<EditorHostWorld> m_world;
+};
+
 class ProjectEditorViewTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -146,13 +167,7 @@ protected:
     {
         ProjectEditorView::Parts parts;
         parts.session = &session;
-        ProjectEditorShellSources shellSources;
-        shellSources.layoutOrder = [order] { return order; };
-        shellSources.workbenchSurface = [this] { return surface; };
-        shellSources.watched = watched;
-        shellSources.selectedProjectId = [] { return QString(); };
-        shellSources.effectiveFileModels = [this] { return world->files; };
-        parts.shellSources = std::move(shellSources);
+        parts.shellSources = std::make_shared<ViewShellSources>(order, surface, watched, world);
         parts.chatPanel = new QWidget;
         parts.chatPanel->setObjectName(QStringLiteral("fakeChat"));
         parts.rootName = QStringLiteral("Shop");
