@@ -321,6 +321,9 @@ protected:
 
     static inline const QString kTicket = QStringLiteral("Support/tickets/SupportTickets/t1");
 
+    // The member's own record as the case file places it.
+    static QVariantMap memberRecord() { return ruleCaseFile().documents.value(QStringLiteral("Users/member")).toMap(); }
+
     static QVariantMap ticket(const QString &owner)
     {
         return {{"ownerUid", owner}, {"projectId", "p1"},   {"status", "open"},
