@@ -215,9 +215,15 @@ void SupportView::scheduleRebuild()
 void SupportView::rebuild()
 {
     m_rebuildQueued = false;
-    // Focus survives the rebuild by the name of what held it.
-    QWidget *focused = QApplication::focusWidget();
-    const QString focusName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
+    // Focus survives the rebuild by the name of what held it, or of the
+    // nearest control around it (a chip's ink well goes by its chip).
+    QString focusName;
+    for (QWidget *w = QApplication::focusWidget(); w && w != this && isAncestorOf(w); w = w->parentWidget()) {
+        if (!w->objectName().isEmpty()) {
+            focusName = w->objectName();
+            break;
+        }
+    }
 
     const bool staff = m_controller.isStaffMode();
     const std::optional<ProjectModel> project = resolvedProject();
@@ -267,10 +273,12 @@ void SupportView::rebuild()
         this,
         [this, focusName] {
             for (QWidget *again : findChildren<QWidget *>(focusName)) {
-                if (again->isVisibleTo(this)) {
-                    again->setFocus(Qt::OtherFocusReason);
-                    break;
-                }
+                if (!again->isVisibleTo(this))
+                    continue;
+                QWidget *stop = (again->focusPolicy() & Qt::TabFocus) ? again
+                                                                       : OrvaneFocusRing::tabStopsIn(again).value(0);
+                (stop ? stop : again)->setFocus(Qt::OtherFocusReason);
+                break;
             }
         },
         Qt::QueuedConnection);

@@ -19,6 +19,7 @@
 #include "app/support/support_view.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/orvane_text_field.h"
@@ -471,12 +472,19 @@ TEST_F(SupportScreenTest, EnterKeepsTheFocusOnTheControlItRedrew)
                 control = candidate;
         }
         ASSERT_NE(control, nullptr) << name;
-        control->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(control, Qt::Key_Return);
+        // A chip takes the focus in its ink well.
+        QWidget *stop = (control->focusPolicy() & Qt::TabFocus) ? control : OrvaneFocusRing::tabStopsIn(control).value(0);
+        ASSERT_NE(stop, nullptr) << name;
+        stop->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(stop, Qt::Key_Return);
         settle();
         QWidget *focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr) << name;
-        EXPECT_EQ(focused->objectName(), QString::fromLatin1(name));
+        QWidget *named = focused;
+        while (named && named->objectName().isEmpty())
+            named = named->parentWidget();
+        ASSERT_NE(named, nullptr) << name;
+        EXPECT_EQ(named->objectName(), QString::fromLatin1(name));
         EXPECT_TRUE(focused->isVisibleTo(view.get())) << name;
     }
     EXPECT_EQ(dev->selectedTicketId(), QStringLiteral("t2"));
