@@ -109,7 +109,7 @@ void FeedbackView::scheduleRebuild()
     QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
 }
 
-void FeedbackView::rebuildTabBar()
+QWidget *FeedbackView::rebuildTabBar()
 {
     QLayout *layout = m_tabBarHost->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -120,7 +120,7 @@ void FeedbackView::rebuildTabBar()
         delete item;
     }
     QPointer<FeedbackView> self(this);
-    layout->addWidget(new RoadmapTabBarWidget(
+    auto *bar = new RoadmapTabBarWidget(
         m_controller,
         [self](RoadmapTab tab) {
             if (!self)
@@ -128,7 +128,9 @@ void FeedbackView::rebuildTabBar()
             self->m_controller.setSelectedTab(tab);
             self->closeItem();
         },
-        m_tabBarHost));
+        m_tabBarHost);
+    layout->addWidget(bar);
+    return bar;
 }
 
 void FeedbackView::rebuild()
@@ -137,7 +139,13 @@ void FeedbackView::rebuild()
     // Focus survives the rebuild by the name of what held it.
     QWidget *focused = QApplication::focusWidget();
     const QString focusName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
-    rebuildTabBar();
+    QWidget *tabBar = rebuildTabBar();
+    // The tab chips are drawn again too: a chip pressed from the keyboard
+    // keeps the focus.
+    if (!focusName.isEmpty()) {
+        if (auto *again = tabBar->findChild<QWidget *>(focusName))
+            again->setFocus(Qt::OtherFocusReason);
+    }
 
     const bool loading = m_controller.isLoading() && m_controller.filteredItems().isEmpty();
     if (m_openItemId && !loading) {

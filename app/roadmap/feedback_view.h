@@ -41,7 +41,8 @@ private:
     std::optional<QString> viewerUid() const;
     void scheduleRebuild();
     void rebuild();
-    void rebuildTabBar();
+    // The new bar.
+    QWidget *rebuildTabBar();
     void showMessage(const QString &text);
     QCoro::Task<void> voteOn(RoadmapItemModel item);
     QCoro::Task<void> moveTo(RoadmapItemModel item, RoadmapItemStatus status);

@@ -83,7 +83,6 @@ RoadmapItemCardWidget::RoadmapItemCardWidget(RoadmapItemModel item, bool voted, 
                                              QWidget *parent)
     : QWidget(parent), m_item(std::move(item)), m_onTap(std::move(onTap)), m_draggable(draggable)
 {
-    setObjectName(QStringLiteral("RoadmapItemCard:") + m_item.uid);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(m_item.title);
     setCursor(draggable ? Qt::OpenHandCursor : Qt::PointingHandCursor);
@@ -91,10 +90,14 @@ RoadmapItemCardWidget::RoadmapItemCardWidget(RoadmapItemModel item, bool voted, 
     row->setContentsMargins(10, 10, 12, 10);
     row->setSpacing(10);
     m_voteChip = new RoadmapVoteChip(m_item.voteCount, voted, this);
-    connect(m_voteChip, &QAbstractButton::clicked, this, [onVote] {
-        if (onVote)
-            onVote();
-    });
+    if (onVote) {
+        connect(m_voteChip, &QAbstractButton::clicked, this, [onVote] { onVote(); });
+    } else {
+        // Only the count: no stop for the keyboard, and a press opens the card.
+        m_voteChip->setFocusPolicy(Qt::NoFocus);
+        m_voteChip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    setCardName(QStringLiteral("RoadmapItemCard:") + m_item.uid);
     row->addWidget(m_voteChip, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -118,6 +121,12 @@ RoadmapItemCardWidget::RoadmapItemCardWidget(RoadmapItemModel item, bool voted, 
     }
     texts->addStretch(1);
     row->addLayout(texts, 1);
+}
+
+void RoadmapItemCardWidget::setCardName(const QString &name)
+{
+    setObjectName(name);
+    m_voteChip->setObjectName(name + QStringLiteral(":vote"));
 }
 
 void RoadmapItemCardWidget::paintEvent(QPaintEvent *)

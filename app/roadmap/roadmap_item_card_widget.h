@@ -23,6 +23,9 @@ public:
 
     const RoadmapItemModel &item() const { return m_item; }
     QAbstractButton *voteChip() const { return m_voteChip; }
+    // Names the card and its vote chip, so that a redrawn board gives the
+    // focus back to the same one.
+    void setCardName(const QString &name);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

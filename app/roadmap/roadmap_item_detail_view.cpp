@@ -322,6 +322,17 @@ void RoadmapItemDetailView::rebuild()
         m_contentLayout->insertWidget(2, m_post, 0, Qt::AlignRight);
         m_opinion->show();
         m_post->show();
+        // The kept field and button were made before the redrawn controls
+        // above them: Tab reaches them last, as they read.
+        // (Qt orders only controls that take the focus.)
+        QWidget *last = nullptr;
+        for (QWidget *w = m_content->nextInFocusChain(); w && w != m_content; w = w->nextInFocusChain()) {
+            if (m_content->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+                last = w;
+        }
+        if (last)
+            QWidget::setTabOrder(last, m_opinion);
+        QWidget::setTabOrder(m_opinion, m_post);
     }
     m_contentLayout->addStretch(0);
     if (!focusName.isEmpty()) {

@@ -72,7 +72,7 @@ RoadmapTypeBoardTab::RoadmapTypeBoardTab(const ControllerRoadmap &controller, Ro
     for (const RoadmapItemModel &item : mine) {
         auto *card = new RoadmapItemCardWidget(item, viewerUid && item.hasVoted(*viewerUid), [open, item] { open(item); },
                                                nullptr, false, false, strip);
-        card->setObjectName(QStringLiteral("RoadmapSubmissionCard:") + item.uid);
+        card->setCardName(QStringLiteral("RoadmapSubmissionCard:") + item.uid);
         card->setFixedSize(280, 88);
         row->addWidget(card);
     }

@@ -16,6 +16,7 @@
 #include "app/sales/sales_user_search.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
+#include "app/ui/orvane_ring_button.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 
 #include <QFrame>
@@ -191,12 +192,11 @@ QWidget *SalesAdminView::managerCard(const SalesAdminManagerRowModel &manager, c
     card->setStyleSheet(QStringLiteral("#SalesManagerCard { background: #242736; border-radius: 10px; }"));
     auto *column = new QVBoxLayout(card);
     const bool open = m_expanded.contains(manager.uid);
-    auto *header = new QPushButton(manager.displayName + QStringLiteral("  ") + manager.email + QStringLiteral("\nTeam ") +
-                                       BillingConstantsHelper::formatUsd(manager.teamCommissionUsd) +
-                                       QStringLiteral(" · Manager earns ") +
-                                       BillingConstantsHelper::formatUsd(manager.totalCommissionUsd) +
-                                       (open ? QStringLiteral("   \u25B2") : QStringLiteral("   \u25BC")),
-                                   card);
+    auto *header = new OrvaneRingButton<QPushButton>(card);
+    header->setText(manager.displayName + QStringLiteral("  ") + manager.email + QStringLiteral("\nTeam ") +
+                    BillingConstantsHelper::formatUsd(manager.teamCommissionUsd) + QStringLiteral(" · Manager earns ") +
+                    BillingConstantsHelper::formatUsd(manager.totalCommissionUsd) +
+                    (open ? QStringLiteral("   \u25B2") : QStringLiteral("   \u25BC")));
     header->setObjectName(QStringLiteral("SalesManagerHeader"));
     header->setFlat(true);
     header->setStyleSheet(QStringLiteral("text-align: left; padding: 8px;"));

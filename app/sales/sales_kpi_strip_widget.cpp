@@ -1,11 +1,13 @@
 #include "app/sales/sales_kpi_strip_widget.h"
 
 #include "app/sales/sales_metrics_helper.h"
+#include "app/ui/orvane_focus_ring.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -31,6 +33,7 @@ public:
             head->addWidget(new QLabel(QStringLiteral("›"), this));
             setCursor(Qt::PointingHandCursor);
             setFocusPolicy(Qt::StrongFocus);
+            OrvaneFocusRing::track();
         }
         column->addLayout(head);
         auto *value = new QLabel(item.value, this);
@@ -58,6 +61,12 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QWidget::paintEvent(event);
+        QPainter painter(this);
+        OrvaneFocusRing::paintIfShown(this, painter, QRectF(rect()), 8);
+    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))

@@ -1,5 +1,7 @@
 #include "app/sales/sales_nav_shortcuts_widget.h"
 
+#include "app/ui/orvane_ring_button.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -29,7 +31,8 @@ SalesNavShortcutsWidget::SalesNavShortcutsWidget(const QList<SalesNavShortcutIte
         // A button reads "&" as a mnemonic mark; the titles hold a real one.
         QString label = item.title + QStringLiteral("\n") + item.subtitle + QStringLiteral("   ›");
         label.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        auto *row = new QPushButton(label, this);
+        auto *row = new OrvaneRingButton<QPushButton>(this);
+        row->setText(label);
         row->setObjectName(QStringLiteral("SalesShortcutRow"));
         row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);

@@ -4,6 +4,7 @@
 #include "app/platform/controller_navigator.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_snack_bar_text.h"
 
 #include <QFrame>
@@ -35,6 +36,7 @@ QVBoxLayout *SalesPageChrome::addScrollingBody(QWidget *page, QWidget *content, 
     auto *scroll = new QScrollArea(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    OrvaneFocusRing::leaveOutOfTabOrder(scroll);
     auto *holder = new QWidget(scroll);
     auto *centre = new QHBoxLayout(holder);
     centre->setContentsMargins(24, 24, 24, 24);

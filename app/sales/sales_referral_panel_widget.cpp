@@ -1,6 +1,7 @@
 #include "app/sales/sales_referral_panel_widget.h"
 
 #include "app/core/clock.h"
+#include "app/ui/orvane_ring_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +24,8 @@ QString referralToneColor(const std::optional<SalesInsightModel> &insight)
 
 QPushButton *referralButton(const QString &text, bool filled, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new OrvaneRingButton<QPushButton>(parent);
+    button->setText(text);
     button->setCursor(Qt::PointingHandCursor);
     if (filled)
         button->setStyleSheet(QStringLiteral("background: #F7951F; color: #1A1A26; padding: 6px 14px; border-radius: 6px;"));

@@ -3,6 +3,7 @@
 #include "app/core/spawn.h"
 #include "app/sales/controller_sales.h"
 #include "app/sales/sales_page_chrome.h"
+#include "app/ui/orvane_ring_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +52,8 @@ void SalesUserSearch::addTo(QVBoxLayout *column, QWidget *parent)
     };
     connect(m_field, &QLineEdit::returnPressed, parent, search);
     searchRow->addWidget(m_field, 1);
-    auto *searchButton = new QPushButton(m_searching ? QStringLiteral("…") : QStringLiteral("Search"), parent);
+    auto *searchButton = new OrvaneRingButton<QPushButton>(parent);
+    searchButton->setText(m_searching ? QStringLiteral("…") : QStringLiteral("Search"));
     searchButton->setObjectName(team ? QStringLiteral("SalesTeamSearchButton") : QStringLiteral("SalesAdminSearchButton"));
     searchButton->setEnabled(!m_searching);
     connect(searchButton, &QPushButton::clicked, parent, search);
@@ -71,7 +73,8 @@ void SalesUserSearch::addTo(QVBoxLayout *column, QWidget *parent)
         row->addLayout(texts, 1);
         const QString end = hitRoleEnd(m_grant, hit.userRole);
         if (end == grantText()) {
-            auto *make = new QPushButton(end, parent);
+            auto *make = new OrvaneRingButton<QPushButton>(parent);
+            make->setText(end);
             make->setObjectName(team ? QStringLiteral("SalesMakeSales") : QStringLiteral("SalesMakeManager"));
             make->setFlat(true);
             const QString uid = hit.uid;

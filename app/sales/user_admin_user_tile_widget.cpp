@@ -2,6 +2,7 @@
 
 #include "app/ai/markup/conversation_context_helper.h"
 #include "app/sales/user_admin_directory_helper.h"
+#include "app/ui/orvane_ring_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +28,7 @@ QLabel *tileChip(const QString &text, const QString &style, QWidget *parent)
 
 QToolButton *tileButton(const QString &text, const QString &tooltip, const QString &style, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new OrvaneRingButton<QToolButton>(parent, 4);
     button->setText(text);
     button->setToolTip(tooltip);
     button->setAutoRaise(true);

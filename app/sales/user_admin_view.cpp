@@ -17,6 +17,7 @@
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
 #include "app/ui/orvane_dialogs.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_option_chip.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_search_text_field.h"
@@ -164,6 +165,7 @@ void UserAdminView::rebuild()
         auto *scroll = new QScrollArea(m_page);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        OrvaneFocusRing::leaveOutOfTabOrder(scroll);
         auto *holder = new QWidget(scroll);
         auto *centre = new QHBoxLayout(holder);
         centre->setContentsMargins(24, 24, 24, 24);

@@ -3,9 +3,11 @@
 #include "app/platform/navigator.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dialog_shell.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 
 #include <QFuture>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPromise>
@@ -31,6 +33,7 @@ public:
         setAutoDefault(false);
         setAttribute(Qt::WA_Hover);
         setMinimumHeight(68);
+        OrvaneFocusRing::track();
     }
 
 protected:
@@ -59,6 +62,15 @@ protected:
         painter.drawText(QRectF(52, middle, width() - 100, 20), Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
         OrvaneIcons::paint(painter, QRectF(width() - 36, middle - 10, 20, 20), QStringLiteral("chevron_right"), 20,
                            QColor::fromRgba(OrvaneColors::faintText));
+        OrvaneFocusRing::paintIfShown(this, painter, QRectF(rect()), 10);
+    }
+    // A tile is chosen from the keyboard as the kit's buttons are: Return,
+    // Enter or Space (a dialog's push button that is no default one ignores
+    // the first two).
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!OrvaneFocusRing::pressOnKey(event, [this] { click(); }))
+            QPushButton::keyPressEvent(event);
     }
 
 private:

@@ -14,6 +14,7 @@
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_animated_color.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/orvane_text_field.h"
@@ -28,6 +29,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvane {
 
@@ -312,6 +315,7 @@ QWidget *SupportChatColumnWidget::buildMessageList(QWidget *parent)
     m_messages->setFrameShape(QFrame::NoFrame);
     m_messages->setWidgetResizable(true);
     m_messages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    OrvaneFocusRing::leaveOutOfTabOrder(m_messages);
     m_messages->viewport()->setAutoFillBackground(false);
     auto *list = new QWidget(m_messages);
     auto *rows = new QVBoxLayout(list);
@@ -377,6 +381,18 @@ QWidget *SupportChatColumnWidget::buildMessageRow(const SupportMessageModel &mes
         bubble->setTextFormat(Qt::PlainText);
         bubble->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         bubble->setContentsMargins(12, 8, 12, 8);
+        // Qt sizes a wrapping label for a short text at a quarter of a line,
+        // which wraps it and cuts its second line: the bubble takes the
+        // width of its longest line, up to its bound.
+        int longest = 0;
+        for (const QString &line : message.body.split(QLatin1Char('\n')))
+            longest = std::max(longest, bubble->fontMetrics().horizontalAdvance(line));
+        const QMargins margins = bubble->contentsMargins();
+        const int width = std::min(longest + margins.left() + margins.right() + 1, int(kBubbleWidth));
+        bubble->setMinimumWidth(width);
+        // The rows line up by their hints, which ignore the height a width
+        // needs: the bubble asks for the height of its narrowest layout.
+        bubble->setMinimumHeight(bubble->heightForWidth(width));
         const QColor fill = message.isStaff ? rgba(OrvaneColors::raisedSurface)
                                             : withAlphaColor(OrvaneColors::accent, 0.22);
         bubble->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; %2 }")

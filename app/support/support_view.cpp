@@ -215,9 +215,15 @@ void SupportView::scheduleRebuild()
 void SupportView::rebuild()
 {
     m_rebuildQueued = false;
-    // Focus survives the rebuild by the name of what held it.
-    QWidget *focused = QApplication::focusWidget();
-    const QString focusName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
+    // Focus survives the rebuild by the name of what held it, or of the
+    // nearest control around it (a chip's ink well goes by its chip).
+    QString focusName;
+    for (QWidget *w = QApplication::focusWidget(); w && w != this && isAncestorOf(w); w = w->parentWidget()) {
+        if (!w->objectName().isEmpty()) {
+            focusName = w->objectName();
+            break;
+        }
+    }
 
     const bool staff = m_controller.isStaffMode();
     const std::optional<ProjectModel> project = resolvedProject();
@@ -258,33 +264,53 @@ void SupportView::rebuild()
     m_chat->setInputs(chat);
 
     watchPresence();
-    orderTabStops();
-    if (!focusName.isEmpty()) {
-        if (auto *again = findChild<QWidget *>(focusName); again && again->isVisibleTo(this))
-            again->setFocus(Qt::OtherFocusReason);
-    }
+    if (focusName.isEmpty())
+        return;
+    // The new controls show only once the layouts' queued shows have run, and
+    // the replaced ones linger hidden until deleted: the focus waits for the
+    // first and passes over the second.
+    QMetaObject::invokeMethod(
+        this,
+        [this, focusName] {
+            for (QWidget *again : findChildren<QWidget *>(focusName)) {
+                if (!again->isVisibleTo(this))
+                    continue;
+                QWidget *stop = (again->focusPolicy() & Qt::TabFocus) ? again
+                                                                       : OrvaneFocusRing::tabStopsIn(again).value(0);
+                (stop ? stop : again)->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        },
+        Qt::QueuedConnection);
 }
 
-void SupportView::orderTabStops()
+QList<QWidget *> SupportView::tabStopsInReadingOrder() const
 {
-    // Rebuilt rows join the window's chain at its end; Tab follows the
-    // reading order instead: toolbar, apps, tickets, the conversation, and
-    // the composer last.
-    QList<QWidget *> stops = OrvaneFocusRing::tabStopsIn(m_toolbar);
-    if (m_sidebar)
-        stops += OrvaneFocusRing::tabStopsIn(m_sidebar);
-    stops += OrvaneFocusRing::tabStopsIn(m_tickets);
-    QList<QWidget *> composer;
+    // Rebuilt rows join the window's chain at its end, and Send turns on as
+    // the text comes: Tab follows the reading order instead, worked out at
+    // each press. The toolbar from left to right, apps, tickets, the
+    // conversation, and the composer last.
     const QWidget *composerBox = m_chat->sendButton()->parentWidget();
-    for (QWidget *stop : OrvaneFocusRing::tabStopsIn(m_chat)) {
-        if (composerBox->isAncestorOf(stop))
-            composer.append(stop);
-        else
-            stops.append(stop);
-    }
-    stops += composer;
-    for (qsizetype i = 1; i < stops.size(); ++i)
-        QWidget::setTabOrder(stops[i - 1], stops[i]);
+    const auto section = [&](const QWidget *stop) {
+        if (m_toolbar->isAncestorOf(stop))
+            return 0;
+        if (m_sidebar && m_sidebar->isAncestorOf(stop))
+            return 1;
+        if (m_tickets->isAncestorOf(stop))
+            return 2;
+        return composerBox->isAncestorOf(stop) ? 4 : 3;
+    };
+    return OrvaneFocusRing::sortedByPlace(OrvaneFocusRing::tabStopsIn(this), [&](const QWidget *stop) {
+        const int in = section(stop);
+        return OrvaneFocusRing::Place{in, 0, in == 0 ? stop->mapTo(m_toolbar, QPoint(0, 0)).x() : 0};
+    });
+}
+
+bool SupportView::focusNextPrevChild(bool next)
+{
+    if (OrvaneFocusRing::moveThrough(this, tabStopsInReadingOrder(), next))
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void SupportView::rebuildToolbarActions()

@@ -66,13 +66,14 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void scheduleRebuild();
     void rebuild();
     void rebuildToolbarActions();
     void rebuildHeader();
-    void orderTabStops();
+    QList<QWidget *> tabStopsInReadingOrder() const;
     void watchPresence();
     void showMessage(const QString &text);
     void addPickedFiles(const QList<ChatPickedFile> &files);

@@ -226,6 +226,15 @@ void OrvaneModalRoute::keyPressEvent(QKeyEvent *event)
     event->ignore();
 }
 
+bool OrvaneModalRoute::event(QEvent *event)
+{
+    // The content sits at its size hint with no layout around it: a line it
+    // shows later (a message under the fields) asks here for the room.
+    if (event->type() == QEvent::LayoutRequest)
+        relayout();
+    return QWidget::event(event);
+}
+
 void OrvaneModalRoute::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -12,7 +12,9 @@
 #include "tests/fixtures/task_runner.h"
 #include "tests/roadmap/roadmap_test_fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -135,19 +137,72 @@ TEST(RoadmapBoardWidgetsTest, TabWalksFromTheToolbarOntoTheCards)
     RoadmapWorld world;
     world.store.put(feedbackItemPath("i1"), world.itemDocument("author"));
     world.store.put(feedbackItemPath("i2"), world.itemDocument("author"));
+    world.store.put(feedbackItemPath("i3"), world.itemDocument("m1"));
     RoadmapClient member(world.store, testUser("m1", UserRole::member), &world.files);
     FeedbackView view(member.controller.get());
     view.resize(1200, 800);
     view.show();
+    QApplication::setActiveWindow(&view);
     runTask(member->watchItems());
     world.settle();
     processEvents();
     auto *back = view.findChild<OrvaneToolbarBackButton *>();
     ASSERT_NE(back, nullptr);
-    int cards = 0;
+    // Three cards with their votes, and the own submission's copy, whose
+    // count is no button: a stop there would do nothing.
+    QStringList names;
     for (QWidget *stop : walkTabRound(back, true, {}, [] { processEvents(); }))
-        cards += qobject_cast<RoadmapItemCardWidget *>(stop) ? 1 : 0;
-    EXPECT_EQ(cards, 2);
+        names.append(stop->objectName());
+    EXPECT_EQ(names.filter(QRegularExpression(QStringLiteral("^RoadmapItemCard:i\\d$"))).size(), 3);
+    EXPECT_EQ(names.filter(QRegularExpression(QStringLiteral("^RoadmapItemCard:i\\d:vote$"))).size(), 3);
+    EXPECT_EQ(names.filter(QStringLiteral("RoadmapSubmissionCard:i3")), QStringList{QStringLiteral("RoadmapSubmissionCard:i3")});
+
+    // A vote from the keyboard redraws the board; the focus stays on it.
+    QAbstractButton *vote = view.findChild<RoadmapItemCardWidget *>(QStringLiteral("RoadmapItemCard:i1"))->voteChip();
+    vote->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(vote, Qt::Key_Space);
+    ASSERT_TRUE(pumpUntil([&] {
+        world.settle();
+        const std::optional<QVariantMap> item = world.store.read(feedbackItemPath("i1"));
+        return item && item->value("voteCount").toInt() == 2;
+    }));
+    world.settle();
+    processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("RoadmapItemCard:i1:vote"));
+
+    // An open item reads its way back, its vote, then the kept opinion field.
+    auto *card = view.findChild<RoadmapItemCardWidget *>(QStringLiteral("RoadmapItemCard:i2"));
+    ASSERT_NE(card, nullptr);
+    card->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card, Qt::Key_Return);
+    world.settle();
+    processEvents();
+    names.clear();
+    for (QWidget *stop : walkTabRound(back, true, {}, [] { processEvents(); }))
+        names.append(stop->objectName());
+    const qsizetype detailBack = names.indexOf(QStringLiteral("RoadmapDetailBack"));
+    const qsizetype votePanel = names.indexOf(QStringLiteral("RoadmapVotePanel"));
+    const qsizetype opinion = names.indexOf(QStringLiteral("RoadmapOpinionField"));
+    const std::string walked = names.join(QStringLiteral(", ")).toStdString();
+    EXPECT_GT(detailBack, 0) << walked;
+    EXPECT_LT(detailBack, votePanel) << walked;
+    EXPECT_LT(votePanel, opinion) << walked;
+
+    // The changelog chip pressed from the keyboard keeps the focus.
+    QWidget *changelog = view.findChild<QWidget *>(QStringLiteral("RoadmapTabChip:Changelog"));
+    ASSERT_NE(changelog, nullptr);
+    changelog->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(changelog, Qt::Key_Return);
+    world.settle();
+    processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("RoadmapTabChip:Changelog"));
+    EXPECT_TRUE(QApplication::focusWidget()->isVisibleTo(&view));
+    bool empty = false;
+    for (QLabel *label : view.findChildren<QLabel *>())
+        empty = empty || (label->isVisibleTo(&view) && label->text() == QStringLiteral("No releases yet."));
+    EXPECT_TRUE(empty);
 }
 
 // Typed into the kit's fields: Enter breaks a line in an answer, Tab moves on,

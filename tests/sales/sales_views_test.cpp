@@ -9,6 +9,7 @@
 #include "app/sales/sales_period_filter_widget.h"
 #include "app/sales/sales_team_view.h"
 #include "app/sales/sales_view.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_option_chip.h"
 #include "app/ui/orvane_toolbar_back_button.h"
 
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -217,8 +219,22 @@ QStringList salesTabStops(QWidget *page, FakeClock &clock)
         while (named && named != page && named->objectName().isEmpty())
             named = named->parentWidget();
         names.append(named && named != page ? named->objectName() : QString());
+        // A page's scroll area draws no ring: the keyboard would stop on nothing.
+        EXPECT_TRUE(!qobject_cast<QScrollArea *>(stop)) << names.join(' ').toStdString();
     }
     return names;
+}
+
+// Whether `control` looks different with the keyboard's focus on it.
+bool drawsItsRing(QWidget *control, QWidget *elsewhere, FakeClock &clock)
+{
+    elsewhere->setFocus(Qt::TabFocusReason);
+    settleSales(clock);
+    const QImage before = control->grab().toImage();
+    control->setFocus(Qt::TabFocusReason);
+    OrvaneFocusRing::showForKeyboard();
+    settleSales(clock);
+    return control->grab().toImage() != before;
 }
 
 } // namespace
@@ -236,6 +252,17 @@ TEST(SalesPages, TabGoesRoundEarningsAndTheOrganisation)
         EXPECT_EQ(stops.count(QStringLiteral("SalesShortcutRow")), 2) << stops.join(' ').toStdString();
         EXPECT_TRUE(stops.contains(QStringLiteral("SalesKpiCard"))) << stops.join(' ').toStdString();
         EXPECT_TRUE(stops.contains(QStringLiteral("SalesReferralMainButton"))) << stops.join(' ').toStdString();
+        // Each kind of action shows where the keyboard is.
+        QWidget *back = view.findChild<OrvaneToolbarBackButton *>();
+        for (const char *name : {"SalesShortcutRow", "SalesKpiCard", "SalesReferralMainButton"}) {
+            QWidget *control = nullptr;
+            for (QWidget *candidate : view.findChildren<QWidget *>(QString::fromLatin1(name))) {
+                if (!control && (candidate->focusPolicy() & Qt::TabFocus) && candidate->isVisibleTo(&view))
+                    control = candidate;
+            }
+            ASSERT_NE(control, nullptr) << name;
+            EXPECT_TRUE(drawsItsRing(control, back, world.clock)) << name;
+        }
     }
     {
         SalesPageWorld world(UserRole::admin);

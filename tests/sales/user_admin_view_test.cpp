@@ -12,6 +12,8 @@
 #include "app/sales/user_admin_user_tile_widget.h"
 #include "app/sales/user_admin_view.h"
 #include "app/ui/orvane_button.h"
+#include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_option_chip.h"
 #include "app/ui/orvane_toolbar_back_button.h"
@@ -27,7 +29,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -293,8 +297,25 @@ TEST_F(UserAdminViewTest, TabGoesRoundTheDirectory)
         while (named && named != view && named->objectName().isEmpty())
             named = named->parentWidget();
         names.append(named && named != view ? named->objectName() : QString());
+        // The page's scroll area draws no ring: the keyboard would stop on nothing.
+        EXPECT_TRUE(!qobject_cast<QScrollArea *>(stop)) << names.join(' ').toStdString();
     }
     EXPECT_EQ(names.count(QStringLiteral("UserAdminFilterChip")), 3) << names.join(' ').toStdString();
     EXPECT_EQ(names.count(QStringLiteral("UserAdminTokenButton")), 3) << names.join(' ').toStdString();
     EXPECT_EQ(names.count(QStringLiteral("UserAdminKeyStatus")), 3) << names.join(' ').toStdString();
+
+    // A tile's actions draw the kit's ring when the keyboard reaches them.
+    auto *tokens = view->findChild<QToolButton *>(QStringLiteral("UserAdminTokenButton"));
+    ASSERT_NE(tokens, nullptr);
+    back->setFocus(Qt::TabFocusReason);
+    settle();
+    const QImage unfocused = tokens->grab().toImage();
+    tokens->setFocus(Qt::TabFocusReason);
+    OrvaneFocusRing::showForKeyboard();
+    settle();
+    ASSERT_TRUE(OrvaneFocusRing::isShownOn(tokens));
+    const QImage focused = tokens->grab().toImage();
+    const QPoint onRing(1, tokens->height() / 2);
+    EXPECT_EQ(focused.pixelColor(onRing).rgb(), QColor::fromRgba(OrvaneColors::accent).rgb());
+    EXPECT_NE(unfocused.pixelColor(onRing).rgb(), QColor::fromRgba(OrvaneColors::accent).rgb());
 }

@@ -118,16 +118,27 @@ TEST(SupportOfferDialog, TheFocusedPlanShowsARing)
 
 TEST(SupportAccessModeDialog, TilesAnswerClientAndStaff)
 {
+    // By mouse, and from the keyboard with Return or Space on the focused tile.
     const struct {
         bool staff;
+        int key;
         SupportAccessMode expected;
-    } cases[] = {{false, SupportAccessMode::client}, {true, SupportAccessMode::staff}};
+    } cases[] = {{false, 0, SupportAccessMode::client},
+                 {true, 0, SupportAccessMode::staff},
+                 {true, Qt::Key_Return, SupportAccessMode::staff},
+                 {false, Qt::Key_Space, SupportAccessMode::client}};
     for (const auto &c : cases) {
         SupportAccessModeDialog dialog;
         dialog.show();
-        QTest::mouseClick(c.staff ? dialog.staffTile() : dialog.clientTile(), Qt::LeftButton);
-        EXPECT_EQ(dialog.chosenMode(), c.expected);
-        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        QPushButton *tile = c.staff ? dialog.staffTile() : dialog.clientTile();
+        if (c.key) {
+            tile->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(tile, Qt::Key(c.key));
+        } else {
+            QTest::mouseClick(tile, Qt::LeftButton);
+        }
+        EXPECT_EQ(dialog.chosenMode(), c.expected) << c.key;
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.key;
     }
     SupportAccessModeDialog dismissed;
     dismissed.show();

@@ -19,6 +19,7 @@
 #include "app/support/support_view.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/orvane_text_field.h"
@@ -29,6 +30,7 @@
 #include "tests/fixtures/task_runner.h"
 #include "tests/support/support_test_fixture.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
@@ -421,24 +423,102 @@ TEST(MessageAttachmentOpenerTest, OnlyOutsideAddressesTheLauncherTakesAreOpened)
 TEST_F(SupportScreenTest, TabReachesTheConversationsAndTheComposer)
 {
     putTicket("t1");
+    putMessage("t1", "m1", "How can we help?");
     SupportDesk member(supportUser("c1", UserRole::member));
     member.projects = {shop()};
     auto view = openView(member);
-    view->composerText()->setText(QStringLiteral("hi"));
     settle();
     QWidget *first = view->ticketsColumn()->rows().value(0);
     ASSERT_NE(first, nullptr);
+    // The screen was ordered while Send was off; typing turns it on without
+    // ordering it again.
+    OrvaneTextField *field = view->chatColumn()->composerField();
+    ASSERT_FALSE(view->chatColumn()->sendButton()->isEnabled());
+    field->editor()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(field->editor(), QStringLiteral("hi"));
+    settle();
+    ASSERT_TRUE(view->chatColumn()->sendButton()->isEnabled());
     // In reading order: the conversation, then the composer's field and its
     // buttons, then round to the toolbar.
     QStringList names;
-    OrvaneTextField *field = view->chatColumn()->composerField();
-    for (QWidget *stop : walkTabRound(first, true, {}, [&] { settle(); }))
-        names.append(stop == field || field->isAncestorOf(stop) ? QStringLiteral("field") : stop->objectName());
+    for (QWidget *stop : walkTabRound(first, true, {}, [&] { settle(); })) {
+        const bool inField = stop == field || field->isAncestorOf(stop);
+        // A scroll area draws no ring: the keyboard would stop on nothing.
+        EXPECT_TRUE(inField || !qobject_cast<QAbstractScrollArea *>(stop)) << stop->objectName().toStdString();
+        names.append(inField ? QStringLiteral("field") : stop->objectName());
+    }
     const std::string walked = names.join(", ").toStdString();
     const qsizetype fieldAt = names.indexOf(QStringLiteral("field"));
     ASSERT_GT(fieldAt, 0) << walked;
+    EXPECT_EQ(names.count(QStringLiteral("field")), 1) << walked;
     EXPECT_EQ(names.value(fieldAt + 1), QStringLiteral("SupportAttachButton")) << walked;
     EXPECT_EQ(names.value(fieldAt + 2), QStringLiteral("SupportSendButton")) << walked;
+}
+
+// Enter on a control the screen draws again (a filter chip, a ticket row)
+// leaves the focus on its new copy, not on the first control of the window.
+TEST_F(SupportScreenTest, EnterKeepsTheFocusOnTheControlItRedrew)
+{
+    putTicket("t1");
+    putTicket("t2");
+    SupportDesk dev(supportUser("d1", UserRole::dev, "Dana"));
+    dev->setAccessMode(SupportAccessMode::staff);
+    auto view = openView(dev);
+    settle();
+    for (const char *name : {"SupportFilterChip-Open", "SupportTicketRow-t2", "SupportFilterChip-All"}) {
+        QWidget *control = nullptr;
+        for (QWidget *candidate : view->findChildren<QWidget *>(QString::fromLatin1(name))) {
+            if (candidate->isVisibleTo(view.get()))
+                control = candidate;
+        }
+        ASSERT_NE(control, nullptr) << name;
+        // A chip takes the focus in its ink well.
+        QWidget *stop = (control->focusPolicy() & Qt::TabFocus) ? control : OrvaneFocusRing::tabStopsIn(control).value(0);
+        ASSERT_NE(stop, nullptr) << name;
+        stop->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(stop, Qt::Key_Return);
+        settle();
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << name;
+        QWidget *named = focused;
+        while (named && named->objectName().isEmpty())
+            named = named->parentWidget();
+        ASSERT_NE(named, nullptr) << name;
+        EXPECT_EQ(named->objectName(), QString::fromLatin1(name));
+        EXPECT_TRUE(focused->isVisibleTo(view.get())) << name;
+    }
+    EXPECT_EQ(dev->selectedTicketId(), QStringLiteral("t2"));
+}
+
+// A message bubble is as tall as its text at the width it got: a short
+// message stays whole on one line, a long one wraps inside the bubble's bound.
+TEST_F(SupportScreenTest, MessageBubblesShowTheirWholeText)
+{
+    putTicket("t1");
+    putMessage("t1", "m1", "Hello from the keyboard");
+    putMessage("t1", "m2", QString(QStringLiteral("a long reply ")).repeated(30));
+    SupportDesk dev(supportUser("d1", UserRole::dev, "Dana"));
+    dev->setAccessMode(SupportAccessMode::staff);
+    auto view = openView(dev);
+    runTask(dev->selectTicketAndWait(QStringLiteral("t1")));
+    settle();
+    QList<QLabel *> bubbles;
+    for (QLabel *label : view->findChildren<QLabel *>(QStringLiteral("SupportMessageBody"))) {
+        if (label->isVisibleTo(view.get()))
+            bubbles.append(label);
+    }
+    ASSERT_EQ(bubbles.size(), 2);
+    for (QLabel *bubble : bubbles) {
+        const QMargins margins = bubble->contentsMargins();
+        const int textWidth = bubble->width() - margins.left() - margins.right();
+        const QRect needed = bubble->fontMetrics().boundingRect(QRect(0, 0, textWidth, 100000),
+                                                                Qt::TextWordWrap, bubble->text());
+        EXPECT_GE(bubble->height() - margins.top() - margins.bottom(), needed.height()) << bubble->text().left(20).toStdString();
+        EXPECT_LE(bubble->width(), SupportChatColumnWidget::kBubbleWidth);
+    }
+    const QFontMetrics metrics = bubbles[0]->fontMetrics();
+    EXPECT_LT(bubbles[0]->height(), 2 * metrics.lineSpacing() + bubbles[0]->contentsMargins().top() +
+                                        bubbles[0]->contentsMargins().bottom());
 }
 
 // A hovered tile eases into its tint over 150 ms and back out when the

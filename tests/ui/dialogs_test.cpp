@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,37 @@ TEST(DialogsTest, ShellsAreBoundedByTheWindow)
         w.route()->pop();
         ASSERT_TRUE(finish(done));
     }
+}
+
+// A line the dialog shows after it opened (a message under its fields)
+// makes the dialog taller instead of squeezing what is above it.
+TEST(DialogsTest, ADialogGrowsForALineItShowsLater)
+{
+    DialogWindow w(600);
+    QLabel *message = nullptr;
+    auto done = observe(showOrvaneDialog(&w.window, [&](OrvaneModalRoute *) -> QWidget * {
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->addWidget(new QLabel(QStringLiteral("Current balance")));
+        message = new QLabel(QStringLiteral("Token balance updated."));
+        message->hide();
+        column->addWidget(message);
+        OrvaneDialogShellOptions o;
+        o.title = QStringLiteral("Token balance");
+        o.maxWidth = 420;
+        o.content = content;
+        return new OrvaneDialogShell(o);
+    }));
+    processEvents();
+    auto *shell = w.find<OrvaneDialogShell>();
+    ASSERT_NE(shell, nullptr);
+    const int before = shell->height();
+    message->show();
+    processEvents();
+    EXPECT_GE(shell->height(), before + message->sizeHint().height());
+    EXPECT_GE(shell->height(), shell->sizeHint().height());
+    w.route()->pop();
+    ASSERT_TRUE(finish(done));
 }
 
 TEST(DialogsTest, InputDialogAnswersTrimmedTextOrNone)
