@@ -14,6 +14,8 @@
 #include "app/platform/controller_navigator.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
+#include "app/ui/orvane_ink_well.h"
+#include "app/ui/orvane_option_chip.h"
 #include "app/ui/orvane_skeleton.h"
 
 #include <QFrame>
@@ -109,9 +111,25 @@ void AccountingView::scheduleRebuild()
     QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
 }
 
+std::optional<AccountingPeriodScope> AccountingView::focusedPeriodChip() const
+{
+    if (!m_periodFilter)
+        return std::nullopt;
+    for (const AccountingPeriodScope scope :
+         {AccountingPeriodScope::month, AccountingPeriodScope::year, AccountingPeriodScope::allTime}) {
+        if (OrvaneOptionChip *chip = m_periodFilter->chip(scope); chip && chip->inkWell()->hasFocus())
+            return scope;
+    }
+    return std::nullopt;
+}
+
 void AccountingView::rebuild()
 {
     m_rebuildQueued = false;
+    // The page is made again on every change, the chip a keyboard user is on
+    // too: the focus goes to its new self, or it would drop out of the page.
+    const std::optional<AccountingPeriodScope> focusedChip = focusedPeriodChip();
+    m_periodFilter = nullptr;
     if (m_content)
         m_content->deleteLater();
     m_content = new QWidget(this);
@@ -157,6 +175,10 @@ void AccountingView::rebuild()
     scroll->setWidget(holder);
     column->addWidget(scroll, 1);
     buildContent(page, body);
+    if (focusedChip && m_periodFilter) {
+        if (OrvaneOptionChip *chip = m_periodFilter->chip(*focusedChip))
+            chip->inkWell()->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void AccountingView::buildContent(QVBoxLayout *page, QWidget *body)
@@ -201,13 +223,14 @@ void AccountingView::buildContent(QVBoxLayout *page, QWidget *body)
                   QStringLiteral("AccountingUnparsedLine"));
 
     QPointer<AccountingView> self(this);
-    page->addWidget(new AccountingPeriodFilterWidget(period, AccountingRevenueHelper::availableMonths(ledger, now),
+    m_periodFilter = new AccountingPeriodFilterWidget(period, AccountingRevenueHelper::availableMonths(ledger, now),
                                                      AccountingRevenueHelper::availableYears(ledger, now),
                                                      [self](AccountingPeriodSelection chosen) {
                                                          if (self)
                                                              self->choosePeriod(chosen);
                                                      },
-                                                     body));
+                                                     body);
+    page->addWidget(m_periodFilter);
     if (!(revenue > 0) && !m_accounting.creditRevenueTransactions().isEmpty() &&
         period.scope == AccountingPeriodScope::month) {
         QLabel *hint = AccountingPageParts::muted(QStringLiteral("No recognized payments in ") +

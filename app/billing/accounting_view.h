@@ -10,6 +10,7 @@ class QVBoxLayout;
 
 namespace orvane {
 
+class AccountingPeriodFilterWidget;
 class ControllerAccounting;
 
 // The staff page of revenue and usage: the chosen period's total, a chart
@@ -32,11 +33,14 @@ private:
     void scheduleRebuild();
     void rebuild();
     void buildContent(QVBoxLayout *page, QWidget *body);
+    // The period chip that holds the keyboard focus, if one does.
+    std::optional<AccountingPeriodScope> focusedPeriodChip() const;
 
     ControllerAccounting &m_accounting;
     std::optional<AccountingPeriodSelection> m_chosenPeriod;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_content = nullptr;
+    AccountingPeriodFilterWidget *m_periodFilter = nullptr;
     bool m_started = false;
     bool m_rebuildQueued = false;
 };

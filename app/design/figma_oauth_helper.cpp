@@ -92,6 +92,25 @@ QPair<QString, QString> FigmaOauthHelper::createPkcePair()
     return {PkceHelper::codeChallengeS256(verifier), verifier};
 }
 
+QCoro::Task<HttpResponse> FigmaOauthHelper::_send(HttpRequest request, QString step, QString sentence)
+{
+    // The raw network error names hosts and exceptions the user cannot act
+    // on; it goes to the log, and the user reads the step's sentence. The
+    // error text holds no code, verifier or token: those travel in bodies.
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<HttpResponse> sending = HttpClient::send(request);
+        const HttpResponse response = co_await std::move(sending);
+        co_return response;
+    } catch (const OrvaneError &error) {
+        if (error.message() == HttpClient::cancelledCode)
+            throw;
+        failure = error.text();
+    }
+    log(QStringLiteral("FigmaOauthHelper: ") + step + QStringLiteral(" failed \u2014 ") + *failure);
+    throw OrvaneError(sentence);
+}
+
 QCoro::Task<FigmaOauthHelper::RegisteredClient> FigmaOauthHelper::_registerClient(FigmaOauthHosts hosts)
 {
     Json body = Json::object();
@@ -106,14 +125,14 @@ QCoro::Task<FigmaOauthHelper::RegisteredClient> FigmaOauthHelper::_registerClien
     request.url = figmaEndpoint(hosts.api, QStringLiteral("/v1/oauth/mcp/register"));
     request.header("Content-Type", "application/json");
     request.body = QByteArray::fromStdString(body.dump());
-    QCoro::Task<HttpResponse> sending = HttpClient::send(request);
+    QCoro::Task<HttpResponse> sending = _send(request, QStringLiteral("MCP register"), registerFailedMessage);
     const HttpResponse response = co_await std::move(sending);
     if (!response.isSuccess()) {
         log(QStringLiteral("FigmaOauthHelper: MCP register ") + QString::number(response.status));
         if (response.status == 403)
             throw OrvaneError(QStringLiteral(
                 "Figma only allows their catalog MCP clients right now. Orvane is waiting on Figma to approve it."));
-        throw OrvaneError(QStringLiteral("Figma could not register Orvane as an MCP client. Try again."));
+        throw OrvaneError(registerFailedMessage);
     }
     const Json reply = figmaBody(response.body);
     if (!reply.is_object())
@@ -145,10 +164,10 @@ QCoro::Task<Json> FigmaOauthHelper::exchangeAuthorizationCode(QString clientId, 
     request.url = figmaEndpoint(hosts.api, QStringLiteral("/v1/oauth/token"));
     request.header("Content-Type", "application/x-www-form-urlencoded");
     request.body = PkceHelper::formEncode(fields);
-    QCoro::Task<HttpResponse> sending = HttpClient::send(request);
+    QCoro::Task<HttpResponse> sending = _send(request, QStringLiteral("token exchange"), exchangeFailedMessage);
     const HttpResponse response = co_await std::move(sending);
     if (!response.isSuccess())
-        throw OrvaneError(QStringLiteral("Figma token exchange failed."));
+        throw OrvaneError(exchangeFailedMessage);
     const Json reply = figmaBody(response.body);
     if (!reply.is_object())
         throw OrvaneError(QStringLiteral("Figma token exchange returned an invalid body."));

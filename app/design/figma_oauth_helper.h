@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/http_client.h"
 #include "app/core/ordered_json.h"
 #include "app/firebase/integrations/figma_sign_in.h"
 
@@ -32,6 +33,9 @@ class FigmaOauthHelper {
 public:
     static inline const QString notConfiguredMessage =
         QStringLiteral("Figma sign-in is not configured on this installation.");
+    static inline const QString registerFailedMessage =
+        QStringLiteral("Figma could not register Orvane as an MCP client. Try again.");
+    static inline const QString exchangeFailedMessage = QStringLiteral("Figma token exchange failed.");
     static inline const QString scope = QStringLiteral("mcp:connect");
     static inline const QString clientName = QStringLiteral("Orvane Vivodur");
 
@@ -49,6 +53,10 @@ private:
         QString clientSecret;
     };
     static QCoro::Task<RegisteredClient> _registerClient(FigmaOauthHosts hosts);
+    // The reply of `request`; a failure below HTTP (no network, a host that
+    // does not resolve, a dropped connection) is logged under `step` and
+    // thrown as `sentence`, the step's plain failure for the user.
+    static QCoro::Task<HttpResponse> _send(HttpRequest request, QString step, QString sentence);
 };
 
 // The design workbench's Figma sign-in behind the integrations' port.

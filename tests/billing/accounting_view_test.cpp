@@ -20,6 +20,7 @@
 #include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/store_fixture.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QLabel>
 #include <QPushButton>
@@ -184,6 +185,40 @@ TEST_F(AccountingViewTest, AnAccountantSeesThePeriodFiguresTableAndHistory)
     EXPECT_EQ(view->chosenPeriod(), (AccountingPeriodSelection{AccountingPeriodScope::year, 2025, 2}));
     EXPECT_FALSE(view->findChild<QLabel *>(QStringLiteral("AccountingPeriodHint")));
     EXPECT_EQ(appContainer().read<ControllerAccounting>().usageKey(), QStringLiteral("year:2025:2"));
+}
+
+// The page is made again when a period is chosen and on every change of
+// the ledger: the keyboard stays on the chip it was on.
+TEST_F(AccountingViewTest, TheFocusedPeriodChipKeepsTheFocusAcrossRebuilds)
+{
+    signIn(UserRole::accountant);
+    credit(QStringLiteral("hosting"), QDateTime(QDate(2025, 1, 9), QTime(10, 0)), 20, QStringLiteral("hosting"));
+    open();
+    view->activateWindow();
+    QApplication::setActiveWindow(view.get());
+    const auto chipOf = [&](AccountingPeriodScope scope) {
+        auto *filter = view->findChild<AccountingPeriodFilterWidget *>();
+        return filter ? filter->chip(scope) : nullptr;
+    };
+    ASSERT_NE(chipOf(AccountingPeriodScope::year), nullptr);
+    chipOf(AccountingPeriodScope::year)->inkWell()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chipOf(AccountingPeriodScope::year)->inkWell(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(view->chosenPeriod()->scope, AccountingPeriodScope::year);
+    ASSERT_NE(chipOf(AccountingPeriodScope::year), nullptr);
+    EXPECT_TRUE(chipOf(AccountingPeriodScope::year)->options().selected);
+    EXPECT_EQ(QApplication::focusWidget(), chipOf(AccountingPeriodScope::year)->inkWell());
+
+    // A new record rebuilds the page; the focus stays on the same chip.
+    credit(QStringLiteral("later"), QDateTime(QDate(2025, 2, 9), QTime(10, 0)), 30, QStringLiteral("hosting"));
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), chipOf(AccountingPeriodScope::year)->inkWell());
+
+    // Focus elsewhere is not pulled to a chip.
+    chipOf(AccountingPeriodScope::year)->inkWell()->clearFocus();
+    credit(QStringLiteral("third"), QDateTime(QDate(2025, 3, 9), QTime(10, 0)), 40, QStringLiteral("hosting"));
+    settle();
+    EXPECT_NE(QApplication::focusWidget(), chipOf(AccountingPeriodScope::year)->inkWell());
 }
 
 TEST_F(AccountingViewTest, ThePaymentsChipShowsFrom640Wide)

@@ -226,6 +226,42 @@ TEST_F(FigmaOauthHelperTest, FailuresGiveTheirSentenceAndFreeThePort)
     }
 }
 
+// Offline, or with Figma unreachable, the user reads the step's sentence,
+// never the network's own error; that goes to the log.
+TEST_F(FigmaOauthHelperTest, AFailedConnectionGivesTheStepsSentenceNotTheNetworkError)
+{
+    const struct {
+        const char *what;
+        bool apiUnreachable;
+        QString failure;
+        QString logged;
+    } cases[] = {
+        {"no server at the API host", true, FigmaOauthHelper::registerFailedMessage,
+         "FigmaOauthHelper: MCP register failed \u2014 "},
+        {"token connection dropped", false, FigmaOauthHelper::exchangeFailedMessage,
+         "FigmaOauthHelper: token exchange failed \u2014 "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::LogCapture logs;
+        if (c.apiUnreachable) {
+            AppSettings::setOverride(QStringLiteral("figmaApiHost"),
+                                     QStringLiteral("http://127.0.0.1:%1/").arg(test::closedLoopbackPort()));
+        } else {
+            AppSettings::setOverride(QStringLiteral("figmaApiHost"), api.url(QStringLiteral("/")).toString());
+            api.setHandler([](const test::FakeRequest &request) {
+                test::FakeResponse response;
+                response.body = R"({"client_id": "c"})";
+                response.dropConnection = request.path.endsWith(QLatin1String("/token"));
+                return response;
+            });
+        }
+        EXPECT_EQ(failureOf(), c.failure);
+        EXPECT_TRUE(portIsFree());
+        EXPECT_EQ(logs.count(c.logged), 1);
+    }
+}
+
 TEST_F(FigmaOauthHelperTest, CallbacksWithoutAValidCodeGiveNone)
 {
     const struct {

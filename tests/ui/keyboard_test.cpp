@@ -124,6 +124,38 @@ TEST(KeyboardTest, TheRingFollowsTheKeyboardAndNeverAClick)
     delete inert;
 }
 
+// The chip's ring as the window shows it, round the chip itself, in a row
+// of chips as the pages lay them out; the chip chosen keeps its ring too.
+TEST(KeyboardTest, TabShowsTheRingRoundAChipInItsWindow)
+{
+    QWidget window;
+    OrvaneTextController text;
+    auto *field = new OrvaneTextField(&text);
+    auto *plain = new OrvaneOptionChip({.label = QStringLiteral("Month")}, [] {});
+    auto *chosen = new OrvaneOptionChip({.selected = true, .label = QStringLiteral("Year")}, [] {});
+    auto *column = new QVBoxLayout(&window);
+    column->addWidget(field);
+    column->addWidget(new OrvaneOptionChipRow({plain, chosen}, 8));
+    window.resize(360, 200);
+    showAndActivate(&window);
+    QTest::mouseClick(field->editor()->viewport(), Qt::LeftButton);
+    processEvents();
+    const auto ringShownOn = [&](OrvaneOptionChip *chip) {
+        const QImage shown = window.grab().toImage();
+        const QPoint edge = chip->mapTo(&window, QPoint(1, chip->height() / 2));
+        return shown.pixel(edge) == OrvaneColors::accent && shown.pixel(edge + QPoint(chip->width() - 3, 0)) ==
+                                                                OrvaneColors::accent;
+    };
+    EXPECT_FALSE(ringShownOn(plain));
+    for (OrvaneOptionChip *chip : {plain, chosen}) {
+        pressOnKeyboard(window.windowHandle(), Qt::Key_Tab);
+        processEvents();
+        ASSERT_TRUE(chip->inkWell()->hasFocus()) << chip->options().label.toStdString();
+        EXPECT_TRUE(ringShownOn(chip)) << chip->options().label.toStdString();
+    }
+    EXPECT_FALSE(ringShownOn(plain)) << "the ring leaves with the focus";
+}
+
 // The ring takes the accent unless the control is filled with a colour
 // close to it; then it is drawn light, so a focused filled button shows it.
 TEST(KeyboardTest, TheRingStandsOutFromTheFillOfItsControl)
