@@ -302,8 +302,15 @@ TEST_F(ControllerSalesTest, RepRowsShowTheClampedRateAndTheOverride)
         AfterFrame::pump();
         QCoreApplication::processEvents();
     }
-    ASSERT_TRUE(pumpUntil([&] { return !controller->isLoadingTeam(); }));
-    QCoreApplication::processEvents();
+    // The page may load again once shown and rebuild after the load ends:
+    // wait for the rows themselves, not only for the load.
+    const auto shownRows = [&] {
+        qsizetype shown = 0;
+        for (QComboBox *menu : view.findChildren<QComboBox *>(QStringLiteral("SalesRepRate")))
+            shown += menu->isVisibleTo(&view) ? 1 : 0;
+        return shown;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !controller->isLoadingTeam() && shownRows() == 3; }));
     QStringList rates, keeps, lines;
     for (QComboBox *menu : view.findChildren<QComboBox *>(QStringLiteral("SalesRepRate")))
         if (menu->isVisibleTo(&view))

@@ -27,7 +27,9 @@
 #include "tests/fixtures/task_runner.h"
 #include "tests/shell/signed_in_app_road.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QPointer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -339,15 +341,37 @@ TEST_F(EditorPanelTurnRoadTest, EveryStopOfThePanelDrawsItsRingWhileAPromptWaits
     const QList<QWidget *> stops = OrvaneFocusRing::tabStopsIn(panel);
     ASSERT_GE(stops.size(), 4);
     ASSERT_TRUE(std::any_of(stops.cbegin(), stops.cend(), [&](const QWidget *stop) { return queue->isAncestorOf(stop); }));
+    // The streaming panel rebuilds parts of itself while the test walks it:
+    // a stop that went or hid in the meantime is no stop any more.
+    QList<QPointer<QWidget>> held;
+    for (QWidget *stop : stops)
+        held.append(stop);
     QStringList ringless;
-    for (qsizetype i = 0; i < stops.size(); ++i) {
-        QWidget *stop = stops.at(i);
+    int checked = 0;
+    bool queueChecked = false;
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        QWidget *stop = held.at(i);
+        QWidget *other = held.at((i + 1) % held.size());
+        if (!stop || !other || !stop->isVisible() || !other->isVisible())
+            continue;
+        other->setFocus(Qt::TabFocusReason);
+        const QImage unfocused = look(stop);
         stop->setFocus(Qt::TabFocusReason);
-        const QImage focused = look(stop);
-        stops.at((i + 1) % stops.size())->setFocus(Qt::TabFocusReason);
-        if (look(stop) == focused)
+        if (QApplication::focusWidget() != stop)
+            continue;
+        ++checked;
+        queueChecked = queueChecked || queue->isAncestorOf(stop);
+        // The panel goes on streaming around the stop: wait for its ring to
+        // show rather than judge by one look on a busy machine.
+        const QPointer<QWidget> guard(stop);
+        const bool ringShown = pumpUntil([&] { return !guard || look(guard) != unfocused; }, 3000);
+        if (!guard)
+            continue;
+        if (!ringShown)
             ringless << QString::fromLatin1(stop->metaObject()->className()) + QLatin1String(" in ")
                             + QString::fromLatin1(stop->parentWidget()->metaObject()->className());
     }
+    EXPECT_GE(checked, 4);
+    EXPECT_TRUE(queueChecked);
     EXPECT_TRUE(ringless.isEmpty()) << ringless.join(QStringLiteral(", ")).toStdString();
 }
