@@ -46,13 +46,35 @@ struct RedirectSlot {
     LoopbackResponder responder;
     bool timedOut = false;
     std::coroutine_handle<> waiter;
+    // While the attempt listens: its listener, so that a newer attempt can
+    // free the port at once.
+    LoopbackHttpServer *listener = nullptr;
 
     void wake()
     {
         if (auto w = std::exchange(waiter, nullptr))
             QMetaObject::invokeMethod(QCoreApplication::instance(), [w] { w.resume(); }, Qt::QueuedConnection);
     }
+
+    // A newer attempt of this process takes the port: this one ends as if
+    // the wait had run out, and its listener closes now, not when it resumes.
+    void abandon()
+    {
+        timedOut = true;
+        if (listener)
+            listener->close();
+        wake();
+    }
 };
+
+// The attempt of this process that holds the redirect port, if any. The port
+// is fixed, so a retry could otherwise only wait for it and fail naming this
+// very process as the holder.
+std::weak_ptr<RedirectSlot> &listeningAttempt()
+{
+    static std::weak_ptr<RedirectSlot> attempt;
+    return attempt;
+}
 
 struct RedirectAwaiter {
     std::shared_ptr<RedirectSlot> slot;
@@ -94,12 +116,14 @@ QCoro::Task<void> followAuthorizationAddress(QUrl address)
 
 // Everything a sign-in holds open, released in every outcome.
 struct SignInScope {
+    std::shared_ptr<RedirectSlot> slot = std::make_shared<RedirectSlot>();
     std::unique_ptr<LoopbackHttpServer> listener;
     bool embedded = false;
     TimerHandle waitTimer;
     ~SignInScope()
     {
         waitTimer.cancel();
+        slot->listener = nullptr;
         if (listener)
             listener->close();
         if (embedded)
@@ -184,7 +208,10 @@ QCoro::Task<QJsonObject> WindowsGoogleSignInHelper::_exchangeCodeForTokens(OAuth
 QCoro::Task<std::optional<GoogleAuthCredential>> WindowsGoogleSignInHelper::obtainFirebaseCredential()
 {
     SignInScope scope;
-    // Never taken from whoever holds it: the sign-in fails and opens nothing.
+    // An earlier attempt that already has its redirect finishes on its own.
+    if (const std::shared_ptr<RedirectSlot> earlier = listeningAttempt().lock(); earlier && !earlier->request)
+        earlier->abandon();
+    // Never taken from another process: the sign-in fails and opens nothing.
     QCoro::Task<void> freeing = PreviewPortHelper::ensureLoopbackPortAvailable(loopbackPort);
     co_await std::move(freeing);
     scope.embedded = OAuthProviderSettings::configuredClientId().isEmpty();
@@ -195,7 +222,7 @@ QCoro::Task<std::optional<GoogleAuthCredential>> WindowsGoogleSignInHelper::obta
     const QString state = PkceHelper::randomState();
     const QUrl address = authorizationUrl(provider, PkceHelper::codeChallengeS256(verifier), state);
 
-    auto slot = std::make_shared<RedirectSlot>();
+    const std::shared_ptr<RedirectSlot> slot = scope.slot;
     scope.listener = std::make_unique<LoopbackHttpServer>();
     scope.listener->setHandler([slot](const LoopbackHttpRequest &request, LoopbackResponder responder) {
         if (slot->request || slot->timedOut) {
@@ -212,6 +239,8 @@ QCoro::Task<std::optional<GoogleAuthCredential>> WindowsGoogleSignInHelper::obta
             throw OrvaneError(PreviewPortHelper::portInUseMessage(loopbackPort));
         throw OrvaneError(QStringLiteral("Could not listen for the Google sign-in redirect."));
     }
+    slot->listener = scope.listener.get();
+    listeningAttempt() = slot;
     if (scope.embedded) {
         spawn(followAuthorizationAddress(address), QStringLiteral("embedded sign-in"));
     } else if (!browserOpener()(address)) {

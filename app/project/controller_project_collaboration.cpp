@@ -290,28 +290,31 @@ QCoro::Task<QList<ProjectUserCandidate>> ControllerProjectCollaboration::lookupU
 
 // ---- owner's operations -----------------------------------------------------
 
-QCoro::Task<std::optional<ProjectInvitationModel>> ControllerProjectCollaboration::_findPendingInvite(
+QCoro::Task<ControllerProjectCollaboration::PendingInviteCheck> ControllerProjectCollaboration::_findPendingInvite(
     QString email, std::optional<QString> targetUid, QString projectId)
 {
-    ConditionsPageOptions options;
-    options.orderByField = QStringLiteral("createdAt");
     // The invitee's address alone is not the owner's to list by: the project
     // it owns is what lets the store show these invitations.
     QList<QueryCondition> conditions = _incomingInvitationConditions(email);
     conditions.append({QStringLiteral("projectId"), projectId, QueryType::isEqualTo});
-    QCoro::Task<std::optional<FirestorePageResult>> reading = firestore().getDocumentsConditionsPage(
-        ProjectInvitationModel::collection, conditions, projectInvitationsLimit, options);
-    const std::optional<FirestorePageResult> page = co_await std::move(reading);
-    if (!page)
-        co_return std::nullopt;
-    for (const QVariantMap &doc : page->docs) {
+    QCoro::Task<std::optional<QList<QVariantMap>>> reading = firestore().getDocumentsConditionsFirst(
+        ProjectInvitationModel::collection, conditions, projectInvitationsLimit, QStringLiteral("createdAt"));
+    const std::optional<QList<QVariantMap>> docs = co_await std::move(reading);
+    PendingInviteCheck check;
+    if (!docs) {
+        check.failed = true;
+        co_return check;
+    }
+    for (const QVariantMap &doc : *docs) {
         const ProjectInvitationModel invitation = ProjectInvitationModel::fromMap(doc);
         if (invitation.projectId != projectId || !invitation.isPending())
             continue;
-        if (targetUid ? invitation.inviteeUid == targetUid : !invitation.inviteeUid.has_value())
-            co_return invitation;
+        if (targetUid ? invitation.inviteeUid == targetUid : !invitation.inviteeUid.has_value()) {
+            check.found = invitation;
+            break;
+        }
     }
-    co_return std::nullopt;
+    co_return check;
 }
 
 QCoro::Task<void> ControllerProjectCollaboration::_updateProjectWithoutWaiting(QString projectId, QVariantMap data)
@@ -350,10 +353,11 @@ QCoro::Task<std::optional<QString>> ControllerProjectCollaboration::inviteMember
         }
         co_return name + QStringLiteral(" is already a member");
     }
-    QCoro::Task<std::optional<ProjectInvitationModel>> finding = _findPendingInvite(email, target, project.uid);
-    const std::optional<ProjectInvitationModel> duplicate = co_await std::move(finding);
-    const bool findingDone = duplicate.has_value();
-    if (findingDone) {
+    QCoro::Task<PendingInviteCheck> finding = _findPendingInvite(email, target, project.uid);
+    const PendingInviteCheck duplicate = co_await std::move(finding);
+    if (duplicate.failed)
+        co_return QStringLiteral("Could not send invitation");
+    if (duplicate.found) {
         if (!target)
             co_return email + QStringLiteral(" already has a pending invitation");
         co_return QStringLiteral("This user already has a pending invitation");
@@ -625,6 +629,30 @@ void ControllerProjectCollaboration::watchSelectedProjectMembership(const QStrin
             log(QStringLiteral("ControllerProjectCollaboration.watchSelectedProjectMembership: ") + error.message());
             if (_watchedProjectId == projectId)
                 _watchedProjectId.clear();
+        });
+}
+
+Subscription ControllerProjectCollaboration::followProject(const QString &projectId, ProjectListener onProject)
+{
+    if (projectId.isEmpty())
+        return {};
+    return firestore().streamDocument(
+        AppConstant::projectsCollection, projectId,
+        [onProject = std::move(onProject)](const QVariantMap &map) {
+            if (map.value(QStringLiteral("uid")).toString().isEmpty())
+                return;
+            ProjectModel project;
+            try {
+                project = ProjectModel::fromMap(map);
+            } catch (...) {
+                log(QStringLiteral("ControllerProjectCollaboration.followProject: ") +
+                    errorText(std::current_exception()));
+                return;
+            }
+            onProject(project);
+        },
+        [](const StoreError &error) {
+            log(QStringLiteral("ControllerProjectCollaboration.followProject: ") + error.message());
         });
 }
 

@@ -4,6 +4,7 @@
 #include "app/core/subscription.h"
 #include "app/platform/backend/document_snapshot.h"
 #include "app/project/project_invitation_model.h"
+#include "app/project/project_live_source.h"
 #include "app/project/project_member_info.h"
 #include "app/project/project_model.h"
 #include "app/remote/document_query.h"
@@ -32,7 +33,7 @@ class ControllerProject;
 // store, made on the local project copies first and undone when the write
 // fails; the store checks the caller's rights again. Operations that can be
 // refused answer a short sentence for the user, none on success.
-class ControllerProjectCollaboration : public ChangeNotifier {
+class ControllerProjectCollaboration : public ChangeNotifier, public ProjectLiveSource {
     Q_OBJECT
 public:
     static constexpr int projectInvitationsLimit = 20;
@@ -76,6 +77,10 @@ public:
     QCoro::Task<QStringList> teamSearchPhrases(ProjectModel project);
     void watchSelectedProjectMembership(const QString &projectId);
     const QString &watchedProjectId() const { return _watchedProjectId; }
+    // Independent of the membership watch: a view may follow a project that
+    // is not the opened one (the dashboard's team dialog). A missing or
+    // unreadable document is not passed on; a stream error is logged.
+    Subscription followProject(const QString &projectId, ProjectListener onProject) override;
 
     // ---- inbox (invitee's side) -------------------------------------------
     bool hasPendingInvitations() const { return m_hasPendingInvitations; }
@@ -115,9 +120,14 @@ private:
     QCoro::Task<std::optional<ProjectModel>> _repairAcceptedInvitations(QList<ProjectInvitationModel> invitations,
                                                                         ProjectModel project);
     QCoro::Task<std::optional<QString>> _transferOwnership(QString newOwnerUid, ProjectModel project);
-    QCoro::Task<std::optional<ProjectInvitationModel>> _findPendingInvite(QString email,
-                                                                          std::optional<QString> targetUid,
-                                                                          QString projectId);
+    // The check's own failure is not "none found": a duplicate must not pass
+    // because the store could not be asked.
+    struct PendingInviteCheck {
+        bool failed = false;
+        std::optional<ProjectInvitationModel> found;
+    };
+    QCoro::Task<PendingInviteCheck> _findPendingInvite(QString email, std::optional<QString> targetUid,
+                                                       QString projectId);
     QCoro::Task<QList<ProjectInvitationModel>> _readAllProjectInvitations(QList<QueryCondition> conditions);
     QCoro::Task<void> _cancelInvitesForRemovedMember(QString memberId, ProjectModel project);
     QCoro::Task<void> _updateProjectWithoutWaiting(QString projectId, QVariantMap data);

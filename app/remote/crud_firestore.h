@@ -103,6 +103,12 @@ public:
                                                                                QList<QueryCondition> conditions,
                                                                                int pageSize,
                                                                                ConditionsPageOptions options = {});
+    // The first `limit` matches, newest `orderByField` first; an empty list
+    // when none match and none only on failure (for checks that must tell
+    // the two apart).
+    QCoro::Task<std::optional<QList<QVariantMap>>> getDocumentsConditionsFirst(QString collectionPath,
+                                                                               QList<QueryCondition> conditions,
+                                                                               int limit, QString orderByField);
     // The collection by "updatedAt" descending, 20 a page.
     QCoro::Task<std::optional<FirestorePageResult>> getDocumentsPage(QString collectionPath,
                                                                      std::optional<DocumentSnapshot> startAfter = {});

@@ -143,6 +143,15 @@ QCoro::Task<std::optional<FirestorePageResult>> CRUDFirestore::getDocumentsCondi
         pageSize);
 }
 
+QCoro::Task<std::optional<QList<QVariantMap>>> CRUDFirestore::getDocumentsConditionsFirst(
+    QString collectionPath, QList<QueryCondition> conditions, int limit, QString orderByField)
+{
+    return readList(QStringLiteral("getDocumentsConditionsFirst"), [collectionPath, conditions, orderByField, limit] {
+        return applyOrderings(queryWithConditions(collectionPath, conditions), true, orderByField, std::nullopt)
+            .limit(limit);
+    });
+}
+
 QCoro::Task<std::optional<FirestorePageResult>> CRUDFirestore::getDocumentsPage(
     QString collectionPath, std::optional<DocumentSnapshot> startAfter)
 {

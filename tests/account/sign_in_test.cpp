@@ -39,6 +39,16 @@ QCoro::Task<void> visitAsBrowser(QUrl address, std::shared_ptr<HttpResponse> pag
     --*pending;
 }
 
+// A sign-in whose port is held: its ten probes run on the clock until it ends.
+void runProbesOnTheClock(const Observed<std::optional<GoogleAuthCredential>> &attempt, FakeClock &clock)
+{
+    for (int round = 0; round < 100 && !attempt.done; ++round) {
+        processEvents();
+        if (!attempt.done && clock.nextDueIn() >= 0)
+            clock.advance(clock.nextDueIn());
+    }
+}
+
 bool loopbackPortIsFree()
 {
     QTcpServer probe;
@@ -338,12 +348,7 @@ TEST_F(SignInTest, APortHeldByAnotherListenerIsLeftAloneAndNothingOpens)
     ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, WindowsGoogleSignInHelper::loopbackPort));
     FakeClock clock;
     auto outcome = observe(WindowsGoogleSignInHelper::obtainFirebaseCredential());
-    // The port's ten probes run on the clock.
-    for (int round = 0; round < 100 && !outcome->done; ++round) {
-        processEvents();
-        if (!outcome->done && clock.nextDueIn() >= 0)
-            clock.advance(clock.nextDueIn());
-    }
+    runProbesOnTheClock(*outcome, clock);
     ASSERT_TRUE(outcome->done);
     ASSERT_TRUE(outcome->error);
     EXPECT_EQ(errorText(outcome->error),
@@ -353,6 +358,59 @@ TEST_F(SignInTest, APortHeldByAnotherListenerIsLeftAloneAndNothingOpens)
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, WindowsGoogleSignInHelper::loopbackPort);
     EXPECT_TRUE(pumpUntil([&] { return holder.hasPendingConnections(); }));
+}
+
+TEST_F(SignInTest, ARetryListensOnceTheOtherHolderHasFreedThePort)
+{
+    FakeOAuthProvider provider;
+    FakeClock clock;
+    redirectFor = [](const QUrl &url) { return callback(url, "state={state}&code=c-1"); };
+    auto holder = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(holder->listen(QHostAddress::LocalHost, WindowsGoogleSignInHelper::loopbackPort));
+    auto first = observe(WindowsGoogleSignInHelper::obtainFirebaseCredential());
+    runProbesOnTheClock(*first, clock);
+    ASSERT_TRUE(first->done);
+    ASSERT_TRUE(first->error);
+    EXPECT_TRUE(errorText(first->error).startsWith(PreviewPortHelper::portInUseMessage(WindowsGoogleSignInHelper::loopbackPort)));
+    EXPECT_TRUE(opened.isEmpty());
+
+    holder.reset();
+    auto second = observe(WindowsGoogleSignInHelper::obtainFirebaseCredential());
+    processEvents();
+    clock.advance(PreviewPortHelper::kProbeSettleMs);
+    ASSERT_TRUE(pumpUntil([&] { return second->done; }, 20000));
+    ASSERT_FALSE(second->error) << errorText(second->error).toStdString();
+    EXPECT_TRUE(second->value->has_value());
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(loopbackPortIsFree());
+}
+
+TEST_F(SignInTest, ARetryTakesThePortFromThisProgramsOwnWaitingAttempt)
+{
+    FakeOAuthProvider provider;
+    FakeClock clock;
+    // The browser of the first attempt never comes back.
+    auto first = observe(WindowsGoogleSignInHelper::obtainFirebaseCredential());
+    processEvents();
+    clock.advance(PreviewPortHelper::kProbeSettleMs);
+    ASSERT_TRUE(pumpUntil([&] { return opened.size() == 1; }));
+    EXPECT_FALSE(loopbackPortIsFree());
+
+    redirectFor = [](const QUrl &url) { return callback(url, "state={state}&code=c-1"); };
+    auto second = observe(WindowsGoogleSignInHelper::obtainFirebaseCredential());
+    ASSERT_TRUE(pumpUntil([&] { return first->done; }));
+    EXPECT_FALSE(first->error);
+    EXPECT_FALSE(first->value->has_value());
+    processEvents();
+    clock.advance(PreviewPortHelper::kProbeSettleMs);
+    ASSERT_TRUE(pumpUntil([&] { return second->done; }, 20000));
+    ASSERT_FALSE(second->error) << errorText(second->error).toStdString();
+    EXPECT_TRUE(second->value->has_value());
+    ASSERT_EQ(opened.size(), 2);
+    // The redirect carried the second attempt's own state.
+    EXPECT_NE(QUrlQuery(opened[0]).queryItemValue("state"), QUrlQuery(opened[1]).queryItemValue("state"));
+    EXPECT_TRUE(pumpUntil([&] { return page->body.contains("Signed in with Google"); }));
+    EXPECT_TRUE(loopbackPortIsFree());
 }
 
 TEST_F(SignInTest, IdTokensFromTheWrongPlaceAreRefused)

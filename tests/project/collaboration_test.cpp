@@ -157,6 +157,37 @@ TEST_F(CollaborationTest, TheInviteeCannotWriteWhatOnlyTheOwnerOrAnotherInviteeM
     EXPECT_EQ(*fixture.read("Projects/p1"), asMember);
 }
 
+TEST_F(CollaborationTest, AFollowedProjectArrivesAgainWithEveryMembershipChange)
+{
+    QList<QStringList> seen;
+    Subscription following =
+        owner.collaboration.followProject(kProject, [&](const ProjectModel &project) { seen << project.memberUids; });
+    Subscription missing = owner.collaboration.followProject("gone", [&](const ProjectModel &project) {
+        seen << QStringList{"gone:" + project.uid};
+    });
+    EXPECT_FALSE(owner.collaboration.followProject(QString(), [&](const ProjectModel &) {}).isActive());
+    test::StoreFixture::deliver();
+    EXPECT_EQ(seen, QList<QStringList>{QStringList{"olive"}});
+
+    ASSERT_EQ(test::runTask(owner.collaboration.inviteMember("ivan@x.dev", std::nullopt, stored(), ProjectRole::edit)),
+              std::nullopt);
+    test::runTask(invitee.collaboration.loadPendingInvitationsPage(false, true));
+    ASSERT_EQ(invitee.collaboration.pendingInvitations().size(), 1);
+    EXPECT_TRUE(test::runTask(invitee.collaboration.acceptInvitation(invitee.collaboration.pendingInvitations().first())));
+    test::StoreFixture::deliver();
+    EXPECT_EQ(seen.last(), (QStringList{"olive", "ivan"}));
+
+    EXPECT_EQ(test::runTask(invitee.collaboration.removeMember("ivan", stored())), std::nullopt);
+    test::StoreFixture::deliver();
+    EXPECT_EQ(seen.last(), QStringList{"olive"});
+
+    following.cancel();
+    const qsizetype count = seen.size();
+    withIvan();
+    test::StoreFixture::deliver();
+    EXPECT_EQ(seen.size(), count);
+}
+
 TEST_F(CollaborationTest, RefusalsAnswerTheirSentence)
 {
     const ProjectModel project = withIvan();
@@ -207,6 +238,43 @@ TEST_F(CollaborationTest, RefusalsAnswerTheirSentence)
     EXPECT_EQ(test::runTask(o.inviteMember("a@x.dev", std::nullopt, project, ProjectRole::view)), "Not signed in");
     EXPECT_EQ(test::runTask(o.removeMember("ivan", project)), "Not signed in");
     EXPECT_EQ(*fixture.read("Projects/p1"), before);
+}
+
+TEST_F(CollaborationTest, ADuplicateCheckThatFailsSendsNoInvitation)
+{
+    const ProjectModel project = stored();
+    ASSERT_EQ(test::runTask(owner.collaboration.inviteMember("new@x.dev", std::nullopt, project, ProjectRole::edit)),
+              std::nullopt);
+    const QVariantMap before = *fixture.read("Projects/p1");
+    // A refused query (a missing index is refused the same way) and an
+    // unreachable store: the check cannot say "no duplicate".
+    const struct {
+        const char *email;
+        StoreCode code;
+    } cases[] = {
+        {"new@x.dev", StoreCode::PermissionDenied},
+        {"new@x.dev", StoreCode::FailedPrecondition},
+        {"ivan@x.dev", StoreCode::Unavailable},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.email) + " " + toWire(c.code).toStdString());
+        fixture.store().faults().failNext(StoreOperation::Query, "Notifications", c.code);
+        EXPECT_EQ(test::runTask(owner.collaboration.inviteMember(c.email, std::nullopt, project, ProjectRole::edit)),
+                  "Could not send invitation");
+        EXPECT_EQ(fixture.store().faults().pendingCount(), 0);
+    }
+    const QList<ProjectInvitationModel> pending =
+        test::runTask(owner.collaboration.loadProjectPendingInvitations(kProject));
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending.first().inviteeEmail, "new@x.dev");
+    test::processEvents();
+    EXPECT_EQ(*fixture.read("Projects/p1"), before);
+
+    // Once the store answers, the check decides again.
+    EXPECT_EQ(test::runTask(owner.collaboration.inviteMember("new@x.dev", std::nullopt, project, ProjectRole::edit)),
+              "new@x.dev already has a pending invitation");
+    EXPECT_EQ(test::runTask(owner.collaboration.inviteMember("ivan@x.dev", std::nullopt, project, ProjectRole::edit)),
+              std::nullopt);
 }
 
 TEST_F(CollaborationTest, ChangesApplyAtOnceAndRollBackWhenTheWriteFails)

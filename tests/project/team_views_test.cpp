@@ -51,8 +51,9 @@ ProjectInvitationModel teamInvitation(const char *id, const char *email, qint64 
     return invitation;
 }
 
-// The collaboration calls the team views make, answered from lists.
-struct FakeTeam {
+// The collaboration calls the team views make, answered from lists; the
+// followed project document changes when a test delivers a copy.
+struct FakeTeam : ProjectLiveSource {
     QList<ProjectMemberInfo> members;
     QList<ProjectInvitationModel> pending;
     QHash<QString, QList<ProjectUserCandidate>> accounts;
@@ -62,12 +63,23 @@ struct FakeTeam {
     // Role changes and removals answer after this much clock time.
     qint64 writeDelayMs = 0;
     QString uid = QStringLiteral("owner");
+    QStringList followed;
+    ProjectListener follower;
+    int memberLoads = 0;
+
+    Subscription followProject(const QString &projectId, ProjectListener onProject) override
+    {
+        followed.append(projectId);
+        follower = std::move(onProject);
+        return Subscription([this] { follower = nullptr; });
+    }
 
     ProjectTeamOps ops()
     {
         ProjectTeamOps ops;
         // co_return moves from an lvalue: the fakes answer with copies.
         ops.loadProjectMembers = [this](ProjectModel) -> QCoro::Task<QList<ProjectMemberInfo>> {
+            ++memberLoads;
             QList<ProjectMemberInfo> copy = members;
             co_return copy;
         };
@@ -114,6 +126,7 @@ struct FakeTeam {
                 return std::nullopt;
             return uid;
         };
+        ops.liveSource = this;
         return ops;
     }
 };
@@ -392,6 +405,53 @@ TEST_F(TeamViewsTest, OneMemberIsOnePersonAndNoneShowsTheEmptyCard)
     EXPECT_EQ(none->membersCountLabel()->text(), QStringLiteral("0 people with access"));
     EXPECT_NE(none->emptyMembersCard(), nullptr);
     delete none;
+}
+
+TEST_F(TeamViewsTest, MembersWhoJoinOrLeaveWhileThePanelIsOpenChangeItsList)
+{
+    ProjectTeamAccessPanel *panel = openPanel();
+    EXPECT_EQ(team.followed, QStringList{"p1"});
+    ASSERT_TRUE(team.follower);
+    EXPECT_EQ(panel->membersCountLabel()->text(), QStringLiteral("2 people with access"));
+    const int loadsBefore = team.memberLoads;
+
+    // The document's current state, as the stream first gives it: nothing new.
+    team.follower(project);
+    test::processEvents();
+    EXPECT_EQ(team.memberLoads, loadsBefore);
+
+    const auto names = [&] {
+        QStringList shown;
+        for (ProjectTeamMemberCard *card : panel->memberCards())
+            shown << card->member().displayName;
+        return shown;
+    };
+    ProjectModel joined = project;
+    joined.memberUids.append("bo");
+    joined.memberRoles.insert("bo", "view");
+    team.members.append(teamMember("bo", "Bo Viewer", "bo@example.com", ProjectRole::view));
+    team.follower(joined);
+    test::processEvents();
+    EXPECT_EQ(panel->membersCountLabel()->text(), QStringLiteral("3 people with access"));
+    EXPECT_EQ(names(), (QStringList{"Olive Owner", "Ed Itor", "Bo Viewer"}));
+    EXPECT_EQ(panel->project().memberUids, joined.memberUids);
+
+    ProjectModel departed = joined;
+    departed.memberUids.removeAll("ed");
+    departed.memberRoles.remove("ed");
+    team.members.removeAt(1);
+    team.follower(departed);
+    test::processEvents();
+    EXPECT_EQ(panel->membersCountLabel()->text(), QStringLiteral("2 people with access"));
+    EXPECT_EQ(names(), (QStringList{"Olive Owner", "Bo Viewer"}));
+
+    // Another project from the host is followed instead; closing ends it.
+    ProjectModel other = project;
+    other.uid = QStringLiteral("p2");
+    panel->setProject(other);
+    EXPECT_EQ(team.followed, (QStringList{"p1", "p2"}));
+    delete panel;
+    EXPECT_FALSE(team.follower);
 }
 
 TEST_F(TeamViewsTest, AFailedRoleChangeRollsBackAndAFailedRemovalToo)

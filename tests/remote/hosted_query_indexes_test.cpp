@@ -181,9 +181,9 @@ const std::vector<ProgramQuery> &programQueries()
          [](StoreFixture &, CRUDFirestore &crud) {
              QList<QueryCondition> conditions = incomingInvitationConditions();
              conditions.append({"projectId", kQueryProject, QueryType::isEqualTo});
-             return QueryRun{queryPageSize(runTask(crud.getDocumentsConditionsPage(
+             return QueryRun{queryListSize(runTask(crud.getDocumentsConditionsFirst(
                  AppConstant::notificationsCollection, conditions,
-                 ControllerProjectCollaboration::projectInvitationsLimit, byCreatedAt())))};
+                 ControllerProjectCollaboration::projectInvitationsLimit, QStringLiteral("createdAt"))))};
          }},
         {"a project's invitations naming a member",
          [](StoreFixture &, CRUDFirestore &crud) {

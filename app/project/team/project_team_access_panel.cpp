@@ -354,11 +354,26 @@ ProjectTeamAccessPanel::ProjectTeamAccessPanel(const ProjectModel &project, std:
 
     rebuild();
     startLoads();
+    followLiveProject();
 }
 
 ProjectTeamAccessPanel::~ProjectTeamAccessPanel()
 {
     m_lookupTimer.cancel();
+    m_liveProject.cancel();
+}
+
+void ProjectTeamAccessPanel::followLiveProject()
+{
+    if (!m_ops.liveSource || m_liveProjectId == m_hostProject.uid)
+        return;
+    m_liveProject.cancel();
+    m_liveProjectId = m_hostProject.uid;
+    Self self(this);
+    m_liveProject = m_ops.liveSource->followProject(m_liveProjectId, [self](const ProjectModel &project) {
+        if (self && project.uid == self->m_liveProjectId)
+            self->setProject(project);
+    });
 }
 
 ProjectModel ProjectTeamAccessPanel::project() const
@@ -403,6 +418,7 @@ void ProjectTeamAccessPanel::setProject(const ProjectModel &incoming)
 {
     const ProjectModel previous = m_hostProject;
     m_hostProject = incoming;
+    followLiveProject();
     if (previous.uid == incoming.uid && previous.ownerUid == incoming.ownerUid &&
         previous.memberUids == incoming.memberUids && previous.memberRoles == incoming.memberRoles)
         return;

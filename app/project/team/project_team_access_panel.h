@@ -133,6 +133,7 @@ private:
     static QCoro::Task<void> runShowSentInvitations(Self self);
 
     void startLoads();
+    void followLiveProject();
     void scheduleEmailLookup();
     std::optional<ProjectMemberInfo> memberMatchingInviteSelection() const;
     void transferOwnershipFromInviteMenu();
@@ -158,6 +159,10 @@ private:
     TimerHandle m_lookupTimer;
     std::optional<ProjectModel> m_localCopy;
     QString m_lastFieldText;
+    // The shown project's document: members who join or leave while the
+    // panel is open change the list without waiting for the host.
+    Subscription m_liveProject;
+    QString m_liveProjectId;
 
     QWidget *m_inviteSection = nullptr;
     QWidget *m_chipRow = nullptr;

@@ -45,6 +45,7 @@ ProjectTeamOps ProjectTeamOps::fromRegistry()
             return std::nullopt;
         return user->userProvider->uid;
     };
+    ops.liveSource = &collaboration();
     return ops;
 }
 

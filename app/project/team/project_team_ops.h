@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/project/project_invitation_model.h"
+#include "app/project/project_live_source.h"
 #include "app/project/project_member_info.h"
 #include "app/project/project_model.h"
 
@@ -33,6 +34,9 @@ struct ProjectTeamOps {
     std::function<void()> reloadProjects;
     // The signed-in user's id, none when signed out.
     std::function<std::optional<QString>()> currentUid;
+    // Where the panel follows the project it shows; none: only the host
+    // passes newer copies.
+    ProjectLiveSource *liveSource = nullptr;
 
     static ProjectTeamOps fromRegistry();
 };
