@@ -509,12 +509,11 @@ TEST_F(ReplyRoadTest, AFileRejectedAfterTheAgentCreatedItIsReviewedAgainWhenWrit
                && !session.hasPendingAiDiffReview(path) && !reviewBar();
     }));
 
-    // The reject's version save and the turn's question to the machine end
-    // before the next prompt goes.
-    ASSERT_TRUE(pumpUntil([&] {
-        const ControllerProjectGit &git = appContainer().read<ControllerProjectGit>();
-        return !git.isBusy() && !git.isRefreshing() && panel->assistant().chat().machineCallsInFlight() == 0;
-    }));
+    // The next prompt goes at once, while the first send is still finishing
+    // (the reject's version save, the turn's question to the machine): it
+    // is sent once that send has returned, not dropped with its text left.
+    const QString chatId = panel->assistant().chat().selectedChatId().value_or(QString());
+    EXPECT_TRUE(panel->isSending(chatId)) << "the first send already returned: the road below is not the one meant";
     EditorDiffReviewWidget *second = reviewTurn(QStringLiteral("Greet through a helper again"));
     ASSERT_NE(second, nullptr);
     const QString after = readWorkspaceFile(project->uid, path);

@@ -561,7 +561,14 @@ QCoro::Task<void> AiAssistantPanelWidget::_sendPrompt()
         co_return;
     }
     if (!canQueue) {
-        if (!_sendingChatIds.contains(chatId) && hasContent) {
+        if (_sendingChatIds.contains(chatId)) {
+            // Nothing busy to queue behind, yet the last send has not
+            // returned: refusing would leave the text with no word why.
+            if (hasContent)
+                _sendAfterSendingChatIds.insert(chatId);
+            co_return;
+        }
+        if (hasContent) {
             QCoro::Task<void> sending = _send(chatId, text);
             co_await std::move(sending);
         }
@@ -590,18 +597,25 @@ QCoro::Task<void> AiAssistantPanelWidget::_send(QString chatId, QString text)
         QCoro::Task<std::optional<QString>> sending = assistant.sendPrompt(text);
         failure = co_await std::move(sending);
     } catch (...) {
-        if (self)
+        if (self) {
             self->_sendingChatIds.remove(chatId);
+            self->_sendAfterSendingChatIds.remove(chatId);
+        }
         throw;
     }
     if (!self)
         co_return;
     _sendingChatIds.remove(chatId);
+    const bool sendNext = _sendAfterSendingChatIds.remove(chatId);
     if (failure) {
         _showSnackBar(*failure);
         _restorePrompt(text);
     }
     m_scroll->scrollToBottomAfterLayout(true);
+    // The prompt sent meanwhile, as the field holds it now, while its chat
+    // is still the one shown.
+    if (sendNext && !failure && assistant.chat().selectedChatId() == std::optional<QString>(chatId))
+        spawn(_sendPrompt(), QStringLiteral("AiAssistantPanelWidget._sendPrompt"));
 }
 
 QCoro::Task<void> AiAssistantPanelWidget::_dropFiles(QStringList paths)

@@ -140,6 +140,10 @@ private:
     OrvaneSmoothScrollController _scrollController;
     QString _lastSyncedPromptText;
     QSet<QString> _sendingChatIds;
+    // Chats whose prompt was sent while their last send was still finishing
+    // (its turn over, its saves and follow-up calls not yet): it goes once
+    // that send has returned.
+    QSet<QString> _sendAfterSendingChatIds;
     bool _composerVisible = false;
 
     AiTranscriptControllerScrollPosition *m_scrollPort = nullptr;

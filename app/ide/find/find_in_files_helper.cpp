@@ -23,39 +23,57 @@ QString FindInFilesHelper::normalizeQuery(const QString &raw)
 std::optional<FindInFilesMatchModel> FindInFilesHelper::_firstLiteralMatch(const QString &text, const QString &query,
                                                                            const QString &path)
 {
-    if (query.isEmpty())
+    QList<FindInFilesMatchModel> hits = _lineMatches(text, query, path, 1);
+    if (hits.isEmpty())
         return std::nullopt;
-    // A normalised query holds no line break, so its first occurrence in the
-    // whole text lies on the first line that holds one: only the text before
-    // the hit needs its breaks counted, not every line of the file split.
-    const qsizetype hit = text.indexOf(query, 0, Qt::CaseSensitive);
-    if (hit < 0)
-        return std::nullopt;
+    return hits.takeFirst();
+}
+
+QList<FindInFilesMatchModel> FindInFilesHelper::_lineMatches(const QString &text, const QString &query,
+                                                             const QString &path, qsizetype limit)
+{
+    QList<FindInFilesMatchModel> hits;
+    if (query.isEmpty() || limit <= 0)
+        return hits;
+    // A normalised query holds no line break, so each occurrence lies on one
+    // line: breaks are counted only once, from one hit's line to the next,
+    // and a file is never split into lines as a whole.
     const QChar *chars = text.constData();
+    const qsizetype size = text.size();
     int line = 1;
     qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < hit; ++i) {
-        const char16_t c = chars[i].unicode();
-        if (c == u'\r') {
-            if (i + 1 < hit && chars[i + 1].unicode() == u'\n')
-                ++i;
-            ++line;
-            lineStart = i + 1;
-        } else if (c == u'\n') {
-            ++line;
-            lineStart = i + 1;
+    qsizetype counted = 0;
+    qsizetype from = 0;
+    while (hits.size() < limit) {
+        const qsizetype hit = text.indexOf(query, from, Qt::CaseSensitive);
+        if (hit < 0)
+            break;
+        for (qsizetype i = counted; i < hit; ++i) {
+            const char16_t c = chars[i].unicode();
+            if (c == u'\r') {
+                if (i + 1 < hit && chars[i + 1].unicode() == u'\n')
+                    ++i;
+                ++line;
+                lineStart = i + 1;
+            } else if (c == u'\n') {
+                ++line;
+                lineStart = i + 1;
+            }
         }
+        qsizetype lineEnd = hit + query.size();
+        while (lineEnd < size && chars[lineEnd].unicode() != u'\n' && chars[lineEnd].unicode() != u'\r')
+            ++lineEnd;
+        FindInFilesMatchModel match;
+        match.path = path;
+        match.line = line;
+        match.column = int(hit - lineStart) + 1;
+        match.lineText = text.mid(lineStart, lineEnd - lineStart);
+        hits.append(std::move(match));
+        // One hit per line, at its first occurrence: the row shows the line.
+        counted = lineEnd;
+        from = lineEnd;
     }
-    qsizetype lineEnd = hit + query.size();
-    const qsizetype size = text.size();
-    while (lineEnd < size && chars[lineEnd].unicode() != u'\n' && chars[lineEnd].unicode() != u'\r')
-        ++lineEnd;
-    FindInFilesMatchModel match;
-    match.path = path;
-    match.line = line;
-    match.column = int(hit - lineStart) + 1;
-    match.lineText = text.mid(lineStart, lineEnd - lineStart);
-    return match;
+    return hits;
 }
 
 FindInFilesHelper::Snapshot FindInFilesHelper::_takeSnapshot(const QString &normalizedQuery)
@@ -81,9 +99,7 @@ QList<FindInFilesMatchModel> FindInFilesHelper::_scanSnapshot(const Snapshot &sn
     for (const auto &[path, text] : snapshot.files) {
         if (hits.size() >= maxResults)
             break;
-        std::optional<FindInFilesMatchModel> match = _firstLiteralMatch(text, snapshot.query, path);
-        if (match)
-            hits.append(std::move(*match));
+        hits.append(_lineMatches(text, snapshot.query, path, maxResults - hits.size()));
     }
     std::stable_sort(hits.begin(), hits.end(), [](const FindInFilesMatchModel &a, const FindInFilesMatchModel &b) {
         const int byPath = QString::compare(a.path, b.path, Qt::CaseSensitive);

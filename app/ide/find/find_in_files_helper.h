@@ -13,7 +13,7 @@
 namespace orvane {
 
 // Literal, case-sensitive search over the project texts the workspace cache
-// holds in memory. Nothing is read from disk or the gateway: what the cache
+// holds in memory, one hit per matching line. Nothing is read from disk or the gateway: what the cache
 // has not loaded cannot match.
 class FindInFilesHelper {
 public:
@@ -39,6 +39,10 @@ public:
     static QList<FindInFilesMatchModel> _searchWorkspaceCache(const QString &query);
     static std::optional<FindInFilesMatchModel> _firstLiteralMatch(const QString &text, const QString &query,
                                                                    const QString &path);
+    // Each line holding the query gives one hit, at its first occurrence on
+    // that line; at most limit hits.
+    static QList<FindInFilesMatchModel> _lineMatches(const QString &text, const QString &query, const QString &path,
+                                                     qsizetype limit);
 
     // UI thread.
     static Snapshot _takeSnapshot(const QString &normalizedQuery);

@@ -392,6 +392,22 @@ TEST_F(AssistantPanelTest, TabWalksThePanelAsItReadsBothWays)
     ASSERT_FALSE(back.isEmpty());
     std::reverse(back.begin() + 1, back.end());
     EXPECT_EQ(back, walked) << "Shift+Tab walks the same round backwards";
+
+    // Typing keeps no hold on Tab: right after the last key it leaves the
+    // field both ways and types no tab, also after an "@" word that names
+    // no file.
+    ASSERT_GE(walked.size(), 2);
+    for (const QString &typed : {QStringLiteral("Build a login page"), QStringLiteral("see @nothing-here")}) {
+        for (const bool next : {true, false}) {
+            panel.composerBar()->textField()->editor()->setFocus(Qt::OtherFocusReason);
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, next ? Qt::Key_Tab : Qt::Key_Backtab, next ? Qt::NoModifier : Qt::ShiftModifier);
+            EXPECT_NE(QApplication::focusWidget(), field) << typed.toStdString() << (next ? " Tab" : " Shift+Tab");
+            EXPECT_FALSE(panel.composerBar()->textField()->controller()->text().contains(QLatin1Char('\t')));
+            panel.composerBar()->textField()->controller()->clear();
+            AfterFrame::pump();
+        }
+    }
 }
 
 TEST_F(AssistantPanelTest, MessagesOrABusyTurnShowTheTranscriptList)

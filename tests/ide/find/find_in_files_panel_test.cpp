@@ -134,6 +134,12 @@ TEST_F(FindInFilesPanelTest, StatusLineAndBodyFollowTheSearch)
     ASSERT_EQ(panel->groupCards().size(), 2);
     EXPECT_EQ(panel->groupCards()[0]->nameLabel()->text(), QStringLiteral("app.dart"));
     EXPECT_EQ(panel->groupCards()[0]->countLabelView()->text(), QStringLiteral("1 match"));
+    // Every line counts, not one per file.
+    search(QStringLiteral("a"));
+    EXPECT_EQ(panel->statusLabel()->text(), QStringLiteral("4 matches in project"));
+    ASSERT_EQ(panel->groupCards().size(), 2);
+    EXPECT_EQ(panel->groupCards()[0]->countLabelView()->text(), QStringLiteral("2 matches"));
+    EXPECT_EQ(panel->groupCards()[1]->countLabelView()->text(), QStringLiteral("2 matches"));
     search(QStringLiteral("nowhere"));
     EXPECT_EQ(panel->statusLabel()->text(), QStringLiteral("0 matches in project"));
     EXPECT_EQ(panel->emptyLabel()->text(), QStringLiteral("No matches"));

@@ -170,6 +170,40 @@ TEST_F(FindInFilesTest, SearchCoversOnlyTextsTheCacheHolds)
     EXPECT_EQ(FindInFilesHelper::_searchWorkspaceCache(QStringLiteral("needle")), hits);
 }
 
+TEST_F(FindInFilesTest, EachLineHoldingTheQueryIsOneHit)
+{
+    const QString path = QStringLiteral("notes.txt");
+    const struct {
+        const char *text;
+        QList<FindInFilesMatchModel> hits;
+    } cases[] = {
+        // Three lines of one file: three hits, not one.
+        {"Orvane one\nnothing\nthe Orvane two\r\nOrvane three",
+         {{path, 1, 1, QStringLiteral("Orvane one")},
+          {path, 3, 5, QStringLiteral("the Orvane two")},
+          {path, 4, 1, QStringLiteral("Orvane three")}}},
+        // Twice on one line is one row, at the first occurrence.
+        {"x OrvaneOrvane Orvane\n", {{path, 1, 3, QStringLiteral("x OrvaneOrvane Orvane")}}},
+        // "\r" alone ends lines while counting between hits too.
+        {"Orvane\r\rOrvane\r", {{path, 1, 1, QStringLiteral("Orvane")}, {path, 3, 1, QStringLiteral("Orvane")}}},
+        {"orvane\n", {}},
+    };
+    for (const auto &c : cases) {
+        CloudWorkspaceFileCache::clear();
+        CloudWorkspaceFileCache::putFile(QString::fromUtf8(c.text), path, findProject);
+        EXPECT_EQ(searchNow(QStringLiteral("Orvane")), c.hits) << c.text;
+    }
+}
+
+TEST_F(FindInFilesTest, TheCapCountsHitsWithinAFileToo)
+{
+    CloudWorkspaceFileCache::putFile(QStringLiteral("token\n").repeated(600), QStringLiteral("a.txt"), findProject);
+    CloudWorkspaceFileCache::putFile(QStringLiteral("token\n"), QStringLiteral("b.txt"), findProject);
+    const auto hits = searchNow(QStringLiteral("token"));
+    ASSERT_EQ(hits.size(), FindInFilesHelper::maxResults);
+    EXPECT_EQ(hits.last(), (FindInFilesMatchModel{QStringLiteral("a.txt"), 500, 1, QStringLiteral("token")}));
+}
+
 TEST_F(FindInFilesTest, SixHundredMatchingFilesGiveTheFirstFiveHundredByPath)
 {
     // Put in reverse so the result's order comes from the search, not the fill.
