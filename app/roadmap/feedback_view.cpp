@@ -15,10 +15,13 @@
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_dashboard_subview_toolbar.h"
 #include "app/ui/orvane_dialogs.h"
+#include "app/ui/orvane_focus_ring.h"
+#include "app/ui/orvane_form_keys.h"
 #include "app/ui/orvane_snack_bar_text.h"
 #include "app/ui/orvane_search_text_field.h"
 #include "app/ui/orvane_skeleton.h"
 #include "app/ui/orvane_text_controller.h"
+#include "app/ui/orvane_toolbar_back_button.h"
 #include "app/ui/task_progress.h"
 #include "app/ui/theme_helper.h"
 
@@ -66,8 +69,11 @@ FeedbackView::FeedbackView(ControllerRoadmap *controller, QWidget *parent)
     connect(add, &QAbstractButton::clicked, this,
             [this] { spawn(submitFeedback(RoadmapItemType::feature), QStringLiteral("FeedbackView.submit")); });
     actions.append(add);
-    outer->addWidget(new OrvaneDashboardSubviewToolbar(
-        [this] { appContainer().read<ControllerNavigator>().popView(this); }, m_tabBarHost, actions, this));
+    auto *toolbar = new OrvaneDashboardSubviewToolbar(
+        [this] { appContainer().read<ControllerNavigator>().popView(this); }, m_tabBarHost, actions, this);
+    m_back = toolbar->backButton();
+    m_toolbarActions = actions;
+    outer->addWidget(toolbar);
     m_bodyLayout = new QVBoxLayout;
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     outer->addLayout(m_bodyLayout, 1);
@@ -130,7 +136,24 @@ QWidget *FeedbackView::rebuildTabBar()
         },
         m_tabBarHost);
     layout->addWidget(bar);
+    orderToolbarTabStops(bar);
     return bar;
+}
+
+void FeedbackView::orderToolbarTabStops(QWidget *tabBar)
+{
+    if (!m_back)
+        return;
+    QList<QWidget *> order{m_back};
+    order << OrvaneFocusRing::tabStopsIn(tabBar);
+    for (QWidget *action : std::as_const(m_toolbarActions)) {
+        const QList<QWidget *> inside = OrvaneFocusRing::tabStopsIn(action);
+        if (inside.isEmpty())
+            order << action;
+        else
+            order << inside;
+    }
+    OrvaneFormKeys::setTabOrder(order);
 }
 
 void FeedbackView::rebuild()

@@ -43,6 +43,9 @@ private:
     void rebuild();
     // The new bar.
     QWidget *rebuildTabBar();
+    // Tab reads the toolbar as it stands: back, the tab chips, then the
+    // actions. The chips are made after the actions, each time anew.
+    void orderToolbarTabStops(QWidget *tabBar);
     void showMessage(const QString &text);
     QCoro::Task<void> voteOn(RoadmapItemModel item);
     QCoro::Task<void> moveTo(RoadmapItemModel item, RoadmapItemStatus status);
@@ -52,6 +55,8 @@ private:
     OrvaneTextController *m_searchText;
     OrvaneSearchTextField *m_search;
     QWidget *m_tabBarHost;
+    QWidget *m_back = nullptr;
+    QList<QWidget *> m_toolbarActions;
     QVBoxLayout *m_bodyLayout;
     QWidget *m_body = nullptr;
     QPointer<RoadmapItemDetailView> m_detail;

@@ -2,6 +2,7 @@
 
 #include "app/core/app_container.h"
 #include "app/core/spawn.h"
+#include "app/platform/backend/agent_key_record.h"
 #include "app/sales/controller_user_admin.h"
 #include "app/sales/user_admin_directory_helper.h"
 #include "app/sales/user_admin_token_dialog.h"
@@ -65,14 +66,13 @@ UserAdminCursorKeyDialog::UserAdminCursorKeyDialog(ControllerUserAdmin &controll
     intro->setWordWrap(true);
     column->addWidget(intro);
     column->addWidget(new QLabel(QStringLiteral("Current key"), content));
-    m_current = new QLabel(UserAdminDirectoryHelper::hasPersonalKey(user) ? UserAdminDirectoryHelper::keyFingerprintOf(user)
-                                                                          : QStringLiteral("No key assigned"),
-                           content);
+    m_current = new QLabel(content);
     m_current->setObjectName(QStringLiteral("UserAdminCurrentKey"));
     m_current->setTextFormat(Qt::PlainText);
     m_current->setStyleSheet(
         QStringLiteral("font-family: monospace; padding: 8px; border-radius: 6px; background: rgba(36,39,54,0.8);"));
     column->addWidget(m_current);
+    showCurrentKey();
     column->addWidget(new QLabel(QStringLiteral("New key"), content));
     auto *fieldRow = new QHBoxLayout;
     m_field = new QLineEdit(content);
@@ -131,6 +131,11 @@ QCoro::Task<void> UserAdminCursorKeyDialog::_save()
         m_status.setMessage(QStringLiteral("Could not save the key."), false);
         co_return;
     }
+    // What was saved, as the user's tile now shows it; the key itself is
+    // not kept.
+    m_user.personalCursorApiKey.reset();
+    m_user.personalCursorApiKeyFingerprint = AgentKeyRecord::fingerprint(key);
+    showCurrentKey();
     m_status.setMessage(QStringLiteral("Saved. This user will use the assigned key."), true);
     m_field->clear();
 }
@@ -154,7 +159,18 @@ QCoro::Task<void> UserAdminCursorKeyDialog::_clear()
     if (!self)
         co_return;
     m_status.setBusy(false);
+    if (removed) {
+        m_user.personalCursorApiKey.reset();
+        m_user.personalCursorApiKeyFingerprint.reset();
+        showCurrentKey();
+    }
     m_status.setMessage(removed ? QStringLiteral("Key removed.") : QStringLiteral("Could not remove the key."), removed);
+}
+
+void UserAdminCursorKeyDialog::showCurrentKey()
+{
+    m_current->setText(UserAdminDirectoryHelper::hasPersonalKey(m_user) ? UserAdminDirectoryHelper::keyFingerprintOf(m_user)
+                                                                         : QStringLiteral("No key assigned"));
 }
 
 QCoro::Task<void> showUserAdminCursorKeyDialog(QWidget *context, UserModel user, ControllerUserAdmin *controller)

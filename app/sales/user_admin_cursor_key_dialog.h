@@ -43,6 +43,8 @@ public:
     QCoro::Task<void> _clear();
 
 private:
+    void showCurrentKey();
+
     ControllerUserAdmin &m_controller;
     UserModel m_user;
     UserAdminDialogStatus m_status;

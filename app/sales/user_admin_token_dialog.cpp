@@ -7,6 +7,8 @@
 #include "app/sales/user_admin_directory_helper.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_dialogs.h"
+#include "app/ui/orvane_focus_ring.h"
+#include "app/ui/orvane_form_keys.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_option_chip.h"
 #include "app/ui/theme_helper.h"
@@ -145,6 +147,7 @@ void UserAdminTokenDialog::refresh()
     QLayout *row = m_chipRow->layout();
     for (OrvaneOptionChip *chip : std::as_const(m_chips)) {
         row->removeWidget(chip);
+        chip->hide();
         chip->deleteLater();
     }
     m_chips.clear();
@@ -161,6 +164,11 @@ void UserAdminTokenDialog::refresh()
         if (entry.mode == m_mode)
             m_helper->setText(QString::fromUtf8(entry.helper));
     }
+    // The chips are made after the field below them: Tab reads them first,
+    // as they stand, then the field, the note and the actions.
+    QList<QWidget *> order = OrvaneFocusRing::tabStopsIn(m_chipRow);
+    order << m_amount << m_note << m_close << m_update;
+    OrvaneFormKeys::setTabOrder(order);
 }
 
 void UserAdminTokenDialog::setBusy(bool busy)

@@ -1,22 +1,15 @@
 #include "app/support/support_access_mode_dialog.h"
 
-#include "app/platform/navigator.h"
 #include "app/ui/orvane_colors.h"
-#include "app/ui/orvane_dialog_shell.h"
+#include "app/ui/orvane_dialogs.h"
 #include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_icons.h"
+#include "app/ui/orvane_modal_route.h"
 
-#include <QFuture>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
-#include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <qcoro/qcorofuture.h>
-
-#include <memory>
 
 namespace orvane {
 namespace {
@@ -79,15 +72,25 @@ private:
     QString m_icon;
 };
 
+OrvaneDialogShellOptions accessModeShellOptions(QWidget *tiles)
+{
+    OrvaneDialogShellOptions options;
+    options.title = QStringLiteral("Open support as");
+    options.subtitle = QStringLiteral("Choose whether you are getting help or responding as staff.");
+    options.icon = QStringLiteral("support_agent");
+    options.iconColor = QColor::fromRgba(OrvaneColors::accent);
+    options.maxWidth = 440;
+    options.content = tiles;
+    return options;
+}
+
 } // namespace
 
-SupportAccessModeDialog::SupportAccessModeDialog(QWidget *parent) : QDialog(parent)
+SupportAccessModeDialog::SupportAccessModeDialog(QWidget *parent)
+    : OrvaneDialogShell(accessModeShellOptions(new QWidget), parent)
 {
-    setWindowTitle(QStringLiteral("Open support as"));
-    setFixedWidth(440);
-    setAttribute(Qt::WA_TranslucentBackground);
-
-    auto *tiles = new QWidget;
+    setObjectName(QStringLiteral("supportAccessModeShell"));
+    QWidget *tiles = options().content;
     auto *tileLayout = new QVBoxLayout(tiles);
     tileLayout->setContentsMargins(0, 0, 0, 0);
     tileLayout->setSpacing(10);
@@ -101,59 +104,34 @@ SupportAccessModeDialog::SupportAccessModeDialog(QWidget *parent) : QDialog(pare
     tileLayout->addWidget(m_clientTile);
     tileLayout->addWidget(m_staffTile);
 
-    OrvaneDialogShellOptions options;
-    options.title = QStringLiteral("Open support as");
-    options.subtitle = QStringLiteral("Choose whether you are getting help or responding as staff.");
-    options.icon = QStringLiteral("support_agent");
-    options.iconColor = QColor::fromRgba(OrvaneColors::accent);
-    options.maxWidth = 440;
-    options.content = tiles;
-    // The frame's close button answers nothing, as Escape does.
-    options.onClose = [this] { reject(); };
-    auto *shell = new OrvaneDialogShell(options, this);
-    shell->setObjectName(QStringLiteral("supportAccessModeShell"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(shell);
-
     connect(m_clientTile, &QPushButton::clicked, this, [this] { choose(SupportAccessMode::client); });
     connect(m_staffTile, &QPushButton::clicked, this, [this] { choose(SupportAccessMode::staff); });
 }
 
 void SupportAccessModeDialog::choose(SupportAccessMode mode)
 {
-    m_chosen = mode;
-    accept();
+    if (auto *route = OrvaneModalRoute::of(this))
+        route->pop(QVariant::fromValue(static_cast<int>(mode)));
+}
+
+std::optional<SupportAccessMode> SupportAccessModeDialog::modeOf(const std::optional<QVariant> &answer)
+{
+    if (!answer || answer->typeId() != QMetaType::Int)
+        return std::nullopt;
+    const int mode = answer->toInt();
+    for (const SupportAccessMode known : {SupportAccessMode::client, SupportAccessMode::staff}) {
+        if (mode == static_cast<int>(known))
+            return known;
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<std::optional<SupportAccessMode>> showSupportAccessModeDialog(QWidget *context)
 {
-    Navigator *navigator = Navigator::isMounted(context) ? Navigator::of(context) : nullptr;
-    if (!navigator)
+    if (!context)
         co_return std::nullopt;
-
-    // No parent: the navigator adopts the dialog, so widgets inside it find
-    // the navigator.
-    QPointer<SupportAccessModeDialog> dialog = new SupportAccessModeDialog;
-    auto promise = std::make_shared<QPromise<std::optional<SupportAccessMode>>>();
-    QFuture<std::optional<SupportAccessMode>> answer = promise->future();
-    promise->start();
-    // A named type: a lambda type stored in the coroutine frame has no linkage.
-    const std::function<void(std::optional<SupportAccessMode>)> settle = [promise](std::optional<SupportAccessMode> mode) {
-        if (promise->future().isFinished())
-            return;
-        promise->addResult(mode);
-        promise->finish();
-    };
-    QObject::connect(dialog, &QDialog::finished, dialog, [settle, dialog] { settle(dialog->chosenMode()); });
-    // Destroyed with its parent window before closing: no answer.
-    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(std::nullopt); });
-
-    navigator->showDialogRoute(dialog, RouteSettings{});
-    co_await answer;
-    if (dialog)
-        dialog->deleteLater();
-    co_return answer.result();
+    const DialogBuilder builder = [](OrvaneModalRoute *) -> QWidget * { return new SupportAccessModeDialog; };
+    co_return SupportAccessModeDialog::modeOf(co_await showOrvaneDialog(context, builder));
 }
 
 } // namespace orvane

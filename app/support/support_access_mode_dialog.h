@@ -1,8 +1,9 @@
 #pragma once
 
 #include "app/platform/support_access_mode.h"
+#include "app/ui/orvane_dialog_shell.h"
 
-#include <QDialog>
+#include <QVariant>
 
 #include <qcoro/qcorotask.h>
 
@@ -13,14 +14,15 @@ class QPushButton;
 namespace orvane {
 
 // "Open support as": lets support staff choose between their own support
-// and the support desk. Choosing a tile closes the dialog with that mode;
-// Escape or closing the window answers nothing.
-class SupportAccessModeDialog : public QDialog {
+// and the support desk. Choosing a tile closes the dialog's route with that
+// mode; Escape, the close button or a tap beside it answers nothing.
+class SupportAccessModeDialog : public OrvaneDialogShell {
     Q_OBJECT
 public:
     explicit SupportAccessModeDialog(QWidget *parent = nullptr);
 
-    std::optional<SupportAccessMode> chosenMode() const { return m_chosen; }
+    // The mode a route closed with, none for any other value.
+    static std::optional<SupportAccessMode> modeOf(const std::optional<QVariant> &answer);
 
     QPushButton *clientTile() const { return m_clientTile; }
     QPushButton *staffTile() const { return m_staffTile; }
@@ -30,12 +32,10 @@ private:
 
     QPushButton *m_clientTile;
     QPushButton *m_staffTile;
-    std::optional<SupportAccessMode> m_chosen;
 };
 
-// Shows the dialog as a route of the navigator that holds `context` and
-// completes with the chosen mode, or none when it was dismissed or when
-// `context` is not mounted.
+// Shows the dialog over the window of `context`, as the kit's dialogs are,
+// and completes with the chosen mode, or none when it was dismissed.
 QCoro::Task<std::optional<SupportAccessMode>> showSupportAccessModeDialog(QWidget *context);
 
 } // namespace orvane

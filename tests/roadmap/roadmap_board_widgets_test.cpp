@@ -5,6 +5,7 @@
 #include "app/roadmap/roadmap_submit_dialog.h"
 #include "app/platform/backend/timestamp.h"
 #include "app/ui/orvane_button.h"
+#include "app/ui/orvane_search_text_field.h"
 #include "app/ui/orvane_text_controller.h"
 #include "app/ui/orvane_text_field.h"
 #include "app/ui/orvane_toolbar_back_button.h"
@@ -151,8 +152,23 @@ TEST(RoadmapBoardWidgetsTest, TabWalksFromTheToolbarOntoTheCards)
     // Three cards with their votes, and the own submission's copy, whose
     // count is no button: a stop there would do nothing.
     QStringList names;
-    for (QWidget *stop : walkTabRound(back, true, {}, [] { processEvents(); }))
+    const QList<QWidget *> round = walkTabRound(back, true, {}, [] { processEvents(); });
+    for (QWidget *stop : round)
         names.append(stop->objectName());
+    // The toolbar reads as it stands: back, the tab chips, the search, Add.
+    {
+        const std::string walked = names.join(QStringLiteral(", ")).toStdString();
+        qsizetype field = -1;
+        for (qsizetype i = 0; i < round.size() && field < 0; ++i) {
+            if (view.searchField()->isAncestorOf(round.at(i)))
+                field = i;
+        }
+        ASSERT_GE(names.size(), 6) << walked;
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_TRUE(names.at(i).startsWith(QStringLiteral("RoadmapTabChip:"))) << walked;
+        EXPECT_EQ(field, 4) << walked;
+        EXPECT_EQ(names.indexOf(QStringLiteral("FeedbackAddButton")), 5) << walked;
+    }
     EXPECT_EQ(names.filter(QRegularExpression(QStringLiteral("^RoadmapItemCard:i\\d$"))).size(), 3);
     EXPECT_EQ(names.filter(QRegularExpression(QStringLiteral("^RoadmapItemCard:i\\d:vote$"))).size(), 3);
     EXPECT_EQ(names.filter(QStringLiteral("RoadmapSubmissionCard:i3")), QStringList{QStringLiteral("RoadmapSubmissionCard:i3")});

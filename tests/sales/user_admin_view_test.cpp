@@ -13,6 +13,7 @@
 #include "app/sales/user_admin_view.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
+#include "app/ui/orvane_confirm_dialog.h"
 #include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_option_chip.h"
@@ -132,6 +133,16 @@ protected:
         return nullptr;
     }
 
+    // A chip takes the focus in its unnamed ink well: a stop is named by its
+    // nearest named holder inside `root`.
+    static QString nameOfStop(QWidget *stop, const QWidget *root)
+    {
+        QWidget *named = stop;
+        while (named && named != root && named->objectName().isEmpty())
+            named = named->parentWidget();
+        return named && named != root ? named->objectName() : QString();
+    }
+
     static QStringList labelsOf(QWidget *root)
     {
         QStringList texts;
@@ -226,6 +237,17 @@ TEST_F(UserAdminViewTest, TokenDialogSendsSetToZeroAndShowsTheNewBalance)
     auto *dialog = openDialog<UserAdminTokenDialog>();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->balanceLabel()->text(), "1 250 tokens");
+    // Tab reads the dialog as it stands: the mode chips, then the amount and
+    // the note.
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    QStringList names;
+    for (QWidget *stop : walkTabRound(dialog->amountField(), true, {}, [this] { settle(); }))
+        names.append(nameOfStop(stop, dialog));
+    const std::string walked = names.join(QStringLiteral(", ")).toStdString();
+    ASSERT_GE(names.size(), 5) << walked;
+    EXPECT_EQ(names.at(1), "UserAdminTokenNote") << walked;
+    EXPECT_EQ(names.mid(names.size() - 3), QStringList(3, QStringLiteral("TokenModeChip"))) << walked;
     QTest::keyClicks(dialog->amountField(), "-1a2");
     EXPECT_EQ(dialog->amountField()->text(), "12");
     dialog->amountField()->clear();
@@ -262,7 +284,8 @@ TEST_F(UserAdminViewTest, KeyDialogAsksForAKeyAndShowsOnlyTheFingerprint)
     QTest::keyClick(dialog->keyField(), Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return dialog->messageLabel()->text() == "Saved. This user will use the assigned key."; }));
     EXPECT_TRUE(dialog->keyField()->text().isEmpty());
-    EXPECT_EQ(dialog->currentKeyLabel()->text(), "No key assigned");
+    // The dialog shows what was saved, as the tile does.
+    EXPECT_EQ(dialog->currentKeyLabel()->text(), QStringLiteral("\u2022\u2022\u2022\u20229876"));
     // The own account has the key at once; the directory only its fingerprint.
     EXPECT_EQ(account.user()->personalCursorApiKey, QStringLiteral("key_own_secret_9876"));
     settle();
@@ -270,6 +293,24 @@ TEST_F(UserAdminViewTest, KeyDialogAsksForAKeyAndShowsOnlyTheFingerprint)
         EXPECT_FALSE(label->text().contains("own_secret")) << label->text().toStdString();
     EXPECT_EQ(tileOf("admin1")->keyButton()->toolTip(), "Replace Cursor key");
     EXPECT_TRUE(tileOf("admin1")->keyButton()->text().endsWith("9876"));
+
+    // Opened again, it removes the key and shows at once that none is left.
+    OrvaneModalRoute::of(dialog)->pop();
+    settle();
+    QTest::mouseClick(tileOf("admin1")->keyButton(), Qt::LeftButton);
+    settle();
+    dialog = openDialog<UserAdminCursorKeyDialog>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->currentKeyLabel()->text(), QStringLiteral("\u2022\u2022\u2022\u20229876"));
+    ASSERT_NE(dialog->removeButton(), nullptr);
+    QTest::mouseClick(dialog->removeButton(), Qt::LeftButton);
+    settle();
+    auto *confirm = openDialog<OrvaneConfirmDialog>();
+    ASSERT_TRUE(confirm);
+    QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return dialog->messageLabel()->text() == "Key removed."; }));
+    EXPECT_EQ(dialog->currentKeyLabel()->text(), "No key assigned");
+    EXPECT_FALSE(store.read("Users/admin1")->contains("personalCursorApiKeyFingerprint"));
 }
 
 TEST_F(UserAdminViewTest, AMemberSeesOnlyNotAllowed)
@@ -291,12 +332,8 @@ TEST_F(UserAdminViewTest, TabGoesRoundTheDirectory)
     auto *back = view->findChild<OrvaneToolbarBackButton *>();
     ASSERT_NE(back, nullptr);
     QStringList names;
-    // A chip takes the focus in its ink well: a stop is named by its nearest named holder.
     for (QWidget *stop : walkTabRound(back, true, {}, [this] { settle(); })) {
-        QWidget *named = stop;
-        while (named && named != view && named->objectName().isEmpty())
-            named = named->parentWidget();
-        names.append(named && named != view ? named->objectName() : QString());
+        names.append(nameOfStop(stop, view));
         // The page's scroll area draws no ring: the keyboard would stop on nothing.
         EXPECT_TRUE(!qobject_cast<QScrollArea *>(stop)) << names.join(' ').toStdString();
     }

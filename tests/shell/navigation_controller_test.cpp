@@ -10,6 +10,8 @@
 #include "app/shell/feature_hooks.h"
 #include "app/support/controller_support.h"
 #include "app/support/support_access_mode_dialog.h"
+#include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_modal_routes.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -107,6 +109,11 @@ protected:
 
     // The page on top: the context a screen's own button would pass.
     QWidget *top() const { return nav.currentPage(); }
+    SupportAccessModeDialog *accessModeDialog() const
+    {
+        OrvaneModalRoute *route = OrvaneModalRoutes::instance().topFor(nav.window());
+        return route && !route->isClosed() ? route->findChild<SupportAccessModeDialog *>() : nullptr;
+    }
     const QList<ProductAnalyticsEvent> &events() { return appContainer().read<ProductAnalyticsHelper>().loggedEvents(); }
     void signIn(const UserModel &user) { appContainer().read<ControllerAccount>().setUser(user); }
 
@@ -473,11 +480,14 @@ TEST_F(NavigationControllerTest, AccessModeDialogIsARouteAndAnswersTheChosenTile
 
     // Staff tile: the desk opens in staff mode.
     auto opened = test::observe(controller->openSupportView(top()));
-    ASSERT_EQ(nav.routeNames(), (QStringList{"/DashboardView", ""}));
-    auto *dialog = qobject_cast<SupportAccessModeDialog *>(nav.topRoute()->widget());
+    QCoreApplication::processEvents();
+    // A dialog over the page, as the kit's dialogs are: no page route of its own.
+    EXPECT_EQ(nav.routeNames(), QStringList{"/DashboardView"});
+    auto *dialog = accessModeDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Open support as"));
+    EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Open support as"));
     EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isWindow());
     QTest::mouseClick(dialog->staffTile(), Qt::LeftButton);
     ASSERT_TRUE(test::pumpUntil([&] { return opened->done; }));
     EXPECT_EQ(appContainer().read<ControllerSupport>().accessMode(), SupportAccessMode::staff);
@@ -486,9 +496,9 @@ TEST_F(NavigationControllerTest, AccessModeDialogIsARouteAndAnswersTheChosenTile
     // Escape: no answer, nothing changes.
     controller->popView(top());
     auto dismissed = test::observe(controller->openSupportView(top()));
-    dialog = qobject_cast<SupportAccessModeDialog *>(nav.topRoute()->widget());
+    dialog = accessModeDialog();
     ASSERT_NE(dialog, nullptr);
-    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTest::keyClick(dialog->staffTile(), Qt::Key_Escape);
     ASSERT_TRUE(test::pumpUntil([&] { return dismissed->done; }));
     EXPECT_EQ(appContainer().read<ControllerSupport>().accessMode(), SupportAccessMode::staff);
     EXPECT_EQ(controller->routeStack(), QStringList{"/DashboardView"});

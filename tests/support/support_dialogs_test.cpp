@@ -116,34 +116,40 @@ TEST(SupportOfferDialog, TheFocusedPlanShowsARing)
     EXPECT_FALSE(community->isChecked());
 }
 
-TEST(SupportAccessModeDialog, TilesAnswerClientAndStaff)
+TEST(SupportAccessModeDialog, OpensInTheWindowAndTheTilesAnswerClientAndStaff)
 {
-    // By mouse, and from the keyboard with Return or Space on the focused tile.
+    // By mouse, and from the keyboard with Return or Space on the focused
+    // tile; Escape answers nothing.
     const struct {
         bool staff;
         int key;
-        SupportAccessMode expected;
+        std::optional<SupportAccessMode> expected;
     } cases[] = {{false, 0, SupportAccessMode::client},
                  {true, 0, SupportAccessMode::staff},
                  {true, Qt::Key_Return, SupportAccessMode::staff},
-                 {false, Qt::Key_Space, SupportAccessMode::client}};
+                 {false, Qt::Key_Space, SupportAccessMode::client},
+                 {false, Qt::Key_Escape, std::nullopt}};
+    OfferWindow w;
     for (const auto &c : cases) {
-        SupportAccessModeDialog dialog;
-        dialog.show();
-        QPushButton *tile = c.staff ? dialog.staffTile() : dialog.clientTile();
+        auto answered = observe(showSupportAccessModeDialog(&w.window));
+        QApplication::processEvents();
+        ASSERT_NE(w.route(), nullptr) << c.key;
+        auto *dialog = w.route()->findChild<SupportAccessModeDialog *>();
+        ASSERT_NE(dialog, nullptr) << c.key;
+        // Drawn inside the program's window, not framed as a window of its own.
+        EXPECT_FALSE(dialog->isWindow());
+        EXPECT_EQ(dialog->window(), &w.window);
+        QPushButton *tile = c.staff ? dialog->staffTile() : dialog->clientTile();
         if (c.key) {
             tile->setFocus(Qt::TabFocusReason);
             QTest::keyClick(tile, Qt::Key(c.key));
         } else {
             QTest::mouseClick(tile, Qt::LeftButton);
         }
-        EXPECT_EQ(dialog.chosenMode(), c.expected) << c.key;
-        EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.key;
+        ASSERT_TRUE(pumpUntil([&] { return answered->done; })) << c.key;
+        EXPECT_EQ(*answered->value, c.expected) << c.key;
     }
-    SupportAccessModeDialog dismissed;
-    dismissed.show();
-    QTest::keyClick(&dismissed, Qt::Key_Escape);
-    EXPECT_EQ(dismissed.chosenMode(), std::nullopt);
+    EXPECT_EQ(SupportAccessModeDialog::modeOf(QVariant(QStringLiteral("staff"))), std::nullopt);
 }
 
 TEST(SupportTicketUnreadBadge, NothingADotOrAPill)
