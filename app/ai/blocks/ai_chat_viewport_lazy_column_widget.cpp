@@ -62,34 +62,43 @@ void AiChatViewportLazyColumnWidget::setItems(int itemCount, ItemKey key, ItemRe
     }
     const std::optional<Span> span = _resolved ? _viewportSpan() : std::nullopt;
     const std::vector<double> tops = span ? slotTops() : std::vector<double>();
+    // While a catch-up waits, this frame's share of rows is spent.
+    int inViewLeft = m_catchUpScheduled ? 0 : kInViewBuildsPerFrame;
+    bool deferred = false;
+    m_heldBack.erase(m_heldBack.lower_bound(m_itemCount), m_heldBack.end());
     std::set<int> kept;
     for (const int index : _mountedIndices) {
         const auto it = m_built.find(index);
-        if (it == m_built.end()) {
-            _build(index);
-            kept.insert(index);
-            reshaped = true;
-            continue;
-        }
-        Built &built = it->second;
-        const QString now = m_key ? m_key(index) : QString();
+        const QString now = it == m_built.end() || !m_key ? QString() : m_key(index);
         // A kept view that changes size says so itself (its layout asks
         // this column for a new one).
-        if (now == built.key && m_refresher && m_refresher(built.probe->row(), index)) {
+        if (it != m_built.end() && now == it->second.key && m_refresher && m_refresher(it->second.probe->row(), index)) {
             kept.insert(index);
             continue;
         }
         reshaped = true;
-        const bool inView = !span
-                            || (tops[size_t(index)] + _slotHeight(index) >= span->top && tops[size_t(index)] <= span->bottom);
-        if (!inView) {
-            // Out of view a new row can wait: the syncs build it in turn.
-            delete built.probe;
-            m_built.erase(it);
+        // Without a view to measure against, every row is built now.
+        const bool buildNow = !span || (_inSpan(index, span, tops) && inViewLeft > 0);
+        if (!buildNow) {
+            // The row stands as a box of its last height; the syncs build
+            // it in turn.
+            if (it != m_built.end()) {
+                delete it->second.probe;
+                m_built.erase(it);
+            }
+            m_heldBack.insert(index);
+            deferred = deferred || _inSpan(index, span, tops);
             continue;
         }
-        built.key = now;
-        built.probe->replaceRow(m_rezerer ? m_rezerer(built.probe, index) : nullptr);
+        if (span)
+            --inViewLeft;
+        if (it == m_built.end()) {
+            _build(index);
+        } else {
+            it->second.key = now;
+            m_heldBack.erase(index);
+            it->second.probe->replaceRow(m_rezerer ? m_rezerer(it->second.probe, index) : nullptr);
+        }
         kept.insert(index);
     }
     _mountedIndices = std::move(kept);
@@ -102,6 +111,8 @@ void AiChatViewportLazyColumnWidget::setItems(int itemCount, ItemKey key, ItemRe
     if (!sameHeight)
         _changed();
     _scheduleSync();
+    if (deferred)
+        _scheduleCatchUp();
 }
 
 QWidget *AiChatViewportLazyColumnWidget::viewAt(int index) const
@@ -231,6 +242,10 @@ AiChatViewportLazyColumnWidget::Resolution AiChatViewportLazyColumnWidget::_reso
     const bool keepCurrent = scrolling && !_scrollSettled;
     _scrollSettled = false;
     answer.indices = AiChatViewportLazyRangeHelper::mountedForWindow(_mountedIndices, keepCurrent && _resolved, window);
+    for (const int index : m_heldBack) {
+        if (window.count(index))
+            answer.indices.insert(index);
+    }
     answer.fromWindow = true;
     return answer;
 }
@@ -269,37 +284,48 @@ void AiChatViewportLazyColumnWidget::_applyMounted(const std::set<int> &indices)
     }
     const std::optional<Span> span = _viewportSpan();
     const std::vector<double> tops = span ? slotTops() : std::vector<double>();
-    // While a catch-up waits, this frame's share of rows beyond the view is
-    // spent: syncs that measuring the new rows asks for build only what is
-    // in view.
-    const int budget = m_catchUpScheduled ? 0 : kOffscreenBuildsPerFrame;
-    int offscreen = 0;
+    // While a catch-up waits, this frame's share of rows is spent: syncs
+    // that measuring the new rows asks for build nothing more.
+    int offscreenLeft = m_catchUpScheduled ? 0 : kOffscreenBuildsPerFrame;
+    int inViewLeft = m_catchUpScheduled ? 0 : kInViewBuildsPerFrame;
     bool deferred = false;
+    m_heldBack.clear();
     std::set<int> built;
     for (const int index : indices) {
         if (!m_built.count(index)) {
-            const bool inView = !span
-                                || (tops[size_t(index)] + _slotHeight(index) >= span->top
-                                    && tops[size_t(index)] <= span->bottom);
-            if (!inView && offscreen >= budget) {
+            const bool inView = _inSpan(index, span, tops);
+            int &left = inView ? inViewLeft : offscreenLeft;
+            if (span && left <= 0) {
                 deferred = true;
+                m_heldBack.insert(index);
                 continue;
             }
-            if (!inView)
-                ++offscreen;
+            --left;
             _build(index);
         }
         built.insert(index);
     }
     _mountedIndices = std::move(built);
     _changed();
-    if (deferred && !m_catchUpScheduled) {
-        m_catchUpScheduled = true;
-        AfterFrame::scheduleNextFrame(this, [this] {
-            m_catchUpScheduled = false;
-            _syncMounted();
-        });
-    }
+    if (deferred)
+        _scheduleCatchUp();
+}
+
+void AiChatViewportLazyColumnWidget::_scheduleCatchUp()
+{
+    if (m_catchUpScheduled)
+        return;
+    m_catchUpScheduled = true;
+    AfterFrame::scheduleNextFrame(this, [this] {
+        m_catchUpScheduled = false;
+        _syncMounted();
+    });
+}
+
+bool AiChatViewportLazyColumnWidget::_inSpan(int index, const std::optional<Span> &span,
+                                             const std::vector<double> &tops) const
+{
+    return !span || (tops[size_t(index)] + _slotHeight(index) >= span->top && tops[size_t(index)] <= span->bottom);
 }
 
 void AiChatViewportLazyColumnWidget::_build(int index)
@@ -308,6 +334,7 @@ void AiChatViewportLazyColumnWidget::_build(int index)
         index, [this](int at, double height) { _onChildExtent(at, height); }, nullptr, this);
     probe->replaceRow(m_rezerer ? m_rezerer(probe, index) : nullptr);
     m_built[index] = Built{m_key ? m_key(index) : QString(), probe};
+    m_heldBack.erase(index);
     probe->show();
 }
 

@@ -36,6 +36,11 @@ public:
     // view are built at once, the others over the next frames, so a reply
     // whose rows all change does not build them all in one frame.
     static constexpr int kOffscreenBuildsPerFrame = 4;
+    // Rows in view built per frame. A full parse of a long reply hands the
+    // live row dozens of new rows at once, many of them heavy (diagrams); the
+    // rest stand as boxes of their last height and are built on the frames
+    // after, so no frame builds them all.
+    static constexpr int kInViewBuildsPerFrame = 4;
 
     struct Settings {
         double spacing = 0;
@@ -99,6 +104,8 @@ private:
         double bottom = 0;
     };
     std::optional<Span> _viewportSpan() const;
+    bool _inSpan(int index, const std::optional<Span> &span, const std::vector<double> &tops) const;
+    void _scheduleCatchUp();
     std::vector<double> slotTops() const;
     double _slotHeight(int index) const;
     double _fallbackFor(int index) const;
@@ -126,6 +133,10 @@ private:
     QMetaObject::Connection m_scrollingConnection;
     QList<std::optional<double>> _rowExtents;
     std::set<int> _mountedIndices;
+    // Rows the column means to build that wait for a later frame: a scroll
+    // in progress, which keeps the built rows as they are, still builds them
+    // when they stand in its window.
+    std::set<int> m_heldBack;
     std::map<int, Built> m_built;
     bool _resolved = false;
     bool _syncScheduled = false;

@@ -297,3 +297,109 @@ TEST(LazyColumnTest, RowsThatKeepTheirKeyKeepTheirViews)
     EXPECT_NE(column->viewAt(1), b);
     EXPECT_EQ(made, 4);
 }
+
+namespace {
+
+// What a settled column shows: each built row's key, place and height.
+struct LazyShown {
+    int index;
+    QString key;
+    QRect place;
+    friend bool operator==(const LazyShown &, const LazyShown &) = default;
+};
+
+std::vector<LazyShown> lazyShown(const AiChatViewportLazyColumnWidget &column)
+{
+    std::vector<LazyShown> shown;
+    for (int i = 0; i < column.itemCount(); ++i) {
+        if (const QWidget *view = column.viewAt(i))
+            shown.push_back({i, view->objectName(), QRect(view->mapTo(&column, QPoint()), view->size())});
+    }
+    return shown;
+}
+
+// Rows whose height follows their key, so a row made for another key
+// changes the layout.
+void lazyGiveKeyedRows(AiChatViewportLazyColumnWidget &column, const QStringList &keys, int &made)
+{
+    column.setItems(
+        int(keys.size()), [&keys](int i) { return keys.at(i); },
+        [&keys, &made](QWidget *host, int i) {
+            ++made;
+            auto *row = new QWidget(host);
+            row->setObjectName(keys.at(i));
+            row->setFixedHeight(60 + int(qHash(keys.at(i)) % 5) * 20);
+            return row;
+        },
+        [](QWidget *, int) { return true; }, [](int) { return 100.0; });
+}
+
+} // namespace
+
+// A parse that hands the column new rows in view builds them a few a
+// frame; once settled the column is the one built from those rows at once.
+TEST(LazyColumnTest, NewRowsInViewAreBuiltAFewAFrameAndSettleAsIfBuiltAtOnce)
+{
+    for (const bool dragging : {false, true}) {
+        test::FakeClock clock;
+        LazyTestScrollArea area;
+        AiChatViewportLazyColumnWidget::Settings settings;
+        settings.spacing = 4;
+        auto *column = new AiChatViewportLazyColumnWidget(settings, area.content);
+        QStringList keys;
+        for (int i = 0; i < 40; ++i)
+            keys << QStringLiteral("old%1").arg(i);
+        int made = 0;
+        lazyGiveKeyedRows(*column, keys, made);
+        column->setGeometry(0, 0, 400, column->heightForWidth(400));
+        column->show();
+        lazyFrames(30);
+        if (dragging) {
+            area.position()->drag();
+            area.position()->dragUpdate(0);
+            ASSERT_TRUE(area.position()->isScrolling());
+        }
+
+        // Every row from the third on is new, and some more come after.
+        for (int i = 2; i < 40; ++i)
+            keys[i] = QStringLiteral("new%1").arg(i);
+        for (int i = 40; i < 46; ++i)
+            keys << QStringLiteral("new%1").arg(i);
+        made = 0;
+        lazyGiveKeyedRows(*column, keys, made);
+        EXPECT_LE(made, AiChatViewportLazyColumnWidget::kInViewBuildsPerFrame) << dragging;
+        for (int frame = 0; frame < 40; ++frame) {
+            const int before = made;
+            AfterFrame::pump();
+            EXPECT_LE(made - before,
+                      AiChatViewportLazyColumnWidget::kInViewBuildsPerFrame
+                          + AiChatViewportLazyColumnWidget::kOffscreenBuildsPerFrame)
+                << dragging << " frame " << frame;
+            column->resize(400, column->heightForWidth(400));
+        }
+        lazyFrames(30);
+        // Every row the viewport shows is built, also mid-drag.
+        for (int i = 0; i < column->itemCount() && column->slotTop(i) < 800; ++i)
+            EXPECT_NE(column->viewAt(i), nullptr) << dragging << " row " << i;
+        if (dragging) {
+            area.position()->dragEnd(0);
+            lazyFrames(30);
+        }
+
+        auto *eager = new AiChatViewportLazyColumnWidget(settings, area.content);
+        int eagerMade = 0;
+        lazyGiveKeyedRows(*eager, keys, eagerMade);
+        eager->setGeometry(0, 0, 400, eager->heightForWidth(400));
+        eager->show();
+        for (int frame = 0; frame < 30; ++frame) {
+            lazyFrames(1);
+            eager->resize(400, eager->heightForWidth(400));
+        }
+        // Rows beyond the window keep what was last measured there, so only
+        // the built rows are compared.
+        EXPECT_GE(lazyShown(*column).size(), size_t(9));
+        EXPECT_EQ(lazyShown(*column), lazyShown(*eager)) << dragging;
+        delete eager;
+        delete column;
+    }
+}
