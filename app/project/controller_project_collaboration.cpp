@@ -76,6 +76,21 @@ bool collabMemberLess(const ProjectMemberInfo &a, const ProjectMemberInfo &b)
     return QString::compare(a.displayName, b.displayName, Qt::CaseSensitive) < 0;
 }
 
+// A project as one of its snapshots holds it; none for a record without its
+// id, or for one that does not read as a project (logged under `from`).
+std::optional<ProjectModel> projectOfSnapshot(const QVariantMap &map, const QString &from)
+{
+    if (map.value(QStringLiteral("uid")).toString().isEmpty())
+        return std::nullopt;
+    try {
+        return ProjectModel::fromMap(map);
+    } catch (...) {
+        log(QStringLiteral("ControllerProjectCollaboration.") + from + QStringLiteral(": ") +
+            errorText(std::current_exception()));
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 ControllerProjectCollaboration::ControllerProjectCollaboration()
@@ -639,17 +654,8 @@ Subscription ControllerProjectCollaboration::followProject(const QString &projec
     return firestore().streamDocument(
         AppConstant::projectsCollection, projectId,
         [onProject = std::move(onProject)](const QVariantMap &map) {
-            if (map.value(QStringLiteral("uid")).toString().isEmpty())
-                return;
-            ProjectModel project;
-            try {
-                project = ProjectModel::fromMap(map);
-            } catch (...) {
-                log(QStringLiteral("ControllerProjectCollaboration.followProject: ") +
-                    errorText(std::current_exception()));
-                return;
-            }
-            onProject(project);
+            if (const std::optional<ProjectModel> project = projectOfSnapshot(map, QStringLiteral("followProject")))
+                onProject(*project);
         },
         [](const StoreError &error) {
             log(QStringLiteral("ControllerProjectCollaboration.followProject: ") + error.message());
@@ -658,16 +664,10 @@ Subscription ControllerProjectCollaboration::followProject(const QString &projec
 
 void ControllerProjectCollaboration::_onMembershipSnapshot(const QString &projectId, const QVariantMap &map)
 {
-    if (map.isEmpty() || map.value(QStringLiteral("uid")).toString().isEmpty())
+    std::optional<ProjectModel> read = projectOfSnapshot(map, QStringLiteral("watchSelectedProjectMembership"));
+    if (!read)
         return;
-    ProjectModel incoming;
-    try {
-        incoming = ProjectModel::fromMap(map);
-    } catch (...) {
-        log(QStringLiteral("ControllerProjectCollaboration.watchSelectedProjectMembership: ") +
-            errorText(std::current_exception()));
-        return;
-    }
+    ProjectModel &incoming = *read;
     std::optional<ProjectModel> local;
     const std::optional<ProjectModel> &open = projectController().project();
     if (open && open->uid == projectId)
