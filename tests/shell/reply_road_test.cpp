@@ -259,13 +259,17 @@ protected:
     // Types the prompt, sends it and waits for its sealed reply, calling
     // `whileStreaming` with the live row on every turn of the loop. The
     // reply's row id, or empty when it did not come.
-    QString sendAndFinish(const QString &prompt, const std::function<void(QWidget *)> &whileStreaming = {})
+    // `afterReturn` runs once Return was pressed, before the wait.
+    QString sendAndFinish(const QString &prompt, const std::function<void(QWidget *)> &whileStreaming = {},
+                          const std::function<void()> &afterReturn = {})
     {
         const QList<std::pair<QString, QString>> before = replies();
         QPlainTextEdit *field = panel->findChild<AiAssistantComposerBarWidget *>()->textField()->editor();
         field->setFocus();
         QTest::keyClicks(field, prompt);
         QTest::keyClick(field, Qt::Key_Return);
+        if (afterReturn)
+            afterReturn();
         QString id;
         const bool done = pumpUntil(
             [&] {
@@ -477,8 +481,9 @@ TEST_F(ReplyRoadTest, AFileRejectedAfterTheAgentCreatedItIsReviewedAgainWhenWrit
     };
     // Each turn: its one card counts the new file whole, and its review
     // counts the same.
-    const auto reviewTurn = [&](const QString &prompt) -> EditorDiffReviewWidget * {
-        const QString replyId = sendAndFinish(prompt);
+    const auto reviewTurn = [&](const QString &prompt,
+                                const std::function<void()> &afterReturn = {}) -> EditorDiffReviewWidget * {
+        const QString replyId = sendAndFinish(prompt, {}, afterReturn);
         EXPECT_FALSE(replyId.isEmpty());
         if (replyId.isEmpty())
             return nullptr;
@@ -501,6 +506,9 @@ TEST_F(ReplyRoadTest, AFileRejectedAfterTheAgentCreatedItIsReviewedAgainWhenWrit
         return shown ? reviewBar() : nullptr;
     };
 
+    // The first send's question to the machine after its turn waits here
+    // until the next prompt was entered, however fast the machine is.
+    gateway->holdPromptQueueReads();
     EditorDiffReviewWidget *first = reviewTurn(QStringLiteral("Greet through a helper"));
     ASSERT_NE(first, nullptr);
     QTest::mouseClick(first->rejectChip(), Qt::LeftButton);
@@ -513,8 +521,9 @@ TEST_F(ReplyRoadTest, AFileRejectedAfterTheAgentCreatedItIsReviewedAgainWhenWrit
     // (the reject's version save, the turn's question to the machine): it
     // is sent once that send has returned, not dropped with its text left.
     const QString chatId = panel->assistant().chat().selectedChatId().value_or(QString());
-    EXPECT_TRUE(panel->isSending(chatId)) << "the first send already returned: the road below is not the one meant";
-    EditorDiffReviewWidget *second = reviewTurn(QStringLiteral("Greet through a helper again"));
+    ASSERT_TRUE(panel->isSending(chatId)) << "the first send already returned: the road below is not the one meant";
+    EditorDiffReviewWidget *second = reviewTurn(QStringLiteral("Greet through a helper again"),
+                                                [&] { gateway->releasePromptQueueReads(); });
     ASSERT_NE(second, nullptr);
     const QString after = readWorkspaceFile(project->uid, path);
     QTest::mouseClick(second->acceptChip(), Qt::LeftButton);
