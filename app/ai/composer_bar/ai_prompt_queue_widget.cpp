@@ -307,6 +307,10 @@ void AiPromptQueueWidget::rebuildRows()
         for (int i = 0; i < m_queue.size(); ++i) {
             QWidget *row = buildRow(m_queue[i], i);
             m_rowsLayout->addWidget(row);
+            // A layout shows what it is given only on the next turn of the
+            // event loop, and a hidden row adds no height to the list's
+            // size, which is taken below.
+            row->show();
             order << row;
             for (QWidget *inside : row->findChildren<QWidget *>()) {
                 if (inside->focusPolicy() & Qt::TabFocus)

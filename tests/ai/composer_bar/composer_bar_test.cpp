@@ -551,6 +551,8 @@ TEST_F(PromptQueueViewTest, TheKeyboardReachesAndRunsEachActionOfAQueuedPrompt)
     queue(QStringLiteral("three"));
     ASSERT_EQ(view->shownQueue().size(), 3);
     const QString one = view->shownQueue()[0].id, two = view->shownQueue()[1].id, three = view->shownQueue()[2].id;
+    for (const AiPromptQueueItem &item : view->shownQueue())
+        EXPECT_FALSE(view->rowFor(item.id)->visibleRegion().isEmpty()) << "on screen: " << item.text.toStdString();
     const auto action = [&](const QString &id, const char *tooltip) -> QWidget * {
         QWidget *row = view->rowFor(id);
         return row ? row->findChild<OrvaneInkWell *>(QString::fromUtf8(tooltip)) : nullptr;
