@@ -60,6 +60,47 @@ TEST_F(ScrivetKeyboardTest, WordMovesAndDeletes)
     }
 }
 
+// Indentation through the keys of a Dart file: its unit is one tab in every
+// language; a closing brace lands at its opener's indentation when Enter
+// opens the block, and a "}" typed on a line keeps that line's indentation.
+TEST_F(ScrivetKeyboardTest, DartIndentationIsOneTabAndEnterPlacesTheClosingBrace)
+{
+    config.filePath = QStringLiteral("/srv/app/lib/main.dart");
+    const struct {
+        const char *name;
+        QString text;
+        qint64 caret;
+        QString typed;
+        QString expectedText;
+        qint64 expectedCaret;
+    } cases[] = {
+        {"Tab at a line start", QStringLiteral("main();"), 0, QStringLiteral("\t"), QStringLiteral("\tmain();"), 1},
+        {"Tab in an indented line", QStringLiteral("\tprint(1);"), 1, QStringLiteral("\t"), QStringLiteral("\t\tprint(1);"), 2},
+        {"{ then Enter in an indented line", QStringLiteral("\tvoid main() "), 13, QStringLiteral("{\n"),
+         QStringLiteral("\tvoid main() {\n\t\t\n\t}"), 17},
+        {"Enter then a statement inside the block", QStringLiteral("class A {}"), 9, QStringLiteral("\nint a;"),
+         QStringLiteral("class A {\n\tint a;\n}"), 17},
+        {"} typed on an indented line", QStringLiteral("\tif (a) {\n\t\t"), 12, QStringLiteral("}"),
+         QStringLiteral("\tif (a) {\n\t\t}"), 13},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.text, c.caret);
+        for (const QChar ch : c.typed) {
+            if (ch == QLatin1Char('\t'))
+                key(Qt::Key_Tab);
+            else if (ch == QLatin1Char('\n'))
+                key(Qt::Key_Return);
+            else
+                QTest::keyClicks(view->codeField(), QString(ch));
+        }
+        EXPECT_EQ(controller->text(), c.expectedText);
+        EXPECT_EQ(caret(), c.expectedCaret);
+        window.reset();
+        AfterFrame::pump();
+    }
+}
+
 TEST_F(ScrivetKeyboardTest, ReadOnlyConsumesEditsAndLetsMovesThrough)
 {
     config.readOnly = true;

@@ -1,6 +1,7 @@
 #include "app/ai/blocks/ai_code_block_box.h"
 
 #include "app/ui/orvane_rich_text_view.h"
+#include "app/ui/orvane_scroll_area_focus_ring.h"
 #include "app/ui/theme_values.h"
 
 #include <QFontMetricsF>
@@ -58,6 +59,8 @@ AiCodeBlockBox::AiCodeBlockBox(const QString &code, const Look &look, QWidget *p
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setVerticalScrollBarPolicy(look.maxHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // The keyboard scrolls wide or tall code, so the box keeps its Tab stop.
+    OrvaneScrollAreaFocusRing::install(m_scroll, look.radius);
 
     // No layout of its own: a layout would answer for the box's height in
     // place of heightForWidth below.

@@ -12,6 +12,7 @@
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_paragraph.h"
+#include "app/ui/orvane_scroll_area_focus_ring.h"
 #include "app/ui/orvane_shimmer.h"
 #include "app/ui/theme_values.h"
 
@@ -118,6 +119,7 @@ public:
         // A scroll area would take any height its parent has to spare.
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         viewport()->setAutoFillBackground(false);
+        OrvaneScrollAreaFocusRing::install(this);
     }
     QSize sizeHint() const override
     {

@@ -1,6 +1,7 @@
 #include "app/ai/blocks/code_diff_view_widget.h"
 
 #include "app/ui/orvane_ink_well.h"
+#include "app/ui/orvane_scroll_area_focus_ring.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -47,6 +48,7 @@ CodeDiffViewWidget::CodeDiffViewWidget(const QString &path, const QList<AiDiffLi
         scroll->viewport()->setAutoFillBackground(false);
         m_lineList->setAutoFillBackground(false);
         scroll->setWidget(m_lineList);
+        OrvaneScrollAreaFocusRing::install(scroll);
         layout->addWidget(scroll, 1);
     }
 

@@ -8,18 +8,20 @@
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_colors.h"
 #include "app/ui/orvane_focus_ring.h"
+#include "app/ui/orvane_form_keys.h"
 #include "app/ui/orvane_icons.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_plain_tooltip.h"
 #include "app/ui/orvane_scaffold_messenger.h"
 #include "app/ui/theme_helper.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
-#include <QMimeData>
+#include <QFocusEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -86,30 +88,56 @@ private:
     std::function<void()> m_onClick;
 };
 
-// One queued prompt; its actions show while the pointer is over it.
+// One queued prompt. Its actions show while the pointer is over it, and
+// while the keyboard is on the row or on one of them: Tab stops at the row,
+// which brings them out, and then at each of them, so none needs a pointer.
+// They lie over the row's corner, so showing them moves nothing under a drag.
 class QueueRow final : public QWidget {
 public:
     QueueRow(bool editing, QWidget *actions) : m_editing(editing), m_actions(actions)
     {
         setAttribute(Qt::WA_Hover);
+        // Tab alone: a press on the row (its handle starts a drag) leaves the
+        // focus where it was.
+        setFocusPolicy(Qt::TabFocus);
+        OrvaneFocusRing::track();
         m_actions->hide();
+        connect(qApp, &QApplication::focusChanged, this, [this] { refreshActions(); });
     }
 
 protected:
     void enterEvent(QEnterEvent *event) override
     {
         m_hovered = true;
-        m_actions->show();
-        m_actions->raise();
+        refreshActions();
         update();
         QWidget::enterEvent(event);
     }
     void leaveEvent(QEvent *event) override
     {
         m_hovered = false;
-        m_actions->hide();
+        refreshActions();
         update();
         QWidget::leaveEvent(event);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        const bool actionsWereShown = !m_actions->isHidden();
+        QWidget::focusInEvent(event);
+        refreshActions();
+        update();
+        // Shift+Tab from below meets the actions before the row, as Tab
+        // meets them after it.
+        if (event->reason() == Qt::BacktabFocusReason && !actionsWereShown) {
+            const QList<OrvaneInkWell *> buttons = m_actions->findChildren<OrvaneInkWell *>();
+            if (!buttons.isEmpty())
+                buttons.last()->setFocus(Qt::BacktabFocusReason);
+        }
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QWidget::focusOutEvent(event);
+        update();
     }
     void resizeEvent(QResizeEvent *event) override
     {
@@ -127,9 +155,22 @@ protected:
         p.setPen(QPen(border, 1.0));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        OrvaneFocusRing::paintIfShown(this, p, QRectF(rect()), 6);
     }
 
 private:
+    void refreshActions()
+    {
+        const QWidget *focused = QApplication::focusWidget();
+        const bool keyboardHere = focused && (focused == this || isAncestorOf(focused));
+        const bool show = m_hovered || keyboardHere;
+        if (show == !m_actions->isHidden())
+            return;
+        m_actions->setVisible(show);
+        if (show)
+            m_actions->raise();
+    }
+
     bool m_editing;
     QWidget *m_actions;
     bool m_hovered = false;
@@ -237,6 +278,19 @@ void AiPromptQueueWidget::onAssistantChanged()
 void AiPromptQueueWidget::rebuildRows()
 {
     ++m_rebuilds;
+    // The keyboard on a row that goes stays in the list, on the row now at
+    // that place; with the list gone it goes on to what Tab reaches next.
+    QWidget *focused = QApplication::focusWidget();
+    int focusedRow = -1;
+    for (int i = 0; focused && i < m_rowsLayout->count(); ++i) {
+        const QWidget *row = m_rowsLayout->itemAt(i)->widget();
+        if (row && (row == focused || row->isAncestorOf(focused)))
+            focusedRow = i;
+    }
+    if (focusedRow >= 0 && m_queue.isEmpty()) {
+        if (QWidget *next = OrvaneFocusRing::tabStopOutside(this, focused, true))
+            next->setFocus(Qt::TabFocusReason);
+    }
     setVisible(!m_queue.isEmpty());
     m_headerLabel->setText(QString::number(m_queue.size()) + QStringLiteral(" queued"));
     m_chevron->setPixmap(OrvaneIcons::pixmap(m_expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"),
@@ -246,12 +300,33 @@ void AiPromptQueueWidget::rebuildRows()
         delete item;
     }
     m_scroll->setVisible(m_expanded && !m_queue.isEmpty());
-    if (!m_expanded)
+    if (m_expanded) {
+        // Rows made now would stand last in the window's Tab order: each
+        // row, then what Tab reaches inside it, comes after the header.
+        QList<QWidget *> order{m_clear};
+        for (int i = 0; i < m_queue.size(); ++i) {
+            QWidget *row = buildRow(m_queue[i], i);
+            m_rowsLayout->addWidget(row);
+            // A layout shows what it is given only on the next turn of the
+            // event loop, and a hidden row adds no height to the list's
+            // size, which is taken below.
+            row->show();
+            order << row;
+            for (QWidget *inside : row->findChildren<QWidget *>()) {
+                if (inside->focusPolicy() & Qt::TabFocus)
+                    order << inside;
+            }
+        }
+        OrvaneFormKeys::setTabOrder(order);
+        m_rowsHost->adjustSize();
+        m_scroll->setFixedHeight(std::min(maxRowsHeight, m_rowsHost->sizeHint().height()));
+    }
+    if (focusedRow < 0 || m_queue.isEmpty())
         return;
-    for (int i = 0; i < m_queue.size(); ++i)
-        m_rowsLayout->addWidget(buildRow(m_queue[i], i));
-    m_rowsHost->adjustSize();
-    m_scroll->setFixedHeight(std::min(maxRowsHeight, m_rowsHost->sizeHint().height()));
+    if (m_rowsLayout->count() > 0)
+        m_rowsLayout->itemAt(std::min(focusedRow, m_rowsLayout->count() - 1))->widget()->setFocus(Qt::OtherFocusReason);
+    else
+        m_clear->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *AiPromptQueueWidget::buildRow(const AiPromptQueueItem &item, int position)

@@ -19,6 +19,7 @@
 #include "app/ui/dialog_close_button.h"
 #include "app/ui/orvane_button.h"
 #include "app/ui/orvane_confirm_dialog.h"
+#include "app/ui/orvane_focus_ring.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_modal_route.h"
 #include "app/ui/orvane_modal_routes.h"
@@ -28,6 +29,7 @@
 #include "tests/ai/qstring_printer.h"
 #include "tests/fixtures/assistant_fixture.h"
 #include "tests/fixtures/fake_http_server.h"
+#include "tests/fixtures/keyboard_typing.h"
 #include "tests/fixtures/task_runner.h"
 
 #include <QApplication>
@@ -35,12 +37,14 @@
 #include <QImage>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -524,6 +528,97 @@ TEST_F(PromptQueueViewTest, SendNowOnAPromptRemovedMeanwhileSaysSo)
     Q_EMIT sendNow->tapped();
     QTRY_VERIFY(messenger.current().has_value());
     EXPECT_EQ(messenger.current()->content, QStringLiteral("Queued message not found."));
+}
+
+// Keyboard alone: Tab stops at a queued prompt's row, which brings out its
+// actions, then at each of them; Space or Enter runs the one it is on, and
+// the keyboard stays in the list while its rows come and go.
+TEST_F(PromptQueueViewTest, TheKeyboardReachesAndRunsEachActionOfAQueuedPrompt)
+{
+    auto *page = new QWidget;
+    OrvaneScaffoldMessenger messenger(page);
+    auto *before = new QLineEdit(page);
+    auto *view = new AiPromptQueueWidget(assistant(), page);
+    auto *after = new QLineEdit(page);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(before);
+    layout->addWidget(view);
+    layout->addWidget(after);
+    messenger.resize(480, 500);
+    showComposerWindow(&messenger);
+    queue(QStringLiteral("one"));
+    queue(QStringLiteral("two"));
+    queue(QStringLiteral("three"));
+    ASSERT_EQ(view->shownQueue().size(), 3);
+    const QString one = view->shownQueue()[0].id, two = view->shownQueue()[1].id, three = view->shownQueue()[2].id;
+    for (const AiPromptQueueItem &item : view->shownQueue())
+        EXPECT_FALSE(view->rowFor(item.id)->visibleRegion().isEmpty()) << "on screen: " << item.text.toStdString();
+    const auto action = [&](const QString &id, const char *tooltip) -> QWidget * {
+        QWidget *row = view->rowFor(id);
+        return row ? row->findChild<OrvaneInkWell *>(QString::fromUtf8(tooltip)) : nullptr;
+    };
+    const char *const sendNow = "Send now — stop current response and send this";
+    const char *const edit = "Edit in composer";
+    const char *const remove = "Remove";
+    const auto texts = [this] {
+        QStringList out;
+        for (const AiPromptQueueItem &item : assistant().promptQueue())
+            out << item.text;
+        return out;
+    };
+    QWindow *window = messenger.windowHandle();
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        pressOnKeyboard(window, key, modifiers);
+        pumpFrames();
+    };
+    before->setFocus(Qt::OtherFocusReason);
+
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), view->clearButton());
+    const QImage rowUnfocused = view->rowFor(one)->grab().toImage();
+    ASSERT_FALSE(action(one, sendNow)->isVisible()) << "no pointer over the row";
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view->rowFor(one));
+    EXPECT_TRUE(action(one, sendNow)->isVisible());
+    EXPECT_NE(view->rowFor(one)->grab().toImage(), rowUnfocused) << "the row shows the keyboard is on it";
+    for (const char *tooltip : {sendNow, edit, remove}) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), action(one, tooltip)) << tooltip;
+        EXPECT_TRUE(OrvaneFocusRing::isShownOn(action(one, tooltip))) << tooltip;
+    }
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), view->rowFor(two));
+    EXPECT_FALSE(action(one, sendNow)->isVisible()) << "the keyboard left the first row";
+    // Back the other way, the actions come before their row.
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), action(one, remove));
+
+    press(Qt::Key_Space);
+    EXPECT_EQ(texts(), (QStringList{"two", "three"}));
+    EXPECT_EQ(QApplication::focusWidget(), view->rowFor(two)) << "the row now in the removed one's place";
+
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), action(two, sendNow));
+    press(Qt::Key_Space);
+    // The send goes on without the test; the prompt leaves the queue first.
+    ASSERT_TRUE(driveUntil([&] { return texts() == QStringList{QStringLiteral("three")}; }, 1000))
+        << texts().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), view->rowFor(three));
+
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), action(three, edit));
+    press(Qt::Key_Return);
+    EXPECT_EQ(assistant().editingQueuedPromptId(), std::optional<QString>(three));
+    EXPECT_NE(view->rowFor(three)->findChild<QLabel *>(QStringLiteral("queue-row-editing")), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), view->rowFor(three)) << "its row, redrawn with the mark";
+
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), action(three, remove));
+    press(Qt::Key_Space);
+    EXPECT_TRUE(texts().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), after) << "with the list gone the keyboard goes on past it";
 }
 
 // ---- Optimisation confirmation ------------------------------------------------------
