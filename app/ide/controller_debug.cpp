@@ -7,6 +7,7 @@
 #include "app/core/errors.h"
 #include "app/core/log.h"
 #include "app/core/spawn.h"
+#include "app/ide/preview/app_controller_debug_sources.h"
 #include "app/platform/app_exit_state.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/toolchain/hosted_preview_error_helper.h"
@@ -18,15 +19,15 @@
 
 namespace orvane {
 
-ControllerDebug::ControllerDebug() : ControllerDebug(ControllerDebugSources::fromContainer()) {}
+ControllerDebug::ControllerDebug() : ControllerDebug(std::make_shared<AppControllerDebugSources>()) {}
 
-ControllerDebug::ControllerDebug(ControllerDebugSources sources) : m_sources(std::move(sources)) {}
+ControllerDebug::ControllerDebug(std::shared_ptr<ControllerDebugSources> sources) : m_sources(std::move(sources)) {}
 
 ControllerDebug::~ControllerDebug() = default;
 
 WorkspaceGatewayClient &ControllerDebug::gateway() const
 {
-    return m_sources.gateway ? *m_sources.gateway : WorkspaceGatewayClient::instance();
+    return m_sources->gateway();
 }
 
 QCoro::Task<void> ControllerDebug::startDebug(QString projectRoot, std::optional<PreviewTargetPlatform> platform,
@@ -54,8 +55,8 @@ QCoro::Task<void> ControllerDebug::startDebug(QString projectRoot, std::optional
     QPointer<ControllerDebug> self(this);
 
     QString projectId = CloudWorkspaceHelper::projectIdFromRoot(projectRoot).value_or(QString()).trimmed();
-    if (projectId.isEmpty() && m_sources.openProjectId)
-        projectId = m_sources.openProjectId().trimmed();
+    if (projectId.isEmpty())
+        projectId = m_sources->openProjectId().trimmed();
     Subscription queue;
     if (!projectId.isEmpty()) {
         queue = gateway().addQueueListener(projectId, [self](const QString &reason) {
@@ -92,7 +93,7 @@ QCoro::Task<void> ControllerDebug::startDebug(QString projectRoot, std::optional
                 self->m_activeBuildId = buildId;
         };
         options.isCancelled = [self, generation] { return !self || self->m_generation != generation; };
-        const std::optional<QString> chatId = m_sources.selectedChatId ? m_sources.selectedChatId() : std::nullopt;
+        const std::optional<QString> chatId = m_sources->selectedChatId();
         QCoro::Task<std::optional<QString>> building = gateway().buildWeb(chatId, projectId, options);
         const std::optional<QString> address = co_await std::move(building);
         if (!self)
@@ -143,10 +144,10 @@ QCoro::Task<void> ControllerDebug::startDebug(QString projectRoot, std::optional
 
 QString ControllerDebug::projectIdForStop() const
 {
-    const std::optional<QString> root = m_sources.ideProjectRoot ? m_sources.ideProjectRoot() : std::nullopt;
+    const std::optional<QString> root = m_sources->ideProjectRoot();
     if (root && CloudWorkspaceHelper::isVirtualRoot(*root))
         return CloudWorkspaceHelper::projectIdFromRoot(*root).value_or(QString()).trimmed();
-    return m_sources.openProjectId ? m_sources.openProjectId().trimmed() : QString();
+    return m_sources->openProjectId().trimmed();
 }
 
 QCoro::Task<void> ControllerDebug::stopDebug()
@@ -190,7 +191,7 @@ void ControllerDebug::hotRestartDebug()
 {
     if (!isRunning() && !m_hostedPreviewLive)
         return;
-    const QString root = (m_sources.ideProjectRoot ? m_sources.ideProjectRoot() : std::nullopt).value_or(QString()).trimmed();
+    const QString root = m_sources->ideProjectRoot().value_or(QString()).trimmed();
     if (root.isEmpty())
         return;
     spawn(startDebug(root, m_previewPlatform, true, true), QStringLiteral("ControllerDebug.hotRestartDebug"));
@@ -199,7 +200,7 @@ void ControllerDebug::hotRestartDebug()
 QCoro::Task<bool> ControllerDebug::openHostedPreviewInBrowser()
 {
     QString address = m_session.previewUrl.value_or(QString()).trimmed();
-    const QString projectId = m_sources.openProjectId ? m_sources.openProjectId().trimmed() : QString();
+    const QString projectId = m_sources->openProjectId().trimmed();
     if (address.isEmpty() && !projectId.isEmpty())
         address = CloudWorkspaceHelper::hostedPreviewUrl(Clock::instance().nowMs(), projectId);
     const QUrl url(address, QUrl::StrictMode);
@@ -216,7 +217,7 @@ QCoro::Task<bool> ControllerDebug::openHostedPreviewInBrowser()
         co_return false;
     }
     try {
-        const bool opened = m_sources.openInBrowser && m_sources.openInBrowser(url);
+        const bool opened = m_sources->openInBrowser(url);
         appendLogLine(opened ? QStringLiteral("Browser: ") + address : QStringLiteral("Could not open the browser."));
         notifyListeners();
         co_return opened;

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+#include <memory>
+
 #include <qcoro/qcorotask.h>
 
 namespace orvane {
@@ -25,7 +27,7 @@ public:
     static constexpr qint64 stopCancelLimitMs = 3000;
 
     ControllerDebug();
-    explicit ControllerDebug(ControllerDebugSources sources);
+    explicit ControllerDebug(std::shared_ptr<ControllerDebugSources> sources);
     ~ControllerDebug() override;
 
     // Completes when the build has ended in success, failure or stop; never
@@ -60,7 +62,7 @@ private:
     // The line alone, for callers that notify at once themselves.
     void appendLogLine(const QString &line);
 
-    ControllerDebugSources m_sources;
+    std::shared_ptr<ControllerDebugSources> m_sources;
     DebugSessionModel m_session;
     PreviewTargetPlatform m_previewPlatform = PreviewTargetPlatform::ide;
     int m_generation = 0;

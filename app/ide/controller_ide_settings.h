@@ -60,11 +60,9 @@ public:
     // Saves 400 ms on; listeners hear of it after the frame, once however
     // many themes were picked in it, and never while a view is being built.
     void setCodeEditorTheme(CodeEditorThemeId theme);
-    // Saves at once and tells the session's debounced disk saves to resume
-    // or stop through the switch hook.
+    // Saves at once and emits cloudAutoSaveSwitched, on which the session's
+    // debounced disk saves resume or stop.
     void setCloudAutoSaveEnabled(bool enabled);
-    using AutoSaveSwitchHook = std::function<void(bool enabled)>;
-    void setAutoSaveSwitchHook(AutoSaveSwitchHook hook) { m_autoSaveSwitchHook = std::move(hook); }
     // Out-of-range or equal slots are ignored.
     void swapLayoutSlots(int first, int second);
     void setAiPanelOnLeft(bool onLeft);
@@ -93,7 +91,10 @@ private:
     std::optional<QString> m_valuesUid;
     int m_hydrationGeneration = 0;
     bool m_themeNotifyScheduled = false;
-    AutoSaveSwitchHook m_autoSaveSwitchHook;
+
+signals:
+    // Before the change is saved and before listeners hear of it.
+    void cloudAutoSaveSwitched(bool enabled);
 };
 
 } // namespace orvane

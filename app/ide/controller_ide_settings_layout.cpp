@@ -83,8 +83,7 @@ void ControllerIdeSettings::setCloudAutoSaveEnabled(bool enabled)
     if (enabled == m_config.cloudAutoSaveEnabled)
         return;
     m_config.cloudAutoSaveEnabled = enabled;
-    if (m_autoSaveSwitchHook)
-        m_autoSaveSwitchHook(enabled);
+    emit cloudAutoSaveSwitched(enabled);
     persistToServer(true);
     notifyListeners();
 }

@@ -4,6 +4,7 @@
 #include "app/core/clock.h"
 #include "app/core/guarded_zone.h"
 #include "app/core/log.h"
+#include "app/platform/app_crash_report_helper.h"
 #include "scrivet/core/scrivet_host.h"
 
 namespace orvane {
@@ -33,13 +34,13 @@ public:
 
 } // namespace
 
-void installScrivetHost(ScrivetCrashReporter reportCrash)
+void installScrivetHost()
 {
     static AppEditorClock clock;
     ScrivetHost::Hooks hooks;
     hooks.clock = &clock;
     hooks.log = [](const QString &line) { log(line); };
-    hooks.reportCrash = std::move(reportCrash);
+    hooks.reportCrash = &AppCrashReportHelper::report;
     hooks.uncaughtError = [](std::exception_ptr error, const QString &label) { GuardedZone::report(error, label); };
     hooks.afterFrame = [](const QObject *context, std::function<void()> fn) {
         AfterFrame::schedule(context, std::move(fn));

@@ -238,7 +238,7 @@ void AppEntry::installWiring()
     // hooks follow with the launch core.
     installCrashReporting();
     FeatureHooks::install();
-    installScrivetHost(&AppCrashReportHelper::report);
+    installScrivetHost();
     InitAppHelper::install(std::make_unique<InitAppHelper>(DefaultInitAppServices::instance(),
                                                            appContainer().read<ControllerFirstView>()));
     AppLaunchCoreHelper::setSteps(launchCoreSteps());

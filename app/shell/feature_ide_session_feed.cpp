@@ -226,10 +226,7 @@ void FeatureIdeSessionFeed::install()
     ideSession().setAssistant([]() -> ControllerAiAssistant & { return appContainer().read<ControllerAiAssistant>(); });
     static IdeAppVersionHistoryLink versionHistory;
     ideSession().setVersionHistory(&versionHistory);
-    IdeSessionServices::install(ideSession(), []() -> std::optional<QString> {
-        const std::optional<ProjectModel> &project = appContainer().read<ControllerProject>().project();
-        return project ? std::optional<QString>(project->uid) : std::nullopt;
-    });
+    IdeSessionServices::install(ideSession(), appContainer().read<ControllerProject>());
     ProjectExplorerServices &explorer = ProjectExplorerServices::installed();
     explorer.flushPendingDiskSavesUnder = [](const QString &oldPath) {
         return ideSession().flushPendingDiskSavesUnder(oldPath);
@@ -239,7 +236,10 @@ void FeatureIdeSessionFeed::install()
     };
     explorer.closeDeletedPath = [](const QString &path) { ideSession().closeDeletedPath(path); };
     ProjectExplorerSessionServices::install(ideSession(), appContainer().read<ControllerProjectEditorLock>());
-    appContainer().read<ControllerIdeSettings>().setAutoSaveSwitchHook([](bool enabled) {
+    ControllerIdeSettings &settings = appContainer().read<ControllerIdeSettings>();
+    // Installing again must not tell the session twice.
+    QObject::disconnect(&settings, &ControllerIdeSettings::cloudAutoSaveSwitched, nullptr, nullptr);
+    QObject::connect(&settings, &ControllerIdeSettings::cloudAutoSaveSwitched, &settings, [](bool enabled) {
         if (enabled)
             IdeCloudAutoSaveHelper::resumePendingEditorDebounce();
         else

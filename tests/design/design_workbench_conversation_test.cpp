@@ -52,7 +52,7 @@ protected:
         return ids;
     }
 
-    ControllerDebug debug{ControllerDebugSources{}};
+    ControllerDebug debug{std::make_shared<ControllerDebugSources>()};
     ControllerDesignPreview preview;
     ControllerIdeSession session;
     std::unique_ptr<DesignWorkbenchWidget> bench;

@@ -19,6 +19,7 @@
 
 #include <QLabel>
 
+#include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/store_fixture.h"
 #include "tests/fixtures/task_runner.h"
@@ -147,6 +148,7 @@ TEST_F(IdeSettingsSearchTest, TheIntegrationsListStartsNotConnectedAndItsAccount
 // Settings over an in-memory store whose saved record the test reads.
 class IdeSettingsSectionsTest : public ::testing::Test {
 protected:
+    IdeSettingsSectionsTest() { auth.setUser(test::FakeAuthClient::sampleUser(uid)); }
     std::optional<QVariantMap> savedIde()
     {
         test::processEvents(10);
@@ -163,7 +165,8 @@ protected:
         store->boundTo([this] { return std::optional<StoreCaller>(StoreCaller{uid, uid + "@x.dev"}); });
     CRUDFirestore firestore{handle};
     CRUDFirestore admin{store};
-    IdeUserConfigFirestoreHelper helper{firestore, [this] { return std::optional(uid); }};
+    test::FakeAuthClient auth;
+    IdeUserConfigFirestoreHelper helper{firestore, &auth};
     ControllerIdeSettings settings{&helper};
 };
 

@@ -10,7 +10,7 @@
 #include "app/ide/design/design_workbench_widget.h"
 #include "app/ide/preview/preview_open_in_browser_button.h"
 #include "app/ide/preview/preview_run_cluster_widget.h"
-#include "app/ide/preview/preview_run_toolbar_sources.h"
+#include "app/ide/preview/app_preview_run_toolbar_sources.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/project/controller_project.h"
 
@@ -28,9 +28,11 @@ ProjectEditorDesignSurface *DesignWorkbenchAppParts::build(bool aiOnLeft)
         appContainer().read<ControllerIdeSession>(), appContainer().read<ControllerIdeSettings>(),
         appContainer().read<ControllerProject>());
     auto *canvasWidget = new DesignCanvasWidget(std::move(canvas));
-    const PreviewRunToolbarSources sources = PreviewRunToolbarSources::fromContainer();
-    auto *runBar = new PreviewRunClusterWidget(sources);
-    auto *open = new PreviewOpenInBrowserButton(sources.debug);
+    ControllerDebug &debug = appContainer().read<ControllerDebug>();
+    auto *runBar = new PreviewRunClusterWidget(std::make_shared<AppPreviewRunToolbarSources>(
+        debug, appContainer().read<ControllerIdeSession>(), appContainer().read<ControllerProject>(),
+        appContainer().read<ControllerIdeSettings>(), appContainer().read<ControllerDesignPreview>()));
+    auto *open = new PreviewOpenInBrowserButton(&debug);
     auto *workbench = new DesignWorkbenchWidget(aiOnLeft, canvasWidget, runBar, open,
                                                 appContainer().read<ControllerDesignPreview>(),
                                                 &appContainer().read<ControllerIdeSession>());

@@ -587,8 +587,7 @@ QWidget *DevelopmentEditorWidget::makeBody(EditorHostBody body, const QString &p
             auto *editor = new OrvaneRuruvEditorWidget(*m_session, m_sources.findInFile, shell);
             QList<QPointer<ChangeNotifier>> busy = m_sources.watched;
             busy.append(m_sources.longTask);
-            editor->setFocusReturnSources([assistant = m_sources.assistant] { return assistant->filesLoading(); },
-                                          [actions = m_sources.actions] { return actions->longTaskActive(); }, busy);
+            editor->setFocusReturnSources(m_sources.assistant, m_sources.actions, busy);
             code = editor;
         }
         code->setParent(shell);

@@ -497,14 +497,14 @@ void OrvaneRuruvEditorWidget::_onSessionChanged()
         _schedulePendingEditorReveal();
 }
 
-void OrvaneRuruvEditorWidget::setFocusReturnSources(std::function<bool()> filesLoading,
-                                                    std::function<bool()> longTaskActive,
+void OrvaneRuruvEditorWidget::setFocusReturnSources(std::shared_ptr<DevelopmentEditorAssistant> assistant,
+                                                    std::shared_ptr<DevelopmentEditorActions> actions,
                                                     const QList<QPointer<ChangeNotifier>> &notifiers)
 {
-    m_filesLoading = std::move(filesLoading);
-    m_longTaskActive = std::move(longTaskActive);
-    m_wasLoadingFiles = m_filesLoading && m_filesLoading();
-    m_wasRunningLongTask = m_longTaskActive && m_longTaskActive();
+    m_busyAssistant = std::move(assistant);
+    m_busyActions = std::move(actions);
+    m_wasLoadingFiles = m_busyAssistant && m_busyAssistant->filesLoading();
+    m_wasRunningLongTask = m_busyActions && m_busyActions->longTaskActive();
     for (const QPointer<ChangeNotifier> &notifier : notifiers) {
         if (notifier)
             connect(notifier, &ChangeNotifier::changed, this, [this] { _onBusyFlagsChanged(); });
@@ -513,8 +513,8 @@ void OrvaneRuruvEditorWidget::setFocusReturnSources(std::function<bool()> filesL
 
 void OrvaneRuruvEditorWidget::_onBusyFlagsChanged()
 {
-    const bool loading = m_filesLoading && m_filesLoading();
-    const bool running = m_longTaskActive && m_longTaskActive();
+    const bool loading = m_busyAssistant && m_busyAssistant->filesLoading();
+    const bool running = m_busyActions && m_busyActions->longTaskActive();
     const bool ended = (m_wasLoadingFiles && !loading) || (m_wasRunningLongTask && !running);
     m_wasLoadingFiles = loading;
     m_wasRunningLongTask = running;

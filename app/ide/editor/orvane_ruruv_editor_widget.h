@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/ide/editor/development_code_editor_body.h"
+#include "app/ide/editor/development_editor_actions.h"
+#include "app/ide/editor/development_editor_assistant.h"
 
 #include <QList>
 #include <QPointer>
@@ -63,9 +65,11 @@ public:
     ScrivetScrollController &horizontalScroll() const { return *_horizontalScroll; }
     // Re-runs the build, as a change of what it watches would.
     void rebuild();
-    // When the project's files end loading or a long task ends, the editor
-    // takes the keyboard focus back. The notifiers tell of either changing.
-    void setFocusReturnSources(std::function<bool()> filesLoading, std::function<bool()> longTaskActive,
+    // When the assistant's files end loading or the actions' long task
+    // ends, the editor takes the keyboard focus back. The notifiers tell of
+    // either changing.
+    void setFocusReturnSources(std::shared_ptr<DevelopmentEditorAssistant> assistant,
+                               std::shared_ptr<DevelopmentEditorActions> actions,
                                const QList<QPointer<ChangeNotifier>> &notifiers);
 
 private:
@@ -175,8 +179,8 @@ private:
     QString m_seenReveal;
     int m_listenerId = 0;
     int m_captureBinding = 0;
-    std::function<bool()> m_filesLoading;
-    std::function<bool()> m_longTaskActive;
+    std::shared_ptr<DevelopmentEditorAssistant> m_busyAssistant;
+    std::shared_ptr<DevelopmentEditorActions> m_busyActions;
     bool m_wasLoadingFiles = false;
     bool m_wasRunningLongTask = false;
     int m_vscrollListener = 0;

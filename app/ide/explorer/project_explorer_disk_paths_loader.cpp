@@ -1,27 +1,26 @@
 #include "app/ide/explorer/project_explorer_disk_paths_loader.h"
 
 #include "app/platform/cloud_workspace_helper.h"
-#include "app/project/project_disk_read_cache.h"
+#include "app/ide/explorer/project_explorer_disk_paths_source.h"
 
 #include <QPointer>
 
 namespace orvane {
 
-ProjectExplorerDiskPathsLoader::ProjectExplorerDiskPathsLoader(Source source, QObject *parent)
+ProjectExplorerDiskPathsLoader::ProjectExplorerDiskPathsLoader(std::shared_ptr<ProjectExplorerDiskPathsSource> source,
+                                                               QObject *parent)
     : QObject(parent), m_source(std::move(source))
 {
-    if (!m_source.list)
-        m_source.list = [](qint64 revision, QString root) {
-            return ProjectDiskReadCache::explorerDiskPaths(revision, std::move(root));
-        };
-    if (!m_source.invalidate)
-        m_source.invalidate = [](const QString &root) { ProjectDiskReadCache::invalidate(root); };
 }
+
+ProjectExplorerDiskPathsLoader::~ProjectExplorerDiskPathsLoader() = default;
 
 QCoro::Task<void> ProjectExplorerDiskPathsLoader::reloadDiskPaths(bool force)
 {
-    const std::optional<QString> root = m_source.projectRoot();
-    const qint64 revision = m_source.diskRevision();
+    // The source stays with the listing even if the loader goes meanwhile.
+    const std::shared_ptr<ProjectExplorerDiskPathsSource> source = m_source;
+    const std::optional<QString> root = source->projectRoot();
+    const qint64 revision = source->diskRevision();
     if (!root) {
         if (!m_diskPaths.isEmpty()) {
             m_diskPaths.clear();
@@ -40,7 +39,7 @@ QCoro::Task<void> ProjectExplorerDiskPathsLoader::reloadDiskPaths(bool force)
     if (!force && root == m_loadedRoot && revision == m_loadedRevision)
         co_return;
     if (force)
-        m_source.invalidate(*root);
+        source->invalidate(*root);
     m_loading = true;
     emit changed();
 
@@ -48,7 +47,7 @@ QCoro::Task<void> ProjectExplorerDiskPathsLoader::reloadDiskPaths(bool force)
     std::optional<QStringList> paths;
     QString error;
     try {
-        auto listing = m_source.list(revision, *root);
+        QCoro::Task<QStringList> listing = source->list(revision, *root);
         paths = co_await std::move(listing);
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());

@@ -6,10 +6,12 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvane {
+
+class ProjectExplorerDiskPathsSource;
 
 // Loads the explorer's list of project paths for the session's root and disk
 // revision. One load at a time: requests during a load collapse into one
@@ -17,16 +19,9 @@ namespace orvane {
 class ProjectExplorerDiskPathsLoader : public QObject {
     Q_OBJECT
 public:
-    struct Source {
-        std::function<std::optional<QString>()> projectRoot;
-        std::function<qint64()> diskRevision;
-        // Defaults: the shared disk-read cache's explorer listing and its
-        // invalidation.
-        std::function<QCoro::Task<QStringList>(qint64 revision, QString root)> list;
-        std::function<void(const QString &root)> invalidate;
-    };
-
-    explicit ProjectExplorerDiskPathsLoader(Source source, QObject *parent = nullptr);
+    explicit ProjectExplorerDiskPathsLoader(std::shared_ptr<ProjectExplorerDiskPathsSource> source,
+                                            QObject *parent = nullptr);
+    ~ProjectExplorerDiskPathsLoader() override;
 
     QCoro::Task<void> reloadDiskPaths(bool force = false);
 
@@ -41,7 +36,7 @@ signals:
     void changed();
 
 private:
-    Source m_source;
+    std::shared_ptr<ProjectExplorerDiskPathsSource> m_source;
     QStringList m_diskPaths;
     std::optional<QString> m_loadedRoot;
     qint64 m_loadedRevision = 0;

@@ -7,6 +7,7 @@
 #include "app/ide/explorer/project_explorer_paths.h"
 #include "app/ide/explorer/project_explorer_tree_flatten.h"
 #include "app/ide/explorer/project_explorer_tree_pane.h"
+#include "app/ide/explorer/session_explorer_disk_paths.h"
 #include "app/ide/session/controller_ide_session.h"
 #include "app/project/controller_project.h"
 #include "app/project/controller_project_git.h"
@@ -62,11 +63,8 @@ ProjectExplorerWidget::ProjectExplorerWidget(std::optional<QString> /*projectRoo
       m_services(m_deps.services ? *m_deps.services : ProjectExplorerServices::installed()),
       m_files(std::move(files)), m_hydrating(hydrating)
 {
-    ProjectExplorerDiskPathsLoader::Source source = m_deps.listing;
-    if (!source.projectRoot)
-        source.projectRoot = [this] { return m_session.projectRoot(); };
-    if (!source.diskRevision)
-        source.diskRevision = [this] { return m_session.diskRevision(); };
+    std::shared_ptr<ProjectExplorerDiskPathsSource> source =
+        m_deps.listing ? m_deps.listing : std::make_shared<SessionExplorerDiskPaths>(m_session);
     m_loader = new ProjectExplorerDiskPathsLoader(std::move(source), this);
 
     auto *column = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ide/explorer/project_explorer_disk_paths_loader.h"
+#include "app/ide/explorer/project_explorer_disk_paths_source.h"
 #include "app/ide/explorer/project_explorer_tree_index.h"
 #include "app/platform/file_model.h"
 #include "app/project/files/project_explorer_menu_helper.h"
@@ -30,8 +31,8 @@ class ProjectExplorerTreePane;
 // What the panel reaches beyond the session; an empty member takes the
 // program's own.
 struct ProjectExplorerWidgetDeps {
-    // projectRoot and diskRevision come from the session when empty.
-    ProjectExplorerDiskPathsLoader::Source listing;
+    // None: the session's root through the shared disk-read cache.
+    std::shared_ptr<ProjectExplorerDiskPathsSource> listing;
     std::optional<ProjectExplorerServices> services;
     // The name of the project open in the editor; none: the open
     // project's own, "Project" without one.

@@ -14,7 +14,7 @@
 
 namespace orvane {
 
-PreviewRunClusterWidget::PreviewRunClusterWidget(PreviewRunToolbarSources sources, QWidget *parent)
+PreviewRunClusterWidget::PreviewRunClusterWidget(std::shared_ptr<PreviewRunToolbarSources> sources, QWidget *parent)
     : QWidget(parent), m_sources(std::move(sources))
 {
     const PreviewTargetPlatform target = PreviewTargetPlatformHelper::normalizePlatform(storedTarget());
@@ -43,8 +43,7 @@ PreviewRunClusterWidget::PreviewRunClusterWidget(PreviewRunToolbarSources source
     layout->addWidget(m_region);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    if (m_sources.debug)
-        connect(m_sources.debug, &ChangeNotifier::changed, this, &PreviewRunClusterWidget::follow);
+    connect(&m_sources->debug(), &ChangeNotifier::changed, this, &PreviewRunClusterWidget::follow);
     follow();
 }
 
@@ -58,17 +57,12 @@ QSize PreviewRunClusterWidget::minimumSizeHint() const { return QSize(0, default
 
 PreviewTargetPlatform PreviewRunClusterWidget::storedTarget() const
 {
-    if (m_sources.storedPreviewPlatform)
-        return m_sources.storedPreviewPlatform();
-    return m_sources.debug ? m_sources.debug->previewPlatform() : PreviewTargetPlatform::ide;
+    return m_sources->storedPreviewPlatform();
 }
 
 void PreviewRunClusterWidget::storeTarget(PreviewTargetPlatform target)
 {
-    if (m_sources.storePreviewPlatform)
-        m_sources.storePreviewPlatform(target);
-    else if (m_sources.debug)
-        m_sources.debug->setPreviewPlatform(target);
+    m_sources->storePreviewPlatform(target);
     follow();
 }
 

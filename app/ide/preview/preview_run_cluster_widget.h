@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace orvane {
 
 class IdeNativeCursorRegion;
@@ -18,7 +20,7 @@ class PreviewRunClusterWidget : public QWidget {
 public:
     static constexpr int defaultHeight = 36;
 
-    explicit PreviewRunClusterWidget(PreviewRunToolbarSources sources, QWidget *parent = nullptr);
+    explicit PreviewRunClusterWidget(std::shared_ptr<PreviewRunToolbarSources> sources, QWidget *parent = nullptr);
 
     PreviewTargetPlatformButtons *targets() const { return m_targets; }
     PreviewRunToolbarWidget *toolbar() const { return m_toolbar; }
@@ -32,7 +34,7 @@ private:
     void storeTarget(PreviewTargetPlatform target);
     void follow();
 
-    PreviewRunToolbarSources m_sources;
+    std::shared_ptr<PreviewRunToolbarSources> m_sources;
     PreviewTargetPlatformButtons *m_targets = nullptr;
     PreviewRunToolbarWidget *m_toolbar = nullptr;
     PreviewScaleDownBox *m_scale = nullptr;

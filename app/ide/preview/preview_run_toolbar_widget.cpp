@@ -45,7 +45,7 @@ PreviewRunBadge previewRunBadgeFor(DebugSessionState state)
 
 } // namespace
 
-PreviewRunToolbarWidget::PreviewRunToolbarWidget(PreviewRunToolbarSources sources, PreviewTargetPlatform target,
+PreviewRunToolbarWidget::PreviewRunToolbarWidget(std::shared_ptr<PreviewRunToolbarSources> sources, PreviewTargetPlatform target,
                                                  bool withoutScaleDown, QWidget *parent)
     : QWidget(parent), m_sources(std::move(sources)), m_target(target), m_scalesItself(!withoutScaleDown)
 {
@@ -78,8 +78,7 @@ PreviewRunToolbarWidget::PreviewRunToolbarWidget(PreviewRunToolbarSources source
     badgeRow->addWidget(m_badgeText);
     m_row->addWidget(m_badge);
     m_row->addSpacing(6);
-    if (m_sources.debug)
-        connect(m_sources.debug, &ChangeNotifier::changed, this, &PreviewRunToolbarWidget::rebuild);
+    connect(&m_sources->debug(), &ChangeNotifier::changed, this, &PreviewRunToolbarWidget::rebuild);
     rebuild();
 }
 
@@ -100,20 +99,16 @@ void PreviewRunToolbarWidget::rebuild()
 {
     // Each log line of a build notifies; the buttons only change with the
     // state, whether there is an address and whether there is a project.
-    if (m_sources.debug) {
-        const DebugSessionModel &current = m_sources.debug->session();
-        const std::optional<QString> currentRoot = m_sources.projectRoot ? m_sources.projectRoot() : std::nullopt;
-        const std::tuple<DebugSessionState, bool, bool> shape{
-            current.state, !current.previewUrl.value_or(QString()).trimmed().isEmpty(),
-            currentRoot && !currentRoot->trimmed().isEmpty()};
-        if (m_shape && *m_shape == shape) {
-            m_badge->setToolTip(current.errorMessage.value_or(QString()).trimmed());
-            return;
-        }
-        m_shape = shape;
-    } else {
-        m_shape.reset();
+    const DebugSessionModel &current = m_sources->debug().session();
+    const std::optional<QString> currentRoot = m_sources->projectRoot();
+    const std::tuple<DebugSessionState, bool, bool> shape{current.state,
+                                                          !current.previewUrl.value_or(QString()).trimmed().isEmpty(),
+                                                          currentRoot && !currentRoot->trimmed().isEmpty()};
+    if (m_shape && *m_shape == shape) {
+        m_badge->setToolTip(current.errorMessage.value_or(QString()).trimmed());
+        return;
     }
+    m_shape = shape;
     for (IdePanelHeaderIconButton *old : std::as_const(m_buttons)) {
         m_row->removeWidget(old);
         // Hidden at once: until the deferred delete it would still draw
@@ -122,9 +117,7 @@ void PreviewRunToolbarWidget::rebuild()
         old->deleteLater();
     }
     m_buttons.clear();
-    if (!m_sources.debug)
-        return;
-    const DebugSessionModel &session = m_sources.debug->session();
+    const DebugSessionModel &session = m_sources->debug().session();
     const bool live = DebugSessionModel::isLive(session.state);
     QPointer<PreviewRunToolbarWidget> self(this);
     auto add = [this](const QString &label, const QString &icon, std::optional<QColor> color,
@@ -152,7 +145,7 @@ void PreviewRunToolbarWidget::rebuild()
         add(label, QStringLiteral("refresh"), std::nullopt, refresh);
     } else {
         std::function<void()> start;
-        const std::optional<QString> root = m_sources.projectRoot ? m_sources.projectRoot() : std::nullopt;
+        const std::optional<QString> root = m_sources->projectRoot();
         if (PreviewRunHelper::canStart(root, session))
             start = [self] {
                 if (self)
@@ -161,7 +154,7 @@ void PreviewRunToolbarWidget::rebuild()
         add(QStringLiteral("Run preview"), QStringLiteral("play_arrow"), QColor::fromRgba(0xFF3FB950), start);
     }
     if (PreviewRunHelper::canStop(session)) {
-        ControllerDebug *debug = m_sources.debug;
+        ControllerDebug *debug = &m_sources->debug();
         add(QStringLiteral("Stop preview"), QStringLiteral("stop"), QColor::fromRgba(0xFFF26623),
             [debug] { spawn(debug->stopDebug(), QStringLiteral("PreviewRunToolbarWidget.stop")); });
     }
@@ -174,41 +167,37 @@ void PreviewRunToolbarWidget::rebuild()
 
 QCoro::Task<void> PreviewRunToolbarWidget::runStart()
 {
-    const std::optional<QString> root = m_sources.projectRoot ? m_sources.projectRoot() : std::nullopt;
-    if (!root || root->trimmed().isEmpty() || !m_sources.debug)
+    const std::shared_ptr<PreviewRunToolbarSources> sources = m_sources;
+    const std::optional<QString> root = sources->projectRoot();
+    if (!root || root->trimmed().isEmpty())
         co_return;
     QPointer<PreviewRunToolbarWidget> self(this);
-    if (m_sources.confirmUnsavedSaves) {
-        QCoro::Task<bool> confirming = m_sources.confirmUnsavedSaves(this);
-        const bool proceed = co_await std::move(confirming);
-        if (!self || !proceed)
-            co_return;
-    }
-    if (m_sources.showDesignSurface)
-        m_sources.showDesignSurface();
-    ControllerDebug *debug = m_sources.debug;
-    QCoro::Task<void> starting = debug->startDebug(*root, m_target);
+    QCoro::Task<bool> confirming = sources->confirmUnsavedSaves(this);
+    const bool proceed = co_await std::move(confirming);
+    if (!self || !proceed)
+        co_return;
+    sources->showDesignSurface();
+    ControllerDebug &debug = sources->debug();
+    QCoro::Task<void> starting = debug.startDebug(*root, m_target);
     co_await std::move(starting);
     if (!self)
         co_return;
-    const std::optional<ProjectModel> project = m_sources.openProject ? m_sources.openProject() : std::nullopt;
-    if (debug->session().errorMessage == HostedPreviewErrorHelper::outOfMemoryMessage && project &&
-        m_sources.showOutOfMemoryDialog) {
-        QCoro::Task<void> offering = m_sources.showOutOfMemoryDialog(this, *project);
+    const std::optional<ProjectModel> project = sources->openProject();
+    if (debug.session().errorMessage == HostedPreviewErrorHelper::outOfMemoryMessage && project) {
+        QCoro::Task<void> offering = sources->showOutOfMemoryDialog(this, *project);
         co_await std::move(offering);
     }
 }
 
 QCoro::Task<void> PreviewRunToolbarWidget::runRefresh()
 {
+    const std::shared_ptr<PreviewRunToolbarSources> sources = m_sources;
     QPointer<PreviewRunToolbarWidget> self(this);
-    if (m_sources.confirmUnsavedSaves) {
-        QCoro::Task<bool> confirming = m_sources.confirmUnsavedSaves(this);
-        const bool proceed = co_await std::move(confirming);
-        if (!self || !proceed)
-            co_return;
-    }
-    m_sources.debug->hotRestartDebug();
+    QCoro::Task<bool> confirming = sources->confirmUnsavedSaves(this);
+    const bool proceed = co_await std::move(confirming);
+    if (!self || !proceed)
+        co_return;
+    sources->debug().hotRestartDebug();
 }
 
 } // namespace orvane

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -23,7 +24,7 @@ class IdePanelHeaderIconButton;
 class PreviewRunToolbarWidget : public QWidget {
     Q_OBJECT
 public:
-    PreviewRunToolbarWidget(PreviewRunToolbarSources sources, PreviewTargetPlatform target,
+    PreviewRunToolbarWidget(std::shared_ptr<PreviewRunToolbarSources> sources, PreviewTargetPlatform target,
                             bool withoutScaleDown = false, QWidget *parent = nullptr);
 
     void setTarget(PreviewTargetPlatform target) { m_target = target; }
@@ -40,7 +41,7 @@ private:
     QCoro::Task<void> runStart();
     QCoro::Task<void> runRefresh();
 
-    PreviewRunToolbarSources m_sources;
+    std::shared_ptr<PreviewRunToolbarSources> m_sources;
     PreviewTargetPlatform m_target;
     bool m_scalesItself = true;
     QHBoxLayout *m_row = nullptr;

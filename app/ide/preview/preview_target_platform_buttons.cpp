@@ -28,7 +28,7 @@ QString previewTargetGlyph(PreviewTargetPlatform target)
 
 } // namespace
 
-PreviewTargetPlatformButtons::PreviewTargetPlatformButtons(PreviewRunToolbarSources sources,
+PreviewTargetPlatformButtons::PreviewTargetPlatformButtons(std::shared_ptr<PreviewRunToolbarSources> sources,
                                                            PreviewTargetPlatform selected,
                                                            std::function<void(PreviewTargetPlatform)> onSelect,
                                                            bool compact, QWidget *parent)
@@ -76,9 +76,8 @@ void PreviewTargetPlatformButtons::choose(PreviewTargetPlatform target)
     setSelected(target);
     if (m_onSelect)
         m_onSelect(target);
-    const bool onDesign = m_sources.isDesignSurface && m_sources.isDesignSurface();
-    if (!onDesign && m_sources.showDesignSurface)
-        m_sources.showDesignSurface();
+    if (!m_sources->isDesignSurface())
+        m_sources->showDesignSurface();
 }
 
 } // namespace orvane

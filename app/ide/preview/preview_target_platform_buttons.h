@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace orvane {
 
@@ -15,7 +16,7 @@ class OrvaneToolbarSegmentButton;
 class PreviewTargetPlatformButtons : public QWidget {
     Q_OBJECT
 public:
-    PreviewTargetPlatformButtons(PreviewRunToolbarSources sources, PreviewTargetPlatform selected,
+    PreviewTargetPlatformButtons(std::shared_ptr<PreviewRunToolbarSources> sources, PreviewTargetPlatform selected,
                                  std::function<void(PreviewTargetPlatform)> onSelect, bool compact = false,
                                  QWidget *parent = nullptr);
 
@@ -26,7 +27,7 @@ public:
 private:
     void choose(PreviewTargetPlatform target);
 
-    PreviewRunToolbarSources m_sources;
+    std::shared_ptr<PreviewRunToolbarSources> m_sources;
     PreviewTargetPlatform m_selected;
     std::function<void(PreviewTargetPlatform)> m_onSelect;
     QList<OrvaneToolbarSegmentButton *> m_segments;

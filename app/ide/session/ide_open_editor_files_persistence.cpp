@@ -6,6 +6,7 @@
 #include "app/ide/session/ide_editor_viewport_helper.h"
 #include "app/ide/session/ide_open_editor_files_restore_helper.h"
 #include "app/platform/cloud_workspace_helper.h"
+#include "app/project/controller_project.h"
 #include "app/project/project_workspace_helper.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 
@@ -16,8 +17,8 @@
 namespace orvane {
 
 IdeOpenEditorFilesPersistence::IdeOpenEditorFilesPersistence(ControllerIdeSession &session,
-                                                             std::function<std::optional<QString>()> selectedProjectId)
-    : m_session(session), m_selectedProjectId(std::move(selectedProjectId))
+                                                             ControllerProject &project)
+    : m_session(session), m_project(&project)
 {
     m_seenTabs = session.openFilePaths();
     m_seenSelection = session.activeFilePath();
@@ -49,8 +50,8 @@ void IdeOpenEditorFilesPersistence::schedulePersistOpenEditorFiles()
 
 void IdeOpenEditorFilesPersistence::ensureOpenFilesProjectId()
 {
-    if (!_openFilesProjectId && m_selectedProjectId)
-        _openFilesProjectId = m_selectedProjectId();
+    if (!_openFilesProjectId && m_project && m_project->project())
+        _openFilesProjectId = m_project->project()->uid;
 }
 
 void IdeOpenEditorFilesPersistence::persistOpenEditorFilesNow()

@@ -3,15 +3,16 @@
 #include "app/core/clock.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 namespace orvane {
 
 class ControllerIdeSession;
+class ControllerProject;
 
 // The IDE session's side of remembered tabs: writes the open tabs of the
 // project shortly after they change, and restores them once into an empty
@@ -20,10 +21,9 @@ class IdeOpenEditorFilesPersistence : public QObject {
 public:
     static constexpr qint64 persistDelayMs = 50;
 
-    // `selectedProjectId` names the project open in the dashboard (none
-    // when no project is selected).
-    IdeOpenEditorFilesPersistence(ControllerIdeSession &session,
-                                  std::function<std::optional<QString>()> selectedProjectId);
+    // `project` holds the project open in the dashboard, whose tabs these
+    // are once the session has named none.
+    IdeOpenEditorFilesPersistence(ControllerIdeSession &session, ControllerProject &project);
 
     void schedulePersistOpenEditorFiles();
     void persistOpenEditorFilesNow();
@@ -46,7 +46,9 @@ private:
     bool waitsForCloudListing() const;
 
     ControllerIdeSession &m_session;
-    std::function<std::optional<QString>()> m_selectedProjectId;
+    // Guarded: at the process's end the project may go before the session,
+    // whose disposal still writes the tabs.
+    QPointer<ControllerProject> m_project;
     std::optional<QString> _openFilesProjectId;
     std::optional<QString> _pendingRestoreProjectId;
     bool _applyingOpenEditorFilesSnapshot = false;

@@ -22,8 +22,7 @@ struct IdeSessionServiceParts {
 
 } // namespace
 
-void IdeSessionServices::install(ControllerIdeSession &session,
-                                 std::function<std::optional<QString>()> selectedProjectId)
+void IdeSessionServices::install(ControllerIdeSession &session, ControllerProject &project)
 {
     if (session.diskWatch())
         return;
@@ -32,7 +31,7 @@ void IdeSessionServices::install(ControllerIdeSession &session,
     parts->adapter = std::make_unique<IdeSessionDiskChangeAdapter>(
         session, [&session](const QString &path) { session.markDiskConflict(path); });
     parts->watch = std::make_unique<IdeSessionDiskWatch>(*parts->adapter, *parts->source);
-    parts->persistence = std::make_unique<IdeOpenEditorFilesPersistence>(session, std::move(selectedProjectId));
+    parts->persistence = std::make_unique<IdeOpenEditorFilesPersistence>(session, project);
     session.setDiskWatch(parts->watch.get());
     session.setTabPersistence(parts->persistence.get());
     session.adoptServices(std::move(parts));

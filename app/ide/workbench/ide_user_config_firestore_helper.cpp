@@ -7,23 +7,25 @@
 
 namespace orvane {
 
-IdeUserConfigFirestoreHelper::IdeUserConfigFirestoreHelper(CRUDFirestore &firestore, UidSource userUid)
-    : m_firestore(firestore), m_userUid(std::move(userUid))
+IdeUserConfigFirestoreHelper::IdeUserConfigFirestoreHelper(CRUDFirestore &firestore, const AuthClient *auth)
+    : m_firestore(firestore), m_auth(auth)
 {
 }
 
 IdeUserConfigFirestoreHelper &IdeUserConfigFirestoreHelper::instance()
 {
-    static IdeUserConfigFirestoreHelper helper(CRUDFirestore::instance(), []() -> std::optional<QString> {
-        const std::optional<AuthUser> user = AuthClient::instance().currentUser();
-        if (!user || user->uid.isEmpty())
-            return std::nullopt;
-        return user->uid;
-    });
+    static IdeUserConfigFirestoreHelper helper(CRUDFirestore::instance(), nullptr);
     return helper;
 }
 
-std::optional<QString> IdeUserConfigFirestoreHelper::userUid() const { return m_userUid ? m_userUid() : std::nullopt; }
+std::optional<QString> IdeUserConfigFirestoreHelper::userUid() const
+{
+    const AuthClient &auth = m_auth ? *m_auth : AuthClient::instance();
+    const std::optional<AuthUser> user = auth.currentUser();
+    if (!user || user->uid.isEmpty())
+        return std::nullopt;
+    return user->uid;
+}
 
 QCoro::Task<std::optional<IdeUserConfigModel>> IdeUserConfigFirestoreHelper::loadForUser(QString uid)
 {

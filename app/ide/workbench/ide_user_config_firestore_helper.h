@@ -4,22 +4,22 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 namespace orvane {
 
+class AuthClient;
 class CRUDFirestore;
 
 // The user's IDE configuration in the user's document: "config" / "ide" of
 // "Users/<uid>", written as a merge so that nothing else of it changes.
 class IdeUserConfigFirestoreHelper {
 public:
-    using UidSource = std::function<std::optional<QString>()>;
-
-    IdeUserConfigFirestoreHelper(CRUDFirestore &firestore, UidSource userUid);
+    // The configuration is the signed-in user's of `auth`; none: of the
+    // app's client as installed at each call (tests install their own).
+    IdeUserConfigFirestoreHelper(CRUDFirestore &firestore, const AuthClient *auth);
     virtual ~IdeUserConfigFirestoreHelper() = default;
     // Over the app's store and signed-in user.
     static IdeUserConfigFirestoreHelper &instance();
@@ -31,7 +31,7 @@ public:
 
 private:
     CRUDFirestore &m_firestore;
-    UidSource m_userUid;
+    const AuthClient *m_auth = nullptr;
 };
 
 } // namespace orvane

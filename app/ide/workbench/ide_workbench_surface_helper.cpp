@@ -21,10 +21,7 @@ void IdeWorkbenchSurfaceHelper::revealDesignForHostedPreview(ControllerDesignPre
         return;
     // The workbench's own "design with the chat beside it", so the run bar
     // and the surface toggle cannot drift apart.
-    ProjectEditorCommandHost::Parts parts;
-    parts.session = &session;
-    parts.settings = &settings;
-    ProjectEditorCommandHost host(std::move(parts));
+    ProjectEditorCommandHost host(&session, &settings);
     host.setWorkbenchSurface(WorkbenchSurface::design);
     host.ensureAiPanelExpanded();
 }

@@ -82,15 +82,16 @@ OrvaneExtensionHost &OrvaneExtensionHost::instance()
     return host;
 }
 
-OrvaneExtensionHost::OrvaneExtensionHost()
+OrvaneExtensionHost::OrvaneExtensionHost() = default;
+
+OrvaneExtensionHost::Roots OrvaneExtensionHost::Roots::current()
 {
-    m_roots.appSupport = []() -> std::optional<QString> {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        if (folder.isEmpty())
-            return std::nullopt;
-        return folder;
-    };
-    m_roots.workingDirectory = [] { return QDir::currentPath(); };
+    Roots roots;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!folder.isEmpty())
+        roots.appSupport = folder;
+    roots.workingDirectory = QDir::currentPath();
+    return roots;
 }
 
 std::optional<QString> OrvaneExtensionHost::consumeLastUserMessage() { return std::exchange(_lastUserMessage, std::nullopt); }
@@ -109,14 +110,15 @@ QCoro::Task<void> OrvaneExtensionHost::reload(std::optional<QString> projectRoot
             scanRoot(QDir(*projectRoot).filePath(QStringLiteral(".orvane/extensions")), projectOpened, true);
         co_await std::move(scanning);
     }
-    const std::optional<QString> support = m_roots.appSupport ? m_roots.appSupport() : std::nullopt;
+    const Roots roots = m_roots ? *m_roots : Roots::current();
+    const std::optional<QString> &support = roots.appSupport;
     if (support) {
         QCoro::Task<void> scanning = scanRoot(QDir(*support).filePath(QStringLiteral("extensions")), projectOpened, false);
         co_await std::move(scanning);
     } else {
         log(QStringLiteral("OrvaneExtensionHost: app support path unavailable: no application data folder"));
     }
-    const QString cwd = m_roots.workingDirectory ? m_roots.workingDirectory() : QDir::currentPath();
+    const QString &cwd = roots.workingDirectory;
     QCoro::Task<void> scanning =
         scanRoot(QDir::cleanPath(QDir(cwd).filePath(QStringLiteral("extensions"))), projectOpened, true);
     co_await std::move(scanning);

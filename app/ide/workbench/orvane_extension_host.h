@@ -32,10 +32,15 @@ public:
 
     struct Roots {
         // None: the application-support folder cannot be determined.
-        std::function<std::optional<QString>()> appSupport;
-        std::function<QString()> workingDirectory;
+        std::optional<QString> appSupport;
+        QString workingDirectory;
+
+        // The application-data folder and the process's working folder as
+        // they are now.
+        static Roots current();
     };
-    void setRoots(Roots roots) { m_roots = std::move(roots); }
+    // None: Roots::current() at each reload.
+    void setRoots(std::optional<Roots> roots) { m_roots = std::move(roots); }
 
     // Forgets the commands of the extensions loaded before, then scans the
     // project's, the application-support and the working-folder roots.
@@ -60,7 +65,7 @@ private:
     QSet<QString> m_confirmed;
     std::optional<QString> _lastUserMessage;
     ScriptConsent m_consent;
-    Roots m_roots;
+    std::optional<Roots> m_roots;
 };
 
 } // namespace orvane

@@ -1,12 +1,15 @@
 #include "app/ide/workbench/project_editor_command_host.h"
 
+#include "app/core/app_container.h"
+#include "app/ide/controller_debug.h"
 #include "app/ide/controller_ide_settings.h"
+#include "app/ide/editor/orvane_ruruv_editor_widget.h"
 #include "app/ide/session/controller_ide_session.h"
 
 namespace orvane {
 
-ProjectEditorCommandHost::ProjectEditorCommandHost(Parts parts)
-    : m_session(parts.session), m_settings(parts.settings), m_parts(std::move(parts))
+ProjectEditorCommandHost::ProjectEditorCommandHost(ControllerIdeSession *session, ControllerIdeSettings *settings)
+    : m_session(session), m_settings(settings)
 {
 }
 
@@ -40,28 +43,16 @@ void ProjectEditorCommandHost::setWorkbenchSurface(WorkbenchSurface surface)
         m_settings->setWorkbenchSurface(surface);
 }
 
-void ProjectEditorCommandHost::revealFindInFiles()
-{
-    if (m_parts.revealFindInFiles)
-        m_parts.revealFindInFiles();
-}
+void ProjectEditorCommandHost::revealFindInFiles() {}
 
-void ProjectEditorCommandHost::revealFindInFile()
-{
-    if (m_parts.revealFindInFile)
-        m_parts.revealFindInFile();
-}
+void ProjectEditorCommandHost::revealFindInFile() {}
 
-void ProjectEditorCommandHost::formatDocument()
-{
-    if (m_parts.formatDocument)
-        m_parts.formatDocument();
-}
+void ProjectEditorCommandHost::formatDocument() {}
 
 void ProjectEditorCommandHost::toggleLineComment()
 {
-    if (m_parts.toggleLineComment)
-        m_parts.toggleLineComment();
+    if (OrvaneRuruvEditorWidget *editor = OrvaneRuruvEditorWidget::lastFocusedEditor())
+        editor->toggleLineComment();
 }
 
 bool ProjectEditorCommandHost::formatOnSaveEnabled() const
@@ -77,21 +68,16 @@ void ProjectEditorCommandHost::setFormatOnSaveEnabled(bool enabled)
 
 QCoro::Task<void> ProjectEditorCommandHost::startPreview()
 {
-    if (!m_parts.startPreview)
+    const std::optional<QString> root = projectRoot();
+    if (!root)
         co_return;
-    QCoro::Task<void> running = m_parts.startPreview();
-    co_await std::move(running);
+    QCoro::Task<void> run = appContainer().read<ControllerDebug>().startDebug(*root);
+    co_await std::move(run);
 }
 
-QCoro::Task<std::optional<QString>> ProjectEditorCommandHost::askPackageName(QString actionLabel, QString subtitle,
-                                                                             QString title)
+QCoro::Task<std::optional<QString>> ProjectEditorCommandHost::askPackageName(QString, QString, QString)
 {
-    if (!m_parts.askPackageName)
-        co_return std::nullopt;
-    QCoro::Task<std::optional<QString>> asking =
-        m_parts.askPackageName(std::move(actionLabel), std::move(subtitle), std::move(title));
-    std::optional<QString> answer = co_await std::move(asking);
-    co_return answer;
+    co_return std::nullopt;
 }
 
 } // namespace orvane

@@ -4,32 +4,18 @@
 
 #include <QPointer>
 
-#include <functional>
-
 namespace orvane {
 
 class ControllerIdeSession;
 class ControllerIdeSettings;
 
-// The workbench page as the built-in commands see it: the session's panels,
-// the settings' surface and format-on-save, and the find panels, editors,
-// preview and package dialog through the seams their views fill. A seam
-// left empty does nothing.
-class ProjectEditorCommandHost final : public IdeCommandHost {
+// The workbench as the built-in commands see it: the session's panels, the
+// settings' surface and format-on-save, the focused editor and the preview.
+// The find panels, the formatter and the package dialog belong to the page
+// that shows them: it overrides those; here they do nothing.
+class ProjectEditorCommandHost : public IdeCommandHost {
 public:
-    struct Parts {
-        ControllerIdeSession *session = nullptr;
-        ControllerIdeSettings *settings = nullptr;
-        std::function<void()> revealFindInFiles;
-        std::function<void()> revealFindInFile;
-        std::function<void()> formatDocument;
-        std::function<void()> toggleLineComment;
-        std::function<QCoro::Task<void>()> startPreview;
-        std::function<QCoro::Task<std::optional<QString>>(QString actionLabel, QString subtitle, QString title)>
-            askPackageName;
-    };
-
-    explicit ProjectEditorCommandHost(Parts parts);
+    ProjectEditorCommandHost(ControllerIdeSession *session, ControllerIdeSettings *settings);
 
     std::optional<QString> projectRoot() const override;
     void toggleAiPanel() override;
@@ -42,13 +28,13 @@ public:
     void toggleLineComment() override;
     bool formatOnSaveEnabled() const override;
     void setFormatOnSaveEnabled(bool enabled) override;
+    // The project's web preview for the session's root.
     QCoro::Task<void> startPreview() override;
     QCoro::Task<std::optional<QString>> askPackageName(QString actionLabel, QString subtitle, QString title) override;
 
 private:
     QPointer<ControllerIdeSession> m_session;
     QPointer<ControllerIdeSettings> m_settings;
-    Parts m_parts;
 };
 
 } // namespace orvane

@@ -48,19 +48,24 @@
 
 namespace orvane {
 
-namespace {
+// The commands' find panels are the page's own.
+class ProjectEditorView::PageCommandHost final : public ProjectEditorCommandHost {
+public:
+    PageCommandHost(ProjectEditorView &view, ControllerIdeSettings *settings)
+        : ProjectEditorCommandHost(view.m_session, settings), m_view(view)
+    {
+    }
 
-// The palette's preview command runs the project's web preview.
-QCoro::Task<void> projectEditorStartPreview(QPointer<ControllerIdeSession> session)
-{
-    const QString root = session ? session->projectRoot().value_or(QString()) : QString();
-    if (root.isEmpty())
-        co_return;
-    QCoro::Task<void> run = appContainer().read<ControllerDebug>().startDebug(root);
-    co_await std::move(run);
-}
+    void revealFindInFiles() override { m_view.findInFilesIntent(); }
+    void revealFindInFile() override
+    {
+        if (m_view.m_watch)
+            m_view.m_watch->revealFindInFile();
+    }
 
-} // namespace
+private:
+    ProjectEditorView &m_view;
+};
 
 ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
     : QWidget(parent),
@@ -91,20 +96,7 @@ ProjectEditorView::ProjectEditorView(Parts parts, QWidget *parent)
     m_stack->setCurrentWidget(m_workbench);
     installTabOrder();
 
-    ProjectEditorCommandHost::Parts host;
-    host.session = m_session;
-    host.settings = parts.settings;
-    host.revealFindInFiles = [this] { findInFilesIntent(); };
-    host.revealFindInFile = [this] {
-        if (m_watch)
-            m_watch->revealFindInFile();
-    };
-    host.toggleLineComment = [] {
-        if (OrvaneRuruvEditorWidget *editor = OrvaneRuruvEditorWidget::lastFocusedEditor())
-            editor->toggleLineComment();
-    };
-    host.startPreview = [session = m_session] { return projectEditorStartPreview(session); };
-    m_commandHost = std::make_unique<ProjectEditorCommandHost>(std::move(host));
+    m_commandHost = std::make_unique<PageCommandHost>(*this, parts.settings);
     m_paletteLayer->setCommandHost(m_commandHost.get());
 
     installShortcuts();

@@ -57,8 +57,9 @@ public:
         std::shared_ptr<ProjectEditorPageBuilders> builders;
         // Replaces the leave (tests of the layout).
         std::function<void()> onBack;
-        // The explorer's listing; root and revision default to the session's.
-        ProjectExplorerDiskPathsLoader::Source explorerPaths;
+        // The explorer's listing; none: the session's root through the
+        // shared disk-read cache.
+        std::shared_ptr<ProjectExplorerDiskPathsSource> explorerPaths;
         // What the shell reads (zone order, surface, cloud listing); the
         // program's controllers when unset.
         std::shared_ptr<ProjectEditorShellSources> shellSources;
@@ -135,6 +136,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    class PageCommandHost;
+
     void installTabOrder();
     QList<QWidget *> stopsByPlace() const;
     void buildWorkbench(Parts &parts);

@@ -19,6 +19,7 @@ namespace orvane::test {
 struct EditorHostWorld {
     bool streaming = false;
     bool filesLoading = false;
+    bool longTask = false;
     QList<FileModel> files;
     QHash<QString, QString> assistantContent;
     QSet<QString> sessionContent;
@@ -115,7 +116,7 @@ public:
     {
         return editorHostExport(m_world);
     }
-    bool longTaskActive() override { return false; }
+    bool longTaskActive() override { return m_world->longTask; }
     DevelopmentCodeEditorBody *codeEditor(QWidget *parent) override
     {
         return m_world->codeEditor ? m_world->codeEditor(parent) : nullptr;

@@ -121,11 +121,13 @@ TEST_F(RuruvEditorTest, TheEditorTakesTheFocusBackWhenLoadingOrALongTaskEnds)
     };
     for (const Case c : {Case{"files loading", true, false}, Case{"long task", false, true}}) {
         editor.reset();
-        bool loading = c.loading;
-        bool task = c.task;
+        auto world = std::make_shared<EditorHostWorld>();
+        world->filesLoading = c.loading;
+        world->longTask = c.task;
+        auto sources = std::make_shared<EditorHostWorldSources>(world);
         ChangeNotifier busy;
         make();
-        editor->setFocusReturnSources([&loading] { return loading; }, [&task] { return task; }, {&busy});
+        editor->setFocusReturnSources(sources, sources, {&busy});
         bind(QStringLiteral("lib/a.dart"), QStringLiteral("int a = 1;"));
         frames(4);
         QLineEdit elsewhere(editor.get());
@@ -134,8 +136,8 @@ TEST_F(RuruvEditorTest, TheEditorTakesTheFocusBackWhenLoadingOrALongTaskEnds)
         ASSERT_FALSE(editor->editor()->codeField()->hasFocus()) << c.name;
         busy.notifyListeners();
         EXPECT_FALSE(editor->editor()->codeField()->hasFocus()) << c.name << ": still busy";
-        loading = false;
-        task = false;
+        world->filesLoading = false;
+        world->longTask = false;
         busy.notifyListeners();
         frames(2);
         EXPECT_TRUE(editor->editor()->codeField()->hasFocus()) << c.name;

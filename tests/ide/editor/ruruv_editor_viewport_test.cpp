@@ -2,6 +2,7 @@
 #include "app/ide/session/ide_open_editor_files_persistence.h"
 #include "app/ide/session/ide_open_editor_files_restore_helper.h"
 #include "app/platform/get_storage_helper.h"
+#include "app/project/controller_project.h"
 #include "tests/ide/editor/ruruv_editor_fixture.h"
 
 #include <QTemporaryDir>
@@ -69,7 +70,11 @@ TEST_F(RuruvEditorTest, AWheelAtRestWritesTheOpenTabsAtOnce)
     if (!storage.isReady())
         runTask(storage.initAt(storageDir.path()));
     const QString projectId = QStringLiteral("p-wheel");
-    IdeOpenEditorFilesPersistence persistence{project.session, [&] { return std::optional<QString>(projectId); }};
+    ProjectModel open;
+    open.uid = projectId;
+    ControllerProject dashboard;
+    dashboard.setProject(open);
+    IdeOpenEditorFilesPersistence persistence{project.session, dashboard};
     project.session.setTabPersistence(&persistence);
     const QString a = QStringLiteral("lib/a.dart");
     project.select({a}, a);

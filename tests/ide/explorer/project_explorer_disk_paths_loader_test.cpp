@@ -1,4 +1,5 @@
 #include "app/ide/explorer/project_explorer_disk_paths_loader.h"
+#include "app/ide/explorer/project_explorer_disk_paths_source.h"
 #include "app/core/clock.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/task_runner.h"
@@ -16,35 +17,43 @@ constexpr qint64 kLoaderGateMs = 100;
 
 // A session stand-in whose listings finish only when the test opens the gate
 // (moves the clock on).
-struct LoaderFixture {
-    FakeClock clock;
-    LoaderFixture()
-        : loader(ProjectExplorerDiskPathsLoader::Source{
-              [this] { return root; }, [this] { return revision; },
-              [this](qint64 rev, QString listedRoot) -> QCoro::Task<QStringList> {
-                  ++lists;
-                  QCoro::Task<void> gated = Clock::delay(kLoaderGateMs);
-                  co_await std::move(gated);
-                  if (failNext)
-                      throw std::runtime_error("listing failed");
-                  co_return QStringList{listedRoot + "/r" + QString::number(rev)};
-              },
-              [this](const QString &) { ++invalidations; }})
+class GatedDiskPaths final : public ProjectExplorerDiskPathsSource {
+public:
+    std::optional<QString> projectRoot() const override { return root; }
+    qint64 diskRevision() const override { return revision; }
+    QCoro::Task<QStringList> list(qint64 rev, QString listedRoot) override
     {
+        ++lists;
+        QCoro::Task<void> gated = Clock::delay(kLoaderGateMs);
+        co_await std::move(gated);
+        if (failNext)
+            throw std::runtime_error("listing failed");
+        co_return QStringList{listedRoot + "/r" + QString::number(rev)};
     }
-
-    void openGateAndWait(int expectedLists)
-    {
-        clock.advance(kLoaderGateMs);
-        ASSERT_TRUE(pumpUntil([&] { return !loader.isLoading() || lists > expectedLists; }));
-    }
+    void invalidate(const QString &) override { ++invalidations; }
 
     std::optional<QString> root = QStringLiteral("/p");
     qint64 revision = 1;
     int lists = 0;
     int invalidations = 0;
     bool failNext = false;
-    ProjectExplorerDiskPathsLoader loader;
+};
+
+struct LoaderFixture {
+    FakeClock clock;
+    std::shared_ptr<GatedDiskPaths> source = std::make_shared<GatedDiskPaths>();
+    std::optional<QString> &root = source->root;
+    qint64 &revision = source->revision;
+    int &lists = source->lists;
+    int &invalidations = source->invalidations;
+    bool &failNext = source->failNext;
+    ProjectExplorerDiskPathsLoader loader{source};
+
+    void openGateAndWait(int expectedLists)
+    {
+        clock.advance(kLoaderGateMs);
+        ASSERT_TRUE(pumpUntil([&] { return !loader.isLoading() || lists > expectedLists; }));
+    }
 };
 
 } // namespace

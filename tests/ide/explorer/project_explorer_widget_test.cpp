@@ -9,6 +9,7 @@
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/render_if_asked.h"
 #include "tests/fixtures/task_runner.h"
+#include "tests/ide/explorer/scripted_explorer_listing.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,6 @@ namespace {
 struct ExplorerFakeListing {
     QList<std::function<QStringList()>> answers;
     int calls = 0;
-    int invalidations = 0;
 
     static QCoro::Task<QStringList> answer(ExplorerFakeListing *self, int call)
     {
@@ -46,6 +46,7 @@ struct ExplorerWidgetFixture {
     ControllerIdeSettings settings;
     QTemporaryDir dir;
     ExplorerFakeListing listing;
+    std::shared_ptr<test::ScriptedExplorerListing> scripted;
     QStringList snacks;
     QList<QList<ProjectExplorerContextMenuItem>> menus;
     std::optional<QString> menuChoice;
@@ -63,8 +64,9 @@ struct ExplorerWidgetFixture {
         } else {
             if (where == Root::cloud)
                 session.enableCloudWorkspaceSource(QStringLiteral("cloud://p1"));
-            deps.listing.list = [this](qint64, QString) { return ExplorerFakeListing::answer(&listing, listing.calls++); };
-            deps.listing.invalidate = [this](const QString &) { ++listing.invalidations; };
+            scripted = std::make_shared<test::ScriptedExplorerListing>(
+                session, [this](qint64, QString) { return ExplorerFakeListing::answer(&listing, listing.calls++); });
+            deps.listing = scripted;
         }
         // Every slot is filled as the program fills it: the session's own
         // calls, and the assistant's and version history's parts doing
@@ -159,7 +161,7 @@ TEST(ProjectExplorerWidget, RefreshesDuringASlowListingMakeExactlyOneMoreForced)
     EXPECT_EQ(f.listing.calls, 1);
     f.settle(1000);
     EXPECT_EQ(f.listing.calls, 2);
-    EXPECT_EQ(f.listing.invalidations, 1);
+    EXPECT_EQ(f.scripted->invalidations, 1);
     f.settle(1000);
     EXPECT_EQ(f.listing.calls, 2);
     EXPECT_EQ(f.count(), "1 files");

@@ -5,6 +5,7 @@
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_workspace_gateway.h"
 #include "tests/fixtures/task_runner.h"
+#include "tests/ide/preview/ready_preview_debug.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -27,15 +28,6 @@ protected:
     ControllerDebugTest()
     {
         AppExitState::resetForTest();
-        ControllerDebugSources sources;
-        sources.gateway = &gateway.client;
-        sources.openProjectId = [this] { return openProjectId; };
-        sources.ideProjectRoot = [this] { return std::optional<QString>(root); };
-        sources.selectedChatId = [] { return std::optional<QString>(); };
-        sources.openInBrowser = [this](const QUrl &url) {
-            opened.append(url.toString());
-            return browserTakes;
-        };
         debug = std::make_unique<ControllerDebug>(sources);
         startsWith(200, Json{{"buildId", "b1"}});
         pollsWith(Json{{"status", "ready"}, {"previewUrl", "https://p1.orvane.site/"}, {"log", "compiling\n"}});
@@ -54,7 +46,7 @@ protected:
     void pollsWith(const Json &body, qint64 delayMs = 0) { gateway.respond("GET", "/v1/build-web", 200, body, delayMs); }
     std::shared_ptr<test::Observed<void>> start(std::optional<PreviewTargetPlatform> platform = std::nullopt)
     {
-        return test::observe(debug->startDebug(root, platform));
+        return test::observe(debug->startDebug(*root, platform));
     }
     // Until the start has ended; the clock moves when the start waits on it.
     void finish(const std::shared_ptr<test::Observed<void>> &run)
@@ -85,10 +77,11 @@ protected:
 
     test::FakeClock clock;
     test::FakeWorkspaceGateway gateway;
-    QString openProjectId = QStringLiteral("p1");
-    QString root = QStringLiteral("cloud://p1");
-    QStringList opened;
-    bool browserTakes = true;
+    std::shared_ptr<test::FakeDebugSources> sources = std::make_shared<test::FakeDebugSources>(gateway);
+    QString &openProjectId = sources->projectId;
+    std::optional<QString> &root = sources->root;
+    QStringList &opened = sources->opened;
+    bool &browserTakes = sources->browserTakes;
     std::unique_ptr<ControllerDebug> debug;
 };
 
@@ -126,7 +119,7 @@ TEST_F(ControllerDebugTest, AStartPublishesTheAddressAndASecondStartInFlightChan
 
     // Running: a plain start changes nothing; one without a platform would
     // have reset the target.
-    auto again = test::observe(debug->startDebug(root));
+    auto again = test::observe(debug->startDebug(*root));
     EXPECT_TRUE(again->done);
     EXPECT_EQ(debug->previewPlatform(), PreviewTargetPlatform::macos);
     EXPECT_EQ(gateway.count("POST", "/v1/build-web"), 1);
@@ -276,7 +269,7 @@ TEST_F(ControllerDebugTest, AReloadAskedWhileAStopWaitsStartsNothing)
     ASSERT_TRUE(debug->isRunning()) << "the old session shows until the cancel returns";
 
     debug->hotRestartDebug();
-    auto plain = test::observe(debug->startDebug(root, std::nullopt, true, true));
+    auto plain = test::observe(debug->startDebug(*root, std::nullopt, true, true));
     EXPECT_TRUE(plain->done);
     EXPECT_FALSE(debug->startInFlight());
     EXPECT_EQ(gateway.count("POST", "/v1/build-web"), 1);

@@ -16,6 +16,7 @@
 #include "tests/fixtures/fake_workspace_gateway.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/ide/preview/ready_preview_debug.h"
+#include "tests/ide/preview/recording_run_toolbar_sources.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,20 +32,8 @@ protected:
     PreviewRunClusterTest()
     {
         AppExitState::resetForTest();
-        ControllerDebugSources sources;
-        sources.openInBrowser = [this](const QUrl &url) {
-            opened.append(url);
-            return true;
-        };
-        debug = test::readyPreviewDebug(gateway, sources);
-
-        clusterSources.debug = debug.get();
-        clusterSources.projectRoot = [] { return std::optional<QString>(QStringLiteral("cloud://p1")); };
-        clusterSources.showDesignSurface = [this] {
-            events.append(QStringLiteral("design"));
-            onDesign = true;
-        };
-        clusterSources.isDesignSurface = [this] { return onDesign; };
+        debug = test::readyPreviewDebug(gateway, debugSources);
+        clusterSources = std::make_shared<test::RecordingRunToolbarSources>(*debug);
     }
     ~PreviewRunClusterTest() override
     {
@@ -65,22 +54,15 @@ protected:
 
     test::FakeClock clock;
     test::FakeWorkspaceGateway gateway;
+    std::shared_ptr<test::FakeDebugSources> debugSources = std::make_shared<test::FakeDebugSources>(gateway);
     std::unique_ptr<ControllerDebug> debug;
-    PreviewRunToolbarSources clusterSources;
-    QList<QUrl> opened;
-    QStringList events;
-    bool onDesign = false;
+    std::shared_ptr<test::RecordingRunToolbarSources> clusterSources;
 };
 
 TEST_F(PreviewRunClusterTest, AStoredTargetFromOlderSettingsIsStoredNormalisedAfterTheFrame)
 {
-    PreviewTargetPlatform stored = PreviewTargetPlatform::chrome;
-    QList<PreviewTargetPlatform> stores;
-    clusterSources.storedPreviewPlatform = [&] { return stored; };
-    clusterSources.storePreviewPlatform = [&](PreviewTargetPlatform target) {
-        stored = target;
-        stores.append(target);
-    };
+    clusterSources->stored = PreviewTargetPlatform::chrome;
+    const QList<PreviewTargetPlatform> &stores = clusterSources->stores;
     {
         PreviewRunClusterWidget gone(clusterSources);
     }
@@ -107,7 +89,7 @@ TEST_F(PreviewRunClusterTest, TheToolbarFollowsTheSelectedTargetAndRunsWithIt)
     QTest::mouseClick(cluster.targets()->segments()[1]->inkWell(), Qt::LeftButton);
     EXPECT_EQ(debug->previewPlatform(), PreviewTargetPlatform::macos);
     EXPECT_EQ(cluster.toolbar()->target(), PreviewTargetPlatform::macos);
-    EXPECT_EQ(events, QStringList{"design"});
+    EXPECT_EQ(clusterSources->events, QStringList{"design"});
 
     debug->setPreviewPlatform(PreviewTargetPlatform::ios);
     EXPECT_EQ(cluster.targets()->selected(), PreviewTargetPlatform::ios);
@@ -207,8 +189,8 @@ TEST_F(PreviewRunClusterTest, OpenInBrowserShowsOnlyWhileRunningWithAnAddress)
     EXPECT_EQ(button->cursorRegion()->findChild<OrvaneToolbarLoneChip *>(), button->chip());
 
     QTest::mouseClick(button->chip()->inkWell(), Qt::LeftButton);
-    ASSERT_TRUE(test::pumpUntil([&] { return !opened.isEmpty(); }));
-    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://p1.orvane.site/")});
+    ASSERT_TRUE(test::pumpUntil([&] { return !debugSources->opened.isEmpty(); }));
+    EXPECT_EQ(debugSources->opened, QStringList{"https://p1.orvane.site/"});
 
     test::runTask(debug->stopDebug());
     EXPECT_TRUE(button->isHidden());

@@ -1,9 +1,12 @@
 #include "app/core/app_container.h"
 #include "app/ide/controller_debug.h"
+#include "app/design/controller_design_preview.h"
 #include "app/ide/controller_ide_settings.h"
+#include "app/ide/preview/app_preview_run_toolbar_sources.h"
 #include "app/ide/preview/preview_run_cluster_widget.h"
 #include "app/ide/preview/preview_target_platform_buttons.h"
 #include "app/ide/session/controller_ide_session.h"
+#include "app/project/controller_project.h"
 #include "app/ui/orvane_ink_well.h"
 #include "app/ui/orvane_toolbar_segment_button.h"
 
@@ -33,7 +36,9 @@ TEST(PreviewRunDesignSurfaceTest, ChoosingADeviceFromDevShowsDesignWithTheAiPane
         session.toggleAiPanelCollapsed();
 
     {
-        PreviewRunClusterWidget cluster(PreviewRunToolbarSources::fromContainer());
+        PreviewRunClusterWidget cluster(std::make_shared<AppPreviewRunToolbarSources>(
+            appContainer().read<ControllerDebug>(), session, appContainer().read<ControllerProject>(), settings,
+            appContainer().read<ControllerDesignPreview>()));
         QTest::mouseClick(cluster.targets()->segments()[1]->inkWell(), Qt::LeftButton);
         EXPECT_EQ(settings.workbenchSurface(), WorkbenchSurface::design);
         EXPECT_FALSE(session.aiPanelCollapsed());

@@ -12,6 +12,7 @@
 #include "tests/fixtures/fake_workspace_gateway.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/ide/preview/ready_preview_debug.h"
+#include "tests/ide/preview/recording_run_toolbar_sources.h"
 
 #include <QTest>
 
@@ -25,30 +26,11 @@ protected:
     PreviewRunToolbarTest()
     {
         AppExitState::resetForTest();
-        ControllerDebugSources sources;
-        sources.ideProjectRoot = [this] { return root; };
-        debug = test::readyPreviewDebug(gateway, sources);
-
-        toolbarSources.debug = debug.get();
-        toolbarSources.projectRoot = [this] { return root; };
-        toolbarSources.openProject = [] {
-            ProjectModel project;
-            project.uid = QStringLiteral("p1");
-            return std::optional<ProjectModel>(project);
-        };
-        toolbarSources.confirmUnsavedSaves = [this](QWidget *) -> QCoro::Task<bool> {
-            ++confirmations;
-            co_return allowRun;
-        };
-        toolbarSources.showDesignSurface = [this] {
-            events.append(QStringLiteral("design"));
-            onDesign = true;
-        };
-        toolbarSources.isDesignSurface = [this] { return onDesign; };
-        toolbarSources.showOutOfMemoryDialog = [this](QWidget *, ProjectModel project) -> QCoro::Task<void> {
-            events.append(QStringLiteral("out of memory: ") + project.uid);
-            co_return;
-        };
+        debug = test::readyPreviewDebug(gateway, debugSources);
+        toolbarSources = std::make_shared<test::RecordingRunToolbarSources>(*debug);
+        ProjectModel project;
+        project.uid = QStringLiteral("p1");
+        toolbarSources->project = project;
     }
     ~PreviewRunToolbarTest() override
     {
@@ -69,7 +51,7 @@ protected:
     }
     void startAndSettle()
     {
-        auto run = test::observe(debug->startDebug(*root));
+        auto run = test::observe(debug->startDebug(*debugSources->root));
         ASSERT_TRUE(test::pumpUntil([&] { return run->done; }));
         settle();
     }
@@ -85,13 +67,9 @@ protected:
 
     test::FakeClock clock;
     test::FakeWorkspaceGateway gateway;
-    std::optional<QString> root = QStringLiteral("cloud://p1");
+    std::shared_ptr<test::FakeDebugSources> debugSources = std::make_shared<test::FakeDebugSources>(gateway);
     std::unique_ptr<ControllerDebug> debug;
-    PreviewRunToolbarSources toolbarSources;
-    int confirmations = 0;
-    bool allowRun = true;
-    bool onDesign = false;
-    QStringList events;
+    std::shared_ptr<test::RecordingRunToolbarSources> toolbarSources;
 };
 
 TEST_F(PreviewRunToolbarTest, TheButtonsAndBadgeFollowTheSession)
@@ -102,7 +80,7 @@ TEST_F(PreviewRunToolbarTest, TheButtonsAndBadgeFollowTheSession)
 
     // Starting with no address yet: nothing to refresh, but it can stop.
     gateway.respond("POST", "/v1/build-web", 200, Json{{"buildId", "b1"}}, 5000);
-    auto run = test::observe(debug->startDebug(*root));
+    auto run = test::observe(debug->startDebug(*debugSources->root));
     settle();
     EXPECT_EQ(labels(toolbar), (QStringList{"Refresh when the preview is live (disabled)", "Stop preview"}));
     EXPECT_EQ(toolbar.statusLabel(), "Preparing");
@@ -120,7 +98,8 @@ TEST_F(PreviewRunToolbarTest, TheButtonsAndBadgeFollowTheSession)
     EXPECT_EQ(toolbar.statusLabel(), "Failed");
     EXPECT_EQ(toolbar.badgeToolTip(), "This project has no pubspec.yaml, so web preview cannot run.");
 
-    root.reset();
+    debugSources->root.reset();
+    toolbarSources->root.reset();
     test::runTask(debug->stopDebug());
     settle();
     EXPECT_EQ(labels(toolbar), QStringList{"Run preview (disabled)"});
@@ -130,18 +109,18 @@ TEST_F(PreviewRunToolbarTest, TheButtonsAndBadgeFollowTheSession)
 TEST_F(PreviewRunToolbarTest, RunAsksTheGateShowsDesignAndOffersAMachineWhenMemoryRanOut)
 {
     PreviewRunToolbarWidget toolbar(toolbarSources, PreviewTargetPlatform::macos);
-    allowRun = false;
+    toolbarSources->allowRun = false;
     QTest::mouseClick(toolbar.button("Run preview")->inkWell(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(confirmations, 1);
-    EXPECT_TRUE(events.isEmpty()) << "a refused gate starts nothing";
+    EXPECT_EQ(toolbarSources->confirmations, 1);
+    EXPECT_TRUE(toolbarSources->events.isEmpty()) << "a refused gate starts nothing";
     EXPECT_EQ(debug->session().state, DebugSessionState::idle);
 
-    allowRun = true;
+    toolbarSources->allowRun = true;
     polls(Json{{"status", "error"}, {"error", "out_of_memory"}});
     QTest::mouseClick(toolbar.button("Run preview")->inkWell(), Qt::LeftButton);
-    ASSERT_TRUE(test::pumpUntil([&] { return events.size() == 2; }));
-    EXPECT_EQ(events, (QStringList{"design", "out of memory: p1"}));
+    ASSERT_TRUE(test::pumpUntil([&] { return toolbarSources->events.size() == 2; }));
+    EXPECT_EQ(toolbarSources->events, (QStringList{"design", "out of memory: p1"}));
     EXPECT_EQ(debug->previewPlatform(), PreviewTargetPlatform::macos);
     EXPECT_EQ(debug->session().state, DebugSessionState::failed);
 }
@@ -156,11 +135,11 @@ TEST_F(PreviewRunToolbarTest, ChoosingATargetSwitchesToDesignOnce)
     EXPECT_TRUE(buttons.segments()[0]->isSelected());
     QTest::mouseClick(buttons.segments()[1]->inkWell(), Qt::LeftButton);
     EXPECT_EQ(chosen, QList<PreviewTargetPlatform>{PreviewTargetPlatform::macos});
-    EXPECT_EQ(events, QStringList{"design"}) << "Tablet brings the design surface";
+    EXPECT_EQ(toolbarSources->events, QStringList{"design"}) << "Tablet brings the design surface";
     EXPECT_TRUE(buttons.segments()[1]->isSelected());
     QTest::mouseClick(buttons.segments()[2]->inkWell(), Qt::LeftButton);
     EXPECT_EQ(chosen.last(), PreviewTargetPlatform::ios);
-    EXPECT_EQ(events, QStringList{"design"}) << "already on the design surface";
+    EXPECT_EQ(toolbarSources->events, QStringList{"design"}) << "already on the design surface";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/ide/session/ide_open_editor_files_restore_helper.h"
 #include "app/platform/cloud_workspace_helper.h"
 #include "app/platform/get_storage_helper.h"
+#include "app/project/controller_project.h"
 #include "app/workspace/cloud_workspace_file_cache.h"
 #include "scrivet/core/edit_operation.h"
 #include "scrivet/core/undo_redo_controller.h"
@@ -231,14 +232,22 @@ protected:
     QTemporaryDir dir;
     QString root;
     QString projectId;
-    std::optional<QString> selected;
+    // The project open in the dashboard.
+    ControllerProject dashboard;
     ControllerIdeSession session;
-    IdeOpenEditorFilesPersistence persistence{session, [this] { return selected; }};
+    IdeOpenEditorFilesPersistence persistence{session, dashboard};
+
+    void selectInDashboard(const QString &id)
+    {
+        ProjectModel project;
+        project.uid = id;
+        dashboard.setProject(project);
+    }
 };
 
 TEST_F(IdeOpenEditorFilesPersistenceTest, TabChangesAreWrittenAfter50MsForTheSelectedProject)
 {
-    selected = projectId;
+    selectInDashboard(projectId);
     session.openLocalProjectRoot(root);
     IdeEditorViewportHelper::instance().save("lib/a.dart", {40, 0, 3, 5});
     session.setOpenFiles({"lib\\a.dart", "lib/a.dart", "lib/b.dart"}, QStringLiteral("lib/a.dart"));
@@ -340,7 +349,7 @@ TEST_F(IdeOpenEditorFilesPersistenceTest, NothingThatStillExistsRestoresNothing)
 // unwritten and nobody hears from the session again.
 TEST_F(IdeOpenEditorFilesPersistenceTest, DisposeWritesTheTabsNowAndDropsPendingSavesUnwritten)
 {
-    selected = projectId;
+    selectInDashboard(projectId);
     session.openLocalProjectRoot(root);
     session.setOpenFiles({"lib/a.dart", "lib/b.dart"}, QStringLiteral("lib/b.dart"));
     auto calls = std::make_shared<int>(0);

@@ -3,6 +3,7 @@
 #include "app/ide/workbench/ide_user_config_firestore_helper.h"
 #include "app/platform/backend/embedded_document_store.h"
 #include "app/remote/crud_firestore.h"
+#include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -24,6 +25,7 @@ using Zones = QList<IdeLayoutZoneId>;
 // Settings over an in-memory store whose saves the test can count.
 class IdeSettingsLayoutTest : public ::testing::Test {
 protected:
+    IdeSettingsLayoutTest() { auth.setUser(test::FakeAuthClient::sampleUser(uid)); }
     QString savedTheme()
     {
         processEvents(10);
@@ -40,7 +42,8 @@ protected:
         store->boundTo([this] { return std::optional<StoreCaller>(StoreCaller{uid, uid + "@x.dev"}); });
     CRUDFirestore firestore{handle};
     CRUDFirestore admin{store};
-    IdeUserConfigFirestoreHelper helper{firestore, [this] { return std::optional(uid); }};
+    test::FakeAuthClient auth;
+    IdeUserConfigFirestoreHelper helper{firestore, &auth};
     ControllerIdeSettings settings{&helper};
 };
 
@@ -138,7 +141,8 @@ TEST_F(IdeSettingsLayoutTest, ThemeChangesInOneFrameNotifyOnceAndSaveOnce400MsOn
 TEST_F(IdeSettingsLayoutTest, AutoSaveSwitchSavesAtOnceAndTellsTheSession)
 {
     QList<bool> told;
-    settings.setAutoSaveSwitchHook([&](bool enabled) { told.append(enabled); });
+    QObject::connect(&settings, &ControllerIdeSettings::cloudAutoSaveSwitched, &settings,
+                     [&](bool enabled) { told.append(enabled); });
     QSignalSpy changed(&settings, &ChangeNotifier::changed);
     settings.setCloudAutoSaveEnabled(false);
     settings.setCloudAutoSaveEnabled(false);

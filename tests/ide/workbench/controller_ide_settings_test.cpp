@@ -2,6 +2,7 @@
 #include "app/ide/workbench/ide_user_config_firestore_helper.h"
 #include "app/platform/backend/embedded_document_store.h"
 #include "app/remote/crud_firestore.h"
+#include "tests/fixtures/fake_auth_client.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/task_runner.h"
 
@@ -35,6 +36,7 @@ public:
 // settings over it.
 class ControllerIdeSettingsTest : public ::testing::Test {
 protected:
+    ControllerIdeSettingsTest() { auth.setUser(FakeAuthClient::sampleUser(uid)); }
     QVariantMap ideOf(const QString &user)
     {
         const std::optional<QVariantMap> document =
@@ -42,6 +44,12 @@ protected:
         if (!document)
             return {};
         return document->value("config").toMap().value("ide").toMap();
+    }
+    // The store's caller and the signed-in user move together.
+    void signIn(const QString &user)
+    {
+        uid = user;
+        auth.setUser(FakeAuthClient::sampleUser(user));
     }
     void storeIde(const QString &user, const QVariantMap &ide)
     {
@@ -60,9 +68,10 @@ protected:
         store->boundTo([this] { return std::optional<StoreCaller>(StoreCaller{uid, uid + "@x.dev"}); });
     CRUDFirestore firestore{handle};
     CRUDFirestore adminFirestore{store};
-    IdeUserConfigFirestoreHelper helper{firestore, [this] { return uid.isEmpty() ? std::nullopt : std::optional(uid); }};
+    FakeAuthClient auth;
+    IdeUserConfigFirestoreHelper helper{firestore, &auth};
     ControllerIdeSettings settings{&helper};
-    SlowUserConfigHelper slowHelper{firestore, [this] { return uid.isEmpty() ? std::nullopt : std::optional(uid); }};
+    SlowUserConfigHelper slowHelper{firestore, &auth};
 };
 
 } // namespace
@@ -124,7 +133,7 @@ TEST_F(ControllerIdeSettingsTest, AnotherUserStartsFromTheDefaultsAndGetsNoneOfT
     runTask(settings.hydrateFromServer());
     settings.setCodeEditorThemeId(CodeEditorThemeId::githubLight);
     // The next user signs in before the save of the first one's change.
-    uid = "u2";
+    signIn("u2");
     runTask(settings.hydrateFromServer());
     EXPECT_EQ(settings.codeEditorThemeId(), CodeEditorThemeId::orvane);
     clock.advance(ControllerIdeSettings::persistDebounceMs);
@@ -138,10 +147,10 @@ TEST_F(ControllerIdeSettingsTest, AHydrationForAnEarlierUserThatEndsLateAppliesN
 {
     ControllerIdeSettings slow(&slowHelper);
     storeIde("u2", {{"codeEditorThemeId", "nord"}});
-    uid = "u2";
+    signIn("u2");
     auto late = observe(slow.hydrateFromServer());
     ASSERT_FALSE(late->done);
-    uid = "u3";
+    signIn("u3");
     auto current = observe(slow.hydrateFromServer());
     clock.advance(10);
     ASSERT_TRUE(pumpUntil([&] { return late->done && current->done; }, 10000));

@@ -180,7 +180,7 @@ TEST_F(IdeCommandPaletteTest, ExtensionsAddCommandsBesideTheBuiltInsAndTheirMess
     QTemporaryDir support;
     QTemporaryDir cwd;
     OrvaneExtensionHost &host = OrvaneExtensionHost::instance();
-    host.setRoots({[&]() -> std::optional<QString> { return support.path(); }, [&] { return cwd.path(); }});
+    host.setRoots(OrvaneExtensionHost::Roots{support.path(), cwd.path()});
     const QString extensions = QDir(support.path()).filePath(QStringLiteral("extensions"));
     ASSERT_TRUE(paletteTestWrite(QDir(extensions).filePath(QStringLiteral("workbench/orvane.extension.json")),
                                  R"({"id": "workbench", "contributes": {"commands": [
@@ -216,7 +216,7 @@ TEST_F(IdeCommandPaletteTest, ExtensionsAddCommandsBesideTheBuiltInsAndTheirMess
     EXPECT_EQ(messenger->snackBarText()->text(), messenger->current()->content);
 
     const QString empty = QDir(cwd.path()).filePath(QStringLiteral("none"));
-    host.setRoots({[empty]() -> std::optional<QString> { return empty; }, [empty] { return empty; }});
+    host.setRoots(OrvaneExtensionHost::Roots{empty, empty});
     test::runTask(host.reload(std::nullopt));
 }
 

@@ -315,13 +315,16 @@ TEST(ProjectEditorCommandHostTest, TheViewCommandsMoveTheWorkbenchTheyRunIn)
     ASSERT_EQ(shell.surface(), WorkbenchSurface::dev);
     EXPECT_FALSE(shell.aiPanel()->isVisible()) << "collapsed";
 
-    QStringList found;
-    ProjectEditorCommandHost::Parts hostParts;
-    hostParts.session = &session;
-    hostParts.settings = &settings;
-    hostParts.revealFindInFiles = [&found] { found.append(QStringLiteral("files")); };
-    hostParts.revealFindInFile = [&found] { found.append(QStringLiteral("file")); };
-    ProjectEditorCommandHost host(std::move(hostParts));
+    // A page whose find panels note what they were asked to show.
+    class NotingPageHost final : public ProjectEditorCommandHost {
+    public:
+        using ProjectEditorCommandHost::ProjectEditorCommandHost;
+        void revealFindInFiles() override { found.append(QStringLiteral("files")); }
+        void revealFindInFile() override { found.append(QStringLiteral("file")); }
+        QStringList found;
+    };
+    NotingPageHost host(&session, &settings);
+    const QStringList &found = host.found;
 
     runCommand(QStringLiteral("workbench.switchToAgent"), host);
     settle();

@@ -33,8 +33,7 @@ class ExtensionHostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host().setRoots({[this]() -> std::optional<QString> { return support.path(); },
-                         [this] { return cwd.path(); }});
+        host().setRoots(OrvaneExtensionHost::Roots{support.path(), cwd.path()});
         host().setScriptConsent([this](QString name, QString script) {
             asked.append(name + QLatin1Char(':') + QFileInfo(script).fileName());
             return extensionTestAnswer(consent);
@@ -45,7 +44,7 @@ protected:
     {
         // Roots with nothing in them: the reload only forgets this test's commands.
         const QString empty = QDir(cwd.path()).filePath(QStringLiteral("none"));
-        host().setRoots({[empty]() -> std::optional<QString> { return empty; }, [empty] { return empty; }});
+        host().setRoots(OrvaneExtensionHost::Roots{empty, empty});
         runTask(host().reload(std::nullopt));
         IdeCommandRegistry::instance().unregisterExtensionCommands(QStringLiteral("workbench"));
         IdeCommandRegistry::instance().unregisterExtensionCommands(QStringLiteral("extensionHostTestBuiltIn"));

@@ -13,6 +13,7 @@
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/fake_window_manager.h"
 #include "tests/fixtures/log_capture.h"
+#include "tests/ide/explorer/scripted_explorer_listing.h"
 #include "tests/ide/workbench/exit_step_journal.h"
 
 #include <QApplication>
@@ -76,8 +77,7 @@ protected:
         ProjectEditorView::Parts parts;
         parts.session = &session;
         parts.rootName = QStringLiteral("Shop");
-        parts.explorerPaths.list = [](qint64, QString) -> QCoro::Task<QStringList> { co_return QStringList{}; };
-        parts.explorerPaths.invalidate = [](const QString &) {};
+        parts.explorerPaths = std::make_shared<test::ScriptedExplorerListing>(session);
         parts.watch = std::make_shared<PageWatch>(*this);
         view = std::make_unique<ProjectEditorView>(std::move(parts));
         lifecycle = new ProjectEditorPageLifecycle(lifecycleSteps(), &window, terminator, view.get());

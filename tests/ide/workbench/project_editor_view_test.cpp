@@ -39,6 +39,7 @@
 #include "tests/fixtures/tab_round.h"
 #include "tests/fixtures/task_runner.h"
 #include "tests/ide/editor/editor_host_fixture.h"
+#include "tests/ide/explorer/scripted_explorer_listing.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -174,12 +175,12 @@ protected:
         parts.onBack = [this] { ++backs; };
         parts.openCover = [this] { return cover; };
         if (listing)
-            parts.explorerPaths.list = listing;
+            parts.explorerPaths = std::make_shared<test::ScriptedExplorerListing>(session, listing);
         else
-            parts.explorerPaths.list = [](qint64, QString) -> QCoro::Task<QStringList> {
-                co_return QStringList{QStringLiteral("README.md"), QStringLiteral("app/page.tsx")};
-            };
-        parts.explorerPaths.invalidate = [](const QString &) {};
+            parts.explorerPaths = std::make_shared<test::ScriptedExplorerListing>(
+                session, [](qint64, QString) -> QCoro::Task<QStringList> {
+                    co_return QStringList{QStringLiteral("README.md"), QStringLiteral("app/page.tsx")};
+                });
         if (!recordWrites)
             world->writeText = [](QString text, QString root, QString path, bool flush) {
                 return ProjectWorkspaceHelper::writeTextFileUnlessDestructive(std::move(text), std::move(root),
