@@ -130,6 +130,8 @@ struct AccountingSubscriptionLedgerHelper::SortedLedger {
         std::optional<QString> project;
     };
     std::vector<Entry> entries;
+    // The entries' instants apart, so that a search reads them alone.
+    std::vector<qint64> instants;
 
     // Oldest first, as the searches need.
     explicit SortedLedger(const std::vector<TimedRecord> &newestFirst)
@@ -143,6 +145,7 @@ struct AccountingSubscriptionLedgerHelper::SortedLedger {
             if (!named && !usd)
                 continue;
             entries.push_back({it->ms, &record, usd, ledgerTrimmed(record.projectId)});
+            instants.push_back(it->ms);
         }
     }
 
@@ -261,33 +264,38 @@ bool AccountingSubscriptionLedgerHelper::_matchesSubscriptionCategory(const Toke
             record.subscriptionType == SubscriptionType::support);
 }
 
-bool AccountingSubscriptionLedgerHelper::_ledgerCoversPayment(const QList<qint64> &paid, TransactionCategory category,
-                                                              const SortedLedger &ledger, qint64 startMs,
-                                                              const SubscriptionModel &subscription)
+// What a period's payment has to match, read once per subscription.
+struct AccountingSubscriptionLedgerHelper::Wanted {
+    const SubscriptionModel &subscription;
+    TransactionCategory category;
+    std::optional<QString> project;
+    // A record naming a trimmed id is among the subscription's payments
+    // already; only an id with spaces around it is compared as it is.
+    bool untrimmedId;
+};
+
+bool AccountingSubscriptionLedgerHelper::_ledgerCoversPayment(const QList<qint64> &paid, const Wanted &wanted,
+                                                              const SortedLedger &ledger, qint64 startMs)
 {
     for (const qint64 at : paid) {
         if (std::llabs(at - startMs) <= kMatchWindowMs)
             return true;
     }
-    const auto byTime = [](const SortedLedger::Entry &entry, qint64 value) { return entry.ms < value; };
-    const auto first =
-        std::lower_bound(ledger.entries.begin(), ledger.entries.end(), startMs - kMatchWindowMs, byTime);
-    const auto last = std::lower_bound(first, ledger.entries.end(), startMs + kMatchWindowMs + 1, byTime);
-    // A record naming a trimmed id is among the payments above already.
-    const bool untrimmedId = subscription.id != subscription.id.trimmed();
-    const std::optional<QString> subscriptionProject = ledgerTrimmed(subscription.projectId);
+    const SubscriptionModel &subscription = wanted.subscription;
+    const auto from = std::lower_bound(ledger.instants.begin(), ledger.instants.end(), startMs - kMatchWindowMs);
     // Any record that pays for the period will do, so the order is free.
-    for (auto it = first; it != last; ++it) {
-        const TokenTransactionRecord &record = *it->record;
-        if (untrimmedId && record.subscriptionId && !record.subscriptionId->isEmpty() &&
+    for (size_t i = size_t(from - ledger.instants.begin());
+         i < ledger.instants.size() && ledger.instants[i] <= startMs + kMatchWindowMs; ++i) {
+        const SortedLedger::Entry &entry = ledger.entries[i];
+        const TokenTransactionRecord &record = *entry.record;
+        if (wanted.untrimmedId && record.subscriptionId && !record.subscriptionId->isEmpty() &&
             *record.subscriptionId == subscription.id)
             return true;
-        const std::optional<double> &usd = it->usd;
-        if (!usd || std::abs(*usd - subscription.usdAmount) > kAmountTolerance)
+        if (!entry.usd || std::abs(*entry.usd - subscription.usdAmount) > kAmountTolerance)
             continue;
-        if (!_matchesSubscriptionCategory(record, category, subscription))
+        if (!_matchesSubscriptionCategory(record, wanted.category, subscription))
             continue;
-        if (!subscriptionProject || !it->project || *subscriptionProject == *it->project)
+        if (!wanted.project || !entry.project || *wanted.project == *entry.project)
             return true;
     }
     return false;
@@ -348,9 +356,11 @@ AccountingSubscriptionLedgerHelper::PaymentPlan AccountingSubscriptionLedgerHelp
         if (starts.empty())
             continue;
         QList<qint64> &paid = groups[subscription.id];
+        const Wanted wanted{subscription, category, ledgerTrimmed(subscription.projectId),
+                            subscription.id != subscription.id.trimmed()};
         bool any = false;
         for (const PeriodStart &start : starts) {
-            if (_ledgerCoversPayment(paid, category, sorted, start.ms, subscription))
+            if (_ledgerCoversPayment(paid, wanted, sorted, start.ms))
                 continue;
             plan.periods.push_back({start, qsizetype(plan.payments.size())});
             paid.append(start.ms);
@@ -513,6 +523,8 @@ const SubscriptionModel *AccountingSubscriptionLedgerHelper::_subscriptionFor(co
                 record.subscriptionType == SubscriptionType::deployMaintenance
             ? positions(TransactionCategory::storeMaintenance)
             : none;
+    if (own.empty() && maintenance.empty())
+        return nullptr;
     const std::optional<QString> recordProject = ledgerTrimmed(record.projectId);
     const std::optional<double> usd = BillingTransactionHelper::effectiveUsdAmount(record);
     const qint64 at = record.createdAt.toMSecsSinceEpoch();

@@ -107,10 +107,10 @@ private:
     // without the time.
     static TokenTransactionRecord _syntheticPayment(TransactionCategory category,
                                                    const SubscriptionModel &subscription);
+    struct Wanted;
     // `paid`: the instants of the payments that name the subscription.
-    static bool _ledgerCoversPayment(const QList<qint64> &paid, TransactionCategory category,
-                                    const SortedLedger &ledger, qint64 startMs,
-                                    const SubscriptionModel &subscription);
+    static bool _ledgerCoversPayment(const QList<qint64> &paid, const Wanted &wanted, const SortedLedger &ledger,
+                                    qint64 startMs);
     static bool _near(const QDateTime &a, const QDateTime &b);
     static bool _matchesSubscriptionCategory(const TokenTransactionRecord &record, TransactionCategory category,
                                             const SubscriptionModel &subscription);

@@ -202,6 +202,13 @@ TEST(AccountingLedgerMerge, APaymentNearAPeriodCoversItByWindowAmountAndProject)
         TokenTransactionRecord named = payment("p", february.addDays(2), 1);
         named.subscriptionId = QStringLiteral("sub1");
         EXPECT_EQ(AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions({named}, {sub}).size(), 3);
+        // An id with spaces around it is compared as it is.
+        SubscriptionModel spaced = sub;
+        spaced.id = QStringLiteral(" sub1 ");
+        TokenTransactionRecord namedSpaced = named;
+        namedSpaced.subscriptionId = spaced.id;
+        EXPECT_EQ(AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions({namedSpaced}, {spaced}).size(), 3);
+        EXPECT_EQ(AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions({named}, {spaced}).size(), 4);
     });
 }
 
