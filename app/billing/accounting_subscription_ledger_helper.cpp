@@ -119,8 +119,8 @@ QDateTime AccountingSubscriptionLedgerHelper::PeriodStart::dateTime() const
 // The records that can pay for a subscription's period, ordered by time, so
 // that the ones near an instant are one binary search away. A record pays
 // for a period by naming the subscription, or by its dollars and a category
-// some subscription has: AI usage and token purchases never do, and they
-// are most of a ledger.
+// some subscription has: AI usage and token purchases, most of a ledger,
+// are left out unless they name one.
 struct AccountingSubscriptionLedgerHelper::SortedLedger {
     struct Entry {
         qint64 ms;
