@@ -111,13 +111,16 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QDateTime origin(QDate(2024, 1, 1), QTime(9, 0));
     const QList<SubscriptionModel> subscriptions = benchSubscriptions(origin);
-    const QList<TokenTransactionRecord> records = benchRecords(origin, subscriptions);
+    // The controller holds credits and AI usage apart, as they come from
+    // two queries.
+    QList<TokenTransactionRecord> credits;
+    QList<TokenTransactionRecord> usage;
+    for (const TokenTransactionRecord &record : benchRecords(origin, subscriptions))
+        (record.type == TokenTransactionType::aiDebit ? usage : credits).append(record);
 
     qsizetype mergedSize = 0;
     const auto rebuild = [&] {
-        QList<TokenTransactionRecord> joined = records;
-        AccountingSubscriptionLedgerHelper::sortNewestFirst(joined);
-        return AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(std::move(joined), subscriptions);
+        return AccountingSubscriptionLedgerHelper::mergeJoinedLedger(credits, usage, subscriptions);
     };
     QList<TokenTransactionRecord> merged;
     const bench::Timed rebuilt = bench::bestOfThree([&] {
@@ -133,8 +136,7 @@ int main(int argc, char **argv)
             AccountingRevenueHelper::buildTypeSeries(merged, inPeriod, period, subscriptions);
         revenue = AccountingRevenueHelper::totalAttributedRevenue(inPeriod);
         const QList<double> combined = AccountingRevenueHelper::combineRevenueSeries(series);
-        const QList<MonthlyAccountingSummary> months =
-            AccountingRevenueHelper::buildMonthlySummaries(AccountingRevenueHelper::creditRevenueRows(merged));
+        const QList<MonthlyAccountingSummary> months = AccountingRevenueHelper::buildRevenueMonthlySummaries(merged);
         return combined.size() + months.size();
     };
     const AccountingPeriodSelection month = AccountingRevenueHelper::defaultSelection(merged, now);

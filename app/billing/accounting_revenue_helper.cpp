@@ -45,10 +45,12 @@ int revenueDaysInMonth(int year, int month)
     return next.addDays(-1).day();
 }
 
-QString revenueMonthKey(const QDate &day)
+QString revenueMonthKey(int year, int month)
 {
-    return QStringLiteral("%1-%2").arg(day.year(), 4, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1-%2").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
 }
+
+constexpr qint64 kRevenueDayMs = 24LL * 60 * 60 * 1000;
 
 } // namespace
 
@@ -70,6 +72,34 @@ const QList<BillingTransactionFilter> &AccountingRevenueHelper::tableFilters()
     return filters;
 }
 
+AccountingRevenueHelper::LocalDay AccountingRevenueHelper::_localDay(const QDateTime &at)
+{
+    // A fixed offset or UTC makes the day plain arithmetic on the instant
+    // (the proleptic Gregorian calendar, as QDate counts); Qt's calendar
+    // would split the date again for each of its parts.
+    const Qt::TimeSpec spec = at.timeSpec();
+    if ((spec == Qt::UTC || spec == Qt::OffsetFromUTC) && at.isValid()) {
+        const qint64 offset = spec == Qt::UTC ? 0 : qint64(at.offsetFromUtc()) * 1000;
+        const qint64 local = at.toMSecsSinceEpoch() + offset;
+        const qint64 days = local >= 0 ? local / kRevenueDayMs : -((kRevenueDayMs - 1 - local) / kRevenueDayMs);
+        const qint64 shifted = days + 719468; // days from 1 March of year 0
+        const qint64 era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
+        const qint64 dayOfEra = shifted - era * 146097;
+        const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+        const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+        const qint64 monthFromMarch = (5 * dayOfYear + 2) / 153;
+        const int day = int(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+        const int month = int(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+        const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+        // QDate has no year 0: earlier days are left to it.
+        if (year > 0 && year < 1000000)
+            return {int(year), month, day};
+    }
+    LocalDay parts;
+    revenueLocalDay(at).getDate(&parts.year, &parts.month, &parts.day);
+    return parts;
+}
+
 std::optional<BillingTransactionFilter> AccountingRevenueHelper::revenueAttributionFilter(
     const TokenTransactionRecord &record)
 {
@@ -77,7 +107,7 @@ std::optional<BillingTransactionFilter> AccountingRevenueHelper::revenueAttribut
     return index < 0 ? std::nullopt : std::optional<BillingTransactionFilter>(tableFilters()[index]);
 }
 
-int AccountingRevenueHelper::_revenueTypeIndex(const TokenTransactionRecord &record)
+int AccountingRevenueHelper::_revenueTypeIndex(const TokenTransactionRecord &record, double *usdOut)
 {
     // The first type that takes the record, in this order: store maintenance
     // (also by the subscription's type, whatever the category), hosting,
@@ -89,6 +119,8 @@ int AccountingRevenueHelper::_revenueTypeIndex(const TokenTransactionRecord &rec
     const std::optional<double> usd = BillingTransactionHelper::effectiveUsdAmount(record);
     if (!usd || !(*usd > 0))
         return -1;
+    if (usdOut)
+        *usdOut = *usd;
     if (BillingTransactionFilter::isStoreMaintenanceRecord(record))
         return maintenance;
     switch (record.category) {
@@ -115,8 +147,9 @@ double AccountingRevenueHelper::totalAttributedRevenue(const QList<TokenTransact
 {
     double total = 0;
     for (const TokenTransactionRecord &record : records) {
-        if (_revenueTypeIndex(record) >= 0)
-            total += BillingTransactionHelper::effectiveUsdAmount(record).value_or(0);
+        double usd = 0;
+        if (_revenueTypeIndex(record, &usd) >= 0)
+            total += usd;
     }
     return total;
 }
@@ -124,20 +157,24 @@ double AccountingRevenueHelper::totalAttributedRevenue(const QList<TokenTransact
 AccountingPeriodSelection AccountingRevenueHelper::defaultSelection(const QList<TokenTransactionRecord> &records,
                                                                     const QDateTime &now)
 {
-    QList<TokenTransactionRecord> pool = creditRevenueRows(records);
-    if (pool.isEmpty())
-        pool = records;
-    if (pool.isEmpty()) {
+    // The latest revenue row, else the latest record; the first of equals.
+    const TokenTransactionRecord *latest = nullptr;
+    for (const TokenTransactionRecord &record : records) {
+        if (_revenueTypeIndex(record) >= 0 && (!latest || record.createdAt > latest->createdAt))
+            latest = &record;
+    }
+    if (!latest) {
+        for (const TokenTransactionRecord &record : records) {
+            if (!latest || record.createdAt > latest->createdAt)
+                latest = &record;
+        }
+    }
+    if (!latest) {
         const QDate today = revenueLocalDay(now);
         return {AccountingPeriodScope::month, today.year(), today.month()};
     }
-    const TokenTransactionRecord *latest = &pool.first();
-    for (const TokenTransactionRecord &record : pool) {
-        if (record.createdAt > latest->createdAt)
-            latest = &record;
-    }
-    const QDate day = revenueLocalDay(latest->createdAt);
-    return {AccountingPeriodScope::month, day.year(), day.month()};
+    const LocalDay day = _localDay(latest->createdAt);
+    return {AccountingPeriodScope::month, day.year, day.month};
 }
 
 QString AccountingRevenueHelper::periodLabel(const AccountingPeriodSelection &period)
@@ -158,7 +195,7 @@ QList<int> AccountingRevenueHelper::availableYears(const QList<TokenTransactionR
     QList<int> years;
     QSet<int> seen;
     for (const TokenTransactionRecord &record : records) {
-        const int year = revenueLocalDay(record.createdAt).year();
+        const int year = _localDay(record.createdAt).year;
         if (!seen.contains(year)) {
             seen.insert(year);
             years.append(year);
@@ -176,8 +213,8 @@ QList<QDateTime> AccountingRevenueHelper::availableMonths(const QList<TokenTrans
     QList<int> keys;
     QSet<int> seen;
     for (const TokenTransactionRecord &record : records) {
-        const QDate day = revenueLocalDay(record.createdAt);
-        const int key = day.year() * 12 + (day.month() - 1);
+        const LocalDay day = _localDay(record.createdAt);
+        const int key = day.year * 12 + (day.month - 1);
         if (!seen.contains(key)) {
             seen.insert(key);
             keys.append(key);
@@ -202,8 +239,8 @@ QList<TokenTransactionRecord> AccountingRevenueHelper::filterTransactionsForPeri
         return records;
     QList<TokenTransactionRecord> kept;
     for (const TokenTransactionRecord &record : records) {
-        const QDate day = revenueLocalDay(record.createdAt);
-        if (day.year() == period.year && (period.scope == AccountingPeriodScope::year || day.month() == period.month))
+        const LocalDay day = _localDay(record.createdAt);
+        if (day.year == period.year && (period.scope == AccountingPeriodScope::year || day.month == period.month))
             kept.append(record);
     }
     return kept;
@@ -260,22 +297,19 @@ QList<AccountingTimeBucket> AccountingRevenueHelper::_bucketTemplate(const QList
 }
 
 void AccountingRevenueHelper::_addToBuckets(QList<AccountingTimeBucket> &buckets,
-                                            const AccountingPeriodSelection &period,
-                                            const TokenTransactionRecord &record, double value)
+                                            const AccountingPeriodSelection &period, const LocalDay &first,
+                                            const LocalDay &day, double value)
 {
     if (value == 0 || buckets.isEmpty())
         return;
-    const QDate day = revenueLocalDay(record.createdAt);
     qsizetype index = -1;
     switch (period.scope) {
-    case AccountingPeriodScope::allTime: {
+    case AccountingPeriodScope::allTime:
         // Buckets are consecutive months from the first one.
-        const QDate first = buckets.first().start.date();
-        index = (day.year() - first.year()) * 12 + (day.month() - first.month());
+        index = (day.year - first.year) * 12 + (day.month - first.month);
         break;
-    }
-    case AccountingPeriodScope::year: index = day.month() - 1; break;
-    case AccountingPeriodScope::month: index = day.day() - 1; break;
+    case AccountingPeriodScope::year: index = day.month - 1; break;
+    case AccountingPeriodScope::month: index = day.day - 1; break;
     }
     if (index >= 0 && index < buckets.size())
         buckets[index].total += value;
@@ -312,77 +346,121 @@ AccountingTypeSeries AccountingRevenueHelper::buildSeriesForFilter(const QList<T
                                                                    const AccountingPeriodSelection &period,
                                                                    const QList<SubscriptionModel> &subscriptions)
 {
-    return _seriesForFilter(ledger, _revenueTypeIndexes(ledger), filter, periodRecords,
-                            _revenueTypeIndexes(periodRecords), period, _bucketTemplate(ledger, period),
-                            AccountingSubscriptionLedgerHelper::SubscriptionIndex(subscriptions));
+    return _seriesForFilters(ledger, {filter}, periodRecords, period, subscriptions).first();
 }
 
-AccountingTypeSeries AccountingRevenueHelper::_seriesForFilter(const QList<TokenTransactionRecord> &ledger,
-                                                               const QList<int> &ledgerTypes,
-                                                               const BillingTransactionFilter &filter,
-                                                               const QList<TokenTransactionRecord> &periodRecords,
-                                                               const QList<int> &periodTypes,
-                                                               const AccountingPeriodSelection &period,
-                                                               const QList<AccountingTimeBucket> &bucketTemplate,
-                                                               const AccountingSubscriptionLedgerHelper::SubscriptionIndex &subscriptions)
+QList<AccountingTypeSeries> AccountingRevenueHelper::_seriesForFilters(
+    const QList<TokenTransactionRecord> &ledger, const QList<BillingTransactionFilter> &filters,
+    const QList<TokenTransactionRecord> &periodRecords, const AccountingPeriodSelection &period,
+    const QList<SubscriptionModel> &subscriptions)
 {
-    AccountingTypeSeries series;
-    series.filter = filter;
-    series.isTokenUsage = filter == BillingTransactionFilter::tokenUsage();
-    const int typeIndex = series.isTokenUsage ? -2 : int(tableFilters().indexOf(filter));
-    // The same test as _countsInSeries, on the types worked out once.
-    const auto counts = [&](const TokenTransactionRecord &record, int type) {
-        return series.isTokenUsage ? _countsInSeries(filter, record) : type == typeIndex;
+    const QList<AccountingTimeBucket> bucketTemplate = _bucketTemplate(ledger, period);
+    const LocalDay firstBucket = bucketTemplate.isEmpty() ? LocalDay() : _localDay(bucketTemplate.first().start);
+    constexpr int kUsage = -2;
+    constexpr int kNothing = -3;
+    struct Building {
+        AccountingTypeSeries series;
+        // The revenue type the series counts, or kUsage, or kNothing for a
+        // filter no revenue is attributed to.
+        int type;
+        QList<AccountingTimeBucket> buckets;
+        QList<const TokenTransactionRecord *> collected;
     };
-    QList<AccountingTimeBucket> buckets = bucketTemplate;
-    QList<const TokenTransactionRecord *> collected;
-    for (qsizetype i = 0; i < periodRecords.size(); ++i) {
-        const TokenTransactionRecord &record = periodRecords[i];
-        if (!counts(record, periodTypes[i]))
-            continue;
-        collected.append(&record);
-        const double value = _measure(series.isTokenUsage, record);
-        _addToBuckets(buckets, period, record, value);
-        series.total += value;
+    std::vector<Building> building;
+    building.reserve(size_t(filters.size()));
+    bool anyUsage = false;
+    for (const BillingTransactionFilter &filter : filters) {
+        Building one;
+        one.series.filter = filter;
+        one.series.isTokenUsage = filter == BillingTransactionFilter::tokenUsage();
+        const qsizetype table = tableFilters().indexOf(filter);
+        one.type = one.series.isTokenUsage ? kUsage : table < 0 ? kNothing : int(table);
+        one.buckets = bucketTemplate;
+        anyUsage = anyUsage || one.series.isTokenUsage;
+        building.push_back(std::move(one));
     }
-    series.count = int(collected.size());
 
-    if (!series.isTokenUsage && AccountingSubscriptionLedgerHelper::showsNewRenewSplit(filter)) {
-        const bool isDeploy = filter == BillingTransactionFilter::forCategory(TransactionCategory::deploy);
-        const bool isPurchase = filter == BillingTransactionFilter::tokenPurchase();
-        // Whether a purchase or a store submission is a customer's first is
-        // decided over the whole ledger, not only the chosen period.
-        QList<const TokenTransactionRecord *> pool;
-        if (isDeploy || isPurchase) {
-            for (qsizetype i = 0; i < ledger.size(); ++i) {
-                if (counts(ledger[i], ledgerTypes[i]))
-                    pool.append(&ledger[i]);
+    // One walk for every series: a record's type, dollars and day are
+    // worked out once. Revenue is never AI usage, which is a debit. A
+    // period of all time is the ledger itself, whose types are kept.
+    const bool periodIsLedger = periodRecords.constData() == ledger.constData() && periodRecords.size() == ledger.size();
+    std::optional<QList<int>> ledgerTypes;
+    if (periodIsLedger) {
+        ledgerTypes.emplace();
+        ledgerTypes->reserve(ledger.size());
+    }
+    for (const TokenTransactionRecord &record : periodRecords) {
+        double usd = 0;
+        const int type = _revenueTypeIndex(record, &usd);
+        if (periodIsLedger)
+            ledgerTypes->append(type);
+        const bool usage = type < 0 && anyUsage && _countsInSeries(BillingTransactionFilter::tokenUsage(), record);
+        if (type < 0 && !usage)
+            continue;
+        std::optional<LocalDay> day;
+        for (Building &one : building) {
+            if (one.type != (usage ? kUsage : type))
+                continue;
+            one.collected.append(&record);
+            const double value = usage ? _measure(true, record) : usd;
+            if (value != 0 && !one.buckets.isEmpty()) {
+                if (!day)
+                    day = _localDay(record.createdAt);
+                _addToBuckets(one.buckets, period, firstBucket, *day, value);
             }
-        }
-        const QHash<QString, QString> firstIds = AccountingSubscriptionLedgerHelper::firstPaymentIdsByUser(pool);
-        for (const TokenTransactionRecord *record : std::as_const(collected)) {
-            std::optional<SubscriptionPaymentKind> kind;
-            if (isPurchase) {
-                kind = AccountingSubscriptionLedgerHelper::tokenPurchaseKindAmong(firstIds, subscriptions, *record);
-            } else if (isDeploy) {
-                const QString user = record->userUid.trimmed();
-                const auto first = firstIds.constFind(user);
-                const bool later = first != firstIds.constEnd() && *first != record->id;
-                kind = later ? SubscriptionPaymentKind::renewal : SubscriptionPaymentKind::initial;
-            } else {
-                kind = AccountingSubscriptionLedgerHelper::paymentKindAmong(subscriptions, *record);
-            }
-            if (kind == SubscriptionPaymentKind::initial)
-                ++series.newCount;
-            else if (kind == SubscriptionPaymentKind::renewal)
-                ++series.renewalCount;
+            one.series.total += value;
         }
     }
-    for (const AccountingTimeBucket &bucket : std::as_const(buckets)) {
-        series.values.append(bucket.total);
-        series.dates.append(bucket.start);
+
+    std::optional<AccountingSubscriptionLedgerHelper::SubscriptionIndex> index;
+    QList<AccountingTypeSeries> out;
+    out.reserve(filters.size());
+    for (Building &one : building) {
+        AccountingTypeSeries &series = one.series;
+        series.count = int(one.collected.size());
+        if (!series.isTokenUsage && AccountingSubscriptionLedgerHelper::showsNewRenewSplit(series.filter)) {
+            const bool isDeploy = series.filter == BillingTransactionFilter::forCategory(TransactionCategory::deploy);
+            const bool isPurchase = series.filter == BillingTransactionFilter::tokenPurchase();
+            // Whether a purchase or a store submission is a customer's first
+            // is decided over the whole ledger, not only the chosen period.
+            QList<const TokenTransactionRecord *> pool;
+            if (isDeploy || isPurchase) {
+                if (!ledgerTypes)
+                    ledgerTypes = _revenueTypeIndexes(ledger);
+                for (qsizetype i = 0; i < ledger.size(); ++i) {
+                    if ((*ledgerTypes)[i] == one.type)
+                        pool.append(&ledger[i]);
+                }
+            }
+            if (!index)
+                index.emplace(subscriptions);
+            const QHash<QString, QString> firstIds = AccountingSubscriptionLedgerHelper::firstPaymentIdsByUser(pool);
+            for (const TokenTransactionRecord *record : std::as_const(one.collected)) {
+                std::optional<SubscriptionPaymentKind> kind;
+                if (isPurchase) {
+                    kind = AccountingSubscriptionLedgerHelper::tokenPurchaseKindAmong(firstIds, *index, *record);
+                } else if (isDeploy) {
+                    const auto first = firstIds.constFind(record->userUid.trimmed());
+                    const bool later = first != firstIds.constEnd() && *first != record->id;
+                    kind = later ? SubscriptionPaymentKind::renewal : SubscriptionPaymentKind::initial;
+                } else {
+                    kind = AccountingSubscriptionLedgerHelper::paymentKindAmong(*index, *record);
+                }
+                if (kind == SubscriptionPaymentKind::initial)
+                    ++series.newCount;
+                else if (kind == SubscriptionPaymentKind::renewal)
+                    ++series.renewalCount;
+            }
+        }
+        series.values.reserve(one.buckets.size());
+        series.dates.reserve(one.buckets.size());
+        for (const AccountingTimeBucket &bucket : std::as_const(one.buckets)) {
+            series.values.append(bucket.total);
+            series.dates.append(bucket.start);
+        }
+        out.append(std::move(series));
     }
-    return series;
+    return out;
 }
 
 QList<AccountingTypeSeries> AccountingRevenueHelper::buildTypeSeries(const QList<TokenTransactionRecord> &ledger,
@@ -390,18 +468,7 @@ QList<AccountingTypeSeries> AccountingRevenueHelper::buildTypeSeries(const QList
                                                                      const AccountingPeriodSelection &period,
                                                                      const QList<SubscriptionModel> &subscriptions)
 {
-    // Worked out once for the seven series; a period of all time is the
-    // ledger itself.
-    const QList<int> ledgerTypes = _revenueTypeIndexes(ledger);
-    const bool periodIsLedger = periodRecords.constData() == ledger.constData() && periodRecords.size() == ledger.size();
-    const QList<int> periodTypes = periodIsLedger ? ledgerTypes : _revenueTypeIndexes(periodRecords);
-    const QList<AccountingTimeBucket> buckets = _bucketTemplate(ledger, period);
-    const AccountingSubscriptionLedgerHelper::SubscriptionIndex index(subscriptions);
-    QList<AccountingTypeSeries> series;
-    for (const BillingTransactionFilter &filter : chartFilters())
-        series.append(
-            _seriesForFilter(ledger, ledgerTypes, filter, periodRecords, periodTypes, period, buckets, index));
-    return series;
+    return _seriesForFilters(ledger, chartFilters(), periodRecords, period, subscriptions);
 }
 
 QList<double> AccountingRevenueHelper::combineRevenueSeries(const QList<AccountingTypeSeries> &series)
@@ -435,27 +502,42 @@ int AccountingRevenueHelper::totalPaymentCountFromSeries(const QList<AccountingT
 QList<MonthlyAccountingSummary> AccountingRevenueHelper::buildMonthlySummaries(
     const QList<TokenTransactionRecord> &rows)
 {
+    return _monthlySummaries(rows, false);
+}
+
+QList<MonthlyAccountingSummary> AccountingRevenueHelper::buildRevenueMonthlySummaries(
+    const QList<TokenTransactionRecord> &records)
+{
+    return _monthlySummaries(records, true);
+}
+
+QList<MonthlyAccountingSummary> AccountingRevenueHelper::_monthlySummaries(const QList<TokenTransactionRecord> &rows,
+                                                                           bool revenueOnly)
+{
     // Months by number (year * 12 + month - 1), each summed in the rows'
-    // order; the text of a month is made once per month.
+    // order; the text of a month is made once per month. A row that is no
+    // revenue still opens its month, unless only revenue is asked for.
     std::vector<std::pair<int, MonthlyAccountingSummary>> months;
     QHash<int, size_t> positions;
     for (const TokenTransactionRecord &row : rows) {
-        const QDate day = revenueLocalDay(row.createdAt);
-        const int key = day.year() * 12 + day.month() - 1;
+        double usd = 0;
+        const int type = _revenueTypeIndex(row, &usd);
+        if (revenueOnly && type < 0)
+            continue;
+        const LocalDay day = _localDay(row.createdAt);
+        const int key = day.year * 12 + day.month - 1;
         auto slot = positions.constFind(key);
         if (slot == positions.constEnd()) {
             MonthlyAccountingSummary summary;
-            summary.monthKey = revenueMonthKey(day);
+            summary.monthKey = revenueMonthKey(day.year, day.month);
             for (const BillingTransactionFilter &filter : tableFilters())
                 summary.amountsByFilter.append({filter, 0.0});
             slot = positions.insert(key, months.size());
             months.emplace_back(key, std::move(summary));
         }
-        const int type = _revenueTypeIndex(row);
         if (type < 0)
             continue;
         MonthlyAccountingSummary &summary = months[*slot].second;
-        const double usd = BillingTransactionHelper::effectiveUsdAmount(row).value_or(0);
         summary.amountsByFilter[type].second += usd;
         summary.totalUsd += usd;
         ++summary.paymentCount;

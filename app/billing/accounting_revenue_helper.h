@@ -55,18 +55,28 @@ public:
     static int totalPaymentCountFromSeries(const QList<AccountingTypeSeries> &series);
     // Newest month first.
     static QList<MonthlyAccountingSummary> buildMonthlySummaries(const QList<TokenTransactionRecord> &rows);
+    // buildMonthlySummaries of the records' creditRevenueRows, without
+    // copying the rows.
+    static QList<MonthlyAccountingSummary> buildRevenueMonthlySummaries(const QList<TokenTransactionRecord> &records);
 
 private:
-    // Position of each record's revenue type in tableFilters(), -1 for none:
-    // worked out once and shared by the seven series.
+    // A record's local calendar day.
+    struct LocalDay {
+        int year = 0;
+        int month = 0;
+        int day = 0;
+    };
+    static LocalDay _localDay(const QDateTime &at);
+    // Position of the record's revenue type in tableFilters(), -1 for none;
+    // `usd` gets the dollars it counts with.
+    static int _revenueTypeIndex(const TokenTransactionRecord &record, double *usd = nullptr);
     static QList<int> _revenueTypeIndexes(const QList<TokenTransactionRecord> &records);
-    static int _revenueTypeIndex(const TokenTransactionRecord &record);
-    static AccountingTypeSeries _seriesForFilter(
-        const QList<TokenTransactionRecord> &ledger, const QList<int> &ledgerTypes,
-        const BillingTransactionFilter &filter, const QList<TokenTransactionRecord> &periodRecords,
-        const QList<int> &periodTypes, const AccountingPeriodSelection &period,
-        const QList<AccountingTimeBucket> &bucketTemplate,
-        const AccountingSubscriptionLedgerHelper::SubscriptionIndex &subscriptions);
+    // The series of `filters` in one walk over the period's records.
+    static QList<AccountingTypeSeries> _seriesForFilters(const QList<TokenTransactionRecord> &ledger,
+                                                         const QList<BillingTransactionFilter> &filters,
+                                                         const QList<TokenTransactionRecord> &periodRecords,
+                                                         const AccountingPeriodSelection &period,
+                                                         const QList<SubscriptionModel> &subscriptions);
     // Tokens for the usage series, dollars for the others.
     static double _measure(bool tokenUsage, const TokenTransactionRecord &record);
     static bool _countsInSeries(const BillingTransactionFilter &filter, const TokenTransactionRecord &record);
@@ -75,8 +85,11 @@ private:
     static QList<AccountingTimeBucket> _allTimeBuckets(const QList<TokenTransactionRecord> &ledger);
     static QList<AccountingTimeBucket> _yearBuckets(int year);
     static QList<AccountingTimeBucket> _monthBuckets(int year, int month);
+    // `first`: the day of the first bucket.
     static void _addToBuckets(QList<AccountingTimeBucket> &buckets, const AccountingPeriodSelection &period,
-                              const TokenTransactionRecord &record, double value);
+                              const LocalDay &first, const LocalDay &day, double value);
+    static QList<MonthlyAccountingSummary> _monthlySummaries(const QList<TokenTransactionRecord> &rows,
+                                                             bool revenueOnly);
 };
 
 } // namespace orvane

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -91,7 +92,7 @@ struct AccountingSubscriptionLedgerHelper::ZoneClock {
     }
 
     // `date` and `time` become the wall clock the zone makes of them.
-    QDateTime fixed(QDate &date, QTime &time) const
+    PeriodStart fixed(QDate &date, QTime &time) const
     {
         const qint64 wall = (date.toJulianDay() - kLedgerEpochJulianDay) * kLedgerDayMs + time.msecsSinceStartOfDay();
         const auto after = std::upper_bound(spans.begin(), spans.end(), wall, [](qint64 value, const Span &span) {
@@ -101,43 +102,66 @@ struct AccountingSubscriptionLedgerHelper::ZoneClock {
             const Span &span = *(after - 1);
             const qint64 until = (after == spans.end() ? untilMs : after->fromMs) + span.offsetMs;
             if (wall - kLedgerDayMs >= span.fromMs + span.offsetMs && wall + kLedgerDayMs < until)
-                return QDateTime::fromMSecsSinceEpoch(wall - span.offsetMs, Qt::OffsetFromUTC,
-                                                      int(span.offsetMs / 1000));
+                return {wall - span.offsetMs, int(span.offsetMs / 1000)};
         }
         const QDateTime zoned(date, time, zone);
         date = zoned.date();
         time = zoned.time();
-        return zoned.toOffsetFromUtc(zoned.offsetFromUtc());
+        return {zoned.toMSecsSinceEpoch(), zoned.offsetFromUtc()};
     }
 };
 
-// The ledger ordered by time, so that the records near an instant are one
-// binary search away instead of a scan of the whole ledger.
+QDateTime AccountingSubscriptionLedgerHelper::PeriodStart::dateTime() const
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offsetSeconds);
+}
+
+// The records that can pay for a subscription's period, ordered by time, so
+// that the ones near an instant are one binary search away. A record pays
+// for a period by naming the subscription, or by its dollars and a category
+// some subscription has: AI usage and token purchases, most of a ledger,
+// are left out unless they name one.
 struct AccountingSubscriptionLedgerHelper::SortedLedger {
     struct Entry {
         qint64 ms;
         const TokenTransactionRecord *record;
         // Read once: a purchase's amount may have to be parsed from its note.
         std::optional<double> usd;
+        std::optional<QString> project;
     };
     std::vector<Entry> entries;
+    // The entries' instants apart, so that a search reads them alone.
+    std::vector<qint64> instants;
 
-    // `ms`: each record's instant, in the ledger's order. The order among
-    // records of one instant does not matter to the lookups.
-    SortedLedger(const QList<TokenTransactionRecord> &ledger, const std::vector<qint64> &ms, bool newestFirst)
+    // Oldest first, as the searches need.
+    explicit SortedLedger(const std::vector<TimedRecord> &newestFirst)
     {
-        entries.reserve(size_t(ledger.size()));
-        const auto add = [&](qsizetype i) {
-            entries.push_back({ms[size_t(i)], &ledger[i], BillingTransactionHelper::effectiveUsdAmount(ledger[i])});
-        };
-        if (newestFirst) {
-            for (qsizetype i = ledger.size() - 1; i >= 0; --i)
-                add(i);
-            return;
+        for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) {
+            const TokenTransactionRecord &record = *it->record;
+            const bool named = record.subscriptionId && !record.subscriptionId->isEmpty();
+            if (!named && !mayMatchACategory(record))
+                continue;
+            std::optional<double> usd = BillingTransactionHelper::effectiveUsdAmount(record);
+            if (!named && !usd)
+                continue;
+            entries.push_back({it->ms, &record, usd, ledgerTrimmed(record.projectId)});
+            instants.push_back(it->ms);
         }
-        for (qsizetype i = 0; i < ledger.size(); ++i)
-            add(i);
-        std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.ms < b.ms; });
+    }
+
+    // Whether the record has a category _matchesSubscriptionCategory can
+    // accept for any subscription's category.
+    static bool mayMatchACategory(const TokenTransactionRecord &record)
+    {
+        switch (record.category) {
+        case TransactionCategory::hosting:
+        case TransactionCategory::support:
+        case TransactionCategory::storage:
+        case TransactionCategory::storeMaintenance: return true;
+        default: break;
+        }
+        return record.subscriptionType == SubscriptionType::support ||
+               record.subscriptionType == SubscriptionType::deployMaintenance;
     }
 };
 
@@ -162,15 +186,17 @@ QDate AccountingSubscriptionLedgerHelper::_advance(const QDate &from, BillingPer
 {
     // The overflowing day rolls into the next month: QDate::addMonths would
     // clamp 31 January to 28 February instead.
-    int year = from.year();
-    int month = from.month();
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    from.getDate(&year, &month, &day);
     if (period == BillingPeriod::yearly) {
         ++year;
     } else if (++month > 12) {
         month = 1;
         ++year;
     }
-    return QDate(year, month, 1).addDays(from.day() - 1);
+    return QDate(year, month, 1).addDays(day - 1);
 }
 
 QList<QDateTime> AccountingSubscriptionLedgerHelper::paidPeriodStarts(const QDateTime &createdAt,
@@ -181,26 +207,27 @@ QList<QDateTime> AccountingSubscriptionLedgerHelper::paidPeriodStarts(const QDat
         return {};
     const ZoneClock clock(QTimeZone::systemTimeZone(), createdAt.toMSecsSinceEpoch() - kClockMarginMs,
                           renewDate.toMSecsSinceEpoch() + kClockMarginMs);
-    return _paidPeriodStarts(createdAt, period, renewDate, clock);
+    QList<QDateTime> starts;
+    for (const PeriodStart &start : _paidPeriodStarts(createdAt, period, renewDate, clock))
+        starts.append(start.dateTime());
+    return starts;
 }
 
-QList<QDateTime> AccountingSubscriptionLedgerHelper::_paidPeriodStarts(const QDateTime &createdAt,
-                                                                      BillingPeriod period,
-                                                                      const QDateTime &renewDate,
-                                                                      const ZoneClock &clock)
+std::vector<AccountingSubscriptionLedgerHelper::PeriodStart> AccountingSubscriptionLedgerHelper::_paidPeriodStarts(
+    const QDateTime &createdAt, BillingPeriod period, const QDateTime &renewDate, const ZoneClock &clock)
 {
-    QList<QDateTime> starts;
+    std::vector<PeriodStart> starts;
     if (!createdAt.isValid() || !renewDate.isValid())
         return starts;
     auto [date, time] = ledgerWallClock(createdAt, clock.zone);
     auto [endDate, endTime] = ledgerWallClock(renewDate, clock.zone);
-    const qint64 end = clock.fixed(endDate, endTime).toMSecsSinceEpoch();
+    const qint64 end = clock.fixed(endDate, endTime).ms;
     while (true) {
-        const QDateTime fixed = clock.fixed(date, time);
-        if (fixed.toMSecsSinceEpoch() >= end)
+        const PeriodStart fixed = clock.fixed(date, time);
+        if (fixed.ms >= end)
             break;
-        starts.append(fixed);
-        if (starts.size() >= kMaxPaidPeriods)
+        starts.push_back(fixed);
+        if (starts.size() >= size_t(kMaxPaidPeriods))
             break;
         date = _advance(date, period);
     }
@@ -237,58 +264,80 @@ bool AccountingSubscriptionLedgerHelper::_matchesSubscriptionCategory(const Toke
             record.subscriptionType == SubscriptionType::support);
 }
 
-bool AccountingSubscriptionLedgerHelper::_ledgerCoversPayment(const QHash<QString, QList<qint64>> &groups,
-                                                              TransactionCategory category,
-                                                              const SortedLedger &ledger, const QDateTime &start,
-                                                              const SubscriptionModel &subscription)
+// What a period's payment has to match, read once per subscription.
+struct AccountingSubscriptionLedgerHelper::Wanted {
+    const SubscriptionModel &subscription;
+    TransactionCategory category;
+    std::optional<QString> project;
+    // A record naming a trimmed id is among the subscription's payments
+    // already; only an id with spaces around it is compared as it is.
+    bool untrimmedId;
+};
+
+bool AccountingSubscriptionLedgerHelper::_ledgerCoversPayment(const QList<qint64> &paid, const Wanted &wanted,
+                                                              const SortedLedger &ledger, qint64 startMs)
 {
-    const qint64 ms = start.toMSecsSinceEpoch();
-    const auto group = groups.constFind(subscription.id);
-    if (group != groups.constEnd()) {
-        for (const qint64 at : *group) {
-            if (std::llabs(at - ms) <= kMatchWindowMs)
-                return true;
-        }
-    }
-    const auto byTime = [](const SortedLedger::Entry &entry, qint64 value) { return entry.ms < value; };
-    const auto first = std::lower_bound(ledger.entries.begin(), ledger.entries.end(), ms - kMatchWindowMs, byTime);
-    const auto last = std::lower_bound(first, ledger.entries.end(), ms + kMatchWindowMs + 1, byTime);
-    const std::optional<QString> subscriptionProject = ledgerTrimmed(subscription.projectId);
-    // Newest first, as the ledger itself is ordered.
-    for (auto it = last; it != first;) {
-        --it;
-        const TokenTransactionRecord &record = *it->record;
-        if (record.subscriptionId && !record.subscriptionId->isEmpty() && *record.subscriptionId == subscription.id)
+    for (const qint64 at : paid) {
+        if (std::llabs(at - startMs) <= kMatchWindowMs)
             return true;
-        const std::optional<double> &usd = it->usd;
-        if (!usd || std::abs(*usd - subscription.usdAmount) > kAmountTolerance)
+    }
+    const SubscriptionModel &subscription = wanted.subscription;
+    const auto from = std::lower_bound(ledger.instants.begin(), ledger.instants.end(), startMs - kMatchWindowMs);
+    // Any record that pays for the period will do, so the order is free.
+    for (size_t i = size_t(from - ledger.instants.begin());
+         i < ledger.instants.size() && ledger.instants[i] <= startMs + kMatchWindowMs; ++i) {
+        const SortedLedger::Entry &entry = ledger.entries[i];
+        const TokenTransactionRecord &record = *entry.record;
+        if (wanted.untrimmedId && record.subscriptionId && !record.subscriptionId->isEmpty() &&
+            *record.subscriptionId == subscription.id)
+            return true;
+        if (!entry.usd || std::abs(*entry.usd - subscription.usdAmount) > kAmountTolerance)
             continue;
-        if (!_matchesSubscriptionCategory(record, category, subscription))
+        if (!_matchesSubscriptionCategory(record, wanted.category, subscription))
             continue;
-        const std::optional<QString> recordProject = ledgerTrimmed(record.projectId);
-        if (!subscriptionProject || !recordProject || *subscriptionProject == *recordProject)
+        if (!wanted.project || !entry.project || *wanted.project == *entry.project)
             return true;
     }
     return false;
 }
 
-QList<TokenTransactionRecord> AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(
-    QList<TokenTransactionRecord> ledger, const QList<SubscriptionModel> &subscriptions)
+// The periods no record pays for, newest first (one instant: in the order
+// found), each naming its subscription's payment.
+struct AccountingSubscriptionLedgerHelper::PaymentPlan {
+    struct Period {
+        PeriodStart start;
+        qsizetype payment;
+    };
+    std::vector<Period> periods;
+    // Every period's payment of a subscription is the same but for its id
+    // and time.
+    std::vector<TokenTransactionRecord> payments;
+
+    void appendTo(QList<TokenTransactionRecord> &into, const Period &period) const
+    {
+        TokenTransactionRecord &added = into.emplaceBack(payments[size_t(period.payment)]);
+        char digits[24];
+        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, period.start.ms);
+        QString id;
+        id.reserve(added.id.size() + 1 + qsizetype(written.ptr - digits));
+        id.append(added.id);
+        id.append(QLatin1Char('_'));
+        id.append(QLatin1String(digits, qsizetype(written.ptr - digits)));
+        added.id = std::move(id);
+        added.createdAt = period.start.dateTime();
+    }
+};
+
+AccountingSubscriptionLedgerHelper::PaymentPlan AccountingSubscriptionLedgerHelper::_planPayments(
+    const std::vector<TimedRecord> &newestFirst, const QList<SubscriptionModel> &subscriptions)
 {
-    if (subscriptions.isEmpty())
-        return ledger;
-    std::vector<qint64> ledgerMs;
-    ledgerMs.reserve(size_t(ledger.size()));
-    for (const TokenTransactionRecord &record : std::as_const(ledger))
-        ledgerMs.push_back(record.createdAt.toMSecsSinceEpoch());
-    const bool newestFirst = std::is_sorted(ledgerMs.begin(), ledgerMs.end(), std::greater<>());
-    const SortedLedger sorted(std::as_const(ledger), ledgerMs, newestFirst);
+    PaymentPlan plan;
+    const SortedLedger sorted(newestFirst);
     QHash<QString, QList<qint64>> groups;
     for (const SortedLedger::Entry &entry : sorted.entries) {
         if (const std::optional<QString> id = ledgerTrimmed(entry.record->subscriptionId))
             groups[*id].append(entry.ms);
     }
-    QList<TokenTransactionRecord> synthetic;
     qint64 fromMs = std::numeric_limits<qint64>::max();
     qint64 toMs = std::numeric_limits<qint64>::min();
     for (const SubscriptionModel &subscription : subscriptions) {
@@ -302,51 +351,119 @@ QList<TokenTransactionRecord> AccountingSubscriptionLedgerHelper::mergeLedgerWit
         if (!(subscription.usdAmount > 0))
             continue;
         const TransactionCategory category = categoryFor(subscription.type);
-        const QList<QDateTime> starts =
+        const std::vector<PeriodStart> starts =
             _paidPeriodStarts(subscription.createdAt, subscription.period, subscription.renewDate, clock);
-        if (starts.isEmpty())
+        if (starts.empty())
             continue;
-        // Every period's payment is the same but for its id and time.
-        const TokenTransactionRecord payment = _syntheticPayment(category, subscription);
-        const QString idPrefix = payment.id + QLatin1Char('_');
-        for (const QDateTime &start : starts) {
-            if (_ledgerCoversPayment(groups, category, sorted, start, subscription))
+        QList<qint64> &paid = groups[subscription.id];
+        const Wanted wanted{subscription, category, ledgerTrimmed(subscription.projectId),
+                            subscription.id != subscription.id.trimmed()};
+        bool any = false;
+        for (const PeriodStart &start : starts) {
+            if (_ledgerCoversPayment(paid, wanted, sorted, start.ms))
                 continue;
-            TokenTransactionRecord &added = synthetic.emplaceBack(payment);
-            added.id = idPrefix + QString::number(start.toMSecsSinceEpoch());
-            added.createdAt = start;
-            groups[subscription.id].append(start.toMSecsSinceEpoch());
+            plan.periods.push_back({start, qsizetype(plan.payments.size())});
+            paid.append(start.ms);
+            any = true;
         }
+        if (any)
+            plan.payments.push_back(_syntheticPayment(category, subscription));
     }
-    if (synthetic.isEmpty())
-        return ledger;
-    sortNewestFirst(synthetic);
-    if (!newestFirst) {
-        ledger.append(std::move(synthetic));
-        sortNewestFirst(ledger);
-        return ledger;
-    }
-    // Both newest first: one pass, the ledger's record first on an equal
-    // instant, as sorting the two lists joined would place them.
+    std::stable_sort(plan.periods.begin(), plan.periods.end(),
+                     [](const PaymentPlan::Period &a, const PaymentPlan::Period &b) {
+                         return a.start.ms > b.start.ms;
+                     });
+    return plan;
+}
+
+template<typename Take>
+QList<TokenTransactionRecord> AccountingSubscriptionLedgerHelper::_mergePlanned(
+    const std::vector<TimedRecord> &newestFirst, const PaymentPlan &plan, Take take)
+{
+    // The ledger's record first on an equal instant, as sorting the two
+    // lists joined would place them.
     QList<TokenTransactionRecord> merged;
-    merged.reserve(ledger.size() + synthetic.size());
-    const bool own = ledger.isDetached();
-    qsizetype next = 0;
-    const auto takeLedgerRecord = [&] {
-        if (own)
-            merged.append(std::move(ledger[next++]));
-        else
-            merged.append(std::as_const(ledger)[next++]);
-    };
-    for (TokenTransactionRecord &payment : synthetic) {
-        const qint64 at = payment.createdAt.toMSecsSinceEpoch();
-        while (next < ledger.size() && ledgerMs[size_t(next)] >= at)
-            takeLedgerRecord();
-        merged.append(std::move(payment));
+    merged.reserve(qsizetype(newestFirst.size() + plan.periods.size()));
+    size_t next = 0;
+    for (const PaymentPlan::Period &period : plan.periods) {
+        while (next < newestFirst.size() && newestFirst[next].ms >= period.start.ms)
+            take(merged, newestFirst[next++]);
+        plan.appendTo(merged, period);
     }
-    while (next < ledger.size())
-        takeLedgerRecord();
+    while (next < newestFirst.size())
+        take(merged, newestFirst[next++]);
     return merged;
+}
+
+std::vector<AccountingSubscriptionLedgerHelper::TimedRecord> AccountingSubscriptionLedgerHelper::_timedNewestFirst(
+    std::initializer_list<const QList<TokenTransactionRecord> *> lists)
+{
+    const auto newer = [](const TimedRecord &a, const TimedRecord &b) { return a.ms > b.ms; };
+    // Each list ordered on its own, then merged: lists mostly come sorted
+    // one way or the other, and the merge keeps an earlier list's record
+    // first on an equal instant, as sorting them joined would.
+    std::vector<TimedRecord> timed;
+    std::vector<TimedRecord> one;
+    for (const QList<TokenTransactionRecord> *list : lists) {
+        one.clear();
+        one.reserve(size_t(list->size()));
+        for (const TokenTransactionRecord &record : *list)
+            one.push_back({record.createdAt.toMSecsSinceEpoch(), &record});
+        if (!std::is_sorted(one.begin(), one.end(), newer)) {
+            // Oldest first without equal instants is newest first reversed.
+            const bool rising = std::adjacent_find(one.begin(), one.end(), [](const TimedRecord &a, const TimedRecord &b) {
+                                    return a.ms >= b.ms;
+                                }) == one.end();
+            if (rising)
+                std::reverse(one.begin(), one.end());
+            else
+                std::stable_sort(one.begin(), one.end(), newer);
+        }
+        if (timed.empty()) {
+            timed.swap(one);
+            continue;
+        }
+        if (one.empty())
+            continue;
+        std::vector<TimedRecord> joined;
+        joined.reserve(timed.size() + one.size());
+        std::merge(timed.begin(), timed.end(), one.begin(), one.end(), std::back_inserter(joined), newer);
+        timed.swap(joined);
+    }
+    return timed;
+}
+
+QList<TokenTransactionRecord> AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(
+    QList<TokenTransactionRecord> ledger, const QList<SubscriptionModel> &subscriptions)
+{
+    if (subscriptions.isEmpty())
+        return ledger;
+    const std::vector<TimedRecord> timed = _timedNewestFirst({&std::as_const(ledger)});
+    const PaymentPlan plan = _planPayments(timed, subscriptions);
+    if (plan.periods.empty())
+        return ledger;
+    // A ledger handed over gives up its records.
+    if (ledger.isDetached()) {
+        TokenTransactionRecord *own = ledger.data();
+        const TokenTransactionRecord *first = own;
+        return _mergePlanned(timed, plan, [&](QList<TokenTransactionRecord> &into, const TimedRecord &at) {
+            into.append(std::move(own[at.record - first]));
+        });
+    }
+    return _mergePlanned(timed, plan, [](QList<TokenTransactionRecord> &into, const TimedRecord &at) {
+        into.append(*at.record);
+    });
+}
+
+QList<TokenTransactionRecord> AccountingSubscriptionLedgerHelper::mergeJoinedLedger(
+    const QList<TokenTransactionRecord> &credits, const QList<TokenTransactionRecord> &usage,
+    const QList<SubscriptionModel> &subscriptions)
+{
+    const std::vector<TimedRecord> timed = _timedNewestFirst({&credits, &usage});
+    const PaymentPlan plan = subscriptions.isEmpty() ? PaymentPlan() : _planPayments(timed, subscriptions);
+    return _mergePlanned(timed, plan, [](QList<TokenTransactionRecord> &into, const TimedRecord &at) {
+        into.append(*at.record);
+    });
 }
 
 void AccountingSubscriptionLedgerHelper::sortNewestFirst(QList<TokenTransactionRecord> &records)
@@ -406,6 +523,8 @@ const SubscriptionModel *AccountingSubscriptionLedgerHelper::_subscriptionFor(co
                 record.subscriptionType == SubscriptionType::deployMaintenance
             ? positions(TransactionCategory::storeMaintenance)
             : none;
+    if (own.empty() && maintenance.empty())
+        return nullptr;
     const std::optional<QString> recordProject = ledgerTrimmed(record.projectId);
     const std::optional<double> usd = BillingTransactionHelper::effectiveUsdAmount(record);
     const qint64 at = record.createdAt.toMSecsSinceEpoch();

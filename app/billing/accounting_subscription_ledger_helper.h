@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimeZone>
 
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,14 @@ public:
     // instead of having them copied.
     static QList<TokenTransactionRecord> mergeLedgerWithSubscriptions(QList<TokenTransactionRecord> ledger,
                                                                       const QList<SubscriptionModel> &subscriptions);
+    // The credits and the usage joined, sorted newest first (on an equal
+    // instant credits first, each list in its order) and merged: what
+    // sortNewestFirst and mergeLedgerWithSubscriptions give, with each
+    // record copied once instead of into a joined list, a sorted one and a
+    // merged one.
+    static QList<TokenTransactionRecord> mergeJoinedLedger(const QList<TokenTransactionRecord> &credits,
+                                                           const QList<TokenTransactionRecord> &usage,
+                                                           const QList<SubscriptionModel> &subscriptions);
     // The start of every period from creation up to the renewal date, the
     // period ending at the renewal date included.
     static QList<QDateTime> paidPeriodStarts(const QDateTime &createdAt, BillingPeriod period,
@@ -79,6 +88,17 @@ public:
 private:
     struct SortedLedger;
     struct ZoneClock;
+    struct PaymentPlan;
+    struct TimedRecord {
+        qint64 ms;
+        const TokenTransactionRecord *record;
+    };
+    // A period start as the instant and the local offset it is shown with.
+    struct PeriodStart {
+        qint64 ms;
+        int offsetSeconds;
+        QDateTime dateTime() const;
+    };
     // How far beyond the subscriptions' dates the zone's offsets are read:
     // the last period start looked at lies up to a year past the renewal.
     static constexpr qint64 kClockMarginMs = 400LL * 24 * 60 * 60 * 1000;
@@ -87,16 +107,29 @@ private:
     // without the time.
     static TokenTransactionRecord _syntheticPayment(TransactionCategory category,
                                                    const SubscriptionModel &subscription);
-    static bool _ledgerCoversPayment(const QHash<QString, QList<qint64>> &groups, TransactionCategory category,
-                                    const SortedLedger &ledger, const QDateTime &start,
-                                    const SubscriptionModel &subscription);
+    struct Wanted;
+    // `paid`: the instants of the payments that name the subscription.
+    static bool _ledgerCoversPayment(const QList<qint64> &paid, const Wanted &wanted, const SortedLedger &ledger,
+                                    qint64 startMs);
     static bool _near(const QDateTime &a, const QDateTime &b);
     static bool _matchesSubscriptionCategory(const TokenTransactionRecord &record, TransactionCategory category,
                                             const SubscriptionModel &subscription);
     // The wall-clock day of the next period.
     static QDate _advance(const QDate &from, BillingPeriod period);
-    static QList<QDateTime> _paidPeriodStarts(const QDateTime &createdAt, BillingPeriod period,
-                                              const QDateTime &renewDate, const ZoneClock &clock);
+    // The synthetic payments the ledger (newest first) lacks, newest first.
+    static PaymentPlan _planPayments(const std::vector<TimedRecord> &newestFirst,
+                                     const QList<SubscriptionModel> &subscriptions);
+    // The ledger's records in `newestFirst` order with the planned payments
+    // among them; `take` appends the record of one position.
+    template<typename Take>
+    static QList<TokenTransactionRecord> _mergePlanned(const std::vector<TimedRecord> &newestFirst,
+                                                       const PaymentPlan &plan, Take take);
+    // The records of the lists newest first; on an equal instant an earlier
+    // list's record first, each list's in its order.
+    static std::vector<TimedRecord> _timedNewestFirst(
+        std::initializer_list<const QList<TokenTransactionRecord> *> lists);
+    static std::vector<PeriodStart> _paidPeriodStarts(const QDateTime &createdAt, BillingPeriod period,
+                                                      const QDateTime &renewDate, const ZoneClock &clock);
     static const SubscriptionModel *_subscriptionFor(const SubscriptionIndex &subscriptions,
                                                     const TokenTransactionRecord &record);
 };

@@ -231,7 +231,9 @@ void AccountingView::buildContent(QVBoxLayout *page, QWidget *body)
                                                      },
                                                      body);
     page->addWidget(m_periodFilter);
-    if (!(revenue > 0) && !m_accounting.creditRevenueTransactions().isEmpty() &&
+    // Every revenue row opens its month: no months, no revenue rows.
+    const QList<MonthlyAccountingSummary> months = m_accounting.monthlySummaries();
+    if (!(revenue > 0) && !months.isEmpty() &&
         period.scope == AccountingPeriodScope::month) {
         QLabel *hint = AccountingPageParts::muted(QStringLiteral("No recognized payments in ") +
                                                       AccountingRevenueHelper::periodLabel(period) +
@@ -245,7 +247,7 @@ void AccountingView::buildContent(QVBoxLayout *page, QWidget *body)
                                                       combined, combinedDates, body));
     page->addWidget(new AccountingTypeChartsPanelWidget(series, body));
     page->addWidget(new AccountingRevenueTableWidget(series, revenue, payments, body));
-    page->addWidget(new AccountingMonthlyHistoryPanelWidget(m_accounting.monthlySummaries(), body));
+    page->addWidget(new AccountingMonthlyHistoryPanelWidget(months, body));
     page->addStretch(1);
 }
 

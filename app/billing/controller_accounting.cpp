@@ -65,7 +65,7 @@ QList<TokenTransactionRecord> ControllerAccounting::creditRevenueTransactions() 
 
 QList<MonthlyAccountingSummary> ControllerAccounting::monthlySummaries() const
 {
-    return AccountingRevenueHelper::buildMonthlySummaries(creditRevenueTransactions());
+    return AccountingRevenueHelper::buildRevenueMonthlySummaries(m_mergedLedger);
 }
 
 void ControllerAccounting::cancelStream()
@@ -346,9 +346,8 @@ void ControllerAccounting::_scheduleRebuild()
 
 void ControllerAccounting::_rebuildMergedLedgerNow()
 {
-    QList<TokenTransactionRecord> joined = m_creditRecords + m_usageRecords;
-    AccountingSubscriptionLedgerHelper::sortNewestFirst(joined);
-    m_mergedLedger = AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(std::move(joined), subscriptions());
+    m_mergedLedger =
+        AccountingSubscriptionLedgerHelper::mergeJoinedLedger(m_creditRecords, m_usageRecords, subscriptions());
     _finishLoadingIfReady();
     notifyListeners();
 }

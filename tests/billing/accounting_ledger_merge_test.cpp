@@ -202,6 +202,13 @@ TEST(AccountingLedgerMerge, APaymentNearAPeriodCoversItByWindowAmountAndProject)
         TokenTransactionRecord named = payment("p", february.addDays(2), 1);
         named.subscriptionId = QStringLiteral("sub1");
         EXPECT_EQ(AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions({named}, {sub}).size(), 3);
+        // An id with spaces around it is compared as it is.
+        SubscriptionModel spaced = sub;
+        spaced.id = QStringLiteral(" sub1 ");
+        TokenTransactionRecord namedSpaced = named;
+        namedSpaced.subscriptionId = spaced.id;
+        EXPECT_EQ(AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions({namedSpaced}, {spaced}).size(), 3);
+        EXPECT_EQ(AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions({named}, {spaced}).size(), 4);
     });
 }
 
@@ -229,6 +236,78 @@ TEST(AccountingLedgerMerge, PaymentKindsFollowTheSubscriptionOrTheFirstPayment)
         EXPECT_EQ(AccountingSubscriptionLedgerHelper::tokenPurchaseKind(pool, std::nullopt, {}, smallerId),
                   Kind::initial);
         EXPECT_EQ(AccountingSubscriptionLedgerHelper::tokenPurchaseKind(pool, first, {}, after), Kind::renewal);
+    });
+}
+
+QStringList idsAndTimes(const QList<TokenTransactionRecord> &records)
+{
+    QStringList out;
+    for (const TokenTransactionRecord &record : records)
+        out.append(record.id + QLatin1Char('@') + record.createdAt.toString(Qt::ISODateWithMs) +
+                   QString::number(record.createdAt.offsetFromUtc()));
+    return out;
+}
+
+TEST(AccountingLedgerMerge, TheJoinedLedgerIsTheJoinSortedThenMerged)
+{
+    inLedgerZones([] {
+        const SubscriptionModel sub = monthlyHosting(at(2025, 1, 15), at(2025, 5, 15), 20);
+        const auto usage = [](const char *id, const QDateTime &when) {
+            TokenTransactionRecord record = payment(QString::fromLatin1(id), when, 0, TransactionCategory::token);
+            record.type = TokenTransactionType::aiDebit;
+            record.usdAmount.reset();
+            record.amount = -100;
+            return record;
+        };
+        // The February payment covers its period; the others become
+        // synthetic payments among the records. "c2" and "u2" share an
+        // instant with the March period start, "c3" and "c4" one another's.
+        const TokenTransactionRecord c1 = payment("c1", at(2025, 2, 16), 20);
+        const TokenTransactionRecord c2 = payment("c2", at(2025, 3, 15), 3);
+        const TokenTransactionRecord c3 = payment("c3", at(2025, 4, 1), 3);
+        const TokenTransactionRecord c4 = payment("c4", at(2025, 4, 1), 4);
+        const TokenTransactionRecord u1 = usage("u1", at(2025, 1, 20));
+        const TokenTransactionRecord u2 = usage("u2", at(2025, 3, 15));
+        const TokenTransactionRecord u3 = usage("u3", at(2025, 4, 1));
+        const struct {
+            const char *what;
+            QList<TokenTransactionRecord> credits;
+            QList<TokenTransactionRecord> usage;
+        } cases[] = {
+            {"both newest first", {c4, c3, c2, c1}, {u3, u2, u1}},
+            {"both oldest first", {c1, c2, c3, c4}, {u1, u2, u3}},
+            {"in no order", {c3, c1, c4, c2}, {u2, u3, u1}},
+            {"no usage", {c2, c4, c1, c3}, {}},
+            {"no credits", {}, {u1, u3, u2}},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            for (const QList<SubscriptionModel> &subscriptions : {QList<SubscriptionModel>{sub}, QList<SubscriptionModel>{}}) {
+                QList<TokenTransactionRecord> joined = c.credits + c.usage;
+                AccountingSubscriptionLedgerHelper::sortNewestFirst(joined);
+                const QStringList expected = idsAndTimes(
+                    AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(joined, subscriptions));
+                EXPECT_EQ(idsAndTimes(AccountingSubscriptionLedgerHelper::mergeJoinedLedger(c.credits, c.usage,
+                                                                                           subscriptions)),
+                          expected);
+                // A ledger in any other order, shared or handed over, comes
+                // out the same way.
+                const QList<TokenTransactionRecord> unsorted = c.credits + c.usage;
+                EXPECT_EQ(idsAndTimes(
+                              AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(unsorted, {sub})),
+                          idsAndTimes(AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(joined, {sub})));
+                EXPECT_EQ(idsAndTimes(AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(
+                              c.credits + c.usage, {sub})),
+                          idsAndTimes(AccountingSubscriptionLedgerHelper::mergeLedgerWithSubscriptions(joined, {sub})));
+            }
+        }
+        // On an equal instant: credits, then usage, then the period's payment.
+        const QStringList merged =
+            idsAndTimes(AccountingSubscriptionLedgerHelper::mergeJoinedLedger({c1, c2}, {u2}, {sub}));
+        const qsizetype credit = merged.indexOf(idsAndTimes({c2}).first());
+        ASSERT_GE(credit, 0);
+        EXPECT_TRUE(merged[credit + 1].startsWith(QLatin1String("u2@")));
+        EXPECT_TRUE(merged[credit + 2].startsWith(QLatin1String("accounting_sub_sub1_")));
     });
 }
 

@@ -85,6 +85,68 @@ TEST(AccountingRevenue, RevenueTypesAndWhatIsNoRevenue)
     EXPECT_DOUBLE_EQ(months[1].amountFor(seriesFilter("category_hosting")), 0);
 }
 
+TEST(AccountingRevenue, RevenueMonthsLeaveOutMonthsWithoutRevenue)
+{
+    const QList<TokenTransactionRecord> records{
+        revenueRecord("usage", on(2025, 4, 2), std::nullopt, TransactionCategory::token,
+                      TokenTransactionType::aiDebit, -10),
+        revenueRecord("h", on(2025, 3, 9), 5, TransactionCategory::hosting),
+        revenueRecord("s", on(2025, 3, 1), 2.5, TransactionCategory::storage),
+        revenueRecord("old", on(2024, 12, 30), 7, TransactionCategory::hosting),
+    };
+    const auto texts = [](const QList<MonthlyAccountingSummary> &months) {
+        QStringList out;
+        for (const MonthlyAccountingSummary &month : months) {
+            QString line = month.monthKey + QLatin1Char(' ') + QString::number(month.totalUsd) + QLatin1Char(' ') +
+                           QString::number(month.paymentCount);
+            for (const auto &entry : month.amountsByFilter)
+                line += QLatin1Char(' ') + entry.first.id + QLatin1Char('=') + QString::number(entry.second);
+            out.append(line);
+        }
+        return out;
+    };
+    const QStringList revenueMonths = texts(AccountingRevenueHelper::buildRevenueMonthlySummaries(records));
+    EXPECT_EQ(revenueMonths,
+              texts(AccountingRevenueHelper::buildMonthlySummaries(AccountingRevenueHelper::creditRevenueRows(records))));
+    ASSERT_EQ(revenueMonths.size(), 2);
+    EXPECT_TRUE(revenueMonths[0].startsWith(QLatin1String("2025-03 7.5 2")));
+    // Rows given as they are still open their month, revenue or not.
+    EXPECT_EQ(AccountingRevenueHelper::buildMonthlySummaries(records).first().monthKey, QStringLiteral("2025-04"));
+}
+
+TEST(AccountingRevenue, TheDayOfAFixedOffsetTimeIsItsLocalDay)
+{
+    const auto fixed = [](int y, int m, int d, int h, int min, int offsetMinutes) {
+        return QDateTime(QDate(y, m, d), QTime(h, min), Qt::OffsetFromUTC, offsetMinutes * 60);
+    };
+    const struct {
+        QDateTime at;
+        const char *month;
+        int day;
+    } cases[] = {
+        {fixed(1969, 12, 31, 23, 30, -300), "1969-12", 31},
+        {fixed(1970, 1, 1, 0, 0, 60), "1970-01", 1},
+        {fixed(2024, 2, 29, 0, 0, 60), "2024-02", 29},
+        {fixed(2024, 3, 1, 0, 30, 14 * 60), "2024-03", 1},
+        {fixed(2023, 12, 31, 23, 59, -12 * 60), "2023-12", 31},
+        {QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999), Qt::UTC), "2024-12", 31},
+        {QDateTime(QDate(1600, 3, 1), QTime(0, 0), Qt::UTC), "1600-03", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.at.toString(Qt::ISODate).toStdString());
+        const TokenTransactionRecord record = revenueRecord("r", c.at, 3, TransactionCategory::hosting);
+        const QList<MonthlyAccountingSummary> months = AccountingRevenueHelper::buildMonthlySummaries({record});
+        ASSERT_EQ(months.size(), 1);
+        EXPECT_EQ(months.first().monthKey, QString::fromLatin1(c.month));
+        const AccountingPeriodSelection month{AccountingPeriodScope::month, c.at.date().year(), c.at.date().month()};
+        EXPECT_EQ(AccountingRevenueHelper::filterTransactionsForPeriod({record}, month).size(), 1);
+        const AccountingTypeSeries hosting = AccountingRevenueHelper::buildSeriesForFilter(
+            {record}, BillingTransactionFilter::forCategory(TransactionCategory::hosting), {record}, month, {});
+        ASSERT_GE(hosting.values.size(), c.day);
+        EXPECT_DOUBLE_EQ(hosting.values[c.day - 1], 3);
+    }
+}
+
 TEST(AccountingRevenue, PeriodsChoicesLabelsAndBounds)
 {
     const QDateTime now = on(2026, 7, 20);
@@ -170,6 +232,15 @@ TEST(AccountingRevenue, SeriesBucketsPerScope)
     EXPECT_DOUBLE_EQ(combined[2], 4);
     EXPECT_DOUBLE_EQ(combined[28], 10);
     EXPECT_EQ(AccountingRevenueHelper::totalPaymentCountFromSeries(series), 2);
+    // No revenue is attributed to a filter outside the chart types: its
+    // series counts nothing, neither revenue nor the records that are none.
+    for (const BillingTransactionFilter &other :
+         {BillingTransactionFilter::all(), BillingTransactionFilter::forCategory(TransactionCategory::subscription)}) {
+        const AccountingTypeSeries none = AccountingRevenueHelper::buildSeriesForFilter(
+            ledger, other, AccountingRevenueHelper::filterTransactionsForPeriod(ledger, february), february, {});
+        EXPECT_EQ(none.count, 0) << other.id.toStdString();
+        EXPECT_DOUBLE_EQ(none.total, 0);
+    }
 
     const QList<AccountingTypeSeries> year = AccountingRevenueHelper::buildTypeSeries(
         ledger, ledger, AccountingPeriodSelection{AccountingPeriodScope::year, 2024, 1}, {});
