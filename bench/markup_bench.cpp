@@ -134,6 +134,9 @@ int main(int argc, char **argv)
         const char *name;
         QString unit;
         std::function<qsizetype(const QString &)> run;
+        // Written once before the repeated units.
+        QString opener = QString();
+        qsizetype smaller = 64 * 1024;
     };
     const Scaling scaling[] = {
         {"attribute openers on one line", QStringLiteral("```orvane-file x"),
@@ -147,15 +150,27 @@ int main(int argc, char **argv)
          [](const QString &text) { return AiChatDisplayHelper::parse(text).timeline.size(); }},
         {"chatSummary of options lines", QStringLiteral("\"options\":[\"a\"]\n"),
          [](const QString &text) { return AiChatDisplayHelper::chatSummary(text).size(); }},
+        // A reply that opens a thinking fence and never closes it, read as
+        // it streams and once finished, at 256 k and 1 M units.
+        {"parse of one unclosed fence", QStringLiteral("The cart keeps its items in the local box.\n"),
+         [](const QString &text) {
+             AiChatDisplayHelper::ParseOptions streaming;
+             streaming.isStreaming = true;
+             return AiChatDisplayHelper::parse(text, streaming).timeline.size()
+                 + AiChatDisplayHelper::parse(text).timeline.size();
+         },
+         QStringLiteral("```orvane-thinking\n"), 256 * 1024},
     };
     for (const auto &row : scaling) {
         double ms[2] = {0, 0};
-        const qsizetype sizes[2] = {64 * 1024, 256 * 1024};
+        const qsizetype sizes[2] = {row.smaller, 4 * row.smaller};
         for (int i = 0; i < 2; ++i) {
-            const QString text = row.unit.repeated(sizes[i] / row.unit.size() + 1).left(sizes[i]);
+            const qsizetype units = sizes[i] - row.opener.size();
+            const QString text = row.opener + row.unit.repeated(units / row.unit.size() + 1).left(units);
             ms[i] = bestOfThree([&] { sink += row.run(text); });
         }
-        std::printf("%-42s 64 k %8.1f ms, 256 k %8.1f ms, ratio %.1f\n", row.name, ms[0], ms[1],
+        std::printf("%-42s %lld k %8.1f ms, %lld k %8.1f ms, ratio %.1f\n", row.name,
+                    static_cast<long long>(sizes[0] / 1024), ms[0], static_cast<long long>(sizes[1] / 1024), ms[1],
                     ms[0] > 0 ? ms[1] / ms[0] : 0.0);
     }
     return sink < 0 || overBudget > 0 ? 1 : 0;

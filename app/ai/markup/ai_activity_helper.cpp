@@ -8,6 +8,7 @@
 #include "app/ai/markup/ai_path_display_helper.h"
 #include "app/ai/markup/ai_protected_paths_helper.h"
 #include "app/ai/model/ai_text_cut.h"
+#include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/ai_text_pattern.h"
 #include "app/platform/project_explorer_path_filter.h"
 
@@ -143,7 +144,7 @@ MarkedBlocks findMarkedBlocks(const QString &text, const QString &tag, const QSt
     qsizetype lastMarkerFrom = -1;
     qsizetype lastBodyStart = -1;
     for (qsizetype pos = 0;;) {
-        const qsizetype at = text.indexOf(opener, pos);
+        const qsizetype at = AiTextFind::indexOf(text, opener, pos);
         if (at < 0)
             break;
         QStringView info;
@@ -157,7 +158,7 @@ MarkedBlocks findMarkedBlocks(const QString &text, const QString &tag, const QSt
             pos = at + 1;
             continue;
         }
-        const qsizetype close = text.indexOf(QStringLiteral("```"), bodyStart);
+        const qsizetype close = AiTextFind::indexOf(text, QLatin1String("```"), bodyStart);
         if (close < 0) {
             found.open = MarkedBlock{at, text.size(), text.mid(bodyStart), info.toString(), false};
             break;
@@ -433,7 +434,7 @@ CommandReading parseCommandBody(const QString &body, const QString &key, bool is
             break;
         if (const auto m = p.title.match(line); m.hasMatch()) {
             command.title = m.captured(1).trimmed();
-        } else if (p.idLine.isMatch(line) || line.contains(QLatin1String("orvane-cursor-shell"))) {
+        } else if (p.idLine.isMatch(line) || AiTextFind::contains(line, QLatin1String("orvane-cursor-shell"))) {
             continue;
         } else if (const auto m = p.duration.match(line); m.hasMatch()) {
             command.durationMs = parseCount(m.captured(1));

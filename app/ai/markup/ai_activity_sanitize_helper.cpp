@@ -5,6 +5,7 @@
 #include "app/ai/markup/ai_cursor_tool_label_helper.h"
 #include "app/ai/markup/ai_project_stack_helper.h"
 #include "app/ai/markup/ai_protected_paths_helper.h"
+#include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/ai_text_pattern.h"
 
 #include <QList>
@@ -214,7 +215,8 @@ std::vector<qsizetype> balancedObjectEnds(const QString &text)
 
 QString AiActivitySanitizeHelper::stripFileDiffJsonBlobs(const QString &text)
 {
-    if (!text.contains(QLatin1String("\"previewLines\"")) && !text.contains(QLatin1String("\"diffString\"")))
+    if (!AiTextFind::contains(text, QLatin1String("\"previewLines\""))
+        && !AiTextFind::contains(text, QLatin1String("\"diffString\"")))
         return text;
     const std::vector<qsizetype> ends = balancedObjectEnds(text);
     QString out;
@@ -226,9 +228,10 @@ QString AiActivitySanitizeHelper::stripFileDiffJsonBlobs(const QString &text)
             continue;
         }
         const QStringView object = QStringView(text).mid(i, end - i);
-        const bool payload = object.contains(QLatin1String("\"diffString\""))
-            || (object.contains(QLatin1String("\"previewLines\""))
-                && (object.contains(QLatin1String("\"path\"")) || object.contains(QLatin1String("\"additions\""))));
+        const bool payload = AiTextFind::contains(object, QLatin1String("\"diffString\""))
+            || (AiTextFind::contains(object, QLatin1String("\"previewLines\""))
+                && (AiTextFind::contains(object, QLatin1String("\"path\""))
+                    || AiTextFind::contains(object, QLatin1String("\"additions\""))));
         if (object.size() > kBlobLimit || !payload)
             out += object;
         i = end;
@@ -245,25 +248,27 @@ bool AiActivitySanitizeHelper::looksLikeLeakedToolPayload(const QString &text)
     // Every mark below but the last holds a quote, and every pattern needs
     // one: prose without quotes skips them all.
     if (t.contains(QLatin1Char('"'))) {
-        if (t.contains(QLatin1String("\"diffString\"")))
+        if (AiTextFind::contains(t, QLatin1String("\"diffString\"")))
             return true;
-        if (t.contains(QLatin1String("\"previewLines\""))
-            && (t.contains(QLatin1String("\"additions\"")) || t.contains(QLatin1String("\"path\""))))
+        if (AiTextFind::contains(t, QLatin1String("\"previewLines\""))
+            && (AiTextFind::contains(t, QLatin1String("\"additions\""))
+                || AiTextFind::contains(t, QLatin1String("\"path\""))))
             return true;
         // The patterns run only where their literals are.
         if ((t.startsWith(QLatin1String("\",")) && p.leakHead.isMatch(t)) || t.startsWith(QLatin1String("}],\"")))
             return true;
-        if ((t.contains(QLatin1String("],\"diffString\"")) || t.contains(QLatin1String("\",\"o\":"))
-             || t.contains(QLatin1String("\\n+++")))
+        if ((AiTextFind::contains(t, QLatin1String("],\"diffString\""))
+                || AiTextFind::contains(t, QLatin1String("\",\"o\":"))
+                || AiTextFind::contains(t, QLatin1String("\\n+++")))
             && p.lineNumberKey.isMatch(t))
             return true;
     }
     if (t.contains(QLatin1Char('\\'))
-        && (t.contains(QLatin1String("\\n+++ b/")) || t.contains(QLatin1String("\\n--- a/"))))
+        && (AiTextFind::contains(t, QLatin1String("\\n+++ b/")) || AiTextFind::contains(t, QLatin1String("\\n--- a/"))))
         return true;
-    return t.contains(QLatin1String("Library/Application Support"))
-        && (t.contains(QLatin1String("diffString")) || t.contains(QLatin1String("\\n+++"))
-            || t.contains(QLatin1String("--- a/")));
+    return AiTextFind::contains(t, QLatin1String("Library/Application Support"))
+        && (AiTextFind::contains(t, QLatin1String("diffString")) || AiTextFind::contains(t, QLatin1String("\\n+++"))
+            || AiTextFind::contains(t, QLatin1String("--- a/")));
 }
 
 QString AiActivitySanitizeHelper::stripLeakedToolPayloads(const QString &text)
@@ -283,7 +288,7 @@ QString AiActivitySanitizeHelper::stripLeakedToolPayloads(const QString &text)
             continue;
         qsizetype leak = -1;
         for (const QString &mark : leakMarks) {
-            const qsizetype at = paragraph.indexOf(mark);
+            const qsizetype at = AiTextFind::indexOf(paragraph, mark);
             if (at >= 0 && (leak < 0 || at < leak))
                 leak = at;
         }

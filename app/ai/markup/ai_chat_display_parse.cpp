@@ -6,6 +6,7 @@
 #include "app/ai/markup/ai_markup_fence.h"
 #include "app/ai/markup/ai_response_helper.h"
 #include "app/ai/model/ai_text_cut.h"
+#include "app/ai/model/ai_text_find.h"
 
 #include <QSet>
 
@@ -41,7 +42,8 @@ qsizetype bodyStartAfterOpener(const QString &text, qsizetype tagEnd)
 std::optional<OpenerMatch> lastThinkingOpener(const QString &text)
 {
     static const QLatin1String ticks("```");
-    for (qsizetype at = text.lastIndexOf(ticks); at >= 0; at = at > 0 ? text.lastIndexOf(ticks, at - 1) : -1) {
+    for (qsizetype at = AiTextFind::lastIndexOf(text, ticks); at >= 0;
+         at = at > 0 ? AiTextFind::lastIndexOf(text, ticks, at - 1) : -1) {
         const QStringView rest = QStringView(text).mid(at + 3);
         for (const QString &tag : thinkingTags()) {
             if (!rest.startsWith(tag))
@@ -58,7 +60,7 @@ std::optional<OpenerMatch> lastThinkingOpener(const QString &text)
 std::optional<OpenerMatch> firstOpener(const QString &text, const QString &tag)
 {
     const QString opener = QStringLiteral("```") + tag;
-    for (qsizetype at = text.indexOf(opener); at >= 0; at = text.indexOf(opener, at + 1)) {
+    for (qsizetype at = AiTextFind::indexOf(text, opener); at >= 0; at = AiTextFind::indexOf(text, opener, at + 1)) {
         const qsizetype bodyStart = bodyStartAfterOpener(text, at + opener.size());
         if (bodyStart >= 0)
             return OpenerMatch{at, bodyStart};
@@ -68,7 +70,7 @@ std::optional<OpenerMatch> firstOpener(const QString &text, const QString &tag)
 
 QString cutBeforeFence(const QString &body)
 {
-    const qsizetype at = body.indexOf(QLatin1String("\n```"));
+    const qsizetype at = AiTextFind::indexOf(body, QLatin1String("\n```"));
     return at < 0 ? body : body.left(at);
 }
 
@@ -81,8 +83,8 @@ bool endsInBareThinkingOpener(const QString &text)
 // "\n```\s*(?:\n|$)" anywhere from `from` on.
 bool hasClosingLine(const QString &text, qsizetype from)
 {
-    for (qsizetype at = text.indexOf(QLatin1String("\n```"), from); at >= 0;
-         at = text.indexOf(QLatin1String("\n```"), at + 1)) {
+    for (qsizetype at = AiTextFind::indexOf(text, QLatin1String("\n```"), from); at >= 0;
+         at = AiTextFind::indexOf(text, QLatin1String("\n```"), at + 1)) {
         qsizetype i = at + 4;
         bool closes = true;
         while (i < text.size()) {
@@ -104,7 +106,7 @@ bool hasClosingLine(const QString &text, qsizetype from)
 std::shared_ptr<const AiDesignBrief> designBriefOf(const QString &text, bool isStreaming)
 {
     const auto &p = AiChatDisplayHelper::patterns();
-    if (text.contains(QLatin1String("design"), Qt::CaseInsensitive)) {
+    if (AiTextFind::containsIgnoringCase(text, QLatin1String("design"))) {
         QStringList sections;
         for (auto it = p.designBriefHeading.globalMatch(text); it.hasNext();)
             sections.append(it.next().captured(1));
@@ -114,7 +116,7 @@ std::shared_ptr<const AiDesignBrief> designBriefOf(const QString &text, bool isS
                 return std::make_shared<const AiDesignBrief>(std::move(*brief));
         }
     }
-    if (!text.contains(QLatin1String("```orvane-design-brief")))
+    if (!AiTextFind::contains(text, QLatin1String("```orvane-design-brief")))
         return nullptr;
     static const QStringList tag{QStringLiteral("orvane-design-brief")};
     const auto blocks = AiMarkupFence::closedBlocks(text, tag);
@@ -134,7 +136,7 @@ std::shared_ptr<const AiDesignBrief> designBriefOf(const QString &text, bool isS
 
 std::shared_ptr<const AiReport> reportOf(const QString &text, bool isStreaming)
 {
-    if (!text.contains(QLatin1String("```orvane-report")))
+    if (!AiTextFind::contains(text, QLatin1String("```orvane-report")))
         return nullptr;
     static const QStringList tag{QStringLiteral("orvane-report")};
     const auto blocks = AiMarkupFence::closedBlocks(text, tag);
@@ -189,7 +191,7 @@ ParsedAiChatDisplay AiChatDisplayHelper::parse(const QString &text, const ParseO
             display.isThinkingOpen = displayparse::endsInBareThinkingOpener(text);
         } else {
             const QString body = text.mid(opener->bodyStart);
-            const bool closed = body.contains(QLatin1String("\n```"))
+            const bool closed = AiTextFind::contains(body, QLatin1String("\n```"))
                 || displayparse::hasClosingLine(text, opener->start);
             if (!closed) {
                 display.isThinkingOpen = true;

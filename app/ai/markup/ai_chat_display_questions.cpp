@@ -1,6 +1,7 @@
 #include "app/ai/markup/ai_chat_display_helper.h"
 
 #include "app/ai/markup/ai_markup_fence.h"
+#include "app/ai/model/ai_text_find.h"
 #include "app/remote/message_model.h"
 
 #include <QHash>
@@ -154,7 +155,7 @@ private:
 std::vector<qsizetype> occurrences(const QString &text, const QString &needle)
 {
     std::vector<qsizetype> out;
-    for (qsizetype at = text.indexOf(needle); at >= 0; at = text.indexOf(needle, at + 1))
+    for (qsizetype at = AiTextFind::indexOf(text, needle); at >= 0; at = AiTextFind::indexOf(text, needle, at + 1))
         out.push_back(at);
     return out;
 }
@@ -300,12 +301,13 @@ bool AiChatDisplayHelper::_readTruthy(const QVariant &value)
 
 bool AiChatDisplayHelper::shouldScanForQuestions(const QString &text)
 {
-    if (text.contains(QLatin1String("```orvane-question")))
+    if (AiTextFind::contains(text, QLatin1String("```orvane-question")))
         return true;
-    if (!text.contains(QLatin1String("```json")) && !text.contains(QLatin1String("```JSON"))
+    if (!AiTextFind::contains(text, QLatin1String("```json")) && !AiTextFind::contains(text, QLatin1String("```JSON"))
         && text.size() > displayquestions::kUnscannedLength)
         return false;
-    return text.contains(displayquestions::promptKey()) && text.contains(displayquestions::optionsKey());
+    return AiTextFind::contains(text, displayquestions::promptKey())
+        && AiTextFind::contains(text, displayquestions::optionsKey());
 }
 
 QList<AiQuestionPrompt> AiChatDisplayHelper::questionsForUi(const QString &text, const ParsedAiChatDisplay *cachedDisplay)
@@ -362,11 +364,11 @@ QList<AiQuestionPrompt> AiChatDisplayHelper::_extractQuestions(const QString &te
     QList<AiQuestionPrompt> out;
     QSet<QString> seen;
     const auto &p = patterns();
-    if (text.contains(QLatin1String("orvane-question"))) {
+    if (AiTextFind::contains(text, QLatin1String("orvane-question"))) {
         for (auto it = p.questionClosed.globalMatch(text); it.hasNext();)
             displayquestions::addUnique(out, seen, _parseQuestion(it.next().captured(1)));
     }
-    if (text.contains(QLatin1String("```"))) {
+    if (AiTextFind::contains(text, QLatin1String("```"))) {
         for (auto it = p.jsonishFenceClosed.globalMatch(text); it.hasNext();)
             displayquestions::addUnique(out, seen, _parseQuestion(it.next().captured(1)));
     }
@@ -382,7 +384,7 @@ QString AiChatDisplayHelper::_stripQuestionPayloads(const QString &text)
     QString out;
     out.reserve(text.size());
     qsizetype copied = 0;
-    if (text.contains(QLatin1String("```"))) {
+    if (AiTextFind::contains(text, QLatin1String("```"))) {
         for (auto it = patterns().jsonishFenceClosed.globalMatch(text); it.hasNext();) {
             const auto m = it.next();
             if (!_parseQuestion(m.captured(1)))
@@ -414,7 +416,7 @@ QString AiChatDisplayHelper::_stripQuestionPayloads(const QString &text)
 QList<AiQuestionPrompt> AiChatDisplayHelper::_extractQuestionFencesOnly(const QString &text)
 {
     QList<AiQuestionPrompt> out;
-    if (text.isEmpty() || !text.contains(QLatin1String("orvane-question")))
+    if (text.isEmpty() || !AiTextFind::contains(text, QLatin1String("orvane-question")))
         return out;
     QSet<QString> seen;
     for (auto it = patterns().questionClosed.globalMatch(text); it.hasNext();)

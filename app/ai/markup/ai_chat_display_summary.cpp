@@ -8,6 +8,7 @@
 #include "app/ai/markup/ai_markup_fence.h"
 #include "app/ai/markup/ai_protected_paths_helper.h"
 #include "app/ai/markup/mermaid_diagram_helper.h"
+#include "app/ai/model/ai_text_find.h"
 
 #include <vector>
 
@@ -61,7 +62,7 @@ private:
 bool containsAny(const QString &text, std::initializer_list<const char *> needles)
 {
     for (const char *needle : needles) {
-        if (text.contains(QLatin1String(needle)))
+        if (AiTextFind::contains(text, QLatin1String(needle)))
             return true;
     }
     return false;
@@ -115,7 +116,8 @@ QString AiChatDisplayHelper::_buildSummaryText(const AiActivityItemList &activit
     if (AiActivitySanitizeHelper::looksLikeLeakedToolPayload(candidate)
         || AiCursorToolLabelHelper::isJunkProgressLabel(candidate) || _parseQuestion(candidate)
         || _isMostlyQuestionJson(candidate) || (hasFileChange && _looksLikeCodeBlock(candidate))
-        || (noActivities && _looksLikeCodeBlock(candidate) && candidate.contains(QLatin1String("\"options\"")))
+        || (noActivities && _looksLikeCodeBlock(candidate)
+            && AiTextFind::contains(candidate, QLatin1String("\"options\"")))
         || (isStreaming && !_streamingSummaryIsPresentable(text, candidate)))
         return QString();
     if (!candidate.isEmpty()) {
@@ -242,7 +244,7 @@ QString AiChatDisplayHelper::_withoutDeveloperDump(const QString &text)
 
 std::optional<QString> AiChatDisplayHelper::_visibleRemainder(const QString &trimmedLine)
 {
-    if (trimmedLine.contains(QLatin1String("[omitted"))) {
+    if (AiTextFind::contains(trimmedLine, QLatin1String("[omitted"))) {
         const auto m = displaysummary::dumpPatterns().omitted.match(trimmedLine);
         if (m.hasMatch()) {
             const QString rest = trimmedLine.mid(m.capturedEnd()).trimmed();
@@ -265,13 +267,15 @@ bool AiChatDisplayHelper::_isDeveloperDumpLine(const QString &line)
     const displaysummary::AsciiSet has(line);
     // Each path needle holds a '/' or a '-', which lower-casing neither
     // makes nor removes.
-    if ((has['-'] || has['/'])
-        && displaysummary::containsAny(line.toLower(),
-                                       {"/data/", ".orvane/", "staged-attachments", "library/application support"}))
+    if (has['-'] || has['/']) {
+        for (const char *needle : {"/data/", ".orvane/", "staged-attachments", "library/application support"}) {
+            if (AiTextFind::containsInLowerCase(line, QLatin1String(needle)))
+                return true;
+        }
+    }
+    if (has['['] && AiTextFind::contains(line, QLatin1String("[omitted")) && d.omitted.isMatch(line))
         return true;
-    if (has['['] && line.contains(QLatin1String("[omitted")) && d.omitted.isMatch(line))
-        return true;
-    if (line.contains(QLatin1String("elif")) && d.elif.isMatch(line))
+    if (AiTextFind::contains(line, QLatin1String("elif")) && d.elif.isMatch(line))
         return true;
     if (has['='] && displaysummary::containsAny(line, {"tag=", "tag ="}))
         return true;
@@ -280,21 +284,21 @@ bool AiChatDisplayHelper::_isDeveloperDumpLine(const QString &line)
         return true;
     if (has['='] && has[','] && d.twoNamesAssigned.isMatch(line))
         return true;
-    if (has['/'] && line.contains(QLatin1String("//n")))
+    if (has['/'] && AiTextFind::contains(line, QLatin1String("//n")))
         return true;
     if (line.startsWith(QLatin1Char('#')) && d.levelOneHeading.isMatch(line))
         return true;
     // The loop, print and definition patterns each end in a '('.
-    if (has['('] && line.contains(QLatin1String("range")) && d.forRange.isMatch(line))
+    if (has['('] && AiTextFind::contains(line, QLatin1String("range")) && d.forRange.isMatch(line))
         return true;
-    if (has['('] && line.contains(QLatin1String("print")) && d.print.isMatch(line))
+    if (has['('] && AiTextFind::contains(line, QLatin1String("print")) && d.print.isMatch(line))
         return true;
     if ((has['('] || has['[']) && displaysummary::containsAny(line, {".append(", "pix["}))
         return true;
-    if (has['('] && line.contains(QLatin1String("def")) && d.def.isMatch(line))
+    if (has['('] && AiTextFind::contains(line, QLatin1String("def")) && d.def.isMatch(line))
         return true;
     if ((line.startsWith(QLatin1String("from")) || line.startsWith(QLatin1String("import")))
-        && d.importLine.isMatch(line) && !line.contains(QLatin1String(" the ")))
+        && d.importLine.isMatch(line) && !AiTextFind::contains(line, QLatin1String(" the ")))
         return true;
     if ((has['='] || has[':']) && has['('] && d.builtinCall.isMatch(line))
         return true;
@@ -338,7 +342,8 @@ bool AiChatDisplayHelper::_isMostlyQuestionJson(const QString &text)
         return false;
     if (_parseQuestion(trimmed))
         return true;
-    if (!trimmed.contains(QLatin1String("\"prompt\"")) || !trimmed.contains(QLatin1String("\"options\"")))
+    if (!AiTextFind::contains(trimmed, QLatin1String("\"prompt\""))
+        || !AiTextFind::contains(trimmed, QLatin1String("\"options\"")))
         return false;
     const QStringList lines = displaysummary::nonEmptyTrimmedLines(trimmed);
     if (lines.size() < 3)
@@ -366,7 +371,7 @@ bool AiChatDisplayHelper::_streamingSummaryIsPresentable(const QString &text, co
     const auto body = AiChatRecapSanitizeHelper::bodyAfterUserFacingSummary(text);
     if (!body || body->trimmed().isEmpty())
         return false;
-    if (candidate.contains(QLatin1String("```")))
+    if (AiTextFind::contains(candidate, QLatin1String("```")))
         return false;
     const auto &d = displaysummary::dumpPatterns();
     if (d.unfinishedEmphasis.isMatch(candidate))

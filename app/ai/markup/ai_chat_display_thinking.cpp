@@ -3,6 +3,7 @@
 #include "app/ai/markup/ai_activity_sanitize_helper.h"
 #include "app/ai/markup/ai_chat_protocol_markup_helper.h"
 #include "app/ai/model/ai_text_cut.h"
+#include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/ecma_white_space.h"
 
 namespace orvane {
@@ -40,7 +41,7 @@ bool isMachineryLine(const QString &line)
         if (line.startsWith(prefix, Qt::CaseInsensitive))
             return true;
     }
-    return line.contains(QLatin1String("orvane-cursor-"), Qt::CaseInsensitive);
+    return AiTextFind::containsIgnoringCase(line, QLatin1String("orvane-cursor-"));
 }
 
 // "[.!?\u2026][\x22\u201D]?\s*$" (the script's white space) by a scan from the end.
@@ -75,36 +76,12 @@ bool beginsWithStatementWord(const QString &line)
     return false;
 }
 
-// Whether the lower case of `text` holds `needle` (lower-case ASCII), told
-// without a lower-case copy: outside ASCII only the Kelvin sign and the
-// dotted capital I lower into ASCII letters, and a text holding either takes
-// the copy.
-bool lowerCaseContains(const QString &text, QLatin1String needle)
-{
-    if (text.contains(QChar(0x212A)) || text.contains(QChar(0x0130)))
-        return text.toLower().contains(needle);
-    const qsizetype n = needle.size();
-    for (qsizetype at = 0; at + n <= text.size(); ++at) {
-        qsizetype i = 0;
-        while (i < n) {
-            const char16_t c = text.at(at + i).unicode();
-            const char16_t lower = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-            if (lower != char16_t(needle.at(i).unicode()))
-                break;
-            ++i;
-        }
-        if (i == n)
-            return true;
-    }
-    return false;
-}
-
 bool mentionsShellChatter(const QString &line)
 {
-    return lowerCaseContains(line, QLatin1String("awaitshell"))
-        || lowerCaseContains(line, QLatin1String("cursor namespace"))
-        || lowerCaseContains(line, QLatin1String("terminal file"))
-        || lowerCaseContains(line, QLatin1String("waiting for the test result"));
+    return AiTextFind::containsInLowerCase(line, QLatin1String("awaitshell"))
+        || AiTextFind::containsInLowerCase(line, QLatin1String("cursor namespace"))
+        || AiTextFind::containsInLowerCase(line, QLatin1String("terminal file"))
+        || AiTextFind::containsInLowerCase(line, QLatin1String("waiting for the test result"));
 }
 
 } // namespace displaythinking
@@ -118,13 +95,13 @@ QString AiChatDisplayHelper::_stripCodeFences(const QString &text)
     QString out;
     qsizetype cursor = 0;
     for (;;) {
-        const qsizetype open = text.indexOf(fence, cursor);
+        const qsizetype open = AiTextFind::indexOf(text, fence, cursor);
         if (open < 0) {
             out += QStringView(text).mid(cursor);
             break;
         }
         out += QStringView(text).mid(cursor, open - cursor);
-        const qsizetype close = text.indexOf(fence, open + 3);
+        const qsizetype close = AiTextFind::indexOf(text, fence, open + 3);
         if (close < 0)
             break;
         cursor = close + 3;

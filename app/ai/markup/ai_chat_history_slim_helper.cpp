@@ -4,6 +4,7 @@
 #include "app/ai/markup/ai_cursor_tool_payload_helper.h"
 #include "app/ai/markup/ai_markup_fence.h"
 #include "app/ai/model/ai_text_cut.h"
+#include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/ai_text_pattern.h"
 
 #include <QJsonDocument>
@@ -91,7 +92,7 @@ QString rewriteBlocks(const QString &text, const QStringList &tags, AiMarkupFenc
 
 QString compactFileFences(const QString &text)
 {
-    if (!text.contains(QLatin1String("```orvane-file")))
+    if (!AiTextFind::contains(text, QLatin1String("```orvane-file")))
         return text;
     return rewriteBlocks(text, {QStringLiteral("orvane-file")}, AiMarkupFence::Opener::WithAttributes,
                          [&](const AiMarkupBlock &block) -> std::optional<QString> {
@@ -112,7 +113,7 @@ QString compactFileFences(const QString &text)
 QString shortenThinking(const QString &text)
 {
     static const QStringList tags{QStringLiteral("orvane-thinking"), QStringLiteral("thinking")};
-    if (!text.contains(QLatin1String("thinking")))
+    if (!AiTextFind::contains(text, QLatin1String("thinking")))
         return text;
     return rewriteBlocks(text, tags, AiMarkupFence::Opener::Bare, [&](const AiMarkupBlock &block) -> std::optional<QString> {
         if (block.bodyEnd - block.bodyStart <= kThinkingLimit)
@@ -151,7 +152,7 @@ bool AiChatHistorySlimHelper::isOmittedPlaceholder(const std::optional<QString> 
     if (*text == placeholder || trimmed == placeholder)
         return true;
     return omitted.isMatch(trimmed) || trimmed.contains(QStringLiteral("\u2026[omitted "))
-        || trimmed.contains(QLatin1String("...[omitted "));
+        || AiTextFind::contains(trimmed, QLatin1String("...[omitted "));
 }
 
 QString AiChatHistorySlimHelper::compactFileDiffPayload(const QString &body, const QString &path)

@@ -1,5 +1,6 @@
 #include "app/ai/markup/ai_chat_protocol_markup_helper.h"
 
+#include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/ai_text_pattern.h"
 
 namespace orvane {
@@ -28,13 +29,13 @@ QString AiChatProtocolMarkupHelper::strip(const QString &text)
     // Cheap pre-checks: each pattern is only worth running when its literal
     // can be there at all.
     QString out = text;
-    if (out.contains(QLatin1String("<!--"))) {
+    if (AiTextFind::contains(out, QLatin1String("<!--"))) {
         out = p.htmlCommentClosed.removeAll(out);
         out = p.htmlCommentOpenTail.removeAll(out);
     }
     // A hyphen first: no other character folds to one, and the search for
     // it is far cheaper than the case-blind one.
-    if (out.contains(QLatin1Char('-')) && out.contains(QLatin1String("orvane-cursor-"), Qt::CaseInsensitive))
+    if (out.contains(QLatin1Char('-')) && AiTextFind::containsIgnoringCase(out, QLatin1String("orvane-cursor-")))
         out = p.orvaneCursorLine.removeAll(out);
     return out;
 }

@@ -1,6 +1,7 @@
 #include "app/ai/markup/ai_chat_recap_sanitize_helper.h"
 
 #include "app/ai/model/ai_text_cut.h"
+#include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/ai_text_pattern.h"
 
 #include <QStringList>
@@ -11,7 +12,7 @@ namespace {
 bool containsAny(const QString &text, std::initializer_list<const char *> needles)
 {
     for (const char *needle : needles) {
-        if (text.contains(QLatin1String(needle)))
+        if (AiTextFind::contains(text, QLatin1String(needle)))
             return true;
     }
     return false;
@@ -26,8 +27,9 @@ bool looksLikeAnalyzerOutput(const QString &trimmedLine)
     if (line.contains(QStringLiteral("error \u2022")) || line.contains(QStringLiteral("warning \u2022"))
         || line.contains(QStringLiteral("info \u2022")))
         return true;
-    return line.contains(QLatin1String("..."))
-        && (line.contains(QLatin1String("analyzing ")) || line.contains(QLatin1String("compiling ")));
+    return AiTextFind::contains(line, QLatin1String("..."))
+        && (AiTextFind::contains(line, QLatin1String("analyzing "))
+            || AiTextFind::contains(line, QLatin1String("compiling ")));
 }
 
 } // namespace
@@ -86,7 +88,8 @@ bool AiChatRecapSanitizeHelper::looksLikeDeveloperDump(const QString &text)
     if (t.contains(QStringLiteral("error \u2022")) || t.contains(QStringLiteral("warning \u2022"))
         || t.contains(QStringLiteral("info \u2022")))
         return true;
-    return t.contains(QLatin1String("unused")) && containsAny(t, {"field", "import", "element", "underscore"});
+    return AiTextFind::contains(t, QLatin1String("unused"))
+        && containsAny(t, {"field", "import", "element", "underscore"});
 }
 
 std::optional<QString> AiChatRecapSanitizeHelper::bodyAfterUserFacingSummary(const QString &text)

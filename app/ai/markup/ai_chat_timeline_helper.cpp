@@ -8,6 +8,7 @@
 #include "app/ai/markup/ai_cursor_tool_label_helper.h"
 #include "app/ai/markup/ai_markup_fence.h"
 #include "app/ai/model/ai_text_cut.h"
+#include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/parsed_ai_chat_display.h"
 
 #include <algorithm>
@@ -81,8 +82,8 @@ struct OpenThinkingBody {
 // first "\n```" (then closed) or to the end (open).
 std::optional<OpenThinkingBody> lastThinkingBody(const QString &text)
 {
-    const qsizetype a = text.lastIndexOf(QLatin1String("```orvane-thinking"));
-    const qsizetype b = text.lastIndexOf(QLatin1String("```thinking"));
+    const qsizetype a = AiTextFind::lastIndexOf(text, QLatin1String("```orvane-thinking"));
+    const qsizetype b = AiTextFind::lastIndexOf(text, QLatin1String("```thinking"));
     const qsizetype start = std::max(a, b);
     if (start < 0)
         return std::nullopt;
@@ -97,7 +98,7 @@ std::optional<OpenThinkingBody> lastThinkingBody(const QString &text)
         return std::nullopt;
     OpenThinkingBody out;
     out.start = start;
-    const qsizetype close = text.indexOf(QLatin1String("\n```"), bodyStart);
+    const qsizetype close = AiTextFind::indexOf(text, QLatin1String("\n```"), bodyStart);
     out.isOpen = close < 0;
     out.body = text.mid(bodyStart, (close < 0 ? text.size() : close) - bodyStart);
     return out;
@@ -166,7 +167,7 @@ qsizetype longestOverlap(const QString &a, const QString &b)
 // show as a stray "##" of commentary.
 qsizetype summaryLimit(const QString &text)
 {
-    const qsizetype at = text.indexOf(QLatin1String("user-facing summary"), 0, Qt::CaseInsensitive);
+    const qsizetype at = AiTextFind::indexOfIgnoringCase(text, QLatin1String("user-facing summary"));
     if (at < 0)
         return text.size();
     qsizetype lineStart = at;
@@ -189,10 +190,10 @@ std::vector<Segment> commentarySegments(const QString &text, bool isStreaming)
     const QLatin1String fence("```");
     std::vector<std::pair<qsizetype, qsizetype>> spans;
     for (qsizetype from = 0;;) {
-        const qsizetype open = region.indexOf(fence, from);
+        const qsizetype open = AiTextFind::indexOf(region, fence, from);
         if (open < 0)
             break;
-        const qsizetype close = region.indexOf(fence, open + 3);
+        const qsizetype close = AiTextFind::indexOf(region, fence, open + 3);
         if (close < 0) {
             spans.emplace_back(open, limit);
             break;
@@ -371,10 +372,10 @@ QString AiChatTimelineHelper::liveTrailingCommentary(const QString &text, bool t
     const QLatin1String fence("```");
     qsizetype afterLastPair = 0;
     for (qsizetype from = 0;;) {
-        const qsizetype open = window.indexOf(fence, from);
+        const qsizetype open = AiTextFind::indexOf(window, fence, from);
         if (open < 0)
             break;
-        const qsizetype close = window.indexOf(fence, open + 3);
+        const qsizetype close = AiTextFind::indexOf(window, fence, open + 3);
         if (close < 0)
             break;
         afterLastPair = close + 3;
@@ -390,7 +391,7 @@ QString AiChatTimelineHelper::liveTrailingCommentary(const QString &text, bool t
         ++lead;
     const QStringView left = QStringView(tail).mid(lead);
     if (left.startsWith(fence) || left.startsWith(QLatin1String("<!--"))
-        || tail.contains(QLatin1String("orvane-cursor-")) || pendingFence.isMatch(tail))
+        || AiTextFind::contains(tail, QLatin1String("orvane-cursor-")) || pendingFence.isMatch(tail))
         return QString();
     return sanitizeCommentary(tail);
 }
@@ -447,7 +448,7 @@ AiChatTimeline AiChatTimelineHelper::buildFromPositioned(const AiActivityItemLis
         }
         for (const qint64 start : starts)
             segments.push_back({start, makeTimelineItem(AiChatTimelineActivities{groups.value(start)})});
-        if (text.contains(QLatin1String("```mermaid"))) {
+        if (AiTextFind::contains(text, QLatin1String("```mermaid"))) {
             static const QStringList mermaidTag{QStringLiteral("mermaid")};
             for (const auto &block : AiMarkupFence::closedBlocks(text, mermaidTag)) {
                 const QString source = block.body(text).trimmed();

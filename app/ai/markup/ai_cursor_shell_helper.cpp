@@ -4,6 +4,7 @@
 #include "app/ai/markup/ai_markup_fence.h"
 #include "app/ai/markup/ai_shell_command_title_helper.h"
 #include "app/ai/model/ai_text_cut.h"
+#include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/ai_text_pattern.h"
 
 #include <QRegularExpression>
@@ -63,9 +64,10 @@ bool AiCursorShellHelper::isShellTool(const QString &toolName)
     static const QStringList names{QStringLiteral("shell"),    QStringLiteral("run_terminal_cmd"),
                                    QStringLiteral("terminal"), QStringLiteral("bash"),
                                    QStringLiteral("execute_command"), QStringLiteral("run_command")};
-    if (names.contains(name) || name.contains(QLatin1String("shell")))
+    if (names.contains(name) || AiTextFind::contains(name, QLatin1String("shell")))
         return true;
-    return name.contains(QLatin1String("terminal")) && !name.contains(QLatin1String("semantic"));
+    return AiTextFind::contains(name, QLatin1String("terminal"))
+        && !AiTextFind::contains(name, QLatin1String("semantic"));
 }
 
 bool AiCursorShellHelper::shouldRecordStatus(const QString &toolStatus)
@@ -261,7 +263,7 @@ bool AiCursorShellHelper::outputLooksLikeFailure(const QStringList &outputLines)
         const QString lower = trimmed.toLower();
         for (const char *needle :
              {"no such file or directory", "command not found", "permission denied", "not a valid identifier"}) {
-            if (lower.contains(QLatin1String(needle)))
+            if (AiTextFind::contains(lower, QLatin1String(needle)))
                 return true;
         }
         if (p.segfault.isMatch(lower) || p.killed.isMatch(lower) || p.errorWord.isMatch(lower)
@@ -388,8 +390,9 @@ QString AiCursorShellHelper::upsertSynthesizedFence(const QString &id, const QSt
 bool AiCursorShellHelper::isVerifyBridgeCurl(const QStringList &commandLines)
 {
     const QString joined = commandLines.join(QLatin1Char(' ')).toLower();
-    return joined.contains(QLatin1String("127.0.0.1"))
-        && (joined.contains(QLatin1String("/verify")) || joined.contains(QLatin1String(":4782")));
+    return AiTextFind::contains(joined, QLatin1String("127.0.0.1"))
+        && (AiTextFind::contains(joined, QLatin1String("/verify"))
+            || AiTextFind::contains(joined, QLatin1String(":4782")));
 }
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include "app/ai/markup/ai_cursor_tool_payload_helper.h"
 #include "app/ai/model/ai_text_cut.h"
+#include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/ai_text_pattern.h"
 
 #include <QStringList>
@@ -35,14 +36,14 @@ bool AiCursorToolLabelHelper::isJunkProgressLabel(const QString &label)
     if (looksLikeSchemaKeyDump(trimmed))
         return true;
     const auto &p = junkLabelPatterns();
-    const QString lower = trimmed.toLower();
+    const auto lowerHolds = [&trimmed](const char *needle) {
+        return AiTextFind::containsInLowerCase(trimmed, QLatin1String(needle));
+    };
     // Both patterns need their literals: a ':' after the verb, and "mcp".
-    if (lower.contains(QLatin1String("provideridentifier"))
-        || (trimmed.contains(QLatin1Char(':')) && p.verbMcp.isMatch(trimmed)))
+    if (lowerHolds("provideridentifier") || (trimmed.contains(QLatin1Char(':')) && p.verbMcp.isMatch(trimmed)))
         return true;
-    return lower.contains(QLatin1String("mcp")) && p.mcpWord.isMatch(trimmed)
-        && (lower.contains(QLatin1String("toolname")) || lower.contains(QLatin1String("tool_name"))
-            || lower.contains(QLatin1String(", args")));
+    return lowerHolds("mcp") && p.mcpWord.isMatch(trimmed)
+        && (lowerHolds("toolname") || lowerHolds("tool_name") || lowerHolds(", args"));
 }
 
 } // namespace orvane
@@ -110,11 +111,11 @@ std::optional<QString> AiCursorToolLabelHelper::_mcpProductName(const Json &map)
             break;
         }
     }
-    if (provider.contains(QLatin1String("firebase")))
+    if (AiTextFind::contains(provider, QLatin1String("firebase")))
         return QStringLiteral("Firebase");
-    if (provider.contains(QLatin1String("figma")))
+    if (AiTextFind::contains(provider, QLatin1String("figma")))
         return QStringLiteral("Figma");
-    if (provider.contains(QLatin1String("github")))
+    if (AiTextFind::contains(provider, QLatin1String("github")))
         return QStringLiteral("GitHub");
     const QString tool = _innerMcpToolName(map).value_or(QString()).toLower();
     if (tool.startsWith(QLatin1String("firebase")))

@@ -1,11 +1,13 @@
 #include "app/ai/markup/ai_markup_fence.h"
 
+#include "app/ai/model/ai_text_find.h"
+
 #include <QRegularExpression>
 
 namespace orvane {
 namespace {
 
-const QString kTicks = QStringLiteral("```");
+const QLatin1String kTicks("```");
 
 bool isBlank(QChar c)
 {
@@ -62,7 +64,7 @@ std::optional<AiMarkupBlock> nextBlock(const QString &text, qsizetype pos, const
                                        AiMarkupFence::Opener opener, AiMarkupFence::LineBreaks &breaks)
 {
     while (true) {
-        const qsizetype at = text.indexOf(kTicks, pos);
+        const qsizetype at = AiTextFind::indexOf(text, kTicks, pos);
         if (at < 0)
             return std::nullopt;
         const QString tag = tagAt(text, at + 3, tags);
@@ -71,7 +73,7 @@ std::optional<AiMarkupBlock> nextBlock(const QString &text, qsizetype pos, const
             pos = at + 1;
             continue;
         }
-        const qsizetype close = text.indexOf(kTicks, end.bodyStart);
+        const qsizetype close = AiTextFind::indexOf(text, kTicks, end.bodyStart);
         if (close >= 0)
             return AiMarkupBlock{at, end.bodyStart, close, close + 3, true, tag, end.info};
         const qsizetype bodyEnd = end.bodyStart + AiMarkupFence::cutOpenBody(text.mid(end.bodyStart)).size();
@@ -142,7 +144,7 @@ std::optional<AiMarkupBlock> AiMarkupFence::firstBlock(const QString &text, cons
 
 QString AiMarkupFence::cutOpenBody(const QString &body)
 {
-    const qsizetype cut = body.indexOf(QStringLiteral("\n```"));
+    const qsizetype cut = AiTextFind::indexOf(body, QLatin1String("\n```"));
     return cut < 0 ? body : body.left(cut);
 }
 
@@ -159,7 +161,7 @@ QList<AiMarkupBlock> AiMarkupFence::hiddenBlocks(const QString &text)
     QList<AiMarkupBlock> blocks;
     qsizetype pos = 0;
     while (true) {
-        const qsizetype at = text.indexOf(kTicks, pos);
+        const qsizetype at = AiTextFind::indexOf(text, kTicks, pos);
         if (at < 0)
             break;
         // Anything may follow the tag, so the shortest matching tag decides.
@@ -174,7 +176,7 @@ QList<AiMarkupBlock> AiMarkupFence::hiddenBlocks(const QString &text)
             continue;
         }
         const qsizetype bodyStart = at + 3 + tag.size();
-        const qsizetype close = text.indexOf(kTicks, bodyStart);
+        const qsizetype close = AiTextFind::indexOf(text, kTicks, bodyStart);
         if (close < 0) {
             blocks.append({at, bodyStart, text.size(), text.size(), false, tag, QString()});
             break;
@@ -287,7 +289,7 @@ qsizetype AiMarkupFence::LineBreaks::nextFrom(qsizetype pos)
 
 QString AiMarkupFence::withoutFenceTicks(const QString &text)
 {
-    if (!text.contains(QLatin1String("```")))
+    if (!AiTextFind::contains(text, QLatin1String("```")))
         return text;
     static const QRegularExpression ticks(QStringLiteral("`{3,}"));
     QString out = text;

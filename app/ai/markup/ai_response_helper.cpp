@@ -1,5 +1,6 @@
 #include "app/ai/markup/ai_response_helper.h"
 
+#include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/ai_text_pattern.h"
 
 #include <QHash>
@@ -16,13 +17,13 @@ ParsedAiArtifacts AiResponseHelper::parse(const QString &text)
     ParsedAiArtifacts artifacts;
     if (text.trimmed().isEmpty())
         return artifacts;
-    if (text.contains(QLatin1String("```orvane-design"))) {
+    if (AiTextFind::contains(text, QLatin1String("```orvane-design"))) {
         if (const auto m = designBlock.match(text); m.hasMatch()) {
             artifacts.designText = m.captured(1).trimmed();
             return artifacts;
         }
     }
-    if (text.contains(QLatin1String("design"), Qt::CaseInsensitive)) {
+    if (AiTextFind::containsIgnoringCase(text, QLatin1String("design"))) {
         if (const auto m = designHeading.match(text); m.hasMatch())
             artifacts.designText = m.captured(1).trimmed();
     }

@@ -1,7 +1,9 @@
 #include "app/ai/markup/ai_todo_verify_label_helper.h"
 
 #include "app/ai/markup/ai_project_stack_helper.h"
+#include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/ai_text_pattern.h"
+#include "app/ai/model/ecma_white_space.h"
 
 namespace orvane {
 namespace {
@@ -39,7 +41,7 @@ QString AiTodoVerifyLabelHelper::normalize(const QString &label, const QString &
     // Every step label of every parse passes here, so each rewrite runs only
     // when its words can be in the label at all.
     const auto has = [](const QString &text, const char *words) {
-        return text.contains(QLatin1String(words), Qt::CaseInsensitive);
+        return AiTextFind::containsIgnoringCase(text, QLatin1String(words));
     };
     // The analyzer's label for a type without a folder; the stack decides it.
     const QString check = AiProjectStackHelper::isWebStack(projectTypeId) ? QStringLiteral("web check")
@@ -52,8 +54,9 @@ QString AiTodoVerifyLabelHelper::normalize(const QString &label, const QString &
     if (has(out, "match project stack"))
         out = p.matchProjectStack.removeAll(out);
     const QString lower = out.toLower();
-    if (lower.contains(QLatin1String("verify")) || lower.contains(QLatin1String("web check"))
-        || lower.contains(QLatin1String("dart analyze")) || lower.contains(QLatin1String("orvane_verify"))) {
+    if (AiTextFind::contains(lower, QLatin1String("verify")) || AiTextFind::contains(lower, QLatin1String("web check"))
+        || AiTextFind::contains(lower, QLatin1String("dart analyze"))
+        || AiTextFind::contains(lower, QLatin1String("orvane_verify"))) {
         if (AiProjectStackHelper::isWebStack(projectTypeId)) {
             const QString web = QStringLiteral("web check");
             out = p.dartAnalyze.removeAll(out, web);
@@ -67,7 +70,13 @@ QString AiTodoVerifyLabelHelper::normalize(const QString &label, const QString &
     }
     if (out.contains(QLatin1Char('(')))
         out = p.emptyParens.removeAll(out);
-    out = p.spaceRun.removeAll(out, QStringLiteral(" "));
+    // Runs of white space are rare in a label; the pattern runs only where
+    // two white-space units stand side by side.
+    bool spaceRun = false;
+    for (qsizetype i = 1; i < out.size() && !spaceRun; ++i)
+        spaceRun = EcmaWhiteSpace::contains(out.at(i)) && EcmaWhiteSpace::contains(out.at(i - 1));
+    if (spaceRun)
+        out = p.spaceRun.removeAll(out, QStringLiteral(" "));
     if (out.contains(QLatin1Char(',')) || out.contains(QLatin1Char('.')))
         out = p.spaceBeforePunct.replace(out, QStringLiteral("\\1"));
     return out.trimmed();

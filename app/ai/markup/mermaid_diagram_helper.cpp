@@ -1,10 +1,12 @@
 #include "app/ai/markup/mermaid_diagram_helper.h"
 
 #include "app/ai/model/ai_text_cut.h"
+#include "app/ai/model/ai_text_find.h"
 #include "app/ai/model/ai_text_pattern.h"
 #include "app/ai/model/ecma_white_space.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -122,7 +124,9 @@ bool holdsAnyOf(const QString &text, std::initializer_list<const char *> needles
                  Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
     for (const char *needle : needles) {
-        if (text.contains(QLatin1String(needle), cs))
+        const bool holds = cs == Qt::CaseSensitive ? AiTextFind::contains(text, QLatin1String(needle))
+                                                   : text.contains(QLatin1String(needle), cs);
+        if (holds)
             return true;
     }
     return false;
@@ -218,7 +222,7 @@ QString trimOneAttachedProseSuffix(const QString &line)
     if (!holdsAnyOf(line, {"-->", "---", "==>", "-.->"}))
         return line;
     for (const AiTextPattern *pattern : {&p.labelledArrowProse, &p.arrowProse}) {
-        if (pattern == &p.labelledArrowProse && !line.contains(QLatin1String("-->|")))
+        if (pattern == &p.labelledArrowProse && !AiTextFind::contains(line, QLatin1String("-->|")))
             continue;
         if (const auto m = pattern->match(line); m.hasMatch()) {
             if (auto head = accept(m.capturedEnd(1)))
@@ -259,8 +263,8 @@ QString trimInlineTrailingProse(const QString &line, bool *settled = nullptr)
         out = next;
     }
     if (settled) {
-        *settled = fixed && !out.contains(QLatin1String("```")) && !out.contains(QLatin1String("'''"))
-            && (out.isEmpty() || !out.back().isSpace());
+        *settled = fixed && !AiTextFind::contains(out, QLatin1String("```"))
+            && !AiTextFind::contains(out, QLatin1String("'''")) && (out.isEmpty() || !out.back().isSpace());
     }
     return out;
 }
@@ -285,7 +289,7 @@ QString quoteEdgePipeLabels(const QString &line)
     qsizetype pos = 0;
     for (qsizetype i = line.indexOf(QLatin1Char('|')); i >= 0; i = line.indexOf(QLatin1Char('|'), pos)) {
         const QString stretch = line.mid(pos, i - pos);
-        if (!stretch.contains(QLatin1String("-->"))) {
+        if (!AiTextFind::contains(stretch, QLatin1String("-->"))) {
             out += line.mid(pos, i + 1 - pos);
             pos = i + 1;
             continue;
@@ -604,7 +608,7 @@ namespace {
 
 QString normalizeTrimmedDiagramLine(QString out)
 {
-    if (hasConnector(out) && out.contains(QLatin1String("-->|")))
+    if (hasConnector(out) && AiTextFind::contains(out, QLatin1String("-->|")))
         out = quoteEdgePipeLabels(out);
     out = quoteNestedDelimiterLabels(out, QLatin1Char('('), QLatin1Char(')'), {QStringLiteral("(("), QStringLiteral("([")});
     out = quoteNestedDelimiterLabels(out, QLatin1Char('{'), QLatin1Char('}'), {QStringLiteral("{{")});
@@ -738,10 +742,15 @@ QStringList MermaidDiagramHelper::extractDiagrams(const QString &text)
 {
     const auto &p = mermaidPatterns();
     QStringList sources;
+    // A reply may hold hundreds of diagrams: the repeats are told by a set,
+    // not by walking the list found so far.
+    QSet<QString> found;
     const auto offer = [&](const QString &body) {
         const QString source = sanitizeSource(body);
-        if (!source.isEmpty() && !sources.contains(source) && isRenderableSource(source))
+        if (!source.isEmpty() && !found.contains(source) && isRenderableSource(source)) {
+            found.insert(source);
             sources.append(source);
+        }
     };
     bool anyClosed = false;
     for (auto it = p.fencedMermaid.globalMatch(text); it.hasNext();) {

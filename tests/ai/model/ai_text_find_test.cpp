@@ -1,0 +1,81 @@
+#include "app/ai/model/ai_text_find.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+const QString kKelvin(QChar(0x212A));
+const QString kLongS(QChar(0x017F));
+const QString kDottedI(QChar(0x0130));
+const QString kLoneHigh(QChar(char16_t(0xD83D)));
+
+// Texts where a quick search could part from Qt's answer: needles at either
+// end, overlapping near misses, a needle led by a line break, letters
+// outside ASCII that fold or lower onto ASCII ones, and half a surrogate.
+struct FindCase {
+    QString text;
+    const char *needle;
+};
+
+const FindCase kCases[] = {
+    {QString(), "```"},
+    {QStringLiteral("``"), "```"},
+    {QStringLiteral("```"), "```"},
+    {QStringLiteral("a``b```c````"), "```"},
+    {QStringLiteral("x\n``\n```y\n```"), "\n```"},
+    {QStringLiteral("\n\n\n```"), "\n```"},
+    {QStringLiteral("<!- <!-- -->"), "<!--"},
+    {QStringLiteral("User-Facing Summary"), "user-facing summary"},
+    {QStringLiteral("USER-FACING SUMMAR"), "user-facing summary"},
+    {QStringLiteral("ORVANE-CURSOR-x orvane-Cursor-"), "orvane-cursor-"},
+    {QStringLiteral("orvane-cur") + kLongS + QStringLiteral("or-shell"), "orvane-cursor-"},
+    {kKelvin + QStringLiteral("elvin"), "kelvin"},
+    {QStringLiteral("DES") + kDottedI + QStringLiteral("GN design"), "design"},
+    {kLongS + QStringLiteral("tatus"), "status"},
+    {QStringLiteral("a") + kLoneHigh + QStringLiteral("```") + kLoneHigh, "```"},
+    {QStringLiteral("Terminal File opened"), "terminal file"},
+    {QStringLiteral("the \u00C4rger, AwaitShell"), "awaitshell"},
+    {QStringLiteral("no such thing here"), "```thinking"},
+};
+
+} // namespace
+
+TEST(AiTextFindTest, CaseSensitiveSearchesGiveQtsAnswerFromEveryStart)
+{
+    for (const auto &c : kCases) {
+        const QLatin1String needle(c.needle);
+        const QString asText = QString(needle);
+        for (qsizetype from = 0; from <= c.text.size() + 1; ++from) {
+            SCOPED_TRACE(c.text.toStdString() + " / " + c.needle + " from " + std::to_string(from));
+            EXPECT_EQ(AiTextFind::indexOf(c.text, needle, from), c.text.indexOf(needle, from));
+            EXPECT_EQ(AiTextFind::indexOf(c.text, QStringView(asText), from), c.text.indexOf(asText, from));
+            EXPECT_EQ(AiTextFind::lastIndexOf(c.text, needle, from), c.text.lastIndexOf(needle, from));
+        }
+        EXPECT_EQ(AiTextFind::lastIndexOf(c.text, needle), c.text.lastIndexOf(needle));
+        EXPECT_EQ(AiTextFind::contains(c.text, needle), c.text.contains(needle));
+    }
+}
+
+TEST(AiTextFindTest, CaseBlindSearchesFoldAndLowerAsQtDoes)
+{
+    for (const auto &c : kCases) {
+        const QLatin1String needle(c.needle);
+        for (qsizetype from = 0; from <= c.text.size() + 1; ++from) {
+            SCOPED_TRACE(c.text.toStdString() + " / " + c.needle + " from " + std::to_string(from));
+            EXPECT_EQ(AiTextFind::indexOfIgnoringCase(c.text, needle, from),
+                      c.text.indexOf(needle, from, Qt::CaseInsensitive));
+        }
+        SCOPED_TRACE(c.text.toStdString() + " / " + c.needle);
+        EXPECT_EQ(AiTextFind::containsIgnoringCase(c.text, needle), c.text.contains(needle, Qt::CaseInsensitive));
+        EXPECT_EQ(AiTextFind::containsInLowerCase(c.text, needle), c.text.toLower().contains(needle));
+    }
+    // The two rules part where a letter folds onto ASCII but does not lower
+    // onto it, and the other way round.
+    EXPECT_TRUE(AiTextFind::containsIgnoringCase(kLongS + QStringLiteral("tatus"), QLatin1String("status")));
+    EXPECT_FALSE(AiTextFind::containsInLowerCase(kLongS + QStringLiteral("tatus"), QLatin1String("status")));
+    EXPECT_TRUE(AiTextFind::containsInLowerCase(kDottedI + QStringLiteral("f"), QLatin1String("i")));
+}
