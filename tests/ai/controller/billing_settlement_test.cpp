@@ -325,7 +325,7 @@ TEST_F(BillingSettlementTest, OfflineAndFailedRecoveriesKeepTheIntents)
         c.setUp();
         auto recovery = observe(settlement.recoverOpenBillingIntents());
         // Real time for the loopback reply; the request's own limit never passes.
-        drain(recovery, 1000);
+        ASSERT_TRUE(driveUntil([&] { return recovery->done; }, 1000));
         EXPECT_FALSE(recovery->error) << failureOf(recovery).toStdString();
         EXPECT_EQ(openIntents().size(), 2);
         AppSettings::clearOverrides();
@@ -336,7 +336,7 @@ TEST_F(BillingSettlementTest, OfflineAndFailedRecoveriesKeepTheIntents)
     // Answered: the back end settled every open turn; the intents go.
     AiTurnLedgerFunctions::install();
     auto recovery = observe(settlement.recoverOpenBillingIntents());
-    drain(recovery, 1000);
+    ASSERT_TRUE(driveUntil([&] { return recovery->done; }, 1000));
     EXPECT_TRUE(openIntents().isEmpty());
     NameResolver::install(nullptr);
 }
@@ -361,7 +361,10 @@ TEST_F(BillingSettlementTest, ARecoveryAfterAFinishedTurnLeavesTheBalanceAtWhatW
     const qint64 startBalance = ledgerBalance() > 0 ? ledgerBalance() : 1'000'000;
     auto run = observe(assistant().turnRunner()._startAgentStream(
         QStringLiteral("A"), {AiChatContent::user(prompt.content)}, {}, kProjectId));
-    drain(run, 1000);
+    // The clock stands still while a loopback call is on its way: run
+    // past the run's short waits alone, a loaded machine saw its
+    // delivery time out before the reply, and nothing billed.
+    ASSERT_TRUE(driveUntil([&] { return run->done; }, 1000));
     ASSERT_FALSE(run->error) << failureOf(run).toStdString();
 
     // The finish forgets the turn's pending billing; the ledger keeps what
@@ -380,7 +383,7 @@ TEST_F(BillingSettlementTest, ARecoveryAfterAFinishedTurnLeavesTheBalanceAtWhatW
     EXPECT_TRUE(open.first().hadBillableWork);
 
     auto recovery = observe(assistant().settlement().recoverOpenBillingIntents());
-    drain(recovery, 1000);
+    ASSERT_TRUE(driveUntil([&] { return recovery->done; }, 1000));
     EXPECT_FALSE(recovery->error) << failureOf(recovery).toStdString();
     EXPECT_TRUE(openIntents().isEmpty());
     EXPECT_EQ(ledgerBalance(), startBalance - billed);
