@@ -387,6 +387,34 @@ TEST_F(ReplyRoadTest, EveryFileChangeTheWorkLogCountsHasItsCard)
     }
 }
 
+// The prose after the reply's last block is its summary once the reply is
+// finished: the opened work log does not show it a second time as its last
+// commentary, whatever the stream's last frame had drawn of it.
+TEST_F(ReplyRoadTest, AFinishedReplysClosingProseShowsOnceWithItsLogOpen)
+{
+    const QByteArray script = quickDemoScript(QStringLiteral("login_screen_turn.jsonl"), 250);
+    ASSERT_FALSE(script.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(openProject(script, {}, QStringLiteral("web_basic")));
+    const QString closing = QStringLiteral("Say the word and I will connect the form to sign-in next.");
+    ASSERT_TRUE(scriptReplyText(script).trimmed().endsWith(closing));
+    const QString replyId = sendAndFinish(QStringLiteral("Add a login screen"));
+    ASSERT_FALSE(replyId.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(openWorkLog(row(replyId)));
+    qsizetype shown = 0;
+    const auto count = [&] {
+        AfterFrame::pump();
+        shown = 0;
+        for (const QString &text : shownTexts(row(replyId)))
+            shown += oneLine(text).count(closing);
+        return shown;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return count() >= 1; }));
+    // The log's rows are drawn a few a frame, its last row last: a second
+    // copy would show within these frames.
+    pumpUntil([&] { return count() >= 2; }, 3000);
+    EXPECT_EQ(shown, 1);
+}
+
 // Which chip of the review the user clicks, and whether the agent's text
 // stays on disk; the file may be open in the editor before the turn or
 // never have been opened at all.
