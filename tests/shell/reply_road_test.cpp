@@ -48,6 +48,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 
@@ -352,6 +353,70 @@ TEST_F(ReplyRoadTest, TheFinishedReplyKeepsEveryLineSeenWhileStreaming)
     }, 30000);
     for (const QString &line : seen)
         EXPECT_TRUE(finishedLines.contains(line)) << line.toStdString();
+}
+
+// The login demo turn writes a file between its commands; each time it is
+// played, the opened work log shows that change as a card, as its header
+// counts it. Played a second time the file is already there as the turn
+// writes it, so the finished edit changes nothing, while the live card
+// counted its half-written text against the file. The pauses leave the
+// program time to read the file before the edit ends, as it has in use.
+TEST_F(ReplyRoadTest, EveryFileChangeTheWorkLogCountsHasItsCard)
+{
+    const QByteArray script = quickDemoScript(QStringLiteral("login_screen_turn.jsonl"), 250);
+    ASSERT_FALSE(script.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(openProject(script, {}, QStringLiteral("web_basic")));
+    for (const QString &prompt : {QStringLiteral("Add a login screen"), QStringLiteral("And a footer")}) {
+        const QString replyId = sendAndFinish(prompt);
+        ASSERT_FALSE(replyId.isEmpty()) << prompt.toStdString();
+        auto *log = row(replyId)->findChild<AiCollapsibleActivityLogWidget *>();
+        ASSERT_NE(log, nullptr);
+        EXPECT_TRUE(log->headerText().contains(QStringLiteral("1 file change"))) << log->headerText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(openWorkLog(row(replyId)));
+        QList<AiFileDiffBlockWidget *> cards;
+        pumpUntil([&] {
+            AfterFrame::pump();
+            // The log's rows are built as they come into view: the log's
+            // top is brought to the list's top, where the user reads it.
+            if (auto *opened = row(replyId)->findChild<AiCollapsibleActivityLogWidget *>()) {
+                QScrollBar *bar = panel->messageList()->verticalScrollBar();
+                bar->setValue(bar->value() + opened->mapTo(panel->messageList()->viewport(), QPoint(0, 0)).y());
+            }
+            cards = row(replyId)->findChildren<AiFileDiffBlockWidget *>();
+            return cards.size() == 1 && cards.first()->isVisible();
+        }, 5000);
+        ASSERT_EQ(cards.size(), 1) << prompt.toStdString();
+        EXPECT_TRUE(cards.first()->isVisible()) << prompt.toStdString();
+        EXPECT_GT(cards.first()->height(), 0) << prompt.toStdString();
+    }
+}
+
+// The prose after the reply's last block is its summary once the reply is
+// finished: the opened work log does not show it a second time as its last
+// commentary, whatever the stream's last frame had drawn of it.
+TEST_F(ReplyRoadTest, AFinishedReplysClosingProseShowsOnceWithItsLogOpen)
+{
+    const QByteArray script = quickDemoScript(QStringLiteral("login_screen_turn.jsonl"), 250);
+    ASSERT_FALSE(script.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(openProject(script, {}, QStringLiteral("web_basic")));
+    const QString closing = QStringLiteral("Say the word and I will connect the form to sign-in next.");
+    ASSERT_TRUE(scriptReplyText(script).trimmed().endsWith(closing));
+    const QString replyId = sendAndFinish(QStringLiteral("Add a login screen"));
+    ASSERT_FALSE(replyId.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(openWorkLog(row(replyId)));
+    qsizetype shown = 0;
+    const auto count = [&] {
+        AfterFrame::pump();
+        shown = 0;
+        for (const QString &text : shownTexts(row(replyId)))
+            shown += oneLine(text).count(closing);
+        return shown;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return count() >= 1; }));
+    // The log's rows are drawn a few a frame, its last row last: a second
+    // copy would show within these frames.
+    pumpUntil([&] { return count() >= 2; }, 3000);
+    EXPECT_EQ(shown, 1);
 }
 
 // Which chip of the review the user clicks, and whether the agent's text

@@ -74,7 +74,12 @@ QString AiCursorFileDiffHelper::encodePayload(const AiFileDiffActivity &card)
         payload["diffString"] = diff->toStdString();
     if (card.isStreaming && writableContent(card.oldContent))
         payload["oldContent"] = card.oldContent->toStdString();
-    if (card.isStreaming && writableContent(card.newContent))
+    // A finished write that left the file as it was has nothing else to
+    // show: without its text it would read back as an empty stub, and the
+    // log would drop the card the reply's header still counts.
+    const bool unchanged = !card.isStreaming && card.additions == 0 && card.deletions == 0
+                           && card.previewLines.isEmpty() && !payload.contains("diffString");
+    if ((card.isStreaming || unchanged) && writableContent(card.newContent))
         payload["newContent"] = card.newContent->toStdString();
     QString text = QString::fromStdString(payload.dump(-1, ' ', false, Json::error_handler_t::replace));
     text.replace(QStringLiteral("```"), AiCursorToolPayloadHelper::fenceTicksEscape());

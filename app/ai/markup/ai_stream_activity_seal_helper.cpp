@@ -100,9 +100,12 @@ AiActivityItemList AiStreamActivitySealHelper::mergeActivitiesNoting(const AiAct
         else
             merged.append(sealedItem);
     }
-    // A file change a newer parse lost stays visible.
+    // A file change a newer parse lost stays visible. A live one does not:
+    // its edit has ended, and when what it wrote left the file as it was,
+    // the finished edit is no change at all, while the live card still
+    // counts the half-written text against the file.
     for (const AiActivityItemPtr &item : previous) {
-        if (item->fileDiff() && !seenFileDiffs.contains(item->sealId()))
+        if (item->fileDiff() && !item->fileDiff()->isStreaming && !seenFileDiffs.contains(item->sealId()))
             merged.append(item);
     }
     if (onlySyncedFileDiffs)

@@ -285,13 +285,28 @@ ParsedAiChatDisplay AiAssistantCursorStream::_withoutClosingProseStandIn(const P
     // Only the summary's own prose is a stand-in. When the live display had
     // not caught up with the last words, the last commentary is earlier prose
     // (a section between two blocks) that the finished reply must keep.
-    const QString standInText = shown.timeline.last()->as<AiChatTimelineCommentary>()->text.simplified();
-    if (standInText.isEmpty() || !(summary.startsWith(standInText) || standInText.startsWith(summary)))
+    const QString lastText = shown.timeline.last()->as<AiChatTimelineCommentary>()->text.trimmed();
+    const QString standInText = lastText.simplified();
+    // A block that is not part of the log (a report card) may stand between
+    // a section and the closing prose: the two commentaries then read as
+    // one, which ends with the summary, and only that end is the stand-in.
+    const QString closing = AiAssistantDeliveryHelper::visibleSummary(shown).trimmed();
+    const bool endsWithSummary = !closing.isEmpty() && lastText.size() > closing.size() && lastText.endsWith(closing);
+    const bool isSummary = summary.startsWith(standInText) || standInText.startsWith(summary);
+    if (standInText.isEmpty() || !(isSummary || endsWithSummary))
         return shown;
     const std::optional<QString> headed = AiChatRecapSanitizeHelper::bodyAfterUserFacingSummary(content);
     if (headed && !headed->trimmed().isEmpty() && !AiCursorWhatChangedHelper::isSyntheticFallback(*headed))
         return shown;
-    shown.timeline.removeLast();
+    if (isSummary) {
+        shown.timeline.removeLast();
+        return shown;
+    }
+    const QString earlier = lastText.chopped(closing.size()).trimmed();
+    if (earlier.isEmpty())
+        shown.timeline.removeLast();
+    else
+        shown.timeline.last() = makeTimelineItem(AiChatTimelineCommentary{earlier, false});
     return shown;
 }
 
