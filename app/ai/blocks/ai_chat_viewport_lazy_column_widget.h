@@ -35,12 +35,12 @@ public:
     // Rows beyond the viewport (in the overscan) built per frame: rows in
     // view are built at once, the others over the next frames, so a reply
     // whose rows all change does not build them all in one frame.
-    static constexpr int kOffscreenBuildsPerFrame = 4;
+    static constexpr int kOffscreenBuildsPerFrame = 1;
     // Rows in view built per frame. A full parse of a long reply hands the
     // live row dozens of new rows at once, many of them heavy (diagrams); the
     // rest stand as boxes of their last height and are built on the frames
     // after, so no frame builds them all.
-    static constexpr int kInViewBuildsPerFrame = 4;
+    static constexpr int kInViewBuildsPerFrame = 2;
 
     struct Settings {
         double spacing = 0;

@@ -19,6 +19,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -88,6 +89,13 @@ AiMermaidDiagramWidget::AiMermaidDiagramWidget(const QString &source, const AiMe
     layout->setSpacing(0);
     if (m_settings.fillParent)
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // A long reply holds hundreds of diagrams, most of them far from the
+    // viewport; each box is a score of widgets, so only the ones the user
+    // comes near are built.
+    for (QWidget *up = parent; up && !m_waitingForView; up = up->parentWidget()) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(up); area && area->viewport()->isAncestorOf(this))
+            m_waitingForView = !m_settings.fillParent;
+    }
     build();
 }
 
@@ -128,6 +136,7 @@ void AiMermaidDiagramWidget::build()
 {
     delete std::exchange(m_textFallback, nullptr);
     delete std::exchange(m_box, nullptr);
+    delete std::exchange(m_placeholder, nullptr);
     m_headerIcon = m_headerTitle = m_openHint = m_busy = m_errorText = nullptr;
     m_errorSource = nullptr;
     m_zoomControls = m_plain = m_errorPage = nullptr;
@@ -144,6 +153,13 @@ void AiMermaidDiagramWidget::build()
         m_textFallback = makeMermaidSourceBox(m_source.trimmed(), m_settings.maxHeight, this);
         m_textFallback->setObjectName(QStringLiteral("mermaidTextFallback"));
         layout()->addWidget(m_textFallback);
+        return;
+    }
+    if (m_waitingForView) {
+        m_placeholder = new QWidget(this);
+        m_placeholder->setObjectName(QStringLiteral("mermaidWaiting"));
+        m_placeholder->setFixedHeight(unDrawnHeight());
+        layout()->addWidget(m_placeholder);
         return;
     }
 
@@ -331,18 +347,55 @@ void AiMermaidDiagramWidget::scheduleVisibilitySync()
     });
 }
 
-bool AiMermaidDiagramWidget::isFullyInsideNearestScrollViewport() const
+int AiMermaidDiagramWidget::unDrawnHeight() const
 {
-    if (!isVisible() || width() <= 0 || height() <= 0)
-        return false;
+    // The built box before its first drawing: its outline, the header row
+    // (margins around the title or an 18-pixel icon) and the busy area.
+    const int header = 6 + std::max(18, QFontMetrics(font()).height()) + 6;
+    return 1 + header + static_cast<int>(kMinHeight) + 1;
+}
+
+std::optional<AiMermaidDiagramWidget::ViewportPlace> AiMermaidDiagramWidget::viewportPlace() const
+{
+    if (!isVisible())
+        return std::nullopt;
     if (!m_scrollArea)
-        return true;
+        return ViewportPlace{};
     QWidget *viewport = m_scrollArea->viewport();
     if (!viewport->isVisible() || viewport->height() <= 0)
+        return std::nullopt;
+    return ViewportPlace{true, mapTo(viewport, QPoint(0, 0)).y(), viewport->height()};
+}
+
+bool AiMermaidDiagramWidget::isNearScrollViewport() const
+{
+    const std::optional<ViewportPlace> place = viewportPlace();
+    if (!place || !place->inScrollArea)
+        return place.has_value();
+    return place->top + height() >= -kBuildMargin && place->top <= place->viewportHeight + kBuildMargin;
+}
+
+bool AiMermaidDiagramWidget::buildWhenNear()
+{
+    if (!m_waitingForView)
+        return true;
+    if (!isNearScrollViewport())
         return false;
-    const double top = mapTo(viewport, QPoint(0, 0)).y();
+    m_waitingForView = false;
+    build();
+    return true;
+}
+
+bool AiMermaidDiagramWidget::isFullyInsideNearestScrollViewport() const
+{
+    if (width() <= 0 || height() <= 0)
+        return false;
+    const std::optional<ViewportPlace> place = viewportPlace();
+    if (!place || !place->inScrollArea)
+        return place.has_value();
+    const double top = place->top;
     const double bottom = top + height();
-    const double visible = viewport->height();
+    const double visible = place->viewportHeight;
     if (height() > visible + 1)
         return bottom > 1 && top < visible - 1;
     return top >= -1 && bottom <= visible + 1;
@@ -350,6 +403,8 @@ bool AiMermaidDiagramWidget::isFullyInsideNearestScrollViewport() const
 
 void AiMermaidDiagramWidget::syncWebviewViewportVisibility()
 {
+    if (!buildWhenNear())
+        return;
     const bool inside = isFullyInsideNearestScrollViewport();
     if (inside != m_inViewport) {
         m_inViewport = inside;
@@ -360,6 +415,8 @@ void AiMermaidDiagramWidget::syncWebviewViewportVisibility()
 
 void AiMermaidDiagramWidget::onAncestorScroll()
 {
+    if (!buildWhenNear())
+        return;
     const bool inside = isFullyInsideNearestScrollViewport();
     if (m_hovered || inside != m_inViewport) {
         m_hovered = false;

@@ -37,6 +37,10 @@ public:
     static constexpr double kMinHeight = 120;
     static constexpr double kZoomMinHeight = 240;
     static constexpr qint64 kTapIntervalMs = 500;
+    // A view made inside a scroll area builds its box only once it comes
+    // this near the area's viewport; until then it is an empty box of the
+    // height it will first have.
+    static constexpr int kBuildMargin = 240;
 
     AiMermaidDiagramWidget(const QString &source, const AiMermaidDiagramSettings &settings = {},
                            QWidget *parent = nullptr);
@@ -54,6 +58,8 @@ public:
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     const std::optional<QString> &extractedSvg() const { return m_extractedSvg; }
     bool inViewport() const { return m_inViewport; }
+    // The box waits for the view to come near its scroll viewport.
+    bool isWaitingForView() const { return m_waitingForView; }
     // A drawing is asked for (the view's share of the page).
     bool isRequesting() const { return m_render.isActive(); }
     int renderGeneration() const { return m_renderGeneration; }
@@ -77,7 +83,19 @@ private:
     void resetDrawnState();
     void watchScrollAncestor();
     void scheduleVisibilitySync();
+    // Where the view stands in its scroll area's viewport; none while it or
+    // the viewport is hidden. Outside a scroll area it counts as in view.
+    struct ViewportPlace {
+        bool inScrollArea = false;
+        int top = 0;
+        int viewportHeight = 0;
+    };
+    std::optional<ViewportPlace> viewportPlace() const;
     bool isFullyInsideNearestScrollViewport() const;
+    bool isNearScrollViewport() const;
+    // Builds the waiting box once the view is near; true when it is built.
+    bool buildWhenNear();
+    int unDrawnHeight() const;
     void syncWebviewViewportVisibility();
     void onAncestorScroll();
     void ensureControllerForViewport(bool inside);
@@ -110,6 +128,8 @@ private:
     QPointer<QAbstractScrollArea> m_scrollArea;
     QMetaObject::Connection m_scrollConnection;
     bool m_syncPending = false;
+    bool m_waitingForView = false;
+    QWidget *m_placeholder = nullptr;
 
     QWidget *m_textFallback = nullptr;
     QWidget *m_box = nullptr;

@@ -79,6 +79,15 @@ QWidget *AiMessageBlockFactory::statusSteps(const QList<AiStatusStep> &steps, bo
     return new AiStatusStepsWidget(steps, isStreaming, parent);
 }
 
+bool AiMessageBlockFactory::updateStatusSteps(QWidget *view, const QList<AiStatusStep> &steps, bool isStreaming)
+{
+    auto *card = qobject_cast<AiStatusStepsWidget *>(view);
+    if (!card || steps.isEmpty())
+        return false;
+    card->setSteps(steps, isStreaming);
+    return true;
+}
+
 QWidget *AiMessageBlockFactory::commentary(const QString &text, bool live, QWidget *parent)
 {
     return new AiCommentaryBlockWidget(text, live, parent);

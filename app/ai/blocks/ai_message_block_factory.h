@@ -54,6 +54,11 @@ public:
     }
 
     virtual QWidget *statusSteps(const QList<AiStatusStep> &steps, bool isStreaming, QWidget *parent);
+    // Brings a to-do card this factory made up to date in place, so that a
+    // growing reply's card keeps its open state and its measured rows. False
+    // when `view` is not such a card or there are no steps; the caller then
+    // makes a new view.
+    virtual bool updateStatusSteps(QWidget *view, const QList<AiStatusStep> &steps, bool isStreaming);
     virtual QWidget *commentary(const QString &text, bool live, QWidget *parent);
     // `trailing` (may be null) is placed under the log, open or closed; the
     // log takes it as a child.

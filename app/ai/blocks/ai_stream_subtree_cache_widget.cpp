@@ -23,6 +23,12 @@ bool AiStreamSubtreeCacheWidget::refresh(const QString &fingerprint, const Rezer
     return true;
 }
 
+void AiStreamSubtreeCacheWidget::keep(const QString &fingerprint)
+{
+    if (m_subtree)
+        m_fingerprint = fingerprint;
+}
+
 void AiStreamSubtreeCacheWidget::clear()
 {
     delete m_subtree;

@@ -22,6 +22,9 @@ public:
     bool refresh(const QString &fingerprint, const Rezerer &rezerer);
     // Whether refresh() with this fingerprint would remake the subtree.
     bool wouldRebuild(const QString &fingerprint) const { return !m_subtree || m_fingerprint != fingerprint; }
+    // The subtree was brought up to date in place and now stands for
+    // `fingerprint`.
+    void keep(const QString &fingerprint);
     // Drops the subtree; the next refresh() makes it again.
     void clear();
 

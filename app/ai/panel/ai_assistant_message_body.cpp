@@ -388,9 +388,17 @@ void AiAssistantMessageBody::_buildStreamingBody(const Derived &derived)
     if (derived.showStatus) {
         const QString fingerprint = AiStreamDisplayFastPath::statusChromeFingerprint(
             display, derived.statusSteps, m_inputs.streamingLabelOverride);
-        parts.status->refresh(fingerprint, [&](QWidget *parent) {
-            return m_factory.statusSteps(derived.statusSteps, streaming, parent);
-        });
+        // A long run's card holds a thousand steps: the one shown takes the
+        // new ones, and keeps whether the user folded it.
+        QWidget *card = parts.status->subtree();
+        if (card && parts.status->wouldRebuild(fingerprint)
+            && m_factory.updateStatusSteps(card, derived.statusSteps, streaming)) {
+            parts.status->keep(fingerprint);
+        } else {
+            parts.status->refresh(fingerprint, [&](QWidget *parent) {
+                return m_factory.statusSteps(derived.statusSteps, streaming, parent);
+            });
+        }
         shape << kSlotStatus;
     }
     if (!derived.commentaries.isEmpty()) {

@@ -373,6 +373,19 @@ void AiChatMessageList::scheduleLayout()
     });
 }
 
+void AiChatMessageList::scheduleCatchUp()
+{
+    if (m_catchUpScheduled)
+        return;
+    m_catchUpScheduled = true;
+    AfterFrame::scheduleNextFrame(this, [this] {
+        m_catchUpScheduled = false;
+        m_offscreenBuildsLeft = kOffscreenBuildsPerFrame;
+        layoutRows();
+        m_offscreenBuildsLeft = 0;
+    });
+}
+
 void AiChatMessageList::layoutRows()
 {
     if (m_inLayout) {
@@ -452,10 +465,27 @@ void AiChatMessageList::layoutPass()
         heights[size_t(i)] = int(std::lround(stored.value_or(fallback)));
     }
 
+    const auto buildAt = [&](int i) {
+        QString widgetKey = m_rows[size_t(i)].key;
+        // A message id seen twice gets a second widget of its own.
+        const RowKind kind = m_rows[size_t(i)].kind;
+        if ((kind == RowKind::Message || kind == RowKind::Hidden) && indexForKey(widgetKey) != i)
+            widgetKey += QStringLiteral("#") + QString::number(i);
+        if (m_built.contains(widgetKey))
+            dropRow(widgetKey);
+        BuiltRow built = buildRow(i);
+        built.reporter->resize(width, built.reporter->measuredHeight(width));
+        heights[size_t(i)] = built.reporter->measuredHeight(width);
+        isBuilt[size_t(i)] = true;
+        m_built.insert(widgetKey, built);
+    };
+    // A list nobody sees has no view to build first: it builds its window.
+    const bool viewFirst = viewportHeight > 0 && viewport()->isVisible();
     std::vector<int> tops(size_t(n), 0);
     int first = 0;
     int last = -1;
     int scroll = bar->value();
+    bool rowsWait = false;
     for (int round = 0; round < 8; ++round) {
         int y = 0;
         for (int i = 0; i < n; ++i) {
@@ -483,27 +513,49 @@ void AiChatMessageList::layoutPass()
             first = std::min(first, i);
             last = i;
         }
+        // Pixels between a row and the viewport; 0 for a row in view.
+        const auto distance = [&](int i) {
+            const int top = tops[size_t(i)];
+            const int bottom = top + heights[size_t(i)];
+            if (bottom <= scroll)
+                return scroll - bottom;
+            if (top >= scroll + viewportHeight)
+                return top - (scroll + viewportHeight);
+            return 0;
+        };
         bool builtAny = false;
+        std::vector<int> offscreen;
         for (int i = first; i <= last; ++i) {
             if (isBuilt[size_t(i)])
                 continue;
-            QString widgetKey = m_rows[size_t(i)].key;
-            // A message id seen twice gets a second widget of its own.
             const RowKind kind = m_rows[size_t(i)].kind;
-            if ((kind == RowKind::Message || kind == RowKind::Hidden) && indexForKey(widgetKey) != i)
-                widgetKey += QStringLiteral("#") + QString::number(i);
-            if (m_built.contains(widgetKey))
-                dropRow(widgetKey);
-            BuiltRow built = buildRow(i);
-            built.reporter->resize(width, built.reporter->measuredHeight(width));
-            heights[size_t(i)] = built.reporter->measuredHeight(width);
-            isBuilt[size_t(i)] = true;
-            m_built.insert(widgetKey, built);
+            const bool cheap = kind == RowKind::Hidden || kind == RowKind::Missing;
+            if (viewFirst && !cheap && distance(i) > 0) {
+                offscreen.push_back(i);
+                continue;
+            }
+            buildAt(i);
             builtAny = true;
         }
+        // The view settles first; then this frame's share of the rows
+        // beyond it, nearest first, and the layout runs again with their
+        // measured heights.
+        size_t builtOffscreen = 0;
+        if (!builtAny && !offscreen.empty() && m_offscreenBuildsLeft > 0) {
+            std::stable_sort(offscreen.begin(), offscreen.end(),
+                             [&](int a, int b) { return distance(a) < distance(b); });
+            for (; builtOffscreen < offscreen.size() && m_offscreenBuildsLeft > 0; ++builtOffscreen) {
+                buildAt(offscreen[builtOffscreen]);
+                --m_offscreenBuildsLeft;
+            }
+            builtAny = true;
+        }
+        rowsWait = offscreen.size() > builtOffscreen;
         if (!builtAny)
             break;
     }
+    if (rowsWait)
+        scheduleCatchUp();
 
     const QStringList builtKeys = m_built.keys();
     for (const QString &widgetKey : builtKeys) {
@@ -526,10 +578,15 @@ void AiChatMessageList::layoutPass()
     for (BuiltRow &built : m_built)
         built.reporter->report(m_scrollable->position());
 
+    // Rows waiting to be built are laid out as boxes of their stored or
+    // estimated height, so the laid-out rows end where a fully built window
+    // would, and the estimate of the end does not move back and forth as
+    // they are built.
+    const int lastLaidOut = last >= first ? last : lastBuilt;
     const double trailingOffset =
-        lastBuilt >= 0 ? double(m_tops[size_t(lastBuilt)] + heights[size_t(lastBuilt)]) : 0.0;
+        lastLaidOut >= 0 ? double(m_tops[size_t(lastLaidOut)] + heights[size_t(lastLaidOut)]) : 0.0;
     m_contentHeight = m_cache->estimateMaxScrollOffset(
-        n, [this](int i) { return m_rows[size_t(i)].key; }, lastBuilt, trailingOffset);
+        n, [this](int i) { return m_rows[size_t(i)].key; }, lastLaidOut, trailingOffset);
     const int maximum = std::max(0, int(std::ceil(m_contentHeight)) - viewportHeight);
     bar->setPageStep(std::max(1, viewportHeight));
     bar->setRange(0, maximum);

@@ -58,6 +58,12 @@ public:
     static constexpr int kGapAfterUserRow = 8;
     static constexpr int kGapAfterOtherRow = 12;
     static constexpr int kMaxLayoutPasses = 8;
+    // Rows of the cache extent outside the viewport built per frame. Rows in
+    // view are built at once; the others stand as boxes of their last
+    // measured height (or the estimate) and are built over the next frames,
+    // nearest first, so that a scroll or a new transcript does not build a
+    // screenful of heavy replies in one frame.
+    static constexpr int kOffscreenBuildsPerFrame = 1;
 
     AiChatMessageList(ControllerAiAssistant &assistant, OrvaneSmoothScrollController *scrollController,
                       AiChatMessageListCallbacks callbacks, QWidget *parent = nullptr);
@@ -138,6 +144,7 @@ private:
     BuiltRow buildRow(int index);
     void dropRow(const QString &key);
     void scheduleLayout();
+    void scheduleCatchUp();
     void layoutRows();
     void layoutPass();
     double fallbackRowHeight() const;
@@ -178,6 +185,9 @@ private:
     bool m_layoutScheduled = false;
     bool m_inLayout = false;
     bool m_layoutAgain = false;
+    // Off-screen rows still to build; the catch-up builds them a few a frame.
+    bool m_catchUpScheduled = false;
+    int m_offscreenBuildsLeft = 0;
     bool m_scrollbarSyncScheduled = false;
     bool m_hoverLocked = false;
     TimerHandle m_hoverUnlockTimer;

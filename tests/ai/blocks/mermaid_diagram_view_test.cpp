@@ -221,6 +221,36 @@ TEST_F(MermaidDiagramViewTest, AViewOutsideItsViewportAsksForNothing)
     EXPECT_TRUE(web.platform().allScripts().join(QLatin1Char('\n')).contains(QStringLiteral("C --> D")));
 }
 
+// A long reply holds hundreds of diagrams: one made inside a scroll area far
+// from its viewport is an empty box of its first height until it is
+// scrolled near, and then asks for its drawing like any other.
+TEST_F(MermaidDiagramViewTest, ADiagramFarFromItsViewportIsBuiltWhenScrolledNear)
+{
+    ScrolledDiagram view(kDiagramSource, 300, 0, 3000);
+    auto *content = view.area.widget();
+    auto *far = new AiMermaidDiagramWidget(kOtherSource, chatSettings(), content);
+    static_cast<QVBoxLayout *>(content->layout())->insertWidget(3, far);
+    loadPage();
+    EXPECT_FALSE(view.diagram->isWaitingForView());
+    EXPECT_TRUE(far->isWaitingForView());
+    EXPECT_EQ(far->findChild<QWidget *>(QStringLiteral("mermaidBox")), nullptr);
+    EXPECT_FALSE(far->isRequesting());
+    const int waitingHeight = far->height();
+
+    QScrollBar *bar = view.area.verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    settleDiagrams();
+    EXPECT_TRUE(far->isWaitingForView());
+
+    bar->setValue(bar->maximum());
+    settleDiagrams();
+    EXPECT_FALSE(far->isWaitingForView());
+    EXPECT_NE(far->findChild<QWidget *>(QStringLiteral("mermaidBox")), nullptr);
+    EXPECT_EQ(far->height(), waitingHeight);
+    EXPECT_TRUE(far->inViewport());
+    EXPECT_TRUE(web.platform().allScripts().join(QLatin1Char('\n')).contains(QStringLiteral("C --> D")));
+}
+
 // The editor tab's view polls the page for the SVG; a new source starts a
 // new drawing and the old poll stops at once.
 TEST_F(MermaidDiagramViewTest, ANewRenderStopsTheSvgPoll)

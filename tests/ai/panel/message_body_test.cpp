@@ -1,5 +1,7 @@
 #include "app/ai/blocks/ai_markdown_summary_widget.h"
 #include "app/ai/blocks/ai_message_block_factory.h"
+#include "app/ai/blocks/ai_block_header_widget.h"
+#include "app/ai/blocks/ai_status_steps_widget.h"
 #include "app/ai/blocks/ai_stream_subtree_cache_widget.h"
 #include "app/ai/controller/ai_assistant_core.h"
 #include "app/ai/markup/ai_message_display_cache.h"
@@ -19,6 +21,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QPromise>
+#include <QTest>
 
 #include <qcoro/qcorofuture.h>
 
@@ -312,6 +315,34 @@ TEST(AssistantMessageBodyTest, TheLiveRowRemakesOnlyWhatChanged)
     EXPECT_EQ(factory.made.value(QStringLiteral("workLog")), 1);
     EXPECT_EQ(shownSummary(&body), nullptr);
     EXPECT_EQ(body.findChild<QWidget *>(AiMessageBlockFactory::workLogKey(QStringLiteral("streaming"))), workLog);
+}
+
+// The live reply's to-do card takes new steps in place: a long run's card is
+// not made again at each refresh, and a card the user folded stays folded.
+TEST(AssistantMessageBodyTest, TheLiveToDoCardTakesNewStepsInPlace)
+{
+    ParsedAiChatDisplay display;
+    display.isStreaming = true;
+    display.statusSteps = {{QStringLiteral("Plan"), true, false, false}};
+    const auto live = [](const ParsedAiChatDisplay &d) {
+        AiAssistantMessageBodyInputs inputs = storedReply(QStringLiteral("streaming"), QString(), d);
+        inputs.isStreaming = true;
+        return inputs;
+    };
+    CountingBlockFactory factory;
+    AiAssistantMessageBody body(live(display), factory);
+    auto *card = body.findChild<AiStatusStepsWidget *>();
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card->header(), Qt::LeftButton);
+    ASSERT_FALSE(card->isExpanded());
+
+    display.statusSteps = {{QStringLiteral("Plan"), false, true, false}, {QStringLiteral("Build"), true, false, false}};
+    body.setInputs(live(display));
+    EXPECT_EQ(body.findChild<AiStatusStepsWidget *>(), card);
+    EXPECT_EQ(factory.made.value(QStringLiteral("status")), 1);
+    EXPECT_FALSE(card->isExpanded());
+    EXPECT_EQ(card->titleText(), QStringLiteral("To-do · 1/2"));
+    EXPECT_EQ(card->subtitleText(), QStringLiteral("Build"));
 }
 
 // Diagrams of a live reply arrive one by one; the ones shown stay.

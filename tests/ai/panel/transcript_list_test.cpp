@@ -362,6 +362,95 @@ TEST_F(TranscriptListTest, OnlyRowsNearTheViewportHaveWidgets)
     }
 }
 
+// Rows in view are built at once; the rest of the cache extent a few a frame,
+// standing meanwhile as boxes of their stored or estimated height, so that
+// opening or scrolling a transcript of heavy replies does not build them all
+// in one frame. Once settled the list is what one pass would build: every
+// row of the window built, none beyond it, the rows end to end, the end
+// where the rows end, and the view where it was.
+TEST_F(TranscriptListTest, RowsBeyondTheViewAreBuiltAFewAFrameAndSettleAsIfBuiltAtOnce)
+{
+    makeList(400, 300);
+    QList<MessageModel> messages;
+    for (int i = 0; i < 160; ++i) {
+        const QString text = i % 3 == 0 ? QStringLiteral("A longer prompt that wraps over several lines of the list, "
+                                                         "number %1, about the header and the cart and the sign-up.")
+                                              .arg(i)
+                                        : QStringLiteral("Prompt %1").arg(i);
+        messages << user(QStringLiteral("u") + QString::number(i), text);
+    }
+    showTranscript(messages);
+    QScrollBar *bar = list->verticalScrollBar();
+
+    // Where each row stands: its top and the top of the next, the list's end for the last.
+    const auto span = [&](int i) {
+        const int top = *list->rowTop(list->rowKeyAt(i));
+        const int bottom = i + 1 < list->rowCount() ? *list->rowTop(list->rowKeyAt(i + 1))
+                                                    : int(std::ceil(list->contentHeight()));
+        return std::pair{top, bottom};
+    };
+    // Rows that meet the pixels from..to; a window takes in the rows that
+    // touch its edges, a view only the rows with a pixel in it.
+    const auto rowsMeeting = [&](int from, int to, bool touching = false) {
+        QStringList keys;
+        for (int i = 0; i < list->rowCount(); ++i) {
+            const auto [top, bottom] = span(i);
+            if (touching ? bottom >= from && top <= to : bottom > from && top < to)
+                keys << list->rowKeyAt(i);
+        }
+        return keys;
+    };
+    const auto settle = [&](const char *where) {
+        QStringList before = list->builtRowKeys();
+        for (int frame = 0; frame < 400; ++frame) {
+            AfterFrame::pump();
+            const QStringList now = list->builtRowKeys();
+            EXPECT_LE(now.size() - before.size(), AiChatMessageList::kOffscreenBuildsPerFrame) << where;
+            if (now == before)
+                return;
+            before = now;
+        }
+        ADD_FAILURE() << where << ": the list never settled";
+    };
+    const auto expectBuiltOnePass = [&](const char *where) {
+        const int extent = list->cacheExtent();
+        const QStringList window = rowsMeeting(bar->value() - extent, bar->value() + 300 + extent, true);
+        EXPECT_EQ(list->builtRowKeys(), window) << where;
+        for (const QString &key : list->builtRowKeys()) {
+            const int i = int(allRowKeys().indexOf(key));
+            EXPECT_EQ(span(i).second - span(i).first, list->rowWidget(key)->height()) << where << qPrintable(key);
+            EXPECT_EQ(list->rowWidget(key)->y(), span(i).first) << where << qPrintable(key);
+        }
+        EXPECT_EQ(bar->maximum(), int(std::ceil(list->contentHeight())) - 300) << where;
+    };
+
+    // A chat opens at its end with the rows in view built, and only those.
+    EXPECT_EQ(bar->value(), bar->maximum());
+    const QStringList inView = rowsMeeting(bar->value(), bar->value() + 300);
+    ASSERT_FALSE(inView.isEmpty());
+    EXPECT_EQ(list->builtRowKeys(), inView);
+    EXPECT_TRUE(inView.contains(QStringLiteral("u159")));
+    settle("at the end");
+    EXPECT_GT(list->builtRowKeys().size(), inView.size());
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(double(*list->rowTop(QStringLiteral("u159")) + list->rowWidget(QStringLiteral("u159"))->height()),
+              list->contentHeight());
+    expectBuiltOnePass("at the end");
+
+    // A jump into the middle builds what it shows at once, then the rest; the
+    // first row in view stays where it was on screen as the rows above it
+    // are measured.
+    bar->setValue(bar->maximum() / 2);
+    const QStringList shown = rowsMeeting(bar->value(), bar->value() + 300);
+    for (const QString &key : shown)
+        EXPECT_NE(list->rowWidget(key), nullptr) << qPrintable(key);
+    const QString anchor = shown.first();
+    const int anchorOnScreen = *list->rowTop(anchor) - bar->value();
+    settle("in the middle");
+    EXPECT_EQ(*list->rowTop(anchor) - bar->value(), anchorOnScreen);
+    expectBuiltOnePass("in the middle");
+}
+
 TEST_F(TranscriptListTest, RowsBeyondTheTranscriptAreEmpty)
 {
     makeList();
