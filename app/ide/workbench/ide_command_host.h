@@ -24,8 +24,10 @@ public:
     virtual void setWorkbenchSurface(WorkbenchSurface surface) = 0;
     virtual void revealFindInFiles() = 0;
     virtual void revealFindInFile() = 0;
-    // On the editor that last had keyboard focus, when there is one.
+    // Formats the file of the editor that last had keyboard focus, or tells
+    // the user why it cannot.
     virtual void formatDocument() = 0;
+    // On the editor that last had keyboard focus, when there is one.
     virtual void toggleLineComment() = 0;
     virtual bool formatOnSaveEnabled() const = 0;
     virtual void setFormatOnSaveEnabled(bool enabled) = 0;

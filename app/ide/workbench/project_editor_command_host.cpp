@@ -5,11 +5,14 @@
 #include "app/ide/controller_ide_settings.h"
 #include "app/ide/editor/orvane_ruruv_editor_widget.h"
 #include "app/ide/session/controller_ide_session.h"
+#include "app/ide/workbench/package_name_dialog.h"
+#include "app/ui/orvane_scaffold_messenger.h"
 
 namespace orvane {
 
-ProjectEditorCommandHost::ProjectEditorCommandHost(ControllerIdeSession *session, ControllerIdeSettings *settings)
-    : m_session(session), m_settings(settings)
+ProjectEditorCommandHost::ProjectEditorCommandHost(ControllerIdeSession *session, ControllerIdeSettings *settings,
+                                                   QWidget *context)
+    : m_session(session), m_settings(settings), m_context(context)
 {
 }
 
@@ -47,7 +50,16 @@ void ProjectEditorCommandHost::revealFindInFiles() {}
 
 void ProjectEditorCommandHost::revealFindInFile() {}
 
-void ProjectEditorCommandHost::formatDocument() {}
+void ProjectEditorCommandHost::formatDocument()
+{
+    OrvaneScaffoldMessenger *messenger = m_context ? OrvaneScaffoldMessenger::of(m_context) : nullptr;
+    if (!messenger)
+        return;
+    SnackBarRequest request;
+    request.key = QString::fromLatin1(formatUnavailableKey);
+    request.content = QStringLiteral("No formatter is available in this editor.");
+    messenger->showSnackBar(request);
+}
 
 void ProjectEditorCommandHost::toggleLineComment()
 {
@@ -75,9 +87,13 @@ QCoro::Task<void> ProjectEditorCommandHost::startPreview()
     co_await std::move(run);
 }
 
-QCoro::Task<std::optional<QString>> ProjectEditorCommandHost::askPackageName(QString, QString, QString)
+QCoro::Task<std::optional<QString>> ProjectEditorCommandHost::askPackageName(QString actionLabel, QString subtitle,
+                                                                             QString title)
 {
-    co_return std::nullopt;
+    if (!m_context)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<QString>> asked = showPackageNameDialog(actionLabel, m_context, subtitle, title);
+    co_return co_await std::move(asked);
 }
 
 } // namespace orvane

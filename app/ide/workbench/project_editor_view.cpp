@@ -52,7 +52,7 @@ namespace orvane {
 class ProjectEditorView::PageCommandHost final : public ProjectEditorCommandHost {
 public:
     PageCommandHost(ProjectEditorView &view, ControllerIdeSettings *settings)
-        : ProjectEditorCommandHost(view.m_session, settings), m_view(view)
+        : ProjectEditorCommandHost(view.m_session, settings, &view), m_view(view)
     {
     }
 

@@ -9,6 +9,12 @@
 #include "app/ide/workbench/project_editor_design_surface.h"
 #include "app/ide/workbench/project_editor_shell_widget.h"
 #include "app/toolchain/dependency_assist_helper.h"
+#include "app/ui/orvane_button.h"
+#include "app/ui/orvane_dialog_shell.h"
+#include "app/ui/orvane_modal_route.h"
+#include "app/ui/orvane_modal_routes.h"
+#include "app/ui/orvane_scaffold_messenger.h"
+#include "app/ui/orvane_text_field.h"
 #include "tests/fixtures/fake_clock.h"
 #include "tests/fixtures/log_capture.h"
 #include "tests/fixtures/scoped_env.h"
@@ -16,7 +22,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -346,4 +354,105 @@ TEST(ProjectEditorCommandHostTest, TheViewCommandsMoveTheWorkbenchTheyRunIn)
     EXPECT_TRUE(session.aiPanelCollapsed());
     runCommand(QStringLiteral("editor.toggleFormatOnSave"), host);
     EXPECT_TRUE(settings.formatOnSaveEnabled());
+}
+
+// The shipped host asks over the page that runs the command and answers for a
+// formatter it does not have, so neither command passes without a word.
+TEST(ProjectEditorCommandHostTest, ThePackageQuestionOpensOverThePageAndFormattingSaysItIsMissing)
+{
+    FakeClock clock;
+    FakeToolsFolder tools;
+    ControllerIdeSession session;
+    ControllerIdeSettings settings;
+    session.openLocalProjectRoot(tools.project.path());
+    auto *page = new QWidget;
+    OrvaneScaffoldMessenger messenger(page);
+    messenger.resize(900, 700);
+    messenger.show();
+    ProjectEditorCommandHost host(&session, &settings, page);
+    const auto route = [&] { return OrvaneModalRoutes::instance().topFor(messenger.window()); };
+    const auto button = [&](const QString &text) -> OrvaneButton * {
+        for (OrvaneButton *b : route()->findChildren<OrvaneButton *>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    };
+    const auto startCommand = [&](const QString &id) {
+        IdeCommandDefinition::Action action;
+        for (const IdeCommandDefinition &command : IdeWorkbenchCommandBootstrap::builtInCommands())
+            if (command.id == id)
+                action = command.action;
+        EXPECT_TRUE(action) << id.toStdString();
+        return observe(action(IdeCommandInvocation{page, &host}));
+    };
+
+    const struct {
+        const char *id;
+        const char *title;
+        const char *subtitle;
+        const char *confirm;
+        const char *typed;
+        bool confirmByEnter;
+        const char *tool;
+        QStringList expected;
+    } cases[] = {
+        {"deps.pubAdd", "Pub: Add Package", "flutter pub add <package>", "Add", "  provider ", true, "flutter",
+         {"pub", "add", "provider"}},
+        {"deps.npmUninstall", "Npm: Uninstall Package", "npm uninstall <package>", "Uninstall", "left-pad", false,
+         "npm", {"uninstall", "left-pad", "--no-audit", "--no-fund", "--loglevel=error"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        QFile::remove(tools.project.path() + "/" + c.tool + ".args");
+        auto ran = startCommand(QString::fromLatin1(c.id));
+        QApplication::processEvents();
+        ASSERT_NE(route(), nullptr) << "the question is on screen";
+        EXPECT_FALSE(ran->done);
+        auto *shell = route()->findChild<OrvaneDialogShell *>();
+        ASSERT_NE(shell, nullptr);
+        EXPECT_EQ(shell->titleLabel()->text(), QString::fromLatin1(c.title));
+        ASSERT_NE(shell->subtitleLabel(), nullptr);
+        EXPECT_EQ(shell->subtitleLabel()->text(), QString::fromLatin1(c.subtitle));
+        auto *field = route()->findChild<OrvaneTextField *>();
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->decoration().labelText.value_or(QString()), QStringLiteral("Package name"));
+        EXPECT_EQ(field->decoration().hintText.value_or(QString()), QStringLiteral("e.g. provider / lodash"));
+        ASSERT_NE(button(QStringLiteral("Cancel")), nullptr);
+        ASSERT_NE(button(QString::fromLatin1(c.confirm)), nullptr);
+        QTest::keyClicks(field->editor(), QString::fromLatin1(c.typed));
+        if (c.confirmByEnter)
+            QTest::keyClick(field->editor(), Qt::Key_Return);
+        else
+            QTest::mouseClick(button(QString::fromLatin1(c.confirm)), Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return ran->done; }));
+        EXPECT_EQ(tools.argsOf(c.tool), c.expected);
+    }
+
+    // Cancel, and a name of blanks only, run nothing.
+    for (const char *typed : {"provider", "   "}) {
+        QFile::remove(tools.project.path() + "/flutter.args");
+        auto ran = startCommand(QStringLiteral("deps.pubRemove"));
+        QApplication::processEvents();
+        ASSERT_NE(route(), nullptr);
+        QTest::keyClicks(route()->findChild<OrvaneTextField *>()->editor(), QString::fromLatin1(typed));
+        QTest::mouseClick(button(QString::fromLatin1(typed).trimmed().isEmpty() ? QStringLiteral("Remove")
+                                                                                 : QStringLiteral("Cancel")),
+                          Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return ran->done; }));
+        EXPECT_EQ(tools.argsOf("flutter"), QStringList{"<not run>"}) << typed;
+    }
+
+    // Without a page to ask over there is no answer, at once.
+    ProjectEditorCommandHost pageless(&session, &settings);
+    auto asked = observe(pageless.askPackageName(QStringLiteral("Add"), QStringLiteral("flutter pub add <package>"),
+                                                 QStringLiteral("Pub: Add Package")));
+    EXPECT_TRUE(asked->done);
+    EXPECT_FALSE(asked->value.has_value() && asked->value->has_value());
+    EXPECT_EQ(route(), nullptr);
+
+    auto formatted = startCommand(QStringLiteral("editor.formatDocument"));
+    EXPECT_TRUE(formatted->done);
+    ASSERT_TRUE(messenger.current().has_value());
+    EXPECT_EQ(messenger.current()->key, QString::fromLatin1(ProjectEditorCommandHost::formatUnavailableKey));
+    EXPECT_EQ(messenger.current()->content, QStringLiteral("No formatter is available in this editor."));
 }
