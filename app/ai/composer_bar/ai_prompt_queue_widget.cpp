@@ -102,8 +102,11 @@ public:
         setFocusPolicy(Qt::TabFocus);
         OrvaneFocusRing::track();
         m_actions->hide();
-        connect(qApp, &QApplication::focusChanged, this, [this] { refreshActions(); });
+        m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { refreshActions(); });
     }
+    // The children's destruction moves the focus, and by then this row is
+    // only a QWidget: the watch must not outlive this body.
+    ~QueueRow() override { disconnect(m_focusWatch); }
 
 protected:
     void enterEvent(QEnterEvent *event) override
@@ -173,6 +176,7 @@ private:
 
     bool m_editing;
     QWidget *m_actions;
+    QMetaObject::Connection m_focusWatch;
     bool m_hovered = false;
 };
 
