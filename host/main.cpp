@@ -13,7 +13,14 @@ int main(int argc, char **argv)
     // The web engine loads at the first page, not here.
     orvane::DeferredWebViewPlatform::install();
     orvane::HostEntry entry;
-    entry.beforeApplication = &orvane::AppEntry::runBeforeApplication;
+    entry.beforeApplication = [](int argc, char **argv) -> std::optional<int> {
+        if (const std::optional<int> code = orvane::AppEntry::runBeforeApplication(argc, argv))
+            return code;
+        // The data folder's lock waits for the disk while the application
+        // object is made.
+        orvane::AppEntry::beginJoiningRunningInstance();
+        return std::nullopt;
+    };
     entry.joinRunningInstance = &orvane::AppEntry::joinRunningInstance;
     entry.chooseBackend = &orvane::AppEntry::chooseBackend;
     entry.prepare = &orvane::AppEntry::prepare;

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 
 namespace orvane {
@@ -44,32 +43,56 @@ QString AppInstanceLock::socketNameFor(const QString &dataFolder)
     return runtime.isEmpty() ? name : QDir(runtime).filePath(name);
 }
 
+AppInstanceLock::FirstTry AppInstanceLock::tryFolder(const QString &dataFolder)
+{
+    FirstTry first;
+    if (!QDir().mkpath(dataFolder))
+        return first;
+    first.folderMade = true;
+    first.lock = std::make_unique<QLockFile>(QDir(dataFolder).filePath(kLockFileName));
+    // Only a holder that no longer runs makes the lock stale. Where the
+    // file system keeps no native locks, age alone would hand the folder of
+    // a program open for a while to a second one.
+    first.lock->setStaleLockTime(0);
+    first.locked = first.lock->tryLock(kInstanceLockRetryMs);
+    first.error = first.lock->error();
+    return first;
+}
+
+void AppInstanceLock::beginClaim()
+{
+    if (m_firstTry.valid() || m_lock)
+        return;
+    m_firstTry = std::async(std::launch::async, &AppInstanceLock::tryFolder, m_dataFolder);
+}
+
 AppInstanceLock::Claim AppInstanceLock::claim(int patienceMs)
 {
-    if (!QDir().mkpath(m_dataFolder)) {
+    FirstTry first = m_firstTry.valid() ? m_firstTry.get() : tryFolder(m_dataFolder);
+    if (!first.folderMade) {
         log(QStringLiteral("AppInstanceLock: cannot create ") + m_dataFolder);
         return Claim::first;
     }
     m_socketName = socketNameFor(m_dataFolder);
-    m_lock = std::make_unique<QLockFile>(QDir(m_dataFolder).filePath(kLockFileName));
-    // Only a holder that no longer runs makes the lock stale. Where the
-    // file system keeps no native locks, age alone would hand the folder of
-    // a program open for a while to a second one.
-    m_lock->setStaleLockTime(0);
+    m_lock = std::move(first.lock);
     const QDeadlineTimer deadline(patienceMs);
+    bool locked = first.locked;
+    QLockFile::LockError error = first.error;
     for (;;) {
-        if (m_lock->tryLock(kInstanceLockRetryMs))
+        if (locked)
             return Claim::first;
-        if (m_lock->error() != QLockFile::LockFailedError) {
+        if (error != QLockFile::LockFailedError) {
             log(QStringLiteral("AppInstanceLock: cannot lock %1 (error %2); starting without the lock")
                     .arg(m_lock->fileName())
-                    .arg(int(m_lock->error())));
+                    .arg(int(error)));
             return Claim::first;
         }
         if (askHolderToRaise(kInstanceAskTimeoutMs))
             return Claim::handedOff;
         if (deadline.hasExpired())
             return Claim::unanswered;
+        locked = m_lock->tryLock(kInstanceLockRetryMs);
+        error = m_lock->error();
     }
 }
 

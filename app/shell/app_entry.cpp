@@ -194,12 +194,21 @@ std::optional<int> AppEntry::runBeforeApplication(int argc, char **argv)
 
 std::optional<int> AppEntry::chooseBackend() { return BackendStart::choose(&BackendStart::tellUser); }
 
+void AppEntry::beginJoiningRunningInstance()
+{
+    auto &lock = instanceLockSlot();
+    if (lock)
+        return;
+    setIdentity();
+    lock = std::make_unique<AppInstanceLock>(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    lock->beginClaim();
+}
+
 std::optional<int> AppEntry::joinRunningInstance()
 {
-    setIdentity();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    beginJoiningRunningInstance();
     auto &lock = instanceLockSlot();
-    lock = std::make_unique<AppInstanceLock>(folder);
+    const QString folder = lock->dataFolder();
     switch (lock->claim()) {
     case AppInstanceLock::Claim::first:
         return std::nullopt;

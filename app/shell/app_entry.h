@@ -30,6 +30,11 @@ public:
     // runs on it and was asked to bring its window forward, 1 when its
     // holder does not answer, none when this start holds the folder.
     static std::optional<int> joinRunningInstance();
+    // Starts joinRunningInstance's wait for the disk early: the lock of the
+    // data folder is taken on a thread of its own beside the making of the
+    // application object. Call after runBeforeApplication gave none (an
+    // apply run must not take the lock); joinRunningInstance goes on from it.
+    static void beginJoiningRunningInstance();
     // Reads the setting "backend" once, before any client: none to go on;
     // 2 after the user was told which setting a hosted set-up lacks.
     static std::optional<int> chooseBackend();

@@ -25,6 +25,8 @@ namespace {
 // by the variable; its exit code tells how the claim ended.
 constexpr const char *kLaterStartMode = "ORVANE_INSTANCE_LOCK_LATER_START";
 constexpr const char *kLaterStartPatience = "ORVANE_INSTANCE_LOCK_PATIENCE_MS";
+// Set: the child begins its claim on the lock's own thread before claiming.
+constexpr const char *kLaterStartBeginsEarly = "ORVANE_INSTANCE_LOCK_BEGINS_EARLY";
 constexpr int kHandedOff = 0;
 constexpr int kFirst = 10;
 constexpr int kUnanswered = 20;
@@ -32,6 +34,8 @@ constexpr int kUnanswered = 20;
 int laterStartChild(const QByteArray &folder)
 {
     AppInstanceLock lock(QString::fromUtf8(folder));
+    if (qEnvironmentVariableIsSet(kLaterStartBeginsEarly))
+        lock.beginClaim();
     const int patience = qEnvironmentVariableIsSet(kLaterStartPatience)
                              ? qEnvironmentVariableIntValue(kLaterStartPatience)
                              : 10000;
@@ -50,11 +54,13 @@ const bool laterStartRan = runAsChildWhenAsked(kLaterStartMode, &laterStartChild
 
 // Runs the event loop while the child claims, so that a holder in this
 // process answers it; gives the child's exit code.
-int laterStart(const QString &folder, int patienceMs = 10000)
+int laterStart(const QString &folder, int patienceMs = 10000, bool beginsEarly = false)
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kLaterStartMode), folder);
+    if (beginsEarly)
+        environment.insert(QString::fromLatin1(kLaterStartBeginsEarly), QStringLiteral("1"));
     environment.insert(QString::fromLatin1(kLaterStartPatience), QString::number(patienceMs));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {});
@@ -106,6 +112,37 @@ TEST(AppInstanceLockTest, ALaterStartOnTheSameFolderBringsTheHolderForwardAndEnd
 
     holder.reset();
     EXPECT_EQ(laterStart(folder), kFirst);
+}
+
+TEST(AppInstanceLockTest, AClaimBegunEarlyEndsAsAClaimMadeAtOnce)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = root.filePath(QStringLiteral("new/data"));
+
+    // The first try runs on its own thread and creates the folder there.
+    auto holder = std::make_unique<AppInstanceLock>(folder);
+    holder->beginClaim();
+    holder->beginClaim();
+    ASSERT_EQ(holder->claim(), AppInstanceLock::Claim::first);
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(AppInstanceLock::kLockFileName)));
+    int raises = 0;
+    ASSERT_TRUE(holder->listen([&] { ++raises; }));
+
+    // A later start whose first try found the lock taken asks the holder.
+    EXPECT_EQ(laterStart(folder, 10000, true), kHandedOff);
+    EXPECT_EQ(raises, 1);
+    EXPECT_EQ(laterStart(folder, 300, true), kHandedOff);
+    EXPECT_EQ(raises, 2);
+
+    holder.reset();
+    EXPECT_EQ(laterStart(folder, 10000, true), kFirst);
+
+    // Begun and never claimed: the lock it took goes with it.
+    auto abandoned = std::make_unique<AppInstanceLock>(folder);
+    abandoned->beginClaim();
+    abandoned.reset();
+    EXPECT_EQ(laterStart(folder, 300, true), kFirst);
 }
 
 TEST(AppInstanceLockTest, AHolderThatDoesNotAnswerKeepsTheFolderHoweverOldItsLock)

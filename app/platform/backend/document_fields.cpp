@@ -2,30 +2,31 @@
 
 #include "app/platform/backend/value_codec.h"
 
+#include <cstring>
 #include <mutex>
+#include <new>
 
 namespace orvane {
 
-// The bytes and, once someone read them, their map. A snapshot may be read
-// on another thread than the store's, so the one decoding is guarded.
-struct DocumentFields::Stored {
-    explicit Stored(QByteArray bytes) : bytes(std::move(bytes)) {}
+DocumentFields::Stored *DocumentFields::Stored::create(QByteArrayView bytes)
+{
+    void *block = ::operator new(sizeof(Stored) + size_t(bytes.size()));
+    auto *stored = new (block) Stored(bytes.size());
+    if (!bytes.isEmpty())
+        std::memcpy(static_cast<char *>(block) + sizeof(Stored), bytes.data(), size_t(bytes.size()));
+    return stored;
+}
 
-    const QVariantMap &decoded() const
-    {
-        std::call_once(once, [this] { map = ValueCodec::decodeDocumentToVariant(bytes); });
-        return map;
-    }
+const QVariantMap &DocumentFields::Stored::decoded() const
+{
+    std::call_once(m_once, [this] { m_map = ValueCodec::decodeDocumentToVariant(bytes()); });
+    return m_map;
+}
 
-    const QByteArray bytes;
-    mutable std::once_flag once;
-    mutable QVariantMap map;
-};
-
-DocumentFields DocumentFields::fromStored(QByteArray stored)
+DocumentFields DocumentFields::fromStored(QByteArrayView stored)
 {
     DocumentFields fields;
-    fields.m_lazy = std::make_shared<const Stored>(std::move(stored));
+    fields.m_lazy.reset(Stored::create(stored));
     return fields;
 }
 
@@ -43,7 +44,7 @@ QVariantMap &DocumentFields::edit()
 bool operator==(const DocumentFields &a, const DocumentFields &b)
 {
     if (a.m_lazy && b.m_lazy)
-        return a.m_lazy == b.m_lazy || a.m_lazy->bytes == b.m_lazy->bytes;
+        return a.m_lazy == b.m_lazy || a.m_lazy->bytes() == b.m_lazy->bytes();
     return a.map() == b.map();
 }
 

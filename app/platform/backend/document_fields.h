@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
+#include <QExplicitlySharedDataPointer>
 #include <QStringList>
 #include <QVariantMap>
 
-#include <memory>
+#include <mutex>
 
 namespace orvane {
 
@@ -20,9 +21,10 @@ public:
     DocumentFields(QVariantMap map) : m_map(std::move(map)) {} // NOLINT(google-explicit-constructor)
     DocumentFields(std::initializer_list<std::pair<QString, QVariant>> fields) : m_map(fields) {}
 
-    // Fields still in their stored form. The bytes must be a checked stored
-    // document (ValueCodec::checkDocument): decoding them later cannot fail.
-    static DocumentFields fromStored(QByteArray stored);
+    // Fields still in their stored form, copied. The bytes must be a checked
+    // stored document (ValueCodec::checkDocument): decoding them later cannot
+    // fail.
+    static DocumentFields fromStored(QByteArrayView stored);
 
     const QVariantMap &map() const { return m_lazy ? storedMap() : m_map; }
     operator const QVariantMap &() const { return map(); } // NOLINT(google-explicit-constructor)
@@ -60,11 +62,30 @@ public:
     friend bool operator==(const DocumentFields &a, const QVariantMap &b) { return a.map() == b; }
 
 private:
-    struct Stored;
+    // The bytes and, once someone read them, their map, in one allocation
+    // with the bytes right after the record: a query hands out thousands of
+    // these. A snapshot may be read on another thread than the store's, so
+    // the one decoding is guarded.
+    class Stored : public QSharedData {
+    public:
+        static Stored *create(QByteArrayView bytes);
+        // The block create() allocated, whose size the record does not know.
+        static void operator delete(void *block) { ::operator delete(block); }
+
+        QByteArrayView bytes() const { return QByteArrayView(reinterpret_cast<const char *>(this + 1), m_size); }
+        const QVariantMap &decoded() const;
+
+    private:
+        explicit Stored(qsizetype size) : m_size(size) {}
+
+        const qsizetype m_size;
+        mutable std::once_flag m_once;
+        mutable QVariantMap m_map;
+    };
 
     const QVariantMap &storedMap() const;
 
-    std::shared_ptr<const Stored> m_lazy;
+    QExplicitlySharedDataPointer<const Stored> m_lazy;
     QVariantMap m_map;
 };
 

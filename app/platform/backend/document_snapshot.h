@@ -24,6 +24,14 @@ struct DocumentSnapshot {
     friend bool operator==(const DocumentSnapshot &, const DocumentSnapshot &) = default;
 };
 
+} // namespace orvane
+
+// Plain handles (strings, shared fields): a query's lists of thousands grow
+// by moving their bytes.
+Q_DECLARE_TYPEINFO(orvane::DocumentSnapshot, Q_RELOCATABLE_TYPE);
+
+namespace orvane {
+
 // One change between two results of a live query. Applied in order to the
 // previous list of documents, the changes give the new list: `oldIndex` is
 // the document's place before its change (-1 for an added one), `newIndex`
@@ -39,6 +47,12 @@ struct DocumentChange {
 
     friend bool operator==(const DocumentChange &, const DocumentChange &) = default;
 };
+
+} // namespace orvane
+
+Q_DECLARE_TYPEINFO(orvane::DocumentChange, Q_RELOCATABLE_TYPE);
+
+namespace orvane {
 
 // "added", "modified", "removed".
 QString toWire(DocumentChange::Type type);

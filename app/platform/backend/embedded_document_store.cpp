@@ -558,7 +558,7 @@ QuerySnapshot EmbeddedDocumentStore::runQuery(const Query &query, const CallerSo
         change.doc.id = std::move(id);
         change.doc.exists = true;
         ValueCodec::checkDocument(data);
-        change.doc.data = DocumentFields::fromStored(data.toByteArray());
+        change.doc.data = DocumentFields::fromStored(data);
         change.newIndex = int(snapshot.docs.size());
         snapshot.docs.push_back(change.doc);
         snapshot.changes.push_back(std::move(change));

@@ -258,6 +258,13 @@ TEST(StoreValueTest, StoredFieldsReadLikeTheirMapAndAChangedCopyIsItsOwn)
     EXPECT_EQ(valueTestDump(stored.map()), valueTestDump(map));
     EXPECT_FALSE(stored == copy);
     EXPECT_EQ(copy.value(QStringLiteral("added")), QVariant(1));
+
+    // The stored form keeps its own copy of the bytes it was made from.
+    QByteArray buffer = ValueCodec::encodeDocument(StoreValue::mapFromVariant(map));
+    const DocumentFields fromBuffer = DocumentFields::fromStored(buffer);
+    buffer.fill('\0');
+    EXPECT_EQ(valueTestDump(fromBuffer.map()), valueTestDump(map));
+    EXPECT_TRUE(fromBuffer == stored);
 }
 
 // Stored and received instants outside years 1 to 9999: the date arithmetic
