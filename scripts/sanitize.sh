@@ -12,6 +12,7 @@ sanitizers="address,undefined,float-cast-overflow"
 sanitize_flags="-fsanitize=$sanitizers -fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer"
 
 orvane_install_deps
+orvane_install_peers
 orvane_configure -DORVANE_TESTS=ON -DORVANE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="$sanitize_flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers" \
