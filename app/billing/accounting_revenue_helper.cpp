@@ -77,9 +77,9 @@ AccountingRevenueHelper::LocalDay AccountingRevenueHelper::_localDay(const QDate
     // A fixed offset or UTC makes the day plain arithmetic on the instant
     // (the proleptic Gregorian calendar, as QDate counts); Qt's calendar
     // would split the date again for each of its parts.
-    const Qt::TimeSpec spec = at.timeSpec();
-    if ((spec == Qt::UTC || spec == Qt::OffsetFromUTC) && at.isValid()) {
-        const qint64 offset = spec == Qt::UTC ? 0 : qint64(at.offsetFromUtc()) * 1000;
+    const Qt::TimeSpec zoneKind = at.timeSpec();
+    if ((zoneKind == Qt::UTC || zoneKind == Qt::OffsetFromUTC) && at.isValid()) {
+        const qint64 offset = zoneKind == Qt::UTC ? 0 : qint64(at.offsetFromUtc()) * 1000;
         const qint64 local = at.toMSecsSinceEpoch() + offset;
         const qint64 days = local >= 0 ? local / kRevenueDayMs : -((kRevenueDayMs - 1 - local) / kRevenueDayMs);
         const qint64 shifted = days + 719468; // days from 1 March of year 0
