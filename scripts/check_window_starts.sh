@@ -58,6 +58,12 @@ for i in $(seq "$starts"); do
       result="withdrawn after showing"
     fi
   fi
+  # Qt says so when another thread touched it before the application
+  # object was made: the window may still show, but the program then runs
+  # outside what Qt takes for its main thread.
+  if grep -q 'QApplication was not created in the main() thread' "$work/run-$i.log"; then
+    result="application made outside the main thread"
+  fi
   kill -TERM "$pid" 2>/dev/null || true
   code=0
   wait "$pid" || code=$?

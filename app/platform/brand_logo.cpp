@@ -1,6 +1,7 @@
 #include "app/platform/brand_logo.h"
 
 #include <QImage>
+#include <QThread>
 
 #include <future>
 
@@ -19,7 +20,16 @@ std::shared_future<QImage> &logoDecode()
 
 } // namespace
 
-void prefetchBrandLogo() { (void)logoDecode(); }
+void prefetchBrandLogo()
+{
+    // Qt takes the first thread that asks for its thread data as the main
+    // thread, and the decode's file is such an ask. Called before the
+    // application object, the decode would win that race and the
+    // application would then be made outside what Qt calls the main thread,
+    // so this thread claims it first.
+    (void)QThread::currentThread();
+    (void)logoDecode();
+}
 
 const QPixmap &brandLogo()
 {
