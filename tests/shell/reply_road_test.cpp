@@ -653,7 +653,9 @@ TEST_F(ReplyRoadTest, AFileRejectedAfterTheAgentCreatedItIsReviewedAgainWhenWrit
 // with pauses long enough for the program to read the half-written file, as
 // it has in use. The file it created opens from its card as a review and is
 // rejected there; the next turn creates it again, and that change opens from
-// its own card and is accepted.
+// its own card and is accepted, after a third turn wrote the file as it
+// already was: the later turn's text from before its write is not the text
+// from before the second turn's.
 TEST_F(ReplyRoadTest, AFileWrittenBetweenCommandsIsRejectedAndThenAcceptedFromItsCards)
 {
     const QString path = QStringLiteral("login.css");
@@ -671,8 +673,12 @@ TEST_F(ReplyRoadTest, AFileWrittenBetweenCommandsIsRejectedAndThenAcceptedFromIt
         return nullptr;
     };
     for (const QString &prompt : {QStringLiteral("Add a login screen"), QStringLiteral("Add it again")}) {
+        const bool reject = prompt == QStringLiteral("Add a login screen");
         const QString replyId = sendAndFinish(prompt);
         ASSERT_FALSE(replyId.isEmpty()) << prompt.toStdString();
+        if (!reject) {
+            ASSERT_FALSE(sendAndFinish(QStringLiteral("And a footer")).isEmpty());
+        }
         const QString written = readWorkspaceFile(project->uid, path);
         const qint64 lines = written.count(QLatin1Char('\n'));
         ASSERT_GT(lines, 0);
@@ -698,7 +704,6 @@ TEST_F(ReplyRoadTest, AFileWrittenBetweenCommandsIsRejectedAndThenAcceptedFromIt
                    && bar->rejectChip()->isEnabled();
         })) << prompt.toStdString() << ": " << (bar ? bar->additionsBadge()->count() : -1);
         ASSERT_NE(bar, nullptr) << prompt.toStdString();
-        const bool reject = prompt == QStringLiteral("Add a login screen");
         QTest::mouseClick(reject ? bar->rejectChip() : bar->acceptChip(), Qt::LeftButton);
         EXPECT_TRUE(pumpUntil([&] { return !session.hasPendingAiDiffReview(path) && !reviewBar(); }))
             << prompt.toStdString();
