@@ -286,6 +286,24 @@ protected:
         return done ? id : QString();
     }
 
+    // The file cards of a finished reply whose work log is open, once they
+    // are on screen. The log's rows are built as they come into view: the
+    // log's top is brought to the list's top, where the user reads it.
+    QList<AiFileDiffBlockWidget *> shownCards(const QString &replyId)
+    {
+        QList<AiFileDiffBlockWidget *> cards;
+        pumpUntil([&] {
+            AfterFrame::pump();
+            if (auto *opened = row(replyId)->findChild<AiCollapsibleActivityLogWidget *>()) {
+                QScrollBar *bar = panel->messageList()->verticalScrollBar();
+                bar->setValue(bar->value() + opened->mapTo(panel->messageList()->viewport(), QPoint(0, 0)).y());
+            }
+            cards = row(replyId)->findChildren<AiFileDiffBlockWidget *>();
+            return !cards.isEmpty() && std::all_of(cards.cbegin(), cards.cend(), [](QWidget *card) { return card->isVisible(); });
+        }, 5000);
+        return cards;
+    }
+
     // Opens the finished reply's work log, which a finished reply keeps closed.
     void openWorkLog(QWidget *reply)
     {
@@ -373,22 +391,57 @@ TEST_F(ReplyRoadTest, EveryFileChangeTheWorkLogCountsHasItsCard)
         ASSERT_NE(log, nullptr);
         EXPECT_TRUE(log->headerText().contains(QStringLiteral("1 file change"))) << log->headerText().toStdString();
         ASSERT_NO_FATAL_FAILURE(openWorkLog(row(replyId)));
-        QList<AiFileDiffBlockWidget *> cards;
-        pumpUntil([&] {
-            AfterFrame::pump();
-            // The log's rows are built as they come into view: the log's
-            // top is brought to the list's top, where the user reads it.
-            if (auto *opened = row(replyId)->findChild<AiCollapsibleActivityLogWidget *>()) {
-                QScrollBar *bar = panel->messageList()->verticalScrollBar();
-                bar->setValue(bar->value() + opened->mapTo(panel->messageList()->viewport(), QPoint(0, 0)).y());
-            }
-            cards = row(replyId)->findChildren<AiFileDiffBlockWidget *>();
-            return cards.size() == 1 && cards.first()->isVisible();
-        }, 5000);
+        const QList<AiFileDiffBlockWidget *> cards = shownCards(replyId);
         ASSERT_EQ(cards.size(), 1) << prompt.toStdString();
         EXPECT_TRUE(cards.first()->isVisible()) << prompt.toStdString();
         EXPECT_GT(cards.first()->height(), 0) << prompt.toStdString();
     }
+}
+
+// Played a second time, the login demo turn writes login.css with the text
+// the first turn left there: its card counts the nothing it changed, not the
+// whole file as added, while the first turn's card counts the file it
+// created. A click on the second card shows the file's text as the turns
+// left it.
+TEST_F(ReplyRoadTest, ACardCountsOnlyWhatItsOwnTurnChanged)
+{
+    const QString path = QStringLiteral("login.css");
+    const QByteArray script = quickDemoScript(QStringLiteral("login_screen_turn.jsonl"), 250);
+    ASSERT_FALSE(script.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(openProject(script, {}, QStringLiteral("web_basic")));
+    struct Turn {
+        QString prompt;
+        bool changesFile;
+    };
+    AiFileDiffBlockWidget *card = nullptr;
+    for (const Turn &turn : {Turn{QStringLiteral("Add a login screen"), true}, Turn{QStringLiteral("And a footer"), false}}) {
+        const QString replyId = sendAndFinish(turn.prompt);
+        ASSERT_FALSE(replyId.isEmpty()) << turn.prompt.toStdString();
+        const qint64 lines = readWorkspaceFile(project->uid, path).count(QLatin1Char('\n'));
+        ASSERT_GT(lines, 0);
+        ASSERT_NO_FATAL_FAILURE(openWorkLog(row(replyId)));
+        const QList<AiFileDiffBlockWidget *> cards = shownCards(replyId);
+        ASSERT_EQ(cards.size(), 1) << turn.prompt.toStdString();
+        card = cards.first();
+        // The card may repair itself from the workspace after it is shown.
+        const qint64 added = turn.changesFile ? lines : 0;
+        pumpUntil([&] {
+            AfterFrame::pump();
+            return card->effectiveActivity().additions == added && card->effectiveActivity().deletions == 0;
+        });
+        EXPECT_EQ(card->effectiveActivity().additions, added) << turn.prompt.toStdString();
+        EXPECT_EQ(card->effectiveActivity().deletions, 0) << turn.prompt.toStdString();
+        // What the header says of the change: its count badges, and "New
+        // file" for a created file without counts.
+        static const QRegularExpression said(QStringLiteral("^([+-]\\d+|New file)$"));
+        QStringList badges = shownTexts(card);
+        badges.removeIf([](const QString &text) { return !said.match(text.trimmed()).hasMatch(); });
+        EXPECT_EQ(badges, turn.changesFile ? QStringList{QStringLiteral("+") + QString::number(lines)} : QStringList{})
+            << turn.prompt.toStdString();
+    }
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    QTest::mouseClick(card->header(), Qt::LeftButton);
+    EXPECT_TRUE(pumpUntil([&] { return session.activeFilePath() == std::optional<QString>(path); }));
 }
 
 // The prose after the reply's last block is its summary once the reply is
@@ -594,6 +647,71 @@ TEST_F(ReplyRoadTest, AFileRejectedAfterTheAgentCreatedItIsReviewedAgainWhenWrit
     QTest::mouseClick(second->acceptChip(), Qt::LeftButton);
     EXPECT_TRUE(pumpUntil([&] { return !session.hasPendingAiDiffReview(path); }));
     EXPECT_EQ(readWorkspaceFile(project->uid, path), after);
+}
+
+// The login demo turn writes login.css between its commands, in two steps,
+// with pauses long enough for the program to read the half-written file, as
+// it has in use. The file it created opens from its card as a review and is
+// rejected there; the next turn creates it again, and that change opens from
+// its own card and is accepted, after a third turn wrote the file as it
+// already was: the later turn's text from before its write is not the text
+// from before the second turn's.
+TEST_F(ReplyRoadTest, AFileWrittenBetweenCommandsIsRejectedAndThenAcceptedFromItsCards)
+{
+    const QString path = QStringLiteral("login.css");
+    const QByteArray script = quickDemoScript(QStringLiteral("login_screen_turn.jsonl"), 250);
+    ASSERT_FALSE(script.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(openProject(script, {}, QStringLiteral("web_basic")));
+    ControllerIdeSession &session = appContainer().read<ControllerIdeSession>();
+    const QString onDisk = EmbeddedWorkspaceTransport::projectFolder(project->uid) + QLatin1Char('/') + path;
+    ASSERT_FALSE(QFileInfo::exists(onDisk));
+    const auto reviewBar = [&]() -> EditorDiffReviewWidget * {
+        for (auto *shown : road->navigator()->currentPage()->findChildren<EditorDiffReviewWidget *>()) {
+            if (shown->isShowingReview())
+                return shown;
+        }
+        return nullptr;
+    };
+    for (const QString &prompt : {QStringLiteral("Add a login screen"), QStringLiteral("Add it again")}) {
+        const bool reject = prompt == QStringLiteral("Add a login screen");
+        const QString replyId = sendAndFinish(prompt);
+        ASSERT_FALSE(replyId.isEmpty()) << prompt.toStdString();
+        if (!reject) {
+            ASSERT_FALSE(sendAndFinish(QStringLiteral("And a footer")).isEmpty());
+        }
+        const QString written = readWorkspaceFile(project->uid, path);
+        const qint64 lines = written.count(QLatin1Char('\n'));
+        ASSERT_GT(lines, 0);
+        // The user opens the log once the program has pulled the agent's
+        // file: its clean copy is then the file as the agent left it.
+        ASSERT_TRUE(pumpUntil([&] { return session.syncedCleanContentForPath(path) == std::optional<QString>(written); }))
+            << prompt.toStdString();
+        ASSERT_NO_FATAL_FAILURE(openWorkLog(row(replyId)));
+        const QList<AiFileDiffBlockWidget *> cards = shownCards(replyId);
+        ASSERT_EQ(cards.size(), 1) << prompt.toStdString();
+        // A finished card completes itself from the workspace once shown;
+        // the user clicks it after that.
+        AiFileDiffBlockWidget *card = cards.first();
+        ASSERT_TRUE(pumpUntil([&] { return card->effectiveActivity().newContent == std::optional<QString>(written); }))
+            << prompt.toStdString();
+        EXPECT_EQ(card->effectiveActivity().additions, lines) << prompt.toStdString();
+        EXPECT_EQ(card->effectiveActivity().deletions, 0) << prompt.toStdString();
+        QTest::mouseClick(card->header(), Qt::LeftButton);
+        EditorDiffReviewWidget *bar = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            bar = reviewBar();
+            return bar && bar->additionsBadge()->count() == lines && bar->deletionsBadge()->count() == 0
+                   && bar->rejectChip()->isEnabled();
+        })) << prompt.toStdString() << ": " << (bar ? bar->additionsBadge()->count() : -1);
+        ASSERT_NE(bar, nullptr) << prompt.toStdString();
+        QTest::mouseClick(reject ? bar->rejectChip() : bar->acceptChip(), Qt::LeftButton);
+        EXPECT_TRUE(pumpUntil([&] { return !session.hasPendingAiDiffReview(path) && !reviewBar(); }))
+            << prompt.toStdString();
+        EXPECT_EQ(QFileInfo::exists(onDisk), !reject) << prompt.toStdString();
+        if (!reject) {
+            EXPECT_EQ(readWorkspaceFile(project->uid, path), written);
+        }
+    }
 }
 
 // The summary is the reply's own markdown: finished, it is drawn, not shown

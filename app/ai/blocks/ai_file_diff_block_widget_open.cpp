@@ -112,7 +112,13 @@ QCoro::Task<void> AiFileDiffBlockWidget::_openFile()
                 baselines.append({card.pathHint, *clean});
         }
         QString before;
-        if (const std::optional<QString> ideBaseline = ide.aiDiffBaselineForPath(at))
+        const std::optional<QString> ideBaseline = ide.aiDiffBaselineForPath(at);
+        // The session keeps an empty text from before the agent's edit for a
+        // file the agent created; texts gathered since (a later turn's text
+        // from before its own write) may be that file as this card's turn
+        // left it.
+        const bool createdByAgent = ideBaseline && ideBaseline->isEmpty();
+        if (ideBaseline)
             before = *ideBaseline;
         else if (card.oldContent)
             before = *card.oldContent;
@@ -136,7 +142,7 @@ QCoro::Task<void> AiFileDiffBlockWidget::_openFile()
             if (DiffBaselineHelper::isUsableBaselineText(clean) && *clean != after) {
                 diff = TextDiffHelper::computeFull(after, *clean);
                 before = *clean;
-            } else if (card.isNewFile) {
+            } else if (card.isNewFile || createdByAgent) {
                 diff = TextDiffHelper::computeFull(after, QString());
                 before = QString();
             }

@@ -76,11 +76,15 @@ QString AiCursorFileDiffHelper::encodePayload(const AiFileDiffActivity &card)
         payload["oldContent"] = card.oldContent->toStdString();
     // A finished write that left the file as it was has nothing else to
     // show: without its text it would read back as an empty stub, and the
-    // log would drop the card the reply's header still counts.
+    // log would drop the card the reply's header still counts. Its text is
+    // also the text before it, so that the card read back counts no change
+    // instead of taking the text for a new file.
     const bool unchanged = !card.isStreaming && card.additions == 0 && card.deletions == 0
                            && card.previewLines.isEmpty() && !payload.contains("diffString");
     if ((card.isStreaming || unchanged) && writableContent(card.newContent))
         payload["newContent"] = card.newContent->toStdString();
+    if (unchanged && writableContent(card.newContent))
+        payload["oldContent"] = payload["newContent"];
     QString text = QString::fromStdString(payload.dump(-1, ' ', false, Json::error_handler_t::replace));
     text.replace(QStringLiteral("```"), AiCursorToolPayloadHelper::fenceTicksEscape());
     return text;

@@ -197,8 +197,13 @@ AiFileDiffActivity AiCursorFileDiffHelper::enrichFromWorkspace(const AiFileDiffA
             repairedText = DiffBaselineHelper::repairStoredBaseline(root, relative, QString());
         return *repairedText;
     };
-    const std::optional<QString> synced =
-        DiffBaselineHelper::isUsableBaselineText(syncedCleanContent) ? syncedCleanContent : std::nullopt;
+    // Once the agent's edit is pulled, the clean copy is the file as it is
+    // now: against a card that counts a change it is no base, and it would
+    // turn a file the agent created into one the agent left as it was.
+    const bool syncedIsTheEdit = !countsMissing && syncedCleanContent && *syncedCleanContent == text;
+    const std::optional<QString> synced = DiffBaselineHelper::isUsableBaselineText(syncedCleanContent) && !syncedIsTheEdit
+        ? syncedCleanContent
+        : std::nullopt;
     QString old;
     if (enrichHasText(card.oldContent))
         old = *card.oldContent;

@@ -88,6 +88,26 @@ TEST(AiCursorFileDiffBlockTest, PayloadCaps)
     EXPECT_FALSE(payload.contains("oldContent"));
 }
 
+// A finished write that left the file as it was keeps its text, so that the
+// log still shows its card; read back, that card counts no change, where the
+// text alone would read as a whole new file.
+TEST(AiCursorFileDiffBlockTest, AFinishedWriteThatChangedNothingReadsBackAsNoChange)
+{
+    AiFileDiffActivity card;
+    card.pathHint = QStringLiteral("login.css");
+    card.newContent = QStringLiteral(".login {\n  gap: 12px;\n}\n");
+    const QString block = *AiCursorFileDiffHelper::fileDiffFenceFromActivity(card);
+    const auto read =
+        AiCursorFileDiffHelper::activityFromFenceBody(payloadOf(block), {}, {}, false, QStringLiteral("login.css"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->newContent, card.newContent);
+    const AiFileDiffActivity shown = AiCursorFileDiffHelper::ensureDiffCounts(*read);
+    EXPECT_EQ(shown.additions, 0);
+    EXPECT_EQ(shown.deletions, 0);
+    EXPECT_TRUE(shown.previewLines.isEmpty());
+    EXPECT_FALSE(shown.isNewFile);
+}
+
 TEST(AiCursorFileDiffBlockTest, ReadingBadPayloadsNeverThrows)
 {
     const QString path = QStringLiteral("lib/a.dart");

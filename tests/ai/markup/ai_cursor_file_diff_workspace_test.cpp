@@ -180,6 +180,34 @@ TEST_F(FileDiffProject, ACardThatPaintedTheWholeFileAsAddedIsRecountedAgainstIts
     EXPECT_FALSE(enriched.isNewFile);
 }
 
+// A file the agent created, finished card: every line added, no text from
+// before. Once the program pulled the agent's file, its clean copy is that
+// same text; it is no base for the card, which stays a new file with its
+// counts, while a clean copy that differs from the file still is one.
+TEST_F(FileDiffProject, TheCleanCopyOfTheAgentsOwnTextIsNoBaseline)
+{
+    const QString after = QStringLiteral(".login {\n  gap: 12px;\n}\n\n.login button {\n  padding: 8px;\n}\n");
+    write(QStringLiteral("login.css"), after);
+    const TextDiffResult whole = TextDiffHelper::computePreview(after, QString());
+    AiFileDiffActivity card = cardFor(QStringLiteral("login.css"), whole.additions, 0);
+    card.previewLines = whole.lines;
+    card.isNewFile = true;
+
+    const auto created = AiCursorFileDiffHelper::enrichFromWorkspace(card, false, {}, root(), after);
+    EXPECT_TRUE(created.isNewFile);
+    EXPECT_EQ(created.additions, whole.additions);
+    EXPECT_EQ(created.deletions, 0);
+    EXPECT_NE(created.oldContent, std::optional<QString>(after));
+    EXPECT_EQ(created.newContent, after);
+
+    const QString earlier = QStringLiteral(".login {\n  gap: 8px;\n}\n\n.login button {\n  padding: 8px;\n}\n");
+    const auto edited = AiCursorFileDiffHelper::enrichFromWorkspace(card, false, {}, root(), earlier);
+    EXPECT_FALSE(edited.isNewFile);
+    EXPECT_EQ(edited.oldContent, earlier);
+    EXPECT_EQ(edited.additions, 1);
+    EXPECT_EQ(edited.deletions, 1);
+}
+
 TEST_F(FileDiffProject, EnrichAndLiveDiffNeverReadOutsideTheProject)
 {
     const QString secret = QStringLiteral("SECRET-OUTSIDE-TEXT");
